@@ -1,0 +1,31 @@
+# Helpers shared by the folder CMakeLists: one source list per folder, taken
+# from the files present, so that a new file needs no edit of the list.
+
+# zolva_sources(<out-var> [folder]): the .cpp files of a folder.
+function(zolva_sources out)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 1)
+    set(dir ${ARGV1})
+  endif()
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# zolva_test_folder(<name> LIBS <libs...>): one test program of every
+# *_test.cpp in the current folder, registered with CTest case by case.
+function(zolva_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZOLVA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    ZOLVA_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"
+    ZOLVA_BINDIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

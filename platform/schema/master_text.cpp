@@ -1,0 +1,69 @@
+// Small text rules of the master-file library: case, trimming, quoting and cleaning of values.
+#include "platform/schema/master_text.h"
+
+namespace zolva::schema::text {
+
+std::string upperCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool needsQuotes(std::string_view value)
+{
+    if (value.empty()) return false;
+    if (isBlank(value.front()) || isBlank(value.back())) return true;
+    for (char c : value) {
+        if (c == ',' || c == '$' || c == '\'') return true;
+    }
+    return false;
+}
+
+std::string quoted(std::string_view value)
+{
+    if (!needsQuotes(value)) return std::string(value);
+    std::string out = "'";
+    for (char c : value) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    out += '\'';
+    return out;
+}
+
+std::string cleanValue(std::string_view value, char lineBreak)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '\r' || c == '\n') {
+            out += lineBreak;
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        } else if (isControl(c)) {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string forMessage(std::string_view value)
+{
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < value.size() && i < kShown; ++i) out += isControl(value[i]) ? '?' : value[i];
+    if (value.size() > kShown) out += "...";
+    return out;
+}
+
+} // namespace zolva::schema::text

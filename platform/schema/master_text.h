@@ -1,0 +1,31 @@
+// Small text rules of the master-file library shared by its reader and writer: blanks, case,
+// quoting of values, and the cleaning of values that callers set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zolva::schema::text {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// Control characters other than the tab have no place in a declaration.
+inline bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCopy(std::string_view s);
+std::string_view trim(std::string_view s);
+
+// A value needs quotes when it is written unquoted it would read back differently.
+bool needsQuotes(std::string_view value);
+// The value as written in canonical form: as it is, or in single quotes with '' for a quote.
+std::string quoted(std::string_view value);
+
+// A value given by a caller, made fit to be written: line breaks (CR LF, CR, LF) become
+// lineBreak, other control characters a blank.
+std::string cleanValue(std::string_view value, char lineBreak);
+
+// A value shown inside an error message: at most 40 characters, control characters as '?'.
+std::string forMessage(std::string_view value);
+
+} // namespace zolva::schema::text

@@ -1,0 +1,444 @@
+// The Windows, TEMP and private per-user directories, and the safe ways of
+// writing files: replace-by-rename, and new files in the private directory.
+#include "platform/win/directories.h"
+
+#include "platform/win/dos_find.h"
+#include "platform/win/environment.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace zolva::win {
+
+namespace {
+
+// The longest part of a file name that goes into a temporary name, so that
+// the dot, the name and the random suffix stay within the system's limit.
+constexpr std::size_t temporaryBaseLimit = 200;
+constexpr int temporaryNameTries = 100;
+
+std::string systemReason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Closes a descriptor when it goes out of scope.
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    ~ScopedFd()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::optional<std::string> nonEmptyVariable(std::string_view name)
+{
+    auto value = environmentVariable(name);
+    if (value && value->empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> homeDirectory()
+{
+    if (auto home = nonEmptyVariable("HOME")) {
+        return home;
+    }
+    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0
+        || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(found->pw_dir);
+}
+
+// Creates path and its missing parents with the given mode; an error text, or
+// empty when path is (now) a directory.
+std::string makeDirectories(const std::string& path, mode_t mode)
+{
+    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
+            return "cannot create the directory " + prefix + ": " + systemReason(errno);
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return "cannot reach the directory " + path + ": " + systemReason(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return path + " is not a directory";
+    }
+    return {};
+}
+
+std::string randomSuffix()
+{
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+    std::string suffix(6, ' ');
+    for (auto& letter : suffix) {
+        letter = letters[pick(generator)];
+    }
+    return suffix;
+}
+
+// Opens a new file named base + six random characters in the directory, never
+// over anything that exists (a file or a link). Sets name; -1 and errno on
+// failure.
+int openNewFileAt(int directoryFd, const std::string& base, mode_t mode, std::string& name)
+{
+    for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
+        name = base + randomSuffix();
+        const int fd = ::openat(directoryFd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes the whole of data to fd; an errno value, or 0.
+int writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Writes contents as name in the directory through a temporary file there and
+// a rename; an error text, or empty. With keepMode an existing file's
+// permission bits pass to the new one.
+std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
+                      std::string_view contents, mode_t mode, bool keepMode)
+{
+    const std::string path = joinPath(directory, name);
+    struct stat existing {};
+    bool copyMode = false;
+    if (keepMode && ::fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 07777;
+        copyMode = true;
+    }
+
+    std::string temporary;
+    const std::string base = "." + name.substr(0, temporaryBaseLimit) + ".";
+    const int fd = openNewFileAt(directoryFd, base, mode, temporary);
+    if (fd < 0) {
+        return "cannot write " + path + ": " + systemReason(errno);
+    }
+    int failure = writeAll(fd, contents);
+    if (failure == 0 && copyMode) {
+        // The umask may have taken bits that the old file had.
+        ::fchmod(fd, mode);
+    }
+    if (failure == 0 && ::fsync(fd) != 0) {
+        failure = errno;
+    }
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure == 0 && ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        ::unlinkat(directoryFd, temporary.c_str(), 0);
+        return "cannot write " + path + ": " + systemReason(failure);
+    }
+    ::fsync(directoryFd);
+    return {};
+}
+
+bool isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string notPlainName(std::string_view name)
+{
+    return "\"" + std::string(name) + "\" is not a plain file name";
+}
+
+// Why a directory found at the private directory's place is not used, or
+// empty when it is fit: a real directory of this user, closed to all others.
+std::string refusalOf(const struct stat& status, const std::string& directory)
+{
+    if (S_ISLNK(status.st_mode)) {
+        return directory + " is a symbolic link; it is not used as the private directory";
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return directory + " is not a directory; it is not used as the private directory";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return directory + " belongs to another user; it is not used as the private directory";
+    }
+    if ((status.st_mode & 077) != 0) {
+        return directory + " is open to other users; it is not used as the private directory";
+    }
+    return {};
+}
+
+// Makes or finds the private directory and opens it; the descriptor, or -1
+// with the reason in result.error.
+int openPrivateDirectory(PathResult& result)
+{
+    result.path = joinPath(tempDirectory(), "zolva-" + std::to_string(::geteuid()));
+    const std::string& directory = result.path;
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        result.error = "cannot create the private directory " + directory + ": " + systemReason(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::lstat(directory.c_str(), &status) != 0) {
+        result.error = "cannot reach the private directory " + directory + ": " + systemReason(errno);
+        return -1;
+    }
+    result.error = refusalOf(status, directory);
+    if (!result.error.empty()) {
+        return -1;
+    }
+    // Checked again on the open descriptor, so that a swap after the lstat
+    // cannot slip another directory in.
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = "cannot open the private directory " + directory + ": " + systemReason(errno);
+        return -1;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        result.error = "cannot reach the private directory " + directory + ": " + systemReason(errno);
+    } else if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        result.error = directory + " changed while it was checked; it is not used as the private directory";
+    } else {
+        result.error = refusalOf(opened, directory);
+    }
+    if (!result.error.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+PathResult windowsDirectory()
+{
+    PathResult result;
+    if (auto configured = nonEmptyVariable("ZOLVA_WINDIR")) {
+        result.path = *configured;
+    } else if (auto config = nonEmptyVariable("XDG_CONFIG_HOME"); config && config->front() == '/') {
+        result.path = joinPath(*config, "zolva");
+    } else if (auto home = homeDirectory()) {
+        result.path = joinPath(joinPath(*home, ".config"), "zolva");
+    } else {
+        result.error = "there is no home directory for the Windows directory";
+        return result;
+    }
+    result.path = withoutTrailingSlashes(std::move(result.path));
+    result.error = makeDirectories(result.path, 0700);
+    return result;
+}
+
+std::string tempDirectory()
+{
+    for (std::string_view name : {env::TEMP, std::string_view("TMPDIR")}) {
+        if (auto value = nonEmptyVariable(name)) {
+            return withoutTrailingSlashes(std::move(*value));
+        }
+    }
+    return "/tmp";
+}
+
+PathResult privateDirectory()
+{
+    PathResult result;
+    const int fd = openPrivateDirectory(result);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return result;
+}
+
+PathResult privatePath(std::string_view fileName)
+{
+    if (!isPlainFileName(fileName)) {
+        return {{}, notPlainName(fileName)};
+    }
+    PathResult result = privateDirectory();
+    if (result) {
+        result.path = joinPath(result.path, fileName);
+    }
+    return result;
+}
+
+PrivateFile::PrivateFile(int fd, std::string path, std::string error)
+    : fd_(fd), path_(std::move(path)), error_(std::move(error))
+{
+}
+
+PrivateFile::PrivateFile(PrivateFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(std::move(other.error_))
+{
+}
+
+PrivateFile& PrivateFile::operator=(PrivateFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+PrivateFile::~PrivateFile()
+{
+    close();
+}
+
+bool PrivateFile::write(std::string_view data)
+{
+    if (fd_ < 0) {
+        error_ = "the file " + path_ + " is not open";
+        return false;
+    }
+    if (const int failure = writeAll(fd_, data); failure != 0) {
+        error_ = "cannot write " + path_ + ": " + systemReason(failure);
+        return false;
+    }
+    return true;
+}
+
+bool PrivateFile::close()
+{
+    if (fd_ < 0) {
+        return true;
+    }
+    const int result = ::close(std::exchange(fd_, -1));
+    if (result != 0) {
+        error_ = "cannot write " + path_ + ": " + systemReason(errno);
+        return false;
+    }
+    return true;
+}
+
+PrivateFile createPrivateFile(std::string_view fileName)
+{
+    if (!isPlainFileName(fileName)) {
+        return {-1, {}, notPlainName(fileName)};
+    }
+    PathResult directory;
+    ScopedFd directoryFd(openPrivateDirectory(directory));
+    if (directoryFd.get() < 0) {
+        return {-1, {}, directory.error};
+    }
+    const std::string name(fileName);
+    std::string path = joinPath(directory.path, name);
+    const int fd = ::openat(directoryFd.get(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string error = "cannot create " + path + ": " + systemReason(errno);
+        return {-1, std::move(path), std::move(error)};
+    }
+    return {fd, std::move(path), {}};
+}
+
+PrivateFile createUniquePrivateFile(std::string_view prefix)
+{
+    if (prefix.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+        return {-1, {}, notPlainName(prefix)};
+    }
+    PathResult directory;
+    ScopedFd directoryFd(openPrivateDirectory(directory));
+    if (directoryFd.get() < 0) {
+        return {-1, {}, directory.error};
+    }
+    std::string name;
+    const int fd = openNewFileAt(directoryFd.get(), std::string(prefix), 0600, name);
+    if (fd < 0) {
+        return {-1, {}, "cannot create a file in " + directory.path + ": " + systemReason(errno)};
+    }
+    return {fd, joinPath(directory.path, name), {}};
+}
+
+PathResult writePrivateFile(std::string_view fileName, std::string_view contents)
+{
+    if (!isPlainFileName(fileName)) {
+        return {{}, notPlainName(fileName)};
+    }
+    PathResult result;
+    ScopedFd directoryFd(openPrivateDirectory(result));
+    if (directoryFd.get() < 0) {
+        return result;
+    }
+    const std::string name(fileName);
+    result.error = replaceAt(directoryFd.get(), result.path, name, contents, 0600, false);
+    result.path = joinPath(result.path, name);
+    return result;
+}
+
+PathResult writeFileReplacing(const std::string& path, std::string_view contents)
+{
+    const auto slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return {path, "\"" + path + "\" does not name a file"};
+    }
+    ScopedFd directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directoryFd.get() < 0) {
+        return {path, "cannot write " + path + ": " + systemReason(errno)};
+    }
+    return {path, replaceAt(directoryFd.get(), directory, name, contents, 0666, true)};
+}
+
+}  // namespace zolva::win

@@ -1,0 +1,86 @@
+// The Windows, TEMP and private per-user directories, and the safe ways of
+// writing files: replace-by-rename, and new files in the private directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zolva::win {
+
+// A path, or the reason there is none: error is empty on success.
+struct PathResult {
+    std::string path;
+    std::string error;
+
+    explicit operator bool() const { return error.empty(); }
+};
+
+// The Windows directory, home of the private initialisation files:
+// $ZOLVA_WINDIR when set, else $XDG_CONFIG_HOME/zolva, else ~/.config/zolva.
+// Created (mode 0700) when it does not exist yet.
+PathResult windowsDirectory();
+
+// The TEMP directory: $TEMP, else $TMPDIR, else /tmp. Not created.
+std::string tempDirectory();
+
+// The private per-user directory TEMP/zolva-<uid> where generated procedures,
+// scratch and swap files go. Created with mode 0700; refused when what is
+// found there is a symbolic link, not a directory, another user's, or open to
+// group or others. A refused directory is neither followed nor changed.
+PathResult privateDirectory();
+
+// The path of a plain file name inside the private directory. Refuses an
+// empty name, ".", "..", and names holding "/", "\" or a NUL.
+PathResult privatePath(std::string_view fileName);
+
+// An open file in the private directory; closes itself.
+class PrivateFile {
+public:
+    PrivateFile() = default;
+    PrivateFile(PrivateFile&& other) noexcept;
+    PrivateFile& operator=(PrivateFile&& other) noexcept;
+    PrivateFile(const PrivateFile&) = delete;
+    PrivateFile& operator=(const PrivateFile&) = delete;
+    ~PrivateFile();
+
+    // True while the file is open.
+    explicit operator bool() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    // Why the file could not be made, or why the last write or close failed.
+    const std::string& error() const { return error_; }
+
+    // Writes the whole of data; false (and error() says why) when it could not.
+    bool write(std::string_view data);
+    // Closes the file; false when the system reported an error on closing.
+    bool close();
+
+private:
+    friend PrivateFile createPrivateFile(std::string_view fileName);
+    friend PrivateFile createUniquePrivateFile(std::string_view prefix);
+    PrivateFile(int fd, std::string path, std::string error);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+};
+
+// Creates a new file of that plain name in the private directory, mode 0600,
+// failing when anything (a file, a link) already has the name.
+PrivateFile createPrivateFile(std::string_view fileName);
+
+// Creates a new file in the private directory whose name is the prefix and six
+// random characters, as mkstemp does; for scratch and swap files.
+PrivateFile createUniquePrivateFile(std::string_view prefix);
+
+// Writes contents as the file of that plain name in the private directory,
+// replacing whatever had the name (a link there is replaced, not followed).
+PathResult writePrivateFile(std::string_view fileName, std::string_view contents);
+
+// Writes contents as the file path through a temporary file in the same
+// directory and a rename, so that a failure leaves the old file as it was. An
+// existing file keeps its permission bits; a new one gets 0666 less the umask.
+// A symbolic link at path is replaced by the file, not followed.
+PathResult writeFileReplacing(const std::string& path, std::string_view contents);
+
+}  // namespace zolva::win

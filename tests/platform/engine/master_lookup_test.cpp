@@ -1,0 +1,53 @@
+// Finding master files by name, without regard to case, along the search path.
+#include "platform/engine/master_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using zolva::engine::findMasterFile;
+
+namespace {
+
+class MasterLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("zolva-lookup-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "first");
+        fs::create_directories(root_ / "second");
+        touch(root_ / "first" / "sales.mas");
+        touch(root_ / "second" / "SALES.MAS");
+        touch(root_ / "second" / "Jobs.Mas");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static void touch(const fs::path& path) { std::ofstream(path) << "FILENAME=X, $\n"; }
+    std::string dir(const char* name) const { return (root_ / name).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(MasterLookupTest, PlainNameSearchesTheDirectoriesInOrder)
+{
+    const std::vector<std::string> path{dir("first"), dir("second")};
+    EXPECT_EQ(findMasterFile("SALES", path), dir("first") + "/sales.mas");
+    EXPECT_EQ(findMasterFile("jobs", path), dir("second") + "/Jobs.Mas");
+    EXPECT_EQ(findMasterFile("NOSUCH", path), std::nullopt);
+    EXPECT_EQ(findMasterFile("", path), std::nullopt);
+}
+
+TEST_F(MasterLookupTest, PathsAreTakenAsGivenWithTheFileNameFoundWithoutCase)
+{
+    EXPECT_EQ(findMasterFile(dir("second") + "/jobs.mas", {}), dir("second") + "/Jobs.Mas");
+    EXPECT_EQ(findMasterFile(dir("second") + "\\sales.mas", {}), dir("second") + "/SALES.MAS");
+    EXPECT_EQ(findMasterFile(dir("first") + "/JOBS.MAS", {}), std::nullopt);
+}
+
+}  // namespace
