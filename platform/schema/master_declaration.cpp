@@ -180,18 +180,18 @@ std::vector<std::string> MasterDeclaration::canonicalLines() const
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
         const auto& a = attributes_[i];
         // ACCEPT text is written in its own syntax, which quotes its items itself.
-        std::string piece = std::string(keywordName(a.keyword)) + "=" +
+        std::string written = std::string(keywordName(a.keyword)) + "=" +
                             (a.keyword == Keyword::ACCEPT ? a.value : text::quoted(a.value));
         if (line.empty()) {
-            line = piece;
+            line = written;
             continue;
         }
         std::size_t closing = (i + 1 == attributes_.size()) ? 3 : 1; // ", $" or ","
-        if (line.size() + 2 + piece.size() + closing > kLineWidth) {
+        if (line.size() + 2 + written.size() + closing > kLineWidth) {
             out.push_back(line + ",");
-            line = indent + piece;
+            line = indent + written;
         } else {
-            line += ", " + piece;
+            line += ", " + written;
         }
     }
     out.push_back(line + ", $" + trailing_);

@@ -1,6 +1,5 @@
-// Reads a master file's declarations into its objects: checks keywords, positional field values,
-// USAGE/ACTUAL, ACCEPT and DEFINE texts, the order of declarations and the segment tree, and
-// stops at the first error with its line and column.
+// Reads a master file's declarations into its objects, checking keywords, values, the order of
+// declarations and the segment tree; stops at the first error with its line and column.
 #include <array>
 #include <cassert>
 #include <unordered_map>

@@ -19,10 +19,8 @@ std::string_view trim(std::string_view s)
 
 bool needsQuotes(std::string_view value)
 {
-    if (value.empty()) return false;
-    if (isBlank(value.front()) || isBlank(value.back())) return true;
     for (char c : value) {
-        if (c == ',' || c == '$' || c == '\'') return true;
+        if (c == ',' || c == '$' || c == '\'' || isBlank(c)) return true;
     }
     return false;
 }

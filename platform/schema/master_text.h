@@ -16,7 +16,8 @@ inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 std::string upperCopy(std::string_view s);
 std::string_view trim(std::string_view s);
 
-// A value needs quotes when it is written unquoted it would read back differently.
+// A value needs quotes when unquoted it would read back differently, and when it holds blanks
+// (so that a title or a description stands out as one text).
 bool needsQuotes(std::string_view value);
 // The value as written in canonical form: as it is, or in single quotes with '' for a quote.
 std::string quoted(std::string_view value);
