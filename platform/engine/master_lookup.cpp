@@ -3,26 +3,9 @@
 
 #include "platform/win/dos_find.h"
 #include "platform/win/environment.h"
-
-#include <algorithm>
-#include <cctype>
+#include "platform/win/names.h"
 
 namespace zolva::engine {
-
-namespace {
-
-bool endsWithNoCase(std::string_view text, std::string_view tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) {
-                          return std::toupper(static_cast<unsigned char>(a)) ==
-                                 std::toupper(static_cast<unsigned char>(b));
-                      });
-}
-
-}  // namespace
 
 std::vector<std::string> masterSearchPath()
 {
@@ -41,7 +24,7 @@ std::optional<std::string> findMasterFile(std::string_view name,
         return std::nullopt;
     const std::string path = win::toForwardSlashes(name);
     const auto slash = path.rfind('/');
-    if (slash != std::string::npos || endsWithNoCase(path, ".MAS")) {
+    if (slash != std::string::npos || win::endsWithNoCase(path, ".MAS")) {
         const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
         const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
         if (const auto found = win::findNameNoCase(directory, fileName))

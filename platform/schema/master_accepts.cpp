@@ -65,13 +65,13 @@ bool tokenize(std::string_view s, std::size_t& i, std::vector<Token>& out, std::
     }
 }
 
-bool isWord(const Token& token, std::string_view word) { return !token.quoted && sameName(token.text, word); }
+bool isWord(const Token& token, std::string_view word) { return !token.quoted && equalsNoCase(token.text, word); }
 
 bool isOperator(const Token& token) { return isWord(token, "OR") || isWord(token, "TO"); }
 
 std::string item(std::string_view value)
 {
-    bool plain = !value.empty() && !sameName(value, "OR") && !sameName(value, "TO");
+    bool plain = !value.empty() && !equalsNoCase(value, "OR") && !equalsNoCase(value, "TO");
     for (char c : value) {
         if (text::isBlank(c) || c == '\'' || c == ',' || c == '$' || c == '(' || c == ')') plain = false;
     }
@@ -167,7 +167,7 @@ std::unique_ptr<CACCEPTS> CACCEPTS::parse(std::string_view s, const CMASTERFIELD
     std::size_t start = 0;
     while (start < s.size() && text::isBlank(s[start])) ++start;
     // FIND, then blanks, then "(".
-    if (s.size() - start >= 4 && sameName(s.substr(start, 4), "FIND")) {
+    if (s.size() - start >= 4 && equalsNoCase(s.substr(start, 4), "FIND")) {
         std::size_t i = start + 4;
         while (i < s.size() && text::isBlank(s[i])) ++i;
         if (i < s.size() && s[i] == '(') {

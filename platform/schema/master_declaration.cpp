@@ -60,7 +60,7 @@ std::string_view keywordName(Keyword keyword)
 std::optional<Keyword> findKeyword(std::string_view word)
 {
     for (const auto& entry : kKeywords) {
-        if (sameName(entry.name, word)) return entry.keyword;
+        if (equalsNoCase(entry.name, word)) return entry.keyword;
     }
     return std::nullopt;
 }
@@ -78,15 +78,6 @@ bool keywordAllowed(DeclarationKind kind, Keyword keyword)
         return false;
     }
     return false;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (text::upper(a[i]) != text::upper(b[i])) return false;
-    }
-    return true;
 }
 
 MasterDeclaration::MasterDeclaration(DeclarationKind kind, CMASTERFILE* master) : master_(master), kind_(kind)
@@ -131,7 +122,7 @@ bool MasterDeclaration::setAttribute(Keyword keyword, std::string value)
     return true;
 }
 
-bool MasterDeclaration::flagAttribute(Keyword keyword) const { return sameName(attribute(keyword), "ON"); }
+bool MasterDeclaration::flagAttribute(Keyword keyword) const { return equalsNoCase(attribute(keyword), "ON"); }
 
 bool MasterDeclaration::setFlagAttribute(Keyword keyword, bool on)
 {

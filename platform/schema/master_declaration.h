@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/win/names.h"
 #include <vector>
 
 namespace zolva::schema {
@@ -29,7 +31,7 @@ std::optional<Keyword> findKeyword(std::string_view word);
 bool keywordAllowed(DeclarationKind kind, Keyword keyword);
 
 // Names compare without regard to the case of the letters a to z.
-bool sameName(std::string_view a, std::string_view b);
+using win::equalsNoCase;
 
 struct Attribute {
     Keyword keyword;

@@ -13,7 +13,7 @@ CMASTERFIELD::CMASTERFIELD(CMASTERSEGMENT* segment, [[maybe_unused]] int mode)
 
 CMASTERFIELD::~CMASTERFIELD() = default;
 
-int CMASTERFIELD::GETINDEXED() const { return sameName(GETFIELDTYPE(), "I") ? 1 : 0; }
+int CMASTERFIELD::GETINDEXED() const { return equalsNoCase(GETFIELDTYPE(), "I") ? 1 : 0; }
 
 void CMASTERFIELD::setText(Keyword keyword, std::string_view value, char lineBreak)
 {

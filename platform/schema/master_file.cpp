@@ -56,7 +56,7 @@ CMASTERFILE::~CMASTERFILE() = default;
 
 std::string CMASTERFILE::GETPARSEERRORMSG() const { return errorCode_ == NO_ERROR ? std::string() : error_.message(); }
 
-int CMASTERFILE::GETFILETYPE() const { return sameName(GETSUFFIX(), "ZOL") ? 0 : 1; }
+int CMASTERFILE::GETFILETYPE() const { return equalsNoCase(GETSUFFIX(), "ZOL") ? 0 : 1; }
 
 CMASTERSEGMENT* CMASTERFILE::GETROOTSEG() { return rootSegment(); }
 
@@ -176,7 +176,7 @@ CMASTERSEGMENT* CMASTERFILE::findSegment(std::string_view name)
 {
     if (name.empty()) return nullptr;
     for (auto& segment : segments_) {
-        if (sameName(segment->GETSEGNAME(), name)) return segment.get();
+        if (equalsNoCase(segment->GETSEGNAME(), name)) return segment.get();
     }
     return nullptr;
 }
@@ -191,12 +191,12 @@ CMASTERFIELD* CMASTERFILE::findField(std::string_view name)
     if (name.empty()) return nullptr;
     for (auto& segment : segments_) {
         for (CMASTERFIELD* field : segment->fields()) {
-            if (sameName(field->GETNAME(), name)) return field;
+            if (equalsNoCase(field->GETNAME(), name)) return field;
         }
     }
     for (auto& segment : segments_) {
         for (CMASTERFIELD* field : segment->fields()) {
-            if (!field->GETALIAS().empty() && sameName(field->GETALIAS(), name)) return field;
+            if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), name)) return field;
         }
     }
     // SEGMENT.FIELD names a field that several segments have (each segment's RECTYPE).

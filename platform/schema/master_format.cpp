@@ -1,10 +1,14 @@
 // The light check of USAGE and ACTUAL format texts: one scanner for both, with the limits of each.
 #include "platform/schema/master_format.h"
 
+#include "platform/win/names.h"
+
 #include <cstdio>
 
 namespace zolva::schema {
 namespace {
+
+using win::upperAscii;
 
 constexpr int kMaxAlphaWidth = 4095;
 constexpr int kMaxNumericWidth = 33;
@@ -16,7 +20,6 @@ constexpr int kMaxPackedBytes = 16;
 // and fixed currency sign, credit sign, blank when zero, percent.
 constexpr std::string_view kEditOptions = "BCELMNRS%";
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string shown(char c)
@@ -56,11 +59,11 @@ int dateDigits(std::string_view suffix)
     bool year = false, month = false, day = false;
     int digits = 0, components = 0;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = upper(suffix[i]);
+        char c = upperAscii(suffix[i]);
         if (c == 'Y') {
             if (year) return 0;
             year = true;
-            if (i + 1 < suffix.size() && upper(suffix[i + 1]) == 'Y') {
+            if (i + 1 < suffix.size() && upperAscii(suffix[i + 1]) == 'Y') {
                 ++i;
                 digits += 4;
             } else {
@@ -86,7 +89,7 @@ FormatCheck check(std::string_view text, bool usage)
 {
     if (text.empty()) return fail(0, "FORMAT IS EMPTY");
     FormatInfo info;
-    info.type = upper(text[0]);
+    info.type = upperAscii(text[0]);
     std::string_view types = usage ? "AIFDP" : "AZIFDP";
     if (types.find(info.type) == std::string_view::npos) return fail(0, "UNKNOWN TYPE " + shown(text[0]));
 
@@ -148,7 +151,7 @@ FormatCheck check(std::string_view text, bool usage)
         if (int digits = dateDigits(suffix); digits != 0) {
             if (digits != info.width)
                 return fail(1, "DATE FORMAT " + std::string(suffix) + " NEEDS WIDTH " + std::to_string(digits));
-            for (char c : suffix) info.dateFormat += upper(c);
+            for (char c : suffix) info.dateFormat += upperAscii(c);
             FormatCheck ok;
             ok.ok = true;
             ok.info = info;
@@ -157,7 +160,7 @@ FormatCheck check(std::string_view text, bool usage)
         if (info.type == 'A') return fail(suffixAt, "NO EDIT OPTIONS IN A FORMAT");
     }
     for (std::size_t k = 0; k < suffix.size(); ++k) {
-        char c = upper(suffix[k]);
+        char c = upperAscii(suffix[k]);
         if (kEditOptions.find(c) == std::string_view::npos)
             return fail(suffixAt + k, "INVALID EDIT OPTION " + shown(suffix[k]));
         if (info.editOptions.find(c) != std::string::npos)

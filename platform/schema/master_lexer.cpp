@@ -34,7 +34,7 @@ std::size_t keywordAt(std::string_view s, std::size_t col, std::string_view* wor
 
 bool isDefineAt(std::string_view s, std::size_t col)
 {
-    if (s.size() - col < 6 || !sameName(s.substr(col, 6), "DEFINE")) return false;
+    if (s.size() - col < 6 || !equalsNoCase(s.substr(col, 6), "DEFINE")) return false;
     return col + 6 == s.size() || text::isBlank(s[col + 6]);
 }
 
@@ -49,7 +49,7 @@ bool startsDeclaration(std::string_view s)
     if (keywordAt(s, first, &word) == npos) return false;
     static constexpr std::array<std::string_view, 6> kStarters{"FILENAME", "FILE", "SEGNAME", "SEGMENT", "FIELDNAME", "FIELD"};
     for (auto starter : kStarters) {
-        if (sameName(word, starter)) return true;
+        if (equalsNoCase(word, starter)) return true;
     }
     return false;
 }

@@ -113,11 +113,11 @@ private:
         }
         case Keyword::MISSING:
         case Keyword::ENCRYPT:
-            if (!sameName(value, "ON") && !sameName(value, "OFF"))
+            if (!equalsNoCase(value, "ON") && !equalsNoCase(value, "OFF"))
                 return fail(v.start, std::string(keywordName(keyword)) + " MUST BE ON OR OFF");
             return true;
         case Keyword::FIELDTYPE:
-            if (!sameName(value, "I")) return fail(v.start, "FIELDTYPE MUST BE I");
+            if (!equalsNoCase(value, "I")) return fail(v.start, "FIELDTYPE MUST BE I");
             return true;
         case Keyword::SEGTYPE:
             if (CMASTERSEGMENT::segmentTypeCode(value) < 0)

@@ -183,10 +183,10 @@ CMASTERFIELD* CMASTERSEGMENT::findField(std::string_view nameOrAlias)
     if (nameOrAlias.empty()) return nullptr;
     // All names are tried before any alias, so a name wins over an earlier field's alias.
     for (CMASTERFIELD* field : fields()) {
-        if (sameName(field->GETNAME(), nameOrAlias)) return field;
+        if (equalsNoCase(field->GETNAME(), nameOrAlias)) return field;
     }
     for (CMASTERFIELD* field : fields()) {
-        if (!field->GETALIAS().empty() && sameName(field->GETALIAS(), nameOrAlias)) return field;
+        if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), nameOrAlias)) return field;
     }
     return nullptr;
 }

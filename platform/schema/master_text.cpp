@@ -3,20 +3,6 @@
 
 namespace zolva::schema::text {
 
-std::string upperCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool needsQuotes(std::string_view value)
 {
     for (char c : value) {

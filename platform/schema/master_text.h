@@ -5,16 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/names.h"
+
 namespace zolva::schema::text {
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+using win::isBlank;
+using win::upperCopy;
 // Control characters other than the tab have no place in a declaration.
 inline bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
 inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upperCopy(std::string_view s);
-std::string_view trim(std::string_view s);
+inline char upper(char c) { return win::upperAscii(c); }
+inline std::string_view trim(std::string_view s) { return win::trimBlanks(s); }
 
 // A value needs quotes when unquoted it would read back differently, and when it holds blanks
 // (so that a title or a description stands out as one text).

@@ -2,6 +2,8 @@
 // case-folded key, guarded by one mutex so that any thread may use it.
 #include "platform/win/atoms.h"
 
+#include "platform/win/names.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -30,13 +32,6 @@ AtomTable& table() {
     return atoms;
 }
 
-std::string foldCase(std::string_view name) {
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return key;
-}
 
 // What a name stands for: an integer atom, a string atom, or nothing valid.
 struct ParsedName {
@@ -81,7 +76,7 @@ ATOM GlobalAddAtom(std::string_view name) {
         return parsed.integer;
     }
     AtomTable& atoms = table();
-    std::string key = foldCase(name);
+    std::string key = upperCopy(name);
     std::lock_guard lock(atoms.mutex);
     if (auto found = atoms.byKey.find(key); found != atoms.byKey.end()) {
         ++atoms.slots[found->second].references;
@@ -108,7 +103,7 @@ ATOM GlobalFindAtom(std::string_view name) {
         return parsed.integer;
     }
     AtomTable& atoms = table();
-    const std::string key = foldCase(name);
+    const std::string key = upperCopy(name);
     std::lock_guard lock(atoms.mutex);
     const auto found = atoms.byKey.find(key);
     return found == atoms.byKey.end() ? 0 : static_cast<ATOM>(kMaxIntAtom + found->second);
@@ -157,7 +152,7 @@ ATOM GlobalDeleteAtom(ATOM atom) {
     }
     AtomSlot& entry = atoms.slots[*slot];
     if (--entry.references == 0) {
-        atoms.byKey.erase(foldCase(entry.name));
+        atoms.byKey.erase(upperCopy(entry.name));
         entry.name.clear();
     }
     return 0;

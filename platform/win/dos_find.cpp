@@ -2,6 +2,8 @@
 // splitting, joining and completion.
 #include "platform/win/dos_find.h"
 
+#include "platform/win/names.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
@@ -9,28 +11,6 @@
 
 namespace zolva::win {
 namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
-bool lessNoCase(std::string_view a, std::string_view b) {
-    const auto folded = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) {
-            return static_cast<unsigned char>(lowerAscii(x)) < static_cast<unsigned char>(lowerAscii(y));
-        });
-    if (folded || !equalNoCase(a, b)) {
-        return folded;
-    }
-    return a < b;
-}
 
 // Plain wildcard match: '*' any run, '?' one character, no case.
 bool globMatch(std::string_view name, std::string_view mask) {
@@ -149,7 +129,7 @@ std::optional<std::string> findNameNoCase(const std::string& directory, std::str
         if (candidate == name) {
             return candidate;
         }
-        if (equalNoCase(candidate, name) && (!best || candidate < *best)) {
+        if (equalsNoCase(candidate, name) && (!best || candidate < *best)) {
             best = std::move(candidate);
         }
     }

@@ -1,6 +1,7 @@
 // Environment variables as the DOS programs used them: reading and setting by
 // exact name, and splitting a search-path variable into its directories.
 #include "platform/win/environment.h"
+#include "platform/win/names.h"
 
 #include <cstdlib>
 
@@ -12,16 +13,6 @@ bool isVariableName(std::string_view name)
 {
     return !name.empty() && name.find('=') == std::string_view::npos
         && name.find('\0') == std::string_view::npos;
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/win/profile.h"
 
 #include "platform/win/dos_find.h"
+#include "platform/win/names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,37 +18,9 @@ namespace {
 
 constexpr std::string_view blanks = " \t";
 
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 bool isBlankLine(std::string_view line)
 {
     return line.find_first_not_of(blanks) == std::string_view::npos;
-}
-
-char foldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 enum class LineKind { other, section, key };
@@ -267,7 +240,7 @@ std::optional<SectionPlace> findSection(const std::vector<std::string>& lines, s
 {
     for (std::size_t i = from; i < lines.size(); ++i) {
         const auto parts = classify(lines[i]);
-        if (parts.kind != LineKind::section || !sameName(parts.name, name)) {
+        if (parts.kind != LineKind::section || !equalsNoCase(parts.name, name)) {
             continue;
         }
         std::size_t end = i + 1;
@@ -291,7 +264,7 @@ std::optional<std::string> Profile::value(std::string_view section, std::string_
     }
     for (std::size_t i = place->header + 1; i < place->end; ++i) {
         const auto parts = classify(lines_[i]);
-        if (parts.kind == LineKind::key && sameName(parts.name, key)) {
+        if (parts.kind == LineKind::key && equalsNoCase(parts.name, key)) {
             return std::string(parts.value);
         }
     }
@@ -308,7 +281,7 @@ std::vector<std::string> Profile::sectionNames() const
         }
         bool known = false;
         for (const auto& name : names) {
-            known = known || sameName(name, parts.name);
+            known = known || equalsNoCase(name, parts.name);
         }
         if (!known) {
             names.emplace_back(parts.name);
@@ -331,7 +304,7 @@ std::vector<std::string> Profile::keyNames(std::string_view section) const
         }
         bool known = false;
         for (const auto& name : names) {
-            known = known || sameName(name, parts.name);
+            known = known || equalsNoCase(name, parts.name);
         }
         if (!known) {
             names.emplace_back(parts.name);
@@ -360,7 +333,7 @@ bool Profile::setValue(std::string_view section, std::string_view key, std::stri
     for (std::size_t i = place->header + 1; i < place->end; ++i) {
         auto& line = lines_[i];
         const auto parts = classify(line);
-        if (parts.kind != LineKind::key || !sameName(parts.name, key)) {
+        if (parts.kind != LineKind::key || !equalsNoCase(parts.name, key)) {
             continue;
         }
         // The key keeps its spelling and the spacing around its "=".
@@ -393,7 +366,7 @@ void Profile::removeKey(std::string_view section, std::string_view key)
     std::size_t end = place->end;
     for (std::size_t i = place->header + 1; i < end;) {
         const auto parts = classify(lines_[i]);
-        if (parts.kind == LineKind::key && sameName(parts.name, key)) {
+        if (parts.kind == LineKind::key && equalsNoCase(parts.name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
             --end;
         } else {
