@@ -271,6 +271,21 @@ std::optional<std::string> Profile::value(std::string_view section, std::string_
     return std::nullopt;
 }
 
+namespace {
+
+// Adds name unless the list holds it already in some case: the first spelling stays.
+void addOnce(std::vector<std::string>& names, std::string_view name)
+{
+    for (const auto& known : names) {
+        if (equalsNoCase(known, name)) {
+            return;
+        }
+    }
+    names.emplace_back(name);
+}
+
+}  // namespace
+
 std::vector<std::string> Profile::sectionNames() const
 {
     std::vector<std::string> names;
@@ -279,13 +294,7 @@ std::vector<std::string> Profile::sectionNames() const
         if (parts.kind != LineKind::section || parts.name.empty()) {
             continue;
         }
-        bool known = false;
-        for (const auto& name : names) {
-            known = known || equalsNoCase(name, parts.name);
-        }
-        if (!known) {
-            names.emplace_back(parts.name);
-        }
+        addOnce(names, parts.name);
     }
     return names;
 }
@@ -302,13 +311,7 @@ std::vector<std::string> Profile::keyNames(std::string_view section) const
         if (parts.kind != LineKind::key) {
             continue;
         }
-        bool known = false;
-        for (const auto& name : names) {
-            known = known || equalsNoCase(name, parts.name);
-        }
-        if (!known) {
-            names.emplace_back(parts.name);
-        }
+        addOnce(names, parts.name);
     }
     return names;
 }
