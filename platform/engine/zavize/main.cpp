@@ -1,17 +1,32 @@
-// zavize, the engine program: for now it lists what a master file describes.
+// zavize, the engine program: runs procedures (from a file, from standard
+// input, or for zolshell with NOMENU) and lists what a master file describes.
 #include "platform/engine/master_listing.h"
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/procedure.h"
+#include "platform/engine/procedure_library.h"
+#include "platform/engine/procedure_session.h"
 #include "platform/schema/master_file.h"
+#include "platform/win/names.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
+using namespace zolva;
+
 int usage()
 {
-    std::fputs("usage: zavize --fields MASTER\n"
+    std::fputs("usage: zavize PROC.ZEX     runs the procedure (a path, or a name looked up\n"
+               "                           as NAME.ZEX here and along ZOLPATH)\n"
+               "       zavize [-]          runs the procedure read from standard input\n"
+               "       zavize NOMENU ...   serves zolshell over standard input and output\n"
+               "       zavize --fields MASTER\n"
                "  lists the segments, fields and defines of the master file MASTER\n"
                "  (a path, or a name looked up as NAME.MAS here and along ZOLPATH)\n",
                stderr);
@@ -20,7 +35,6 @@ int usage()
 
 int listFields(const char* name)
 {
-    using namespace zolva;
     const auto path = engine::findMasterFile(name, engine::masterSearchPath());
     if (!path) {
         std::fprintf(stderr, "zavize: MASTER FILE NOT FOUND: %s\n", name);
@@ -35,11 +49,68 @@ int listFields(const char* name)
     return std::ferror(stdout) ? 1 : 0;
 }
 
+// The terminal of a run from the command line: lines to standard output,
+// messages to standard error, in the order they come.
+class StdioTerminal final : public engine::EngineTerminal {
+public:
+    void putLine(std::string_view text) override
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    void message(std::string_view text) override
+    {
+        std::fflush(stdout);
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+};
+
+int exitStatus(int runStatus)
+{
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return runStatus == engine::kRunSucceeded && written ? 0 : 1;
+}
+
+int runProcedure(const char* name)
+{
+    StdioTerminal terminal;
+    engine::DiscardingShellChannel shell;
+    engine::LibraryRequestRunner requests(terminal);
+    engine::UnavailableCommandRunner commands(terminal);
+    engine::ProcedureRunner runner(requests, commands, terminal, shell);
+    if (name == nullptr) {
+        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        const auto lines = engine::splitProcedureText(text);
+        return exitStatus(runner.runLines(lines, "STANDARD INPUT"));
+    }
+    return exitStatus(runner.runFile(name));
+}
+
+// The words after NOMENU are zolshell's own command line, passed on as it
+// was; the engine program takes nothing from them.
+int serveShell()
+{
+    engine::ShellSession session(std::cout);
+    engine::LibraryRequestRunner requests(session.terminal());
+    engine::UnavailableCommandRunner commands(session.terminal());
+    engine::ProcedureRunner runner(requests, commands, session.terminal(), session.channel());
+    return session.run(std::cin, runner);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--fields") == 0)
         return listFields(argv[2]);
+    if (argc >= 2 && win::equalsNoCase(argv[1], "NOMENU"))
+        return serveShell();
+    if (argc == 2 && std::strcmp(argv[1], "-") == 0)
+        return runProcedure(nullptr);
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0')
+        return runProcedure(argv[1]);
+    if (argc == 1 && ::isatty(STDIN_FILENO) == 0)
+        return runProcedure(nullptr);
     return usage();
 }

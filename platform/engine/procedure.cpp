@@ -1,0 +1,515 @@
+// The procedure runner: finds and reads procedure files, recognises their
+// commands and carries them out or hands them on.
+#include "platform/engine/procedure.h"
+
+#include "platform/engine/master_lookup.h"
+#include "platform/win/dos_find.h"
+#include "platform/win/names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace zolva::engine {
+
+// Where a line stands, for messages.
+struct ProcedureRunner::Place {
+    std::string_view procedure;
+    int line = 0;
+};
+
+namespace {
+
+std::string_view trimLeading(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && win::isBlank(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+// The first word of text (after its leading blanks) and what follows it.
+struct Split {
+    std::string_view word;
+    std::string_view rest;
+};
+
+Split splitWord(std::string_view text)
+{
+    text = trimLeading(text);
+    std::size_t end = 0;
+    while (end < text.size() && !win::isBlank(text[end]))
+        ++end;
+    return {text.substr(0, end), text.substr(end)};
+}
+
+// One name or path argument: a word, or a text in double quotes that may hold
+// blanks. error is set when the closing quote is missing.
+struct Argument {
+    std::string text;
+    std::string_view rest;
+    bool error = false;
+};
+
+Argument takeArgument(std::string_view text)
+{
+    text = trimLeading(text);
+    if (!text.empty() && text.front() == '"') {
+        const auto close = text.find('"', 1);
+        if (close == std::string_view::npos)
+            return {{}, {}, true};
+        return {std::string(text.substr(1, close - 1)), text.substr(close + 1), false};
+    }
+    const Split split = splitWord(text);
+    return {std::string(split.word), split.rest, false};
+}
+
+// The one path of DEL and CD: the whole rest of the line, or one quoted text.
+// Nothing when the argument is missing or malformed; why is in problem.
+std::optional<std::string> takePath(std::string_view text, std::string& problem)
+{
+    text = win::trimBlanks(text);
+    if (text.empty()) {
+        problem = "WITHOUT A PATH";
+        return std::nullopt;
+    }
+    if (text.front() != '"')
+        return std::string(text);
+    const Argument argument = takeArgument(text);
+    if (argument.error) {
+        problem = "REFUSED: CLOSING QUOTE MISSING";
+        return std::nullopt;
+    }
+    if (!win::trimBlanks(argument.rest).empty()) {
+        problem = "REFUSED: TEXT AFTER THE QUOTED PATH";
+        return std::nullopt;
+    }
+    if (argument.text.empty()) {
+        problem = "WITHOUT A PATH";
+        return std::nullopt;
+    }
+    return argument.text;
+}
+
+bool exists(const std::string& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+// path with its last name found without regard to case when it is not there
+// as written; nothing when neither is there.
+std::optional<std::string> resolveNoCase(std::string_view written)
+{
+    std::string path = win::toForwardSlashes(written);
+    if (exists(path))
+        return path;
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const auto found = win::findNameNoCase(directory.empty() ? "." : directory, name);
+    if (!found)
+        return std::nullopt;
+    return directory + *found;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The whole content of a file, or nothing with the reason in problem.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& problem)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                              &std::fclose);
+    if (!file) {
+        problem = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[8192];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        content.append(buffer, got);
+    if (std::ferror(file.get())) {
+        problem = std::strerror(errno);
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool isShellSeparator(char c)
+{
+    return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::string linePlace(std::string_view procedure, int line)
+{
+    return " (LINE " + std::to_string(line) + " OF " + std::string(procedure) + ")";
+}
+
+int UnavailableCommandRunner::runCommand(const EngineCommand& command)
+{
+    terminal_.message("COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: " + command.verb +
+                      linePlace(command.procedure, command.firstLine));
+    return kRunFailed;
+}
+
+std::optional<std::string> findProcedureFile(std::string_view name,
+                                             const std::vector<std::string>& directories)
+{
+    const std::string path = win::toForwardSlashes(win::trimBlanks(name));
+    const auto slash = path.rfind('/');
+    std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (fileName.empty())
+        return std::nullopt;
+    if (fileName.find('.') == std::string::npos)
+        fileName += ".ZEX";
+    if (slash != std::string::npos) {
+        const std::string directory = path.substr(0, slash + 1);
+        const auto found = win::findNameNoCase(directory, fileName);
+        if (found && isRegularFile(directory + *found))
+            return directory + *found;
+        return std::nullopt;
+    }
+    for (const auto& directory : directories) {
+        const auto found = win::findNameNoCase(directory, fileName);
+        if (!found)
+            continue;
+        std::string candidate = directory == "." ? *found : win::joinPath(directory, *found);
+        if (isRegularFile(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> splitProcedureText(std::string_view text)
+{
+    text = text.substr(0, text.find('\x1A'));
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& commands,
+                                 EngineTerminal& terminal, ShellChannel& shell)
+    : requests_(requests), commands_(commands), terminal_(terminal), shell_(shell)
+{
+}
+
+void ProcedureRunner::fail(std::string_view text, const Place& place)
+{
+    terminal_.message(std::string(text) + linePlace(place.procedure, place.line));
+}
+
+int ProcedureRunner::runFile(std::string_view name)
+{
+    return runNamed(name, nullptr);
+}
+
+int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
+{
+    const auto complain = [&](const std::string& text) {
+        if (caller)
+            fail(text, *caller);
+        else
+            terminal_.message(text);
+        return kRunFailed;
+    };
+    const std::string shown(win::trimBlanks(name));
+    if (shown.empty())
+        return complain("EX WITHOUT A PROCEDURE NAME");
+    if (depth_ >= kMaxProcedureDepth)
+        return complain("EX REFUSED: PROCEDURES NESTED DEEPER THAN " +
+                        std::to_string(kMaxProcedureDepth) + ": " + shown);
+    // Procedures are looked for where master files are: here, then along ZOLPATH.
+    const auto path = findProcedureFile(name, masterSearchPath());
+    if (!path)
+        return complain("PROCEDURE NOT FOUND: " + shown);
+    std::error_code error;
+    std::string identity = fs::weakly_canonical(*path, error).string();
+    if (error)
+        identity = *path;
+    if (std::find(running_.begin(), running_.end(), identity) != running_.end())
+        return complain("EX REFUSED: PROCEDURE IS ALREADY RUNNING: " + *path);
+    std::string problem;
+    const auto content = readWholeFile(*path, problem);
+    if (!content)
+        return complain("PROCEDURE CANNOT BE READ: " + *path + ": " + problem);
+    const std::vector<std::string> lines = splitProcedureText(*content);
+    running_.push_back(identity);
+    const int status = runProcedure(lines, *path);
+    running_.pop_back();
+    return status;
+}
+
+int ProcedureRunner::runLines(std::span<const std::string> lines, std::string_view name)
+{
+    if (depth_ >= kMaxProcedureDepth) {
+        terminal_.message("EX REFUSED: PROCEDURES NESTED DEEPER THAN " +
+                          std::to_string(kMaxProcedureDepth) + ": " + std::string(name));
+        return kRunFailed;
+    }
+    return runProcedure(lines, name);
+}
+
+int ProcedureRunner::runCommandLine(std::string_view line)
+{
+    // The shell sends some commands with ESC in front, as if typed after it.
+    if (!line.empty() && line.front() == '\x1B')
+        line.remove_prefix(1);
+    const std::string lines[] = {std::string(line)};
+    return runLines(lines, "COMMAND LINE");
+}
+
+int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::string_view name)
+{
+    ++depth_;
+    int status = kRunSucceeded;
+    std::size_t index = 0;
+    while (index < lines.size()) {
+        if (runLine(lines, index, name) != kRunSucceeded)
+            status = kRunFailed;
+    }
+    --depth_;
+    return status;
+}
+
+int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& index,
+                             std::string_view name)
+{
+    const Place place{name, static_cast<int>(index + 1)};
+    const std::string_view text = trimLeading(lines[index]);
+    if (text.empty()) {
+        ++index;
+        return kRunSucceeded;
+    }
+    if (text.front() == '-') {
+        ++index;
+        return runDialogueLine(text, place);
+    }
+    const Split split = splitWord(text);
+    const std::string verb = win::upperCopy(split.word);
+    if (verb == "TABLE")
+        return collectTable(lines, index, place);
+    if (verb == "USE")
+        return collectUse(lines, index, place);
+    ++index;
+    if (verb == "SET" || verb == "FILEDEF") {
+        const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
+        return commands_.runCommand(command) == kRunSucceeded ? kRunSucceeded : kRunFailed;
+    }
+    if (verb == "EX")
+        return execute(split.rest, place);
+    if (verb == "DEL")
+        return deleteFile(split.rest, place);
+    if (verb == "CD")
+        return changeDirectory(split.rest, place);
+    if (verb == "ZOLSHELL")
+        return sendToShell(split.rest, place);
+    fail("UNKNOWN COMMAND: " + std::string(split.word), place);
+    return kRunFailed;
+}
+
+int ProcedureRunner::runDialogueLine(std::string_view line, const Place& place)
+{
+    if (line.starts_with("-*"))
+        return kRunSucceeded;
+    const Split split = splitWord(line);
+    const std::string verb = win::upperCopy(split.word);
+    if (verb == "-RUN")
+        return kRunSucceeded;
+    if (verb == "-TYPE") {
+        // The text starts one separator after the word, so its own leading
+        // blanks are kept.
+        std::string_view text = split.rest;
+        if (!text.empty())
+            text.remove_prefix(1);
+        terminal_.putLine(text);
+        return kRunSucceeded;
+    }
+    fail("UNKNOWN COMMAND: " + std::string(split.word), place);
+    return kRunFailed;
+}
+
+bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size_t& index,
+                                   const Place& place, bool endsAtRun, std::string_view unended,
+                                   std::vector<std::string>& block, int& status)
+{
+    block.push_back(lines[index]);
+    for (++index; index < lines.size(); ++index) {
+        const std::string_view text = trimLeading(lines[index]);
+        if (!text.empty() && text.front() == '-') {
+            // Dialogue lines are carried out as they are read, not sent on.
+            if (win::equalsNoCase(splitWord(text).word, "-RUN")) {
+                fail(std::string(unended) + " BEFORE -RUN", place);
+                ++index;
+                return false;
+            }
+            const Place here{place.procedure, static_cast<int>(index + 1)};
+            if (runDialogueLine(text, here) != kRunSucceeded)
+                status = kRunFailed;
+            continue;
+        }
+        block.push_back(lines[index]);
+        const std::string verb = win::upperCopy(splitWord(text).word);
+        if (verb == "END" || (endsAtRun && verb == "RUN")) {
+            ++index;
+            return true;
+        }
+    }
+    fail(std::string(unended), place);
+    return false;
+}
+
+int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_t& index,
+                                  const Place& place)
+{
+    const std::string& first = lines[index];
+    const Split table = splitWord(first);
+    const Split file = splitWord(table.rest);
+    const Split name = splitWord(file.rest);
+    const bool wellFormed = win::equalsNoCase(file.word, "FILE") && !name.word.empty();
+    if (!wellFormed)
+        fail("TABLE REQUEST WITHOUT FILE NAME", place);
+
+    TableRequest request;
+    int status = kRunSucceeded;
+    if (!collectBlock(lines, index, place, true, "TABLE REQUEST WITHOUT END OR RUN", request.lines,
+                      status) ||
+        !wellFormed)
+        return kRunFailed;
+    request.fileName = std::string(name.word);
+    request.filePhraseEnd = static_cast<std::size_t>(name.word.data() - first.data()) + name.word.size();
+    request.procedure = std::string(place.procedure);
+    request.firstLine = place.line;
+    if (requests_.runTable(request) != kRunSucceeded)
+        status = kRunFailed;
+    return status;
+}
+
+int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t& index,
+                                const Place& place)
+{
+    EngineCommand command{"USE", {}, std::string(place.procedure), place.line};
+    int status = kRunSucceeded;
+    if (!collectBlock(lines, index, place, false, "USE WITHOUT END", command.lines, status))
+        return kRunFailed;
+    if (commands_.runCommand(command) != kRunSucceeded)
+        status = kRunFailed;
+    return status;
+}
+
+int ProcedureRunner::execute(std::string_view arguments, const Place& place)
+{
+    const Argument name = takeArgument(arguments);
+    if (name.error) {
+        fail("EX REFUSED: CLOSING QUOTE MISSING", place);
+        return kRunFailed;
+    }
+    if (name.text.empty()) {
+        fail("EX WITHOUT A PROCEDURE NAME", place);
+        return kRunFailed;
+    }
+    // Our procedures have no variables to take parameters; say so rather
+    // than drop them unseen.
+    if (const auto parameters = win::trimBlanks(name.rest); !parameters.empty())
+        fail("EX PARAMETERS NOT USED: " + std::string(parameters), place);
+    return runNamed(name.text, &place);
+}
+
+int ProcedureRunner::deleteFile(std::string_view arguments, const Place& place)
+{
+    std::string problem;
+    const auto written = takePath(arguments, problem);
+    if (!written) {
+        fail("DEL " + problem, place);
+        return kRunFailed;
+    }
+    if (written->find_first_of("*?") != std::string::npos) {
+        fail("DEL REFUSED: ONE FILE NAME, NOT A MASK: " + *written, place);
+        return kRunFailed;
+    }
+    const auto path = resolveNoCase(*written);
+    if (!path) {
+        fail("DEL REFUSED: NO SUCH FILE: " + *written, place);
+        return kRunFailed;
+    }
+    std::error_code error;
+    const auto type = fs::symlink_status(*path, error).type();
+    if (error || type != fs::file_type::regular) {
+        const char* what = type == fs::file_type::directory ? "A DIRECTORY"
+                           : type == fs::file_type::symlink ? "A LINK"
+                                                            : "NOT A PLAIN FILE";
+        fail("DEL REFUSED: " + std::string(what) + ": " + *path, place);
+        return kRunFailed;
+    }
+    if (!fs::remove(*path, error) || error) {
+        fail("DEL FAILED: " + *path + ": " + (error ? error.message() : "NOT REMOVED"), place);
+        return kRunFailed;
+    }
+    return kRunSucceeded;
+}
+
+int ProcedureRunner::changeDirectory(std::string_view arguments, const Place& place)
+{
+    std::string problem;
+    const auto written = takePath(arguments, problem);
+    if (!written) {
+        fail("CD " + problem, place);
+        return kRunFailed;
+    }
+    const auto path = resolveNoCase(*written);
+    std::error_code error;
+    if (!path || !fs::is_directory(*path, error)) {
+        fail("CD REFUSED: NO SUCH DIRECTORY: " + *written, place);
+        return kRunFailed;
+    }
+    fs::current_path(*path, error);
+    if (error) {
+        fail("CD FAILED: " + *path + ": " + error.message(), place);
+        return kRunFailed;
+    }
+    return kRunSucceeded;
+}
+
+int ProcedureRunner::sendToShell(std::string_view command, const Place& place)
+{
+    command = trimLeading(command);
+    if (command.empty()) {
+        fail("ZOLSHELL LINE WITHOUT A SHELL COMMAND", place);
+        return kRunFailed;
+    }
+    // A procedure must not pass for the engine program in its own answers.
+    const auto wordEnd = std::find_if(command.begin(), command.end(), isShellSeparator);
+    const std::string_view first(command.begin(), wordEnd);
+    if (win::equalsNoCase(first, kEngineAnswerWord)) {
+        fail("ZOLSHELL LINE REFUSED: " + std::string(kEngineAnswerWord) +
+                 " LINES COME FROM THE ENGINE PROGRAM ONLY",
+             place);
+        return kRunFailed;
+    }
+    shell_.sendShellCommand(command);
+    return kRunSucceeded;
+}
+
+}  // namespace zolva::engine

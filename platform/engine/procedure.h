@@ -1,0 +1,174 @@
+// The procedure runner of the engine program: reads a procedure (.ZEX) and
+// carries out its lines, handing TABLE requests and engine commands on.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolva::engine {
+
+// Run results: 0 when everything ran, anything else when something failed.
+inline constexpr int kRunSucceeded = 0;
+inline constexpr int kRunFailed = 1;
+
+// Procedures may call procedures through EX down to this depth.
+inline constexpr int kMaxProcedureDepth = 16;
+
+// The first word of the engine program's own answers to zolshell (see
+// procedure_session.h). No shell command line of a procedure may begin with it.
+inline constexpr std::string_view kEngineAnswerWord = "ENGINE";
+
+// Where the texts of a run go: the engine's terminal. Texts are in the
+// engine's (OEM) character set and hold no line end.
+class EngineTerminal {
+public:
+    virtual ~EngineTerminal() = default;
+    // A terminal line: -TYPE texts, report lines written to the terminal.
+    virtual void putLine(std::string_view text) = 0;
+    // An engine message: an error, a warning or a notice.
+    virtual void message(std::string_view text) = 0;
+};
+
+// The channel to zolshell: each call is one shell command line, such as
+// "OUTPUT SHOW" or "SHELL STATBAR text", for the shell's interpreter.
+class ShellChannel {
+public:
+    virtual ~ShellChannel() = default;
+    virtual void sendShellCommand(std::string_view line) = 0;
+};
+
+// The channel of a run without zolshell: shell command lines are dropped.
+class DiscardingShellChannel final : public ShellChannel {
+public:
+    void sendShellCommand(std::string_view) override {}
+};
+
+// One TABLE request as the procedure holds it.
+struct TableRequest {
+    std::string fileName;            // the name after TABLE FILE, as written
+    std::vector<std::string> lines;  // from the TABLE FILE line to the END or RUN line, both
+                                     // included; dialogue lines (-*, -TYPE) left out
+    std::size_t filePhraseEnd = 0;   // position in lines[0] just past the file name: the
+                                     // word reader starts the request there
+    std::string procedure;           // the procedure's name, for messages
+    int firstLine = 0;               // line number of the TABLE FILE line in it (from 1)
+};
+
+// Runs TABLE requests, one at a time. Answers kRunSucceeded or a failure; it
+// issues its own messages.
+class RequestRunner {
+public:
+    virtual ~RequestRunner() = default;
+    virtual int runTable(const TableRequest& request) = 0;
+};
+
+// One engine command that the run hands on whole: SET and FILEDEF (one line)
+// and USE (its lines up to and including END).
+struct EngineCommand {
+    std::string verb;                // "SET", "FILEDEF" or "USE"
+    std::vector<std::string> lines;  // as written
+    std::string procedure;           // the procedure's name, for messages
+    int firstLine = 0;               // line number of the command's first line (from 1)
+};
+
+// Carries out the engine commands. Answers kRunSucceeded or a failure; it
+// issues its own messages.
+class CommandRunner {
+public:
+    virtual ~CommandRunner() = default;
+    virtual int runCommand(const EngineCommand& command) = 0;
+};
+
+// The command runner of an engine program whose settings blocks are not in
+// place: it refuses every command with a message, so that nothing is taken as
+// done that was not.
+class UnavailableCommandRunner final : public CommandRunner {
+public:
+    explicit UnavailableCommandRunner(EngineTerminal& terminal) : terminal_(terminal) {}
+    int runCommand(const EngineCommand& command) override;
+
+private:
+    EngineTerminal& terminal_;
+};
+
+// The place of a line for the end of a message: " (LINE n OF procedure)".
+std::string linePlace(std::string_view procedure, int line);
+
+// The path of the procedure file for name. A name with a directory is looked
+// for there only; a plain name along directories. The file name is matched
+// without regard to case; ".ZEX" is added when it has no extension. Only
+// regular files (or links to them) are found.
+std::optional<std::string> findProcedureFile(std::string_view name,
+                                             const std::vector<std::string>& directories);
+
+// The lines of a procedure's bytes: lines end with LF or CR LF, a last line
+// may lack its end, and a Ctrl-Z ends the text as it ends a DOS text file.
+std::vector<std::string> splitProcedureText(std::string_view text);
+
+// Runs procedures line by line. Each command that fails issues its message
+// and the run goes on with the next line, so that later lines (a DEL of the
+// procedure, a message to the shell) still run; the run's result is then a
+// failure. Lines the runner knows:
+//   -* comment            skipped
+//   -RUN                  nothing: every line is carried out as it is read
+//   -TYPE text            text to the terminal
+//   TABLE FILE name ...   the request up to END or RUN, to the request runner
+//   SET ..., FILEDEF ...  to the command runner; USE ... up to END likewise
+//   EX name [parameters]  runs the procedure name, found in the working directory
+//                         or along ZOLPATH (parameters are not used)
+//   DEL path              deletes one plain file (no directory, link or mask)
+//   CD directory          changes the working directory
+//   ZOLSHELL command      the command, as a shell command line, to the channel
+//                         (one that begins with kEngineAnswerWord is refused)
+// The last name of a DEL or CD path is matched without regard to case.
+// Commands are recognised without regard to case; a blank line does nothing.
+// A name or path may be written in double quotes when it holds blanks.
+// Dialogue lines (-*, -TYPE) inside a request or a USE are carried out as
+// they are read and left out of it; a -RUN there drops the unended request.
+class ProcedureRunner {
+public:
+    ProcedureRunner(RequestRunner& requests, CommandRunner& commands, EngineTerminal& terminal,
+                    ShellChannel& shell);
+
+    // Runs the procedure file name, found as EX finds it (in the working
+    // directory, then along ZOLPATH).
+    int runFile(std::string_view name);
+    // Runs the lines of a procedure that has no file (standard input, lines
+    // sent by the shell); name stands for it in messages.
+    int runLines(std::span<const std::string> lines, std::string_view name);
+    // Runs one command line as typed (a leading ESC is dropped).
+    int runCommandLine(std::string_view line);
+
+private:
+    struct Place;
+    int runNamed(std::string_view name, const Place* caller);
+    int runProcedure(std::span<const std::string> lines, std::string_view name);
+    int runLine(std::span<const std::string> lines, std::size_t& index, std::string_view name);
+    int runDialogueLine(std::string_view line, const Place& place);
+    // Gathers the lines of a TABLE request or a USE command from lines[index]
+    // to its END (or RUN), leaving index after them. False when it has none:
+    // the message says unended.
+    bool collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place,
+                      bool endsAtRun, std::string_view unended, std::vector<std::string>& block,
+                      int& status);
+    int collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int execute(std::string_view arguments, const Place& place);
+    int deleteFile(std::string_view arguments, const Place& place);
+    int changeDirectory(std::string_view arguments, const Place& place);
+    int sendToShell(std::string_view command, const Place& place);
+    void fail(std::string_view text, const Place& place);
+
+    RequestRunner& requests_;
+    CommandRunner& commands_;
+    EngineTerminal& terminal_;
+    ShellChannel& shell_;
+    std::vector<std::string> running_;  // full paths of the procedure files now running
+    int depth_ = 0;                     // procedures now running, files or not
+};
+
+}  // namespace zolva::engine

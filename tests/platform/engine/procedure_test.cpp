@@ -1,0 +1,396 @@
+// The procedure runner: which lines it carries out, what it hands on, and the
+// messages and results of what it refuses.
+#include "platform/engine/procedure.h"
+#include "platform/engine/procedure_library.h"
+#include "platform/win/environment.h"
+#include "platform/win/modules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zolva::engine;
+
+namespace {
+
+struct RecordingTerminal : EngineTerminal {
+    void putLine(std::string_view text) override { lines.emplace_back(text); }
+    void message(std::string_view text) override { messages.emplace_back(text); }
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+};
+
+struct RecordingShell : ShellChannel {
+    void sendShellCommand(std::string_view line) override { commands.emplace_back(line); }
+    std::vector<std::string> commands;
+};
+
+struct FakeRequests : RequestRunner {
+    int runTable(const TableRequest& request) override
+    {
+        got.push_back(request);
+        return answer;
+    }
+    std::vector<TableRequest> got;
+    int answer = kRunSucceeded;
+};
+
+struct FakeCommands : CommandRunner {
+    int runCommand(const EngineCommand& command) override
+    {
+        got.push_back(command);
+        return answer;
+    }
+    std::vector<EngineCommand> got;
+    int answer = kRunSucceeded;
+};
+
+using Lines = std::vector<std::string>;
+
+// Each test runs in a directory of its own, made the working directory, with
+// ZOLPATH unset; both are put back afterwards.
+class ProcedureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = fs::current_path();
+        savedZolpath_ = zolva::win::environmentVariable(zolva::win::env::ZOLPATH);
+        zolva::win::unsetEnvironmentVariable(zolva::win::env::ZOLPATH);
+        root_ = fs::temp_directory_path() / ("zolva-procedure-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        fs::current_path(root_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved_);
+        if (savedZolpath_)
+            zolva::win::setEnvironmentVariable(zolva::win::env::ZOLPATH, *savedZolpath_);
+        else
+            zolva::win::unsetEnvironmentVariable(zolva::win::env::ZOLPATH);
+        fs::remove_all(root_);
+    }
+
+    // An empty directory and no records, for the next case of a table.
+    void freshStart()
+    {
+        TearDown();
+        SetUp();
+        terminal_ = {};
+        shell_ = {};
+        requests_ = {};
+        commands_ = {};
+    }
+
+    void write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = root_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    int run(const std::string& name)
+    {
+        ProcedureRunner runner(requests_, commands_, terminal_, shell_);
+        return runner.runFile(name);
+    }
+
+    // Every message holds its expected part, in order, and there are no others.
+    void expectMessages(const Lines& expected)
+    {
+        ASSERT_EQ(terminal_.messages.size(), expected.size())
+            << "messages: " << testing::PrintToString(terminal_.messages);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NE(terminal_.messages[i].find(expected[i]), std::string::npos)
+                << "message " << i << ": " << terminal_.messages[i] << "\nexpected: " << expected[i];
+    }
+
+    fs::path root_;
+    fs::path saved_;
+    std::optional<std::string> savedZolpath_;
+    RecordingTerminal terminal_;
+    RecordingShell shell_;
+    FakeRequests requests_;
+    FakeCommands commands_;
+};
+
+TEST_F(ProcedureTest, RunsAndHandsOnTheLinesOfSmallProcedures)
+{
+    struct Request {
+        std::string fileName;
+        Lines lines;
+    };
+    struct Command {
+        std::string verb;
+        Lines lines;
+    };
+    struct Case {
+        const char* name;
+        std::string target;  // the procedure run
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string zolpath;
+        int status;
+        Lines typed;
+        std::vector<Request> requests;
+        std::vector<Command> commands;
+        Lines shell;
+        Lines messages;
+    };
+    const std::vector<Case> cases = {
+        {"comments and -TYPE",
+         "P.ZEX", {{"P.ZEX", "-* a comment\n-*no blank\n   -* indented\n-TYPE hello\n-type  two blanks\n-TYPE\n"}},
+         "", kRunSucceeded, {"hello", " two blanks", ""}, {}, {}, {}, {}},
+        {"a request up to END, CR LF lines, dialogue lines inside",
+         "P.ZEX", {{"P.ZEX", "TABLE FILE SALES\r\n-* note\r\nPRINT UNITS\r\n-TYPE inside\r\n\r\nend\r\n"}},
+         "", kRunSucceeded, {"inside"}, {{"SALES", {"TABLE FILE SALES", "PRINT UNITS", "", "end"}}}, {},
+         {}, {}},
+        {"two requests, the first ended by RUN",
+         "P.ZEX", {{"P.ZEX", "table file sales print units\nBY REGION\nRUN\n-TYPE between\nTABLE FILE Products\n"
+                    "PRINT *\nEND\n"}},
+         "", kRunSucceeded, {"between"},
+         {{"sales", {"table file sales print units", "BY REGION", "RUN"}},
+          {"Products", {"TABLE FILE Products", "PRINT *", "END"}}},
+         {}, {}, {}},
+        {"a request without END at the end of the file",
+         "P.ZEX", {{"P.ZEX", "-TYPE before\nTABLE FILE SALES\nPRINT UNITS\n"}},
+         "", kRunFailed, {"before"}, {}, {}, {},
+         {"TABLE REQUEST WITHOUT END OR RUN (LINE 2 OF P.ZEX)"}},
+        {"a request without its file name is skipped whole",
+         "P.ZEX", {{"P.ZEX", "TABLE SALES\nEX NOSUCH\nEND\n-TYPE after\n"}},
+         "", kRunFailed, {"after"}, {}, {}, {}, {"TABLE REQUEST WITHOUT FILE NAME (LINE 1 OF P.ZEX)"}},
+        {"-RUN inside a request drops it",
+         "P.ZEX", {{"P.ZEX", "TABLE FILE SALES\nPRINT UNITS\n-RUN\nTABLE FILE SALES\nEND\n"}},
+         "", kRunFailed, {}, {{"SALES", {"TABLE FILE SALES", "END"}}}, {}, {},
+         {"TABLE REQUEST WITHOUT END OR RUN BEFORE -RUN (LINE 1 OF P.ZEX)"}},
+        {"unknown commands fail the run, which goes on",
+         "P.ZEX", {{"P.ZEX", "-TYPE one\nFROB X\n-TYPE two\n-FROB\nEND\n"}},
+         "", kRunFailed, {"one", "two"}, {}, {}, {},
+         {"UNKNOWN COMMAND: FROB (LINE 2 OF P.ZEX)", "UNKNOWN COMMAND: -FROB (LINE 4 OF P.ZEX)",
+          "UNKNOWN COMMAND: END (LINE 5 OF P.ZEX)"}},
+        {"SET, FILEDEF and USE go to the command runner",
+         "P.ZEX", {{"P.ZEX", "set page=off\nFILEDEF OUT DISK out.dat\nUse\nsales.dat AS SALES\n-* x\nEND\n"}},
+         "", kRunSucceeded, {}, {},
+         {{"SET", {"set page=off"}},
+          {"FILEDEF", {"FILEDEF OUT DISK out.dat"}},
+          {"USE", {"Use", "sales.dat AS SALES", "END"}}},
+         {}, {}},
+        {"USE without END",
+         "P.ZEX", {{"P.ZEX", "USE\nsales.dat\n"}}, "", kRunFailed, {}, {}, {}, {},
+         {"USE WITHOUT END (LINE 1 OF P.ZEX)"}},
+        {"EX of nested procedures, names without regard to case",
+         "MAIN.ZEX", {{"MAIN.ZEX", "-TYPE main\nEX sub\nEX lib/helper\nEX \"two words.zex\"\n-TYPE back\n"},
+          {"sub.zex", "-TYPE sub\n"},
+          {"lib/HELPER.Zex", "-TYPE helper\n"},
+          {"Two Words.ZEX", "-TYPE quoted\n"}},
+         "", kRunSucceeded, {"main", "sub", "helper", "quoted", "back"}, {}, {}, {}, {}},
+        {"EX along ZOLPATH",
+         "MAIN.ZEX", {{"MAIN.ZEX", "EX FAR\n"}, {"one/x.txt", ""}, {"two/far.zex", "-TYPE far\n"}},
+         "one;two", kRunSucceeded, {"far"}, {}, {}, {}, {}},
+        {"EX recursion is refused",
+         "A.ZEX", {{"A.ZEX", "-TYPE a\nEX B\n-TYPE a again\n"}, {"B.ZEX", "EX ./a.zex\n-TYPE b\n"}},
+         "", kRunFailed, {"a", "b", "a again"}, {}, {}, {},
+         {"EX REFUSED: PROCEDURE IS ALREADY RUNNING: ./A.ZEX (LINE 1 OF B.ZEX)"}},
+        {"EX of a missing procedure",
+         "P.ZEX", {{"P.ZEX", "EX NOSUCH\n-TYPE after\nEX\n"}},
+         "", kRunFailed, {"after"}, {}, {}, {},
+         {"PROCEDURE NOT FOUND: NOSUCH (LINE 1 OF P.ZEX)", "EX WITHOUT A PROCEDURE NAME (LINE 3 OF P.ZEX)"}},
+        {"EX parameters are reported as not used",
+         "P.ZEX", {{"P.ZEX", "EX SUB A=1\n"}, {"SUB.ZEX", "-TYPE sub\n"}},
+         "", kRunSucceeded, {"sub"}, {}, {}, {}, {"EX PARAMETERS NOT USED: A=1 (LINE 1 OF P.ZEX)"}},
+        {"ZOLSHELL lines reach the shell channel",
+         "P.ZEX", {{"P.ZEX", "ZOLSHELL OUTPUT SHOW\nzolshell   STATBAR  two  blanks \nZOLSHELL\n"
+                    "ZOLSHELL ENGINE DONE 0\nZOLSHELL engine,DONE 0\n"}},
+         "", kRunFailed, {}, {}, {}, {"OUTPUT SHOW", "STATBAR  two  blanks "},
+         {"ZOLSHELL LINE WITHOUT A SHELL COMMAND (LINE 3 OF P.ZEX)",
+          "ZOLSHELL LINE REFUSED: ENGINE LINES COME FROM THE ENGINE PROGRAM ONLY (LINE 4 OF P.ZEX)",
+          "ZOLSHELL LINE REFUSED: ENGINE LINES COME FROM THE ENGINE PROGRAM ONLY (LINE 5 OF P.ZEX)"}},
+        {"a last line needs no line end",
+         "P.ZEX", {{"P.ZEX", "-TYPE a\r\n-TYPE b"}}, "", kRunSucceeded, {"a", "b"}, {}, {}, {}, {}},
+        {"nothing after Ctrl-Z runs",
+         "P.ZEX", {{"P.ZEX", "-TYPE a\r\n\x1A-TYPE b\r\nFROB\r\n"}}, "", kRunSucceeded, {"a"}, {}, {}, {}, {}},
+        {"a missing procedure file",
+         "NOSUCH", {}, "", kRunFailed, {}, {}, {}, {}, {"PROCEDURE NOT FOUND: NOSUCH"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        for (const auto& [name, text] : c.files)
+            write(name, text);
+        if (!c.zolpath.empty())
+            zolva::win::setEnvironmentVariable(zolva::win::env::ZOLPATH, c.zolpath);
+
+        EXPECT_EQ(run(c.target), c.status);
+        EXPECT_EQ(terminal_.lines, c.typed);
+        ASSERT_EQ(requests_.got.size(), c.requests.size());
+        for (std::size_t i = 0; i < c.requests.size(); ++i) {
+            EXPECT_EQ(requests_.got[i].fileName, c.requests[i].fileName);
+            EXPECT_EQ(requests_.got[i].lines, c.requests[i].lines);
+        }
+        ASSERT_EQ(commands_.got.size(), c.commands.size());
+        for (std::size_t i = 0; i < c.commands.size(); ++i) {
+            EXPECT_EQ(commands_.got[i].verb, c.commands[i].verb);
+            EXPECT_EQ(commands_.got[i].lines, c.commands[i].lines);
+        }
+        EXPECT_EQ(shell_.commands, c.shell);
+        expectMessages(c.messages);
+    }
+}
+
+TEST_F(ProcedureTest, ARequestCarriesWhereItStandsAndWhereItsFilePhraseEnds)
+{
+    write("P.ZEX", "-* first\n  TABLE  FILE  SALES  PRINT UNITS\nEND\n");
+    EXPECT_EQ(run("p"), kRunSucceeded);
+    ASSERT_EQ(requests_.got.size(), 1u);
+    const TableRequest& request = requests_.got[0];
+    EXPECT_EQ(request.procedure, "P.ZEX");
+    EXPECT_EQ(request.firstLine, 2);
+    EXPECT_EQ(request.lines[0].substr(request.filePhraseEnd), "  PRINT UNITS");
+}
+
+TEST_F(ProcedureTest, FailuresOfTheRunnersFailTheRunAndItGoesOn)
+{
+    write("P.ZEX", "TABLE FILE SALES\nEND\nSET PAGE=OFF\n-TYPE still here\n");
+    requests_.answer = kRunFailed;
+    commands_.answer = kRunFailed;
+    EXPECT_EQ(run("P.ZEX"), kRunFailed);
+    EXPECT_EQ(requests_.got.size(), 1u);
+    EXPECT_EQ(commands_.got.size(), 1u);
+    EXPECT_EQ(terminal_.lines, Lines{"still here"});
+}
+
+TEST_F(ProcedureTest, DelRemovesOnePlainFileAndSaysWhatItRefuses)
+{
+    write("junk.dat", "x");
+    write("with blank.dat", "x");
+    write("other blank.dat", "x");
+    write("keep.dat", "x");
+    fs::create_directory(root_ / "sub");
+    fs::create_symlink(root_ / "keep.dat", root_ / "link.dat");
+    write("P.ZEX",
+          "DEL JUNK.DAT\nDEL \"with blank.dat\"\nDEL other blank.dat\nDEL sub\nDEL link.dat\n"
+          "DEL nosuch.dat\nDEL *.dat\nDEL\nDEL \"keep.dat\" extra\nDEL P.ZEX\n");
+    EXPECT_EQ(run("P.ZEX"), kRunFailed);
+    expectMessages({"DEL REFUSED: A DIRECTORY: sub (LINE 4 OF P.ZEX)",
+                    "DEL REFUSED: A LINK: link.dat (LINE 5 OF P.ZEX)",
+                    "DEL REFUSED: NO SUCH FILE: nosuch.dat (LINE 6 OF P.ZEX)",
+                    "DEL REFUSED: ONE FILE NAME, NOT A MASK: *.dat (LINE 7 OF P.ZEX)",
+                    "DEL WITHOUT A PATH (LINE 8 OF P.ZEX)",
+                    "DEL REFUSED: TEXT AFTER THE QUOTED PATH (LINE 9 OF P.ZEX)"});
+    EXPECT_FALSE(fs::exists(root_ / "junk.dat"));
+    EXPECT_FALSE(fs::exists(root_ / "with blank.dat"));
+    EXPECT_FALSE(fs::exists(root_ / "other blank.dat"));
+    EXPECT_FALSE(fs::exists(root_ / "P.ZEX")) << "a procedure may delete itself last";
+    EXPECT_TRUE(fs::is_directory(root_ / "sub"));
+    EXPECT_TRUE(fs::is_symlink(root_ / "link.dat"));
+    EXPECT_TRUE(fs::exists(root_ / "keep.dat"));
+}
+
+TEST_F(ProcedureTest, CdChangesTheDirectoryThatLaterLinesSee)
+{
+    write("Work/inner.zex", "-TYPE inner\n");
+    write("P.ZEX", "CD nosuch\nCD work\nEX INNER\nCD\n");
+    EXPECT_EQ(run("P.ZEX"), kRunFailed);
+    EXPECT_EQ(terminal_.lines, Lines{"inner"});
+    expectMessages({"CD REFUSED: NO SUCH DIRECTORY: nosuch (LINE 1 OF P.ZEX)",
+                    "CD WITHOUT A PATH (LINE 4 OF P.ZEX)"});
+    EXPECT_EQ(fs::current_path(), fs::canonical(root_ / "Work"));
+}
+
+TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
+{
+    write("SUB.ZEX", "-TYPE sub\n");
+    ProcedureRunner runner(requests_, commands_, terminal_, shell_);
+    EXPECT_EQ(runner.runCommandLine("\x1B" "EX sub"), kRunSucceeded);
+    EXPECT_EQ(runner.runCommandLine("PASS"), kRunFailed);
+    const Lines lines{"-TYPE one", "TABLE FILE SALES", "END"};
+    EXPECT_EQ(runner.runLines(lines, "EDITOR"), kRunSucceeded);
+    EXPECT_EQ(terminal_.lines, (Lines{"sub", "one"}));
+    ASSERT_EQ(requests_.got.size(), 1u);
+    EXPECT_EQ(requests_.got[0].procedure, "EDITOR");
+    expectMessages({"UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)"});
+}
+
+TEST_F(ProcedureTest, NestingHasALimit)
+{
+    // A chain of distinct procedures, each calling the next, deeper than allowed.
+    for (int i = 0; i <= kMaxProcedureDepth; ++i)
+        write("P" + std::to_string(i) + ".ZEX", "EX P" + std::to_string(i + 1) + "\n");
+    write("P" + std::to_string(kMaxProcedureDepth + 1) + ".ZEX", "-TYPE bottom\n");
+    EXPECT_EQ(run("P0"), kRunFailed);
+    EXPECT_TRUE(terminal_.lines.empty());
+    expectMessages({"EX REFUSED: PROCEDURES NESTED DEEPER THAN 16: P16"});
+}
+
+TEST(ProcedureText, SplitsAtLineEndsAndStopsAtCtrlZ)
+{
+    EXPECT_EQ(splitProcedureText(""), Lines{});
+    EXPECT_EQ(splitProcedureText("a\nb\r\n\r\nc"), (Lines{"a", "b", "", "c"}));
+    EXPECT_EQ(splitProcedureText("a\r\n\x1A\r\n"), Lines{"a"});
+    EXPECT_EQ(splitProcedureText("a\rb\n"), Lines{"a\rb"});
+}
+
+// The runner over libzvtable.so never reports a request as run while the
+// library cannot run it.
+class LibraryRunnerTest : public ::testing::Test {
+protected:
+    TableRequest request() const
+    {
+        TableRequest r;
+        r.fileName = "SALES";
+        r.lines = {"TABLE FILE SALES", "PRINT UNITS", "END"};
+        r.filePhraseEnd = 16;
+        r.procedure = "X.ZEX";
+        r.firstLine = 3;
+        return r;
+    }
+    RecordingTerminal terminal_;
+};
+
+TEST_F(LibraryRunnerTest, RefusesWhenTheLibraryIsMissing)
+{
+    const fs::path empty = fs::temp_directory_path() / ("zolva-nolib-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    LibraryRequestRunner runner(terminal_, empty.string());
+    EXPECT_EQ(runner.runTable(request()), kRunFailed);
+    EXPECT_EQ(runner.runTable(request()), kRunFailed);
+    fs::remove_all(empty);
+    ASSERT_EQ(terminal_.messages.size(), 2u);
+    EXPECT_TRUE(terminal_.messages[0].starts_with("TABLE REQUEST NOT RUN: libzvtable.so CANNOT BE LOADED: "))
+        << terminal_.messages[0];
+    EXPECT_TRUE(terminal_.messages[0].ends_with(" (LINE 3 OF X.ZEX)")) << terminal_.messages[0];
+}
+
+TEST_F(LibraryRunnerTest, RefusesWhileTheLibraryCannotRunARequest)
+{
+    if (!fs::exists(fs::path(ZOLVA_BINDIR) / "libzvtable.so"))
+        GTEST_SKIP() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
+    const auto probe = zolva::win::LoadLibrary("ZVTABLE", ZOLVA_BINDIR);
+    ASSERT_TRUE(probe) << probe.error;
+    const bool hasEntries = zolva::win::GetProcAddress(probe.handle, "TABCTL") != nullptr &&
+                            zolva::win::GetProcAddress(probe.handle, "ZVTABLE") != nullptr;
+    zolva::win::FreeLibrary(probe.handle);
+
+    LibraryRequestRunner library(terminal_, ZOLVA_BINDIR);
+    FakeCommands commands;
+    DiscardingShellChannel shell;
+    ProcedureRunner runner(library, commands, terminal_, shell);
+    const Lines lines{"TABLE FILE SALES", "PRINT UNITS", "END"};
+    EXPECT_EQ(runner.runLines(lines, "X.ZEX"), kRunFailed);
+    ASSERT_EQ(terminal_.messages.size(), 1u);
+    const std::string& message = terminal_.messages[0];
+    EXPECT_TRUE(message.starts_with("TABLE REQUEST NOT RUN: ")) << message;
+    if (!hasEntries) {
+        EXPECT_NE(message.find("libzvtable.so HAS NO ENTRY POINT"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(message.ends_with(" (LINE 1 OF X.ZEX)")) << message;
+}
+
+}  // namespace
