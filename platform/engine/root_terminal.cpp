@@ -1,0 +1,343 @@
+// The engine's terminal output: line control applied and lines written to the
+// current destination (standard output, printer file, viewer file, memory).
+#include "platform/engine/root_terminal.h"
+
+#include "platform/win/directories.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+namespace zolva::engine {
+
+namespace {
+
+// The name of the viewer's report files in the private directory, before the
+// six characters that make each one unique.
+constexpr std::string_view viewerFilePrefix = "report-";
+
+// What a destination needs to show a line: the line-control character and
+// the line's cleaned text.
+struct OutputLine {
+    char control = ' ';
+    std::string text;
+};
+
+OutputLine splitLine(std::string_view line)
+{
+    OutputLine out;
+    if (line.empty())
+        return out;
+    switch (line.front()) {
+    case '0':
+    case '1':
+    case '+':
+        out.control = line.front();
+        break;
+    default:
+        break;
+    }
+    out.text.assign(line.substr(1));
+    for (char& c : out.text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = ' ';
+    }
+    const auto last = out.text.find_last_not_of(' ');
+    out.text.erase(last == std::string::npos ? 0 : last + 1);
+    return out;
+}
+
+// The characters a text destination receives for one line. pageBreak is what
+// a new page becomes there.
+std::string renderLine(const OutputLine& line, std::string_view pageBreak)
+{
+    std::string out;
+    switch (line.control) {
+    case '0':
+        out = "\n";
+        break;
+    case '1':
+        out = pageBreak;
+        break;
+    case '+':
+        if (line.text.empty())
+            return out;
+        break;
+    default:
+        break;
+    }
+    out += line.text;
+    out += '\n';
+    return out;
+}
+
+class Destination {
+public:
+    virtual ~Destination() = default;
+    virtual TerminalKind kind() const = 0;
+    // False, with error set, when the line could not be written.
+    virtual bool write(std::string_view raw, const OutputLine& line, std::string& error) = 0;
+    virtual bool flush(std::string& /*error*/) { return true; }
+    // Writes what is held back and releases the destination.
+    virtual bool finish(std::string& /*error*/) { return true; }
+};
+
+class StandardOutput final : public Destination {
+public:
+    TerminalKind kind() const override { return TerminalKind::standardOutput; }
+
+    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    {
+        const std::string out = renderLine(line, "\n");
+        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+            error = std::string("cannot write to standard output: ") + std::strerror(errno);
+            std::clearerr(stdout);
+            return false;
+        }
+        // The workbench reads the program's output as it comes.
+        return flush(error);
+    }
+
+    bool flush(std::string& error) override
+    {
+        if (std::fflush(stdout) != 0) {
+            error = std::string("cannot write to standard output: ") + std::strerror(errno);
+            std::clearerr(stdout);
+            return false;
+        }
+        return true;
+    }
+
+    bool finish(std::string& error) override { return flush(error); }
+};
+
+// The printer file is held in memory and written once, when it is finished,
+// so that a report cut short never replaces the file.
+class PrinterFile final : public Destination {
+public:
+    explicit PrinterFile(std::string path) : path_(std::move(path)) {}
+
+    TerminalKind kind() const override { return TerminalKind::printerFile; }
+
+    bool write(std::string_view, const OutputLine& line, std::string&) override
+    {
+        contents_ += renderLine(line, "\f");
+        return true;
+    }
+
+    bool finish(std::string& error) override
+    {
+        const auto written = win::writeFileReplacing(path_, contents_);
+        contents_.clear();
+        if (!written) {
+            error = written.error;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string path_;
+    std::string contents_;
+};
+
+// The viewer's report file is a new file of our own, filled as lines come so
+// that the viewer can show a report under way. A file that missed a line is
+// removed when it is finished rather than left looking complete.
+class ViewerFile final : public Destination {
+public:
+    explicit ViewerFile(win::PrivateFile file) : file_(std::move(file)) {}
+
+    TerminalKind kind() const override { return TerminalKind::viewer; }
+    const std::string& path() const { return file_.path(); }
+
+    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    {
+        if (failed_) {
+            error = failure_;
+            return false;
+        }
+        const std::string out = renderLine(line, "\f");
+        if (out.empty() || file_.write(out))
+            return true;
+        failed_ = true;
+        failure_ = file_.error();
+        error = failure_;
+        return false;
+    }
+
+    bool finish(std::string& error) override
+    {
+        if (!file_.close() && !failed_) {
+            failed_ = true;
+            failure_ = file_.error();
+        }
+        if (failed_) {
+            ::unlink(file_.path().c_str());
+            error = failure_ + "; the report file was removed";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    win::PrivateFile file_;
+    bool failed_ = false;
+    std::string failure_;
+};
+
+class Memory final : public Destination {
+public:
+    Memory(std::vector<std::string>& lines, std::string& text) : lines_(lines), text_(text) {}
+
+    TerminalKind kind() const override { return TerminalKind::memory; }
+
+    bool write(std::string_view raw, const OutputLine& line, std::string&) override
+    {
+        lines_.emplace_back(raw);
+        text_ += renderLine(line, "\f");
+        return true;
+    }
+
+private:
+    std::vector<std::string>& lines_;
+    std::string& text_;
+};
+
+// The one terminal of the engine program. The engine is single-threaded.
+struct Terminal {
+    std::unique_ptr<Destination> current = std::make_unique<StandardOutput>();
+    std::string lastError;
+    std::vector<std::string> capturedLines;
+    std::string capturedText;
+};
+
+Terminal& terminal()
+{
+    static Terminal instance;
+    return instance;
+}
+
+// Why a printer file could not be written at path, found before the report
+// rather than after it: empty when nothing stands in the way that can be seen
+// now.
+std::string printerFileProblem(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path file(path);
+    if (fs::is_directory(file, ignored))
+        return "the printer file " + path + " is a directory";
+    const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(directory, ignored))
+        return "cannot write the printer file " + path + ": no directory " + directory.string();
+    if (::access(directory.c_str(), W_OK) != 0)
+        return "cannot write the printer file " + path + ": " + std::strerror(errno);
+    return {};
+}
+
+int32_t writeLine(std::string_view raw)
+{
+    Terminal& t = terminal();
+    t.lastError.clear();
+    return t.current->write(raw, splitLine(raw), t.lastError) ? 0 : 1;
+}
+
+}  // namespace
+
+int32_t rtPutText(std::string_view text)
+{
+    return writeLine(text);
+}
+
+int32_t rtBlankLine()
+{
+    return writeLine(" ");
+}
+
+int32_t rtLineEnd()
+{
+    Terminal& t = terminal();
+    t.lastError.clear();
+    return t.current->flush(t.lastError) ? 0 : 1;
+}
+
+TerminalResult setTerminalDestination(TerminalKind kind, std::string_view path)
+{
+    Terminal& t = terminal();
+    TerminalResult result;
+    std::string finishError;
+    if (!t.current->finish(finishError))
+        result.error = finishError;
+    t.current = std::make_unique<StandardOutput>();
+
+    auto addError = [&result](const std::string& error) {
+        result.error = result.error.empty() ? error : result.error + "; " + error;
+    };
+    switch (kind) {
+    case TerminalKind::standardOutput:
+        break;
+    case TerminalKind::printerFile:
+        if (path.empty()) {
+            addError("no printer file was named");
+            break;
+        }
+        result.path.assign(path);
+        if (const std::string problem = printerFileProblem(result.path); !problem.empty()) {
+            addError(problem);
+            result.path.clear();
+            break;
+        }
+        t.current = std::make_unique<PrinterFile>(result.path);
+        break;
+    case TerminalKind::viewer: {
+        win::PrivateFile file = win::createUniquePrivateFile(viewerFilePrefix);
+        if (!file) {
+            addError(file.error());
+            break;
+        }
+        auto viewer = std::make_unique<ViewerFile>(std::move(file));
+        result.path = viewer->path();
+        t.current = std::move(viewer);
+        break;
+    }
+    case TerminalKind::memory:
+        t.capturedLines.clear();
+        t.capturedText.clear();
+        t.current = std::make_unique<Memory>(t.capturedLines, t.capturedText);
+        break;
+    }
+    return result;
+}
+
+TerminalResult closeTerminalDestination()
+{
+    return setTerminalDestination(TerminalKind::standardOutput);
+}
+
+TerminalKind terminalDestination()
+{
+    return terminal().current->kind();
+}
+
+const std::string& terminalError()
+{
+    return terminal().lastError;
+}
+
+const std::vector<std::string>& capturedTerminalLines()
+{
+    return terminal().capturedLines;
+}
+
+const std::string& capturedTerminalText()
+{
+    return terminal().capturedText;
+}
+
+}  // namespace zolva::engine

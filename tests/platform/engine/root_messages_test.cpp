@@ -1,0 +1,252 @@
+// Engine messages: the message file beside the library holds every number the
+// engine raises, the count messages hold their FORMAT texts where the TABLE
+// driver takes them, inserts are placed, and a missing file or number falls back.
+#include "platform/engine/root_format.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zolva::engine;
+
+namespace {
+
+constexpr const char* messagesVariable = "ZOLVA_MESSAGES";
+
+class RootMessages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* named = std::getenv(messagesVariable);
+        hadNamed_ = named != nullptr;
+        if (named)
+            savedNamed_ = named;
+        ::unsetenv(messagesVariable);
+        reloadMessages();
+        root_ = fs::temp_directory_path() / ("zolva-messages-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override
+    {
+        closeTerminalDestination();
+        if (hadNamed_)
+            ::setenv(messagesVariable, savedNamed_.c_str(), 1);
+        else
+            ::unsetenv(messagesVariable);
+        reloadMessages();
+        fs::remove_all(root_);
+    }
+
+    // Makes a message file of these lines the one in use.
+    void useMessageFile(const std::string& contents)
+    {
+        const fs::path path = root_ / "test.msg";
+        std::ofstream(path, std::ios::binary) << contents;
+        ::setenv(messagesVariable, path.c_str(), 1);
+        reloadMessages();
+    }
+
+    fs::path root_;
+    std::string savedNamed_;
+    bool hadNamed_ = false;
+};
+
+TEST_F(RootMessages, FileBesideTheLibraryHoldsEveryNumberTheEngineRaises)
+{
+    EXPECT_EQ(messageFilePath(), std::string(ZOLVA_BINDIR) + "/engine.msg");
+    const MessageFileReport& report = messageFileReport();
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    for (const std::string& problem : report.problems)
+        ADD_FAILURE() << report.path << " " << problem;
+
+    // The numbers raised by request compilation, retrieval and sort, and by
+    // formatting, output, HOLD files and style sheets.
+    const std::vector<std::pair<int32_t, int32_t>> ranges = {
+        {2, 25}, {26, 26}, {27, 33}, {34, 34}, {36, 39}, {43, 44}, {54, 54}, {60, 60}, {63, 63},
+        {65, 65}, {67, 67}, {70, 70}, {80, 81}, {83, 85}, {89, 89}, {91, 92}, {95, 96}, {98, 98},
+        {106, 107}, {125, 125}, {128, 129}, {135, 135}, {138, 138}, {144, 145}, {147, 147},
+        {153, 153}, {158, 158}, {160, 160}, {169, 169}, {209, 210}, {226, 226}, {229, 229},
+        {232, 232}, {237, 237}, {243, 243}, {246, 246}, {253, 253}, {258, 259}, {262, 262},
+        {269, 269}, {282, 282}, {325, 326}, {341, 345}, {349, 351}, {370, 370}, {403, 403},
+        {417, 417}, {501, 501}, {553, 553}, {580, 580}, {591, 591}, {731, 731}, {757, 757},
+        {762, 763}, {777, 777}, {847, 847}, {915, 915}, {1051, 1051}, {3201, 3205},
+        {3207, 3212}, {3214, 3214}, {3217, 3220}, {3222, 3224}, {3227, 3227}, {10003, 10003},
+        {10034, 10034}, {10052, 10053}, {10212, 10219}, {10222, 10228}, {33068, 33069},
+    };
+    for (const auto& [first, last] : ranges) {
+        for (int32_t number = first; number <= last; ++number) {
+            EXPECT_TRUE(hasMessage(number)) << "message " << number;
+            const std::string text = messageText(number);
+            EXPECT_TRUE(std::none_of(text.begin(), text.end(), ::islower))
+                << "message " << number << " is not upper case: " << text;
+        }
+    }
+}
+
+// Takes a count message's FORMAT text as the TABLE driver does: the message
+// loaded into its 100-byte buffer, the text from a fixed character on.
+TEST_F(RootMessages, CountMessagesHoldTheirFormatWhereTheDriverTakesIt)
+{
+    struct Case {
+        int32_t number;
+        size_t character;     // where the FORMAT text begins
+        bool blankedFirst;    // the driver sets that character to its blank line control
+        std::vector<FormatValue> values;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {10223, 16, false, {1200, 37}, "  PASS RECORDS=    1200  LINES=      37"},
+        {10226, 16, false, {37}, "  MATRIX LINES=      37"},
+        {10227, 17, false, {1200, 12}, "  RECORDS=    1200  POINTS=      12"},
+        {33068, 15, true, {1200, 37}, "  RECORDS=    1200  LINES=      37"},
+        {33069, 15, true, {5, 2}, "  SECOND RECORDS=       5  LINES=       2"},
+    };
+    for (const Case& c : cases) {
+        std::array<char, 100> buffer{};
+        const int32_t length = rtMessageText(c.number, buffer, 1);
+        EXPECT_GT(length, static_cast<int32_t>(c.character)) << c.number;
+        EXPECT_LE(messageText(c.number).size(), buffer.size()) << c.number;
+        if (c.blankedFirst)
+            buffer[c.character - 1] = ' ';
+        const std::string_view format(buffer.data() + c.character - 1, buffer.size() - c.character + 1);
+        const FormattedLine line = formatLine(format, c.values);
+        EXPECT_EQ(line.result.status, FormatStatus::ok)
+            << c.number << ": " << formatStatusName(line.result.status) << " at "
+            << line.result.position;
+        EXPECT_EQ(line.text, c.line) << c.number;
+    }
+}
+
+// For a report wider than 80 the driver copies the tail of 10224, from its
+// 17th character, over the 33068 text from its 66th, and formats three values.
+TEST_F(RootMessages, WideReportCountsJoinTheTailOf10224)
+{
+    std::array<char, 100> counts{};
+    rtMessageText(33068, counts, 1);
+    counts[14] = ' ';
+    std::array<char, 130> textArea{};
+    rtMessageText(10224, textArea, 1);
+    std::copy_n(textArea.begin() + 16, counts.size() - 65, counts.begin() + 65);
+
+    const std::string_view format(counts.data() + 14, counts.size() - 14);
+    const std::vector<FormatValue> values = {1200, 37, 132};
+    const FormattedLine line = formatLine(format, values);
+    EXPECT_EQ(line.result.status, FormatStatus::ok) << formatStatusName(line.result.status);
+    EXPECT_EQ(line.text, "  RECORDS=    1200  LINES=      37  WIDTH=  132");
+}
+
+TEST_F(RootMessages, MissingFileOrNumberFallsBack)
+{
+    ::setenv(messagesVariable, (root_ / "none.msg").c_str(), 1);
+    reloadMessages();
+    EXPECT_FALSE(messageFileReport().error.empty());
+    EXPECT_FALSE(hasMessage(3));
+    EXPECT_EQ(messageText(3), "MESSAGE 00003");
+    EXPECT_EQ(messageLine(33068), " (ZOL33068) MESSAGE 33068");
+
+    // A count message without its text formats nothing, and says so.
+    std::array<char, 100> buffer{};
+    EXPECT_EQ(rtMessageText(33068, buffer, 1), 13);
+    EXPECT_EQ(std::string(buffer.data(), 16), "MESSAGE 33068   ");
+    const FormattedLine line = formatLine(std::string_view(buffer.data() + 14, 86), {});
+    EXPECT_EQ(line.result.status, FormatStatus::malformed);
+
+    useMessageFile("3 FIELDNAME IS NOT RECOGNIZED\n");
+    EXPECT_EQ(messageText(3), "FIELDNAME IS NOT RECOGNIZED");
+    EXPECT_EQ(messageText(77777), "MESSAGE 77777");
+}
+
+TEST_F(RootMessages, FileLinesThatCannotBeTakenAreReported)
+{
+    useMessageFile(
+        "# comment\n"
+        "\n"
+        "15 ONE\n"
+        "15 TWO\n"
+        "16   LEADING BLANKS KEPT   \r\n"
+        "abc\n"
+        "12\n"
+        "13TEXT\n"
+        "14 \n"
+        "0 ZERO\n"
+        "123456 TOO LARGE\n"
+        "17 LAST LINE WITHOUT A LINE END");
+    const MessageFileReport& report = messageFileReport();
+    EXPECT_TRUE(report.error.empty()) << report.error;
+    EXPECT_EQ(report.messages, 3);
+    EXPECT_EQ(report.problems.size(), 7u);
+    for (const std::string& problem : report.problems)
+        EXPECT_EQ(problem.rfind("line ", 0), 0u) << problem;
+    EXPECT_EQ(messageText(15), "ONE");
+    EXPECT_EQ(messageText(16), "  LEADING BLANKS KEPT");
+    EXPECT_EQ(messageText(17), "LAST LINE WITHOUT A LINE END");
+    EXPECT_EQ(messageText(13), "MESSAGE 00013");
+}
+
+TEST_F(RootMessages, InsertTakesItsPlaceInTheLine)
+{
+    useMessageFile(
+        "1 PLAIN TEXT\n"
+        "2 REPORT WIDTH %1 EXCEEDS THE PRINT LINE\n"
+        "3 CANNOT WRITE TO FILE: %1\n"
+        "4 %1 IS WIDER THAN THE PAGE\n");
+    struct Case {
+        int32_t number;
+        std::string_view insert;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {1, "", " (ZOL001) PLAIN TEXT"},
+        {1, "BYE     ", " (ZOL001) PLAIN TEXT: BYE"},
+        {2, " 300", " (ZOL002) REPORT WIDTH 300 EXCEEDS THE PRINT LINE"},
+        {2, "", " (ZOL002) REPORT WIDTH EXCEEDS THE PRINT LINE"},
+        {3, "HOLD    ", " (ZOL003) CANNOT WRITE TO FILE: HOLD"},
+        {3, "        ", " (ZOL003) CANNOT WRITE TO FILE"},
+        {4, "COLUMN 3", " (ZOL004) COLUMN 3 IS WIDER THAN THE PAGE"},
+        {4, "", " (ZOL004) IS WIDER THAN THE PAGE"},
+        {12345, "WORD", " (ZOL12345) MESSAGE 12345: WORD"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(messageLine(c.number, c.insert), c.line) << c.number << " '" << c.insert << "'";
+}
+
+TEST_F(RootMessages, MessagesAreWrittenThroughTheTerminal)
+{
+    useMessageFile("3 FIELDNAME IS NOT RECOGNIZED\n85 USE FILE NOT CHECKED: %1\n10222 NOTICE\n");
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+    rtMessage(3, "SALES   ");
+    rtWarning(85, "CAR");
+    rtInform(10222);
+    const std::vector<std::string> expected = {
+        " (ZOL003) FIELDNAME IS NOT RECOGNIZED: SALES",
+        " (ZOL085) USE FILE NOT CHECKED: CAR",
+        " (ZOL10222) NOTICE",
+    };
+    EXPECT_EQ(capturedTerminalLines(), expected);
+}
+
+TEST_F(RootMessages, MessageTextFillsTheBufferAndBecomesTheTemplate)
+{
+    useMessageFile("10223 PASS COUNTS    (15H  PASS RECORDS=,I8)\n");
+    std::array<char, 8> small{};
+    EXPECT_EQ(rtMessageText(10223, small, 1), 8);
+    EXPECT_EQ(std::string(small.data(), small.size()), "PASS COU");
+    const std::string text = "PASS COUNTS    (15H  PASS RECORDS=,I8)";
+    std::array<char, 60> buffer{};
+    EXPECT_EQ(rtMessageText(10223, buffer, 1), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(std::string(buffer.data(), buffer.size()), text + std::string(60 - text.size(), ' '));
+    EXPECT_EQ(currentMessageTemplate(), text);
+}
+
+}  // namespace

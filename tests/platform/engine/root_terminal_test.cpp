@@ -1,0 +1,186 @@
+// The terminal output: line control on each destination, switching, and files
+// that are only left behind when they are whole.
+#include "platform/engine/root_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace zolva::engine;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RootTerminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("zolva-terminal-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        const char* temp = std::getenv("TEMP");
+        if (temp)
+            savedTemp_ = temp;
+        hadTemp_ = temp != nullptr;
+        // The viewer's files go into the private directory under TEMP.
+        ::setenv("TEMP", root_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        closeTerminalDestination();
+        if (hadTemp_)
+            ::setenv("TEMP", savedTemp_.c_str(), 1);
+        else
+            ::unsetenv("TEMP");
+        fs::remove_all(root_);
+    }
+
+    fs::path root_;
+    std::string savedTemp_;
+    bool hadTemp_ = false;
+};
+
+TEST_F(RootTerminal, LineControlOnAFileDestination)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"blank: a new line", " REPORT", "REPORT\n"},
+        {"0: an empty line first", "0 REPORT", "\n REPORT\n"},
+        {"1: a new page", "1 PAGE     1", "\f PAGE     1\n"},
+        {"+: overprint becomes a new line", "+ MERGE:   RECORDS=     5", " MERGE:   RECORDS=     5\n"},
+        {"+ without text writes nothing", "+\r", ""},
+        {"+ with blanks only writes nothing", "+    ", ""},
+        {"an empty text is an empty line", "", "\n"},
+        {"the line control alone", " ", "\n"},
+        {"another first character counts as a blank", "XREPORT", "REPORT\n"},
+        {"control characters become blanks", std::string(" A\0B\rC\nD   ", 11), "A B C D\n"},
+        {"trailing blanks go", " TOTAL" + std::string(70, ' '), "TOTAL\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+        EXPECT_EQ(rtPutText(c.line), 0) << c.name;
+        EXPECT_EQ(capturedTerminalText(), c.shown) << c.name;
+        EXPECT_EQ(capturedTerminalLines(), std::vector<std::string>{c.line}) << c.name;
+    }
+}
+
+TEST_F(RootTerminal, StandardOutputShowsANewPageAsAnEmptyLine)
+{
+    ASSERT_EQ(terminalDestination(), TerminalKind::standardOutput);
+    ::testing::internal::CaptureStdout();
+    rtPutText("1 PAGE     1");
+    rtPutText("0 TOTAL");
+    rtPutText("+ MERGE");
+    rtPutText("+");
+    rtBlankLine();
+    rtPutText(" END");
+    EXPECT_EQ(rtLineEnd(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "\n PAGE     1\n\n TOTAL\n MERGE\n\nEND\n");
+}
+
+TEST_F(RootTerminal, PrinterFileIsWrittenWhenFinished)
+{
+    const fs::path path = root_ / "offline.prn";
+    std::ofstream(path) << "an older report\n";
+
+    const TerminalResult opened = setTerminalDestination(TerminalKind::printerFile, path.string());
+    ASSERT_TRUE(opened) << opened.error;
+    EXPECT_EQ(opened.path, path.string());
+    EXPECT_EQ(terminalDestination(), TerminalKind::printerFile);
+    rtPutText("1 PAGE     1");
+    rtBlankLine();
+    rtPutText("  LINE ONE");
+    EXPECT_EQ(readFile(path), "an older report\n");  // not yet
+
+    const TerminalResult closed = closeTerminalDestination();
+    EXPECT_TRUE(closed) << closed.error;
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+    EXPECT_EQ(readFile(path), "\f PAGE     1\n\n LINE ONE\n");
+}
+
+TEST_F(RootTerminal, PrinterFileThatCannotBeWrittenIsRefused)
+{
+    TerminalResult result = setTerminalDestination(TerminalKind::printerFile, "");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+
+    result = setTerminalDestination(TerminalKind::printerFile, (root_ / "no/such/dir/x.prn").string());
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("no directory"), std::string::npos) << result.error;
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+
+    result = setTerminalDestination(TerminalKind::printerFile, root_.string());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+
+    // A directory that goes away while the report runs: the finish says so.
+    const fs::path gone = root_ / "gone";
+    fs::create_directories(gone);
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::printerFile, (gone / "x.prn").string()));
+    rtPutText(" LINE");
+    fs::remove_all(gone);
+    result = closeTerminalDestination();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(fs::exists(gone / "x.prn"));
+}
+
+TEST_F(RootTerminal, ViewerFileFillsAsLinesComeAndEachReportHasItsOwn)
+{
+    const TerminalResult first = setTerminalDestination(TerminalKind::viewer);
+    ASSERT_TRUE(first) << first.error;
+    EXPECT_EQ(terminalDestination(), TerminalKind::viewer);
+    EXPECT_EQ(fs::path(first.path).parent_path().parent_path(), root_);
+    EXPECT_TRUE(fs::exists(first.path));
+    rtPutText("1 PAGE     1");
+    rtPutText("  SALES");
+    EXPECT_EQ(readFile(first.path), "\f PAGE     1\n SALES\n");
+
+    const TerminalResult second = setTerminalDestination(TerminalKind::viewer);
+    ASSERT_TRUE(second) << second.error;
+    EXPECT_NE(second.path, first.path);
+    rtPutText(" OTHER");
+    EXPECT_TRUE(closeTerminalDestination());
+    EXPECT_EQ(readFile(first.path), "\f PAGE     1\n SALES\n");
+    EXPECT_EQ(readFile(second.path), "OTHER\n");
+}
+
+TEST_F(RootTerminal, ViewerRefusedWhenThePrivateDirectoryIsNotSafe)
+{
+    // The private directory is TEMP/zolva-<uid>; a symbolic link there is refused.
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink(root_ / "elsewhere", root_ / ("zolva-" + std::to_string(::geteuid())));
+    const TerminalResult result = setTerminalDestination(TerminalKind::viewer);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(result.path.empty());
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+TEST_F(RootTerminal, MemoryCaptureStartsAfreshAtEachSwitch)
+{
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+    rtPutText(" ONE");
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+    rtPutText(" TWO");
+    EXPECT_EQ(capturedTerminalLines(), std::vector<std::string>{" TWO"});
+    EXPECT_EQ(capturedTerminalText(), "TWO\n");
+}
+
+}  // namespace
