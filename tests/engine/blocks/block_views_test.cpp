@@ -1,0 +1,177 @@
+// The block views: texts are blank-padded, bits count from the high bit,
+// out-of-range entries and missing blocks touch nothing, and the per-request
+// resets of the blocks keep what they must keep.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/blocks/acrblk.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/hdtext.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/retsta.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/ttlare.h"
+#include "engine/blocks/usetab.h"
+#include "engine/blocks/whntab.h"
+
+namespace zolva::engine {
+namespace {
+
+bool allZero(const std::vector<std::byte>& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+TEST(BlockViews, TextsAreBlankPaddedAndCut) {
+  std::vector<std::byte> block(FLDTAB::kSize);
+  FLDTAB fields{block.data()};
+  fields.setFileName("SALES");
+  EXPECT_EQ(fields.fileName(), "SALES   ");
+  EXPECT_EQ(block[51], std::byte{' '});  // the last byte of +44 ... +51
+  fields.setFileName("TOOLONGNAME");
+  EXPECT_EQ(fields.fileName(), "TOOLONGN");
+  EXPECT_EQ(block[43], std::byte{0}) << "nothing written before the text";
+  EXPECT_EQ(block[52], std::byte{0}) << "nothing written beyond the text";
+
+  // The current word and its length go together.
+  std::vector<std::byte> req(REQSTS::kSize);
+  REQSTS status{req.data()};
+  status.setCurrentWord("SUM");
+  EXPECT_EQ(status.wordLength(), 3);
+  EXPECT_EQ(status.currentWord().substr(0, 4), "SUM ");
+  EXPECT_EQ(status.currentWord().size(), 80u);
+}
+
+TEST(BlockViews, BitStringsCountFromTheHighBitOfTheFirstByte) {
+  std::vector<std::byte> block(RETSTA::kSize);
+  RETSTA state{block.data()};
+  state.setFieldReferenced(1, true);
+  state.setFieldReferenced(10, true);
+  EXPECT_EQ(block[144], std::byte{0x80});
+  EXPECT_EQ(block[145], std::byte{0x40});
+  EXPECT_TRUE(state.fieldReferenced(10));
+  EXPECT_FALSE(state.fieldReferenced(9));
+  state.setFieldReferenced(1, false);
+  EXPECT_EQ(block[144], std::byte{0});
+  // Bits beyond the string are clear and cannot be set.
+  state.setFieldReferenced(0, true);
+  state.setFieldReferenced(RETSTA::kReferencedBytes * 8 + 1, true);
+  EXPECT_FALSE(state.fieldReferenced(RETSTA::kReferencedBytes * 8 + 1));
+  EXPECT_EQ(block[144 + RETSTA::kReferencedBytes], std::byte{0});
+
+  std::vector<std::byte> fld(FLDTAB::kSize);
+  FLDTAB{fld.data()}.field(1).setMayBeMissing(true);
+  EXPECT_EQ(fld[72 + 53], std::byte{0x08});  // bit 13 of the 2-byte marks
+}
+
+TEST(BlockViews, EntriesOutsideTheirRunTouchNothing) {
+  struct Case {
+    std::string name;
+    int32_t size;
+    std::function<void(std::byte*)> write;
+  };
+  const Case cases[] = {
+      {"LVLBLK level entry 0", LVLBLK::kSize, [](std::byte* b) { LVLBLK{b}.setLevelEntry(0, -1); }},
+      {"LVLBLK level entry 65", LVLBLK::kSize, [](std::byte* b) { LVLBLK{b}.setLevelEntry(65, -1); }},
+      {"LVLBLK level word 65", LVLBLK::kSize, [](std::byte* b) { LVLBLK{b}.setLevelWord(65, -1); }},
+      {"HOLDBLK column 65", HOLDBLK::kSize, [](std::byte* b) { HOLDBLK{b}.setColumnField(65, -1); }},
+      {"HOLDBLK verb kind 7", HOLDBLK::kSize, [](std::byte* b) { HOLDBLK{b}.setVerbKind(7, -1); }},
+      {"ACRBLK level 6", ACRBLK::kSize, [](std::byte* b) { ACRBLK{b}.setLevelField(6, -1); }},
+      {"ACRBLK group entry 6", ACRBLK::kSize, [](std::byte* b) { ACRBLK{b}.groupEntry(6).setLevel(-1); }},
+      {"FLDTAB field 0", FLDTAB::kSize, [](std::byte* b) { FLDTAB{b}.field(0).setSegment(-1); }},
+      {"FLDTAB field past the table", FLDTAB::kSize,
+       [](std::byte* b) { FLDTAB{b}.field(FLDTAB::kMaxFields + 1).setName("X"); }},
+      {"USETAB entry 21", USETAB::kSize, [](std::byte* b) { USETAB{b}.entry(21).setUsable(-1); }},
+      {"SRTBLK key 33", SRTBLK::kSize, [](std::byte* b) { SRTBLK{b}.key(33).setSegment(-1); }},
+      {"SRTBLK descriptor field 97", SRTBLK::kSize, [](std::byte* b) { SRTBLK{b}.setDescriptorField(97, -1); }},
+      {"ROWVAL locator 0", ROWVAL::kSize, [](std::byte* b) { ROWVAL{b}.setLocator(0, -1); }},
+      {"ROWVAL locator 513", ROWVAL::kSize, [](std::byte* b) { ROWVAL{b}.setLocator(513, -1); }},
+      {"REQSTS answer word 3", REQSTS::kSize, [](std::byte* b) { REQSTS{b}.setAnswerWord(3, -1); }},
+      {"WHNTAB option 16", WHNTAB::kSize, [](std::byte* b) { WHNTAB{b}.setWhenField(16, 1, -1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::byte> block(static_cast<size_t>(c.size));
+    c.write(block.data());
+    EXPECT_TRUE(allZero(block));
+  }
+  std::vector<std::byte> levels(LVLBLK::kSize);
+  std::fill(levels.begin(), levels.end(), std::byte{0x7F});
+  EXPECT_EQ(LVLBLK{levels.data()}.levelEntry(0), 0);
+  EXPECT_EQ(LVLBLK{levels.data()}.levelWord(65), 0);
+}
+
+TEST(BlockViews, ResetsKeepWhatTheRequestKeeps) {
+  std::vector<std::byte> hold(HOLDBLK::kSize);
+  std::fill(hold.begin(), hold.end(), std::byte{0x33});
+  HOLDBLK h{hold.data()};
+  h.setSkipSortFlag(1);
+  h.resetForRequest();
+  EXPECT_EQ(h.skipSortFlag(), 1);
+  EXPECT_EQ(h.verbKind(1), 3);
+  EXPECT_EQ(h.holdFormatCode(), 0);
+  EXPECT_EQ(h.columnNoPrint(1), false);
+  EXPECT_EQ(h.targetType(), -1);
+  EXPECT_EQ(hold[HOLDBLK::kClearedPerRequest], std::byte{0x33});  // beyond the clearing
+
+  std::vector<std::byte> titles(TTLARE::kSize);
+  TTLARE t{titles.data()};
+  t.setBytesUsed(99);
+  t.resetForRequest();
+  EXPECT_EQ(t.bytesUsed(), 0);
+  EXPECT_EQ(t.firstTitleLength(), -1);
+  EXPECT_TRUE(TTLARE::endsTitleList(t.firstTitleLength()));
+  EXPECT_EQ(titles[24 + TTLARE::kFilledPerRequest], std::byte{0});
+
+  std::vector<std::byte> when(WHNTAB::kSize);
+  WHNTAB w{when.data()};
+  w.setConditionCount(4);
+  w.setWhenField(1, 1, 9);
+  w.resetForRequest();
+  EXPECT_EQ(w.whenField(1, 1), 0);
+  EXPECT_EQ(w.conditionCount(), 0);
+  EXPECT_EQ(when[1920], std::byte{1});
+  EXPECT_EQ(when[2399], std::byte{1});
+  EXPECT_EQ(when[2400], std::byte{0});
+
+  std::vector<std::byte> matrix(MATBLK::kSize);
+  std::fill(matrix.begin(), matrix.end(), std::byte{0x44});
+  MATBLK m{matrix.data()};
+  m.clearKeepingBlocks(628);
+  EXPECT_EQ(m.workFileBlocks(), 0x4444);
+  EXPECT_EQ(m.farMap(), 0);
+  EXPECT_EQ(m.passCounter(), 0x4444);  // 628 bytes leave the pass counter
+  m.clearKeepingBlocks(630);
+  EXPECT_EQ(m.passCounter(), 0);
+  EXPECT_EQ(m.workFileBlocks(), 0x4444);
+
+  std::vector<std::byte> headings(HDTEXT::kSize);
+  HDTEXT{headings.data()}.resetForRequest();
+  EXPECT_EQ(headings[19], std::byte{0});
+  EXPECT_EQ(headings[20], std::byte{' '});
+  EXPECT_EQ(headings[1099], std::byte{' '});
+  EXPECT_EQ(headings[1100], std::byte{0});
+}
+
+TEST(BlockViews, SortEntriesNumberKeysThenAggregationEntries) {
+  std::vector<std::byte> block(SRTBLK::kSize);
+  SRTBLK sort{block.data()};
+  EXPECT_EQ(sort.entry(1).origin(), sort.key(1).origin());
+  EXPECT_EQ(sort.entry(32).origin(), sort.key(32).origin());
+  EXPECT_EQ(sort.entry(33).origin(), sort.descriptor(1).origin());
+  EXPECT_EQ(sort.entry(96).origin(), sort.descriptor(64).origin());
+  EXPECT_FALSE(sort.entry(97).valid());
+  EXPECT_FALSE(sort.entry(0).valid());
+  // The last key ends where the first descriptor starts.
+  EXPECT_EQ(sort.key(32).origin() + 28, sort.descriptor(1).origin());
+}
+
+}  // namespace
+}  // namespace zolva::engine
