@@ -132,7 +132,7 @@ class ByteView {
   void setTextAt(int64_t off, int32_t len, std::string_view value) {
     if (!inside(off, len)) return;
     const size_t n = std::min(value.size(), static_cast<size_t>(len));
-    std::memcpy(origin_ + off, value.data(), n);
+    if (n > 0) std::memcpy(origin_ + off, value.data(), n);
     std::memset(origin_ + off + n, ' ', static_cast<size_t>(len) - n);
   }
 
