@@ -1,6 +1,17 @@
-// The request runner over libzvtable.so: loads the library, finds its entry
-// points and refuses what it cannot run, so no request passes for run.
+// The request runner over libzvtable.so: loads the library, prepares the
+// shared blocks and the word reader for one request, calls TABCTL and reads
+// the error byte, refusing what it cannot run so no request passes for run.
 #include "platform/engine/procedure_library.h"
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/outknd.h"
+#include "engine/blocks/reqsts.h"
+#include "platform/engine/dummy_hot.h"
+#include "platform/engine/root_reader.h"
+#include "platform/engine/settings.h"
+#include "platform/engine/wlib.h"
+#include "platform/win/names.h"
 
 #include <utility>
 
@@ -10,10 +21,19 @@ namespace {
 constexpr std::string_view kLibraryModule = "ZVTABLE";
 constexpr std::string_view kLibraryFile = "libzvtable.so";
 
+// TABCTL must never be entered while it runs; the engine is single-threaded,
+// so a flag is enough.
+bool requestRunning = false;
+
 }  // namespace
 
 LibraryRequestRunner::LibraryRequestRunner(EngineTerminal& terminal, std::string directory)
     : terminal_(terminal), directory_(std::move(directory))
+{
+}
+
+LibraryRequestRunner::LibraryRequestRunner(EngineTerminal& terminal, LibraryEntries entries)
+    : terminal_(terminal), entries_(entries)
 {
 }
 
@@ -30,7 +50,7 @@ void LibraryRequestRunner::refuse(const TableRequest& request, const std::string
 
 bool LibraryRequestRunner::load(const TableRequest& request)
 {
-    if (module_)
+    if (entries_.zvtable && entries_.tabctl)
         return true;
     win::ModuleLoad loaded = win::LoadLibrary(kLibraryModule, directory_);
     if (!loaded) {
@@ -50,8 +70,8 @@ bool LibraryRequestRunner::load(const TableRequest& request)
         return false;
     }
     module_ = loaded.handle;
-    zvtable_ = zvtable;
-    tabctl_ = tabctl;
+    entries_.zvtable = reinterpret_cast<int32_t (*)(int16_t, int16_t)>(zvtable);
+    entries_.tabctl = reinterpret_cast<void (*)()>(tabctl);
     return true;
 }
 
@@ -59,13 +79,46 @@ int LibraryRequestRunner::runTable(const TableRequest& request)
 {
     if (!load(request))
         return kRunFailed;
-    // TABCTL reads the request through the word reader and the shared blocks
-    // that the engine program fills; until those are set up it must not be
-    // called, and the request is refused rather than reported as run. The
-    // call, once made here, runs one request at a time: TABCTL is never
-    // re-entered.
-    refuse(request, "THE ENGINE'S REQUEST SET-UP IS NOT IN PLACE");
-    return kRunFailed;
+    if (requestRunning) {
+        refuse(request, "A TABLE REQUEST IS RUNNING ALREADY");
+        return kRunFailed;
+    }
+    if (entries_.zvtable(0, 0) != 1) {
+        refuse(request, std::string(kLibraryFile) + " HAS NOT REGISTERED ITS BLOCK TABLE");
+        return kRunFailed;
+    }
+    const std::string fileName = win::upperCopy(win::trimBlanks(request.fileName));
+    if (fileName.empty() || fileName.size() > 8) {
+        refuse(request, "FILE NAME MUST HAVE 1 TO 8 CHARACTERS: " + request.fileName);
+        return kRunFailed;
+    }
+    requestRunning = true;
+    const int status = run(request);
+    requestRunning = false;
+    return status;
+}
+
+int LibraryRequestRunner::run(const TableRequest& request)
+{
+    engineBlock<FLDTAB>().setFileName(win::upperCopy(win::trimBlanks(request.fileName)));
+    engineBlock<OUTKND>().setOutputKind(OUTKND::kScreen);
+    REQSTS status = engineBlock<REQSTS>();
+    status.setErrorByte(0);
+    setRequestText(request.lines, 0, request.filePhraseEnd);
+    setRunningProcedure(request.procedure);
+    const KeptSettings kept = keptSettings();
+    // Lines written before the request come before its own.
+    forwardTerminalLines();
+
+    entries_.tabctl();
+
+    const ViewerReport viewer = finishViewer();
+    restoreKeptSettings(kept);
+    forwardTerminalLines();
+    if (!viewer.error.empty())
+        terminal_.message("REPORT FILE NOT WRITTEN: " + viewer.error +
+                          linePlace(request.procedure, request.firstLine));
+    return status.errorByte() != 0 || !viewer.error.empty() ? kRunFailed : kRunSucceeded;
 }
 
 }  // namespace zolva::engine

@@ -5,18 +5,44 @@
 #include "platform/engine/procedure.h"
 #include "platform/win/modules.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zolva::engine {
 
-// Loads libzvtable.so by absolute path on the first request and keeps it
-// loaded; finds its entry points ZVTABLE and TABCTL. A request is refused,
-// with a message and a failure, while the library or an entry point is
-// missing, or while the engine program cannot yet prepare the request.
+// The library's entry points that the runner calls.
+struct LibraryEntries {
+    int32_t (*zvtable)(int16_t a, int16_t b) = nullptr;  // ZVTABLE: into wlModuleCall
+    void (*tabctl)() = nullptr;                          // TABCTL: runs one request
+};
+
+// Runs each TABLE request through TABCTL, one at a time:
+//   1. loads libzvtable.so by absolute path on the first request and keeps it
+//      loaded (its load registers the library's block table) and finds its
+//      entry points ZVTABLE and TABCTL;
+//   2. asks the library, through ZVTABLE(0, 0), whether its table holds the
+//      engine's blocks;
+//   3. puts the file name, in upper case, in FLDTAB +44, output kind 1
+//      (screen) in OUTKND word 0, and clears the error byte of REQSTS;
+//   4. gives the word reader the request's lines, positioned after the file
+//      name, and MYNAME the procedure's name;
+//   5. calls TABCTL, never while a request runs;
+//   6. closes the viewer's report file when the request opened one, puts back
+//      the settings that ON TABLE SET may have changed outside SETPAR and
+//      SETOPT (the library puts those two back itself), and hands the terminal
+//      lines on in a shell session (wlib.h);
+//   7. answers kRunFailed when the request left the error byte set (the
+//      library issued its messages), kRunSucceeded otherwise.
+// A request is refused, with a message and a failure, while the library or an
+// entry point is missing, while the library's table is not registered, and
+// when the file name is empty or longer than 8 characters.
 class LibraryRequestRunner final : public RequestRunner {
 public:
     // directory: where libzvtable.so lies; empty for the program's own.
     explicit LibraryRequestRunner(EngineTerminal& terminal, std::string directory = {});
+    // Runs requests through entry points at hand instead of loading the
+    // library (a library the caller loaded itself).
+    LibraryRequestRunner(EngineTerminal& terminal, LibraryEntries entries);
     ~LibraryRequestRunner() override;
     LibraryRequestRunner(const LibraryRequestRunner&) = delete;
     LibraryRequestRunner& operator=(const LibraryRequestRunner&) = delete;
@@ -25,13 +51,13 @@ public:
 
 private:
     bool load(const TableRequest& request);
+    int run(const TableRequest& request);
     void refuse(const TableRequest& request, const std::string& why);
 
     EngineTerminal& terminal_;
     std::string directory_;
     win::HMODULE module_ = nullptr;
-    void* zvtable_ = nullptr;  // ZVTABLE: the library's call into the engine's module table
-    void* tabctl_ = nullptr;   // TABCTL: runs one TABLE request
+    LibraryEntries entries_;
 };
 
 }  // namespace zolva::engine

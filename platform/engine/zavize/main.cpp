@@ -1,10 +1,13 @@
 // zavize, the engine program: runs procedures (from a file, from standard
 // input, or for zolshell with NOMENU) and lists what a master file describes.
+#include "platform/engine/engine_commands.h"
 #include "platform/engine/master_listing.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure.h"
 #include "platform/engine/procedure_library.h"
 #include "platform/engine/procedure_session.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/wlib.h"
 #include "platform/schema/master_file.h"
 #include "platform/win/names.h"
 
@@ -66,18 +69,25 @@ public:
     }
 };
 
+// The run's status, counting a terminal destination that could not be
+// finished (a printer file not written) and an output that failed.
 int exitStatus(int runStatus)
 {
+    const engine::TerminalResult finished = engine::closeTerminalDestination();
+    if (!finished)
+        std::fprintf(stderr, "zavize: %s\n", finished.error.c_str());
     const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    return runStatus == engine::kRunSucceeded && written ? 0 : 1;
+    return runStatus == engine::kRunSucceeded && finished && written ? 0 : 1;
 }
 
+// Run from the command line, the engine's terminal lines go to standard output
+// as they come and there is no shell to talk to.
 int runProcedure(const char* name)
 {
     StdioTerminal terminal;
     engine::DiscardingShellChannel shell;
     engine::LibraryRequestRunner requests(terminal);
-    engine::UnavailableCommandRunner commands(terminal);
+    engine::EngineCommandRunner commands(terminal);
     engine::ProcedureRunner runner(requests, commands, terminal, shell);
     if (name == nullptr) {
         const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -88,14 +98,23 @@ int runProcedure(const char* name)
 }
 
 // The words after NOMENU are zolshell's own command line, passed on as it
-// was; the engine program takes nothing from them.
+// was; the engine program takes nothing from them. Standard output carries
+// the answers, so the engine's terminal lines are held and handed to the
+// session as OUTPUT WRITE lines, and the run time's shell lines go to it.
 int serveShell()
 {
     engine::ShellSession session(std::cout);
+    engine::setShellChannel(&session.channel());
+    engine::setTerminalForwarding(&session.terminal());
     engine::LibraryRequestRunner requests(session.terminal());
-    engine::UnavailableCommandRunner commands(session.terminal());
+    engine::EngineCommandRunner commands(session.terminal());
     engine::ProcedureRunner runner(requests, commands, session.terminal(), session.channel());
-    return session.run(std::cin, runner);
+    const int status = session.run(std::cin, runner);
+    // Every request handed its lines on before its DONE line; ending the
+    // forwarding gives the terminal output back to standard output.
+    engine::setTerminalForwarding(nullptr);
+    engine::setShellChannel(nullptr);
+    return status;
 }
 
 }  // namespace

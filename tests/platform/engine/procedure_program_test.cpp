@@ -2,6 +2,7 @@
 // what it writes where, and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,7 +88,8 @@ TEST_F(ProcedureProgramTest, RunsProceduresWithAnExitStatusThatTells)
 {
     std::ofstream(root_ / "GOOD.ZEX") << "-* fine\n-TYPE good\n";
     std::ofstream(root_ / "bad.zex") << "-TYPE before\nFROB\n-TYPE after\n";
-    std::ofstream(root_ / "table.zex") << "TABLE FILE SALES\nPRINT UNITS\nEND\n";
+    std::ofstream(root_ / "commands.zex") << "SET LINES = 60\nFILEDEF OUT DISK out.dat\nUSE CLEAR\nEND\n";
+    std::ofstream(root_ / "badset.zex") << "SET LINES = 60\nSET FOO = 1\n";
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -101,7 +103,8 @@ TEST_F(ProcedureProgramTest, RunsProceduresWithAnExitStatusThatTells)
         {"a failing procedure runs to its end", {"BAD.ZEX"}, "", 1, "before\nafter\n",
          "UNKNOWN COMMAND: FROB (LINE 2 OF bad.zex)"},
         {"a missing procedure", {"nosuch"}, "", 1, "", "PROCEDURE NOT FOUND: nosuch"},
-        {"a TABLE request is not taken as run", {"table"}, "", 1, "", "TABLE REQUEST NOT RUN: "},
+        {"engine commands", {"commands"}, "", 0, "", ""},
+        {"a refused SET", {"badset"}, "", 1, "", "(ZOL10301) "},
         {"standard input with -", {"-"}, "-TYPE piped\n", 0, "piped\n", ""},
         {"standard input that is no terminal", {}, "-TYPE piped\nFROB\n", 1, "piped\n",
          "UNKNOWN COMMAND: FROB (LINE 2 OF STANDARD INPUT)"},
@@ -120,6 +123,39 @@ TEST_F(ProcedureProgramTest, RunsProceduresWithAnExitStatusThatTells)
             EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
         }
     }
+}
+
+// However far the report library has come, a request it cannot run is never
+// taken as run.
+TEST_F(ProcedureProgramTest, ATableRequestThatCannotRunFailsTheRun)
+{
+    std::ofstream(root_ / "table.zex") << "TABLE FILE NOSUCH\nPRINT UNITS\nEND\n";
+    const Outcome outcome = run({"table"}, "");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.err.find("TABLE REQUEST NOT RUN: ") != std::string::npos || !outcome.out.empty())
+        << outcome.out << outcome.err;
+}
+
+// For zolshell, standard output carries nothing but answers: the report
+// library's lines come as OUTPUT WRITE lines before the request's DONE.
+TEST_F(ProcedureProgramTest, InASessionStandardOutputCarriesOnlyAnswers)
+{
+    const Outcome outcome =
+        run({"NOMENU"}, "LINES t\nTABLE FILE NOSUCH\nPRINT UNITS\nEND\n.\nCMD SET FOO = 1\n");
+    EXPECT_EQ(outcome.status, 0);
+    std::istringstream answers(outcome.out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(answers, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 2u) << outcome.out;
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line.starts_with("OUTPUT WRITE ") || line.starts_with("SHELL ") ||
+                    line.starts_with("ENGINE DONE "))
+            << line;
+    }
+    EXPECT_EQ(lines.back(), "ENGINE DONE 1");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ENGINE DONE 1"), 2) << outcome.out;
+    EXPECT_NE(outcome.out.find("OUTPUT WRITE (ZOL10301) "), std::string::npos) << outcome.out;
 }
 
 TEST_F(ProcedureProgramTest, StillListsTheFieldsOfAMasterFile)

@@ -2,6 +2,9 @@
 // DONE line per request out.
 #include "platform/engine/procedure_session.h"
 
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/wlib.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +101,37 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
         EXPECT_EQ(serve(c.input), c.answers);
     }
     EXPECT_EQ(requests_.files, (std::vector<std::string>{"SALES", "SALES"}));
+}
+
+// A request that writes through the engine's terminal, as the report library
+// does, with a status line in between.
+struct WritingRequests : RequestRunner {
+    int runTable(const TableRequest&) override
+    {
+        rtPutText(" FROM THE LIBRARY");
+        wlShellText("SHELL STATBAR  1 RECORD");
+        rtPutText("0AFTER THE COUNTS");
+        forwardTerminalLines();
+        return kRunSucceeded;
+    }
+};
+
+TEST_F(ProcedureSessionTest, TheEnginesTerminalLinesComeBeforeTheDoneLine)
+{
+    std::ostringstream answers;
+    ShellSession session(answers);
+    setShellChannel(&session.channel());
+    setTerminalForwarding(&session.terminal());
+    WritingRequests requests;
+    ProcedureRunner runner(requests, commands_, session.terminal(), session.channel());
+    std::istringstream in("LINES x\nTABLE FILE A\nEND\n.\n");
+    EXPECT_EQ(session.run(in, runner), 0);
+    setTerminalForwarding(nullptr);
+    setShellChannel(nullptr);
+    EXPECT_EQ(answers.str(),
+              "OUTPUT WRITE FROM THE LIBRARY\nSHELL STATBAR  1 RECORD\nOUTPUT WRITE \n"
+              "OUTPUT WRITE AFTER THE COUNTS\nENGINE DONE 0\n");
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
 }
 
 TEST_F(ProcedureSessionTest, NoTextCanStartAnAnswerOfItsOwn)

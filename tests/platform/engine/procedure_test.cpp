@@ -2,13 +2,26 @@
 // messages and results of what it refuses.
 #include "platform/engine/procedure.h"
 #include "platform/engine/procedure_library.h"
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/outknd.h"
+#include "engine/blocks/reqsts.h"
+#include "platform/engine/dummy_hot.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_reader.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/settings.h"
+#include "platform/engine/wlib.h"
 #include "platform/win/environment.h"
 #include "platform/win/modules.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -368,7 +381,7 @@ TEST_F(LibraryRunnerTest, RefusesWhenTheLibraryIsMissing)
     EXPECT_TRUE(terminal_.messages[0].ends_with(" (LINE 3 OF X.ZEX)")) << terminal_.messages[0];
 }
 
-TEST_F(LibraryRunnerTest, RefusesWhileTheLibraryCannotRunARequest)
+TEST_F(LibraryRunnerTest, RefusesALibraryWithoutItsEntryPoints)
 {
     if (!fs::exists(fs::path(ZOLVA_BINDIR) / "libzvtable.so"))
         GTEST_SKIP() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
@@ -377,6 +390,8 @@ TEST_F(LibraryRunnerTest, RefusesWhileTheLibraryCannotRunARequest)
     const bool hasEntries = zolva::win::GetProcAddress(probe.handle, "TABCTL") != nullptr &&
                             zolva::win::GetProcAddress(probe.handle, "ZVTABLE") != nullptr;
     zolva::win::FreeLibrary(probe.handle);
+    if (hasEntries)
+        GTEST_SKIP() << "libzvtable.so has its entry points";
 
     LibraryRequestRunner library(terminal_, ZOLVA_BINDIR);
     FakeCommands commands;
@@ -386,11 +401,139 @@ TEST_F(LibraryRunnerTest, RefusesWhileTheLibraryCannotRunARequest)
     EXPECT_EQ(runner.runLines(lines, "X.ZEX"), kRunFailed);
     ASSERT_EQ(terminal_.messages.size(), 1u);
     const std::string& message = terminal_.messages[0];
-    EXPECT_TRUE(message.starts_with("TABLE REQUEST NOT RUN: ")) << message;
-    if (!hasEntries) {
-        EXPECT_NE(message.find("libzvtable.so HAS NO ENTRY POINT"), std::string::npos) << message;
-    }
+    EXPECT_TRUE(message.starts_with("TABLE REQUEST NOT RUN: libzvtable.so HAS NO ENTRY POINT")) << message;
     EXPECT_TRUE(message.ends_with(" (LINE 1 OF X.ZEX)")) << message;
+}
+
+// A library of the test's own: its table registered as the real one's is at
+// load, its TABCTL the body a test gives.
+struct FakeLibrary {
+    static inline EngSlotTable table{};
+    static inline std::function<void()> body;
+    static int32_t zvtable(int16_t a, int16_t b) { return wlModuleCall(kEngSlotTableBytes, a, b, table); }
+    static void tabctl()
+    {
+        if (body)
+            body();
+    }
+};
+
+class LibraryRequestTest : public LibraryRunnerTest {
+protected:
+    void SetUp() override
+    {
+        putSettingsDefaults();
+        FakeLibrary::table = {};
+        wlRegisterModule(FakeLibrary::table);
+        FakeLibrary::body = nullptr;
+    }
+    void TearDown() override
+    {
+        FakeLibrary::body = nullptr;
+        setTerminalForwarding(nullptr);
+        closeTerminalDestination();
+        engineBlock<REQSTS>().setErrorByte(0);
+        putSettingsDefaults();
+    }
+    LibraryRequestRunner runner_{terminal_, LibraryEntries{FakeLibrary::zvtable, FakeLibrary::tabctl}};
+};
+
+TEST_F(LibraryRequestTest, PreparesTheRequestCallsTabctlAndReadsTheErrorByte)
+{
+    struct Seen {
+        std::string fileName;
+        int16_t outputKind = 0;
+        int8_t errorByte = -1;
+        std::string firstWord;
+        std::string myName;
+    };
+    Seen seen;
+    int8_t leave = 0;
+    FakeLibrary::body = [&] {
+        seen.fileName = std::string(engineBlock<FLDTAB>().fileName());
+        seen.outputKind = engineBlock<OUTKND>().outputKind();
+        REQSTS status = engineBlock<REQSTS>();
+        seen.errorByte = status.errorByte();
+        rtNextWord();
+        const auto length = static_cast<size_t>(status.wordLength());
+        seen.firstWord = std::string(status.currentWord().substr(0, length));
+        std::array<char, 9> name{};
+        MYNAME(name);
+        seen.myName = std::string(name.data(), name.size());
+        status.setErrorByte(leave);
+    };
+    TableRequest r = request();
+    r.fileName = "sales";
+    r.lines[0] = "TABLE FILE sales";
+    engineBlock<REQSTS>().setErrorByte(1);  // left by an earlier request
+    EXPECT_EQ(runner_.runTable(r), kRunSucceeded);
+    EXPECT_EQ(seen.fileName, "SALES   ");
+    EXPECT_EQ(seen.outputKind, 1);
+    EXPECT_EQ(seen.errorByte, 0);
+    EXPECT_EQ(seen.firstWord, "PRINT");
+    EXPECT_EQ(seen.myName, "X        ");
+
+    // A request that fails in the library fails the run; the library issued
+    // its own message.
+    leave = 1;
+    EXPECT_EQ(runner_.runTable(r), kRunFailed);
+    EXPECT_TRUE(terminal_.messages.empty());
+}
+
+TEST_F(LibraryRequestTest, RefusesWhatItCannotHandTheLibrary)
+{
+    int calls = 0;
+    FakeLibrary::body = [&] { ++calls; };
+    TableRequest longName = request();
+    longName.fileName = "SALESDATA";
+    EXPECT_EQ(runner_.runTable(longName), kRunFailed);
+    FakeLibrary::table = {};  // a table the library never registered
+    EXPECT_EQ(runner_.runTable(request()), kRunFailed);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(terminal_.messages,
+              (Lines{"TABLE REQUEST NOT RUN: FILE NAME MUST HAVE 1 TO 8 CHARACTERS: SALESDATA"
+                     " (LINE 3 OF X.ZEX)",
+                     "TABLE REQUEST NOT RUN: libzvtable.so HAS NOT REGISTERED ITS BLOCK TABLE"
+                     " (LINE 3 OF X.ZEX)"}));
+}
+
+TEST_F(LibraryRequestTest, NeverEntersTabctlWhileItRuns)
+{
+    int calls = 0;
+    int inner = -1;
+    FakeLibrary::body = [&] {
+        if (++calls == 1)
+            inner = runner_.runTable(request());
+    };
+    EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(inner, kRunFailed);
+    EXPECT_EQ(terminal_.messages,
+              Lines{"TABLE REQUEST NOT RUN: A TABLE REQUEST IS RUNNING ALREADY (LINE 3 OF X.ZEX)"});
+}
+
+TEST_F(LibraryRequestTest, AnOnTableSetOfAKeptParameterLastsForItsRequest)
+{
+    std::optional<std::string> during;
+    FakeLibrary::body = [&] {
+        ASSERT_TRUE(setCommand("NODATA          =       -               ,$"));
+        during = settingValue("NODATA");
+    };
+    EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+    EXPECT_EQ(during, std::string("-"));
+    EXPECT_EQ(settingValue("NODATA"), std::string("."));
+}
+
+TEST_F(LibraryRequestTest, InASessionTheRequestsLinesReachTheTerminalBeforeItEnds)
+{
+    setTerminalForwarding(&terminal_);
+    FakeLibrary::body = [] {
+        rtPutText(" REPORT LINE");
+        rtMessage(10003);
+    };
+    EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+    EXPECT_EQ(terminal_.lines, (Lines{"REPORT LINE", messageLine(10003).substr(1)}));
+    EXPECT_EQ(terminalDestination(), TerminalKind::memory);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// ZVDUMMY and ZVHOT, the engine's host notices and its report viewer: the
+// running procedure's name, the database notice, the statistics line, and the
+// viewer that keeps a styled report in a report file for zolshell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zolva::engine {
+
+// The viewer's report file could not be made (insert: why); the report then
+// goes where the other terminal lines go.
+inline constexpr int32_t kViewerNotOpened = 10306;
+// The message of a user read routine, which this engine does not have.
+inline constexpr int32_t kReadRoutineNotAvailable = 81;
+
+// The procedure whose TABLE request runs now, as the procedure runner names
+// it (a path, a file name, or the name of lines without a file).
+void setRunningProcedure(std::string_view name);
+
+// MYNAME: the running procedure's name in 9 blank-padded characters: its file
+// name without directory and extension, in upper case, cut to 9.
+void MYNAME(std::span<char, 9> name);
+
+// ZOLSEN(2, "DSCN", the 49-byte notice, ...): the database a request used.
+// zolshell has no command line for it, and one it does not know raises its
+// "unrecognised command" box, so our engine sends nothing.
+void ZOLSEN(int32_t kind, std::string_view tag, std::span<const std::byte> record);
+
+// UAINT: primes the user read-routine interface, which is only asked for when
+// the read mode SETPAR +4 is above 1. Our engine has no user read routines:
+// the request fails with message 81 (insert "UAINT") and the error byte.
+void UAINT(int32_t mode);
+
+// FRM_TYPE(70, buffer): the sort statistics line outside the terminal mode.
+// It goes to zolshell's status bar ("SHELL STATBAR" and the line without its
+// line-control character) when there is a channel, else to the terminal.
+void FRM_TYPE(int32_t length, std::span<const char> buffer);
+
+// SETSSMODE(1): the report about to be shown is styled.
+void SETSSMODE(int16_t mode);
+// True between SETSSMODE(non-zero) and the end of the viewer's report.
+bool viewerStyled();
+
+// LAUNCHHOT(viewer mode word): opens the viewer. In a shell session
+// (terminal lines forwarded, wlib.h) the report lines that follow go to a new
+// report file in the private directory; run from a terminal they stay on
+// standard output. Our viewer keeps the mode word as it is.
+void LAUNCHHOT(int16_t& viewerMode);
+
+// What the viewer did for the request that just ran.
+struct ViewerReport {
+    bool opened = false;  // LAUNCHHOT opened a report file
+    std::string path;     // the report file
+    std::string error;    // why it is incomplete (then removed); empty when it is whole
+};
+
+// The engine program's end of a request: closes the viewer's report file,
+// gives the terminal output back to the session, and tells zolshell where the
+// report is ("OUTPUT WRITE REPORT FILE path"). Nothing when LAUNCHHOT did not
+// open one.
+ViewerReport finishViewer();
+
+// rtSessionQuery: 1 while a USE list is in force (the USE table has entries),
+// else 0.
+int32_t rtSessionQuery();
+
+// rtUseQuery(name): 1 when the 8-character database name (trailing blanks
+// and case not counted) is the database name of an entry of the USE table,
+// else 0.
+int32_t rtUseQuery(std::string_view name);
+
+}  // namespace zolva::engine
