@@ -1,0 +1,56 @@
+// SETPL1: the field table, the segment table, the USE entries and the cross-references of the
+// request's file, filled from its master file at the start of every request or FILE part.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zolva::engine {
+
+// The master file of the request is not found; it cannot be read or does not suit the engine
+// (the insert is the file name, then the reason: "EMPLOYEE: LINE 12 COLUMN 18: ...").
+inline constexpr int32_t kMessageMasterNotFound = 1040;
+inline constexpr int32_t kMessageMasterUnusable = 1041;
+
+// The file mode of the USE entries the set-up makes, and the format of a DEFINE written
+// without one.
+inline constexpr std::string_view kSetUpFileMode = "A";
+inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
+
+// SETPL1: reads the master file named by the 8-character file name (FLDTAB +44; NAME.MAS along
+// the master search path; a name with a path separator or a period names no master) and fills:
+//   FLDTAB header: +0 = +4 + +8; +4 the data-source fields; +8 the master's DEFINE fields, which
+//     follow them; +12, +16, +20 and +24 cleared (no kept fields, no referenced-field bit-string
+//     set-up of the parser); +28 the ddname (the file name); +36 the SUFFIX; +44 the file name in
+//     upper case;
+//   each field (segment by segment in the master's order; a cross-referenced segment with CRFILE
+//     takes the fields of the referenced master's segment, CRSEG or its root, unless it declares
+//     its own): the name in upper case, its present bit (the field number), the FORMAT (USAGE)
+//     with what follows from it (setFieldFormat), the segment, +36 its byte position in the
+//     record (the stored lengths of the fields before it in its segment), +42 its value slot in
+//     the record value area of FORVAL, +46 and +48 the stored type and length of its ACTUAL
+//     (A 6, Z 5, I 1, F 2, D 3, P 4), and mark bit 13 for MISSING=ON. DEFINE fields have the
+//     DEFINE's segment and format (D12.2 when it gives none) and no record place; their
+//     expressions are kept for the expression phase (fieldDefineExpression);
+//   the record value area: a RECTYPE field's slot holds its segment's record-type value (the
+//     field's alias), from which the data-source set-up takes the value it looks for;
+//   SEGTAB: +0 the segments, the used set cleared, and per segment +2 the parent, +4 the type code
+//     (S 0, SH 1, U 2, blank 3, S0 4, KU 5, KM 6, DKU 7, DKM 8, KLU 9, KL 10), +6 minus its RECTYPE
+//     field (0 without one), +8 the record length, +10/+12 its first and last data field (both 0
+//     for a segment without fields), +42 the cross-reference host field, +44 its file's USETAB
+//     entry;
+//   USETAB: one entry for the file and one for each file a cross-reference reads, after the
+//     entries of the USE list (+12 / +20 keep their counts): usable, key and file name the
+//     file's name, mode "A", the first 3 characters of its SUFFIX;
+//   XRFTAB: the cross-references of this file made before are replaced by one entry for each
+//     cross-referenced segment with CRKEY: host field CRKEY (8 characters), the file name,
+//     unresolved (-1), target the referenced segment's field of that name (else its first
+//     field), lengths that must match.
+// A master that is not found, cannot be read, or does not fit the tables (more than 64
+// segments or 3056 fields, a name longer than 12 characters, a field without USAGE or
+// ACTUAL, values beyond the record value area, no USE entry left) issues message
+// kMessageMasterNotFound or kMessageMasterUnusable and sets the error byte; the field table is
+// then empty (its counts 0, the file name kept) and so is the segment table.
+void SETPL1(std::string_view fileName);
+
+}  // namespace zolva::engine
