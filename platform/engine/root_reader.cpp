@@ -111,7 +111,9 @@ std::optional<Token> scanWord(std::string_view line, std::size_t position, std::
     } else {
         while (wordEnd < end && !isSpace(line[wordEnd]))
             ++wordEnd;
-        token.text.assign(line.substr(s, wordEnd - s));
+        // Words outside quotes are the language's and compare in upper case, as the
+        // phrase tables and names are written; quoted texts keep their case.
+        token.text = win::upperCopy(line.substr(s, wordEnd - s));
     }
     next = (wordEnd < end && isSpace(line[wordEnd])) ? wordEnd + 1 : wordEnd;
     return token;

@@ -26,7 +26,9 @@ namespace zolva::engine {
 // "1,2,$" and value files "(NAME)" are taken apart by their parsers; a COMPUTE
 // text is read by the expression lexer from the position the reader leaves,
 // just after the blank behind COMPUTE). Tabs count as blanks: a line enters
-// the line area with its tabs made blanks. A word never spans lines.
+// the line area with its tabs made blanks. A word never spans lines. Words
+// outside quotes reach the parsers in upper case (the language's words and
+// names compare that way); quoted texts keep their case.
 //   - A word that begins with a double quote runs to the next double quote,
 //     both quotes kept, blanks included (a heading line); without a closing
 //     quote it runs to the line's last non-blank character.

@@ -135,6 +135,9 @@ TEST_F(RootReader, WordsQuotesAndLineEnds)
         {"END inside a longer word does not end", {"PRINT ENDING RUNS ENDS", "RUN"}, {"PRINT", "ENDING", "RUNS", "ENDS"}},
         {"END as a literal or heading does not end", {"IF X EQ 'END' \"RUN\"", "END"}, {"IF", "X", "EQ", "END", "\"RUN\""}},
         {"end in lower case", {"PRINT X", "end", "PRINT Y"}, {"PRINT", "X"}},
+        {"words outside quotes in upper case, quoted texts as written",
+         {"print Units by region IF city EQ 'Port alder' \"Sales by Region\"", "END"},
+         {"PRINT", "UNITS", "BY", "REGION", "IF", "CITY", "EQ", "Port alder", "\"Sales by Region\""}},
         {"END in the middle of a line ends it", {"PRINT X END PRINT Y", "PRINT Z"}, {"PRINT", "X"}},
         {"running out of lines ends the request", {"PRINT X", "   "}, {"PRINT", "X"}},
     };
