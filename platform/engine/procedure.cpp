@@ -3,6 +3,7 @@
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
 
@@ -70,28 +71,32 @@ Argument takeArgument(std::string_view text)
     return {std::string(split.word), split.rest, false};
 }
 
+// What is wrong with the path of a DEL or a CD: added to the command's first
+// path message (kDelWithoutPath, kCdWithoutPath) it gives its message.
+enum class PathProblem : int32_t { missing = 0, quoteMissing = 1, textAfterQuote = 2 };
+
 // The one path of DEL and CD: the whole rest of the line, or one quoted text.
 // Nothing when the argument is missing or malformed; why is in problem.
-std::optional<std::string> takePath(std::string_view text, std::string& problem)
+std::optional<std::string> takePath(std::string_view text, PathProblem& problem)
 {
     text = win::trimBlanks(text);
     if (text.empty()) {
-        problem = "WITHOUT A PATH";
+        problem = PathProblem::missing;
         return std::nullopt;
     }
     if (text.front() != '"')
         return std::string(text);
     const Argument argument = takeArgument(text);
     if (argument.error) {
-        problem = "REFUSED: CLOSING QUOTE MISSING";
+        problem = PathProblem::quoteMissing;
         return std::nullopt;
     }
     if (!win::trimBlanks(argument.rest).empty()) {
-        problem = "REFUSED: TEXT AFTER THE QUOTED PATH";
+        problem = PathProblem::textAfterQuote;
         return std::nullopt;
     }
     if (argument.text.empty()) {
-        problem = "WITHOUT A PATH";
+        problem = PathProblem::missing;
         return std::nullopt;
     }
     return argument.text;
@@ -153,6 +158,11 @@ bool isShellSeparator(char c)
 
 }  // namespace
 
+std::string procedureMessage(int32_t number, std::string_view insert)
+{
+    return messageLine(number, insert).substr(1);
+}
+
 std::string linePlace(std::string_view procedure, int line)
 {
     return " (LINE " + std::to_string(line) + " OF " + std::string(procedure) + ")";
@@ -160,7 +170,7 @@ std::string linePlace(std::string_view procedure, int line)
 
 int UnavailableCommandRunner::runCommand(const EngineCommand& command)
 {
-    terminal_.message("COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: " + command.verb +
+    terminal_.message(procedureMessage(kCommandNotAvailable, command.verb) +
                       linePlace(command.procedure, command.firstLine));
     return kRunFailed;
 }
@@ -216,9 +226,9 @@ ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& command
 {
 }
 
-void ProcedureRunner::fail(std::string_view text, const Place& place)
+void ProcedureRunner::fail(int32_t number, std::string_view insert, const Place& place)
 {
-    terminal_.message(std::string(text) + linePlace(place.procedure, place.line));
+    terminal_.message(procedureMessage(number, insert) + linePlace(place.procedure, place.line));
 }
 
 int ProcedureRunner::runFile(std::string_view name)
@@ -228,33 +238,32 @@ int ProcedureRunner::runFile(std::string_view name)
 
 int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
 {
-    const auto complain = [&](const std::string& text) {
+    const auto complain = [&](int32_t number, const std::string& insert) {
         if (caller)
-            fail(text, *caller);
+            fail(number, insert, *caller);
         else
-            terminal_.message(text);
+            terminal_.message(procedureMessage(number, insert));
         return kRunFailed;
     };
     const std::string shown(win::trimBlanks(name));
     if (shown.empty())
-        return complain("EX WITHOUT A PROCEDURE NAME");
+        return complain(kExWithoutName, {});
     if (depth_ >= kMaxProcedureDepth)
-        return complain("EX REFUSED: PROCEDURES NESTED DEEPER THAN " +
-                        std::to_string(kMaxProcedureDepth) + ": " + shown);
+        return complain(kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + shown);
     // Procedures are looked for where master files are: here, then along ZOLPATH.
     const auto path = findProcedureFile(name, masterSearchPath());
     if (!path)
-        return complain("PROCEDURE NOT FOUND: " + shown);
+        return complain(kProcedureNotFound, shown);
     std::error_code error;
     std::string identity = fs::weakly_canonical(*path, error).string();
     if (error)
         identity = *path;
     if (std::find(running_.begin(), running_.end(), identity) != running_.end())
-        return complain("EX REFUSED: PROCEDURE IS ALREADY RUNNING: " + *path);
+        return complain(kExAlreadyRunning, *path);
     std::string problem;
     const auto content = readWholeFile(*path, problem);
     if (!content)
-        return complain("PROCEDURE CANNOT BE READ: " + *path + ": " + problem);
+        return complain(kProcedureNotRead, *path + ": " + problem);
     const std::vector<std::string> lines = splitProcedureText(*content);
     running_.push_back(identity);
     const int status = runProcedure(lines, *path);
@@ -265,8 +274,8 @@ int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
 int ProcedureRunner::runLines(std::span<const std::string> lines, std::string_view name)
 {
     if (depth_ >= kMaxProcedureDepth) {
-        terminal_.message("EX REFUSED: PROCEDURES NESTED DEEPER THAN " +
-                          std::to_string(kMaxProcedureDepth) + ": " + std::string(name));
+        terminal_.message(procedureMessage(
+            kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + std::string(name)));
         return kRunFailed;
     }
     return runProcedure(lines, name);
@@ -326,7 +335,7 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return changeDirectory(split.rest, place);
     if (verb == "ZOLSHELL")
         return sendToShell(split.rest, place);
-    fail("UNKNOWN COMMAND: " + std::string(split.word), place);
+    fail(kUnknownCommand, split.word, place);
     return kRunFailed;
 }
 
@@ -347,13 +356,14 @@ int ProcedureRunner::runDialogueLine(std::string_view line, const Place& place)
         terminal_.putLine(text);
         return kRunSucceeded;
     }
-    fail("UNKNOWN COMMAND: " + std::string(split.word), place);
+    fail(kUnknownCommand, split.word, place);
     return kRunFailed;
 }
 
 bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size_t& index,
-                                   const Place& place, bool endsAtRun, std::string_view unended,
-                                   std::vector<std::string>& block, int& status)
+                                   const Place& place, bool endsAtRun, int32_t unended,
+                                   int32_t unendedBeforeRun, std::vector<std::string>& block,
+                                   int& status)
 {
     block.push_back(lines[index]);
     for (++index; index < lines.size(); ++index) {
@@ -361,7 +371,7 @@ bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size
         if (!text.empty() && text.front() == '-') {
             // Dialogue lines are carried out as they are read, not sent on.
             if (win::equalsNoCase(splitWord(text).word, "-RUN")) {
-                fail(std::string(unended) + " BEFORE -RUN", place);
+                fail(unendedBeforeRun, {}, place);
                 ++index;
                 return false;
             }
@@ -377,7 +387,7 @@ bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size
             return true;
         }
     }
-    fail(std::string(unended), place);
+    fail(unended, {}, place);
     return false;
 }
 
@@ -390,12 +400,12 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     const Split name = splitWord(file.rest);
     const bool wellFormed = win::equalsNoCase(file.word, "FILE") && !name.word.empty();
     if (!wellFormed)
-        fail("TABLE REQUEST WITHOUT FILE NAME", place);
+        fail(kTableWithoutFileName, {}, place);
 
     TableRequest request;
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, true, "TABLE REQUEST WITHOUT END OR RUN", request.lines,
-                      status) ||
+    if (!collectBlock(lines, index, place, true, kTableWithoutEnd, kTableWithoutEndBeforeRun,
+                      request.lines, status) ||
         !wellFormed)
         return kRunFailed;
     request.fileName = std::string(name.word);
@@ -412,7 +422,8 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
 {
     EngineCommand command{"USE", {}, std::string(place.procedure), place.line};
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, false, "USE WITHOUT END", command.lines, status))
+    if (!collectBlock(lines, index, place, false, kUseWithoutEnd, kUseWithoutEndBeforeRun,
+                      command.lines, status))
         return kRunFailed;
     if (commands_.runCommand(command) != kRunSucceeded)
         status = kRunFailed;
@@ -423,48 +434,48 @@ int ProcedureRunner::execute(std::string_view arguments, const Place& place)
 {
     const Argument name = takeArgument(arguments);
     if (name.error) {
-        fail("EX REFUSED: CLOSING QUOTE MISSING", place);
+        fail(kExQuoteMissing, {}, place);
         return kRunFailed;
     }
     if (name.text.empty()) {
-        fail("EX WITHOUT A PROCEDURE NAME", place);
+        fail(kExWithoutName, {}, place);
         return kRunFailed;
     }
     // Our procedures have no variables to take parameters; say so rather
     // than drop them unseen.
     if (const auto parameters = win::trimBlanks(name.rest); !parameters.empty())
-        fail("EX PARAMETERS NOT USED: " + std::string(parameters), place);
+        fail(kExParametersNotUsed, parameters, place);
     return runNamed(name.text, &place);
 }
 
 int ProcedureRunner::deleteFile(std::string_view arguments, const Place& place)
 {
-    std::string problem;
+    PathProblem problem{};
     const auto written = takePath(arguments, problem);
     if (!written) {
-        fail("DEL " + problem, place);
+        fail(kDelWithoutPath + static_cast<int32_t>(problem), {}, place);
         return kRunFailed;
     }
     if (written->find_first_of("*?") != std::string::npos) {
-        fail("DEL REFUSED: ONE FILE NAME, NOT A MASK: " + *written, place);
+        fail(kDelMask, *written, place);
         return kRunFailed;
     }
     const auto path = resolveNoCase(*written);
     if (!path) {
-        fail("DEL REFUSED: NO SUCH FILE: " + *written, place);
+        fail(kDelNoSuchFile, *written, place);
         return kRunFailed;
     }
     std::error_code error;
     const auto type = fs::symlink_status(*path, error).type();
     if (error || type != fs::file_type::regular) {
-        const char* what = type == fs::file_type::directory ? "A DIRECTORY"
-                           : type == fs::file_type::symlink ? "A LINK"
-                                                            : "NOT A PLAIN FILE";
-        fail("DEL REFUSED: " + std::string(what) + ": " + *path, place);
+        const int32_t refusal = type == fs::file_type::directory ? kDelDirectory
+                                : type == fs::file_type::symlink ? kDelLink
+                                                                 : kDelNotPlainFile;
+        fail(refusal, *path, place);
         return kRunFailed;
     }
     if (!fs::remove(*path, error) || error) {
-        fail("DEL FAILED: " + *path + ": " + (error ? error.message() : "NOT REMOVED"), place);
+        fail(kDelFailed, *path + ": " + (error ? error.message() : "NOT REMOVED"), place);
         return kRunFailed;
     }
     return kRunSucceeded;
@@ -472,21 +483,21 @@ int ProcedureRunner::deleteFile(std::string_view arguments, const Place& place)
 
 int ProcedureRunner::changeDirectory(std::string_view arguments, const Place& place)
 {
-    std::string problem;
+    PathProblem problem{};
     const auto written = takePath(arguments, problem);
     if (!written) {
-        fail("CD " + problem, place);
+        fail(kCdWithoutPath + static_cast<int32_t>(problem), {}, place);
         return kRunFailed;
     }
     const auto path = resolveNoCase(*written);
     std::error_code error;
     if (!path || !fs::is_directory(*path, error)) {
-        fail("CD REFUSED: NO SUCH DIRECTORY: " + *written, place);
+        fail(kCdNoSuchDirectory, *written, place);
         return kRunFailed;
     }
     fs::current_path(*path, error);
     if (error) {
-        fail("CD FAILED: " + *path + ": " + error.message(), place);
+        fail(kCdFailed, *path + ": " + error.message(), place);
         return kRunFailed;
     }
     return kRunSucceeded;
@@ -496,16 +507,14 @@ int ProcedureRunner::sendToShell(std::string_view command, const Place& place)
 {
     command = trimLeading(command);
     if (command.empty()) {
-        fail("ZOLSHELL LINE WITHOUT A SHELL COMMAND", place);
+        fail(kShellLineWithoutCommand, {}, place);
         return kRunFailed;
     }
     // A procedure must not pass for the engine program in its own answers.
     const auto wordEnd = std::find_if(command.begin(), command.end(), isShellSeparator);
     const std::string_view first(command.begin(), wordEnd);
     if (win::equalsNoCase(first, kEngineAnswerWord)) {
-        fail("ZOLSHELL LINE REFUSED: " + std::string(kEngineAnswerWord) +
-                 " LINES COME FROM THE ENGINE PROGRAM ONLY",
-             place);
+        fail(kShellLineAnswerWord, kEngineAnswerWord, place);
         return kRunFailed;
     }
     shell_.sendShellCommand(command);

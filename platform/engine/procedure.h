@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,47 @@ inline constexpr int kMaxProcedureDepth = 16;
 // The first word of the engine program's own answers to zolshell (see
 // procedure_session.h). No shell command line of a procedure may begin with it.
 inline constexpr std::string_view kEngineAnswerWord = "ENGINE";
+
+// Messages of the procedure runner, the request runner and the session (the
+// insert, where there is one, is in the comment).
+inline constexpr int32_t kProcedureNotFound = 10400;        // the name
+inline constexpr int32_t kExWithoutName = 10401;
+inline constexpr int32_t kExNestedTooDeep = 10402;          // the depth, ": " and the name
+inline constexpr int32_t kExAlreadyRunning = 10403;         // the path
+inline constexpr int32_t kProcedureNotRead = 10404;         // the path, ": " and why
+inline constexpr int32_t kUnknownCommand = 10405;           // the command's word
+inline constexpr int32_t kTableWithoutFileName = 10406;
+inline constexpr int32_t kTableWithoutEnd = 10407;
+inline constexpr int32_t kTableWithoutEndBeforeRun = 10408;
+inline constexpr int32_t kUseWithoutEnd = 10409;
+inline constexpr int32_t kUseWithoutEndBeforeRun = 10410;
+inline constexpr int32_t kExQuoteMissing = 10411;
+inline constexpr int32_t kExParametersNotUsed = 10412;      // the parameters
+inline constexpr int32_t kDelWithoutPath = 10413;           // 10413-10415 in the order of
+inline constexpr int32_t kDelQuoteMissing = 10414;          // the path problems, as are
+inline constexpr int32_t kDelTextAfterQuote = 10415;        // 10422-10424 for CD
+inline constexpr int32_t kDelMask = 10416;                  // the path
+inline constexpr int32_t kDelNoSuchFile = 10417;            // the path
+inline constexpr int32_t kDelDirectory = 10418;             // the path
+inline constexpr int32_t kDelLink = 10419;                  // the path
+inline constexpr int32_t kDelNotPlainFile = 10420;          // the path
+inline constexpr int32_t kDelFailed = 10421;                // the path, ": " and why
+inline constexpr int32_t kCdWithoutPath = 10422;
+inline constexpr int32_t kCdQuoteMissing = 10423;
+inline constexpr int32_t kCdTextAfterQuote = 10424;
+inline constexpr int32_t kCdNoSuchDirectory = 10425;        // the path
+inline constexpr int32_t kCdFailed = 10426;                 // the path, ": " and why
+inline constexpr int32_t kShellLineWithoutCommand = 10427;
+inline constexpr int32_t kShellLineAnswerWord = 10428;      // kEngineAnswerWord
+inline constexpr int32_t kCommandNotAvailable = 10429;      // the command's verb
+inline constexpr int32_t kTableRequestNotRun = 10430;       // why
+inline constexpr int32_t kReportFileNotWritten = 10431;     // why
+inline constexpr int32_t kLinesWithoutEnd = 10432;          // the name of the lines
+inline constexpr int32_t kEngineRequestNotKnown = 10433;    // the request
+
+// The text of an engine message for EngineTerminal::message: its line
+// (messageLine, root_messages.h) without the line-control character.
+std::string procedureMessage(int32_t number, std::string_view insert = {});
 
 // Where the texts of a run go: the engine's terminal. Texts are in the
 // engine's (OEM) character set and hold no line end.
@@ -151,17 +193,18 @@ private:
     int runDialogueLine(std::string_view line, const Place& place);
     // Gathers the lines of a TABLE request or a USE command from lines[index]
     // to its END (or RUN), leaving index after them. False when it has none:
-    // the message says unended.
+    // the message is unended, or unendedBeforeRun when a -RUN cut it off.
     bool collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place,
-                      bool endsAtRun, std::string_view unended, std::vector<std::string>& block,
-                      int& status);
+                      bool endsAtRun, int32_t unended, int32_t unendedBeforeRun,
+                      std::vector<std::string>& block, int& status);
     int collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int execute(std::string_view arguments, const Place& place);
     int deleteFile(std::string_view arguments, const Place& place);
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
-    void fail(std::string_view text, const Place& place);
+    // Issues the message with the place of the line at its end.
+    void fail(int32_t number, std::string_view insert, const Place& place);
 
     RequestRunner& requests_;
     CommandRunner& commands_;

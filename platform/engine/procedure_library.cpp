@@ -45,7 +45,8 @@ LibraryRequestRunner::~LibraryRequestRunner()
 
 void LibraryRequestRunner::refuse(const TableRequest& request, const std::string& why)
 {
-    terminal_.message("TABLE REQUEST NOT RUN: " + why + linePlace(request.procedure, request.firstLine));
+    terminal_.message(procedureMessage(kTableRequestNotRun, why) +
+                      linePlace(request.procedure, request.firstLine));
 }
 
 bool LibraryRequestRunner::load(const TableRequest& request)
@@ -107,16 +108,15 @@ int LibraryRequestRunner::run(const TableRequest& request)
     setRequestText(request.lines, 0, request.filePhraseEnd);
     setRunningProcedure(request.procedure);
     const KeptSettings kept = keptSettings();
-    // Lines written before the request come before its own.
-    forwardTerminalLines();
-
     entries_.tabctl();
 
     const ViewerReport viewer = finishViewer();
     restoreKeptSettings(kept);
+    // The end of the viewer's report took the terminal output into memory: in
+    // a session its lines go on to zolshell now.
     forwardTerminalLines();
     if (!viewer.error.empty())
-        terminal_.message("REPORT FILE NOT WRITTEN: " + viewer.error +
+        terminal_.message(procedureMessage(kReportFileNotWritten, viewer.error) +
                           linePlace(request.procedure, request.firstLine));
     return status.errorByte() != 0 || !viewer.error.empty() ? kRunFailed : kRunSucceeded;
 }

@@ -88,10 +88,10 @@ int ShellSession::serve(std::string_view request, std::istream& requests, Proced
             lines.push_back(std::move(line));
         }
         // The lines were cut off: run none of them.
-        terminal_.message("ENGINE REQUEST REFUSED: LINES WITHOUT THEIR END: " + name);
+        terminal_.message(procedureMessage(kLinesWithoutEnd, name));
         return kRunFailed;
     }
-    terminal_.message("ENGINE REQUEST NOT KNOWN: " + std::string(request));
+    terminal_.message(procedureMessage(kEngineRequestNotKnown, request));
     return kRunFailed;
 }
 

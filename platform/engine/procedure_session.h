@@ -25,8 +25,9 @@ namespace zolva::engine {
 // Answers, the engine to zolshell, one a line:
 //   a shell command line for the shell's interpreter: those of ZOLSHELL lines
 //     and of the run time ("OUTPUT SHOW", "SHELL STATBAR text" ...);
-//   "OUTPUT WRITE <text>" for every terminal line and engine message, so that
-//     they reach the shell's Output window;
+//   "OUTPUT WRITE <text>" for every terminal line and engine message, as it is
+//     written and in order with the shell command lines, so that they reach
+//     the shell's Output window;
 //   "ENGINE DONE <status>" after every request, last of its answers: status 0
 //     when everything ran, 1 when something failed. No other answer begins
 //     with the word ENGINE (kEngineAnswerWord).

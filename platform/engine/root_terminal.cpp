@@ -1,5 +1,6 @@
 // The engine's terminal output: line control applied and lines written to the
-// current destination (standard output, printer file, viewer file, memory).
+// current destination (standard output, printer file, viewer file, memory, a
+// sink that takes each line as it comes).
 #include "platform/engine/root_terminal.h"
 
 #include "platform/win/directories.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -209,12 +211,47 @@ private:
     std::string& text_;
 };
 
+// Hands each line to the sink as standard output shows it, one call a shown
+// line. A line that the sink writes while it runs is refused, so that a sink
+// that writes back cannot go round without end.
+class Sink final : public Destination {
+public:
+    explicit Sink(const TerminalSink& sink) : sink_(sink) {}
+
+    TerminalKind kind() const override { return TerminalKind::sink; }
+
+    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    {
+        if (busy_) {
+            error = "the terminal sink wrote a terminal line of its own";
+            return false;
+        }
+        busy_ = true;
+        // A copy, so that the sink may be replaced while it runs.
+        const TerminalSink sink = sink_;
+        const std::string out = renderLine(line, "\n");
+        std::string_view rest(out);
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            sink(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        busy_ = false;
+        return true;
+    }
+
+private:
+    const TerminalSink& sink_;
+    bool busy_ = false;
+};
+
 // The one terminal of the engine program. The engine is single-threaded.
 struct Terminal {
     std::unique_ptr<Destination> current = std::make_unique<StandardOutput>();
     std::string lastError;
     std::vector<std::string> capturedLines;
     std::string capturedText;
+    TerminalSink sink;
 };
 
 Terminal& terminal()
@@ -311,8 +348,23 @@ TerminalResult setTerminalDestination(TerminalKind kind, std::string_view path)
         t.capturedText.clear();
         t.current = std::make_unique<Memory>(t.capturedLines, t.capturedText);
         break;
+    case TerminalKind::sink:
+        if (!t.sink) {
+            addError("no terminal sink was set");
+            break;
+        }
+        t.current = std::make_unique<Sink>(t.sink);
+        break;
     }
     return result;
+}
+
+void setTerminalSink(TerminalSink sink)
+{
+    Terminal& t = terminal();
+    if (!sink && t.current->kind() == TerminalKind::sink)
+        closeTerminalDestination();
+    t.sink = std::move(sink);
 }
 
 TerminalResult closeTerminalDestination()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,12 @@ enum class TerminalKind {
     printerFile,     // a file at a path the engine program names
     viewer,          // a new report file in the private directory
     memory,          // lines kept in memory, for tests
+    sink,            // each line handed at once to the sink (setTerminalSink)
 };
+
+// Receives one shown line, without its line end, as standard output would show
+// it: the empty line of "0" and of a new page comes as a line of its own.
+using TerminalSink = std::function<void(std::string_view line)>;
 
 // The outcome of a switch or a close: error is empty on success; path is the
 // file of the new destination (printer and viewer), else empty.
@@ -31,8 +37,9 @@ struct TerminalResult {
 //   " "  the text on a new line;
 //   "0"  an empty line, then the text;
 //   "1"  a new page, then the text: a form feed on a file, the viewer and the
-//        memory destination, an empty line on standard output (which the
-//        workbench reads line by line, and where a form feed shows as junk);
+//        memory destination, an empty line on standard output and the sink
+//        (which the workbench reads line by line, and where a form feed shows
+//        as junk);
 //   "+"  overprint: no destination here can print over a line, so the text is
 //        written as a new line; an overprint with no text writes nothing.
 // Any other first character counts as " " and is not shown either, as on a
@@ -52,12 +59,19 @@ int32_t rtBlankLine();
 // flushed). Every line here ends as it is written, so nothing else is due.
 int32_t rtLineEnd();
 
+// Sets the sink that the sink destination hands its lines to, each one as it
+// is written. An empty sink takes it away; when the sink destination is
+// current, standard output is current then. A sink must not write terminal
+// lines itself: such a line is refused (rtPutText answers 1).
+void setTerminalSink(TerminalSink sink);
+
 // Finishes the current destination and makes kind the current one; path names
 // the printer file and is used for no other kind. The printer file is
 // written when it is finished, through a temporary file and a rename, so
 // that a failed report leaves the file as it was. The viewer's report file is
 // made at once (its path is in the result) and filled as lines come; one that
-// cannot be written in full is removed when it is finished. When the new
+// cannot be written in full is removed when it is finished. The sink
+// destination needs a sink set (setTerminalSink). When the new
 // destination cannot be made, standard output is current and error says why;
 // error also reports a failure to finish the old one.
 TerminalResult setTerminalDestination(TerminalKind kind, std::string_view path = {});

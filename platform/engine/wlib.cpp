@@ -117,19 +117,21 @@ void wlShellText(std::string_view text)
     const std::string_view firstWord = trimmed.substr(0, trimmed.find(' '));
     if (win::equalsNoCase(firstWord, kEngineAnswerWord))
         return;
+    // Lines a step held in memory come before it.
     forwardTerminalLines();
     channel->sendShellCommand(text);
 }
 
 void setTerminalForwarding(EngineTerminal* terminal)
 {
+    forwardTerminalLines();
+    forwardingTerminal = terminal;
     if (terminal) {
-        forwardingTerminal = terminal;
-        setTerminalDestination(TerminalKind::memory);
+        setTerminalSink([terminal](std::string_view line) { terminal->putLine(line); });
+        setTerminalDestination(TerminalKind::sink);
         return;
     }
-    forwardTerminalLines();
-    forwardingTerminal = nullptr;
+    setTerminalSink({});
     closeTerminalDestination();
 }
 
@@ -142,12 +144,11 @@ void forwardTerminalLines()
 {
     if (!forwardingTerminal || terminalDestination() != TerminalKind::memory)
         return;
-    // The captured text as a printer file holds it: one line a line end, a
-    // form feed in front of a line that starts a new page.
+    // The held text as a printer file holds it: one line a line end, a form
+    // feed in front of a line that starts a new page. The sink shows it as
+    // standard output would.
     const std::string text = capturedTerminalText();
-    // Switching to memory again empties the capture before the lines go out,
-    // so that a line the terminal writes back cannot come round twice.
-    setTerminalDestination(TerminalKind::memory);
+    setTerminalDestination(TerminalKind::sink);
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find('\n', from);

@@ -55,24 +55,26 @@ void setShellChannel(ShellChannel* channel);
 ShellChannel* shellChannel();
 
 // Sends a shell command line ("SHELL STATBAR text") to zolshell's channel,
-// without its trailing blanks, after the terminal lines written before it
-// (forwardTerminalLines). Without a channel it is dropped, and so is a line
-// that begins with the word of the engine's own answers (kEngineAnswerWord).
+// without its trailing blanks. Without a channel it is dropped, and so is a
+// line that begins with the word of the engine's own answers
+// (kEngineAnswerWord). Terminal lines written before it are before it on the
+// channel: they go out as they are written (setTerminalForwarding), and
+// lines held in memory are handed on first (forwardTerminalLines).
 void wlShellText(std::string_view text);
 
 // While a shell session runs, the standard output carries the answers to
 // zolshell, so no terminal line may go there: with a terminal given, the
-// engine's terminal output is held in memory and forwardTerminalLines hands
-// the lines to that terminal (which makes them OUTPUT WRITE lines). Null ends
-// the forwarding: what is held is forwarded and standard output is current
-// again.
+// engine's terminal output goes to the terminal sink (root_terminal.h), which
+// hands each line to that terminal (which makes it an OUTPUT WRITE line) as
+// it is written. Null ends the forwarding: standard output is current again.
 void setTerminalForwarding(EngineTerminal* terminal);
 bool terminalForwarding();
 
-// Hands the terminal lines held so far to the forwarding terminal, each as a
-// line of its own as standard output would show it (a new page and the empty
-// line of "0" become empty lines). Nothing while the viewer has the terminal
-// output, or without forwarding.
+// Gives the terminal output back to the forwarding terminal after a step took
+// it into memory (the end of the viewer's report, dummy_hot.h): the lines held
+// there are handed on first, each as a line of its own as standard output
+// would show it. Nothing without forwarding, or while the memory destination
+// is not current.
 void forwardTerminalLines();
 
 // Copies source into target, as many bytes as both hold (overlap allowed);

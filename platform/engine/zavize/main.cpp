@@ -99,8 +99,8 @@ int runProcedure(const char* name)
 
 // The words after NOMENU are zolshell's own command line, passed on as it
 // was; the engine program takes nothing from them. Standard output carries
-// the answers, so the engine's terminal lines are held and handed to the
-// session as OUTPUT WRITE lines, and the run time's shell lines go to it.
+// the answers, so the engine's terminal lines go to the session as OUTPUT
+// WRITE lines as they are written, and the run time's shell lines go to it.
 int serveShell()
 {
     engine::ShellSession session(std::cout);
@@ -110,8 +110,8 @@ int serveShell()
     engine::EngineCommandRunner commands(session.terminal());
     engine::ProcedureRunner runner(requests, commands, session.terminal(), session.channel());
     const int status = session.run(std::cin, runner);
-    // Every request handed its lines on before its DONE line; ending the
-    // forwarding gives the terminal output back to standard output.
+    // Every line went out as it was written, before its request's DONE line;
+    // ending the forwarding gives the terminal output back to standard output.
     engine::setTerminalForwarding(nullptr);
     engine::setShellChannel(nullptr);
     return status;

@@ -80,20 +80,20 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
         {"a command line with ESC in front, and an empty line", "\nCMD \x1B" "EX sub\n",
          "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
         {"a failing command line", "CMD PASS\n",
-         "OUTPUT WRITE UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)\nENGINE DONE 1\n"},
+         "OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)\nENGINE DONE 1\n"},
         {"a block of lines, dots taken back",
          "LINES editor\n-TYPE one\n..TYPE\nZOLSHELL SHELL STATBAR done\n.\nCMD -TYPE next\n",
-         "OUTPUT WRITE one\nOUTPUT WRITE UNKNOWN COMMAND: .TYPE (LINE 2 OF editor)\n"
+         "OUTPUT WRITE one\nOUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: .TYPE (LINE 2 OF editor)\n"
          "SHELL STATBAR done\nENGINE DONE 1\nOUTPUT WRITE next\nENGINE DONE 0\n"},
         {"a block cut off by the end of the input runs none of its lines",
          "LINES cut\n-TYPE one\n",
-         "OUTPUT WRITE ENGINE REQUEST REFUSED: LINES WITHOUT THEIR END: cut\nENGINE DONE 1\n"},
+         "OUTPUT WRITE (ZOL10432) ENGINE REQUEST REFUSED: LINES WITHOUT THEIR END: cut\nENGINE DONE 1\n"},
         {"an unknown request", "RUN SUB\nex SUB\n",
-         "OUTPUT WRITE ENGINE REQUEST NOT KNOWN: RUN SUB\nENGINE DONE 1\n"
-         "OUTPUT WRITE ENGINE REQUEST NOT KNOWN: ex SUB\nENGINE DONE 1\n"},
+         "OUTPUT WRITE (ZOL10433) ENGINE REQUEST NOT KNOWN: RUN SUB\nENGINE DONE 1\n"
+         "OUTPUT WRITE (ZOL10433) ENGINE REQUEST NOT KNOWN: ex SUB\nENGINE DONE 1\n"},
         {"a missing procedure", "EX NOSUCH\nEX\n",
-         "OUTPUT WRITE PROCEDURE NOT FOUND: NOSUCH\nENGINE DONE 1\n"
-         "OUTPUT WRITE EX WITHOUT A PROCEDURE NAME\nENGINE DONE 1\n"},
+         "OUTPUT WRITE (ZOL10400) PROCEDURE NOT FOUND: NOSUCH\nENGINE DONE 1\n"
+         "OUTPUT WRITE (ZOL10401) EX WITHOUT A PROCEDURE NAME\nENGINE DONE 1\n"},
         {"no input", "", ""},
     };
     for (const auto& c : cases) {
@@ -104,33 +104,40 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
 }
 
 // A request that writes through the engine's terminal, as the report library
-// does, with a status line in between.
+// does, with a status line in between; it notes what zolshell has been sent
+// after each line.
 struct WritingRequests : RequestRunner {
+    explicit WritingRequests(const std::ostringstream& answers) : answers(answers) {}
     int runTable(const TableRequest&) override
     {
         rtPutText(" FROM THE LIBRARY");
+        seen.push_back(answers.str());
         wlShellText("SHELL STATBAR  1 RECORD");
         rtPutText("0AFTER THE COUNTS");
-        forwardTerminalLines();
+        seen.push_back(answers.str());
         return kRunSucceeded;
     }
+    const std::ostringstream& answers;
+    std::vector<std::string> seen;
 };
 
-TEST_F(ProcedureSessionTest, TheEnginesTerminalLinesComeBeforeTheDoneLine)
+TEST_F(ProcedureSessionTest, TheEnginesTerminalLinesGoOutAsTheyAreWritten)
 {
     std::ostringstream answers;
     ShellSession session(answers);
     setShellChannel(&session.channel());
     setTerminalForwarding(&session.terminal());
-    WritingRequests requests;
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
+    WritingRequests requests(answers);
     ProcedureRunner runner(requests, commands_, session.terminal(), session.channel());
     std::istringstream in("LINES x\nTABLE FILE A\nEND\n.\n");
     EXPECT_EQ(session.run(in, runner), 0);
     setTerminalForwarding(nullptr);
     setShellChannel(nullptr);
-    EXPECT_EQ(answers.str(),
-              "OUTPUT WRITE FROM THE LIBRARY\nSHELL STATBAR  1 RECORD\nOUTPUT WRITE \n"
-              "OUTPUT WRITE AFTER THE COUNTS\nENGINE DONE 0\n");
+    const std::string first = "OUTPUT WRITE FROM THE LIBRARY\n";
+    const std::string all = first + "SHELL STATBAR  1 RECORD\nOUTPUT WRITE \nOUTPUT WRITE AFTER THE COUNTS\n";
+    EXPECT_EQ(requests.seen, (std::vector<std::string>{first, all}));
+    EXPECT_EQ(answers.str(), all + "ENGINE DONE 0\n");
     EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
 }
 

@@ -317,6 +317,23 @@ TEST_F(ProcedureTest, CdChangesTheDirectoryThatLaterLinesSee)
     EXPECT_EQ(fs::current_path(), fs::canonical(root_ / "Work"));
 }
 
+TEST_F(ProcedureTest, MessagesAreNumberedAndTheirTextsAreInTheMessageFile)
+{
+    for (int32_t number = kProcedureNotFound; number <= kEngineRequestNotKnown; ++number)
+        EXPECT_TRUE(hasMessage(number)) << number;
+    // The path problems of DEL and CD stand in the same order after each
+    // command's first path message.
+    write("P.ZEX", "DEL \"a\nCD \"a\" b\nCD \"\"\nZOLSHELL engine DONE\nUSE\n-RUN\n");
+    EXPECT_EQ(run("P.ZEX"), kRunFailed);
+    EXPECT_EQ(terminal_.messages,
+              (Lines{"(ZOL10414) DEL REFUSED: CLOSING QUOTE MISSING (LINE 1 OF P.ZEX)",
+                     "(ZOL10424) CD REFUSED: TEXT AFTER THE QUOTED PATH (LINE 2 OF P.ZEX)",
+                     "(ZOL10422) CD WITHOUT A PATH (LINE 3 OF P.ZEX)",
+                     "(ZOL10428) ZOLSHELL LINE REFUSED: ENGINE LINES COME FROM THE ENGINE PROGRAM ONLY"
+                     " (LINE 4 OF P.ZEX)",
+                     "(ZOL10410) USE WITHOUT END BEFORE -RUN (LINE 5 OF P.ZEX)"}));
+}
+
 TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
 {
     write("SUB.ZEX", "-TYPE sub\n");
@@ -376,7 +393,8 @@ TEST_F(LibraryRunnerTest, RefusesWhenTheLibraryIsMissing)
     EXPECT_EQ(runner.runTable(request()), kRunFailed);
     fs::remove_all(empty);
     ASSERT_EQ(terminal_.messages.size(), 2u);
-    EXPECT_TRUE(terminal_.messages[0].starts_with("TABLE REQUEST NOT RUN: libzvtable.so CANNOT BE LOADED: "))
+    EXPECT_TRUE(
+        terminal_.messages[0].starts_with("(ZOL10430) TABLE REQUEST NOT RUN: libzvtable.so CANNOT BE LOADED: "))
         << terminal_.messages[0];
     EXPECT_TRUE(terminal_.messages[0].ends_with(" (LINE 3 OF X.ZEX)")) << terminal_.messages[0];
 }
@@ -491,9 +509,9 @@ TEST_F(LibraryRequestTest, RefusesWhatItCannotHandTheLibrary)
     EXPECT_EQ(runner_.runTable(request()), kRunFailed);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(terminal_.messages,
-              (Lines{"TABLE REQUEST NOT RUN: FILE NAME MUST HAVE 1 TO 8 CHARACTERS: SALESDATA"
+              (Lines{"(ZOL10430) TABLE REQUEST NOT RUN: FILE NAME MUST HAVE 1 TO 8 CHARACTERS: SALESDATA"
                      " (LINE 3 OF X.ZEX)",
-                     "TABLE REQUEST NOT RUN: libzvtable.so HAS NOT REGISTERED ITS BLOCK TABLE"
+                     "(ZOL10430) TABLE REQUEST NOT RUN: libzvtable.so HAS NOT REGISTERED ITS BLOCK TABLE"
                      " (LINE 3 OF X.ZEX)"}));
 }
 
@@ -509,7 +527,7 @@ TEST_F(LibraryRequestTest, NeverEntersTabctlWhileItRuns)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(inner, kRunFailed);
     EXPECT_EQ(terminal_.messages,
-              Lines{"TABLE REQUEST NOT RUN: A TABLE REQUEST IS RUNNING ALREADY (LINE 3 OF X.ZEX)"});
+              Lines{"(ZOL10430) TABLE REQUEST NOT RUN: A TABLE REQUEST IS RUNNING ALREADY (LINE 3 OF X.ZEX)"});
 }
 
 TEST_F(LibraryRequestTest, AnOnTableSetOfAKeptParameterLastsForItsRequest)
@@ -524,16 +542,21 @@ TEST_F(LibraryRequestTest, AnOnTableSetOfAKeptParameterLastsForItsRequest)
     EXPECT_EQ(settingValue("NODATA"), std::string("."));
 }
 
-TEST_F(LibraryRequestTest, InASessionTheRequestsLinesReachTheTerminalBeforeItEnds)
+TEST_F(LibraryRequestTest, InASessionTheRequestsLinesReachTheTerminalAsTheyAreWritten)
 {
     setTerminalForwarding(&terminal_);
-    FakeLibrary::body = [] {
+    std::vector<Lines> seen;
+    FakeLibrary::body = [&] {
         rtPutText(" REPORT LINE");
+        seen.push_back(terminal_.lines);
         rtMessage(10003);
+        seen.push_back(terminal_.lines);
     };
     EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
-    EXPECT_EQ(terminal_.lines, (Lines{"REPORT LINE", messageLine(10003).substr(1)}));
-    EXPECT_EQ(terminalDestination(), TerminalKind::memory);
+    const Lines all{"REPORT LINE", messageLine(10003).substr(1)};
+    EXPECT_EQ(seen, (std::vector<Lines>{{"REPORT LINE"}, all}));
+    EXPECT_EQ(terminal_.lines, all);
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,6 +42,7 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
+        setTerminalSink({});
         if (hadTemp_)
             ::setenv("TEMP", savedTemp_.c_str(), 1);
         else
@@ -93,6 +96,63 @@ TEST_F(RootTerminal, StandardOutputShowsANewPageAsAnEmptyLine)
     EXPECT_EQ(rtLineEnd(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\n PAGE     1\n\n TOTAL\n MERGE\n\nEND\n");
+}
+
+TEST_F(RootTerminal, TheSinkGetsEachLineAsItIsWrittenAsStandardOutputShowsIt)
+{
+    std::vector<std::string> got;
+    setTerminalSink([&got](std::string_view line) { got.emplace_back(line); });
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::sink));
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> shown;  // what the sink has after the line
+    };
+    const std::vector<Case> cases = {
+        {"1: a new page is an empty line", "1 PAGE     1", {"", " PAGE     1"}},
+        {"0: an empty line first", "0 TOTAL", {"", " TOTAL"}},
+        {"+: overprint is a new line", "+ MERGE", {" MERGE"}},
+        {"+ without text: nothing", "+", {}},
+        {"an empty text is an empty line", "", {""}},
+        {"control characters and trailing blanks", std::string(" A\0B\rC\nD   ", 11), {"A B C D"}},
+    };
+    std::vector<std::string> all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rtPutText(c.line), 0);
+        all.insert(all.end(), c.shown.begin(), c.shown.end());
+        EXPECT_EQ(got, all);
+    }
+    EXPECT_EQ(rtBlankLine(), 0);
+    EXPECT_EQ(rtLineEnd(), 0);
+    all.emplace_back();
+    EXPECT_EQ(got, all);
+}
+
+TEST_F(RootTerminal, TheSinkNeedsASinkAndCannotWriteBack)
+{
+    const TerminalResult none = setTerminalDestination(TerminalKind::sink);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+
+    std::vector<std::string> got;
+    int32_t inner = -1;
+    setTerminalSink([&](std::string_view line) {
+        got.emplace_back(line);
+        if (inner == -1)
+            inner = rtPutText(" BACK");
+    });
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::sink));
+    EXPECT_EQ(rtPutText(" ONE"), 0);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(got, std::vector<std::string>{"ONE"});
+    EXPECT_EQ(rtPutText(" TWO"), 0);
+    EXPECT_EQ(got, (std::vector<std::string>{"ONE", "TWO"}));
+
+    // Taking the sink away while it is current gives standard output back.
+    setTerminalSink({});
+    EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
 }
 
 TEST_F(RootTerminal, PrinterFileIsWrittenWhenFinished)

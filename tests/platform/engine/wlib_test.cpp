@@ -169,27 +169,25 @@ TEST_F(WlibTest, ShellLinesGoToTheChannelWhenThereIsOne)
               (std::vector<std::string>{"SHELL SHELL STATBAR   RECORDS=      12", "SHELL SHELL STATBAR"}));
 }
 
-TEST_F(WlibTest, ForwardedTerminalLinesKeepTheirOrderWithShellLines)
+TEST_F(WlibTest, ForwardedTerminalLinesGoOutAsTheyAreWrittenInOrderWithShellLines)
 {
     RecordingSession session;
     setShellChannel(&session);
     setTerminalForwarding(&session);
     EXPECT_TRUE(terminalForwarding());
-    EXPECT_EQ(terminalDestination(), TerminalKind::memory);
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
     rtPutText(" FIRST");
+    EXPECT_EQ(session.got, std::vector<std::string>{"LINE FIRST"});
     rtPutText("0SECOND");
     wlShellText("SHELL STATBAR COUNTS");
     rtPutText("1PAGE TWO");
     rtPutText(" LAST   ");
-    forwardTerminalLines();
-    forwardTerminalLines();
-    rtPutText(" AFTER");
     setTerminalForwarding(nullptr);
     EXPECT_FALSE(terminalForwarding());
     EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
     EXPECT_EQ(session.got,
               (std::vector<std::string>{"LINE FIRST", "LINE ", "LINE SECOND", "SHELL SHELL STATBAR COUNTS",
-                                        "LINE ", "LINE PAGE TWO", "LINE LAST", "LINE AFTER"}));
+                                        "LINE ", "LINE PAGE TWO", "LINE LAST"}));
 }
 
 TEST_F(WlibTest, MemoryServices)
@@ -316,12 +314,18 @@ TEST_F(WlibTest, InASessionTheViewerWritesAReportFileAndTellsTheShell)
     const ViewerReport report = finishViewer();
     EXPECT_TRUE(report.opened);
     EXPECT_TRUE(report.error.empty()) << report.error;
+    // The end of the report leaves the lines in memory until the session's
+    // sink takes the terminal output back.
     EXPECT_EQ(terminalDestination(), TerminalKind::memory);
+    rtPutText(" AFTER THE REPORT");
+    forwardTerminalLines();
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
+    rtPutText(" LAST");
     std::ifstream in(report.path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text, "\fPAGE 1\nROW\n");
-    EXPECT_EQ(session.got,
-              (std::vector<std::string>{"LINE COUNTS", "SHELL OUTPUT WRITE REPORT FILE " + report.path}));
+    EXPECT_EQ(session.got, (std::vector<std::string>{"LINE COUNTS", "SHELL OUTPUT WRITE REPORT FILE " + report.path,
+                                                     "LINE AFTER THE REPORT", "LINE LAST"}));
     fs::remove(report.path);
     EXPECT_EQ(mode, -1);
 }
