@@ -204,7 +204,9 @@ void RequestRun::run()
         }
         takeOutputMarkers(true);
         phases_.ssSelectStyledMode();
-        phases_.FORSET();
+        // A style that cannot be written ends the call before the columns are set up.
+        if (!failed())
+            phases_.FORSET();
         next = Next::checkError;
     } else {
         matblk_.clearKeepingBlocks(MATBLK::kSize);
@@ -641,9 +643,13 @@ void RequestRun::keepFieldSegments()
 {
     if (setopt_.keepFieldFlag() != 1)
         return;
-    // A further pass or FILE part keeps them again: the words kept before go back first, so
-    // that a second copy never takes the 1s for the originals and no piece is left behind.
-    restoreFieldSegments();
+    // A further pass or FILE part keeps them again. Its parse has laid the field table out
+    // afresh from its master, so the words there are the originals: the piece kept before is
+    // only released (written back, it would give this part's fields the last part's words).
+    if (setopt_.keptFieldSize() > 0) {
+        rtPoolFree(setopt_.keptFieldSize(), setopt_.keptFieldOffset());
+        setopt_.setKeptFieldSize(0);
+    }
     const int32_t fields = std::min(fldtab_.fieldCount(), FLDTAB::kMaxFields);
     if (fields <= 0)
         return;

@@ -365,6 +365,18 @@ TEST_F(DriverTest, ReOutputWritesTheLastReportAgain)
     EXPECT_FALSE(printed({"RECORDS="}));
 }
 
+TEST_F(DriverTest, ReOutputRefusedByItsStyleSetsUpNoColumns)
+{
+    run();
+    ASSERT_EQ(state_.lastRecordCount, 5);
+    SetUp();
+    engineBlock<OUTKND>().setOutputKind(OUTKND::kFile);
+    script.select = [] { engineBlock<REQSTS>().setErrorByte(1); };
+    run();
+    EXPECT_EQ(script.calls, (Calls{"ssSavePageSetup", "ssSelectStyledMode", "ssRestorePageSetup"}));
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
+}
+
 TEST_F(DriverTest, MultiPassRequestStopsAtTheRetrievalStepBetweenPasses)
 {
     // A parse that leaves the multi-pass marker and stops at a pass boundary.
@@ -444,6 +456,36 @@ TEST_F(DriverTest, KeptFieldSegmentsComeBack)
     EXPECT_TRUE(setToOne);
     EXPECT_EQ(fldtab.field(2).segment(), 2);
     EXPECT_EQ(fldtab.field(3).segment(), 4);
+    EXPECT_EQ(engineBlock<SETOPT>().keptFieldSize(), 0);
+    EXPECT_EQ(engineWorkPool().piecesInUse(), piecesBefore);
+}
+
+TEST_F(DriverTest, EachFilePartKeepsTheSegmentsItsParseLaidOut)
+{
+    // Every parse lays the field table out from its own master: the second part's fields have
+    // other segments than the first part's, and keep them after the call.
+    static int parses;
+    parses = 0;
+    engineBlock<SETOPT>().setKeepFieldFlag(1);
+    script.parse = [] {
+        parsedRequest();
+        auto fldtab = engineBlock<FLDTAB>();
+        fldtab.setFieldCount(2);
+        if (++parses == 1) {
+            engineBlock<REQSTS>().setEndState(REQSTS::kFilePartFollows);
+            fldtab.field(1).setSegment(2);
+            fldtab.field(2).setSegment(3);
+        } else {
+            fldtab.field(1).setSegment(5);
+            fldtab.field(2).setSegment(6);
+        }
+    };
+    const int32_t piecesBefore = engineWorkPool().piecesInUse();
+    run();
+    ASSERT_EQ(parses, 2);
+    const auto fldtab = engineBlock<FLDTAB>();
+    EXPECT_EQ(fldtab.field(1).segment(), 5);
+    EXPECT_EQ(fldtab.field(2).segment(), 6);
     EXPECT_EQ(engineBlock<SETOPT>().keptFieldSize(), 0);
     EXPECT_EQ(engineWorkPool().piecesInUse(), piecesBefore);
 }
