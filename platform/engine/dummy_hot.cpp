@@ -83,13 +83,11 @@ void LAUNCHHOT(int16_t&)
 {
     if (viewer.open || !terminalForwarding())
         return;
-    // The lines written so far belong before the report.
-    forwardTerminalLines();
     const TerminalResult opened = setTerminalDestination(TerminalKind::viewer);
     if (!opened) {
         // A failed switch leaves standard output current, which carries the
-        // session's answers: take the lines back into the session at once.
-        setTerminalDestination(TerminalKind::memory);
+        // session's answers: give the lines back to the session at once.
+        setTerminalDestination(TerminalKind::sink);
         rtMessage(kViewerNotOpened, opened.error);
         return;
     }
@@ -106,8 +104,8 @@ ViewerReport finishViewer()
     viewer.open = false;
     report.opened = true;
     report.path = viewer.path;
-    // Switching back to the session's memory destination finishes the file.
-    const TerminalResult closed = setTerminalDestination(TerminalKind::memory);
+    // Switching back to the session's sink finishes the file.
+    const TerminalResult closed = setTerminalDestination(TerminalKind::sink);
     report.error = closed.error;
     if (report.error.empty() && shellChannel())
         shellChannel()->sendShellCommand("OUTPUT WRITE REPORT FILE " + report.path);

@@ -359,7 +359,7 @@ int EngineCommandRunner::runCommand(const EngineCommand& command)
         const std::string error = runUseCommand(command.lines);
         return error.empty() ? kRunSucceeded : refuse(command, error);
     }
-    return refuse(command, "COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: " + command.verb);
+    return refuse(command, procedureMessage(kCommandNotAvailable, command.verb));
 }
 
 }  // namespace zolva::engine

@@ -112,9 +112,6 @@ int LibraryRequestRunner::run(const TableRequest& request)
 
     const ViewerReport viewer = finishViewer();
     restoreKeptSettings(kept);
-    // The end of the viewer's report took the terminal output into memory: in
-    // a session its lines go on to zolshell now.
-    forwardTerminalLines();
     if (!viewer.error.empty())
         terminal_.message(procedureMessage(kReportFileNotWritten, viewer.error) +
                           linePlace(request.procedure, request.firstLine));

@@ -117,14 +117,11 @@ void wlShellText(std::string_view text)
     const std::string_view firstWord = trimmed.substr(0, trimmed.find(' '));
     if (win::equalsNoCase(firstWord, kEngineAnswerWord))
         return;
-    // Lines a step held in memory come before it.
-    forwardTerminalLines();
     channel->sendShellCommand(text);
 }
 
 void setTerminalForwarding(EngineTerminal* terminal)
 {
-    forwardTerminalLines();
     forwardingTerminal = terminal;
     if (terminal) {
         setTerminalSink([terminal](std::string_view line) { terminal->putLine(line); });
@@ -138,30 +135,6 @@ void setTerminalForwarding(EngineTerminal* terminal)
 bool terminalForwarding()
 {
     return forwardingTerminal != nullptr;
-}
-
-void forwardTerminalLines()
-{
-    if (!forwardingTerminal || terminalDestination() != TerminalKind::memory)
-        return;
-    // The held text as a printer file holds it: one line a line end, a form
-    // feed in front of a line that starts a new page. The sink shows it as
-    // standard output would.
-    const std::string text = capturedTerminalText();
-    setTerminalDestination(TerminalKind::sink);
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + from, end - from);
-        if (!line.empty() && line.front() == '\f') {
-            forwardingTerminal->putLine({});
-            line.remove_prefix(1);
-        }
-        forwardingTerminal->putLine(line);
-        from = end + 1;
-    }
 }
 
 int32_t wlMemCopy(std::span<std::byte> target, std::span<const std::byte> source)

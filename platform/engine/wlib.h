@@ -58,8 +58,7 @@ ShellChannel* shellChannel();
 // without its trailing blanks. Without a channel it is dropped, and so is a
 // line that begins with the word of the engine's own answers
 // (kEngineAnswerWord). Terminal lines written before it are before it on the
-// channel: they go out as they are written (setTerminalForwarding), and
-// lines held in memory are handed on first (forwardTerminalLines).
+// channel: they go out as they are written (setTerminalForwarding).
 void wlShellText(std::string_view text);
 
 // While a shell session runs, the standard output carries the answers to
@@ -69,13 +68,6 @@ void wlShellText(std::string_view text);
 // it is written. Null ends the forwarding: standard output is current again.
 void setTerminalForwarding(EngineTerminal* terminal);
 bool terminalForwarding();
-
-// Gives the terminal output back to the forwarding terminal after a step took
-// it into memory (the end of the viewer's report, dummy_hot.h): the lines held
-// there are handed on first, each as a line of its own as standard output
-// would show it. Nothing without forwarding, or while the memory destination
-// is not current.
-void forwardTerminalLines();
 
 // Copies source into target, as many bytes as both hold (overlap allowed);
 // answers the count.

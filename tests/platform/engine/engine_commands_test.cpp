@@ -259,7 +259,7 @@ TEST_F(EngineCommandsTest, OtherCommandsAreRefused)
 {
     EXPECT_EQ(run("JOIN", {"JOIN A IN X TO B IN Y"}), kRunFailed);
     EXPECT_EQ(terminal_.messages,
-              Lines{"COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: JOIN (LINE 4 OF X.ZEX)"});
+              Lines{"(ZOL10429) COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: JOIN (LINE 4 OF X.ZEX)"});
 }
 
 }  // namespace

@@ -314,12 +314,9 @@ TEST_F(WlibTest, InASessionTheViewerWritesAReportFileAndTellsTheShell)
     const ViewerReport report = finishViewer();
     EXPECT_TRUE(report.opened);
     EXPECT_TRUE(report.error.empty()) << report.error;
-    // The end of the report leaves the lines in memory until the session's
-    // sink takes the terminal output back.
-    EXPECT_EQ(terminalDestination(), TerminalKind::memory);
-    rtPutText(" AFTER THE REPORT");
-    forwardTerminalLines();
+    // The end of the report gives the terminal output back to the session.
     EXPECT_EQ(terminalDestination(), TerminalKind::sink);
+    rtPutText(" AFTER THE REPORT");
     rtPutText(" LAST");
     std::ifstream in(report.path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
