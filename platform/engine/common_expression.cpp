@@ -1,0 +1,472 @@
+// The expression lexer and the recursive-descent compiler that writes Polish code, checking
+// types, nesting and code size as it goes.
+#include "platform/engine/common_expression.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+namespace zolva::engine {
+
+namespace {
+
+bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '#'; }
+
+// Expressions nest at most this deep (parentheses, IFs, unary signs, NOTs).
+constexpr int kNestingLimit = 48;
+
+struct Refusal {
+    int32_t message;
+    int32_t position;
+};
+
+class Compiler {
+public:
+    Compiler(std::string_view text, const NameResolver& names) : lexer_(text), names_(names) { advance(); }
+
+    CompileResult run()
+    {
+        CompileResult r;
+        ExprType type = ExprType::Number;
+        if (!expression(type)) return refused();
+        if (tok_.kind != TokenKind::Semicolon && tok_.kind != TokenKind::End) {
+            fail(tok_.kind == TokenKind::Error ? errorMessage() : kExprMsgWord);
+            return refused();
+        }
+        w_.op(PolishOp::End);
+        if (w_.bytes.size() > kPolishCodeLimit) {
+            fail(kExprMsgSpace);
+            return refused();
+        }
+        r.ok = true;
+        r.code = std::move(w_.bytes);
+        r.type = type;
+        r.end = lexer_.offset();
+        return r;
+    }
+
+private:
+    ExpressionLexer lexer_;
+    const NameResolver& names_;
+    Token tok_;
+    PolishWriter w_;
+    size_t depth_ = 0;  // values on the evaluator's stack at this point of the code
+    int nesting_ = 0;
+    Refusal refusal_{0, 0};
+
+    void advance() { tok_ = lexer_.next(); }
+
+    int32_t errorMessage() const
+    {
+        return !tok_.text.empty() && tok_.text[0] == '\'' ? kExprMsgIncomplete : kExprMsgWord;
+    }
+
+    bool fail(int32_t message, int32_t position = -1)
+    {
+        refusal_ = {message, position < 0 ? tok_.position : position};
+        return false;
+    }
+
+    CompileResult refused() const
+    {
+        CompileResult r;
+        r.message = refusal_.message;
+        r.position = refusal_.position;
+        return r;
+    }
+
+    bool keyword(std::string_view k) const { return tok_.kind == TokenKind::Name && tok_.text == k; }
+
+    static bool reserved(std::string_view n)
+    {
+        for (std::string_view k : {"IF", "THEN", "ELSE", "AND", "OR", "NOT", "EQ", "NE", "LT", "GT",
+                                   "LE", "GE", "CONTAINS", "OMITS"})
+            if (n == k) return true;
+        return false;
+    }
+
+    // Counts a value pushed; refuses code whose stack would outgrow the evaluator's.
+    bool pushed(int32_t position)
+    {
+        if (++depth_ > kPolishStackLimit) return fail(kExprMsgSpace, position);
+        if (w_.bytes.size() > kPolishCodeLimit) return fail(kExprMsgSpace, position);
+        return true;
+    }
+
+    bool binary(PolishOp op)
+    {
+        w_.op(op);
+        --depth_;
+        return true;
+    }
+
+    bool nest(int32_t position)
+    {
+        if (++nesting_ > kNestingLimit) return fail(kExprMsgSpace, position);
+        return true;
+    }
+
+    bool expression(ExprType& type)
+    {
+        if (!nest(tok_.position)) return false;
+        bool ok = orExpr(type);
+        --nesting_;
+        return ok;
+    }
+
+    bool orExpr(ExprType& type)
+    {
+        if (!andExpr(type)) return false;
+        while (keyword("OR")) {
+            int32_t at = tok_.position;
+            advance();
+            ExprType right;
+            if (!andExpr(right)) return false;
+            if (type != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+            binary(PolishOp::Or);
+        }
+        return true;
+    }
+
+    bool andExpr(ExprType& type)
+    {
+        if (!notExpr(type)) return false;
+        while (keyword("AND")) {
+            int32_t at = tok_.position;
+            advance();
+            ExprType right;
+            if (!notExpr(right)) return false;
+            if (type != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+            binary(PolishOp::And);
+        }
+        return true;
+    }
+
+    bool notExpr(ExprType& type)
+    {
+        if (!keyword("NOT")) return comparison(type);
+        int32_t at = tok_.position;
+        advance();
+        if (!nest(at)) return false;
+        bool ok = notExpr(type);
+        --nesting_;
+        if (!ok) return false;
+        if (type != ExprType::Number) return fail(kExprMsgType, at);
+        w_.op(PolishOp::Not);
+        return true;
+    }
+
+    bool relation(PolishOp& op) const
+    {
+        switch (tok_.kind) {
+        case TokenKind::Eq: op = PolishOp::Eq; return true;
+        case TokenKind::Ne: op = PolishOp::Ne; return true;
+        case TokenKind::Lt: op = PolishOp::Lt; return true;
+        case TokenKind::Gt: op = PolishOp::Gt; return true;
+        case TokenKind::Le: op = PolishOp::Le; return true;
+        case TokenKind::Ge: op = PolishOp::Ge; return true;
+        case TokenKind::Name: break;
+        default: return false;
+        }
+        struct Word { std::string_view name; PolishOp op; };
+        static constexpr Word words[] = {{"EQ", PolishOp::Eq}, {"NE", PolishOp::Ne}, {"LT", PolishOp::Lt},
+                                         {"GT", PolishOp::Gt}, {"LE", PolishOp::Le}, {"GE", PolishOp::Ge},
+                                         {"CONTAINS", PolishOp::Contains}, {"OMITS", PolishOp::Omits}};
+        for (const Word& w : words)
+            if (tok_.text == w.name) {
+                op = w.op;
+                return true;
+            }
+        return false;
+    }
+
+    bool comparison(ExprType& type)
+    {
+        if (!concat(type)) return false;
+        PolishOp op;
+        if (!relation(op)) return true;
+        int32_t at = tok_.position;
+        advance();
+        ExprType right;
+        if (!concat(right)) return false;
+        bool textOnly = op == PolishOp::Contains || op == PolishOp::Omits;
+        if (type != right || (textOnly && type != ExprType::Text)) return fail(kExprMsgType, at);
+        binary(op);
+        type = ExprType::Number;
+        PolishOp again;
+        if (relation(again)) return fail(kExprMsgRelation);
+        return true;
+    }
+
+    bool concat(ExprType& type)
+    {
+        if (!additive(type)) return false;
+        while (tok_.kind == TokenKind::Concat) {
+            int32_t at = tok_.position;
+            advance();
+            ExprType right;
+            if (!additive(right)) return false;
+            if (type != ExprType::Text || right != ExprType::Text) return fail(kExprMsgType, at);
+            binary(PolishOp::Concat);
+        }
+        return true;
+    }
+
+    bool arithmetic(ExprType left, ExprType right, int32_t at)
+    {
+        if (left != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+        return true;
+    }
+
+    bool additive(ExprType& type)
+    {
+        if (!multiplicative(type)) return false;
+        while (tok_.kind == TokenKind::Plus || tok_.kind == TokenKind::Minus) {
+            PolishOp op = tok_.kind == TokenKind::Plus ? PolishOp::Add : PolishOp::Sub;
+            int32_t at = tok_.position;
+            advance();
+            ExprType right;
+            if (!multiplicative(right) || !arithmetic(type, right, at)) return false;
+            binary(op);
+        }
+        return true;
+    }
+
+    bool multiplicative(ExprType& type)
+    {
+        if (!power(type)) return false;
+        while (tok_.kind == TokenKind::Star || tok_.kind == TokenKind::Slash) {
+            PolishOp op = tok_.kind == TokenKind::Star ? PolishOp::Mul : PolishOp::Div;
+            int32_t at = tok_.position;
+            advance();
+            ExprType right;
+            if (!power(right) || !arithmetic(type, right, at)) return false;
+            binary(op);
+        }
+        return true;
+    }
+
+    bool power(ExprType& type)
+    {
+        if (!unary(type)) return false;
+        if (tok_.kind != TokenKind::Power) return true;
+        int32_t at = tok_.position;
+        advance();
+        if (!nest(at)) return false;
+        ExprType right;
+        bool ok = power(right);
+        --nesting_;
+        if (!ok || !arithmetic(type, right, at)) return false;
+        binary(PolishOp::Power);
+        return true;
+    }
+
+    bool unary(ExprType& type)
+    {
+        if (tok_.kind != TokenKind::Minus && tok_.kind != TokenKind::Plus) return primary(type);
+        bool negate = tok_.kind == TokenKind::Minus;
+        int32_t at = tok_.position;
+        advance();
+        if (!nest(at)) return false;
+        bool ok = unary(type);
+        --nesting_;
+        if (!ok) return false;
+        if (type != ExprType::Number) return fail(kExprMsgType, at);
+        if (negate) w_.op(PolishOp::Negate);
+        return true;
+    }
+
+    bool ifExpr(ExprType& type)
+    {
+        int32_t at = tok_.position;
+        advance();
+        ExprType cond;
+        if (!expression(cond)) return false;
+        if (cond != ExprType::Number) return fail(kExprMsgType, at);
+        if (!keyword("THEN")) return fail(tok_.kind == TokenKind::End ? kExprMsgIncomplete : kExprMsgWord);
+        advance();
+        size_t toElse = w_.jump(PolishOp::JumpFalse);
+        --depth_;
+        if (!expression(type)) return false;
+        if (!keyword("ELSE")) return fail(tok_.kind == TokenKind::End ? kExprMsgIncomplete : kExprMsgWord);
+        int32_t elseAt = tok_.position;
+        advance();
+        size_t toEnd = w_.jump(PolishOp::Jump);
+        w_.patch(toElse);
+        --depth_;
+        ExprType other;
+        if (!expression(other)) return false;
+        if (other != type) return fail(kExprMsgType, elseAt);
+        w_.patch(toEnd);
+        return true;
+    }
+
+    bool edit(ExprType& type)
+    {
+        // The current token is the "(" after EDIT.
+        advance();
+        ExprType arg;
+        if (!expression(arg)) return false;
+        if (tok_.kind == TokenKind::Comma) {
+            int32_t commaAt = tok_.position;
+            advance();
+            ExprType mask;
+            if (!expression(mask)) return false;
+            if (arg != ExprType::Text || mask != ExprType::Text) return fail(kExprMsgType, commaAt);
+            binary(PolishOp::EditMask);
+            type = ExprType::Text;
+        } else {
+            w_.op(PolishOp::Edit);
+            type = arg == ExprType::Number ? ExprType::Text : ExprType::Number;
+        }
+        return closeParen();
+    }
+
+    bool closeParen()
+    {
+        if (tok_.kind != TokenKind::RightParen)
+            return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? kExprMsgIncomplete
+                                                                                        : kExprMsgWord);
+        advance();
+        return true;
+    }
+
+    bool primary(ExprType& type)
+    {
+        const int32_t at = tok_.position;
+        switch (tok_.kind) {
+        case TokenKind::Number:
+            w_.number(tok_.number);
+            type = ExprType::Number;
+            advance();
+            return pushed(at);
+        case TokenKind::Text:
+            if (tok_.text.size() > kPolishTextLimit) return fail(kExprMsgSpace);
+            w_.text(tok_.text);
+            type = ExprType::Text;
+            advance();
+            return pushed(at);
+        case TokenKind::LeftParen: {
+            advance();
+            if (!expression(type)) return false;
+            return closeParen();
+        }
+        case TokenKind::Name: {
+            if (tok_.text == "IF") return ifExpr(type);
+            if (reserved(tok_.text)) return fail(kExprMsgWord);
+            std::string name = tok_.text;
+            advance();
+            if (tok_.kind == TokenKind::LeftParen) {
+                if (name != "EDIT") return fail(kExprMsgWord, at);
+                return edit(type);
+            }
+            NameInfo info;
+            if (!names_.resolve(name, info)) return fail(kExprMsgName, at);
+            w_.field(info.field);
+            type = info.type;
+            return pushed(at);
+        }
+        case TokenKind::End:
+        case TokenKind::Semicolon:
+            return fail(kExprMsgIncomplete);
+        case TokenKind::Error:
+            return fail(errorMessage());
+        default:
+            return fail(kExprMsgWord);
+        }
+    }
+};
+
+}  // namespace
+
+Token ExpressionLexer::next()
+{
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    Token t;
+    t.position = static_cast<int32_t>(pos_ + 1);
+    if (pos_ >= text_.size()) return t;
+    const size_t start = pos_;
+    const char c = text_[pos_];
+    auto one = [&](TokenKind k, size_t len) {
+        t.kind = k;
+        pos_ += len;
+        t.text = std::string(text_.substr(start, len));
+        return t;
+    };
+    auto peek = [&](size_t ahead) { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; };
+    if (isLetter(c)) {
+        while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+        t.kind = TokenKind::Name;
+        for (char ch : text_.substr(start, pos_ - start))
+            t.text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        return t;
+    }
+    if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
+        while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        if (peek(0) == '.') {
+            ++pos_;
+            while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        }
+        if ((peek(0) == 'E' || peek(0) == 'e') &&
+            (isDigit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && isDigit(peek(2))))) {
+            pos_ += 2;
+            while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        }
+        t.kind = TokenKind::Number;
+        t.text = std::string(text_.substr(start, pos_ - start));
+        t.number = std::strtod(t.text.c_str(), nullptr);
+        return t;
+    }
+    if (c == '\'') {
+        ++pos_;
+        std::string value;
+        while (true) {
+            if (pos_ >= text_.size()) {
+                t.kind = TokenKind::Error;
+                t.text.assign(1, '\'');
+                return t;
+            }
+            if (text_[pos_] == '\'') {
+                if (peek(1) == '\'') {
+                    value.push_back('\'');
+                    pos_ += 2;
+                    continue;
+                }
+                ++pos_;
+                break;
+            }
+            value.push_back(text_[pos_++]);
+        }
+        t.kind = TokenKind::Text;
+        t.text = std::move(value);
+        return t;
+    }
+    switch (c) {
+    case ';': return one(TokenKind::Semicolon, 1);
+    case '+': return one(TokenKind::Plus, 1);
+    case '-': return one(TokenKind::Minus, 1);
+    case '*': return peek(1) == '*' ? one(TokenKind::Power, 2) : one(TokenKind::Star, 1);
+    case '/': return one(TokenKind::Slash, 1);
+    case '|': return peek(1) == '|' ? one(TokenKind::Concat, 2) : one(TokenKind::Error, 1);
+    case '=': return one(TokenKind::Eq, 1);
+    case '<':
+        if (peek(1) == '>') return one(TokenKind::Ne, 2);
+        if (peek(1) == '=') return one(TokenKind::Le, 2);
+        return one(TokenKind::Lt, 1);
+    case '>': return peek(1) == '=' ? one(TokenKind::Ge, 2) : one(TokenKind::Gt, 1);
+    case '(': return one(TokenKind::LeftParen, 1);
+    case ')': return one(TokenKind::RightParen, 1);
+    case ',': return one(TokenKind::Comma, 1);
+    default: return one(TokenKind::Error, 1);
+    }
+}
+
+CompileResult compileExpression(std::string_view text, const NameResolver& names)
+{
+    Compiler c(text, names);
+    return c.run();
+}
+
+}  // namespace zolva::engine

@@ -1,0 +1,91 @@
+// The expression lexer and the compiler from the text of a computed field's right side
+// ("expression;") to Polish code (common_polish.h).
+#pragma once
+
+#include "platform/engine/common_polish.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolva::engine {
+
+// The type an expression or a field has at compile time.
+enum class ExprType : uint8_t { Number, Text };
+
+// What a name of the expression stands for.
+struct NameInfo {
+    int32_t field = 0;  // the field number the evaluator asks the ValueSource for
+    ExprType type = ExprType::Number;
+};
+
+// Resolves names at compile time. The name comes in upper case; answer false when unknown.
+struct NameResolver {
+    virtual ~NameResolver() = default;
+    virtual bool resolve(std::string_view name, NameInfo& out) const = 0;
+};
+
+enum class TokenKind : uint8_t {
+    End,        // end of the text
+    Semicolon,  // ;
+    Name,       // a name or keyword, in upper case; letters, digits and _ . $ # after a letter
+                // (a "-" always ends a name: A-B is A minus B)
+    Number,     // 12, 1.5, .5, 2E3, 1.5E-2
+    Text,       // 'A''B' gives A'B
+    Plus, Minus, Star, Slash, Power,  // + - * / **
+    Concat,                           // ||
+    Eq, Ne, Lt, Gt, Le, Ge,           // = <> < > <= >=
+    LeftParen, RightParen, Comma,
+    Error,      // a character no token starts with, or a quote left open
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::string text;     // a name in upper case, or a literal's characters
+    double number = 0.0;  // a number's value
+    int32_t position = 0; // 1-based column where the token starts
+};
+
+// Splits an expression text into tokens. Blanks separate tokens and are otherwise ignored.
+class ExpressionLexer {
+public:
+    explicit ExpressionLexer(std::string_view text) : text_(text) {}
+    Token next();
+    // Offset just past the last token given.
+    size_t offset() const { return pos_; }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// Message numbers of a refused expression (texts in engine.msg).
+inline constexpr int32_t kExprMsgWord = 2;        // WORD NOT RECOGNIZED: unexpected token
+inline constexpr int32_t kExprMsgName = 3;        // FIELDNAME IS NOT RECOGNIZED
+inline constexpr int32_t kExprMsgType = 6;        // VALUE DOES NOT SUIT THE FIELD'S FORMAT
+inline constexpr int32_t kExprMsgIncomplete = 9;  // text ends too early, quote or ( left open
+inline constexpr int32_t kExprMsgRelation = 11;   // RELATION NOT RECOGNIZED: A LT B LT C
+inline constexpr int32_t kExprMsgSpace = 417;     // code or nesting beyond the code area
+
+struct CompileResult {
+    bool ok = false;
+    std::vector<uint8_t> code;       // the Polish code, ending in End, when ok
+    ExprType type = ExprType::Number;
+    int32_t message = 0;             // when refused: the message number
+    int32_t position = 0;            // when refused: 1-based column of the offending token
+    size_t end = 0;                  // when ok: offset just past the ";" (or the text's end)
+};
+
+// Compiles an expression that ends at ";". Text after the ";" is left to the caller. When the
+// text ends without ";" the expression is taken as ending there. Grammar, lowest precedence
+// first: IF c THEN a ELSE b (its ELSE part reaches as far as possible; IF may start any
+// operand, so IFs nest), OR, AND, NOT, one comparison (EQ NE LT GT LE GE CONTAINS OMITS, or
+// = <> < > <= >=), || concatenation, + -, * /, ** (right to left), unary - and +, and operands:
+// numbers, quoted texts, names, ( expression ), EDIT(x) and EDIT(text, mask).
+// Types: arithmetic takes numbers, || takes texts, a comparison takes two of one type,
+// CONTAINS and OMITS texts, AND OR NOT and an IF condition numbers; both IF branches have
+// one type. EDIT of a number is a text, EDIT of a text a number, EDIT with a mask a text.
+CompileResult compileExpression(std::string_view text, const NameResolver& names);
+
+}  // namespace zolva::engine

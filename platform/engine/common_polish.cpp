@@ -1,0 +1,343 @@
+// The Polish-code evaluator: runs a computed field's byte code over a record's values, checking
+// every code offset, operand, stack depth and field number as it goes.
+#include "platform/engine/common_polish.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace zolva::engine {
+
+namespace {
+
+double defined(double r)
+{
+    if (std::isnan(r)) return 0.0;
+    if (std::isinf(r)) return r > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    return r;
+}
+
+bool truth(const Value& v) { return v.kind == Value::Kind::Number && v.number != 0.0; }
+
+// Compares texts as if the shorter were padded with blanks.
+int compareTexts(std::string_view a, std::string_view b)
+{
+    size_t n = std::max(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+        unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
+std::string_view trimRight(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string editNumber(double n)
+{
+    double t = std::trunc(n);
+    if (t >= 9.2e18 || t <= -9.2e18) t = t > 0 ? 9.2e18 : -9.2e18;
+    return std::to_string(static_cast<long long>(t));
+}
+
+double editText(std::string_view s)
+{
+    bool negative = false, seenDigit = false, afterPoint = false;
+    double value = 0.0, scale = 1.0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            seenDigit = true;
+            if (afterPoint) {
+                scale /= 10.0;
+                value += (c - '0') * scale;
+            } else {
+                value = value * 10.0 + (c - '0');
+            }
+        } else if (c == '-' && !seenDigit) {
+            negative = true;
+        } else if (c == '.' && !afterPoint) {
+            afterPoint = true;
+        }
+    }
+    return defined(negative ? -value : value);
+}
+
+std::string editMask(std::string_view s, std::string_view mask)
+{
+    std::string out;
+    size_t i = 0;
+    for (char m : mask) {
+        if (m == '9') {
+            out.push_back(i < s.size() ? s[i] : ' ');
+            ++i;
+        } else if (m == '$') {
+            ++i;
+        } else {
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+bool isKnownOp(uint8_t b)
+{
+    switch (static_cast<PolishOp>(b)) {
+    case PolishOp::End: case PolishOp::Number: case PolishOp::Text: case PolishOp::Missing:
+    case PolishOp::Field: case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul:
+    case PolishOp::Div: case PolishOp::Power: case PolishOp::Negate: case PolishOp::Eq:
+    case PolishOp::Ne: case PolishOp::Lt: case PolishOp::Gt: case PolishOp::Le: case PolishOp::Ge:
+    case PolishOp::Contains: case PolishOp::Omits: case PolishOp::And: case PolishOp::Or:
+    case PolishOp::Not: case PolishOp::Concat: case PolishOp::Jump: case PolishOp::JumpFalse:
+    case PolishOp::Edit: case PolishOp::EditMask:
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& source)
+{
+    std::vector<Value> stack;
+    stack.reserve(16);
+    size_t pc = 0;
+    auto refuse = [&](PolishStatus s, size_t at) {
+        PolishResult r;
+        r.status = s;
+        r.offset = static_cast<uint32_t>(at);
+        return r;
+    };
+    auto readU32 = [&](size_t at, uint32_t& v) {
+        if (at + 4 > code.size()) return false;
+        v = static_cast<uint32_t>(code[at]) | static_cast<uint32_t>(code[at + 1]) << 8 |
+            static_cast<uint32_t>(code[at + 2]) << 16 | static_cast<uint32_t>(code[at + 3]) << 24;
+        return true;
+    };
+    while (true) {
+        if (pc >= code.size()) return refuse(PolishStatus::CodeOverrun, pc);
+        const size_t at = pc;
+        const uint8_t byte = code[pc++];
+        if (!isKnownOp(byte)) return refuse(PolishStatus::BadOpcode, at);
+        const auto op = static_cast<PolishOp>(byte);
+        auto push = [&](Value v) {
+            if (stack.size() >= kPolishStackLimit) return false;
+            stack.push_back(std::move(v));
+            return true;
+        };
+        switch (op) {
+        case PolishOp::End: {
+            if (stack.size() != 1) return refuse(PolishStatus::BadEnd, at);
+            PolishResult r;
+            r.value = std::move(stack.back());
+            r.offset = static_cast<uint32_t>(at);
+            return r;
+        }
+        case PolishOp::Number: {
+            if (pc + 8 > code.size()) return refuse(PolishStatus::CodeOverrun, at);
+            uint64_t bits = 0;
+            for (int i = 7; i >= 0; --i) bits = bits << 8 | code[pc + static_cast<size_t>(i)];
+            pc += 8;
+            double n;
+            std::memcpy(&n, &bits, sizeof n);
+            if (!push(Value::ofNumber(defined(n)))) return refuse(PolishStatus::StackOverflow, at);
+            break;
+        }
+        case PolishOp::Text: {
+            if (pc + 2 > code.size()) return refuse(PolishStatus::CodeOverrun, at);
+            size_t len = static_cast<size_t>(code[pc]) | static_cast<size_t>(code[pc + 1]) << 8;
+            pc += 2;
+            if (len > kPolishTextLimit) return refuse(PolishStatus::BadConstant, at);
+            if (pc + len > code.size()) return refuse(PolishStatus::CodeOverrun, at);
+            std::string t(reinterpret_cast<const char*>(code.data() + pc), len);
+            pc += len;
+            if (!push(Value::ofText(std::move(t)))) return refuse(PolishStatus::StackOverflow, at);
+            break;
+        }
+        case PolishOp::Missing:
+            if (!push(Value::missing())) return refuse(PolishStatus::StackOverflow, at);
+            break;
+        case PolishOp::Field: {
+            uint32_t raw;
+            if (!readU32(pc, raw)) return refuse(PolishStatus::CodeOverrun, at);
+            pc += 4;
+            Value v;
+            if (!source.field(static_cast<int32_t>(raw), v)) return refuse(PolishStatus::BadField, at);
+            if (v.kind == Value::Kind::Number) v.number = defined(v.number);
+            if (!push(std::move(v))) return refuse(PolishStatus::StackOverflow, at);
+            break;
+        }
+        case PolishOp::Jump:
+        case PolishOp::JumpFalse: {
+            uint32_t target;
+            if (!readU32(pc, target)) return refuse(PolishStatus::CodeOverrun, at);
+            pc += 4;
+            if (target <= at || target >= code.size()) return refuse(PolishStatus::BadJump, at);
+            if (op == PolishOp::JumpFalse) {
+                if (stack.empty()) return refuse(PolishStatus::StackUnderflow, at);
+                bool c = truth(stack.back());
+                stack.pop_back();
+                if (!c) pc = target;
+            } else {
+                pc = target;
+            }
+            break;
+        }
+        case PolishOp::Negate:
+        case PolishOp::Not:
+        case PolishOp::Edit: {
+            if (stack.empty()) return refuse(PolishStatus::StackUnderflow, at);
+            Value& a = stack.back();
+            if (op == PolishOp::Not) {
+                a = Value::ofNumber(truth(a) ? 0.0 : 1.0);
+            } else if (a.isMissing()) {
+                // stays missing
+            } else if (op == PolishOp::Negate) {
+                if (a.kind != Value::Kind::Number) return refuse(PolishStatus::TypeMismatch, at);
+                a.number = -a.number;
+            } else if (a.kind == Value::Kind::Number) {
+                a = Value::ofText(editNumber(a.number));
+            } else {
+                a = Value::ofNumber(editText(a.text));
+            }
+            break;
+        }
+        default: {
+            // The binary instructions.
+            if (stack.size() < 2) return refuse(PolishStatus::StackUnderflow, at);
+            Value b = std::move(stack.back());
+            stack.pop_back();
+            Value& a = stack.back();
+            const bool anyMissing = a.isMissing() || b.isMissing();
+            const bool numbers = a.kind == Value::Kind::Number && b.kind == Value::Kind::Number;
+            const bool texts = a.kind == Value::Kind::Text && b.kind == Value::Kind::Text;
+            const bool sameKind = anyMissing || numbers || texts;
+            switch (op) {
+            case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul: case PolishOp::Div:
+            case PolishOp::Power: {
+                if (!anyMissing && !numbers) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::missing(); break; }
+                double x = a.number, y = b.number, r = 0.0;
+                if (op == PolishOp::Add) r = x + y;
+                else if (op == PolishOp::Sub) r = x - y;
+                else if (op == PolishOp::Mul) r = x * y;
+                else if (op == PolishOp::Div) r = y == 0.0 ? 0.0 : x / y;
+                else r = std::pow(x, y);
+                a.number = defined(r);
+                break;
+            }
+            case PolishOp::Eq: case PolishOp::Ne: case PolishOp::Lt: case PolishOp::Gt:
+            case PolishOp::Le: case PolishOp::Ge: {
+                if (!sameKind) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::ofNumber(0.0); break; }
+                int c = numbers ? (a.number < b.number ? -1 : a.number > b.number ? 1 : 0)
+                                : compareTexts(a.text, b.text);
+                bool r = op == PolishOp::Eq ? c == 0 : op == PolishOp::Ne ? c != 0
+                       : op == PolishOp::Lt ? c < 0 : op == PolishOp::Gt ? c > 0
+                       : op == PolishOp::Le ? c <= 0 : c >= 0;
+                a = Value::ofNumber(r ? 1.0 : 0.0);
+                break;
+            }
+            case PolishOp::Contains: case PolishOp::Omits: {
+                if (!anyMissing && !texts) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::ofNumber(0.0); break; }
+                bool holds = a.text.find(trimRight(b.text)) != std::string::npos;
+                a = Value::ofNumber(holds == (op == PolishOp::Contains) ? 1.0 : 0.0);
+                break;
+            }
+            case PolishOp::And:
+                a = Value::ofNumber(truth(a) && truth(b) ? 1.0 : 0.0);
+                break;
+            case PolishOp::Or:
+                a = Value::ofNumber(truth(a) || truth(b) ? 1.0 : 0.0);
+                break;
+            case PolishOp::Concat:
+            case PolishOp::EditMask: {
+                if (!anyMissing && !texts) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::missing(); break; }
+                if (op == PolishOp::Concat) a.text += b.text;
+                else a.text = editMask(a.text, b.text);
+                if (a.text.size() > kPolishTextLimit) a.text.resize(kPolishTextLimit);
+                break;
+            }
+            default:
+                return refuse(PolishStatus::BadOpcode, at);
+            }
+            break;
+        }
+        }
+    }
+}
+
+std::string_view polishStatusName(PolishStatus status)
+{
+    switch (status) {
+    case PolishStatus::Ok: return "OK";
+    case PolishStatus::BadOpcode: return "BAD OPCODE";
+    case PolishStatus::CodeOverrun: return "CODE OVERRUN";
+    case PolishStatus::BadJump: return "BAD JUMP";
+    case PolishStatus::StackUnderflow: return "STACK UNDERFLOW";
+    case PolishStatus::StackOverflow: return "STACK OVERFLOW";
+    case PolishStatus::BadField: return "BAD FIELD";
+    case PolishStatus::BadConstant: return "BAD CONSTANT";
+    case PolishStatus::TypeMismatch: return "TYPE MISMATCH";
+    case PolishStatus::BadEnd: return "BAD END";
+    }
+    return "UNKNOWN";
+}
+
+Value storeNumber(const Value& value, bool integerFormat)
+{
+    if (value.kind != Value::Kind::Number || !integerFormat) return value;
+    double t = std::trunc(defined(value.number));
+    if (t > std::numeric_limits<int32_t>::max()) t = std::numeric_limits<int32_t>::max();
+    if (t < std::numeric_limits<int32_t>::min()) t = std::numeric_limits<int32_t>::min();
+    return Value::ofNumber(t);
+}
+
+void PolishWriter::u32(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PolishWriter::number(double n)
+{
+    op(PolishOp::Number);
+    uint64_t bits;
+    std::memcpy(&bits, &n, sizeof bits);
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+
+void PolishWriter::text(std::string_view t)
+{
+    if (t.size() > kPolishTextLimit) t = t.substr(0, kPolishTextLimit);
+    op(PolishOp::Text);
+    bytes.push_back(static_cast<uint8_t>(t.size() & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(t.size() >> 8));
+    bytes.insert(bytes.end(), t.begin(), t.end());
+}
+
+void PolishWriter::field(int32_t number)
+{
+    op(PolishOp::Field);
+    u32(static_cast<uint32_t>(number));
+}
+
+size_t PolishWriter::jump(PolishOp o)
+{
+    op(o);
+    size_t at = bytes.size();
+    u32(0);
+    return at;
+}
+
+void PolishWriter::patch(size_t at)
+{
+    uint32_t v = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace zolva::engine

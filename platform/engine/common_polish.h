@@ -1,0 +1,157 @@
+// The engine's Polish code: the byte-code instruction set that computed fields compile to, and
+// the evaluator that runs it over a record's field values, bounds-checked at every step.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolva::engine {
+
+// A value of the expression language: a number (double), an alphanumeric text, or missing.
+struct Value {
+    enum class Kind : uint8_t { Missing, Number, Text };
+    Kind kind = Kind::Missing;
+    double number = 0.0;
+    std::string text;
+
+    static Value missing() { return {}; }
+    static Value ofNumber(double n) { return {Kind::Number, n, {}}; }
+    static Value ofText(std::string t) { return {Kind::Text, 0.0, std::move(t)}; }
+    bool isMissing() const { return kind == Kind::Missing; }
+};
+
+// Field values seen by the evaluator. `field` answers false for a field number outside the
+// source's area (the evaluator then refuses the code); a field without a value gives
+// Value::missing().
+struct ValueSource {
+    virtual ~ValueSource() = default;
+    virtual bool field(int32_t number, Value& out) const = 0;
+};
+
+// The code area of one computed field holds at most this many bytes.
+inline constexpr size_t kPolishCodeLimit = 16384;
+// The evaluator's value stack holds at most this many values.
+inline constexpr size_t kPolishStackLimit = 64;
+// A text value (constant or result of a concatenation or EDIT) is at most this long.
+inline constexpr size_t kPolishTextLimit = 4095;
+
+// The instruction set. Every instruction is one opcode byte followed by its operands; integers in
+// operands are little-endian. "a b -> r" shows the stack before and after (top at the right).
+// Truth: a number other than 0 is true; 0 and missing are false. Comparisons, AND, OR and NOT
+// give 1 or 0.
+//
+//   code  name        operands                  stack              meaning
+//   0x00  End         -                         r -> (result r)    ends; exactly one value left
+//   0x01  Number      f64 (8 bytes)             -> n               numeric constant
+//   0x02  Text        u16 length L, L bytes     -> t               text constant, L <= 4095
+//   0x03  Missing     -                         -> missing         the missing value
+//   0x04  Field       i32 field number          -> v               the field's value (ValueSource)
+//   0x10  Add         -                         a b -> a+b
+//   0x11  Sub         -                         a b -> a-b
+//   0x12  Mul         -                         a b -> a*b
+//   0x13  Div         -                         a b -> a/b         b = 0 gives 0
+//   0x14  Power       -                         a b -> a**b
+//   0x15  Negate      -                         a -> -a
+//   0x20  Eq .. 0x25 Ge  -                      a b -> 0|1         EQ NE LT GT LE GE, numbers or
+//                                                                  texts (texts compare as if
+//                                                                  blank-padded to equal length)
+//   0x26  Contains    -                         a b -> 0|1         text a holds text b
+//   0x27  Omits       -                         a b -> 0|1         text a does not hold text b
+//   0x30  And         -                         a b -> 0|1
+//   0x31  Or          -                         a b -> 0|1
+//   0x32  Not         -                         a -> 0|1
+//   0x40  Concat      -                         a b -> ab          texts only
+//   0x50  Jump        u32 target offset         -                  continue at target
+//   0x51  JumpFalse   u32 target offset         c ->               pops c; jumps when c is false
+//   0x60  Edit        -                         a -> r             number -> text of its integer
+//                                                                  digits ('-' when negative);
+//                                                                  text -> number of its digits
+//   0x61  EditMask    -                         t m -> r           text t through mask m: '9'
+//                                                                  copies the next character,
+//                                                                  '$' skips it, others insert
+//
+// Missing values: any arithmetic, concatenation or EDIT with a missing operand gives missing;
+// a comparison with a missing operand gives 0 (false); AND, OR and NOT treat missing as false.
+// Defined results: division by zero gives 0; a result too large for a double gives the largest
+// double of its sign (0 ** -1 gives the largest double); a result that is not a number
+// ((-8) ** 0.5) gives 0. A
+// concatenation longer than 4095 characters is cut to 4095.
+// Jump targets must lie ahead of the jump and inside the code, so every code ends.
+enum class PolishOp : uint8_t {
+    End = 0x00,
+    Number = 0x01,
+    Text = 0x02,
+    Missing = 0x03,
+    Field = 0x04,
+    Add = 0x10,
+    Sub = 0x11,
+    Mul = 0x12,
+    Div = 0x13,
+    Power = 0x14,
+    Negate = 0x15,
+    Eq = 0x20,
+    Ne = 0x21,
+    Lt = 0x22,
+    Gt = 0x23,
+    Le = 0x24,
+    Ge = 0x25,
+    Contains = 0x26,
+    Omits = 0x27,
+    And = 0x30,
+    Or = 0x31,
+    Not = 0x32,
+    Concat = 0x40,
+    Jump = 0x50,
+    JumpFalse = 0x51,
+    Edit = 0x60,
+    EditMask = 0x61,
+};
+
+// Why the evaluator refused a code. Ok means the result is valid.
+enum class PolishStatus : uint8_t {
+    Ok = 0,
+    BadOpcode,        // a byte that is no opcode
+    CodeOverrun,      // an operand or the next opcode lies beyond the code's end
+    BadJump,          // a jump target not ahead of the jump or outside the code
+    StackUnderflow,   // an instruction takes more values than the stack holds
+    StackOverflow,    // more than kPolishStackLimit values
+    BadField,         // a field number the value source does not know
+    BadConstant,      // a text constant longer than kPolishTextLimit
+    TypeMismatch,     // an operand of the wrong kind (text in arithmetic, number in CONTAINS...)
+    BadEnd,           // End with other than exactly one value on the stack
+};
+
+struct PolishResult {
+    PolishStatus status = PolishStatus::Ok;
+    Value value;          // the result when status is Ok
+    uint32_t offset = 0;  // offset of the instruction refused
+};
+
+// Runs the code against the field values. Never reads outside `code`, never crashes.
+PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& source);
+
+// A short upper-case name of a status, for messages and test output.
+std::string_view polishStatusName(PolishStatus status);
+
+// The number a numeric field stores: integer formats truncate toward zero (clamped to the
+// int32 range), other formats keep the value. Missing stays missing.
+Value storeNumber(const Value& value, bool integerFormat);
+
+// Appends instructions to a code, for the compiler and for tests.
+struct PolishWriter {
+    std::vector<uint8_t> bytes;
+    void op(PolishOp o) { bytes.push_back(static_cast<uint8_t>(o)); }
+    void number(double n);
+    void text(std::string_view t);  // t is cut to kPolishTextLimit
+    void field(int32_t number);
+    // Emits a jump with a placeholder target and answers where the target goes.
+    size_t jump(PolishOp o);
+    // Sets the target of the jump emitted at `at` to the current end of the code.
+    void patch(size_t at);
+    void u32(uint32_t v);
+};
+
+}  // namespace zolva::engine

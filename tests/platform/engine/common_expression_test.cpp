@@ -1,0 +1,310 @@
+// The expression compiler: values of compiled expressions, refusals with their position and
+// message, and random token sequences that must compile or be refused, never crash.
+#include "platform/engine/common_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zolva::engine;
+
+namespace {
+
+// Fields: 1 SALARY 1000, 2 BONUS missing, 3 NAME 'SMITH', 4 CITY 'NEW YORK', 5 ZERO 0,
+// 6 CODE missing text.
+struct Record : NameResolver, ValueSource {
+    struct Entry {
+        int32_t number;
+        ExprType type;
+        Value value;
+    };
+    std::map<std::string, Entry> entries = {
+        {"SALARY", {1, ExprType::Number, Value::ofNumber(1000)}},
+        {"BONUS", {2, ExprType::Number, Value::missing()}},
+        {"NAME", {3, ExprType::Text, Value::ofText("SMITH")}},
+        {"CITY", {4, ExprType::Text, Value::ofText("NEW YORK")}},
+        {"ZERO", {5, ExprType::Number, Value::ofNumber(0)}},
+        {"CODE", {6, ExprType::Text, Value::missing()}},
+    };
+    bool resolve(std::string_view name, NameInfo& out) const override
+    {
+        auto it = entries.find(std::string(name));
+        if (it == entries.end()) return false;
+        out = {it->second.number, it->second.type};
+        return true;
+    }
+    bool field(int32_t number, Value& out) const override
+    {
+        for (const auto& [name, e] : entries)
+            if (e.number == number) {
+                out = e.value;
+                return true;
+            }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(CommonExpressionTest, CompiledExpressionsGiveTheirValues)
+{
+    struct Case {
+        const char* text;
+        Value expected;
+    };
+    const Value missing = Value::missing();
+    auto n = [](double v) { return Value::ofNumber(v); };
+    auto t = [](const char* v) { return Value::ofText(v); };
+    const std::vector<Case> cases = {
+        {"1 + 2 * 3;", n(7)},
+        {"(1 + 2) * 3;", n(9)},
+        {"10 - 4 - 3;", n(3)},
+        {"12 / 3 / 2;", n(2)},
+        {"2 ** 3 ** 2;", n(512)},
+        {"-2 ** 2;", n(4)},
+        {"- - 5;", n(5)},
+        {"2 * -3;", n(-6)},
+        {"1.5E2 + .5;", n(150.5)},
+        {"salary / 4;", n(250)},
+        {"SALARY / ZERO;", n(0)},
+        {"SALARY / (SALARY - 1000);", n(0)},
+        {"SALARY + BONUS;", missing},
+        {"-BONUS;", missing},
+        {"BONUS EQ 0;", n(0)},
+        {"BONUS NE 0;", n(0)},
+        {"NOT BONUS GT 0;", n(1)},
+        {"1 LT 2 AND 2 LT 3;", n(1)},
+        {"1 < 2 OR 3 < 2 AND 0 = 1;", n(1)},
+        {"NOT 1 = 2;", n(1)},
+        {"NOT 1 = 1 OR 1 = 1;", n(1)},
+        {"1 + 1 EQ 2;", n(1)},
+        {"3 >= 3;", n(1)},
+        {"3 <= 2;", n(0)},
+        {"3 <> 2;", n(1)},
+        {"NAME EQ 'SMITH';", n(1)},
+        {"NAME EQ 'SMITH   ';", n(1)},
+        {"NAME LT 'SMYTH';", n(1)},
+        {"CITY CONTAINS 'YORK';", n(1)},
+        {"CITY OMITS 'YORK';", n(0)},
+        {"CODE EQ ' ';", n(0)},
+        {"NAME || ', ' || CITY;", t("SMITH, NEW YORK")},
+        {"'A''B' || 'C';", t("A'BC")},
+        {"'' || NAME;", t("SMITH")},
+        {"CODE || 'X';", missing},
+        {"IF SALARY GT 500 THEN 1 ELSE 2;", n(1)},
+        {"IF SALARY GT 5000 THEN 1 ELSE 2;", n(2)},
+        {"IF BONUS GT 0 THEN 1 ELSE 2;", n(2)},
+        {"IF 0 THEN 1 ELSE IF 1 THEN 2 ELSE 3;", n(2)},
+        {"IF IF 1 THEN 0 ELSE 1 THEN 'A' ELSE 'B';", t("B")},
+        {"10 + IF NAME EQ 'SMITH' THEN 5 ELSE 0;", n(15)},
+        {"IF 1 THEN 2 ELSE 3 + 4;", n(2)},
+        {"IF 0 THEN 2 ELSE 3 + 4;", n(7)},
+        {"IF 1 THEN 'YES' ELSE 'NO';", t("YES")},
+        {"EDIT(SALARY);", t("1000")},
+        {"EDIT(-12.7);", t("-12")},
+        {"EDIT('12.50') + 1;", n(13.5)},
+        {"EDIT('A-7X');", n(-7)},
+        {"EDIT(CITY, '999$999');", t("NEWYOR")},
+        {"EDIT('1234', '99-99');", t("12-34")},
+        {"EDIT(BONUS);", missing},
+        {"1 + 2", n(3)},
+    };
+    Record rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CompileResult cr = compileExpression(c.text, rec);
+        ASSERT_TRUE(cr.ok) << "message " << cr.message << " at " << cr.position;
+        PolishResult r = evaluatePolish(cr.code, rec);
+        ASSERT_EQ(r.status, PolishStatus::Ok) << polishStatusName(r.status);
+        ASSERT_EQ(r.value.kind, c.expected.kind);
+        if (c.expected.kind == Value::Kind::Number) {
+            EXPECT_DOUBLE_EQ(r.value.number, c.expected.number);
+        }
+        if (c.expected.kind == Value::Kind::Text) {
+            EXPECT_EQ(r.value.text, c.expected.text);
+        }
+        bool textResult = c.expected.kind == Value::Kind::Text;
+        if (c.expected.kind != Value::Kind::Missing) {
+            EXPECT_EQ(cr.type, textResult ? ExprType::Text : ExprType::Number);
+        }
+    }
+}
+
+TEST(CommonExpressionTest, CompilationStopsAtTheSemicolon)
+{
+    Record rec;
+    const std::string text = "SALARY * 2; NEXT/I5 = 1;";
+    CompileResult cr = compileExpression(text, rec);
+    ASSERT_TRUE(cr.ok);
+    EXPECT_EQ(cr.end, 11u);
+    EXPECT_EQ(compileExpression("2 ", rec).end, 2u);
+}
+
+TEST(CommonExpressionTest, MalformedExpressionsAreRefusedAtTheirPosition)
+{
+    struct Case {
+        const char* text;
+        int32_t message;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {";", kExprMsgIncomplete, 1},
+        {"", kExprMsgIncomplete, 1},
+        {"1 +;", kExprMsgIncomplete, 4},
+        {"1 + 2)", kExprMsgWord, 6},
+        {"(1 + 2;", kExprMsgIncomplete, 7},
+        {"1 2;", kExprMsgWord, 3},
+        {"SALARY * WAGES;", kExprMsgName, 10},
+        {"NAME + 1;", kExprMsgType, 6},
+        {"NAME || 1;", kExprMsgType, 6},
+        {"SALARY EQ 'A';", kExprMsgType, 8},
+        {"SALARY CONTAINS 1;", kExprMsgType, 8},
+        {"NOT NAME;", kExprMsgType, 1},
+        {"-NAME;", kExprMsgType, 1},
+        {"NAME AND 1;", kExprMsgType, 6},
+        {"1 LT 2 LT 3;", kExprMsgRelation, 8},
+        {"IF 1 THEN 2;", kExprMsgWord, 12},
+        {"IF 1 THEN 2", kExprMsgIncomplete, 12},
+        {"IF 1 2 ELSE 3;", kExprMsgWord, 6},
+        {"IF NAME THEN 1 ELSE 2;", kExprMsgType, 1},
+        {"IF 1 THEN 'A' ELSE 2;", kExprMsgType, 15},
+        {"'OPEN QUOTE;", kExprMsgIncomplete, 1},
+        {"1 # 2;", kExprMsgWord, 3},
+        {"1 | 2;", kExprMsgWord, 3},
+        {"SQRT(4);", kExprMsgWord, 1},
+        {"EDIT(1;", kExprMsgIncomplete, 7},
+        {"EDIT(1, 'X');", kExprMsgType, 7},
+        {"THEN + 1;", kExprMsgWord, 1},
+        {"1 * * 2;", kExprMsgWord, 5},
+    };
+    Record rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CompileResult cr = compileExpression(c.text, rec);
+        EXPECT_FALSE(cr.ok);
+        EXPECT_EQ(cr.message, c.message);
+        EXPECT_EQ(cr.position, c.position);
+    }
+}
+
+TEST(CommonExpressionTest, DeepNestingAndHugeTextsAreRefusedNotOverflowed)
+{
+    Record rec;
+    std::string deep(200, '(');
+    deep += "1" + std::string(200, ')') + ";";
+    CompileResult a = compileExpression(deep, rec);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.message, kExprMsgSpace);
+
+    std::string wide = "1";
+    for (int i = 0; i < 3000; ++i) wide += " + 1";
+    CompileResult b = compileExpression(wide + ";", rec);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.message, kExprMsgSpace);
+
+    std::string longText = "'" + std::string(kPolishTextLimit + 1, 'X') + "';";
+    CompileResult c = compileExpression(longText, rec);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.message, kExprMsgSpace);
+
+    // Right-nested operands that each hold a value on the stack.
+    std::string stacked;
+    for (int i = 0; i < 40; ++i) stacked += "1 + (";
+    stacked += "1" + std::string(40, ')') + ";";
+    CompileResult d = compileExpression(stacked, rec);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(evaluatePolish(d.code, rec).value.number, 41);
+}
+
+namespace {
+
+// Builds random well-typed expressions from the grammar, so that the random test reaches deep
+// into the compiler and the evaluator and not only its first refusals.
+struct Generator {
+    std::mt19937& rng;
+    int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    std::string number(int depth)
+    {
+        static const char* leaves[] = {"SALARY", "BONUS", "ZERO", "1", "0", "2.5", "1E308", "-3"};
+        static const char* ops[] = {" + ", " - ", " * ", " / ", " ** "};
+        static const char* rels[] = {" EQ ", " NE ", " < ", " >= ", " LE ", " <> "};
+        if (depth <= 0) return leaves[roll(8)];
+        switch (roll(9)) {
+        case 0: return "(" + number(depth - 1) + ")";
+        case 1: return "-" + number(depth - 1);
+        case 2: return "(IF " + number(depth - 1) + " THEN " + number(depth - 1) + " ELSE " + number(depth - 1) + ")";
+        case 3: return "(" + number(depth - 1) + rels[roll(6)] + number(depth - 1) + ")";
+        case 4: return "(" + text(depth - 1) + (roll(2) ? " CONTAINS " : " GT ") + text(depth - 1) + ")";
+        case 5: return "(NOT " + number(depth - 1) + (roll(2) ? " AND " : " OR ") + number(depth - 1) + ")";
+        case 6: return "EDIT(" + text(depth - 1) + ")";
+        default: return number(depth - 1) + ops[roll(5)] + number(depth - 1);
+        }
+    }
+    std::string text(int depth)
+    {
+        static const char* leaves[] = {"NAME", "CITY", "CODE", "'AB'", "''", "'X''Y'"};
+        if (depth <= 0) return leaves[roll(6)];
+        switch (roll(4)) {
+        case 0: return text(depth - 1) + " || " + text(depth - 1);
+        case 1: return "(IF " + number(depth - 1) + " THEN " + text(depth - 1) + " ELSE " + text(depth - 1) + ")";
+        case 2: return "EDIT(" + number(depth - 1) + ")";
+        default: return "EDIT(" + text(depth - 1) + ", '9$9-9')";
+        }
+    }
+};
+
+}  // namespace
+
+TEST(CommonExpressionTest, RandomTokenSequencesCompileOrAreRefusedAndNeverFailBounds)
+{
+    const std::vector<std::string> tokens = {
+        "SALARY", "BONUS", "NAME", "CITY", "ZERO", "CODE", "WAGES", "1", "0", "2.5", "1E308",
+        "'AB'", "''", "'X''Y'", "+", "-", "*", "/", "**", "||", "=", "<>", "<", ">", "<=", ">=",
+        "EQ", "NE", "LT", "GT", "CONTAINS", "OMITS", "AND", "OR", "NOT", "IF", "THEN", "ELSE",
+        "(", ")", "(", ")", ",", "EDIT", "EDIT(", ";", "'OPEN", "#",
+    };
+    std::mt19937 rng(20261221);
+    std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+    std::uniform_int_distribution<int> length(1, 24);
+    Generator gen{rng};
+    Record rec;
+    int compiled = 0;
+    for (int i = 0; i < 6000; ++i) {
+        std::string text;
+        if (i % 3 == 0) {
+            // Pure random tokens.
+            int n = length(rng);
+            for (int k = 0; k < n; ++k) text += tokens[pick(rng)] + " ";
+        } else {
+            // A grammatical expression (which must compile), every other one with a random token put
+            // in its middle.
+            text = gen.roll(2) ? gen.number(gen.roll(6)) : gen.text(gen.roll(6));
+            if (i % 3 == 2) {
+                size_t at = std::uniform_int_distribution<size_t>(0, text.size())(rng);
+                text.insert(at, " " + tokens[pick(rng)] + " ");
+            }
+            text += ";";
+        }
+        CompileResult cr = compileExpression(text, rec);
+        if (i % 3 == 1) {
+            EXPECT_TRUE(cr.ok) << text << ": message " << cr.message << " at " << cr.position;
+        }
+        if (!cr.ok) {
+            EXPECT_GT(cr.message, 0) << text;
+            EXPECT_GE(cr.position, 1) << text;
+            EXPECT_LE(cr.position, static_cast<int32_t>(text.size()) + 1) << text;
+            continue;
+        }
+        ++compiled;
+        PolishResult r = evaluatePolish(cr.code, rec);
+        ASSERT_EQ(r.status, PolishStatus::Ok) << text << ": " << polishStatusName(r.status);
+        if (!r.value.isMissing()) {
+            EXPECT_EQ(r.value.kind == Value::Kind::Text, cr.type == ExprType::Text) << text;
+        }
+    }
+    EXPECT_GT(compiled, 2000);
+}
