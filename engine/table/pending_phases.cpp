@@ -144,12 +144,6 @@ void WHRCMP() { refuse("WHRCMP"); }
 void WHRTST() { refuse("WHRTST"); }
 void FORPAR() { refuse("FORPAR"); }
 
-void collectTextLines()
-{
-    blockOf<REQSTS>(ENGSLOTS).setMessageNumber(0);
-    refuse("HEADING AND FOOTING TEXT");
-}
-
 void compileComputedFields(int32_t&)
 {
     refuse("COMPUTE");

@@ -706,8 +706,10 @@ TEST_F(LibraryDispatcherTest, CrossReferenceIsResolvedToItsHostField)
 TEST_F(LibraryDispatcherTest, QuotedFirstLineGoesToTheTextCollector)
 {
     parse({"TABLE FILE SALES", "\"SALES BY REGION\"", "SUM UNITS", "END"});
+    EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
+    // The heading collected, the request stops at the verb objects' parser, not there yet.
     EXPECT_EQ(error(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "HEADING AND FOOTING TEXT"})) << terminalText();
+    EXPECT_TRUE(printed({"(ZOL9001)", "VRBOBJ"})) << terminalText();
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// Tests of the heading and footing text collector and of SUBTP1: whole requests run through the
+// library's REQCTL, the stored lines read back from the text store of HDTEXT.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/blocks/hdtext.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/setpar.h"
+#include "platform/engine/common_subtp1.h"
+#include "platform/engine/root_fields.h"
+#include "request_fixture.h"
+
+extern "C" void REQCTL();
+
+namespace zolva::engine::table {
+namespace {
+
+using testing::RequestFixture;
+
+// One stored line record of the text store.
+struct Record {
+    int16_t code = 0;
+    std::string text;
+    int32_t next = 0;  // the position of the record behind it
+};
+
+Record recordAt(int32_t position)
+{
+    const auto store = engineBlock<HDTEXT>().store();
+    Record r;
+    int16_t length = 0;
+    std::memcpy(&r.code, store.data() + position - 1, 2);
+    std::memcpy(&length, store.data() + position + 1, 2);
+    r.text.assign(reinterpret_cast<const char*>(store.data()) + position + 3, static_cast<size_t>(length));
+    r.next = position + length + 4;
+    return r;
+}
+
+std::string fieldToken(std::string_view name)
+{
+    const std::string digits = std::to_string(100000 + rtFieldLookup(name, 1, 0));
+    return std::string(1, kFieldTokenMark) + digits.substr(1);
+}
+
+class HeadingTextTest : public RequestFixture {
+protected:
+    void parse(std::vector<std::string> lines)
+    {
+        prepare(std::move(lines));
+        REQCTL();
+    }
+    static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
+    // The request went on to the verb phrase after the text lines (and stopped there, the verb
+    // objects' parser not being part of the engine yet).
+    static bool reachedVerb() { return printed({"(ZOL9001)", "VRBOBJ"}); }
+};
+
+TEST_F(HeadingTextTest, HeadingLineIsStoredAsOneRecord)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"SALES BY REGION\"", "PRINT UNITS", "END"});
+    const auto hdtext = engineBlock<HDTEXT>();
+    EXPECT_EQ(hdtext.headingLines(), 1);
+    EXPECT_EQ(hdtext.footingLines(), 0);
+    // Taken before the empty store's free position became 1.
+    EXPECT_EQ(hdtext.firstHeading(), 0);
+    const Record r = recordAt(1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.text, "SALES BY REGION");
+    EXPECT_EQ(hdtext.nextFree(), r.next);
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+}
+
+TEST_F(HeadingTextTest, PlacementsAndStartPositions)
+{
+    parse({"TABLE FILE SALES", "HEADING CENTER", "\"FIRST\"", "\"SECOND\"", "FOOTING BOTTOM", "\"THE END\"",
+           "PRINT UNITS", "END"});
+    const auto hdtext = engineBlock<HDTEXT>();
+    EXPECT_EQ(hdtext.headingPlacement(), 5);
+    EXPECT_EQ(hdtext.footingPlacement(), 7);
+    EXPECT_EQ(hdtext.headingLines(), 2);
+    EXPECT_EQ(hdtext.footingLines(), 1);
+    const Record first = recordAt(1);
+    const Record second = recordAt(first.next);
+    EXPECT_EQ(first.text, "FIRST");
+    EXPECT_EQ(second.text, "SECOND");
+    EXPECT_EQ(hdtext.firstFooting(), second.next);
+    EXPECT_EQ(recordAt(second.next).text, "THE END");
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+}
+
+TEST_F(HeadingTextTest, FootingInAnEmptyStoreStartsAtOne)
+{
+    parse({"TABLE FILE SALES", "FOOTING", "\"PAGE FOOT\"", "PRINT UNITS", "END"});
+    const auto hdtext = engineBlock<HDTEXT>();
+    EXPECT_EQ(hdtext.firstFooting(), 1);
+    EXPECT_EQ(hdtext.footingLines(), 1);
+    EXPECT_EQ(recordAt(1).text, "PAGE FOOT");
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+}
+
+TEST_F(HeadingTextTest, TextLineForms)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> text;  // the lines between HEADING and PRINT
+        int32_t textWidth80;
+        std::vector<std::string> stored;
+    };
+    // The open text runs from behind its quote in column 1 to column 80.
+    const std::string padded = "OPEN" + std::string(75, ' ');
+    const std::vector<Case> cases{
+        {"quote left open joins the next line, padded to column 80", {"\"OPEN", "REST\""}, 1, {padded + "REST"}},
+        {"behind HEADING on its line", {}, 0, {}},
+        {"empty quoted text is one blank", {"\"\""}, 0, {" "}},
+        {"blanks inside are kept", {"   \"  A  B  \""}, 0, {"  A  B  "}},
+        {"second part open too: next line is a new logical line", {"\"ONE", "TWO", "THREE\""}, 1,
+         {"ONE" + std::string(76, ' ') + "TWO", "THREE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        // The 80-column switch wins over the text width.
+        engineBlock<SETPAR>().setHeadingTextWidth(132);
+        engineBlock<SETPAR>().setTextWidth80(c.textWidth80);
+        std::vector<std::string> lines{"TABLE FILE SALES", "HEADING"};
+        std::vector<std::string> stored = c.stored;
+        if (c.text.empty()) {
+            lines.back() = "HEADING \"ON THE LINE\"";
+            stored = {"ON THE LINE"};
+        }
+        lines.insert(lines.end(), c.text.begin(), c.text.end());
+        lines.insert(lines.end(), {"PRINT UNITS", "END"});
+        parse(lines);
+        const auto hdtext = engineBlock<HDTEXT>();
+        EXPECT_EQ(hdtext.headingLines(), static_cast<int32_t>(stored.size()));
+        int32_t at = 1;
+        for (const std::string& expected : stored) {
+            const Record r = recordAt(at);
+            EXPECT_EQ(r.text, expected);
+            at = r.next;
+        }
+        EXPECT_EQ(hdtext.nextFree(), at);
+        EXPECT_TRUE(reachedVerb()) << terminalText();
+    }
+}
+
+TEST_F(HeadingTextTest, EmbeddedFieldsBecomeFieldTokens)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"REGION <REGION> PAGE <TABPAGENO\"", "PRINT UNITS", "END"});
+    const Record r = recordAt(1);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.text, "REGION " + fieldToken("REGION") + " PAGE " + fieldToken("TABPAGENO"));
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+}
+
+TEST_F(HeadingTextTest, LessThanBeforeANonLetterIsText)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"UNITS < 5\"", "PRINT UNITS", "END"});
+    const Record r = recordAt(1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.text, "UNITS < 5");
+}
+
+TEST_F(HeadingTextTest, UnknownEmbeddedFieldIsRefused)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"SALES OF <NOSUCH\"", "PRINT UNITS", "END"});
+    EXPECT_EQ(error(), 1);
+    EXPECT_TRUE(printed({"(ZOL003)", "NOSUCH"})) << terminalText();
+    EXPECT_FALSE(reachedVerb());
+    // Nothing of the refused line was stored.
+    EXPECT_EQ(engineBlock<HDTEXT>().nextFree(), 1);
+}
+
+TEST_F(HeadingTextTest, TooMuchTextIsRefused)
+{
+    // 60 records of 104 bytes pass the 6120 bytes of the store.
+    std::vector<std::string> lines{"TABLE FILE SALES", "HEADING"};
+    for (int i = 0; i < 60; ++i)
+        lines.push_back("\"" + std::string(100, 'X') + "\"");
+    lines.insert(lines.end(), {"PRINT UNITS", "END"});
+    parse(lines);
+    EXPECT_EQ(error(), 1);
+    EXPECT_TRUE(printed({"(ZOL021)"})) << terminalText();
+    EXPECT_FALSE(reachedVerb());
+    EXPECT_LE(engineBlock<HDTEXT>().nextFree(), HDTEXT::kStoreBytes + 104);
+}
+
+TEST_F(HeadingTextTest, LineLongerThanTheLineBufferIsRefused)
+{
+    // An open line padded to a text width of 400 does not fit the 300-character line buffer.
+    engineBlock<SETPAR>().setTextWidth80(0);
+    engineBlock<SETPAR>().setHeadingTextWidth(400);
+    parse({"TABLE FILE SALES", "HEADING", "\"OPEN", "REST\"", "PRINT UNITS", "END"});
+    EXPECT_EQ(error(), 1);
+    EXPECT_TRUE(printed({"(ZOL021)"})) << terminalText();
+    EXPECT_EQ(engineBlock<HDTEXT>().nextFree(), 1);
+}
+
+TEST_F(HeadingTextTest, EndOfRequestInsideTheTextEndsTheCollection)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"ONLY LINE\"", "END"});
+    EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
+    EXPECT_EQ(recordAt(1).text, "ONLY LINE");
+    EXPECT_FALSE(reachedVerb());
+}
+
+TEST_F(HeadingTextTest, QuotedFirstLinesStartTheHeadingAndALaterWordIsAPhrase)
+{
+    // The first quoted lines are the heading; the collector leaves the first word of the next
+    // line current, and a word there that is no phrase is a syntax error since the heading is set.
+    parse({"TABLE FILE SALES", "\"SALES\"", "\"BY REGION\"", "LATER", "PRINT UNITS", "END"});
+    EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 2);
+    EXPECT_EQ(error(), 1);
+    EXPECT_TRUE(printed({"(ZOL002)", "LATER"})) << terminalText();
+}
+
+TEST(Subtp1Test, OtherCallFormsAreRefused)
+{
+    std::vector<std::byte> store(16);
+    for (int32_t kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        engineBlock<REQSTS>().setErrorByte(0);
+        int32_t position = 1;
+        int16_t code = 0;
+        int32_t width = 0;
+        SUBTP1("TEXT", 4, store, position, code, width, kind);
+        EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
+        EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 9001);
+        EXPECT_EQ(position, 0);
+    }
+    engineBlock<REQSTS>().setErrorByte(0);
+}
+
+TEST(Subtp1Test, TextThatDoesNotFitIsRefusedAndNothingIsWritten)
+{
+    std::vector<std::byte> store(8, std::byte{' '});
+    engineBlock<REQSTS>().setErrorByte(0);
+    int32_t position = 5;
+    int16_t code = 0;
+    int32_t width = 0;
+    SUBTP1("ABCDE", 5, store, position, code, width, kSubtp1HeadingLine);
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
+    EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 21);
+    for (std::byte b : store)
+        EXPECT_EQ(b, std::byte{' '});
+    engineBlock<REQSTS>().setErrorByte(0);
+    position = 5;
+    SUBTP1("ABCD  ", 4, store, position, code, width, kSubtp1FootingLine);
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0);
+    EXPECT_EQ(position, 4);
+    EXPECT_EQ(width, 4);
+}
+
+}  // namespace
+}  // namespace zolva::engine::table
