@@ -10,6 +10,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
+#include "tests/platform/engine/scoped_message_file.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@ using namespace zolva::engine;
 
 namespace {
 
-constexpr const char* messagesVariable = "ZOLVA_MESSAGES";
 
 REQSTS reqsts() { return engineBlock<REQSTS>(); }
 EXPCTX expctx() { return engineBlock<EXPCTX>(); }
@@ -124,14 +124,6 @@ class CommonLexer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* named = std::getenv(messagesVariable);
-        hadNamed_ = named != nullptr;
-        if (named)
-            savedNamed_ = named;
-        path_ = fs::temp_directory_path() / ("zolva-lexer-" + std::to_string(::getpid()) + ".msg");
-        std::ofstream(path_, std::ios::binary) << "258 TOKEN NOT EXPECTED HERE: %1\n";
-        ::setenv(messagesVariable, path_.c_str(), 1);
-        reloadMessages();
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         ASSERT_TRUE(reqsts().valid());
         ASSERT_TRUE(expctx().valid());
@@ -141,18 +133,10 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
-        if (hadNamed_)
-            ::setenv(messagesVariable, savedNamed_.c_str(), 1);
-        else
-            ::unsetenv(messagesVariable);
-        reloadMessages();
-        fs::remove(path_);
         setRequestText({}, 0, 0);
     }
 
-    fs::path path_;
-    std::string savedNamed_;
-    bool hadNamed_ = false;
+    zolva::engine::testing::ScopedMessageFile messages_{"258 TOKEN NOT EXPECTED HERE: %1\n", "lexer"};
 };
 
 TEST_F(CommonLexer, TokenSequencesAndWhereTheReaderGoesOn)

@@ -13,6 +13,8 @@
 #include "platform/engine/root_terminal.h"
 #include "platform/win/names.h"
 
+#include "tests/platform/engine/scoped_variable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,11 +40,8 @@ class SetPl1Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* saved = std::getenv("ZOLPATH")) savedPath_ = saved;
-        root_ = fs::temp_directory_path() / ("zolva-setpl1-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
-        ::setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + root_.string()).c_str(), 1);
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         engineBlock<USETAB>().clear();
         engineBlock<XRFTAB>().clear();
@@ -51,10 +50,6 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
-        if (savedPath_)
-            ::setenv("ZOLPATH", savedPath_->c_str(), 1);
-        else
-            ::unsetenv("ZOLPATH");
         fs::remove_all(root_);
     }
 
@@ -90,8 +85,9 @@ protected:
         EXPECT_EQ(rtSegmentFind("SALES"), 0);
     }
 
-    fs::path root_;
-    std::optional<std::string> savedPath_;
+    fs::path root_ = fs::temp_directory_path() / ("zolva-setpl1-" + std::to_string(::getpid()));
+    // Masters are found among the samples and in this test's own directory.
+    zolva::engine::testing::ScopedVariable zolpath_{"ZOLPATH", std::string(ZOLVA_EXAMPLES) + ":" + root_.string()};
 };
 
 TEST_F(SetPl1Test, CountsFieldsOfEverySampleMaster)

@@ -11,6 +11,8 @@
 #include "platform/engine/common_setpl1.h"
 #include "platform/engine/root_terminal.h"
 
+#include "tests/platform/engine/scoped_variable.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,8 +37,6 @@ class RootFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* saved = std::getenv("ZOLPATH")) savedPath_ = saved;
-        ::setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         engineBlock<USETAB>().clear();
         engineBlock<XRFTAB>().clear();
@@ -45,10 +45,6 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
-        if (savedPath_)
-            ::setenv("ZOLPATH", savedPath_->c_str(), 1);
-        else
-            ::unsetenv("ZOLPATH");
     }
 
     static void describe(std::string_view file)
@@ -58,7 +54,7 @@ protected:
         ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0);
     }
 
-    std::optional<std::string> savedPath_;
+    zolva::engine::testing::ScopedVariable zolpath_{"ZOLPATH", std::string(ZOLVA_EXAMPLES)};
 };
 
 // The token generated request text names field f by: a blank, then "(I7L)" of 100000 + f with

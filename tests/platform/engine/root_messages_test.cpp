@@ -4,6 +4,7 @@
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "tests/platform/engine/scoped_message_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,12 @@ using namespace zolva::engine;
 
 namespace {
 
-constexpr const char* messagesVariable = "ZOLVA_MESSAGES";
+constexpr const char* messagesVariable = zolva::engine::testing::ScopedMessageFile::kVariable;
 
 class RootMessages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* named = std::getenv(messagesVariable);
-        hadNamed_ = named != nullptr;
-        if (named)
-            savedNamed_ = named;
-        ::unsetenv(messagesVariable);
-        reloadMessages();
         root_ = fs::temp_directory_path() / ("zolva-messages-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
@@ -40,11 +35,6 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
-        if (hadNamed_)
-            ::setenv(messagesVariable, savedNamed_.c_str(), 1);
-        else
-            ::unsetenv(messagesVariable);
-        reloadMessages();
         fs::remove_all(root_);
     }
 
@@ -58,8 +48,8 @@ protected:
     }
 
     fs::path root_;
-    std::string savedNamed_;
-    bool hadNamed_ = false;
+    // The file beside the library, unless a test chooses another; put back after.
+    zolva::engine::testing::ScopedMessageFile messages_{std::nullopt, "messages"};
 };
 
 TEST_F(RootMessages, FileBesideTheLibraryHoldsEveryNumberTheEngineRaises)

@@ -7,6 +7,7 @@
 #include "engine/blocks/reqsts.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "tests/platform/engine/scoped_message_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using namespace zolva::engine;
 
 namespace {
-
-constexpr const char* messagesVariable = "ZOLVA_MESSAGES";
 
 REQSTS block() { return engineBlock<REQSTS>(); }
 
@@ -76,15 +75,6 @@ class RootReader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* named = std::getenv(messagesVariable);
-        hadNamed_ = named != nullptr;
-        if (named)
-            savedNamed_ = named;
-        path_ = fs::temp_directory_path() / ("zolva-reader-" + std::to_string(::getpid()) + ".msg");
-        std::ofstream(path_, std::ios::binary) << "2 WORD NOT RECOGNIZED\n"
-                                                  "1030 REQUEST LINE LONGER THAN 130 CHARACTERS: %1\n";
-        ::setenv(messagesVariable, path_.c_str(), 1);
-        reloadMessages();
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         ASSERT_TRUE(block().valid());
         block().setErrorByte(0);
@@ -92,18 +82,11 @@ protected:
     void TearDown() override
     {
         closeTerminalDestination();
-        if (hadNamed_)
-            ::setenv(messagesVariable, savedNamed_.c_str(), 1);
-        else
-            ::unsetenv(messagesVariable);
-        reloadMessages();
-        fs::remove(path_);
         setRequestText({}, 0, 0);
     }
 
-    fs::path path_;
-    std::string savedNamed_;
-    bool hadNamed_ = false;
+    zolva::engine::testing::ScopedMessageFile messages_{
+        "2 WORD NOT RECOGNIZED\n1030 REQUEST LINE LONGER THAN 130 CHARACTERS: %1\n", "reader"};
 };
 
 TEST_F(RootReader, WordsQuotesAndLineEnds)
