@@ -24,6 +24,9 @@ class BRKBLK : public BlockView<1188> {
 
   static constexpr int32_t kMaxSortKeys = 32;
   static constexpr int32_t kClearedPerRequest = 744;
+  // +1182 ... +1187: the words moved out of the bit string at +16, cleared per request too.
+  static constexpr int32_t kMovedWordsStart = 1182;
+  static constexpr int32_t kMovedWordsLength = 6;
 
   // One 6-byte entry of the sub-heading and RECAP lists.
   class LevelEntry : public ByteView<0, 6> {
@@ -175,6 +178,11 @@ class BRKBLK : public BlockView<1188> {
   void setLevel33Multi(int16_t v) { set<int16_t, 1182>(v); }
   int16_t multiLinesWord() const { return get<int16_t, 1184>(); }
   void setMultiLinesWord(int16_t v) { set<int16_t, 1184>(v); }
+  // +1186, word: 1 when PAGE-BREAK is given while a SUB-TOTAL level exists;
+  // kept here rather than in the word +18, which lies inside the MULTI-LINE
+  // bit string (levels 17-32).
+  int16_t pageBreakUnderSubTotal() const { return get<int16_t, 1186>(); }
+  void setPageBreakUnderSubTotal(int16_t v) { set<int16_t, 1186>(v); }
 };
 
 }  // namespace zolva::engine

@@ -92,7 +92,8 @@ class FLDTAB : public BlockView<56 + 72 * 3056> {
     int16_t recordPosition() const { return get<int16_t, 36>(); }
     void setRecordPosition(int16_t v) { set<int16_t, 36>(v); }
 
-    // +38, int32: code link of a computed field (its compiled code's place) or,
+    // +38, int32: code link of a computed field (the arena offset of its compiled code's copy
+    // in WRKPOL, common_compiler.h) or,
     // for operators above 10, the value's record position.
     int32_t codeLink() const { return get<int32_t, 38>(); }
     void setCodeLink(int32_t v) { set<int32_t, 38>(v); }

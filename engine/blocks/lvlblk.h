@@ -68,7 +68,8 @@ class LVLBLK : public BlockView<848> {
   ArenaOffset oncePerRequestChain() const { return get<int32_t, 576>(); }
   void setOncePerRequestChain(ArenaOffset v) { set<int32_t, 576>(v); }
 
-  // +580, int32: code position of compiled fields (a field's link is +24).
+  // +580, int32: code position of compiled fields: the arena offset of the symbol entry LKCSA
+  // reserved last (a field's code link is +24, the copy behind the entry's head).
   int32_t compiledCodePosition() const { return get<int32_t, 580>(); }
   void setCompiledCodePosition(int32_t v) { set<int32_t, 580>(v); }
 

@@ -14,6 +14,9 @@ class WHNCTL : public BlockView<52> {
   // +0, int32: 1 while a WHEN condition is compiled.
   int32_t compiling() const { return get<int32_t, 0>(); }
   void setCompiling(int32_t v) { set<int32_t, 0>(v); }
+  // +4, int32: number of WH@@@ fields made (cleared per request).
+  int32_t whenFieldCount() const { return get<int32_t, 4>(); }
+  void setWhenFieldCount(int32_t v) { set<int32_t, 4>(v); }
   // +8, 12 characters: name of the condition's computed field; +20, int32:
   // its length.
   std::string_view fieldName() const { return text<8, 12>(); }

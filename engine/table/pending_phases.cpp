@@ -12,6 +12,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
+#include "platform/engine/common_compiler.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -68,8 +69,11 @@ void ssRestorePageSetup()
     blockOf<SSPAGEBLOCK>(ENGSLOTS).setActive(0);
 }
 
-// No expression compiler registers symbols yet, so a finished FILE part has none to release.
-void releasePartSymbols() {}
+// The symbol entries and code of the computed fields of a finished FILE part go back.
+void releasePartSymbols()
+{
+    RLCSA("        ", 3, 7);
+}
 
 // Flat files have no generic read interface.
 int32_t accessMethodType(std::string_view)

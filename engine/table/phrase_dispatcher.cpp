@@ -321,6 +321,9 @@ void RequestParse::initialiseTables()
     blockOf<TTLARE>(slots_).resetForRequest();
     acrblk_.zeroBytes(0, ACRBLK::kClearedPerRequest);
     brkblk_.zeroBytes(0, BRKBLK::kClearedPerRequest);
+    // The words moved behind the cleared part (level 33's MULTI flag, the MULTILINES word of a
+    // field list, the PAGE-BREAK-under-SUB-TOTAL flag) belong to the request as well.
+    brkblk_.zeroBytes(BRKBLK::kMovedWordsStart, BRKBLK::kMovedWordsLength);
     holdblk_.resetForRequest();
     hdtext_.resetForRequest();
 

@@ -729,7 +729,9 @@ void RequestRun::restoreSettings()
         setopt_.setRestoreKeptLast(keptLast);
         rtPoolFree(setoptSize, lvlblk_.savedSetoptOffset());
     }
+    // Both pieces are free now: no size may point at them any more.
     lvlblk_.setSavedSetparSize(0);
+    lvlblk_.setSavedSetoptSize(0);
 }
 
 // A graph needs two plottable items: a verb level that is not of kind 2, the sort keys and the

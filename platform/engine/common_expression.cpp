@@ -24,7 +24,7 @@ struct Refusal {
 
 class Compiler {
 public:
-    Compiler(std::string_view text, const NameResolver& names) : lexer_(text), names_(names) { advance(); }
+    Compiler(TokenSource& tokens, const NameResolver& names) : lexer_(tokens), names_(names) { advance(); }
 
     CompileResult run()
     {
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    ExpressionLexer lexer_;
+    TokenSource& lexer_;
     const NameResolver& names_;
     Token tok_;
     PolishWriter w_;
@@ -358,6 +358,16 @@ private:
             if (reserved(tok_.text)) return fail(kExprMsgWord);
             std::string name = tok_.text;
             advance();
+            // LAST field: the field's value at the previous evaluation.
+            if (name == "LAST" && tok_.kind == TokenKind::Name && !reserved(tok_.text) && tok_.text != "LAST") {
+                const int32_t fieldAt = tok_.position;
+                NameInfo last;
+                if (!names_.resolve(tok_.text, last)) return fail(kExprMsgName, fieldAt);
+                advance();
+                w_.last(last.field);
+                type = last.type;
+                return pushed(at);
+            }
             if (tok_.kind == TokenKind::LeftParen) {
                 if (name != "EDIT") return fail(kExprMsgWord, at);
                 return edit(type);
@@ -396,6 +406,14 @@ Token ExpressionLexer::next()
         return t;
     };
     auto peek = [&](size_t ahead) { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; };
+    // A field reference token of generated text: a NUL and the digits of the field's number.
+    if (c == '\0') {
+        ++pos_;
+        while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        t.kind = TokenKind::Name;
+        t.text = std::string(text_.substr(start, pos_ - start));
+        return t;
+    }
     if (isLetter(c)) {
         while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
         t.kind = TokenKind::Name;
@@ -465,7 +483,13 @@ Token ExpressionLexer::next()
 
 CompileResult compileExpression(std::string_view text, const NameResolver& names)
 {
-    Compiler c(text, names);
+    ExpressionLexer lexer(text);
+    return compileExpression(lexer, names);
+}
+
+CompileResult compileExpression(TokenSource& tokens, const NameResolver& names)
+{
+    Compiler c(tokens, names);
     return c.run();
 }
 

@@ -30,7 +30,8 @@ enum class TokenKind : uint8_t {
     End,        // end of the text
     Semicolon,  // ;
     Name,       // a name or keyword, in upper case; letters, digits and _ . $ # after a letter
-                // (a "-" always ends a name: A-B is A minus B)
+                // (a "-" always ends a name: A-B is A minus B); or a field reference token,
+                // a NUL and digits
     Number,     // 12, 1.5, .5, 2E3, 1.5E-2
     Text,       // 'A''B' gives A'B
     Plus, Minus, Star, Slash, Power,  // + - * / **
@@ -47,13 +48,23 @@ struct Token {
     int32_t position = 0; // 1-based column where the token starts
 };
 
+// Where the compiler takes its tokens from: a text (ExpressionLexer) or the engine's lexer
+// reading the request (the COMPUTE compiler's GENPOL). After a Semicolon or End token the
+// compiler asks for no further token.
+struct TokenSource {
+    virtual ~TokenSource() = default;
+    virtual Token next() = 0;
+    // Offset just past the last token given (what CompileResult::end reports).
+    virtual size_t offset() const = 0;
+};
+
 // Splits an expression text into tokens. Blanks separate tokens and are otherwise ignored.
-class ExpressionLexer {
+class ExpressionLexer final : public TokenSource {
 public:
     explicit ExpressionLexer(std::string_view text) : text_(text) {}
-    Token next();
+    Token next() override;
     // Offset just past the last token given.
-    size_t offset() const { return pos_; }
+    size_t offset() const override { return pos_; }
 
 private:
     std::string_view text_;
@@ -82,10 +93,13 @@ struct CompileResult {
 // first: IF c THEN a ELSE b (its ELSE part reaches as far as possible; IF may start any
 // operand, so IFs nest), OR, AND, NOT, one comparison (EQ NE LT GT LE GE CONTAINS OMITS, or
 // = <> < > <= >=), || concatenation, + -, * /, ** (right to left), unary - and +, and operands:
-// numbers, quoted texts, names, ( expression ), EDIT(x) and EDIT(text, mask).
+// numbers, quoted texts, names, LAST name (the field's previous value), ( expression ),
+// EDIT(x) and EDIT(text, mask).
 // Types: arithmetic takes numbers, || takes texts, a comparison takes two of one type,
 // CONTAINS and OMITS texts, AND OR NOT and an IF condition numbers; both IF branches have
 // one type. EDIT of a number is a text, EDIT of a text a number, EDIT with a mask a text.
 CompileResult compileExpression(std::string_view text, const NameResolver& names);
+// The same over the tokens of a source; the tokens' positions are what a refusal reports.
+CompileResult compileExpression(TokenSource& tokens, const NameResolver& names);
 
 }  // namespace zolva::engine

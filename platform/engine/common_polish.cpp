@@ -87,7 +87,7 @@ bool isKnownOp(uint8_t b)
 {
     switch (static_cast<PolishOp>(b)) {
     case PolishOp::End: case PolishOp::Number: case PolishOp::Text: case PolishOp::Missing:
-    case PolishOp::Field: case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul:
+    case PolishOp::Field: case PolishOp::Last: case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul:
     case PolishOp::Div: case PolishOp::Power: case PolishOp::Negate: case PolishOp::Eq:
     case PolishOp::Ne: case PolishOp::Lt: case PolishOp::Gt: case PolishOp::Le: case PolishOp::Ge:
     case PolishOp::Contains: case PolishOp::Omits: case PolishOp::And: case PolishOp::Or:
@@ -160,12 +160,15 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
         case PolishOp::Missing:
             if (!push(Value::missing())) return refuse(PolishStatus::StackOverflow, at);
             break;
-        case PolishOp::Field: {
+        case PolishOp::Field:
+        case PolishOp::Last: {
             uint32_t raw;
             if (!readU32(pc, raw)) return refuse(PolishStatus::CodeOverrun, at);
             pc += 4;
             Value v;
-            if (!source.field(static_cast<int32_t>(raw), v)) return refuse(PolishStatus::BadField, at);
+            const bool known = op == PolishOp::Field ? source.field(static_cast<int32_t>(raw), v)
+                                                     : source.lastField(static_cast<int32_t>(raw), v);
+            if (!known) return refuse(PolishStatus::BadField, at);
             if (v.kind == Value::Kind::Number) v.number = defined(v.number);
             if (!push(std::move(v))) return refuse(PolishStatus::StackOverflow, at);
             break;
@@ -318,6 +321,20 @@ void PolishWriter::text(std::string_view t)
     bytes.push_back(static_cast<uint8_t>(t.size() & 0xFF));
     bytes.push_back(static_cast<uint8_t>(t.size() >> 8));
     bytes.insert(bytes.end(), t.begin(), t.end());
+}
+
+bool ValueSource::lastField(int32_t number, Value& out) const
+{
+    Value current;
+    if (!field(number, current)) return false;
+    out = Value::missing();
+    return true;
+}
+
+void PolishWriter::last(int32_t number)
+{
+    op(PolishOp::Last);
+    u32(static_cast<uint32_t>(number));
 }
 
 void PolishWriter::field(int32_t number)

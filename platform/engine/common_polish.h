@@ -29,6 +29,9 @@ struct Value {
 struct ValueSource {
     virtual ~ValueSource() = default;
     virtual bool field(int32_t number, Value& out) const = 0;
+    // The field's value at the previous evaluation of the code (LAST field); false as field()
+    // answers false. A source without history answers missing.
+    virtual bool lastField(int32_t number, Value& out) const;
 };
 
 // The code area of one computed field holds at most this many bytes.
@@ -49,6 +52,8 @@ inline constexpr size_t kPolishTextLimit = 4095;
 //   0x02  Text        u16 length L, L bytes     -> t               text constant, L <= 4095
 //   0x03  Missing     -                         -> missing         the missing value
 //   0x04  Field       i32 field number          -> v               the field's value (ValueSource)
+//   0x05  Last        i32 field number          -> v               its value at the previous
+//                                                                  evaluation (missing at the first)
 //   0x10  Add         -                         a b -> a+b
 //   0x11  Sub         -                         a b -> a-b
 //   0x12  Mul         -                         a b -> a*b
@@ -86,6 +91,7 @@ enum class PolishOp : uint8_t {
     Text = 0x02,
     Missing = 0x03,
     Field = 0x04,
+    Last = 0x05,
     Add = 0x10,
     Sub = 0x11,
     Mul = 0x12,
@@ -147,6 +153,7 @@ struct PolishWriter {
     void number(double n);
     void text(std::string_view t);  // t is cut to kPolishTextLimit
     void field(int32_t number);
+    void last(int32_t number);
     // Emits a jump with a placeholder target and answers where the target goes.
     size_t jump(PolishOp o);
     // Sets the target of the jump emitted at `at` to the current end of the code.

@@ -10,6 +10,7 @@
 #include "engine/blocks/segtab.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
+#include "platform/engine/define_files.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -53,6 +54,7 @@ struct PlannedField {
     int16_t recordPosition = 0;
     int32_t valueOffset = 0;
     bool missing = false;
+    std::string sourceFile;  // the master that describes the field
 };
 
 struct PlannedSegment {
@@ -85,6 +87,7 @@ struct Plan {
     std::vector<PlannedSegment> segments;
     std::vector<PlannedUse> uses;
     std::vector<PlannedCrossReference> crossReferences;
+    std::vector<std::vector<uint8_t>> virtualCodes;  // of the fields after dataFields, in order
 };
 
 SetUpError unusable(std::string_view file, std::string_view reason)
@@ -133,7 +136,9 @@ class Planner {
 public:
     explicit Planner(std::string fileName) { plan_.fileName = std::move(fileName); }
 
-    std::optional<SetUpError> build()
+    // Lays the description out; with virtualFields the virtual fields are compiled and the
+    // file's DEFINE FILE fields added after the master's own.
+    std::optional<SetUpError> build(bool virtualFields)
     {
         std::optional<SetUpError> error;
         std::unique_ptr<CMASTERFILE> master = readMaster(plan_.fileName, error);
@@ -150,12 +155,103 @@ public:
         for (const PendingDefines& pending : defines_)
             for (const schema::CMASTERDEFINE* define : pending.segment->defines())
                 if (auto failed = addDefine(*define, pending.number, pending.file)) return failed;
+        if (virtualFields)
+            if (auto failed = compileVirtualFields()) return failed;
         return placeValues();
     }
 
     Plan& plan() { return plan_; }
 
+    // The names of the fields laid out so far, the master's DEFINE fields as virtual fields.
+    VirtualFieldNames names() const
+    {
+        VirtualFieldNames names;
+        for (size_t i = 0; i < plan_.fields.size(); ++i)
+            names.add(expressionField(static_cast<int32_t>(i) + 1));
+        return names;
+    }
+
 private:
+    ExpressionField expressionField(int32_t number) const
+    {
+        const PlannedField& field = plan_.fields[static_cast<size_t>(number - 1)];
+        ExpressionField out;
+        out.name = field.name;
+        // A RECTYPE field's alias is its segment's record-type value, not a name.
+        if (!field.texts.recordType) out.alias = upperCopy(win::trimBlanks(field.texts.alias));
+        if (field.segment >= 1 && field.segment <= static_cast<int32_t>(plan_.segments.size()))
+            out.segmentName = plan_.segments[static_cast<size_t>(field.segment - 1)].name;
+        out.number = number;
+        out.segment = field.segment;
+        out.type = expressionTypeOf(field.parsed);
+        out.virtualField = number > plan_.dataFields;
+        return out;
+    }
+
+    int32_t depthOf(int32_t segment) const
+    {
+        int32_t depth = 0;
+        for (; segment >= 1 && segment <= static_cast<int32_t>(plan_.segments.size()) &&
+               depth <= static_cast<int32_t>(plan_.segments.size());
+             ++depth)
+            segment = plan_.segments[static_cast<size_t>(segment - 1)].parent;
+        return depth;
+    }
+
+    // The segment of a DEFINE FILE field: the deepest of those of the fields its expression
+    // names (of two as deep the later), since its value changes with that segment's records.
+    int32_t segmentOfUsed(const VirtualFieldNames& names) const
+    {
+        int32_t segment = plan_.segments.empty() ? 0 : 1;
+        int32_t depth = depthOf(segment);
+        for (const int32_t used : names.used()) {
+            const int32_t s = names.fields()[static_cast<size_t>(used)].segment;
+            const int32_t d = depthOf(s);
+            if (d > depth || (d == depth && s > segment)) {
+                segment = s;
+                depth = d;
+            }
+        }
+        return segment;
+    }
+
+    // The master's DEFINE fields compiled in order, each over the fields before it, then the
+    // file's DEFINE FILE fields compiled likewise and added after them.
+    std::optional<SetUpError> compileVirtualFields()
+    {
+        VirtualFieldNames names;
+        for (int32_t f = 1; f <= plan_.dataFields; ++f) names.add(expressionField(f));
+        for (size_t i = static_cast<size_t>(plan_.dataFields); i < plan_.fields.size(); ++i) {
+            const PlannedField& define = plan_.fields[i];
+            const VirtualFieldCode compiled = compileVirtualField(define.texts.expression, define.parsed, names);
+            if (!compiled.ok)
+                return SetUpError{kMasterDefineNotCompiled,
+                                  define.sourceFile + ": " + define.name + ": " + compiled.reason()};
+            plan_.virtualCodes.push_back(compiled.code);
+            names.add(expressionField(static_cast<int32_t>(i) + 1));
+        }
+        for (const DefineFileField& field : defineFileFields(plan_.fileName)) {
+            if (plan_.fields.size() >= static_cast<size_t>(FLDTAB::kMaxFields))
+                return unusable(plan_.fileName, "MORE THAN 3056 FIELDS");
+            names.forgetUsed();
+            const VirtualFieldCode compiled = compileVirtualField(field.expression, field.parsed, names);
+            if (!compiled.ok)
+                return SetUpError{kDefineFileFieldNotCompiled,
+                                  plan_.fileName + ": " + field.name + ": " + compiled.reason()};
+            PlannedField planned;
+            planned.name = field.name;
+            planned.format = field.format;
+            planned.parsed = field.parsed;
+            planned.segment = segmentOfUsed(names);
+            planned.texts.expression = field.expression;
+            planned.sourceFile = plan_.fileName;
+            plan_.fields.push_back(std::move(planned));
+            plan_.virtualCodes.push_back(compiled.code);
+            names.add(expressionField(static_cast<int32_t>(plan_.fields.size())));
+        }
+        return std::nullopt;
+    }
+
     struct PendingDefines {
         const CMASTERSEGMENT* segment;
         int32_t number;
@@ -265,6 +361,7 @@ private:
             return unusable(file, "FORMAT " + planned.format + " OF DEFINE " + planned.name + " NOT RECOGNIZED");
         planned.segment = segment;
         planned.texts.expression = define.GETEXPRESSION();
+        planned.sourceFile = file;
         plan_.fields.push_back(std::move(planned));
         return std::nullopt;
     }
@@ -346,6 +443,7 @@ void emptyTables(std::string_view fileName)
     XRFTAB xrftab = engineBlock<XRFTAB>();
     dropCrossReferences(xrftab, fldtab.fileName());
     clearFileTexts();
+    setVirtualFieldCodes(0, {});
 }
 
 std::optional<SetUpError> writeTables(const Plan& plan)
@@ -438,6 +536,7 @@ std::optional<SetUpError> writeTables(const Plan& plan)
         entry.setLengthsMustMatch(1);
         xrftab.setEntryCount(j);
     }
+    setVirtualFieldCodes(plan.dataFields + 1, plan.virtualCodes);
     return std::nullopt;
 }
 
@@ -447,12 +546,26 @@ void SETPL1(std::string_view fileName)
 {
     const std::string name = upperCopy(win::trimBlanks(fileName.substr(0, std::min(fileName.size(), kFileNameLength))));
     Planner planner(name);
-    std::optional<SetUpError> error = planner.build();
+    std::optional<SetUpError> error = planner.build(true);
     if (!error) error = writeTables(planner.plan());
     if (!error) return;
     emptyTables(name);
     engineBlock<REQSTS>().setErrorByte(1);
     rtMessage(error->message, error->insert);
+}
+
+MasterFieldNames masterFieldNames(std::string_view fileName)
+{
+    MasterFieldNames out;
+    Planner planner(upperCopy(win::trimBlanks(fileName)));
+    if (const std::optional<SetUpError> error = planner.build(false)) {
+        out.message = error->message;
+        out.insert = error->insert;
+        return out;
+    }
+    out.names = planner.names();
+    out.fieldCount = static_cast<int32_t>(planner.plan().fields.size());
+    return out;
 }
 
 }  // namespace zolva::engine

@@ -2,7 +2,10 @@
 // request's file, filled from its master file at the start of every request or FILE part.
 #pragma once
 
+#include "platform/engine/define_files.h"
+
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zolva::engine {
@@ -31,7 +34,12 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 //     the record value area of FORVAL, +46 and +48 the stored type and length of its ACTUAL
 //     (A 6, Z 5, I 1, F 2, D 3, P 4), and mark bit 13 for MISSING=ON. DEFINE fields have the
 //     DEFINE's segment and format (D12.2 when it gives none) and no record place; their
-//     expressions are kept for the expression phase (fieldDefineExpression);
+//     expressions are kept (fieldDefineExpression) and compiled, in order, over the fields
+//     before them (as runDefineFile compiles, define_files.h);
+//   after them the file's DEFINE FILE fields (defineFileFields), compiled again over the file as
+//     it is now, as further virtual fields (counted in +8): the segment the deepest of those
+//     their expression names (the root when it names none), the expression kept as a DEFINE's;
+//   the compiled codes of all virtual fields (setVirtualFieldCodes, define_files.h);
 //   the record value area: a RECTYPE field's slot holds its segment's record-type value (the
 //     field's alias), from which the data-source set-up takes the value it looks for;
 //   SEGTAB: +0 the segments, the used set cleared, and per segment +2 the parent, +4 the type code
@@ -49,8 +57,22 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 // A master that is not found, cannot be read, or does not fit the tables (more than 64
 // segments or 3056 fields, a name longer than 12 characters, a field without USAGE or
 // ACTUAL, values beyond the record value area, no USE entry left) issues message
-// kMessageMasterNotFound or kMessageMasterUnusable and sets the error byte; the field table is
-// then empty (its counts 0, the file name kept) and so is the segment table.
+// kMessageMasterNotFound or kMessageMasterUnusable, and a virtual field whose expression does
+// not compile kMasterDefineNotCompiled or kDefineFileFieldNotCompiled (define_files.h), and sets
+// the error byte; the field table is then empty (its counts 0, the file name kept), and so are
+// the segment table and the virtual fields' codes.
 void SETPL1(std::string_view fileName);
+
+// The fields of the file's master as SETPL1 numbers them, the data-source fields and then the
+// master's DEFINE fields (their expressions not compiled), for compiling DEFINE FILE fields
+// over them; fieldCount is their number. Writes no table. A master SETPL1 could not describe
+// gives message kMessageMasterNotFound or kMessageMasterUnusable with its insert, and no names.
+struct MasterFieldNames {
+    int32_t message = 0;
+    std::string insert;
+    VirtualFieldNames names;
+    int32_t fieldCount = 0;
+};
+MasterFieldNames masterFieldNames(std::string_view fileName);
 
 }  // namespace zolva::engine

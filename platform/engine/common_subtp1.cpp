@@ -1,5 +1,5 @@
-// SUBTP1: the stored form of heading and footing lines, with their embedded fields made field
-// reference tokens.
+// SUBTP1: the stored form of heading, footing and sub-heading lines, with their embedded fields
+// made field reference tokens.
 #include "platform/engine/common_subtp1.h"
 
 #include <algorithm>
@@ -38,8 +38,8 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 {
     code = 0;
     width = 0;
-    if (kind != kSubtp1HeadingLine && kind != kSubtp1FootingLine) {
-        fail(kPhaseNotAvailable, kind == 3 ? "FOR TEXT ROWS" : "SUB-HEADING AND SUB-FOOTING TEXT", position);
+    if (kind != kSubtp1HeadingLine && kind != kSubtp1FootingLine && kind != kSubtp1SubheadLine) {
+        fail(kPhaseNotAvailable, "FOR TEXT ROWS", position);
         return;
     }
     line = line.substr(0, static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));

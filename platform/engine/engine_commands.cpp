@@ -1,10 +1,12 @@
 // The engine commands of a procedure: SET through the settings, FILEDEF into
-// the file table, USE into the USE table, each checked whole before it is taken.
+// the file table, USE into the USE table, DEFINE FILE into the virtual fields,
+// each checked whole before it is taken.
 #include "platform/engine/engine_commands.h"
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/useidx.h"
 #include "engine/blocks/usetab.h"
+#include "platform/engine/define_files.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/settings.h"
 #include "platform/win/dos_find.h"
@@ -358,6 +360,15 @@ int EngineCommandRunner::runCommand(const EngineCommand& command)
     if (verb == "USE") {
         const std::string error = runUseCommand(command.lines);
         return error.empty() ? kRunSucceeded : refuse(command, error);
+    }
+    if (verb == "DEFINE") {
+        const DefineFileOutcome outcome = runDefineFile(command.lines);
+        if (outcome)
+            return kRunSucceeded;
+        // The place is the line at fault, not the command's first.
+        terminal_.message(procedureMessage(outcome.message, outcome.insert) +
+                          linePlace(command.procedure, command.firstLine + static_cast<int>(outcome.line)));
+        return kRunFailed;
     }
     return refuse(command, procedureMessage(kCommandNotAvailable, command.verb));
 }

@@ -1,6 +1,6 @@
 // The engine commands a procedure hands to the engine program: SET on the
 // settings blocks, FILEDEF into the file table the record reader reads by
-// ddname, and USE into the USE table.
+// ddname, USE into the USE table, and DEFINE FILE (define_files.h).
 #pragma once
 
 #include "platform/engine/procedure.h"
@@ -82,9 +82,10 @@ const std::vector<UseFile>& useFiles();
 // command was refused (nothing changed then), or an empty text.
 std::string runUseCommand(std::span<const std::string> lines);
 
-// The command runner of the engine program: SET, FILEDEF and USE as above;
-// any other command is refused. A refused command issues its message with the
-// place of its line and answers kRunFailed; nothing of it is taken.
+// The command runner of the engine program: SET, FILEDEF and USE as above,
+// DEFINE FILE as runDefineFile (define_files.h); any other command is refused.
+// A refused command issues its message with the place of its line (for DEFINE
+// FILE the line at fault) and answers kRunFailed; nothing of it is taken.
 class EngineCommandRunner final : public CommandRunner {
 public:
     explicit EngineCommandRunner(EngineTerminal& terminal) : terminal_(terminal) {}

@@ -2,6 +2,7 @@
 // commands and carries them out or hands them on.
 #include "platform/engine/procedure.h"
 
+#include "platform/engine/define_files.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
@@ -322,6 +323,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return collectTable(lines, index, place);
     if (verb == "USE")
         return collectUse(lines, index, place);
+    if (verb == "DEFINE")
+        return collectDefine(lines, index, place);
     ++index;
     if (verb == "SET" || verb == "FILEDEF") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
@@ -425,6 +428,58 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
     if (!collectBlock(lines, index, place, false, kUseWithoutEnd, kUseWithoutEndBeforeRun,
                       command.lines, status))
         return kRunFailed;
+    if (commands_.runCommand(command) != kRunSucceeded)
+        status = kRunFailed;
+    return status;
+}
+
+int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size_t& index,
+                                   const Place& place)
+{
+    EngineCommand command{"DEFINE", {lines[index]}, std::string(place.procedure), place.line};
+    const Split define = splitWord(lines[index]);
+    const Split file = splitWord(define.rest);
+    const Split name = splitWord(file.rest);
+    const Split option = splitWord(name.rest);
+    ++index;
+    int status = kRunSucceeded;
+    if (win::equalsNoCase(option.word, "CLEAR")) {
+        // The workbench follows a CLEAR with an END; other procedures may not.
+        std::size_t next = index;
+        while (next < lines.size() && trimLeading(lines[next]).empty())
+            ++next;
+        if (next < lines.size() && win::equalsNoCase(splitWord(lines[next]).word, "END")) {
+            command.lines.insert(command.lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(index),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(next + 1));
+            index = next + 1;
+        }
+    } else {
+        bool ended = false;
+        for (; index < lines.size() && !ended; ++index) {
+            const std::string_view text = trimLeading(lines[index]);
+            const std::string verb = win::upperCopy(splitWord(text).word);
+            // Only the dialogue lines proper: a line that begins with a minus sign may
+            // carry on an expression.
+            if (text.starts_with("-*") || verb == "-TYPE" || verb == "-RUN") {
+                if (verb == "-RUN") {
+                    fail(kDefineWithoutEndBeforeRun, {}, place);
+                    ++index;
+                    return kRunFailed;
+                }
+                const Place here{place.procedure, static_cast<int>(index + 1)};
+                if (runDialogueLine(text, here) != kRunSucceeded)
+                    status = kRunFailed;
+                command.lines.emplace_back();
+                continue;
+            }
+            command.lines.push_back(lines[index]);
+            ended = verb == "END";
+        }
+        if (!ended) {
+            fail(kDefineWithoutEnd, {}, place);
+            return kRunFailed;
+        }
+    }
     if (commands_.runCommand(command) != kRunSucceeded)
         status = kRunFailed;
     return status;

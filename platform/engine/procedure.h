@@ -108,11 +108,13 @@ public:
     virtual int runTable(const TableRequest& request) = 0;
 };
 
-// One engine command that the run hands on whole: SET and FILEDEF (one line)
-// and USE (its lines up to and including END).
+// One engine command that the run hands on whole: SET and FILEDEF (one line),
+// USE (its lines up to and including END) and DEFINE (its lines up to and
+// including END; DEFINE FILE name CLEAR alone, or with the END after it).
 struct EngineCommand {
-    std::string verb;                // "SET", "FILEDEF" or "USE"
-    std::vector<std::string> lines;  // as written
+    std::string verb;                // "SET", "FILEDEF", "USE" or "DEFINE"
+    std::vector<std::string> lines;  // as written; in a DEFINE a dialogue line is
+                                     // an empty line, so line i is firstLine + i
     std::string procedure;           // the procedure's name, for messages
     int firstLine = 0;               // line number of the command's first line (from 1)
 };
@@ -160,6 +162,8 @@ std::vector<std::string> splitProcedureText(std::string_view text);
 //   -TYPE text            text to the terminal
 //   TABLE FILE name ...   the request up to END or RUN, to the request runner
 //   SET ..., FILEDEF ...  to the command runner; USE ... up to END likewise
+//   DEFINE ...            to the command runner, up to END (or the one line of
+//                         DEFINE FILE name CLEAR, with an END right after it)
 //   EX name [parameters]  runs the procedure name, found in the working directory
 //                         or along ZOLPATH (parameters are not used)
 //   DEL path              deletes one plain file (no directory, link or mask)
@@ -199,6 +203,7 @@ private:
                       std::vector<std::string>& block, int& status);
     int collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int collectDefine(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int execute(std::string_view arguments, const Place& place);
     int deleteFile(std::string_view arguments, const Place& place);
     int changeDirectory(std::string_view arguments, const Place& place);

@@ -382,6 +382,61 @@ void rtNextWord() { readWord(true); }
 
 void rtPeekWord() { readWord(false); }
 
+bool rtNextLine()
+{
+    Reader& r = reader();
+    REQSTS block = engineBlock<REQSTS>();
+    if (!block.valid())
+        return false;
+    ReaderPlace& place = r.place;
+    if (place.part) {
+        noWord(block, REQSTS::kFilePartFollows);
+        return false;
+    }
+    if (place.ended || place.nextLine >= r.lines.size()) {
+        // The current line counts as read, as when rtNextWord runs out of lines.
+        block.setReadPosition(std::clamp(block.readPosition() + block.unreadCount(), 0, REQSTS::kLineAreaLength));
+        block.setUnreadCount(0);
+        place.ended = true;
+        place.last.reset();
+        noWord(block, REQSTS::kRequestEnded);
+        return false;
+    }
+    const std::string& candidate = r.lines[place.nextLine];
+    if (candidate.size() > kRequestLineLength) {
+        place.ended = true;
+        place.last.reset();
+        noWord(block, REQSTS::kRequestEnded);
+        block.setErrorByte(1);
+        rtMessage(kLineTooLongMessage, candidate.substr(0, kRefusedLineShown));
+        return false;
+    }
+    block.setLineText(candidate);
+    block.setReadPosition(0);
+    block.setUnreadCount(static_cast<int32_t>(kRequestLineLength));
+    ++place.nextLine;
+    place.last.reset();
+
+    // A line that ends the request is no text line: its end word is read for real.
+    std::string line(candidate);
+    line.resize(kAreaLength, ' ');
+    std::size_t next = 0;
+    const auto first = scanWord(line, 0, kRequestLineLength, next);
+    if (!first)
+        return true;
+    bool ends = isEndWord(*first);
+    if (!ends) {
+        Cursor ahead = cursorFromBlock(block, place);
+        ahead.position = next;
+        ends = filePartAfter(*first, ahead, r.lines, true).has_value();
+    }
+    if (ends) {
+        readWord(true);
+        return false;
+    }
+    return true;
+}
+
 int32_t rtLookAhead(std::span<char> buffer)
 {
     std::fill(buffer.begin(), buffer.end(), ' ');

@@ -100,6 +100,16 @@ void rtPeekWord();
 // length, 0 when rtNextWord would answer 0.
 int32_t rtLookAhead(std::span<char> buffer);
 
+// Goes to the next request line for a parser that reads text line by line (the
+// sub-heading text collector), blank lines included: the line area holds the
+// line as written, nothing of it read yet (+160 = 0, +156 = the card length),
+// and the current word stays as it was. Answers false, with length 0 and the
+// end state set as rtNextWord sets them, when no line is left, past the end of
+// the request, at a FILE part boundary, or when the line's first word ends the
+// request (END, RUN, MORE FILE name: that word is read as rtNextWord reads
+// it). A line longer than the card is refused as rtNextWord refuses it.
+bool rtNextLine();
+
 // Gives the current word back: the next rtNextWord reads it again. It acts
 // when the read position is still where reading the word left it; otherwise
 // (nothing read yet, the word already given back, the position moved by hand)

@@ -53,9 +53,8 @@ protected:
         REQCTL();
     }
     static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
-    // The request went on to the verb phrase after the text lines (and stopped there, the verb
-    // objects' parser not being part of the engine yet).
-    static bool reachedVerb() { return printed({"(ZOL9001)", "VRBOBJ"}); }
+    // The request went on through the verb phrase after the text lines to its end.
+    static bool reachedVerb() { return error() == 0 && !printed({"(ZOL"}); }
 };
 
 TEST_F(HeadingTextTest, HeadingLineIsStoredAsOneRecord)
@@ -223,7 +222,7 @@ TEST_F(HeadingTextTest, QuotedFirstLinesStartTheHeadingAndALaterWordIsAPhrase)
 TEST(Subtp1Test, OtherCallFormsAreRefused)
 {
     std::vector<std::byte> store(16);
-    for (int32_t kind : {2, 3}) {
+    for (int32_t kind : {3}) {
         SCOPED_TRACE(kind);
         engineBlock<REQSTS>().setErrorByte(0);
         int32_t position = 1;

@@ -638,7 +638,7 @@ TEST_F(LibraryDispatcherTest, UnknownFieldIsRefusedWithItsWord)
     }
 }
 
-TEST_F(LibraryDispatcherTest, KnownFieldsReachTheDisplayPhraseThatIsNotThereYet)
+TEST_F(LibraryDispatcherTest, VerbPhrasesOfEveryKindParse)
 {
     struct Case {
         std::string line;
@@ -653,9 +653,8 @@ TEST_F(LibraryDispatcherTest, KnownFieldsReachTheDisplayPhraseThatIsNotThereYet)
         SCOPED_TRACE(c.line);
         SetUp();
         parse({"TABLE FILE SALES", c.line, "END"});
-        EXPECT_EQ(error(), 1);
-        EXPECT_TRUE(printed({"(ZOL9001)", "VRBOBJ"})) << terminalText();
-        EXPECT_FALSE(printed({"(ZOL003)"})) << terminalText();
+        EXPECT_EQ(error(), 0);
+        EXPECT_FALSE(printed({"(ZOL"})) << terminalText();
         EXPECT_EQ(engineBlock<HOLDBLK>().verbLevelCount(), 1);
         EXPECT_EQ(engineBlock<HOLDBLK>().verbKind(1), c.kind);
         EXPECT_EQ(engineBlock<PAGCNT>().phraseCounter(), 1);
@@ -707,9 +706,9 @@ TEST_F(LibraryDispatcherTest, QuotedFirstLineGoesToTheTextCollector)
 {
     parse({"TABLE FILE SALES", "\"SALES BY REGION\"", "SUM UNITS", "END"});
     EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
-    // The heading collected, the request stops at the verb objects' parser, not there yet.
-    EXPECT_EQ(error(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "VRBOBJ"})) << terminalText();
+    // The heading collected, the rest of the request parses.
+    EXPECT_EQ(error(), 0);
+    EXPECT_FALSE(printed({"(ZOL"})) << terminalText();
 }
 
 }  // namespace

@@ -500,13 +500,12 @@ TEST_F(DriverTest, StyledReportOpensTheViewer)
 
 class LibraryDriverTest : public RequestFixture {};
 
-TEST_F(LibraryDriverTest, RequestStopsAtTheDisplayPhrase)
+TEST_F(LibraryDriverTest, RequestStopsAtTheFirstPhaseAfterTheParse)
 {
     prepare({"TABLE FILE SALES", "PRINT UNITS BY REGION", "END"});
     TABCTL();
     EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "VRBOBJ"})) << terminalText();
-    EXPECT_TRUE(printed({"(ZOL009)"})) << terminalText();
+    EXPECT_TRUE(printed({"(ZOL9001)", "FORSET"})) << terminalText();
     EXPECT_FALSE(printed({"RECORDS="}));
     EXPECT_TRUE(shell_.lines.empty());
 }
@@ -518,7 +517,7 @@ TEST_F(LibraryDriverTest, FailedRequestStillPutsTheFieldSegmentsBack)
     const int32_t piecesBefore = engineWorkPool().piecesInUse();
     TABCTL();
     EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "VRBOBJ"})) << terminalText();
+    EXPECT_TRUE(printed({"(ZOL9001)", "FORSET"})) << terminalText();
     const auto fldtab = engineBlock<FLDTAB>();
     const int32_t employee = rtFieldLookup("EMP_ID", 1, 3);
     const int32_t gross = rtFieldLookup("GROSS", 1, 3);

@@ -1,0 +1,327 @@
+// The DEFINE FILE fields: the command that reads and compiles a block whole before it changes
+// anything, the store of each file's fields, and the codes of the request file's virtual fields.
+#include "platform/engine/define_files.h"
+
+#include "engine/blocks/fldtab.h"
+#include "platform/engine/common_setpl1.h"
+#include "platform/engine/root_messages.h"
+#include "platform/win/names.h"
+
+#include <algorithm>
+#include <map>
+
+namespace zolva::engine {
+namespace {
+
+constexpr std::size_t kFileNameLength = 8;
+constexpr std::size_t kFieldNameLength = 12;
+constexpr std::size_t kFormatLength = 8;
+
+std::map<std::string, std::vector<DefineFileField>>& store()
+{
+    static std::map<std::string, std::vector<DefineFileField>> files;
+    return files;
+}
+
+struct VirtualCodes {
+    int32_t firstField = 0;
+    std::vector<std::vector<uint8_t>> codes;
+};
+
+VirtualCodes& requestCodes()
+{
+    static VirtualCodes codes;
+    return codes;
+}
+
+std::string storeKey(std::string_view fileName)
+{
+    return win::upperCopy(win::trimBlanks(fileName));
+}
+
+std::vector<std::string_view> wordsOf(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (true) {
+        while (at < line.size() && win::isBlank(line[at]))
+            ++at;
+        if (at >= line.size())
+            break;
+        const std::size_t start = at;
+        while (at < line.size() && !win::isBlank(line[at]))
+            ++at;
+        out.push_back(line.substr(start, at - start));
+    }
+    return out;
+}
+
+bool isEndLine(std::string_view line)
+{
+    const auto words = wordsOf(line);
+    return !words.empty() && win::equalsNoCase(words.front(), "END");
+}
+
+DefineFileOutcome refusal(int32_t message, std::string insert, std::size_t line)
+{
+    return {message, std::move(insert), line};
+}
+
+// A field name is one name of the expression language, so that expressions can name it.
+bool isFieldName(std::string_view name)
+{
+    ExpressionLexer lexer(name);
+    const Token token = lexer.next();
+    return token.kind == TokenKind::Name && lexer.offset() == name.size();
+}
+
+// The block's statements joined into one text, each line followed by a blank (expressions run
+// over lines), with where each line starts so that a fault can name its line.
+class BlockText {
+public:
+    BlockText(std::span<const std::string> lines, std::size_t firstIndex) : firstIndex_(firstIndex)
+    {
+        for (const std::string& line : lines) {
+            starts_.push_back(text_.size());
+            text_ += line;
+            text_ += ' ';
+        }
+    }
+    std::string_view text() const { return text_; }
+    // The index in the command's lines of the line that holds offset.
+    std::size_t lineOf(std::size_t offset) const
+    {
+        const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+        return firstIndex_ + static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - starts_.begin() - 1, 0));
+    }
+
+private:
+    std::string text_;
+    std::vector<std::size_t> starts_;
+    std::size_t firstIndex_;
+};
+
+// Compiles the statements of the block after the fields already in names, appending each
+// field to fields and to names as it is compiled.
+DefineFileOutcome compileBlock(const BlockText& block, VirtualFieldNames& names, int32_t fieldCount,
+                               const std::string& fileName, std::vector<DefineFileField>& fields)
+{
+    const std::string_view text = block.text();
+    std::size_t at = 0;
+    while (true) {
+        while (at < text.size() && win::isBlank(text[at]))
+            ++at;
+        if (at >= text.size())
+            return {};
+        const std::size_t line = block.lineOf(at);
+        const std::size_t equals = text.find('=', at);
+        const std::size_t semicolon = text.find(';', at);
+        if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
+            const std::size_t end = std::min(semicolon, text.size());
+            return refusal(kDefineFieldWithoutEquals, std::string(win::trimBlanks(text.substr(at, end - at))), line);
+        }
+        const std::string_view left = text.substr(at, equals - at);
+        const std::size_t slash = left.find('/');
+        const std::string name = win::upperCopy(win::trimBlanks(left.substr(0, slash)));
+        std::string format =
+            slash == std::string_view::npos ? std::string() : win::upperCopy(win::trimBlanks(left.substr(slash + 1)));
+        const std::string shown = format.empty() ? name : name + "/" + format;
+        if (!isFieldName(name))
+            return refusal(kDefineFieldName, std::string(win::trimBlanks(left)), line);
+        if (name.size() > kFieldNameLength)
+            return refusal(kDefineFieldNameLength, name, line);
+        if (format.empty())
+            format = std::string(kDefineDefaultFormat);
+        const ParsedFormat parsed = rtParseFormat(format);
+        if (format.size() > kFormatLength || !parsed.valid())
+            return refusal(kDefineFieldFormat, shown, line);
+        if (fieldCount >= FLDTAB::kMaxFields)
+            return refusal(kDefineTooManyFields, fileName, line);
+
+        const std::string_view rest = text.substr(equals + 1);
+        const VirtualFieldCode compiled = compileVirtualField(rest, parsed, names);
+        if (!compiled.ok)
+            return refusal(kDefineFieldExpression, shown + ": " + compiled.reason(),
+                           block.lineOf(equals + 1 + compiled.offset));
+        if (!compiled.semicolon)
+            return refusal(kDefineFieldWithoutSemicolon, shown, line);
+
+        DefineFileField field;
+        field.name = name;
+        field.format = format;
+        field.parsed = parsed;
+        field.expression = std::string(win::trimBlanks(rest.substr(0, compiled.end - 1)));
+        field.code = compiled.code;
+        ++fieldCount;
+        names.add({name, {}, {}, fieldCount, 0, expressionTypeOf(parsed), true});
+        fields.push_back(std::move(field));
+        at = equals + 1 + compiled.end;
+    }
+}
+
+}  // namespace
+
+std::span<const DefineFileField> defineFileFields(std::string_view fileName)
+{
+    const auto& files = store();
+    const auto found = files.find(storeKey(fileName));
+    if (found == files.end())
+        return {};
+    return found->second;
+}
+
+void clearDefineFileFields(std::string_view fileName)
+{
+    store().erase(storeKey(fileName));
+}
+
+DefineFileOutcome runDefineFile(std::span<const std::string> lines)
+{
+    const auto header = lines.empty() ? std::vector<std::string_view>{} : wordsOf(lines.front());
+    if (header.size() < 3 || !win::equalsNoCase(header[0], "DEFINE") || !win::equalsNoCase(header[1], "FILE"))
+        return refusal(kDefineWithoutFileName, {}, 0);
+    const std::string fileName = win::upperCopy(header[2]);
+    if (fileName.size() > kFileNameLength)
+        return refusal(kDefineFileNameLength, std::string(header[2]), 0);
+    bool add = false;
+    bool clear = false;
+    for (std::size_t i = 3; i < header.size(); ++i) {
+        if (i == 3 && win::equalsNoCase(header[i], "ADD"))
+            add = true;
+        else if (i == 3 && win::equalsNoCase(header[i], "CLEAR"))
+            clear = true;
+        else
+            return refusal(kDefineOptionNotKnown, std::string(header[i]), 0);
+    }
+
+    // The block's statements end at its END; a command given without one ends with its lines.
+    std::size_t end = 1;
+    while (end < lines.size() && !isEndLine(lines[end]))
+        ++end;
+    const std::span<const std::string> statements = lines.subspan(1, end - 1);
+
+    if (clear) {
+        for (std::size_t i = 0; i < statements.size(); ++i)
+            if (const auto words = wordsOf(statements[i]); !words.empty())
+                return refusal(kDefineOptionNotKnown, std::string(words.front()), i + 1);
+        clearDefineFileFields(fileName);
+        return {};
+    }
+
+    MasterFieldNames master = masterFieldNames(fileName);
+    if (master.message == kMessageMasterNotFound)
+        return refusal(kDefineMasterNotFound, fileName, 0);
+    if (master.message != 0)
+        return refusal(kDefineMasterUnusable, master.insert, 0);
+
+    int32_t fieldCount = master.fieldCount;
+    std::vector<DefineFileField> fields;
+    if (add) {
+        // The fields kept are compiled again over the master as it is now, so that every
+        // code holds the numbers the request will give the fields.
+        for (const DefineFileField& kept : defineFileFields(fileName)) {
+            const VirtualFieldCode compiled = compileVirtualField(kept.expression, kept.parsed, master.names);
+            if (!compiled.ok)
+                return refusal(kDefineFileFieldNotCompiled, fileName + ": " + kept.name + ": " + compiled.reason(), 0);
+            if (fieldCount >= FLDTAB::kMaxFields)
+                return refusal(kDefineTooManyFields, fileName, 0);
+            DefineFileField field = kept;
+            field.code = compiled.code;
+            ++fieldCount;
+            master.names.add({field.name, {}, {}, fieldCount, 0, expressionTypeOf(field.parsed), true});
+            fields.push_back(std::move(field));
+        }
+    }
+    const BlockText block(statements, 1);
+    if (DefineFileOutcome outcome = compileBlock(block, master.names, fieldCount, fileName, fields); !outcome)
+        return outcome;
+    store()[fileName] = std::move(fields);
+    return {};
+}
+
+ExprType expressionTypeOf(const ParsedFormat& parsed)
+{
+    return parsed.type == kTypeAlpha || parsed.type == kTypeText7 ? ExprType::Text : ExprType::Number;
+}
+
+const ExpressionField* VirtualFieldNames::find(std::string_view name) const
+{
+    // The latest virtual field of the name, else the first data-source field of it.
+    const auto named = [&](std::string_view segment, std::string_view field) -> const ExpressionField* {
+        for (auto it = fields_.rbegin(); it != fields_.rend(); ++it)
+            if (it->virtualField && it->name == field && (segment.empty() || it->segmentName == segment))
+                return &*it;
+        for (const ExpressionField& f : fields_)
+            if (!f.virtualField && f.name == field && (segment.empty() || f.segmentName == segment))
+                return &f;
+        return nullptr;
+    };
+    if (const ExpressionField* f = named({}, name))
+        return f;
+    if (const std::size_t dot = name.find('.'); dot != std::string_view::npos && dot > 0)
+        if (const ExpressionField* f = named(name.substr(0, dot), name.substr(dot + 1)))
+            return f;
+    for (const ExpressionField& f : fields_)
+        if (!f.alias.empty() && f.alias == name)
+            return &f;
+    return nullptr;
+}
+
+bool VirtualFieldNames::resolve(std::string_view name, NameInfo& out) const
+{
+    const ExpressionField* field = find(name);
+    if (field == nullptr)
+        return false;
+    out.field = field->number;
+    out.type = field->type;
+    used_.push_back(static_cast<int32_t>(field - fields_.data()));
+    return true;
+}
+
+std::string VirtualFieldCode::reason() const
+{
+    std::string text = messageText(message);
+    if (!word.empty())
+        text += ": " + word;
+    return text;
+}
+
+VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& format, const NameResolver& names)
+{
+    VirtualFieldCode out;
+    CompileResult compiled = compileExpression(text, names);
+    if (!compiled.ok) {
+        out.message = compiled.message;
+        out.offset = std::min<std::size_t>(static_cast<std::size_t>(std::max(compiled.position, 1) - 1), text.size());
+        ExpressionLexer lexer(text.substr(out.offset));
+        lexer.next();
+        out.word = std::string(win::trimBlanks(text.substr(out.offset, lexer.offset())));
+        return out;
+    }
+    if (compiled.type != expressionTypeOf(format)) {
+        out.message = kExprMsgType;
+        const std::size_t start = text.find_first_not_of(" \t");
+        out.offset = start == std::string_view::npos ? 0 : start;
+        return out;
+    }
+    out.ok = true;
+    out.code = std::move(compiled.code);
+    out.end = compiled.end;
+    out.semicolon = compiled.end > 0 && compiled.end <= text.size() && text[compiled.end - 1] == ';';
+    return out;
+}
+
+void setVirtualFieldCodes(int32_t firstField, std::vector<std::vector<uint8_t>> codes)
+{
+    requestCodes() = {firstField, std::move(codes)};
+}
+
+std::span<const uint8_t> virtualFieldCode(int32_t field)
+{
+    const VirtualCodes& codes = requestCodes();
+    if (field < codes.firstField || field - codes.firstField >= static_cast<int32_t>(codes.codes.size()))
+        return {};
+    return codes.codes[static_cast<std::size_t>(field - codes.firstField)];
+}
+
+}  // namespace zolva::engine

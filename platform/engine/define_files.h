@@ -1,0 +1,141 @@
+// The virtual fields of the session: the DEFINE FILE fields kept per master file, compiled and
+// in order, the DEFINE FILE command that sets them, and the compiled codes of the virtual
+// fields of the request's file that the record reader evaluates.
+#pragma once
+
+#include "platform/engine/common_expression.h"
+#include "platform/engine/root_values.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolva::engine {
+
+// Messages of the DEFINE FILE command (the insert in the comment) and of the request set-up.
+inline constexpr int32_t kDefineWithoutEnd = 10440;
+inline constexpr int32_t kDefineWithoutEndBeforeRun = 10441;
+inline constexpr int32_t kDefineWithoutFileName = 10442;
+inline constexpr int32_t kDefineFileNameLength = 10443;     // the name
+inline constexpr int32_t kDefineOptionNotKnown = 10444;     // the word
+inline constexpr int32_t kDefineMasterNotFound = 10445;     // the name
+inline constexpr int32_t kDefineMasterUnusable = 10446;     // the file name, ": " and why
+inline constexpr int32_t kDefineFieldWithoutEquals = 10447; // the text
+inline constexpr int32_t kDefineFieldName = 10448;          // the name
+inline constexpr int32_t kDefineFieldNameLength = 10449;    // the name
+inline constexpr int32_t kDefineFieldFormat = 10450;        // name/format
+inline constexpr int32_t kDefineFieldExpression = 10451;    // name/format, ": " and why
+inline constexpr int32_t kDefineFieldWithoutSemicolon = 10452;  // name/format
+inline constexpr int32_t kDefineTooManyFields = 10453;      // the file name
+// SETPL1 refuses the request when a virtual field does not compile over the file's fields
+// (the file name, ": ", the field's name, ": " and why).
+inline constexpr int32_t kMasterDefineNotCompiled = 10454;
+inline constexpr int32_t kDefineFileFieldNotCompiled = 10455;
+
+// One DEFINE FILE field.
+struct DefineFileField {
+    std::string name;        // upper case, at most 12 characters
+    std::string format;      // upper case, a FORMAT rtParseFormat takes
+    ParsedFormat parsed;     // what rtParseFormat made of it
+    std::string expression;  // the text between "=" and ";", its lines joined by blanks
+    // The Polish code (common_polish.h), compiled when the command ran. Its field numbers are
+    // FLDTAB's for the file: the data-source fields, the master's DEFINE fields, then the
+    // DEFINE FILE fields in this order.
+    std::vector<uint8_t> code;
+};
+
+// The DEFINE FILE fields of a file (the name's case not counted), in the order they were
+// given; empty when it has none. The view holds until the next DEFINE FILE command.
+std::span<const DefineFileField> defineFileFields(std::string_view fileName);
+
+// Drops the DEFINE FILE fields of a file.
+void clearDefineFileFields(std::string_view fileName);
+
+// Why a DEFINE FILE command was refused: the message, its insert and the index in the
+// command's lines of the line at fault. message 0: the command ran.
+struct DefineFileOutcome {
+    int32_t message = 0;
+    std::string insert;
+    std::size_t line = 0;
+
+    explicit operator bool() const { return message == 0; }
+};
+
+// The DEFINE FILE command, from its first line to its END:
+//   DEFINE FILE name [ADD]       then field statements, then END
+//   DEFINE FILE name CLEAR       alone, or followed by END
+// A field statement is "NAME/FORMAT = expression;", blanks around its parts optional, its
+// expression running over as many lines as it needs up to the ";"; one line may hold several
+// statements. A field without "/FORMAT" is D12.2, as a master's DEFINE. Without ADD the
+// block's fields replace the file's earlier ones; ADD puts them after those; CLEAR drops them.
+// The file's master must be found (in the working directory, then along ZOLPATH) and
+// described as a request would describe it; each FORMAT must be one; each expression is
+// compiled over the master's fields and DEFINE fields, the file's DEFINE FILE fields kept
+// (ADD) and the block's earlier fields. A field names the latest virtual field of a name
+// given before it, else the first data-source field of that name, else SEGMENT.FIELD, else a
+// field of that alias. Any fault refuses the whole command and the file's fields stay as they
+// were. Lines that are empty take no part (the procedure runner leaves a dialogue line of the
+// block so, to keep every line's number).
+DefineFileOutcome runDefineFile(std::span<const std::string> lines);
+
+// A field an expression of a virtual field may name, numbered as FLDTAB numbers it.
+struct ExpressionField {
+    std::string name;         // upper case
+    std::string alias;        // upper case; empty when the alias names nothing
+    std::string segmentName;  // upper case
+    int32_t number = 0;       // the FLDTAB field number
+    int32_t segment = 0;      // the segment number
+    ExprType type = ExprType::Number;
+    bool virtualField = false;  // a DEFINE or DEFINE FILE field
+};
+
+// The type an expression has when it gives a value of the FORMAT: text for A, else number.
+ExprType expressionTypeOf(const ParsedFormat& parsed);
+
+// The names of the fields an expression may use, as runDefineFile describes, and the fields
+// that the expressions compiled since the last forgetUsed named.
+class VirtualFieldNames final : public NameResolver {
+public:
+    void add(ExpressionField field) { fields_.push_back(std::move(field)); }
+    bool resolve(std::string_view name, NameInfo& out) const override;
+    const std::vector<ExpressionField>& fields() const { return fields_; }
+    const std::vector<int32_t>& used() const { return used_; }
+    void forgetUsed() { used_.clear(); }
+
+private:
+    const ExpressionField* find(std::string_view name) const;
+
+    std::vector<ExpressionField> fields_;
+    mutable std::vector<int32_t> used_;  // indexes into fields_
+};
+
+// A virtual field's expression compiled for its FORMAT: the code, or the reason it was
+// refused (the compiler's message and the word at fault, or kExprMsgType when the value's type
+// does not suit the FORMAT).
+struct VirtualFieldCode {
+    bool ok = false;
+    std::vector<uint8_t> code;
+    int32_t message = 0;
+    std::size_t offset = 0;  // offset in the text of the word at fault
+    std::string word;        // the word at fault, when there is one
+    std::size_t end = 0;     // when ok: offset just past the ";" (the text's length without one)
+    bool semicolon = false;  // when ok: the expression ended at a ";"
+
+    // "FIELDNAME IS NOT RECOGNIZED: UNITZ"
+    std::string reason() const;
+};
+VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& format,
+                                     const NameResolver& names);
+
+// The compiled codes of the virtual fields of the request's file, which SETPL1 sets up with
+// the field table: the master's DEFINE fields and then the file's DEFINE FILE fields, field
+// numbers FLDTAB +4 + 1 ... +4 + +8. The record reader evaluates them in field-number order
+// for each record (evaluatePolish, with the field values of the record and of the virtual
+// fields before), and stores each result in its field's value slot (storeNumber for numbers).
+// virtualFieldCode answers an empty code for any other field number.
+void setVirtualFieldCodes(int32_t firstField, std::vector<std::vector<uint8_t>> codes);
+std::span<const uint8_t> virtualFieldCode(int32_t field);
+
+}  // namespace zolva::engine
