@@ -43,15 +43,11 @@ private:
         text.resize(REQSTS::kLineAreaLength, ' ');
         return text;
     }
-    // Reads the next physical line; its first word becomes the current word. False at the end of
-    // the request (or of a FILE part).
-    bool nextLine()
-    {
-        reqsts_.setUnreadCount(0);
-        reqsts_.setReadPosition(0);
-        rtNextWord();
-        return reqsts_.endState() == 0;
-    }
+    // Reads the next physical line, blank lines included, with nothing of it read yet. False at
+    // the end of the request (or of a FILE part).
+    bool nextLine() { return rtNextLine(); }
+    // The collection ends at a line of the next phrase: its first word becomes the current word.
+    void endAtThisLine() { rtNextWord(); }
     void put(std::string_view text, int32_t at)
     {
         std::transform(text.begin(), text.end(), buffer_.begin() + at, [](char c) { return std::byte(c); });
@@ -115,8 +111,10 @@ void TextCollector::run()
             return;
         text = line();
         p = static_cast<int32_t>(std::min(text.find_first_not_of(' '), text.size()));
-        if (p >= static_cast<int32_t>(text.size()) || text[static_cast<size_t>(p)] != '"')
+        if (p >= static_cast<int32_t>(text.size()) || text[static_cast<size_t>(p)] != '"') {
+            endAtThisLine();
             return;
+        }
     }
 
     for (;;) {
@@ -167,11 +165,15 @@ void TextCollector::run()
         if (!nextLine())
             return;
         text = line();
-        p = static_cast<int32_t>(std::min(text.find_first_not_of(' '), text.size() - 1));
-        // After an open line a new logical line needs no opening quote; otherwise a line that
-        // does not begin with one belongs to the next phrase, its first word now current.
-        if (open_ != 1 && text[static_cast<size_t>(p)] != '"')
+        const size_t first = text.find_first_not_of(' ');
+        // After an open line a new logical line needs no opening quote, and a blank line is an
+        // open line of blanks; otherwise a blank line ends the text, and a line that does not
+        // begin with a quote belongs to the next phrase, its first word now current.
+        if (open_ != 1 && (first == std::string::npos || text[first] != '"')) {
+            endAtThisLine();
             return;
+        }
+        p = first == std::string::npos ? 0 : static_cast<int32_t>(first);
     }
 }
 

@@ -209,6 +209,19 @@ TEST_F(HeadingTextTest, EndOfRequestInsideTheTextEndsTheCollection)
     EXPECT_FALSE(reachedVerb());
 }
 
+TEST_F(HeadingTextTest, BlankLineEndsTheText)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"FIRST\"", "", "PRINT UNITS", "END"});
+    EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+
+    // A quoted line after the blank one is no longer part of the heading.
+    SetUp();
+    parse({"TABLE FILE SALES", "HEADING", "\"FIRST\"", "", "\"SECOND\"", "PRINT UNITS", "END"});
+    EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
+    EXPECT_EQ(error(), 1) << terminalText();
+}
+
 TEST_F(HeadingTextTest, QuotedFirstLinesStartTheHeadingAndALaterWordIsAPhrase)
 {
     // The first quoted lines are the heading; the collector leaves the first word of the next
