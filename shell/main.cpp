@@ -1,24 +1,14 @@
-// zolshell's entry: the Qt application and the start-up test for file sharing.
-#include "platform/win/sharing.h"
-
-#include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
+// zolshell's entry: the application object's start-up, its message loop and its shut-down.
+#include "shell/shell_app.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("zolshell");
-
-    const zolva::win::SharingTest sharing = zolva::win::testFileSharing();
-    if (!sharing.present) {
-        QMessageBox::critical(nullptr, "zolshell",
-                              QString::fromStdString("File sharing is not available: " + sharing.error));
+    CShellApp app(argc, argv);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
         return 1;
     }
-
-    // No workbench window can be opened yet: say so rather than start an empty frame.
-    std::fputs("zolshell: the workbench windows are not part of this build\n", stderr);
-    return 1;
+    const int status = CShellApp::exec();
+    app.ExitInstance();
+    return status;
 }

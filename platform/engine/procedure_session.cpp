@@ -2,7 +2,16 @@
 // answers with shell command lines and a DONE line for each.
 #include "platform/engine/procedure_session.h"
 
+#include "platform/win/environment.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zolva::engine {
@@ -56,43 +65,233 @@ void ShellTerminal::message(std::string_view text)
     channel_.sendShellCommand("OUTPUT WRITE " + std::string(text));
 }
 
+// One request as the reader framed it.
+struct SessionRequest {
+    enum class Kind { ex, command, lines, linesCut, searchPath, unknown };
+    Kind kind = Kind::unknown;
+    std::string text;                // the request line, or what follows its word
+    std::vector<std::string> lines;  // of LINES, dots taken back
+    std::uint64_t number = 0;        // from 1, in the order read
+};
+
+// What the reader thread hands to the thread that runs the requests.
+struct ShellSession::Inbox {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<SessionRequest> requests;
+    bool ended = false;
+    // A paused procedure's wait, and the answer that ends it.
+    bool waiting = false;
+    std::optional<ShellAnswer> answer;
+    // Requests numbered up to breakThrough are to stop; running is the
+    // number of the request now running (0: none).
+    std::atomic<std::uint64_t> breakThrough{0};
+    std::atomic<std::uint64_t> running{0};
+    ShellStreamChannel* channel = nullptr;
+
+    bool broken(std::uint64_t number) const { return number != 0 && number <= breakThrough.load(); }
+};
+
+namespace {
+
+// The inbox of the session that runs now; the runner reaches it through
+// breakRequested() and waitForShell().
+std::atomic<ShellSession::Inbox*> activeInbox{nullptr};
+
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
+std::optional<ShellAnswer> runToolAnswer(std::string_view rest)
+{
+    if (rest == "2")
+        return ShellAnswer{2, {}};
+    for (const int flag : {3, 4}) {
+        const std::string word = std::to_string(flag);
+        std::string_view path;
+        if (takeRequest(rest, word, path) && !path.empty())
+            return ShellAnswer{flag, std::string(path)};
+    }
+    return std::nullopt;
+}
+
+SessionRequest frame(const std::string& line, std::istream& in)
+{
+    SessionRequest request;
+    std::string_view rest;
+    if (takeRequest(line, "EX", rest)) {
+        request.kind = SessionRequest::Kind::ex;
+        request.text = rest;
+    } else if (takeRequest(line, "CMD", rest)) {
+        request.kind = SessionRequest::Kind::command;
+        request.text = rest;
+    } else if (takeRequest(line, "ZOLPATH", rest)) {
+        request.kind = SessionRequest::Kind::searchPath;
+        request.text = rest;
+    } else if (takeRequest(line, "LINES", rest)) {
+        request.text = rest.empty() ? std::string("LINES") : std::string(rest);
+        request.kind = SessionRequest::Kind::linesCut;
+        std::string text;
+        while (readLine(in, text)) {
+            if (text == ".") {
+                request.kind = SessionRequest::Kind::lines;
+                break;
+            }
+            if (!text.empty() && text.front() == '.')
+                text.erase(0, 1);
+            request.lines.push_back(std::move(text));
+        }
+    } else {
+        request.text = line;
+    }
+    return request;
+}
+
+// The reader: frames the requests in the order they come and takes the
+// orders at once.
+void readRequests(std::istream& in, ShellSession::Inbox& inbox)
+{
+    std::uint64_t read = 0;
+    std::string line;
+    while (readLine(in, line)) {
+        if (line.empty())
+            continue;
+        if (line == "BREAK") {
+            const std::lock_guard lock(inbox.mutex);
+            inbox.breakThrough.store(read);
+            inbox.changed.notify_all();
+            continue;
+        }
+        std::string_view rest;
+        if (takeRequest(line, "RUNTOOL", rest)) {
+            const std::lock_guard lock(inbox.mutex);
+            // An answer that no procedure waits for, or that is not one, has
+            // nothing to go to.
+            if (inbox.waiting && !inbox.answer) {
+                inbox.answer = runToolAnswer(rest);
+                inbox.changed.notify_all();
+            }
+            continue;
+        }
+        SessionRequest request = frame(line, in);
+        request.number = ++read;
+        const std::lock_guard lock(inbox.mutex);
+        inbox.requests.push_back(std::move(request));
+        inbox.changed.notify_all();
+    }
+    const std::lock_guard lock(inbox.mutex);
+    inbox.ended = true;
+    inbox.changed.notify_all();
+}
+
+}  // namespace
+
+ShellSession::ShellSession(std::ostream& answers)
+    : channel_(answers), terminal_(channel_), inbox_(std::make_unique<Inbox>())
+{
+    inbox_->channel = &channel_;
+}
+
+ShellSession::~ShellSession() = default;
+
 int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
 {
-    std::string request;
-    while (readLine(requests, request)) {
-        if (request.empty())
-            continue;
-        const int status = serve(request, requests, runner);
+    Inbox& inbox = *inbox_;
+    {
+        const std::lock_guard lock(inbox.mutex);
+        inbox.requests.clear();
+        inbox.ended = false;
+        inbox.breakThrough.store(0);
+    }
+    // The reader must not flush the answers' stream (which cin is tied to):
+    // only this thread writes it.
+    std::ostream* const tied = requests.tie(nullptr);
+    std::thread reader(readRequests, std::ref(requests), std::ref(inbox));
+    Inbox* const previous = activeInbox.exchange(&inbox);
+    for (;;) {
+        SessionRequest request;
+        {
+            std::unique_lock lock(inbox.mutex);
+            inbox.changed.wait(lock, [&] { return !inbox.requests.empty() || inbox.ended; });
+            if (inbox.requests.empty())
+                break;
+            request = std::move(inbox.requests.front());
+            inbox.requests.pop_front();
+        }
+        inbox.running.store(request.number);
+        int status = kRunFailed;
+        if (inbox.broken(request.number))
+            terminal_.message(procedureMessage(kRequestStoppedByBreak, request.text));
+        else
+            status = serve(request, runner);
+        inbox.running.store(0);
         channel_.sendLine(std::string(kEngineAnswerWord) + " DONE " +
                           std::to_string(status == kRunSucceeded ? 0 : 1));
     }
+    reader.join();
+    activeInbox.store(previous);
+    requests.tie(tied);
     return 0;
 }
 
-int ShellSession::serve(std::string_view request, std::istream& requests, ProcedureRunner& runner)
+int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
 {
-    std::string_view rest;
-    if (takeRequest(request, "EX", rest))
-        return runner.runFile(rest);
-    if (takeRequest(request, "CMD", rest))
-        return runner.runCommandLine(rest);
-    if (takeRequest(request, "LINES", rest)) {
-        const std::string name = rest.empty() ? std::string("LINES") : std::string(rest);
-        std::vector<std::string> lines;
-        std::string line;
-        while (readLine(requests, line)) {
-            if (line == ".")
-                return runner.runLines(lines, name);
-            if (!line.empty() && line.front() == '.')
-                line.erase(0, 1);
-            lines.push_back(std::move(line));
-        }
+    switch (request.kind) {
+    case SessionRequest::Kind::ex:
+        return runner.runFile(request.text);
+    case SessionRequest::Kind::command:
+        return runner.runCommandLine(request.text);
+    case SessionRequest::Kind::lines:
+        return runner.runLines(request.lines, request.text);
+    case SessionRequest::Kind::linesCut:
         // The lines were cut off: run none of them.
-        terminal_.message(procedureMessage(kLinesWithoutEnd, name));
+        terminal_.message(procedureMessage(kLinesWithoutEnd, request.text));
         return kRunFailed;
+    case SessionRequest::Kind::searchPath: {
+        const bool set = request.text.empty()
+                             ? win::unsetEnvironmentVariable(win::env::ZOLPATH)
+                             : win::setEnvironmentVariable(win::env::ZOLPATH, request.text);
+        if (set)
+            return kRunSucceeded;
+        break;
     }
-    terminal_.message(procedureMessage(kEngineRequestNotKnown, request));
+    case SessionRequest::Kind::unknown:
+        break;
+    }
+    terminal_.message(procedureMessage(kEngineRequestNotKnown, request.text));
     return kRunFailed;
+}
+
+bool breakRequested()
+{
+    const ShellSession::Inbox* inbox = activeInbox.load();
+    return inbox != nullptr && inbox->broken(inbox->running.load());
+}
+
+std::optional<ShellAnswer> waitForShell()
+{
+    ShellSession::Inbox* inbox = activeInbox.load();
+    if (inbox == nullptr)
+        return std::nullopt;
+    const std::uint64_t running = inbox->running.load();
+    if (running == 0)
+        return std::nullopt;
+    // The wait is open before zolshell hears of it, so that no answer can
+    // come before it.
+    {
+        const std::lock_guard lock(inbox->mutex);
+        inbox->waiting = true;
+        inbox->answer.reset();
+    }
+    inbox->channel->sendLine(std::string(kEngineAnswerWord) + " RUNTOOL 1");
+    std::optional<ShellAnswer> answer;
+    {
+        std::unique_lock lock(inbox->mutex);
+        inbox->changed.wait(lock, [&] { return inbox->answer || inbox->ended || inbox->broken(running); });
+        answer = std::move(inbox->answer);
+        inbox->answer.reset();
+        inbox->waiting = false;
+    }
+    inbox->channel->sendLine(std::string(kEngineAnswerWord) + " RUNTOOL 0");
+    return answer;
 }
 
 }  // namespace zolva::engine

@@ -4,35 +4,64 @@
 
 #include "platform/engine/procedure.h"
 
+#include <cstdint>
 #include <istream>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace zolva::engine {
 
 // The line protocol. Every line ends with LF; a CR before the LF is dropped.
+// Lines are in the engine's (OEM) character set.
 //
-// Requests, zolshell to the engine, one a line:
+// Requests, zolshell to the engine, one a line, carried out one after the
+// other in the order they come:
 //   EX <path>       run the procedure file <path> (the rest of the line, blanks
 //                   and all), found as the EX command finds it
-//   CMD <line>      run one command line as typed; an ESC in front is dropped
+//   CMD <line>      a keyboard command: run one command line as typed; an ESC
+//                   in front is dropped
 //   LINES [<name>]  run the lines that follow, up to a line that is only ".",
 //                   as one procedure called <name> in messages; a line of the
 //                   procedure that begins with "." is sent with one more "."
 //                   in front, and that dot is taken away again
+//   ZOLPATH [<dirs>] the engine's search path (ZOLPATH) from now on; none
+//                   takes it away
 //   (empty line)    nothing, and no answer
+//
+// Orders, zolshell to the engine, taken at once, also while a request runs,
+// and answered by no DONE line:
+//   BREAK           stop every request sent before this line that has not
+//                   ended: the one running stops where the engine next tests
+//                   breakRequested(), those not started yet do not start (each
+//                   still gets its DONE line, with status 1)
+//   RUNTOOL 2       the shell's answer to a paused procedure (see waitForShell):
+//   RUNTOOL 3 <path>  go on; or run the procedure file <path> first (4 as 3,
+//   RUNTOOL 4 <path>  for the button the paused procedure addressed)
+// A RUNTOOL line while no procedure waits is dropped.
 //
 // Answers, the engine to zolshell, one a line:
 //   a shell command line for the shell's interpreter: those of ZOLSHELL lines
 //     and of the run time ("OUTPUT SHOW", "SHELL STATBAR text" ...);
 //   "OUTPUT WRITE <text>" for every terminal line and engine message, as it is
 //     written and in order with the shell command lines, so that they reach
-//     the shell's Output window;
+//     the shell's Output window; among them "OUTPUT WRITE REPORT FILE <path>"
+//     when the engine's viewer has finished a report file;
+//   "ENGINE RUNTOOL 1" when a procedure pauses for the shell, and
+//     "ENGINE RUNTOOL 0" when it goes on;
 //   "ENGINE DONE <status>" after every request, last of its answers: status 0
-//     when everything ran, 1 when something failed. No other answer begins
-//     with the word ENGINE (kEngineAnswerWord).
-// The session ends at the end of the input. Nothing else of the engine
-// program may write to the answers' stream.
+//     when everything ran, 1 when something failed.
+// No answer but these ENGINE lines begins with the word ENGINE
+// (kEngineAnswerWord).
+// The session ends at the end of the input, after the requests read before it
+// have run. Nothing else of the engine program may write to the answers'
+// stream.
+
+// Message of a request that a BREAK stopped before it started (insert: the
+// procedure file, the name of the lines or the command line).
+inline constexpr int32_t kRequestStoppedByBreak = 10434;
 
 // The channel over the answers' stream: each line is written whole and
 // flushed at once, because zolshell reads them as they come.
@@ -59,22 +88,53 @@ private:
     ShellChannel& channel_;
 };
 
+struct SessionRequest;
+
 // One session: build it over the answers' stream, give its channel and
-// terminal to the procedure runner, then run it over the requests.
+// terminal to the procedure runner, then run it over the requests. The
+// requests are read by a thread of the session's own, so that orders (BREAK,
+// RUNTOOL) are taken while a request runs; requests run on the caller's thread.
 class ShellSession {
 public:
-    explicit ShellSession(std::ostream& answers) : channel_(answers), terminal_(channel_) {}
+    explicit ShellSession(std::ostream& answers);
+    ~ShellSession();
+    ShellSession(const ShellSession&) = delete;
+    ShellSession& operator=(const ShellSession&) = delete;
+
     ShellChannel& channel() { return channel_; }
     EngineTerminal& terminal() { return terminal_; }
 
-    // Serves requests until the end of the input; answers 0 then.
+    // Serves requests until the end of the input; answers 0 then. While it
+    // runs, breakRequested() and waitForShell() answer for this session.
     int run(std::istream& requests, ProcedureRunner& runner);
 
+    struct Inbox;
+
 private:
-    int serve(std::string_view request, std::istream& requests, ProcedureRunner& runner);
+    int serve(const SessionRequest& request, ProcedureRunner& runner);
 
     ShellStreamChannel channel_;
     ShellTerminal terminal_;
+    std::unique_ptr<Inbox> inbox_;
 };
+
+// True while the request now running in the session is to stop: zolshell sent
+// BREAK after it. The procedure runner tests it before each line, and the
+// record reader sets the report engine's kill request from it. False outside a
+// session. Safe to call from any thread.
+bool breakRequested();
+
+// The shell's answer to a paused procedure.
+struct ShellAnswer {
+    int flag = 2;           // 2 go on, 3 or 4 run procedure first
+    std::string procedure;  // for 3 and 4: the procedure file
+};
+
+// Pauses the running procedure until zolshell answers with RUNTOOL: sends
+// "ENGINE RUNTOOL 1", waits, sends "ENGINE RUNTOOL 0" and gives the answer.
+// None (and nothing sent) outside a session's request; none also when a
+// BREAK or the end of the input ends the wait (then "ENGINE RUNTOOL 0" is
+// sent too). The caller runs the procedure of a 3 or 4 answer itself.
+std::optional<ShellAnswer> waitForShell();
 
 }  // namespace zolva::engine

@@ -4,13 +4,20 @@
 
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
+#include "scoped_variable.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -147,6 +154,209 @@ TEST_F(ProcedureSessionTest, NoTextCanStartAnAnswerOfItsOwn)
     ShellStreamChannel channel(answers);
     channel.sendShellCommand("STATBAR a\nENGINE DONE 0\r");
     EXPECT_EQ(answers.str(), "STATBAR a ENGINE DONE 0 \n");
+}
+
+TEST_F(ProcedureSessionTest, TheSearchPathRequestSetsZolpathForTheRequestsAfterIt)
+{
+    zolva::engine::testing::ScopedVariable zolpath("ZOLPATH", std::nullopt);
+    fs::create_directories(root_ / "lib");
+    std::ofstream(root_ / "lib" / "far.zex") << "-TYPE far away\n";
+    const std::string dir = (root_ / "lib").string();
+    EXPECT_EQ(serve("EX FAR\nZOLPATH /nowhere;" + dir + "\nEX FAR\nZOLPATH\nEX FAR\n"),
+              "OUTPUT WRITE (ZOL10400) PROCEDURE NOT FOUND: FAR\nENGINE DONE 1\n"
+              "ENGINE DONE 0\nOUTPUT WRITE far away\nENGINE DONE 0\n"
+              "ENGINE DONE 0\nOUTPUT WRITE (ZOL10400) PROCEDURE NOT FOUND: FAR\nENGINE DONE 1\n");
+    EXPECT_EQ(std::getenv("ZOLPATH"), nullptr);
+}
+
+// The reading end of a pipe as an input stream, so that a test can feed the
+// session while it runs.
+class PipeInput : public std::streambuf {
+public:
+    explicit PipeInput(int fd) : fd_(fd) {}
+
+protected:
+    int_type underflow() override
+    {
+        const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+        if (got <= 0)
+            return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
+
+private:
+    int fd_;
+    char buffer_[256];
+};
+
+// An output stream that another thread may read while the session writes it.
+class SharedOutput : public std::streambuf {
+public:
+    std::string text()
+    {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const std::lock_guard lock(mutex_);
+        text_.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return c;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
+// A session fed by a script on a thread of its own, as zolshell feeds the
+// engine: the script writes requests and orders and waits for answers.
+class LiveSession {
+public:
+    LiveSession() : answers_(&output_), session_(answers_)
+    {
+        EXPECT_EQ(::pipe(fds_), 0);
+    }
+    ~LiveSession() { ::close(fds_[0]); }
+
+    void write(const std::string& text)
+    {
+        EXPECT_EQ(::write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    // Waits (a while at most) until the answers so far end with text.
+    bool waitFor(const std::string& text)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!output_.text().ends_with(text)) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Runs the session over runner's requests while script feeds it; the
+    // input ends when the script does. Answers what the session wrote.
+    std::string run(RequestRunner& requests, CommandRunner& commands,
+                    const std::function<void(LiveSession&)>& script)
+    {
+        ProcedureRunner runner(requests, commands, session_.terminal(), session_.channel());
+        PipeInput input(fds_[0]);
+        std::istream in(&input);
+        std::thread shell([&] {
+            script(*this);
+            ::close(fds_[1]);
+        });
+        EXPECT_EQ(session_.run(in, runner), 0);
+        shell.join();
+        return output_.text();
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    SharedOutput output_;
+    std::ostream answers_;
+    ShellSession session_;
+};
+
+TEST_F(ProcedureSessionTest, OrdersWithNothingToActOnAreDroppedWithoutAnAnswer)
+{
+    EXPECT_FALSE(breakRequested());
+    EXPECT_FALSE(waitForShell());
+    // A BREAK before any request, a BREAK after the requests have ended and a
+    // RUNTOOL answer that no procedure waits for stop nothing that follows.
+    LiveSession live;
+    const std::string answers = live.run(requests_, commands_, [](LiveSession& shell) {
+        shell.write("BREAK\nCMD -TYPE one\n");
+        EXPECT_TRUE(shell.waitFor("ENGINE DONE 0\n"));
+        shell.write("BREAK\nRUNTOOL 2\nRUNTOOL 3 x\nCMD -TYPE two\n");
+    });
+    EXPECT_EQ(answers, "OUTPUT WRITE one\nENGINE DONE 0\nOUTPUT WRITE two\nENGINE DONE 0\n");
+}
+
+// A TABLE request that waits (a while at most) for a break to reach it, as
+// the report engine's retrieval loop would notice its kill request.
+struct BreakWaitingRequests : RequestRunner {
+    int runTable(const TableRequest&) override
+    {
+        std::ofstream("entered");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!breakRequested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawBreak = breakRequested();
+        return kRunFailed;
+    }
+    bool sawBreak = false;
+};
+
+TEST_F(ProcedureSessionTest, ABreakStopsTheRequestsSentBeforeItAndNoneAfter)
+{
+    std::ofstream("Sub.zex") << "-TYPE from sub\n";
+    BreakWaitingRequests requests;
+    LiveSession live;
+    // The BREAK comes while the first request runs: it reaches that request,
+    // the second one (sent before the BREAK) does not start, the third runs.
+    const std::string answers = live.run(requests, commands_, [](LiveSession& shell) {
+        shell.write("LINES x\nTABLE FILE A\nEND\n.\n");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists("entered") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        shell.write("EX SUB\nBREAK\nEX SUB\n");
+    });
+    EXPECT_TRUE(requests.sawBreak);
+    EXPECT_FALSE(breakRequested());
+    EXPECT_EQ(answers, "ENGINE DONE 1\n"
+                       "OUTPUT WRITE " + procedureMessage(kRequestStoppedByBreak, "SUB") + "\n"
+                       "ENGINE DONE 1\nOUTPUT WRITE from sub\nENGINE DONE 0\n");
+}
+
+// A TABLE request that pauses for the shell, as a procedure does that waits
+// for the workbench, and notes the answer.
+struct PausingRequests : RequestRunner {
+    int runTable(const TableRequest&) override
+    {
+        answers.push_back(waitForShell());
+        return kRunSucceeded;
+    }
+    std::vector<std::optional<ShellAnswer>> answers;
+};
+
+TEST_F(ProcedureSessionTest, APausedProcedureWaitsForTheShellsAnswer)
+{
+    PausingRequests requests;
+    LiveSession live;
+    const std::string answers = live.run(requests, commands_, [](LiveSession& shell) {
+        shell.write("LINES x\nTABLE FILE A\nEND\nTABLE FILE B\nEND\nTABLE FILE C\nEND\n.\n");
+        EXPECT_TRUE(shell.waitFor("ENGINE RUNTOOL 1\n"));
+        // Answers that are not answers (9, 3 without a file) are dropped.
+        shell.write("RUNTOOL 9\nRUNTOOL 3\nRUNTOOL 4 /tmp/zoltool3.zex\n");
+        EXPECT_TRUE(shell.waitFor("ENGINE RUNTOOL 0\nENGINE RUNTOOL 1\n"));
+        shell.write("RUNTOOL 2\n");
+        EXPECT_TRUE(shell.waitFor("ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
+                                  "ENGINE RUNTOOL 1\n"));
+        // A break ends the wait without an answer.
+        shell.write("BREAK\n");
+    });
+    ASSERT_EQ(requests.answers.size(), 3u);
+    ASSERT_TRUE(requests.answers[0]);
+    EXPECT_EQ(requests.answers[0]->flag, 4);
+    EXPECT_EQ(requests.answers[0]->procedure, "/tmp/zoltool3.zex");
+    ASSERT_TRUE(requests.answers[1]);
+    EXPECT_EQ(requests.answers[1]->flag, 2);
+    EXPECT_FALSE(requests.answers[2]);
+    EXPECT_EQ(answers, "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
+                       "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE DONE 0\n");
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// The engine-interface library as the workbench calls it: the CZOLVA handle,
+// CDOSENV, the library's message texts, the registered shell window and the
+// shell's application object through which engine lines reach the main frame.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace zolva::engineif {
+
+// The five operations of the shell's application object that the library
+// calls (its slots 11 to 15). The application object derives from this
+// interface besides QApplication and hands itself to setShellApplication.
+class ShellApplicationHooks {
+public:
+    virtual ~ShellApplicationHooks();
+    virtual void SetHelpContext(std::uint32_t context) = 0;
+    virtual void SetHelpId(unsigned id, std::uint32_t context) = 0;
+    virtual void EndHelpId() = 0;
+    // Queues the engine's command line to the main frame (WM_SHELLCOMMAND);
+    // answers whether it was queued.
+    virtual bool PostShellCommand(const QString& line) = 0;
+    // Queues the engine state to the main frame (WM_ENGINESTATE): nonzero
+    // while the engine runs a request, 0 when it has become idle.
+    virtual bool PostEngineState(unsigned state) = 0;
+};
+
+// The shell's application object, set once at start-up (null to withdraw).
+// When it derives from ShellApplicationHooks, every answer line of the engine
+// is passed to its PostShellCommand and every change of the engine state to
+// its PostEngineState, in the order they come; the shell then need not
+// connect EngineProcess's signals for them (and must not, or it sees each
+// line twice).
+void setShellApplication(QObject* application);
+QObject* shellApplication();
+// The application's hooks, or null when none is set or it has none.
+ShellApplicationHooks* shellApplicationHooks();
+
+// _REGISTERSHELLWINDOW: the main window (null to withdraw). The library's own
+// message boxes are owned by it.
+void REGISTERSHELLWINDOW(QWidget* mainWindow);
+QWidget* registeredShellWindow();
+
+// _GETANALYSEHWND: the statistics program's window. There is none here.
+QObject* GETANALYSEHWND();
+
+// The library's message texts (ids 20481-20880 and 24862-24891), by number.
+// GETRESSTRING answers a text the library keeps (valid for the program's
+// life); an unknown id gives the empty text.
+const QString& GETRESSTRING(int id);
+QString GETRESSTRING2(int id);
+
+// CZOLVA: a stateless handle, constructed on the stack for one use. The
+// running operations go to the EngineProcess instance; without one, or with
+// its engine not running, the request is refused with a message box (see
+// engine_process.h), which is the only failure a caller sees.
+// Texts are given as the user sees them (Unicode); the library converts them
+// to the engine's OEM character set.
+class CZOLVA {
+public:
+    CZOLVA() = default;
+    virtual ~CZOLVA() = default;
+
+    // Runs the procedure file. The application file names the application
+    // whose directories the engine is to search, and the title names the run;
+    // neither is used yet. While the run-tool flag is 1 (a paused procedure
+    // waits for the shell), the file is handed over instead: SETRUNEXECNAME
+    // with it and the flag set to 3.
+    void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {},
+                    const QString& title = {});
+    // Runs the lines as one procedure called name in messages. The lines are
+    // not written to any file.
+    void EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name = {});
+    // One command line as typed (ESC in front allowed).
+    void KEYBOARDCOMMAND(const QString& line);
+    // Interrupts the running procedure (and those the shell had queued).
+    void BREAKKEY(QWidget* mainWindow);
+    // Nonzero while the engine runs a request.
+    int GETBUSYFLAG();
+    // The run-tool flag: 0 and 1 are the engine's, 2, 3 and 4 the shell's.
+    int GETRUNTOOLFLAG();
+    // Sets 2, 3 or 4 (other values are ignored: the shell never writes 0 or
+    // 1); 3 and 4 hand the name of SETRUNEXECNAME to the engine. Taken only
+    // while the flag is 1.
+    void SETRUNTOOLFLAG(int value);
+    // The procedure file that the next SETRUNTOOLFLAG of 3 or 4 hands over.
+    void SETRUNEXECNAME(const QString& procedureFile);
+    // Shows the engine's session window: the engine's output is shown in the
+    // shell's Output window, so this asks the shell to show it ("OUTPUT SHOW").
+    void SHOWTHEZOLVAWINDOW();
+    // The engine's window while the engine runs: the EngineProcess, which
+    // takes a posted WM_CLOSE as the order to end. Answers 0 (window null)
+    // when no engine runs.
+    int GETTOPBACKENDWINDOW(QObject** window);
+    // Marks the shell as the engine's server; called once at start.
+    void SETSERVERFLAG(int flag);
+    // The engine's printer set-up. The engine prints to files and has no
+    // printer set-up; the user is told so.
+    void SETUPPRINTERPORT();
+    // The text with each %NAME% replaced by the variable's value (empty when
+    // it is not set; "%%" gives "%"; a "%" without its closing "%" stays). A
+    // text without "%" is taken as one variable's name: its value.
+    QString ZOLVASCANENV(const QString& text);
+};
+
+// The value of the server flag set by SETSERVERFLAG (0 until then).
+int serverFlag();
+// The procedure file named by the last SETRUNEXECNAME.
+QString runExecName();
+
+// CDOSENV: the environment of the shell.
+class CDOSENV {
+public:
+    // The environment block is the process's own; the argument is accepted
+    // as the callers pass it and not used.
+    explicit CDOSENV(const char* const* environment = nullptr);
+
+    // The path of the bare file name in the directory of generated
+    // procedures: the private per-user directory under TEMP. Empty when the
+    // name is not a plain file name or the directory cannot be used; error()
+    // says why.
+    QString PREPENDTEMPDIRPATH(const QString& fileName);
+    const QString& error() const { return error_; }
+
+private:
+    QString error_;
+};
+
+}  // namespace zolva::engineif

@@ -1,0 +1,459 @@
+// The engine program as a child of zolshell: starts zavize NOMENU, writes the
+// requests to its input and turns its answer lines into signals.
+#include "platform/engineif/engine_process.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/engineif/report_window.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/posted.h"
+#include "platform/win/codepage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+
+#include <cstdio>
+#include <string>
+
+namespace zolva::engineif {
+namespace {
+
+EngineProcess* theInstance = nullptr;
+
+constexpr unsigned WM_CLOSE = 0x0010;
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kFlushTimeoutMs = 1000;
+
+const QByteArray kAnswerWord = "ENGINE ";
+const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
+
+// The text in the engine's character set, or why it cannot be sent: a
+// character the OEM set lacks would name another file or say another thing,
+// and a line end or a NUL would break the line protocol.
+bool encode(const QString& text, QByteArray& out, QString& why)
+{
+    const std::string utf8 = text.toStdString();
+    for (const char c : utf8) {
+        if (c == '\n' || c == '\r' || c == '\0') {
+            why = QStringLiteral("it holds a line end or a NUL character");
+            return false;
+        }
+    }
+    const std::string oem = win::utf8ToOem(utf8);
+    if (win::oemToUtf8(oem) != utf8) {
+        why = QStringLiteral("it holds characters that the engine's character set lacks");
+        return false;
+    }
+    out.append(oem.data(), static_cast<qsizetype>(oem.size()));
+    out.append('\n');
+    return true;
+}
+
+// The lines of strings that may hold line ends themselves (CR LF, LF or CR).
+QStringList splitLines(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        QString text = line;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        out += text.split(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
+struct EngineProcess::State {
+    QString program;
+    QStringList arguments;
+    bool argumentsSet = false;
+    std::unique_ptr<QProcess> process;
+    QByteArray buffer;        // answer bytes not yet ended by a line end
+    int pending = 0;          // requests not yet answered
+    int runTool = 0;
+    int lastStatus = -1;
+    QString lastError;
+    bool starting = false;
+    bool stopping = false;    // the engine was asked to end
+    bool destroying = false;
+};
+
+EngineProcess::EngineProcess(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
+{
+    if (theInstance == nullptr)
+        theInstance = this;
+}
+
+EngineProcess::~EngineProcess()
+{
+    state_->destroying = true;
+    blockSignals(true);
+    stop();
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+EngineProcess* EngineProcess::instance()
+{
+    return theInstance;
+}
+
+QString EngineProcess::defaultProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("zavize"));
+}
+
+void EngineProcess::setProgram(const QString& path)
+{
+    state_->program = path;
+}
+
+QString EngineProcess::program() const
+{
+    return state_->program.isEmpty() ? defaultProgram() : state_->program;
+}
+
+void EngineProcess::setShellArguments(const QStringList& arguments)
+{
+    state_->arguments = arguments;
+    state_->argumentsSet = true;
+}
+
+QStringList EngineProcess::shellArguments() const
+{
+    if (state_->argumentsSet)
+        return state_->arguments;
+    return QCoreApplication::arguments().mid(1);
+}
+
+bool EngineProcess::start()
+{
+    if (running())
+        return true;
+    if (state_->process) {
+        // The old process has ended; its object may still be in its own
+        // signal, so it goes later.
+        state_->process.release()->deleteLater();
+    }
+    state_->buffer.clear();
+    state_->stopping = false;
+    state_->lastError.clear();
+
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program());
+    process->setArguments(QStringList{QStringLiteral("NOMENU")} + shellArguments());
+    // Standard output carries the answers; the engine's standard error is
+    // zolshell's, so that its complaints stay visible.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess* raw = process.get();
+    connect(raw, &QProcess::readyReadStandardOutput, this, &EngineProcess::readAnswers);
+    connect(raw, &QProcess::finished, this, &EngineProcess::finished);
+    connect(raw, &QProcess::errorOccurred, this, &EngineProcess::failed);
+    state_->process = std::move(process);
+
+    state_->starting = true;
+    raw->start();
+    const bool started = raw->waitForStarted(kStartTimeoutMs);
+    state_->starting = false;
+    if (!started) {
+        state_->lastError = QStringLiteral("%1: %2").arg(program(), raw->errorString());
+        raw->disconnect(this);
+        if (raw->state() != QProcess::NotRunning) {
+            raw->kill();
+            raw->waitForFinished(1000);
+        }
+        state_->process.reset();
+        return false;
+    }
+    return true;
+}
+
+bool EngineProcess::restart()
+{
+    if (running()) {
+        state_->stopping = true;
+        state_->process->kill();
+        state_->process->waitForFinished(3000);
+    }
+    return start();
+}
+
+void EngineProcess::stop(int waitMs)
+{
+    if (!running())
+        return;
+    state_->stopping = true;
+    QProcess* process = state_->process.get();
+    process->closeWriteChannel();
+    if (!process->waitForFinished(waitMs)) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
+}
+
+bool EngineProcess::running() const
+{
+    return state_->process && state_->process->state() == QProcess::Running && !state_->stopping;
+}
+
+bool EngineProcess::busy() const
+{
+    return state_->pending > 0;
+}
+
+int EngineProcess::pendingRequests() const
+{
+    return state_->pending;
+}
+
+QString EngineProcess::lastError() const
+{
+    return state_->lastError;
+}
+
+qint64 EngineProcess::processId() const
+{
+    return state_->process ? state_->process->processId() : 0;
+}
+
+int EngineProcess::runToolFlag() const
+{
+    return state_->runTool;
+}
+
+int EngineProcess::lastStatus() const
+{
+    return state_->lastStatus;
+}
+
+bool EngineProcess::runFile(const QString& path)
+{
+    QByteArray line;
+    QString why;
+    const QString request = "EX " + path;
+    if (!encode(request, line, why))
+        return refuse(request, why);
+    return send(request, line, true);
+}
+
+bool EngineProcess::runLines(const QStringList& lines, const QString& name)
+{
+    const QString header = name.isEmpty() ? QStringLiteral("LINES") : "LINES " + oneLine(name);
+    QByteArray block;
+    QString why;
+    if (!encode(header, block, why))
+        return refuse(header, why);
+    const QStringList all = splitLines(lines);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& line = all[i];
+        const QString text = line.startsWith(QLatin1Char('.')) ? "." + line : line;
+        // The line itself is not shown: the lines may hold a password.
+        if (!encode(text, block, why))
+            return refuse(QStringLiteral("%1 (line %2)").arg(header).arg(i + 1), why);
+    }
+    block.append(".\n");
+    return send(header, block, true);
+}
+
+bool EngineProcess::keyboardCommand(const QString& line)
+{
+    QByteArray bytes;
+    QString why;
+    const QString request = "CMD " + line;
+    if (!encode(request, bytes, why))
+        return refuse(line, why);
+    return send(line, bytes, true);
+}
+
+bool EngineProcess::setSearchPath(const QString& value)
+{
+    QByteArray bytes;
+    QString why;
+    const QString request = value.isEmpty() ? QStringLiteral("ZOLPATH") : "ZOLPATH " + value;
+    if (!encode(request, bytes, why))
+        return refuse(request, why);
+    return send(request, bytes, true);
+}
+
+void EngineProcess::sendBreak()
+{
+    // A break with nothing outstanding has nothing to stop.
+    if (running() && busy()) {
+        state_->process->write("BREAK\n");
+        flush();
+    }
+}
+
+bool EngineProcess::answerRunTool(int value, const QString& procedure)
+{
+    if (state_->runTool != 1 || value < 2 || value > 4)
+        return false;
+    QString order = "RUNTOOL " + QString::number(value);
+    if (value != 2) {
+        if (procedure.isEmpty())
+            return refuse(order, QStringLiteral("no procedure was named to run"));
+        order += " " + procedure;
+    }
+    QByteArray bytes;
+    QString why;
+    if (!encode(order, bytes, why))
+        return refuse(order, why);
+    if (!send(order, bytes, false))
+        return false;
+    setRunToolFlag(value);
+    return true;
+}
+
+bool EngineProcess::send(const QString& what, const QByteArray& lines, bool isRequest)
+{
+    if (!running())
+        return refuse(what, QStringLiteral("the engine is not running"));
+    if (state_->process->write(lines) != lines.size())
+        return refuse(what, QStringLiteral("it could not be written to the engine: ") +
+                                state_->process->errorString());
+    if (isRequest)
+        setPending(state_->pending + 1);
+    flush();
+    return true;
+}
+
+void EngineProcess::flush()
+{
+    // QProcess writes from the event loop; the lines go into the pipe now, so
+    // that they reach the engine in the order the shell sent them, before
+    // anything the shell does next (the engine's reader takes them at once).
+    // Whatever a full pipe holds back still goes out from the event loop.
+    QProcess* process = state_->process.get();
+    QDeadlineTimer deadline(kFlushTimeoutMs);
+    while (process->bytesToWrite() > 0 && !deadline.hasExpired() &&
+           process->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+    }
+}
+
+bool EngineProcess::refuse(const QString& request, const QString& why)
+{
+    emit requestRefused(request, why);
+    if (!state_->destroying) {
+        ui::messageBox(QStringLiteral("This was not sent to the ZOLVA engine, because %1:\n\"%2\"")
+                           .arg(why, request),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION, GETRESSTRING(20696));
+    }
+    return false;
+}
+
+void EngineProcess::readAnswers()
+{
+    if (!state_->process)
+        return;
+    state_->buffer += state_->process->readAllStandardOutput();
+    qsizetype end;
+    while ((end = state_->buffer.indexOf('\n')) >= 0) {
+        QByteArray line = state_->buffer.left(end);
+        state_->buffer.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        handleAnswer(line);
+    }
+}
+
+void EngineProcess::handleAnswer(const QByteArray& line)
+{
+    if (line.startsWith(kAnswerWord)) {
+        const QList<QByteArray> words = line.mid(kAnswerWord.size()).split(' ');
+        bool number = false;
+        const int value = words.size() == 2 ? words[1].toInt(&number) : 0;
+        if (number && words[0] == "DONE") {
+            state_->lastStatus = value;
+            emit engineDone(value);
+            setPending(state_->pending > 0 ? state_->pending - 1 : 0);
+            return;
+        }
+        if (number && words[0] == "RUNTOOL" && (value == 0 || value == 1)) {
+            setRunToolFlag(value);
+            return;
+        }
+        std::fprintf(stderr, "zolshell: answer of the engine not known: %s\n", line.constData());
+        return;
+    }
+    const QString text = QString::fromStdString(win::oemToUtf8(line.toStdString()));
+    emit shellCommandLine(text);
+    if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
+        hooks->PostShellCommand(text);
+    if (text.startsWith(kReportFileLine)) {
+        const QString path = text.mid(kReportFileLine.size());
+        if (ReportWindow::isEngineReportFile(path))
+            emit reportReady(path);
+    }
+}
+
+void EngineProcess::setPending(int pending)
+{
+    const bool wasBusy = busy();
+    state_->pending = pending;
+    if (wasBusy == busy())
+        return;
+    emit engineStateChanged(busy());
+    if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
+        hooks->PostEngineState(busy() ? 1 : 0);
+}
+
+void EngineProcess::setRunToolFlag(int value)
+{
+    if (state_->runTool == value)
+        return;
+    state_->runTool = value;
+    emit runToolFlagChanged(value);
+}
+
+void EngineProcess::finished(int exitCode, QProcess::ExitStatus status)
+{
+    // What the engine wrote before it ended is still answered.
+    readAnswers();
+    const QString how = status == QProcess::CrashExit
+                            ? QStringLiteral("The ZOLVA engine program ended abnormally")
+                            : QStringLiteral("The ZOLVA engine program ended with exit code %1").arg(exitCode);
+    died(how);
+}
+
+void EngineProcess::failed(QProcess::ProcessError error)
+{
+    if (state_->starting || !state_->process)
+        return;
+    // A crash is told by finished(), which follows.
+    if (error != QProcess::Crashed)
+        state_->lastError = state_->process->errorString();
+}
+
+void EngineProcess::died(const QString& how)
+{
+    const int outstanding = state_->pending;
+    const bool asked = state_->stopping;
+    state_->stopping = true;
+    setRunToolFlag(0);
+    setPending(0);
+    QString why = how;
+    if (outstanding > 0)
+        why += QStringLiteral("; %1 request(s) sent to it had not been answered").arg(outstanding);
+    state_->lastError = why;
+    if (!asked || outstanding > 0)
+        emit engineDied(why);
+}
+
+bool EngineProcess::event(QEvent* event)
+{
+    if (ui::PostedEvent::is(event, WM_CLOSE)) {
+        stop();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+}  // namespace zolva::engineif

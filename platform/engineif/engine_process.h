@@ -1,0 +1,141 @@
+// The engine program as zolshell's child: zavize NOMENU run over a private pipe
+// pair, its requests written as protocol lines and its answers turned into signals.
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace zolva::engineif {
+
+// One per shell, owned by the application object. Requests go out as the line
+// protocol of platform/engine/procedure_session.h; each request the engine
+// takes is answered by exactly one "ENGINE DONE", so the engine is busy from
+// the first request sent until the last one is answered.
+//
+// Texts are Unicode here and OEM (code page 437) on the pipe: the requests are
+// encoded, the answers decoded. A request whose text the OEM set cannot carry,
+// or that holds a line end where one line is needed, is refused.
+//
+// Nothing is lost silently: a request that cannot go to the engine (none runs,
+// it died, the text cannot be sent) is refused with a message box owned by the
+// registered shell window and the signal requestRefused; when the engine dies
+// while requests are outstanding, engineDied names how many.
+class EngineProcess : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EngineProcess(QObject* parent = nullptr);
+    // Ends a running engine as stop() does.
+    ~EngineProcess() override;
+
+    // The object the shell made (the first one alive), or null.
+    static EngineProcess* instance();
+
+    // <the directory of zolshell's executable>/zavize.
+    static QString defaultProgram();
+    // The engine program to run, an absolute path (tests point it into the
+    // build's bin directory). Takes effect at the next start.
+    void setProgram(const QString& path);
+    QString program() const;
+    // The words after NOMENU: zolshell's own command line as it was given
+    // (QCoreApplication::arguments() without the program), unless set here.
+    void setShellArguments(const QStringList& arguments);
+    QStringList shellArguments() const;
+
+    // Runs the engine program (argument vector, no shell): program, "NOMENU",
+    // then the shell's arguments. True when it runs (also when it already
+    // ran); false when it could not be started, lastError() saying why.
+    bool start();
+    // Ends a running engine at once (killed, its outstanding requests told
+    // through engineDied) and starts a new one.
+    bool restart();
+    // Closes the engine's input: it finishes what it was sent and ends. After
+    // waitMs it is killed. Nothing more can be sent until the next start.
+    void stop(int waitMs = 3000);
+
+    bool running() const;
+    // True while requests sent have not all been answered.
+    bool busy() const;
+    int pendingRequests() const;
+    // Why the last start failed or the engine last ended; empty otherwise.
+    QString lastError() const;
+    qint64 processId() const;
+
+    // Requests. Each answers true when it was sent to the engine, false when
+    // it was refused (see above).
+    // EX: runs the procedure file (found as the engine's EX finds it).
+    bool runFile(const QString& path);
+    // LINES: runs the lines as one procedure called name in messages. A
+    // string holding line ends counts as several lines; a line end in the
+    // name becomes a blank.
+    bool runLines(const QStringList& lines, const QString& name = {});
+    // CMD: one command line as typed at the engine's prompt (an ESC in front
+    // is allowed and dropped by the engine).
+    bool keyboardCommand(const QString& line);
+    // ZOLPATH: the engine's search path for procedures and master files from
+    // now on (directories separated by ";"); empty takes it away.
+    bool setSearchPath(const QString& value);
+
+    // BREAK: the engine stops the requests sent before it that have not
+    // ended (the one that runs stops where the engine next looks, those still
+    // queued do not start). Nothing is sent while the engine is not busy.
+    void sendBreak();
+
+    // The run-tool flag (0 no paused procedure, 1 a paused procedure waits
+    // for the shell, 2/3/4 the shell's answers until the engine goes on).
+    int runToolFlag() const;
+    // The shell's answer to a paused procedure: 2 go on; 3 or 4 run the
+    // procedure file first (the name set by SETRUNEXECNAME). Only while the
+    // flag is 1; false otherwise (and for any other value).
+    bool answerRunTool(int value, const QString& procedure = {});
+
+    // The last "ENGINE DONE" status (0 everything ran, 1 something failed),
+    // -1 before the first.
+    int lastStatus() const;
+
+signals:
+    // Each answer line for the shell's interpreter, "OUTPUT WRITE ..." lines
+    // included, in the order the engine wrote them. The application's hooks
+    // (czolva.h) receive the same lines when they are set.
+    void shellCommandLine(const QString& line);
+    // A request was answered.
+    void engineDone(int status);
+    // Busy (first request outstanding) or idle (last one answered, or died).
+    void engineStateChanged(bool busy);
+    void runToolFlagChanged(int value);
+    // The engine's viewer finished a report file (a file of the private
+    // directory that the engine named): the shell shows it (report_window.h).
+    void reportReady(const QString& path);
+    // The engine ended without being asked to (crashed, killed, or could not
+    // be read from); why says how and what was outstanding.
+    void engineDied(const QString& why);
+    // A request that did not go to the engine, and why.
+    void requestRefused(const QString& request, const QString& why);
+
+protected:
+    // A posted WM_CLOSE (zolva::ui::PostedEvent, message 0x0010) ends the
+    // engine as stop() does: GETTOPBACKENDWINDOW names this object as the
+    // engine's window, and the shell's close sequence posts WM_CLOSE to it.
+    bool event(QEvent* event) override;
+
+private:
+    struct State;
+    bool send(const QString& what, const QByteArray& lines, bool isRequest);
+    bool refuse(const QString& request, const QString& why);
+    void flush();
+    void readAnswers();
+    void handleAnswer(const QByteArray& line);
+    void finished(int exitCode, QProcess::ExitStatus status);
+    void failed(QProcess::ProcessError error);
+    void setPending(int pending);
+    void setRunToolFlag(int value);
+    void died(const QString& how);
+
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace zolva::engineif

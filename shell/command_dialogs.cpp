@@ -1,0 +1,51 @@
+// The dialogs of this build behind the frame's command-dialog interface: the
+// command tools' dialogs are not part of it; the file chooser is Qt's.
+#include "shell/command_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace zolva::shell {
+
+CommandDialogs::~CommandDialogs() = default;
+
+bool CommandDialogs::hasDialog(int) const
+{
+    return false;
+}
+
+std::optional<CommandDialogs::QuerySubjects> CommandDialogs::runQuerySubjects(QWidget*)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> CommandDialogs::runImport(QWidget*)
+{
+    return std::nullopt;
+}
+
+std::optional<QStringList> CommandDialogs::runRebuild(QWidget*)
+{
+    return std::nullopt;
+}
+
+std::optional<QStringList> CommandDialogs::runServerSettings(QWidget*)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> CommandDialogs::chooseFile(QWidget* parent, const QString& title,
+                                                  const QString& filter, const QString& start)
+{
+    // The start is a mask such as "*.ZEX" at first, then the last file chosen.
+    const QFileInfo startInfo(start);
+    const QString directory = start.contains(QLatin1Char('/')) ? startInfo.absolutePath()
+                                                               : QDir::currentPath();
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, directory, filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+}  // namespace zolva::shell

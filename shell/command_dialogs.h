@@ -1,0 +1,42 @@
+// The dialogs the main frame runs to build a generated procedure, and its
+// file choosers, behind one interface: the frame asks it, tests answer it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace zolva::shell {
+
+class CommandDialogs {
+public:
+    // What the Query Subjects dialog gives on OK.
+    struct QuerySubjects {
+        QString query;      // "? " and the subject word, perhaps a blank and a file's base name
+        QString directory;  // the noted working directory, or empty
+        QString drive;      // the noted drive line, or empty
+    };
+
+    virtual ~CommandDialogs();
+
+    // Whether the dialog of that command (Query, Import, Rebuild, Servers) is
+    // part of this build. The base has none of them.
+    virtual bool hasDialog(int commandId) const;
+
+    // Each answers the dialog's result on OK and nothing on Cancel. The base,
+    // having no dialog, answers nothing.
+    virtual std::optional<QuerySubjects> runQuerySubjects(QWidget* parent);
+    virtual std::optional<QString> runImport(QWidget* parent);
+    virtual std::optional<QStringList> runRebuild(QWidget* parent);
+    virtual std::optional<QStringList> runServerSettings(QWidget* parent);
+
+    // A file-open dialog owned by parent: the chosen path, or nothing on
+    // Cancel. start is the name the dialog starts with (a directory and a mask).
+    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
+                                              const QString& filter, const QString& start);
+};
+
+}  // namespace zolva::shell

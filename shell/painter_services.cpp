@@ -1,0 +1,13 @@
+// The report painter's services that the shell frame calls.
+#include "shell/painter_services.h"
+
+QString& TrimTrailingBlanks(QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1].isSpace() || text[end - 1] == QChar(26)))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+void DestroyPainterSharedWindows() {}

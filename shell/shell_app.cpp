@@ -1,0 +1,195 @@
+// zolshell's start-up and shut-down, in the order the workbench needs them.
+#include "shell/shell_app.h"
+
+#include "shell/painter_services.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+
+#include "platform/engineif/engine_process.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/posted.h"
+#include "platform/win/sharing.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace zolva;
+using namespace zolva::shell;
+
+namespace {
+
+CShellApp* theApp = nullptr;
+
+// The start code in the caption of the load error, as the system's program
+// loader gave it: 2 for a program that is not there, 5 for one that may not
+// be run, 0 for any other failure.
+int loadErrorCode(const QString& program)
+{
+    const QFileInfo file(program);
+    if (!file.exists())
+        return 2;
+    if (!file.isExecutable())
+        return 5;
+    return 0;
+}
+
+}  // namespace
+
+CShellApp* shellApp()
+{
+    return theApp;
+}
+
+CShellApp::CShellApp(int& argc, char** argv)
+    : QApplication(argc, argv),
+      startupShowCommand_(SW_SHOWNORMAL),
+      showCommand_(SW_SHOWNORMAL)
+{
+    theApp = this;
+    setApplicationName(QStringLiteral("zolshell"));
+    // The application ends when the main frame destroys itself, not when its
+    // last window happens to close.
+    setQuitOnLastWindowClosed(false);
+    registerShellStrings();
+}
+
+CShellApp::~CShellApp()
+{
+    ExitInstance();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool CShellApp::InitInstance()
+{
+    ui::setMessageBoxOwner(nullptr);
+
+    // 1. Files must be shareable with locks.
+    const win::SharingTest sharing = win::testFileSharing();
+    if (!sharing.present) {
+        std::fprintf(stderr, "zolshell: %s\n", sharing.error.c_str());
+        ui::messageBox(shellText(str::NoSharing), ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL,
+                       shellText(str::SharingCaption));
+        return false;
+    }
+
+    // 2. The engine program, unless it already runs.
+    if (!startEngine())
+        return false;
+
+    // 3.
+    engineif::CZOLVA().SETSERVERFLAG(1);
+
+    // 4.
+    settingsFileName_ = QStringLiteral("ZAVIZE.INI");
+
+    // 5. The main frame.
+    frame_ = std::make_unique<CShellFrame>(this);
+    connect(frame_.get(), &CShellFrame::frameDestroyed, this, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+
+    // 6. The engine interface reaches the frame through this object. (The
+    // shell-services object serves the tools, none of which is in this build.)
+    engineif::setShellApplication(this);
+
+    // 7.
+    showCommand_ = startupShowCommand_;
+    if (showCommand_ != SW_SHOWMINNOACTIVE && shellSettings() != nullptr &&
+        shellSettings()->GetMaximizeOnStartup() != 0)
+        showCommand_ = SW_SHOWMAXIMIZED;
+
+    // 8. The splash window's timer shows the main frame two periods on. This
+    // build has no splash bitmap, so whatever [DEBUG] SPLASH says, nothing is
+    // seen before the frame.
+    QTimer::singleShot(2 * splashPeriodMs_, frame_.get(), [frame = frame_.get(), this] {
+        if (!frame->destroyed())
+            frame->ShowWithCommand(showCommand_);
+    });
+
+    // 9. The frame's start-up (the Application Manager, were it in this build).
+    ui::sendMessage(frame_.get(), WM_SHELLSTARTUP);
+
+    // 10 and 11. Neither the forms library nor the grid control library is
+    // part of this build: there is nothing to bind or to register.
+    return true;
+}
+
+bool CShellApp::startEngine()
+{
+    if (engine_ && engine_->running())
+        return true;
+    if (!engine_) {
+        engine_ = std::make_unique<engineif::EngineProcess>();
+        connect(engine_.get(), &engineif::EngineProcess::reportReady, this, [this](const QString& path) {
+            if (frame_ && !frame_->destroyed())
+                frame_->ShowReport(path);
+        });
+        connect(engine_.get(), &engineif::EngineProcess::engineDied, this, [this](const QString& why) {
+            if (frame_ && !frame_->destroyed())
+                frame_->SetStatusText(why);
+        });
+    }
+    if (engine_->start())
+        return true;
+    std::fprintf(stderr, "zolshell: %s\n", engine_->lastError().toLocal8Bit().constData());
+    ui::messageBox(shellText(str::LoadError), ui::MB_OK | ui::MB_ICONSTOP | ui::MB_TASKMODAL,
+                   QStringLiteral("Load Error # %1").arg(loadErrorCode(engine_->program())));
+    engine_.reset();
+    return false;
+}
+
+int CShellApp::ExitInstance()
+{
+    // The frame is gone by now when it closed itself; deleting it saves the settings.
+    frame_.reset();
+    if (engineif::shellApplication() == this)
+        engineif::setShellApplication(nullptr);
+    DestroyPainterSharedWindows();
+    // The engine program ends with the shell.
+    if (engine_) {
+        engine_->stop();
+        engine_.reset();
+    }
+    // [QAFLAGS] WINFIN asked the original to end the Windows session; a
+    // program here does not end the user's desktop session, so the shell just quits.
+    return 0;
+}
+
+void CShellApp::SetHelpContext(std::uint32_t context)
+{
+    if (frame_)
+        frame_->SetHelpContext(context);
+}
+
+void CShellApp::SetHelpId(unsigned id, std::uint32_t context)
+{
+    if (frame_)
+        frame_->SetHelpId(id, context);
+}
+
+void CShellApp::EndHelpId()
+{
+    if (frame_)
+        frame_->EndHelpId();
+}
+
+bool CShellApp::PostShellCommand(const QString& line)
+{
+    if (!frame_ || frame_->destroyed())
+        return false;
+    ui::postMessage(frame_.get(), WM_SHELLCOMMAND, 0, 0, line);
+    return true;
+}
+
+bool CShellApp::PostEngineState(unsigned state)
+{
+    if (!frame_ || frame_->destroyed())
+        return false;
+    ui::postMessage(frame_.get(), WM_ENGINESTATE, static_cast<std::intptr_t>(state));
+    return true;
+}

@@ -1,0 +1,852 @@
+// The main frame: creation, the shell's menus and their enable rules, the
+// status bar, the engine command interpreter and the commands that run
+// generated procedures.
+#include "shell/shell_frame.h"
+
+#include "shell/command_dialogs.h"
+#include "shell/generated_procedure.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/engineif/report_window.h"
+#include "platform/ui/help.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/posted.h"
+#include "platform/ui/strings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <initializer_list>
+
+using namespace zolva;
+using namespace zolva::shell;
+using zolva::engineif::CZOLVA;
+
+namespace {
+
+CShellFrame* theFrame = nullptr;
+
+// One menu entry: a command, a separator (id 0, no text) or a popup (items).
+struct MenuEntry {
+    int id = 0;
+    const char* text = nullptr;
+    std::initializer_list<MenuEntry> items = {};
+};
+
+void fillMenu(QMenu* menu, std::initializer_list<MenuEntry> entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.text == nullptr) {
+            menu->addSeparator();
+        } else if (entry.items.size() != 0) {
+            fillMenu(menu->addMenu(QString::fromUtf8(entry.text)), entry.items);
+        } else {
+            menu->addAction(ui::commandAction(entry.id, QString::fromUtf8(entry.text), menu));
+        }
+    }
+}
+
+const MenuEntry kSeparator{};
+
+// The Edit, Run and New entries of a tool's popup in the Command menus.
+#define ZOLVA_TOOL_POPUP(title, edit, run, newId)                                                  \
+    MenuEntry { 0, title, { {edit, "&Edit..."}, {run, "&Run"}, {newId, "&New..."} } }
+
+// The main frame's own menu "ZOLSHELL".
+void buildShellMenu(QMenuBar* bar)
+{
+    fillMenu(bar->addMenu(QStringLiteral("&File")),
+             {{cmd::Run, "R&un"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
+              {cmd::Print, "&Print"}, {cmd::PrintSetup, "P&rint Setup... "}, kSeparator,
+              {cmd::Exit, "E&xit    Alt+F4"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Window")),
+             {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
+              kSeparator, {cmd::Options, "&Options..."}});
+    fillMenu(bar->addMenu(QStringLiteral("&Help")),
+             {{cmd::HelpContents, "&Contents"}, kSeparator, {cmd::HelpUsing, "&Using Help"}, kSeparator,
+              {cmd::About, "&About"}});
+}
+
+// The Output window's menu "OUTPUT": its Edit popup, and the shell's and the
+// tools' commands in the others, as the Application Manager's menu has them.
+void buildOutputMenu(QMenuBar* bar)
+{
+    fillMenu(bar->addMenu(QStringLiteral("&File")),
+             {{cmd::Run, "&Run"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
+              {cmd::SaveWork, "&Save work as..."}, {cmd::ClearWork, "&Clear work... "}, kSeparator,
+              {cmd::PrintSetup, "&Print Setup... "}, kSeparator, {cmd::Exit, "E&xit    Alt+F4"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Edit")),
+             {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "&Clear"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Command")),
+             {ZOLVA_TOOL_POPUP("&Report", 20711, 20751, 20731),
+              ZOLVA_TOOL_POPUP("&Graph", 20714, 20754, 20734),
+              ZOLVA_TOOL_POPUP("&Form", 20712, 20752, 20732),
+              kSeparator,
+              ZOLVA_TOOL_POPUP("&Join", 20718, 20758, 20738),
+              ZOLVA_TOOL_POPUP("&Define", 20713, 20753, 20733),
+              ZOLVA_TOOL_POPUP("&Maintain", 20848, 20850, 20849),
+              {0, "&Settings",
+               {ZOLVA_TOOL_POPUP("&SET", 20717, 20757, 20737),
+                ZOLVA_TOOL_POPUP("&LET", 20720, 20760, 20740),
+                ZOLVA_TOOL_POPUP("&USE", 20722, 20762, 20742),
+                ZOLVA_TOOL_POPUP("&FILEDEF", 20716, 20756, 20736)}},
+              {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}},
+              kSeparator,
+              {0, "&Utilities",
+               {{cmd::Rebuild, "&Rebuild..."}, {cmd::Import, "&Import..."}, {cmd::Query, "&Query..."}}},
+              kSeparator,
+              {cmd::Communications, "&Communications ..."},
+              kSeparator,
+              {cmd::Password, "&Password..."},
+              {cmd::Servers, "Ser&vers..."},
+              kSeparator,
+              {cmd::Wyd, "&WYD..."},
+              {cmd::WydLast, "WYD &last"},
+              kSeparator,
+              {cmd::Exec, "&Exec..."},
+              {cmd::RemoteExec, "Remote E&xec..."},
+              kSeparator,
+              {0, "&Analysis",
+               {{cmd::Import, "&Import..."}, {cmd::Statistics, "&Statistics..."},
+                {cmd::Wingraf, "&Wingraf..."}}}});
+    fillMenu(bar->addMenu(QStringLiteral("&Window")),
+             {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
+              kSeparator, {cmd::Options, "&Options..."}, kSeparator,
+              {cmd::ZolvaSession, "&ZOLVA Session"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Help")),
+             {{cmd::HelpContents, "&Contents"}, kSeparator, {cmd::HelpUsing, "&Using Help"}, kSeparator,
+              {cmd::About, "&About"}});
+}
+
+#undef ZOLVA_TOOL_POPUP
+
+// Commands that open a tool or dialog this build does not have: greyed.
+bool isAbsentTool(int id)
+{
+    switch (id) {
+    case cmd::ViewComment:         // the Comment View is the editor's window
+    case cmd::Options:             // the Options dialog
+    case cmd::About:               // the About dialog
+    case cmd::ApplicationManager:  // the Application Manager
+    case cmd::SaveWork:            // the workbench toolbar's work
+    case cmd::ClearWork:
+    case cmd::Communications:
+        return true;
+    default:
+        return cmd::isToolCommand(id);
+    }
+}
+
+}  // namespace
+
+CShellFrame* shellFrame()
+{
+    return theFrame;
+}
+
+CShellFrame::CShellFrame(ui::CommandTarget* application)
+    : dialogs_(std::make_unique<CommandDialogs>())
+{
+    theFrame = this;
+    registerShellStrings();
+    settings_ = std::make_unique<CShellSettings>("ZAVIZE.INI");
+    setShellSettings(settings_.get());
+
+    // F1 anywhere is the help command; the accelerator stays whatever menu is in.
+    QAction* help = ui::commandAction(cmd::Help, QStringLiteral("Help"), this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(help);
+
+    placeFromSettings();
+    setCaption();
+
+    // The status bar: the engine state (control 6) and the message (control 1).
+    engineState_ = new QLabel(this);
+    engineState_->setObjectName(QStringLiteral("6"));
+    engineState_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Engine Ready")) + 16);
+    statusMessage_ = new QLabel(this);
+    statusMessage_->setObjectName(QStringLiteral("1"));
+    for (QLabel* field : {engineState_, statusMessage_}) {
+        field->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        field->setContentsMargins(4, 0, 4, 0);
+    }
+    statusBar()->addWidget(engineState_);
+    statusBar()->addWidget(statusMessage_, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea_);
+
+    router_ = new ui::CommandRouter(this, mdiArea_, application, this);
+    router_->attachAction(help);
+    installMenu(false);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
+
+    ui::setMessageBoxOwner(this);
+    if (settings_->GetShowOutput() != 0)
+        createOutputWindow(true);
+
+    engineif::REGISTERSHELLWINDOW(this);
+}
+
+CShellFrame::~CShellFrame()
+{
+    // The children go with the frame: no menu exchange on the way.
+    disconnect(mdiArea_, nullptr, this, nullptr);
+    engineif::REGISTERSHELLWINDOW(nullptr);
+    // Deleting the settings object saves them.
+    setShellSettings(nullptr);
+    settings_.reset();
+    delete output_;
+    if (theFrame == this)
+        theFrame = nullptr;
+}
+
+void CShellFrame::setCommandDialogs(std::unique_ptr<CommandDialogs> dialogs)
+{
+    dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<CommandDialogs>();
+}
+
+// --- Window placement and caption -------------------------------------------------
+
+void CShellFrame::placeFromSettings()
+{
+    placing_ = true;
+    QRect saved;
+    if (settings_->GetMainWindowPos(saved) != 0 && saved.width() > 0 && saved.height() > 0) {
+        // A position that lies off the screen brings the window to the origin, its size kept.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            if (saved.top() > area.height() || saved.left() > area.width())
+                saved.moveTo(0, 0);
+        }
+        resize(saved.size());
+        move(saved.topLeft());
+    } else {
+        resize(800, 600);
+    }
+    placing_ = false;
+}
+
+void CShellFrame::setCaption()
+{
+    const int mode = settings_->GetAdhocView() != 0 ? str::AdhocViewCaption : str::ApplicationViewCaption;
+    setWindowTitle(shellText(str::FrameCaption) + shellText(mode));
+}
+
+void CShellFrame::recordPosition()
+{
+    if (!placing_ && settings_)
+        settings_->SaveMainWindowPos(this);
+}
+
+void CShellFrame::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    recordPosition();
+}
+
+void CShellFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    recordPosition();
+}
+
+void CShellFrame::ShowWithCommand(int showCommand)
+{
+    switch (showCommand) {
+    case SW_HIDE:
+        hide();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        showMinimized();
+        break;
+    case SW_SHOWMINNOACTIVE:
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        showMinimized();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+    case SW_SHOWMAXIMIZED:
+        showMaximized();
+        break;
+    case SW_SHOWNORMAL:
+        showNormal();
+        break;
+    default:
+        show();
+        break;
+    }
+}
+
+// --- Menus ------------------------------------------------------------------------
+
+void CShellFrame::installMenu(bool outputMenu)
+{
+    // A new menu bar each time; the one that was in goes with it.
+    auto* bar = new QMenuBar(this);
+    if (outputMenu)
+        buildOutputMenu(bar);
+    else
+        buildShellMenu(bar);
+    for (QAction* popup : bar->actions()) {
+        QMenu* menu = popup->menu();
+        if (menu == nullptr)
+            continue;
+        router_->attachMenu(menu);
+        // The window menu lists the MDI children after its own items.
+        if (popup->text() == QLatin1String("&Window")) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                for (QAction* action : menu->actions()) {
+                    if (action->property("zolvaChild").toBool())
+                        delete action;
+                }
+                const QList<QMdiSubWindow*> children = mdiArea_->subWindowList();
+                if (children.isEmpty())
+                    return;
+                QAction* separator = menu->addSeparator();
+                separator->setProperty("zolvaChild", true);
+                int number = 1;
+                for (QMdiSubWindow* child : children) {
+                    QAction* item = menu->addAction(
+                        QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
+                    item->setProperty("zolvaChild", true);
+                    item->setCheckable(true);
+                    item->setChecked(child == mdiArea_->activeSubWindow());
+                    QPointer<QMdiSubWindow> target(child);
+                    connect(item, &QAction::triggered, this, [this, target] {
+                        if (target)
+                            mdiArea_->setActiveSubWindow(target);
+                    });
+                }
+            });
+        }
+    }
+    setMenuBar(bar);
+    outputMenuInstalled_ = outputMenu;
+}
+
+void CShellFrame::onSubWindowActivated()
+{
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (active == nullptr)
+        active = mdiArea_->currentSubWindow();
+    const bool outputActive = active != nullptr && active == output_;
+    if (outputActive != outputMenuInstalled_)
+        installMenu(outputActive);
+}
+
+// --- Status bar and help ---------------------------------------------------------
+
+void CShellFrame::SetStatusText(const QString& text)
+{
+    statusMessage_->setText(text);
+}
+
+QString CShellFrame::GetStatusText() const
+{
+    return statusMessage_->text();
+}
+
+QString CShellFrame::engineStateText() const
+{
+    return engineState_->text();
+}
+
+void CShellFrame::SetHelpContext(std::uint32_t context)
+{
+    helpContext_ = context;
+}
+
+void CShellFrame::SetHelpId(unsigned id, std::uint32_t context)
+{
+    helpId_ = id;
+    helpIdContext_ = context;
+    helpContext_ = context;
+}
+
+void CShellFrame::EndHelpId()
+{
+    helpId_ = 0;
+    helpIdContext_ = 0;
+}
+
+// --- Posted messages -------------------------------------------------------------
+
+bool CShellFrame::event(QEvent* event)
+{
+    if (ui::PostedEvent::is(event, WM_SHELLCOMMAND)) {
+        OnShellCommand(static_cast<ui::PostedEvent*>(event)->text());
+        return true;
+    }
+    if (ui::PostedEvent::is(event, WM_ENGINESTATE)) {
+        OnEngineState(static_cast<unsigned>(static_cast<ui::PostedEvent*>(event)->wParam()));
+        return true;
+    }
+    if (ui::PostedEvent::is(event, WM_SHELLSTARTUP)) {
+        // The Application Manager is not part of this build: there is
+        // nothing to create and no application to reopen.
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// --- The engine command interpreter ---------------------------------------------
+
+void CShellFrame::OnShellCommand(const QString& line)
+{
+    const ShellCommand command = parseShellCommand(line);
+    using Kind = ShellCommand::Kind;
+    switch (command.kind) {
+    case Kind::Unrecognised:
+        unrecognisedCommand(line);
+        break;
+    case Kind::Nothing:
+        break;
+    case Kind::Show:
+        ShowWithCommand(command.showCommand);
+        break;
+    case Kind::StatBar:
+        SetStatusText(command.text);
+        break;
+    case Kind::Title:
+        setWindowTitle(command.text);
+        break;
+    case Kind::Shutdown:
+        // No Application Manager or workbench toolbar to delete in this build.
+        destroyFrameWindow();
+        break;
+    case Kind::Terminate:
+        close();
+        break;
+    case Kind::View:
+    case Kind::Workbench:
+        // Their owners (the Application Manager, the workbench toolbar) are
+        // not part of this build; without them the verbs do nothing.
+        break;
+    case Kind::Application:
+        // Without an Application Manager the line is not accepted.
+        unrecognisedCommand(line);
+        break;
+    case Kind::Output:
+        outputCommand(command, line);
+        break;
+    }
+}
+
+void CShellFrame::unrecognisedCommand(const QString& line)
+{
+    ui::messageBox(shellText(str::UnknownCommand) + QStringLiteral("\n\"") + line +
+                       QLatin1Char('"'),
+                   ui::MB_OK, shellText(str::UnknownCommandCaption));
+    CZOLVA zolva;
+    if (zolva.GETRUNTOOLFLAG() != 0)
+        zolva.SETRUNTOOLFLAG(2);
+}
+
+void CShellFrame::outputCommand(const ShellCommand& command, const QString& line)
+{
+    using Action = ShellCommand::OutputAction;
+    if (!output_) {
+        if (command.outputAction != Action::Show)
+            return;
+        if (!createOutputWindow(false))
+            return;
+    }
+    switch (command.outputAction) {
+    case Action::Write:
+        output_->Append(command.text);
+        break;
+    case Action::Clear:
+        output_->Clear();
+        break;
+    case Action::Show: {
+        int show = command.showCommand;
+        if (show == 0)
+            show = output_->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
+        switch (show) {
+        case SW_SHOWNORMAL:
+            output_->showNormal();
+            break;
+        case SW_SHOWMINIMIZED:
+            output_->showMinimized();
+            break;
+        case SW_SHOWMAXIMIZED:
+            output_->showMaximized();
+            break;
+        default:
+            output_->show();
+            break;
+        }
+        output_->raise();
+        mdiArea_->setActiveSubWindow(output_);
+        // The menu follows the activation, also while the frame itself is not active.
+        onSubWindowActivated();
+        break;
+    }
+    case Action::Close:
+        closeOutputWindow();
+        break;
+    case Action::Other:
+        unrecognisedCommand(line);
+        break;
+    }
+}
+
+void CShellFrame::OnEngineState(unsigned state)
+{
+    if (activeText_.isEmpty()) {
+        activeText_ = shellText(str::EngineActive);
+        idleText_ = shellText(str::EngineIdle);
+    }
+    engineState_->setText(state != 0 ? activeText_ : idleText_);
+    // The busy cursor while the engine runs, unless a paused procedure waits for the shell.
+    if (state != 0 && CZOLVA().GETRUNTOOLFLAG() != 1)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+// --- Output window ---------------------------------------------------------------
+
+bool CShellFrame::createOutputWindow(bool minimised)
+{
+    auto* window = new COutputWnd;
+    if (!window->Create(QString::fromLatin1(kOutputCaption), QRect(), mdiArea_, minimised, &output_)) {
+        delete window;
+        return false;
+    }
+    output_ = window;
+    // However the window goes, the frame's own menu comes back once it is gone.
+    connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated,
+            Qt::QueuedConnection);
+    onSubWindowActivated();
+    return true;
+}
+
+void CShellFrame::closeOutputWindow()
+{
+    if (!output_)
+        return;
+    // Deleted at once: a window waiting to be deleted could outlive the frame
+    // whose pointer it clears.
+    delete output_;
+    onSubWindowActivated();
+}
+
+void CShellFrame::toggleOutputWindow()
+{
+    if (output_)
+        closeOutputWindow();
+    else
+        createOutputWindow(true);
+}
+
+void CShellFrame::ShowReport(const QString& path)
+{
+    auto* report = new engineif::ReportWindow;
+    report->openFile(path);
+    QMdiSubWindow* child = mdiArea_->addSubWindow(report);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(report->windowTitle());
+    child->show();
+    mdiArea_->setActiveSubWindow(child);
+}
+
+// --- Close and shut-down ---------------------------------------------------------
+
+bool CShellFrame::CloseSequence()
+{
+    if (destroyed_)
+        return true;
+    // Nothing in this build can refuse the close (no Application Manager, no
+    // workbench toolbar), so the window is withdrawn from the engine
+    // interface only here, once the close is certain.
+    engineif::REGISTERSHELLWINDOW(nullptr);
+    destroyFrameWindow();
+    CZOLVA zolva;
+    if (QObject* engineWindow = nullptr; zolva.GETTOPBACKENDWINDOW(&engineWindow) != 0 && engineWindow)
+        ui::postMessage(engineWindow, 0x0010 /* WM_CLOSE */);
+    return true;
+}
+
+void CShellFrame::destroyFrameWindow()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    hide();
+    emit frameDestroyed();
+}
+
+void CShellFrame::closeEvent(QCloseEvent* event)
+{
+    if (CloseSequence())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Commands --------------------------------------------------------------------
+
+bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
+{
+    const int id = update.id;
+    if (id == cmd::OutputWindow) {
+        update.checked = output_ != nullptr;
+        return true;
+    }
+    if (id == cmd::Query || id == cmd::Import || id == cmd::Rebuild || id == cmd::Servers) {
+        update.enabled = dialogs_->hasDialog(id);
+        return true;
+    }
+    // Run and Print belong to the active tool window; Copy and Clear to the
+    // Output window, which answers them while it is active.
+    if (id == cmd::Run || id == cmd::Print || id == cmd::Copy || id == cmd::Clear ||
+        isAbsentTool(id)) {
+        update.enabled = false;
+        return true;
+    }
+    switch (id) {
+    case cmd::Exit:
+    case cmd::Break:
+    case cmd::PrintSetup:
+    case cmd::Tile:
+    case cmd::Cascade:
+    case cmd::Help:
+    case cmd::HelpContents:
+    case cmd::HelpContext:
+    case cmd::HelpUsing:
+    case cmd::Password:
+    case cmd::Wyd:
+    case cmd::WydLast:
+    case cmd::Exec:
+    case cmd::RemoteExec:
+    case cmd::ZolvaSession:
+    case cmd::Statistics:
+    case cmd::Wingraf:
+    case cmd::Winsolid:
+        update.enabled = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CShellFrame::onCommand(int id)
+{
+    // The tool entries of the Command menus go to the workbench toolbar,
+    // which is not part of this build: they are taken and do nothing.
+    if (cmd::isToolCommand(id))
+        return true;
+    CZOLVA zolva;
+    switch (id) {
+    case cmd::Exit:
+        close();
+        return true;
+    case cmd::Tile:
+        mdiArea_->tileSubWindows();
+        return true;
+    case cmd::Cascade:
+        mdiArea_->cascadeSubWindows();
+        return true;
+    case cmd::Query:
+    case cmd::Import:
+    case cmd::Rebuild:
+    case cmd::Servers:
+        runGeneratedProcedure(id);
+        return true;
+    case cmd::Break:
+        zolva.BREAKKEY(this);
+        return true;
+    case cmd::ZolvaSession:
+        zolva.SHOWTHEZOLVAWINDOW();
+        return true;
+    case cmd::Help:
+        ui::showHelp(helpContext_);
+        return true;
+    case cmd::HelpContext:
+        ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);
+        return true;
+    case cmd::HelpContents:
+        ui::winHelp(this, {}, ui::HELP_INDEX, 0);
+        return true;
+    case cmd::HelpUsing:
+        ui::winHelp(this, {}, ui::HELP_HELPONHELP, 1);
+        return true;
+    case cmd::Password:
+        sendKeyboardCommand(QStringLiteral("PASS"));
+        return true;
+    case cmd::Wyd:
+        chooseAndSendWyd();
+        return true;
+    case cmd::WydLast:
+        sendKeyboardCommand(QStringLiteral("WYD "));
+        return true;
+    case cmd::Exec:
+        chooseAndExec(false);
+        return true;
+    case cmd::RemoteExec:
+        chooseAndExec(true);
+        return true;
+    case cmd::OutputWindow:
+        toggleOutputWindow();
+        return true;
+    case cmd::PrintSetup:
+        printSetup();
+        return true;
+    case cmd::Statistics:
+        if (QObject* statistics = engineif::GETANALYSEHWND())
+            ui::postMessage(statistics, WM_ACTIVATESTATISTICS);
+        else
+            startProgram(QStringLiteral("numshell"), true);
+        return true;
+    case cmd::Wingraf:
+        startProgram(QStringLiteral("wingraf"), false);
+        return true;
+    case cmd::Winsolid:
+        startProgram(QStringLiteral("winsolid"), false);
+        return true;
+    default:
+        // The commands of tools this build lacks are greyed; sent anyway they
+        // are taken and do nothing.
+        return isAbsentTool(id);
+    }
+}
+
+void CShellFrame::runGeneratedProcedure(int commandId)
+{
+    if (!dialogs_->hasDialog(commandId))
+        return;
+    ProcedureLines procedure;
+    switch (commandId) {
+    case cmd::Query: {
+        const auto result = dialogs_->runQuerySubjects(this);
+        if (!result)
+            return;
+        procedure = queryProcedure(result->query, result->directory, result->drive);
+        break;
+    }
+    case cmd::Import: {
+        const auto result = dialogs_->runImport(this);
+        if (!result)
+            return;
+        procedure = importProcedure(*result);
+        break;
+    }
+    case cmd::Rebuild: {
+        const auto result = dialogs_->runRebuild(this);
+        if (!result)
+            return;
+        procedure = rebuildProcedure(*result);
+        break;
+    }
+    case cmd::Servers: {
+        // The server lines may hold a password: they go to the engine in
+        // memory and are never written to a file (the old code wrote them to
+        // the procedure file and relied on a DEL line to remove it).
+        const auto result = dialogs_->runServerSettings(this);
+        if (result && !result->isEmpty())
+            CZOLVA().EXECUTEZEXFROMARRAY(*result, QStringLiteral("SERVERS"));
+        return;
+    }
+    default:
+        return;
+    }
+    if (!procedure) {
+        ui::messageBox(procedure.error, ui::MB_OK | ui::MB_ICONEXCLAMATION);
+        return;
+    }
+    runProcedureLines(procedure.lines);
+}
+
+void CShellFrame::runProcedureLines(const QStringList& lines)
+{
+    const ProcedureFile file = writeGeneratedProcedure(kShellProcedureName, lines);
+    if (!file) {
+        ui::messageBox(QStringLiteral("The procedure %1 could not be written: %2")
+                           .arg(QString::fromLatin1(kShellProcedureName.data(),
+                                                    static_cast<qsizetype>(kShellProcedureName.size())),
+                                file.error),
+                       ui::MB_OK | ui::MB_ICONSTOP);
+        return;
+    }
+    CZOLVA().EXECUTEZEX(file.path);
+}
+
+void CShellFrame::sendKeyboardCommand(const QString& line)
+{
+    CZOLVA().KEYBOARDCOMMAND(line);
+}
+
+void CShellFrame::chooseAndSendWyd()
+{
+    const auto chosen = dialogs_->chooseFile(this, QString(),
+                                             dialogFilter(shellText(str::WydFilter)), wydStart_);
+    if (!chosen)
+        return;
+    wydStart_ = *chosen;
+    const auto line = wydCommandLine(*chosen);
+    if (!line) {
+        ui::messageBox(QStringLiteral("The name \"%1\" cannot be given to the engine.").arg(*chosen),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION);
+        return;
+    }
+    sendKeyboardCommand(*line);
+}
+
+void CShellFrame::chooseAndExec(bool remote)
+{
+    const QString title = remote ? QStringLiteral("Remote Exec") : QStringLiteral("Exec");
+    const auto chosen = dialogs_->chooseFile(this, title,
+                                             dialogFilter(shellText(str::ExecFilter)), execStart_);
+    if (!chosen)
+        return;
+    execStart_ = *chosen;
+    const auto line = execCommandLine(*chosen, remote);
+    if (!line) {
+        ui::messageBox(QStringLiteral("The name \"%1\" cannot be given to the engine.").arg(*chosen),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION);
+        return;
+    }
+    sendKeyboardCommand(*line);
+}
+
+void CShellFrame::startProgram(const QString& program, bool minimiseAfter)
+{
+    // The helper programs are looked for beside zolshell only, never along a search path.
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    if (!QProcess::startDetached(path, {})) {
+        ui::messageBox(QStringLiteral("Could not load %1.exe").arg(program), ui::MB_OK);
+        return;
+    }
+    if (minimiseAfter)
+        ShowWithCommand(SW_SHOWMINIMIZED);
+}
+
+void CShellFrame::printSetup()
+{
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    CZOLVA().SETUPPRINTERPORT();
+    if (focus)
+        focus->setFocus();
+}

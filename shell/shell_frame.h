@@ -1,0 +1,129 @@
+// The main frame of zolshell: the MDI frame with the shell's menus, the status
+// bar and the Output window; it carries out the menu commands of the shell as
+// a whole and the command lines and state the engine sends.
+#pragma once
+
+#include "platform/ui/command.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_command.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class CShellSettings;
+class QLabel;
+class QMdiArea;
+class QMenuBar;
+
+namespace zolva::shell {
+class CommandDialogs;
+}
+
+class CShellFrame : public QMainWindow, public zolva::ui::CommandTarget {
+    Q_OBJECT
+public:
+    // The caption of the Output window.
+    static constexpr const char* kOutputCaption = "Output Window";
+
+    // Creates the settings object on ZAVIZE.INI (made shell-wide), the menus,
+    // the MDI area, the status bar and, when ShowOutput is set, the Output
+    // window (minimised), and registers itself with the engine interface. The
+    // frame is not shown. application is the last target of the command chain.
+    explicit CShellFrame(zolva::ui::CommandTarget* application = nullptr);
+    ~CShellFrame() override;
+
+    // The dialogs the commands run; the frame owns them. The default set has
+    // none of the command tools' dialogs.
+    void setCommandDialogs(std::unique_ptr<zolva::shell::CommandDialogs> dialogs);
+
+    // The status bar's message field (control 1).
+    void SetStatusText(const QString& text);
+    QString GetStatusText() const;
+    // The engine state field (control 6).
+    QString engineStateText() const;
+
+    // The help context that F1 shows, and the help ids of dialogs.
+    void SetHelpContext(std::uint32_t context);
+    std::uint32_t helpContext() const { return helpContext_; }
+    void SetHelpId(unsigned id, std::uint32_t context);
+    void EndHelpId();
+
+    // The engine's command line and state (the posted messages arrive here).
+    void OnShellCommand(const QString& line);
+    void OnEngineState(unsigned state);
+
+    // The Output window, or null while it is closed.
+    COutputWnd* outputWindow() const { return output_; }
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    zolva::ui::CommandRouter* router() const { return router_; }
+
+    // Opens a report file the engine's viewer wrote in an MDI child.
+    void ShowReport(const QString& path);
+
+    // Shows the frame with a show command (SW_ numbers).
+    void ShowWithCommand(int showCommand);
+
+    // The close sequence; false when it was refused (the frame stays).
+    bool CloseSequence();
+    // True once the frame destroyed its window (closed or shut down).
+    bool destroyed() const { return destroyed_; }
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
+
+signals:
+    // The frame destroyed its window: the application leaves its loop.
+    void frameDestroyed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void installMenu(bool outputMenu);
+    void onSubWindowActivated();
+    void setCaption();
+    void placeFromSettings();
+    void recordPosition();
+
+    void unrecognisedCommand(const QString& line);
+    void outputCommand(const zolva::shell::ShellCommand& command, const QString& line);
+    bool createOutputWindow(bool minimised);
+    void closeOutputWindow();
+    void toggleOutputWindow();
+    void destroyFrameWindow();
+
+    void runGeneratedProcedure(int commandId);
+    void runProcedureLines(const QStringList& lines);
+    void chooseAndSendWyd();
+    void chooseAndExec(bool remote);
+    void startProgram(const QString& program, bool minimiseAfter);
+    void sendKeyboardCommand(const QString& line);
+    void printSetup();
+
+    std::unique_ptr<CShellSettings> settings_;
+    std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
+    QMdiArea* mdiArea_ = nullptr;
+    zolva::ui::CommandRouter* router_ = nullptr;
+    QLabel* engineState_ = nullptr;   // status bar control 6
+    QLabel* statusMessage_ = nullptr; // status bar control 1
+    COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
+    bool outputMenuInstalled_ = false;
+    std::uint32_t helpContext_ = 0;
+    unsigned helpId_ = 0;
+    std::uint32_t helpIdContext_ = 0;
+    QString activeText_;
+    QString idleText_;
+    QString wydStart_ = QStringLiteral("*.ZEX");
+    QString execStart_ = QStringLiteral("*.ZEX");
+    bool destroyed_ = false;
+    bool placing_ = false;
+};
+
+// The one main frame, or null while there is none.
+CShellFrame* shellFrame();

@@ -1,0 +1,368 @@
+// The engine program as zolshell's child: a real zavize runs requests, dies,
+// is started again, and nothing sent to it is lost without a word.
+#include "platform/engineif/engine_process.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/posted.h"
+#include "platform/win/directories.h"
+#include "test_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace zolva;
+using namespace zolva::engineif;
+using zolva::engineif::testing::waitUntil;
+
+namespace {
+
+// The index of the first event from `from` on that matches pattern, or -1.
+qsizetype indexMatching(const QStringList& events, const QString& pattern, qsizetype from = 0)
+{
+    const QRegularExpression re(pattern);
+    for (qsizetype i = from; i < events.size(); ++i) {
+        if (re.match(events[i]).hasMatch())
+            return i;
+    }
+    return -1;
+}
+
+// The application's hooks as the shell implements them: they note what they
+// were given.
+class RecordingApplication : public QObject, public ShellApplicationHooks {
+public:
+    void SetHelpContext(std::uint32_t) override {}
+    void SetHelpId(unsigned, std::uint32_t) override {}
+    void EndHelpId() override {}
+    bool PostShellCommand(const QString& line) override
+    {
+        lines << line;
+        return true;
+    }
+    bool PostEngineState(unsigned state) override
+    {
+        states << state;
+        return true;
+    }
+    QStringList lines;
+    QList<unsigned> states;
+};
+
+class EngineProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousBoxes_ = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest& request) {
+            boxes << request.text;
+            return ui::IDOK;
+        });
+        engine = std::make_unique<EngineProcess>();
+        engine->setProgram(QStringLiteral(ZOLVA_BINDIR "/zavize"));
+        engine->setShellArguments({});
+        QObject::connect(engine.get(), &EngineProcess::shellCommandLine, [this](const QString& line) {
+            events << "L " + line;
+        });
+        QObject::connect(engine.get(), &EngineProcess::engineDone, [this](int status) {
+            events << "DONE " + QString::number(status);
+            ++dones;
+        });
+        QObject::connect(engine.get(), &EngineProcess::engineStateChanged, [this](bool busy) { states << busy; });
+        QObject::connect(engine.get(), &EngineProcess::engineDied, [this](const QString& why) { died << why; });
+        QObject::connect(engine.get(), &EngineProcess::requestRefused,
+                         [this](const QString& request, const QString&) { refused << request; });
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        setShellApplication(nullptr);
+        ui::setMessageBoxHandler(previousBoxes_);
+    }
+
+    bool startEngine()
+    {
+        const QString program = engine->program();
+        EXPECT_TRUE(QFileInfo(program).isExecutable()) << "the engine program is built first: " << program.toStdString();
+        return engine->start();
+    }
+    bool waitForDones(int count)
+    {
+        return waitUntil([&] { return dones >= count; });
+    }
+
+    std::unique_ptr<EngineProcess> engine;
+    QStringList events;
+    int dones = 0;
+    QList<bool> states;
+    QStringList died;
+    QStringList refused;
+    QStringList boxes;
+
+private:
+    ui::MessageBoxHandler previousBoxes_;
+};
+
+TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
+{
+    RecordingApplication application;
+    setShellApplication(&application);
+    ASSERT_TRUE(startEngine());
+    EXPECT_EQ(EngineProcess::instance(), engine.get());
+    EXPECT_TRUE(engine->running());
+    EXPECT_FALSE(engine->busy());
+
+    EXPECT_TRUE(engine->setSearchPath(QStringLiteral(ZOLVA_EXAMPLES)));
+    EXPECT_TRUE(engine->runFile(QStringLiteral("REGIONS")));
+    // Lines that begin with a dot, and a line that is only a dot, reach the
+    // engine as they are and do not end the block.
+    EXPECT_TRUE(engine->runLines({"-TYPE hello", "ZOLSHELL SHELL STATBAR half way\n.", ".TYPE x", "-TYPE after"},
+                                 QStringLiteral("EDITOR")));
+    EXPECT_TRUE(engine->busy());
+    EXPECT_EQ(engine->pendingRequests(), 3);
+    ASSERT_TRUE(waitForDones(3));
+    EXPECT_FALSE(engine->busy());
+
+    // The search path request, then the procedure found along it: whatever
+    // the report engine makes of it, it writes lines and is answered once.
+    ASSERT_GE(events.size(), 4);
+    EXPECT_EQ(events[0], "DONE 0");
+    const qsizetype procedureDone = indexMatching(events, "^DONE [01]$", 1);
+    ASSERT_GT(procedureDone, 1);
+    for (qsizetype i = 1; i < procedureDone; ++i)
+        EXPECT_TRUE(events[i].startsWith("L OUTPUT WRITE ")) << events[i].toStdString();
+    const QStringList lines = events.mid(procedureDone + 1);
+    EXPECT_EQ(lines, (QStringList{"L OUTPUT WRITE hello", "L SHELL STATBAR half way",
+                                  "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: . (LINE 3 OF EDITOR)",
+                                  "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: .TYPE (LINE 4 OF EDITOR)",
+                                  "L OUTPUT WRITE after", "DONE 1"}));
+    EXPECT_EQ(engine->lastStatus(), 1);
+    EXPECT_EQ(states, (QList<bool>{true, false}));
+
+    // The application's hooks got every shell line and both states.
+    QStringList shellLines;
+    for (const QString& event : events) {
+        if (event.startsWith("L "))
+            shellLines << event.mid(2);
+    }
+    EXPECT_EQ(application.lines, shellLines);
+    EXPECT_EQ(application.states, (QList<unsigned>{1, 0}));
+    EXPECT_TRUE(died.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
+{
+    ASSERT_TRUE(startEngine());
+    EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE typed")));
+    EXPECT_TRUE(engine->keyboardCommand(QChar(27) + QStringLiteral("PASS")));
+    ASSERT_TRUE(waitForDones(2));
+    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE typed", "DONE 0",
+                                   "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)",
+                                   "DONE 1"}));
+}
+
+TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)
+{
+    ASSERT_TRUE(startEngine());
+    // A request the stopped engine cannot answer is outstanding when it dies.
+    const qint64 pid = engine->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    EXPECT_TRUE(engine->runLines({"-TYPE never"}, "LOST"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !died.isEmpty(); }));
+    EXPECT_TRUE(died[0].contains("abnormally")) << died[0].toStdString();
+    EXPECT_TRUE(died[0].contains("1 request(s)")) << died[0].toStdString();
+    EXPECT_FALSE(engine->running());
+    EXPECT_FALSE(engine->busy());
+    EXPECT_EQ(states, (QList<bool>{true, false}));
+
+    // Requests while it is dead are refused, each with a box.
+    EXPECT_FALSE(engine->runFile(QStringLiteral("REGIONS")));
+    EXPECT_FALSE(engine->keyboardCommand(QStringLiteral("-TYPE x")));
+    EXPECT_EQ(refused, (QStringList{"EX REGIONS", "-TYPE x"}));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains("not running")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("EX REGIONS")) << boxes[0].toStdString();
+    EXPECT_FALSE(engine->busy());
+
+    ASSERT_TRUE(engine->restart());
+    EXPECT_NE(engine->processId(), pid);
+    EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE again")));
+    ASSERT_TRUE(waitForDones(1));
+    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE again", "DONE 0"}));
+
+    // An idle engine that dies is told too.
+    ::kill(static_cast<pid_t>(engine->processId()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return died.size() == 2; }));
+    EXPECT_FALSE(died[1].contains("request")) << died[1].toStdString();
+}
+
+TEST_F(EngineProcessTest, ABreakStopsWhatWasSentBeforeIt)
+{
+    ASSERT_TRUE(startEngine());
+    const auto pid = static_cast<pid_t>(engine->processId());
+    // All of it waits in the pipe until the engine goes on.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    EXPECT_TRUE(engine->runLines({"-TYPE one"}, "FIRST"));
+    EXPECT_TRUE(engine->runLines({"-TYPE two"}, "SECOND"));
+    engine->sendBreak();
+    EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE three")));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(waitForDones(3));
+    EXPECT_FALSE(events.contains("L OUTPUT WRITE two"));
+    const qsizetype stopped = indexMatching(events, "^L OUTPUT WRITE .*10434.*SECOND$");
+    EXPECT_GE(stopped, 0) << events.join('|').toStdString();
+    EXPECT_EQ(events.mid(events.size() - 4),
+              (QStringList{events.value(stopped), "DONE 1", "L OUTPUT WRITE three", "DONE 0"}));
+}
+
+TEST_F(EngineProcessTest, TextsTheEngineCannotTakeAreRefusedWhole)
+{
+    ASSERT_TRUE(startEngine());
+    struct Case {
+        const char* name;
+        std::function<bool()> send;
+    };
+    const std::vector<Case> cases = {
+        {"a line end in a file name", [&] { return engine->runFile("a\nb.zex"); }},
+        {"a character the OEM set lacks", [&] { return engine->runFile(QString::fromUtf8("\u20ACuro.zex")); }},
+        {"a keyboard command in another script", [&] { return engine->keyboardCommand(QString::fromUtf8("\u6C49")); }},
+        {"one bad line among good ones",
+         [&] { return engine->runLines({"-TYPE good", QString::fromUtf8("-TYPE \u6C49")}, "MIXED"); }},
+        {"a search path with a line end", [&] { return engine->setSearchPath("/a\r/b"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = refused.size();
+        EXPECT_FALSE(c.send());
+        EXPECT_EQ(refused.size(), before + 1);
+        EXPECT_EQ(boxes.size(), refused.size());
+        EXPECT_FALSE(engine->busy());
+    }
+    // Nothing of a refused request reached the engine: the next one is
+    // answered alone. Characters of the OEM set go through both ways.
+    EXPECT_TRUE(engine->keyboardCommand(QString::fromUtf8("-TYPE Gr\u00FC\u00DFe")));
+    ASSERT_TRUE(waitForDones(1));
+    EXPECT_EQ(events, (QStringList{QString::fromUtf8("L OUTPUT WRITE Gr\u00FC\u00DFe"), "DONE 0"}));
+}
+
+TEST_F(EngineProcessTest, AnEngineThatCannotStartIsNoEngine)
+{
+    engine->setProgram(QStringLiteral("/nonexistent/zavize"));
+    EXPECT_FALSE(engine->start());
+    EXPECT_FALSE(engine->lastError().isEmpty());
+    EXPECT_FALSE(engine->running());
+    EXPECT_FALSE(engine->runFile("X"));
+    EXPECT_EQ(refused, QStringList{"EX X"});
+    EXPECT_TRUE(died.isEmpty());
+}
+
+TEST_F(EngineProcessTest, TheShellsCloseEndsTheEngineThroughItsWindow)
+{
+    ASSERT_TRUE(startEngine());
+    QObject* window = nullptr;
+    ASSERT_EQ(CZOLVA().GETTOPBACKENDWINDOW(&window), 1);
+    EXPECT_EQ(window, engine.get());
+    ui::postMessage(window, 0x0010);
+    ASSERT_TRUE(waitUntil([&] { return !engine->running(); }));
+    EXPECT_TRUE(died.isEmpty());
+    window = engine.get();
+    EXPECT_EQ(CZOLVA().GETTOPBACKENDWINDOW(&window), 0);
+    EXPECT_EQ(window, nullptr);
+    // Asked to end, it takes nothing more, and says so.
+    EXPECT_FALSE(engine->keyboardCommand("-TYPE late"));
+    EXPECT_EQ(refused, QStringList{"-TYPE late"});
+}
+
+// An engine program of the test's own that pauses for the shell and names a
+// report file, as zavize does when a procedure waits for the workbench and
+// when its viewer has finished a report.
+class ScriptedEngineTest : public EngineProcessTest {
+protected:
+    void SetUp() override
+    {
+        EngineProcessTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        const QString script = dir_.filePath("engine.sh");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "while IFS= read -r line; do\n"
+                   "  case \"$line\" in\n"
+                   "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer;\n"
+                   "                 echo \"OUTPUT WRITE got $answer\"; echo 'ENGINE RUNTOOL 0'; echo 'ENGINE DONE 0';;\n"
+                   "    'EX report '*) echo \"OUTPUT WRITE REPORT FILE ${line#EX report }\"; echo 'ENGINE DONE 0';;\n"
+                   "    *) echo 'ENGINE NOT A KNOWN ANSWER'; echo 'ENGINE DONE 1';;\n"
+                   "  esac\n"
+                   "done\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        engine->setProgram(script);
+        QObject::connect(engine.get(), &EngineProcess::runToolFlagChanged, [this](int flag) { flags << flag; });
+        QObject::connect(engine.get(), &EngineProcess::reportReady, [this](const QString& path) { reports << path; });
+    }
+
+    QTemporaryDir dir_;
+    QList<int> flags;
+    QStringList reports;
+};
+
+TEST_F(ScriptedEngineTest, APausedProcedureGetsTheShellsAnswer)
+{
+    ASSERT_TRUE(engine->start());
+    EXPECT_FALSE(engine->answerRunTool(2));
+    EXPECT_TRUE(engine->runFile("pause"));
+    ASSERT_TRUE(waitUntil([&] { return engine->runToolFlag() == 1; }));
+    EXPECT_TRUE(CZOLVA().GETBUSYFLAG());
+    // While the flag is 1 a procedure run is handed to the paused one.
+    CZOLVA().EXECUTEZEX(QStringLiteral("/tmp/zoltool3.zex"));
+    ASSERT_TRUE(waitForDones(1));
+    EXPECT_EQ(runExecName(), "/tmp/zoltool3.zex");
+    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE got RUNTOOL 3 /tmp/zoltool3.zex", "DONE 0"}));
+    EXPECT_EQ(flags, (QList<int>{1, 3, 0}));
+    EXPECT_EQ(CZOLVA().GETRUNTOOLFLAG(), 0);
+
+    // The shell's own answers; values the shell does not write are ignored.
+    events.clear();
+    EXPECT_TRUE(engine->runFile("pause"));
+    ASSERT_TRUE(waitUntil([&] { return engine->runToolFlag() == 1; }));
+    CZOLVA().SETRUNTOOLFLAG(0);
+    CZOLVA().SETRUNTOOLFLAG(1);
+    EXPECT_EQ(engine->runToolFlag(), 1);
+    CZOLVA().SETRUNTOOLFLAG(2);
+    ASSERT_TRUE(waitForDones(2));
+    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE got RUNTOOL 2", "DONE 0"}));
+    // An answer the shell does not know is not passed on.
+    events.clear();
+    EXPECT_TRUE(engine->runFile("other"));
+    ASSERT_TRUE(waitForDones(3));
+    EXPECT_EQ(events, QStringList{"DONE 1"});
+}
+
+TEST_F(ScriptedEngineTest, OnlyAReportFileOfThePrivateDirectoryIsShown)
+{
+    const win::PrivateFile report = win::createUniquePrivateFile("report-");
+    ASSERT_TRUE(report) << report.error();
+    const QString path = QString::fromStdString(report.path());
+    const QString other = dir_.filePath("report-abcdef");
+    QFile(other).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(engine->start());
+    for (const QString& named : {path, other, QString(path + "x"), QString("report-abcdef")})
+        EXPECT_TRUE(engine->runFile("report " + named));
+    ASSERT_TRUE(waitForDones(4));
+    EXPECT_EQ(reports, QStringList{path});
+    // Every such line still goes to the Output window.
+    EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE REPORT FILE ")).size(), 4);
+    QFile::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The application object: start-up writes ZAVIZE.INI and a second start-up
+// reads it back; end to end, the shell runs a procedure through the engine
+// program and closing the shell ends it.
+#include "shell_test_app.h"
+
+#include "shell/command_dialogs.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/engineif/engine_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+std::unique_ptr<CShellApp> theTestApp;
+
+class ShellAppEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "zolshell";
+        static char* argv[] = {name, nullptr};
+        theTestApp = std::make_unique<CShellApp>(argc, argv);
+    }
+    void TearDown() override { theTestApp.reset(); }
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new ShellAppEnvironment);
+
+}  // namespace
+
+CShellApp& testApp()
+{
+    return *theTestApp;
+}
+
+ShellTestPlace::ShellTestPlace()
+{
+    hadWindir_ = qEnvironmentVariableIsSet("ZOLVA_WINDIR");
+    oldWindir_ = qgetenv("ZOLVA_WINDIR");
+    hadTemp_ = qEnvironmentVariableIsSet("TEMP");
+    oldTemp_ = qgetenv("TEMP");
+    QDir(root_.path()).mkdir(QStringLiteral("windows"));
+    QDir(root_.path()).mkdir(QStringLiteral("temp"));
+    qputenv("ZOLVA_WINDIR", windowsDir().toLocal8Bit());
+    qputenv("TEMP", tempDir().toLocal8Bit());
+    oldHandler_ = zolva::ui::setMessageBoxHandler([this](const zolva::ui::MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return zolva::ui::IDOK;
+    });
+}
+
+ShellTestPlace::~ShellTestPlace()
+{
+    zolva::ui::setMessageBoxHandler(oldHandler_);
+    if (hadWindir_)
+        qputenv("ZOLVA_WINDIR", oldWindir_);
+    else
+        qunsetenv("ZOLVA_WINDIR");
+    if (hadTemp_)
+        qputenv("TEMP", oldTemp_);
+    else
+        qunsetenv("TEMP");
+}
+
+QString ShellTestPlace::windowsDir() const
+{
+    return root_.filePath(QStringLiteral("windows"));
+}
+
+QString ShellTestPlace::tempDir() const
+{
+    return root_.filePath(QStringLiteral("temp"));
+}
+
+QString ShellTestPlace::iniPath() const
+{
+    return QDir(windowsDir()).filePath(QStringLiteral("ZAVIZE.INI"));
+}
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll());
+}
+
+TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
+{
+    ShellTestPlace place;
+    CShellApp& app = testApp();
+    ASSERT_TRUE(app.InitInstance()) << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
+    CShellFrame* frame = app.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(app.showCommand(), zolva::shell::SW_SHOWMAXIMIZED) << "MaximizeOnStartup defaults to 1";
+    EXPECT_EQ(frame->outputWindow(), nullptr) << "ShowOutput defaults to 0";
+    frame->show();
+    frame->move(40, 30);
+    frame->resize(640, 480);
+    waitFor([&] { return frame->size() == QSize(640, 480); }, 2000);
+    shellSettings()->SetShowOutput(1);
+    shellSettings()->SetMaximizeOnStartup(0);
+    app.ExitInstance();
+
+    const QString ini = readAll(place.iniPath());
+    ASSERT_FALSE(ini.isEmpty()) << "no ZAVIZE.INI in " << place.windowsDir().toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("ShowOutput=1"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("40 30 640 480"))) << ini.toStdString();
+
+    ASSERT_TRUE(app.InitInstance());
+    frame = app.mainFrame();
+    EXPECT_EQ(app.showCommand(), zolva::shell::SW_SHOWNORMAL);
+    EXPECT_NE(frame->outputWindow(), nullptr) << "ShowOutput was saved on";
+    EXPECT_TRUE(frame->outputWindow() != nullptr && frame->outputWindow()->isMinimized());
+    EXPECT_EQ(frame->size(), QSize(640, 480));
+    EXPECT_EQ(frame->pos(), QPoint(40, 30));
+    app.ExitInstance();
+}
+
+TEST(ShellAppTest, TheSplashTimerShowsTheFrameTwoPeriodsOn)
+{
+    ShellTestPlace place;
+    CShellApp& app = testApp();
+    app.setSplashPeriod(50);
+    ASSERT_TRUE(app.InitInstance());
+    CShellFrame* frame = app.mainFrame();
+    EXPECT_FALSE(frame->isVisible()) << "start-up itself never shows the frame";
+    EXPECT_TRUE(waitFor([&] { return frame->isVisible(); }, 3000));
+    app.ExitInstance();
+    app.setSplashPeriod(CShellApp::kSplashPeriodMs);
+}
+
+// A procedure of our own: the status line and output it sends reach the shell.
+class EndToEndTest : public testing::Test {
+protected:
+    ShellTestPlace place;
+};
+
+class ChooseOneFile : public zolva::shell::CommandDialogs {
+public:
+    explicit ChooseOneFile(QString path) : path_(std::move(path)) {}
+    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
+
+private:
+    QString path_;
+};
+
+TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndCloseEndsTheEngine)
+{
+    const QString procedure = QDir(place.tempDir()).filePath(QStringLiteral("HELLO.ZEX"));
+    {
+        QFile file(procedure);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-* A small procedure run from the shell\n"
+                   "ZOLSHELL OUTPUT SHOW\n"
+                   "ZOLSHELL STATBAR Sample procedure running\n"
+                   "-TYPE Hello from the engine\n"
+                   "-TYPE Second line\n");
+    }
+    CShellApp& app = testApp();
+    ASSERT_TRUE(app.InitInstance()) << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
+    CShellFrame* frame = app.mainFrame();
+    ASSERT_NE(app.engine(), nullptr);
+    ASSERT_TRUE(app.engine()->running());
+    const qint64 pid = app.engine()->processId();
+    frame->show();
+    frame->setCommandDialogs(std::make_unique<ChooseOneFile>(procedure));
+
+    ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::Exec));
+    ASSERT_TRUE(waitFor([&] {
+        return frame->outputWindow() != nullptr && frame->outputWindow()->lineCount() >= 2;
+    })) << "boxes: " << place.boxes.size();
+    EXPECT_EQ(frame->GetStatusText(), QStringLiteral("Sample procedure running"));
+    EXPECT_EQ(frame->outputWindow()->line(0), QStringLiteral("Hello from the engine"));
+    EXPECT_EQ(frame->outputWindow()->line(1), QStringLiteral("Second line"));
+    EXPECT_TRUE(waitFor([&] { return !app.engine()->busy(); }));
+    EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
+
+    // Closing the shell ends the engine program.
+    frame->close();
+    EXPECT_TRUE(frame->destroyed());
+    app.ExitInstance();
+    EXPECT_EQ(app.engine(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000))
+        << "the engine program still runs";
+}
+
+}  // namespace

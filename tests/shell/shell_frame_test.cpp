@@ -1,0 +1,359 @@
+// The main frame: its menus and their enable rules, the engine's command lines
+// (status bar, Output window, unrecognised lines), the engine state, window
+// placement and the generated procedures.
+#include "shell_test_app.h"
+
+#include "shell/command_dialogs.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/ui/posted.h"
+#include "platform/ui/strings.h"
+#include "platform/win/directories.h"
+#include "platform/win/profile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace sh = zolva::shell;
+namespace cmd = zolva::shell::cmd;
+using zolva::ui::commandIdOf;
+
+class ShellFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        frame = std::make_unique<CShellFrame>(&testApp());
+        frame->show();
+    }
+    void TearDown() override { frame.reset(); }
+
+    // Posts the line as the engine interface does and lets it arrive.
+    void engineSays(const QString& line)
+    {
+        post(line);
+        QCoreApplication::processEvents();
+    }
+    void post(const QString& line)
+    {
+        zolva::ui::postMessage(frame.get(), sh::WM_SHELLCOMMAND, 0, 0, line);
+    }
+
+    // The menu bar's popups: titles, and each popup's entries ("-" for a
+    // separator, "text=id" for a command, "text>" for a submenu).
+    QStringList popupTitles() const
+    {
+        QStringList titles;
+        for (QAction* action : frame->menuBar()->actions())
+            titles << action->text();
+        return titles;
+    }
+    QMenu* popup(const QString& title) const
+    {
+        for (QAction* action : frame->menuBar()->actions())
+            if (action->text() == title)
+                return action->menu();
+        return nullptr;
+    }
+    static QStringList entries(const QMenu* menu)
+    {
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                items << QStringLiteral("-");
+            else if (action->menu() != nullptr)
+                items << action->text() + QLatin1Char('>');
+            else
+                items << QStringLiteral("%1=%2").arg(action->text()).arg(commandIdOf(action));
+        }
+        return items;
+    }
+    bool enabled(int id) const { return frame->router()->query(id).enabled; }
+
+    ShellTestPlace place;
+    std::unique_ptr<CShellFrame> frame;
+};
+
+TEST_F(ShellFrameTest, TheShellMenuHoldsItsCommandsInOrder)
+{
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
+    EXPECT_EQ(entries(popup("&File")),
+              (QStringList{"R&un=20489", "-", "&Break...=20862", "-", "&Print=20844",
+                           "P&rint Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
+    EXPECT_EQ(entries(popup("&Window")),
+              (QStringList{"&Tile=20570", "&Cascade=20571", "&View Comment=20709", "-",
+                           "&Options...=20770"}));
+    EXPECT_EQ(entries(popup("&Help")),
+              (QStringList{"&Contents=20576", "-", "&Using Help=20578", "-", "&About=20580"}));
+}
+
+TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
+{
+    struct Case {
+        int id;
+        bool enabled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {cmd::Run, false, "belongs to the active tool window"},
+        {cmd::Print, false, "belongs to the active tool window"},
+        {cmd::Break, true, "the engine's break"},
+        {cmd::PrintSetup, true, "the engine's printer set-up"},
+        {cmd::Exit, true, "the close sequence"},
+        {cmd::Tile, true, "arranges the children"},
+        {cmd::Cascade, true, "arranges the children"},
+        {cmd::ViewComment, false, "the Comment View is not in this build"},
+        {cmd::Options, false, "the Options dialog is not in this build"},
+        {cmd::HelpContents, true, "help"},
+        {cmd::HelpUsing, true, "help"},
+        {cmd::About, false, "the About dialog is not in this build"},
+        {cmd::Query, false, "the Query Subjects dialog is not in this build"},
+        {cmd::Servers, false, "the Server Settings dialog is not in this build"},
+        {cmd::Exec, true, "the procedure chooser"},
+        {cmd::Password, true, "a keyboard command"},
+        {cmd::OutputWindow, true, "the Output window toggle"},
+        {20711, false, "a tool entry: the workbench toolbar is not in this build"},
+        {20850, false, "a tool entry: the workbench toolbar is not in this build"},
+        {cmd::ApplicationManager, false, "the Application Manager is not in this build"},
+        {cmd::Copy, false, "the Output window's, greyed without it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + ": " + c.why);
+        EXPECT_EQ(enabled(c.id), c.enabled);
+        EXPECT_TRUE(frame->router()->query(c.id).handled);
+    }
+}
+
+TEST_F(ShellFrameTest, StatbarFromTheEngineShowsInTheStatusBar)
+{
+    engineSays(QStringLiteral("SHELL STATBAR Reading SALES"));
+    EXPECT_EQ(frame->GetStatusText(), QStringLiteral("Reading SALES"));
+    engineSays(QStringLiteral("STATBAR"));
+    EXPECT_EQ(frame->GetStatusText(), QString()) << "a bare STATBAR clears the message";
+    EXPECT_TRUE(place.boxes.empty());
+}
+
+TEST_F(ShellFrameTest, TitleKeepsLeadingBlanksAndLosesTrailingOnes)
+{
+    engineSays(QStringLiteral("SHELL TITLE   Sales report   "));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("  Sales report"));
+}
+
+TEST_F(ShellFrameTest, OutputWriteFillsTheOutputWindowAndThe302ndDropsTheFirst)
+{
+    engineSays(QStringLiteral("OUTPUT WRITE dropped while there is no window"));
+    EXPECT_EQ(frame->outputWindow(), nullptr);
+    EXPECT_TRUE(place.boxes.empty()) << "dropped without a message";
+
+    engineSays(QStringLiteral("OUTPUT SHOW"));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_EQ(frame->outputWindow()->windowTitle(), QStringLiteral("Output Window"));
+    EXPECT_TRUE(frame->router()->query(cmd::OutputWindow).checked);
+    for (int i = 1; i <= 302; ++i)
+        post(QStringLiteral("OUTPUT WRITE line %1   ").arg(i));
+    QCoreApplication::processEvents();
+    COutputWnd* output = frame->outputWindow();
+    ASSERT_EQ(output->lineCount(), 301);
+    EXPECT_EQ(output->line(0), QStringLiteral("line 2"));
+    EXPECT_EQ(output->line(300), QStringLiteral("line 302"));
+
+    engineSays(QStringLiteral("INPUT CLEAR"));
+    EXPECT_EQ(output->lineCount(), 0);
+    engineSays(QStringLiteral("OUTPUT CLOSE"));
+    EXPECT_EQ(frame->outputWindow(), nullptr);
+    EXPECT_FALSE(frame->router()->query(cmd::OutputWindow).checked);
+}
+
+TEST_F(ShellFrameTest, OutputShowMinWhileClosedCreatesItMinimised)
+{
+    engineSays(QStringLiteral("OUTPUT SHOW MIN"));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_TRUE(frame->outputWindow()->isMinimized());
+    engineSays(QStringLiteral("OUTPUT SHOW"));
+    EXPECT_FALSE(frame->outputWindow()->isMinimized()) << "a minimised window is shown normally";
+}
+
+TEST_F(ShellFrameTest, TheOutputWindowBringsItsOwnMenuWhileActive)
+{
+    engineSays(QStringLiteral("OUTPUT SHOW NORMAL"));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Command", "&Window", "&Help"}));
+    EXPECT_EQ(entries(popup("&Edit")), (QStringList{"&Copy=20506", "-", "&Clear=20508"}));
+    const QStringList window = entries(popup("&Window"));
+    EXPECT_TRUE(window.contains("&ZOLVA Session=20815")) << window.join(' ').toStdString();
+    const QStringList command = entries(popup("&Command"));
+    EXPECT_TRUE(command.contains("&Exec...=20773")) << command.join(' ').toStdString();
+    EXPECT_TRUE(command.contains("Remote E&xec...=20813"));
+    EXPECT_TRUE(command.contains("&Utilities>"));
+    // Clear is the Output window's and follows its list.
+    EXPECT_FALSE(enabled(cmd::Clear));
+    engineSays(QStringLiteral("OUTPUT WRITE something"));
+    EXPECT_TRUE(enabled(cmd::Clear));
+
+    engineSays(QStringLiteral("OUTPUT CLOSE"));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
+}
+
+TEST_F(ShellFrameTest, ViewOutputWindowTwiceClosesItAgain)
+{
+    ASSERT_TRUE(frame->router()->route(cmd::OutputWindow));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_TRUE(frame->outputWindow()->isMinimized());
+    EXPECT_TRUE(frame->router()->query(cmd::OutputWindow).checked);
+    ASSERT_TRUE(frame->router()->route(cmd::OutputWindow));
+    EXPECT_EQ(frame->outputWindow(), nullptr);
+    EXPECT_FALSE(frame->router()->query(cmd::OutputWindow).checked);
+}
+
+TEST_F(ShellFrameTest, AnUnrecognisedLineShowsTheBoxWithTheLine)
+{
+    const QString lines[] = {QStringLiteral("FROBNICATE NOW"), QString(),
+                             QStringLiteral("TITLE without shell"), QStringLiteral("APPLICATION"),
+                             QStringLiteral("APPLICATION OPEN SALES"), QStringLiteral("SHELL VIEW"),
+                             QStringLiteral("OUTPUT SHOW"), QStringLiteral("OUTPUT DANCE")};
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        place.boxes.clear();
+        engineSays(line);
+        if (line == QLatin1String("OUTPUT SHOW")) {
+            EXPECT_TRUE(place.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(place.boxes.size(), 1u);
+        EXPECT_EQ(place.boxes[0].caption, sh::shellText(sh::str::UnknownCommandCaption));
+        EXPECT_EQ(place.boxes[0].text,
+                  sh::shellText(sh::str::UnknownCommand) + "\n\"" + line + "\"");
+        EXPECT_EQ(place.boxes[0].style & zolva::ui::MB_TYPEMASK, zolva::ui::MB_OK);
+    }
+}
+
+TEST_F(ShellFrameTest, LinesThatAreAcceptedAndDoNothing)
+{
+    for (const char* line : {"shell show max", "SHELL SHOW SIDEWAYS", "SHELL VIEW ADHOC",
+                             "WORKBENCH REPARSE"}) {
+        SCOPED_TRACE(line);
+        engineSays(QString::fromLatin1(line));
+        EXPECT_TRUE(place.boxes.empty());
+        EXPECT_FALSE(frame->isMaximized());
+    }
+}
+
+TEST_F(ShellFrameTest, EngineStateShowsActiveAndIdle)
+{
+    zolva::ui::postMessage(frame.get(), sh::WM_ENGINESTATE, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->engineStateText(), sh::shellText(sh::str::EngineActive));
+    zolva::ui::postMessage(frame.get(), sh::WM_ENGINESTATE, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->engineStateText(), sh::shellText(sh::str::EngineIdle));
+}
+
+TEST_F(ShellFrameTest, ShutdownDestroysTheFrameWindow)
+{
+    engineSays(QStringLiteral("SHELL SHUTDOWN"));
+    EXPECT_TRUE(frame->destroyed());
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(ShellFrameTest, TerminateRunsTheCloseSequence)
+{
+    bool destroyedSignal = false;
+    QObject::connect(frame.get(), &CShellFrame::frameDestroyed, [&] { destroyedSignal = true; });
+    engineSays(QStringLiteral("SHELL TERMINATE"));
+    EXPECT_TRUE(frame->destroyed());
+    EXPECT_TRUE(destroyedSignal);
+    EXPECT_EQ(zolva::engineif::registeredShellWindow(), nullptr) << "withdrawn from the engine interface";
+}
+
+TEST_F(ShellFrameTest, CaptionIsTheFrameTextAndTheViewMode)
+{
+    EXPECT_EQ(frame->windowTitle(), sh::shellText(sh::str::FrameCaption) +
+                                        sh::shellText(sh::str::ApplicationViewCaption));
+    // The view switch cuts the caption at its first " - ": the mode texts begin there.
+    EXPECT_EQ(frame->windowTitle().indexOf(QStringLiteral(" - ")),
+              sh::shellText(sh::str::FrameCaption).size());
+}
+
+TEST(ShellFramePlacementTest, ASavedRectangleOffTheScreenOpensAtTheOrigin)
+{
+    ShellTestPlace place;
+    testApp();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QString position = QStringLiteral("%1 40 500 300").arg(screen.width() + 100);
+    ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions",
+                                               "SavePosMainWindow", position.toStdString()));
+    CShellFrame frame;
+    EXPECT_EQ(frame.pos(), QPoint(0, 0));
+    EXPECT_EQ(frame.size(), QSize(500, 300));
+}
+
+// The command tools' dialogs answered as a user would.
+class FakeDialogs : public sh::CommandDialogs {
+public:
+    bool hasDialog(int) const override { return true; }
+    std::optional<QuerySubjects> runQuerySubjects(QWidget*) override
+    {
+        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"),
+                             QStringLiteral("A:")};
+    }
+    std::optional<QString> runImport(QWidget*) override { return std::nullopt; }
+    std::optional<QStringList> runRebuild(QWidget*) override
+    {
+        return QStringList{QStringLiteral("REBUILD"), QStringLiteral("INDEX"),
+                           QStringLiteral("CAFÉ")};
+    }
+    std::optional<QStringList> runServerSettings(QWidget*) override
+    {
+        return QStringList{QStringLiteral("SQL SET PASS secret")};
+    }
+};
+
+QByteArray privateFile(const char* name)
+{
+    const zolva::win::PathResult path = zolva::win::privatePath(name);
+    QFile file(QString::fromStdString(path.path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ShellFrameTest, GeneratedProceduresAreWrittenToThePrivateDirectory)
+{
+    frame->setCommandDialogs(std::make_unique<FakeDialogs>());
+    EXPECT_TRUE(enabled(cmd::Query));
+
+    ASSERT_TRUE(frame->router()->route(cmd::Query));
+    EXPECT_EQ(privateFile("zolshell.zex"),
+              QByteArray("ZOLSHELL OUTPUT SHOW\n? FILE SALES\nA:\nCD \"/data/my apps\"\n"));
+
+    ASSERT_TRUE(frame->router()->route(cmd::Rebuild));
+    // The lines are in the engine's character set: É is 0x90 in code page 437.
+    EXPECT_EQ(privateFile("zolshell.zex"),
+              QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
+
+    // Cancelled: nothing is written or run.
+    ASSERT_TRUE(frame->router()->route(cmd::Import));
+    EXPECT_EQ(privateFile("zolshell.zex"),
+              QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
+
+    // The server lines may hold a password: they never reach a file.
+    ASSERT_TRUE(frame->router()->route(cmd::Servers));
+    EXPECT_FALSE(privateFile("zolshell.zex").contains("secret"));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The shell tests' one application object and a private place for each test:
+// a Windows directory (ZAVIZE.INI) and a TEMP directory of its own.
+#pragma once
+
+#include "shell/shell_app.h"
+
+#include "platform/ui/message_box.h"
+
+#include <QTemporaryDir>
+
+#include <ostream>
+#include <vector>
+
+// Texts in test messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The program's CShellApp, made before the first test (shell_app_test.cpp).
+CShellApp& testApp();
+
+// Points ZOLVA_WINDIR and TEMP into a new temporary directory for the test's
+// life, and collects the message boxes shown meanwhile (answering OK).
+class ShellTestPlace {
+public:
+    ShellTestPlace();
+    ~ShellTestPlace();
+    ShellTestPlace(const ShellTestPlace&) = delete;
+    ShellTestPlace& operator=(const ShellTestPlace&) = delete;
+
+    QString windowsDir() const;
+    QString tempDir() const;
+    // The path of ZAVIZE.INI in the Windows directory.
+    QString iniPath() const;
+
+    std::vector<zolva::ui::MessageBoxRequest> boxes;
+
+private:
+    QTemporaryDir root_;
+    QByteArray oldWindir_;
+    QByteArray oldTemp_;
+    bool hadWindir_ = false;
+    bool hadTemp_ = false;
+    zolva::ui::MessageBoxHandler oldHandler_;
+};
+
+// Runs the event loop until done() answers true or timeoutMs passed; answers done().
+template <typename Done>
+bool waitFor(Done done, int timeoutMs = 10000);
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+template <typename Done>
+bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
