@@ -4,6 +4,7 @@
 
 #include "platform/engine/define_files.h"
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/procedure_session.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
@@ -297,10 +298,20 @@ int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::strin
     int status = kRunSucceeded;
     std::size_t index = 0;
     while (index < lines.size()) {
+        // A break from zolshell stops the procedure, and every procedure that called it,
+        // before its next line; it is told once.
+        if (breakRequested()) {
+            if (!breakTold_)
+                fail(kRequestStoppedByBreak, name, Place{name, static_cast<int>(index + 1)});
+            breakTold_ = true;
+            status = kRunFailed;
+            break;
+        }
         if (runLine(lines, index, name) != kRunSucceeded)
             status = kRunFailed;
     }
-    --depth_;
+    if (--depth_ == 0)
+        breakTold_ = false;
     return status;
 }
 

@@ -217,6 +217,7 @@ private:
     ShellChannel& shell_;
     std::vector<std::string> running_;  // full paths of the procedure files now running
     int depth_ = 0;                     // procedures now running, files or not
+    bool breakTold_ = false;            // the stop by a break has been told in this run
 };
 
 }  // namespace zolva::engine

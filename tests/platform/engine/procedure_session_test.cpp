@@ -308,7 +308,7 @@ TEST_F(ProcedureSessionTest, ABreakStopsTheRequestsSentBeforeItAndNoneAfter)
     // The BREAK comes while the first request runs: it reaches that request,
     // the second one (sent before the BREAK) does not start, the third runs.
     const std::string answers = live.run(requests, commands_, [](LiveSession& shell) {
-        shell.write("LINES x\nTABLE FILE A\nEND\n.\n");
+        shell.write("LINES x\nTABLE FILE A\nEND\n-TYPE not after a break\n.\n");
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fs::exists("entered") && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -316,7 +316,9 @@ TEST_F(ProcedureSessionTest, ABreakStopsTheRequestsSentBeforeItAndNoneAfter)
     });
     EXPECT_TRUE(requests.sawBreak);
     EXPECT_FALSE(breakRequested());
-    EXPECT_EQ(answers, "ENGINE DONE 1\n"
+    // The running procedure stops before its next line.
+    EXPECT_EQ(answers, "OUTPUT WRITE " + procedureMessage(kRequestStoppedByBreak, "x") + " (LINE 3 OF x)\n"
+                       "ENGINE DONE 1\n"
                        "OUTPUT WRITE " + procedureMessage(kRequestStoppedByBreak, "SUB") + "\n"
                        "ENGINE DONE 1\nOUTPUT WRITE from sub\nENGINE DONE 0\n");
 }
