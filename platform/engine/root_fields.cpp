@@ -691,7 +691,11 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
         return editNumber(fromReal(real, decimals), options, width);
     }
     case kTypePacked: {
-        const size_t bytes = static_cast<size_t>(std::min((parsed.formatWidth + 2) / 2, 16));
+        // The engine's value slots hold packed numbers in 8 or 16 bytes, right-aligned; a value
+        // of the file's own length ((width + 2) / 2 bytes) is read as it stands.
+        const auto internal = static_cast<size_t>(formatInternalLength(kTypePacked, parsed.formatWidth));
+        const auto compact = static_cast<size_t>(std::min((parsed.formatWidth + 2) / 2, 16));
+        const size_t bytes = value.size() >= internal ? internal : compact;
         if (value.size() < bytes) return {};
         return editNumber(fromPacked(value.first(bytes), decimals), options, width);
     }

@@ -334,6 +334,8 @@ TEST(RootFieldsDisplay, EditsValuesByTheirFormat)
         {"P7.2", rawBytes({0x00, 0x12, 0x34, 0x5C}), " 123.45"},
         {"P6", rawBytes({0x00, 0x12, 0x34, 0x5D}), "-12345"},
         {"P6", rawBytes({0x00, 0x12, 0x34, 0xAC}), "******"},  // not packed digits
+        // A value slot's 8 bytes, as the engine keeps a packed field.
+        {"P9.2", rawBytes({0x00, 0x00, 0x00, 0x01, 0x23, 0x45, 0x67, 0x8C}), "123456.78"},
         {"Z5", rawBytes({0xF0, 0xF0, 0xF1, 0xF2, 0xD3}), " -123"},
         {"A5", textBytes("ABCDE"), "ABCDE"},
         {"I8YYMD", bytesOfValue<int32_t>(19950115), "1995/01/15"},
