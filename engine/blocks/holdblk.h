@@ -12,8 +12,8 @@ namespace zolva::engine {
 // data column count +38, second extra-column count +44, verb-set count +48
 // with the cumulative counts +48 + 2v, column fields +62 + 2j and operators
 // +190 + 2j, NOPRINT bits +320, the second column bit string = the OVER
-// marks +332 (last column of an OVER line or column group; the DIF writer
-// takes it as a verb set's end), ZOLVA-load flag +1178.
+// marks +332 (the column that starts a new line after an OVER; the output
+// side calls it the line-start bit), ZOLVA-load flag +1178.
 // The load state word lies at +1186: +1182 is the count of sort keys shared
 // with the previous pass, which the matrix set-up writes in every later pass
 // of a multi-pass request that may also run the ZOLVA load.
@@ -91,10 +91,10 @@ class HOLDBLK : public BlockView<1228> {
   // +320, 12-byte bit string: non-printed columns (bit = column number).
   bool columnNoPrint(int32_t j) const { return bit<320, 12>(j); }
   void setColumnNoPrint(int32_t j, bool on) { setBit<320, 12>(j, on); }
-  // +332, 12-byte bit string: OVER marks = the last column of an OVER line
-  // or column group.
-  bool columnGroupEnd(int32_t j) const { return bit<332, 12>(j); }
-  void setColumnGroupEnd(int32_t j, bool on) { setBit<332, 12>(j, on); }
+  // +332, 12-byte bit string: OVER marks = the column that starts a new line
+  // (the column after an OVER word).
+  bool columnStartsLine(int32_t j) const { return bit<332, 12>(j); }
+  void setColumnStartsLine(int32_t j, bool on) { setBit<332, 12>(j, on); }
   // +344, word: number of WITHIN objects; +344 + 2c the WITHIN field of column c.
   int16_t withinCount() const { return get<int16_t, 344>(); }
   void setWithinCount(int16_t v) { set<int16_t, 344>(v); }

@@ -743,7 +743,7 @@ SortPhrase::Then SortPhrase::compute()
         if (failed())
             return Then::stop;
         if (overColumn_ != 0) {
-            holdblk_.setColumnGroupEnd(holdblk_.rowTotalColumns() + overColumn_, true);
+            holdblk_.setColumnStartsLine(holdblk_.rowTotalColumns() + overColumn_, true);
             overColumn_ = 0;
         }
         return Then::currentWord;

@@ -700,7 +700,7 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
     }
     case kOver:
         holdblk_.setOverCount(static_cast<int16_t>(holdblk_.overCount() + 1));
-        holdblk_.setColumnGroupEnd(columns() + 1, true);
+        holdblk_.setColumnStartsLine(columns() + 1, true);
         return Step::readAfterAnd;
     case kCount: {
         const int32_t count = rtDefineField("COUNT       ", "I5      ", 0, 1);

@@ -225,9 +225,9 @@ TEST_F(VerbObjectsTest, OptionsAfterAnObject)
         {"PRINT UNITS OVER REGION CITY",
          [] {
              EXPECT_EQ(holdblk().overCount(), 1);
-             EXPECT_FALSE(holdblk().columnGroupEnd(1));
-             EXPECT_TRUE(holdblk().columnGroupEnd(2));
-             EXPECT_FALSE(holdblk().columnGroupEnd(3));
+             EXPECT_FALSE(holdblk().columnStartsLine(1));
+             EXPECT_TRUE(holdblk().columnStartsLine(2));
+             EXPECT_FALSE(holdblk().columnStartsLine(3));
              EXPECT_EQ(holdblk().objectsAfterFirst(), 1);  // OVER is no object of its own
          }},
         {"PRINT UNITS NOPRINT REGION SUP-PRINT CITY",
