@@ -35,6 +35,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -79,20 +80,6 @@ enum class Next {
     phraseFailed,  // step 6
     tail,          // step 7
 };
-
-// A word cut or blank-padded to width characters, for the fixed-width compares of phrase words.
-std::string padded(std::string_view word, size_t width)
-{
-    std::string text(word.substr(0, std::min(word.size(), width)));
-    text.resize(width, ' ');
-    return text;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 class RequestParse {
 public:
@@ -244,7 +231,7 @@ bool RequestParse::resolveCrossReferences()
         const auto entry = xrftab.entry(j);
         if (entry.fileName() != fldtab_.fileName() || entry.resolvedField() != -1)
             continue;
-        const std::string_view hostName = trimmed(entry.hostField());
+        const std::string_view hostName = win::trimTrailingSpaces(entry.hostField());
         // The first field of the name: a cross-referenced segment's own field of the same name
         // (the target) comes after the host's.
         const int32_t host = rtFieldFind(hostName, 0);
@@ -510,7 +497,7 @@ Next RequestParse::footing()
     // CENTER and BOTTOM may both be given, in any order and more than once.
     int32_t placement = 0;
     for (rtPeekWord(); reqsts_.wordLength() != 0; rtPeekWord()) {
-        const std::string option = padded(word(), 8);
+        const std::string option = win::blankPadded(word(), 8);
         if (option == "CENTER  ") {
             placement |= 1;
         } else if (option == "BOTTOM  ") {
@@ -537,7 +524,7 @@ Next RequestParse::where()
         holdblk_.setVerbLevelCount(1);
     auto whrsta = blockOf<WHRSTA>(slots_);
     rtNextWord();
-    const std::string limitWord = padded(word(), 12);
+    const std::string limitWord = win::blankPadded(word(), 12);
     if (limitWord == "RECORDLIMIT " || limitWord == "READLIMIT   ") {
         rtUnreadWord();
         parsers_.IFTEST();
@@ -551,7 +538,7 @@ Next RequestParse::where()
         std::array<char, REQSTS::kWordAreaLength> next{};
         const int32_t nextLength = std::clamp(rtLookAhead(next), 0, REQSTS::kWordAreaLength);
         rtUnreadWord();
-        const std::string relation = padded(std::string_view(next.data(), static_cast<size_t>(nextLength)), 8);
+        const std::string relation = win::blankPadded(std::string_view(next.data(), static_cast<size_t>(nextLength)), 8);
         if (relation == "INCLUDES" || relation == "EXCLUDES") {
             whrsta.setIncludesTest(1);
             parsers_.IFTEST();
@@ -779,7 +766,7 @@ void RequestParse::applyScreeningTexts()
         if (!record)
             return;
         const std::string_view name(reinterpret_cast<const char*>(record + 4), 8);
-        const int32_t segment = rtSegmentFind(trimmed(name));
+        const int32_t segment = rtSegmentFind(win::trimTrailingSpaces(name));
         const bool applies = segment > 0 ? segtab.segmentUsed(segment) : name == "SYSTEM  ";
         if (applies) {
             const int32_t storedTexts = setpar_.storedTextsParse();

@@ -24,6 +24,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -140,18 +141,11 @@ constexpr int16_t kNotPrinted = 2;
 constexpr std::string_view kRankName = "RANK        ";
 constexpr std::string_view kRankFormat = "I7      ";
 
-std::string padded(std::string_view word, size_t width)
-{
-    std::string text(word.substr(0, std::min(word.size(), width)));
-    text.resize(width, ' ');
-    return text;
-}
-
 // OPTFND: the code (first ... last) of the first option word equal to word on its first 8
 // characters; 0 when none.
 int32_t OPTFND(std::string_view word, int32_t first, int32_t last)
 {
-    const std::string compared = padded(word, 8);
+    const std::string compared = win::blankPadded(word, 8);
     for (int32_t code = std::max(first, 1); code <= std::min<int32_t>(last, SRTOPTTAB.size()); ++code)
         if (SRTOPTTAB[static_cast<size_t>(code - 1)] == compared)
             return code;
@@ -422,7 +416,7 @@ bool SortPhrase::classifyField()
                     return false;
                 }
                 limit_ = loadLittle<int32_t>(value.data());
-                limitText_ = padded(number, 8);
+                limitText_ = win::blankPadded(number, 8);
                 rtNextWord();
             }
             name = word();
@@ -517,7 +511,7 @@ bool SortPhrase::rankCounter(int32_t sortFields)
     if (!failed()) {
         fldtab_.field(fldtab_.fieldCount()).setPresentBit(-1);
         holdblk_.setColumnNoPrint(holdblk_.dataColumnCount(), true);
-        const std::string test = std::string(8, ' ') + " ::TOT  " + token + " LE     " + padded(limitText_, 8) + " IF     ";
+        const std::string test = std::string(8, ' ') + " ::TOT  " + token + " LE     " + win::blankPadded(limitText_, 8) + " IF     ";
         plant(test);
         IFTEST();
     }
@@ -899,7 +893,7 @@ SortPhrase::Then SortPhrase::inGroupsOf()
     if (!convertValue(entry.groupSize()))
         return syntaxError(kGroupValue) ? Then::stop : Then::currentWord;
     rtNextWord();
-    if (reqsts_.wordLength() == 0 || padded(word(), 5) != "TOP  ")
+    if (reqsts_.wordLength() == 0 || win::blankPadded(word(), 5) != "TOP  ")
         return Then::currentWord;
     rtNextWord();
     if (!convertValue(entry.topValue()))

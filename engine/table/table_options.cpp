@@ -22,6 +22,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/wlib.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -67,20 +68,6 @@ constexpr int32_t kCountPrefix = 9;
 constexpr std::array<std::string_view, 7> kMergeWords{
     "OLD-OR-N", "OLD-AND-", "OLD-NOR-", "OLD-NOT-", "NEW-NOT-", "NEW     ", "OLD     ",
 };
-
-// A word cut or blank-padded to width characters, for the fixed-width compares.
-std::string padded(std::string_view word, size_t width)
-{
-    std::string text(word.substr(0, std::min(word.size(), width)));
-    text.resize(width, ' ');
-    return text;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 // AND, or the beginning of it (A, AN), compared over the word's own length.
 bool isAnd(std::string_view word)
@@ -139,7 +126,7 @@ private:
         const int32_t length = std::clamp(reqsts_.wordLength(), 0, REQSTS::kWordAreaLength);
         return reqsts_.currentWord().substr(0, static_cast<size_t>(length));
     }
-    bool wordIs(std::string_view fixed) const { return padded(word(), fixed.size()) == fixed; }
+    bool wordIs(std::string_view fixed) const { return win::blankPadded(word(), fixed.size()) == fixed; }
 
     REQSTS reqsts_;
     HOLDBLK holdblk_;
@@ -516,7 +503,7 @@ int32_t OptionReader::findColumn(std::string_view text) const
         if (code == kCountPrefix && shown > 0) {
             std::array<char, 64> name{};
             const int32_t length = std::clamp(rtFieldName(shown, name), 0, static_cast<int32_t>(name.size()));
-            if (trimmed(std::string_view(name.data(), static_cast<size_t>(length))) == rest)
+            if (win::trimTrailingSpaces(std::string_view(name.data(), static_cast<size_t>(length))) == rest)
                 return c;
         }
     }
@@ -567,7 +554,7 @@ void OptionReader::onMatch()
                 }
             }
         }
-        const std::string merge = padded(word(), 8);
+        const std::string merge = win::blankPadded(word(), 8);
         const auto found = std::find(kMergeWords.begin(), kMergeWords.end(), merge);
         if (found != kMergeWords.end()) {
             brkblk_.setMergeCode(static_cast<int16_t>(found - kMergeWords.begin() + 1));

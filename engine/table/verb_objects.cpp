@@ -28,6 +28,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -81,18 +82,10 @@ constexpr int32_t kMaxColumns = HOLDBLK::kMaxColumns;
 constexpr int32_t kStarColumnLimit = 62;
 
 // The first `count` characters of a word, blank-padded: the fixed-width compares of the
-// language's words.
-std::string padded(std::string_view word, size_t count)
-{
-    std::string text(word.substr(0, std::min(word.size(), count)));
-    text.resize(count, ' ');
-    return text;
-}
-
 // The option code of a word among codes first ... last, 0 when it is none.
 int32_t optionCode(std::string_view word, int32_t first, int32_t last)
 {
-    const std::string compared = padded(word, 8);
+    const std::string compared = win::blankPadded(word, 8);
     for (int32_t code = first; code <= last; ++code)
         if (kOptionWords[static_cast<size_t>(code - 1)] == compared)
             return code;
@@ -101,7 +94,7 @@ int32_t optionCode(std::string_view word, int32_t first, int32_t last)
 
 int32_t prefixCode(std::string_view word)
 {
-    const std::string compared = padded(word, 3);
+    const std::string compared = win::blankPadded(word, 3);
     for (size_t i = 0; i < kPrefixes.size(); ++i)
         if (kPrefixes[i] == compared)
             return static_cast<int32_t>(i + 1);
@@ -367,9 +360,9 @@ DisplayPhrase::Step DisplayPhrase::firstObject(bool withOptions)
         return addColumn(field, prefix_);
     if (current == "*")
         return starExpansion();
-    if (padded(current, 8) == kOptionWords[kCompute - 1])
+    if (win::blankPadded(current, 8) == kOptionWords[kCompute - 1])
         return option(kCompute);
-    if (padded(current, 7) == "ENTRIES") {
+    if (win::blankPadded(current, 7) == "ENTRIES") {
         const int32_t count = holdblk_.countField(verb_);
         if (count == 0)
             return raise(kNotAnObject);
@@ -489,7 +482,7 @@ DisplayPhrase::Step DisplayPhrase::formatObject(int32_t prefixLength, size_t sla
     prefixLength_ = found;
 
     FormatChange change;
-    change.format = padded(current.substr(slash + 1), 8);
+    change.format = win::blankPadded(current.substr(slash + 1), 8);
     const ParsedFormat parsed = rtParseFormat(change.format);
     if (!parsed.valid())
         return raise(kFormatNotSuitable);
@@ -534,7 +527,7 @@ DisplayPhrase::Step DisplayPhrase::addColumn(int32_t field, int32_t prefix)
         }
         starCountField_ = count;
         field = count;
-    } else if (padded(word(), 7) == "PCT.CNT") {
+    } else if (win::blankPadded(word(), 7) == "PCT.CNT") {
         prefix = kCountPercent;
     }
 
@@ -685,7 +678,7 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
             return stop();
         if (previous == kHold || previous == kSave || previous == kSavb) {
             auto hldnam = blockOf<HLDNAM>(ENGSLOTS);
-            const std::string name = padded(word(), 8);
+            const std::string name = win::blankPadded(word(), 8);
             switch (holdblk_.holdFormatCode()) {
             case 2: hldnam.setHoldName(name); break;
             case 3: hldnam.setSaveName(name); break;

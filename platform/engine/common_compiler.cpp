@@ -31,6 +31,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine {
 
@@ -142,13 +143,6 @@ constexpr size_t kNameLength = 12;
 constexpr size_t kFormatLength = 8;
 constexpr uint8_t kComputedKind = 8;
 
-std::string padded(std::string_view text, size_t width)
-{
-    std::string out(text.substr(0, std::min(text.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
-
 std::string_view trimmed(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -247,11 +241,11 @@ int32_t LHS()
         LEXGTF();
         const LexToken written = lexToken();
         if (written.tokenClass != kLexClassName || written.text.size() > kFormatLength ||
-            !rtParseFormat(padded(written.text, kFormatLength)).valid()) {
+            !rtParseFormat(win::blankPadded(written.text, kFormatLength)).valid()) {
             fail(kFormatNotRecognized, written.text);
             return kCompileError;
         }
-        format = padded(written.text, kFormatLength);
+        format = win::blankPadded(written.text, kFormatLength);
         LEXGET();
         next = lexToken();
     }
@@ -261,7 +255,7 @@ int32_t LHS()
     }
 
     const ParsedFormat parsed = rtParseFormat(format);
-    const int32_t field = rtDefineField(padded(name.text, kNameLength), format, 0, kComputedKind);
+    const int32_t field = rtDefineField(win::blankPadded(name.text, kNameLength), format, 0, kComputedKind);
     if (field <= 0) {
         // rtDefineField issued its message; the error byte tells the request.
         reqsts.setErrorByte(1);
@@ -271,7 +265,7 @@ int32_t LHS()
     record.setField(static_cast<int16_t>(field));
     record.setResultType(isTextType(parsed.type) ? CodeRecord::kResultText : CodeRecord::kResultNumber);
     const auto descriptor = record.valueDescriptor();
-    rtStoreFormatHead(descriptor, padded(name.text, kNameLength), format, parsed);
+    rtStoreFormatHead(descriptor, win::blankPadded(name.text, kNameLength), format, parsed);
     storeLittle<int32_t>(descriptor.data(), fldtab.field(field).valueOffset());
     return kCompileGoOn;
 }
@@ -554,7 +548,7 @@ int32_t LSTPOL(std::string_view name, int32_t listKind, int32_t elementKind)
     storeLittle<int8_t>(bytes + 10, static_cast<int8_t>(listKind));
     storeLittle<int8_t>(bytes + 11, static_cast<int8_t>(elementKind));
     storeLittle<int32_t>(bytes + 12, kElementMark);
-    registry()[offset] = Registered{padded(name, 8), kElementBytes, false};
+    registry()[offset] = Registered{win::blankPadded(name, 8), kElementBytes, false};
     return offset / 4;
 }
 
@@ -572,7 +566,7 @@ int32_t LKCSA(std::string_view name, int32_t size, int32_t mode)
         fail(kNoWorkSpace, {});
         return 0;
     }
-    const std::string key = padded(name, 8);
+    const std::string key = win::blankPadded(name, 8);
     storeLittle<int32_t>(bytes, kNodeMark);
     storeLittle<int32_t>(bytes + 4, size);
     std::memcpy(bytes + 8, key.data(), 8);
@@ -585,7 +579,7 @@ int32_t LKCSA(std::string_view name, int32_t size, int32_t mode)
 
 void RLCSA(std::string_view name, int32_t, int32_t)
 {
-    const std::string key = padded(name, 8);
+    const std::string key = win::blankPadded(name, 8);
     auto& entries = registry();
     for (auto it = entries.begin(); it != entries.end();) {
         if (it->second.name != key) {

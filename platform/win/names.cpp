@@ -44,4 +44,17 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
+std::string blankPadded(std::string_view text, std::size_t width)
+{
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string_view trimTrailingSpaces(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
 }  // namespace zolva::win

@@ -27,4 +27,10 @@ bool lessNoCase(std::string_view a, std::string_view b);
 // The text without the blanks and tabs at its two ends.
 std::string_view trimBlanks(std::string_view text);
 
+// The text cut or blank-padded to width characters: the fixed-width form of a word.
+std::string blankPadded(std::string_view text, std::size_t width);
+
+// The text without its trailing spaces (only spaces: the padding of fixed texts).
+std::string_view trimTrailingSpaces(std::string_view text);
+
 }  // namespace zolva::win
