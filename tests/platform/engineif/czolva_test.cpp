@@ -1,6 +1,7 @@
 // The engine-interface library's handle and helpers: the directory of
 // generated procedures, the message texts, variable expansion, and requests
 // with no engine to take them.
+#include "tests/platform/engine/scoped_variable.h"
 #include "platform/engineif/czolva.h"
 
 #include "platform/engineif/engine_process.h"
@@ -25,32 +26,7 @@ using namespace zolva::engineif;
 
 namespace {
 
-// Sets (or unsets) an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(std::string name, const std::optional<std::string>& value) : name_(std::move(name))
-    {
-        if (const char* old = std::getenv(name_.c_str()))
-            saved_ = old;
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ~ScopedVariable()
-    {
-        if (saved_)
-            ::setenv(name_.c_str(), saved_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> saved_;
-};
+using zolva::engine::testing::ScopedVariable;
 
 TEST(CdosenvTest, GeneratedProceduresGoIntoThePrivateDirectoryUnderTemp)
 {
