@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QMdiArea>
@@ -29,6 +30,13 @@ COutputWnd::COutputWnd()
 COutputWnd::~COutputWnd()
 {
     if (ownerPointer_ != nullptr && *ownerPointer_ == this)
+        *ownerPointer_ = nullptr;
+}
+
+void COutputWnd::closeEvent(QCloseEvent* event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted() && ownerPointer_ != nullptr && *ownerPointer_ == this)
         *ownerPointer_ = nullptr;
 }
 

@@ -45,6 +45,11 @@ public:
     bool onCommand(int id) override;
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
+protected:
+    // A close the window accepts clears the owner's pointer at once, before
+    // the window itself goes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QListWidget* list_ = nullptr;
     COutputWnd** ownerPointer_ = nullptr;

@@ -134,6 +134,7 @@ bool CShellApp::startEngine()
                 frame_->SetStatusText(why);
         });
     }
+    engine_->setProgram(engineProgram_);
     if (engine_->start())
         return true;
     std::fprintf(stderr, "zolshell: %s\n", engine_->lastError().toLocal8Bit().constData());

@@ -54,6 +54,9 @@ public:
     void setStartupShowCommand(int showCommand) { startupShowCommand_ = showCommand; }
     // The splash period (tests shorten it).
     void setSplashPeriod(int milliseconds) { splashPeriodMs_ = milliseconds; }
+    // The engine program start-up runs (tests point it elsewhere); empty for
+    // zavize beside zolshell. Takes effect when the engine is next started.
+    void setEngineProgram(const QString& path) { engineProgram_ = path; }
 
 private:
     bool startEngine();
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<zolva::engineif::EngineProcess> engine_;
     std::unique_ptr<CShellFrame> frame_;
     QString settingsFileName_;
+    QString engineProgram_;
     int startupShowCommand_;
     int showCommand_;
     int splashPeriodMs_ = kSplashPeriodMs;

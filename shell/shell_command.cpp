@@ -46,6 +46,18 @@ ShellCommand unrecognised()
     return {};
 }
 
+// A line whose next count words go to their owner; without the first of them
+// the line is not accepted.
+ShellCommand passedOn(Kind kind, const QStringList& words, qsizetype count)
+{
+    ShellCommand command;
+    command.words = wordsFrom(words, 1, count);
+    if (command.words.front().isEmpty())
+        return unrecognised();
+    command.kind = kind;
+    return command;
+}
+
 ShellCommand shellVerb(const QString& line, const QStringList& words, qsizetype verbIndex)
 {
     const QString verb = wordAt(words, verbIndex);
@@ -165,22 +177,10 @@ ShellCommand parseShellCommand(const QString& line)
         return shellVerb(line, words, 1);
     if (sameWord(first, "SHOW") || sameWord(first, "STATBAR"))
         return shellVerb(line, words, 0);
-    if (sameWord(first, "WORKBENCH")) {
-        ShellCommand command;
-        command.words = wordsFrom(words, 1, 4);
-        if (command.words.front().isEmpty())
-            return unrecognised();
-        command.kind = Kind::Workbench;
-        return command;
-    }
-    if (sameWord(first, "APPLICATION")) {
-        ShellCommand command;
-        command.words = wordsFrom(words, 1, 3);
-        if (command.words.front().isEmpty())
-            return unrecognised();
-        command.kind = Kind::Application;
-        return command;
-    }
+    if (sameWord(first, "WORKBENCH"))
+        return passedOn(Kind::Workbench, words, 4);
+    if (sameWord(first, "APPLICATION"))
+        return passedOn(Kind::Application, words, 3);
     if (sameWord(first, "OUTPUT") || sameWord(first, "INPUT"))
         return outputVerb(line, words);
     return unrecognised();

@@ -379,15 +379,29 @@ void CShellFrame::SetHelpContext(std::uint32_t context)
 
 void CShellFrame::SetHelpId(unsigned id, std::uint32_t context)
 {
-    helpId_ = id;
-    helpIdContext_ = context;
-    helpContext_ = context;
+    // Dialog contexts carry the top bit: the dialog's context when it has
+    // one, else its template id.
+    constexpr std::uint32_t dialogBit = 0x80000000u;
+    helpContext_ = context != 0 ? (context | dialogBit) : ((id & 0xFFFFu) + dialogBit);
 }
 
 void CShellFrame::EndHelpId()
 {
-    helpId_ = 0;
-    helpIdContext_ = 0;
+    // The context stays until a window or dialog sets another.
+}
+
+void CShellFrame::showHelpForContext()
+{
+    // The context in signed decimal, then in hex.
+    const QString context = QStringLiteral("%1 [0x%2]")
+                                .arg(static_cast<std::int32_t>(helpContext_))
+                                .arg(QString::number(helpContext_, 16).toUpper());
+    if (settings_->GetHelpContext() != 0)
+        ui::messageBox(QStringLiteral("Calling help with Context ID: %1.\r\n").arg(context), ui::MB_OK,
+                       QStringLiteral("Developer Message"));
+    if (!ui::winHelp(this, {}, ui::HELP_CONTEXT, helpContext_))
+        ui::messageBox(QStringLiteral("Help is not available for context %1.\r\n").arg(context),
+                       ui::MB_OK, QStringLiteral("Developer Message"));
 }
 
 // --- Posted messages -------------------------------------------------------------
@@ -682,7 +696,7 @@ bool CShellFrame::onCommand(int id)
         zolva.SHOWTHEZOLVAWINDOW();
         return true;
     case cmd::Help:
-        ui::showHelp(helpContext_);
+        showHelpForContext();
         return true;
     case cmd::HelpContext:
         ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);

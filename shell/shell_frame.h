@@ -105,6 +105,7 @@ private:
     void startProgram(const QString& program, bool minimiseAfter);
     void sendKeyboardCommand(const QString& line);
     void printSetup();
+    void showHelpForContext();
 
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
@@ -115,8 +116,6 @@ private:
     COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
     bool outputMenuInstalled_ = false;
     std::uint32_t helpContext_ = 0;
-    unsigned helpId_ = 0;
-    std::uint32_t helpIdContext_ = 0;
     QString activeText_;
     QString idleText_;
     QString wydStart_ = QStringLiteral("*.ZEX");

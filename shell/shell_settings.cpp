@@ -25,11 +25,11 @@ std::string toAnsi(const QString& text) { return zolva::win::utf8ToAnsi(text.toS
 
 QString fromAnsi(std::string_view text) { return QString::fromStdString(zolva::win::ansiToUtf8(text)); }
 
-// The instances alive on each file, by the file's path, so that only the
-// first writes.
-std::map<std::string, int>& liveInstances() {
-    static std::map<std::string, int> instances;
-    return instances;
+// The writing instances alive on each file, by the file's path, so that an
+// instance made while another one writes to the same file only reads.
+std::map<std::string, int>& liveWriters() {
+    static std::map<std::string, int> writers;
+    return writers;
 }
 
 std::string instanceKey(const std::string& fileName) {
@@ -122,10 +122,16 @@ bool CIniFile::EndBatch() {
 
 // CShellSettings
 
-CShellSettings::CShellSettings(std::string fileName, bool writeBack) : CIniFile(std::move(fileName)) {
-    int& live = liveInstances()[instanceKey(GetFileName())];
-    writeBack_ = writeBack && live == 0;
-    ++live;
+CShellSettings::CShellSettings(std::string fileName, bool writeBack)
+    : CIniFile(std::move(fileName)), instanceKey_(instanceKey(GetFileName())) {
+    // Readers do not count: one made first, or one that outlives the
+    // writer, never keeps the shell-wide instance from saving.
+    if (writeBack && liveWriters()[instanceKey_] == 0) {
+        writeBack_ = true;
+        ++liveWriters()[instanceKey_];
+    } else {
+        writeBack_ = false;
+    }
     fontName_ = zolva::engineif::GETRESSTRING2(20533);
     fontSize_ = 14;
     fontAttrib_ = 2;
@@ -134,8 +140,11 @@ CShellSettings::CShellSettings(std::string fileName, bool writeBack) : CIniFile(
 
 CShellSettings::~CShellSettings() {
     Save();
-    auto found = liveInstances().find(instanceKey(GetFileName()));
-    if (found != liveInstances().end() && --found->second <= 0) liveInstances().erase(found);
+    if (writeBack_) {
+        // By the key taken at construction: the file's place may have moved since.
+        auto found = liveWriters().find(instanceKey_);
+        if (found != liveWriters().end() && --found->second <= 0) liveWriters().erase(found);
+    }
     if (theShellSettings == this) theShellSettings = nullptr;
 }
 

@@ -71,10 +71,11 @@ struct CSavedPos {
 // accessor acts on memory only; Save writes the whole key table back (when
 // the Options dialog is confirmed and when the object is destroyed).
 //
-// Only one instance on a file writes: an instance made while another one on
+// Only one instance on a file writes: an instance made while a writing one on
 // the same file exists, or made with writeBack false, is a reader. A reader's
 // Save does nothing and answers 0, and its destruction leaves the file alone,
 // so that its values, dating from its own load, never overwrite newer ones.
+// Readers never keep a later instance from writing.
 class CShellSettings : public CIniFile {
 public:
     explicit CShellSettings(std::string fileName = "ZAVIZE.INI", bool writeBack = true);
@@ -292,6 +293,7 @@ private:
     QString masterSuffix_;
     QString retrievalLimit_;
 
+    std::string instanceKey_;  // the file's path as the writers are counted
     bool writeBack_ = true;
 };
 

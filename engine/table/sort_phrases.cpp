@@ -199,6 +199,8 @@ void WHNCMP(int32_t code, int32_t level)
     const auto nameLength = static_cast<size_t>(std::clamp(whnctl.fieldNameLength(), 0, 12));
     const int32_t condition = rtFieldLookup(whnctl.fieldName().substr(0, nameLength), 1, 0);
     whntab.setComputedField(code, level, static_cast<int16_t>(condition));
+    // The output side tests no condition at all while this count is 0.
+    whntab.setConditionCount(whntab.conditionCount() + 1);
     if (code == target::kSubhead || code == target::kSubfoot) {
         const int32_t j = code - 2;
         whntab.setKindWhenField(j, whnctl.styledSubheadCount(j), static_cast<int16_t>(condition));

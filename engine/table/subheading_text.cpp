@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,16 +20,8 @@
 namespace zolva::engine::table {
 namespace {
 
-// "TOO MUCH HEADING AND FOOTING TEXT"
-constexpr int32_t kTooMuchText = 21;
 constexpr int32_t kDefaultWidth = 80;
 constexpr int32_t kTableLevel = 33;
-
-int32_t lastNonBlank(std::string_view text)
-{
-    const size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? -1 : static_cast<int32_t>(last);
-}
 
 bool startsWithMulti(std::string_view text)
 {
@@ -57,14 +48,6 @@ public:
     void run();
 
 private:
-    // The current request line, blank beyond its end.
-    std::string line() const
-    {
-        const int32_t end = std::clamp(reqsts_.readPosition() + reqsts_.unreadCount(), 0, REQSTS::kLineAreaLength);
-        std::string text(reqsts_.lineText().substr(0, static_cast<size_t>(end)));
-        text.resize(REQSTS::kLineAreaLength, ' ');
-        return text;
-    }
     // The line that ends the text gives the current word: its first word (a blank line: the
     // first word after it).
     void endText() { rtNextWord(); }
@@ -77,17 +60,6 @@ private:
             brkblk_.setMultiLine(level, true);
         brkblk_.setComputeLevel(std::max(brkblk_.computeLevel(), level));
     }
-    void put(std::string_view text, int32_t at)
-    {
-        std::transform(text.begin(), text.end(), buffer_.begin() + at, [](char c) { return std::byte(c); });
-    }
-    void tooMuch()
-    {
-        reqsts_.setMessageNumber(kTooMuchText);
-        rtSyntaxMsg(kTooMuchText);
-        reqsts_.setErrorByte(1);
-    }
-    bool store(int32_t n);
 
     BRKBLK::LevelEntry entry_;
     REQSTS reqsts_;
@@ -119,22 +91,22 @@ void SubheadingText::run()
         markMulti();
         if (!rtNextLine())
             return;
-        text = line();
+        text = collectorLine();
     } else if (reqsts_.wordLength() > 0 && reqsts_.currentWord().front() == '"') {
         // The text stands behind the option: the words before its quote are no part of it.
-        text = line();
+        text = collectorLine();
         const size_t quote = text.find('"', static_cast<size_t>(std::max(before, 0)));
         std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(quote), ' ');
     } else {
         const bool nothing = reqsts_.wordLength() == 0;
         if (reqsts_.endState() != 0 || !rtNextLine())
             return;
-        text = line();
+        text = collectorLine();
         if (nothing && startsWithMulti(text)) {
             markMulti();
             if (!rtNextLine())
                 return;
-            text = line();
+            text = collectorLine();
         }
     }
 
@@ -156,80 +128,17 @@ void SubheadingText::run()
             if (text[firstChar] == '"')
                 ++p;
         }
-        int32_t q = lastNonBlank(text);
-        if (q < 0 || text[static_cast<size_t>(q)] != '"')
-            q = width_ - 1;  // no closing quote: the text runs to the width and on
-        if (q == p && text[static_cast<size_t>(q)] == '"') {
-            // An empty quoted text is one blank, as in a heading.
-            text[static_cast<size_t>(q)] = ' ';
-            text[static_cast<size_t>(q) + 1] = '"';
-            ++q;
-        }
-        int32_t n = std::max(q - p + 1, 0);
-        if (q > p && text[static_cast<size_t>(q)] == '"') {
-            --n;
-            inside_ = 2;
-            if (n + 1 > static_cast<int32_t>(buffer_.size())) {
-                tooMuch();
-                return;
-            }
-            put(std::string_view(text).substr(static_cast<size_t>(p), static_cast<size_t>(n)), 0);
-        } else {
-            const std::string taken = text.substr(static_cast<size_t>(p), static_cast<size_t>(n));
-            if (!rtNextLine())
-                return;
-            text = line();
-            int32_t q2 = lastNonBlank(text) + 1;
-            inside_ = 1;
-            if (q2 > 0 && text[static_cast<size_t>(q2) - 1] == '"') {
-                inside_ = 2;
-                --q2;
-            }
-            if (n + q2 + 1 > static_cast<int32_t>(buffer_.size())) {
-                tooMuch();
-                return;
-            }
-            put(taken, 0);
-            put(std::string_view(text).substr(0, static_cast<size_t>(q2)), n);
-            n += q2;
-        }
-        buffer_[static_cast<size_t>(n)] = std::byte{' '};
-        if (!store(n))
+        const int32_t n = takeLogicalLine(text, p, width_, inside_, buffer_);
+        if (n < 0)
+            return;
+        if (!storeTextRecord(hdtext_, buffer_, n, kSubtp1SubheadLine))
             return;
         entry_.setCount(static_cast<int16_t>(entry_.count() + 1));
 
         if (!rtNextLine())
             return;
-        text = line();
+        text = collectorLine();
     }
-}
-
-// Stores the n characters of the buffer as one line record; false when the text must stop.
-bool SubheadingText::store(int32_t n)
-{
-    const int32_t free = hdtext_.nextFree();
-    if (free < 1 || free + 3 > HDTEXT::kStoreBytes) {
-        tooMuch();
-        return false;
-    }
-    const auto area = hdtext_.store();
-    std::string lineText(static_cast<size_t>(n), ' ');
-    std::transform(buffer_.begin(), buffer_.begin() + n, lineText.begin(), [](std::byte b) { return char(b); });
-    int32_t position = free + 4;
-    int16_t code = 0;
-    int32_t width = 0;
-    SUBTP1(lineText, n, area, position, code, width, kSubtp1SubheadLine);
-    if (reqsts_.errorByte() != 0)
-        return false;
-    const auto length = static_cast<int16_t>(position);
-    std::memcpy(area.data() + free - 1, &code, 2);
-    std::memcpy(area.data() + free + 1, &length, 2);
-    hdtext_.setNextFree(free + position + 4);
-    if (hdtext_.nextFree() > HDTEXT::kStoreBytes) {
-        tooMuch();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

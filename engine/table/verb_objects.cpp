@@ -81,7 +81,6 @@ constexpr int32_t kMaxColumns = HOLDBLK::kMaxColumns;
 // A star expansion stops adding columns once the report has this many.
 constexpr int32_t kStarColumnLimit = 62;
 
-// The first `count` characters of a word, blank-padded: the fixed-width compares of the
 // The option code of a word among codes first ... last, 0 when it is none.
 int32_t optionCode(std::string_view word, int32_t first, int32_t last)
 {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <vector>
 
 namespace zolva::engine {
 
@@ -324,11 +325,175 @@ private:
         return closeParen();
     }
 
+    // The token is not the one the grammar needs: the text ended too early, or a wrong word.
+    bool missingToken()
+    {
+        return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? kExprMsgIncomplete
+                                                                                    : kExprMsgWord);
+    }
+
+    // One argument of a function: an expression of the given type.
+    bool argument(ExprType want)
+    {
+        const int32_t at = tok_.position;
+        ExprType got;
+        if (!expression(got)) return false;
+        if (got != want) return fail(kExprMsgType, at);
+        return true;
+    }
+
+    bool comma()
+    {
+        if (tok_.kind != TokenKind::Comma)
+            return missingToken();
+        advance();
+        return true;
+    }
+
+    // The output argument of SUBSTR and UPCASE: a quoted format or a field name. It only says
+    // where the result goes, which the compiled field already does, so it compiles to nothing.
+    bool outputArgument()
+    {
+        if (tok_.kind == TokenKind::Text || (tok_.kind == TokenKind::Name && !reserved(tok_.text))) {
+            advance();
+            return true;
+        }
+        return missingToken();
+    }
+
+    // The common functions other than EDIT; the current token is the "(" after the name.
+    bool call(const std::string& name, int32_t at, ExprType& type)
+    {
+        struct Unary { std::string_view name; PolishOp op; };
+        static constexpr Unary unaries[] = {{"ABS", PolishOp::Abs},   {"INT", PolishOp::Int},
+                                            {"ROUND", PolishOp::Round}, {"SQRT", PolishOp::Sqrt},
+                                            {"LOG", PolishOp::Log},   {"EXP", PolishOp::Exp}};
+        for (const Unary& u : unaries) {
+            if (name != u.name) continue;
+            advance();
+            if (!argument(ExprType::Number)) return false;
+            w_.op(u.op);
+            type = ExprType::Number;
+            return closeParen();
+        }
+        if (name == "MAX" || name == "MIN") {
+            const PolishOp op = name == "MAX" ? PolishOp::Max : PolishOp::Min;
+            advance();
+            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Number)) return false;
+            binary(op);
+            while (tok_.kind == TokenKind::Comma) {
+                advance();
+                if (!argument(ExprType::Number)) return false;
+                binary(op);
+            }
+            type = ExprType::Number;
+            return closeParen();
+        }
+        if (name == "SUBSTR") {
+            advance();
+            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Text) || !comma() ||
+                !argument(ExprType::Number) || !comma() || !argument(ExprType::Number) || !comma() ||
+                !argument(ExprType::Number) || !comma() || !outputArgument())
+                return false;
+            w_.op(PolishOp::Substr);
+            depth_ -= 4;
+            type = ExprType::Text;
+            return closeParen();
+        }
+        if (name == "UPCASE") {
+            advance();
+            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Text) || !comma() ||
+                !outputArgument())
+                return false;
+            binary(PolishOp::Upcase);
+            type = ExprType::Text;
+            return closeParen();
+        }
+        return fail(kExprMsgWord, at);
+    }
+
+    // A constant of DECODE: a number (with an optional sign) or a quoted text, pushed.
+    bool constant(ExprType& type)
+    {
+        const int32_t at = tok_.position;
+        bool negative = false;
+        if (tok_.kind == TokenKind::Minus || tok_.kind == TokenKind::Plus) {
+            negative = tok_.kind == TokenKind::Minus;
+            advance();
+            if (tok_.kind != TokenKind::Number) return fail(kExprMsgWord);
+        }
+        if (tok_.kind == TokenKind::Number) {
+            w_.number(negative ? -tok_.number : tok_.number);
+            type = ExprType::Number;
+        } else if (tok_.kind == TokenKind::Text) {
+            if (tok_.text.size() > kPolishTextLimit) return fail(kExprMsgSpace);
+            w_.text(tok_.text);
+            type = ExprType::Text;
+        } else {
+            return missingToken();
+        }
+        advance();
+        return pushed(at);
+    }
+
+    // DECODE field ( code1 result1 code2 result2 ... [ELSE default] ), compiled as the chain
+    // IF field EQ code1 THEN result1 ELSE IF ... ELSE default. The current token is the field.
+    bool decode(ExprType& type)
+    {
+        const int32_t fieldAt = tok_.position;
+        NameInfo info;
+        if (!names_.resolve(tok_.text, info)) return fail(kExprMsgName);
+        advance();
+        if (tok_.kind != TokenKind::LeftParen)
+            return missingToken();
+        advance();
+        std::vector<size_t> toEnd;
+        bool typed = false;
+        auto result = [&](int32_t at) {
+            ExprType got;
+            if (!constant(got)) return false;
+            if (typed && got != type) return fail(kExprMsgType, at);
+            type = got;
+            typed = true;
+            return true;
+        };
+        while (true) {
+            if (keyword("ELSE")) {
+                advance();
+                if (!result(tok_.position)) return false;
+                break;
+            }
+            if (tok_.kind == TokenKind::RightParen) {
+                if (!typed) return fail(kExprMsgWord);  // nothing to decode to
+                if (type == ExprType::Text) w_.text({});
+                else w_.number(0);
+                if (!pushed(tok_.position)) return false;
+                break;
+            }
+            const int32_t codeAt = tok_.position;
+            w_.field(info.field);
+            if (!pushed(fieldAt)) return false;
+            ExprType codeType;
+            if (!constant(codeType)) return false;
+            if (codeType != info.type) return fail(kExprMsgType, codeAt);
+            binary(PolishOp::Eq);
+            const size_t toNext = w_.jump(PolishOp::JumpFalse);
+            --depth_;
+            if (tok_.kind == TokenKind::Comma) advance();
+            if (!result(tok_.position)) return false;
+            toEnd.push_back(w_.jump(PolishOp::Jump));
+            w_.patch(toNext);
+            --depth_;
+            if (tok_.kind == TokenKind::Comma) advance();
+        }
+        for (size_t at : toEnd) w_.patch(at);
+        return closeParen();
+    }
+
     bool closeParen()
     {
         if (tok_.kind != TokenKind::RightParen)
-            return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? kExprMsgIncomplete
-                                                                                        : kExprMsgWord);
+            return missingToken();
         advance();
         return true;
     }
@@ -368,9 +533,12 @@ private:
                 type = last.type;
                 return pushed(at);
             }
+            // DECODE field ( code result ... ): a name follows, not a parenthesis.
+            if (name == "DECODE" && tok_.kind == TokenKind::Name && !reserved(tok_.text))
+                return decode(type);
             if (tok_.kind == TokenKind::LeftParen) {
-                if (name != "EDIT") return fail(kExprMsgWord, at);
-                return edit(type);
+                if (name == "EDIT") return edit(type);
+                return call(name, at, type);
             }
             NameInfo info;
             if (!names_.resolve(name, info)) return fail(kExprMsgName, at);

@@ -94,10 +94,14 @@ struct CompileResult {
 // operand, so IFs nest), OR, AND, NOT, one comparison (EQ NE LT GT LE GE CONTAINS OMITS, or
 // = <> < > <= >=), || concatenation, + -, * /, ** (right to left), unary - and +, and operands:
 // numbers, quoted texts, names, LAST name (the field's previous value), ( expression ),
-// EDIT(x) and EDIT(text, mask).
+// EDIT(x) and EDIT(text, mask), and the common functions of common_polish.h: ABS INT ROUND
+// SQRT LOG EXP (x), MAX and MIN (x, y, ...), SUBSTR(inlen, text, start, end, outlen, output),
+// UPCASE(len, text, output) and DECODE field (code result ... [ELSE default]).
 // Types: arithmetic takes numbers, || takes texts, a comparison takes two of one type,
 // CONTAINS and OMITS texts, AND OR NOT and an IF condition numbers; both IF branches have
-// one type. EDIT of a number is a text, EDIT of a text a number, EDIT with a mask a text.
+// one type. EDIT of a number is a text, EDIT of a text a number, EDIT with a mask a text. The
+// numeric functions take and give numbers, SUBSTR and UPCASE give texts; DECODE's codes have
+// the field's type and its results one type, which is the DECODE's.
 CompileResult compileExpression(std::string_view text, const NameResolver& names);
 // The same over the tokens of a source; the tokens' positions are what a refusal reports.
 CompileResult compileExpression(TokenSource& tokens, const NameResolver& names);

@@ -2,6 +2,7 @@
 // every code offset, operand, stack depth and field number as it goes.
 #include "platform/engine/common_polish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -83,6 +84,33 @@ std::string editMask(std::string_view s, std::string_view mask)
     return out;
 }
 
+// A length or position operand of SUBSTR and UPCASE: its integer part, held to 0 ... 4095.
+size_t textCount(double n)
+{
+    const double t = std::trunc(n);
+    return t <= 0 ? 0 : t >= static_cast<double>(kPolishTextLimit) ? kPolishTextLimit : static_cast<size_t>(t);
+}
+
+// The first n characters of a text, blank-padded to n.
+std::string leading(std::string_view s, size_t n)
+{
+    std::string out(s.substr(0, n));
+    out.resize(n, ' ');
+    return out;
+}
+
+double numericFunction(PolishOp op, double x)
+{
+    switch (op) {
+    case PolishOp::Abs: return std::fabs(x);
+    case PolishOp::Int: return std::trunc(x);
+    case PolishOp::Round: return std::round(x);
+    case PolishOp::Sqrt: return std::sqrt(x);
+    case PolishOp::Log: return std::log(x);
+    default: return std::exp(x);
+    }
+}
+
 bool isKnownOp(uint8_t b)
 {
     switch (static_cast<PolishOp>(b)) {
@@ -92,7 +120,9 @@ bool isKnownOp(uint8_t b)
     case PolishOp::Ne: case PolishOp::Lt: case PolishOp::Gt: case PolishOp::Le: case PolishOp::Ge:
     case PolishOp::Contains: case PolishOp::Omits: case PolishOp::And: case PolishOp::Or:
     case PolishOp::Not: case PolishOp::Concat: case PolishOp::Jump: case PolishOp::JumpFalse:
-    case PolishOp::Edit: case PolishOp::EditMask:
+    case PolishOp::Edit: case PolishOp::EditMask: case PolishOp::Abs: case PolishOp::Int:
+    case PolishOp::Round: case PolishOp::Sqrt: case PolishOp::Log: case PolishOp::Exp:
+    case PolishOp::Max: case PolishOp::Min: case PolishOp::Substr: case PolishOp::Upcase:
         return true;
     }
     return false;
@@ -189,6 +219,38 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
             }
             break;
         }
+        case PolishOp::Abs: case PolishOp::Int: case PolishOp::Round: case PolishOp::Sqrt:
+        case PolishOp::Log: case PolishOp::Exp: {
+            if (stack.empty()) return refuse(PolishStatus::StackUnderflow, at);
+            Value& a = stack.back();
+            if (a.isMissing()) break;
+            if (a.kind != Value::Kind::Number) return refuse(PolishStatus::TypeMismatch, at);
+            a.number = defined(numericFunction(op, a.number));
+            break;
+        }
+        case PolishOp::Substr: {
+            // inlen text start end outlen
+            if (stack.size() < 5) return refuse(PolishStatus::StackUnderflow, at);
+            const auto args = std::span<Value>(stack).last(5);
+            bool anyMissing = false;
+            for (size_t i = 0; i < 5; ++i) {
+                const Value::Kind want = i == 1 ? Value::Kind::Text : Value::Kind::Number;
+                if (args[i].isMissing()) anyMissing = true;
+                else if (args[i].kind != want) return refuse(PolishStatus::TypeMismatch, at);
+            }
+            Value r;
+            if (!anyMissing) {
+                const std::string in = leading(args[1].text, textCount(args[0].number));
+                const size_t start = std::max<size_t>(textCount(args[2].number), 1);
+                const size_t end = std::min(textCount(args[3].number), in.size());
+                const std::string_view piece =
+                    start <= end ? std::string_view(in).substr(start - 1, end - start + 1) : std::string_view();
+                r = Value::ofText(leading(piece, textCount(args[4].number)));
+            }
+            stack.resize(stack.size() - 4);
+            stack.back() = std::move(r);
+            break;
+        }
         case PolishOp::Negate:
         case PolishOp::Not:
         case PolishOp::Edit: {
@@ -249,6 +311,23 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
                 if (anyMissing) { a = Value::ofNumber(0.0); break; }
                 bool holds = a.text.find(trimRight(b.text)) != std::string::npos;
                 a = Value::ofNumber(holds == (op == PolishOp::Contains) ? 1.0 : 0.0);
+                break;
+            }
+            case PolishOp::Max: case PolishOp::Min: {
+                if (!anyMissing && !numbers) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::missing(); break; }
+                a.number = op == PolishOp::Max ? std::max(a.number, b.number) : std::min(a.number, b.number);
+                break;
+            }
+            case PolishOp::Upcase: {
+                // len text
+                if (!anyMissing && (a.kind != Value::Kind::Number || b.kind != Value::Kind::Text))
+                    return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::missing(); break; }
+                std::string r = leading(b.text, textCount(a.number));
+                for (char& c : r)
+                    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+                a = Value::ofText(std::move(r));
                 break;
             }
             case PolishOp::And:

@@ -77,13 +77,42 @@ inline constexpr size_t kPolishTextLimit = 4095;
 //   0x61  EditMask    -                         t m -> r           text t through mask m: '9'
 //                                                                  copies the next character,
 //                                                                  '$' skips it, others insert
+//   0x62  Abs         -                         a -> |a|           ABS(x)
+//   0x63  Int         -                         a -> r             INT(x): the integer part,
+//                                                                  toward zero (INT(-2.7) = -2)
+//   0x64  Round       -                         a -> r             ROUND(x): the nearest integer,
+//                                                                  halves away from zero
+//   0x65  Sqrt        -                         a -> r             SQRT(x)
+//   0x66  Log         -                         a -> r             LOG(x): the natural logarithm
+//   0x67  Exp         -                         a -> r             EXP(x): e to the power x
+//   0x68  Max         -                         a b -> r           MAX(x, y, ...): the larger
+//   0x69  Min         -                         a b -> r           MIN(x, y, ...): the smaller
+//   0x6A  Substr      -                         n t s e l -> r     SUBSTR(inlen, text, start, end,
+//                                                                  outlen, output): characters s
+//                                                                  to e (1-based) of the first n
+//                                                                  characters of t, blank-padded
+//                                                                  or cut to l characters
+//   0x6B  Upcase      -                         n t -> r           UPCASE(len, text, output): the
+//                                                                  first n characters of t in
+//                                                                  upper case, blank-padded to n
 //
-// Missing values: any arithmetic, concatenation or EDIT with a missing operand gives missing;
-// a comparison with a missing operand gives 0 (false); AND, OR and NOT treat missing as false.
-// Defined results: division by zero gives 0; a result too large for a double gives the largest
-// double of its sign (0 ** -1 gives the largest double); a result that is not a number
-// ((-8) ** 0.5) gives 0. A
-// concatenation longer than 4095 characters is cut to 4095.
+// The common functions are written as in the Functions list of the Define dialog: ABS ( field ),
+// INT, ROUND, SQRT, LOG, EXP the same; MAX ( field , field ) and MIN with two or more arguments;
+// SUBSTR ( inlen , infld , start , end , outlen , outfld ) and UPCASE ( len , string , output ),
+// whose last argument names the output (a quoted format such as 'A3', or a field name) and
+// compiles to nothing; DECODE fieldname ( code1 result1 ... [ELSE default] ), whose codes and
+// results are constants (numbers or quoted texts, commas between them allowed), compiles to
+// Field/Eq/JumpFalse/Jump: the result of the first code equal to the field's value, else the
+// default (0, or an empty text, when no ELSE is given). Arguments of the numeric functions are
+// numbers; the lengths and positions of SUBSTR and UPCASE are numbers taken as integers and held
+// to 0 ... 4095. Defined results follow the rules below: SQRT and LOG of a negative give 0,
+// LOG(0) gives the largest negative double, EXP of a large number the largest double.
+//
+// Missing values: any arithmetic, function, concatenation or EDIT with a missing operand gives
+// missing; a comparison with a missing operand gives 0 (false); AND, OR and NOT treat missing
+// as false. Defined results: division by zero gives 0; a result too large for a double gives the
+// largest double of its sign (0 ** -1 gives the largest double); a result that is not a number
+// ((-8) ** 0.5) gives 0. A concatenation longer than 4095 characters is cut to 4095.
 // Jump targets must lie ahead of the jump and inside the code, so every code ends.
 enum class PolishOp : uint8_t {
     End = 0x00,
@@ -114,6 +143,16 @@ enum class PolishOp : uint8_t {
     JumpFalse = 0x51,
     Edit = 0x60,
     EditMask = 0x61,
+    Abs = 0x62,
+    Int = 0x63,
+    Round = 0x64,
+    Sqrt = 0x65,
+    Log = 0x66,
+    Exp = 0x67,
+    Max = 0x68,
+    Min = 0x69,
+    Substr = 0x6A,
+    Upcase = 0x6B,
 };
 
 // Why the evaluator refused a code. Ok means the result is valid.

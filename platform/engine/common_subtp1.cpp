@@ -1,22 +1,23 @@
 // SUBTP1: the stored form of heading, footing and sub-heading lines, with their embedded fields
-// made field reference tokens.
+// made field reference tokens; and the line steps the text collectors share.
 #include "platform/engine/common_subtp1.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/reqsts.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_reader.h"
 
 namespace zolva::engine {
 namespace {
 
 constexpr int32_t kFieldNotRecognized = 3;
 constexpr int32_t kFieldAmbiguous = 16;
-constexpr int32_t kTextStoreFull = 21;
 // "REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: %1"
 constexpr int32_t kPhaseNotAvailable = 9001;
 
@@ -30,6 +31,26 @@ void fail(int32_t number, std::string_view insert, int32_t& position)
 }
 
 bool nameEnds(char c) { return c == ' ' || c == '>'; }
+
+int32_t lastNonBlank(std::string_view text)
+{
+    const size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? -1 : static_cast<int32_t>(last);
+}
+
+void put(std::span<std::byte> buffer, std::string_view text, int32_t at)
+{
+    std::transform(text.begin(), text.end(), buffer.begin() + at, [](char c) { return std::byte(c); });
+}
+
+// Message 21 through the syntax message; the collection stops.
+void textStoreFull()
+{
+    auto reqsts = engineBlock<REQSTS>();
+    reqsts.setMessageNumber(kTextStoreFullMessage);
+    rtSyntaxMsg(kTextStoreFullMessage);
+    reqsts.setErrorByte(1);
+}
 
 }  // namespace
 
@@ -74,7 +95,7 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 
     const int64_t from = static_cast<int64_t>(position) - 1;
     if (from < 0 || from + static_cast<int64_t>(stored.size()) > static_cast<int64_t>(store.size())) {
-        fail(kTextStoreFull, {}, position);
+        fail(kTextStoreFullMessage, {}, position);
         return;
     }
     std::transform(stored.begin(), stored.end(), store.begin() + from, [](char c) { return std::byte(c); });
@@ -82,6 +103,89 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
     code = fields;
     const size_t last = stored.find_last_not_of(' ');
     width = last == std::string::npos ? 0 : static_cast<int32_t>(last + 1);
+}
+
+}  // namespace zolva::engine
+
+namespace zolva::engine {
+
+std::string collectorLine()
+{
+    const auto reqsts = engineBlock<REQSTS>();
+    const int32_t end = std::clamp(reqsts.readPosition() + reqsts.unreadCount(), 0, REQSTS::kLineAreaLength);
+    std::string text(reqsts.lineText().substr(0, static_cast<size_t>(end)));
+    text.resize(REQSTS::kLineAreaLength, ' ');
+    return text;
+}
+
+int32_t takeLogicalLine(std::string& text, int32_t p, int32_t width, int32_t& open, std::span<std::byte> buffer)
+{
+    int32_t q = lastNonBlank(text);
+    if (q < 0 || text[static_cast<size_t>(q)] != '"')
+        q = width - 1;  // the quote is open: the text runs to the width and on
+    if (q == p && text[static_cast<size_t>(q)] == '"') {
+        // An empty quoted text becomes one blank.
+        text[static_cast<size_t>(q)] = ' ';
+        text[static_cast<size_t>(q) + 1] = '"';
+        ++q;
+    }
+    int32_t n = std::max(q - p + 1, 0);
+    if (q > p && text[static_cast<size_t>(q)] == '"') {
+        --n;
+        open = 2;
+        if (n + 1 > static_cast<int32_t>(buffer.size())) {
+            textStoreFull();
+            return -1;
+        }
+        put(buffer, std::string_view(text).substr(static_cast<size_t>(p), static_cast<size_t>(n)), 0);
+    } else {
+        const std::string first = text.substr(static_cast<size_t>(p), static_cast<size_t>(n));
+        if (!rtNextLine())
+            return -1;
+        text = collectorLine();
+        int32_t q2 = lastNonBlank(text) + 1;
+        open = 1;
+        if (q2 > 0 && text[static_cast<size_t>(q2) - 1] == '"') {
+            open = 2;
+            --q2;
+        }
+        if (n + q2 + 1 > static_cast<int32_t>(buffer.size())) {
+            textStoreFull();
+            return -1;
+        }
+        put(buffer, first, 0);
+        put(buffer, std::string_view(text).substr(0, static_cast<size_t>(q2)), n);
+        n += q2;
+    }
+    buffer[static_cast<size_t>(n)] = std::byte{' '};
+    return n;
+}
+
+bool storeTextRecord(HDTEXT hdtext, std::span<const std::byte> buffer, int32_t n, int32_t kind)
+{
+    const int32_t free = hdtext.nextFree();
+    if (free < 1 || free + 3 > HDTEXT::kStoreBytes) {
+        textStoreFull();
+        return false;
+    }
+    const auto area = hdtext.store();
+    std::string lineText(static_cast<size_t>(n), ' ');
+    std::transform(buffer.begin(), buffer.begin() + n, lineText.begin(), [](std::byte b) { return char(b); });
+    int32_t position = free + 4;
+    int16_t code = 0;
+    int32_t width = 0;
+    SUBTP1(lineText, n, area, position, code, width, kind);
+    if (engineBlock<REQSTS>().errorByte() != 0)
+        return false;
+    const auto length = static_cast<int16_t>(position);
+    std::memcpy(area.data() + free - 1, &code, 2);
+    std::memcpy(area.data() + free + 1, &length, 2);
+    hdtext.setNextFree(free + position + 4);
+    if (hdtext.nextFree() > HDTEXT::kStoreBytes) {
+        textStoreFull();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zolva::engine

@@ -1,11 +1,14 @@
 // SUBTP1: turns one logical heading or footing line of a request into the stored form that the
-// output passes read from the text store of HDTEXT.
+// output passes read from the text store of HDTEXT; with the line steps the text collectors share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "engine/blocks/hdtext.h"
 
 namespace zolva::engine {
 
@@ -35,5 +38,31 @@ inline constexpr int32_t kFieldTokenLength = 6;
 // 9001 like any phase that is not available.
 void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, int32_t& position, int16_t& code,
             int32_t& width, int32_t kind);
+
+// The steps the heading, footing and sub-heading collectors share. They read the request line
+// by line through the word reader and assemble each logical line in the collector's line buffer
+// (the first 300 bytes of FORVAL).
+
+// "TOO MUCH HEADING AND FOOTING TEXT"
+inline constexpr int32_t kTextStoreFullMessage = 21;
+
+// The current request line, blank beyond its end over the whole line area.
+std::string collectorLine();
+
+// Takes one logical line into buffer: the text of `text` from its 0-based start p (behind an
+// opening quote) up to a closing quote that is the line's last non-blank character; without one
+// the text runs to column `width` and on with the next request line, read up to its last
+// non-blank character (a closing quote there is dropped). An empty quoted text becomes one
+// blank. open becomes 2 when the quote was closed, 1 when the text still runs on; text is then
+// the line that was joined. A blank follows the text in the buffer. Answers the text's length;
+// -1 when the collection ends: at the end of the request while a joined line was wanted, or with
+// message 21 and the error byte when the text does not fit the buffer.
+int32_t takeLogicalLine(std::string& text, int32_t p, int32_t width, int32_t& open, std::span<std::byte> buffer);
+
+// Stores the first n characters of buffer as one record at the free position of the text store
+// (2-byte code, 2-byte stored length, the text through SUBTP1 of the kind) and moves the free
+// position behind it. False, with the error byte set, when SUBTP1 refuses the line or when the
+// store would pass its 6120 positions (message 21).
+bool storeTextRecord(HDTEXT hdtext, std::span<const std::byte> buffer, int32_t n, int32_t kind);
 
 }  // namespace zolva::engine

@@ -146,40 +146,52 @@ SessionRequest frame(const std::string& line, std::istream& in)
 }
 
 // The reader: frames the requests in the order they come and takes the
-// orders at once.
+// orders at once. Requests that arrived together (all that the input holds
+// already read) are handed over together, so that a BREAK sent right behind
+// them reaches every one of them, whatever the runner is doing meanwhile.
 void readRequests(std::istream& in, ShellSession::Inbox& inbox)
 {
     std::uint64_t read = 0;
+    std::deque<SessionRequest> batch;
+    // Called with the inbox locked.
+    const auto handOver = [&] {
+        for (SessionRequest& request : batch)
+            inbox.requests.push_back(std::move(request));
+        batch.clear();
+        inbox.changed.notify_all();
+    };
+    const auto moreAtHand = [&in] { return in.rdbuf() != nullptr && in.rdbuf()->in_avail() > 0; };
     std::string line;
     while (readLine(in, line)) {
-        if (line.empty())
-            continue;
         if (line == "BREAK") {
             const std::lock_guard lock(inbox.mutex);
+            handOver();
             inbox.breakThrough.store(read);
-            inbox.changed.notify_all();
             continue;
         }
         std::string_view rest;
-        if (takeRequest(line, "RUNTOOL", rest)) {
+        if (!line.empty() && takeRequest(line, "RUNTOOL", rest)) {
             const std::lock_guard lock(inbox.mutex);
+            handOver();
             // An answer that no procedure waits for, or that is not one, has
             // nothing to go to.
-            if (inbox.waiting && !inbox.answer) {
+            if (inbox.waiting && !inbox.answer)
                 inbox.answer = runToolAnswer(rest);
-                inbox.changed.notify_all();
-            }
             continue;
         }
-        SessionRequest request = frame(line, in);
-        request.number = ++read;
-        const std::lock_guard lock(inbox.mutex);
-        inbox.requests.push_back(std::move(request));
-        inbox.changed.notify_all();
+        if (!line.empty()) {
+            SessionRequest request = frame(line, in);
+            request.number = ++read;
+            batch.push_back(std::move(request));
+        }
+        if (!batch.empty() && !moreAtHand()) {
+            const std::lock_guard lock(inbox.mutex);
+            handOver();
+        }
     }
     const std::lock_guard lock(inbox.mutex);
+    handOver();
     inbox.ended = true;
-    inbox.changed.notify_all();
 }
 
 }  // namespace

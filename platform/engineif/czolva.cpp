@@ -3,6 +3,7 @@
 #include "platform/engineif/czolva.h"
 
 #include "platform/engineif/engine_process.h"
+#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
 #include "platform/win/environment.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 
 namespace zolva::engineif {
 namespace {
@@ -232,25 +234,10 @@ QString CZOLVA::ZOLVASCANENV(const QString& text)
 {
     if (!text.contains(QLatin1Char('%')))
         return variable(text);
-    QString out;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('%'), at);
-        if (open < 0) {
-            out += text.mid(at);
-            break;
-        }
-        out += text.mid(at, open - at);
-        const qsizetype close = text.indexOf(QLatin1Char('%'), open + 1);
-        if (close < 0) {
-            out += text.mid(open);
-            break;
-        }
-        const QString name = text.mid(open + 1, close - open - 1);
-        out += name.isEmpty() ? QStringLiteral("%") : variable(name);
-        at = close + 1;
-    }
-    return out;
+    return ui::replaceReferences(text, [](const QString& name) -> std::optional<QString> {
+               return name.isEmpty() ? QStringLiteral("%") : variable(name);
+           })
+        .value_or(QString());
 }
 
 CDOSENV::CDOSENV(const char* const*) {}

@@ -42,7 +42,8 @@ QObject* shellApplication();
 ShellApplicationHooks* shellApplicationHooks();
 
 // _REGISTERSHELLWINDOW: the main window (null to withdraw). The library's own
-// message boxes are owned by it.
+// message boxes go through ui::messageBox, owned by the window the shell set
+// there (the same main frame).
 void REGISTERSHELLWINDOW(QWidget* mainWindow);
 QWidget* registeredShellWindow();
 

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace zolva::engineif {
 namespace {
@@ -97,6 +98,9 @@ EngineProcess::~EngineProcess()
     state_->destroying = true;
     blockSignals(true);
     stop();
+    // The process object goes with the state: nothing of it may call back.
+    if (state_->process)
+        state_->process->disconnect(this);
     if (theInstance == this)
         theInstance = nullptr;
 }
@@ -236,12 +240,8 @@ int EngineProcess::lastStatus() const
 
 bool EngineProcess::runFile(const QString& path)
 {
-    QByteArray line;
-    QString why;
     const QString request = "EX " + path;
-    if (!encode(request, line, why))
-        return refuse(request, why);
-    return send(request, line, true);
+    return sendLine(request, request, true);
 }
 
 bool EngineProcess::runLines(const QStringList& lines, const QString& name)
@@ -265,22 +265,13 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
 
 bool EngineProcess::keyboardCommand(const QString& line)
 {
-    QByteArray bytes;
-    QString why;
-    const QString request = "CMD " + line;
-    if (!encode(request, bytes, why))
-        return refuse(line, why);
-    return send(line, bytes, true);
+    return sendLine("CMD " + line, line, true);
 }
 
 bool EngineProcess::setSearchPath(const QString& value)
 {
-    QByteArray bytes;
-    QString why;
     const QString request = value.isEmpty() ? QStringLiteral("ZOLPATH") : "ZOLPATH " + value;
-    if (!encode(request, bytes, why))
-        return refuse(request, why);
-    return send(request, bytes, true);
+    return sendLine(request, request, true);
 }
 
 void EngineProcess::sendBreak()
@@ -302,14 +293,19 @@ bool EngineProcess::answerRunTool(int value, const QString& procedure)
             return refuse(order, QStringLiteral("no procedure was named to run"));
         order += " " + procedure;
     }
-    QByteArray bytes;
-    QString why;
-    if (!encode(order, bytes, why))
-        return refuse(order, why);
-    if (!send(order, bytes, false))
+    if (!sendLine(order, order, false))
         return false;
     setRunToolFlag(value);
     return true;
+}
+
+bool EngineProcess::sendLine(const QString& line, const QString& shown, bool isRequest)
+{
+    QByteArray bytes;
+    QString why;
+    if (!encode(line, bytes, why))
+        return refuse(shown, why);
+    return send(shown, bytes, isRequest);
 }
 
 bool EngineProcess::send(const QString& what, const QByteArray& lines, bool isRequest)
@@ -415,8 +411,13 @@ void EngineProcess::setRunToolFlag(int value)
 
 void EngineProcess::finished(int exitCode, QProcess::ExitStatus status)
 {
-    // What the engine wrote before it ended is still answered.
+    // What the engine wrote before it ended is still answered, a last line
+    // that it did not end too.
     readAnswers();
+    if (!state_->buffer.isEmpty()) {
+        const QByteArray last = std::exchange(state_->buffer, {});
+        handleAnswer(last.endsWith('\r') ? last.chopped(1) : last);
+    }
     const QString how = status == QProcess::CrashExit
                             ? QStringLiteral("The ZOLVA engine program ended abnormally")
                             : QStringLiteral("The ZOLVA engine program ended with exit code %1").arg(exitCode);
@@ -445,6 +446,23 @@ void EngineProcess::died(const QString& how)
     state_->lastError = why;
     if (!asked || outstanding > 0)
         emit engineDied(why);
+    // An engine that ended by itself is offered to be started again, from the
+    // event loop: the box is modal, and this runs inside QProcess's signal.
+    if (!asked && !state_->destroying)
+        ui::postCall(this, [this, why] { offerRestart(why); });
+}
+
+void EngineProcess::offerRestart(const QString& why)
+{
+    // The shell may have started it again meanwhile.
+    if (running() || state_->destroying)
+        return;
+    const int answer = ui::messageBox(why + QStringLiteral(".\nStart the ZOLVA engine program again?"),
+                                      ui::MB_YESNO | ui::MB_ICONEXCLAMATION, GETRESSTRING(20696));
+    if (answer == ui::IDYES && !start()) {
+        ui::messageBox(QStringLiteral("The ZOLVA engine program could not be started: ") + lastError(),
+                       ui::MB_OK | ui::MB_ICONSTOP, GETRESSTRING(20696));
+    }
 }
 
 bool EngineProcess::event(QEvent* event)

@@ -22,8 +22,8 @@ namespace zolva::engineif {
 //
 // Nothing is lost silently: a request that cannot go to the engine (none runs,
 // it died, the text cannot be sent) is refused with a message box owned by the
-// registered shell window and the signal requestRefused; when the engine dies
-// while requests are outstanding, engineDied names how many.
+// main frame (ui::messageBox) and the signal requestRefused; when the engine
+// dies while requests are outstanding, engineDied names how many.
 class EngineProcess : public QObject {
     Q_OBJECT
 
@@ -111,7 +111,8 @@ signals:
     // directory that the engine named): the shell shows it (report_window.h).
     void reportReady(const QString& path);
     // The engine ended without being asked to (crashed, killed, or could not
-    // be read from); why says how and what was outstanding.
+    // be read from); why says how and what was outstanding. The user is then
+    // asked, in a box from the event loop, whether to start it again.
     void engineDied(const QString& why);
     // A request that did not go to the engine, and why.
     void requestRefused(const QString& request, const QString& why);
@@ -124,6 +125,8 @@ protected:
 
 private:
     struct State;
+    // One protocol line, encoded and sent, or refused naming shown.
+    bool sendLine(const QString& line, const QString& shown, bool isRequest);
     bool send(const QString& what, const QByteArray& lines, bool isRequest);
     bool refuse(const QString& request, const QString& why);
     void flush();
@@ -134,6 +137,7 @@ private:
     void setPending(int pending);
     void setRunToolFlag(int value);
     void died(const QString& how);
+    void offerRestart(const QString& why);
 
     std::unique_ptr<State> state_;
 };

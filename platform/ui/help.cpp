@@ -64,28 +64,32 @@ QString existingFile(const QString& path, bool* exists) {
 
 }  // namespace
 
-QString expandEnvironment(const QString& text) {
+std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value) {
     QString result;
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('%'), at);
-        if (open < 0) {
-            result += text.mid(at);
-            break;
-        }
-        const qsizetype close = text.indexOf(QLatin1Char('%'), open + 1);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
         if (close < 0) {
             result += text.mid(at);
             break;
         }
         result += text.mid(at, open - at);
-        const QString name = text.mid(open + 1, close - open - 1);
-        const auto value = zolva::win::environmentVariable(name.toStdString());
-        if (!value || value->empty()) return {};
-        result += QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
+        const std::optional<QString> replacement = value(text.mid(open + 1, close - open - 1));
+        if (!replacement) return std::nullopt;
+        result += *replacement;
         at = close + 1;
     }
     return result;
+}
+
+QString expandEnvironment(const QString& text) {
+    return replaceReferences(text, [](const QString& name) -> std::optional<QString> {
+               const auto value = zolva::win::environmentVariable(name.toStdString());
+               if (!value || value->empty()) return std::nullopt;
+               return QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
+           })
+        .value_or(QString());
 }
 
 QString findHelpFile(const QString& fileName, const EnvironmentExpander& expand) {
@@ -143,16 +147,6 @@ void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint3
     hasFile_ = exists;
     setWindowTitle(QStringLiteral("Help - %1").arg(QFileInfo(helpFile_).fileName()));
 
-    if (!hasFile_) {
-        status_->setText(QStringLiteral("There is no help file: \"%1\" does not exist. "
-                                        "The ZOLHELP setting (section MISC of ZAVIZE.INI) or the "
-                                        "ZOLHELP environment variable names the directories that "
-                                        "hold the help files.")
-                             .arg(helpFile_));
-        body_->clear();
-        return;
-    }
-
     QString topic;
     switch (command) {
     case HELP_CONTEXT:
@@ -172,6 +166,17 @@ void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint3
         topic = QStringLiteral("request %1").arg(command);
         break;
     }
+
+    if (!hasFile_) {
+        status_->setText(QStringLiteral("There is no help file to show %2: \"%1\" does not exist. "
+                                        "The ZOLHELP setting (section MISC of ZAVIZE.INI) or the "
+                                        "ZOLHELP environment variable names the directories that "
+                                        "hold the help files.")
+                             .arg(helpFile_, topic));
+        body_->clear();
+        return;
+    }
+
     status_->setText(QStringLiteral("Help file \"%1\", showing %2.").arg(helpFile_, topic));
 
     QFile file(helpFile_);

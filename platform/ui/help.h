@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -30,6 +31,12 @@ inline constexpr const char* kShellHelpFile = "ZOLSHELL.HLP";
 // reads this process's environment.
 using EnvironmentExpander = std::function<QString(const QString&)>;
 QString expandEnvironment(const QString& text);
+
+// The scan under both expansions (this one and the engine interface's): each
+// "%NAME%" of text is replaced by value(NAME); a "%" without its closing "%"
+// stays as it is. None as soon as value answers none for a reference.
+using ReferenceValue = std::function<std::optional<QString>(const QString& name)>;
+std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value);
 
 // The help file the shell uses: the directories of the ZOLHELP key of section
 // MISC of ZAVIZE.INI (a value "%NAME%" is expanded; an empty value, or one

@@ -1,5 +1,5 @@
-// The Output window: its line limit, trimming, Copy with CR LF and the
-// enable rules of its Edit commands.
+// The Output window: its line limit, trimming, Copy with CR LF, the enable
+// rules of its Edit commands and the owner's pointer on close.
 #include "shell_test_app.h"
 
 #include "shell/output_wnd.h"
@@ -113,3 +113,18 @@ TEST_F(OutputWndTest, AppendingDeselectsAndBringsTheNewLineIntoView)
 }
 
 }  // namespace
+
+TEST(OutputWndCloseTest, ClosingClearsTheOwnersPointerAtOnce)
+{
+    testApp();
+    QMdiArea area;
+    area.show();
+    COutputWnd* owner = nullptr;
+    auto* window = new COutputWnd;
+    ASSERT_TRUE(window->Create(QStringLiteral("Output Window"), QRect(), &area, false, &owner));
+    owner = window;
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(owner, nullptr) << "cleared before the window is deleted";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}

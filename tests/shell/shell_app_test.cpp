@@ -8,9 +8,11 @@
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_process.h"
+#include "platform/win/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +105,21 @@ QString readAll(const QString& path)
     return QString::fromLatin1(file.readAll());
 }
 
+// The sections and keys of a profile file, in the order they stand:
+// "[Section]" lines and the keys under them.
+QStringList profileLayout(const QString& text)
+{
+    QStringList layout;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            layout << line;
+        else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
+            layout << line.left(equals);
+    }
+    return layout;
+}
+
 TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
 {
     ShellTestPlace place;
@@ -122,6 +139,23 @@ TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
 
     const QString ini = readAll(place.iniPath());
     ASSERT_FALSE(ini.isEmpty()) << "no ZAVIZE.INI in " << place.windowsDir().toStdString();
+    // A file made from scratch holds the settings' sections and keys in the
+    // order they are saved, and nothing else.
+    const QStringList expected = {
+        "[MinOnRun]", "WinFormEdit", "WinFormRun", "WinZexRun",
+        "[Shell]", "Hmenu", "Browser", "Iconic", "FontName", "FontSize", "FontAttrib",
+        "TblCont", "ShowOutput", "EmrOn", "Experience",
+        "SSMBWyd", "SSMBWinform", "SSMBLink", "SSMBMaster", "SSMBTable", "SSMBDefine",
+        "SSMBGraph", "SSMBBrowse", "SSMBFiledef", "SSMBJoin", "SSMBSet", "SSMBUse", "SSMBLet",
+        "SSMBQuery", "SSMBZDX", "OpenLastApplication", "SortedFieldList", "AppViewZolexec",
+        "AppViewMaster", "LastApplication", "AdhocView", "MasterSuffix", "RetrievalLimit",
+        "[HSTable]", "FrmViaPrt",
+        "[Shell Window Positions]", "MaximizeOnStartup", "SaveWindowPositions",
+        "UseSavedPositions", "SavePosMainWindow", "SavePosAppManager", "SavePosAppViewer",
+        "SavePosTaskViewer", "SavePosTool", "SaveCommentTool", "SavePosBrowserTool",
+        "[Table]", "FontName", "FontSize", "FontStyle", "FontColor",
+        "[AutoSave]", "SaveZexes"};
+    EXPECT_EQ(profileLayout(ini), expected) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("ShowOutput=1"))) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("40 30 640 480"))) << ini.toStdString();
 
@@ -146,6 +180,56 @@ TEST(ShellAppTest, TheSplashTimerShowsTheFrameTwoPeriodsOn)
     EXPECT_TRUE(waitFor([&] { return frame->isVisible(); }, 3000));
     app.ExitInstance();
     app.setSplashPeriod(CShellApp::kSplashPeriodMs);
+}
+
+TEST(ShellAppStartTest, TheMaximiseSettingTurnsTheShowCommandUnlessStartedMinimisedInactive)
+{
+    namespace sh = zolva::shell;
+    struct Case {
+        const char* what;
+        int startup;
+        const char* maximize;  // the MaximizeOnStartup text in the file, or none
+        int shown;
+    };
+    const Case cases[] = {
+        {"default setting", sh::SW_SHOWNORMAL, nullptr, sh::SW_SHOWMAXIMIZED},
+        {"setting off", sh::SW_SHOWNORMAL, "0", sh::SW_SHOWNORMAL},
+        {"started minimised, not active", sh::SW_SHOWMINNOACTIVE, "1", sh::SW_SHOWMINNOACTIVE},
+        {"started minimised", sh::SW_SHOWMINIMIZED, "1", sh::SW_SHOWMAXIMIZED},
+    };
+    CShellApp& app = testApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellTestPlace place;
+        if (c.maximize != nullptr) {
+            ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions",
+                                                       "MaximizeOnStartup", c.maximize));
+        }
+        app.setStartupShowCommand(c.startup);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.showCommand(), c.shown);
+        app.ExitInstance();
+    }
+    app.setStartupShowCommand(zolva::shell::SW_SHOWNORMAL);
+}
+
+TEST(ShellAppStartTest, AnEngineProgramThatCannotBeStartedStopsStartUpWithTheLoadError)
+{
+    ShellTestPlace place;
+    CShellApp& app = testApp();
+    app.setEngineProgram(QDir(place.tempDir()).filePath(QStringLiteral("no-such-zavize")));
+    const bool started = app.InitInstance();
+    app.setEngineProgram({});
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.mainFrame(), nullptr) << "no frame is made without the engine";
+    EXPECT_EQ(app.engine(), nullptr);
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_EQ(place.boxes[0].text, zolva::shell::shellText(zolva::shell::str::LoadError));
+    EXPECT_EQ(place.boxes[0].caption, QStringLiteral("Load Error # 2"));
+    EXPECT_EQ(place.boxes[0].style & zolva::ui::MB_ICONMASK, zolva::ui::MB_ICONSTOP);
+    EXPECT_NE(place.boxes[0].style & zolva::ui::MB_TASKMODAL, 0u);
+    EXPECT_EQ(zolva::ui::messageBoxOwner(), nullptr) << "the box is owned by no window";
+    app.ExitInstance();
 }
 
 // A procedure of our own: the status line and output it sends reach the shell.
@@ -202,6 +286,55 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
     EXPECT_TRUE(frame->destroyed());
     app.ExitInstance();
     EXPECT_EQ(app.engine(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000))
+        << "the engine program still runs";
+}
+
+// A sample procedure of examples/: the engine stops it after the parse with
+// its message, which reaches the Output window; the engine state reaches the
+// status bar; closing the shell ends the engine program.
+TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsMessageReachesTheOutputWindow)
+{
+    const QString examples = QStringLiteral(ZOLVA_EXAMPLES);
+    const QByteArray oldPath = qgetenv("ZOLPATH");
+    const bool hadPath = qEnvironmentVariableIsSet("ZOLPATH");
+    // The engine finds the sample masters along its search path, which it
+    // takes from the shell's environment.
+    qputenv("ZOLPATH", examples.toLocal8Bit());
+    CShellApp& app = testApp();
+    const bool started = app.InitInstance();
+    if (hadPath)
+        qputenv("ZOLPATH", oldPath);
+    else
+        qunsetenv("ZOLPATH");
+    ASSERT_TRUE(started) << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
+    CShellFrame* frame = app.mainFrame();
+    ASSERT_TRUE(app.engine() != nullptr && app.engine()->running());
+    const qint64 pid = app.engine()->processId();
+    frame->show();
+    EXPECT_EQ(frame->engineStateText(), QString()) << "the state field starts empty";
+
+    // View, Output Window opens it (minimised); then Exec of the sample.
+    ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::OutputWindow));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    frame->setCommandDialogs(
+        std::make_unique<ChooseOneFile>(QDir(examples).filePath(QStringLiteral("REGIONS.ZEX"))));
+    ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::Exec));
+    QCoreApplication::sendPostedEvents(frame);
+    EXPECT_EQ(frame->engineStateText(), zolva::shell::shellText(zolva::shell::str::EngineActive));
+
+    ASSERT_TRUE(waitFor([&] { return !app.engine()->busy() && app.engine()->lastStatus() >= 0; }));
+    QCoreApplication::sendPostedEvents(frame);
+    COutputWnd* output = frame->outputWindow();
+    ASSERT_NE(output, nullptr);
+    ASSERT_EQ(output->lineCount(), 1);
+    EXPECT_TRUE(output->line(0).startsWith(QStringLiteral("(ZOL9001) "))) << output->line(0).toStdString();
+    EXPECT_EQ(frame->engineStateText(), zolva::shell::shellText(zolva::shell::str::EngineIdle));
+    EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
+
+    frame->close();
+    EXPECT_TRUE(frame->destroyed());
+    app.ExitInstance();
     EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000))
         << "the engine program still runs";
 }

@@ -1,10 +1,16 @@
 // Reading the engine's shell command lines: verbs in any case, mode and action
-// words in upper case only, and the text after a verb.
-#include "shell/shell_command.h"
+// words in upper case only, the text after a verb; and the frame carrying SHOW out.
+#include "shell_test_app.h"
 
+#include "shell/shell_command.h"
+#include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
 
+#include "platform/ui/posted.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -19,7 +25,7 @@ TEST(ShellCommandTest, LinesReadAsTheirVerbs)
     struct Case {
         const char* line;
         Kind kind;
-        int showCommand = 0;
+        int showCommand = 0;  // Show: the show command; View: the manager's command
         const char* text = "";
     };
     const Case cases[] = {
@@ -42,7 +48,8 @@ TEST(ShellCommandTest, LinesReadAsTheirVerbs)
         {"SHUTDOWN", Kind::Unrecognised},
         {"shell terminate", Kind::Terminate},
         {"TERMINATE", Kind::Unrecognised},
-        {"SHELL VIEW ADHOC", Kind::View},
+        {"SHELL VIEW ADHOC", Kind::View, sh::cmd::ViewAdhoc},
+        {"shell view APPLICATION", Kind::View, sh::cmd::ViewApplication},
         {"SHELL VIEW adhoc", Kind::Unrecognised},
         {"SHELL VIEW", Kind::Unrecognised},
         {"VIEW ADHOC", Kind::Unrecognised},
@@ -66,6 +73,9 @@ TEST(ShellCommandTest, LinesReadAsTheirVerbs)
         EXPECT_EQ(command.kind, c.kind);
         if (c.kind == Kind::Show) {
             EXPECT_EQ(command.showCommand, c.showCommand);
+        }
+        if (c.kind == Kind::View) {
+            EXPECT_EQ(command.viewCommand, c.showCommand) << "the manager's menu command";
         }
         if (c.kind == Kind::StatBar || c.kind == Kind::Title ||
             (c.kind == Kind::Output && command.outputAction == Action::Write)) {
@@ -116,6 +126,33 @@ TEST(ShellCommandTest, TheTextStartsOneSeparatorPastTheVerbWhereverItFirstStands
     EXPECT_EQ(parseShellCommand(QStringLiteral("shell statbar a STATBAR b")).text,
               QStringLiteral("a STATBAR b"));
     EXPECT_EQ(parseShellCommand(QStringLiteral("SHELL,STATBAR,x,y")).text, QStringLiteral("x,y"));
+}
+
+// The frame carries the SHOW verb out with the show command it names.
+TEST(ShellCommandFrameTest, ShowSetsTheFramesStateAndAnUnknownModeLeavesIt)
+{
+    testApp();
+    ShellTestPlace place;
+    auto frame = std::make_unique<CShellFrame>(&testApp());
+    frame->show();
+    struct Case {
+        const char* line;
+        Qt::WindowStates state;
+    };
+    const Case cases[] = {
+        {"SHELL SHOW MAX", Qt::WindowMaximized},
+        {"SHOW SIDEWAYS", Qt::WindowMaximized},
+        {"show NORMAL", Qt::WindowNoState},
+        {"SHOW MIN", Qt::WindowMinimized},
+        {"SHELL SHOW NORMAL", Qt::WindowNoState},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        zolva::ui::postMessage(frame.get(), sh::WM_SHELLCOMMAND, 0, 0, QString::fromLatin1(c.line));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), c.state);
+    }
+    EXPECT_TRUE(place.boxes.empty());
 }
 
 }  // namespace

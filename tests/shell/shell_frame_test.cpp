@@ -11,6 +11,7 @@
 #include "shell/shell_strings.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/ui/help.h"
 #include "platform/ui/posted.h"
 #include "platform/ui/strings.h"
 #include "platform/win/directories.h"
@@ -263,6 +264,45 @@ TEST_F(ShellFrameTest, EngineStateShowsActiveAndIdle)
     zolva::ui::postMessage(frame.get(), sh::WM_ENGINESTATE, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->engineStateText(), sh::shellText(sh::str::EngineIdle));
+}
+
+TEST_F(ShellFrameTest, F1AsksHelpForTheCurrentContextDialogContextsWithTheTopBit)
+{
+    struct Case {
+        const char* what;
+        unsigned id;                // 0: a window's context (SetHelpContext)
+        std::uint32_t context;
+        std::uint32_t shown;
+    };
+    const Case cases[] = {
+        {"a window's context", 0, 20833, 20833},
+        {"a dialog's own context", 20770, 4711, 0x80000000u | 4711},
+        {"a dialog without one: its template id", 26060, 0, 0x80000000u + 26060},
+        {"a context that has the bit already", 20705, 0x80000010u, 0x80000010u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.id == 0)
+            frame->SetHelpContext(c.context);
+        else
+            frame->SetHelpId(c.id, c.context);
+        frame->EndHelpId();
+        EXPECT_EQ(frame->helpContext(), c.shown);
+        ASSERT_TRUE(frame->router()->route(cmd::Help));
+        EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_CONTEXT);
+        EXPECT_EQ(zolva::ui::lastHelpContext(), c.shown);
+    }
+    EXPECT_TRUE(place.boxes.empty());
+
+    // With the HelpContext setting on, the context is shown first.
+    shellSettings()->SetHelpContext(1);
+    frame->SetHelpId(100, 0);
+    ASSERT_TRUE(frame->router()->route(cmd::Help));
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_EQ(place.boxes[0].caption, QStringLiteral("Developer Message"));
+    EXPECT_EQ(place.boxes[0].text,
+              QStringLiteral("Calling help with Context ID: -2147483548 [0x80000064].\r\n"));
+    zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
 }
 
 TEST_F(ShellFrameTest, ShutdownDestroysTheFrameWindow)

@@ -328,6 +328,51 @@ TEST_F(ShellSettings, AReadingSecondInstanceLeavesTheFileAlone) {
     EXPECT_TRUE(next.WritesBack());
 }
 
+TEST_F(ShellSettings, AReaderNeverKeepsALaterShellWideInstanceFromSaving) {
+    struct Case {
+        const char* name;
+        bool readerByChoice;  // else a reader because a writer lived when it was made
+    };
+    const std::vector<Case> cases = {
+        {"a reader made before the shell-wide instance", true},
+        {"a reader that outlives the writer it was made beside", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(iniPath());
+        std::unique_ptr<CShellSettings> reader;
+        if (c.readerByChoice) {
+            reader = std::make_unique<CShellSettings>("ZAVIZE.INI", false);
+        } else {
+            CShellSettings first;
+            reader = std::make_unique<CShellSettings>();
+            ASSERT_FALSE(reader->WritesBack());
+        }
+        {
+            CShellSettings shellWide;
+            EXPECT_TRUE(shellWide.WritesBack());
+            shellWide.SetEmrOn(1);
+        }
+        EXPECT_EQ(value("Shell", "EmrOn"), "1");
+        reader.reset();
+        EXPECT_EQ(value("Shell", "EmrOn"), "1") << "the reader wrote nothing";
+    }
+}
+
+TEST_F(ShellSettings, AWriterCountsForTheFileItWasMadeOn) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    {
+        CShellSettings first;
+        ASSERT_TRUE(first.WritesBack());
+        // The Windows directory moves while the instance lives.
+        win::setEnvironmentVariable("ZOLVA_WINDIR", elsewhere.path().toStdString());
+    }
+    win::setEnvironmentVariable("ZOLVA_WINDIR", windows.path().toStdString());
+    CShellSettings next;
+    EXPECT_TRUE(next.WritesBack());
+}
+
 TEST_F(ShellSettings, PositionTextsFillTheLeadingFields) {
     struct Case {
         const char* text;

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <array>
+#include <cerrno>
+#include <streambuf>
 #include <string>
 
 #include <unistd.h>
@@ -97,6 +100,32 @@ int runProcedure(const char* name)
     return exitStatus(runner.runFile(name));
 }
 
+// Standard input read straight from its descriptor, a whole pipe's worth at a
+// time, so that the session can see how much has arrived (in_avail).
+class DescriptorInput final : public std::streambuf {
+public:
+    explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t got = 0;
+        do
+            got = ::read(descriptor_, buffer_.data(), buffer_.size());
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int descriptor_;
+    std::array<char, 65536> buffer_{};
+};
+
 // The words after NOMENU are zolshell's own command line, passed on as it
 // was; the engine program takes nothing from them. Standard output carries
 // the answers, so the engine's terminal lines go to the session as OUTPUT
@@ -109,7 +138,9 @@ int serveShell()
     engine::LibraryRequestRunner requests(session.terminal());
     engine::EngineCommandRunner commands(session.terminal());
     engine::ProcedureRunner runner(requests, commands, session.terminal(), session.channel());
-    const int status = session.run(std::cin, runner);
+    DescriptorInput input(STDIN_FILENO);
+    std::istream requestStream(&input);
+    const int status = session.run(requestStream, runner);
     // Every line went out as it was written, before its request's DONE line;
     // ending the forwarding gives the terminal output back to standard output.
     engine::setTerminalForwarding(nullptr);

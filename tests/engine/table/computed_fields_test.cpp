@@ -85,6 +85,27 @@ TEST_F(ComputedFieldsTest, ComputeBecomesADisplayColumnWithLinkedCode)
     EXPECT_DOUBLE_EQ(doubleValue(x), 42.0);
 }
 
+TEST_F(ComputedFieldsTest, ComputeTextsUseTheCommonFunctions)
+{
+    parse({"PRINT UNITS AND REGION",
+           "COMPUTE A/D12.2 = MAX(ABS(UNITS - 10), SQRT(UNITS)); B/I5 = DECODE REGION('EAST' 1 'WEST' 2 ELSE 3);",
+           "C/A3 = UPCASE(3, SUBSTR(5, REGION, 2, 4, 3, 'A3'), C);"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    setInteger(field("UNITS"), 4);
+    const FLDTAB::Field region = engineBlock<FLDTAB>().field(field("REGION"));
+    std::memcpy(engineBlock<FORVAL>().valueAt(region.valueOffset(), 5).data(), "WEST ", 5);
+    for (const char* name : {"A", "B", "C"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(evaluateComputedField(field(name)), ComputeStatus::Done);
+    }
+    EXPECT_DOUBLE_EQ(doubleValue(field("A")), 6.0);
+    const FLDTAB::Field b = engineBlock<FLDTAB>().field(field("B"));
+    EXPECT_EQ(loadLittle<int32_t>(engineBlock<FORVAL>().valueAt(b.valueOffset(), 4).data()), 2);
+    const FLDTAB::Field c = engineBlock<FLDTAB>().field(field("C"));
+    const auto text = engineBlock<FORVAL>().valueAt(c.valueOffset(), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), text.size()), "EST");
+}
+
 TEST_F(ComputedFieldsTest, SeveralComputeTextsBecomeColumnsInOrder)
 {
     parse({"PRINT UNITS", "COMPUTE A/I5 = UNITS + 1; B/D12.2 = A * 2;", "BY REGION"});

@@ -2,7 +2,6 @@
 // library's REQCTL, the stored lines read back from the text store of HDTEXT.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,31 +18,9 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
-
-// One stored line record of the text store.
-struct Record {
-    int16_t code = 0;
-    std::string text;
-    int32_t next = 0;  // the position of the record behind it
-};
-
-Record recordAt(int32_t position)
-{
-    const auto store = engineBlock<HDTEXT>().store();
-    Record r;
-    int16_t length = 0;
-    std::memcpy(&r.code, store.data() + position - 1, 2);
-    std::memcpy(&length, store.data() + position + 1, 2);
-    r.text.assign(reinterpret_cast<const char*>(store.data()) + position + 3, static_cast<size_t>(length));
-    r.next = position + length + 4;
-    return r;
-}
-
-std::string fieldToken(std::string_view name)
-{
-    const std::string digits = std::to_string(100000 + rtFieldLookup(name, 1, 0));
-    return std::string(1, kFieldTokenMark) + digits.substr(1);
-}
+using testing::storedFieldToken;
+using testing::textRecordAt;
+using Record = testing::TextRecord;
 
 class HeadingTextTest : public RequestFixture {
 protected:
@@ -52,7 +29,6 @@ protected:
         prepare(std::move(lines));
         REQCTL();
     }
-    static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
     // The request went on through the verb phrase after the text lines to its end.
     static bool reachedVerb() { return error() == 0 && !printed({"(ZOL"}); }
 };
@@ -65,7 +41,7 @@ TEST_F(HeadingTextTest, HeadingLineIsStoredAsOneRecord)
     EXPECT_EQ(hdtext.footingLines(), 0);
     // Taken before the empty store's free position became 1.
     EXPECT_EQ(hdtext.firstHeading(), 0);
-    const Record r = recordAt(1);
+    const Record r = textRecordAt(1);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, "SALES BY REGION");
     EXPECT_EQ(hdtext.nextFree(), r.next);
@@ -81,12 +57,12 @@ TEST_F(HeadingTextTest, PlacementsAndStartPositions)
     EXPECT_EQ(hdtext.footingPlacement(), 7);
     EXPECT_EQ(hdtext.headingLines(), 2);
     EXPECT_EQ(hdtext.footingLines(), 1);
-    const Record first = recordAt(1);
-    const Record second = recordAt(first.next);
+    const Record first = textRecordAt(1);
+    const Record second = textRecordAt(first.next);
     EXPECT_EQ(first.text, "FIRST");
     EXPECT_EQ(second.text, "SECOND");
     EXPECT_EQ(hdtext.firstFooting(), second.next);
-    EXPECT_EQ(recordAt(second.next).text, "THE END");
+    EXPECT_EQ(textRecordAt(second.next).text, "THE END");
     EXPECT_TRUE(reachedVerb()) << terminalText();
 }
 
@@ -96,7 +72,7 @@ TEST_F(HeadingTextTest, FootingInAnEmptyStoreStartsAtOne)
     const auto hdtext = engineBlock<HDTEXT>();
     EXPECT_EQ(hdtext.firstFooting(), 1);
     EXPECT_EQ(hdtext.footingLines(), 1);
-    EXPECT_EQ(recordAt(1).text, "PAGE FOOT");
+    EXPECT_EQ(textRecordAt(1).text, "PAGE FOOT");
     EXPECT_TRUE(reachedVerb()) << terminalText();
 }
 
@@ -140,7 +116,7 @@ TEST_F(HeadingTextTest, TextLineForms)
         EXPECT_EQ(hdtext.headingLines(), static_cast<int32_t>(stored.size()));
         int32_t at = 1;
         for (const std::string& expected : stored) {
-            const Record r = recordAt(at);
+            const Record r = textRecordAt(at);
             EXPECT_EQ(r.text, expected);
             at = r.next;
         }
@@ -152,16 +128,16 @@ TEST_F(HeadingTextTest, TextLineForms)
 TEST_F(HeadingTextTest, EmbeddedFieldsBecomeFieldTokens)
 {
     parse({"TABLE FILE SALES", "HEADING", "\"REGION <REGION> PAGE <TABPAGENO\"", "PRINT UNITS", "END"});
-    const Record r = recordAt(1);
+    const Record r = textRecordAt(1);
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.text, "REGION " + fieldToken("REGION") + " PAGE " + fieldToken("TABPAGENO"));
+    EXPECT_EQ(r.text, "REGION " + storedFieldToken("REGION") + " PAGE " + storedFieldToken("TABPAGENO"));
     EXPECT_TRUE(reachedVerb()) << terminalText();
 }
 
 TEST_F(HeadingTextTest, LessThanBeforeANonLetterIsText)
 {
     parse({"TABLE FILE SALES", "HEADING", "\"UNITS < 5\"", "PRINT UNITS", "END"});
-    const Record r = recordAt(1);
+    const Record r = textRecordAt(1);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.text, "UNITS < 5");
 }
@@ -205,7 +181,7 @@ TEST_F(HeadingTextTest, EndOfRequestInsideTheTextEndsTheCollection)
 {
     parse({"TABLE FILE SALES", "HEADING", "\"ONLY LINE\"", "END"});
     EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1);
-    EXPECT_EQ(recordAt(1).text, "ONLY LINE");
+    EXPECT_EQ(textRecordAt(1).text, "ONLY LINE");
     EXPECT_FALSE(reachedVerb());
 }
 

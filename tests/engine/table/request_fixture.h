@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,9 +14,13 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/hdtext.h"
 #include "engine/blocks/outknd.h"
+#include "engine/blocks/reqsts.h"
 #include "engine/blocks/work_pool.h"
+#include "platform/engine/common_subtp1.h"
 #include "platform/engine/procedure.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
@@ -27,6 +32,34 @@ public:
     void sendShellCommand(std::string_view line) override { lines.emplace_back(line); }
     std::vector<std::string> lines;
 };
+
+// One stored line record of the text store of HDTEXT: code, text, and the position of the
+// record behind it.
+struct TextRecord {
+    int16_t code = 0;
+    std::string text;
+    int32_t next = 0;
+};
+
+inline TextRecord textRecordAt(int32_t position)
+{
+    const auto store = engineBlock<HDTEXT>().store();
+    TextRecord r;
+    int16_t length = 0;
+    std::memcpy(&r.code, store.data() + position - 1, 2);
+    std::memcpy(&length, store.data() + position + 1, 2);
+    r.text.assign(reinterpret_cast<const char*>(store.data()) + position + 3, static_cast<size_t>(length));
+    r.next = position + length + 4;
+    return r;
+}
+
+// The stored form of a reference to the named field: the token mark and the five digits of
+// 100000 + its number.
+inline std::string storedFieldToken(std::string_view name)
+{
+    const std::string digits = std::to_string(100000 + rtFieldLookup(name, 1, 0));
+    return std::string(1, kFieldTokenMark) + digits.substr(1);
+}
 
 class RequestFixture : public ::testing::Test {
 protected:
@@ -64,6 +97,15 @@ protected:
         engineBlock<OUTKND>().setOutputKind(outputKind);
         setRequestText(std::move(lines), 0, end == std::string::npos ? first.size() : end);
     }
+
+    // A fresh start inside one test, for a table of cases.
+    void again()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
 
     // True when a terminal line holds every one of the texts.
     static bool printed(std::initializer_list<std::string_view> texts)

@@ -36,12 +36,6 @@ protected:
         prepare(std::move(lines), outputKind);
         REQCTL();
     }
-    void again()
-    {
-        TearDown();
-        SetUp();
-    }
-    static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
     static BRKBLK brk() { return engineBlock<BRKBLK>(); }
     // The message number as the terminal shows it.
     static std::string mark(int32_t number)
@@ -232,8 +226,8 @@ TEST_F(SortPhrasesTest, LowestWithALimitGeneratesTheRankCounter)
             counter = f;
     ASSERT_NE(counter, 0) << terminalText();
     // The counter is named by the sort field's reference token and is a column not printed.
-    const std::string digits = std::to_string(100000 + field("PRODUCT"));
-    EXPECT_EQ(fldtab.field(counter).name().substr(0, 6), std::string(1, '\0') + digits.substr(1));
+    EXPECT_EQ(fldtab.field(counter).name().substr(0, 6), testing::storedFieldToken("PRODUCT"));
+    EXPECT_EQ(fldtab.field(counter).formatText(), "I6      ");
     const auto holdblk = engineBlock<HOLDBLK>();
     EXPECT_EQ(holdblk.columnField(holdblk.dataColumnCount()), counter);
     EXPECT_TRUE(holdblk.columnNoPrint(holdblk.dataColumnCount()));
@@ -394,6 +388,8 @@ TEST_F(SortPhrasesTest, OptionsHandedToTheSharedRoutines)
     EXPECT_EQ(engineBlock<WHNTAB>().whenField(10, 1), field("REGION"));
     EXPECT_NE(engineBlock<WHNTAB>().computedField(10, 1), 0);
     EXPECT_EQ(brk().computeLevel(), 1);
+    // The output side tests conditions only when they are counted.
+    EXPECT_EQ(engineBlock<WHNTAB>().conditionCount(), 1);
 
     // A second WHEN has no option before it.
     again();
@@ -408,6 +404,43 @@ TEST_F(SortPhrasesTest, OptionsHandedToTheSharedRoutines)
         parse({"PRINT UNITS", phrase});
         EXPECT_EQ(error(), 1);
         EXPECT_TRUE(printed({mark(9001)})) << terminalText();
+    }
+}
+
+TEST_F(SortPhrasesTest, TheWordBehindAComputationIsReadOnce)
+{
+    // The compiler leaves the word after its texts current: it is the next option or phrase,
+    // neither lost nor read again.
+    struct Case {
+        const char* name;
+        std::vector<std::string> phrases;  // behind PRINT UNITS
+        int32_t recaps;
+        int32_t skipLine;
+        bool city;  // CITY became the second sort field
+    };
+    const std::vector<Case> cases{
+        {"a phrase on the same line", {"BY REGION RECAP D/I8 = UNITS * 2; BY CITY"}, 1, 0, true},
+        {"a phrase on the next line", {"BY REGION RECAP D/I8 = UNITS * 2;", "BY CITY"}, 1, 0, true},
+        {"an option behind it", {"BY REGION RECAP D/I8 = UNITS * 2; SKIP-LINE"}, 1, 1, false},
+        {"an option on the next line", {"BY REGION COMPUTE D/I8 = UNITS * 2;", "SKIP-LINE BY CITY"}, 1, 1, true},
+        {"a second RECAP", {"BY REGION RECAP A/I8 = UNITS; RECAP B/I8 = UNITS * 2;", "BY CITY"}, 2, 0, true},
+        {"AND before the next option", {"BY REGION RECAP A/I8 = UNITS; AND SKIP-LINE"}, 1, 1, false},
+        {"an ON phrase behind it", {"BY REGION RECAP A/I8 = UNITS;", "ON REGION SKIP-LINE"}, 1, 1, false},
+        {"the end of the request", {"BY REGION RECAP A/I8 = UNITS;"}, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        again();
+        std::vector<std::string> lines{"PRINT UNITS"};
+        lines.insert(lines.end(), c.phrases.begin(), c.phrases.end());
+        parse(lines);
+        EXPECT_EQ(error(), 0) << terminalText();
+        EXPECT_EQ(brk().recapCount(), c.recaps);
+        for (int32_t n = 1; n <= c.recaps; ++n)
+            EXPECT_EQ(brk().recapEntry(n).count(), 1) << n;
+        EXPECT_EQ(brk().skipLineLevel(), c.skipLine);
+        EXPECT_EQ(brk().keyField(1), field("REGION"));
+        EXPECT_EQ(brk().keyField(2) == field("CITY"), c.city);
     }
 }
 

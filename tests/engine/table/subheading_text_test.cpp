@@ -2,7 +2,6 @@
 // REQCTL, the entries of BRKBLK and the stored lines of HDTEXT read back.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/whntab.h"
-#include "platform/engine/common_subtp1.h"
 #include "platform/engine/root_fields.h"
 #include "request_fixture.h"
 
@@ -21,25 +19,8 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
-
-// One stored line record of the text store: code, length, text.
-struct Record {
-    int16_t code = 0;
-    std::string text;
-    int32_t next = 0;
-};
-
-Record recordAt(int32_t position)
-{
-    const auto store = engineBlock<HDTEXT>().store();
-    Record r;
-    int16_t length = 0;
-    std::memcpy(&r.code, store.data() + position - 1, 2);
-    std::memcpy(&length, store.data() + position + 1, 2);
-    r.text.assign(reinterpret_cast<const char*>(store.data()) + position + 3, static_cast<size_t>(length));
-    r.next = position + length + 4;
-    return r;
-}
+using testing::textRecordAt;
+using Record = testing::TextRecord;
 
 // The stored lines of a sub-heading entry.
 std::vector<std::string> linesOf(const BRKBLK::LevelEntry& entry)
@@ -47,7 +28,7 @@ std::vector<std::string> linesOf(const BRKBLK::LevelEntry& entry)
     std::vector<std::string> lines;
     int32_t at = entry.first();
     for (int32_t i = 0; i < entry.count(); ++i) {
-        const Record r = recordAt(at);
+        const Record r = textRecordAt(at);
         lines.push_back(r.text);
         at = r.next;
     }
@@ -63,12 +44,6 @@ protected:
         prepare(std::move(lines));
         REQCTL();
     }
-    void again()
-    {
-        TearDown();
-        SetUp();
-    }
-    static int32_t error() { return engineBlock<REQSTS>().errorByte(); }
     static BRKBLK brk() { return engineBlock<BRKBLK>(); }
 };
 
@@ -162,19 +137,18 @@ TEST_F(SubheadingTextTest, EntriesFollowEachOtherInTheStore)
     EXPECT_EQ(error(), 0) << terminalText();
     const auto b = brk();
     ASSERT_EQ(b.subheadCount(), 2);
-    const Record heading = recordAt(1);
+    const Record heading = textRecordAt(1);
     EXPECT_EQ(heading.text, "PAGE");
     const auto first = b.subheadEntry(1);
     EXPECT_EQ(first.first(), heading.next);
-    const Record r = recordAt(first.first());
+    const Record r = textRecordAt(first.first());
     // Embedded fields are stored as in a heading.
     EXPECT_EQ(r.code, 1);
-    const std::string digits = std::to_string(100000 + rtFieldLookup("REGION", 1, 0));
-    EXPECT_EQ(r.text, "R " + std::string(1, kFieldTokenMark) + digits.substr(1));
+    EXPECT_EQ(r.text, "R " + testing::storedFieldToken("REGION"));
     const auto second = b.subheadEntry(2);
     EXPECT_EQ(second.level(), -2);
     EXPECT_EQ(second.first(), r.next);
-    EXPECT_EQ(engineBlock<HDTEXT>().nextFree(), recordAt(second.first()).next);
+    EXPECT_EQ(engineBlock<HDTEXT>().nextFree(), textRecordAt(second.first()).next);
 }
 
 TEST_F(SubheadingTextTest, TableSubheadingWithMultiLines)
@@ -247,6 +221,7 @@ TEST_F(SubheadingTextTest, WhenAfterTheTextCompilesForTheSubheading)
     EXPECT_EQ(whntab.whenField(3, 1), region);
     EXPECT_NE(whntab.computedField(3, 1), 0);
     EXPECT_EQ(whntab.kindWhenField(1, 1), whntab.computedField(3, 1));
+    EXPECT_EQ(whntab.conditionCount(), 1);
     EXPECT_EQ(brk().computeLevel(), 1);
 }
 

@@ -462,6 +462,17 @@ TEST_F(VerbObjectsTest, FormatChangeGeneratesAComputedColumn)
     }
 }
 
+// A name and format longer than the 25-character name area push "=" and the expression to the
+// right; the name is kept as written. Only the text is looked at here: whether a qualified name
+// may name a computed field is the compiler's matter.
+TEST_F(VerbObjectsTest, LongNamePushesTheGeneratedTextRight)
+{
+    parse({"TABLE FILE EMPLOYEE", "PRINT EMPLOYEE.FIRST_NAME/A5 END"});
+    EXPECT_EQ(generatedText(), "EMPLOYEE.FIRST_NAME/A5      =EDIT(EMPLOYEE.FIRST_NAME,'99999') ;");
+    ASSERT_GE(holdblk().dataColumnCount(), 1);
+    EXPECT_EQ(trimmed(engineBlock<FLDTAB>().field(columnField(1)).name()), "FIRST_NAME");
+}
+
 TEST_F(VerbObjectsTest, ReadingGoesOnBehindAFormatChange)
 {
     parse({"TABLE FILE SALES", "PRINT UNITS/I8 REGION", "CITY", "END"});

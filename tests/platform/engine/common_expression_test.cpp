@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -112,6 +113,35 @@ TEST(CommonExpressionTest, CompiledExpressionsGiveTheirValues)
         {"EDIT('1234', '99-99');", t("12-34")},
         {"EDIT(BONUS);", missing},
         {"1 + 2", n(3)},
+        // The common functions.
+        {"ABS(-2.5) + ABS(3);", n(5.5)},
+        {"INT(2.7) + INT(-2.7);", n(0)},
+        {"ROUND(2.5) - ROUND(-2.5) + ROUND(0.4);", n(6)},
+        {"SQRT(SALARY / 10);", n(10)},
+        {"SQRT(-4);", n(0)},
+        {"LOG(EXP(2));", n(2)},
+        {"LOG(0);", n(-std::numeric_limits<double>::max())},
+        {"EXP(1000);", n(std::numeric_limits<double>::max())},
+        {"MAX(SALARY, 2000) + MIN(1, -1);", n(1999)},
+        {"MAX(1, 7, 3) * 2;", n(14)},
+        {"MIN(SALARY, BONUS);", missing},
+        {"ABS(BONUS);", missing},
+        {"2 * ABS(1 - 3) ** 2;", n(8)},
+        {"SUBSTR(8, CITY, 5, 8, 4, 'A4');", t("YORK")},
+        {"SUBSTR(8, CITY, 1, 3, 5, 'A5') || '|';", t("NEW  |")},
+        {"SUBSTR(5, NAME, 4, 9, 3, OUT) || '|';", t("TH |")},
+        {"SUBSTR(5, NAME, 4, 2, 2, 'A2') || '|';", t("  |")},
+        {"SUBSTR(5, CODE, 1, 2, 2, 'A2');", missing},
+        {"UPCASE(6, 'Smith', 'A6') || '|';", t("SMITH |")},
+        {"UPCASE(2, 'abc', 'A2');", t("AB")},
+        {"DECODE NAME('JONES' 1 'SMITH' 2);", n(2)},
+        {"DECODE NAME('JONES', 1, 'BROWN', 2 ELSE 9);", n(9)},
+        {"DECODE NAME('JONES' 1);", n(0)},
+        {"DECODE SALARY(500 'LOW' 1000 'MID' ELSE 'HIGH');", t("MID")},
+        {"DECODE SALARY(-1 'NEG' ELSE 'POS') || '!';", t("POS!")},
+        {"DECODE SALARY(1 'ONE') || '|';", t("|")},
+        {"DECODE BONUS(0 1 ELSE 5);", n(5)},
+        {"1 + DECODE ZERO(0 10) * 2;", n(21)},
     };
     Record rec;
     for (const Case& c : cases) {
@@ -175,7 +205,22 @@ TEST(CommonExpressionTest, MalformedExpressionsAreRefusedAtTheirPosition)
         {"'OPEN QUOTE;", kExprMsgIncomplete, 1},
         {"1 # 2;", kExprMsgWord, 3},
         {"1 | 2;", kExprMsgWord, 3},
-        {"SQRT(4);", kExprMsgWord, 1},
+        {"SQUARE(4);", kExprMsgWord, 1},
+        {"ABS(NAME);", kExprMsgType, 5},
+        {"ABS(1, 2);", kExprMsgWord, 6},
+        {"MAX(1);", kExprMsgWord, 6},
+        {"MAX(1, 'A');", kExprMsgType, 8},
+        {"SUBSTR(8, SALARY, 1, 2, 2, 'A2');", kExprMsgType, 11},
+        {"SUBSTR(8, CITY, 1, 2, 2);", kExprMsgWord, 24},
+        {"SUBSTR(8, CITY, 1, 2, 2, 3);", kExprMsgWord, 26},
+        {"UPCASE(5, NAME, 'A5';", kExprMsgIncomplete, 21},
+        {"UPCASE(NAME, 5, 'A5');", kExprMsgType, 8},
+        {"DECODE NAME(1 2);", kExprMsgType, 13},
+        {"DECODE NAME('A' 1 'B' 'X');", kExprMsgType, 23},
+        {"DECODE WAGES(1 2);", kExprMsgName, 8},
+        {"DECODE NAME();", kExprMsgWord, 13},
+        {"DECODE NAME('A' 1;", kExprMsgIncomplete, 18},
+        {"DECODE NAME('A' NAME);", kExprMsgWord, 17},
         {"EDIT(1;", kExprMsgIncomplete, 7},
         {"EDIT(1, 'X');", kExprMsgType, 7},
         {"THEN + 1;", kExprMsgWord, 1},
@@ -233,7 +278,11 @@ struct Generator {
         static const char* ops[] = {" + ", " - ", " * ", " / ", " ** "};
         static const char* rels[] = {" EQ ", " NE ", " < ", " >= ", " LE ", " <> "};
         if (depth <= 0) return leaves[roll(8)];
-        switch (roll(9)) {
+        static const char* functions[] = {"ABS(", "INT(", "ROUND(", "SQRT(", "LOG(", "EXP("};
+        switch (roll(12)) {
+        case 9: return functions[roll(6)] + number(depth - 1) + ")";
+        case 10: return (roll(2) ? "MAX(" : "MIN(") + number(depth - 1) + ", " + number(depth - 1) + ")";
+        case 11: return roll(2) ? "DECODE SALARY(1000 -2.5 0 1 ELSE 7)" : "DECODE NAME('SMITH', 2, 'X' 3)";
         case 0: return "(" + number(depth - 1) + ")";
         case 1: return "-" + number(depth - 1);
         case 2: return "(IF " + number(depth - 1) + " THEN " + number(depth - 1) + " ELSE " + number(depth - 1) + ")";
@@ -248,7 +297,10 @@ struct Generator {
     {
         static const char* leaves[] = {"NAME", "CITY", "CODE", "'AB'", "''", "'X''Y'"};
         if (depth <= 0) return leaves[roll(6)];
-        switch (roll(4)) {
+        switch (roll(6)) {
+        case 4: return "SUBSTR(" + number(depth - 1) + ", " + text(depth - 1) + ", " + number(depth - 1) + ", " +
+                       number(depth - 1) + ", " + number(depth - 1) + ", 'A9')";
+        case 5: return "UPCASE(" + number(depth - 1) + ", " + text(depth - 1) + ", OUT)";
         case 0: return text(depth - 1) + " || " + text(depth - 1);
         case 1: return "(IF " + number(depth - 1) + " THEN " + text(depth - 1) + " ELSE " + text(depth - 1) + ")";
         case 2: return "EDIT(" + number(depth - 1) + ")";
@@ -265,7 +317,8 @@ TEST(CommonExpressionTest, RandomTokenSequencesCompileOrAreRefusedAndNeverFailBo
         "SALARY", "BONUS", "NAME", "CITY", "ZERO", "CODE", "WAGES", "1", "0", "2.5", "1E308",
         "'AB'", "''", "'X''Y'", "+", "-", "*", "/", "**", "||", "=", "<>", "<", ">", "<=", ">=",
         "EQ", "NE", "LT", "GT", "CONTAINS", "OMITS", "AND", "OR", "NOT", "IF", "THEN", "ELSE",
-        "(", ")", "(", ")", ",", "EDIT", "EDIT(", ";", "'OPEN", "#",
+        "(", ")", "(", ")", ",", "EDIT", "EDIT(", ";", "'OPEN", "#", "ABS(", "MAX(", "SUBSTR(",
+        "UPCASE(", "DECODE", "DECODE NAME(", "ROUND",
     };
     std::mt19937 rng(20261221);
     std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);

@@ -128,6 +128,13 @@ TEST(CommonPolishTest, CorruptCodeIsRefusedWithItsOffset)
         {"End with two values", code({0x03, 0x03, 0x00}), PolishStatus::BadEnd, 2},
         {"End with none", code({0x00}), PolishStatus::BadEnd, 0},
         {"text in arithmetic", code({0x02, 1, 0, 'A', 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x00}), PolishStatus::TypeMismatch, 13},
+        {"SUBSTR of four values", code({0x03, 0x03, 0x03, 0x03, 0x6A, 0x00}), PolishStatus::StackUnderflow, 4},
+        {"SUBSTR of a number", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x03, 0x03, 0x6A, 0x00}),
+         PolishStatus::TypeMismatch, 21},
+        {"ABS of a text", code({0x02, 1, 0, 'A', 0x62, 0x00}), PolishStatus::TypeMismatch, 4},
+        {"UPCASE of a number", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x6B, 0x00}),
+         PolishStatus::TypeMismatch, 18},
+        {"MAX of texts", code({0x02, 0, 0, 0x02, 0, 0, 0x68, 0x00}), PolishStatus::TypeMismatch, 6},
         {"number concatenated", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x00}), PolishStatus::TypeMismatch, 18},
     };
     Fields f;

@@ -27,6 +27,7 @@ using namespace zolva::engineif;
 namespace {
 
 using zolva::engine::testing::ScopedVariable;
+using zolva::engineif::testing::RecordingApplication;
 
 TEST(CdosenvTest, GeneratedProceduresGoIntoThePrivateDirectoryUnderTemp)
 {
@@ -99,21 +100,6 @@ TEST(ScanEnvTest, ExpandsVariableReferences)
         EXPECT_EQ(CZOLVA().ZOLVASCANENV(QString::fromUtf8(c.text)), QString::fromUtf8(c.expanded));
     }
 }
-
-// The application's hooks as the shell implements them: they note the lines.
-class RecordingApplication : public QObject, public ShellApplicationHooks {
-public:
-    void SetHelpContext(std::uint32_t) override {}
-    void SetHelpId(unsigned, std::uint32_t) override {}
-    void EndHelpId() override {}
-    bool PostShellCommand(const QString& line) override
-    {
-        lines << line;
-        return true;
-    }
-    bool PostEngineState(unsigned) override { return true; }
-    QStringList lines;
-};
 
 TEST(CzolvaTest, WithoutAnEngineRequestsAreRefusedWithABoxAndFlagsReadZero)
 {

@@ -3,6 +3,7 @@
 #include "platform/engineif/engine_process.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
 #include "platform/win/directories.h"
@@ -22,6 +23,7 @@
 
 using namespace zolva;
 using namespace zolva::engineif;
+using zolva::engineif::testing::RecordingApplication;
 using zolva::engineif::testing::waitUntil;
 
 namespace {
@@ -37,34 +39,13 @@ qsizetype indexMatching(const QStringList& events, const QString& pattern, qsize
     return -1;
 }
 
-// The application's hooks as the shell implements them: they note what they
-// were given.
-class RecordingApplication : public QObject, public ShellApplicationHooks {
-public:
-    void SetHelpContext(std::uint32_t) override {}
-    void SetHelpId(unsigned, std::uint32_t) override {}
-    void EndHelpId() override {}
-    bool PostShellCommand(const QString& line) override
-    {
-        lines << line;
-        return true;
-    }
-    bool PostEngineState(unsigned state) override
-    {
-        states << state;
-        return true;
-    }
-    QStringList lines;
-    QList<unsigned> states;
-};
-
 class EngineProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         previousBoxes_ = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest& request) {
             boxes << request.text;
-            return ui::IDOK;
+            return boxAnswer;
         });
         engine = std::make_unique<EngineProcess>();
         engine->setProgram(QStringLiteral(ZOLVA_BINDIR "/zavize"));
@@ -106,6 +87,7 @@ protected:
     QStringList died;
     QStringList refused;
     QStringList boxes;
+    int boxAnswer = ui::IDOK;
 
 private:
     ui::MessageBoxHandler previousBoxes_;
@@ -162,12 +144,39 @@ TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
 TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
 {
     ASSERT_TRUE(startEngine());
+    // A break with nothing running stops nothing that comes after it.
+    engine->sendBreak();
+    CZOLVA().BREAKKEY(nullptr);
     EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE typed")));
     EXPECT_TRUE(engine->keyboardCommand(QChar(27) + QStringLiteral("PASS")));
     ASSERT_TRUE(waitForDones(2));
     EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE typed", "DONE 0",
                                    "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)",
                                    "DONE 1"}));
+}
+
+TEST_F(EngineProcessTest, PathsWithBlanksReachTheEngineWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("with blanks");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The engine program itself lies in a directory with a blank.
+    ASSERT_TRUE(QFile::link(engine->program(), folder + "/zavize"));
+    engine->setProgram(folder + "/zavize");
+    const QString procedure = folder + "/my  procedure.zex";
+    QFile file(procedure);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("-TYPE found it\n");
+    file.close();
+    ASSERT_TRUE(startEngine());
+    EXPECT_TRUE(engine->runFile(procedure));
+    EXPECT_TRUE(engine->setSearchPath(folder));
+    // Typed, a name with blanks is quoted, as the shell quotes it.
+    EXPECT_TRUE(engine->keyboardCommand("EX \"" + procedure + "\""));
+    ASSERT_TRUE(waitForDones(3));
+    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE found it", "DONE 0", "DONE 0", "L OUTPUT WRITE found it",
+                                   "DONE 0"}));
 }
 
 TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)
@@ -184,14 +193,19 @@ TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)
     EXPECT_FALSE(engine->running());
     EXPECT_FALSE(engine->busy());
     EXPECT_EQ(states, (QList<bool>{true, false}));
+    // The user is told and asked whether to start it again (here: no).
+    ASSERT_TRUE(waitUntil([&] { return !boxes.isEmpty(); }));
+    EXPECT_TRUE(boxes[0].startsWith(died[0])) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("again?")) << boxes[0].toStdString();
+    EXPECT_FALSE(engine->running());
 
     // Requests while it is dead are refused, each with a box.
     EXPECT_FALSE(engine->runFile(QStringLiteral("REGIONS")));
     EXPECT_FALSE(engine->keyboardCommand(QStringLiteral("-TYPE x")));
     EXPECT_EQ(refused, (QStringList{"EX REGIONS", "-TYPE x"}));
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[0].contains("not running")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("EX REGIONS")) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_TRUE(boxes[1].contains("not running")) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains("EX REGIONS")) << boxes[1].toStdString();
     EXPECT_FALSE(engine->busy());
 
     ASSERT_TRUE(engine->restart());
@@ -204,6 +218,8 @@ TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)
     ::kill(static_cast<pid_t>(engine->processId()), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return died.size() == 2; }));
     EXPECT_FALSE(died[1].contains("request")) << died[1].toStdString();
+    ASSERT_TRUE(waitUntil([&] { return boxes.size() == 4; }));
+    EXPECT_TRUE(boxes[3].contains("again?")) << boxes[3].toStdString();
 }
 
 TEST_F(EngineProcessTest, ABreakStopsWhatWasSentBeforeIt)
@@ -301,6 +317,12 @@ protected:
                    "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer;\n"
                    "                 echo \"OUTPUT WRITE got $answer\"; echo 'ENGINE RUNTOOL 0'; echo 'ENGINE DONE 0';;\n"
                    "    'EX report '*) echo \"OUTPUT WRITE REPORT FILE ${line#EX report }\"; echo 'ENGINE DONE 0';;\n"
+                   "    'EX split') printf 'OUTPUT WRI'; sleep 0.2; printf 'TE split\\nENGINE DO'; sleep 0.2;\n"
+                   "                printf 'NE 0\\n';;\n"
+                   "    'EX long') printf 'OUTPUT WRITE '; head -c 1000000 /dev/zero | tr '\\0' x; printf '\\n';\n"
+                   "               echo 'ENGINE DONE 0';;\n"
+                   "    'EX die') printf 'OUTPUT WRITE last words'; kill -9 $$;;\n"
+                   "    'EX slow') exec sleep 10;;\n"
                    "    *) echo 'ENGINE NOT A KNOWN ANSWER'; echo 'ENGINE DONE 1';;\n"
                    "  esac\n"
                    "done\n");
@@ -350,8 +372,12 @@ TEST_F(ScriptedEngineTest, APausedProcedureGetsTheShellsAnswer)
 
 TEST_F(ScriptedEngineTest, OnlyAReportFileOfThePrivateDirectoryIsShown)
 {
-    const win::PrivateFile report = win::createUniquePrivateFile("report-");
+    win::PrivateFile report = win::createUniquePrivateFile("report-");
     ASSERT_TRUE(report) << report.error();
+    // As the engine's viewer writes it: OEM text, LF line ends, a form feed
+    // before each page (0x94 is o with diaeresis).
+    ASSERT_TRUE(report.write("\fCITY     SALES\nK\x94ln      12\n\fTOTAL    12\n"));
+    ASSERT_TRUE(report.close());
     const QString path = QString::fromStdString(report.path());
     const QString other = dir_.filePath("report-abcdef");
     QFile(other).open(QIODevice::WriteOnly);
@@ -362,7 +388,66 @@ TEST_F(ScriptedEngineTest, OnlyAReportFileOfThePrivateDirectoryIsShown)
     EXPECT_EQ(reports, QStringList{path});
     // Every such line still goes to the Output window.
     EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE REPORT FILE ")).size(), 4);
+    // The report window shows the file the engine named, page after page.
+    ReportWindow window;
+    ASSERT_TRUE(window.openFile(reports.value(0))) << window.error().toStdString();
+    EXPECT_EQ(window.text(), QString::fromUtf8("CITY     SALES\nK\u00F6ln      12\n") + QString(40, '-') +
+                                 "\nTOTAL    12");
     QFile::remove(path);
+}
+
+TEST_F(ScriptedEngineTest, AnswersSplitAcrossReadsAndAVeryLongLineArriveWhole)
+{
+    ASSERT_TRUE(engine->start());
+    EXPECT_TRUE(engine->runFile("split"));
+    EXPECT_TRUE(engine->runFile("long"));
+    ASSERT_TRUE(waitForDones(2));
+    ASSERT_EQ(events.size(), 4);
+    EXPECT_EQ(events[0], "L OUTPUT WRITE split");
+    EXPECT_EQ(events[1], "DONE 0");
+    EXPECT_EQ(events[2], "L OUTPUT WRITE " + QString(1000000, 'x'));
+    EXPECT_EQ(events[3], "DONE 0");
+}
+
+TEST_F(ScriptedEngineTest, AnEngineThatDiesMidLineIsToldWithWhatItWroteAndCanBeStartedAgain)
+{
+    ASSERT_TRUE(engine->start());
+    EXPECT_TRUE(engine->runFile("die"));
+    boxAnswer = ui::IDYES;
+    ASSERT_TRUE(waitUntil([&] { return !died.isEmpty(); }));
+    // The line it did not end is not lost.
+    EXPECT_EQ(events, QStringList{"L OUTPUT WRITE last words"});
+    EXPECT_TRUE(died[0].contains("1 request(s)")) << died[0].toStdString();
+    // Asked, the user starts it again, and it takes requests.
+    ASSERT_TRUE(waitUntil([&] { return engine->running(); }));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("again?")) << boxes[0].toStdString();
+    EXPECT_TRUE(engine->runFile("split"));
+    ASSERT_TRUE(waitForDones(1));
+    EXPECT_EQ(events.mid(1), (QStringList{"L OUTPUT WRITE split", "DONE 0"}));
+
+    // An engine the shell stops is not offered again.
+    engine->stop();
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(engine->running());
+}
+
+TEST_F(ScriptedEngineTest, StoppingABusyEngineEndsItAndSaysWhatWasNotAnswered)
+{
+    ASSERT_TRUE(engine->start());
+    const auto pid = static_cast<pid_t>(engine->processId());
+    EXPECT_TRUE(engine->runFile("slow"));
+    engine->sendBreak();
+    engine->stop(200);
+    EXPECT_FALSE(engine->running());
+    EXPECT_FALSE(engine->busy());
+    EXPECT_NE(::kill(pid, 0), 0);
+    ASSERT_EQ(died.size(), 1);
+    EXPECT_TRUE(died[0].contains("1 request(s)")) << died[0].toStdString();
+    // Asked to end, it is not offered to be started again.
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 }  // namespace

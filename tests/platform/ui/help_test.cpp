@@ -66,6 +66,9 @@ TEST_F(Help, SaysPlainlyWhenThereIsNoHelpFile) {
     EXPECT_FALSE(window->hasHelpFile());
     EXPECT_TRUE(window->statusText().contains(QStringLiteral("There is no help file")));
     EXPECT_TRUE(window->statusText().contains(QStringLiteral("ZOLSHELL.HLP")));
+    // The context asked for is named all the same.
+    EXPECT_TRUE(window->statusText().contains(QStringLiteral("context 2147504648 [0x80005208]")))
+        << window->statusText().toStdString();
     EXPECT_TRUE(window->bodyText().isEmpty());
     EXPECT_EQ(lastHelpContext(), 0x80005208u);
     EXPECT_EQ(lastHelpCommand(), HELP_CONTEXT);
@@ -144,6 +147,25 @@ TEST_F(Help, FindsTheHelpFileAlongTheDirectoriesOfZolhelp) {
         if (c.variable) win::setEnvironmentVariable("ZOLHELP", c.variable->toStdString());
         else win::unsetEnvironmentVariable("ZOLHELP");
         EXPECT_EQ(findHelpFile(), c.expected);
+    }
+}
+
+TEST_F(Help, ExpandsReferencesAndAnswersNothingForAnUnsetOne) {
+    win::setEnvironmentVariable("ZOLHELP", "/srv/help");
+    struct Case {
+        const char* text;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"%ZOLHELP%;/opt", "/srv/help;/opt"},
+        {"%ZOLHELP%%ZOLHELP%", "/srv/help/srv/help"},
+        {"/a;%NOSUCHVARIABLE%", ""},
+        {"100%", "100%"},
+        {"no references", "no references"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(expandEnvironment(QString::fromUtf8(c.text)), QString::fromUtf8(c.expanded));
     }
 }
 
