@@ -76,15 +76,22 @@ bool isFieldName(std::string_view name)
 }
 
 // The block's statements joined into one text, each line followed by a blank (expressions run
-// over lines), with where each line starts so that a fault can name its line.
+// over lines), with where each line starts so that a fault can name its line. A quoted text
+// that runs over the end of a line goes on with the next line's first character: the workbench
+// splits a long statement after a blank or a comma, which then ends the line, and that may lie
+// inside a quoted text.
 class BlockText {
 public:
     BlockText(std::span<const std::string> lines, std::size_t firstIndex) : firstIndex_(firstIndex)
     {
+        bool quoted = false;
         for (const std::string& line : lines) {
             starts_.push_back(text_.size());
             text_ += line;
-            text_ += ' ';
+            // A doubled quote inside a text turns the state twice, which leaves it as it was.
+            quoted = (std::count(line.begin(), line.end(), '\'') % 2 == 1) != quoted;
+            if (!quoted)
+                text_ += ' ';
         }
     }
     std::string_view text() const { return text_; }

@@ -67,8 +67,9 @@ struct DefineFileOutcome {
 //   DEFINE FILE name [ADD]       then field statements, then END
 //   DEFINE FILE name CLEAR       alone, or followed by END
 // A field statement is "NAME/FORMAT = expression;", blanks around its parts optional, its
-// expression running over as many lines as it needs up to the ";"; one line may hold several
-// statements. A field without "/FORMAT" is D12.2, as a master's DEFINE. Without ADD the
+// expression running over as many lines as it needs up to the ";" (a line break counts as a
+// blank, except inside a quoted text, which goes on with the next line's first character); one
+// line may hold several statements. A field without "/FORMAT" is D12.2, as a master's DEFINE. Without ADD the
 // block's fields replace the file's earlier ones; ADD puts them after those; CLEAR drops them.
 // The file's master must be found (in the working directory, then along ZOLPATH) and
 // described as a request would describe it; each FORMAT must be one; each expression is

@@ -22,7 +22,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // The refusal of a request phase this engine does not have yet.
-constexpr std::string_view kPhaseNotAvailable = "(ZOL9001) REQUEST PHASE NOT AVAILABLE IN THIS ENGINE";
+constexpr std::string_view kPhaseNotAvailable = "(ZOL9001) REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: ";
+
+// The phases that the request driver runs once the request is parsed. A stop at another one
+// (the HOLD options, a style sheet) means the request was not read to its end.
+constexpr std::string_view kPhasesAfterTheParse[] = {"FORSET", "SETSRT", "GOSORT", "DMINIT", "TABPRT", "TABACT"};
+
+// The message is the stop of a request that was read whole, at a phase not there yet.
+bool stopsAfterTheParse(const std::string& message)
+{
+    if (!message.starts_with(kPhaseNotAvailable)) return false;
+    const std::string_view phase = std::string_view(message).substr(kPhaseNotAvailable.size());
+    return std::find(std::begin(kPhasesAfterTheParse), std::end(kPhasesAfterTheParse), phase) !=
+           std::end(kPhasesAfterTheParse);
+}
 
 std::string slurp(const fs::path& path)
 {
@@ -176,8 +189,8 @@ TEST_F(SampleProceduresTest, CommandsOtherThanTheRequestsRunWithoutAMessage)
 }
 
 // Each request runs after the commands that come before it in its procedure. It runs
-// without a message, or stops first at a phase this engine does not have yet; a message
-// before that is a fault of the request or of the phrases read before the stop.
+// without a message, or is read to its end and then stops at a phase this engine does not
+// have yet; any other message is a fault of the request.
 TEST_F(SampleProceduresTest, EveryRequestGetsAsFarAsTheEngineGoes)
 {
     ASSERT_FALSE(procedures_.empty());
@@ -200,8 +213,57 @@ TEST_F(SampleProceduresTest, EveryRequestGetsAsFarAsTheEngineGoes)
                 continue;
             }
             EXPECT_EQ(outcome.status, 1);
-            EXPECT_TRUE(outcome.messages.front().starts_with(kPhaseNotAvailable)) << outcome.messages.front();
+            EXPECT_EQ(outcome.messages.size(), 1u) << outcome.messages.back();
+            EXPECT_TRUE(stopsAfterTheParse(outcome.messages.front())) << outcome.messages.front();
         }
+    }
+}
+
+// The whole procedure, its DEFINE FILE blocks and their CLEAR among the requests: nothing but
+// the stop of each request after its parse.
+TEST_F(SampleProceduresTest, EachProcedureRunsWhole)
+{
+    ASSERT_FALSE(procedures_.empty());
+    for (const fs::path& path : procedures_) {
+        SCOPED_TRACE(path.filename().string());
+        const std::vector<std::string> lines = linesOf(slurp(path));
+        const auto parts = partsOf(lines);
+        const auto requests = static_cast<size_t>(
+            std::count_if(parts.begin(), parts.end(), [](const Part& part) { return part.table; }));
+        const Outcome outcome = run(lines);
+        ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
+        if (outcome.messages.empty()) {
+            EXPECT_EQ(outcome.status, 0);
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.messages.size(), requests);
+        for (const std::string& message : outcome.messages) EXPECT_TRUE(stopsAfterTheParse(message)) << message;
+    }
+}
+
+// The requests that name DEFINE FILE fields need the blocks before them: without those they
+// are refused in their parse, so the runs above show that the blocks' fields reached them.
+TEST_F(SampleProceduresTest, RequestsNeedTheirDefineFileBlocks)
+{
+    struct Case {
+        const char* procedure;
+        int request;  // from 1
+    };
+    const Case cases[] = {{"NETSALES.ZEX", 1}, {"PAYROLL.ZEX", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        int request = 0;
+        std::vector<std::string> lines;
+        for (const Part& part : partsOf(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / c.procedure))))
+            if (part.table && ++request == c.request) lines = part.lines;
+        ASSERT_FALSE(lines.empty());
+        const Outcome outcome = run(lines);
+        ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
+        EXPECT_EQ(outcome.status, 1);
+        ASSERT_FALSE(outcome.messages.empty());
+        EXPECT_TRUE(outcome.messages.front().starts_with("(ZOL003) FIELDNAME IS NOT RECOGNIZED")) <<
+            outcome.messages.front();
     }
 }
 

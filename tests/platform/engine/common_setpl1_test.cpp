@@ -13,65 +13,26 @@
 #include "platform/engine/root_terminal.h"
 #include "platform/win/names.h"
 
-#include "tests/platform/engine/scoped_variable.h"
+#include "tests/platform/engine/master_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using namespace zolva::engine;
+using zolva::engine::testing::trimmed;
 
 namespace {
 
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
-class SetPl1Test : public ::testing::Test {
+class SetPl1Test : public zolva::engine::testing::MasterFixture {
 protected:
-    void SetUp() override
-    {
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
-        engineBlock<USETAB>().clear();
-        engineBlock<XRFTAB>().clear();
-        engineBlock<REQSTS>().setErrorByte(0);
-    }
-    void TearDown() override
-    {
-        closeTerminalDestination();
-        fs::remove_all(root_);
-    }
-
-    void writeMaster(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(root_ / (name + ".MAS")) << text;
-    }
-
-    // Runs SETPL1 as the request driver does: the name in FLDTAB +44 first.
-    void setUp(std::string_view name)
-    {
-        engineBlock<FLDTAB>().setFileName(name);
-        SETPL1(engineBlock<FLDTAB>().fileName());
-    }
+    SetPl1Test() : MasterFixture("zolva-setpl1") {}
 
     static int8_t errorByte() { return engineBlock<REQSTS>().errorByte(); }
-    static std::string lines()
-    {
-        std::string all;
-        for (const std::string& line : capturedTerminalLines()) all += line + "\n";
-        return all;
-    }
     // The field table and segment table are empty, the file name kept.
     static void expectEmptyTables(std::string_view fileName)
     {
@@ -84,10 +45,6 @@ protected:
         EXPECT_EQ(rtFieldLookup("REGION", 1, 3), 0);
         EXPECT_EQ(rtSegmentFind("SALES"), 0);
     }
-
-    fs::path root_ = fs::temp_directory_path() / ("zolva-setpl1-" + std::to_string(::getpid()));
-    // Masters are found among the samples and in this test's own directory.
-    zolva::engine::testing::ScopedVariable zolpath_{"ZOLPATH", std::string(ZOLVA_EXAMPLES) + ":" + root_.string()};
 };
 
 TEST_F(SetPl1Test, CountsFieldsOfEverySampleMaster)
@@ -107,7 +64,7 @@ TEST_F(SetPl1Test, CountsFieldsOfEverySampleMaster)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         setUp(c.file);
-        EXPECT_EQ(errorByte(), 0) << lines();
+        EXPECT_EQ(errorByte(), 0) << terminalText();
         const FLDTAB fldtab = engineBlock<FLDTAB>();
         EXPECT_EQ(fldtab.sourceFieldCount(), c.dataFields);
         EXPECT_EQ(fldtab.virtualFieldCount(), c.defines);
@@ -152,7 +109,7 @@ TEST_F(SetPl1Test, FieldEntriesFollowTheirUsageAndActual)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.name);
         setUp(c.file);
-        ASSERT_EQ(errorByte(), 0) << lines();
+        ASSERT_EQ(errorByte(), 0) << terminalText();
         const FLDTAB::Field f = engineBlock<FLDTAB>().field(c.field);
         EXPECT_EQ(trimmed(f.name()), c.name);
         EXPECT_EQ(trimmed(f.formatText()), c.format);
@@ -173,7 +130,7 @@ TEST_F(SetPl1Test, FieldEntriesFollowTheirUsageAndActual)
 TEST_F(SetPl1Test, DatesMissingValuesAndValueSlots)
 {
     setUp("SALES");
-    ASSERT_EQ(errorByte(), 0) << lines();
+    ASSERT_EQ(errorByte(), 0) << terminalText();
     const FLDTAB fldtab = engineBlock<FLDTAB>();
     EXPECT_TRUE(fieldFlag(6, kFlagDateDisplay));
     EXPECT_TRUE(fieldFlag(6, kFlagIntegerDate));
@@ -199,7 +156,7 @@ TEST_F(SetPl1Test, DatesMissingValuesAndValueSlots)
 TEST_F(SetPl1Test, EmployeeSegmentsAndTheCrossReferencedJobs)
 {
     setUp("EMPLOYEE");
-    ASSERT_EQ(errorByte(), 0) << lines();
+    ASSERT_EQ(errorByte(), 0) << terminalText();
     const SEGTAB segtab = engineBlock<SEGTAB>();
     struct Case {
         int32_t segment;
@@ -278,7 +235,7 @@ TEST_F(SetPl1Test, EntriesOfTheUseListAndOtherFilesStay)
 
     setUp("EMPLOYEE");
     setUp("EMPLOYEE");  // a second request replaces the file's own cross-reference
-    ASSERT_EQ(errorByte(), 0) << lines();
+    ASSERT_EQ(errorByte(), 0) << terminalText();
     EXPECT_EQ(trimmed(usetab.entry(2).fileName()), "SALES96");
     EXPECT_EQ(usetab.searchEnd(), 2);
     EXPECT_EQ(trimmed(usetab.entry(3).key()), "EMPLOYEE");
@@ -321,13 +278,13 @@ TEST_F(SetPl1Test, MastersThatCannotBeUsedLeaveEmptyTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         setUp("SALES");
-        ASSERT_EQ(errorByte(), 0) << lines();
+        ASSERT_EQ(errorByte(), 0) << terminalText();
         setTerminalDestination(TerminalKind::memory);
         setUp(c.file);
         EXPECT_EQ(errorByte(), 1);
         ASSERT_EQ(capturedTerminalLines().size(), 1u);
-        EXPECT_NE(lines().find(c.number), std::string::npos) << lines();
-        EXPECT_NE(lines().find(c.insert), std::string::npos) << lines();
+        EXPECT_NE(terminalText().find(c.number), std::string::npos) << terminalText();
+        EXPECT_NE(terminalText().find(c.insert), std::string::npos) << terminalText();
         expectEmptyTables(c.file);
         engineBlock<REQSTS>().setErrorByte(0);
     }
@@ -346,7 +303,7 @@ TEST_F(SetPl1Test, AFileNameIsNeverAPath)
     setUp("../NEAR");
     fs::current_path(saved);
     EXPECT_EQ(errorByte(), 1);
-    EXPECT_NE(lines().find("(ZOL1040)"), std::string::npos) << lines();
+    EXPECT_NE(terminalText().find("(ZOL1040)"), std::string::npos) << terminalText();
     EXPECT_EQ(engineBlock<FLDTAB>().fieldCount(), 0);
 }
 

@@ -14,20 +14,16 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_terminal.h"
 
-#include "tests/platform/engine/scoped_variable.h"
+#include "tests/platform/engine/master_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 using namespace zolva::engine;
+using zolva::engine::testing::trimmed;
 
 namespace {
 
@@ -56,12 +52,6 @@ Value evaluate(std::span<const uint8_t> code, const Values& values)
     return result.value;
 }
 
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
 struct RecordingTerminal : EngineTerminal {
     void putLine(std::string_view text) override { lines.emplace_back(text); }
     void message(std::string_view text) override { messages.emplace_back(text); }
@@ -79,32 +69,23 @@ struct CountingRequests : RequestRunner {
     std::vector<std::string> files;
 };
 
-class DefineFilesTest : public ::testing::Test {
+class DefineFilesTest : public zolva::engine::testing::MasterFixture {
 protected:
+    DefineFilesTest() : MasterFixture("zolva-define") {}
+
     void SetUp() override
     {
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
-        engineBlock<USETAB>().clear();
-        engineBlock<XRFTAB>().clear();
-        engineBlock<REQSTS>().setErrorByte(0);
+        MasterFixture::SetUp();
         forgetAll();
     }
     void TearDown() override
     {
         forgetAll();
-        closeTerminalDestination();
-        fs::remove_all(root_);
+        MasterFixture::TearDown();
     }
     static void forgetAll()
     {
         for (const char* file : {"SALES", "EMPLOYEE", "PRODUCTS", "LOCAL", "BADDEF"}) clearDefineFileFields(file);
-    }
-
-    void writeMaster(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(root_ / (name + ".MAS")) << text;
     }
 
     static std::vector<std::string> names(std::string_view file)
@@ -113,22 +94,6 @@ protected:
         for (const DefineFileField& field : defineFileFields(file)) out.push_back(field.name);
         return out;
     }
-
-    // Runs SETPL1 as the request driver does: the name in FLDTAB +44 first.
-    static void setUp(std::string_view name)
-    {
-        engineBlock<FLDTAB>().setFileName(name);
-        SETPL1(engineBlock<FLDTAB>().fileName());
-    }
-    static std::string terminalText()
-    {
-        std::string all;
-        for (const std::string& line : capturedTerminalLines()) all += line + "\n";
-        return all;
-    }
-
-    fs::path root_ = fs::temp_directory_path() / ("zolva-define-" + std::to_string(::getpid()));
-    zolva::engine::testing::ScopedVariable zolpath_{"ZOLPATH", std::string(ZOLVA_EXAMPLES) + ":" + root_.string()};
 };
 
 TEST_F(DefineFilesTest, ReadsTheStatementsOfABlock)
@@ -147,6 +112,11 @@ TEST_F(DefineFilesTest, ReadsTheStatementsOfABlock)
         {"an expression over three lines",
          {"DEFINE FILE SALES", "MARGIN/D12.2 = UNITS *", "   UNIT_PRICE", "   - 1;", "END"},
          {{"MARGIN", "D12.2", "UNITS *    UNIT_PRICE    - 1"}}},
+        {"quoted texts split after a blank and after a comma",
+         {"DEFINE FILE SALES", "R/A12 = IF REGION EQ 'EAST' THEN 'EAST ", "COAST' ELSE 'A,", "B';", "END"},
+         {{"R", "A12", "IF REGION EQ 'EAST' THEN 'EAST COAST' ELSE 'A,B'"}}},
+        {"a doubled quote inside a text split over lines",
+         {"DEFINE FILE SALES", "S/A20 = 'STORE''S ", "OWN';", "END"}, {{"S", "A20", "'STORE''S OWN'"}}},
         {"several statements on a line", {"DEFINE FILE SALES", "A/I5=1;B/I5 = A + 1; C/A5='X;Y';", "END"},
          {{"A", "I5", "1"}, {"B", "I5", "A + 1"}, {"C", "A5", "'X;Y'"}}},
         {"a field without a format", {"DEFINE FILE SALES", "TWICE = REVENUE * 2;", "END"},
@@ -241,6 +211,9 @@ TEST_F(DefineFilesTest, ARefusedBlockKeepsTheFieldsTheFileHad)
         {"an unknown field on a later line of the expression",
          {"DEFINE FILE SALES", "A/I5=1;", "M/D12.2 = UNITS *", "    UNITZ;", "END"}, kDefineFieldExpression, 3,
          "M/D12.2: FIELDNAME IS NOT RECOGNIZED: UNITZ"},
+        {"an unknown field behind a quoted text split over lines",
+         {"DEFINE FILE SALES", "R/A12 = 'EAST ", "COAST' || NOSUCH;", "END"}, kDefineFieldExpression, 2,
+         "R/A12: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
         {"a field named before it is defined", {"DEFINE FILE SALES", "A/I5 = B;", "B/I5 = 1;", "END"},
          kDefineFieldExpression, 1, "A/I5: FIELDNAME IS NOT RECOGNIZED: B"},
         {"a text for a number", {"DEFINE FILE SALES", "A/I5 = REGION;", "END"}, kDefineFieldExpression, 1,
