@@ -228,6 +228,23 @@ int32_t freeValueOffset(int32_t last)
 
 // ---- Look-ups ----
 
+namespace {
+
+// A DEFINE field named again by a later DEFINE (DEFINE FILE over a master DEFINE, or ADD over an
+// earlier DEFINE FILE field) is meant in its latest definition, as the DEFINE expressions
+// themselves take it; data fields and the request's own internal fields keep the first match.
+int32_t latestDefinition(int32_t first, std::string_view word)
+{
+    const int32_t source = std::max(fieldTable().sourceFieldCount(), 0);
+    const int32_t described = describedCount();
+    if (first <= source || first > described) return first;
+    for (int32_t f = described; f > first; --f)
+        if (nameIs(f, word)) return f;
+    return first;
+}
+
+}  // namespace
+
 int32_t rtFieldLookup(std::string_view text, int32_t position, int32_t /*mode*/)
 {
     const size_t from = static_cast<size_t>(std::max(position, 1) - 1);
@@ -237,7 +254,7 @@ int32_t rtFieldLookup(std::string_view text, int32_t position, int32_t /*mode*/)
 
     const int32_t count = fieldCount();
     for (int32_t f = 1; f <= count; ++f)
-        if (nameIs(f, word)) return f;
+        if (nameIs(f, word)) return latestDefinition(f, word);
 
     if (const int32_t token = tokenField(word); token >= 0) return isField(token) ? token : 0;
 

@@ -312,6 +312,20 @@ TEST_F(DefineFilesTest, TheRequestSetUpCompilesMasterDefinesAndAddsTheDefineFile
     EXPECT_TRUE(virtualFieldCode(12).empty());
 }
 
+TEST_F(DefineFilesTest, ARequestNamesTheLatestDefinitionOfADefineField)
+{
+    // REVENUE is a DEFINE of the master; DEFINE FILE gives it anew, and ADD again over that.
+    ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE SALES", "REVENUE/D12.2 = UNITS * 2;", "END"}));
+    ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE SALES ADD", "REVENUE/D12.2 = REVENUE + 1;", "END"}));
+    setUp("SALES");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    EXPECT_EQ(engineBlock<FLDTAB>().fieldCount(), 13);
+    EXPECT_EQ(rtFieldLookup("REVENUE", 1, 3), 13);
+    EXPECT_EQ(fieldDefineExpression(13), "REVENUE + 1");
+    // A data field keeps its first match.
+    EXPECT_EQ(rtFieldLookup("UNITS", 1, 3), 7);
+}
+
 TEST_F(DefineFilesTest, ADefineFileFieldLiesInTheDeepestSegmentItNames)
 {
     // EMPLOYEE: 1 DEPT, 2 EMPLOYEE under it, 3 PAYREC and 4 JOBSEG under EMPLOYEE; field 22 is
