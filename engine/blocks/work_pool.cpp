@@ -119,4 +119,15 @@ std::byte* rtPoolPlace(PoolOffset offset, int32_t length) {
   return base + offset;
 }
 
+std::byte* rtPoolTake(int32_t size, PoolOffset& offset) {
+  int32_t status = 0;
+  rtPoolAlloc(size, offset, status);
+  std::byte* place = status == kPoolOk && offset != 0 ? rtPoolPlace(offset, size) : nullptr;
+  if (place == nullptr) {
+    if (status == kPoolOk && offset != 0) rtPoolFree(size, offset);
+    offset = 0;
+  }
+  return place;
+}
+
 }  // namespace zolva::engine

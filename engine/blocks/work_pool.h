@@ -76,6 +76,10 @@ void rtPoolReset();
 // they do not lie inside the pool.
 std::byte* rtPoolPlace(PoolOffset offset, int32_t length);
 
+// A piece of size bytes and its bytes together: the bytes, with offset set; or
+// nullptr and offset 0 when the pool has no room (nothing is kept taken).
+std::byte* rtPoolTake(int32_t size, PoolOffset& offset);
+
 // The engine pool's bookkeeping, for the engine's own checks and tests.
 WorkPool& engineWorkPool();
 

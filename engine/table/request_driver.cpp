@@ -655,13 +655,9 @@ void RequestRun::keepFieldSegments()
         return;
     const int32_t size = 2 * fields;
     PoolOffset offset = 0;
-    int32_t status = 0;
-    rtPoolAlloc(size, offset, status);
-    std::byte* place = status == kPoolOk && offset != 0 ? rtPoolPlace(offset, size) : nullptr;
+    std::byte* place = rtPoolTake(size, offset);
     if (place == nullptr) {
         // Without room the words stay as they are: setting them to 1 would lose them.
-        if (status == kPoolOk && offset != 0)
-            rtPoolFree(size, offset);
         fail(kNoWorkSpace);
         return;
     }

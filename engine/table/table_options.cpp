@@ -372,15 +372,9 @@ bool OptionReader::saveSettings()
         return true;
     const auto save = [](std::span<const std::byte> block, PoolOffset& offset) {
         const auto size = static_cast<int32_t>(block.size());
-        int32_t status = 0;
-        rtPoolAlloc(size, offset, status);
-        std::byte* place = status == kPoolOk && offset != 0 ? rtPoolPlace(offset, size) : nullptr;
-        if (place == nullptr) {
-            if (status == kPoolOk && offset != 0)
-                rtPoolFree(size, offset);
-            offset = 0;
+        std::byte* place = rtPoolTake(size, offset);
+        if (place == nullptr)
             return false;
-        }
         std::copy(block.begin(), block.end(), place);
         return true;
     };
