@@ -20,8 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,7 +34,9 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 using namespace zolva;
 using namespace zolva::shell;
@@ -153,6 +157,21 @@ bool isAbsentTool(int id)
     }
 }
 
+// Hands the application's events to a test (the frame's dialog F1 key).
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> test)
+        : QObject(parent), test_(std::move(test))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override { return test_(receiver, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> test_;
+};
+
 }  // namespace
 
 CShellFrame* shellFrame()
@@ -198,6 +217,7 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
     router_->attachAction(help);
+    installDialogHelpKey();
     installMenu(false);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
 
@@ -308,13 +328,34 @@ void CShellFrame::installMenu(bool outputMenu)
         buildOutputMenu(bar);
     else
         buildShellMenu(bar);
-    for (QAction* popup : bar->actions()) {
-        QMenu* menu = popup->menu();
+    // The window menu: the second popup of "ZOLSHELL", the fourth of "OUTPUT".
+    putMenuBar(bar, outputMenu ? 3 : 1, outputMenu ? MenuKind::Output : MenuKind::Shell);
+}
+
+void CShellFrame::SetToolMenu(std::unique_ptr<QMenuBar> bar, int windowPopup)
+{
+    if (!bar)
+        return;
+    QMenuBar* taken = bar.release();
+    taken->setParent(this);
+    putMenuBar(taken, windowPopup, MenuKind::Tool);
+}
+
+void CShellFrame::InstallShellMenu()
+{
+    installMenu(false);
+}
+
+void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
+{
+    const QList<QAction*> popups = bar->actions();
+    for (qsizetype index = 0; index < popups.size(); ++index) {
+        QMenu* menu = popups[index]->menu();
         if (menu == nullptr)
             continue;
         router_->attachMenu(menu);
         // The window menu lists the MDI children after its own items.
-        if (popup->text() == QLatin1String("&Window")) {
+        if (index == windowPopup) {
             connect(menu, &QMenu::aboutToShow, this, [this, menu] {
                 for (QAction* action : menu->actions()) {
                     if (action->property("zolvaChild").toBool())
@@ -342,7 +383,7 @@ void CShellFrame::installMenu(bool outputMenu)
         }
     }
     setMenuBar(bar);
-    outputMenuInstalled_ = outputMenu;
+    menuKind_ = kind;
 }
 
 void CShellFrame::onSubWindowActivated()
@@ -351,8 +392,37 @@ void CShellFrame::onSubWindowActivated()
     if (active == nullptr)
         active = mdiArea_->currentSubWindow();
     const bool outputActive = active != nullptr && active == output_;
-    if (outputActive != outputMenuInstalled_)
-        installMenu(outputActive);
+    if (outputActive) {
+        if (menuKind_ != MenuKind::Output)
+            installMenu(true);
+    } else if (menuKind_ == MenuKind::Output || (active == nullptr && menuKind_ == MenuKind::Tool)) {
+        // A tool that becomes active puts its own menu in (before or after this).
+        installMenu(false);
+    }
+}
+
+void CShellFrame::AddFileToAppViewers(const QString&, const QString&)
+{
+    // The Application Manager is not part of this build.
+}
+
+void CShellFrame::installDialogHelpKey()
+{
+    // F1 inside a dialog: the frame's F1 shortcut does not reach a modal
+    // dialog, so the key itself becomes command 17005 to the frame.
+    auto* filter = new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+        if (event->type() != QEvent::KeyPress || destroyed_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (widget == nullptr || qobject_cast<QDialog*>(widget->window()) == nullptr)
+            return false;
+        router_->route(cmd::Help);
+        return true;
+    });
+    qApp->installEventFilter(filter);
 }
 
 // --- Status bar and help ---------------------------------------------------------

@@ -39,13 +39,18 @@ public:
     // none of the command tools' dialogs.
     void setCommandDialogs(std::unique_ptr<zolva::shell::CommandDialogs> dialogs);
 
-    // The status bar's message field (control 1).
+    // The status bar's message field (control 1); an empty text clears it.
     void SetStatusText(const QString& text);
     QString GetStatusText() const;
     // The engine state field (control 6).
     QString engineStateText() const;
 
-    // The help context that F1 shows, and the help ids of dialogs.
+    // The help context that F1 shows, and the help ids of dialogs. F1 is
+    // command 17005 in the frame, in every tool window and in every dialog
+    // (modal ones included); a tool menu's help items are the frame's
+    // commands: 20576 Contents (some tools call it 17005 under "&Contents":
+    // 17005 stays F1), 20578 Using Help (also titled "&How to Use Help"),
+    // 20580 About.
     void SetHelpContext(std::uint32_t context);
     std::uint32_t helpContext() const { return helpContext_; }
     void SetHelpId(unsigned id, std::uint32_t context);
@@ -62,6 +67,21 @@ public:
 
     // Opens a report file the engine's viewer wrote in an MDI child.
     void ShowReport(const QString& path);
+
+    // The menu bar of a tool window while it is the active MDI child. The
+    // frame takes the bar, routes its commands through the command chain and
+    // lists the MDI children at the end of the popup at windowPopup (-1: no
+    // window list); the bar that was in goes. InstallShellMenu puts the
+    // frame's own menu "ZOLSHELL" back (its window menu is the second popup),
+    // as a tool does when it is deactivated; the frame also does so itself
+    // once no MDI child is current any more.
+    void SetToolMenu(std::unique_ptr<QMenuBar> bar, int windowPopup);
+    void InstallShellMenu();
+
+    // A data file newly added to an application: the Application Manager has
+    // its open viewers of that application show it. Nothing while there is no
+    // Application Manager, as in this build.
+    void AddFileToAppViewers(const QString& applicationName, const QString& fileName);
 
     // Shows the frame with a show command (SW_ numbers).
     void ShowWithCommand(int showCommand);
@@ -85,7 +105,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class MenuKind { Shell, Output, Tool };
     void installMenu(bool outputMenu);
+    void putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind);
+    void installDialogHelpKey();
     void onSubWindowActivated();
     void setCaption();
     void placeFromSettings();
@@ -114,7 +137,7 @@ private:
     QLabel* engineState_ = nullptr;   // status bar control 6
     QLabel* statusMessage_ = nullptr; // status bar control 1
     COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
-    bool outputMenuInstalled_ = false;
+    MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
     QString activeText_;
     QString idleText_;

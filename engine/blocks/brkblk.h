@@ -32,8 +32,9 @@ class BRKBLK : public BlockView<1188> {
   class LevelEntry : public ByteView<0, 6> {
    public:
     using ByteView::ByteView;
-    // +0: key index (sub-headings: negative for SUBFOOT, +-33 after every
-    // detail line) or level (RECAP).
+    // +0: key index (sub-headings: negative for SUBFOOT, +-33 for the table's
+    // own sub-heading and sub-footing) or level (RECAP; 32 for ON TABLE RECAP,
+    // the last entry, whose level the print pass sets for its call).
     int16_t level() const { return get<int16_t, 0>(); }
     void setLevel(int16_t v) { set<int16_t, 0>(v); }
     // +2: text position (sub-headings) or first computed field (RECAP).
@@ -54,7 +55,8 @@ class BRKBLK : public BlockView<1188> {
   void setSubTotalLevel(int32_t v) { set<int32_t, 8>(v); }
   int32_t summarizeLevel() const { return get<int32_t, 12>(); }
   void setSummarizeLevel(int32_t v) { set<int32_t, 12>(v); }
-  // +16, 4-byte bit string: MULTI-LINE per level 1 ... 32.
+  // +16, 4-byte bit string: MULTI-LINE per level 1 ... 32 (the output side's
+  // multi-line bit string); level 33 is level33Multi() at +1182.
   bool multiLine(int32_t level) const { return bit<16, 4>(level); }
   void setMultiLine(int32_t level, bool on) { setBit<16, 4>(level, on); }
   // +20, int32: SKIP-LINE level (33 = after every detail line).
@@ -119,8 +121,11 @@ class BRKBLK : public BlockView<1188> {
   void setTotalColumnSwitch(int16_t v) { set<int16_t, 398>(v); }
   bool totalColumn(int32_t c) const { return bit<400, 12>(c); }
   void setTotalColumn(int32_t c, bool on) { setBit<400, 12>(c, on); }
-  // +412, word: TABLE heading line count (negative = own page); +414, word:
-  // table-footing entry (negative = at the page bottom).
+  // +412, word: the output side's "TABLE heading line count": the parser
+  // stores the number of the table sub-heading entry (level 33), negated
+  // after ON TABLE PAGE-BREAK; readers use only nonzero (there is a TABLE
+  // heading) and negative (it takes a page of its own). +414, word:
+  // table-footing entry number (level -33; negative = at the page bottom).
   int16_t tableHeadingLines() const { return get<int16_t, 412>(); }
   void setTableHeadingLines(int16_t v) { set<int16_t, 412>(v); }
   int16_t tableFootingEntry() const { return get<int16_t, 414>(); }

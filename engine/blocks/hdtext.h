@@ -35,11 +35,32 @@ class HDTEXT : public BlockView<6140> {
   // +20, 6120 bytes: the store (word code, word length m, m bytes per line).
   std::span<std::byte> store() const { return area<20, kStoreBytes>(); }
 
+  // The stored line whose record starts at the 1-based store position p (a
+  // sub-heading entry's text start, firstHeading(), firstFooting()): word
+  // code (the number of embedded fields), word length m, then m bytes of
+  // text from p + 4, in which each field is a NUL and five digits. The next
+  // line's record starts at p + m + 4. A heading collected into an empty
+  // store records 0 as its start though its first record is at 1: a
+  // position of 0 or less is read as 1.
+  static constexpr int32_t recordPosition(int32_t p) { return p < 1 ? 1 : p; }
+  int16_t lineCode(int32_t p) const { return lineWord(recordPosition(p) - 1); }
+  int16_t lineLength(int32_t p) const { return lineWord(recordPosition(p) + 1); }
+  std::span<std::byte> lineText(int32_t p) const {
+    const int32_t m = lineLength(p);
+    const int32_t from = recordPosition(p) + 3;
+    if (m <= 0 || from + m > kStoreBytes) return {};
+    return store().subspan(static_cast<size_t>(from), static_cast<size_t>(m));
+  }
+  int32_t nextLine(int32_t p) const { return recordPosition(p) + lineLength(p) + 4; }
+
   // The parser's start of a request: 20 bytes zeroed, 1080 bytes blanked.
   void resetForRequest() {
     zeroBytes(0, 20);
     blankBytes(20, 1080);
   }
+
+ private:
+  int16_t lineWord(int32_t at) const { return (at >= 0 && at + 2 <= kStoreBytes) ? getAt<int16_t>(20 + at) : 0; }
 };
 
 }  // namespace zolva::engine

@@ -85,7 +85,9 @@ class HOLDBLK : public BlockView<1228> {
   // +62 + 2j, word: field number of column j (1 ... 64; 0 = no field).
   int16_t columnField(int32_t j) const { return getIndexed<int16_t>(62, 2, j, 1, kMaxColumns); }
   void setColumnField(int32_t j, int16_t f) { setIndexed<int16_t>(62, 2, j, 1, kMaxColumns, f); }
-  // +190 + 2j, word: prefix-operator code of column j (16 = a count).
+  // +190 + 2j, word: prefix-operator code of column j (0 none, 1 AVE, 2 MAX,
+  // 3 MIN, 4 PCT, 5 FST, 6 LST, 7 ASQ, 8 TOT, 9 CNT, 10 the internal COUNT
+  // column, 14 RPCT, 16 PCT.CNT, printed as F6.2).
   int16_t columnOperator(int32_t j) const { return getIndexed<int16_t>(190, 2, j, 1, kMaxColumns); }
   void setColumnOperator(int32_t j, int16_t op) { setIndexed<int16_t>(190, 2, j, 1, kMaxColumns, op); }
   // +320, 12-byte bit string: non-printed columns (bit = column number).

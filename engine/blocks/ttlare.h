@@ -28,6 +28,29 @@ class TTLARE : public BlockView<7460> {
 
   static constexpr bool endsTitleList(int16_t length) { return length <= 0; }
 
+  // The fixed part of one title record: int16 length L, int16 kind (1 sort
+  // column, 2 the level of a sort field list, 3 ACROSS level, 4 display
+  // column; an ON phrase's own kind word 2 or 0), int16 index (the sort key,
+  // ACROSS level or display column number); the L text bytes follow, padded
+  // to even length. The format set-up copies the list to LINBUF +0 and the
+  // title look-ups read it there in the same layout.
+  class TitleRecord : public ByteView<0, 6> {
+   public:
+    using ByteView::ByteView;
+    static constexpr int32_t kTextAt = 6;
+    int16_t length() const { return get<int16_t, 0>(); }
+    void setLength(int16_t v) { set<int16_t, 0>(v); }
+    int16_t kind() const { return get<int16_t, 2>(); }
+    void setKind(int16_t v) { set<int16_t, 2>(v); }
+    int16_t index() const { return get<int16_t, 4>(); }
+    void setIndex(int16_t v) { set<int16_t, 4>(v); }
+  };
+  // The record whose length word lies `at` bytes into the list (+24 + at).
+  TitleRecord titleRecord(int32_t at) const {
+    if (!valid() || at < 0 || at + 6 > kHeadingAreaLength) return TitleRecord{};
+    return TitleRecord{headingArea().data() + at};
+  }
+
   // +0, int32: heading line width of the title rows; +4 current column; +8
   // split flag; +12 free line.
   int32_t headingLineWidth() const { return get<int32_t, 0>(); }

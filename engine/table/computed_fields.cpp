@@ -354,9 +354,11 @@ void storeTitle(int32_t index, int32_t kind, std::string_view text)
     const int32_t padded = (length + 1) / 2 * 2;
     const auto record = ttlare.headingArea().subspan(static_cast<size_t>(used));
     // The record and the six zero bytes behind it lie inside the 1280-byte list: 914 + 8 < 1280.
+    // Kind before index: the order in which the format set-up and the title look-ups read them.
+    // (The layout of TTLARE::TitleRecord.)
     storeLittle<int16_t>(record.data(), static_cast<int16_t>(length));
-    storeLittle<int16_t>(record.data() + 2, static_cast<int16_t>(index));
-    storeLittle<int16_t>(record.data() + 4, static_cast<int16_t>(kind));
+    storeLittle<int16_t>(record.data() + 2, static_cast<int16_t>(kind));
+    storeLittle<int16_t>(record.data() + 4, static_cast<int16_t>(index));
     std::memcpy(record.data() + 6, text.data(), static_cast<size_t>(length));
     if (padded != length)
         record[static_cast<size_t>(6 + length)] = std::byte{' '};

@@ -21,6 +21,7 @@ public:
     virtual ~ShellApplicationHooks();
     virtual void SetHelpContext(std::uint32_t context) = 0;
     virtual void SetHelpId(unsigned id, std::uint32_t context) = 0;
+    // Also the dialog bases' after-dialog hook: called once a modal dialog ended.
     virtual void EndHelpId() = 0;
     // Queues the engine's command line to the main frame (WM_SHELLCOMMAND);
     // answers whether it was queued.
@@ -75,7 +76,8 @@ public:
     void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {},
                     const QString& title = {});
     // Runs the lines as one procedure called name in messages. The lines are
-    // not written to any file.
+    // not written to any file. (Some callers pass their application file as
+    // the second argument: it then names the run.)
     void EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name = {});
     // One command line as typed (ESC in front allowed).
     void KEYBOARDCOMMAND(const QString& line);

@@ -18,13 +18,17 @@
 #include "platform/win/profile.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +306,113 @@ TEST_F(ShellFrameTest, F1AsksHelpForTheCurrentContextDialogContextsWithTheTopBit
     EXPECT_EQ(place.boxes[0].caption, QStringLiteral("Developer Message"));
     EXPECT_EQ(place.boxes[0].text,
               QStringLiteral("Calling help with Context ID: -2147483548 [0x80000064].\r\n"));
+    zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+}
+
+// A tool window's widget that takes one command of its own.
+class ToolWidget : public QWidget, public zolva::ui::CommandTarget {
+public:
+    static constexpr int kOwnCommand = 30001;
+    bool onCommand(int id) override
+    {
+        if (id != kOwnCommand)
+            return false;
+        ++ownCommands;
+        return true;
+    }
+    int ownCommands = 0;
+};
+
+// A tool's menu bar: File with its own command, Window, Help with the frame's help items.
+std::unique_ptr<QMenuBar> toolMenu()
+{
+    auto bar = std::make_unique<QMenuBar>();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->addAction(zolva::ui::commandAction(ToolWidget::kOwnCommand, QStringLiteral("&Own"), file));
+    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+    window->addAction(zolva::ui::commandAction(cmd::Tile, QStringLiteral("&Tile"), window));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(zolva::ui::commandAction(cmd::HelpContents, QStringLiteral("&Contents"), help));
+    help->addAction(zolva::ui::commandAction(cmd::HelpUsing, QStringLiteral("&How to Use Help"), help));
+    return bar;
+}
+
+QAction* actionOf(QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions())
+        if (commandIdOf(action) == id)
+            return action;
+    return nullptr;
+}
+
+TEST_F(ShellFrameTest, AToolPutsItsMenuInAndTheShellMenuComesBack)
+{
+    auto* widget = new ToolWidget;
+    QMdiSubWindow* tool = frame->mdiArea()->addSubWindow(widget);
+    tool->setWindowTitle(QStringLiteral("SET tool"));
+    tool->show();
+    frame->mdiArea()->setActiveSubWindow(tool);
+    QCoreApplication::processEvents();
+
+    frame->SetToolMenu(toolMenu(), 1);
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
+    ASSERT_NE(actionOf(popup("&File"), ToolWidget::kOwnCommand), nullptr);
+
+    // The tool's own command reaches the tool; its help items are the frame's.
+    actionOf(popup("&File"), ToolWidget::kOwnCommand)->trigger();
+    EXPECT_EQ(widget->ownCommands, 1);
+    actionOf(popup("&Help"), cmd::HelpUsing)->trigger();
+    EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_HELPONHELP);
+    actionOf(popup("&Help"), cmd::HelpContents)->trigger();
+    EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_INDEX);
+
+    // The window popup given lists the MDI children after its own items.
+    QMenu* window = popup("&Window");
+    emit window->aboutToShow();
+    EXPECT_EQ(entries(window), (QStringList{"&Tile=20570", "-", "&1 SET tool=0"}));
+
+    // Deactivated, the tool puts "ZOLSHELL" back: the window menu is its second popup.
+    frame->InstallShellMenu();
+    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("R&un=20489"));
+    window = frame->menuBar()->actions().at(1)->menu();
+    emit window->aboutToShow();
+    EXPECT_EQ(entries(window).last(), QStringLiteral("&1 SET tool=0"));
+
+    // A tool that goes while its menu is in takes its menu with it.
+    frame->SetToolMenu(toolMenu(), 1);
+    delete tool;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("R&un=20489"));
+    zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+}
+
+TEST_F(ShellFrameTest, F1InADialogIsTheFramesHelpCommand)
+{
+    struct Case {
+        const char* what;
+        bool modal;
+    };
+    const Case cases[] = {{"a modal dialog", true}, {"a modeless dialog", false}};
+    std::uint32_t context = 0x80000000u + 26060;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog(frame.get());
+        auto* edit = new QLineEdit(&dialog);
+        dialog.setModal(c.modal);
+        dialog.show();
+        edit->setFocus();
+        QCoreApplication::processEvents();
+        frame->SetHelpId(26060 + (c.modal ? 0 : 1), 0);
+        zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+        QTest::keyClick(edit, Qt::Key_F1);
+        EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_CONTEXT);
+        EXPECT_EQ(zolva::ui::lastHelpContext(), context);
+        // Other keys are the dialog's.
+        QTest::keyClick(edit, Qt::Key_A);
+        EXPECT_EQ(edit->text(), QStringLiteral("a"));
+        dialog.hide();
+        ++context;
+    }
     zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
 }
 

@@ -264,6 +264,36 @@ TEST_F(ComputedFieldsTest, AsTitlesAreStoredAsRecords)
         EXPECT_EQ(area[22 + static_cast<size_t>(i)], std::byte{0});
 }
 
+// The title look-up of the format set-up finds a column's title by its kind and index: the
+// records carry the kind (1 sort column, 3 ACROSS level, 4 display column) before the index.
+TEST_F(ComputedFieldsTest, TitleRecordsCarryKindThenIndex)
+{
+    parse({"SUM UNITS AS 'SOLD' AND UNIT_PRICE AS 'PRICE'", "BY REGION AS 'AREA' BY CITY AS 'TOWN'",
+           "ACROSS PRODUCT AS 'ITEM'"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    struct Case {
+        int16_t kind;
+        int16_t index;
+        std::string text;
+    };
+    const Case cases[] = {{4, 1, "SOLD"}, {4, 2, "PRICE"}, {1, 1, "AREA"}, {1, 2, "TOWN"}, {3, 1, "ITEM"}};
+    const auto ttlare = engineBlock<TTLARE>();
+    int32_t at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TTLARE::TitleRecord record = ttlare.titleRecord(at);
+        ASSERT_TRUE(record.valid());
+        ASSERT_EQ(record.length(), static_cast<int16_t>(c.text.size()));
+        EXPECT_EQ(record.kind(), c.kind);
+        EXPECT_EQ(record.index(), c.index);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.origin()) + TTLARE::TitleRecord::kTextAt,
+                              c.text.size()),
+                  c.text);
+        at += TTLARE::TitleRecord::kTextAt + (record.length() + 1) / 2 * 2;
+    }
+    EXPECT_TRUE(TTLARE::endsTitleList(ttlare.titleRecord(at).length()));
+}
+
 TEST_F(ComputedFieldsTest, TitlesUpTo914BytesAreStored)
 {
     struct Case {

@@ -66,6 +66,37 @@ TEST_F(HeadingTextTest, PlacementsAndStartPositions)
     EXPECT_TRUE(reachedVerb()) << terminalText();
 }
 
+// The page emitter reads the lines from the start words and the line counts through HDTEXT's
+// line accessors; the heading's start of 0 (an empty store) reads as the first record.
+TEST_F(HeadingTextTest, LinesAreReadFromTheStartWords)
+{
+    parse({"TABLE FILE SALES", "HEADING", "\"FIRST\"", "\"SECOND\"", "FOOTING", "\"THE END\"", "PRINT UNITS",
+           "END"});
+    const auto hdtext = engineBlock<HDTEXT>();
+    ASSERT_EQ(hdtext.firstHeading(), 0);
+    struct Case {
+        int32_t start;
+        int32_t lines;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {{hdtext.firstHeading(), hdtext.headingLines(), {"FIRST", "SECOND"}},
+                          {hdtext.firstFooting(), hdtext.footingLines(), {"THE END"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.front());
+        ASSERT_EQ(c.lines, static_cast<int32_t>(c.texts.size()));
+        int32_t p = c.start;
+        for (const std::string& want : c.texts) {
+            const auto text = hdtext.lineText(p);
+            const std::string got(reinterpret_cast<const char*>(text.data()), text.size());
+            EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), want);
+            EXPECT_EQ(hdtext.lineCode(p), 0);
+            EXPECT_EQ(textRecordAt(HDTEXT::recordPosition(p)).text, want);
+            p = hdtext.nextLine(p);
+        }
+    }
+    EXPECT_TRUE(reachedVerb()) << terminalText();
+}
+
 TEST_F(HeadingTextTest, FootingInAnEmptyStoreStartsAtOne)
 {
     parse({"TABLE FILE SALES", "FOOTING", "\"PAGE FOOT\"", "PRINT UNITS", "END"});

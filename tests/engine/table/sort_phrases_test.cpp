@@ -357,13 +357,14 @@ TEST_F(SortPhrasesTest, WhenNeedsAnOptionThatTakesACondition)
 
 TEST_F(SortPhrasesTest, OptionsHandedToTheSharedRoutines)
 {
-    // AS: the title of the sort column, coded with the sort field count and the kind word.
+    // AS: the title of the sort column, coded with the kind word and the sort field count, in the
+    // order the format set-up reads them (length, kind, index).
     parse({"PRINT UNITS", "BY REGION BY CITY AS 'TOWN'"});
     EXPECT_EQ(error(), 0) << terminalText();
     const auto titles = engineBlock<TTLARE>().headingArea();
     EXPECT_EQ(loadLittle<int16_t>(titles.data()), 4);
-    EXPECT_EQ(loadLittle<int16_t>(titles.data() + 2), 2);
-    EXPECT_EQ(loadLittle<int16_t>(titles.data() + 4), 1);
+    EXPECT_EQ(loadLittle<int16_t>(titles.data() + 2), 1);
+    EXPECT_EQ(loadLittle<int16_t>(titles.data() + 4), 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(titles.data()) + 6, 4), "TOWN");
 
     // IN: the column position of the last sort field.

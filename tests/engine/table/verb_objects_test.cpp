@@ -526,8 +526,8 @@ TEST_F(VerbObjectsTest, AsTitlesTheLastColumn)
     int16_t words[3] = {};
     std::memcpy(words, titles.data(), sizeof words);
     EXPECT_EQ(words[0], 10);
-    EXPECT_EQ(words[1], 2);  // the column
-    EXPECT_EQ(words[2], 4);  // a display column's title
+    EXPECT_EQ(words[1], 4);  // a display column's title
+    EXPECT_EQ(words[2], 2);  // the column
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(titles.data()) + 6, 10), "SALES AREA");
     EXPECT_EQ(holdblk().dataColumnCount(), 3);
 }
