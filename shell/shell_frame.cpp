@@ -598,11 +598,7 @@ void CShellFrame::outputCommand(const ShellCommand& command, const QString& line
 
 void CShellFrame::OnEngineState(unsigned state)
 {
-    if (activeText_.isEmpty()) {
-        activeText_ = shellText(str::EngineActive);
-        idleText_ = shellText(str::EngineIdle);
-    }
-    engineState_->setText(state != 0 ? activeText_ : idleText_);
+    engineState_->setText(shellText(state != 0 ? str::EngineActive : str::EngineIdle));
     // The busy cursor while the engine runs, unless a paused procedure waits for the shell.
     if (state != 0 && CZOLVA().GETRUNTOOLFLAG() != 1)
         setCursor(Qt::BusyCursor);
@@ -669,7 +665,7 @@ bool CShellFrame::CloseSequence()
     destroyFrameWindow();
     CZOLVA zolva;
     if (QObject* engineWindow = nullptr; zolva.GETTOPBACKENDWINDOW(&engineWindow) != 0 && engineWindow)
-        ui::postMessage(engineWindow, 0x0010 /* WM_CLOSE */);
+        ui::postMessage(engineWindow, ui::WM_CLOSE);
     return true;
 }
 
@@ -781,17 +777,18 @@ bool CShellFrame::onCommand(int id)
         sendKeyboardCommand(QStringLiteral("PASS"));
         return true;
     case cmd::Wyd:
-        chooseAndSendWyd();
+        chooseAndSend(QString(), str::WydFilter, wydStart_, wydCommandLine);
         return true;
     case cmd::WydLast:
         sendKeyboardCommand(QStringLiteral("WYD "));
         return true;
     case cmd::Exec:
-        chooseAndExec(false);
+    case cmd::RemoteExec: {
+        const bool remote = id == cmd::RemoteExec;
+        chooseAndSend(remote ? QStringLiteral("Remote Exec") : QStringLiteral("Exec"), str::ExecFilter,
+                      execStart_, [remote](const QString& path) { return execCommandLine(path, remote); });
         return true;
-    case cmd::RemoteExec:
-        chooseAndExec(true);
-        return true;
+    }
     case cmd::OutputWindow:
         toggleOutputWindow();
         return true;
@@ -882,31 +879,14 @@ void CShellFrame::sendKeyboardCommand(const QString& line)
     CZOLVA().KEYBOARDCOMMAND(line);
 }
 
-void CShellFrame::chooseAndSendWyd()
+void CShellFrame::chooseAndSend(const QString& title, int filterId, QString& start,
+                                const std::function<std::optional<QString>(const QString&)>& lineFor)
 {
-    const auto chosen = dialogs_->chooseFile(this, QString(),
-                                             dialogFilter(shellText(str::WydFilter)), wydStart_);
+    const auto chosen = dialogs_->chooseFile(this, title, dialogFilter(shellText(filterId)), start);
     if (!chosen)
         return;
-    wydStart_ = *chosen;
-    const auto line = wydCommandLine(*chosen);
-    if (!line) {
-        ui::messageBox(QStringLiteral("The name \"%1\" cannot be given to the engine.").arg(*chosen),
-                       ui::MB_OK | ui::MB_ICONEXCLAMATION);
-        return;
-    }
-    sendKeyboardCommand(*line);
-}
-
-void CShellFrame::chooseAndExec(bool remote)
-{
-    const QString title = remote ? QStringLiteral("Remote Exec") : QStringLiteral("Exec");
-    const auto chosen = dialogs_->chooseFile(this, title,
-                                             dialogFilter(shellText(str::ExecFilter)), execStart_);
-    if (!chosen)
-        return;
-    execStart_ = *chosen;
-    const auto line = execCommandLine(*chosen, remote);
+    start = *chosen;
+    const auto line = lineFor(*chosen);
     if (!line) {
         ui::messageBox(QStringLiteral("The name \"%1\" cannot be given to the engine.").arg(*chosen),
                        ui::MB_OK | ui::MB_ICONEXCLAMATION);

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CShellSettings;
 class QLabel;
@@ -123,8 +125,10 @@ private:
 
     void runGeneratedProcedure(int commandId);
     void runProcedureLines(const QStringList& lines);
-    void chooseAndSendWyd();
-    void chooseAndExec(bool remote);
+    // Asks for a file (from start, which then holds the choice) and sends
+    // the keyboard command that lineFor makes of it.
+    void chooseAndSend(const QString& title, int filterId, QString& start,
+                       const std::function<std::optional<QString>(const QString&)>& lineFor);
     void startProgram(const QString& program, bool minimiseAfter);
     void sendKeyboardCommand(const QString& line);
     void printSetup();
@@ -139,8 +143,6 @@ private:
     COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
-    QString activeText_;
-    QString idleText_;
     QString wydStart_ = QStringLiteral("*.ZEX");
     QString execStart_ = QStringLiteral("*.ZEX");
     bool destroyed_ = false;

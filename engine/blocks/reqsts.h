@@ -33,6 +33,11 @@ class REQSTS : public BlockView<588> {
   // +8, 80 characters: the current word (compared on 1 to 12 characters) or
   // the insert of the next message, blank-padded.
   std::string_view currentWord() const { return text<8, kWordAreaLength>(); }
+  // The current word as read: its first wordLength() characters.
+  std::string_view word() const {
+    const int32_t length = std::clamp(wordLength(), 0, kWordAreaLength);
+    return currentWord().substr(0, static_cast<size_t>(length));
+  }
   // Puts a word or insert in the area, blank-padded, and its length in +0.
   void setCurrentWord(std::string_view word) {
     setText<8, kWordAreaLength>(word);

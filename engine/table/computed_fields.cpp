@@ -314,10 +314,9 @@ void readColumnPosition(int32_t kind)
     reqsts.setMessageNumber(0);
     for (;;) {
         rtNextWord();
-        const auto length = static_cast<size_t>(std::clamp(reqsts.wordLength(), 0, REQSTS::kWordAreaLength));
-        if (length == 0)
+        const std::string_view word = reqsts.word();
+        if (word.empty())
             return;
-        const std::string_view word = reqsts.currentWord().substr(0, length);
         std::array<std::byte, 4> value{};
         int32_t n = -1;
         if (rtToValue(word, kTypeInteger, 4 << 16, value) == kValueValid)

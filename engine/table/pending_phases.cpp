@@ -20,23 +20,17 @@
 #include "platform/engine/settings.h"
 
 namespace zolva::engine::table {
+namespace {
 
 // "REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: %1", the insert naming the phase.
 constexpr int32_t kPhaseNotAvailable = 9001;
 
-void refusePhase(std::string_view phase)
+void refuse(std::string_view phase)
 {
     auto reqsts = blockOf<REQSTS>(ENGSLOTS);
     reqsts.setMessageNumber(kPhaseNotAvailable);
     rtMessage(kPhaseNotAvailable, phase);
     reqsts.setErrorByte(1);
-}
-
-namespace {
-
-void refuse(std::string_view phase)
-{
-    refusePhase(phase);
 }
 
 }  // namespace

@@ -45,9 +45,6 @@ void readColumnPosition(int32_t kind);
 // it titles) in TTLARE; message 22 when the area is full.
 void storeTitle(int32_t index, int32_t kind, std::string_view text);
 
-// Refuses the request with message 9001 naming a phase this engine does not have yet.
-void refusePhase(std::string_view phase);
-
 // The style sheets' page set-up around a request.
 void ssSavePageSetup();
 void ssSelectStyledMode();

@@ -132,11 +132,7 @@ private:
         rtMessage(message, insert);
         reqsts_.setErrorByte(1);
     }
-    std::string_view word() const
-    {
-        const int32_t length = std::clamp(reqsts_.wordLength(), 0, REQSTS::kWordAreaLength);
-        return reqsts_.currentWord().substr(0, static_cast<size_t>(length));
-    }
+    std::string_view word() const { return reqsts_.word(); }
     bool wordIsTextLine() const { return !word().empty() && word().front() == '"'; }
     int16_t levels() const { return holdblk_.verbLevelCount(); }
 

@@ -261,11 +261,7 @@ private:
 
     bool failed() const { return reqsts_.errorByte() != 0; }
     bool across() const { return entry_ == kAcrossEntry; }
-    std::string word() const
-    {
-        const int32_t length = std::clamp(reqsts_.wordLength(), 0, REQSTS::kWordAreaLength);
-        return std::string(reqsts_.currentWord().substr(0, static_cast<size_t>(length)));
-    }
+    std::string word() const { return std::string(reqsts_.word()); }
     // A syntax error of the current word; true when the phrase must return (the batch syntax
     // message always leaves the error byte set; a corrected word would be read again).
     bool syntaxError(int32_t number)
@@ -274,6 +270,8 @@ private:
         rtSyntaxMsg(number);
         return failed() || reqsts_.endState() != 0;
     }
+    // A syntax error as an option's outcome: the phrase returns, or a corrected word is current.
+    Then optionError(int32_t number) { return syntaxError(number) ? Then::stop : Then::currentWord; }
     // A stop with the message issued.
     void stop(int32_t number, std::string_view insert = {})
     {
@@ -286,7 +284,7 @@ private:
     {
         if (level_ != 0)
             return true;
-        then = syntaxError(kNeedsSortField) ? Then::stop : Then::currentWord;
+        then = optionError(kNeedsSortField);
         return false;
     }
     // Plants generated request text in the line area for the parser called next.
@@ -317,9 +315,8 @@ private:
     int32_t field_ = 0;
     int32_t level_ = 0;
     int32_t whenTarget_ = 0;
-    int32_t lastOption_ = 0;
+    int32_t lastOption_ = 0;  // the code of the last option word, 0 before the first
     int32_t overColumn_ = 0;
-    bool optionSeen_ = false;
     bool afterList_ = false;  // the word that ended a field list is the current option
     int32_t listLevel_ = 0;   // the level at which the last field list began
     bool dropped_ = false;    // a COMPUTE/RECAP compiled to nothing: the phrase fails at its end
@@ -380,9 +377,7 @@ bool SortPhrase::classifyField()
         const bool keyword = onWord || text == "HIGHEST" || text == "TOP" || text == "LOWEST";
         if (f <= 0 || !keyword)
             return f;
-        std::string own(fldtab_.field(f).name());
-        own.erase(own.find_last_not_of(' ') + 1);
-        return own == text ? f : 0;
+        return win::trimTrailingSpaces(fldtab_.field(f).name()) == text ? f : 0;
     };
     std::string name = word();
     int32_t found = lookUp(name);
@@ -556,7 +551,7 @@ void SortPhrase::optionLoop()
         const std::string current = word();
         const int32_t code = OPTFND(current, first_, last_);
         if (code == 0) {
-            if (entry_ == kOnEntry && !optionSeen_) {
+            if (entry_ == kOnEntry && lastOption_ == 0) {
                 if (syntaxError(kOnWithoutOption))
                     return;
                 continue;
@@ -577,7 +572,6 @@ void SortPhrase::optionLoop()
             continue;
         }
         lastOption_ = code;
-        optionSeen_ = true;
         const Then then = applyOption(code);
         if (then == Then::stop || failed())
             return;
@@ -613,7 +607,7 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         if (level_ == 0) {
             const int32_t column = firstColumnOf(field_);
             if (column == 0)
-                return syntaxError(kFoldLineField) ? Then::stop : Then::currentWord;
+                return optionError(kFoldLineField);
             brkblk_.setFoldLineLevel(-column);
         }
         break;
@@ -690,14 +684,14 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         break;
     case option::kColumns:
         if (!across())
-            return syntaxError(kNotAllowedHere) ? Then::stop : Then::currentWord;
+            return optionError(kNotAllowedHere);
         IFTEQ(field_);
         then = Then::currentWord;
         break;
     case option::kRows:
     case option::kRowsAgain:
         if (entry_ != kByEntry || brkblk_.sortKeyCount() == 0)
-            return syntaxError(kNotAllowedHere) ? Then::stop : Then::currentWord;
+            return optionError(kNotAllowedHere);
         return rowsRewrite();
     case option::kWhen:
         // The WHEN check of the loop follows with WHEN current.
@@ -731,7 +725,7 @@ SortPhrase::Then SortPhrase::summarize(bool recompute)
 SortPhrase::Then SortPhrase::compute()
 {
     if (!retsta_.fieldReferenced(field_))
-        return syntaxError(kNeedsSortField) ? Then::stop : Then::currentWord;
+        return optionError(kNeedsSortField);
     whenTarget_ = target::kCompute;
     if (across()) {
         int32_t mode = 4;
@@ -797,7 +791,7 @@ SortPhrase::Then SortPhrase::noPrint()
     }
     if (entry_ == kOnEntry) {
         if (!retsta_.fieldReferenced(field_))
-            return syntaxError(kNeedsSortField) ? Then::stop : Then::currentWord;
+            return optionError(kNeedsSortField);
         kind_ = 0;
     }
     return Then::nextWord;
@@ -813,7 +807,7 @@ SortPhrase::Then SortPhrase::subheading(int32_t code)
         brkblk_.setDeepestSubfoot(static_cast<int16_t>(level_));
     const int32_t n = brkblk_.subheadCount() + 1;
     if (n > kMaxSubheadEntries)
-        return syntaxError(kTooManySubheads) ? Then::stop : Then::currentWord;
+        return optionError(kTooManySubheads);
     brkblk_.setSubheadCount(static_cast<int16_t>(n));
     BRKBLK::LevelEntry entry = brkblk_.subheadEntry(n);
     entry.setLevel(static_cast<int16_t>(head ? level_ : -level_));
@@ -860,7 +854,7 @@ SortPhrase::Then SortPhrase::title(bool afterList)
 {
     rtNextWord();
     if (reqsts_.wordLength() == 0)
-        return syntaxError(kIncomplete) ? Then::stop : Then::currentWord;
+        return optionError(kIncomplete);
     const int32_t index = afterList ? listLevel_ : across() ? acrblk_.acrossLevels() : brkblk_.sortKeyCount();
     storeTitle(index, afterList ? kFieldListTitle : kind_, word());
     return failed() ? Then::stop : Then::nextWord;
@@ -875,7 +869,7 @@ SortPhrase::Then SortPhrase::inGroupsOf()
         const int32_t n = acrblk_.groupEntryCount() + 1;
         acrblk_.setGroupEntryCount(n);
         if (n > kMaxGroupEntries)
-            return syntaxError(kTooManyGroups) ? Then::stop : Then::currentWord;
+            return optionError(kTooManyGroups);
         entry = acrblk_.groupEntry(n);
         entry.setLevel(acrblk_.acrossLevels());
     } else {
@@ -890,16 +884,16 @@ SortPhrase::Then SortPhrase::inGroupsOf()
     }
     const int16_t type = fldtab_.field(field_).dataType();
     if (type < kTypeInteger || type > kTypePacked)
-        return syntaxError(kGroupNotNumeric) ? Then::stop : Then::currentWord;
+        return optionError(kGroupNotNumeric);
     rtNextWord();
     if (!convertValue(entry.groupSize()))
-        return syntaxError(kGroupValue) ? Then::stop : Then::currentWord;
+        return optionError(kGroupValue);
     rtNextWord();
     if (reqsts_.wordLength() == 0 || win::blankPadded(word(), 5) != "TOP  ")
         return Then::currentWord;
     rtNextWord();
     if (!convertValue(entry.topValue()))
-        return syntaxError(kGroupValue) ? Then::stop : Then::currentWord;
+        return optionError(kGroupValue);
     return Then::nextWord;
 }
 
@@ -982,8 +976,7 @@ int32_t SortPhrase::listColumn(std::string_view word)
         return 0;
     const int32_t count = fldtab_.fieldCount();
     const int32_t source = fldtab_.sourceFieldCount();
-    std::string name(fldtab_.field(field).name());
-    name.erase(name.find_last_not_of(' ') + 1);
+    const std::string_view name = win::trimTrailingSpaces(fldtab_.field(field).name());
     // A computed field of the request takes the place of the data-source field of its name.
     if (count > source && field <= source)
         if (const int32_t computed = rtFieldByName(name, source + 1, count); computed > 0)

@@ -2,7 +2,6 @@
 // of the table): the quoted lines behind the option word, stored in the text store of HDTEXT
 // through SUBTP1, their start and count in the caller's entry.
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "engine/table/phases.h"
 #include "platform/engine/common_subtp1.h"
 #include "platform/engine/root_reader.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -28,10 +28,7 @@ bool startsWithMulti(std::string_view text)
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos || text.size() - first < 5)
         return false;
-    std::string word(text.substr(first, 5));
-    for (char& c : word)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word == "MULTI";
+    return win::equalsNoCase(text.substr(first, 5), "MULTI");
 }
 
 class SubheadingText {

@@ -121,11 +121,7 @@ private:
     }
     bool failed() const { return reqsts_.errorByte() != 0; }
     bool ended() const { return reqsts_.endState() != 0; }
-    std::string_view word() const
-    {
-        const int32_t length = std::clamp(reqsts_.wordLength(), 0, REQSTS::kWordAreaLength);
-        return reqsts_.currentWord().substr(0, static_cast<size_t>(length));
-    }
+    std::string_view word() const { return reqsts_.word(); }
     bool wordIs(std::string_view fixed) const { return win::blankPadded(word(), fixed.size()) == fixed; }
 
     REQSTS reqsts_;

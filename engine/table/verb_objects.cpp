@@ -212,11 +212,7 @@ private:
     Step resume() const;
     bool readWord();
     bool failed() const { return reqsts_.errorByte() != 0; }
-    std::string_view word() const
-    {
-        const int32_t length = std::clamp(reqsts_.wordLength(), 0, REQSTS::kWordAreaLength);
-        return reqsts_.currentWord().substr(0, static_cast<size_t>(length));
-    }
+    std::string_view word() const { return reqsts_.word(); }
     static int32_t lookUp(std::string_view name) { return name.empty() ? 0 : rtFieldLookup(name, 1, 3); }
     bool countingVerb() const { return holdblk_.countField(verb_) != 0; }
     int32_t columns() const { return holdblk_.dataColumnCount(); }

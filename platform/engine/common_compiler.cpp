@@ -219,8 +219,8 @@ int32_t LHS()
     if (!reqsts.valid() || !record.valid())
         return kCompileError;
     rtNextWord();
-    const auto wordLength = static_cast<size_t>(std::clamp(reqsts.wordLength(), 0, REQSTS::kWordAreaLength));
-    if (wordLength == 0 || !startsLeftSide(reqsts.currentWord().substr(0, wordLength)))
+    const std::string_view word = reqsts.word();
+    if (word.empty() || !startsLeftSide(word))
         return kCompileNoText;
     rtUnreadWord();
 
@@ -539,9 +539,7 @@ CodeRecord codeAt(ArenaOffset link, PoolOffset* nodeOut = nullptr)
 int32_t LSTPOL(std::string_view name, int32_t listKind, int32_t elementKind)
 {
     PoolOffset offset = 0;
-    int32_t status = 0;
-    rtPoolAlloc(kElementBytes, offset, status);
-    std::byte* bytes = status == kPoolOk ? rtPoolPlace(offset, kElementBytes) : nullptr;
+    std::byte* bytes = rtPoolTake(kElementBytes, offset);
     if (bytes == nullptr)
         return 0;
     storeLittle<int16_t>(bytes + 8, engineBlock<EXPCTX>().compileMode());
@@ -559,9 +557,7 @@ int32_t LKCSA(std::string_view name, int32_t size, int32_t mode)
         return 0;
     }
     PoolOffset offset = 0;
-    int32_t status = 0;
-    rtPoolAlloc(size, offset, status);
-    std::byte* bytes = status == kPoolOk ? rtPoolPlace(offset, size) : nullptr;
+    std::byte* bytes = rtPoolTake(size, offset);
     if (bytes == nullptr) {
         fail(kNoWorkSpace, {});
         return 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/win/names.h"
+
 namespace zolva::engine {
 
 namespace {
@@ -89,14 +91,6 @@ size_t textCount(double n)
 {
     const double t = std::trunc(n);
     return t <= 0 ? 0 : t >= static_cast<double>(kPolishTextLimit) ? kPolishTextLimit : static_cast<size_t>(t);
-}
-
-// The first n characters of a text, blank-padded to n.
-std::string leading(std::string_view s, size_t n)
-{
-    std::string out(s.substr(0, n));
-    out.resize(n, ' ');
-    return out;
 }
 
 double numericFunction(PolishOp op, double x)
@@ -240,12 +234,12 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
             }
             Value r;
             if (!anyMissing) {
-                const std::string in = leading(args[1].text, textCount(args[0].number));
+                const std::string in = win::blankPadded(args[1].text, textCount(args[0].number));
                 const size_t start = std::max<size_t>(textCount(args[2].number), 1);
                 const size_t end = std::min(textCount(args[3].number), in.size());
                 const std::string_view piece =
                     start <= end ? std::string_view(in).substr(start - 1, end - start + 1) : std::string_view();
-                r = Value::ofText(leading(piece, textCount(args[4].number)));
+                r = Value::ofText(win::blankPadded(piece, textCount(args[4].number)));
             }
             stack.resize(stack.size() - 4);
             stack.back() = std::move(r);
@@ -324,7 +318,7 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
                 if (!anyMissing && (a.kind != Value::Kind::Number || b.kind != Value::Kind::Text))
                     return refuse(PolishStatus::TypeMismatch, at);
                 if (anyMissing) { a = Value::missing(); break; }
-                std::string r = leading(b.text, textCount(a.number));
+                std::string r = win::blankPadded(b.text, textCount(a.number));
                 for (char& c : r)
                     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
                 a = Value::ofText(std::move(r));

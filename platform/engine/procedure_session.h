@@ -119,9 +119,8 @@ private:
 };
 
 // True while the request now running in the session is to stop: zolshell sent
-// BREAK after it. The procedure runner tests it before each line, and the
-// record reader sets the report engine's kill request from it. False outside a
-// session. Safe to call from any thread.
+// BREAK after it. The procedure runner tests it before each line. False
+// outside a session. Safe to call from any thread.
 bool breakRequested();
 
 // The shell's answer to a paused procedure.

@@ -21,7 +21,6 @@ namespace {
 
 EngineProcess* theInstance = nullptr;
 
-constexpr unsigned WM_CLOSE = 0x0010;
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kFlushTimeoutMs = 1000;
 
@@ -467,7 +466,7 @@ void EngineProcess::offerRestart(const QString& why)
 
 bool EngineProcess::event(QEvent* event)
 {
-    if (ui::PostedEvent::is(event, WM_CLOSE)) {
+    if (ui::PostedEvent::is(event, ui::WM_CLOSE)) {
         stop();
         return true;
     }

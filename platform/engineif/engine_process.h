@@ -118,7 +118,7 @@ signals:
     void requestRefused(const QString& request, const QString& why);
 
 protected:
-    // A posted WM_CLOSE (zolva::ui::PostedEvent, message 0x0010) ends the
+    // A posted ui::WM_CLOSE (a zolva::ui::PostedEvent) ends the
     // engine as stop() does: GETTOPBACKENDWINDOW names this object as the
     // engine's window, and the shell's close sequence posts WM_CLOSE to it.
     bool event(QEvent* event) override;

@@ -89,8 +89,6 @@ public:
 private:
     void onMenuAboutToShow();
     void onActionTriggered();
-
-private:
     void updateMenu(QMenu* menu);
 
     QPointer<QMainWindow> frame_;

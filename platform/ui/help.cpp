@@ -97,19 +97,11 @@ QString findHelpFile(const QString& fileName, const EnvironmentExpander& expand)
     zolva::win::GetPrivateProfileString("MISC", "ZOLHELP", "", buffer.data(), buffer.size(),
                                         "ZAVIZE.INI");
     QString value = QString::fromStdString(zolva::win::ansiToUtf8(buffer.data()));
-    const QString variable = QStringLiteral("%ZOLHELP%");
-    if (value.size() > 2 && value.startsWith(QLatin1Char('%')) && value.endsWith(QLatin1Char('%'))) {
-        QString expanded = expand(value);
-        if (expanded.isEmpty()) {
-            value.clear();
-            expanded = expand(variable);
-        }
-        if (!expanded.isEmpty()) value = expanded;
-    }
-    if (value.isEmpty()) {
-        const QString expanded = expand(variable);
-        if (!expanded.isEmpty()) value = expanded;
-    }
+    // A setting that names a variable is that variable's value; without a
+    // value, the ZOLHELP variable's.
+    if (value.size() > 2 && value.startsWith(QLatin1Char('%')) && value.endsWith(QLatin1Char('%')))
+        value = expand(value);
+    if (value.isEmpty()) value = expand(QStringLiteral("%ZOLHELP%"));
 
     QString candidate = fileName;
     for (const QString& entry : value.split(QLatin1Char(';'))) {

@@ -12,8 +12,9 @@ class QObject;
 
 namespace zolva::ui {
 
-// The first private message number, as Windows has it; the system's private
-// messages are WM_USER + n.
+// Window message numbers as Windows has them: WM_CLOSE asks a window to end;
+// the system's private messages are WM_USER + n.
+inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_USER = 0x0400;
 
 // Runs call from the event loop after what is already queued, in the order

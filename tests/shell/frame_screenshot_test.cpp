@@ -34,7 +34,7 @@ TEST(FrameScreenshotTest, GrabsTheMainFrame)
     ASSERT_NE(frame.outputWindow(), nullptr);
     frame.outputWindow()->resize(560, 300);
     frame.outputWindow()->move(20, 20);
-    waitFor([] { return false; }, 200);
+    QTest::qWait(200);  // the moved window painted
 
     const QPixmap picture = frame.grab();
     ASSERT_FALSE(picture.isNull());

@@ -132,7 +132,7 @@ TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
     frame->show();
     frame->move(40, 30);
     frame->resize(640, 480);
-    waitFor([&] { return frame->size() == QSize(640, 480); }, 2000);
+    waitFor([&] { return frame->size() == QSize(640, 480); });
     shellSettings()->SetShowOutput(1);
     shellSettings()->SetMaximizeOnStartup(0);
     app.ExitInstance();
@@ -177,7 +177,7 @@ TEST(ShellAppTest, TheSplashTimerShowsTheFrameTwoPeriodsOn)
     ASSERT_TRUE(app.InitInstance());
     CShellFrame* frame = app.mainFrame();
     EXPECT_FALSE(frame->isVisible()) << "start-up itself never shows the frame";
-    EXPECT_TRUE(waitFor([&] { return frame->isVisible(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return frame->isVisible(); }));
     app.ExitInstance();
     app.setSplashPeriod(CShellApp::kSplashPeriodMs);
 }
@@ -286,7 +286,7 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
     EXPECT_TRUE(frame->destroyed());
     app.ExitInstance();
     EXPECT_EQ(app.engine(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }))
         << "the engine program still runs";
 }
 
@@ -335,7 +335,7 @@ TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsMessageReachesThe
     frame->close();
     EXPECT_TRUE(frame->destroyed());
     app.ExitInstance();
-    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }))
         << "the engine program still runs";
 }
 

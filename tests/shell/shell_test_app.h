@@ -7,6 +7,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <ostream>
 #include <vector>
@@ -45,24 +46,9 @@ private:
     zolva::ui::MessageBoxHandler oldHandler_;
 };
 
-// Runs the event loop until done() answers true or timeoutMs passed; answers done().
+// Runs the event loop until done() answers true, ten seconds at most; answers done().
 template <typename Done>
-bool waitFor(Done done, int timeoutMs = 10000);
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
-template <typename Done>
-bool waitFor(Done done, int timeoutMs)
+bool waitFor(Done done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return QTest::qWaitFor(done, 10000);
 }

@@ -411,8 +411,8 @@ TEST_F(VerbObjectsTest, SegmentPrefixShowsTheSegmentsFields)
     EXPECT_EQ(holdblk().dataColumnCount(), 0);
 }
 
-// The computed column generated for a field shown in another format. The text is checked as it
-// was generated; the columns once the computed-field compiler is part of the engine.
+// The computed column generated for a field shown in another format: the text as it was
+// generated, and the columns the compiler made of it.
 TEST_F(VerbObjectsTest, FormatChangeGeneratesAComputedColumn)
 {
     struct Case {
@@ -438,13 +438,6 @@ TEST_F(VerbObjectsTest, FormatChangeGeneratesAComputedColumn)
         parse({"TABLE FILE SALES", c.line + " END"});
         EXPECT_EQ(generatedText(), c.text);
         const auto hold = holdblk();
-        if (refusedPhase("COMPUTE")) {
-            // The field's own column is there; the compiler refused the rest.
-            EXPECT_EQ(hold.dataColumnCount(), 1);
-            EXPECT_EQ(hold.columnOperator(1), c.prefix);
-            TearDown();
-            continue;
-        }
         if (error() != 0) {
             ADD_FAILURE() << terminalText();
             TearDown();
@@ -476,8 +469,6 @@ TEST_F(VerbObjectsTest, LongNamePushesTheGeneratedTextRight)
 TEST_F(VerbObjectsTest, ReadingGoesOnBehindAFormatChange)
 {
     parse({"TABLE FILE SALES", "PRINT UNITS/I8 REGION", "CITY", "END"});
-    if (refusedPhase("COMPUTE"))
-        GTEST_SKIP() << "the computed-field compiler is not part of the engine yet";
     EXPECT_EQ(error(), 0) << terminalText();
     EXPECT_EQ(columns(), (std::vector<Column>{{"UNITS", 0}, {"UNITS", 0}, {"REGION", 0}, {"CITY", 0}}));
     EXPECT_TRUE(internalField(columnField(2)));
@@ -500,8 +491,6 @@ TEST_F(VerbObjectsTest, ComputeColumns)
         SCOPED_TRACE(c.line);
         SetUp();
         parseLine(c.line);
-        if (refusedPhase("COMPUTE"))
-            GTEST_SKIP() << "the computed-field compiler is not part of the engine yet";
         EXPECT_EQ(error(), 0) << terminalText();
         EXPECT_EQ(columns(), c.columns);
         EXPECT_EQ(holdblk().lastColumnOfVerb(1), static_cast<int16_t>(c.columns.size()));
@@ -519,8 +508,6 @@ TEST_F(VerbObjectsTest, ComputeIsRefusedForOutputKind32)
 TEST_F(VerbObjectsTest, AsTitlesTheLastColumn)
 {
     parseLine("PRINT UNITS REGION AS 'SALES AREA' CITY");
-    if (refusedPhase("AS"))
-        GTEST_SKIP() << "the AS title store is not part of the engine yet";
     EXPECT_EQ(error(), 0) << terminalText();
     const auto titles = engineBlock<TTLARE>().headingArea();
     int16_t words[3] = {};
@@ -535,8 +522,6 @@ TEST_F(VerbObjectsTest, AsTitlesTheLastColumn)
 TEST_F(VerbObjectsTest, InPlacesTheLastColumn)
 {
     parseLine("PRINT UNITS REGION IN 20 CITY");
-    if (refusedPhase("IN"))
-        GTEST_SKIP() << "the IN column routine is not part of the engine yet";
     EXPECT_EQ(error(), 0) << terminalText();
     EXPECT_EQ(engineBlock<BRKBLK>().columnInPosition(2), 22);
     EXPECT_EQ(holdblk().dataColumnCount(), 3);

@@ -288,7 +288,7 @@ TEST_F(EngineProcessTest, TheShellsCloseEndsTheEngineThroughItsWindow)
     QObject* window = nullptr;
     ASSERT_EQ(CZOLVA().GETTOPBACKENDWINDOW(&window), 1);
     EXPECT_EQ(window, engine.get());
-    ui::postMessage(window, 0x0010);
+    ui::postMessage(window, ui::WM_CLOSE);
     ASSERT_TRUE(waitUntil([&] { return !engine->running(); }));
     EXPECT_TRUE(died.isEmpty());
     window = engine.get();
