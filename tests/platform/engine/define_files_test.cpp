@@ -1,5 +1,6 @@
 // DEFINE FILE: reading and compiling the block, ADD, CLEAR and replacing, refusals that keep the
 // file's fields, the block in a procedure, and the virtual fields SETPL1 sets up from them.
+#include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/define_files.h"
 
 #include "engine/blocks/engslots.h"
@@ -52,12 +53,7 @@ Value evaluate(std::span<const uint8_t> code, const Values& values)
     return result.value;
 }
 
-struct RecordingTerminal : EngineTerminal {
-    void putLine(std::string_view text) override { lines.emplace_back(text); }
-    void message(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> lines;
-    std::vector<std::string> messages;
-};
+using zolva::engine::testing::RecordingTerminal;
 
 // Counts the TABLE requests and the name of the file of each.
 struct CountingRequests : RequestRunner {

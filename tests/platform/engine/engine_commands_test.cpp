@@ -1,5 +1,6 @@
 // The engine commands of a procedure: FILEDEF into the file table, USE into
 // the USE table, SET through the settings, and what the runner refuses.
+#include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/engine_commands.h"
 
 #include "engine/blocks/engslots.h"
@@ -24,12 +25,7 @@ using namespace zolva::engine;
 
 namespace {
 
-struct RecordingTerminal : EngineTerminal {
-    void putLine(std::string_view text) override { lines.emplace_back(text); }
-    void message(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> lines;
-    std::vector<std::string> messages;
-};
+using zolva::engine::testing::RecordingTerminal;
 
 using Lines = std::vector<std::string>;
 

@@ -1,5 +1,6 @@
 // The procedure runner: which lines it carries out, what it hands on, and the
 // messages and results of what it refuses.
+#include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
 #include "platform/engine/procedure_library.h"
 
@@ -34,12 +35,7 @@ using namespace zolva::engine;
 
 namespace {
 
-struct RecordingTerminal : EngineTerminal {
-    void putLine(std::string_view text) override { lines.emplace_back(text); }
-    void message(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> lines;
-    std::vector<std::string> messages;
-};
+using zolva::engine::testing::RecordingTerminal;
 
 struct RecordingShell : ShellChannel {
     void sendShellCommand(std::string_view line) override { commands.emplace_back(line); }
@@ -120,7 +116,7 @@ protected:
     void expectMessages(const Lines& expected)
     {
         ASSERT_EQ(terminal_.messages.size(), expected.size())
-            << "messages: " << testing::PrintToString(terminal_.messages);
+            << "messages: " << ::testing::PrintToString(terminal_.messages);
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_NE(terminal_.messages[i].find(expected[i]), std::string::npos)
                 << "message " << i << ": " << terminal_.messages[i] << "\nexpected: " << expected[i];
