@@ -25,7 +25,9 @@ namespace {
 // "REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: %1", the insert naming the phase.
 constexpr int32_t kPhaseNotAvailable = 9001;
 
-void refuse(std::string_view phase)
+}  // namespace
+
+void refusePendingPhase(std::string_view phase)
 {
     auto reqsts = blockOf<REQSTS>(ENGSLOTS);
     reqsts.setMessageNumber(kPhaseNotAvailable);
@@ -33,15 +35,16 @@ void refuse(std::string_view phase)
     reqsts.setErrorByte(1);
 }
 
+namespace {
+
+void refuse(std::string_view phase)
+{
+    refusePendingPhase(phase);
+}
+
 }  // namespace
 
-void IFTEST() { refuse("IFTEST"); }
-void WHRCMP() { refuse("WHRCMP"); }
-void WHRTST() { refuse("WHRTST"); }
 void FORPAR() { refuse("FORPAR"); }
-void IFTLE(int32_t) { refuse("IFTLE"); }
-void IFTEQ(int32_t) { refuse("IFTEQ"); }
-void IFTGE(int32_t) { refuse("IFTGE"); }
 
 // Without the styled layout the page settings are never changed, so there is nothing to keep
 // or put back, and there is no output driver to choose: the report is plain.
@@ -84,8 +87,6 @@ void showMessageBox(std::string_view, std::string_view) {}
 extern "C" {
 
 void FORSET() { zolva::engine::table::refuse("FORSET"); }
-void SETSRT() { zolva::engine::table::refuse("SETSRT"); }
-void GOSORT() { zolva::engine::table::refuse("GOSORT"); }
 void DMINIT() { zolva::engine::table::refuse("DMINIT"); }
 void TABPRT() { zolva::engine::table::refuse("TABPRT"); }
 void TABACT() { zolva::engine::table::refuse("TABACT"); }

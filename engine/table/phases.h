@@ -50,6 +50,9 @@ void ssSavePageSetup();
 void ssSelectStyledMode();
 void ssRestorePageSetup();
 
+// Refuses the request with message 9001 naming a phase this engine does not have yet.
+void refusePendingPhase(std::string_view phase);
+
 // Engine services that the request needs beyond those of the engine program so far.
 // Releases the symbol entries of a finished FILE part.
 void releasePartSymbols();
