@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The sort benchmark (not a test): makes fixed-format files of 1,000,000 and 10,000,000 records,
+# runs SUM UNITS AMOUNT BY REGION BY PRODUCT and PRINT of every record BY REGION BY CITY through
+# the engine's parser, set-up and sort, and times the same work done by a plain C++ pass, gawk,
+# sqlite3 and sort. Usage: bash bench/run.sh [build directory] [record counts...]
+# Needs gawk and sqlite3 (apt-get install gawk sqlite3); the build must have bin/sort_bench.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1000000 10000000)
+for tool in gawk sqlite3 sort; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install $tool)"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/bench/BENCH.MAS" "$work/"
+export ZOLPATH=$work LC_ALL=C
+
+seconds() {  # seconds <command...>: runs it and prints its wall time
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  echo "$EPOCHREALTIME $start" | awk '{printf "%.3f", $1 - $2}'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+for n in "${counts[@]}"; do
+  echo "== $n records"
+  "$build/bin/make_records" "$n" "$work/BENCH.FTM"
+  cat "$work/BENCH.FTM" >/dev/null   # warm the page cache
+  read_s=$(seconds cat "$work/BENCH.FTM")
+  "$build/bin/sort_bench" plain "$work/BENCH.FTM"
+  plain_s=$(seconds "$build/bin/sort_bench" plain "$work/BENCH.FTM")
+  (cd "$work" && "$build/bin/sort_bench" sum) | grep '^engine'
+  sum_s=$(cd "$work" && seconds "$build/bin/sort_bench" sum)
+  (cd "$work" && "$build/bin/sort_bench" print) | grep '^engine'
+  print_s=$(cd "$work" && seconds "$build/bin/sort_bench" print)
+  gawk_s=$(seconds gawk '{ k = substr($0, 1, 5) substr($0, 18, 6); u[k] += substr($0, 26, 7);
+                           a[k] += substr($0, 33, 13) }
+                         END { for (k in u) printf "%s %d %.2f\n", k, u[k], a[k] }' "$work/BENCH.FTM")
+  rm -f "$work/bench.db"
+  import_s=$(seconds sqlite3 "$work/bench.db" "CREATE TABLE lines(t TEXT);" \
+      ".separator | \\n" ".import $work/BENCH.FTM lines")
+  group_s=$(seconds sqlite3 "$work/bench.db" "SELECT substr(t,1,5), substr(t,18,6),
+      sum(substr(t,26,7) + 0), sum(substr(t,33,13) + 0) FROM lines GROUP BY 1, 2;")
+  sort_s=$(seconds sort -s -t '|' -k1.1,1.17 -o "$work/sorted" "$work/BENCH.FTM")
+  rm -f "$work/bench.db" "$work/sorted"
+  echo "read $read_s s; plain C++ $plain_s s; gawk $gawk_s s; sqlite3 import $import_s s +" \
+       "GROUP BY $group_s s; sort $sort_s s"
+  echo "engine SUM $sum_s s: x$(ratio "$sum_s" "$plain_s") of the plain pass," \
+       "x$(ratio "$gawk_s" "$sum_s") faster than gawk," \
+       "x$(ratio "$group_s" "$sum_s") faster than the sqlite3 GROUP BY alone"
+  echo "engine PRINT $print_s s: x$(ratio "$print_s" "$sort_s") of sort"
+done
