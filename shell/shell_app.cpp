@@ -1,5 +1,6 @@
 // zolshell's start-up and shut-down, in the order the workbench needs them.
 #include "shell/shell_app.h"
+#include "shell/shell_object.h"
 
 #include "shell/painter_services.h"
 #include "shell/output_wnd.h"
@@ -56,11 +57,13 @@ CShellApp::CShellApp(int& argc, char** argv)
     // last window happens to close.
     setQuitOnLastWindowClosed(false);
     registerShellStrings();
+    services_ = std::make_unique<CShellServices>();
 }
 
 CShellApp::~CShellApp()
 {
     ExitInstance();
+    services_.reset();
     if (theApp == this)
         theApp = nullptr;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CShellFrame;
+class CShellServices;
 
 namespace zolva::engineif {
 class EngineProcess;
@@ -63,6 +64,8 @@ private:
 
     std::unique_ptr<zolva::engineif::EngineProcess> engine_;
     std::unique_ptr<CShellFrame> frame_;
+    // The shell services the tools call, made with the application object.
+    std::unique_ptr<CShellServices> services_;
     QString settingsFileName_;
     QString engineProgram_;
     int startupShowCommand_;

@@ -2,6 +2,7 @@
 // status bar, the engine command interpreter and the commands that run
 // generated procedures.
 #include "shell/shell_frame.h"
+#include "shell/about_dialog.h"
 
 #include "shell/command_dialogs.h"
 #include "shell/generated_procedure.h"
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
-#include <QStatusBar>
 
 #include <functional>
 #include <initializer_list>
@@ -146,7 +146,6 @@ bool isAbsentTool(int id)
     switch (id) {
     case cmd::ViewComment:         // the Comment View is the editor's window
     case cmd::Options:             // the Options dialog
-    case cmd::About:               // the About dialog
     case cmd::ApplicationManager:  // the Application Manager
     case cmd::SaveWork:            // the workbench toolbar's work
     case cmd::ClearWork:
@@ -170,6 +169,29 @@ protected:
 
 private:
     std::function<bool(QObject*, QEvent*)> test_;
+};
+
+// The status bar: a grey rectangle under the whole bar (2), the engine
+// state (6) and the status message (1).
+constexpr int kStatusBarTemplate = 14102;
+
+void registerStatusBarTemplate()
+{
+    constexpr std::uint32_t child = ui::WS_CHILD | ui::WS_VISIBLE;
+    ui::BarTemplate bar;
+    bar.x = 6, bar.y = 134, bar.cx = 635, bar.cy = 16;
+    bar.items = {
+        {0, 0, 2000, 16, 2, child | ui::SS_GRAYRECT, ui::kClassStatic, QString()},
+        {8, 4, 40, 8, 6, child | ui::SS_LEFT, ui::kClassStatic, QStringLiteral("Engine")},
+        {50, 4, 530, 8, 1, child | ui::SS_LEFT, ui::kClassStatic, QStringLiteral("Status")},
+    };
+    ui::registerBarTemplate(kStatusBarTemplate, std::move(bar));
+}
+
+// Every status-bar control starts with an empty text.
+class StatusBarItemHandler : public ui::CBarItemHandler {
+public:
+    QString GetInitialText(int, const QString&) override { return QString(); }
 };
 
 }  // namespace
@@ -196,24 +218,18 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     placeFromSettings();
     setCaption();
 
-    // The status bar: the engine state (control 6) and the message (control 1).
-    engineState_ = new QLabel(this);
-    engineState_->setObjectName(QStringLiteral("6"));
-    engineState_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Engine Ready")) + 16);
-    statusMessage_ = new QLabel(this);
-    statusMessage_->setObjectName(QStringLiteral("1"));
-    for (QLabel* field : {engineState_, statusMessage_}) {
-        field->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        field->setContentsMargins(4, 0, 4, 0);
-    }
-    statusBar()->addWidget(engineState_);
-    statusBar()->addWidget(statusMessage_, 1);
-    statusBar()->setSizeGripEnabled(true);
+    // The status bar from template 14102, every control starting empty,
+    // docked at the bottom; the MDI client takes what the bars leave.
+    registerStatusBarTemplate();
+    statusHandler_ = std::make_unique<StatusBarItemHandler>();
+    statusBar_ = std::make_unique<ui::CTemplateBar>(statusHandler_.get());
+    statusBar_->Create(kStatusBarTemplate, dockArea(), ui::DOCK_NONE);
+    engineState_ = dynamic_cast<QLabel*>(statusBar_->control(6));
+    statusMessage_ = dynamic_cast<QLabel*>(statusBar_->control(1));
+    DockBar(ui::DOCK_BOTTOM, statusBar_.get());
 
-    mdiArea_ = new QMdiArea(this);
-    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(mdiArea_);
+    CreateMDIClient();
+    mdiArea_ = mdiClient();
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
     router_->attachAction(help);
@@ -281,13 +297,13 @@ void CShellFrame::recordPosition()
 
 void CShellFrame::moveEvent(QMoveEvent* event)
 {
-    QMainWindow::moveEvent(event);
+    CDockFrame::moveEvent(event);
     recordPosition();
 }
 
 void CShellFrame::resizeEvent(QResizeEvent* event)
 {
-    QMainWindow::resizeEvent(event);
+    CDockFrame::resizeEvent(event);
     recordPosition();
 }
 
@@ -491,7 +507,7 @@ bool CShellFrame::event(QEvent* event)
         // nothing to create and no application to reopen.
         return true;
     }
-    return QMainWindow::event(event);
+    return CDockFrame::event(event);
 }
 
 // --- The engine command interpreter ---------------------------------------------
@@ -708,6 +724,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     }
     switch (id) {
     case cmd::Exit:
+    case cmd::About:
     case cmd::Break:
     case cmd::PrintSetup:
     case cmd::Tile:
@@ -763,6 +780,9 @@ bool CShellFrame::onCommand(int id)
         return true;
     case cmd::Help:
         showHelpForContext();
+        return true;
+    case cmd::About:
+        CAboutDlg(this).DoModal();
         return true;
     case cmd::HelpContext:
         ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/ui/command.h"
+#include "platform/ui/docking_frame.h"
+#include "platform/ui/template_bar.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_command.h"
 
-#include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace zolva::shell {
 class CommandDialogs;
 }
 
-class CShellFrame : public QMainWindow, public zolva::ui::CommandTarget {
+class CShellFrame : public zolva::ui::CDockFrame, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
     // The caption of the Output window.
@@ -65,6 +66,8 @@ public:
     // The Output window, or null while it is closed.
     COutputWnd* outputWindow() const { return output_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
+    // The status bar built from template 14102, docked at the bottom.
+    zolva::ui::CTemplateBar* statusBarWindow() const { return statusBar_.get(); }
     zolva::ui::CommandRouter* router() const { return router_; }
 
     // Opens a report file the engine's viewer wrote in an MDI child.
@@ -137,6 +140,9 @@ private:
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
     QMdiArea* mdiArea_ = nullptr;
+    // The handler outlives the bar it serves (members go in reverse order).
+    std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;
+    std::unique_ptr<zolva::ui::CTemplateBar> statusBar_;
     zolva::ui::CommandRouter* router_ = nullptr;
     QLabel* engineState_ = nullptr;   // status bar control 6
     QLabel* statusMessage_ = nullptr; // status bar control 1

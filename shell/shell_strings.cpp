@@ -24,6 +24,41 @@ void registerShellStrings()
         {str::SortFileByMenu, "Sort File &by"},
         {str::SortOrderMenu, "Sort &Order"},
     });
+    // The update question of a tool's owner, the names of the tool kinds
+    // (its caption) and the About dialog's lines. The engine-interface
+    // library's own texts of these ids, when it has them, come first.
+    ui::registerStrings({
+        {20498, "The contents of this tool have changed.\nDo you want to keep the changes?"},
+        {20512, "Report Painter"},
+        {20513, "Define Tool"},
+        {20514, "Report Tool"},
+        {20515, "Graph Tool"},
+        {20516, "Form Tool"},
+        {20517, "Filedef Tool"},
+        {20518, "Join Tool"},
+        {20519, "Set Tool"},
+        {20520, "Use Tool"},
+        {20521, "Let Tool"},
+        {20522, "Workbench Tool"},
+        {20523, "Procedure"},
+        {20524, "Included Procedure"},
+        {20525, "Task Viewer"},
+        {20526, "File Tool"},
+        {20527, "Host Link Tool"},
+        {20528, "Text"},
+        {20529, "ZOLVA Tool"},
+        {20530, "Tool"},
+        {20531, "Host Link Profile"},
+        {20582, "Text Editor"},
+        {20644, "Data Browser"},
+        {20657, "System version "},
+        {20658, "Free memory: "},
+        {20659, "Free system resources: "},
+        {20660, "Enhanced mode"},
+        {20661, "Standard mode"},
+        {20662, "%"},
+        {20663, " KB"},
+    });
 }
 
 QString shellText(int id)

@@ -3,6 +3,8 @@
 // shell's application object through which engine lines reach the main frame.
 #pragma once
 
+#include "platform/ui/help_dialog.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,13 +18,11 @@ namespace zolva::engineif {
 // The five operations of the shell's application object that the library
 // calls (its slots 11 to 15). The application object derives from this
 // interface besides QApplication and hands itself to setShellApplication.
-class ShellApplicationHooks {
+// The help hooks (SetHelpContext, SetHelpId, EndHelpId — also the dialog bases' after-dialog
+// hook) come from the dialog bases' interface, so that the application object serves both.
+class ShellApplicationHooks : public zolva::ui::ApplicationHelpHooks {
 public:
-    virtual ~ShellApplicationHooks();
-    virtual void SetHelpContext(std::uint32_t context) = 0;
-    virtual void SetHelpId(unsigned id, std::uint32_t context) = 0;
-    // Also the dialog bases' after-dialog hook: called once a modal dialog ended.
-    virtual void EndHelpId() = 0;
+    ~ShellApplicationHooks() override;
     // Queues the engine's command line to the main frame (WM_SHELLCOMMAND);
     // answers whether it was queued.
     virtual bool PostShellCommand(const QString& line) = 0;

@@ -128,7 +128,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::Options, false, "the Options dialog is not in this build"},
         {cmd::HelpContents, true, "help"},
         {cmd::HelpUsing, true, "help"},
-        {cmd::About, false, "the About dialog is not in this build"},
+        {cmd::About, true, "the About dialog"},
         {cmd::Query, false, "the Query Subjects dialog is not in this build"},
         {cmd::Servers, false, "the Server Settings dialog is not in this build"},
         {cmd::Exec, true, "the procedure chooser"},

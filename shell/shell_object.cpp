@@ -1,0 +1,298 @@
+// The tool object bases, the tool-document defaults, the tool-kind names and
+// the shell services that forward to the main frame.
+#include "shell/shell_object.h"
+
+#include "shell/shell_frame.h"
+#include "shell/shell_strings.h"
+
+#include "platform/ui/message_box.h"
+
+namespace {
+
+CShellServices* theServices = nullptr;
+
+// Message 20498: the update question of CToolDocument::Confirm.
+constexpr int kConfirmText = 20498;
+
+}  // namespace
+
+int GetToolKindStringId(int kind)
+{
+    switch (kind) {
+    case 0:
+        return 20525;
+    case 1:
+        return 20582;
+    case 2:
+        return 20526;
+    case 16:
+        return 20531;
+    case 17:
+        return 20527;
+    case 19:
+    case 20:
+        return 20528;
+    case 21:
+        return 20644;
+    default:
+        // Kinds 3 to 15 name themselves in order; 18 (not set) and every
+        // other kind share one text.
+        return kind >= 3 && kind <= 15 ? 20512 + (kind - 3) : 20529;
+    }
+}
+
+// --- CShellObject ------------------------------------------------------------------
+
+CShellObject::CShellObject(CToolDocument* owner) : owner_(owner) {}
+
+CShellObject::~CShellObject() = default;
+
+void CShellObject::SetKind(std::int16_t kind)
+{
+    kind_ = kind;
+}
+
+std::int16_t CShellObject::GetKind() const
+{
+    return kind_;
+}
+
+bool CShellObject::IsCommentChanged()
+{
+    return false;
+}
+
+void CShellObject::SaveCommentChanges() {}
+
+void CShellObject::UpdateFromView() {}
+
+bool CShellObject::Save()
+{
+    return false;
+}
+
+QString CShellObject::GetSourceName()
+{
+    return {};
+}
+
+bool CShellObject::RefreshFields()
+{
+    return false;
+}
+
+void CShellObject::ActivateComments(bool, QWidget*) {}
+
+// --- CShellTool --------------------------------------------------------------------
+
+CShellTool::CShellTool(QStringList* lines, CToolDocument* owner)
+    : CShellObject(owner), lines_(lines != nullptr ? lines : sharedEmptyLines())
+{
+}
+
+CShellTool::CShellTool(CToolDocument* owner) : CShellTool(sharedEmptyLines(), owner) {}
+
+CShellTool::~CShellTool() = default;
+
+QStringList* CShellTool::sharedEmptyLines()
+{
+    static QStringList empty;
+    return &empty;
+}
+
+void CShellTool::ActivateHelpContext()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->SetHelpContext(helpContext_);
+}
+
+// --- CToolDocument -----------------------------------------------------------------
+
+CToolDocument::CToolDocument() = default;
+
+CToolDocument::~CToolDocument() = default;
+
+int CToolDocument::Confirm(std::int16_t kind, QWidget*, CShellObject*, unsigned boxType)
+{
+    using namespace zolva;
+    const unsigned style = boxType | ui::MB_ICONQUESTION;
+    return ui::messageBox(shell::shellText(kConfirmText), style, shell::shellText(GetToolKindStringId(kind)));
+}
+
+QString CToolDocument::GetName() const
+{
+    return name_;
+}
+
+void CToolDocument::SetName(const QString& name)
+{
+    name_ = name;
+}
+
+QString CToolDocument::GetPath() const
+{
+    return path_;
+}
+
+void CToolDocument::SetPath(const QString& path)
+{
+    path_ = path;
+}
+
+void CToolDocument::ToolClosed(CShellObject*) {}
+
+bool CToolDocument::IsSourceChanged()
+{
+    return false;
+}
+
+bool CToolDocument::CanRenameToolFile()
+{
+    return false;
+}
+
+bool CToolDocument::RenameToolFile(CShellObject*, const QString&)
+{
+    return false;
+}
+
+bool CToolDocument::CanPromptFileName()
+{
+    return false;
+}
+
+bool CToolDocument::PromptFileName(CShellObject*, QString&)
+{
+    return false;
+}
+
+bool CToolDocument::CanGetToolFileName()
+{
+    return false;
+}
+
+bool CToolDocument::GetToolFileName(CShellObject*, QString&)
+{
+    return false;
+}
+
+bool CToolDocument::GetHeaderLines(QString& text)
+{
+    text.clear();
+    return false;
+}
+
+bool CToolDocument::GetTrailerLines(QString& text)
+{
+    text.clear();
+    return false;
+}
+
+bool CToolDocument::ForceChanged()
+{
+    return false;
+}
+
+void CToolDocument::ActivateHelpContext()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->SetHelpContext(helpContext_);
+}
+
+// --- CShellServices ----------------------------------------------------------------
+// The main frame has neither the workbench toolbar nor the Application
+// Manager yet: the operations that reach them answer as the frame's
+// forwarders do while the object is missing.
+
+CShellServices::CShellServices()
+{
+    theServices = this;
+}
+
+CShellServices::~CShellServices()
+{
+    if (theServices == this)
+        theServices = nullptr;
+}
+
+CShellServices* shellServices()
+{
+    return theServices;
+}
+
+void CShellServices::SetStatusText(const QString& text)
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->SetStatusText(text);
+}
+
+void CShellServices::SetStatusTextId(int messageId)
+{
+    SetStatusText(zolva::shell::shellText(messageId));
+}
+
+void CShellServices::AddFileToAppViewers(const QString& applicationFile, const QString& fileName)
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->AddFileToAppViewers(applicationFile, fileName);
+}
+
+QString CShellServices::GetCurrentApplication()
+{
+    return {};
+}
+
+void CShellServices::SetActiveApplication(const QString&) {}
+
+void CShellServices::OpenPackager(const QString&) {}
+
+int CShellServices::InsertWorkbenchButton(int, int, int, const QString&)
+{
+    return 0;
+}
+
+int CShellServices::DeleteWorkbenchButton(int)
+{
+    return 0;
+}
+
+int CShellServices::GetWorkbenchInsertIndex()
+{
+    return 0;
+}
+
+int CShellServices::RedrawWorkbench()
+{
+    return 0;
+}
+
+void CShellServices::SetWorkbenchHorizontal(bool) {}
+
+int CShellServices::ShowWorkbenchTool(ToolId, bool)
+{
+    return 0;
+}
+
+int CShellServices::ResetWorkbenchButtons()
+{
+    return 0;
+}
+
+int CShellServices::ClearWorkbenchHistory()
+{
+    return 0;
+}
+
+bool CShellServices::HasWorkbenchWork()
+{
+    return false;
+}
+
+int CShellServices::LoadWorkbenchWork(const QString&)
+{
+    return 0;
+}
+
+void CShellServices::UpdateAppViewersForAdhoc() {}
+
+void CShellServices::ActivateCurrentAppViewer() {}
