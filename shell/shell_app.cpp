@@ -1,6 +1,7 @@
 // zolshell's start-up and shut-down, in the order the workbench needs them.
 #include "shell/shell_app.h"
 #include "shell/shell_object.h"
+#include "shell/splash_window.h"
 
 #include "shell/painter_services.h"
 #include "shell/output_wnd.h"
@@ -106,13 +107,9 @@ bool CShellApp::InitInstance()
         shellSettings()->GetMaximizeOnStartup() != 0)
         showCommand_ = SW_SHOWMAXIMIZED;
 
-    // 8. The splash window's timer shows the main frame two periods on. This
-    // build has no splash bitmap, so whatever [DEBUG] SPLASH says, nothing is
-    // seen before the frame.
-    QTimer::singleShot(2 * splashPeriodMs_, frame_.get(), [frame = frame_.get(), this] {
-        if (!frame->destroyed())
-            frame->ShowWithCommand(showCommand_);
-    });
+    // 8. The splash window (seen or not, as [DEBUG] SPLASH says) shows the main
+    // frame two periods on and then goes.
+    CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
 
     // 9. The frame's start-up (the Application Manager, were it in this build).
     ui::sendMessage(frame_.get(), WM_SHELLSTARTUP);

@@ -55,8 +55,10 @@ const std::map<int, QString>& texts()
                 "The ZOLVA Workbench cannot start without it."},
         {20712, "The ZOLVA engine program could not be started.\n"
                 "The ZOLVA Workbench cannot start without it."},
+        {20665, "ZOLVA Workbench"},
         {20745, "Engine Command"},
         {20746, "The workbench does not recognise this command from the engine:"},
+        {20753, "The form file cannot be found along the application's search path."},
         {20810, "ZOLVA Workbench"},
         {20833, " - Ad Hoc View"},
         {20834, " - Application View"},
