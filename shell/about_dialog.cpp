@@ -37,8 +37,10 @@ AboutFacts currentAboutFacts()
     const QStringList version = QSysInfo::kernelVersion().split(QLatin1Char('.'));
     facts.majorVersion = version.value(0).toInt();
     facts.minorVersion = QString(version.value(1)).remove(QRegularExpression(QStringLiteral("[^0-9].*"))).toInt();
-    // None of the three processor classes describes a machine this runs on.
-    facts.processor.clear();
+    // Any x86 processor this runs on is at least of the highest class; other
+    // processors belong to none of the three.
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    facts.processor = cpu == QLatin1String("x86_64") || cpu == QLatin1String("i386") ? QStringLiteral("486 ") : QString();
     facts.enhancedMode = true;
 
     QFile meminfo(QStringLiteral("/proc/meminfo"));

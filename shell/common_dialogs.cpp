@@ -131,13 +131,15 @@ bool CPromptDialog::OnInitDialog()
     edit_->setText(result_ != nullptr ? *result_ : QString());
     edit_->selectAll();
     edit_->setFocus();
+    // The dialog was sized before the message was in it.
+    adjustSize();
     return true;
 }
 
 void CPromptDialog::accept()
 {
-    // The answer is read up to the limit the caller gave; the original cut every
-    // answer to 10 characters, which lost the parameters typed for a run.
+    // The answer is read up to the limit the caller gave (none when 0): a fixed
+    // cut at 10 characters would lose the parameters typed for a run.
     const QString text = limit_ > 0 ? edit_->text().left(limit_) : edit_->text();
     if (text.isEmpty()) {
         edit_->setFocus();
@@ -191,6 +193,7 @@ bool CListPickDialog::OnInitDialog()
     if (list_->count() > 0)
         list_->setCurrentRow(start);
     list_->setFocus();
+    adjustSize();
     return true;
 }
 

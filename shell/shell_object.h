@@ -38,7 +38,7 @@ inline constexpr std::int16_t NotSet = 18;
 inline constexpr std::int16_t DataBrowser = 21;
 }  // namespace toolkind
 
-// A workbench tool id (button and history number, Part of the workbench);
+// A workbench tool id (the workbench's button and history number);
 // distinct from a tool kind, so the two cannot be passed for each other.
 enum class ToolId : int {};
 

@@ -157,8 +157,8 @@ protected:
 
 // An edit that refuses some typed characters with a beep. Only typed
 // characters are filtered: the dialog keys (Enter, Escape, Tab) and
-// shortcuts with Ctrl or Alt go on as usual, as they never reached the
-// character filter of the original either.
+// shortcuts with Ctrl or Alt go on as usual: they are commands, not
+// characters typed into the text.
 class CCharFilterEdit : public QLineEdit {
     Q_OBJECT
 public:

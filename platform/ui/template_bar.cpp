@@ -124,7 +124,7 @@ void CBarControl::SetBitmap(const QString&) { notDerived("SetBitmap"); }
 void CBarControl::SetList(const QStringList&) { notDerived("SetList"); }
 void CBarControl::AddListString(const QString&) { notDerived("AddListString"); }
 void CBarControl::InsertListString(int, const QString&) { notDerived("InsertListString"); }
-// The original names the single-string operation here too.
+// The box names the single-string operation here too.
 void CBarControl::AddList(const QStringList&) { notDerived("AddListString"); }
 void CBarControl::DeleteListString(int) { notDerived("DeleteListString"); }
 QString CBarControl::GetText()

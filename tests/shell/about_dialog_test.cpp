@@ -4,6 +4,7 @@
 #include "shell/shell_strings.h"
 #include "shell_test_app.h"
 
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +52,10 @@ TEST(AboutDialog, ThisMachinesFactsAreRead)
     EXPECT_GT(facts.freeMemoryBytes, 0u);
     EXPECT_GE(facts.freeResourcesPercent, 0);
     EXPECT_LE(facts.freeResourcesPercent, 100);
+    // An x86 machine shows the highest processor class; others show none.
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    const bool x86 = cpu == QLatin1String("x86_64") || cpu == QLatin1String("i386");
+    EXPECT_EQ(facts.processor, x86 ? QStringLiteral("486 ") : QString());
 }
 
 }  // namespace

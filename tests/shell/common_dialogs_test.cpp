@@ -67,6 +67,20 @@ TEST(PromptDialogTest, GivesBackWhatWasTypedUpToTheLimit)
     }
 }
 
+TEST(PromptDialogTest, AMessageOfSeveralLinesIsShownWhole)
+{
+    QString result;
+    CPromptDialog dialog(dlg::PromptTemplate, nullptr, 0, &result, QStringLiteral("New Application"),
+                         QStringLiteral("Enter the name of the new application, at most eight characters, "
+                                        "without folder and extension:"),
+                         8);
+    openAndWait(dialog);
+    const QLabel* message = control<QLabel>(dialog, dlg::PromptMessage);
+    ASSERT_NE(message, nullptr);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    dialog.EndDialog(ui::IDCANCEL);
+}
+
 TEST(PromptDialogTest, AnEmptyAnswerKeepsItOpenAndCancelKeepsTheHolder)
 {
     QString result = QStringLiteral("KEEP");
