@@ -6,6 +6,12 @@
 #include <array>
 #include <cstring>
 
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/setopt.h"
+#include "engine/table/library_frame.h"
+#include "engine/table/phases.h"
+#include "platform/engine/root_arith.h"
+
 namespace {
 
 // Entry b is the collating weight of the byte value b; zero until a table is installed.
@@ -39,3 +45,171 @@ int32_t CMPEXIT(const uint8_t* left, const uint8_t* right, const int32_t* count)
 }
 
 }  // extern "C"
+
+// The comparisons of sort key values by data-type code. Each answers negative, 0 or positive for
+// a against b before a level's direction is applied.
+namespace zolva::engine::table {
+namespace {
+
+// The collating switch as the sort phase copied it.
+bool collateAlphanumeric = false;
+
+template <class T>
+T load(const std::byte* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+int32_t sign(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+int32_t compareBytes(const std::byte* a, const std::byte* b, int32_t length)
+{
+    if (length < 1)
+        return 0;
+    return sign(std::memcmp(a, b, static_cast<size_t>(length)));
+}
+
+int32_t compareAlphanumeric(const std::byte* a, const std::byte* b, int32_t length)
+{
+    if (!collateAlphanumeric)
+        return compareBytes(a, b, length);
+    return CMPEXIT(reinterpret_cast<const uint8_t*>(a), reinterpret_cast<const uint8_t*>(b), &length);
+}
+
+// Single precision by the sign bits first, then the bit patterns, reversed for two negatives.
+int32_t compareSingleBits(const std::byte* a, const std::byte* b)
+{
+    const auto x = load<uint32_t>(a);
+    const auto y = load<uint32_t>(b);
+    const bool xn = (x >> 31) != 0;
+    const bool yn = (y >> 31) != 0;
+    if (xn != yn)
+        return xn ? -1 : 1;
+    const int32_t r = x < y ? -1 : (x > y ? 1 : 0);
+    return xn ? -r : r;
+}
+
+// Packed decimal: the sign is the low nibble of the last byte (D and B negative); magnitudes are
+// compared as unsigned bytes with that nibble cleared; +0 and -0 are equal.
+int32_t comparePacked(const std::byte* a, const std::byte* b, int32_t length)
+{
+    if (length < 1)
+        return 0;
+    const auto last = static_cast<size_t>(length - 1);
+    const auto na = static_cast<uint8_t>(a[last]) & 0x0F;
+    const auto nb = static_cast<uint8_t>(b[last]) & 0x0F;
+    const bool negA = na == 0x0D || na == 0x0B;
+    const bool negB = nb == 0x0D || nb == 0x0B;
+    int32_t magnitude = 0;
+    for (size_t i = 0; i <= last; ++i) {
+        auto x = static_cast<uint8_t>(a[i]);
+        auto y = static_cast<uint8_t>(b[i]);
+        if (i == last) {
+            x &= 0xF0;
+            y &= 0xF0;
+        }
+        if (x != y) {
+            magnitude = x < y ? -1 : 1;
+            break;
+        }
+    }
+    if (negA == negB)
+        return negA ? -magnitude : magnitude;
+    if (magnitude == 0) {
+        // Equal magnitudes with different signs: +0 = -0, otherwise the positive is greater.
+        bool allZero = true;
+        for (size_t i = 0; i <= last && allZero; ++i)
+            allZero = (static_cast<uint8_t>(a[i]) & (i == last ? 0xF0 : 0xFF)) == 0;
+        if (allZero)
+            return 0;
+    }
+    return negA ? -1 : 1;
+}
+
+}  // namespace
+
+void loadCollatingSwitch() { collateAlphanumeric = blockOf<SETOPT>(ENGSLOTS).collatingSwitch() == 1; }
+
+int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    switch (type) {
+    case 0:
+    case 1: {
+        const auto x = load<int32_t>(a);
+        const auto y = load<int32_t>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2:
+        return compareSingleBits(a, b);
+    case 3:
+        return rtDoubleCmp(load<double>(a), load<double>(b));
+    case 4:
+        return comparePacked(a, b, length);
+    case 5:
+    case 6:
+    case 7:
+        return compareAlphanumeric(a, b, length);
+    case 8: {
+        const auto x = load<int16_t>(a);
+        const auto y = load<int16_t>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default:
+        return compareBytes(a, b, length);
+    }
+}
+
+// The merge orders every level as the load did, so that strings merge in the order they were
+// written: packed decimal by sign and magnitude, 16-bit integers signed, and the sequence level
+// by its whole running count (lines of different records never fold).
+int32_t compareMergeKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    if (type == 2)
+        return rtSingleCmp(load<float>(a), load<float>(b));
+    return compareLoadKey(type, length, a, b);
+}
+
+int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    switch (type) {
+    case 2:
+        return rtSingleCmp(load<float>(a), load<float>(b));
+    case 3:
+        return rtDoubleCmp(load<double>(a), load<double>(b));
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        return compareBytes(a, b, length);
+    default: {
+        const auto x = load<int32_t>(a);
+        const auto y = load<int32_t>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+int32_t compareMinMax(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    switch (type) {
+    case 2:
+        return rtSingleCmp(load<float>(a), load<float>(b));
+    case 3:
+        return rtDoubleCmp(load<double>(a), load<double>(b));
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return compareBytes(a, b, length);
+    default: {
+        const auto x = load<int32_t>(a);
+        const auto y = load<int32_t>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+}  // namespace zolva::engine::table

@@ -12,6 +12,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
+#include "platform/engine/access_methods.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/root_fields.h"
@@ -73,9 +74,9 @@ void releasePartSymbols()
 }
 
 // Flat files have no generic read interface.
-int32_t accessMethodType(std::string_view)
+int32_t accessMethodType(std::string_view suffix)
 {
-    return -1;
+    return NTGTYP(suffix);
 }
 
 // The engine program shows no message boxes; the terminal line written beside each box says

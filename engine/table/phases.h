@@ -2,9 +2,12 @@
 // inside the library, beside the exported phases of entry_points.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "engine/blocks/arena.h"
 #include "engine/blocks/brkblk.h"
 
 namespace zolva::engine::table {
@@ -60,5 +63,93 @@ void releasePartSymbols();
 int32_t accessMethodType(std::string_view suffix);
 // A message box of a title and a text.
 void showMessageBox(std::string_view title, std::string_view text);
+
+// The sort set-up and the computed-field placement that SETSRT runs.
+// Places the computed fields the request needs: the evaluation chains of the segments and of
+// the once-per-request chain, and an evaluation node per segment in its screening chain. The
+// definitions are those of the request's file (FLDTAB +44); referenced is the referenced-field
+// bit set (RETSTA +144), which grows by the fields the placed expressions use. Failure
+// (messages 243, 17) sets the error byte of REQSTS.
+void DEFSET(std::span<std::byte> referenced, const int32_t& defaultSegment);
+// Builds the sort control block SRTBLK from the request tables and partitions WRKARE.
+// Failure (messages 29, 30, 98) sets the error byte of REQSTS.
+void KEYSET(const int32_t& defaultSegment);
+// The indexed value list of a native database request (the values of the value-list test on
+// the SETPAR +194 field, chained in work-area records). Message 269 when the test is missing.
+void IDXSET();
+// The operator of display column c as the sort set-up derives it: format class 8 gives 11,
+// 9 gives 12, 11 gives 13, else the column's prefix code.
+int32_t displayOperator(int32_t field, int32_t prefixCode);
+
+// ---- The sort: load phase, strings and merge, aggregation, ACROSS values, path alignment ----
+// Comparison of two values of one sort level by its data-type code, before the level's
+// direction is applied: negative when a orders before b, 0 equal, positive after. length is the
+// internal length in bytes (alphanumeric and packed keys). The load phase's rules (packed
+// decimal by sign and magnitude, 16-bit integers for code 8, code 0 as a 32-bit count).
+int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
+// The same for the string merge (the load phase's order, so that strings merge as they load).
+int32_t compareMergeKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
+// The comparison of the first and last keys when an ordered string is appended.
+int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
+// The comparison that MIN and MAX aggregation use (no collating table).
+int32_t compareMinMax(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
+// Copies the collating switch (SETOPT +194) for the comparisons of this sort phase.
+void loadCollatingSwitch();
+
+// The load phase: loads the records RETLOP delivers (the first already in hand) into the
+// in-memory sort matrix; SRTBLK +208 := 1 input ended, 2 index full, 3 value area full; +124 the
+// value area's bound / 4, +136 the lowest index entry's byte position / 4.
+void LODMAT();
+// The number of entries of the loaded index (from SRTBLK +112 and +136).
+int32_t matrixEntries();
+// Writes the in-memory matrix as one string; its first block number, 0 when no block was had.
+int32_t WRTSTR();
+// Merges the strings of MATBLK (their count in SRTBLK +296) into one; first block in MATBLK +14.
+void MRGSTR();
+// The merge statistics line (records and lines of RETCNT).
+void MRGSTA();
+// Initialises the value and count words of the display descriptors of verbs firstVerb ..
+// lastVerb in a new group record (virtual base base) from the record in hand.
+void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base);
+// The same combination as AGGREC on record images given by address.
+void combineGroups(int32_t verb, std::byte* a, std::byte* b);
+// Whether the value at an arena place is a value (not the missing-value pattern of descriptor
+// number descriptor, counted as the retrieval loop counts them).
+bool valuePresent(ArenaOffset value, int32_t descriptor);
+// Combines record image B into A for every aggregation entry of verb. A and B are arena offsets
+// of the records' virtual bases: value position p of a descriptor lies at base + 4(p - 1).
+void AGGREC(int32_t verb, ArenaOffset a, ArenaOffset b);
+// Typed add of the value at place value into the accumulator at place accumulator (arena
+// offsets): type 1 int32, 2 single, 3 double precision; subtracts when sign < 0; other types
+// do nothing.
+void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign);
+// Collects the ACROSS value combinations and column totals of the loaded matrix into the
+// ACROSS value table; error is incremented for every combination that does not fit.
+void ACRCOL(std::span<std::byte> scratch, int32_t& error);
+// Orders the ACROSS value table and publishes its count (SRTBLK +236, ACRBLK +4); prepares the
+// column-total slots for the output pass. error is non-zero when the ordering failed.
+void ACRFIN(std::span<std::byte> scratch, int32_t& error);
+// One entry of the position list of the path alignment: 1, byte offset of the instance word in
+// a record image, first path position, number of path positions.
+struct PathPositionEntry {
+    int16_t one = 1;
+    int16_t instanceOffset = 0;
+    int16_t firstPosition = 0;
+    int16_t positions = 1;
+};
+// Aligns the parallel-path lines of the final string whose first block is -firstBlock (negated:
+// a new string is written); the new string's first block is left in MATBLK +14.
+void PTHALN(std::span<const PathPositionEntry> positions, int32_t firstBlock);
+
+// The data-source set-up that SETSRT runs on every road but the native database's.
+// RETSET lays out the records of the segments, makes sure the data file can be read (a
+// default FILEDEF when none exists) and writes the retrieval program as 16-bit words into
+// program (FORLAB +0). Failure (messages 28, 32, 81, 207, 226, 351, or a failed link of the
+// read interface) sets the error byte of REQSTS.
+void RETSET(std::span<std::byte> program);
+// ELMSET appends the element of field f to the retrieval program at word counter (1-based),
+// a group field's components instead of the group where the record holds them apart; counter
+// moves past the elements and is 0 when the program is full.
+void ELMSET(int32_t field, std::span<std::byte> program, int32_t& counter);
 
 }  // namespace zolva::engine::table

@@ -595,6 +595,8 @@ void RequestRun::releaseAndRestore()
     }
     pagcnt_.setHeldFormatMarker(0);
     pagcnt_.setLongFormatSize(0);
+    if (phases_.endRequestFiles)
+        phases_.endRequestFiles();
     restoreFieldSegments();
     restoreSettings();
 }

@@ -28,6 +28,8 @@ struct DriverPhases {
     void (*releasePartSymbols)() = nullptr;
     // Shows a message box made of a title and a text.
     void (*messageBox)(std::string_view title, std::string_view text) = nullptr;
+    // Closes the request's data files and removes its work file, also after an error.
+    void (*endRequestFiles)() = nullptr;
 };
 
 // The driver's statics: zero when the library is loaded and kept from one call to the next.

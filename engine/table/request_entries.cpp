@@ -5,11 +5,20 @@
 #include "engine/table/phases.h"
 #include "engine/table/phrase_dispatcher.h"
 #include "engine/table/request_driver.h"
+#include "platform/engine/record_reader.h"
+#include "platform/engine/work_file.h"
 
 namespace zolva::engine::table {
 namespace {
 
 DriverState driverState;
+
+// The data files a request read and its sort work file go when the request ends.
+void endRequestFilesAndWorkFile()
+{
+    endRequestFiles();
+    endRequestWorkFile();
+}
 DispatcherState dispatcherState;
 
 constexpr DriverPhases kLibraryPhases{
@@ -25,6 +34,7 @@ constexpr DriverPhases kLibraryPhases{
     .ssRestorePageSetup = ssRestorePageSetup,
     .releasePartSymbols = releasePartSymbols,
     .messageBox = showMessageBox,
+    .endRequestFiles = endRequestFilesAndWorkFile,
 };
 
 constexpr PhraseParsers kLibraryParsers{

@@ -1,5 +1,515 @@
-// The sort and merge of a request (GOSORT): not built yet, it refuses the request.
-#include "engine/table/entry_points.h"
-#include "engine/table/phases.h"
+// The sort and merge of a request (GOSORT): loads of the in-memory matrix written out as sorted
+// strings of work-file blocks, merged with a bounded fan-in into one final string.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
 
-extern "C" void GOSORT() { zolva::engine::table::refusePendingPhase("GOSORT"); }
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/outknd.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/setopt.h"
+#include "engine/blocks/setpar.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/tstblk.h"
+#include "engine/blocks/winenv.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/output/output_phases.h"
+#include "engine/table/entry_points.h"
+#include "engine/table/library_frame.h"
+#include "engine/table/matrix_blocks.h"
+#include "engine/table/phases.h"
+#include "platform/engine/common_compiler.h"
+#include "platform/engine/dummy_hot.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/work_file.h"
+
+namespace zolva::engine::table {
+namespace {
+
+constexpr int32_t kMaxStrings = 22;
+
+template <class T>
+T load(const std::byte* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+void store(std::byte* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
+
+// MATBLK's words that the block view has no accessor for.
+std::byte* matAt(int32_t offset) { return blockOf<MATBLK>(ENGSLOTS).origin() + offset; }
+int16_t matWord(int32_t offset) { return load<int16_t>(matAt(offset)); }
+void setMatWord(int32_t offset, int16_t v) { store<int16_t>(matAt(offset), v); }
+void setMatLong(int32_t offset, int32_t v) { store<int32_t>(matAt(offset), v); }
+
+void failWith31()
+{
+    auto req = blockOf<REQSTS>(ENGSLOTS);
+    req.setMessageNumber(31);
+    req.setErrorByte(1);
+    rtMessage(31);
+}
+
+bool failed() { return blockOf<REQSTS>(ENGSLOTS).errorByte() != 0; }
+
+// The level geometry of the sort record, shared by the writer and the merge.
+struct Levels {
+    int32_t n = 0;
+    int32_t recordBytes = 0;
+    std::array<int32_t, SRTBLK::kMaxKeys + 2> offset{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> type{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> length{};
+    std::array<bool, SRTBLK::kMaxKeys + 2> descending{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> firstVerb{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> lastVerb{};
+
+    void read()
+    {
+        const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+        n = std::clamp<int32_t>(srt.sortLevels(), 0, SRTBLK::kMaxKeys);
+        recordBytes = 4 * srt.recordLength();
+        for (int32_t i = 1; i <= n; ++i) {
+            const SRTKEY k = srt.key(i);
+            offset[i] = 4 * (k.recordPosition() - 1);
+            type[i] = k.dataType();
+            length[i] = k.internalLength() > 0 ? k.internalLength() : 4;
+            descending[i] = (k.orderOrOperator() & 1) != 0;
+            firstVerb[i] = k.firstVerbOrPath();
+            lastVerb[i] = k.lastVerbOrCount();
+        }
+        offset[n + 1] = recordBytes;
+    }
+};
+
+Levels levels;
+
+// Work-area geometry of the phase.
+std::byte* workArea() { return blockOf<WRKARE>(ENGSLOTS).origin(); }
+
+}  // namespace
+
+void MRGSTA()
+{
+    const auto par = blockOf<SETPAR>(ENGSLOTS);
+    if (par.quiet() != 0 || blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
+        return;
+    const auto opt = blockOf<SETOPT>(ENGSLOTS);
+    const auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    const auto i6 = [](int32_t v) {
+        std::array<char, 16> b{};
+        std::snprintf(b.data(), b.size(), "%6d", v);
+        std::string s(b.data());
+        return s.size() > 6 ? std::string(6, '*') : s;
+    };
+    const std::string line = "+ MERGE:   RECORDS=" + i6(cnt.recordsRetrieved()) + " LINES=" + i6(cnt.reportLines());
+    if (opt.viewerMode() == -1) {
+        if (par.pageLength() == 0 && opt.styledScreenWord() != 0)
+            return;
+        rtPutText("+\r");
+        rtPutText(line);
+        return;
+    }
+    if (par.pageLength() == 0)
+        return;
+    auto scratch = blockOf<WRKARE>(ENGSLOTS).scratch();
+    std::memset(scratch.data(), ' ', 70);
+    std::memcpy(scratch.data(), line.data(), std::min<size_t>(line.size(), 70));
+    FRM_TYPE(70, std::span<const char>(reinterpret_cast<const char*>(scratch.data()), 70));
+}
+
+int32_t WRTSTR()
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t n = levels.n;
+    const int32_t entries = matrixEntries();
+    std::byte* wrk = workArea();
+    const int64_t top = unitByte(srt.levelTableStart());
+    std::array<ArenaOffset, SRTBLK::kMaxKeys + 1> previous{};
+    std::array<ArenaOffset, SRTBLK::kMaxKeys + 1> current{};
+    for (int32_t j = 0; j < entries; ++j) {
+        std::memcpy(current.data(), wrk + top - 4 * int64_t{n} * j, 4 * static_cast<size_t>(n));
+        int32_t f = 1;
+        if (j > 0)
+            while (f <= n && current[static_cast<size_t>(f - 1)] == previous[static_cast<size_t>(f - 1)])
+                ++f;
+        f = std::min(f, n);
+        int32_t l = n;
+        while (l > 1 && current[static_cast<size_t>(l - 1)] == 0)
+            --l;
+        // The deepest level's slice runs to the end of the record.
+        const int32_t lengthAt = 368 + 2 * l;
+        const int16_t kept = matWord(lengthAt);
+        setMatWord(lengthAt, static_cast<int16_t>(levels.recordBytes));
+        const StringRecordHeader header{0, static_cast<int16_t>(f), static_cast<int16_t>(l)};
+        const int32_t ok = PUTLVL(header, std::span<const ArenaOffset>(current.data(), static_cast<size_t>(n)));
+        setMatWord(lengthAt, kept);
+        if (ok == 0)
+            return 0;
+        previous = current;
+    }
+    auto mat = blockOf<MATBLK>(ENGSLOTS);
+    if (mat.writingBlock() == 0)
+        return 0;
+    // The last block: no next block, data from 12 to the write offset.
+    const auto buffer = blockOf<WRKARE>(ENGSLOTS).bytes(mat.outputBuffer(), blockOf<LVLBLK>(ENGSLOTS).blockSize());
+    if (buffer.empty())
+        return 0;
+    store<int16_t>(buffer.data(), 0);
+    store<int16_t>(buffer.data() + 2, kStringBlockHeader);
+    store<int16_t>(buffer.data() + 4, static_cast<int16_t>(mat.writeOffset()));
+    if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk)
+        return 0;
+    return mat.stringFirstBlock();
+}
+
+namespace {
+
+// A head of the merge: a record of one input string waiting to be output.
+struct Head {
+    int32_t position = 0;  // work-area byte position of the record's prefix
+    int16_t first = 0;
+    int16_t last = 0;
+    int16_t string = 0;
+    int16_t coded = 0;  // the first level the record's bytes start at (its prefix's)
+};
+
+// The virtual base of a head's record image; first may have moved deeper since it was read, the
+// bytes still start at the key of the level the record was written with.
+std::byte* baseOf(const Head& h) { return workArea() + h.position + 4 - levels.offset[h.coded]; }
+
+Head headAt(int32_t position, int16_t k)
+{
+    const std::byte* p = workArea() + position;
+    const auto first = load<int16_t>(p);
+    return Head{position, first, load<int16_t>(p + 2), k, first};
+}
+
+int32_t compareLevel(int32_t level, const std::byte* a, const std::byte* b)
+{
+    const int32_t off = levels.offset[level];
+    const int32_t c = compareMergeKey(levels.type[level], levels.length[level], a + off, b + off);
+    return levels.descending[level] ? -c : c;
+}
+
+void combineLevels(int32_t from, int32_t to, std::byte* into, std::byte* other)
+{
+    for (int32_t lv = from; lv <= to; ++lv) {
+        if (levels.lastVerb[lv] == 0)
+            continue;
+        for (int32_t v = levels.firstVerb[lv]; v <= levels.lastVerb[lv]; ++v)
+            combineGroups(v, into, other);
+    }
+}
+
+class Merge {
+public:
+    void run();
+
+private:
+    bool read(int16_t k);
+    void insert(Head r);
+    std::array<Head, kMaxStrings> heads_{};
+    int32_t count_ = 0;
+};
+
+bool Merge::read(int16_t k)
+{
+    const int32_t position = GETREC(k);
+    if (position == 0)
+        return false;
+    insert(headAt(position, k));
+    return true;
+}
+
+void Merge::insert(Head r)
+{
+    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    for (;;) {
+        int32_t i = 0;
+        bool folded = false;
+        for (; i < count_; ++i) {
+            Head& h = heads_[static_cast<size_t>(i)];
+            if (h.first < r.first)
+                break;
+            if (h.first > r.first)
+                continue;
+            std::byte* rb = baseOf(r);
+            std::byte* hb = baseOf(h);
+            const int32_t deepest = std::min(r.last, h.last);
+            int32_t lv = r.first;
+            int32_t c = 0;
+            while (lv <= deepest && (c = compareLevel(lv, rb, hb)) == 0)
+                ++lv;
+            if (c == 0) {
+                // Equal on every level both carry: the record folds into the head.
+                combineLevels(r.first, deepest, hb, rb);
+                if (r.last > h.last) {
+                    const int32_t from = levels.offset[h.last + 1];
+                    std::memcpy(hb + from, rb + from, static_cast<size_t>(levels.recordBytes - from));
+                    h.last = r.last;
+                }
+                cnt.setReportLines(cnt.reportLines() - 1);
+                folded = true;
+                break;
+            }
+            if (c < 0) {
+                // The record goes first and introduces the shared levels' totals.
+                combineLevels(r.first, lv - 1, rb, hb);
+                h.first = static_cast<int16_t>(lv);
+                break;
+            }
+            combineLevels(r.first, lv - 1, hb, rb);
+            r.first = static_cast<int16_t>(lv);
+        }
+        if (!folded) {
+            std::memmove(&heads_[static_cast<size_t>(i) + 1], &heads_[static_cast<size_t>(i)],
+                         sizeof(Head) * static_cast<size_t>(count_ - i));
+            heads_[static_cast<size_t>(i)] = r;
+            ++count_;
+            return;
+        }
+        // The folded record's string moves on.
+        const int16_t k = r.string;
+        const int32_t position = GETREC(k);
+        if (position == 0)
+            return;
+        r = headAt(position, k);
+    }
+}
+
+void Merge::run()
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t total = std::clamp<int32_t>(load<int16_t>(srt.origin() + 296), 0, kMaxStrings);
+    for (int16_t k = 1; k <= total; ++k)
+        read(k);
+    while (count_ > 0) {
+        const Head front = heads_[0];
+        std::memmove(&heads_[0], &heads_[1], sizeof(Head) * static_cast<size_t>(count_ - 1));
+        --count_;
+        const StringRecordHeader header{static_cast<int32_t>(baseOf(front) - workArea()), front.first, front.last};
+        if (PUTREC(header) == 0) {
+            srt.setSingleLoad(4);
+            return;
+        }
+        if (count_ == 0) {
+            ENDSTR(front.string);
+            return;
+        }
+        read(front.string);
+    }
+}
+
+}  // namespace
+
+void MRGSTR()
+{
+    Merge merge;
+    merge.run();
+}
+
+}  // namespace zolva::engine::table
+
+namespace {
+
+using namespace zolva::engine;
+using namespace zolva::engine::table;
+
+// The phase's own string table.
+struct StringTable {
+    std::array<int16_t, kMaxStrings + 1> first{};
+    int32_t passes = 0;
+    int32_t fanIn = 1;
+    int32_t error = 0;
+    int16_t lastLoad = 0;
+};
+
+bool loadAndCollect(StringTable& t)
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    srt.setMatrixEnd(0);
+    LODMAT();
+    if (failed())
+        return false;
+    ACRCOL(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+    if (t.error != 0) {
+        failWith31();
+        return false;
+    }
+    t.lastLoad = srt.singleLoad();
+    return true;
+}
+
+// Writes the loaded matrix as the next string; false when no block could be had.
+bool writeString(StringTable& t)
+{
+    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    setMatWord(12, 0);
+    cnt.setStringsWritten(cnt.stringsWritten() + 1);
+    const int32_t first = WRTSTR();
+    MRGSTA();
+    if (first == 0) {
+        failWith31();
+        return false;
+    }
+    t.first[static_cast<size_t>(++t.passes)] = static_cast<int16_t>(first);
+    return true;
+}
+
+void merge(StringTable& t)
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    store<int16_t>(srt.origin() + 296, static_cast<int16_t>(t.passes));
+    setMatWord(12, 0);
+    const int32_t page = 4 * blockOf<LVLBLK>(ENGSLOTS).sliceSize();
+    const int32_t out = load<int32_t>(matAt(0));
+    for (int32_t k = 1; k <= t.passes; ++k) {
+        setMatLong(16 * k, out + k * page);
+        setMatLong(16 * k + 4, 0);
+        setMatLong(16 * k + 8, 0);
+        setMatWord(16 * k + 12, t.first[static_cast<size_t>(k)]);
+    }
+    MRGSTR();
+    t.first = {};
+    t.first[1] = matWord(14);
+    t.passes = 1;
+}
+
+void finish()
+{
+    const auto par = blockOf<SETPAR>(ENGSLOTS);
+    if (par.quiet() != 0 || blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
+        return;
+    if (blockOf<SETOPT>(ENGSLOTS).styledScreenWord() != 0 && blockOf<WINENV>(ENGSLOTS).styledScreenWord() != 0)
+        return;
+    rtLineEnd();
+}
+
+void finalString(StringTable& t)
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    srt.setFinalStringBlock(t.first[1]);
+    const int32_t positions = srt.pathSegments();
+    if (srt.sequenceLevel() != 0 && positions > 1) {
+        std::array<PathPositionEntry, kMaxStrings> list{};
+        const int32_t p = std::min(positions, kMaxStrings);
+        const int32_t key = srt.key(srt.sequenceLevel()).recordPosition();
+        for (int32_t i = 1; i <= p; ++i)
+            list[static_cast<size_t>(i - 1)] =
+                PathPositionEntry{1, static_cast<int16_t>(4 * (key + i - 1)), static_cast<int16_t>(i), 1};
+        store<int16_t>(srt.origin() + 296, static_cast<int16_t>(p));
+        PTHALN(std::span<const PathPositionEntry>(list.data(), static_cast<size_t>(p)), -t.first[1]);
+        srt.setFinalStringBlock(matWord(14));
+    }
+    ACRFIN(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+    if (t.error != 0)
+        failWith31();
+}
+
+}  // namespace
+
+extern "C" void GOSORT()
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto lvl = blockOf<LVLBLK>(ENGSLOTS);
+    auto tst = blockOf<TSTBLK>(ENGSLOTS);
+    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    if (!srt.valid() || !lvl.valid() || failed())
+        return;
+    loadCollatingSwitch();
+    levels.read();
+    // The output page is the first slice of the sort's part, which the level stack never hands
+    // to the value area; the input pages follow it.
+    setMatLong(0, static_cast<int32_t>(unitByte(lvl.workBase())));
+    tst.setSortStartWord(0);
+    for (int32_t i = 1; i <= levels.n; ++i)
+        setMatWord(368 + 2 * (i - 1), static_cast<int16_t>(levels.offset[i]));
+    setMatWord(368 + 2 * levels.n, static_cast<int16_t>(levels.recordBytes));
+    setMatWord(434, static_cast<int16_t>(levels.recordBytes));
+    for (int32_t k = 1; k <= kMaxStrings; ++k)
+        setMatWord(568 + 2 * (k - 1), static_cast<int16_t>(levels.recordBytes));
+    StringTable t;
+    const int32_t page = std::max<int32_t>(lvl.sliceSize(), 1);
+    t.fanIn = std::clamp<int32_t>((srt.holdingRecord() - lvl.workBase()) / page - 1, 2, kMaxStrings);
+
+    RETLOP();
+    if (!loadAndCollect(t))
+        return;
+    if (t.lastLoad == 1) {
+        ACRFIN(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+        if (t.error != 0) {
+            failWith31();
+            return;
+        }
+        const auto opt = blockOf<SETOPT>(ENGSLOTS);
+        if (opt.countClearWord() == 1 && opt.countKeepWord() == 0)
+            cnt.setRecordsRetrieved(0);
+        if (blockOf<MATBLK>(ENGSLOTS).passCounter() == 0 || cnt.recordsRetrieved() <= 0) {
+            finish();
+            return;
+        }
+        setMatWord(12, 0);
+        const int32_t first = WRTSTR();
+        srt.setFinalStringBlock(static_cast<int16_t>(first));
+        MRGSTA();
+        if (first == 0)
+            failWith31();
+        finish();
+        return;
+    }
+    if (!writeString(t))
+        return;
+    bool ended = false;
+    for (;;) {
+        // A further load starts from an empty matrix.
+        srt.setValueAreaBound(srt.keyAreaStart());
+        lvl.setDepth(srt.setupDepth());
+        ZBINS(1, lvl.depth());
+        if (auto area = blockOf<WRKARE>(ENGSLOTS).units(lvl.workBase(), srt.holdingRecord() - lvl.workBase());
+            !area.empty())
+            std::memset(area.data(), 0, area.size());
+        RETLOP();
+        if (tst.segment() == 0) {
+            ended = true;
+        } else {
+            const int32_t g = srt.verbGroups();
+            if (g > 1 && srt.sequenceLevel() > 0) {
+                const uint64_t set = load<uint64_t>(srt.groupSegments(g).data()) |
+                                     load<uint64_t>(srt.displaySegments(g).data());
+                if ((set & load<uint64_t>(tst.pathMask().data())) == 0)
+                    cnt.setRecordsRetrieved(cnt.recordsRetrieved() - 1);
+            }
+            if (!loadAndCollect(t))
+                return;
+            ended = t.lastLoad == 1;
+            if (!writeString(t))
+                return;
+        }
+        if (!ended && t.passes < t.fanIn && !failed())
+            continue;
+        if (t.passes > 1) {
+            merge(t);
+            if (srt.singleLoad() == 4 || failed())
+                break;
+        }
+        if (ended || failed())
+            break;
+    }
+    if (failed())
+        return;
+    finalString(t);
+    finish();
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/tstblk.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/data_paths.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -106,9 +108,8 @@ bool numericType(int32_t type)
 }
 
 // The retrieval path through all segments of the data source, as the star expansions need it:
-// the segments in the order of the segment table, the number of branches (segments that are
-// no other segment's parent) and the last segment on it. It stands in for the engine's
-// retrieval path service, which comes with the retrieval.
+// the segments on it in the order of the segment table, the number of branches (its lowest
+// segments) and the last of those, from the engine's path service.
 struct SegmentPath {
     std::vector<int32_t> segments;
     int32_t branches = 0;
@@ -117,20 +118,22 @@ struct SegmentPath {
 
 SegmentPath pathThroughAllSegments()
 {
-    const auto segtab = blockOf<SEGTAB>(ENGSLOTS);
-    const int32_t count = std::clamp(segtab.segmentCount(), 0, SEGTAB::kMaxSegments);
-    SegmentPath path;
-    std::vector<bool> isParent(static_cast<size_t>(count) + 1, false);
-    for (int32_t s = 1; s <= count; ++s) {
-        path.segments.push_back(s);
-        const int32_t parent = segtab.segment(s).parent();
-        if (parent >= 1 && parent <= count && parent != s)
-            isParent[static_cast<size_t>(parent)] = true;
-    }
+    const int32_t count = std::clamp(blockOf<SEGTAB>(ENGSLOTS).segmentCount(), 0, SEGTAB::kMaxSegments);
+    std::array<std::byte, kPathMaskBytes> all{};
     for (int32_t s = 1; s <= count; ++s)
-        if (!isParent[static_cast<size_t>(s)])
-            ++path.branches;
-    path.last = count;
+        rtBitSet(s, all);
+    std::array<std::byte, 2 * SEGTAB::kMaxSegments> lowest{};
+    std::array<std::byte, kPathMaskBytes> onPath{};
+    SegmentPath path;
+    path.branches = STREE(all, lowest, onPath);
+    if (path.branches > 0) {
+        int16_t last = 0;
+        std::memcpy(&last, lowest.data() + 2 * (path.branches - 1), 2);
+        path.last = last;
+    }
+    for (int32_t s = 1; s <= SEGTAB::kMaxSegments; ++s)
+        if (rtBitTest(s, onPath) != 0)
+            path.segments.push_back(s);
     return path;
 }
 

@@ -88,7 +88,8 @@ int32_t WHRFLD(std::span<std::byte> controlRecord, int32_t& existingField)
         blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
         return 2;
     }
-    if (wherePhrase && !whereTotal && whrsta.firstWhereField() == 0)
+    // The first field made during a WHERE phrase, WHERE TOTAL included, numbers the WHERE fields.
+    if (wherePhrase && whrsta.firstWhereField() == 0)
         whrsta.setFirstWhereField(field);
     if (existing > 0 && fldtab.field(existing).internalLength() == fldtab.field(field).internalLength())
         fldtab.field(field).setValueOffset(fldtab.field(existing).valueOffset());

@@ -214,8 +214,7 @@ TEST_F(SortPhrasesTest, HighestTopLowest)
 
 TEST_F(SortPhrasesTest, LowestWithALimitGeneratesTheRankCounter)
 {
-    // LOWEST keeps the ascending order; the counter and its TOTAL test are generated. The TOTAL
-    // test's compiler (record selection) is not part of this engine yet and refuses the request.
+    // LOWEST keeps the ascending order; the counter and its TOTAL test are generated.
     parse({"PRINT UNITS", "BY REGION BY LOWEST 5 PRODUCT"});
     EXPECT_EQ(brk().keyField(2), field("PRODUCT"));
     EXPECT_EQ(brk().keyOrder(2), 0);
@@ -231,7 +230,8 @@ TEST_F(SortPhrasesTest, LowestWithALimitGeneratesTheRankCounter)
     const auto holdblk = engineBlock<HOLDBLK>();
     EXPECT_EQ(holdblk.columnField(holdblk.dataColumnCount()), counter);
     EXPECT_TRUE(holdblk.columnNoPrint(holdblk.dataColumnCount()));
-    EXPECT_TRUE(printed({mark(9001), "IFTEST"})) << terminalText();
+    EXPECT_EQ(error(), 0) << terminalText();
+    EXPECT_NE(engineBlock<RETSTA>().totalTestChain(), 0);
 }
 
 TEST_F(SortPhrasesTest, LaterVerbsRepeatTheFirstVerbsSortFields)
@@ -398,13 +398,13 @@ TEST_F(SortPhrasesTest, OptionsHandedToTheSharedRoutines)
     EXPECT_EQ(error(), 1);
     EXPECT_TRUE(printed({mark(762)})) << terminalText();
 
-    // FROM, TO and COLUMNS become record selection tests, which this engine does not have yet.
+    // FROM, TO and COLUMNS become record selection tests.
     for (const char* phrase : {"BY REGION FROM EAST", "BY REGION TO WEST", "ACROSS REGION COLUMNS EAST"}) {
         SCOPED_TRACE(phrase);
         again();
         parse({"PRINT UNITS", phrase});
-        EXPECT_EQ(error(), 1);
-        EXPECT_TRUE(printed({mark(9001)})) << terminalText();
+        EXPECT_EQ(error(), 0) << terminalText();
+        EXPECT_GT(engineBlock<RETSTA>().testWordsUsed(), 1);
     }
 }
 

@@ -1,0 +1,496 @@
+// The retrieval loop (RETLOP) with its sample records and IN-GROUPS-OF step,
+// the record tests TSTKEY and TSTPAT, and the page-by-page string reader.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/blocks/acrblk.h"
+#include "engine/blocks/brkblk.h"
+#include "engine/blocks/brksts.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/refblk.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/setopt.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/tstblk.h"
+#include "engine/blocks/useidx.h"
+#include "engine/blocks/usetab.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/output/output_phases.h"
+#include "engine/table/library_frame.h"
+#include "engine/table/matrix_blocks.h"
+#include "platform/engine/record_reader.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/work_file.h"
+
+namespace zolva::engine::table {
+namespace {
+
+constexpr int32_t kDefaultReferenceLimit = 12'000'000;
+constexpr int32_t kSampleRecords = 10;
+constexpr int16_t kAlignLikeAlpha = 0x0200;  // FLDTAB flag word bit 9
+
+// What the loop keeps between calls for the reference reader and the sample
+// generator; one request at a time.
+struct LoopState {
+  int32_t referenceFlags[2] = {1, 0};
+  int32_t referenceLimit = kDefaultReferenceLimit;
+  int32_t referenceWord = 0;
+  std::byte referenceWork[12] = {};
+  int32_t sampleInteger = 0;
+  float sampleSingle = 0;
+  double sampleDouble = 0;
+  int32_t sampleCounter = 0;
+};
+LoopState loop;
+
+template <class T>
+T loadValue(const std::byte* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void storeValue(std::byte* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+void callReferenceReader() {
+  REF2(loop.referenceFlags[0], loop.referenceFlags[1], loop.referenceWork, loop.referenceWord, 0,
+       loop.referenceLimit);
+}
+
+// SMPREC: the next of ten sample records, with a value of each field's type.
+void SMPREC() {
+  TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
+  const RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
+  const int32_t retrieved = cnt.recordsRetrieved();
+  if (retrieved == 0) {
+    loop.sampleInteger = 2147483647;
+    loop.sampleSingle = 1.0000000272564224e16f;
+    loop.sampleDouble = 1e16;
+    loop.sampleCounter = 2;
+  } else {
+    loop.sampleCounter = 1;
+  }
+  if (retrieved >= kSampleRecords) {
+    rec.setSegment(0);
+    return;
+  }
+  const bool lettered = blockOf<HOLDBLK>(ENGSLOTS).verbKind(1) == 3;
+  char letter = 'X';
+  bool change = false;
+  if (lettered) {
+    letter = "QRSTUVWXYZ"[retrieved];
+    change = retrieved > 0;
+  } else {
+    letter = retrieved < 5 ? 'X' : 'Y';
+    change = retrieved == 5;
+  }
+  if (change) {
+    loop.sampleInteger -= 1;
+    loop.sampleSingle += 1.0f;
+    loop.sampleDouble += 1.0;
+  }
+  const FLDTAB fld = blockOf<FLDTAB>(ENGSLOTS);
+  FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  // The status words carry segments, so a sample record marks segment 1.
+  rec.setPathSegment(1, true);
+  const int32_t fields = std::min(fld.fieldCount(), FLDTAB::kMaxFields);
+  for (int32_t f = 1; f <= fields; ++f) {
+    const auto field = fld.field(f);
+    const int32_t length = std::max<int32_t>(field.internalLength(), 0);
+    const int16_t type = field.dataType();
+    const int32_t width = (field.flagWord() & kAlignLikeAlpha) != 0 ? 4
+                          : type == 2                               ? 4
+                          : type == 3 || type == 4                  ? 8
+                          : type == 5 || type == 6                  ? length
+                                                                    : 4;
+    const auto place = recbuf.bytes(field.valueOffset(), width);
+    if (place.empty()) continue;
+    if ((field.flagWord() & kAlignLikeAlpha) != 0) {
+      storeValue(place.data(), loop.sampleCounter);
+    } else if (type == 2) {
+      storeValue(place.data(), loop.sampleSingle);
+    } else if (type == 3 || type == 4) {
+      storeValue(place.data(), loop.sampleDouble);
+    } else if (type == 5 || type == 6) {
+      std::memset(place.data(), letter, place.size());
+    } else {
+      storeValue(place.data(), loop.sampleInteger);
+    }
+  }
+  rec.setSegment(1);
+}
+
+// GRPKEY: IN-GROUPS-OF on the current record's BY keys, then its ACROSS keys.
+void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
+  SRTKEY key = srt.key(keyIndex);
+  if (!key.valid()) return;
+  FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  const int16_t type = key.dataType();
+  const int32_t length = type == 1 || type == 2 ? 4 : 8;
+  const auto field = recbuf.bytes(key.positionWord(), length);
+  if (field.empty()) return;
+  const auto pointAtField = [&] { key.setValuePlace(rtLoc(field.data())); };
+  const auto size = entry.groupSize();
+  const auto top = entry.topValue();
+  std::byte* target = type >= 1 && type <= 3 ? arenaBytes(key.valuePlace(), length) : nullptr;
+  if (type == 1) {
+    const int32_t g = loadValue<int32_t>(size.data());
+    if (g == 0 || target == nullptr || target == field.data()) return pointAtField();
+    const int32_t v = loadValue<int32_t>(field.data());
+    int32_t grouped = v - std::abs(v % g);
+    const int32_t limit = loadValue<int32_t>(top.data());
+    if (limit != 0 && limit < grouped) grouped = limit;
+    storeValue(target, grouped);
+  } else if (type == 2) {
+    const float g = loadValue<float>(size.data());
+    if (g == 0.0f || target == nullptr || target == field.data()) return pointAtField();
+    float grouped = std::trunc(loadValue<float>(field.data()) / g) * g;
+    const float limit = loadValue<float>(top.data());
+    if (limit != 0.0f && grouped > limit) grouped = limit;
+    storeValue(target, grouped);
+  } else if (type == 3) {
+    const double g = loadValue<double>(size.data());
+    if (g == 0.0 || target == nullptr || target == field.data()) return pointAtField();
+    double grouped = std::trunc(loadValue<double>(field.data()) / g) * g;
+    const double limit = loadValue<double>(top.data());
+    if (limit != 0.0 && grouped > limit) grouped = limit;
+    storeValue(target, grouped);
+  } else {
+    pointAtField();
+  }
+}
+
+void GRPKEY(SRTBLK& srt) {
+  const BRKBLK brk = blockOf<BRKBLK>(ENGSLOTS);
+  const int32_t byEntries = std::clamp(brk.groupEntryCount(), 0, 5);
+  for (int32_t n = 1; n <= byEntries; ++n) {
+    const auto entry = brk.groupEntry(n);
+    groupKey(srt, static_cast<int16_t>(entry.level()), entry);
+  }
+  const ACRBLK acr = blockOf<ACRBLK>(ENGSLOTS);
+  const int32_t acrossEntries = std::clamp(acr.groupEntryCount(), 0, ACRBLK::kMaxLevels);
+  const int32_t firstAcross = srt.sortLevels() - srt.acrossLevels();
+  for (int32_t n = 1; n <= acrossEntries; ++n) {
+    const auto entry = acr.groupEntry(n);
+    groupKey(srt, firstAcross + static_cast<int16_t>(entry.level()), entry);
+  }
+}
+
+bool statusWordsClear(const TSTBLK& rec) {
+  const auto mask = rec.pathMask();
+  return std::all_of(mask.begin(), mask.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+void clearStatusWords(TSTBLK& rec) {
+  auto mask = rec.pathMask();
+  std::fill(mask.begin(), mask.end(), std::byte{0});
+}
+
+// Sets the first count bits of a 4-byte level mask, the rest clear.
+void setFirstBits(std::span<std::byte> mask, int32_t count) {
+  for (int32_t i = 1; i <= 32; ++i) changeBit(mask, i, i <= count);
+}
+
+// The reader loop: the next record of the current file, moving on through
+// the USE list when a file ends.
+void readNextRecord(TSTBLK& rec) {
+  const USEIDX usecur = blockOf<USEIDX>(ENGSLOTS);
+  for (;;) {
+    OUTREC();
+    if (rec.segment() != 0) return;
+    if (usecur.readerWord() == 4) OUTCHK();
+    rtEndOfFile();
+    SETUSE();
+    if (blockOf<USETAB>(ENGSLOTS).currentPosition() == 0) return;
+    clearStatusWords(rec);
+  }
+}
+
+// Marks the levels the record opens (steps after a usable record is in hand).
+void markLevels(SRTBLK& srt, const TSTBLK& rec) {
+  const auto mask = srt.levelMask();
+  const auto previous = srt.previousLevelMask();
+  std::copy(mask.begin(), mask.end(), previous.begin());
+  std::fill(mask.begin(), mask.end(), std::byte{0});
+  srt.setPreviousControlLevel(srt.controlLevel());
+  const int32_t segment = rec.segment();
+  srt.setControlLevel(srt.segmentControlLevel(segment));
+  srt.setPathPosition(srt.segmentPathPosition(segment));
+  const int32_t k = srt.controlLevel() == 0 ? 1 : srt.controlLevel();
+  int16_t levelIndex = srt.verbGroups();
+  if (srt.acrossLevels() == 0) levelIndex = srt.key(k).groupOrVerb();
+  srt.setRecordGroup(levelIndex);
+  const int16_t level = srt.groupLastLevel(levelIndex);
+  srt.setRecordLevel(level);
+  setFirstBits(mask, level);
+  if (level != srt.controlLevel() && !std::equal(mask.begin(), mask.end(), previous.begin())) {
+    // The status words carry segments: the record marks the segment of the
+    // first key it opens.
+    const int16_t field = srt.descriptorField(srt.controlLevel() + 1);
+    if (field > 0) {
+      const int16_t keySegment = blockOf<FLDTAB>(ENGSLOTS).field(field).segment();
+      if (keySegment > 0) blockOf<TSTBLK>(ENGSLOTS).setPathSegment(keySegment, true);
+    }
+  }
+}
+
+// The accumulation of one present value into an accumulator and its count.
+void firstValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t length, int16_t type,
+                int32_t sequence) {
+  std::memcpy(acc, value, static_cast<size_t>(length));
+  storeValue<int32_t>(count, type <= 4 ? 1 : sequence);
+}
+
+// Numbers are added and counted (the average divides by the count); packed values only count;
+// the byte types keep the latest value with its record's sequence number.
+void addValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t length, int16_t type,
+              int32_t sequence) {
+  if (type >= 1 && type <= 3) storeValue(count, loadValue<int32_t>(count) + 1);
+  switch (type) {
+    case 1: storeValue(acc, static_cast<int32_t>(static_cast<uint32_t>(loadValue<int32_t>(acc)) +
+                                                 static_cast<uint32_t>(loadValue<int32_t>(value)))); break;
+    case 2: storeValue(acc, loadValue<float>(acc) + loadValue<float>(value)); break;
+    case 3: storeValue(acc, loadValue<double>(acc) + loadValue<double>(value)); break;
+    case 4: storeValue(count, loadValue<int32_t>(count) + 1); break;
+    default:
+      std::memcpy(acc, value, static_cast<size_t>(length));
+      storeValue(count, sequence);
+      break;
+  }
+}
+
+// Negative, 0 or positive as the accumulator orders before, equal to or
+// after the value.
+int compareValues(const std::byte* acc, const std::byte* value, int32_t length, int16_t type) {
+  switch (type) {
+    case 1: { const auto a = loadValue<int32_t>(acc), b = loadValue<int32_t>(value); return (a > b) - (a < b); }
+    case 2: { const auto a = loadValue<float>(acc), b = loadValue<float>(value); return (a > b) - (a < b); }
+    case 3: { const auto a = loadValue<double>(acc), b = loadValue<double>(value); return (a > b) - (a < b); }
+    default: return std::memcmp(acc, value, static_cast<size_t>(length));
+  }
+}
+
+void squareInPlace(std::byte* square, const std::byte* value, int16_t type) {
+  switch (type) {
+    case 1: { const auto v = static_cast<int64_t>(loadValue<int32_t>(value));
+              storeValue(square, static_cast<int32_t>(static_cast<uint32_t>(v * v))); break; }
+    case 2: { const auto v = loadValue<float>(value); storeValue(square, v * v); break; }
+    case 3: { const auto v = loadValue<double>(value); storeValue(square, v * v); break; }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void RETLOP() {
+  TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
+  RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
+  SRTBLK srt = blockOf<SRTBLK>(ENGSLOTS);
+  const SETOPT runset = blockOf<SETOPT>(ENGSLOTS);
+  const REFBLK ref = blockOf<REFBLK>(ENGSLOTS);
+  if (runset.killRequest() == 1) {
+    blockOf<BRKSTS>(ENGSLOTS).setInterrupted(1);
+    rec.setKillFlag(1);
+  }
+  for (;;) {
+    if (cnt.recordsRetrieved() == 0) {
+      loop.referenceLimit = cnt.readLimit() != 0 ? cnt.readLimit() : kDefaultReferenceLimit;
+      loop.referenceFlags[0] = 1;
+      loop.referenceFlags[1] = 0;
+      for (int32_t i = 1; i <= 6; ++i) {
+        auto total = srt.retrievalTotal(i);
+        std::fill(total.begin(), total.end(), std::byte{0});
+      }
+    }
+    clearStatusWords(rec);
+    if (runset.sampleData() == 1) {
+      SMPREC();
+    } else {
+      if (rec.killFlag() != 0) {
+        rec.setSegment(0);
+        rec.setKillFlag(0);
+        rtPutText("  ...RETRIEVAL KILLED");
+        if (cnt.recordsRetrieved() < 1) cnt.setRecordsRetrieved(1);
+        cnt.setRecordLimit(cnt.recordsRetrieved());
+      }
+      const int32_t stopAt = cnt.recordLimit();
+      if (stopAt != 0 && stopAt <= cnt.recordsRetrieved()) {
+        rec.setSegment(0);
+        cnt.setRecordLimit(0);
+        if (ref.throughRef2() != 0) {
+          loop.referenceLimit = cnt.referenceLimit();
+          callReferenceReader();
+        }
+      } else if (ref.throughRef2() != 0) {
+        callReferenceReader();
+      } else {
+        readNextRecord(rec);
+      }
+    }
+    srt.setSortPassWord(0);
+    if (rec.segment() == 0) {
+      srt.setPreviousControlLevel(srt.controlLevel());
+      const auto mask = srt.levelMask();
+      std::copy(mask.begin(), mask.end(), srt.previousLevelMask().begin());
+      std::fill(mask.begin(), mask.end(), std::byte{0});
+      srt.setControlLevel(0);
+      cnt.setReadLimit(0);
+      return;
+    }
+    if (!statusWordsClear(rec)) break;  // a record to pass over goes round again
+  }
+  cnt.setRecordsRetrieved(cnt.recordsRetrieved() + 1);
+  markLevels(srt, rec);
+  if (srt.groupValueArea() != 0) GRPKEY(srt);
+}
+
+void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<const std::byte> record) {
+  const SRTBLK srt = blockOf<SRTBLK>(ENGSLOTS);
+  const RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
+  const int32_t entries = std::clamp<int32_t>(srt.descriptorCount(), 0, SRTBLK::kMaxDescriptors);
+  const int32_t sequence = cnt.recordsRetrieved();
+  const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
+  const auto slot = [&](int32_t position, int32_t length) -> std::byte* {
+    if (position < 1 || length < 0 || 4 * int64_t{position - 1} + length > static_cast<int64_t>(accumulators.size())) {
+      return nullptr;
+    }
+    return accumulators.data() + 4 * (position - 1);
+  };
+  for (int32_t i = 1; i <= entries; ++i) {
+    const SRTKEY d = srt.descriptor(i);
+    if (d.groupOrVerb() != keyNumber) continue;
+    const int16_t op = d.orderOrOperator();
+    std::byte* count = slot(d.lastVerbOrCount(), 4);
+    if (count == nullptr) continue;
+    const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + i);
+    if (field == 0) {
+      if (op == 10) storeValue(count, loadValue<int32_t>(count) + 1);
+      continue;
+    }
+    if (op == 11 || op == 12 || op == 13 || op == 15) continue;
+    const int32_t length = std::clamp<int32_t>(d.internalLength(), 0, 256);
+    const std::byte* value = arenaBytes(d.valuePlace(), std::max(length, 1));
+    std::byte* acc = slot(d.recordPosition(), length);
+    if (value == nullptr || acc == nullptr) continue;
+    if (presence == nullptr || !testBit({presence, 8}, d.segment())) continue;
+    if (TSTPAT({value, static_cast<size_t>(length)}, static_cast<int16_t>(srt.sortLevels() + i - 1), record) == 0) {
+      continue;
+    }
+    const int16_t type = d.dataType();
+    const bool empty = loadValue<int32_t>(count) == 0;
+    switch (op) {
+      case 0: case 1: case 4: case 8: case 14:
+        if (empty) firstValue(acc, count, value, length, type, sequence);
+        else addValue(acc, count, value, length, type, sequence);
+        break;
+      case 2: case 3:
+        if (empty) {
+          firstValue(acc, count, value, length, type, sequence);
+        } else {
+          const int order = compareValues(acc, value, length, type);
+          if ((op == 2 && order < 0) || (op == 3 && order > 0)) std::memcpy(acc, value, static_cast<size_t>(length));
+        }
+        break;
+      case 5:
+        if (empty) {
+          std::memcpy(acc, value, static_cast<size_t>(length));
+          storeValue(count, sequence);
+        }
+        break;
+      case 6:
+        std::memcpy(acc, value, static_cast<size_t>(length));
+        storeValue(count, sequence);
+        break;
+      case 7: {
+        std::byte square[8] = {};
+        const std::byte* source = value;
+        if (type >= 1 && type <= 3 && length <= 8) {
+          squareInPlace(square, value, type);
+          source = square;
+        }
+        if (empty) firstValue(acc, count, source, length, type, sequence);
+        else addValue(acc, count, source, length, type, sequence);
+        break;
+      }
+      case 9: case 10:
+        if (srt.preCounted() != 0 && length >= 4) storeValue(count, loadValue<int32_t>(value));
+        else storeValue(count, loadValue<int32_t>(count) + 1);
+        break;
+      case 16:
+        storeValue(count, loadValue<float>(count) + 1.0f);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int16_t TSTPAT(std::span<const std::byte> value, int16_t descriptorNumber, std::span<const std::byte> record) {
+  const TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
+  if (rec.descriptorCount() <= 0) return 1;
+  const TSTBLK::Pair descriptor = rec.pair(descriptorNumber + 1);
+  const int16_t offset = descriptor.firstWord();
+  if (offset > 0) return 1;
+  const uint8_t type = descriptor.dataType();
+  const size_t length = type == 6 ? 1 : std::min<size_t>(descriptor.length(), 8);
+  const auto pattern = rec.missingPattern(type);
+  if (pattern.empty()) return 1;
+  std::span<const std::byte> compared = value;
+  if (blockOf<SRTBLK>(ENGSLOTS).preCounted() == 0) {
+    const size_t at = static_cast<size_t>(-int32_t{offset});
+    if (at + length > record.size()) return 1;
+    compared = record.subspan(at, length);
+  }
+  if (compared.size() < length) return 1;
+  return std::memcmp(compared.data(), pattern.data(), length) == 0 ? 0 : 1;
+}
+
+int16_t TSTPAT(ArenaOffset value, int16_t descriptorNumber) {
+  const std::byte* place = arenaBytes(value, 8);
+  const FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  return TSTPAT(place != nullptr ? std::span<const std::byte>{place, 8} : std::span<const std::byte>{},
+                descriptorNumber, recbuf.bytes(0, FORVAL::kSize));
+}
+
+namespace {
+
+// NXTWRK with its flag: flag 1 frees each page's block as it is read.
+int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  if (cursor.position == 0 || cursor.position >= cursor.pageEnd) {
+    if (cursor.nextPage <= 0) return 0;
+    const auto page = wrk.bytes(cursor.buffer, blockOf<LVLBLK>(ENGSLOTS).blockSize());
+    if (page.empty() || cursor.buffer <= 0 || rtBlockRead(1, cursor.nextPage, page) != kWorkFileOk) {
+      cursor.nextPage = 0;
+      return 0;
+    }
+    if (freeBlocks) BITCLR(loadLittle<int16_t>(page.data() + 6));
+    cursor.nextPage = loadLittle<int16_t>(page.data());
+    const int32_t first = static_cast<uint16_t>(loadLittle<int16_t>(page.data() + 2));
+    const int32_t end = static_cast<uint16_t>(loadLittle<int16_t>(page.data() + 4));
+    cursor.position = cursor.buffer + std::clamp<int32_t>(first, kStringBlockHeader, static_cast<int32_t>(page.size()));
+    cursor.pageEnd = cursor.buffer + std::clamp<int32_t>(end, cursor.position - cursor.buffer, static_cast<int32_t>(page.size()));
+    if (cursor.position >= cursor.pageEnd) return nextEntry(cursor, recordLength, freeBlocks);
+  }
+  const int32_t at = cursor.position;
+  const auto prefix = wrk.bytes(at, kStringRecordPrefix);
+  if (prefix.empty()) return 0;
+  const int32_t length = recordLength - mat.levelOffset(loadLittle<int16_t>(prefix.data()));
+  cursor.position = at + kStringRecordPrefix + std::max(length, 0);
+  return at;
+}
+
+}  // namespace
+
+int32_t NXTWRK(MatrixCursor& cursor, int32_t recordLength) { return nextEntry(cursor, recordLength, false); }
+int32_t NXTWK1(MatrixCursor& cursor, int32_t recordLength) { return nextEntry(cursor, recordLength, true); }
+
+}  // namespace zolva::engine::table

@@ -1,0 +1,335 @@
+// The sort's block allocator (GETBLK, BITCLR) over MATBLK's bitmaps and the
+// string record operations GETREC, PUTBLK, PUTREC, PUTLVL and ENDSTR.
+#include "engine/table/matrix_blocks.h"
+
+#include <cstring>
+
+#include "engine/blocks/block_view.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/work_pool.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/table/library_frame.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/work_file.h"
+
+namespace zolva::engine::table {
+namespace {
+
+constexpr int32_t kMsgNoBlock = 135;
+// Our own: the work file could not be made, read or written.
+constexpr int32_t kMsgWorkFileFailed = 10590;
+
+constexpr int32_t kInlineMapOffset = 436;
+constexpr int32_t kInlineMapBytes = 124;
+constexpr int32_t kFarMapBitBytes = 1024;  // the overflow counter follows
+constexpr int32_t kFirstOverflowBlock = 8193;
+constexpr int32_t kLastBlockNumber = 32767;
+constexpr int32_t kWorkFileGrowth = 5;
+
+// The request cannot go on: the engine's abort of the request.
+void abortRequest(int32_t message) {
+  rtMessage(message);
+  blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
+}
+
+int16_t word(std::span<const std::byte> bytes, size_t at) {
+  return loadLittle<int16_t>(bytes.data() + at);
+}
+void setWord(std::span<std::byte> bytes, size_t at, int16_t v) { storeLittle<int16_t>(bytes.data() + at, v); }
+// Offsets in a block header run up to the block size (32768), so they are
+// read as unsigned words.
+int32_t offsetWord(std::span<const std::byte> bytes, size_t at) {
+  return static_cast<uint16_t>(loadLittle<int16_t>(bytes.data() + at));
+}
+
+// The map in use: the far map's bit bytes when it exists, else the inline map.
+std::span<std::byte> mapInUse(const MATBLK& mat) {
+  if (mat.farMap() != 0) {
+    std::byte* far = rtPoolPlace(mat.farMap(), MATBLK::kFarMapBytes);
+    if (far != nullptr) return {far, static_cast<size_t>(kFarMapBitBytes)};
+  }
+  return mat.bytes(kInlineMapOffset, kInlineMapBytes);
+}
+
+// The first clear bit of a map (0-based), -1 when every bit is set. The map
+// is scanned a word at a time.
+int32_t firstClearBit(std::span<const std::byte> map) {
+  for (size_t w = 0; w + 1 < map.size(); w += 2) {
+    if (map[w] == std::byte{0xFF} && map[w + 1] == std::byte{0xFF}) continue;
+    const size_t at = map[w] != std::byte{0xFF} ? w : w + 1;
+    const auto b = static_cast<unsigned>(map[at]);
+    int32_t bitInByte = 0;
+    while ((b & (0x80u >> bitInByte)) != 0) ++bitInByte;
+    return static_cast<int32_t>(at) * 8 + bitInByte;
+  }
+  return -1;
+}
+
+// Moves the inline map into a far map of the work pool; false when the pool
+// has no room.
+bool createFarMap(MATBLK& mat) {
+  PoolOffset offset = 0;
+  std::byte* far = rtPoolTake(MATBLK::kFarMapBytes, offset);
+  if (far == nullptr) return false;
+  std::memset(far, 0, MATBLK::kFarMapBytes);
+  const auto inlineMap = mat.bytes(kInlineMapOffset, kInlineMapBytes);
+  std::memcpy(far, inlineMap.data(), inlineMap.size());
+  mat.setFarMap(offset);
+  return true;
+}
+
+// Makes sure the work file holds the highest block handed out, growing it
+// kWorkFileGrowth blocks at a time.
+bool coverHighestBlock(MATBLK& mat, int32_t number) {
+  if (number <= mat.highestBlock()) return true;
+  mat.setHighestBlock(static_cast<int16_t>(number));
+  if (number <= mat.workFileBlocks()) return true;
+  int32_t known = std::max<int32_t>(mat.workFileBlocks(), 0);
+  while (known < number) known += kWorkFileGrowth;
+  const int32_t blockBytes = blockOf<LVLBLK>(ENGSLOTS).blockSize();
+  if (rtBlockExtend(known, blockBytes) != kWorkFileOk) return false;
+  mat.setWorkFileBlocks(static_cast<int16_t>(std::min(known, kLastBlockNumber)));
+  return true;
+}
+
+int32_t blockBytes() { return blockOf<LVLBLK>(ENGSLOTS).blockSize(); }
+
+// The work-area bytes of a block buffer at a byte position; empty when the
+// buffer does not lie inside the work area or the block size is not usable.
+std::span<std::byte> blockBuffer(const WRKARE& wrk, int32_t position) {
+  const int32_t size = blockBytes();
+  if (size <= kStringBlockHeader || position <= 0) return {};
+  return wrk.bytes(position, size);
+}
+
+// Starts block number in the output buffer.
+void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int16_t number) {
+  std::memset(buffer.data(), 0, kStringBlockHeader);
+  setWord(buffer, 2, kStringBlockHeader);
+  setWord(buffer, 4, kStringBlockHeader);
+  setWord(buffer, 6, number);
+  mat.setWritingBlock(number);
+  mat.setWriteOffset(kStringBlockHeader);
+  mat.setBlockCapacity(static_cast<int32_t>(buffer.size()));
+}
+
+bool writeBlock(std::span<const std::byte> buffer) {
+  const int16_t number = word(buffer, 6);
+  if (rtBlockWrite(1, number, buffer) == kWorkFileOk) return true;
+  abortRequest(kMsgWorkFileFailed);
+  return false;
+}
+
+// The bytes of a record of first level f: the record length less the key
+// offset of f.
+int32_t recordBytes(const MATBLK& mat, int32_t recordLength, int16_t firstLevel) {
+  return recordLength - mat.levelOffset(firstLevel);
+}
+
+}  // namespace
+
+int16_t GETBLK() {
+  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  for (;;) {
+    std::span<std::byte> map = mapInUse(mat);
+    const int32_t bit = firstClearBit(map);
+    int32_t number = 0;
+    if (bit >= 0) {
+      changeBit(map, bit + 1, true);
+      number = bit + 1;
+      if (number == 1) continue;  // block 1 is never handed out; it stays marked
+    } else if (mat.farMap() == 0) {
+      if (!createFarMap(mat)) {
+        abortRequest(kMsgNoBlock);
+        return 0;
+      }
+      continue;
+    } else {
+      // The far map is full: numbers beyond it are handed out once, never reused.
+      std::byte* counter = rtPoolPlace(mat.farMap() + kFarMapBitBytes, 2);
+      if (counter == nullptr) {
+        abortRequest(kMsgNoBlock);
+        return 0;
+      }
+      const int16_t next = loadLittle<int16_t>(counter);
+      number = next < kFirstOverflowBlock ? kFirstOverflowBlock : next;
+      if (number > kLastBlockNumber - 1) {
+        abortRequest(kMsgNoBlock);
+        return 0;
+      }
+      storeLittle<int16_t>(counter, static_cast<int16_t>(number + 1));
+    }
+    if (!coverHighestBlock(mat, number)) {
+      BITCLR(static_cast<int16_t>(number));
+      abortRequest(kMsgWorkFileFailed);
+      return 0;
+    }
+    return static_cast<int16_t>(number);
+  }
+}
+
+void BITCLR(int16_t n) {
+  if (n < 1) return;
+  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  // A number beyond the map in use (an overflow block, never reused) is ignored.
+  changeBit(mapInUse(mat), n, false);
+}
+
+int32_t GETREC(int16_t k) {
+  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  if (k < 1 || k > MATBLK::kMaxInputStrings) return 0;
+  for (;;) {
+    const int32_t next = mat.inputNext(k);
+    const int32_t end = mat.inputEnd(k);
+    if (next != 0 && next < end) {
+      const auto prefix = wrk.bytes(next, kStringRecordPrefix);
+      if (prefix.empty()) return 0;
+      const int32_t length = recordBytes(mat, mat.stringRecordLength(k), word(prefix, 0));
+      mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
+      return next;
+    }
+    const std::span<std::byte> buffer = blockBuffer(wrk, mat.inputBuffer(k));
+    if (buffer.empty()) return 0;
+    int16_t nextBlock = 0;
+    if (next == 0) {
+      nextBlock = mat.inputBlock(k);  // nothing read yet: the current block is the first
+    } else {
+      nextBlock = word(buffer, 0);
+      BITCLR(word(buffer, 6));
+    }
+    if (nextBlock <= 0) {
+      // Exhausted: later calls answer 0 without touching a block again.
+      mat.setInputNext(k, 0);
+      mat.setInputBlock(k, 0);
+      return 0;
+    }
+    if (rtBlockRead(1, nextBlock, buffer) != kWorkFileOk) {
+      mat.setInputNext(k, 0);
+      mat.setInputBlock(k, 0);
+      abortRequest(kMsgWorkFileFailed);
+      return 0;
+    }
+    mat.setInputBlock(k, nextBlock);
+    const int32_t base = mat.inputBuffer(k);
+    const int32_t first = std::clamp<int32_t>(offsetWord(buffer, 2), kStringBlockHeader, static_cast<int32_t>(buffer.size()));
+    const int32_t dataEnd = std::clamp<int32_t>(offsetWord(buffer, 4), first, static_cast<int32_t>(buffer.size()));
+    mat.setInputNext(k, base + first);
+    mat.setInputEnd(k, base + dataEnd);
+  }
+}
+
+void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) {
+  full = 1;
+  position = 0;
+  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  const std::span<std::byte> buffer = blockBuffer(wrk, mat.outputBuffer());
+  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  if (buffer.empty() || length < 0 ||
+      length + kStringRecordPrefix > static_cast<int32_t>(buffer.size()) - kStringBlockHeader) {
+    return;  // no block can hold the record
+  }
+  if (mat.writingBlock() == 0) {
+    const int16_t first = GETBLK();
+    if (first == 0) return;
+    mat.setStringFirstBlock(first);
+    startOutputBlock(mat, buffer, first);
+  }
+  if (mat.writeOffset() + length + kStringRecordPrefix > mat.blockCapacity()) {
+    // A record is never split: it goes whole into the next block.
+    const int16_t following = GETBLK();
+    if (following == 0) return;
+    setWord(buffer, 0, following);
+    setWord(buffer, 2, kStringBlockHeader);
+    setWord(buffer, 4, static_cast<int16_t>(mat.writeOffset()));
+    if (!writeBlock(buffer)) return;
+    startOutputBlock(mat, buffer, following);
+  }
+  const int32_t at = mat.writeOffset();
+  setWord(buffer, static_cast<size_t>(at), record.firstLevel);
+  setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
+  mat.setWriteOffset(at + kStringRecordPrefix + length);
+  setWord(buffer, 4, static_cast<int16_t>(mat.writeOffset()));
+  position = mat.outputBuffer() + at;
+  full = 0;
+}
+
+int32_t PUTREC(const StringRecordHeader& record) {
+  int16_t full = 0;
+  int32_t position = 0;
+  PUTBLK(record, full, position);
+  if (full != 0) return 0;
+  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  const auto target = wrk.bytes(position + kStringRecordPrefix, length);
+  const auto source = wrk.bytes(int64_t{record.virtualBase} + mat.levelOffset(record.firstLevel), length);
+  if (!target.empty() && !source.empty()) std::memmove(target.data(), source.data(), target.size());
+  return 1;
+}
+
+int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> levelAddresses) {
+  int16_t full = 0;
+  int32_t position = 0;
+  PUTBLK(record, full, position);
+  if (full != 0) return 0;
+  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  const std::span<std::byte> target = wrk.bytes(position + kStringRecordPrefix, length);
+  size_t filled = 0;
+  for (int32_t level = record.firstLevel; level <= record.lastLevel && !target.empty(); ++level) {
+    if (level < 1 || static_cast<size_t>(level) > levelAddresses.size()) break;
+    const ArenaOffset address = levelAddresses[static_cast<size_t>(level - 1)];
+    if (address == 0) break;
+    const int32_t slice = mat.levelOffset(level + 1) - mat.levelOffset(level);
+    if (slice <= 0) break;
+    const size_t count = std::min(static_cast<size_t>(slice), target.size() - filled);
+    const std::byte* source = arenaBytes(address, static_cast<int32_t>(count));
+    if (source == nullptr) break;
+    std::memcpy(target.data() + filled, source, count);
+    filled += count;
+  }
+  // Levels not written (a null address) are left as zeros, not as stale bytes.
+  if (filled < target.size()) std::memset(target.data() + filled, 0, target.size() - filled);
+  return 1;
+}
+
+void ENDSTR(int16_t k) {
+  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  if (k < 1 || k > MATBLK::kMaxInputStrings) return;
+  const int32_t next = mat.inputNext(k);
+  const std::span<std::byte> input = blockBuffer(wrk, mat.inputBuffer(k));
+  int16_t tail = 0;
+  if (next == 0) {
+    tail = mat.inputBlock(k);  // nothing read: the whole rest from its current block
+  } else if (input.empty()) {
+    return;
+  } else if (next < mat.inputEnd(k)) {
+    // The block still holds unread records: it starts the tail from the first of them.
+    setWord(input, 2, static_cast<int16_t>(next - mat.inputBuffer(k)));
+    if (!writeBlock(input)) return;
+    tail = word(input, 6);
+  } else {
+    tail = word(input, 0);
+    BITCLR(word(input, 6));
+  }
+  mat.setInputNext(k, 0);
+  mat.setInputBlock(k, 0);
+  if (mat.writingBlock() == 0) {
+    mat.setStringFirstBlock(tail);  // nothing was written: the rest is the string
+    return;
+  }
+  const std::span<std::byte> output = blockBuffer(wrk, mat.outputBuffer());
+  if (output.empty()) return;
+  setWord(output, 0, tail);
+  setWord(output, 2, kStringBlockHeader);
+  setWord(output, 4, static_cast<int16_t>(mat.writeOffset()));
+  writeBlock(output);
+}
+
+}  // namespace zolva::engine::table

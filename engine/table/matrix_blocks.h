@@ -1,0 +1,67 @@
+// The sort's block allocator over MATBLK's bitmap and the record operations
+// on strings of work-file blocks: read the next record, append, close.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/blocks/arena.h"
+
+namespace zolva::engine::table {
+
+// A string block starts with this 12-byte header: +0 next block (0 = last),
+// +2 offset of the first unread record, +4 end offset of the data, +6 the
+// block's own number; records follow from byte 12. A string record is a
+// 4-byte prefix {word first level f, word last level l} and the bytes of the
+// sort record from the key of level f to the record's end.
+inline constexpr int32_t kStringBlockHeader = 12;
+inline constexpr int32_t kStringRecordPrefix = 4;
+
+// Positions below are byte positions in the work area WRKARE (0-based from
+// its start), as MATBLK keeps them; level addresses of index entries are
+// arena offsets. The level offsets (MATBLK +368), the record length (+434)
+// and the per-string lengths (+568) must be set before any call.
+
+// The record header of PUTBLK, PUTREC and PUTLVL. For PUTREC the record's
+// bytes are taken from virtualBase + key offset of firstLevel (a record read
+// by GETREC at position p has the virtual base p + 4 - key offset of its
+// first level).
+struct StringRecordHeader {
+  int32_t virtualBase = 0;
+  int16_t firstLevel = 1;
+  int16_t lastLevel = 1;
+};
+
+// GETBLK: a free block number (2 or more; block 1 is never handed out), 0
+// when none can be had (then message 135 has been issued and the request's
+// error byte set).
+int16_t GETBLK();
+
+// BITCLR: marks block n free; 0, a negative number or one beyond the map in
+// use changes nothing.
+void BITCLR(int16_t n);
+
+// GETREC: the work-area byte position of the next record (its prefix) of
+// input string k (1 ... 22), 0 when the string is exhausted. Blocks are
+// freed as they are used up.
+int32_t GETREC(int16_t k);
+
+// PUTBLK: reserves room for a record of the given first level in the output
+// block; position = work-area byte position of its prefix (written). full =
+// 1 when no block could be had (position is then 0), else 0.
+void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position);
+
+// PUTREC: appends a record whose bytes lie in the work area; 1, or 0 when no
+// block could be had.
+int32_t PUTREC(const StringRecordHeader& record);
+
+// PUTLVL: appends a record whose level slices come from the group records
+// that levelAddresses (arena offsets, index 0 = level 1) point at, levels
+// first ... last, stopping at a 0 address; 1, or 0 when no block could be had.
+int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> levelAddresses);
+
+// ENDSTR: closes the output string after a merge, linking the rest of input
+// string k (not yet read) on as its tail without copying it.
+void ENDSTR(int16_t k);
+
+}  // namespace zolva::engine::table

@@ -1,0 +1,228 @@
+// Aggregation in the sort: a new group's values from the record that creates it, the
+// combination of two partial groups met in a merge (AGGREC) and the typed add (ADDVAL).
+#include <cstring>
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/table/library_frame.h"
+#include "engine/table/phases.h"
+
+#if __has_include("engine/output/output_phases.h")
+#include "engine/output/output_phases.h"
+#else
+namespace zolva::engine::table {
+int16_t TSTPAT(ArenaOffset value, int16_t descriptor);
+}
+#endif
+
+namespace zolva::engine::table {
+namespace {
+
+template <class T>
+T load(const std::byte* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+void store(std::byte* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+bool inSet(const std::byte* set, int32_t segment)
+{
+    if (segment < 1 || segment > 64)
+        return false;
+    return (static_cast<uint8_t>(set[(segment - 1) / 8]) & (0x80u >> ((segment - 1) % 8))) != 0;
+}
+
+// The descriptor's count word and value in a record image of virtual base base.
+std::byte* countWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.lastVerbOrCount()} - 1); }
+std::byte* valueWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.recordPosition()} - 1); }
+
+void squareInto(std::byte* to, const std::byte* from, int16_t type, int32_t length)
+{
+    switch (type) {
+    case 1: {
+        const auto v = load<int32_t>(from);
+        store<int32_t>(to, static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v) * v)));
+        break;
+    }
+    case 2: {
+        const auto v = load<float>(from);
+        store<float>(to, v * v);
+        break;
+    }
+    case 3: {
+        const auto v = load<double>(from);
+        store<double>(to, v * v);
+        break;
+    }
+    default:
+        std::memcpy(to, from, static_cast<size_t>(length));
+    }
+}
+
+}  // namespace
+
+void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t sequence = blockOf<RETCNT>(ENGSLOTS).recordsRetrieved();
+    const std::byte* present = arenaBytes(srt.presenceSet(), 8);
+    const int32_t count = srt.descriptorCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        const SRTKEY d = srt.descriptor(i);
+        const int32_t verb = d.groupOrVerb();
+        if (verb < firstVerb || verb > lastVerb)
+            continue;
+        const int16_t op = d.orderOrOperator();
+        const int16_t segment = d.segment();
+        if (segment == 0 ? op != 10 : (present == nullptr || !inSet(present, segment)))
+            continue;
+        std::byte* countAt = countWord(d, base);
+        if (op == 9 || op == 10) {
+            store<int32_t>(countAt, 1);
+            continue;
+        }
+        if (op == 11 || op == 12 || op == 13 || op == 15)
+            continue;
+        if (op == 16) {
+            store<float>(countAt, 1.0f);
+            continue;
+        }
+        const int16_t type = d.dataType();
+        const int32_t length = d.internalLength();
+        const std::byte* value = arenaBytes(d.valuePlace(), length);
+        if (value == nullptr || length < 1 || !valuePresent(d.valuePlace(), srt.sortLevels() + i - 1))
+            continue;
+        std::byte* valueAt = valueWord(d, base);
+        if (op == 7)
+            squareInto(valueAt, value, type, length);
+        else
+            std::memcpy(valueAt, value, static_cast<size_t>(length));
+        const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && type > 4);
+        store<int32_t>(countAt, bySequence ? sequence : 1);
+    }
+}
+
+namespace {
+
+// Combines B into A for the descriptors of one verb (both virtual bases).
+void combine(int32_t verb, std::byte* a, std::byte* b)
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t count = srt.descriptorCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        const SRTKEY d = srt.descriptor(i);
+        if (d.groupOrVerb() != verb)
+            continue;
+        const int16_t op = d.orderOrOperator();
+        if (op == 11 || op == 12 || op == 13 || op == 15 || op == 16 || op < 0 || op > 16)
+            continue;
+        std::byte* countA = countWord(d, a);
+        std::byte* countB = countWord(d, b);
+        const int32_t nb = load<int32_t>(countB);
+        if (nb == 0)
+            continue;
+        const int32_t na = load<int32_t>(countA);
+        if (op == 9 || op == 10) {
+            store<int32_t>(countA, na + nb);
+            continue;
+        }
+        const int16_t type = d.dataType();
+        const int32_t length = d.internalLength();
+        std::byte* valueA = valueWord(d, a);
+        std::byte* valueB = valueWord(d, b);
+        if (na == 0) {
+            // The value with the count word before it.
+            std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
+            continue;
+        }
+        switch (op) {
+        case 2:
+        case 3: {
+            const int32_t c = compareMinMax(type, length, valueA, valueB);
+            if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
+                std::memcpy(valueA, valueB, static_cast<size_t>(length));
+                store<int32_t>(countA, na + nb);
+            }
+            break;
+        }
+        case 5:
+            if (nb < na)
+                std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
+            break;
+        case 6:
+            if (!(nb < na))
+                std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
+            break;
+        default:
+            // The add operators 0, 1, 4, 7, 8 and 14.
+            switch (type) {
+            case 1:
+                store<int32_t>(valueA, static_cast<int32_t>(static_cast<uint32_t>(load<int32_t>(valueA)) +
+                                                            static_cast<uint32_t>(load<int32_t>(valueB))));
+                break;
+            case 2:
+                store<float>(valueA, load<float>(valueA) + load<float>(valueB));
+                break;
+            case 3:
+                store<double>(valueA, load<double>(valueA) + load<double>(valueB));
+                break;
+            default:
+                std::memcpy(valueA, valueB, static_cast<size_t>(length));
+            }
+            store<int32_t>(countA, na + nb);
+        }
+    }
+}
+
+}  // namespace
+
+void AGGREC(int32_t verb, ArenaOffset a, ArenaOffset b)
+{
+    std::byte* base = engineArena().base();
+    if (base == nullptr || a <= 0 || b <= 0)
+        return;
+    combine(verb, base + a, base + b);
+}
+
+void combineGroups(int32_t verb, std::byte* a, std::byte* b) { combine(verb, a, b); }
+
+bool valuePresent(ArenaOffset value, int32_t descriptor)
+{
+    return TSTPAT(value, static_cast<int16_t>(descriptor)) != 0;
+}
+
+void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign)
+{
+    const int32_t width = type == 3 ? 8 : 4;
+    std::byte* to = arenaBytes(accumulator, width);
+    const std::byte* from = arenaBytes(value, width);
+    if (to == nullptr || from == nullptr)
+        return;
+    const bool subtract = sign < 0;
+    switch (type) {
+    case 1: {
+        const auto x = static_cast<uint32_t>(load<int32_t>(to));
+        const auto y = static_cast<uint32_t>(load<int32_t>(from));
+        store<int32_t>(to, static_cast<int32_t>(subtract ? x - y : x + y));
+        break;
+    }
+    case 2:
+        store<float>(to, subtract ? load<float>(to) - load<float>(from) : load<float>(to) + load<float>(from));
+        break;
+    case 3:
+        store<double>(to, subtract ? load<double>(to) - load<double>(from) : load<double>(to) + load<double>(from));
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace zolva::engine::table

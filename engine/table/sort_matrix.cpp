@@ -1,0 +1,395 @@
+// The load phase of the sort (LODMAT): the in-memory sort matrix in the work area, an index of
+// key paths over group records, built from the records the retrieval loop delivers.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/tstblk.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/output/output_phases.h"
+#include "engine/table/library_frame.h"
+#include "engine/table/phases.h"
+#include "platform/engine/root_messages.h"
+
+namespace zolva::engine::table {
+namespace {
+
+template <class T>
+T load(const std::byte* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+void store(std::byte* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+bool sharesSegment(const std::byte* a, const std::byte* b)
+{
+    return (load<uint64_t>(a) & load<uint64_t>(b)) != 0;
+}
+
+// Byte position in the work area of 1-based 4-byte unit u.
+int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
+
+enum : int16_t { kInputEnded = 1, kIndexFull = 2, kValuesFull = 3 };
+
+// The state of one load. Index entry j (0 = the top, first in key order) holds n arena offsets,
+// one per level, at work-area byte top - 4n·j.
+class Loader {
+public:
+    Loader();
+    bool valid() const { return valid_; }
+    int16_t run();
+
+private:
+    std::byte* entry(int32_t j) const { return wrk_ + top_ - entryBytes_ * int64_t{j}; }
+    ArenaOffset slot(int32_t j, int32_t level) const { return load<ArenaOffset>(entry(j) + 4 * (level - 1)); }
+    void setSlot(int32_t j, int32_t level, ArenaOffset v) { store<ArenaOffset>(entry(j) + 4 * (level - 1), v); }
+    std::byte* at(ArenaOffset a) const { return arena_ + a; }
+    const std::byte* recordValue(int32_t level) const { return arena_ + srt_.key(level).valuePlace(); }
+    // The virtual base (record image start) of the group record that entry j's slot for level
+    // addresses.
+    std::byte* baseOf(int32_t j, int32_t level) const { return at(slot(j, level)) - keyOffset_[level]; }
+    std::byte* verbBase(int32_t j, int32_t verb) const
+    {
+        return at(load<ArenaOffset>(entry(j) + srt_.verbLevelOffset(verb))) - srt_.verbKeyOffset(verb);
+    }
+
+    bool process(bool firstPass);
+    void accumulate(int32_t verb, std::byte* base);
+    void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
+    bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
+    int32_t compareAt(int32_t j, int32_t level) const;
+
+    SRTBLK srt_;
+    TSTBLK tst_;
+    RETCNT cnt_;
+    std::byte* arena_ = nullptr;
+    std::byte* wrk_ = nullptr;
+    std::span<const std::byte> recbuf_;
+    bool valid_ = false;
+    int32_t n_ = 0;
+    int32_t across_ = 0;
+    int64_t recordBytes_ = 0;
+    int64_t entryBytes_ = 0;
+    int64_t top_ = 0;
+    int64_t lowest_ = 0;
+    int64_t bound_ = 0;
+    int64_t limit_ = 0;
+    int64_t pageBytes_ = 0;
+    int32_t count_ = 0;
+    int32_t current_ = -1;
+    int32_t m_ = 0;
+    int16_t sequenceFlag_ = 0;  // SRTBLK +200: -1 levels added to a group, 1 a line filled
+    int16_t result_ = 0;
+    std::array<int64_t, SRTBLK::kMaxKeys + 2> keyOffset_{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> keyLength_{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> keyType_{};
+    std::array<bool, SRTBLK::kMaxKeys + 2> descending_{};
+    std::array<ArenaOffset, SRTBLK::kMaxKeys + 2> copy_{};
+    std::byte* zeroSet_ = nullptr;
+    std::byte* maskPlace_ = nullptr;
+};
+
+Loader::Loader()
+    : srt_(blockOf<SRTBLK>(ENGSLOTS)), tst_(blockOf<TSTBLK>(ENGSLOTS)), cnt_(blockOf<RETCNT>(ENGSLOTS))
+{
+    const auto wrkare = blockOf<WRKARE>(ENGSLOTS);
+    const auto forval = blockOf<FORVAL>(ENGSLOTS);
+    arena_ = engineArena().base();
+    wrk_ = wrkare.origin();
+    n_ = srt_.sortLevels();
+    if (!srt_.valid() || !tst_.valid() || !wrk_ || !arena_ || n_ < 1 || n_ > SRTBLK::kMaxKeys ||
+        srt_.recordLength() < 1)
+        return;
+    recbuf_ = forval.bytes(0, FORVAL::kSize);
+    across_ = srt_.acrossLevels();
+    recordBytes_ = 4 * int64_t{srt_.recordLength()};
+    entryBytes_ = 4 * int64_t{n_};
+    top_ = unitByte(srt_.levelTableStart());
+    lowest_ = unitByte(srt_.keyAreaStart());
+    bound_ = unitByte(srt_.valueAreaBound());
+    limit_ = unitByte(srt_.firstFreeAboveStack()) + recordBytes_;
+    pageBytes_ = 4 * int64_t{blockOf<LVLBLK>(ENGSLOTS).sliceSize()};
+    for (int32_t i = 1; i <= n_; ++i) {
+        const SRTKEY k = srt_.key(i);
+        keyOffset_[i] = 4 * (int64_t{k.recordPosition()} - 1);
+        keyType_[i] = k.dataType();
+        keyLength_[i] = k.internalLength() > 0 ? k.internalLength() : 4;
+        descending_[i] = (k.orderOrOperator() & 1) != 0;
+    }
+    keyOffset_[n_ + 1] = recordBytes_;
+    // The 8 zero bytes of the first processing and the place of a narrowed presence set: the
+    // last 16 bytes of the scratch buffer, which the load does not otherwise use.
+    const auto scratch = wrkare.scratch();
+    zeroSet_ = scratch.data() + scratch.size() - 16;
+    maskPlace_ = zeroSet_ + 8;
+    std::memset(zeroSet_, 0, 16);
+    const int64_t wrkSize = WRKARE::kSize;
+    valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
+             bound_ - recordBytes_ >= 0 && limit_ >= 0;
+}
+
+void Loader::accumulate(int32_t verb, std::byte* base)
+{
+    auto key = static_cast<int16_t>(verb);
+    TSTKEY(key, std::span<std::byte>(base, static_cast<size_t>(recordBytes_)), recbuf_);
+}
+
+// NEWGRP: the levels level .. m of the record go into the group record of virtual base base,
+// which entry j's slots then address.
+void Loader::newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass)
+{
+    const ArenaOffset baseOffset = static_cast<ArenaOffset>(base - arena_);
+    for (int32_t lv = level; lv <= m_; ++lv) {
+        setSlot(j, lv, baseOffset + static_cast<ArenaOffset>(keyOffset_[lv]));
+        std::memcpy(base + keyOffset_[lv], recordValue(lv), static_cast<size_t>(keyLength_[lv]));
+    }
+    // Level-presence bits: levels 1 .. m, masked by the record's level mask.
+    uint32_t bits = m_ >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> m_);
+    std::array<std::byte, 4> mask{};
+    std::memcpy(mask.data(), srt_.levelMask().data(), 4);
+    std::byte* presence = base + recordBytes_ - 4;
+    for (int b = 0; b < 4; ++b) {
+        const auto levelByte = static_cast<uint8_t>(bits >> (24 - 8 * b));
+        presence[b] |= std::byte{levelByte} & mask[static_cast<size_t>(b)];
+    }
+    if (!firstPass)
+        initialiseGroupValues(srt_.key(level).firstVerbOrPath(), srt_.key(m_).lastVerbOrCount(), base);
+    const int32_t positions = std::max<int32_t>(srt_.pathSegments(), 1);
+    const int32_t position = std::max<int32_t>(srt_.pathPosition(), 1);
+    const int32_t verbs = srt_.verbCount();
+    for (int32_t v = std::max<int32_t>(srt_.key(level).firstVerbOrPath(), 1); v <= verbs; ++v) {
+        const int32_t at = srt_.verbSlot(v);
+        if (at < 1)
+            continue;
+        std::byte* area = base + 4 * (int64_t{at} - 1);
+        if (sequenceFlag_ <= 0)
+            std::memset(area, 0, 4 * static_cast<size_t>(positions));
+        if (position <= positions)
+            area[4 * (position - 1)] = std::byte{1};
+    }
+    const int16_t was = sequenceFlag_;
+    sequenceFlag_ = 0;
+    if (was == 0 && level <= n_ - across_)
+        cnt_.setReportLines(cnt_.reportLines() + 1);
+}
+
+// Inserts a new entry at index at, its levels 1 .. level - 1 those of entry found, a new group
+// record for level; false when an area is full (result_ set).
+bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
+{
+    for (int32_t lv = 1; lv < level; ++lv)
+        copy_[lv] = slot(found, lv);
+    if (at < count_) {
+        // Entries at .. count - 1 move one entry down (toward lower addresses).
+        std::byte* from = entry(count_ - 1);
+        std::memmove(from - entryBytes_, from, static_cast<size_t>(entryBytes_ * (count_ - at)));
+    }
+    ++count_;
+    for (int32_t lv = 1; lv < level; ++lv)
+        setSlot(at, lv, copy_[lv]);
+    for (int32_t lv = m_ + 1; lv <= n_; ++lv)
+        setSlot(at, lv, 0);
+    std::byte* base = wrk_ + bound_ - recordBytes_;
+    bound_ = bound_ - recordBytes_ + keyOffset_[level];
+    std::memset(base + keyOffset_[level], 0, static_cast<size_t>(recordBytes_ - keyOffset_[level]));
+    newGroup(at, base, level, firstPass);
+    current_ = at;
+    if (bound_ <= limit_) {
+        int32_t unused = 1;
+        if (POPLVL(unused) == 0) {
+            result_ = kValuesFull;
+            return false;
+        }
+        limit_ -= pageBytes_;
+    }
+    if (top_ - entryBytes_ * count_ < lowest_) {
+        result_ = kIndexFull;
+        return false;
+    }
+    return true;
+}
+
+// The order of the record against entry j at level (a key level, not the sequence level).
+int32_t Loader::compareAt(int32_t j, int32_t level) const
+{
+    const int32_t c = compareLoadKey(keyType_[level], keyLength_[level], recordValue(level), at(slot(j, level)));
+    return descending_[level] ? -c : c;
+}
+
+// One record; false when the load must stop (result_ set).
+bool Loader::process(bool firstPass)
+{
+    const int32_t segment = tst_.segment();
+    if (segment == 0) {
+        result_ = kInputEnded;
+        return false;
+    }
+    const std::byte* pathMask = tst_.pathMask().data();
+    // The path masks are copied to the units after +100: segment k's at byte 4·(+100) + 8(k - 1).
+    const ArenaOffset segmentMask = static_cast<ArenaOffset>(
+        (wrk_ - arena_) + 4 * int64_t{srt_.pathMaskArea()} + 8 * (int64_t{segment} - 1));
+    srt_.setPresenceSet(firstPass ? static_cast<ArenaOffset>(zeroSet_ - arena_) : segmentMask);
+    m_ = std::clamp<int32_t>(srt_.recordLevel(), 1, n_);
+    const int32_t groups = srt_.recordGroup();
+    int32_t g = 1;
+    while (g <= groups && !sharesSegment(srt_.groupSegments(g).data(), pathMask))
+        ++g;
+    int32_t level = 1;
+    int32_t found = current_;
+    if (g > 1 && count_ > 0 && current_ >= 0) {
+        bool matched = g <= groups;
+        const int32_t lastVerb = srt_.groupLastVerb(g - 1);
+        for (int32_t v = 1; v <= lastVerb; ++v) {
+            const std::byte* display = srt_.displaySegments(v).data();
+            if (!sharesSegment(display, pathMask))
+                continue;
+            matched = true;
+            store<uint64_t>(maskPlace_, load<uint64_t>(display) & load<uint64_t>(pathMask));
+            srt_.setPresenceSet(static_cast<ArenaOffset>(maskPlace_ - arena_));
+            accumulate(v, verbBase(current_, v));
+            srt_.setPresenceSet(segmentMask);
+        }
+        if (!matched)
+            return true;
+        const int32_t lastLevel = srt_.groupLastLevel(g - 1);
+        if (lastLevel >= m_)
+            return true;
+        level = lastLevel + 1;
+    }
+    if (count_ == 0)
+        return insert(0, 0, 1, firstPass);
+
+    const int32_t sequenceLevel = srt_.sequenceLevel();
+    const int32_t count = cnt_.recordsRetrieved();
+    const int64_t instanceOffset = 4 * int64_t{std::max<int32_t>(srt_.pathPosition(), 1)};
+    int32_t lo = 0;
+    int32_t hi = count_;
+    for (; level <= m_; ++level) {
+        const ArenaOffset prefix = level > 1 ? slot(found, level - 1) : 0;
+        bool firstProbe = found >= lo && found < hi;
+        int32_t equal = -1;
+        while (lo < hi) {
+            const int32_t e = firstProbe ? found : lo + (hi - lo) / 2;
+            firstProbe = false;
+            if (level > 1 && slot(e, level - 1) != prefix) {
+                if (e < found)
+                    lo = e + 1;
+                else
+                    hi = e;
+                continue;
+            }
+            const ArenaOffset stored = slot(e, level);
+            if (stored == 0) {
+                // The entry ends above this level: the record's deeper levels join its group
+                // record of the level above.
+                sequenceFlag_ = -1;
+                newGroup(e, baseOf(e, level - 1), level, firstPass);
+                current_ = e;
+                return true;
+            }
+            int32_t c;
+            if (level == sequenceLevel) {
+                if (load<int32_t>(at(stored)) == count)
+                    c = 0;
+                else
+                    c = load<int16_t>(at(stored) + instanceOffset) == 1 ? 1 : -1;
+            } else {
+                c = compareAt(e, level);
+            }
+            if (c == 0) {
+                equal = e;
+                break;
+            }
+            if (c < 0)
+                hi = e;
+            else
+                lo = e + 1;
+        }
+        if (equal < 0) {
+            if (level == sequenceLevel && lo < count_ && (level == 1 || slot(lo, level - 1) == prefix) &&
+                slot(lo, level) != 0) {
+                // The first line of the group without an instance of the record's segment.
+                sequenceFlag_ = 1;
+                newGroup(lo, baseOf(lo, level), level, firstPass);
+                current_ = lo;
+                return true;
+            }
+            return insert(lo, found, level, firstPass);
+        }
+        found = equal;
+        current_ = equal;
+        const SRTKEY k = srt_.key(level);
+        if (k.lastVerbOrCount() != 0) {
+            std::byte* base = baseOf(equal, level);
+            for (int32_t v = k.firstVerbOrPath(); v <= k.lastVerbOrCount(); ++v)
+                accumulate(v, base);
+            if (k.groupOrVerb() >= srt_.recordGroup())
+                return true;
+        }
+    }
+    return true;
+}
+
+int16_t Loader::run()
+{
+    // The record in hand is processed twice: once to create its path, once to accumulate it.
+    bool firstPass = true;
+    for (;;) {
+        if (!process(firstPass))
+            break;
+        if (firstPass && count_ == 1 && tst_.segment() != 0) {
+            firstPass = false;
+            srt_.setPresenceSet(0);
+            if (!process(false))
+                break;
+        }
+        RETLOP();
+    }
+    srt_.setValueAreaBound(static_cast<int32_t>(bound_ / 4 + 1));
+    srt_.setMatrixEnd(static_cast<int32_t>((top_ - entryBytes_ * (count_ - 1)) / 4 + 1));
+    return result_;
+}
+
+}  // namespace
+
+// The number of entries of the loaded index.
+int32_t matrixEntries()
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t n = srt.sortLevels();
+    if (n < 1)
+        return 0;
+    return (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
+}
+
+void LODMAT()
+{
+    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    Loader loader;
+    if (!loader.valid()) {
+        // A sort without a usable partition of the work area cannot hold a record.
+        auto req = blockOf<REQSTS>(ENGSLOTS);
+        req.setMessageNumber(31);
+        req.setErrorByte(1);
+        rtMessage(31);
+        srt.setMatrixEnd(srt.levelTableStart() + std::max<int32_t>(srt.sortLevels(), 1));
+        srt.setSingleLoad(kInputEnded);
+        return;
+    }
+    srt.setSingleLoad(loader.run());
+}
+
+}  // namespace zolva::engine::table

@@ -1,0 +1,954 @@
+// The engine's record reader: reads the request's fixed-format or comma-delimited data file as
+// the retrieval program describes it and hands each record to the retrieval loop.
+#include "platform/engine/record_reader.h"
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/forlab.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/retsta.h"
+#include "engine/blocks/segtab.h"
+#include "engine/blocks/tstblk.h"
+#include "engine/blocks/usetab.h"
+#include "engine/blocks/xrftab.h"
+#include "platform/engine/common_compiler.h"
+#include "platform/engine/data_files.h"
+#include "platform/engine/engine_commands.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_values.h"
+#include "platform/engine/screening.h"
+#include "platform/win/names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zolva::engine {
+
+namespace {
+
+constexpr int32_t kMaxSegments = SEGTAB::kMaxSegments;
+// Malformed records reported one by one; the rest are counted at the end of the file.
+constexpr int64_t kReportedRecords = 10;
+constexpr size_t kReadChunk = 1 << 20;
+
+// One field to convert: where its stored value lies and where its internal value goes.
+struct FieldPlan {
+    int32_t field = 0;
+    int32_t position = 0;      // byte position in the record (fixed files)
+    int32_t column = 0;        // 0-based value number (comma-delimited files)
+    int32_t storedLength = 0;  // ACTUAL length
+    int32_t storedType = 0;
+    int32_t dataType = 0;  // internal type
+    int32_t internalLength = 0;
+    int32_t valueOffset = 0;
+    int32_t lengthFlags = 0;
+    int32_t decimals = 0;
+    int16_t dateCode = 0;
+    bool mayBeMissing = false;
+};
+
+struct CrossFile {
+    std::unordered_map<std::string, std::string> records;  // key bytes -> record
+    int32_t hostPosition = 0;
+    int32_t hostLength = 0;
+    int32_t hostColumn = -1;  // the host field's column when the host file is comma-delimited
+};
+
+struct SegmentPlan {
+    bool present = false;      // the program names the segment
+    bool retrieved = false;    // its records are handed to the loop
+    bool screened = false;     // the program asks for its screening tests
+    bool runChain = false;     // the reader runs its computed-field chain itself
+    bool tested = false;       // the segment has a screening chain
+    bool cross = false;        // a cross-referenced segment of another file
+    int32_t parent = 0;
+    std::string tag;           // record-type bytes (hierarchical fixed files)
+    int32_t tagPosition = 0;
+    std::vector<FieldPlan> fields;
+    std::vector<int32_t> crossChildren;
+    std::unique_ptr<CrossFile> crossFile;
+    bool ok = false;           // the last record of the segment was taken
+};
+
+struct Reader {
+    bool planned = false;
+    bool ended = false;
+    bool failed = false;
+    int fd = -1;
+    std::string path;
+    std::vector<char> buffer;
+    size_t begin = 0;
+    size_t end = 0;
+    bool atEof = false;
+    int64_t number = 0;
+    int64_t refused = 0;
+    int32_t usePosition = 0;
+    bool comma = false;
+    int32_t segmentCount = 0;
+    int32_t rootUseEntry = 0;
+    bool fallbackVirtuals = false;
+    std::vector<SegmentPlan> segments;  // index = segment number
+    // The blocks read for every record, taken once a request (the arena never moves).
+    TSTBLK status;
+    RETCNT counts;
+    std::byte* forval = nullptr;
+    std::vector<std::string_view> columns;
+    std::string unquoted;  // the values of a comma-delimited record with quotes removed
+};
+
+Reader& reader()
+{
+    static Reader r;
+    return r;
+}
+
+void closeFile(Reader& r)
+{
+    if (r.fd >= 0)
+        ::close(r.fd);
+    r.fd = -1;
+    r.begin = r.end = 0;
+    r.atEof = false;
+}
+
+void setEndOfData(TSTBLK t)
+{
+    std::fill(t.pathMask().begin(), t.pathMask().end(), std::byte{0});
+    t.setSegment(0);
+}
+
+void failRequest(int32_t message, std::string_view insert)
+{
+    rtMessage(message, insert);
+    engineBlock<REQSTS>().setErrorByte(1);
+    Reader& r = reader();
+    r.failed = true;
+    r.ended = true;
+    closeFile(r);
+}
+
+void reportRecord(int32_t message, std::string_view detail = {})
+{
+    Reader& r = reader();
+    ++r.refused;
+    if (r.refused <= kReportedRecords) {
+        std::string insert = std::to_string(r.number);
+        if (!detail.empty())
+            insert += ", FIELD " + std::string(detail);
+        rtMessage(message, insert);
+    }
+}
+
+// The next line of the file without its line end; false at the end of the file.
+bool nextLine(Reader& r, std::string_view& line)
+{
+    for (;;) {
+        const char* start = r.buffer.data() + r.begin;
+        const size_t available = r.end - r.begin;
+        if (const void* nl = available ? std::memchr(start, '\n', available) : nullptr) {
+            const size_t length = static_cast<const char*>(nl) - start;
+            r.begin += length + 1;
+            line = std::string_view(start, length);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            return true;
+        }
+        if (r.atEof) {
+            if (available == 0)
+                return false;
+            line = std::string_view(start, available);
+            r.begin = r.end;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            return true;
+        }
+        // Keep the partial line and fill the rest of the buffer.
+        if (r.begin > 0) {
+            std::memmove(r.buffer.data(), start, available);
+            r.begin = 0;
+            r.end = available;
+        }
+        if (r.end == r.buffer.size())
+            r.buffer.resize(r.buffer.size() * 2);
+        const ssize_t got = ::read(r.fd, r.buffer.data() + r.end, r.buffer.size() - r.end);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failRequest(kMsgDataFileReadError, r.path);
+            return false;
+        }
+        if (got == 0)
+            r.atEof = true;
+        r.end += static_cast<size_t>(got);
+    }
+}
+
+// Splits a comma-delimited record into r.columns; false when a quote is not closed.
+bool splitColumns(Reader& r, std::string_view line)
+{
+    r.columns.clear();
+    r.unquoted.clear();
+    if (line.find('"') == std::string_view::npos) {
+        size_t at = 0;
+        for (;;) {
+            const size_t comma = line.find(',', at);
+            r.columns.push_back(win::trimBlanks(line.substr(at, comma - at)));
+            if (comma == std::string_view::npos)
+                return true;
+            at = comma + 1;
+        }
+    }
+    // Quoted values: collect them into one text, then take views into it.
+    std::vector<std::pair<size_t, size_t>> spans;
+    r.unquoted.reserve(line.size());
+    size_t at = 0;
+    for (;;) {
+        while (at < line.size() && line[at] == ' ') ++at;
+        const size_t first = r.unquoted.size();
+        if (at < line.size() && line[at] == '"') {
+            ++at;
+            bool closed = false;
+            while (at < line.size()) {
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        r.unquoted += '"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    closed = true;
+                    break;
+                }
+                r.unquoted += line[at++];
+            }
+            if (!closed)
+                return false;
+            while (at < line.size() && line[at] != ',') ++at;
+            spans.emplace_back(first, r.unquoted.size() - first);
+        } else {
+            const size_t comma = line.find(',', at);
+            const std::string_view value = win::trimBlanks(line.substr(at, comma - at));
+            r.unquoted.append(value);
+            spans.emplace_back(first, value.size());
+            at = comma == std::string_view::npos ? line.size() : comma;
+        }
+        if (at >= line.size())
+            break;
+        ++at;  // the comma
+    }
+    for (const auto& [first, length] : spans)
+        r.columns.push_back(std::string_view(r.unquoted).substr(first, length));
+    return true;
+}
+
+bool allBlank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Fast readings of the usual numbers: [blanks][sign]digits[.digits][blanks].
+bool readInteger(std::string_view text, int32_t& out)
+{
+    text = win::trimBlanks(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size() || text.size() - i > 10)
+        return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool readDecimal(std::string_view text, double& out)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    text = win::trimBlanks(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t mantissa = 0;
+    int digits = 0;
+    int scale = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && scale < 0) {
+            scale = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || digits >= 15)
+            return false;
+        mantissa = mantissa * 10 + (c - '0');
+        ++digits;
+        if (scale >= 0) ++scale;
+    }
+    if (digits == 0)
+        return false;
+    // Both are exact doubles, so the quotient is the correctly rounded value.
+    double v = static_cast<double>(mantissa) / kPowers[scale < 0 ? 0 : scale];
+    out = negative ? -v : v;
+    return true;
+}
+
+int32_t daysInMonth(int32_t year, int32_t month)
+{
+    static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return kDays[month - 1];
+}
+
+// Whether the digits of a date held as a number name a real day; 0 is the empty date.
+bool validDate(int32_t value, int16_t code)
+{
+    if (value == 0)
+        return true;
+    if (value < 0)
+        return false;
+    int32_t y = 0, m = 0, d = 0;
+    switch (code) {
+        case kDateYYMD: y = value / 10000; m = value / 100 % 100; d = value % 100; break;
+        case kDateYMD: y = 1900 + value / 10000; m = value / 100 % 100; d = value % 100; break;
+        case kDateMDYY: m = value / 1000000; d = value / 10000 % 100; y = value % 10000; break;
+        case kDateDMYY: d = value / 1000000; m = value / 10000 % 100; y = value % 10000; break;
+        case kDateMDY: m = value / 10000; d = value / 100 % 100; y = 1900 + value % 100; break;
+        case kDateDMY: d = value / 10000; m = value / 100 % 100; y = 1900 + value % 100; break;
+        default: return true;
+    }
+    return m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+}
+
+enum class Conversion { ok, badNumber, badDate };
+
+void storeMissing(std::byte* slot, const FieldPlan& f)
+{
+    const auto pattern = missingValuePattern(f.dataType);
+    const size_t n = std::min<size_t>(static_cast<size_t>(f.internalLength), pattern.size());
+    std::memset(slot, 0, static_cast<size_t>(f.internalLength));
+    if (n) std::memcpy(slot, pattern.data(), n);
+}
+
+// Converts one stored text value into the field's internal form at slot.
+Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slot)
+{
+    const size_t length = static_cast<size_t>(f.internalLength);
+    switch (f.dataType) {
+        case kTypeZoned:
+        case kTypeAlpha:
+        case kTypeText7: {
+            const size_t n = std::min(text.size(), length);
+            std::memcpy(slot, text.data(), n);
+            std::memset(slot + n, ' ', length - n);
+            return Conversion::ok;
+        }
+        default: break;
+    }
+    if (allBlank(text)) {
+        if (f.mayBeMissing)
+            storeMissing(slot, f);
+        else
+            std::memset(slot, 0, length);
+        return Conversion::ok;
+    }
+    if (f.dataType == kTypeInteger) {
+        int32_t v = 0;
+        if (!readInteger(text, v)) {
+            std::byte value[8]{};
+            if (rtToValue(text, f.dataType, f.lengthFlags, Bytes(value, 8), f.decimals) != kValueValid)
+                return Conversion::badNumber;
+            std::memcpy(&v, value, 4);
+        }
+        if (f.dateCode && !validDate(v, f.dateCode))
+            return Conversion::badDate;
+        std::memcpy(slot, &v, 4);
+        return Conversion::ok;
+    }
+    if (f.dataType == kTypeDouble) {
+        double v = 0;
+        if (readDecimal(text, v)) {
+            std::memcpy(slot, &v, 8);
+            return Conversion::ok;
+        }
+    }
+    std::byte value[16]{};
+    const size_t room = std::min<size_t>(length, sizeof value);
+    if (rtToValue(text, f.dataType, f.lengthFlags, Bytes(value, room), f.decimals) != kValueValid)
+        return Conversion::badNumber;
+    std::memcpy(slot, value, room);
+    return Conversion::ok;
+}
+
+// Converts a stored binary value (ACTUAL I, F, D or P) by copying its bytes.
+void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
+{
+    const size_t length = static_cast<size_t>(f.internalLength);
+    std::memset(slot, 0, length);
+    if (f.storedType == kTypePacked && f.dataType == kTypePacked) {
+        const size_t n = std::min(stored.size(), length);
+        std::memcpy(slot + (length - n), stored.data(), n);  // packed digits end at the sign
+        return;
+    }
+    std::memcpy(slot, stored.data(), std::min(stored.size(), length));
+}
+
+// Converts the fields of a plan from a record; false when the record is refused.
+bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_view line,
+                   bool commaRecord, std::byte* forval)
+{
+    for (const FieldPlan& f : fields) {
+        std::string_view stored;
+        if (commaRecord) {
+            if (static_cast<size_t>(f.column) >= r.columns.size()) {
+                reportRecord(kMsgRecordTooShort);
+                return false;
+            }
+            stored = r.columns[static_cast<size_t>(f.column)];
+        } else {
+            if (static_cast<size_t>(f.position) + static_cast<size_t>(f.storedLength) > line.size()) {
+                reportRecord(kMsgRecordTooShort);
+                return false;
+            }
+            stored = line.substr(static_cast<size_t>(f.position), static_cast<size_t>(f.storedLength));
+        }
+        std::byte* slot = forval + f.valueOffset;
+        const bool text = commaRecord || f.storedType == kTypeAlpha || f.storedType == kTypeZoned ||
+                          f.storedType == kTypeText7 || f.storedType == 0;
+        if (!text) {
+            convertBinary(stored, f, slot);
+            continue;
+        }
+        const Conversion c = convertText(stored, f, slot);
+        if (c == Conversion::ok)
+            continue;
+        const std::string name = std::string(win::trimBlanks(engineBlock<FLDTAB>().field(f.field).name()));
+        reportRecord(c == Conversion::badDate ? kMsgRecordBadDate : kMsgRecordBadNumber, name);
+        if (!f.mayBeMissing)
+            return false;
+        --r.refused;  // the record is kept with the value missing
+        storeMissing(slot, f);
+    }
+    return true;
+}
+
+FieldPlan planField(int32_t f, int32_t position, int32_t column)
+{
+    const FLDTAB::Field entry = engineBlock<FLDTAB>().field(f);
+    FieldPlan p;
+    p.field = f;
+    p.position = position;
+    p.column = column;
+    p.storedLength = entry.storedLength();
+    p.storedType = entry.storageType();
+    p.dataType = entry.dataType();
+    p.internalLength = entry.internalLength();
+    p.valueOffset = entry.valueOffset();
+    p.lengthFlags = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(entry.internalLength())) << 16) |
+                                         static_cast<uint16_t>(entry.flagWord()));
+    const ParsedFormat format = rtParseFormat(entry.formatText());
+    p.decimals = format.decimals;
+    if (format.isDate() && p.dataType == kTypeInteger)
+        p.dateCode = format.dateCode();
+    p.mayBeMissing = entry.mayBeMissing();
+    return p;
+}
+
+bool slotUsable(const FieldPlan& p)
+{
+    return p.internalLength > 0 && p.internalLength <= 256 && p.valueOffset >= FORVAL::kRecordValueArea &&
+           p.valueOffset + p.internalLength <= FORVAL::kSize;
+}
+
+bool chainHasEvaluationNode(int32_t s)
+{
+    const RETSTA retsta = engineBlock<RETSTA>();
+    int32_t node = retsta.screeningChain(s);
+    for (int32_t guard = 0; node > 0 && guard < kTestAreaWords; ++guard) {
+        const int32_t kind = static_cast<uint16_t>(retsta.testWord(node + 1)) & 0xFF;
+        if (kind == relation::kEvaluate || kind == relation::kEvaluateNative)
+            return true;
+        node = retsta.testWord(node + 6);
+    }
+    return false;
+}
+
+// Reads the retrieval program and the tables into the reader's plan; false with the error
+// byte set when the program cannot be used.
+bool buildPlan(Reader& r)
+{
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const SEGTAB segtab = engineBlock<SEGTAB>();
+    const auto program = engineBlock<FORLAB>().retrievalProgram();
+    const int32_t words = static_cast<int32_t>(program.size() / 2);
+    auto word = [&](int32_t w) -> int32_t {
+        if (w < 1 || w > words) return -1;
+        int16_t v = 0;
+        std::memcpy(&v, program.data() + 2 * (w - 1), 2);
+        return v;
+    };
+    r.segmentCount = std::clamp(segtab.segmentCount(), 0, kMaxSegments);
+    r.segments.clear();
+    r.segments.resize(static_cast<size_t>(r.segmentCount) + 1);
+    r.comma = win::trimBlanks(fldtab.accessSuffix()) == "COM";
+    if (r.segmentCount < 1 || word(1) != kOpHeader) {
+        failRequest(kMsgProgramNotUsable, "HEADER");
+        return false;
+    }
+    r.rootUseEntry = segtab.segment(1).useEntry() & 0xFF;
+    const int32_t kind = word(2);
+    const int32_t last = std::clamp(word(3) > 0 ? word(3) : words, 1, words);
+    int32_t current = 0;
+    std::vector<std::vector<int32_t>> elementFields(r.segments.size());
+    std::vector<std::vector<int32_t>> elementPositions(r.segments.size());
+    for (int32_t w = 4; w <= last;) {
+        const int32_t op = word(w);
+        switch (op) {
+            case kOpEnd: w = last + 1; break;
+            case kOpHeader: w += 3; break;
+            case kOpField: {
+                const int32_t f = word(w + 1);
+                const int32_t s = fldtab.field(f).segment();
+                if (f < 1 || f > fldtab.sourceFieldCount() || s < 1 || s > r.segmentCount) {
+                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    return false;
+                }
+                elementFields[static_cast<size_t>(s)].push_back(f);
+                elementPositions[static_cast<size_t>(s)].push_back(word(w + 2));
+                w += kFieldElementWords;
+                break;
+            }
+            case kOpRecordType: {
+                const int32_t length = word(w + 1);
+                const int32_t n = word(w + 5);
+                if (length < 0 || n < 0) {
+                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    return false;
+                }
+                w += 7 + n + (length * n + 1) / 2;
+                break;
+            }
+            case kOpScreen:
+                if (const int32_t s = word(w + 1); s >= 1 && s <= r.segmentCount)
+                    r.segments[static_cast<size_t>(s)].screened = true;
+                w += 3;
+                break;
+            case kOpSegmentEnd: current = 0; w += 2; break;
+            case kOpSegment: {
+                const int32_t s = word(w + 1);
+                if (s < 1 || s > r.segmentCount) {
+                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    return false;
+                }
+                current = s;
+                r.segments[static_cast<size_t>(s)].present = true;
+                w += 5;
+                break;
+            }
+            case kOpRetrieved:
+                if (current) r.segments[static_cast<size_t>(current)].retrieved = true;
+                w += 1;
+                break;
+            case kOpEpilogue: w += 3; break;
+            case kOpTypeTest: w += 5; break;
+            case kOpTypeField: w += 4; break;
+            default: failRequest(kMsgProgramNotUsable, std::to_string(w)); return false;
+        }
+    }
+    bool anyChain = false;
+    for (int32_t s = 1; s <= r.segmentCount; ++s)
+        anyChain = anyChain || segtab.segment(s).computedChain() != 0;
+    r.fallbackVirtuals = !anyChain;
+    for (int32_t s = 1; s <= r.segmentCount; ++s) {
+        SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+        const SEGTAB::Segment entry = segtab.segment(s);
+        plan.parent = std::clamp<int32_t>(entry.parent(), 0, r.segmentCount);
+        plan.cross = (entry.useEntry() & 0xFF) != r.rootUseEntry;
+        plan.runChain = entry.computedChain() != 0 && !chainHasEvaluationNode(s);
+        plan.tested = engineBlock<RETSTA>().screeningChain(s) != 0;
+        if (entry.recordTypeWord() < 0) {
+            const FLDTAB::Field type = fldtab.field(-entry.recordTypeWord());
+            const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
+            plan.tag.assign(reinterpret_cast<const char*>(slot.data()), slot.size());
+            plan.tag.resize(static_cast<size_t>(std::max<int16_t>(type.storedLength(), 0)), ' ');
+            plan.tagPosition = type.recordPosition();
+        }
+        // Comma-delimited files and programs without elements read every field of the segment.
+        const bool everyField = r.comma || kind == 2 || kind == 3;
+        const int32_t first = entry.firstField();
+        const int32_t lastField = entry.lastField();
+        const int32_t columnBase = r.comma && r.segmentCount > 1 ? 1 : 0;
+        if (everyField && plan.present && first > 0) {
+            for (int32_t f = first; f <= lastField; ++f)
+                plan.fields.push_back(planField(f, fldtab.field(f).recordPosition(), columnBase + f - first));
+        } else {
+            const auto& fs = elementFields[static_cast<size_t>(s)];
+            for (size_t i = 0; i < fs.size(); ++i)
+                plan.fields.push_back(planField(fs[i], elementPositions[static_cast<size_t>(s)][i],
+                                                columnBase + fs[i] - first));
+        }
+        for (const FieldPlan& p : plan.fields) {
+            if (!slotUsable(p) || p.position < 0 || p.storedLength < 0) {
+                failRequest(kMsgProgramNotUsable, std::string(win::trimBlanks(fldtab.field(p.field).name())));
+                return false;
+            }
+        }
+    }
+    for (int32_t s = 1; s <= r.segmentCount; ++s)
+        if (r.segments[static_cast<size_t>(s)].cross && r.segments[static_cast<size_t>(s)].present)
+            r.segments[static_cast<size_t>(r.segments[static_cast<size_t>(s)].parent)].crossChildren.push_back(s);
+    return true;
+}
+
+bool openFile(Reader& r, const std::string& path)
+{
+    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.fd < 0) {
+        failRequest(kMsgDataFileNotOpened, path);
+        return false;
+    }
+    r.path = path;
+    if (r.buffer.size() < kReadChunk)
+        r.buffer.resize(kReadChunk);
+    r.begin = r.end = 0;
+    r.atEof = false;
+    return true;
+}
+
+// Loads a cross-referenced segment's file, keyed by its target field's stored bytes.
+bool loadCrossFile(Reader& r, int32_t s)
+{
+    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    const SEGTAB::Segment entry = engineBlock<SEGTAB>().segment(s);
+    const USETAB::Entry use = engineBlock<USETAB>().entry(entry.useEntry() & 0xFF);
+    const std::string fileName(win::trimBlanks(use.fileName()));
+    const XRFTAB xrf = engineBlock<XRFTAB>();
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    int32_t host = entry.crossReferenceField();
+    int32_t target = 0;
+    for (int32_t j = 1; j <= std::min(xrf.entryCount(), 64); ++j) {
+        // The entries of this file name the host file; the target field tells the segment.
+        const auto x = xrf.entry(j);
+        if (!win::equalsNoCase(win::trimBlanks(x.fileName()), win::trimBlanks(fldtab.fileName())))
+            continue;
+        const int32_t t = x.targetField();
+        if (t >= entry.firstField() && t <= entry.lastField()) {
+            target = t;
+            if (host <= 0) {
+                for (int32_t f = engineBlock<SEGTAB>().segment(plan.parent).firstField();
+                     f > 0 && f <= engineBlock<SEGTAB>().segment(plan.parent).lastField(); ++f)
+                    if (win::trimBlanks(fldtab.field(f).name()).substr(0, 8) == win::trimBlanks(x.hostField()))
+                        host = f;
+            }
+            break;
+        }
+    }
+    const auto path = dataFilePath(fileName);
+    if (target <= 0 || host <= 0 || !path) {
+        failRequest(kMsgCrossFileNotRead, fileName);
+        return false;
+    }
+    auto cross = std::make_unique<CrossFile>();
+    const FLDTAB::Field h = fldtab.field(host);
+    cross->hostPosition = h.recordPosition();
+    cross->hostLength = h.storedLength();
+    if (r.comma)
+        cross->hostColumn = (r.segmentCount > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
+    const FLDTAB::Field t = fldtab.field(target);
+    Reader sub;
+    sub.buffer.resize(1 << 16);
+    sub.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (sub.fd < 0) {
+        failRequest(kMsgCrossFileNotRead, *path);
+        return false;
+    }
+    std::string_view line;
+    while (nextLine(sub, line)) {
+        const size_t at = static_cast<size_t>(t.recordPosition());
+        const size_t n = static_cast<size_t>(std::max<int16_t>(t.storedLength(), 0));
+        if (at + n > line.size())
+            continue;
+        cross->records.emplace(std::string(line.substr(at, n)), std::string(line));
+    }
+    closeFile(sub);
+    plan.crossFile = std::move(cross);
+    // The cross-referenced file is fixed-format: its fields are read by position.
+    return true;
+}
+
+bool openRequest(Reader& r)
+{
+    if (!r.planned) {
+        if (!buildPlan(r))
+            return false;
+        r.planned = true;
+        for (int32_t s = 1; s <= r.segmentCount; ++s)
+            if (r.segments[static_cast<size_t>(s)].cross && r.segments[static_cast<size_t>(s)].present &&
+                !loadCrossFile(r, s))
+                return false;
+    }
+    const std::string ddname(win::trimBlanks(engineBlock<FLDTAB>().ddname()));
+    std::optional<std::string> path;
+    const USETAB use = engineBlock<USETAB>();
+    r.usePosition = use.currentPosition();
+    if (r.usePosition > 0 && static_cast<size_t>(r.usePosition) <= useFiles().size())
+        path = useFiles()[static_cast<size_t>(r.usePosition - 1)].path;
+    else
+        path = dataFilePath(ddname);
+    if (!path) {
+        failRequest(kMsgDataFileNotFound, ddname);
+        return false;
+    }
+    r.number = 0;
+    return openFile(r, *path);
+}
+
+// The segment of a record of the request's file; 0 when no segment has its record type.
+int32_t recognise(Reader& r, std::string_view line)
+{
+    if (r.segmentCount == 1)
+        return 1;
+    if (r.comma) {
+        int32_t s = 0;
+        if (!r.columns.empty() && readInteger(r.columns[0], s) && s >= 1 && s <= r.segmentCount &&
+            !r.segments[static_cast<size_t>(s)].cross)
+            return s;
+        return 0;
+    }
+    for (int32_t s = 1; s <= r.segmentCount; ++s) {
+        const SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+        if (plan.cross || plan.tag.empty())
+            continue;
+        const size_t at = static_cast<size_t>(plan.tagPosition);
+        if (at + plan.tag.size() <= line.size() && line.compare(at, plan.tag.size(), plan.tag) == 0)
+            return s;
+    }
+    return 0;
+}
+
+void evaluateSegment(Reader& r, int32_t s)
+{
+    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    if (plan.runChain) {
+        XQPOL(engineBlock<SEGTAB>().segment(s).computedChain());
+    } else if (r.fallbackVirtuals) {
+        const FLDTAB fldtab = engineBlock<FLDTAB>();
+        const int32_t first = fldtab.sourceFieldCount() + 1;
+        const int32_t lastVirtual = fldtab.sourceFieldCount() + fldtab.virtualFieldCount();
+        for (int32_t f = first; f <= lastVirtual; ++f)
+            if (fldtab.field(f).segment() == s && fldtab.field(f).codeLink() != 0)
+                evaluateComputedField(f);
+    }
+}
+
+bool ancestorsTaken(const Reader& r, int32_t s)
+{
+    for (int32_t p = r.segments[static_cast<size_t>(s)].parent, guard = 0; p > 0 && guard < kMaxSegments;
+         p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+        if (!r.segments[static_cast<size_t>(p)].ok)
+            return false;
+    return true;
+}
+
+// Looks up the cross-referenced segments under s and converts their fields; false when a
+// record of one of them is refused.
+bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* forval)
+{
+    for (const int32_t c : r.segments[static_cast<size_t>(s)].crossChildren) {
+        SegmentPlan& child = r.segments[static_cast<size_t>(c)];
+        const CrossFile& cross = *child.crossFile;
+        std::string_view key;
+        if (cross.hostColumn >= 0) {
+            if (static_cast<size_t>(cross.hostColumn) < r.columns.size())
+                key = r.columns[static_cast<size_t>(cross.hostColumn)];
+        } else if (static_cast<size_t>(cross.hostPosition + cross.hostLength) <= line.size()) {
+            key = line.substr(static_cast<size_t>(cross.hostPosition), static_cast<size_t>(cross.hostLength));
+        }
+        const auto found = cross.records.find(std::string(key));
+        if (found == cross.records.end()) {
+            // No instance: blanks and zeros (missing where the field may be missing).
+            for (const FieldPlan& f : child.fields)
+                convertText({}, f, forval + f.valueOffset);
+            child.ok = true;
+        } else {
+            child.ok = convertFields(r, child.fields, found->second, false, forval);
+        }
+        if (!child.ok)
+            continue;
+        evaluateSegment(r, c);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+    return true;
+}
+
+bool limitReached(const Reader& r)
+{
+    const RETCNT& counts = r.counts;
+    const int32_t readLimit = counts.readLimit();
+    const int32_t recordLimit = counts.recordLimit();
+    return (readLimit > 0 && r.number >= readLimit) ||
+           (recordLimit > 0 && counts.recordsRetrieved() >= recordLimit);
+}
+
+void finishFile(Reader& r)
+{
+    closeFile(r);
+    r.ended = true;
+    if (r.refused > kReportedRecords)
+        rtMessage(kMsgRecordsRefused, std::to_string(r.refused));
+}
+
+}  // namespace
+
+void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter, int16_t recordPosition, int32_t,
+            int32_t, int32_t)
+{
+    const int64_t words = static_cast<int64_t>(program.size() / 2);
+    if (counter < 1 || counter + kFieldElementWords - 1 > words || field < 1 || field > INT16_MAX) {
+        counter = 0;
+        return;
+    }
+    const int16_t element[kFieldElementWords] = {kOpField, static_cast<int16_t>(field), recordPosition};
+    std::memcpy(program.data() + 2 * (counter - 1), element, sizeof element);
+    counter += kFieldElementWords;
+}
+
+void OUTREC()
+{
+    Reader& r = reader();
+    if (!r.planned) {
+        r.status = engineBlock<TSTBLK>();
+        r.counts = engineBlock<RETCNT>();
+        r.forval = engineBlock<FORVAL>().bytes(0, FORVAL::kSize).data();
+    }
+    TSTBLK& tst = r.status;
+    setEndOfData(tst);
+    if (r.failed)
+        return;
+    if (r.ended) {
+        // A USE list moved on to another file: read it; else the data stay ended.
+        const int32_t position = engineBlock<USETAB>().currentPosition();
+        if (position == 0 || position == r.usePosition)
+            return;
+        r.ended = false;
+    }
+    if (r.fd < 0 && !openRequest(r))
+        return;
+    std::byte* forval = r.forval;
+    std::string_view line;
+    for (;;) {
+        if (limitReached(r) || !nextLine(r, line)) {
+            if (!r.failed)
+                finishFile(r);
+            return;
+        }
+        ++r.number;
+        if (r.comma && !splitColumns(r, line)) {
+            reportRecord(kMsgRecordBadQuotes);
+            continue;
+        }
+        const int32_t s = recognise(r, line);
+        if (s == 0) {
+            reportRecord(kMsgRecordTypeUnknown);
+            continue;
+        }
+        SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+        plan.ok = false;
+        // A new record of s leaves its descendants without a current record.
+        for (int32_t d = 1; d <= r.segmentCount; ++d)
+            for (int32_t p = r.segments[static_cast<size_t>(d)].parent, guard = 0; p > 0 && guard < kMaxSegments;
+                 p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+                if (p == s) r.segments[static_cast<size_t>(d)].ok = false;
+        if (!plan.present || !ancestorsTaken(r, s))
+            continue;
+        if (!convertFields(r, plan.fields, line, r.comma, forval))
+            continue;
+        evaluateSegment(r, s);
+        if (plan.tested && !passesScreeningTests(s))
+            continue;
+        plan.ok = true;
+        readCrossChildren(r, s, line, forval);
+        int32_t delivered = plan.retrieved ? s : 0;
+        for (const int32_t c : plan.crossChildren)
+            if (r.segments[static_cast<size_t>(c)].retrieved) {
+                if (!r.segments[static_cast<size_t>(c)].ok) {
+                    delivered = 0;
+                    break;
+                }
+                delivered = c;
+            }
+        if (delivered == 0)
+            continue;
+        for (int32_t p = delivered, guard = 0; p > 0 && guard < kMaxSegments;
+             p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+            tst.setPathSegment(p, true);
+        for (const int32_t c : plan.crossChildren)
+            if (r.segments[static_cast<size_t>(c)].ok) tst.setPathSegment(c, true);
+        tst.setSegment(delivered);
+        return;
+    }
+}
+
+void OUTCHK()
+{
+    Reader& r = reader();
+    if (r.fd >= 0)
+        finishFile(r);
+}
+
+void REF2(int32_t& firstFlag, int32_t& secondFlag, std::span<std::byte> workArea, int32_t& workWord,
+          int32_t constant, int32_t& recordLimit)
+{
+    (void)firstFlag;
+    (void)secondFlag;
+    (void)workArea;
+    (void)workWord;
+    (void)constant;
+    (void)recordLimit;
+    setEndOfData(engineBlock<TSTBLK>());
+}
+
+void rtEndOfFile()
+{
+    Reader& r = reader();
+    closeFile(r);
+}
+
+void endRequestFiles()
+{
+    Reader& r = reader();
+    closeFile(r);
+    std::vector<char> keep = std::move(r.buffer);
+    r = Reader{};
+    r.buffer = std::move(keep);
+}
+
+int64_t recordsRead()
+{
+    return reader().number;
+}
+
+int64_t recordsRefused()
+{
+    return reader().refused;
+}
+
+}  // namespace zolva::engine

@@ -1,0 +1,213 @@
+// Tests of the work-file block allocator and of strings of blocks: numbering, the far map,
+// records written whole into blocks, read back in order, and a string's tail linked on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/work_pool.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/table/matrix_blocks.h"
+#include "platform/engine/work_file.h"
+
+// The routines are internal to the library: the test program gets them only when their
+// source is built into it, and skips otherwise. The block table is the library's when its
+// frame is built in too, else this one.
+namespace zolva::engine::table {
+[[gnu::weak]] EngSlotTable ENGSLOTS{};
+int16_t GETBLK() __attribute__((weak));
+void BITCLR(int16_t) __attribute__((weak));
+int32_t GETREC(int16_t) __attribute__((weak));
+int32_t PUTREC(const StringRecordHeader&) __attribute__((weak));
+int32_t PUTLVL(const StringRecordHeader&, std::span<const ArenaOffset>) __attribute__((weak));
+void ENDSTR(int16_t) __attribute__((weak));
+}  // namespace zolva::engine::table
+
+namespace zolva::engine::table {
+namespace {
+
+constexpr int32_t kBlockBytes = 64;       // 3 records of 16 bytes fit after the header
+constexpr int32_t kRecordBytes = 12;      // keys at 0 and 4, values to 12
+constexpr int32_t kOutputBuffer = 65536;  // work-area byte positions
+constexpr int32_t kInputBuffer1 = 65536 + 1024;
+constexpr int32_t kInputBuffer2 = 65536 + 2048;
+constexpr int32_t kSource = 65536 + 4096;
+
+class MatrixBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (&GETBLK == nullptr) GTEST_SKIP() << "matrix_blocks.cpp is not built into this program";
+    ASSERT_TRUE(layOutEngineBlocks(ENGSLOTS));
+    mat = blockOf<MATBLK>(ENGSLOTS);
+    wrk = blockOf<WRKARE>(ENGSLOTS);
+    LVLBLK lvl = blockOf<LVLBLK>(ENGSLOTS);
+    savedBlockSize = lvl.blockSize();
+    if (mat.farMap() != 0) rtPoolFree(MATBLK::kFarMapBytes, mat.farMap());
+    mat.clear();
+    lvl.setBlockSize(kBlockBytes);
+    blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
+    mat.setLevelOffset(1, 0);
+    mat.setLevelOffset(2, 4);
+    mat.setLevelOffset(3, kRecordBytes);
+    mat.setRecordLength(kRecordBytes);
+    for (int32_t k = 1; k <= MATBLK::kMaxInputStrings; ++k) mat.setStringRecordLength(k, kRecordBytes);
+    mat.setOutputBuffer(kOutputBuffer);
+  }
+  void TearDown() override {
+    if (&GETBLK == nullptr) return;
+    if (mat.farMap() != 0) rtPoolFree(MATBLK::kFarMapBytes, mat.farMap());
+    mat.clear();
+    blockOf<LVLBLK>(ENGSLOTS).setBlockSize(savedBlockSize);
+    endRequestWorkFile();
+  }
+
+  // Writes records {key1, key2, value} with the given first levels as one string; answers
+  // its first block.
+  int16_t writeString(const std::vector<std::array<int32_t, 4>>& records) {
+    mat.setWritingBlock(0);
+    for (const auto& r : records) {
+      int32_t values[3] = {r[1], r[2], r[3]};
+      std::memcpy(wrk.bytes(kSource, kRecordBytes).data(), values, kRecordBytes);
+      EXPECT_EQ(PUTREC({kSource, static_cast<int16_t>(r[0]), 2}), 1);
+    }
+    closeOutput(0);
+    return mat.stringFirstBlock();
+  }
+  void closeOutput(int16_t next) {
+    auto buffer = wrk.bytes(kOutputBuffer, kBlockBytes);
+    storeLittle<int16_t>(buffer.data(), next);
+    storeLittle<int16_t>(buffer.data() + 4, static_cast<int16_t>(mat.writeOffset()));
+    ASSERT_EQ(rtBlockWrite(1, loadLittle<int16_t>(buffer.data() + 6), buffer), kWorkFileOk);
+  }
+  void openInput(int16_t k, int32_t buffer, int16_t firstBlock) {
+    mat.setInputBuffer(k, buffer);
+    mat.setInputNext(k, 0);
+    mat.setInputBlock(k, firstBlock);
+  }
+  // Reads string k whole: per record its first level and its stored int32 values.
+  std::vector<std::vector<int32_t>> readString(int16_t k) {
+    std::vector<std::vector<int32_t>> out;
+    while (const int32_t at = GETREC(k)) {
+      const auto prefix = wrk.bytes(at, 4);
+      const int16_t f = loadLittle<int16_t>(prefix.data());
+      std::vector<int32_t> r{f};
+      for (int32_t off = mat.levelOffset(f); off < kRecordBytes; off += 4) {
+        r.push_back(loadLittle<int32_t>(wrk.bytes(at + 4 + off - mat.levelOffset(f), 4).data()));
+      }
+      out.push_back(r);
+    }
+    return out;
+  }
+  int32_t blocksInUse() {
+    int32_t n = 0;
+    for (int32_t b = 1; b <= MATBLK::kInlineBits; ++b) n += mat.inlineBit(b) ? 1 : 0;
+    return n;
+  }
+
+  MATBLK mat;
+  WRKARE wrk;
+  int32_t savedBlockSize = 0;
+};
+
+TEST_F(MatrixBlocksTest, BlocksAreNumberedFromTwoAndFreedNumbersComeBack) {
+  EXPECT_EQ(GETBLK(), 2);
+  EXPECT_EQ(GETBLK(), 3);
+  EXPECT_EQ(GETBLK(), 4);
+  BITCLR(3);
+  BITCLR(0);
+  BITCLR(-4);
+  BITCLR(2000);
+  EXPECT_EQ(GETBLK(), 3);
+  EXPECT_EQ(GETBLK(), 5);
+  EXPECT_TRUE(mat.inlineBit(1)) << "block 1 stays reserved";
+  EXPECT_EQ(mat.highestBlock(), 5);
+  EXPECT_GE(mat.workFileBlocks(), 5);
+  EXPECT_EQ(mat.workFileBlocks() % 5, 0);
+}
+
+TEST_F(MatrixBlocksTest, TheFarMapTakesOverAndOverflowNumbersAreNeverReused) {
+  for (int32_t expected = 2; expected <= 992; ++expected) ASSERT_EQ(GETBLK(), expected);
+  EXPECT_EQ(mat.farMap(), 0);
+  EXPECT_EQ(GETBLK(), 993);
+  ASSERT_NE(mat.farMap(), 0);
+  BITCLR(500);  // now cleared in the far map
+  EXPECT_EQ(GETBLK(), 500);
+  for (int32_t expected = 994; expected <= 8192; ++expected) ASSERT_EQ(GETBLK(), expected);
+  EXPECT_EQ(GETBLK(), 8193);
+  EXPECT_EQ(GETBLK(), 8194);
+  BITCLR(8193);
+  EXPECT_EQ(GETBLK(), 8195);
+  EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
+}
+
+TEST_F(MatrixBlocksTest, RecordsGoWholeIntoBlocksAndComeBackInOrder) {
+  const std::vector<std::array<int32_t, 4>> records = {
+      {1, 10, 1, 100}, {2, 0, 2, 200}, {1, 20, 1, 300}, {2, 0, 5, 400}, {2, 0, 6, 500}, {1, 30, 1, 600}};
+  const int16_t first = writeString(records);
+  ASSERT_EQ(first, 2);
+  // Stored lengths 16, 12, 16, 12, 12, 16: the first three fill 56 of the 64 bytes, so the
+  // fourth goes whole into a second block, which the rest fill.
+  EXPECT_EQ(mat.highestBlock(), 3);
+  EXPECT_EQ(blocksInUse(), 3);
+  openInput(1, kInputBuffer1, first);
+  const auto back = readString(1);
+  const std::vector<std::vector<int32_t>> expected = {
+      {1, 10, 1, 100}, {2, 2, 200}, {1, 20, 1, 300}, {2, 5, 400}, {2, 6, 500}, {1, 30, 1, 600}};
+  EXPECT_EQ(back, expected);
+  // Every block read is freed, the last one too; the string stays exhausted.
+  EXPECT_EQ(blocksInUse(), 1);
+  EXPECT_EQ(GETREC(1), 0);
+  EXPECT_EQ(blocksInUse(), 1);
+}
+
+TEST_F(MatrixBlocksTest, EndOfMergeLinksTheRestOfTheLastStringUncopied) {
+  const std::vector<std::array<int32_t, 4>> records = {
+      {1, 1, 1, 1}, {1, 2, 1, 2}, {1, 3, 1, 3}, {1, 4, 1, 4}, {1, 5, 1, 5}};
+  struct Case {
+    const char* name;
+    int32_t readBeforeEnd;  // records taken from the input before ENDSTR
+  };
+  const Case cases[] = {{"nothing read", 0}, {"inside the first block", 1}, {"first block used up", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int16_t input = writeString(records);
+    openInput(1, kInputBuffer1, input);
+    mat.setWritingBlock(0);
+    int32_t values[3] = {0, 9, 9};
+    std::memcpy(wrk.bytes(kSource, kRecordBytes).data(), values, kRecordBytes);
+    ASSERT_EQ(PUTREC({kSource, 1, 2}), 1);  // the merge's own output first
+    for (int32_t i = 0; i < c.readBeforeEnd; ++i) {
+      const int32_t at = GETREC(1);
+      ASSERT_NE(at, 0);
+      ASSERT_EQ(PUTREC({at + 4, 1, 2}), 1);
+    }
+    ENDSTR(1);
+    openInput(2, kInputBuffer2, mat.stringFirstBlock());
+    std::vector<int32_t> keys;
+    for (const auto& r : readString(2)) keys.push_back(r[1]);
+    EXPECT_EQ(keys, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(blocksInUse(), 1) << "every block of both strings is freed once read";
+  }
+}
+
+TEST_F(MatrixBlocksTest, LevelSlicesComeFromTheirGroupRecordsUpToANullAddress) {
+  const ArenaOffset base = rtLoc(wrk.bytes(kSource, 16).data());
+  int32_t groups[4] = {111, 222, 333, 444};  // level 1 key, level 2 key, values
+  std::memcpy(wrk.bytes(kSource, 16).data(), groups, 16);
+  mat.setWritingBlock(0);
+  const ArenaOffset both[2] = {base, base + 4};
+  ASSERT_EQ(PUTLVL({0, 1, 2}, both), 1);
+  const ArenaOffset upperOnly[2] = {base + 8, 0};
+  ASSERT_EQ(PUTLVL({0, 1, 2}, upperOnly), 1);
+  closeOutput(0);
+  openInput(1, kInputBuffer1, mat.stringFirstBlock());
+  const std::vector<std::vector<int32_t>> expected = {{1, 111, 222, 333}, {1, 333, 0, 0}};
+  EXPECT_EQ(readString(1), expected);
+}
+
+}  // namespace
+}  // namespace zolva::engine::table

@@ -1,0 +1,330 @@
+// Tests of the record reader: the sample files read through a retrieval program, checked
+// against an independent reading of the data files, and the handling of malformed records.
+#include "platform/engine/record_reader.h"
+
+#include "engine/blocks/forlab.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/retsta.h"
+#include "engine/blocks/segtab.h"
+#include "engine/blocks/tstblk.h"
+#include "platform/engine/data_files.h"
+#include "platform/engine/engine_commands.h"
+#include "platform/engine/root_fields.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/screening.h"
+
+#include "tests/platform/engine/master_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace zolva::engine;
+using zolva::engine::testing::trimmed;
+
+namespace {
+
+std::vector<std::string> fileLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class RecordReaderTest : public zolva::engine::testing::MasterFixture {
+protected:
+    RecordReaderTest() : MasterFixture("zolva-record-reader") {}
+
+    void SetUp() override
+    {
+        MasterFixture::SetUp();
+        endRequestFiles();
+        engineBlock<RETCNT>().resetForSort();
+        engineBlock<RETCNT>().setReadLimit(0);
+        engineBlock<RETCNT>().setRecordLimit(0);
+        RETSTA retsta = engineBlock<RETSTA>();
+        retsta.zeroBytes(0, 128);  // no screening chains
+        for (int32_t s = 1; s <= 64; ++s) engineBlock<SEGTAB>().segment(s).setComputedChain(0);
+    }
+    void TearDown() override
+    {
+        endRequestFiles();
+        MasterFixture::TearDown();
+    }
+
+    // Writes a retrieval program as the data-source set-up lays it out: the header, then per
+    // segment its start, the elements of all its fields, the retrieved mark where asked, and
+    // its end; then the program end and the terminator.
+    static void writeProgram(int32_t kind, const std::vector<int32_t>& retrieved)
+    {
+        const auto program = engineBlock<FORLAB>().retrievalProgram();
+        std::fill(program.begin(), program.end(), std::byte{0});
+        std::vector<int16_t> w{1, static_cast<int16_t>(kind), 0};
+        const SEGTAB segtab = engineBlock<SEGTAB>();
+        std::vector<int16_t> tail;
+        int32_t counter = 0;
+        auto flush = [&] {
+            std::memcpy(program.data(), w.data(), 2 * w.size());
+            counter = static_cast<int32_t>(w.size()) + 1;
+        };
+        for (int32_t s = 1; s <= segtab.segmentCount(); ++s) {
+            const SEGTAB::Segment seg = segtab.segment(s);
+            for (int16_t v : {int16_t{7}, static_cast<int16_t>(s), int16_t{0}, seg.recordLength(), seg.useEntry()})
+                w.push_back(v);
+            flush();
+            for (int32_t f = seg.firstField(); f > 0 && f <= seg.lastField(); ++f) {
+                SETELM(f, program, counter, engineBlock<FLDTAB>().field(f).recordPosition(), 0, 0, 0);
+                ASSERT_GT(counter, 0);
+            }
+            w.resize(static_cast<size_t>(counter - 1));
+            std::memcpy(w.data(), program.data(), 2 * w.size());
+            if (std::find(retrieved.begin(), retrieved.end(), s) != retrieved.end()) w.push_back(9);
+            w.push_back(6);
+            w.push_back(1);
+        }
+        for (int16_t v : {int16_t{9}, int16_t{6}, int16_t{1}}) w.push_back(v);
+        w.push_back(0);
+        w[2] = static_cast<int16_t>(w.size());
+        std::memcpy(program.data(), w.data(), 2 * w.size());
+    }
+
+    template <class T>
+    static T value(std::string_view field)
+    {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        T v{};
+        const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), sizeof(T));
+        std::memcpy(&v, slot.data(), sizeof(T));
+        return v;
+    }
+    static std::string text(std::string_view field)
+    {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), f.internalLength());
+        return trimmed(std::string_view(reinterpret_cast<const char*>(slot.data()), slot.size()));
+    }
+    static bool isMissing(std::string_view field)
+    {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), f.internalLength());
+        const auto pattern = missingValuePattern(f.dataType());
+        return std::memcmp(slot.data(), pattern.data(), slot.size()) == 0;
+    }
+    static int32_t segment() { return engineBlock<TSTBLK>().segment(); }
+};
+
+TEST_F(RecordReaderTest, ReadsEveryFixedRecordOfSales)
+{
+    setUp("SALES");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(0, {1});
+    const auto lines = fileLines(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    ASSERT_EQ(lines.size(), 432u);
+    size_t n = 0;
+    int64_t units = 0;
+    double price = 0, expectedPrice = 0;
+    int64_t expectedUnits = 0;
+    int32_t missingReturns = 0, expectedMissing = 0;
+    for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+        ASSERT_LT(n, lines.size());
+        const std::string& line = lines[n];
+        EXPECT_EQ(text("REGION"), trimmed(line.substr(0, 5)));
+        EXPECT_EQ(value<int32_t>("SALE_DATE"), std::stoi(line.substr(32, 8)));
+        EXPECT_TRUE(engineBlock<TSTBLK>().pathSegment(1));
+        units += value<int32_t>("UNITS");
+        price += value<double>("UNIT_PRICE");
+        expectedUnits += std::stoi(line.substr(40, 5));
+        expectedPrice += std::stod(line.substr(45, 7));
+        const bool blank = line.substr(52, 3) == "   ";
+        expectedMissing += blank;
+        missingReturns += isMissing("RETURNS");
+    }
+    EXPECT_EQ(n, lines.size());
+    EXPECT_EQ(units, expectedUnits);
+    EXPECT_DOUBLE_EQ(price, expectedPrice);
+    EXPECT_GT(expectedMissing, 0);
+    EXPECT_EQ(missingReturns, expectedMissing);
+    EXPECT_EQ(recordsRefused(), 0);
+    // The end of data stays the end.
+    OUTREC();
+    EXPECT_EQ(segment(), 0);
+}
+
+TEST_F(RecordReaderTest, ReadsQuotedCommaDelimitedProducts)
+{
+    setUp("PRODUCTS");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(2, {1});
+    std::map<std::string, std::string> names;
+    double cost = 0;
+    int32_t n = 0;
+    for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+        names[text("PROD_CODE")] = text("PROD_NAME");
+        cost += value<double>("UNIT_COST");
+    }
+    EXPECT_EQ(n, 27);
+    EXPECT_EQ(names["A10"], "Copy paper A4 ream");
+    // An independent reading: the fifth value of each line (no quoted value holds a comma
+    // before it, except the names, which the split below takes whole).
+    double expected = 0;
+    for (const std::string& line : fileLines(std::string(ZOLVA_EXAMPLES) + "/PRODUCTS.FTM")) {
+        std::vector<std::string> values;
+        std::string current;
+        bool quoted = false;
+        for (char c : line) {
+            if (c == '"') quoted = !quoted;
+            else if (c == ',' && !quoted) values.push_back(current), current.clear();
+            else current += c;
+        }
+        values.push_back(current);
+        ASSERT_EQ(values.size(), 7u) << line;
+        expected += std::stod(values[4]);
+        EXPECT_EQ(names[values[0]], values[1]);
+    }
+    EXPECT_NEAR(cost, expected, 1e-9);
+}
+
+TEST_F(RecordReaderTest, HierarchicalEmployeeFileByRecordType)
+{
+    setUp("EMPLOYEE");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    const auto lines = fileLines(std::string(ZOLVA_EXAMPLES) + "/EMPLOYEE.FTM");
+    std::map<std::string, std::string> jobs;  // job code -> description
+    for (const std::string& line : fileLines(std::string(ZOLVA_EXAMPLES) + "/JOBS.FTM"))
+        jobs[line.substr(0, 3)] = trimmed(line.substr(3, 20));
+
+    struct Case {
+        const char* name;
+        std::vector<int32_t> retrieved;
+        char recordType;  // the records handed over
+        int32_t segment;
+    };
+    const Case cases[] = {
+        {"pay records", {3}, 'P', 3},
+        {"employees with their jobs", {4}, 'E', 4},
+        {"departments", {1}, 'D', 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endRequestFiles();
+        writeProgram(4, c.retrieved);
+        std::string dept, emp, job;
+        size_t at = 0;
+        int32_t n = 0;
+        double gross = 0, expectedGross = 0;
+        for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+            EXPECT_EQ(segment(), c.segment);
+            // Walk the file to the record handed over, noting its parents.
+            for (; at < lines.size() && lines[at][0] != c.recordType; ++at) {
+                if (lines[at][0] == 'D') dept = lines[at].substr(1, 4);
+                if (lines[at][0] == 'E') emp = lines[at].substr(1, 5), job = lines[at].substr(39, 3);
+            }
+            ASSERT_LT(at, lines.size());
+            const std::string& line = lines[at++];
+            if (c.recordType == 'D') dept = line.substr(1, 4);
+            if (c.recordType == 'E') emp = line.substr(1, 5), job = line.substr(39, 3);
+            EXPECT_EQ(text("DEPT_CODE"), trimmed(dept));
+            EXPECT_TRUE(engineBlock<TSTBLK>().pathSegment(1));
+            if (c.recordType != 'D') {
+                EXPECT_EQ(text("EMP_ID"), trimmed(emp));
+                EXPECT_TRUE(engineBlock<TSTBLK>().pathSegment(2));
+            }
+            if (c.recordType == 'P') {
+                gross += value<double>("GROSS");
+                expectedGross += std::stod(line.substr(9, 9));
+            }
+            if (c.segment == 4) {
+                EXPECT_EQ(text("JOB_DESC"), jobs[job]) << job;
+                EXPECT_TRUE(engineBlock<TSTBLK>().pathSegment(4));
+            }
+        }
+        const int32_t expected = static_cast<int32_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l[0] == c.recordType; }));
+        EXPECT_EQ(n, expected) << terminalText();
+        EXPECT_NEAR(gross, expectedGross, 1e-6);
+        EXPECT_EQ(recordsRefused(), 0) << terminalText();
+    }
+}
+
+TEST_F(RecordReaderTest, MalformedRecordsAreReportedByNumber)
+{
+    const std::string fixtures = std::string(ZOLVA_FIXTURES) + "/engine/records";
+    {
+        std::ifstream master(fixtures + "/BADREC.MAS");
+        writeMaster("BADREC", std::string(std::istreambuf_iterator<char>(master), {}));
+    }
+    defineFile({.ddname = "BADREC", .path = fixtures + "/BADREC.FTM"});
+    setUp("BADREC");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(0, {1});
+    std::vector<int32_t> units;
+    std::vector<bool> missing;
+    for (OUTREC(); segment() != 0; OUTREC()) {
+        units.push_back(value<int32_t>("UNITS"));
+        missing.push_back(isMissing("RETURNS"));
+    }
+    releaseFile("BADREC");
+    EXPECT_EQ(units, (std::vector<int32_t>{10, 10, 10, 20}));
+    EXPECT_EQ(missing, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(recordsRead(), 7);
+    EXPECT_EQ(recordsRefused(), 3);
+    struct Case {
+        int32_t message;
+        const char* insert;
+    };
+    const Case cases[] = {
+        {kMsgRecordTooShort, "2"},
+        {kMsgRecordBadNumber, "3, FIELD UNITS"},
+        {kMsgRecordBadDate, "4, FIELD SALE_DATE"},
+        {kMsgRecordBadNumber, "5, FIELD RETURNS"},
+    };
+    const std::string all = terminalText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.insert);
+        EXPECT_NE(all.find(messageLine(c.message, c.insert).substr(1)), std::string::npos) << all;
+    }
+    EXPECT_EQ(all.find("RECORD NUMBER 6"), std::string::npos) << all;
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0);
+}
+
+TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)
+{
+    setUp("SALES");
+    writeProgram(0, {1});
+    engineBlock<RETCNT>().setReadLimit(10);
+    int32_t n = 0;
+    for (OUTREC(); segment() != 0; OUTREC()) ++n;
+    EXPECT_EQ(n, 10);
+
+    endRequestFiles();
+    engineBlock<RETCNT>().setReadLimit(0);
+    defineFile({.ddname = "SALES", .path = root_.string() + "/NOSUCH.FTM"});
+    OUTREC();
+    releaseFile("SALES");
+    EXPECT_EQ(segment(), 0);
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
+    EXPECT_NE(terminalText().find(messageLine(kMsgDataFileNotOpened, root_.string() + "/NOSUCH.FTM").substr(1)),
+              std::string::npos);
+}
+
+TEST(SetElmTest, AppendsThreeWordsAndReportsAFullProgram)
+{
+    std::vector<std::byte> program(2 * 8);
+    int32_t counter = 4;
+    SETELM(12, program, counter, 37, 0, 0, 0);
+    EXPECT_EQ(counter, 7);
+    int16_t words[3];
+    std::memcpy(words, program.data() + 6, 6);
+    EXPECT_EQ(words[0], kOpField);
+    EXPECT_EQ(words[1], 12);
+    EXPECT_EQ(words[2], 37);
+    SETELM(13, program, counter, 40, 0, 0, 0);  // words 7-9 do not fit in 8
+    EXPECT_EQ(counter, 0);
+}
+
+}  // namespace
