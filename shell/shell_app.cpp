@@ -109,7 +109,7 @@ bool CShellApp::InitInstance()
 
     // 8. The splash window (seen or not, as [DEBUG] SPLASH says) shows the main
     // frame two periods on and then goes.
-    CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
+    splash_ = CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
 
     // 9. The frame's start-up (the Application Manager, were it in this build).
     ui::sendMessage(frame_.get(), WM_SHELLSTARTUP);
@@ -146,7 +146,9 @@ bool CShellApp::startEngine()
 
 int CShellApp::ExitInstance()
 {
-    // The frame is gone by now when it closed itself; deleting it saves the settings.
+    // A splash window still waiting goes first; the frame is gone by now when it
+    // closed itself, and deleting it saves the settings.
+    delete splash_.data();
     frame_.reset();
     if (engineif::shellApplication() == this)
         engineif::setShellApplication(nullptr);

@@ -8,6 +8,7 @@
 #include "platform/ui/command.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 class CShellFrame;
 class CShellServices;
+class CSplashWnd;
 
 namespace zolva::engineif {
 class EngineProcess;
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<CShellFrame> frame_;
     // The shell services the tools call, made with the application object.
     std::unique_ptr<CShellServices> services_;
+    // The start-up splash window until it has shown the frame and gone.
+    QPointer<CSplashWnd> splash_;
     QString settingsFileName_;
     QString engineProgram_;
     int startupShowCommand_;
