@@ -733,7 +733,8 @@ bool SortControlBuilder::partitionWorkArea()
             srtblk_.setKeyAreaStart(bound - n * levels_);
             if (srtblk_.keyAreaStart() < base)
                 return fail(kSortRecordTooLong);
-            if (slice <= 0 || (srtblk_.keyAreaStart() - base) % slice > recordLength)
+            // Without sort levels more key slots would not move the key area: it stays empty.
+            if (slice <= 0 || levels_ == 0 || (srtblk_.keyAreaStart() - base) % slice > recordLength)
                 break;
             ++n;
         }

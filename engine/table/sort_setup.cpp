@@ -50,6 +50,9 @@ public:
 
 private:
     bool failed() const { return reqsts_.errorByte() != 0; }
+    // The path masks go to FORVAL +3584 (to +4096 with 64 segments). The segment lists of this
+    // phase are kept in locals: a list at FORVAL +4000 would overwrite the masks of segments
+    // 53 and up, and nothing reads the lists after the phase.
     std::span<std::byte> masks() const { return forval_.bytes(3584, 8 * SEGTAB::kMaxSegments); }
     std::span<const std::byte> mask(int32_t s) const
     {

@@ -423,6 +423,33 @@ TEST_F(RetrievalProgramTest, MissingDataFileIsReported)
     EXPECT_EQ(rtFiledefQuery("NODATA  "), 0);
 }
 
+// In a file that tells its segments apart by record type, a segment of its own without a
+// RECTYPE field cannot be recognised: the set-up names its first field.
+TEST_F(RetrievalProgramTest, SegmentWithoutRecordTypeIsRefused)
+{
+    {
+        std::ofstream out(directory() / "TWOSEG.MAS");
+        out << "FILENAME=TWOSEG, SUFFIX=FIX, $\n"
+            << "SEGNAME=TOP, SEGTYPE=S0, $\n"
+            << "FIELDNAME=RECTYPE, ALIAS=T, USAGE=A1, ACTUAL=A1, $\n"
+            << "FIELDNAME=CODE, ALIAS=C, USAGE=A4, ACTUAL=A4, $\n"
+            << "SEGNAME=LOW, SEGTYPE=S0, PARENT=TOP, $\n"
+            << "FIELDNAME=AMOUNT, ALIAS=AMT, USAGE=I5, ACTUAL=A5, $\n";
+        std::ofstream data(directory() / "TWOSEG.FTM");
+        data << "TA001\n";
+    }
+    clearDefinition("TWOSEG");
+    run({"TABLE FILE TWOSEG", "PRINT AMOUNT BY CODE", "END"});
+    EXPECT_EQ(error(), 1) << terminalText();
+    EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 32);
+    const std::string first = std::to_string(field("AMOUNT"));
+    EXPECT_EQ(engineBlock<REQSTS>().word().substr(0, first.size()), first);
+    EXPECT_TRUE(printed({"(ZOL032)", first})) << terminalText();
+    clearDefinition("TWOSEG");
+    std::filesystem::remove(directory() / "TWOSEG.MAS");
+    std::filesystem::remove(directory() / "TWOSEG.FTM");
+}
+
 TEST_F(RetrievalProgramTest, ScreenedFieldsComeFirstAndGetTheirValueOffsets)
 {
     run({"TABLE FILE SALES", "PRINT CITY", "IF UNITS GT 10", "END"});

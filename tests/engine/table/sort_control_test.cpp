@@ -161,6 +161,29 @@ TEST_F(SortControlTest, RequestWithoutSortLevelsBuildsNoDescriptors)
     EXPECT_EQ(s.recordLength(), 1);
 }
 
+// Without sort levels the key area is empty: the set-up must not look for a key-slot count
+// that moves it off the slice boundary, whatever the slice size.
+TEST_F(SortControlTest, RequestWithoutSortLevelsTakesNoKeyArea)
+{
+    for (const int32_t slice : {7, 8, 9, 16, 64}) {
+        SCOPED_TRACE(slice);
+        again();
+        prepare({"TABLE FILE SALES", "SUM UNITS", "END"});
+        REQCTL();
+        ASSERT_EQ(error(), 0);
+        engineBlock<BRKBLK>().setSortKeyCount(0);
+        engineBlock<BRKBLK>().setVerbSortCount(1, 0);
+        engineBlock<LVLBLK>().setSliceSize(slice);
+        SETSRT();
+        ASSERT_FALSE(sortBlockRefused()) << message();
+        const SRTBLK s = srt();
+        EXPECT_EQ(s.sortLevels(), 0);
+        EXPECT_EQ(s.keyAreaStart(), s.holdingRecord());
+        EXPECT_EQ(s.levelTableStart(), s.holdingRecord());
+        EXPECT_EQ(s.valueAreaBound(), s.holdingRecord());
+    }
+}
+
 TEST_F(SortControlTest, AcrossLevelsGetTheirValueTable)
 {
     struct Case {
@@ -251,6 +274,9 @@ TEST_F(SortControlTest, FieldsOffThePathOfTheSortFieldsAreRefused)
         {"display field in another branch", "SUM GROSS BY JOB_DESC", 30},
         {"display field below the sort field", "SUM GROSS BY LAST_NAME", 0},
         {"display field above the sort field", "SUM BUDGET BY PAY_DATE", 0},
+        // Without a sort segment there is no sort path for the display fields to keep to.
+        {"no sort segment, display fields in two branches", "SUM GROSS GRADE", 0},
+        {"no sort segment, records kept apart", "PRINT GROSS GRADE", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

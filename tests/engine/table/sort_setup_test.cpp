@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/forlab.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/reqsts.h"
@@ -83,6 +84,40 @@ TEST_F(SortSetupTest, ComputedFieldOnAggregatesKeepsNoSegment)
     fldtab.field(column).setKind(8);
     SETSRT();
     EXPECT_EQ(fldtab.field(column).segment(), 0);
+}
+
+// A screening test on a segment that not every referenced path passes (JOBSEG beside PAYREC)
+// is only warned of, once, and the set-up goes on; a test on the common path is not.
+TEST_F(SortSetupTest, ScreeningOffTheCommonPathOnlyWarns)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> tests;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"test on the pay records", {"IF GROSS GT 10"}, 0},
+        {"test on the cross-referenced jobs", {"IF JOB_DESC EQ CLERK"}, 1},
+        {"two such tests", {"IF JOB_DESC EQ CLERK", "IF GRADE GT 2"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        again();
+        std::vector<std::string> lines{"PRINT GROSS BY LAST_NAME"};
+        lines.insert(lines.end(), c.tests.begin(), c.tests.end());
+        parse("EMPLOYEE", lines);
+        SETSRT();
+        EXPECT_EQ(error(), 0) << terminalText();
+        const std::string text = terminalText();
+        int found = 0;
+        for (size_t at = text.find("(ZOL144)"); at != std::string::npos; at = text.find("(ZOL144)", at + 1))
+            ++found;
+        EXPECT_EQ(found, c.warnings) << text;
+        // The set-up went on to the data source: its retrieval program is written.
+        const auto program = engineBlock<FORLAB>().retrievalProgram();
+        EXPECT_EQ(loadLittle<int16_t>(program.data()), 1);
+        EXPECT_GT(loadLittle<int16_t>(program.data() + 4), 3) << "the terminator's index";
+    }
 }
 
 TEST_F(SortSetupTest, UnusableNativeDatabaseIsNamedInTheRefusal)
