@@ -280,7 +280,8 @@ TestCompiler::Step TestCompiler::fieldStep()
         limitRead_ = false;
         return Step::Limit;
     }
-    return fail(found < 0 ? msg::kRefused : msg::kField);
+    // A TOTAL test keeps message 33 pending: a prefix operator or a name that matches no column.
+    return fail(found < 0 ? msg::kRefused : (total_ ? msg::kNoColumn : msg::kField));
 }
 
 TestCompiler::Step TestCompiler::continueWithField(int32_t field)
@@ -713,7 +714,8 @@ TestCompiler::Step TestCompiler::limitStep()
                 reqsts_.setErrorByte(1);
             return Step::Done;
         }
-        const std::string_view word = reqsts_.word();
+        // The relation words of a limit are compared on two characters.
+        const std::string_view word = first(reqsts_.word(), 2);
         if (word != "EQ" && word != "IS" && word != "LE")
             rtMessage(msg::kLimitRelation);
         limitRead_ = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,9 +22,11 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/retsta.h"
+#include "engine/blocks/segtab.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/whrsta.h"
 #include "engine/blocks/wrkare.h"
+#include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/screening.h"
 #include "request_fixture.h"
@@ -201,6 +204,12 @@ std::string mark(int32_t number)
     return "(ZOL" + digits + ")";
 }
 
+// A selection and the filter of the data that gives the same records.
+struct SelectionCase {
+    std::vector<std::string> selection;
+    std::function<bool(const Sale&)> pass;
+};
+
 class RecordSelectionTest : public RequestFixture {
 protected:
     static void SetUpTestSuite()
@@ -210,12 +219,19 @@ protected:
         std::filesystem::create_directories(dir());
         std::ofstream(dir() / "PRODLIST.FTM") << "F31\nT51\n'A10'\n";
         std::ofstream(dir() / "NOVALUES.FTM");
+        std::ofstream(dir() / "UNITLIST.FTM") << "19\n  12\n";
         std::ofstream many(dir() / "MANY.FTM");
         for (int i = 0; i < 1600; ++i)
             many << "A" << (i % 10) << "\n";
         std::ofstream(dir() / "PACKS.MAS") << "FILENAME=PACKS, SUFFIX=FIX, $\n"
                                               "SEGNAME=PACKS, SEGTYPE=S0, $\n"
                                               "FIELDNAME=AMOUNT, ALIAS=AMT, USAGE=P7, ACTUAL=P4, $\n";
+        std::ofstream(dir() / "KEYS.MAS") << "FILENAME=KEYS, SUFFIX=ZOL, $\n"
+                                             "SEGNAME=ROOT, SEGTYPE=S1, $\n"
+                                             "FIELDNAME=ID, ALIAS=ID, USAGE=A4, ACTUAL=A4, $\n"
+                                             "SEGNAME=DETAIL, SEGTYPE=U, PARENT=ROOT, $\n"
+                                             "FIELDNAME=K, ALIAS=K, USAGE=A4, ACTUAL=A4, $\n"
+                                             "FIELDNAME=V, ALIAS=V, USAGE=I5, ACTUAL=A5, $\n";
         setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + dir().string()).c_str(), 1);
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir()); }
@@ -241,6 +257,33 @@ protected:
             GOSORT();
     }
     static int32_t segmentChain() { return engineBlock<RETSTA>().screeningChain(1); }
+
+    // Runs each selection under "SUM UNITS CNT.UNITS BY REGION" (or as its own SUM line) and
+    // compares the groups and the count of records retrieved with an independent filter of the
+    // data file.
+    void expectSelections(const std::vector<SelectionCase>& cases)
+    {
+        const auto sales = readSales();
+        ASSERT_EQ(sales.size(), 432u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.selection.front());
+            again();
+            std::vector<std::string> lines;
+            if (!c.selection.front().starts_with("SUM "))
+                lines.emplace_back("SUM UNITS CNT.UNITS BY REGION");
+            lines.insert(lines.end(), c.selection.begin(), c.selection.end());
+            run(lines);
+            EXPECT_EQ(error(), 0) << terminalText();
+            if (error() != 0)
+                continue;
+            const auto expected = expectedGroups(sales, c.pass);
+            EXPECT_EQ(matrixGroups(), expected);
+            int32_t records = 0;
+            for (const auto& g : expected)
+                records += g.values[1];
+            EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), records);
+        }
+    }
 };
 
 TEST_F(RecordSelectionTest, ValueListsRangesAndMasksAreStoredAsOneTest)
@@ -354,6 +397,39 @@ TEST_F(RecordSelectionTest, PackedValuesOfFlatFilesTakeTheirSignVariants)
     }
 }
 
+TEST_F(RecordSelectionTest, KeyTestsOfTheOwnFormatAreKeyedWithSortedValues)
+{
+    struct Case {
+        std::string phrase;
+        std::string fieldName;
+        int32_t relation;
+        std::vector<std::string> values;
+    };
+    const std::vector<Case> cases = {
+        {"IF K EQ 'B' OR 'A' OR 'C'", "K", 33, {"A   ", "B   ", "C   "}},
+        {"IF K LT 'B'", "K", 38, {"B   "}},
+        {"IF K LE 'B'", "K", 37, {"B   "}},
+        {"IF K GT 'B'", "K", 8, {"B   "}},
+        {"IF K EQ 'B$'", "K", 2, {"B$  "}},
+        {"IF ID EQ 'B' OR 'A'", "ID", 1, {"B   ", "A   "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        again();
+        prepare({"TABLE FILE KEYS", "PRINT V", c.phrase, "END"});
+        REQCTL();
+        ASSERT_EQ(error(), 0) << terminalText();
+        const int32_t seg = engineBlock<FLDTAB>().field(field(c.fieldName)).segment();
+        const auto tests = chain(engineBlock<RETSTA>().screeningChain(seg));
+        ASSERT_EQ(tests.size(), 1u);
+        EXPECT_EQ(headerAt(tests[0]).relation, c.relation);
+        std::vector<std::string> values;
+        for (int32_t k = 0; k < headerAt(tests[0]).count; ++k)
+            values.push_back(valueText(tests[0], k));
+        EXPECT_EQ(values, c.values);
+    }
+}
+
 TEST_F(RecordSelectionTest, TotalTestsApplyToTheirColumns)
 {
     parse({"SUM UNITS CNT.UNITS BY REGION", "IF TOTAL CNT.UNITS GT 100", "IF TOTAL UNITS LT 5000"});
@@ -392,6 +468,8 @@ TEST_F(RecordSelectionTest, RetrievalLimitsKeepTheSmallest)
         {{"IF READLIMIT EQ 200", "IF READLIMIT IS 500"}, 200, 0, false},
         {{"WHERE RECORDLIMIT EQ 50", "IF READLIMIT LE 70"}, 70, 50, false},
         {{"IF READLIMIT GT 10"}, 10, 0, true},
+        // The relation words of a limit are known by their first two characters.
+        {{"IF RECORDLIMIT IS-LESS-THAN 40"}, 0, 40, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.phrases.front());
@@ -421,7 +499,12 @@ TEST_F(RecordSelectionTest, MalformedSelectionsAreRefusedWithTheirMessages)
         {{"PRINT UNITS", "IF PRODUCT EQ (NOVALUES)"}, 38},
         {{"PRINT UNITS", "IF READLIMIT EQ 0"}, 6},
         {{"PRINT UNITS", "IF TOTAL PRODUCT EQ 'A10'"}, 33},
+        {{"SUM UNITS BY REGION", "IF TOTAL AVE.NOSUCH GT 5"}, 33},
+        {{"SUM UNITS BY REGION", "IF TOTAL NOSUCH GT 5"}, 33},
+        {{"PRINT UNITS", "IF UNIT GT 5"}, 16},
         {{"PRINT UNITS", "IF UNITS EQ 5 6"}, 2},
+        {{"PRINT UNITS", "IF UNITS EQ 5 TO 9"}, 2},
+        {{"PRINT UNITS", "IF UNITS GT"}, 0},
         {{"PRINT UNITS", "WHERE (UNITS GT 5;"}, 0},
         {{"PRINT UNITS", "WHERE UNITS GT 'ABC';"}, 0},
     };
@@ -510,49 +593,51 @@ TEST_F(RecordSelectionTest, WhereTotalMakesAHiddenColumnAndATotalTest)
     EXPECT_EQ(segmentChain(), 0);
 }
 
-TEST_F(RecordSelectionTest, DISABLED_SelectedGroupsMatchAnIndependentFilterOfTheData)
+TEST_F(RecordSelectionTest, SelectedGroupsMatchAnIndependentFilterOfTheData)
 {
-    const auto sales = readSales();
-    ASSERT_EQ(sales.size(), 432u);
-    struct Case {
-        std::vector<std::string> selection;
-        std::function<bool(const Sale&)> pass;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SelectionCase> cases = {
         {{"IF REGION EQ EAST OR WEST"}, [](const Sale& s) { return s.region == "EAST " || s.region == "WEST "; }},
+        {{"IF REGION NE EAST OR WEST"}, [](const Sale& s) { return s.region != "EAST " && s.region != "WEST "; }},
         {{"IF UNITS GT 20"}, [](const Sale& s) { return s.units > 20; }},
         {{"IF UNITS FROM 10 TO 20"}, [](const Sale& s) { return s.units >= 10 && s.units <= 20; }},
         {{"IF UNITS NOT-FROM 10 TO 20"}, [](const Sale& s) { return s.units < 10 || s.units > 20; }},
+        {{"IF UNITS EQ 12", "IF REGION EQ WEST"}, [](const Sale& s) { return s.units == 12 && s.region == "WEST "; }},
+        {{"IF UNIT_PRICE GE 9.9"}, [](const Sale& s) { return s.price >= 9.9 - 1e-9; }},
         {{"IF CITY CONTAINS 'PORT'"}, [](const Sale& s) { return s.city.find("PORT") != std::string::npos; }},
         {{"IF CITY OMITS PORT"}, [](const Sale& s) { return s.city.find("PORT") == std::string::npos; }},
         {{"IF PRODUCT EQ 'F3$'"}, [](const Sale& s) { return s.product.starts_with("F3"); }},
         {{"IF CATEGORY EQ PA$*"}, [](const Sale& s) { return s.category.starts_with("PA"); }},
         {{"IF SALE_DATE GE 19950401"}, [](const Sale& s) { return s.date >= 19950401; }},
+        {{"IF SALE_DATE LT 1995/02/01"}, [](const Sale& s) { return s.date < 19950201; }},
         {{"IF RETURNS IS MISSING"}, [](const Sale& s) { return !s.returns; }},
         {{"IF RETURNS NE MISSING", "IF RETURNS GT 0"}, [](const Sale& s) { return s.returns && *s.returns > 0; }},
+        {{"IF RETURNS LT 1"}, [](const Sale& s) { return s.returns && *s.returns < 1; }},
         {{"IF PRODUCT EQ (PRODLIST)"}, [](const Sale& s) { return s.product == "F31" || s.product == "T51" || s.product == "A10"; }},
-        {{"IF REVENUE GT 200"}, [](const Sale& s) { return s.units * s.price > 200; }},
-        {{"WHERE REVENUE GT 200;"}, [](const Sale& s) { return s.units * s.price > 200; }},
+        {{"IF UNITS EQ (UNITLIST)"}, [](const Sale& s) { return s.units == 19 || s.units == 12; }},
         {{"WHERE UNITS GT 20 AND REGION NE 'EAST';"}, [](const Sale& s) { return s.units > 20 && s.region != "EAST "; }},
         {{"WHERE UNITS LT 5 OR CITY CONTAINS 'PORT';"},
          [](const Sale& s) { return s.units < 5 || s.city.find("PORT") != std::string::npos; }},
+        {{"WHERE (UNITS GT 20) AND (REGION EQ 'EAST' OR REGION EQ 'WEST');"},
+         [](const Sale& s) { return s.units > 20 && (s.region == "EAST " || s.region == "WEST "); }},
+        {{"WHERE NOT (UNITS GT 20);"}, [](const Sale& s) { return s.units <= 20; }},
+        // The ranges of a sort phrase.
+        {{"SUM UNITS CNT.UNITS BY REGION FROM NORTH TO SOUTH"},
+         [](const Sale& s) { return s.region >= "NORTH" && s.region <= "SOUTH"; }},
+        {{"SUM UNITS CNT.UNITS BY REGION TO NORTH"}, [](const Sale& s) { return s.region <= "NORTH"; }},
+        // An expression over several fields stays a WHERE field computed on every record.
+        {{"WHERE UNITS * UNIT_PRICE GT 200;"}, [](const Sale& s) { return s.units * s.price > 200; }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.selection.front());
-        again();
-        std::vector<std::string> lines = {"SUM UNITS CNT.UNITS BY REGION"};
-        lines.insert(lines.end(), c.selection.begin(), c.selection.end());
-        run(lines);
-        EXPECT_EQ(error(), 0) << terminalText();
-        if (error() != 0)
-            continue;
-        const auto expected = expectedGroups(sales, c.pass);
-        EXPECT_EQ(matrixGroups(), expected);
-        int32_t records = 0;
-        for (const auto& g : expected)
-            records += g.values[1];
-        EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), records);
-    }
+    expectSelections(cases);
+}
+
+// DISABLED_ until the record reader computes the master's DEFINE fields on the records.
+TEST_F(RecordSelectionTest, DISABLED_SelectionsOnTheMastersDefineFieldsMatchTheData)
+{
+    const std::vector<SelectionCase> cases = {
+        {{"IF REVENUE GT 200"}, [](const Sale& s) { return s.units * s.price > 200; }},
+        {{"WHERE REVENUE GT 200;"}, [](const Sale& s) { return s.units * s.price > 200; }},
+    };
+    expectSelections(cases);
 }
 
 TEST_F(RecordSelectionTest, RecordAndReadLimitsStopTheRetrieval)
@@ -574,6 +659,33 @@ TEST_F(RecordSelectionTest, RecordAndReadLimitsStopTheRetrieval)
     EXPECT_EQ(matrixGroups(), expectedGroups(firstPassing, [](const Sale&) { return true; }));
 }
 
+TEST_F(RecordSelectionTest, IncludesTestsTakeTenHeaderWordsAndMarkTheirSegment)
+{
+    prepare({"TABLE FILE EMPLOYEE", "PRINT LAST_NAME", "IF JOBCODE INCLUDES A01 OR B02", "END"});
+    REQCTL();
+    ASSERT_EQ(error(), 0) << terminalText();
+    const auto retsta = engineBlock<RETSTA>();
+    const int32_t seg = engineBlock<FLDTAB>().field(field("JOBCODE")).segment();
+    const auto tests = chain(retsta.screeningChain(seg));
+    ASSERT_EQ(tests.size(), 1u);
+    const TestHeader h = headerAt(tests[0]);
+    EXPECT_EQ(h.relation, 11);
+    EXPECT_EQ(h.count, 2);
+    EXPECT_EQ(h.first, tests[0] + 10);
+    EXPECT_EQ(valueText(tests[0], 1), "B02");
+    std::array<std::byte, 8> segments{};
+    const auto marked = retsta.bytes(3608, 8);
+    std::copy(marked.begin(), marked.end(), segments.begin());
+    EXPECT_TRUE(rtBitTest(seg, segments));
+
+    // Not on the cross-reference segment.
+    again();
+    prepare({"TABLE FILE EMPLOYEE", "PRINT LAST_NAME", "IF JOB_DESC EXCLUDES 'X'", "END"});
+    REQCTL();
+    EXPECT_NE(error(), 0);
+    EXPECT_TRUE(printed({mark(60)})) << terminalText();
+}
+
 TEST_F(RecordSelectionTest, TotalTestsScreenTheAggregatedLines)
 {
     const auto sales = readSales();
@@ -591,6 +703,25 @@ TEST_F(RecordSelectionTest, TotalTestsScreenTheAggregatedLines)
             return std::as_bytes(std::span(&g.values[0], 1));
         });
         EXPECT_EQ(passes, sum > 1000);
+    }
+
+    // With a WHERE TOTAL beside an IF TOTAL on a CNT column: the line passes when the count
+    // passes and the WHERE TOTAL field, computed on the line, is true.
+    again();
+    run({"SUM UNITS CNT.UNITS BY REGION", "IF TOTAL CNT.UNITS GT 100", "WHERE TOTAL UNITS GT 2700;"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    ASSERT_EQ(engineBlock<HOLDBLK>().dataColumnCount(), 3);
+    for (const auto& g : matrixGroups()) {
+        SCOPED_TRACE(g.key);
+        const double truth = g.values[0] > 2700 ? 1 : 0;
+        const bool passes = passesTotalTests([&](int32_t column) -> std::span<const std::byte> {
+            if (column == 2)
+                return std::as_bytes(std::span(&g.values[1], 1));
+            if (column == 3)
+                return std::as_bytes(std::span(&truth, 1));
+            return {};
+        });
+        EXPECT_EQ(passes, g.values[1] > 100 && g.values[0] > 2700);
     }
 }
 
