@@ -29,12 +29,6 @@ ArenaOffset Arena::offsetOf(const void* place) const {
   return static_cast<ArenaOffset>(address - start);
 }
 
-std::byte* Arena::bytesAt(ArenaOffset offset, int32_t length) const {
-  if (base_ == nullptr || offset < kFirstPlace || length < 0) return nullptr;
-  if (static_cast<int64_t>(offset) + length > size_) return nullptr;
-  return base_ + offset;
-}
-
 Arena& engineArena() {
   static Arena arena;
   return arena;

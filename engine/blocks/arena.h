@@ -40,7 +40,11 @@ class Arena {
 
   // The bytes [offset, offset + length) when they lie wholly inside the
   // arena at or above kFirstPlace; nullptr otherwise (never a wild pointer).
-  std::byte* bytesAt(ArenaOffset offset, int32_t length) const;
+  std::byte* bytesAt(ArenaOffset offset, int32_t length) const {
+    if (base_ == nullptr || offset < kFirstPlace || length < 0) return nullptr;
+    if (static_cast<int64_t>(offset) + length > size_) return nullptr;
+    return base_ + offset;
+  }
 
  private:
   std::byte* base_ = nullptr;

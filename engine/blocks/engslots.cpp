@@ -173,11 +173,17 @@ bool blocksReady() {
 
 std::span<const SlotMapEntry> engineSlotMap() { return kSlotMap; }
 
+// The block size of every slot, 0 for a slot without a block: every block view
+// asks for it, so it is one index, not a search of the map.
+constexpr std::array<int32_t, kEngSlotCount> kSlotSizes = [] {
+  std::array<int32_t, kEngSlotCount> sizes{};
+  for (const auto& s : kSlotMap) sizes[static_cast<size_t>(s.slot)] = s.size;
+  return sizes;
+}();
+
 int32_t engineBlockSize(int slot) {
-  for (const auto& s : kSlotMap) {
-    if (s.slot == slot) return s.size;
-  }
-  return 0;
+  if (slot < 0 || slot >= kEngSlotCount) return 0;
+  return kSlotSizes[static_cast<size_t>(slot)];
 }
 
 bool layOutEngineBlocks(EngSlotTable& table) {

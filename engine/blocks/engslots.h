@@ -57,7 +57,10 @@ template <class View>
 View blockOf(const EngSlotTable& table) {
   static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
   std::byte* base = slotBlock(table, View::kSlot);
-  if (base == nullptr || arenaBytes(table[View::kSlot], View::kSize) == nullptr) return View{};
+  // slotBlock has checked the block's own size; a view longer than its block is checked again.
+  if (base == nullptr ||
+      (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(table[View::kSlot], View::kSize) == nullptr))
+    return View{};
   return View{base};
 }
 
