@@ -30,12 +30,16 @@ for n in "${counts[@]}"; do
   "$build/bin/make_records" "$n" "$work/BENCH.FTM"
   cat "$work/BENCH.FTM" >/dev/null   # warm the page cache
   read_s=$(seconds cat "$work/BENCH.FTM")
-  "$build/bin/sort_bench" plain "$work/BENCH.FTM"
+  # The engine's own lines (records/s, peak memory); its messages go to a log shown on failure.
+  for kind in sum print; do
+    if ! (cd "$work" && "$build/bin/sort_bench" "$kind" 2>"$work/engine.log") | grep '^engine' | sed 's/^/  /'; then
+      echo "bench: the engine's $kind run failed:"; cat "$work/engine.log"; exit 1
+    fi
+  done
+  "$build/bin/sort_bench" plain "$work/BENCH.FTM" | sed 's/^/  /'
   plain_s=$(seconds "$build/bin/sort_bench" plain "$work/BENCH.FTM")
-  (cd "$work" && "$build/bin/sort_bench" sum) | grep '^engine'
-  sum_s=$(cd "$work" && seconds "$build/bin/sort_bench" sum)
-  (cd "$work" && "$build/bin/sort_bench" print) | grep '^engine'
-  print_s=$(cd "$work" && seconds "$build/bin/sort_bench" print)
+  sum_s=$(cd "$work" && seconds "$build/bin/sort_bench" sum 2>/dev/null)
+  print_s=$(cd "$work" && seconds "$build/bin/sort_bench" print 2>/dev/null)
   gawk_s=$(seconds gawk '{ k = substr($0, 1, 5) substr($0, 18, 6); u[k] += substr($0, 26, 7);
                            a[k] += substr($0, 33, 13) }
                          END { for (k in u) printf "%s %d %.2f\n", k, u[k], a[k] }' "$work/BENCH.FTM")
@@ -46,10 +50,10 @@ for n in "${counts[@]}"; do
       sum(substr(t,26,7) + 0), sum(substr(t,33,13) + 0) FROM lines GROUP BY 1, 2;")
   sort_s=$(seconds sort -s -t '|' -k1.1,1.17 -o "$work/sorted" "$work/BENCH.FTM")
   rm -f "$work/bench.db" "$work/sorted"
-  echo "read $read_s s; plain C++ $plain_s s; gawk $gawk_s s; sqlite3 import $import_s s +" \
-       "GROUP BY $group_s s; sort $sort_s s"
-  echo "engine SUM $sum_s s: x$(ratio "$sum_s" "$plain_s") of the plain pass," \
-       "x$(ratio "$gawk_s" "$sum_s") faster than gawk," \
+  echo "  wall seconds (whole process): read $read_s; plain C++ $plain_s; gawk $gawk_s;" \
+       "sqlite3 import $import_s + GROUP BY $group_s; sort $sort_s"
+  echo "  engine SUM   $sum_s s: x$(ratio "$sum_s" "$plain_s") the plain pass's time" \
+       "(goal x1), x$(ratio "$gawk_s" "$sum_s") faster than gawk," \
        "x$(ratio "$group_s" "$sum_s") faster than the sqlite3 GROUP BY alone"
-  echo "engine PRINT $print_s s: x$(ratio "$print_s" "$sort_s") of sort"
+  echo "  engine PRINT $print_s s: x$(ratio "$print_s" "$sort_s") sort's time (goal x1 or less)"
 done

@@ -26,6 +26,7 @@
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_paths.h"
+#include "platform/engine/define_files.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -180,6 +181,10 @@ void ComputedPlacement::run()
                 return;
         }
         if (first) {
+            // The file's definition record is laid out in the pool when a request first needs
+            // one of its fields.
+            if (pending && !layOutFileDefinitions())
+                return;
             if (record == 0)
                 record = findRecord();
             if (record != 0) {

@@ -5,6 +5,7 @@
 #include "engine/table/phases.h"
 #include "engine/table/phrase_dispatcher.h"
 #include "engine/table/request_driver.h"
+#include "platform/engine/define_files.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/work_file.h"
 
@@ -13,11 +14,13 @@ namespace {
 
 DriverState driverState;
 
-// The data files a request read and its sort work file go when the request ends.
+// The data files a request read, its sort work file and the laid-out code of its DEFINE fields
+// go when the request ends.
 void endRequestFilesAndWorkFile()
 {
     endRequestFiles();
     endRequestWorkFile();
+    releaseFileDefinitions();
 }
 DispatcherState dispatcherState;
 

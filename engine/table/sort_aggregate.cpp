@@ -1,5 +1,6 @@
 // Aggregation in the sort: a new group's values from the record that creates it, the
 // combination of two partial groups met in a merge (AGGREC) and the typed add (ADDVAL).
+#include <algorithm>
 #include <cstring>
 
 #include "engine/blocks/engslots.h"
@@ -7,6 +8,7 @@
 #include "engine/blocks/srtblk.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
+#include "platform/engine/root_arith.h"
 
 #if __has_include("engine/output/output_phases.h")
 #include "engine/output/output_phases.h"
@@ -33,6 +35,10 @@ void store(std::byte* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// The engine's int32 add: two's-complement words that wrap, never an overflow.
+int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrappingSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+
 bool inSet(const std::byte* set, int32_t segment)
 {
     if (segment < 1 || segment > 64)
@@ -43,6 +49,15 @@ bool inSet(const std::byte* set, int32_t segment)
 // The descriptor's count word and value in a record image of virtual base base.
 std::byte* countWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.lastVerbOrCount()} - 1); }
 std::byte* valueWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.recordPosition()} - 1); }
+
+// Whether the descriptor's count word and value lie inside a sort record of recordBytes.
+bool inRecord(const SRTKEY& d, int32_t recordBytes)
+{
+    const int64_t count = 4 * (int64_t{d.lastVerbOrCount()} - 1);
+    const int64_t value = 4 * (int64_t{d.recordPosition()} - 1);
+    return count >= 0 && count + 4 <= recordBytes && value >= 0 &&
+           value + std::max<int64_t>(d.internalLength(), 0) <= recordBytes;
+}
 
 void squareInto(std::byte* to, const std::byte* from, int16_t type, int32_t length)
 {
@@ -74,6 +89,7 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
     const auto srt = blockOf<SRTBLK>(ENGSLOTS);
     const int32_t sequence = blockOf<RETCNT>(ENGSLOTS).recordsRetrieved();
     const std::byte* present = arenaBytes(srt.presenceSet(), 8);
+    const int32_t recordBytes = 4 * srt.recordLength();
     const int32_t count = srt.descriptorCount();
     for (int32_t i = 1; i <= count; ++i) {
         const SRTKEY d = srt.descriptor(i);
@@ -84,13 +100,18 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
         const int16_t segment = d.segment();
         if (segment == 0 ? op != 10 : (present == nullptr || !inSet(present, segment)))
             continue;
+        if (op < 0 || op > 16 || op == 11 || op == 12 || op == 13 || op == 15)
+            continue;
+        // A missing value starts nothing, as it adds nothing to a group that exists (the record
+        // count has no field to be missing).
+        if (!inRecord(d, recordBytes) ||
+            (srt.descriptorField(SRTBLK::kMaxKeys + i) != 0 && !valuePresent(d.valuePlace(), srt.sortLevels() + i - 1)))
+            continue;
         std::byte* countAt = countWord(d, base);
         if (op == 9 || op == 10) {
             store<int32_t>(countAt, 1);
             continue;
         }
-        if (op == 11 || op == 12 || op == 13 || op == 15)
-            continue;
         if (op == 16) {
             store<float>(countAt, 1.0f);
             continue;
@@ -98,7 +119,7 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
         const int16_t type = d.dataType();
         const int32_t length = d.internalLength();
         const std::byte* value = arenaBytes(d.valuePlace(), length);
-        if (value == nullptr || length < 1 || !valuePresent(d.valuePlace(), srt.sortLevels() + i - 1))
+        if (value == nullptr || length < 1)
             continue;
         std::byte* valueAt = valueWord(d, base);
         if (op == 7)
@@ -116,13 +137,14 @@ namespace {
 void combine(int32_t verb, std::byte* a, std::byte* b)
 {
     const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const int32_t recordBytes = 4 * srt.recordLength();
     const int32_t count = srt.descriptorCount();
     for (int32_t i = 1; i <= count; ++i) {
         const SRTKEY d = srt.descriptor(i);
         if (d.groupOrVerb() != verb)
             continue;
         const int16_t op = d.orderOrOperator();
-        if (op == 11 || op == 12 || op == 13 || op == 15 || op == 16 || op < 0 || op > 16)
+        if (op == 11 || op == 12 || op == 13 || op == 15 || op < 0 || op > 16 || !inRecord(d, recordBytes))
             continue;
         std::byte* countA = countWord(d, a);
         std::byte* countB = countWord(d, b);
@@ -131,7 +153,13 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             continue;
         const int32_t na = load<int32_t>(countA);
         if (op == 9 || op == 10) {
-            store<int32_t>(countA, na + nb);
+            store<int32_t>(countA, wrappingAdd(na, nb));
+            continue;
+        }
+        if (op == 16) {
+            // The count is a single-precision value; both parts of a group that spans strings
+            // count, or the percentage would rest on one string's records only.
+            store<float>(countA, rtSingleAdd(load<float>(countA), load<float>(countB)));
             continue;
         }
         const int16_t type = d.dataType();
@@ -149,7 +177,7 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             const int32_t c = compareMinMax(type, length, valueA, valueB);
             if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
-                store<int32_t>(countA, na + nb);
+                store<int32_t>(countA, wrappingAdd(na, nb));
             }
             break;
         }
@@ -165,19 +193,19 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             // The add operators 0, 1, 4, 7, 8 and 14.
             switch (type) {
             case 1:
-                store<int32_t>(valueA, static_cast<int32_t>(static_cast<uint32_t>(load<int32_t>(valueA)) +
-                                                            static_cast<uint32_t>(load<int32_t>(valueB))));
+                store<int32_t>(valueA, wrappingAdd(load<int32_t>(valueA), load<int32_t>(valueB)));
                 break;
             case 2:
-                store<float>(valueA, load<float>(valueA) + load<float>(valueB));
+                store<float>(valueA, rtSingleAdd(load<float>(valueA), load<float>(valueB)));
                 break;
             case 3:
-                store<double>(valueA, load<double>(valueA) + load<double>(valueB));
+                store<double>(valueA, rtDoubleAdd(load<double>(valueA), load<double>(valueB)));
                 break;
             default:
+                // Packed and alphanumeric values: the other group's value replaces.
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
             }
-            store<int32_t>(countA, na + nb);
+            store<int32_t>(countA, wrappingAdd(na, nb));
         }
     }
 }
@@ -208,17 +236,17 @@ void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t si
         return;
     const bool subtract = sign < 0;
     switch (type) {
-    case 1: {
-        const auto x = static_cast<uint32_t>(load<int32_t>(to));
-        const auto y = static_cast<uint32_t>(load<int32_t>(from));
-        store<int32_t>(to, static_cast<int32_t>(subtract ? x - y : x + y));
+    case 1:
+        store<int32_t>(to, subtract ? wrappingSub(load<int32_t>(to), load<int32_t>(from))
+                                    : wrappingAdd(load<int32_t>(to), load<int32_t>(from)));
         break;
-    }
     case 2:
-        store<float>(to, subtract ? load<float>(to) - load<float>(from) : load<float>(to) + load<float>(from));
+        store<float>(to, subtract ? rtSingleSub(load<float>(to), load<float>(from))
+                                  : rtSingleAdd(load<float>(to), load<float>(from)));
         break;
     case 3:
-        store<double>(to, subtract ? load<double>(to) - load<double>(from) : load<double>(to) + load<double>(from));
+        store<double>(to, subtract ? rtDoubleSub(load<double>(to), load<double>(from))
+                                   : rtDoubleAdd(load<double>(to), load<double>(from)));
         break;
     default:
         break;

@@ -2,7 +2,9 @@
 // key paths over group records, built from the records the retrieval loop delivers.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/forval.h"
@@ -44,34 +46,139 @@ int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
 
 enum : int16_t { kInputEnded = 1, kIndexFull = 2, kValuesFull = 3 };
 
+// The index while it is loaded: entries of n arena offsets in key order, kept in chunks of a few
+// kilobytes so that an insertion moves one chunk's tail instead of every entry below it. Entry j
+// is found through the chunks' first indexes. The work area receives the contiguous array once,
+// when the load ends (layOut), which is the only form anything else reads.
+class IndexEntries {
+public:
+    // Empties the index for entries of width offsets; the chunks' storage is kept for reuse.
+    void reset(int32_t width)
+    {
+        width_ = width;
+        perChunk_ = std::max<int32_t>(64, kChunkOffsets / width);
+        size_ = 0;
+        last_ = 0;
+        used_ = 0;
+        first_.clear();
+        count_.clear();
+    }
+    int32_t size() const { return size_; }
+    // Entry j, 0 .. size - 1.
+    ArenaOffset* at(int32_t j)
+    {
+        assert(j >= 0 && j < size_);
+        const int32_t c = chunkOf(j);
+        return chunks_[static_cast<size_t>(c)].data() + static_cast<size_t>(j - first_[c]) * width_;
+    }
+    // Opens entry j (0 .. size) and answers it; its offsets are left for the caller to fill.
+    ArenaOffset* insert(int32_t j);
+    // Writes entry j at work-area byte top - 4·width·j, as the writer and the output pass read it.
+    void layOut(std::byte* top) const;
+
+private:
+    static constexpr int32_t kChunkOffsets = 1024;
+    int32_t chunkOf(int32_t j)
+    {
+        if (j >= first_[last_] && j < first_[last_] + count_[last_])
+            return last_;
+        // The last chunk whose first index is at or below j.
+        const auto it = std::upper_bound(first_.begin(), first_.end(), j);
+        last_ = static_cast<int32_t>(it - first_.begin()) - 1;
+        return last_;
+    }
+    void openChunk(int32_t c, int32_t first);
+
+    int32_t width_ = 1;
+    int32_t perChunk_ = 64;
+    int32_t size_ = 0;
+    int32_t used_ = 0;   // chunks in use: the first used_ of chunks_
+    int32_t last_ = 0;   // the chunk of the last lookup
+    std::vector<int32_t> first_;  // index of each chunk's first entry
+    std::vector<int32_t> count_;  // entries in each chunk
+    std::vector<std::vector<ArenaOffset>> chunks_;
+};
+
+void IndexEntries::openChunk(int32_t c, int32_t first)
+{
+    if (used_ == static_cast<int32_t>(chunks_.size()))
+        chunks_.emplace_back();
+    // The spare storage at the end of the used chunks moves to position c.
+    std::rotate(chunks_.begin() + c, chunks_.begin() + used_, chunks_.begin() + used_ + 1);
+    chunks_[static_cast<size_t>(c)].resize(static_cast<size_t>(perChunk_) * width_);
+    first_.insert(first_.begin() + c, first);
+    count_.insert(count_.begin() + c, 0);
+    ++used_;
+}
+
+ArenaOffset* IndexEntries::insert(int32_t j)
+{
+    if (used_ == 0)
+        openChunk(0, 0);
+    int32_t c = j == size_ ? used_ - 1 : chunkOf(j);
+    if (count_[c] == perChunk_) {
+        // A full chunk gives its upper half to a new chunk after it.
+        const int32_t keep = perChunk_ / 2;
+        openChunk(c + 1, first_[c] + keep);
+        const ArenaOffset* from = chunks_[static_cast<size_t>(c)].data() + static_cast<size_t>(keep) * width_;
+        std::copy(from, from + static_cast<size_t>(perChunk_ - keep) * width_, chunks_[static_cast<size_t>(c) + 1].data());
+        count_[c + 1] = perChunk_ - keep;
+        count_[c] = keep;
+        if (j >= first_[c + 1])
+            ++c;
+    }
+    ArenaOffset* base = chunks_[static_cast<size_t>(c)].data();
+    const auto k = static_cast<size_t>(j - first_[c]);
+    const auto w = static_cast<size_t>(width_);
+    std::copy_backward(base + k * w, base + static_cast<size_t>(count_[c]) * w,
+                       base + static_cast<size_t>(count_[c] + 1) * w);
+    ++count_[c];
+    for (int32_t d = c + 1; d < used_; ++d)
+        ++first_[d];
+    ++size_;
+    last_ = c;
+    return base + k * w;
+}
+
+void IndexEntries::layOut(std::byte* top) const
+{
+    const int64_t entryBytes = 4 * int64_t{width_};
+    int64_t j = 0;
+    for (int32_t c = 0; c < used_; ++c) {
+        const ArenaOffset* e = chunks_[static_cast<size_t>(c)].data();
+        for (int32_t i = 0; i < count_[c]; ++i, ++j, e += width_)
+            std::memcpy(top - entryBytes * j, e, static_cast<size_t>(entryBytes));
+    }
+}
+
 // The state of one load. Index entry j (0 = the top, first in key order) holds n arena offsets,
-// one per level, at work-area byte top - 4n·j.
+// one per level; when the load ends it lies at work-area byte top - 4n·j.
 class Loader {
 public:
-    Loader();
+    explicit Loader(IndexEntries& entries);
     bool valid() const { return valid_; }
     int16_t run();
 
 private:
-    std::byte* entry(int32_t j) const { return wrk_ + top_ - entryBytes_ * int64_t{j}; }
-    ArenaOffset slot(int32_t j, int32_t level) const { return load<ArenaOffset>(entry(j) + 4 * (level - 1)); }
-    void setSlot(int32_t j, int32_t level, ArenaOffset v) { store<ArenaOffset>(entry(j) + 4 * (level - 1), v); }
+    ArenaOffset slot(int32_t j, int32_t level) { return entries_.at(j)[level - 1]; }
+    void setSlot(int32_t j, int32_t level, ArenaOffset v) { entries_.at(j)[level - 1] = v; }
     std::byte* at(ArenaOffset a) const { return arena_ + a; }
     const std::byte* recordValue(int32_t level) const { return arena_ + srt_.key(level).valuePlace(); }
     // The virtual base (record image start) of the group record that entry j's slot for level
     // addresses.
-    std::byte* baseOf(int32_t j, int32_t level) const { return at(slot(j, level)) - keyOffset_[level]; }
-    std::byte* verbBase(int32_t j, int32_t verb) const
+    std::byte* baseOf(int32_t j, int32_t level) { return at(slot(j, level)) - keyOffset_[level]; }
+    std::byte* verbBase(int32_t j, int32_t verb)
     {
-        return at(load<ArenaOffset>(entry(j) + srt_.verbLevelOffset(verb))) - srt_.verbKeyOffset(verb);
+        return at(entries_.at(j)[srt_.verbLevelOffset(verb) / 4]) - srt_.verbKeyOffset(verb);
     }
 
     bool process(bool firstPass);
     void accumulate(int32_t verb, std::byte* base);
     void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
-    int32_t compareAt(int32_t j, int32_t level) const;
+    int32_t compareAt(int32_t j, int32_t level);
 
+    IndexEntries& entries_;
     SRTBLK srt_;
     TSTBLK tst_;
     RETCNT cnt_;
@@ -88,7 +195,7 @@ private:
     int64_t bound_ = 0;
     int64_t limit_ = 0;
     int64_t pageBytes_ = 0;
-    int32_t count_ = 0;
+    int32_t count_ = 0;  // entries so far (the free slot's index)
     int32_t current_ = -1;
     int32_t m_ = 0;
     int16_t sequenceFlag_ = 0;  // SRTBLK +200: -1 levels added to a group, 1 a line filled
@@ -102,8 +209,8 @@ private:
     std::byte* maskPlace_ = nullptr;
 };
 
-Loader::Loader()
-    : srt_(blockOf<SRTBLK>(ENGSLOTS)), tst_(blockOf<TSTBLK>(ENGSLOTS)), cnt_(blockOf<RETCNT>(ENGSLOTS))
+Loader::Loader(IndexEntries& entries)
+    : entries_(entries), srt_(blockOf<SRTBLK>(ENGSLOTS)), tst_(blockOf<TSTBLK>(ENGSLOTS)), cnt_(blockOf<RETCNT>(ENGSLOTS))
 {
     const auto wrkare = blockOf<WRKARE>(ENGSLOTS);
     const auto forval = blockOf<FORVAL>(ENGSLOTS);
@@ -139,6 +246,7 @@ Loader::Loader()
     const int64_t wrkSize = WRKARE::kSize;
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
+    entries_.reset(n_);
 }
 
 void Loader::accumulate(int32_t verb, std::byte* base)
@@ -192,16 +300,13 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
 {
     for (int32_t lv = 1; lv < level; ++lv)
         copy_[lv] = slot(found, lv);
-    if (at < count_) {
-        // Entries at .. count - 1 move one entry down (toward lower addresses).
-        std::byte* from = entry(count_ - 1);
-        std::memmove(from - entryBytes_, from, static_cast<size_t>(entryBytes_ * (count_ - at)));
-    }
+    // Entries at .. count - 1 move one entry on (down in the work area's array).
+    ArenaOffset* e = entries_.insert(at);
     ++count_;
     for (int32_t lv = 1; lv < level; ++lv)
-        setSlot(at, lv, copy_[lv]);
+        e[lv - 1] = copy_[lv];
     for (int32_t lv = m_ + 1; lv <= n_; ++lv)
-        setSlot(at, lv, 0);
+        e[lv - 1] = 0;
     std::byte* base = wrk_ + bound_ - recordBytes_;
     bound_ = bound_ - recordBytes_ + keyOffset_[level];
     std::memset(base + keyOffset_[level], 0, static_cast<size_t>(recordBytes_ - keyOffset_[level]));
@@ -223,7 +328,7 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
 }
 
 // The order of the record against entry j at level (a key level, not the sequence level).
-int32_t Loader::compareAt(int32_t j, int32_t level) const
+int32_t Loader::compareAt(int32_t j, int32_t level)
 {
     const int32_t c = compareLoadKey(keyType_[level], keyLength_[level], recordValue(level), at(slot(j, level)));
     return descending_[level] ? -c : c;
@@ -358,6 +463,7 @@ int16_t Loader::run()
         }
         RETLOP();
     }
+    entries_.layOut(wrk_ + top_);
     srt_.setValueAreaBound(static_cast<int32_t>(bound_ / 4 + 1));
     srt_.setMatrixEnd(static_cast<int32_t>((top_ - entryBytes_ * (count_ - 1)) / 4 + 1));
     return result_;
@@ -378,7 +484,9 @@ int32_t matrixEntries()
 void LODMAT()
 {
     auto srt = blockOf<SRTBLK>(ENGSLOTS);
-    Loader loader;
+    // The chunks are kept from load to load: their size is bounded by the index area.
+    static IndexEntries entries;
+    Loader loader(entries);
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
         auto req = blockOf<REQSTS>(ENGSLOTS);

@@ -63,6 +63,16 @@ void failWith31()
     rtMessage(31);
 }
 
+// The work file refused a block read or write: the request stops.
+void failWorkFile()
+{
+    constexpr int32_t kMsgWorkFileFailed = 10590;
+    auto req = blockOf<REQSTS>(ENGSLOTS);
+    req.setMessageNumber(kMsgWorkFileFailed);
+    req.setErrorByte(1);
+    rtMessage(kMsgWorkFileFailed);
+}
+
 bool failed() { return blockOf<REQSTS>(ENGSLOTS).errorByte() != 0; }
 
 // The level geometry of the sort record, shared by the writer and the merge.
@@ -221,6 +231,7 @@ public:
 private:
     bool read(int16_t k);
     void insert(Head r);
+    void fold(Head& h, const Head& r);
     std::array<Head, kMaxStrings> heads_{};
     int32_t count_ = 0;
 };
@@ -234,18 +245,47 @@ bool Merge::read(int16_t k)
     return true;
 }
 
+// Folds record r into head h, equal on every level both carry: the values of the levels from
+// r's first on are combined into the head, and levels that only the record carries are taken
+// into the head (its key prefix stays, the presence bits of both are kept).
+void Merge::fold(Head& h, const Head& r)
+{
+    std::byte* hb = baseOf(h);
+    std::byte* rb = baseOf(r);
+    combineLevels(r.first, std::min(r.last, h.last), hb, rb);
+    if (r.last > h.last) {
+        const int32_t from = levels.offset[h.last + 1];
+        const int32_t presence = levels.recordBytes - 4;
+        const auto bits = load<uint32_t>(hb + presence);
+        std::memcpy(hb + from, rb + from, static_cast<size_t>(levels.recordBytes - from));
+        store<uint32_t>(hb + presence, bits | load<uint32_t>(hb + presence));
+        h.last = r.last;
+    }
+    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    cnt.setReportLines(cnt.reportLines() - 1);
+}
+
+// Places record r, coded against the last record output, in the list of heads. Each head's first
+// level is where it differs from the head before it (the front's: from the last record output),
+// and r's is kept so against the head it has just stepped past.
 void Merge::insert(Head r)
 {
-    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    int32_t i = 0;
+    // Set when r is known to equal the head at i through r.first - 1 and to carry level
+    // r.first where that head does too: the keys decide from there.
+    bool compareHere = false;
     for (;;) {
-        int32_t i = 0;
-        bool folded = false;
+        bool equal = false;
         for (; i < count_; ++i) {
             Head& h = heads_[static_cast<size_t>(i)];
-            if (h.first < r.first)
-                break;
-            if (h.first > r.first)
-                continue;
+            if (!compareHere) {
+                if (h.first < r.first)
+                    break;
+                if (h.first > r.first)
+                    continue;
+            }
+            const bool continuing = compareHere;
+            compareHere = false;
             std::byte* rb = baseOf(r);
             std::byte* hb = baseOf(h);
             const int32_t deepest = std::min(r.last, h.last);
@@ -254,18 +294,13 @@ void Merge::insert(Head r)
             while (lv <= deepest && (c = compareLevel(lv, rb, hb)) == 0)
                 ++lv;
             if (c == 0) {
-                // Equal on every level both carry: the record folds into the head.
-                combineLevels(r.first, deepest, hb, rb);
-                if (r.last > h.last) {
-                    const int32_t from = levels.offset[h.last + 1];
-                    std::memcpy(hb + from, rb + from, static_cast<size_t>(levels.recordBytes - from));
-                    h.last = r.last;
-                }
-                cnt.setReportLines(cnt.reportLines() - 1);
-                folded = true;
+                equal = true;
                 break;
             }
-            if (c < 0) {
+            // A record that continues a folded one never orders before the head it folded
+            // into: a string does not hold a path without a level followed by the same path
+            // with it (the load fills the level in; the merge folds the two).
+            if (c < 0 && !continuing) {
                 // The record goes first and introduces the shared levels' totals.
                 combineLevels(r.first, lv - 1, rb, hb);
                 h.first = static_cast<int16_t>(lv);
@@ -274,19 +309,29 @@ void Merge::insert(Head r)
             combineLevels(r.first, lv - 1, hb, rb);
             r.first = static_cast<int16_t>(lv);
         }
-        if (!folded) {
+        if (!equal) {
             std::memmove(&heads_[static_cast<size_t>(i) + 1], &heads_[static_cast<size_t>(i)],
                          sizeof(Head) * static_cast<size_t>(count_ - i));
             heads_[static_cast<size_t>(i)] = r;
             ++count_;
             return;
         }
-        // The folded record's string moves on.
+        // Equal keys: the record folds into the head at i and its string moves on. The next
+        // record of that string is coded against the folded one, which now equals the head at i
+        // on every level up to r.last: it follows that head, or (when it only adds a level the
+        // folded record lacked) the keys from its first level on decide.
+        Head& h = heads_[static_cast<size_t>(i)];
+        fold(h, r);
+        const int16_t shared = r.last;
         const int16_t k = r.string;
         const int32_t position = GETREC(k);
         if (position == 0)
             return;
         r = headAt(position, k);
+        if (r.first > shared)
+            compareHere = true;
+        else
+            ++i;
     }
 }
 
@@ -335,6 +380,9 @@ struct StringTable {
     int32_t fanIn = 1;
     int32_t error = 0;
     int16_t lastLoad = 0;
+    // Whether key copy 1 ... 4 holds a value for every level (so that its levels lie at fixed
+    // places and can be compared one by one).
+    std::array<bool, 5> complete{};
 };
 
 bool loadAndCollect(StringTable& t)
@@ -353,10 +401,216 @@ bool loadAndCollect(StringTable& t)
     return true;
 }
 
+// The page buffers of the strings: one page each, and never less than a block.
+int32_t pageBytes()
+{
+    const auto lvl = blockOf<LVLBLK>(ENGSLOTS);
+    return std::max(4 * lvl.sliceSize(), (lvl.blockSize() + 3) / 4 * 4);
+}
+
+// The key copies of the ordered-string check: the first and last key paths of the previous
+// string and of the string just written, each the key values laid end to end (levels without a
+// value skipped), in the work-area places SRTBLK +4372 (1), +4376 (2), +4380 (3), +4384 (4).
+std::span<std::byte> keyCopy(int32_t which)
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    return blockOf<WRKARE>(ENGSLOTS).units(srt.keySaveArea(which), std::max(srt.keySaveLength(), 0) / 2);
+}
+
+// The string blocks of the check: +4392/+4394 first and last block of the previous string,
+// +4396/+4398 those of the string just written (0 = not known).
+constexpr int32_t kPreviousFirst = 4392;
+constexpr int32_t kPreviousLast = 4394;
+constexpr int32_t kNewFirst = 4396;
+constexpr int32_t kNewLast = 4398;
+int16_t srtWord(int32_t offset) { return load<int16_t>(blockOf<SRTBLK>(ENGSLOTS).origin() + offset); }
+void setSrtWord(int32_t offset, int16_t v) { store<int16_t>(blockOf<SRTBLK>(ENGSLOTS).origin() + offset, v); }
+
+// Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
+// when the entry has a value at every level.
+bool copyEntryKeys(int32_t entry, std::span<std::byte> to)
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const std::byte* slots = workArea() + unitByte(srt.levelTableStart()) - 4 * int64_t{levels.n} * entry;
+    std::memset(to.data(), 0, to.size());
+    size_t at = 0;
+    bool complete = true;
+    for (int32_t lv = 1; lv <= levels.n; ++lv) {
+        const auto address = load<ArenaOffset>(slots + 4 * (lv - 1));
+        const auto length = static_cast<size_t>(levels.length[lv]);
+        const std::byte* key = address == 0 ? nullptr : arenaBytes(address, levels.length[lv]);
+        if (key == nullptr) {
+            complete = false;
+            continue;
+        }
+        if (at + length > to.size())
+            return false;
+        std::memcpy(to.data() + at, key, length);
+        at += length;
+    }
+    return complete;
+}
+
+// Before a string is written: the string before it becomes the previous one, and the end key
+// paths of the loaded matrix are kept for the string about to be written.
+void keepEndKeys(StringTable& t)
+{
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    if (srt.placeKeySave() == 0)
+        return;
+    const auto previousFirst = keyCopy(1), previousLast = keyCopy(2), newFirst = keyCopy(3), newLast = keyCopy(4);
+    std::memcpy(previousFirst.data(), newFirst.data(), std::min(previousFirst.size(), newFirst.size()));
+    std::memcpy(previousLast.data(), newLast.data(), std::min(previousLast.size(), newLast.size()));
+    t.complete[1] = t.complete[3];
+    t.complete[2] = t.complete[4];
+    setSrtWord(kPreviousFirst, srtWord(kNewFirst));
+    setSrtWord(kPreviousLast, srtWord(kNewLast));
+    setSrtWord(kNewFirst, 0);
+    setSrtWord(kNewLast, 0);
+    const int32_t entries = matrixEntries();
+    t.complete[3] = entries > 0 && copyEntryKeys(0, newFirst);
+    t.complete[4] = entries > 0 && copyEntryKeys(entries - 1, newLast);
+}
+
+// Where two key paths kept as key copies first differ, and in which order: {level, negative
+// when a goes first}; {0, 0} when they are equal. Only the first level is compared unless both
+// copies hold every level.
+struct PathOrder {
+    int32_t level = 0;
+    int32_t order = 0;
+};
+PathOrder comparePaths(std::span<const std::byte> a, bool aComplete, std::span<const std::byte> b, bool bComplete)
+{
+    const int32_t deepest = aComplete && bComplete ? levels.n : std::min(levels.n, 1);
+    size_t at = 0;
+    for (int32_t lv = 1; lv <= deepest; ++lv) {
+        const auto length = static_cast<size_t>(levels.length[lv]);
+        if (at + length > a.size() || at + length > b.size())
+            break;
+        int32_t c = compareMergeKey(levels.type[lv], levels.length[lv], a.data() + at, b.data() + at);
+        if (levels.descending[lv])
+            c = -c;
+        if (c != 0)
+            return {lv, c};
+        at += length;
+    }
+    return {};
+}
+
+// The output page buffer, free once a string has been written: block work goes through it.
+std::span<std::byte> spareBuffer()
+{
+    return blockOf<WRKARE>(ENGSLOTS).bytes(blockOf<MATBLK>(ENGSLOTS).outputBuffer(),
+                                           blockOf<LVLBLK>(ENGSLOTS).blockSize());
+}
+
+// Links block `block` of a string on to block `next` (its next-block word).
+bool linkBlock(int16_t block, int16_t next)
+{
+    const auto buffer = spareBuffer();
+    if (buffer.size() < static_cast<size_t>(kStringBlockHeader) || rtBlockRead(1, block, buffer) != kWorkFileOk)
+        return false;
+    store<int16_t>(buffer.data(), next);
+    return rtBlockWrite(1, block, buffer) == kWorkFileOk;
+}
+
+// Codes the first record of a string (in its first block) against a record before it that
+// equals it on the levels above `level`: the record then starts at that level. Its bytes from
+// that level's key on are already in place, so only the prefix moves forward over the keys it
+// no longer carries and the block's data start follows it.
+enum class Recode { done, notPossible, failed };
+Recode recodeFirstRecord(int16_t block, int32_t level)
+{
+    if (level <= 1)
+        return Recode::done;
+    const auto buffer = spareBuffer();
+    if (buffer.size() < static_cast<size_t>(kStringBlockHeader) || rtBlockRead(1, block, buffer) != kWorkFileOk)
+        return Recode::failed;
+    const auto start = static_cast<uint16_t>(load<int16_t>(buffer.data() + 2));
+    if (start + static_cast<size_t>(kStringRecordPrefix) > buffer.size())
+        return Recode::notPossible;
+    const int16_t first = load<int16_t>(buffer.data() + start);
+    const int16_t last = load<int16_t>(buffer.data() + start + 2);
+    if (first != 1 || last < level)
+        return Recode::notPossible;
+    const int32_t moved = start + levels.offset[level] - levels.offset[first];
+    store<int16_t>(buffer.data() + moved, static_cast<int16_t>(level));
+    store<int16_t>(buffer.data() + moved + 2, last);
+    store<int16_t>(buffer.data() + 2, static_cast<int16_t>(moved));
+    return rtBlockWrite(1, block, buffer) == kWorkFileOk ? Recode::done : Recode::failed;
+}
+
+// Chains the later string (its first block) behind the earlier one (its last block) after coding the later string's first record against the earlier one's last at `level`;
+// false when the strings stay apart.
+bool chain(int16_t earlierLast, int16_t laterFirst, int32_t level)
+{
+    const Recode recoded = recodeFirstRecord(laterFirst, level);
+    if (recoded == Recode::notPossible)
+        return false;
+    if (recoded == Recode::failed || !linkBlock(earlierLast, laterFirst)) {
+        failWorkFile();
+        return false;
+    }
+    return true;
+}
+
+// Whether a record may leave out the levels above `level`: only when none of them ends a verb
+// group, since such a level's totals travel with the record that introduces its value.
+bool noTotalsAbove(int32_t level)
+{
+    for (int32_t lv = 1; lv < level; ++lv)
+        if (levels.lastVerb[lv] != 0)
+            return false;
+    return true;
+}
+
+// Chains the string just written onto the one before it when the two are in key order: after
+// it (previous last before new first) or before it (new last before previous first). The first
+// record of the later string is then coded against the last record of the earlier one. Strings
+// that meet on an equal key path stay apart and are merged, where the two records fold into one;
+// so do strings whose junction records share levels that carry totals. A string of a single
+// block is never appended.
+void APPSTR(StringTable& t)
+{
+    const int16_t previousFirst = srtWord(kPreviousFirst);
+    const int16_t previousLast = srtWord(kPreviousLast);
+    const int16_t newFirst = srtWord(kNewFirst);
+    const int16_t newLast = srtWord(kNewLast);
+    if (t.passes < 2 || previousFirst == 0 || newFirst == 0 || newFirst == newLast)
+        return;
+    if (t.first[static_cast<size_t>(t.passes - 1)] != previousFirst || t.first[static_cast<size_t>(t.passes)] != newFirst)
+        return;
+    const auto keptFirst = keyCopy(1), keptLast = keyCopy(2), copyFirst = keyCopy(3), copyLast = keyCopy(4);
+    if (const PathOrder after = comparePaths(keptLast, t.complete[2], copyFirst, t.complete[3]);
+        after.order < 0 && noTotalsAbove(after.level)) {
+        if (!chain(previousLast, newFirst, after.level))
+            return;
+        // The combined string: the previous first block and key path, the new last ones.
+        std::memcpy(copyFirst.data(), keptFirst.data(), std::min(copyFirst.size(), keptFirst.size()));
+        t.complete[3] = t.complete[1];
+        setSrtWord(kNewFirst, previousFirst);
+    } else if (const PathOrder before = comparePaths(copyLast, t.complete[4], keptFirst, t.complete[1]);
+               before.order < 0 && noTotalsAbove(before.level)) {
+        if (!chain(newLast, previousFirst, before.level))
+            return;
+        // The combined string starts with the new string and ends with the previous one.
+        std::memcpy(copyLast.data(), keptLast.data(), std::min(copyLast.size(), keptLast.size()));
+        t.complete[4] = t.complete[2];
+        setSrtWord(kNewLast, previousLast);
+        t.first[static_cast<size_t>(t.passes - 1)] = newFirst;
+    } else {
+        return;
+    }
+    t.first[static_cast<size_t>(t.passes)] = 0;
+    --t.passes;
+}
+
 // Writes the loaded matrix as the next string; false when no block could be had.
 bool writeString(StringTable& t)
 {
     auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    keepEndKeys(t);
     setMatWord(12, 0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
     const int32_t first = WRTSTR();
@@ -366,7 +620,12 @@ bool writeString(StringTable& t)
         return false;
     }
     t.first[static_cast<size_t>(++t.passes)] = static_cast<int16_t>(first);
-    return true;
+    if (srt.placeKeySave() == 1) {
+        setSrtWord(kNewFirst, static_cast<int16_t>(first));
+        setSrtWord(kNewLast, matWord(12));
+        APPSTR(t);
+    }
+    return !failed();
 }
 
 void merge(StringTable& t)
@@ -374,7 +633,7 @@ void merge(StringTable& t)
     auto srt = blockOf<SRTBLK>(ENGSLOTS);
     store<int16_t>(srt.origin() + 296, static_cast<int16_t>(t.passes));
     setMatWord(12, 0);
-    const int32_t page = 4 * blockOf<LVLBLK>(ENGSLOTS).sliceSize();
+    const int32_t page = pageBytes();
     const int32_t out = load<int32_t>(matAt(0));
     for (int32_t k = 1; k <= t.passes; ++k) {
         setMatLong(16 * k, out + k * page);
@@ -386,6 +645,9 @@ void merge(StringTable& t)
     t.first = {};
     t.first[1] = matWord(14);
     t.passes = 1;
+    // The merged string's last block and end keys are not kept: nothing is chained onto it.
+    setSrtWord(kNewFirst, 0);
+    setSrtWord(kNewLast, 0);
 }
 
 void finish()
@@ -442,8 +704,11 @@ extern "C" void GOSORT()
     for (int32_t k = 1; k <= kMaxStrings; ++k)
         setMatWord(568 + 2 * (k - 1), static_cast<int16_t>(levels.recordBytes));
     StringTable t;
-    const int32_t page = std::max<int32_t>(lvl.sliceSize(), 1);
-    t.fanIn = std::clamp<int32_t>((srt.holdingRecord() - lvl.workBase()) / page - 1, 2, kMaxStrings);
+    // One page for the output string and one per input string, below the holding record.
+    const int64_t room = 4 * (int64_t{srt.holdingRecord()} - lvl.workBase());
+    t.fanIn = static_cast<int32_t>(std::clamp<int64_t>(room / std::max(pageBytes(), 4) - 1, 2, kMaxStrings));
+    for (const int32_t word : {kPreviousFirst, kPreviousLast, kNewFirst, kNewLast})
+        setSrtWord(word, 0);
 
     RETLOP();
     if (!loadAndCollect(t))

@@ -87,7 +87,7 @@ struct Plan {
     std::vector<PlannedSegment> segments;
     std::vector<PlannedUse> uses;
     std::vector<PlannedCrossReference> crossReferences;
-    std::vector<std::vector<uint8_t>> virtualCodes;  // of the fields after dataFields, in order
+    std::vector<VirtualDefinition> definitions;  // of the fields after dataFields, in order
 };
 
 SetUpError unusable(std::string_view file, std::string_view reason)
@@ -223,11 +223,12 @@ private:
         for (int32_t f = 1; f <= plan_.dataFields; ++f) names.add(expressionField(f));
         for (size_t i = static_cast<size_t>(plan_.dataFields); i < plan_.fields.size(); ++i) {
             const PlannedField& define = plan_.fields[i];
+            names.forgetUsed();
             const VirtualFieldCode compiled = compileVirtualField(define.texts.expression, define.parsed, names);
             if (!compiled.ok)
                 return SetUpError{kMasterDefineNotCompiled,
                                   define.sourceFile + ": " + define.name + ": " + compiled.reason()};
-            plan_.virtualCodes.push_back(compiled.code);
+            addDefinition(static_cast<int32_t>(i) + 1, compiled.code, names);
             names.add(expressionField(static_cast<int32_t>(i) + 1));
         }
         for (const DefineFileField& field : defineFileFields(plan_.fileName)) {
@@ -246,10 +247,22 @@ private:
             planned.texts.expression = field.expression;
             planned.sourceFile = plan_.fileName;
             plan_.fields.push_back(std::move(planned));
-            plan_.virtualCodes.push_back(compiled.code);
+            addDefinition(static_cast<int32_t>(plan_.fields.size()), compiled.code, names);
             names.add(expressionField(static_cast<int32_t>(plan_.fields.size())));
         }
         return std::nullopt;
+    }
+
+    // The compiled field with the fields its expression named.
+    void addDefinition(int32_t field, const std::vector<uint8_t>& code, const VirtualFieldNames& names)
+    {
+        VirtualDefinition definition{field, code, {}};
+        for (const int32_t used : names.used()) {
+            const int32_t number = names.fields()[static_cast<size_t>(used)].number;
+            if (std::find(definition.uses.begin(), definition.uses.end(), number) == definition.uses.end())
+                definition.uses.push_back(number);
+        }
+        plan_.definitions.push_back(std::move(definition));
     }
 
     struct PendingDefines {
@@ -443,7 +456,7 @@ void emptyTables(std::string_view fileName)
     XRFTAB xrftab = engineBlock<XRFTAB>();
     dropCrossReferences(xrftab, fldtab.fileName());
     clearFileTexts();
-    setVirtualFieldCodes(0, {});
+    releaseFileDefinitions();
 }
 
 std::optional<SetUpError> writeTables(const Plan& plan)
@@ -461,6 +474,9 @@ std::optional<SetUpError> writeTables(const Plan& plan)
     fldtab.setFieldCount(fieldCount);
     fldtab.setSourceFieldCount(plan.dataFields);
     fldtab.setVirtualFieldCount(fieldCount - plan.dataFields);
+    // The file's virtual fields stay from one part of the request to the next; the
+    // computed-field placement tells them from the request's own fields by this count.
+    fldtab.setKeptComputedCount(fieldCount - plan.dataFields);
     fldtab.setDdname(plan.fileName);
     fldtab.setAccessSuffix(plan.suffix);
     fldtab.setFileName(plan.fileName);
@@ -536,7 +552,6 @@ std::optional<SetUpError> writeTables(const Plan& plan)
         entry.setLengthsMustMatch(1);
         xrftab.setEntryCount(j);
     }
-    setVirtualFieldCodes(plan.dataFields + 1, plan.virtualCodes);
     return std::nullopt;
 }
 
@@ -548,7 +563,10 @@ void SETPL1(std::string_view fileName)
     Planner planner(name);
     std::optional<SetUpError> error = planner.build(true);
     if (!error) error = writeTables(planner.plan());
-    if (!error) return;
+    if (!error) {
+        setFileDefinitions(name, std::move(planner.plan().definitions));
+        return;
+    }
     emptyTables(name);
     engineBlock<REQSTS>().setErrorByte(1);
     rtMessage(error->message, error->insert);

@@ -22,10 +22,11 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 
 // SETPL1: reads the master file named by the 8-character file name (FLDTAB +44; NAME.MAS along
 // the master search path; a name with a path separator or a period names no master) and fills:
-//   FLDTAB header: +0 = +4 + +8; +4 the data-source fields; +8 the master's DEFINE fields, which
-//     follow them; +12, +16, +20 and +24 cleared (no kept fields, no referenced-field bit-string
-//     set-up of the parser); +28 the ddname (the file name); +36 the SUFFIX; +44 the file name in
-//     upper case;
+//   FLDTAB header: +0 = +4 + +8; +4 the data-source fields; +8 the virtual fields (the master's
+//     DEFINE fields and the file's DEFINE FILE fields), which follow them; +12 = +8 (the fields
+//     kept across the request's parts, which the computed-field placement does not take for
+//     the request's own); +16, +20 and +24 cleared (no referenced-field bit-string set-up of the
+//     parser); +28 the ddname (the file name); +36 the SUFFIX; +44 the file name in upper case;
 //   each field (segment by segment in the master's order; a cross-referenced segment with CRFILE
 //     takes the fields of the referenced master's segment, CRSEG or its root, unless it declares
 //     its own): the name in upper case, its present bit (the field number), the FORMAT (USAGE)
@@ -39,7 +40,8 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 //   after them the file's DEFINE FILE fields (defineFileFields), compiled again over the file as
 //     it is now, as further virtual fields (counted in +8): the segment the deepest of those
 //     their expression names (the root when it names none), the expression kept as a DEFINE's;
-//   the compiled codes of all virtual fields (setVirtualFieldCodes, define_files.h);
+//   the compiled virtual fields with the fields each names, kept for the definition record
+//     that the computed-field placement lays out (setFileDefinitions, define_files.h);
 //   the record value area: a RECTYPE field's slot holds its segment's record-type value (the
 //     field's alias), from which the data-source set-up takes the value it looks for;
 //   SEGTAB: +0 the segments, the used set cleared, and per segment +2 the parent, +4 the type code
@@ -59,8 +61,8 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 // ACTUAL, values beyond the record value area, no USE entry left) issues message
 // kMessageMasterNotFound or kMessageMasterUnusable, and a virtual field whose expression does
 // not compile kMasterDefineNotCompiled or kDefineFileFieldNotCompiled (define_files.h), and sets
-// the error byte; the field table is then empty (its counts 0, the file name kept), and so are
-// the segment table and the virtual fields' codes.
+// the error byte; the field table is then empty (its counts 0, the file name kept), the segment
+// table too, and no virtual field is kept.
 void SETPL1(std::string_view fileName);
 
 // The fields of the file's master as SETPL1 numbers them, the data-source fields and then the

@@ -1,13 +1,20 @@
 // The DEFINE FILE fields: the command that reads and compiles a block whole before it changes
-// anything, the store of each file's fields, and the codes of the request file's virtual fields.
+// anything, the store of each file's fields, and the definition record of the request file's
+// virtual fields in the work pool.
 #include "platform/engine/define_files.h"
 
+#include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/work_pool.h"
+#include "platform/engine/common_compiler.h"
 #include "platform/engine/common_setpl1.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace zolva::engine {
@@ -21,17 +28,6 @@ std::map<std::string, std::vector<DefineFileField>>& store()
 {
     static std::map<std::string, std::vector<DefineFileField>> files;
     return files;
-}
-
-struct VirtualCodes {
-    int32_t firstField = 0;
-    std::vector<std::vector<uint8_t>> codes;
-};
-
-VirtualCodes& requestCodes()
-{
-    static VirtualCodes codes;
-    return codes;
 }
 
 std::string storeKey(std::string_view fileName)
@@ -318,17 +314,206 @@ VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& 
     return out;
 }
 
-void setVirtualFieldCodes(int32_t firstField, std::vector<std::vector<uint8_t>> codes)
+namespace {
+
+// The definition record's head; its own entry follows at +24.
+constexpr int32_t kRecordNext = 0;
+constexpr int32_t kRecordMark = 4;  // ours, so that a stale chain head never frees another's piece
+constexpr int32_t kRecordFile = 8;
+constexpr int32_t kRecordFirstEntry = 24;
+constexpr int32_t kRecordBytes = kRecordFirstEntry + CodeRecord::kUsedFieldsOffset + CodeRecord::kUsedFieldsBytes;
+constexpr int32_t kRecordMarkValue = 0x4644465A;
+
+// Words of a definition entry that the code record has no accessor for.
+constexpr int32_t kEntryNext = 0;
+constexpr int32_t kEntryOwner = 20;
+constexpr int32_t kEntrySegment = 60;
+constexpr int32_t kEntryKind = 62;
+
+// The symbol entries of a file's definitions are released as the compilers release theirs.
+constexpr int32_t kListKind = 3;
+constexpr int32_t kElementKind = 7;
+constexpr int32_t kNoWorkSpace = 417;
+
+ArenaOffset workPoolBase()
 {
-    requestCodes() = {firstField, std::move(codes)};
+    return engineSlots()[kWorkPoolSlot];
+}
+
+// The bytes of our definition record at an arena offset; nullptr when the piece there is not one.
+std::byte* ownRecord(ArenaOffset record)
+{
+    const ArenaOffset base = workPoolBase();
+    const PoolOffset piece = record - base;
+    if (base == 0 || record <= base || engineWorkPool().pieceSize(piece) < kRecordBytes)
+        return nullptr;
+    std::byte* bytes = rtPoolPlace(piece, kRecordBytes);
+    return bytes != nullptr && loadLittle<int32_t>(bytes + kRecordMark) == kRecordMarkValue ? bytes : nullptr;
+}
+
+void setInt32In(ArenaOffset place, int32_t offset, int32_t value)
+{
+    if (std::byte* bytes = arenaBytes(place + offset, 4))
+        storeLittle<int32_t>(bytes, value);
+}
+
+// How field is evaluated, given the kinds of the virtual fields before it.
+int16_t evaluationKind(const VirtualDefinition& field, int32_t dataFields, const std::map<int32_t, int16_t>& kinds)
+{
+    for (const int32_t used : field.uses) {
+        if (used <= dataFields)
+            return kEvaluatedInOwnSegment;
+        const auto kind = kinds.find(used);
+        if (kind == kinds.end() || kind->second != kEvaluatedOncePerRequest)
+            return kEvaluatedInOwnSegment;
+    }
+    return kEvaluatedOncePerRequest;
+}
+
+// The virtual fields of the request's file as SETPL1 compiled them, until the placement lays
+// them out.
+struct RequestDefinitions {
+    std::string fileName;  // 8 characters, blank-padded
+    std::vector<VirtualDefinition> fields;
+};
+
+RequestDefinitions& requestDefinitions()
+{
+    static RequestDefinitions definitions;
+    return definitions;
+}
+
+void failForRoom()
+{
+    rtMessage(kNoWorkSpace);
+    engineBlock<REQSTS>().setErrorByte(1);
+}
+
+// Releases the definition records that LVLBLK +572 leads to and their symbol entries.
+void releaseRecords()
+{
+    LVLBLK lvlblk = engineBlock<LVLBLK>();
+    ArenaOffset record = lvlblk.defineChain();
+    for (int32_t guard = 0; record != 0 && guard < FLDTAB::kMaxFields; ++guard) {
+        std::byte* bytes = ownRecord(record);
+        if (bytes == nullptr)
+            break;
+        const ArenaOffset next = loadLittle<int32_t>(bytes + kRecordNext);
+        RLCSA(std::string_view(reinterpret_cast<const char*>(bytes + kRecordFile), kFileNameLength), kListKind,
+              kElementKind);
+        std::fill(bytes, bytes + kRecordBytes, std::byte{0});
+        rtPoolFree(kRecordBytes, record - workPoolBase());
+        record = next;
+    }
+    lvlblk.setDefineChain(0);
+}
+
+// Builds the record and its entries; false (nothing left built, error byte set) when a piece
+// cannot be had.
+bool layOut(const std::string& name, std::span<const VirtualDefinition> fields)
+{
+    FLDTAB fldtab = engineBlock<FLDTAB>();
+    PoolOffset piece = 0;
+    std::byte* head = rtPoolTake(kRecordBytes, piece);
+    if (head == nullptr) {
+        failForRoom();
+        return false;
+    }
+    storeLittle<int32_t>(head + kRecordMark, kRecordMarkValue);
+    std::memcpy(head + kRecordFile, name.data(), kFileNameLength);
+    const ArenaOffset record = workPoolBase() + piece;
+    engineBlock<LVLBLK>().setDefineChain(record);
+
+    const int32_t dataFields = fldtab.sourceFieldCount();
+    const auto bitStringWords = static_cast<int16_t>(fldtab.fieldBitStringWords());
+    std::map<int32_t, int16_t> kinds;
+    ArenaOffset previous = record + kRecordFirstEntry;
+    const auto undo = [&] {
+        releaseRecords();
+        for (const VirtualDefinition& field : fields)
+            fldtab.field(field.field).setCodeLink(0);
+        engineBlock<REQSTS>().setErrorByte(1);
+    };
+    for (const VirtualDefinition& field : fields) {
+        const FLDTAB::Field entry = fldtab.field(field.field);
+        std::vector<std::byte> bytes(static_cast<size_t>(CodeRecord::kCodeOffset) + field.code.size());
+        CodeRecord code(bytes);
+        if (!entry.valid() || !code.setCode(field.code)) {
+            undo();
+            rtMessage(kNoWorkSpace);
+            return false;
+        }
+        const int16_t kind = evaluationKind(field, dataFields, kinds);
+        kinds[field.field] = kind;
+        code.setAreaSize(static_cast<int16_t>(CodeRecord::kAreaBytes));
+        code.setField(static_cast<int16_t>(field.field));
+        const ParsedFormat parsed = rtParseFormat(entry.formatText());
+        code.setResultType(expressionTypeOf(parsed) == ExprType::Text ? CodeRecord::kResultText
+                                                                      : CodeRecord::kResultNumber);
+        const auto descriptor = code.valueDescriptor();
+        rtStoreFormatHead(descriptor, entry.name(), entry.formatText(), parsed);
+        storeLittle<int32_t>(descriptor.data(), entry.valueOffset());
+        storeLittle<int16_t>(bytes.data() + kEntrySegment, entry.segment());
+        storeLittle<int16_t>(bytes.data() + kEntryKind, kind);
+        storeLittle<int32_t>(bytes.data() + kEntryOwner, record);
+        for (const int32_t used : field.uses)
+            code.setUsesField(used);
+
+        const int32_t used = code.usedBytes();
+        const int32_t size = CodeRecord::kHeadBytes + used;
+        // LKCSA reports a full pool itself.
+        const int32_t symbol = LKCSA(name, size, 0);
+        std::byte* symbolEntry = symbol > 0 ? rtPoolPlace(4 * symbol, size) : nullptr;
+        if (symbolEntry == nullptr) {
+            undo();
+            return false;
+        }
+        storeLittle<int16_t>(symbolEntry + 18, bitStringWords);
+        std::memcpy(symbolEntry + CodeRecord::kHeadBytes, bytes.data(), static_cast<size_t>(used));
+        const ArenaOffset link = engineBlock<LVLBLK>().compiledCodePosition() + CodeRecord::kHeadBytes;
+        setInt32In(previous, kEntryNext, link);
+        fldtab.field(field.field).setCodeLink(link);
+        previous = link;
+    }
+    return true;
+}
+
+}  // namespace
+
+void releaseFileDefinitions()
+{
+    releaseRecords();
+    requestDefinitions() = {};
+}
+
+void setFileDefinitions(std::string_view fileName, std::vector<VirtualDefinition> fields)
+{
+    releaseRecords();
+    const std::string name = win::blankPadded(storeKey(fileName), kFileNameLength);
+    // Entries that a record of a reset pool no longer leads to.
+    RLCSA(name, kListKind, kElementKind);
+    requestDefinitions() = {name, std::move(fields)};
+}
+
+bool layOutFileDefinitions()
+{
+    const RequestDefinitions& definitions = requestDefinitions();
+    if (definitions.fields.empty() || definitions.fileName != engineBlock<FLDTAB>().fileName())
+        return true;
+    if (const std::byte* record = ownRecord(engineBlock<LVLBLK>().defineChain());
+        record != nullptr && std::equal(definitions.fileName.begin(), definitions.fileName.end(),
+                                        reinterpret_cast<const char*>(record + kRecordFile)))
+        return true;
+    releaseRecords();
+    return layOut(definitions.fileName, definitions.fields);
 }
 
 std::span<const uint8_t> virtualFieldCode(int32_t field)
 {
-    const VirtualCodes& codes = requestCodes();
-    if (field < codes.firstField || field - codes.firstField >= static_cast<int32_t>(codes.codes.size()))
-        return {};
-    return codes.codes[static_cast<std::size_t>(field - codes.firstField)];
+    for (const VirtualDefinition& definition : requestDefinitions().fields)
+        if (definition.field == field)
+            return definition.code;
+    return {};
 }
 
 }  // namespace zolva::engine

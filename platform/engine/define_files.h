@@ -130,13 +130,47 @@ struct VirtualFieldCode {
 VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& format,
                                      const NameResolver& names);
 
-// The compiled codes of the virtual fields of the request's file, which SETPL1 sets up with
-// the field table: the master's DEFINE fields and then the file's DEFINE FILE fields, field
-// numbers FLDTAB +4 + 1 ... +4 + +8. The record reader evaluates them in field-number order
-// for each record (evaluatePolish, with the field values of the record and of the virtual
-// fields before), and stores each result in its field's value slot (storeNumber for numbers).
-// virtualFieldCode answers an empty code for any other field number.
-void setVirtualFieldCodes(int32_t firstField, std::vector<std::vector<uint8_t>> codes);
+// One virtual field of the request's file as SETPL1 compiled it: its FLDTAB number, its
+// Polish code and the fields its expression names.
+struct VirtualDefinition {
+    int32_t field = 0;
+    std::vector<uint8_t> code;
+    std::vector<int32_t> uses;
+};
+
+// How a virtual field is evaluated (word +62 of its definition entry): with each record of its
+// own segment (FLDTAB +24), or once per request when its expression reads no record (it names
+// no data-source field, and no virtual field that reads one).
+inline constexpr int16_t kEvaluatedInOwnSegment = 1;
+inline constexpr int16_t kEvaluatedOncePerRequest = 3;
+
+// The definition record of the request's file, which the computed-field placement of the sort
+// set-up walks from LVLBLK +572: a 24-byte head in the work pool (+0 the next record, 0; +8 the
+// file name; +20 state 0, usable; +22 segment 0, so that every entry is placed by its
+// evaluation kind) whose own entry at +24 carries field 0 and only starts the entry list; then
+// one entry per virtual field in field order, each the copy of a symbol entry registered under
+// the file's name (LKCSA), laid out as common_compiler.h's CodeRecord: +0 the next entry, +20
+// the record, +58 the field, +60 its segment, +62 the evaluation kind, +72 the fields its
+// expression names, the code from +1536. The entry's arena offset is the field's code link
+// (FLDTAB +38), which XQPOL and evaluateComputedField run.
+//
+// setFileDefinitions keeps the virtual fields SETPL1 compiled, in field order, and releases
+// the record of the request before with its entries; layOutFileDefinitions builds the record
+// and sets the code links when the placement first needs them, so that a request that uses no
+// virtual field takes no pool room for them (and one that fails before its set-up leaves
+// none taken). It answers true when the record is there (or nothing is kept, or the table is
+// another file's now); false when the pool has no room: message 417, the error byte, no
+// record and no code link.
+void setFileDefinitions(std::string_view fileName, std::vector<VirtualDefinition> fields);
+bool layOutFileDefinitions();
+
+// Releases the definition records that LVLBLK +572 leads to and their entries, clears the
+// chain head and forgets the fields kept. The request's release step can give the pool
+// back with it; the next SETPL1 releases them anyway.
+void releaseFileDefinitions();
+
+// The compiled code of a virtual field of the request's file as setFileDefinitions keeps it;
+// empty for any other field.
 std::span<const uint8_t> virtualFieldCode(int32_t field);
 
 }  // namespace zolva::engine

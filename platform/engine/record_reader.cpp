@@ -68,8 +68,8 @@ struct SegmentPlan {
     bool present = false;      // the program names the segment
     bool retrieved = false;    // its records are handed to the loop
     bool screened = false;     // the program asks for its screening tests
-    bool runChain = false;     // the reader runs its computed-field chain itself
     bool tested = false;       // the segment has a screening chain
+    ArenaOffset chain = 0;     // its computed-field chain (SEGTAB +36)
     bool cross = false;        // a cross-referenced segment of another file
     int32_t parent = 0;
     std::string tag;           // record-type bytes (hierarchical fixed files)
@@ -96,7 +96,6 @@ struct Reader {
     bool comma = false;
     int32_t segmentCount = 0;
     int32_t rootUseEntry = 0;
-    bool fallbackVirtuals = false;
     std::vector<SegmentPlan> segments;  // index = segment number
     // The blocks read for every record, taken once a request (the arena never moves).
     TSTBLK status;
@@ -478,19 +477,6 @@ bool slotUsable(const FieldPlan& p)
            p.valueOffset + p.internalLength <= FORVAL::kSize;
 }
 
-bool chainHasEvaluationNode(int32_t s)
-{
-    const RETSTA retsta = engineBlock<RETSTA>();
-    int32_t node = retsta.screeningChain(s);
-    for (int32_t guard = 0; node > 0 && guard < kTestAreaWords; ++guard) {
-        const int32_t kind = static_cast<uint16_t>(retsta.testWord(node + 1)) & 0xFF;
-        if (kind == relation::kEvaluate || kind == relation::kEvaluateNative)
-            return true;
-        node = retsta.testWord(node + 6);
-    }
-    return false;
-}
-
 // Reads the retrieval program and the tables into the reader's plan; false with the error
 // byte set when the program cannot be used.
 bool buildPlan(Reader& r)
@@ -573,17 +559,13 @@ bool buildPlan(Reader& r)
             default: failRequest(kMsgProgramNotUsable, std::to_string(w)); return false;
         }
     }
-    bool anyChain = false;
-    for (int32_t s = 1; s <= r.segmentCount; ++s)
-        anyChain = anyChain || segtab.segment(s).computedChain() != 0;
-    r.fallbackVirtuals = !anyChain;
     for (int32_t s = 1; s <= r.segmentCount; ++s) {
         SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
         const SEGTAB::Segment entry = segtab.segment(s);
         plan.parent = std::clamp<int32_t>(entry.parent(), 0, r.segmentCount);
         plan.cross = (entry.useEntry() & 0xFF) != r.rootUseEntry;
-        plan.runChain = entry.computedChain() != 0 && !chainHasEvaluationNode(s);
         plan.tested = engineBlock<RETSTA>().screeningChain(s) != 0;
+        plan.chain = entry.computedChain();
         if (entry.recordTypeWord() < 0) {
             const FLDTAB::Field type = fldtab.field(-entry.recordTypeWord());
             const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
@@ -744,19 +726,12 @@ int32_t recognise(Reader& r, std::string_view line)
     return 0;
 }
 
-void evaluateSegment(Reader& r, int32_t s)
+// The computed fields placed in the segment's chain, in their order, before its screening tests
+// (whose evaluation node then has nothing left to do).
+void evaluateSegment(const SegmentPlan& plan)
 {
-    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
-    if (plan.runChain) {
-        XQPOL(engineBlock<SEGTAB>().segment(s).computedChain());
-    } else if (r.fallbackVirtuals) {
-        const FLDTAB fldtab = engineBlock<FLDTAB>();
-        const int32_t first = fldtab.sourceFieldCount() + 1;
-        const int32_t lastVirtual = fldtab.sourceFieldCount() + fldtab.virtualFieldCount();
-        for (int32_t f = first; f <= lastVirtual; ++f)
-            if (fldtab.field(f).segment() == s && fldtab.field(f).codeLink() != 0)
-                evaluateComputedField(f);
-    }
+    if (plan.chain != 0)
+        XQPOL(plan.chain);
 }
 
 bool ancestorsTaken(const Reader& r, int32_t s)
@@ -793,7 +768,7 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
         }
         if (!child.ok)
             continue;
-        evaluateSegment(r, c);
+        evaluateSegment(child);
         child.ok = !child.tested || passesScreeningTests(c);
     }
     return true;
@@ -881,7 +856,7 @@ void OUTREC()
             continue;
         if (!convertFields(r, plan.fields, line, r.comma, forval))
             continue;
-        evaluateSegment(r, s);
+        evaluateSegment(plan);
         if (plan.tested && !passesScreeningTests(s))
             continue;
         plan.ok = true;

@@ -7,13 +7,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/lvlblk.h"
@@ -37,15 +42,15 @@ namespace {
 using testing::RequestFixture;
 
 struct Sale {
-    std::string region, city, product;
+    std::string region, city, product, date;
     int32_t units = 0;
     int32_t sequence = 0;  // the record's number in the file, from 1
 };
 
-std::vector<Sale> readSales()
+std::vector<Sale> readSales(const std::string& path = std::string(ZOLVA_EXAMPLES) + "/SALES.FTM")
 {
     std::vector<Sale> sales;
-    std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         if (line.size() < 45)
@@ -54,6 +59,7 @@ std::vector<Sale> readSales()
         s.region = line.substr(0, 5);
         s.city = line.substr(9, 12);
         s.product = line.substr(21, 3);
+        s.date = line.substr(32, 8);
         s.units = std::stoi(line.substr(40, 5));
         s.sequence = static_cast<int32_t>(sales.size()) + 1;
         sales.push_back(s);
@@ -96,8 +102,14 @@ Row rowOf(const std::vector<std::byte>& image)
         if (lv == srt.sequenceLevel())
             continue;
         const SRTKEY k = srt.key(lv);
-        row.keys.emplace_back(reinterpret_cast<const char*>(image.data()) + 4 * (k.recordPosition() - 1),
-                              static_cast<size_t>(k.internalLength()));
+        const std::byte* key = image.data() + 4 * (k.recordPosition() - 1);
+        if (k.dataType() == 1) {
+            int32_t x;
+            std::memcpy(&x, key, 4);
+            row.keys.push_back(std::to_string(x));
+        } else {
+            row.keys.emplace_back(reinterpret_cast<const char*>(key), static_cast<size_t>(k.internalLength()));
+        }
     }
     for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
         const SRTKEY d = srt.descriptor(i);
@@ -144,7 +156,20 @@ std::vector<Row> sortedRows()
                 int16_t f;
                 std::memcpy(&f, block.data() + at, 2);
                 const int32_t from = offset[static_cast<size_t>(f)];
+                const std::vector<std::byte> before = image;
                 std::memcpy(image.data() + from, block.data() + at + 4, static_cast<size_t>(recordBytes - from));
+                // A record's first level is where it differs from the record before it: the
+                // string's first record starts at level 1, and the keys above level f are equal.
+                const auto keyOf = [&](const std::vector<std::byte>& im, int32_t lv) {
+                    const auto length = static_cast<size_t>(srt.key(lv).internalLength());
+                    return std::vector<std::byte>(im.begin() + offset[static_cast<size_t>(lv)],
+                                                  im.begin() + offset[static_cast<size_t>(lv)] + length);
+                };
+                if (rows.empty() ? f != 1 : keyOf(before, f) == keyOf(image, f)) {
+                    ADD_FAILURE() << "record " << rows.size() << " of the final string starts at level " << f
+                                  << " but does not differ there from the record before it";
+                    return rows;
+                }
                 rows.push_back(rowOf(image));
                 at += 4 + recordBytes - from;
             }
@@ -204,25 +229,173 @@ int32_t sumUnits(const std::vector<Sale>& g)
     return sum;
 }
 
+// A work area cut to a few small pages, so that the records do not fit one load.
+struct Geometry {
+    int32_t slices = 0;  // 0 = the work area as the library lays it out
+    int32_t sliceUnits = 1024;
+    int32_t blockBytes = 4096;
+};
+
+// A sort key as the test reads it: the key's text in a sale (as rowOf shows it) and its order.
+struct Key {
+    std::string Sale::*field;
+    bool descending = false;
+};
+
+// The rows of SUM UNITS (one per key path, with its sum and count) or PRINT UNITS (one per sale,
+// sales equal in the keys in file order) over sales by the keys.
+std::vector<Row> expectedRows(std::vector<Sale> sales, const std::vector<Key>& keys, bool print)
+{
+    const auto before = [&](const Sale& a, const Sale& b) {
+        for (const auto& k : keys)
+            if (a.*k.field != b.*k.field)
+                return k.descending ? a.*k.field > b.*k.field : a.*k.field < b.*k.field;
+        return false;
+    };
+    std::stable_sort(sales.begin(), sales.end(), before);
+    std::vector<Row> rows;
+    for (size_t i = 0; i < sales.size(); ++i) {
+        std::vector<std::string> path;
+        for (const auto& k : keys)
+            path.push_back(sales[i].*k.field);
+        if (!print && i > 0 && !before(sales[i - 1], sales[i])) {
+            rows.back().values[0] += sales[i].units;
+            ++rows.back().counts[0];
+            continue;
+        }
+        rows.push_back({path, {double(sales[i].units)}, {1}});
+    }
+    return rows;
+}
+
+// The blocks of the final string in chain order.
+std::vector<int32_t> finalChain()
+{
+    std::vector<int32_t> chain;
+    std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
+    for (int32_t b = engineBlock<SRTBLK>().finalStringBlock(); b > 0 && chain.size() < 100000;) {
+        chain.push_back(b);
+        if (rtBlockRead(1, b, block) != kWorkFileOk)
+            break;
+        int16_t next;
+        std::memcpy(&next, block.data(), 2);
+        b = next;
+    }
+    return chain;
+}
+
+// True when the final string is made of every block the sort handed out and of nothing else:
+// the strings were chained, none was merged (a merge writes its output to further blocks while
+// its input blocks are still held).
+bool chainedWithoutMerge()
+{
+    auto chain = finalChain();
+    std::sort(chain.begin(), chain.end());
+    const int32_t highest = engineBlock<MATBLK>().highestBlock();
+    if (chain.empty() || static_cast<int32_t>(chain.size()) != highest - 1)
+        return false;
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (chain[i] != static_cast<int32_t>(i) + 2)
+            return false;
+    return true;
+}
+
+// The merge's fan-in for the work area as it stands: one page for the output string and one
+// per input string below the holding record, at most 22.
+int32_t fanIn()
+{
+    const auto lvl = engineBlock<LVLBLK>();
+    const int64_t room = 4 * (int64_t{engineBlock<SRTBLK>().holdingRecord()} - lvl.workBase());
+    const int64_t page = std::max(4 * lvl.sliceSize(), lvl.blockSize());
+    return static_cast<int32_t>(std::clamp<int64_t>(room / page - 1, 2, 22));
+}
+
+// A data file of the SALES layout made by the test in a directory of its own, under a master of
+// its own name, so that the input can be as large and in whatever order a case needs.
+class GeneratedFile {
+public:
+    GeneratedFile(const std::string& name, const std::vector<Sale>& sales)
+        : dir_(std::filesystem::temp_directory_path() / ("zolva-sort-" + std::to_string(::getpid()))), name_(name)
+    {
+        std::filesystem::create_directories(dir_);
+        std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.MAS");
+        std::string master((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        master.replace(master.find("FILENAME=SALES"), 14, "FILENAME=" + name);
+        std::ofstream(dir_ / (name + ".MAS")) << master;
+        std::ofstream data(dir_ / (name + ".FTM"));
+        for (const auto& s : sales) {
+            char units[8];
+            std::snprintf(units, sizeof units, "%5d", s.units);
+            data << s.region << "S000" << s.city << s.product << "GENERAL " << s.date << units << "   1.00" << "  0" << '\n';
+        }
+        data.close();
+        previousPath_ = std::getenv("ZOLPATH") ? std::getenv("ZOLPATH") : "";
+        setenv("ZOLPATH", dir_.c_str(), 1);
+        read_ = readSales((dir_ / (name + ".FTM")).string());
+    }
+    ~GeneratedFile()
+    {
+        setenv("ZOLPATH", previousPath_.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    GeneratedFile(const GeneratedFile&) = delete;
+    GeneratedFile& operator=(const GeneratedFile&) = delete;
+
+    // The records as the test reads them back from the file.
+    const std::vector<Sale>& sales() const { return read_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string name_;
+    std::string previousPath_;
+    std::vector<Sale> read_;
+};
+
+// Sales with the given cities (12 characters) in that order, units from a simple sequence.
+std::vector<Sale> salesOfCities(const std::vector<std::string>& cities, const std::vector<std::string>& regions)
+{
+    static const char* const products[] = {"A11", "B22", "C33", "D44", "E55", "F66", "G77"};
+    std::vector<Sale> sales;
+    for (size_t i = 0; i < cities.size(); ++i) {
+        Sale s;
+        s.region = regions[i % regions.size()];
+        s.city = cities[i];
+        s.product = products[(i * 5 + i / 7) % 7];
+        s.date = "199501" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        s.units = static_cast<int32_t>((i * 37) % 500 + 1);
+        sales.push_back(s);
+    }
+    return sales;
+}
+
+std::string cityName(size_t n)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "C%05zu      ", n);
+    return std::string(name, 12);
+}
+
 class SortMergeTest : public RequestFixture {
 protected:
-    // Runs the request on SALES; slices > 0 cuts the work area to that many small pages so that
-    // the records do not fit one load.
-    void run(std::vector<std::string> lines, int32_t slices = 0)
+    // Runs the request on SALES; slices > 0 cuts the work area to that many pages of 4 KiB.
+    void run(std::vector<std::string> lines, int32_t slices = 0) { runOn("SALES", std::move(lines), {slices}); }
+
+    void runOn(const std::string& file, std::vector<std::string> lines, Geometry g)
     {
         again();
-        lines.insert(lines.begin(), "TABLE FILE SALES");
+        endRequestWorkFile();  // a new block size needs a new work file
+        lines.insert(lines.begin(), "TABLE FILE " + file);
         lines.emplace_back("END");
         prepare(std::move(lines));
         REQCTL();
-        if (slices > 0) {
-            // Pages of 4 KiB (one work-file block each); the level stack starts full, one level
-            // per page.
+        if (g.slices > 0) {
+            // The level stack starts full, one level per page.
             auto lvl = engineBlock<LVLBLK>();
-            lvl.setSliceSize(1024);
-            lvl.setBlockSize(4096);
-            lvl.setBaseCount(slices);
-            lvl.setDepth(slices);
+            lvl.setSliceSize(g.sliceUnits);
+            lvl.setBlockSize(g.blockBytes);
+            lvl.setBaseCount(g.slices);
+            lvl.setDepth(g.slices);
         }
         SETSRT();
         GOSORT();
@@ -336,7 +509,7 @@ TEST_F(SortMergeTest, PrintedRecordsKeepFileOrderWithinEqualKeys)
 }
 
 // Groups that span several loads are folded by the merge: the totals are those of one load.
-TEST_F(SortMergeTest, DISABLED_TotalsFoldAcrossStringsInTheWorkFile)
+TEST_F(SortMergeTest, TotalsFoldAcrossStringsInTheWorkFile)
 {
     using Key = std::array<std::string, 3>;
     const auto groups = groupsBy<Key>(sales_, [](const Sale& s) { return Key{s.region, s.city, s.product}; });
@@ -349,6 +522,189 @@ TEST_F(SortMergeTest, DISABLED_TotalsFoldAcrossStringsInTheWorkFile)
     EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 1);
     expectRows(sortedRows(), want);
     EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+}
+
+// More strings than the merge takes at once: the strings are merged in several passes, each
+// merged string going into the next pass with the strings loaded after it.
+TEST_F(SortMergeTest, ManyStringsMergeInSeveralPasses)
+{
+    const Key region{&Sale::region}, city{&Sale::city}, product{&Sale::product}, date{&Sale::date};
+    const Key highRegion{&Sale::region, true}, highCity{&Sale::city, true}, highProduct{&Sale::product, true};
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        std::function<std::vector<Row>()> expected;
+    };
+    const std::vector<Case> cases = {
+        {"sum, ascending", {"SUM UNITS BY REGION BY CITY BY PRODUCT"},
+         [&] { return expectedRows(sales_, {region, city, product}, false); }},
+        {"sum, descending first and last keys", {"SUM UNITS BY HIGHEST REGION BY CITY BY HIGHEST PRODUCT"},
+         [&] { return expectedRows(sales_, {highRegion, city, highProduct}, false); }},
+        {"sum by an integer key below an alphanumeric one", {"SUM UNITS BY PRODUCT BY SALE_DATE"},
+         [&] { return expectedRows(sales_, {product, date}, false); }},
+        {"print, descending second key", {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
+         [&] { return expectedRows(sales_, {product, highCity}, true); }},
+        {"print, ascending", {"PRINT UNITS BY CITY BY REGION"},
+         [&] { return expectedRows(sales_, {city, region}, true); }},
+        {"operators folded across strings",
+         {"SUM MAX.UNITS MIN.UNITS FST.UNITS LST.UNITS CNT.UNITS BY CITY BY PRODUCT"},
+         [&] {
+             std::vector<Row> rows;
+             using Pair = std::pair<std::string, std::string>;
+             for (const auto& [k, g] : groupsBy<Pair>(sales_, [](const Sale& s) { return Pair{s.city, s.product}; })) {
+                 int32_t mx = g.front().units, mn = g.front().units;
+                 for (const auto& s : g) {
+                     mx = std::max(mx, s.units);
+                     mn = std::min(mn, s.units);
+                 }
+                 rows.push_back({{k.first, k.second},
+                                 {double(mx), double(mn), double(g.front().units), double(g.back().units), 0},
+                                 {1, 1, g.front().sequence, g.back().sequence, int32_t(g.size())}});
+             }
+             return rows;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, 5);
+        ASSERT_EQ(error(), 0);
+        ASSERT_NE(engineBlock<SRTBLK>().finalStringBlock(), 0);
+        // At least two merges: the first of fan-in strings, a later one of the merged string and
+        // the strings after it.
+        EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), fanIn());
+        auto rows = sortedRows();
+        if (c.name.starts_with("operators"))
+            for (auto& r : rows) {
+                // MAX. and MIN. keep the value; their count word only says that there is one.
+                r.counts[0] = r.counts[0] != 0;
+                r.counts[1] = r.counts[1] != 0;
+                r.values[4] = 0;  // CNT. keeps no value
+            }
+        const auto want = c.expected();
+        expectRows(rows, want);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+        EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), 432);
+    }
+}
+
+// The largest fan-in: strings merged 22 at a time, then the merged one with the rest.
+TEST_F(SortMergeTest, MergeTakesTwentyTwoStringsAtOnce)
+{
+    std::vector<std::string> cities;
+    uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1103515245u + 12345u;
+        cities.push_back(cityName((x >> 8) % 3000));
+    }
+    const GeneratedFile file("SHUFFLED", salesOfCities(cities, {"EAST ", "NORTH", "SOUTH", "WEST "}));
+    const Key region{&Sale::region}, city{&Sale::city}, product{&Sale::product}, highCity{&Sale::city, true};
+    const auto& sales = file.sales();
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        std::function<std::vector<Row>()> expected;
+    };
+    const std::vector<Case> cases = {
+        {"sum", {"SUM UNITS BY CITY BY PRODUCT"}, [&] { return expectedRows(sales, {city, product}, false); }},
+        {"print", {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
+         [&] { return expectedRows(sales, {product, highCity}, true); }},
+        {"totals of an upper level travel with the record that opens it",
+         {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY BY PRODUCT"},
+         [&] {
+             auto rows = expectedRows(sales, {region, city, product}, false);
+             const auto byRegion = groupsBy<std::string>(sales, [](const Sale& s) { return s.region; });
+             for (auto& r : rows) {
+                 const auto& g = byRegion.at(r.keys[0]);
+                 r.values.insert(r.values.begin(), double(sumUnits(g)));
+                 r.counts.insert(r.counts.begin(), int32_t(g.size()));
+             }
+             return rows;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOn("SHUFFLED", c.request, {26, 256, 1024});
+        ASSERT_EQ(error(), 0);
+        EXPECT_EQ(fanIn(), 22);
+        EXPECT_GE(engineBlock<RETCNT>().stringsWritten(), 30);
+        const auto want = c.expected();
+        expectRows(sortedRows(), want);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+    }
+}
+
+// Input that arrives in key order: every string is chained onto the one before it (after it for
+// an ascending key, before it for a descending one), and nothing is merged; unless the records
+// where two strings meet share an upper level that carries totals, whose totals are then those
+// of both strings' records, which only the merge can give.
+TEST_F(SortMergeTest, OrderedInputIsChainedWithoutMerging)
+{
+    const std::vector<std::string> regions = {"EAST ", "NORTH", "SOUTH", "WEST "};
+    std::vector<std::string> cities;
+    for (size_t i = 0; i < 3000; ++i)
+        cities.push_back(cityName(i));
+    auto generated = salesOfCities(cities, {"EAST "});
+    for (size_t i = 0; i < generated.size(); ++i)
+        generated[i].region = regions[i * regions.size() / generated.size()];
+    const GeneratedFile file("ORDERED", generated);
+    const auto& sales = file.sales();
+    const Key region{&Sale::region}, city{&Sale::city};
+    const Key highRegion{&Sale::region, true}, highCity{&Sale::city, true};
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        std::function<std::vector<Row>()> expected;
+        bool chained;
+    };
+    const std::vector<Case> cases = {
+        {"one key", {"SUM UNITS BY CITY"}, [&] { return expectedRows(sales, {city}, false); }, true},
+        {"two keys, the first equal across strings", {"SUM UNITS BY REGION BY CITY"},
+         [&] { return expectedRows(sales, {region, city}, false); }, true},
+        {"descending keys: chained before", {"SUM UNITS BY HIGHEST REGION BY HIGHEST CITY"},
+         [&] { return expectedRows(sales, {highRegion, highCity}, false); }, true},
+        {"print: equal keys across strings in record order", {"PRINT UNITS BY REGION"},
+         [&] { return expectedRows(sales, {region}, true); }, true},
+        {"totals of the upper level shared across strings", {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY"},
+         [&] {
+             auto rows = expectedRows(sales, {region, city}, false);
+             const auto byRegion = groupsBy<std::string>(sales, [](const Sale& s) { return s.region; });
+             for (auto& r : rows) {
+                 const auto& g = byRegion.at(r.keys[0]);
+                 r.values.insert(r.values.begin(), double(sumUnits(g)));
+                 r.counts.insert(r.counts.begin(), int32_t(g.size()));
+             }
+             return rows;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Blocks far smaller than a load, so that every string but a very short last one has
+        // more than one block (a string of one block is merged, not chained).
+        runOn("ORDERED", c.request, {7, 1024, 256});
+        ASSERT_EQ(error(), 0);
+        EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 2);
+        EXPECT_EQ(chainedWithoutMerge(), c.chained);
+        expectRows(sortedRows(), c.expected());
+    }
+}
+
+// Ordered input whose strings meet on an equal key: the two records are not chained one behind
+// the other but merged into one, so each key still has one line with its whole total.
+TEST_F(SortMergeTest, OrderedStringsMeetingOnAnEqualKeyAreMerged)
+{
+    std::vector<std::string> cities;
+    for (size_t i = 0; i < 20000; ++i)
+        cities.push_back(cityName(i / 10));
+    const GeneratedFile file("RUNS", salesOfCities(cities, {"EAST "}));
+    runOn("RUNS", {"SUM UNITS BY CITY"}, {7, 1024, 256});
+    ASSERT_EQ(error(), 0);
+    EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 2);
+    EXPECT_FALSE(chainedWithoutMerge());
+    const auto want = expectedRows(file.sales(), {{&Sale::city}}, false);
+    ASSERT_EQ(want.size(), 2000u);
+    expectRows(sortedRows(), want);
+    EXPECT_EQ(engineBlock<RETCNT>().reportLines(), 2000);
 }
 
 TEST_F(SortMergeTest, AcrossValuesAreCollectedInOrder)
@@ -369,11 +725,12 @@ TEST_F(SortMergeTest, AcrossValuesAreCollectedInOrder)
         const auto srt = engineBlock<SRTBLK>();
         ASSERT_EQ(engineBlock<ACRBLK>().valueCombinations(), static_cast<int32_t>(products.size()));
         EXPECT_EQ(srt.acrossColumns(), static_cast<int16_t>(products.size()));
+        // Table entries of SRTBLK +240 4-byte units, the ACROSS value first.
         std::vector<std::string> table;
         const std::byte* wrk = engineBlock<WRKARE>().origin();
         for (int32_t e = 0; e < srt.acrossColumns(); ++e)
             table.emplace_back(reinterpret_cast<const char*>(wrk) + 4 * (int64_t{srt.acrossTableStart()} - 1) +
-                                   4 * int64_t{srt.acrossRowWidth()} / 2 * e,
+                                   4 * int64_t{srt.acrossRowWidth()} * e,
                                3);
         std::vector<std::string> want;
         for (const auto& [p, unused] : products)

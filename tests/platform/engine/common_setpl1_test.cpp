@@ -69,7 +69,7 @@ TEST_F(SetPl1Test, CountsFieldsOfEverySampleMaster)
         EXPECT_EQ(fldtab.sourceFieldCount(), c.dataFields);
         EXPECT_EQ(fldtab.virtualFieldCount(), c.defines);
         EXPECT_EQ(fldtab.fieldCount(), c.dataFields + c.defines);
-        EXPECT_EQ(fldtab.keptComputedCount(), 0);
+        EXPECT_EQ(fldtab.keptComputedCount(), c.defines);
         EXPECT_EQ(fldtab.baseWord(), 0);
         EXPECT_EQ(engineBlock<SEGTAB>().segmentCount(), c.segments);
         EXPECT_EQ(trimmed(fldtab.accessSuffix()), c.suffix);

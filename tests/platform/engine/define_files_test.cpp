@@ -5,9 +5,13 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/work_pool.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
+#include "platform/engine/common_compiler.h"
 #include "platform/engine/common_polish.h"
 #include "platform/engine/common_setpl1.h"
 #include "platform/engine/engine_commands.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -433,3 +438,89 @@ TEST_F(DefineFilesTest, AProcedureHandsTheBlockOnWithItsLines)
 }
 
 }  // namespace
+
+namespace {
+
+class DefinitionRecordTest : public DefineFilesTest {};
+
+// The entry list of the definition record: field number and evaluation kind of each entry.
+std::vector<std::pair<int16_t, int16_t>> definitionEntries()
+{
+    std::vector<std::pair<int16_t, int16_t>> out;
+    const ArenaOffset record = engineBlock<LVLBLK>().defineChain();
+    if (record == 0) return out;
+    ArenaOffset entry = 0;
+    std::memcpy(&entry, arenaBytes(record + 24, 4), 4);  // the record's own entry starts the list
+    for (int guard = 0; entry != 0 && guard < 100; ++guard) {
+        int16_t field = 0, kind = 0;
+        std::memcpy(&field, arenaBytes(entry + 58, 2), 2);
+        std::memcpy(&kind, arenaBytes(entry + 62, 2), 2);
+        out.push_back({field, kind});
+        std::memcpy(&entry, arenaBytes(entry, 4), 4);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DefinitionRecordTest, TheFilesVirtualFieldsAreLaidOutInFieldOrderWhenNeeded)
+{
+    rtPoolReset();
+    ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE SALES", "RATE/D12.2 = 2;", "MARGIN/D12.2 = REVENUE * RATE;", "END"}));
+    setUp("SALES");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    // Nothing is taken from the pool until the placement asks.
+    EXPECT_EQ(engineBlock<LVLBLK>().defineChain(), 0);
+    EXPECT_EQ(engineWorkPool().piecesInUse(), 0);
+    ASSERT_TRUE(layOutFileDefinitions());
+    using Entry = std::pair<int16_t, int16_t>;
+    EXPECT_EQ(definitionEntries(), (std::vector<Entry>{{10, kEvaluatedInOwnSegment},
+                                                       {11, kEvaluatedInOwnSegment},
+                                                       {12, kEvaluatedOncePerRequest},
+                                                       {13, kEvaluatedInOwnSegment}}));
+    // Each code link is its entry, which the evaluator runs: MARGIN = UNITS * UNIT_PRICE * RATE.
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    auto setValue = [&](int32_t field, auto value) {
+        std::memcpy(engineBlock<FORVAL>().valueAt(fldtab.field(field).valueOffset(), sizeof value).data(), &value,
+                    sizeof value);
+    };
+    setValue(7, int32_t{4});
+    setValue(8, 2.5);
+    for (int32_t f : {10, 12, 13}) EXPECT_EQ(evaluateComputedField(f), ComputeStatus::Done) << f;
+    double margin = 0;
+    std::memcpy(&margin, engineBlock<FORVAL>().valueAt(fldtab.field(13).valueOffset(), 8).data(), 8);
+    EXPECT_EQ(margin, 20);
+    // Laid out once; the next request's set-up gives the pool back.
+    ASSERT_TRUE(layOutFileDefinitions());
+    const int32_t pieces = engineWorkPool().piecesInUse();
+    EXPECT_EQ(pieces, 5);
+    setUp("SALES");
+    EXPECT_EQ(engineWorkPool().piecesInUse(), 0);
+}
+
+TEST_F(DefinitionRecordTest, AFullPoolRefusesTheLayoutAndLeavesNothingHalfBuilt)
+{
+    rtPoolReset();
+    setUp("SALES");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    // Room for the record and one entry, not for the second.
+    PoolOffset kept = 0;
+    int32_t status = 0;
+    rtPoolAlloc(512 + 1600, kept, status);
+    ASSERT_EQ(status, kPoolOk);
+    WorkPool& pool = engineWorkPool();
+    while (pool.largestFree() > 0) {
+        PoolOffset offset = 0;
+        rtPoolAlloc(pool.largestFree(), offset, status);
+        ASSERT_EQ(status, kPoolOk);
+    }
+    rtPoolFree(512 + 1600, kept);
+    const int32_t pieces = pool.piecesInUse();
+    EXPECT_FALSE(layOutFileDefinitions());
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
+    EXPECT_NE(terminalText().find("(ZOL417)"), std::string::npos) << terminalText();
+    EXPECT_EQ(engineBlock<LVLBLK>().defineChain(), 0);
+    EXPECT_EQ(pool.piecesInUse(), pieces);
+    for (int32_t f : {10, 11}) EXPECT_EQ(engineBlock<FLDTAB>().field(f).codeLink(), 0) << f;
+    rtPoolReset();
+}

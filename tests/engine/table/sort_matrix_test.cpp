@@ -1,0 +1,401 @@
+// Tests of the load phase's index: requests over a generated file of a few thousand records run
+// through REQCTL, SETSRT and GOSORT, the rows read back from the index in the work area (or the
+// final string) and checked against an independent sort of the generated records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/wrkare.h"
+#include "platform/engine/work_file.h"
+#include "request_fixture.h"
+
+extern "C" void REQCTL();
+extern "C" void SETSRT();
+extern "C" void GOSORT();
+
+namespace zolva::engine::table {
+namespace {
+
+using testing::RequestFixture;
+
+// The generated file: fixed records of 37 characters and a line end.
+constexpr const char* kMaster =
+    "FILENAME=LOADS, SUFFIX=FIX, $\n"
+    "SEGNAME=LOADS, SEGTYPE=S0, $\n"
+    "FIELDNAME=REGION, ALIAS=RGN, USAGE=A5,  ACTUAL=A5,  $\n"
+    "FIELDNAME=CITY,   ALIAS=CTY, USAGE=A12, ACTUAL=A12, $\n"
+    "FIELDNAME=ITEM,   ALIAS=ITM, USAGE=A6,  ACTUAL=A6,  $\n"
+    "FIELDNAME=UNITS,  ALIAS=UNT, USAGE=I7,  ACTUAL=A7,  $\n"
+    "FIELDNAME=SERIAL, ALIAS=SER, USAGE=I7,  ACTUAL=A7,  $\n";
+
+struct Line {
+    std::string region, city, item;
+    int32_t units = 0;
+    int32_t serial = 0;  // the record's number in the file, from 1
+};
+
+// 6000 records: 4 regions, 12 cities, 2500 items, in an order that puts most new keys between
+// existing ones.
+std::vector<Line> makeLines()
+{
+    static const char* regions[] = {"EAST ", "WEST ", "NORTH", "SOUTH"};
+    static const char* cities[] = {"ALDER BAY   ", "BRANT FORD  ", "CALDER VALE ", "DUNMORE     ",
+                                   "ELM CROSS   ", "FENWICK     ", "GARTH       ", "HOLLIS PARK ",
+                                   "IVY MOUNT   ", "JARROW      ", "KESTON      ", "LINDEN      "};
+    std::vector<Line> lines;
+    uint32_t r = 12345;
+    for (int32_t i = 1; i <= 6000; ++i) {
+        r = r * 1103515245u + 12345u;
+        const uint32_t x = r >> 8;
+        char item[8];
+        std::snprintf(item, sizeof item, "I%05u", static_cast<unsigned>(x % 2500));
+        lines.push_back({regions[(x >> 12) % 4], cities[(x >> 14) % 12], item,
+                         static_cast<int32_t>(1 + (x >> 4) % 999), i});
+    }
+    return lines;
+}
+
+struct Row {
+    std::vector<std::string> keys;
+    std::vector<int32_t> values;
+    std::vector<int32_t> counts;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    for (const auto& k : r.keys)
+        *os << '[' << k << ']';
+    for (size_t i = 0; i < r.values.size(); ++i)
+        *os << ' ' << r.values[i] << '/' << r.counts[i];
+}
+
+// The row of a full sort-record image: the key texts (the sequence level left out) and each
+// display descriptor's int32 value and count word.
+Row rowOf(const std::vector<std::byte>& image)
+{
+    const auto srt = engineBlock<SRTBLK>();
+    Row row;
+    for (int32_t lv = 1; lv <= srt.sortLevels(); ++lv) {
+        if (lv == srt.sequenceLevel())
+            continue;
+        const SRTKEY k = srt.key(lv);
+        row.keys.emplace_back(reinterpret_cast<const char*>(image.data()) + 4 * (k.recordPosition() - 1),
+                              static_cast<size_t>(k.internalLength()));
+    }
+    for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
+        const SRTKEY d = srt.descriptor(i);
+        int32_t value = 0;
+        int32_t count = 0;
+        std::memcpy(&value, image.data() + 4 * (d.recordPosition() - 1), 4);
+        std::memcpy(&count, image.data() + 4 * (d.lastVerbOrCount() - 1), 4);
+        row.values.push_back(value);
+        row.counts.push_back(count);
+    }
+    return row;
+}
+
+// What the index in the work area says: its rows in order, and whether every entry shares the
+// address of each upper level with the entry before it exactly when the keys are equal there.
+struct IndexReading {
+    std::vector<Row> rows;
+    bool prefixesShared = true;
+};
+
+IndexReading readIndex()
+{
+    const auto srt = engineBlock<SRTBLK>();
+    const int32_t n = srt.sortLevels();
+    const int32_t recordBytes = 4 * srt.recordLength();
+    std::vector<int32_t> offset(static_cast<size_t>(n) + 2);
+    for (int32_t lv = 1; lv <= n; ++lv)
+        offset[static_cast<size_t>(lv)] = 4 * (srt.key(lv).recordPosition() - 1);
+    offset[static_cast<size_t>(n) + 1] = recordBytes;
+    const std::byte* wrk = engineBlock<WRKARE>().origin();
+    const std::byte* arena = engineArena().base();
+    const int32_t entries = (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
+    IndexReading reading;
+    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
+    std::vector<ArenaOffset> previous;
+    for (int32_t j = 0; j < entries; ++j) {
+        const std::byte* entry = wrk + 4 * (int64_t{srt.levelTableStart()} - 1) - 4 * int64_t{n} * j;
+        std::vector<ArenaOffset> slots(static_cast<size_t>(n));
+        std::memcpy(slots.data(), entry, 4 * static_cast<size_t>(n));
+        for (int32_t lv = 1; lv <= n && slots[static_cast<size_t>(lv - 1)] != 0; ++lv) {
+            const bool deepest = lv == n || slots[static_cast<size_t>(lv)] == 0;
+            const int32_t from = offset[static_cast<size_t>(lv)];
+            const int32_t to = deepest ? recordBytes : offset[static_cast<size_t>(lv) + 1];
+            std::memcpy(image.data() + from, arena + slots[static_cast<size_t>(lv - 1)], static_cast<size_t>(to - from));
+        }
+        reading.rows.push_back(rowOf(image));
+        if (j > 0) {
+            const auto& before = reading.rows[static_cast<size_t>(j) - 1].keys;
+            const auto& now = reading.rows.back().keys;
+            bool equalSoFar = true;
+            for (size_t lv = 0; lv + 1 < slots.size() && lv < now.size(); ++lv) {
+                equalSoFar = equalSoFar && before[lv] == now[lv];
+                if ((slots[lv] == previous[lv]) != equalSoFar)
+                    reading.prefixesShared = false;
+            }
+        }
+        previous = slots;
+    }
+    return reading;
+}
+
+// The rows of the final string in the work file.
+std::vector<Row> readFinalString()
+{
+    const auto srt = engineBlock<SRTBLK>();
+    const int32_t n = srt.sortLevels();
+    const int32_t recordBytes = 4 * srt.recordLength();
+    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
+    std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
+    std::vector<Row> rows;
+    for (int32_t b = srt.finalStringBlock(); b != 0;) {
+        EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
+        int16_t header[3];
+        std::memcpy(header, block.data(), sizeof header);
+        for (int32_t at = header[1]; at < header[2];) {
+            int16_t first;
+            std::memcpy(&first, block.data() + at, 2);
+            if (first < 1 || first > n) {
+                ADD_FAILURE() << "string record with first level " << first;
+                return rows;
+            }
+            const int32_t from = 4 * (srt.key(first).recordPosition() - 1);
+            std::memcpy(image.data() + from, block.data() + at + 4, static_cast<size_t>(recordBytes - from));
+            rows.push_back(rowOf(image));
+            at += 4 + recordBytes - from;
+        }
+        b = header[0];
+    }
+    return rows;
+}
+
+void expectRows(const std::vector<Row>& got, const std::vector<Row>& want)
+{
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (!(got[i] == want[i])) {
+            ADD_FAILURE() << "row " << i << " is " << ::testing::PrintToString(got[i]) << ", expected "
+                          << ::testing::PrintToString(want[i]);
+            return;
+        }
+}
+
+class SortMatrixTest : public RequestFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        RequestFixture::SetUpTestSuite();
+        std::string pattern = (std::filesystem::temp_directory_path() / "sort_matrix_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder() = pattern;
+        std::ofstream(folder() + "/LOADS.MAS") << kMaster;
+        std::ofstream data(folder() + "/LOADS.FTM");
+        for (const auto& l : lines()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s%s%s%7d%7d\n", l.region.c_str(), l.city.c_str(), l.item.c_str(),
+                          l.units, l.serial);
+            data << text;
+        }
+        setenv("ZOLPATH", (folder() + ":" + ZOLVA_EXAMPLES).c_str(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+        setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
+    }
+
+    static std::string& folder()
+    {
+        static std::string path;
+        return path;
+    }
+
+    static const std::vector<Line>& lines()
+    {
+        static const std::vector<Line> generated = makeLines();
+        return generated;
+    }
+
+    // Runs the request; slices > 0 cuts the work area to that many pages of 4 KiB, so that the
+    // value area claims pages and the index fills sooner.
+    void run(std::vector<std::string> request, int32_t slices)
+    {
+        again();
+        request.insert(request.begin(), "TABLE FILE LOADS");
+        request.emplace_back("END");
+        prepare(std::move(request));
+        REQCTL();
+        if (slices > 0) {
+            auto lvl = engineBlock<LVLBLK>();
+            lvl.setSliceSize(1024);
+            lvl.setBlockSize(4096);
+            lvl.setBaseCount(slices);
+            lvl.setDepth(slices);
+        }
+        SETSRT();
+        GOSORT();
+    }
+
+    // The rows as the output pass reads them: the final string, else the index.
+    std::vector<Row> sortedRows(bool& prefixesShared)
+    {
+        prefixesShared = true;
+        if (engineBlock<SRTBLK>().finalStringBlock() != 0)
+            return readFinalString();
+        IndexReading reading = readIndex();
+        prefixesShared = reading.prefixesShared;
+        return reading.rows;
+    }
+};
+
+// Every record its own line, records equal in the keys in file order; in one load (the index in
+// the work area is what the output pass reads) and through strings in the work file.
+TEST_F(SortMatrixTest, PrintedLinesKeepFileOrderWithinEqualKeys)
+{
+    struct Case {
+        const char* name;
+        bool descendingCity;
+        int32_t slices;
+        bool throughStrings;
+    };
+    const Case cases[] = {
+        {"one load", false, 0, false},
+        {"one load, descending city", true, 0, false},
+        {"strings in the work file", false, 12, true},
+        {"strings in the work file, descending city", true, 12, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"PRINT UNITS SERIAL", "BY REGION", c.descendingCity ? "BY HIGHEST CITY" : "BY CITY"}, c.slices);
+        ASSERT_EQ(error(), 0);
+        ASSERT_EQ(engineBlock<SRTBLK>().finalStringBlock() != 0, c.throughStrings);
+        auto expected = lines();
+        std::stable_sort(expected.begin(), expected.end(), [&](const Line& a, const Line& b) {
+            if (a.region != b.region)
+                return a.region < b.region;
+            return c.descendingCity ? a.city > b.city : a.city < b.city;
+        });
+        std::vector<Row> want;
+        for (const auto& l : expected)
+            want.push_back({{l.region, l.city}, {l.units, l.serial}, {1, 1}});
+        bool prefixesShared = false;
+        expectRows(sortedRows(prefixesShared), want);
+        EXPECT_TRUE(prefixesShared);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), 6000);
+    }
+}
+
+// Thousands of groups whose keys arrive in no order: every group once, in key order, with its
+// sum and count; the upper levels' group records shared by their entries.
+TEST_F(SortMatrixTest, ManyGroupsAreFoundAndAggregated)
+{
+    using Key = std::tuple<std::string, std::string, std::string>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+        bool descendingItem;
+        int32_t slices;
+        bool throughStrings;
+    };
+    const Case cases[] = {
+        {"item alone", {"SUM UNITS", "BY ITEM"}, false, 0, false},
+        {"item alone, descending", {"SUM UNITS", "BY HIGHEST ITEM"}, true, 0, false},
+        {"region and item", {"SUM UNITS", "BY REGION", "BY ITEM"}, false, 0, false},
+        {"region and descending item", {"SUM UNITS", "BY REGION", "BY HIGHEST ITEM"}, true, 0, false},
+        {"region and item, strings in the work file", {"SUM UNITS", "BY REGION", "BY ITEM"}, false, 12, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, c.slices);
+        ASSERT_EQ(error(), 0);
+        ASSERT_EQ(engineBlock<SRTBLK>().finalStringBlock() != 0, c.throughStrings);
+        const bool byRegion = c.request.size() == 3;
+        std::map<Key, std::pair<int32_t, int32_t>> groups;
+        for (const auto& l : lines()) {
+            auto& g = groups[Key{byRegion ? l.region : "", l.item, ""}];
+            g.first += l.units;
+            ++g.second;
+        }
+        std::vector<std::pair<Key, std::pair<int32_t, int32_t>>> ordered(groups.begin(), groups.end());
+        if (c.descendingItem)
+            std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+                if (std::get<0>(a.first) != std::get<0>(b.first))
+                    return std::get<0>(a.first) < std::get<0>(b.first);
+                return std::get<1>(a.first) > std::get<1>(b.first);
+            });
+        std::vector<Row> want;
+        for (const auto& [k, g] : ordered) {
+            Row r{{}, {g.first}, {g.second}};
+            if (byRegion)
+                r.keys.push_back(std::get<0>(k));
+            r.keys.push_back(std::get<1>(k));
+            want.push_back(r);
+        }
+        ASSERT_GT(want.size(), 2000u);
+        bool prefixesShared = false;
+        expectRows(sortedRows(prefixesShared), want);
+        EXPECT_TRUE(prefixesShared);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+    }
+}
+
+// A work area in which the value area claims pages of the level stack as it goes: the groups cut
+// before and after each claim are all in the index, in order; with too few pages the load stops
+// with the value area full and the rest goes through strings.
+TEST_F(SortMatrixTest, GroupsCutAcrossPageClaimsStayInOrder)
+{
+    struct Case {
+        const char* name;
+        int32_t slices;
+        bool throughStrings;
+    };
+    const Case cases[] = {
+        {"one load, a few claims", 130, false},
+        {"one load, many claims", 50, false},
+        {"value area full, strings", 40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"SUM UNITS", "BY CITY", "BY ITEM"}, c.slices);
+        ASSERT_EQ(error(), 0);
+        const auto srt = engineBlock<SRTBLK>();
+        ASSERT_EQ(srt.finalStringBlock() != 0, c.throughStrings);
+        if (!c.throughStrings) {
+            EXPECT_LT(engineBlock<LVLBLK>().depth(), srt.setupDepth()) << "the load claimed no page";
+        }
+        std::map<std::pair<std::string, std::string>, std::pair<int32_t, int32_t>> groups;
+        for (const auto& l : lines()) {
+            auto& g = groups[{l.city, l.item}];
+            g.first += l.units;
+            ++g.second;
+        }
+        std::vector<Row> want;
+        for (const auto& [k, g] : groups)
+            want.push_back({{k.first, k.second}, {g.first}, {g.second}});
+        bool prefixesShared = false;
+        expectRows(sortedRows(prefixesShared), want);
+        EXPECT_TRUE(prefixesShared);
+    }
+}
+
+}  // namespace
+}  // namespace zolva::engine::table
