@@ -204,7 +204,7 @@ class SRTBLK : public BlockView<8832> {
   // +238, word: capacity of the ACROSS value table (64, 128 for kind 25).
   int16_t acrossCapacity() const { return get<int16_t, 238>(); }
   void setAcrossCapacity(int16_t v) { set<int16_t, 238>(v); }
-  // +240, word: width of one ACROSS value-table row (2-byte units).
+  // +240, word: width of one ACROSS value-table row (4-byte units).
   int16_t acrossRowWidth() const { return get<int16_t, 240>(); }
   void setAcrossRowWidth(int16_t v) { set<int16_t, 240>(v); }
   // +244, word: first block of the final string; negative = a special case
