@@ -181,6 +181,13 @@ int32_t whWriteValue(ArenaOffset constant, int32_t field, int32_t relationKind, 
     if (!node.valid() || node.kind() != 8)
         return where::kNotTranslated;
     const auto f = blockOf<FLDTAB>(ENGSLOTS).field(field);
+    // The missing constant of an IS MISSING or IS-NOT MISSING test.
+    if (node.subCode() == 0) {
+        if (relationKind != 33 && relationKind != 34)
+            return where::kNotTranslated;
+        out += "MISSING ";
+        return 0;
+    }
     if (node.subCode() == kTypeAlpha) {
         if (node.textLength() == 256)
             return where::kNotTranslated;

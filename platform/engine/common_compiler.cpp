@@ -31,6 +31,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/engine/screening.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -380,6 +381,48 @@ public:
 
     bool referencesFull() const { return full_; }
 
+    // A value file's records as values, read as the IF tests read them (screening.h SETFIL and
+    // readValueRecord): a quoted record without its quotes, another cut to the field's display
+    // length; trailing blanks do not count.
+    int32_t valueFile(std::string_view name, ExprType type, int32_t field, std::vector<Value>& values) const override
+    {
+        if (SETFIL(win::blankPadded(name, 8)) != 0)
+            return kExprMsgNoFile;
+        const FLDTAB fldtab = engineBlock<FLDTAB>();
+        const int32_t display = field > 0 && field <= std::min(fldtab.fieldCount(), FLDTAB::kMaxFields)
+                                    ? fldtab.field(field).displayLength()
+                                    : 0;
+        std::vector<char> record(std::max<size_t>(static_cast<size_t>(std::max(display, 0)), kPolishTextLimit));
+        int32_t message = 0;
+        for (int32_t length = readValueRecord(record); length >= 0; length = readValueRecord(record)) {
+            std::string value(record.data(), static_cast<size_t>(length));
+            if (!value.empty() && (value.front() == '\'' || value.front() == '"')) {
+                const char quote = value.front();
+                value.erase(0, 1);
+                if (const auto close = value.find(quote); close != std::string::npos)
+                    value.erase(close);
+            } else if (display > 0) {
+                value.resize(std::min(value.size(), static_cast<size_t>(display)));
+            }
+            while (!value.empty() && value.back() == ' ')
+                value.pop_back();
+            if (type == ExprType::Text) {
+                values.push_back(Value::ofText(std::move(value)));
+                continue;
+            }
+            const std::string number(trimmed(value));
+            char* end = nullptr;
+            const double n = std::strtod(number.c_str(), &end);
+            if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(n)) {
+                message = kExprMsgType;
+                break;
+            }
+            values.push_back(Value::ofNumber(n));
+        }
+        closeValueFile();
+        return message;
+    }
+
 private:
     // A field written with a prefix operator (AVE.UNITS, PCT.CNT.UNITS): the value of the
     // display column that shows the field with that operator (for CNT. the column's own count
@@ -638,6 +681,7 @@ double decodePacked(std::span<const std::byte> bytes, int32_t decimals)
 struct Slot {
     int16_t type = 0;
     int32_t decimals = 0;
+    bool mayBeMissing = false;  // the field's values may be missing (MISSING=ON)
     std::span<std::byte> bytes;
 };
 
@@ -651,6 +695,7 @@ bool slotOf(int32_t field, Slot& slot)
     if (length < 1)
         return false;
     slot.type = entry.dataType();
+    slot.mayBeMissing = entry.mayBeMissing();
     slot.bytes = engineBlock<FORVAL>().valueAt(entry.valueOffset(), length);
     if (slot.bytes.empty())
         return false;
@@ -662,6 +707,11 @@ bool slotOf(int32_t field, Slot& slot)
 bool readSlot(const Slot& slot, Value& out)
 {
     const std::span<const std::byte> b = slot.bytes;
+    // A field that may be missing holds the missing value as the reader stores it.
+    if (slot.mayBeMissing && isMissingValue(slot.type, b)) {
+        out = Value::missing();
+        return true;
+    }
     switch (slot.type) {
     case kTypeInteger:
         if (b.size() < 4) return false;
@@ -843,7 +893,9 @@ ComputeStatus store(const CodeRecord& record, const PolishResult& result)
     const bool textTarget = target.type == kTypeZoned || isTextType(target.type);
     const Value& value = result.value;
     if (value.isMissing()) {
-        if (textTarget && target.type != kTypeZoned)
+        if (target.mayBeMissing)
+            storeMissingValue(target.type, target.bytes);
+        else if (textTarget && target.type != kTypeZoned)
             writeText(target.bytes, {});
         else
             writeNumber(target, 0.0);

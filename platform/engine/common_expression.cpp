@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace zolva::engine {
@@ -57,7 +58,29 @@ private:
     int nesting_ = 0;
     Refusal refusal_{0, 0};
 
-    void advance() { tok_ = lexer_.next(); }
+    // Tokens read ahead of tok_ (never past a ";" or the end).
+    std::deque<Token> ahead_;
+
+    void advance()
+    {
+        if (ahead_.empty()) {
+            tok_ = lexer_.next();
+            return;
+        }
+        tok_ = std::move(ahead_.front());
+        ahead_.pop_front();
+    }
+
+    // The k-th token after tok_ (k >= 1); the ";" or end when the text stops before it.
+    const Token& peek(size_t k)
+    {
+        while (ahead_.size() < k) {
+            const Token& last = ahead_.empty() ? tok_ : ahead_.back();
+            if (last.kind == TokenKind::End || last.kind == TokenKind::Semicolon) return last;
+            ahead_.push_back(lexer_.next());
+        }
+        return ahead_[k - 1];
+    }
 
     int32_t errorMessage() const
     {
@@ -83,7 +106,7 @@ private:
     static bool reserved(std::string_view n)
     {
         for (std::string_view k : {"IF", "THEN", "ELSE", "AND", "OR", "NOT", "EQ", "NE", "LT", "GT",
-                                   "LE", "GE", "CONTAINS", "OMITS"})
+                                   "LE", "GE", "CONTAINS", "OMITS", "IS-NOT", "NOT-FROM"})
             if (n == k) return true;
         return false;
     }
@@ -159,8 +182,11 @@ private:
         return true;
     }
 
-    bool relation(PolishOp& op) const
+    // Whether the tokens from tok_ are a relation: its instruction and how many tokens it takes
+    // (NOT LIKE two). FROM and NOT-FROM give Range and OutOfRange, whose TO comes later.
+    bool relation(PolishOp& op, size_t& words)
     {
+        words = 1;
         switch (tok_.kind) {
         case TokenKind::Eq: op = PolishOp::Eq; return true;
         case TokenKind::Ne: op = PolishOp::Ne; return true;
@@ -172,32 +198,115 @@ private:
         default: return false;
         }
         struct Word { std::string_view name; PolishOp op; };
-        static constexpr Word words[] = {{"EQ", PolishOp::Eq}, {"NE", PolishOp::Ne}, {"LT", PolishOp::Lt},
-                                         {"GT", PolishOp::Gt}, {"LE", PolishOp::Le}, {"GE", PolishOp::Ge},
-                                         {"CONTAINS", PolishOp::Contains}, {"OMITS", PolishOp::Omits}};
-        for (const Word& w : words)
+        static constexpr Word table[] = {{"EQ", PolishOp::Eq}, {"IS", PolishOp::Eq}, {"NE", PolishOp::Ne},
+                                        {"IS-NOT", PolishOp::Ne}, {"LT", PolishOp::Lt}, {"GT", PolishOp::Gt},
+                                        {"LE", PolishOp::Le}, {"GE", PolishOp::Ge},
+                                        {"CONTAINS", PolishOp::Contains}, {"OMITS", PolishOp::Omits},
+                                        {"LIKE", PolishOp::Like}, {"FROM", PolishOp::Range},
+                                        {"NOT-FROM", PolishOp::OutOfRange}};
+        for (const Word& w : table)
             if (tok_.text == w.name) {
                 op = w.op;
                 return true;
             }
+        // NOT after an operand can only begin NOT LIKE.
+        if (tok_.text == "NOT") {
+            const Token& next = peek(1);
+            if (next.kind == TokenKind::Name && next.text == "LIKE") {
+                op = PolishOp::NotLike;
+                words = 2;
+                return true;
+            }
+        }
         return false;
+    }
+
+    // The field of an operand whose code is one Field instruction from `start`; 0 otherwise.
+    int32_t singleField(size_t start) const
+    {
+        if (w_.bytes.size() != start + 5 || w_.bytes[start] != static_cast<uint8_t>(PolishOp::Field)) return 0;
+        uint32_t f = 0;
+        for (int i = 3; i >= 0; --i) f = f << 8 | w_.bytes[start + 1 + static_cast<size_t>(i)];
+        return static_cast<int32_t>(f);
+    }
+
+    // After EQ or NE: "( name )" where the name is no field but a value file. Compiles the list
+    // test and answers true in `done`; false with a refusal when the file gives no values.
+    bool valueFileTest(PolishOp op, ExprType type, size_t leftStart, bool& done)
+    {
+        done = false;
+        if (tok_.kind != TokenKind::LeftParen) return true;
+        const Token& name = peek(1);
+        if (name.kind != TokenKind::Name || name.text.empty() || name.text.size() > 8 || name.text[0] == '\0' ||
+            reserved(name.text))
+            return true;
+        if (peek(2).kind != TokenKind::RightParen) return true;
+        const std::string file = peek(1).text;
+        const int32_t at = peek(1).position;
+        NameInfo info;
+        if (names_.resolve(file, info)) return true;  // a field in parentheses
+        std::vector<Value> values;
+        const int32_t message = names_.valueFile(file, type, singleField(leftStart), values);
+        if (message != 0) return fail(message, at);
+        if (values.empty()) return fail(kExprMsgNoValue, at);
+        for (const Value& v : values)
+            if (v.kind != (type == ExprType::Text ? Value::Kind::Text : Value::Kind::Number))
+                return fail(kExprMsgType, at);
+        w_.valueList(op == PolishOp::Eq ? PolishOp::InList : PolishOp::NotInList, file, values);
+        if (w_.bytes.size() > kPolishCodeLimit || values.size() > 0xFFFF) return fail(kExprMsgSpace, at);
+        advance();
+        advance();
+        advance();
+        done = true;
+        return true;
     }
 
     bool comparison(ExprType& type)
     {
+        const size_t leftStart = w_.bytes.size();
         if (!concat(type)) return false;
         PolishOp op;
-        if (!relation(op)) return true;
+        size_t words = 1;
+        if (!relation(op, words)) return true;
         int32_t at = tok_.position;
-        advance();
+        for (size_t k = 0; k < words; ++k) advance();
+        const ExprType left = type;
+        type = ExprType::Number;
+        if ((op == PolishOp::Eq || op == PolishOp::Ne) && keyword("MISSING")) {
+            advance();
+            w_.op(op == PolishOp::Eq ? PolishOp::IsMissing : PolishOp::NotMissing);
+            return noSecondRelation();
+        }
+        if (op == PolishOp::Eq || op == PolishOp::Ne) {
+            bool done = false;
+            if (!valueFileTest(op, left, leftStart, done)) return false;
+            if (done) return noSecondRelation();
+        }
         ExprType right;
         if (!concat(right)) return false;
-        bool textOnly = op == PolishOp::Contains || op == PolishOp::Omits;
-        if (type != right || (textOnly && type != ExprType::Text)) return fail(kExprMsgType, at);
+        if (op == PolishOp::Range || op == PolishOp::OutOfRange) {
+            if (!keyword("TO")) return missingToken();
+            advance();
+            ExprType upper;
+            if (!concat(upper)) return false;
+            if (left != right || left != upper) return fail(kExprMsgType, at);
+            w_.op(op);
+            depth_ -= 2;
+            return noSecondRelation();
+        }
+        const bool textOnly = op == PolishOp::Contains || op == PolishOp::Omits || op == PolishOp::Like ||
+                              op == PolishOp::NotLike;
+        if (left != right || (textOnly && left != ExprType::Text)) return fail(kExprMsgType, at);
         binary(op);
-        type = ExprType::Number;
+        return noSecondRelation();
+    }
+
+    // One comparison only: A LT B LT C is refused.
+    bool noSecondRelation()
+    {
         PolishOp again;
-        if (relation(again)) return fail(kExprMsgRelation);
+        size_t words = 1;
+        if (relation(again, words)) return fail(kExprMsgRelation);
         return true;
     }
 
@@ -587,6 +696,18 @@ Token ExpressionLexer::next()
         t.kind = TokenKind::Name;
         for (char ch : text_.substr(start, pos_ - start))
             t.text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        // The relation words IS-NOT and NOT-FROM are one word.
+        const std::string_view tail = t.text == "IS" ? "-NOT" : t.text == "NOT" ? "-FROM" : "";
+        if (!tail.empty() && pos_ + tail.size() <= text_.size() &&
+            (pos_ + tail.size() == text_.size() || !isNameChar(text_[pos_ + tail.size()]))) {
+            bool same = true;
+            for (size_t i = 0; i < tail.size() && same; ++i)
+                same = std::toupper(static_cast<unsigned char>(text_[pos_ + i])) == tail[i];
+            if (same) {
+                pos_ += tail.size();
+                t.text += tail;
+            }
+        }
         return t;
     }
     if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
@@ -647,6 +768,11 @@ Token ExpressionLexer::next()
     case ',': return one(TokenKind::Comma, 1);
     default: return one(TokenKind::Error, 1);
     }
+}
+
+int32_t NameResolver::valueFile(std::string_view, ExprType, int32_t, std::vector<Value>&) const
+{
+    return kExprMsgName;
 }
 
 CompileResult compileExpression(std::string_view text, const NameResolver& names)

@@ -20,18 +20,34 @@ struct NameInfo {
     ExprType type = ExprType::Number;
 };
 
+// Message numbers of a refused expression (texts in engine.msg).
+inline constexpr int32_t kExprMsgWord = 2;        // WORD NOT RECOGNIZED: unexpected token
+inline constexpr int32_t kExprMsgName = 3;        // FIELDNAME IS NOT RECOGNIZED
+inline constexpr int32_t kExprMsgType = 6;        // VALUE DOES NOT SUIT THE FIELD'S FORMAT
+inline constexpr int32_t kExprMsgIncomplete = 9;  // text ends too early, quote or ( left open
+inline constexpr int32_t kExprMsgRelation = 11;   // RELATION NOT RECOGNIZED: A LT B LT C
+inline constexpr int32_t kExprMsgNoValue = 38;    // VALUE FILE GAVE NO VALUE
+inline constexpr int32_t kExprMsgNoFile = 226;    // FILE CANNOT BE FOUND (a value file)
+inline constexpr int32_t kExprMsgSpace = 417;     // code or nesting beyond the code area
+
 // Resolves names at compile time. The name comes in upper case; answer false when unknown.
 struct NameResolver {
     virtual ~NameResolver() = default;
     virtual bool resolve(std::string_view name, NameInfo& out) const = 0;
+    // The values of the value file of that name (1 to 8 characters) for a test "operand EQ
+    // (name)" or NE: one value a record, of the operand's type, a text cut to the display length
+    // of field (the operand's field number, 0 when the operand is no single field). Answers 0,
+    // or the message of a refusal (kExprMsgNoFile, kExprMsgNoValue, kExprMsgType). A resolver
+    // that knows no value files answers kExprMsgName, as for an unknown name.
+    virtual int32_t valueFile(std::string_view name, ExprType type, int32_t field, std::vector<Value>& values) const;
 };
 
 enum class TokenKind : uint8_t {
     End,        // end of the text
     Semicolon,  // ;
     Name,       // a name or keyword, in upper case; letters, digits and _ . $ # after a letter
-                // (a "-" always ends a name: A-B is A minus B); or a field reference token,
-                // a NUL and digits
+                // (a "-" ends a name: A-B is A minus B, except in the relation words IS-NOT
+                // and NOT-FROM); or a field reference token, a NUL and digits
     Number,     // 12, 1.5, .5, 2E3, 1.5E-2
     Text,       // 'A''B' gives A'B
     Plus, Minus, Star, Slash, Power,  // + - * / **
@@ -71,14 +87,6 @@ private:
     size_t pos_ = 0;
 };
 
-// Message numbers of a refused expression (texts in engine.msg).
-inline constexpr int32_t kExprMsgWord = 2;        // WORD NOT RECOGNIZED: unexpected token
-inline constexpr int32_t kExprMsgName = 3;        // FIELDNAME IS NOT RECOGNIZED
-inline constexpr int32_t kExprMsgType = 6;        // VALUE DOES NOT SUIT THE FIELD'S FORMAT
-inline constexpr int32_t kExprMsgIncomplete = 9;  // text ends too early, quote or ( left open
-inline constexpr int32_t kExprMsgRelation = 11;   // RELATION NOT RECOGNIZED: A LT B LT C
-inline constexpr int32_t kExprMsgSpace = 417;     // code or nesting beyond the code area
-
 struct CompileResult {
     bool ok = false;
     std::vector<uint8_t> code;       // the Polish code, ending in End, when ok
@@ -92,13 +100,17 @@ struct CompileResult {
 // text ends without ";" the expression is taken as ending there. Grammar, lowest precedence
 // first: IF c THEN a ELSE b (its ELSE part reaches as far as possible; IF may start any
 // operand, so IFs nest), OR, AND, NOT, one comparison (EQ NE LT GT LE GE CONTAINS OMITS, or
-// = <> < > <= >=), || concatenation, + -, * /, ** (right to left), unary - and +, and operands:
+// = <> < > <= >=; IS as EQ and IS-NOT as NE; a LIKE 'pattern' and a NOT LIKE 'pattern';
+// a FROM lo TO hi and a NOT-FROM lo TO hi; after EQ or NE (any spelling) the word MISSING
+// tests whether the value is missing, and ( name ) naming no field is a value file whose records
+// are the values: NameResolver::valueFile), || concatenation, + -, * /, ** (right to left),
+// unary - and +, and operands:
 // numbers, quoted texts, names, LAST name (the field's previous value), ( expression ),
 // EDIT(x) and EDIT(text, mask), and the common functions of common_polish.h: ABS INT ROUND
 // SQRT LOG EXP (x), MAX and MIN (x, y, ...), SUBSTR(inlen, text, start, end, outlen, output),
 // UPCASE(len, text, output) and DECODE field (code result ... [ELSE default]).
-// Types: arithmetic takes numbers, || takes texts, a comparison takes two of one type,
-// CONTAINS and OMITS texts, AND OR NOT and an IF condition numbers; both IF branches have
+// Types: arithmetic takes numbers, || takes texts, a comparison takes operands of one type
+// (MISSING any), CONTAINS, OMITS and LIKE texts, AND OR NOT and an IF condition numbers; both IF branches have
 // one type. EDIT of a number is a text, EDIT of a text a number, EDIT with a mask a text. The
 // numeric functions take and give numbers, SUBSTR and UPCASE give texts; DECODE's codes have
 // the field's type and its results one type, which is the DECODE's.

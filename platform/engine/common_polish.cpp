@@ -105,6 +105,95 @@ double numericFunction(PolishOp op, double x)
     }
 }
 
+// Compares numbers, or texts as if blank-padded: -1, 0 or 1. Both values are present and of one
+// kind.
+int compareValues(const Value& a, const Value& b)
+{
+    if (a.kind == Value::Kind::Number) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return compareTexts(a.text, b.text);
+}
+
+// Reads the operand bytes of InList/NotInList from `at`: the name, the kind and the count, and
+// where the values start. False when they do not lie inside the code.
+struct ListHead {
+    std::string_view name;
+    bool texts = false;
+    size_t count = 0;
+    size_t values = 0;
+};
+
+bool readListHead(std::span<const uint8_t> code, size_t at, ListHead& head)
+{
+    if (at >= code.size()) return false;
+    const size_t nameLength = code[at];
+    if (nameLength > 8 || at + 1 + nameLength + 3 > code.size()) return false;
+    head.name = std::string_view(reinterpret_cast<const char*>(code.data() + at + 1), nameLength);
+    size_t p = at + 1 + nameLength;
+    if (code[p] > 1) return false;
+    head.texts = code[p] == 1;
+    head.count = static_cast<size_t>(code[p + 1]) | static_cast<size_t>(code[p + 2]) << 8;
+    head.values = p + 3;
+    return head.count >= 1;
+}
+
+// Walks the values of a list, calling visit(value) for each until it answers true; answers
+// whether one did, and where the list ends. False in `ok` when a value lies outside the code.
+template <class Visit>
+bool walkList(std::span<const uint8_t> code, const ListHead& head, size_t& end, bool& ok, const Visit& visit)
+{
+    size_t p = head.values;
+    bool found = false;
+    ok = false;
+    for (size_t k = 0; k < head.count; ++k) {
+        Value v;
+        if (head.texts) {
+            if (p + 2 > code.size()) return false;
+            const size_t len = static_cast<size_t>(code[p]) | static_cast<size_t>(code[p + 1]) << 8;
+            if (len > kPolishTextLimit || p + 2 + len > code.size()) return false;
+            if (!found) v = Value::ofText(std::string(reinterpret_cast<const char*>(code.data() + p + 2), len));
+            p += 2 + len;
+        } else {
+            if (p + 8 > code.size()) return false;
+            if (!found) {
+                uint64_t bits = 0;
+                for (int i = 7; i >= 0; --i) bits = bits << 8 | code[p + static_cast<size_t>(i)];
+                double n;
+                std::memcpy(&n, &bits, sizeof n);
+                v = Value::ofNumber(defined(n));
+            }
+            p += 8;
+        }
+        if (!found && visit(v)) found = true;
+    }
+    ok = true;
+    end = p;
+    return found;
+}
+
+// Whether pattern[i...] matches text[j...] for some end of the text in [mustReach, text.size()].
+bool likeFrom(std::string_view text, std::string_view pattern, size_t mustReach)
+{
+    // reach[i]: the pattern's first i characters match the text's first j characters.
+    std::vector<char> reach(pattern.size() + 1, 0), next(pattern.size() + 1, 0);
+    reach[0] = 1;
+    for (size_t i = 0; i < pattern.size() && pattern[i] == '%'; ++i) reach[i + 1] = 1;
+    for (size_t j = 0;; ++j) {
+        if (j >= mustReach && reach[pattern.size()]) return true;
+        if (j == text.size()) return false;
+        std::fill(next.begin(), next.end(), 0);
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            if (!reach[i]) continue;
+            const char p = pattern[i];
+            if (p == '%') next[i] = 1;  // % takes the character and may take more
+            else if (p == '_' || p == text[j]) next[i + 1] = 1;
+        }
+        // A % may also take nothing.
+        for (size_t i = 0; i < pattern.size(); ++i)
+            if (next[i] && pattern[i] == '%') next[i + 1] = 1;
+        std::swap(reach, next);
+    }
+}
+
 bool isKnownOp(uint8_t b)
 {
     switch (static_cast<PolishOp>(b)) {
@@ -117,6 +206,8 @@ bool isKnownOp(uint8_t b)
     case PolishOp::Edit: case PolishOp::EditMask: case PolishOp::Abs: case PolishOp::Int:
     case PolishOp::Round: case PolishOp::Sqrt: case PolishOp::Log: case PolishOp::Exp:
     case PolishOp::Max: case PolishOp::Min: case PolishOp::Substr: case PolishOp::Upcase:
+    case PolishOp::Like: case PolishOp::NotLike: case PolishOp::IsMissing: case PolishOp::NotMissing:
+    case PolishOp::Range: case PolishOp::OutOfRange: case PolishOp::InList: case PolishOp::NotInList:
         return true;
     }
     return false;
@@ -245,6 +336,46 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
             stack.back() = std::move(r);
             break;
         }
+        case PolishOp::IsMissing:
+        case PolishOp::NotMissing: {
+            if (stack.empty()) return refuse(PolishStatus::StackUnderflow, at);
+            Value& a = stack.back();
+            a = Value::ofNumber(a.isMissing() == (op == PolishOp::IsMissing) ? 1.0 : 0.0);
+            break;
+        }
+        case PolishOp::Range:
+        case PolishOp::OutOfRange: {
+            if (stack.size() < 3) return refuse(PolishStatus::StackUnderflow, at);
+            const Value hi = std::move(stack.back());
+            stack.pop_back();
+            const Value lo = std::move(stack.back());
+            stack.pop_back();
+            Value& a = stack.back();
+            if (a.isMissing() || lo.isMissing() || hi.isMissing()) {
+                a = Value::ofNumber(0.0);
+                break;
+            }
+            if (a.kind != lo.kind || a.kind != hi.kind) return refuse(PolishStatus::TypeMismatch, at);
+            const bool inside = compareValues(a, lo) >= 0 && compareValues(a, hi) <= 0;
+            a = Value::ofNumber(inside == (op == PolishOp::Range) ? 1.0 : 0.0);
+            break;
+        }
+        case PolishOp::InList:
+        case PolishOp::NotInList: {
+            ListHead head;
+            if (!readListHead(code, pc, head)) return refuse(PolishStatus::CodeOverrun, at);
+            if (stack.empty()) return refuse(PolishStatus::StackUnderflow, at);
+            Value& a = stack.back();
+            const Value::Kind want = head.texts ? Value::Kind::Text : Value::Kind::Number;
+            if (!a.isMissing() && a.kind != want) return refuse(PolishStatus::TypeMismatch, at);
+            bool ok = false;
+            const bool found = walkList(code, head, pc, ok, [&](const Value& v) {
+                return !a.isMissing() && compareValues(a, v) == 0;
+            });
+            if (!ok) return refuse(PolishStatus::CodeOverrun, at);
+            a = Value::ofNumber(!a.isMissing() && found == (op == PolishOp::InList) ? 1.0 : 0.0);
+            break;
+        }
         case PolishOp::Negate:
         case PolishOp::Not:
         case PolishOp::Edit: {
@@ -305,6 +436,13 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
                 if (anyMissing) { a = Value::ofNumber(0.0); break; }
                 bool holds = a.text.find(trimRight(b.text)) != std::string::npos;
                 a = Value::ofNumber(holds == (op == PolishOp::Contains) ? 1.0 : 0.0);
+                break;
+            }
+            case PolishOp::Like: case PolishOp::NotLike: {
+                if (!anyMissing && !texts) return refuse(PolishStatus::TypeMismatch, at);
+                if (anyMissing) { a = Value::ofNumber(0.0); break; }
+                const bool matches = likeMatches(a.text, b.text);
+                a = Value::ofNumber(matches == (op == PolishOp::Like) ? 1.0 : 0.0);
                 break;
             }
             case PolishOp::Max: case PolishOp::Min: {
@@ -394,6 +532,56 @@ void PolishWriter::text(std::string_view t)
     bytes.push_back(static_cast<uint8_t>(t.size() & 0xFF));
     bytes.push_back(static_cast<uint8_t>(t.size() >> 8));
     bytes.insert(bytes.end(), t.begin(), t.end());
+}
+
+void PolishWriter::valueList(PolishOp o, std::string_view name, std::span<const Value> values)
+{
+    op(o);
+    name = name.substr(0, std::min<size_t>(name.size(), 8));
+    bytes.push_back(static_cast<uint8_t>(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    const bool texts = !values.empty() && values.front().kind == Value::Kind::Text;
+    bytes.push_back(texts ? 1 : 0);
+    const size_t count = std::min<size_t>(values.size(), 0xFFFF);
+    bytes.push_back(static_cast<uint8_t>(count & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(count >> 8));
+    for (size_t k = 0; k < count; ++k) {
+        const Value& v = values[k];
+        if (texts) {
+            const std::string_view t = std::string_view(v.text).substr(0, std::min(v.text.size(), kPolishTextLimit));
+            bytes.push_back(static_cast<uint8_t>(t.size() & 0xFF));
+            bytes.push_back(static_cast<uint8_t>(t.size() >> 8));
+            bytes.insert(bytes.end(), t.begin(), t.end());
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &v.number, sizeof bits);
+            for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        }
+    }
+}
+
+bool likeMatches(std::string_view text, std::string_view pattern)
+{
+    // The text's trailing blanks may be matched or left over.
+    return likeFrom(text, pattern, trimRight(text).size());
+}
+
+bool readPolishList(std::span<const uint8_t> code, size_t at, PolishList& out, size_t& end)
+{
+    ListHead head;
+    if (!readListHead(code, at, head)) return false;
+    PolishList list;
+    list.name = std::string(head.name);
+    bool ok = false;
+    size_t after = 0;
+    walkList(code, head, after, ok, [&](const Value& v) {
+        list.values.push_back(v);
+        return false;
+    });
+    if (!ok) return false;
+    out = std::move(list);
+    end = after;
+    return true;
 }
 
 bool ValueSource::lastField(int32_t number, Value& out) const

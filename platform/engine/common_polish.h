@@ -65,6 +65,22 @@ inline constexpr size_t kPolishTextLimit = 4095;
 //                                                                  blank-padded to equal length)
 //   0x26  Contains    -                         a b -> 0|1         text a holds text b
 //   0x27  Omits       -                         a b -> 0|1         text a does not hold text b
+//   0x28  Like        -                         a b -> 0|1         text a matches pattern b: '%'
+//                                                                  any run of characters, '_' any
+//                                                                  one; a's trailing blanks may
+//                                                                  be left unmatched
+//   0x29  NotLike     -                         a b -> 0|1         a does not match pattern b
+//   0x2A  IsMissing   -                         a -> 0|1           a is missing
+//   0x2B  NotMissing  -                         a -> 0|1           a is not missing
+//   0x2C  Range       -                         a lo hi -> 0|1     lo <= a <= hi (FROM lo TO hi)
+//   0x2D  OutOfRange  -                         a lo hi -> 0|1     a < lo or a > hi (NOT-FROM)
+//   0x2E  InList      u8 name length L (0-8),   a -> 0|1           a equals one of the values (a
+//                     L bytes name, u8 kind                        test against a value file: the
+//                     (0 numbers, 1 texts),                        name is the file's, the values
+//                     u16 count N (>= 1), N                        its records)
+//                     values: f64, or u16
+//                     length and its bytes
+//   0x2F  NotInList   as InList                 a -> 0|1           a equals none of the values
 //   0x30  And         -                         a b -> 0|1
 //   0x31  Or          -                         a b -> 0|1
 //   0x32  Not         -                         a -> 0|1
@@ -109,8 +125,10 @@ inline constexpr size_t kPolishTextLimit = 4095;
 // LOG(0) gives the largest negative double, EXP of a large number the largest double.
 //
 // Missing values: any arithmetic, function, concatenation or EDIT with a missing operand gives
-// missing; a comparison with a missing operand gives 0 (false); AND, OR and NOT treat missing
-// as false. Defined results: division by zero gives 0; a result too large for a double gives the
+// missing; a comparison with a missing operand gives 0 (false), the negative ones (NE, NotLike,
+// OutOfRange, NotInList) as well; only IsMissing and NotMissing look at missing values; AND, OR
+// and NOT treat missing as false. The operands of LIKE are texts, those of Range, OutOfRange
+// and the lists one kind (numbers or texts, compared as EQ compares them). Defined results: division by zero gives 0; a result too large for a double gives the
 // largest double of its sign (0 ** -1 gives the largest double); a result that is not a number
 // ((-8) ** 0.5) gives 0. A concatenation longer than 4095 characters is cut to 4095.
 // Jump targets must lie ahead of the jump and inside the code, so every code ends.
@@ -135,6 +153,14 @@ enum class PolishOp : uint8_t {
     Ge = 0x25,
     Contains = 0x26,
     Omits = 0x27,
+    Like = 0x28,
+    NotLike = 0x29,
+    IsMissing = 0x2A,
+    NotMissing = 0x2B,
+    Range = 0x2C,
+    OutOfRange = 0x2D,
+    InList = 0x2E,
+    NotInList = 0x2F,
     And = 0x30,
     Or = 0x31,
     Not = 0x32,
@@ -198,6 +224,21 @@ struct PolishWriter {
     // Sets the target of the jump emitted at `at` to the current end of the code.
     void patch(size_t at);
     void u32(uint32_t v);
+    // InList or NotInList over values of one kind (numbers, or texts each cut to
+    // kPolishTextLimit); name is cut to 8 characters.
+    void valueList(PolishOp o, std::string_view name, std::span<const Value> values);
 };
+
+// Whether text matches a LIKE pattern ('%' any run, '_' any one character); the text's trailing
+// blanks may stay unmatched, so a field's blank padding does not spoil a match.
+bool likeMatches(std::string_view text, std::string_view pattern);
+
+// The operands of an InList or NotInList instruction whose operand bytes start at `at`: the
+// file's name and the values. False, leaving `end` alone, when they do not lie inside the code.
+struct PolishList {
+    std::string name;
+    std::vector<Value> values;
+};
+bool readPolishList(std::span<const uint8_t> code, size_t at, PolishList& out, size_t& end);
 
 }  // namespace zolva::engine

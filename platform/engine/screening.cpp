@@ -25,6 +25,7 @@
 #include "platform/engine/data_files.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/root_values.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine {
 namespace {
@@ -480,6 +481,26 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
         stack.push_back(static_cast<int32_t>(nodes.size() - 1));
         return true;
     };
+    // A node that is never translated, over the top operands of the stack.
+    auto untranslated = [&](size_t operands, size_t start) {
+        if (at > code.size() || stack.size() < operands)
+            return false;
+        BuildNode n;
+        n.kind = 9;
+        for (size_t k = 0; k < operands; ++k) {
+            n.children.insert(n.children.begin(), stack.back());
+            stack.pop_back();
+        }
+        n.codeStart = n.children.empty() ? static_cast<int32_t>(start) : nodes[static_cast<size_t>(n.children.front())].codeStart;
+        n.codeEnd = static_cast<int32_t>(at);
+        nodes.push_back(std::move(n));
+        stack.push_back(static_cast<int32_t>(nodes.size() - 1));
+        return true;
+    };
+    auto topKind = [&](size_t fromTop) {
+        return stack.size() > fromTop ? nodes[static_cast<size_t>(stack[stack.size() - 1 - fromTop])].kind : 0;
+    };
+    int32_t valueFiles = 0;  // value-file tests given a file number (5, 6, 7)
     while (at < code.size()) {
         const size_t start = at;
         const auto op = static_cast<PolishOp>(code[at++]);
@@ -531,6 +552,80 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
                 return std::nullopt;
             break;
         }
+        case PolishOp::Like:
+            if (!binary(51, 0, start))
+                return std::nullopt;
+            break;
+        case PolishOp::IsMissing:
+        case PolishOp::NotMissing: {
+            // On a field: the relation EQ or NE with the missing constant (sub-code 0).
+            if (topKind(0) != 1) {
+                if (!untranslated(1, start))
+                    return std::nullopt;
+                break;
+            }
+            BuildNode missing;
+            missing.kind = 8;
+            missing.subCode = 0;
+            leaf(std::move(missing), start);
+            if (!binary(op == PolishOp::IsMissing ? 33 : 34, 0, start))
+                return std::nullopt;
+            break;
+        }
+        case PolishOp::Range: {
+            // A field FROM constant TO constant: the AND of its GE and LE tests.
+            if (topKind(2) != 1 || topKind(1) != 8 || topKind(0) != 8) {
+                if (!untranslated(3, start))
+                    return std::nullopt;
+                break;
+            }
+            const int32_t hi = stack.back();
+            stack.pop_back();
+            BuildNode copy = nodes[static_cast<size_t>(stack[stack.size() - 2])];
+            if (!binary(38, 0, start))
+                return std::nullopt;
+            leaf(std::move(copy), start);
+            stack.push_back(hi);
+            if (!binary(37, 0, start) || !binary(41, 0x100, start))
+                return std::nullopt;
+            break;
+        }
+        case PolishOp::InList: {
+            PolishList list;
+            size_t end = 0;
+            if (!readPolishList(code, at, list, end))
+                return std::nullopt;
+            at = end;
+            // On a field, and while a file number is free: the test against value file 5 to 7,
+            // whose name WHRSTA keeps.
+            if (topKind(0) != 1 || list.name.empty() || valueFiles >= 3) {
+                if (!untranslated(1, start))
+                    return std::nullopt;
+                break;
+            }
+            const int32_t number = 5 + valueFiles++;
+            engineBlock<WHRSTA>().setValueFileName(number, win::blankPadded(list.name, 8));
+            BuildNode n;
+            n.kind = 43;
+            n.subCode = number;
+            n.children = {stack.back()};
+            stack.pop_back();
+            n.codeStart = nodes[static_cast<size_t>(n.children.front())].codeStart;
+            n.codeEnd = static_cast<int32_t>(at);
+            nodes.push_back(std::move(n));
+            stack.push_back(static_cast<int32_t>(nodes.size() - 1));
+            break;
+        }
+        case PolishOp::NotInList: {
+            PolishList list;
+            size_t end = 0;
+            if (!readPolishList(code, at, list, end))
+                return std::nullopt;
+            at = end;
+            if (!untranslated(1, start))
+                return std::nullopt;
+            break;
+        }
         case PolishOp::And:
             if (!binary(41, 0x100, start))
                 return std::nullopt;
@@ -541,8 +636,6 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
             break;
         default: {
             // Any other instruction: a node that is never translated, over its operands.
-            BuildNode n;
-            n.kind = 9;
             size_t operands = 0;
             switch (op) {
             case PolishOp::Missing: operands = 0; break;
@@ -552,20 +645,13 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
             case PolishOp::Exp: operands = 1; break;
             case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul: case PolishOp::Div:
             case PolishOp::Power: case PolishOp::Concat: case PolishOp::EditMask: case PolishOp::Max:
-            case PolishOp::Min: case PolishOp::Upcase: operands = 2; break;
+            case PolishOp::Min: case PolishOp::Upcase: case PolishOp::NotLike: operands = 2; break;
+            case PolishOp::OutOfRange: operands = 3; break;
             case PolishOp::Substr: operands = 5; break;
             default: return std::nullopt;  // jumps (DECODE, IF) and unknown codes: no tree
             }
-            if (at > code.size() || stack.size() < operands)
+            if (!untranslated(operands, start))
                 return std::nullopt;
-            for (size_t k = 0; k < operands; ++k) {
-                n.children.insert(n.children.begin(), stack.back());
-                stack.pop_back();
-            }
-            n.codeStart = n.children.empty() ? static_cast<int32_t>(start) : nodes[static_cast<size_t>(n.children.front())].codeStart;
-            n.codeEnd = static_cast<int32_t>(at);
-            nodes.push_back(std::move(n));
-            stack.push_back(static_cast<int32_t>(nodes.size() - 1));
             break;
         }
         }
@@ -606,9 +692,15 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
         storeAt<int32_t>(node, 24, textBase);
         storeAt<int32_t>(node, 32, n.codeStart);
         storeAt<int32_t>(node, 36, n.codeEnd);
-        // A simple test: a relation between a field and a constant.
-        if (n.kind >= 33 && n.kind <= 40 && n.children.size() == 2 &&
-            nodes[static_cast<size_t>(n.children[0])].kind == 1 && nodes[static_cast<size_t>(n.children[1])].kind == 8)
+        // A simple test: a relation or LIKE between a field and a constant (a LIKE's a text), or
+        // a field's test against a value file.
+        const auto childKind = [&](size_t c) {
+            return c < n.children.size() ? nodes[static_cast<size_t>(n.children[c])].kind : 0;
+        };
+        const bool relationTest = ((n.kind >= 33 && n.kind <= 40) || n.kind == 51) && n.children.size() == 2 &&
+                                  childKind(0) == 1 && childKind(1) == 8 &&
+                                  (n.kind != 51 || nodes[static_cast<size_t>(n.children[1])].subCode == 6);
+        if (relationTest || (n.kind == 43 && n.children.size() == 1 && childKind(0) == 1))
             node[16] |= std::byte{0x40};  // bit 2
         for (size_t c = 0; c + 1 < n.children.size(); ++c)
             storeAt<int32_t>(std::span<std::byte>(base + n.children[c] * kTreeNodeBytes, kTreeNodeBytes), 8,
@@ -691,12 +783,14 @@ bool passesTest(int32_t position, std::span<const std::byte> value)
     switch (rel) {
     // INCLUDES and EXCLUDES are screened record by record: an instance holding one of the values
     // passes INCLUDES, and fails EXCLUDES.
+    // A missing value equals only a MISSING value of the test; it passes no NE test and no mask
+    // (as the expression evaluator's comparisons with a missing operand are false).
     case relation::kEq:
     case relation::kIncludes: return any([&](auto c, int32_t) { return cmp(c) == 0; });
-    case relation::kNe:
+    case relation::kNe: return !missing && !any([&](auto c, int32_t) { return cmp(c) == 0; });
     case relation::kExcludes: return !any([&](auto c, int32_t) { return cmp(c) == 0; });
-    case relation::kEqMask: return any([&](auto c, int32_t) { return matchesMask(v, c); });
-    case relation::kNeMask: return !any([&](auto c, int32_t) { return matchesMask(v, c); });
+    case relation::kEqMask: return !missing && any([&](auto c, int32_t) { return matchesMask(v, c); });
+    case relation::kNeMask: return !missing && !any([&](auto c, int32_t) { return matchesMask(v, c); });
     case relation::kContains:
         return !missing && any([&](auto c, int32_t k) {
             return containsText(v, c.first(static_cast<size_t>(std::clamp(partLength(k), 0, width))));

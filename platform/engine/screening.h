@@ -103,9 +103,15 @@ bool convertDateValue(std::string_view text, std::string_view format8, int32_t d
 //   +22 word flags (0x100 an AND node), +24 text base of the constants, +32 code offset of the
 //   subtree's start, +36 code offset behind its end.
 // A descriptor (16 bytes): byte 0 kind, byte 1 sub-code (a constant's type: 1 integer, 3 double,
-// 6 text; a relation's index for kind 54; a value file's number for kind 43), byte 2 a text
-// constant's length minus 1 (255 when longer), word +6 the constant's offset from the text base
-// (a text's characters, or a number's 8-byte double), word +10 a field reference's number.
+// 6 text, 0 the MISSING of an IS MISSING test; a relation's index for kind 54; a value file's
+// number for kind 43), byte 2 a text constant's length minus 1 (255 when longer), word +6 the
+// constant's offset from the text base (a text's characters, or a number's 8-byte double), word
+// +10 a field reference's number.
+// Kinds: 1 field reference, 8 constant, 33 ... 40 the relations EQ NE LT GT LE GE CONTAINS
+// OMITS, 41 with flag 0x100 AND, 42 OR, 51 LIKE, 43 a field's test against value file 5, 6 or 7
+// (its name put into WHRSTA +72 + 8 × number; a fourth file's test is kind 9), 9 anything else
+// (never translated). IS MISSING and IS-NOT MISSING of a field become EQ and NE with the missing
+// constant; FROM lo TO hi of a field becomes the AND of its GE and LE tests.
 inline constexpr int32_t kTreeNodeBytes = 40;
 struct ExpressionTree {
     ArenaOffset nodes = 0;   // first node
@@ -139,6 +145,9 @@ using ColumnValue = std::function<std::span<const std::byte>(int32_t column)>;
 // (RETSTA +132), each compared with the value of its display column.
 bool passesTotalTests(const ColumnValue& columnValue);
 // One test at word position s on a value (its internal form): what both evaluators do for it.
+// A missing value (isMissingValue) passes only EQ tests that hold the missing value; it fails
+// NE, masks, CONTAINS, OMITS, ranges and the order relations, as the expression evaluator's
+// comparisons with a missing operand are false.
 bool passesTest(int32_t position, std::span<const std::byte> value);
 
 }  // namespace zolva::engine

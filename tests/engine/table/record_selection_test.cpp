@@ -507,6 +507,12 @@ TEST_F(RecordSelectionTest, MalformedSelectionsAreRefusedWithTheirMessages)
         {{"PRINT UNITS", "IF UNITS GT"}, 0},
         {{"PRINT UNITS", "WHERE (UNITS GT 5;"}, 0},
         {{"PRINT UNITS", "WHERE UNITS GT 'ABC';"}, 0},
+        {{"PRINT UNITS", "WHERE PRODUCT EQ (NOSUCH);"}, 226},
+        {{"PRINT UNITS", "WHERE PRODUCT NE (NOVALUES);"}, 38},
+        {{"PRINT UNITS", "WHERE UNITS EQ (PRODLIST);"}, 6},
+        {{"PRINT UNITS", "WHERE UNITS FROM 10;"}, 9},
+        {{"PRINT UNITS", "WHERE UNITS LIKE '1%';"}, 6},
+        {{"PRINT UNITS", "WHERE UNITS GT MISSING;"}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.back());
@@ -630,8 +636,46 @@ TEST_F(RecordSelectionTest, SelectedGroupsMatchAnIndependentFilterOfTheData)
     expectSelections(cases);
 }
 
-// DISABLED_ until the record reader computes the master's DEFINE fields on the records.
-TEST_F(RecordSelectionTest, DISABLED_SelectionsOnTheMastersDefineFieldsMatchTheData)
+TEST_F(RecordSelectionTest, WhereRelationsOfEveryKindMatchAnIndependentFilterOfTheData)
+{
+    const auto like = [](std::string text, std::string_view prefix) { return trim(text).starts_with(prefix); };
+    const auto units10to20 = [](const Sale& s) { return s.units >= 10 && s.units <= 20; };
+    const auto inProdlist = [](const Sale& s) { return s.product == "F31" || s.product == "T51" || s.product == "A10"; };
+    const std::vector<SelectionCase> cases = {
+        // MISSING: RETURNS is blank on some records.
+        {{"WHERE RETURNS IS MISSING;"}, [](const Sale& s) { return !s.returns; }},
+        {{"WHERE RETURNS EQ MISSING;"}, [](const Sale& s) { return !s.returns; }},
+        {{"WHERE RETURNS IS-NOT MISSING;"}, [](const Sale& s) { return s.returns.has_value(); }},
+        {{"WHERE RETURNS NE MISSING AND RETURNS GT 0;"}, [](const Sale& s) { return s.returns && *s.returns > 0; }},
+        // A missing value passes no NE test, in an IF phrase as in a WHERE.
+        {{"IF RETURNS NE 0"}, [](const Sale& s) { return s.returns && *s.returns != 0; }},
+        {{"WHERE RETURNS NE 0;"}, [](const Sale& s) { return s.returns && *s.returns != 0; }},
+        {{"WHERE RETURNS NE 0 OR UNITS LT 0;"}, [](const Sale& s) { return s.returns && *s.returns != 0; }},
+        {{"WHERE RETURNS IS MISSING OR UNITS GT 40;"}, [](const Sale& s) { return !s.returns || s.units > 40; }},
+        {{"WHERE UNITS - RETURNS LT 10;"}, [](const Sale& s) { return s.returns && s.units - *s.returns < 10; }},
+        // LIKE, translated to a mask or kept in the WHERE field.
+        {{"WHERE CATEGORY LIKE 'PA%';"}, [&](const Sale& s) { return like(s.category, "PA"); }},
+        {{"WHERE CATEGORY NOT LIKE 'PA%';"}, [&](const Sale& s) { return !like(s.category, "PA"); }},
+        {{"WHERE CATEGORY LIKE '%ER';"}, [](const Sale& s) { return trim(s.category).ends_with("ER"); }},
+        {{"WHERE PRODUCT LIKE 'F_1';"}, [](const Sale& s) { return s.product[0] == 'F' && s.product[2] == '1'; }},
+        {{"WHERE CITY LIKE 'PORT_ALDER';"}, [](const Sale& s) { return trim(s.city) == "PORT ALDER"; }},
+        // FROM ... TO and NOT-FROM ... TO.
+        {{"WHERE UNITS FROM 10 TO 20;"}, units10to20},
+        {{"WHERE UNITS NOT-FROM 10 TO 20;"}, [&](const Sale& s) { return !units10to20(s); }},
+        {{"WHERE UNITS FROM 10 TO 20 AND CATEGORY IS-NOT 'FILING';"},
+         [&](const Sale& s) { return units10to20(s) && trim(s.category) != "FILING"; }},
+        {{"WHERE NOT (UNITS FROM 10 TO 20) AND (REGION IS 'EAST' OR REGION IS 'WEST');"},
+         [&](const Sale& s) { return !units10to20(s) && (s.region == "EAST " || s.region == "WEST "); }},
+        // Value files.
+        {{"WHERE PRODUCT EQ (PRODLIST);"}, inProdlist},
+        {{"WHERE PRODUCT NE (PRODLIST);"}, [&](const Sale& s) { return !inProdlist(s); }},
+        {{"WHERE UNITS IS (UNITLIST) OR RETURNS IS MISSING;"},
+         [](const Sale& s) { return s.units == 19 || s.units == 12 || !s.returns; }},
+    };
+    expectSelections(cases);
+}
+
+TEST_F(RecordSelectionTest, SelectionsOnTheMastersDefineFieldsMatchTheData)
 {
     const std::vector<SelectionCase> cases = {
         {{"IF REVENUE GT 200"}, [](const Sale& s) { return s.units * s.price > 200; }},

@@ -1,13 +1,20 @@
 // Tests of the WHERE translation: trees of compiled expressions turned into IF tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/retsta.h"
+#include "engine/blocks/whrsta.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/record_selection.h"
 #include "platform/engine/common_polish.h"
@@ -114,6 +121,77 @@ TEST_F(WhereTranslationTest, ARejectedPhraseFailsTheRequest)
     c.fieldRef(field("PRODUCT")).text("ABCDEF").op(PolishOp::Eq);
     EXPECT_EQ(translate(c), where::kRejected);
     EXPECT_NE(error(), 0);
+}
+
+TEST_F(WhereTranslationTest, MissingRangesLikesAndValueFilesBecomeIfTests)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("r7b-where-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "CODES.FTM") << "F31\nT51\n";
+    setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + dir.string()).c_str(), 1);
+    const int32_t returns = field("RETURNS");
+    const int32_t units = field("UNITS");
+    const int32_t category = field("CATEGORY");
+    const int32_t product = field("PRODUCT");
+    struct Case {
+        const char* name;
+        std::function<void(PolishWriter&)> code;
+        int32_t result;
+        std::vector<Header> tests;  // chain order
+    };
+    const std::vector<Case> cases = {
+        {"IS MISSING", [&](PolishWriter& w) { w.field(returns); w.op(PolishOp::IsMissing); },
+         where::kAllTranslated, {{returns, 1, 1}}},
+        {"IS-NOT MISSING", [&](PolishWriter& w) { w.field(returns); w.op(PolishOp::NotMissing); },
+         where::kAllTranslated, {{returns, 3, 1}}},
+        {"EQ 5 OR MISSING", [&](PolishWriter& w) {
+             w.field(returns); w.number(5); w.op(PolishOp::Eq);
+             w.field(returns); w.op(PolishOp::IsMissing); w.op(PolishOp::Or); },
+         where::kAllTranslated, {{returns, 1, 2}}},
+        {"LIKE", [&](PolishWriter& w) { w.field(category); w.text("PA%"); w.op(PolishOp::Like); },
+         where::kAllTranslated, {{category, 2, 1}}},
+        {"FROM TO", [&](PolishWriter& w) { w.field(units); w.number(10); w.number(20); w.op(PolishOp::Range); },
+         where::kAllTranslated, {{units, 5, 1}, {units, 7, 1}}},
+        {"value file", [&](PolishWriter& w) {
+             w.field(product);
+             w.valueList(PolishOp::InList, "CODES", std::vector<Value>{Value::ofText("F31"), Value::ofText("T51")}); },
+         where::kAllTranslated, {{product, 1, 2}}},
+        {"NOT LIKE", [&](PolishWriter& w) { w.field(category); w.text("PA%"); w.op(PolishOp::NotLike); },
+         where::kNotTranslated, {}},
+        {"NOT-FROM", [&](PolishWriter& w) { w.field(units); w.number(1); w.number(2); w.op(PolishOp::OutOfRange); },
+         where::kNotTranslated, {}},
+        {"NE value file", [&](PolishWriter& w) {
+             w.field(product);
+             w.valueList(PolishOp::NotInList, "CODES", std::vector<Value>{Value::ofText("F31")}); },
+         where::kNotTranslated, {}},
+        {"a range of an expression", [&](PolishWriter& w) {
+             w.field(units); w.number(2); w.op(PolishOp::Mul); w.number(1); w.number(2); w.op(PolishOp::Range); },
+         where::kNotTranslated, {}},
+        {"a LIKE that is no mask", [&](PolishWriter& w) { w.field(category); w.text("%ER"); w.op(PolishOp::Like); },
+         where::kNotTranslated, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Code code;
+        PolishWriter w;
+        c.code(w);
+        code.bytes = w.bytes;
+        EXPECT_EQ(translate(code), c.result) << terminalText();
+        const auto tests = chain1();
+        ASSERT_EQ(tests.size(), c.tests.size());
+        for (size_t i = 0; i < tests.size(); ++i) {
+            EXPECT_EQ(tests[i].field, c.tests[i].field);
+            EXPECT_EQ(tests[i].relation, c.tests[i].relation);
+            EXPECT_EQ(tests[i].count, c.tests[i].count);
+        }
+        // The value file's test names the file by its number in WHRSTA.
+        if (std::string_view(c.name) == "value file") {
+            EXPECT_EQ(engineBlock<WHRSTA>().valueFileName(5), "CODES   ");
+        }
+    }
+    setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WhereTranslationTest, LikePatternsBecomeMasks)

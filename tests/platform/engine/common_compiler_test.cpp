@@ -8,9 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/expctx.h"
@@ -27,6 +32,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/screening.h"
 
 using namespace zolva::engine;
 
@@ -219,6 +225,100 @@ TEST_F(CommonCompiler, ResultsTakeTheFormatOfTheComputedField)
         EXPECT_EQ(evaluateComputedField(x), ComputeStatus::Done);
         EXPECT_EQ(shown(x), c.expected);
     }
+}
+
+TEST_F(CommonCompiler, SelectionRelationsAreEvaluatedOnTheRecord)
+{
+    // Value files in a directory of their own along ZOLPATH.
+    const auto dir = std::filesystem::temp_directory_path() / ("r7b-compiler-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "CATS.FTM") << "PAPER\n'FILING'\nCOMPUTERS\n";
+    std::ofstream(dir / "COUNTS.FTM") << "19\n 12 \n";
+    std::ofstream(dir / "NOVALUES.FTM");
+    setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + dir.string()).c_str(), 1);
+
+    // The record: UNITS, RETURNS (missing when absent) and CATEGORY.
+    struct Image {
+        int32_t units;
+        std::optional<int32_t> returns;
+        std::string category;
+    };
+    struct Case {
+        std::string expression;
+        Image image;
+        bool truth;
+    };
+    const Image plain{12, 2, "PAPER"};
+    const Image blank{12, std::nullopt, "FILING"};
+    const std::vector<Case> cases = {
+        {"RETURNS IS MISSING", blank, true},
+        {"RETURNS IS MISSING", {12, 0, "PAPER"}, false},
+        {"RETURNS IS-NOT MISSING", {12, 0, "PAPER"}, true},
+        {"RETURNS NE MISSING", blank, false},
+        {"RETURNS EQ 0", blank, false},
+        {"RETURNS NE 0", blank, false},
+        {"RETURNS LT 1", blank, false},
+        {"UNITS - RETURNS IS MISSING", blank, true},
+        {"UNITS - RETURNS EQ 10", plain, true},
+        {"CATEGORY LIKE 'PA%'", plain, true},
+        {"CATEGORY LIKE 'PA%'", blank, false},
+        {"CATEGORY NOT LIKE 'PA%'", blank, true},
+        {"CATEGORY LIKE 'FILING'", blank, true},
+        {"CATEGORY LIKE 'F_L_NG__'", blank, true},
+        {"UNITS FROM 10 TO 20", plain, true},
+        {"UNITS FROM 13 TO 20", plain, false},
+        {"UNITS NOT-FROM 13 TO 20", plain, true},
+        {"RETURNS NOT-FROM 5 TO 9", blank, false},
+        // Quoted records lose their quotes, others are cut to the field's display length.
+        {"CATEGORY EQ (CATS)", plain, true},
+        {"CATEGORY EQ (CATS)", blank, true},
+        {"CATEGORY EQ (CATS)", {12, 2, "COMPUTER"}, true},
+        {"CATEGORY IS-NOT (CATS)", {12, 2, "DESK"}, true},
+        {"UNITS IS (COUNTS)", plain, true},
+        {"UNITS IS (COUNTS)", {13, 2, "PAPER"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const int32_t x = compile("X/I1 = " + c.expression + ";");
+        ASSERT_GT(x, 0) << terminalText();
+        setInteger("UNITS", c.image.units);
+        if (c.image.returns)
+            setInteger("RETURNS", *c.image.returns);
+        else
+            storeMissingValue(kTypeInteger, slot(field("RETURNS")));
+        setText("CATEGORY", c.image.category);
+        EXPECT_EQ(evaluateComputedField(x), ComputeStatus::Done);
+        EXPECT_EQ(shown(x), c.truth ? "1" : "0");
+    }
+
+    // A missing operand makes the result missing: the field holds 0 and the status says so.
+    const int32_t net = compile("NET/I5 = UNITS - RETURNS;");
+    ASSERT_GT(net, 0) << terminalText();
+    storeMissingValue(kTypeInteger, slot(field("RETURNS")));
+    EXPECT_EQ(evaluateComputedField(net), ComputeStatus::Missing);
+    EXPECT_EQ(shown(net), "0");
+
+    // Value files that give no values are refused with their messages.
+    struct Refusal {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Refusal> refusals = {
+        {"X/I1 = CATEGORY EQ (NOSUCH);", "(ZOL226)"},
+        {"X/I1 = CATEGORY NE (NOVALUES);", "(ZOL038)"},
+        {"X/I1 = UNITS EQ (CATS);", "(ZOL006)"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.text);
+        engineBlock<REQSTS>().setErrorByte(0);
+        start({"COMPUTE " + r.text});
+        ASSERT_EQ(LHS(), kCompileGoOn);
+        EXPECT_EQ(GENPOL(), kCompileError);
+        EXPECT_NE(engineBlock<REQSTS>().errorByte(), 0);
+        EXPECT_NE(terminalText().find(r.message), std::string::npos) << terminalText();
+    }
+    setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CommonCompiler, MalformedTextsAreRefusedWithTheirStatus)

@@ -16,7 +16,8 @@ using namespace zolva::engine;
 namespace {
 
 // Fields: 1 SALARY 1000, 2 BONUS missing, 3 NAME 'SMITH', 4 CITY 'NEW YORK', 5 ZERO 0,
-// 6 CODE missing text.
+// 6 CODE missing text, 7 PADDED 'AB' and three blanks. Value files: CITIES (texts), NUMS
+// (numbers), EMPTY (no record); no other file exists.
 struct Record : NameResolver, ValueSource {
     struct Entry {
         int32_t number;
@@ -30,7 +31,22 @@ struct Record : NameResolver, ValueSource {
         {"CITY", {4, ExprType::Text, Value::ofText("NEW YORK")}},
         {"ZERO", {5, ExprType::Number, Value::ofNumber(0)}},
         {"CODE", {6, ExprType::Text, Value::missing()}},
+        {"PADDED", {7, ExprType::Text, Value::ofText("AB   ")}},
     };
+    std::map<std::string, std::vector<Value>> files = {
+        {"CITIES", {Value::ofText("PARIS"), Value::ofText("NEW YORK")}},
+        {"NUMS", {Value::ofNumber(500), Value::ofNumber(1000)}},
+        {"EMPTY", {}},
+    };
+    int32_t valueFile(std::string_view name, ExprType type, int32_t, std::vector<Value>& values) const override
+    {
+        auto it = files.find(std::string(name));
+        if (it == files.end()) return kExprMsgNoFile;
+        for (const Value& v : it->second)
+            if ((v.kind == Value::Kind::Text) != (type == ExprType::Text)) return kExprMsgType;
+        values = it->second;
+        return 0;
+    }
     bool resolve(std::string_view name, NameInfo& out) const override
     {
         auto it = entries.find(std::string(name));
@@ -164,6 +180,120 @@ TEST(CommonExpressionTest, CompiledExpressionsGiveTheirValues)
     }
 }
 
+TEST(CommonExpressionTest, SelectionRelationsGiveTheirTruth)
+{
+    struct Case {
+        const char* text;
+        bool truth;
+    };
+    const std::vector<Case> cases = {
+        {"SALARY IS 1000;", true},
+        {"SALARY IS-NOT 1000;", false},
+        {"NAME is-not 'JONES';", true},
+        // MISSING after EQ, NE, IS, IS-NOT, = and <>.
+        {"BONUS IS MISSING;", true},
+        {"BONUS EQ MISSING;", true},
+        {"CODE = MISSING;", true},
+        {"SALARY IS MISSING;", false},
+        {"BONUS NE MISSING;", false},
+        {"SALARY IS-NOT MISSING;", true},
+        {"NAME <> MISSING;", true},
+        {"BONUS + 1 IS MISSING;", true},
+        {"NOT BONUS IS MISSING;", false},
+        {"BONUS IS MISSING OR SALARY LT 0;", true},
+        // LIKE: % any run, _ one character, the value's trailing blanks may stay unmatched.
+        {"NAME LIKE 'SM%';", true},
+        {"NAME LIKE 'S_ITH';", true},
+        {"NAME LIKE 'S_TH';", false},
+        {"NAME LIKE '%IT%';", true},
+        {"NAME LIKE '%';", true},
+        {"NAME LIKE 'smith';", false},
+        {"CITY LIKE 'NEW%K';", true},
+        {"CITY LIKE 'NEW';", false},
+        {"PADDED LIKE 'AB';", true},
+        {"PADDED LIKE 'AB_';", true},
+        {"PADDED LIKE '_';", false},
+        {"PADDED LIKE 'A%';", true},
+        {"NAME NOT LIKE 'J%';", true},
+        {"NAME NOT LIKE 'S%';", false},
+        {"CODE LIKE '%';", false},
+        {"CODE NOT LIKE 'X%';", false},
+        // FROM ... TO and NOT-FROM ... TO, bounds included; a missing value is in no range.
+        {"SALARY FROM 500 TO 1000;", true},
+        {"SALARY FROM 1001 TO 2000;", false},
+        {"SALARY NOT-FROM 500 TO 999;", true},
+        {"salary not-from 500 to 1000;", false},
+        {"NAME FROM 'S' TO 'T';", true},
+        {"BONUS FROM 0 TO 10;", false},
+        {"BONUS NOT-FROM 0 TO 10;", false},
+        {"SALARY FROM 900 + 50 TO 2 * 500 AND NAME IS 'SMITH';", true},
+        // Value files: EQ one of the records, NE none of them; a missing value is neither.
+        {"CITY EQ (CITIES);", true},
+        {"CITY NE (CITIES);", false},
+        {"NAME IS (CITIES);", false},
+        {"NAME IS-NOT (CITIES);", true},
+        {"SALARY EQ (NUMS);", true},
+        {"BONUS EQ (NUMS);", false},
+        {"BONUS NE (NUMS);", false},
+        // A field in parentheses stays an operand.
+        {"SALARY EQ (ZERO);", false},
+    };
+    Record rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CompileResult cr = compileExpression(c.text, rec);
+        ASSERT_TRUE(cr.ok) << "message " << cr.message << " at " << cr.position;
+        EXPECT_EQ(cr.type, ExprType::Number);
+        const PolishResult r = evaluatePolish(cr.code, rec);
+        ASSERT_EQ(r.status, PolishStatus::Ok) << polishStatusName(r.status);
+        ASSERT_EQ(r.value.kind, Value::Kind::Number);
+        EXPECT_EQ(r.value.number, c.truth ? 1.0 : 0.0);
+    }
+}
+
+TEST(CommonExpressionTest, MalformedSelectionRelationsAreRefusedAtTheirPosition)
+{
+    struct Case {
+        const char* text;
+        int32_t message;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {"SALARY LIKE 'A%';", kExprMsgType, 8},
+        {"NAME LIKE 5;", kExprMsgType, 6},
+        {"SALARY FROM 1;", kExprMsgIncomplete, 14},
+        {"SALARY FROM 1 2;", kExprMsgWord, 15},
+        {"SALARY NOT-FROM 1 TO 'A';", kExprMsgType, 8},
+        {"SALARY GT MISSING;", kExprMsgName, 11},
+        {"SALARY NOT 5;", kExprMsgWord, 8},
+        {"SALARY IS 1 IS 2;", kExprMsgRelation, 13},
+        {"BONUS IS MISSING EQ 1;", kExprMsgRelation, 18},
+        {"CITY EQ (NOFILE);", kExprMsgNoFile, 10},
+        {"CITY EQ (EMPTY);", kExprMsgNoValue, 10},
+        {"SALARY EQ (CITIES);", kExprMsgType, 12},
+        {"CITY GT (CITIES);", kExprMsgName, 10},
+    };
+    Record rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CompileResult cr = compileExpression(c.text, rec);
+        EXPECT_FALSE(cr.ok);
+        EXPECT_EQ(cr.message, c.message);
+        EXPECT_EQ(cr.position, c.position);
+    }
+    // A resolver that knows no value files takes the name for an unknown field.
+    struct NoFiles : NameResolver {
+        bool resolve(std::string_view name, NameInfo& out) const override
+        {
+            out = {1, ExprType::Text};
+            return name == "CITY";
+        }
+    };
+    const CompileResult cr = compileExpression("CITY EQ (CITIES);", NoFiles{});
+    EXPECT_FALSE(cr.ok);
+    EXPECT_EQ(cr.message, kExprMsgName);
+}
+
 TEST(CommonExpressionTest, CompilationStopsAtTheSemicolon)
 {
     Record rec;
@@ -276,17 +406,22 @@ struct Generator {
     {
         static const char* leaves[] = {"SALARY", "BONUS", "ZERO", "1", "0", "2.5", "1E308", "-3"};
         static const char* ops[] = {" + ", " - ", " * ", " / ", " ** "};
-        static const char* rels[] = {" EQ ", " NE ", " < ", " >= ", " LE ", " <> "};
+        static const char* rels[] = {" EQ ", " NE ", " < ", " >= ", " LE ", " <> ", " IS ", " IS-NOT "};
         if (depth <= 0) return leaves[roll(8)];
         static const char* functions[] = {"ABS(", "INT(", "ROUND(", "SQRT(", "LOG(", "EXP("};
-        switch (roll(12)) {
+        switch (roll(16)) {
+        case 12: return "(" + number(depth - 1) + (roll(2) ? " FROM " : " NOT-FROM ") + number(depth - 1) + " TO " +
+                        number(depth - 1) + ")";
+        case 13: return "(" + text(depth - 1) + (roll(2) ? " LIKE " : " NOT LIKE ") + text(depth - 1) + ")";
+        case 14: return "(" + (roll(2) ? number(depth - 1) : text(depth - 1)) + (roll(2) ? " IS MISSING)" : " NE MISSING)");
+        case 15: return roll(2) ? "(SALARY EQ (NUMS))" : "(" + text(depth - 1) + " IS-NOT (CITIES))";
         case 9: return functions[roll(6)] + number(depth - 1) + ")";
         case 10: return (roll(2) ? "MAX(" : "MIN(") + number(depth - 1) + ", " + number(depth - 1) + ")";
         case 11: return roll(2) ? "DECODE SALARY(1000 -2.5 0 1 ELSE 7)" : "DECODE NAME('SMITH', 2, 'X' 3)";
         case 0: return "(" + number(depth - 1) + ")";
         case 1: return "-" + number(depth - 1);
         case 2: return "(IF " + number(depth - 1) + " THEN " + number(depth - 1) + " ELSE " + number(depth - 1) + ")";
-        case 3: return "(" + number(depth - 1) + rels[roll(6)] + number(depth - 1) + ")";
+        case 3: return "(" + number(depth - 1) + rels[roll(8)] + number(depth - 1) + ")";
         case 4: return "(" + text(depth - 1) + (roll(2) ? " CONTAINS " : " GT ") + text(depth - 1) + ")";
         case 5: return "(NOT " + number(depth - 1) + (roll(2) ? " AND " : " OR ") + number(depth - 1) + ")";
         case 6: return "EDIT(" + text(depth - 1) + ")";
@@ -318,7 +453,8 @@ TEST(CommonExpressionTest, RandomTokenSequencesCompileOrAreRefusedAndNeverFailBo
         "'AB'", "''", "'X''Y'", "+", "-", "*", "/", "**", "||", "=", "<>", "<", ">", "<=", ">=",
         "EQ", "NE", "LT", "GT", "CONTAINS", "OMITS", "AND", "OR", "NOT", "IF", "THEN", "ELSE",
         "(", ")", "(", ")", ",", "EDIT", "EDIT(", ";", "'OPEN", "#", "ABS(", "MAX(", "SUBSTR(",
-        "UPCASE(", "DECODE", "DECODE NAME(", "ROUND",
+        "UPCASE(", "DECODE", "DECODE NAME(", "ROUND", "IS", "IS-NOT", "LIKE", "'A%'", "FROM", "NOT-FROM",
+        "TO", "MISSING", "(CITIES)", "(NUMS)", "(EMPTY)",
     };
     std::mt19937 rng(20261221);
     std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);

@@ -155,6 +155,18 @@ TEST(CommonPolishTest, EveryTruncationOfAValidCodeIsRefusedWithoutReadingBeyondI
     w.op(PolishOp::Concat);
     w.text("B");
     w.op(PolishOp::Contains);
+    w.field(1);
+    w.valueList(PolishOp::NotInList, "LIST", std::vector<Value>{Value::ofText("Y"), Value::ofText("Z")});
+    w.op(PolishOp::And);
+    w.field(1);
+    w.text("%");
+    w.op(PolishOp::Like);
+    w.op(PolishOp::And);
+    w.number(1);
+    w.number(0);
+    w.number(2);
+    w.op(PolishOp::Range);
+    w.op(PolishOp::And);
     size_t j = w.jump(PolishOp::JumpFalse);
     w.number(1);
     size_t e = w.jump(PolishOp::Jump);
@@ -173,6 +185,114 @@ TEST(CommonPolishTest, EveryTruncationOfAValidCodeIsRefusedWithoutReadingBeyondI
         PolishResult r = evaluatePolish(cut, f);
         EXPECT_NE(r.status, PolishStatus::Ok) << "length " << n;
     }
+}
+
+TEST(CommonPolishTest, LikePatternsMatchRunsAndSingleCharacters)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"PAPER   ", "PA%", true},     {"PAPER   ", "PA", false},    {"PAPER   ", "PAPER", true},
+        {"PAPER   ", "PAPER%", true},  {"PAPER   ", "%PER", true},   {"PAPER   ", "%PE%R", true},
+        {"PAPER   ", "P_P_R", true},   {"PAPER   ", "P_P_R___", true}, {"PAPER   ", "P_P_R____", false},
+        {"PAPER   ", "_APER_", true},  {"PAPER", "_APER_", false},   {"   ", "%", true},
+        {"", "", true},                {"", "_", false},             {"A B", "A_B", true},
+        {"A B", "A%%B", true},         {"AXXB", "A%B", true},        {"AXXC", "A%B", false},
+        {"100%", "100%", true},        {"ABC", "abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
+        EXPECT_EQ(likeMatches(c.text, c.pattern), c.matches);
+    }
+}
+
+TEST(CommonPolishTest, SelectionInstructionsTestTheirOperands)
+{
+    Fields f;
+    f.values = {Value::ofNumber(15), Value::missing(), Value::ofText("ROME")};
+    const std::vector<Value> numbers = {Value::ofNumber(10), Value::ofNumber(15)};
+    const std::vector<Value> texts = {Value::ofText("PARIS"), Value::ofText("ROME  ")};
+    struct Case {
+        const char* name;
+        int32_t field;
+        PolishOp op;
+        bool truth;
+    };
+    const Case cases[] = {
+        {"15 in range", 1, PolishOp::Range, true},        {"15 out of range", 1, PolishOp::OutOfRange, false},
+        {"missing in range", 2, PolishOp::Range, false},  {"missing out of range", 2, PolishOp::OutOfRange, false},
+        {"15 in list", 1, PolishOp::InList, true},        {"15 not in list", 1, PolishOp::NotInList, false},
+        {"missing in list", 2, PolishOp::InList, false},  {"missing not in list", 2, PolishOp::NotInList, false},
+        {"ROME in list", 3, PolishOp::InList, true},      {"ROME not in list", 3, PolishOp::NotInList, false},
+        {"missing is missing", 2, PolishOp::IsMissing, true}, {"15 is missing", 1, PolishOp::IsMissing, false},
+        {"missing not missing", 2, PolishOp::NotMissing, false}, {"ROME not missing", 3, PolishOp::NotMissing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolishWriter w;
+        w.field(c.field);
+        if (c.op == PolishOp::Range || c.op == PolishOp::OutOfRange) {
+            w.number(10);
+            w.number(15);
+            w.op(c.op);
+        } else if (c.op == PolishOp::InList || c.op == PolishOp::NotInList) {
+            w.valueList(c.op, "VALUES", c.field == 3 ? texts : numbers);
+        } else {
+            w.op(c.op);
+        }
+        w.op(PolishOp::End);
+        const PolishResult r = run(w, f);
+        ASSERT_EQ(r.status, PolishStatus::Ok) << polishStatusName(r.status);
+        EXPECT_EQ(r.value.number, c.truth ? 1.0 : 0.0);
+    }
+    // The list keeps the file's name and its values for the tree of the expression.
+    PolishWriter w;
+    w.valueList(PolishOp::InList, "CITYFILE9", texts);
+    PolishList list;
+    size_t end = 0;
+    ASSERT_TRUE(readPolishList(w.bytes, 1, list, end));
+    EXPECT_EQ(list.name, "CITYFILE");
+    ASSERT_EQ(list.values.size(), 2u);
+    EXPECT_EQ(list.values[1].text, "ROME  ");
+    EXPECT_EQ(end, w.bytes.size());
+
+    // Operands of the wrong kind are refused; malformed list operands too.
+    auto refused = [&](std::vector<uint8_t> bytes, PolishStatus status) {
+        EXPECT_EQ(evaluatePolish(bytes, f).status, status);
+    };
+    PolishWriter text;
+    text.field(3);
+    text.number(1);
+    text.number(2);
+    text.op(PolishOp::Range);
+    text.op(PolishOp::End);
+    refused(text.bytes, PolishStatus::TypeMismatch);
+    PolishWriter like;
+    like.field(1);
+    like.text("1%");
+    like.op(PolishOp::Like);
+    like.op(PolishOp::End);
+    refused(like.bytes, PolishStatus::TypeMismatch);
+    PolishWriter mixed;
+    mixed.field(3);
+    mixed.valueList(PolishOp::InList, "N", numbers);
+    mixed.op(PolishOp::End);
+    refused(mixed.bytes, PolishStatus::TypeMismatch);
+    const std::vector<uint8_t> field1 = {0x04, 1, 0, 0, 0};
+    auto withList = [&](std::vector<uint8_t> operands) {
+        std::vector<uint8_t> b = field1;
+        b.push_back(static_cast<uint8_t>(PolishOp::InList));
+        b.insert(b.end(), operands.begin(), operands.end());
+        b.push_back(0x00);
+        return b;
+    };
+    refused(withList({9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 0, 1, 0}), PolishStatus::CodeOverrun);  // name > 8
+    refused(withList({0, 2, 1, 0}), PolishStatus::CodeOverrun);                                          // no such kind
+    refused(withList({0, 0, 0, 0}), PolishStatus::CodeOverrun);                                          // no value
+    refused(withList({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x2E, 0x40}), PolishStatus::CodeOverrun);            // one of two
 }
 
 TEST(CommonPolishTest, IntegerFormatsTruncateOnStore)

@@ -259,7 +259,7 @@ TEST_F(ScreeningTest, MissingValuesPassOnlyTheTestsForMissing)
         {"IS MISSING", relation::kEq, true, true},
         {"NE MISSING", relation::kNe, true, false},
         {"EQ 0", relation::kEq, false, false},
-        {"NE 0", relation::kNe, false, true},
+        {"NE 0", relation::kNe, false, false},
         {"GT -5", relation::kGt, false, false},
         {"LT 5", relation::kLt, false, false},
     };
