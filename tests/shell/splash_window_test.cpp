@@ -77,10 +77,10 @@ TEST(SplashWindowTest, WithoutABitmapItStaysBlankAndShowsTheFrameAfterTwoPeriods
     splash->Create(true);
     EXPECT_EQ(splash->currentBitmap(), -1);
     EXPECT_TRUE(splash->timerRunning());
-    QTest::qWait(200);  // one period and a little: not yet
-    EXPECT_FALSE(frame.isVisible());
+    // Shown no earlier than two periods on (a time measured when it shows, so that a busy
+    // machine cannot make the test fail).
     EXPECT_TRUE(waitFor([&frame] { return frame.isVisible(); }));
-    EXPECT_GE(clock.elapsed(), 290);
+    EXPECT_GE(clock.elapsed(), 285);  // coarse timers may fire up to 5 % early
     EXPECT_TRUE(frame.isMaximized());
     EXPECT_TRUE(waitFor([&watch] { return watch.isNull(); }));
 }
