@@ -182,6 +182,9 @@ class DataSourceSetUp {
     int32_t segmentTableAt_ = 0;  // index of the record-type instruction's segment table
     int32_t valueAreaAt_ = 0;     // index of its value area
     std::vector<int32_t> lowest_;  // the lowest segments the request reads
+    // The fields the request itself referenced, before this set-up added the fields that
+    // tell the record types and the cross-reference hosts.
+    std::array<std::byte, RETSTA::kReferencedBytes> requested_{};
     std::vector<int32_t> segmentStart_;
 };
 
@@ -559,6 +562,7 @@ bool DataSourceSetUp::emitSegment(int32_t s)
 
 void DataSourceSetUp::run()
 {
+    rtMove(RETSTA::kReferencedBytes, retsta_.referencedFields(), requested_);
     classify();
     findRecordTypeField();
     if (reqsts_.errorByte() != 0)
@@ -582,10 +586,14 @@ void DataSourceSetUp::run()
     if (typeField_ > 0 && !emitRecordType())
         return;
 
+    // The segments whose records are handed on are those the request's own fields need: a
+    // field read only to recognise a record, or to find a cross-referenced one, makes its
+    // segment read but not retrieved, else every pay record of an employee would count as one
+    // more employee.
     RPGEN(forval_.bytes(kMasksAt, kMaskAreaBytes));
     int32_t lowestCount = 0;
     const auto list = forval_.bytes(kLowestAt, 2 * SEGTAB::kMaxSegments);
-    FTREE(retsta_.referencedFields(), forval_.bytes(kMasksAt, kMaskAreaBytes), lowestCount, list);
+    FTREE(requested_, forval_.bytes(kMasksAt, kMaskAreaBytes), lowestCount, list);
     for (int32_t i = 0; i < std::min<int32_t>(lowestCount, SEGTAB::kMaxSegments) && !list.empty(); ++i)
         lowest_.push_back(loadLittle<int16_t>(list.data() + 2 * i));
 

@@ -285,12 +285,14 @@ void SortControlBuilder::screeningPairs()
             const int32_t field = n <= levels_ ? fieldOfLevel(n) : holdblk_.columnField(n - levels_);
             tstblk_.pair(n).setFirstWord(static_cast<int16_t>(field));
         }
+        // A CNT. column holds the count field made for its field: its value is tested as the
+        // counted field's, so that a missing value is not counted.
         if (tstblk_.replacement(1).firstWord() != 0) {
             for (int32_t n = 1; n <= pairs; ++n) {
                 auto pair = tstblk_.pair(n);
                 for (int32_t r = 1; r <= TSTBLK::kMaxReplacements && tstblk_.replacement(r).firstWord() != 0; ++r)
-                    if (tstblk_.replacement(r).firstWord() == pair.firstWord()) {
-                        pair.setFirstWord(tstblk_.replacement(r).secondWord());
+                    if (tstblk_.replacement(r).secondWord() == pair.firstWord()) {
+                        pair.setFirstWord(tstblk_.replacement(r).firstWord());
                         break;
                     }
             }

@@ -8,6 +8,7 @@
 #include "engine/blocks/forval.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/segtab.h"
+#include "engine/blocks/tstblk.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/define_files.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
+#include "platform/engine/screening.h"
 #include "platform/schema/master_file.h"
 #include "platform/win/names.h"
 
@@ -36,6 +38,9 @@ using win::upperCopy;
 constexpr size_t kNameLength = 12;
 constexpr size_t kFileNameLength = 8;
 constexpr std::string_view kRecordTypeName = "RECTYPE";
+// TSTBLK's bit string of the fields whose values are described for the missing-value tests.
+constexpr int32_t kDescribedFieldsAt = 1080;
+constexpr int32_t kDescribedFieldsBytes = 384;
 
 // Why the description cannot be set up: the message and its insert.
 struct SetUpError {
@@ -446,9 +451,29 @@ void dropCrossReferences(XRFTAB& xrftab, std::string_view fileName)
     xrftab.setEntryCount(kept);
 }
 
+// The fields whose values may be missing, and the switch that tells the sort set-up to
+// describe their values for the missing-value tests: set only when the file has one.
+void describeMissingValues(const Plan& plan)
+{
+    TSTBLK tstblk = engineBlock<TSTBLK>();
+    tstblk.setMissingValueSwitch(0);
+    tstblk.zeroBytes(kDescribedFieldsAt, kDescribedFieldsBytes);
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        if (!plan.fields[i].missing)
+            continue;
+        tstblk.setDescribedField(static_cast<int32_t>(i) + 1, true);
+        tstblk.setMissingValueSwitch(1);
+    }
+    // The sort compares the values with the patterns of TSTBLK: they must be there before the
+    // first record is read, not only once a missing value has been met.
+    if (tstblk.missingValueSwitch() != 0)
+        missingValuePattern(kTypeInteger);
+}
+
 // An empty description: no fields, no segments, no description texts.
 void emptyTables(std::string_view fileName)
 {
+    describeMissingValues(Plan{});
     FLDTAB fldtab = engineBlock<FLDTAB>();
     fldtab.clear();
     fldtab.setFileName(fileName);
@@ -482,6 +507,7 @@ std::optional<SetUpError> writeTables(const Plan& plan)
     fldtab.setFileName(plan.fileName);
 
     clearFileTexts();
+    describeMissingValues(plan);
     const FORVAL forval = engineBlock<FORVAL>();
     for (int32_t f = 1; f <= fieldCount; ++f) {
         const PlannedField& planned = plan.fields[static_cast<size_t>(f - 1)];

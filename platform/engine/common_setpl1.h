@@ -52,6 +52,9 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 //   USETAB: one entry for the file and one for each file a cross-reference reads, after the
 //     entries of the USE list (+12 / +20 keep their counts): usable, key and file name the
 //     file's name, mode "A", the first 3 characters of its SUFFIX;
+//   TSTBLK: +1080 the bit string of the fields that may be missing (MISSING=ON), and the
+//     missing-value switch +276 = 1 when there is one (else 0), so that the sort set-up
+//     describes their values for the missing-value test;
 //   XRFTAB: the cross-references of this file made before are replaced by one entry for each
 //     cross-referenced segment with CRKEY: host field CRKEY (8 characters), the file name,
 //     unresolved (-1), target the referenced segment's field of that name (else its first

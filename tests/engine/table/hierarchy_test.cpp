@@ -79,15 +79,20 @@ std::vector<Department> readEmployees()
     return departments;
 }
 
-// JOBS.FTM: job code to job description.
-std::map<std::string, std::string> readJobs()
+struct Job {
+    std::string description;
+    double lowestSalary = 0;
+};
+
+// JOBS.FTM: job code to job description and lowest salary.
+std::map<std::string, Job> readJobs()
 {
-    std::map<std::string, std::string> jobs;
+    std::map<std::string, Job> jobs;
     std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/JOBS.FTM");
     std::string line;
     while (std::getline(in, line))
-        if (line.size() >= 23)
-            jobs[line.substr(0, 3)] = line.substr(3, 20);
+        if (line.size() >= 34)
+            jobs[line.substr(0, 3)] = {line.substr(3, 20), std::stod(line.substr(25, 9))};
     return jobs;
 }
 
@@ -218,11 +223,11 @@ void expectRows(const std::vector<Row>& got, const std::vector<Row>& want)
         }
 }
 
-// A request whose rows are one per department, and the row each department gives.
-struct CountCase {
+// A request and the rows it must give, in key order.
+struct RowsCase {
     std::string name;
     std::string request;
-    std::function<Row(const Department&)> row;
+    std::function<std::vector<Row>()> rows;
 };
 
 class HierarchyTest : public RequestFixture {
@@ -262,11 +267,26 @@ protected:
         return rows;
     }
 
-    // Each case: one row per department in code order, against the request's sorted rows.
-    void expectCounts(const std::vector<CountCase>& cases);
+    // One row per department in code order, each with the values and counts the department gives.
+    std::vector<Row> byDepartment(const std::function<Row(const Department&)>& row) const
+    {
+        std::map<std::string, Row> byCode;
+        for (const auto& d : departments_)
+            byCode[d.code] = row(d);
+        std::vector<Row> rows;
+        for (const auto& [code, r] : byCode)
+            rows.push_back(r);
+        return rows;
+    }
+
+    const Job* jobOf(const Employee& e) const
+    {
+        const auto job = jobs_.find(e.jobCode);
+        return job == jobs_.end() ? nullptr : &job->second;
+    }
 
     const std::vector<Department> departments_ = readEmployees();
-    const std::map<std::string, std::string> jobs_ = readJobs();
+    const std::map<std::string, Job> jobs_ = readJobs();
 };
 
 TEST_F(HierarchyTest, PayRecordsAndTheirDefinesSumUnderTheirDepartment)
@@ -337,38 +357,77 @@ TEST_F(HierarchyTest, AValueThatReadsNoRecordIsEvaluatedOncePerRequest)
     }
 }
 
-// Disabled: the retrieval program of these requests marks the pay segment retrieved though
-// they name none of its fields, so every pay record is delivered as well (CNT.EMP_ID counts 28
-// for ACCT, its pay records, and the PRINT gives 204 rows for 42 employees).
-TEST_F(HierarchyTest, DISABLED_ParentSegmentsCountWhetherOrNotTheyHaveChildren)
+// The records a request counts are those of the lowest segments its own fields need: a parent
+// counts once whether it has children or not, and the segments off the request's path (an
+// employee's pay records, or its job) add nothing, though their records are read.
+TEST_F(HierarchyTest, EachSegmentCountsItsOwnRecords)
 {
     bool employeeWithoutPay = false;
     for (const auto& d : departments_)
         for (const auto& e : d.staff)
             employeeWithoutPay = employeeWithoutPay || e.pays.empty();
     ASSERT_TRUE(employeeWithoutPay);
-    expectCounts({{"employees", "SUM CNT.EMP_ID BY DEPT_CODE", [](const Department& d) {
-                       return Row{{d.code}, {double(d.staff.size())}, {int32_t(d.staff.size())}};
-                   }}});
-}
 
-void HierarchyTest::expectCounts(const std::vector<CountCase>& cases)
-{
+    auto pays = [](const Department& d) {
+        int32_t n = 0;
+        for (const auto& e : d.staff)
+            n += static_cast<int32_t>(e.pays.size());
+        return n;
+    };
+    auto withJob = [this](const Department& d) {
+        int32_t n = 0;
+        for (const auto& e : d.staff)
+            n += jobOf(e) != nullptr ? 1 : 0;
+        return n;
+    };
+    const std::vector<RowsCase> cases = {
+        {"departments", "SUM CNT.DEPT_CODE BY DEPT_CODE",
+         [&] { return byDepartment([](const Department& d) { return Row{{d.code}, {1}, {1}}; }); }},
+        {"employees, one of them without pay records", "SUM CNT.EMP_ID BY DEPT_CODE", [&] {
+             return byDepartment([](const Department& d) {
+                 const auto n = static_cast<int32_t>(d.staff.size());
+                 return Row{{d.code}, {double(n)}, {n}};
+             });
+         }},
+        {"the pay segment only", "SUM CNT.GROSS BY DEPT_CODE", [&] {
+             return byDepartment([&](const Department& d) { return Row{{d.code}, {double(pays(d))}, {pays(d)}}; });
+         }},
+        {"the cross-referenced segment only", "SUM CNT.JOB_DESC MIN_SALARY BY DEPT_CODE", [&] {
+             return byDepartment([&](const Department& d) {
+                 double lowest = 0;
+                 for (const auto& e : d.staff)
+                     if (const Job* job = jobOf(e))
+                         lowest += job->lowestSalary;
+                 return Row{{d.code}, {double(withJob(d)), lowest}, {withJob(d), withJob(d)}};
+             });
+         }},
+        // The two children of an employee lie on parallel paths: each is counted on its own.
+        {"pay and job", "SUM CNT.JOB_DESC CNT.GROSS BY DEPT_CODE", [&] {
+             return byDepartment([&](const Department& d) {
+                 return Row{{d.code}, {double(withJob(d)), double(pays(d))}, {withJob(d), pays(d)}};
+             });
+         }},
+        {"jobs without their department", "SUM CNT.JOB_DESC BY JOB_DESC", [&] {
+             std::map<std::string, int32_t> count;
+             for (const auto& d : departments_)
+                 for (const auto& e : d.staff)
+                     if (const Job* job = jobOf(e))
+                         ++count[job->description];
+             std::vector<Row> rows;
+             for (const auto& [description, n] : count)
+                 rows.push_back({{description}, {double(n)}, {n}});
+             return rows;
+         }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         run({c.request});
         ASSERT_EQ(error(), 0) << terminalText();
-        std::map<std::string, Row> byCode;
-        for (const auto& d : departments_)
-            byCode[d.code] = c.row(d);
-        std::vector<Row> want;
-        for (const auto& [code, row] : byCode)
-            want.push_back(row);
-        expectRows(sortedRows(), want);
+        expectRows(sortedRows(), c.rows());
     }
 }
 
-TEST_F(HierarchyTest, DISABLED_EmployeesPrintByDepartmentAndTheirCrossReferencedJob)
+TEST_F(HierarchyTest, EmployeesPrintByDepartmentAndTheirCrossReferencedJob)
 {
     run({"PRINT EMP_ID BY DEPT_CODE BY JOB_DESC"});
     ASSERT_EQ(error(), 0) << terminalText();
@@ -376,8 +435,8 @@ TEST_F(HierarchyTest, DISABLED_EmployeesPrintByDepartmentAndTheirCrossReferenced
     std::vector<std::pair<std::pair<std::string, std::string>, std::string>> expected;
     for (const auto& d : departments_)
         for (const auto& e : d.staff) {
-            const auto job = jobs_.find(e.jobCode);
-            expected.push_back({{d.code, job == jobs_.end() ? std::string(20, ' ') : job->second}, e.id});
+            const Job* job = jobOf(e);
+            expected.push_back({{d.code, job == nullptr ? std::string(20, ' ') : job->description}, e.id});
         }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

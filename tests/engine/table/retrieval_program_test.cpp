@@ -300,6 +300,51 @@ TEST_F(RetrievalProgramTest, HierarchicalFileIsToldApartByRecordTypes)
     EXPECT_EQ(std::find(elements.begin(), elements.end(), field("SALARY")), elements.end());
 }
 
+// The retrieved mark goes to the lowest segments the request's own fields need. The fields the
+// set-up reads only to tell the records apart (each RECTYPE) or to find a cross-referenced
+// record (JOBCODE) are read in every segment but make none of them retrieved.
+TEST_F(RetrievalProgramTest, OnlyTheSegmentsTheRequestNamesAreRetrieved)
+{
+    struct Case {
+        std::string request;
+        std::vector<int32_t> retrieved;  // DEPT 1, EMPLOYEE 2, PAYREC 3, JOBSEG 4
+    };
+    const std::vector<Case> cases = {
+        {"SUM CNT.DEPT_CODE BY DEPT_CODE", {1}},
+        {"SUM CNT.EMP_ID BY DEPT_CODE", {2}},
+        {"SUM GROSS BY DEPT_CODE", {3}},
+        {"SUM CNT.JOB_DESC BY DEPT_CODE", {4}},
+        {"SUM CNT.JOB_DESC GROSS BY DEPT_CODE", {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        again();
+        run({"TABLE FILE EMPLOYEE", c.request, "END"});
+        ASSERT_EQ(error(), 0) << terminalText();
+        const auto program = decode();
+        std::vector<int32_t> marked;
+        int32_t segment = 0;
+        for (const Instruction& i : program) {
+            if (i.words[0] == kOpSegment)
+                segment = i.words[1];
+            else if (i.words[0] == kOpRetrieved && segment != 0)
+                marked.push_back(segment);
+            else if (i.words[0] == kOpSegmentEnd)
+                segment = 0;
+        }
+        EXPECT_EQ(marked, c.retrieved);
+        // Each own segment's RECTYPE is still read, to recognise its records.
+        const auto elements = elementFields(program);
+        const auto fldtab = engineBlock<FLDTAB>();
+        for (int32_t s = 1; s <= 3; ++s) {
+            const int32_t rectype = -engineBlock<SEGTAB>().segment(s).recordTypeWord();
+            ASSERT_GT(rectype, 0) << s;
+            EXPECT_EQ(fldtab.field(rectype).segment(), s);
+            EXPECT_NE(std::find(elements.begin(), elements.end(), rectype), elements.end()) << s;
+        }
+    }
+}
+
 TEST_F(RetrievalProgramTest, EpilogueLinksReachBackToTheTypeTest)
 {
     run({"TABLE FILE EMPLOYEE", "PRINT LAST_NAME", "END"});

@@ -14,6 +14,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/segtab.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/tstblk.h"
 #include "engine/blocks/wrkare.h"
 #include "platform/engine/root_fields.h"
 #include "request_fixture.h"
@@ -129,6 +130,36 @@ TEST_F(SortControlTest, OperatorsDecideSlotAndValuePlace)
         }
         EXPECT_EQ(s.percentEntries(), c.op == 4 || c.op == 16 ? 1 : 0);
     }
+}
+
+// The value descriptors of the missing-value test: a key, then a column per pair; a field that
+// may be missing names its value, and a CNT. column names the value of the field it counts.
+TEST_F(SortControlTest, FieldsThatMayBeMissingGetValueDescriptors)
+{
+    setUp("SALES", {"SUM UNITS RETURNS CNT.RETURNS BY REGION"});
+    ASSERT_FALSE(sortBlockRefused());
+    const TSTBLK t = engineBlock<TSTBLK>();
+    ASSERT_NE(t.missingValueSwitch(), 0);
+    ASSERT_EQ(t.descriptorCount(), 4);
+    const auto returns = engineBlock<FLDTAB>().field(field("RETURNS"));
+    EXPECT_EQ(t.pair(1).firstWord(), field("REGION"));
+    EXPECT_EQ(t.pair(2).firstWord(), field("UNITS"));
+    for (const int32_t n : {3, 4}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(t.pair(n).firstWord(), -returns.valueOffset());
+        EXPECT_EQ(t.pair(n).dataType(), returns.dataType());
+        EXPECT_EQ(t.pair(n).length(), returns.internalLength());
+    }
+    EXPECT_EQ(t.replacementCount(), 0) << "the CNT. pairs are used up";
+}
+
+// A file none of whose fields may be missing describes no value.
+TEST_F(SortControlTest, WithoutMissingValuesNoDescriptorsAreBuilt)
+{
+    setUp("EMPLOYEE", {"SUM CNT.EMP_ID SALARY BY DEPT_CODE"});
+    ASSERT_FALSE(sortBlockRefused());
+    EXPECT_EQ(engineBlock<TSTBLK>().missingValueSwitch(), 0);
+    EXPECT_EQ(engineBlock<TSTBLK>().descriptorCount(), 0);
 }
 
 TEST_F(SortControlTest, PrintKeepsRecordsApartByTheirCount)

@@ -322,8 +322,9 @@ TEST_F(VerbObjectsTest, CountFieldsArePairedWithTheirFieldsForMissingValues)
     EXPECT_EQ(tstblk.replacement(2).firstWord(), rtFieldLookup("RETURNS", 1, 0));
     EXPECT_EQ(tstblk.replacement(2).secondWord(), columnField(2));
 
+    // A file without MISSING fields leaves the switch off: nothing is paired.
     SetUp();
-    parseLine("COUNT UNITS");
+    parseLine("COUNT EMP_ID", "EMPLOYEE");
     EXPECT_EQ(engineBlock<TSTBLK>().replacementCount(), 0);
 }
 

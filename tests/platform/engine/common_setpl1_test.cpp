@@ -7,6 +7,7 @@
 #include "engine/blocks/forval.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/segtab.h"
+#include "engine/blocks/tstblk.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/root_fields.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -151,6 +153,31 @@ TEST_F(SetPl1Test, DatesMissingValuesAndValueSlots)
     EXPECT_EQ(fieldDefineExpression(10), "UNITS * UNIT_PRICE");
     EXPECT_EQ(fieldDefineExpression(11), "(UNITS - RETURNS) * UNIT_PRICE");
     EXPECT_EQ(fieldDefineExpression(7), "");
+}
+
+// The fields that may be missing are described for the sort's missing-value test, with the
+// patterns it compares against; the next file's description replaces them.
+TEST_F(SetPl1Test, FieldsThatMayBeMissingAreDescribedForTheSort)
+{
+    const TSTBLK tstblk = engineBlock<TSTBLK>();
+    setUp("SALES");
+    ASSERT_EQ(errorByte(), 0) << terminalText();
+    EXPECT_EQ(tstblk.missingValueSwitch(), 1);
+    for (int32_t f = 1; f <= engineBlock<FLDTAB>().fieldCount(); ++f)
+        EXPECT_EQ(tstblk.describedField(f), f == 9) << f;
+    const auto integer = tstblk.missingPattern(1);
+    EXPECT_TRUE(std::any_of(integer.begin(), integer.end(), [](std::byte b) { return b != std::byte{0}; }))
+        << "a pattern no integer value can hold";
+
+    setUp("EMPLOYEE");
+    ASSERT_EQ(errorByte(), 0) << terminalText();
+    EXPECT_EQ(tstblk.missingValueSwitch(), 0);
+    EXPECT_FALSE(tstblk.describedField(9));
+
+    setUp("SALES");
+    setUp("NOSUCH");
+    EXPECT_EQ(errorByte(), 1);
+    EXPECT_EQ(tstblk.missingValueSwitch(), 0) << "an empty description has no field that may be missing";
 }
 
 TEST_F(SetPl1Test, EmployeeSegmentsAndTheCrossReferencedJobs)
