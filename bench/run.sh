@@ -3,6 +3,7 @@
 # runs SUM UNITS AMOUNT BY REGION BY PRODUCT and PRINT of every record BY REGION BY CITY through
 # the engine's parser, set-up and sort, and times the same work done by a plain C++ pass, gawk,
 # sqlite3 and sort. Usage: bash bench/run.sh [build directory] [record counts...]
+# BENCH_REPEAT (default 3) runs each timed command that many times and keeps the shortest time.
 # Needs gawk and sqlite3 (apt-get install gawk sqlite3); the build must have bin/sort_bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +19,17 @@ trap 'rm -rf "$work"' EXIT
 cp "$root/bench/BENCH.MAS" "$work/"
 export ZOLPATH=$work LC_ALL=C
 
-seconds() {  # seconds <command...>: runs it and prints its wall time
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null
-  echo "$EPOCHREALTIME $start" | awk '{printf "%.3f", $1 - $2}'
+# Runs of each timed command; the shortest wall time counts (the machine may be shared).
+repeat=${BENCH_REPEAT:-3}
+seconds() {  # seconds <command...>: runs it $repeat times and prints its shortest wall time
+  local best="" start took
+  for ((run = 0; run < repeat; ++run)); do
+    start=$EPOCHREALTIME
+    "$@" >/dev/null
+    took=$(echo "$EPOCHREALTIME $start" | awk '{printf "%.3f", $1 - $2}')
+    if [ -z "$best" ] || awk -v a="$took" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$took; fi
+  done
+  echo "$best"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
@@ -44,7 +52,8 @@ for n in "${counts[@]}"; do
                            a[k] += substr($0, 33, 13) }
                          END { for (k in u) printf "%s %d %.2f\n", k, u[k], a[k] }' "$work/BENCH.FTM")
   rm -f "$work/bench.db"
-  import_s=$(seconds sqlite3 "$work/bench.db" "CREATE TABLE lines(t TEXT);" \
+  # The import fills the database once; it is timed on its one run.
+  import_s=$(repeat=1 seconds sqlite3 "$work/bench.db" "CREATE TABLE lines(t TEXT);" \
       ".separator | \\n" ".import $work/BENCH.FTM lines")
   group_s=$(seconds sqlite3 "$work/bench.db" "SELECT substr(t,1,5), substr(t,18,6),
       sum(substr(t,26,7) + 0), sum(substr(t,33,13) + 0) FROM lines GROUP BY 1, 2;")

@@ -22,6 +22,14 @@ void RETLOP();
 // descriptors' offsets address (RECBUF).
 void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<const std::byte> record);
 
+// The sort's load reads the set-up's words once: between bindRecordTests and
+// releaseRecordTests, TSTKEY applies the aggregation entries and no-value tests
+// that SRTBLK and TSTBLK held at the bind, and RETLOP the segments' control
+// levels and path positions and the verb groups' levels (nothing may change
+// them meanwhile); outside, both read them from the blocks on every call.
+void bindRecordTests();
+void releaseRecordTests();
+
 // TSTPAT: 0 when the value is a no-value (equals its type's pattern), 1
 // otherwise. descriptorNumber counts the value descriptors from 0 (keys
 // first, then the aggregation entries). value is compared when the input is

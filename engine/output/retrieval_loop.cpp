@@ -1,6 +1,7 @@
 // The retrieval loop (RETLOP) with its sample records and IN-GROUPS-OF step,
 // the record tests TSTKEY and TSTPAT, and the page-by-page string reader.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,8 @@
 #include "engine/blocks/useidx.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/bound_blocks.h"
+#include "engine/output/descriptor_plan.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
@@ -66,8 +69,8 @@ void callReferenceReader() {
 
 // SMPREC: the next of ten sample records, with a value of each field's type.
 void SMPREC() {
-  TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
-  const RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
+  TSTBLK rec = boundBlock<TSTBLK>();
+  const RETCNT cnt = boundBlock<RETCNT>();
   const int32_t retrieved = cnt.recordsRetrieved();
   if (retrieved == 0) {
     loop.sampleInteger = 2147483647;
@@ -81,7 +84,7 @@ void SMPREC() {
     rec.setSegment(0);
     return;
   }
-  const bool lettered = blockOf<HOLDBLK>(ENGSLOTS).verbKind(1) == 3;
+  const bool lettered = boundBlock<HOLDBLK>().verbKind(1) == 3;
   char letter = 'X';
   bool change = false;
   if (lettered) {
@@ -96,8 +99,8 @@ void SMPREC() {
     loop.sampleSingle += 1.0f;
     loop.sampleDouble += 1.0;
   }
-  const FLDTAB fld = blockOf<FLDTAB>(ENGSLOTS);
-  FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  const FLDTAB fld = boundBlock<FLDTAB>();
+  FORVAL recbuf = boundBlock<FORVAL>();
   // The status words carry segments, so a sample record marks segment 1.
   rec.setPathSegment(1, true);
   const int32_t fields = std::min(fld.fieldCount(), FLDTAB::kMaxFields);
@@ -131,7 +134,7 @@ void SMPREC() {
 void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
   SRTKEY key = srt.key(keyIndex);
   if (!key.valid()) return;
-  FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  FORVAL recbuf = boundBlock<FORVAL>();
   const int16_t type = key.dataType();
   const int32_t length = type == 1 || type == 2 ? 4 : 8;
   const auto field = recbuf.bytes(key.positionWord(), length);
@@ -139,7 +142,7 @@ void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
   const auto pointAtField = [&] { key.setValuePlace(rtLoc(field.data())); };
   const auto size = entry.groupSize();
   const auto top = entry.topValue();
-  std::byte* target = type >= 1 && type <= 3 ? arenaBytes(key.valuePlace(), length) : nullptr;
+  std::byte* target = type >= 1 && type <= 3 ? boundBytes(key.valuePlace(), length) : nullptr;
   if (type == 1) {
     const int32_t g = loadValue<int32_t>(size.data());
     if (g == 0 || target == nullptr || target == field.data()) return pointAtField();
@@ -168,13 +171,13 @@ void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
 }
 
 void GRPKEY(SRTBLK& srt) {
-  const BRKBLK brk = blockOf<BRKBLK>(ENGSLOTS);
+  const BRKBLK brk = boundBlock<BRKBLK>();
   const int32_t byEntries = std::clamp(brk.groupEntryCount(), 0, 5);
   for (int32_t n = 1; n <= byEntries; ++n) {
     const auto entry = brk.groupEntry(n);
     groupKey(srt, static_cast<int16_t>(entry.level()), entry);
   }
-  const ACRBLK acr = blockOf<ACRBLK>(ENGSLOTS);
+  const ACRBLK acr = boundBlock<ACRBLK>();
   const int32_t acrossEntries = std::clamp(acr.groupEntryCount(), 0, ACRBLK::kMaxLevels);
   const int32_t firstAcross = srt.sortLevels() - srt.acrossLevels();
   for (int32_t n = 1; n <= acrossEntries; ++n) {
@@ -183,60 +186,94 @@ void GRPKEY(SRTBLK& srt) {
   }
 }
 
-bool statusWordsClear(const TSTBLK& rec) {
-  const auto mask = rec.pathMask();
-  return std::all_of(mask.begin(), mask.end(), [](std::byte b) { return b == std::byte{0}; });
+// The 8 status bytes (the path mask) read and written as one word.
+uint64_t statusWords(const TSTBLK& rec) {
+  return rec.valid() ? loadValue<uint64_t>(rec.origin()) : 0;
 }
+bool statusWordsClear(const TSTBLK& rec) { return statusWords(rec) == 0; }
 
 void clearStatusWords(TSTBLK& rec) {
-  auto mask = rec.pathMask();
-  std::fill(mask.begin(), mask.end(), std::byte{0});
+  if (rec.valid()) storeValue<uint64_t>(rec.origin(), 0);
 }
 
-// Sets the first count bits of a 4-byte level mask, the rest clear.
-void setFirstBits(std::span<std::byte> mask, int32_t count) {
-  for (int32_t i = 1; i <= 32; ++i) changeBit(mask, i, i <= count);
+// A 4-byte level mask with its first count bits set (bit 1 the high bit of the first byte).
+std::array<std::byte, 4> firstBits(int32_t count) {
+  const uint32_t bits = count <= 0 ? 0u : count >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> count);
+  return {std::byte(bits >> 24), std::byte(bits >> 16), std::byte(bits >> 8), std::byte(bits)};
 }
 
 // The reader loop: the next record of the current file, moving on through
 // the USE list when a file ends.
 void readNextRecord(TSTBLK& rec) {
-  const USEIDX usecur = blockOf<USEIDX>(ENGSLOTS);
   for (;;) {
     OUTREC();
     if (rec.segment() != 0) return;
-    if (usecur.readerWord() == 4) OUTCHK();
+    if (boundBlock<USEIDX>().readerWord() == 4) OUTCHK();
     rtEndOfFile();
     SETUSE();
-    if (blockOf<USETAB>(ENGSLOTS).currentPosition() == 0) return;
+    if (boundBlock<USETAB>().currentPosition() == 0) return;
     clearStatusWords(rec);
   }
+}
+
+// SRTBLK's words that markLevels reads for every record and that the set-up has fixed: read
+// once when the load binds them (see bindRecordTests), else from the block on every call.
+struct LevelWords {
+  bool bound = false;
+  int16_t verbGroups = 0;
+  int16_t acrossLevels = 0;
+  std::array<int16_t, SRTBLK::kMaxSegments + 1> segmentControl{};   // by segment 1 ... 64
+  std::array<int16_t, SRTBLK::kMaxSegments + 1> segmentPosition{};  // by segment 1 ... 64
+  std::array<int16_t, SRTBLK::kMaxKeys + 1> keyGroup{};             // by key 1 ... 32
+  std::array<int16_t, 7> groupLastLevel{};                          // by verb group 1 ... 6
+};
+LevelWords boundLevels;
+
+template <size_t N>
+int16_t entryOf(const std::array<int16_t, N>& table, int32_t i) {
+  return i >= 1 && static_cast<size_t>(i) < N ? table[static_cast<size_t>(i)] : 0;
+}
+
+void readLevelWords(LevelWords& w, const SRTBLK& srt) {
+  w.verbGroups = srt.verbGroups();
+  w.acrossLevels = srt.acrossLevels();
+  for (int32_t s = 1; s <= SRTBLK::kMaxSegments; ++s) {
+    w.segmentControl[static_cast<size_t>(s)] = srt.segmentControlLevel(s);
+    w.segmentPosition[static_cast<size_t>(s)] = srt.segmentPathPosition(s);
+  }
+  for (int32_t k = 1; k <= SRTBLK::kMaxKeys; ++k) w.keyGroup[static_cast<size_t>(k)] = srt.key(k).groupOrVerb();
+  for (int32_t g = 1; g <= 6; ++g) w.groupLastLevel[static_cast<size_t>(g)] = srt.groupLastLevel(g);
 }
 
 // Marks the levels the record opens (steps after a usable record is in hand).
 void markLevels(SRTBLK& srt, const TSTBLK& rec) {
   const auto mask = srt.levelMask();
   const auto previous = srt.previousLevelMask();
-  std::copy(mask.begin(), mask.end(), previous.begin());
-  std::fill(mask.begin(), mask.end(), std::byte{0});
-  srt.setPreviousControlLevel(srt.controlLevel());
+  if (mask.empty() || previous.empty()) return;
+  const LevelWords& w = boundLevels;
+  std::memcpy(previous.data(), mask.data(), 4);
+  const int16_t control = srt.controlLevel();
+  srt.setPreviousControlLevel(control);
   const int32_t segment = rec.segment();
-  srt.setControlLevel(srt.segmentControlLevel(segment));
-  srt.setPathPosition(srt.segmentPathPosition(segment));
-  const int32_t k = srt.controlLevel() == 0 ? 1 : srt.controlLevel();
-  int16_t levelIndex = srt.verbGroups();
-  if (srt.acrossLevels() == 0) levelIndex = srt.key(k).groupOrVerb();
+  const int16_t newControl = w.bound ? entryOf(w.segmentControl, segment) : srt.segmentControlLevel(segment);
+  srt.setControlLevel(newControl);
+  srt.setPathPosition(w.bound ? entryOf(w.segmentPosition, segment) : srt.segmentPathPosition(segment));
+  const int32_t k = newControl == 0 ? 1 : newControl;
+  int16_t levelIndex = w.bound ? w.verbGroups : srt.verbGroups();
+  if ((w.bound ? w.acrossLevels : srt.acrossLevels()) == 0)
+    levelIndex = w.bound ? entryOf(w.keyGroup, k) : srt.key(k).groupOrVerb();
   srt.setRecordGroup(levelIndex);
-  const int16_t level = srt.groupLastLevel(levelIndex);
+  const int16_t level = w.bound ? entryOf(w.groupLastLevel, levelIndex) : srt.groupLastLevel(levelIndex);
   srt.setRecordLevel(level);
-  setFirstBits(mask, level);
-  if (level != srt.controlLevel() && !std::equal(mask.begin(), mask.end(), previous.begin())) {
+  const auto bits = firstBits(level);
+  std::memcpy(mask.data(), bits.data(), 4);
+  if (level != newControl && std::memcmp(mask.data(), previous.data(), 4) != 0) {
     // The status words carry segments: the record marks the segment of the
     // first key it opens.
-    const int16_t field = srt.descriptorField(srt.controlLevel() + 1);
+    const int16_t field = srt.descriptorField(newControl + 1);
     if (field > 0) {
-      const int16_t keySegment = blockOf<FLDTAB>(ENGSLOTS).field(field).segment();
-      if (keySegment > 0) blockOf<TSTBLK>(ENGSLOTS).setPathSegment(keySegment, true);
+      const int16_t keySegment = boundBlock<FLDTAB>().field(field).segment();
+      if (keySegment > 0) boundBlock<TSTBLK>().setPathSegment(keySegment, true);
     }
   }
 }
@@ -290,13 +327,13 @@ void squareInPlace(std::byte* square, const std::byte* value, int16_t type) {
 }  // namespace
 
 void RETLOP() {
-  TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
-  RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
-  SRTBLK srt = blockOf<SRTBLK>(ENGSLOTS);
-  const SETOPT runset = blockOf<SETOPT>(ENGSLOTS);
-  const REFBLK ref = blockOf<REFBLK>(ENGSLOTS);
+  TSTBLK rec = boundBlock<TSTBLK>();
+  RETCNT cnt = boundBlock<RETCNT>();
+  SRTBLK srt = boundBlock<SRTBLK>();
+  const SETOPT runset = boundBlock<SETOPT>();
+  const REFBLK ref = boundBlock<REFBLK>();
   if (runset.killRequest() == 1) {
-    blockOf<BRKSTS>(ENGSLOTS).setInterrupted(1);
+    boundBlock<BRKSTS>().setInterrupted(1);
     rec.setKillFlag(1);
   }
   for (;;) {
@@ -338,8 +375,11 @@ void RETLOP() {
     if (rec.segment() == 0) {
       srt.setPreviousControlLevel(srt.controlLevel());
       const auto mask = srt.levelMask();
-      std::copy(mask.begin(), mask.end(), srt.previousLevelMask().begin());
-      std::fill(mask.begin(), mask.end(), std::byte{0});
+      const auto previous = srt.previousLevelMask();
+      if (!mask.empty() && !previous.empty()) {
+        std::memcpy(previous.data(), mask.data(), 4);
+        std::memset(mask.data(), 0, 4);
+      }
       srt.setControlLevel(0);
       cnt.setReadLimit(0);
       return;
@@ -351,39 +391,116 @@ void RETLOP() {
   if (srt.groupValueArea() != 0) GRPKEY(srt);
 }
 
-void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<const std::byte> record) {
-  const SRTBLK srt = blockOf<SRTBLK>(ENGSLOTS);
-  const RETCNT cnt = blockOf<RETCNT>(ENGSLOTS);
-  const int32_t entries = std::clamp<int32_t>(srt.descriptorCount(), 0, SRTBLK::kMaxDescriptors);
-  const int32_t sequence = cnt.recordsRetrieved();
-  const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
-  const auto slot = [&](int32_t position, int32_t length) -> std::byte* {
-    if (position < 1 || length < 0 || 4 * int64_t{position - 1} + length > static_cast<int64_t>(accumulators.size())) {
-      return nullptr;
-    }
-    return accumulators.data() + 4 * (position - 1);
-  };
-  for (int32_t i = 1; i <= entries; ++i) {
+namespace {
+
+// The test of value descriptor number descriptorNumber (from 0) as TSTBLK and SRTBLK give it.
+PatternTest patternTest(const TSTBLK& rec, const SRTBLK& srt, int32_t descriptorNumber) {
+  PatternTest t;
+  if (rec.descriptorCount() <= 0) return t;
+  const TSTBLK::Pair descriptor = rec.pair(descriptorNumber + 1);
+  const int16_t offset = descriptor.firstWord();
+  if (offset > 0) return t;
+  const uint8_t type = descriptor.dataType();
+  const auto pattern = rec.missingPattern(type);
+  if (pattern.empty()) return t;
+  t.length = static_cast<uint8_t>(type == 6 ? 1 : std::min<size_t>(descriptor.length(), 8));
+  std::memcpy(t.pattern.data(), pattern.data(), 8);
+  if (srt.preCounted() == 0) {
+    t.kind = PatternTest::againstRecord;
+    t.at = static_cast<size_t>(-int32_t{offset});
+  } else {
+    t.kind = PatternTest::againstValue;
+  }
+  return t;
+}
+
+}  // namespace
+
+namespace {
+
+DescriptorPlan boundPlan;
+
+void readPlan(DescriptorPlan& plan) {
+  const SRTBLK srt = boundBlock<SRTBLK>();
+  const TSTBLK rec = boundBlock<TSTBLK>();
+  plan.count = std::clamp<int32_t>(srt.descriptorCount(), 0, SRTBLK::kMaxDescriptors);
+  plan.preCounted = srt.preCounted() != 0;
+  plan.sortLevels = srt.sortLevels();
+  for (int32_t i = 1; i <= plan.count; ++i) {
     const SRTKEY d = srt.descriptor(i);
-    if (d.groupOrVerb() != keyNumber) continue;
-    const int16_t op = d.orderOrOperator();
-    std::byte* count = slot(d.lastVerbOrCount(), 4);
+    DescriptorStep& step = plan.steps[static_cast<size_t>(i - 1)];
+    step.verb = d.groupOrVerb();
+    step.op = d.orderOrOperator();
+    step.type = d.dataType();
+    step.segment = d.segment();
+    step.countPosition = d.lastVerbOrCount();
+    step.valuePosition = d.recordPosition();
+    step.countByte = step.countPosition >= 1 ? 4 * (int64_t{step.countPosition} - 1) : -1;
+    step.valueByte = step.valuePosition >= 1 ? 4 * (int64_t{step.valuePosition} - 1) : -1;
+    if (step.segment >= 1 && step.segment <= 64) {
+      step.segmentByte = (step.segment - 1) / 8;
+      step.segmentBit = static_cast<std::byte>(0x80 >> ((step.segment - 1) % 8));
+    }
+    step.internalLength = d.internalLength();
+    step.length = std::clamp<int32_t>(d.internalLength(), 0, 256);
+    step.hasField = srt.descriptorField(SRTBLK::kMaxKeys + i) != 0;
+    step.value = boundBytes(d.valuePlace(), std::max(step.length, 1));
+    step.whole = boundBytes(d.valuePlace(), d.internalLength());
+    step.tested = boundBytes(d.valuePlace(), 8);
+    step.test = patternTest(rec, srt, srt.sortLevels() + i - 1);
+  }
+}
+
+}  // namespace
+
+void bindRecordTests() {
+  readPlan(boundPlan);
+  boundPlan.bound = true;
+  readLevelWords(boundLevels, boundBlock<SRTBLK>());
+  boundLevels.bound = true;
+}
+
+const DescriptorPlan* boundDescriptors() { return boundPlan.bound ? &boundPlan : nullptr; }
+
+void releaseRecordTests() {
+  boundPlan.bound = false;
+  boundLevels.bound = false;
+}
+
+void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<const std::byte> record) {
+  const DescriptorPlan* bound = &boundPlan;
+  if (!boundPlan.bound) {
+    static DescriptorPlan unbound;
+    readPlan(unbound);
+    bound = &unbound;
+  }
+  const DescriptorPlan& plan = *bound;
+  const SRTBLK srt = boundBlock<SRTBLK>();
+  const int32_t sequence = boundBlock<RETCNT>().recordsRetrieved();
+  const std::byte* presence = boundBytes(srt.presenceSet(), 8);
+  const auto size = static_cast<int64_t>(accumulators.size());
+  // Slot at byte `at` (-1: none) holding length bytes of the sort record, or nullptr.
+  const auto slot = [&](int64_t at, int32_t length) -> std::byte* {
+    return at >= 0 && length >= 0 && at + length <= size ? accumulators.data() + at : nullptr;
+  };
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const DescriptorStep& d = plan.steps[static_cast<size_t>(i)];
+    if (d.verb != keyNumber) continue;
+    const int16_t op = d.op;
+    std::byte* count = slot(d.countByte, 4);
     if (count == nullptr) continue;
-    const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + i);
-    if (field == 0) {
+    if (!d.hasField) {
       if (op == 10) storeValue(count, loadValue<int32_t>(count) + 1);
       continue;
     }
     if (op == 11 || op == 12 || op == 13 || op == 15) continue;
-    const int32_t length = std::clamp<int32_t>(d.internalLength(), 0, 256);
-    const std::byte* value = arenaBytes(d.valuePlace(), std::max(length, 1));
-    std::byte* acc = slot(d.recordPosition(), length);
+    const int32_t length = d.length;
+    const std::byte* value = d.value;
+    std::byte* acc = slot(d.valueByte, length);
     if (value == nullptr || acc == nullptr) continue;
-    if (presence == nullptr || !testBit({presence, 8}, d.segment())) continue;
-    if (TSTPAT({value, static_cast<size_t>(length)}, static_cast<int16_t>(srt.sortLevels() + i - 1), record) == 0) {
-      continue;
-    }
-    const int16_t type = d.dataType();
+    if (presence == nullptr || d.segmentByte < 0 || (presence[d.segmentByte] & d.segmentBit) == std::byte{0}) continue;
+    if (runPatternTest(d.test, {value, static_cast<size_t>(length)}, record) == 0) continue;
+    const int16_t type = d.type;
     const bool empty = loadValue<int32_t>(count) == 0;
     switch (op) {
       case 0: case 1: case 4: case 8: case 14:
@@ -420,7 +537,7 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
         break;
       }
       case 9: case 10:
-        if (srt.preCounted() != 0 && length >= 4) storeValue(count, loadValue<int32_t>(value));
+        if (plan.preCounted && length >= 4) storeValue(count, loadValue<int32_t>(value));
         else storeValue(count, loadValue<int32_t>(count) + 1);
         break;
       case 16:
@@ -433,28 +550,17 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
 }
 
 int16_t TSTPAT(std::span<const std::byte> value, int16_t descriptorNumber, std::span<const std::byte> record) {
-  const TSTBLK rec = blockOf<TSTBLK>(ENGSLOTS);
-  if (rec.descriptorCount() <= 0) return 1;
-  const TSTBLK::Pair descriptor = rec.pair(descriptorNumber + 1);
-  const int16_t offset = descriptor.firstWord();
-  if (offset > 0) return 1;
-  const uint8_t type = descriptor.dataType();
-  const size_t length = type == 6 ? 1 : std::min<size_t>(descriptor.length(), 8);
-  const auto pattern = rec.missingPattern(type);
-  if (pattern.empty()) return 1;
-  std::span<const std::byte> compared = value;
-  if (blockOf<SRTBLK>(ENGSLOTS).preCounted() == 0) {
-    const size_t at = static_cast<size_t>(-int32_t{offset});
-    if (at + length > record.size()) return 1;
-    compared = record.subspan(at, length);
+  if (boundPlan.bound) {
+    // An aggregation entry's test was read at the bind.
+    const int32_t i = descriptorNumber - boundPlan.sortLevels + 1;
+    if (i >= 1 && i <= boundPlan.count) return runPatternTest(boundPlan.steps[static_cast<size_t>(i - 1)].test, value, record);
   }
-  if (compared.size() < length) return 1;
-  return std::memcmp(compared.data(), pattern.data(), length) == 0 ? 0 : 1;
+  return runPatternTest(patternTest(boundBlock<TSTBLK>(), boundBlock<SRTBLK>(), descriptorNumber), value, record);
 }
 
 int16_t TSTPAT(ArenaOffset value, int16_t descriptorNumber) {
-  const std::byte* place = arenaBytes(value, 8);
-  const FORVAL recbuf = blockOf<FORVAL>(ENGSLOTS);
+  const std::byte* place = boundBytes(value, 8);
+  const FORVAL recbuf = boundBlock<FORVAL>();
   return TSTPAT(place != nullptr ? std::span<const std::byte>{place, 8} : std::span<const std::byte>{},
                 descriptorNumber, recbuf.bytes(0, FORVAL::kSize));
 }
@@ -463,11 +569,11 @@ namespace {
 
 // NXTWRK with its flag: flag 1 frees each page's block as it is read.
 int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
-  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  const WRKARE wrk = boundBlock<WRKARE>();
+  const MATBLK mat = boundBlock<MATBLK>();
   if (cursor.position == 0 || cursor.position >= cursor.pageEnd) {
     if (cursor.nextPage <= 0) return 0;
-    const auto page = wrk.bytes(cursor.buffer, blockOf<LVLBLK>(ENGSLOTS).blockSize());
+    const auto page = wrk.bytes(cursor.buffer, boundBlock<LVLBLK>().blockSize());
     if (page.empty() || cursor.buffer <= 0 || rtBlockRead(1, cursor.nextPage, page) != kWorkFileOk) {
       cursor.nextPage = 0;
       return 0;

@@ -9,6 +9,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/setopt.h"
 #include "engine/table/library_frame.h"
+#include "engine/table/key_bytes.h"
 #include "engine/table/phases.h"
 #include "platform/engine/root_arith.h"
 
@@ -62,13 +63,11 @@ T load(const std::byte* p)
     return v;
 }
 
-int32_t sign(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
-
 int32_t compareBytes(const std::byte* a, const std::byte* b, int32_t length)
 {
     if (length < 1)
         return 0;
-    return sign(std::memcmp(a, b, static_cast<size_t>(length)));
+    return compareKeyBytes(a, b, length);
 }
 
 int32_t compareAlphanumeric(const std::byte* a, const std::byte* b, int32_t length)
@@ -129,6 +128,25 @@ int32_t comparePacked(const std::byte* a, const std::byte* b, int32_t length)
 }
 
 }  // namespace
+
+bool keyOrdersAsBytes(int16_t type)
+{
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+        return false;
+    case 5:
+    case 6:
+    case 7:
+        return !collateAlphanumeric;
+    default:
+        return true;
+    }
+}
 
 void loadCollatingSwitch() { collateAlphanumeric = blockOf<SETOPT>(ENGSLOTS).collatingSwitch() == 1; }
 

@@ -10,6 +10,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/bound_blocks.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/work_file.h"
@@ -31,7 +32,7 @@ constexpr int32_t kWorkFileGrowth = 5;
 // The request cannot go on: the engine's abort of the request.
 void abortRequest(int32_t message) {
   rtMessage(message);
-  blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
+  boundBlock<REQSTS>().setErrorByte(1);
 }
 
 int16_t word(std::span<const std::byte> bytes, size_t at) {
@@ -88,13 +89,13 @@ bool coverHighestBlock(MATBLK& mat, int32_t number) {
   if (number <= mat.workFileBlocks()) return true;
   int32_t known = std::max<int32_t>(mat.workFileBlocks(), 0);
   while (known < number) known += kWorkFileGrowth;
-  const int32_t blockBytes = blockOf<LVLBLK>(ENGSLOTS).blockSize();
+  const int32_t blockBytes = boundBlock<LVLBLK>().blockSize();
   if (rtBlockExtend(known, blockBytes) != kWorkFileOk) return false;
   mat.setWorkFileBlocks(static_cast<int16_t>(std::min(known, kLastBlockNumber)));
   return true;
 }
 
-int32_t blockBytes() { return blockOf<LVLBLK>(ENGSLOTS).blockSize(); }
+int32_t blockBytes() { return boundBlock<LVLBLK>().blockSize(); }
 
 // The work-area bytes of a block buffer at a byte position; empty when the
 // buffer does not lie inside the work area or the block size is not usable.
@@ -128,10 +129,27 @@ int32_t recordBytes(const MATBLK& mat, int32_t recordLength, int16_t firstLevel)
   return recordLength - mat.levelOffset(firstLevel);
 }
 
+// The record operations run once per sort record: they read MATBLK's words in place, on a view
+// that is valid, at the fixed offsets of its layout (the same words the view's accessors name).
+template <class T>
+T matGet(const MATBLK& mat, int32_t offset) {
+  T v;
+  std::memcpy(&v, mat.origin() + offset, sizeof v);
+  return v;
+}
+template <class T>
+void matSet(MATBLK& mat, int32_t offset, T v) {
+  std::memcpy(mat.origin() + offset, &v, sizeof v);
+}
+// MATBLK +366 + 2i: the byte offset of level i's key (i = 1 ... 33), 0 for any other i.
+int32_t levelOffsetIn(const MATBLK& mat, int32_t level) {
+  return level >= 1 && level <= 33 ? matGet<int16_t>(mat, 366 + 2 * level) : 0;
+}
+
 }  // namespace
 
 int16_t GETBLK() {
-  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  MATBLK mat = boundBlock<MATBLK>();
   for (;;) {
     std::span<std::byte> map = mapInUse(mat);
     const int32_t bit = firstClearBit(map);
@@ -172,15 +190,26 @@ int16_t GETBLK() {
 
 void BITCLR(int16_t n) {
   if (n < 1) return;
-  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
+  MATBLK mat = boundBlock<MATBLK>();
   // A number beyond the map in use (an overflow block, never reused) is ignored.
   changeBit(mapInUse(mat), n, false);
 }
 
 int32_t GETREC(int16_t k) {
-  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  MATBLK mat = boundBlock<MATBLK>();
+  const WRKARE wrk = boundBlock<WRKARE>();
   if (k < 1 || k > MATBLK::kMaxInputStrings) return 0;
+  if (mat.valid()) {
+    // The usual case: the next record of the block in hand.
+    const int32_t next = matGet<int32_t>(mat, 16 * k + 4);
+    if (next != 0 && next < matGet<int32_t>(mat, 16 * k + 8)) {
+      const auto prefix = wrk.bytes(next, kStringRecordPrefix);
+      if (prefix.empty()) return 0;
+      const int32_t length = matGet<int16_t>(mat, 566 + 2 * k) - levelOffsetIn(mat, word(prefix, 0));
+      matSet<int32_t>(mat, 16 * k + 4, next + kStringRecordPrefix + std::max(length, 0));
+      return next;
+    }
+  }
   for (;;) {
     const int32_t next = mat.inputNext(k);
     const int32_t end = mat.inputEnd(k);
@@ -224,21 +253,22 @@ int32_t GETREC(int16_t k) {
 void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) {
   full = 1;
   position = 0;
-  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
-  const std::span<std::byte> buffer = blockBuffer(wrk, mat.outputBuffer());
-  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  MATBLK mat = boundBlock<MATBLK>();
+  const WRKARE wrk = boundBlock<WRKARE>();
+  if (!mat.valid()) return;
+  const std::span<std::byte> buffer = blockBuffer(wrk, matGet<int32_t>(mat, 0));
+  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
   if (buffer.empty() || length < 0 ||
       length + kStringRecordPrefix > static_cast<int32_t>(buffer.size()) - kStringBlockHeader) {
     return;  // no block can hold the record
   }
-  if (mat.writingBlock() == 0) {
+  if (matGet<int16_t>(mat, 12) == 0) {
     const int16_t first = GETBLK();
     if (first == 0) return;
     mat.setStringFirstBlock(first);
     startOutputBlock(mat, buffer, first);
   }
-  if (mat.writeOffset() + length + kStringRecordPrefix > mat.blockCapacity()) {
+  if (matGet<int32_t>(mat, 4) + length + kStringRecordPrefix > matGet<int32_t>(mat, 8)) {
     // A record is never split: it goes whole into the next block.
     const int16_t following = GETBLK();
     if (following == 0) return;
@@ -248,12 +278,13 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
     if (!writeBlock(buffer)) return;
     startOutputBlock(mat, buffer, following);
   }
-  const int32_t at = mat.writeOffset();
+  const int32_t at = matGet<int32_t>(mat, 4);
   setWord(buffer, static_cast<size_t>(at), record.firstLevel);
   setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
-  mat.setWriteOffset(at + kStringRecordPrefix + length);
-  setWord(buffer, 4, static_cast<int16_t>(mat.writeOffset()));
-  position = mat.outputBuffer() + at;
+  const int32_t end = at + kStringRecordPrefix + length;
+  matSet<int32_t>(mat, 4, end);
+  setWord(buffer, 4, static_cast<int16_t>(end));
+  position = matGet<int32_t>(mat, 0) + at;
   full = 0;
 }
 
@@ -262,11 +293,12 @@ int32_t PUTREC(const StringRecordHeader& record) {
   int32_t position = 0;
   PUTBLK(record, full, position);
   if (full != 0) return 0;
-  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
-  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  const MATBLK mat = boundBlock<MATBLK>();
+  const WRKARE wrk = boundBlock<WRKARE>();
+  const int32_t from = levelOffsetIn(mat, record.firstLevel);
+  const int32_t length = matGet<int16_t>(mat, 434) - from;
   const auto target = wrk.bytes(position + kStringRecordPrefix, length);
-  const auto source = wrk.bytes(int64_t{record.virtualBase} + mat.levelOffset(record.firstLevel), length);
+  const auto source = wrk.bytes(int64_t{record.virtualBase} + from, length);
   if (!target.empty() && !source.empty()) std::memmove(target.data(), source.data(), target.size());
   return 1;
 }
@@ -276,19 +308,19 @@ int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> le
   int32_t position = 0;
   PUTBLK(record, full, position);
   if (full != 0) return 0;
-  const MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
-  const int32_t length = recordBytes(mat, mat.recordLength(), record.firstLevel);
+  const MATBLK mat = boundBlock<MATBLK>();
+  const WRKARE wrk = boundBlock<WRKARE>();
+  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
   const std::span<std::byte> target = wrk.bytes(position + kStringRecordPrefix, length);
   size_t filled = 0;
   for (int32_t level = record.firstLevel; level <= record.lastLevel && !target.empty(); ++level) {
     if (level < 1 || static_cast<size_t>(level) > levelAddresses.size()) break;
     const ArenaOffset address = levelAddresses[static_cast<size_t>(level - 1)];
     if (address == 0) break;
-    const int32_t slice = mat.levelOffset(level + 1) - mat.levelOffset(level);
+    const int32_t slice = levelOffsetIn(mat, level + 1) - levelOffsetIn(mat, level);
     if (slice <= 0) break;
     const size_t count = std::min(static_cast<size_t>(slice), target.size() - filled);
-    const std::byte* source = arenaBytes(address, static_cast<int32_t>(count));
+    const std::byte* source = boundBytes(address, static_cast<int32_t>(count));
     if (source == nullptr) break;
     std::memcpy(target.data() + filled, source, count);
     filled += count;
@@ -299,8 +331,8 @@ int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> le
 }
 
 void ENDSTR(int16_t k) {
-  MATBLK mat = blockOf<MATBLK>(ENGSLOTS);
-  const WRKARE wrk = blockOf<WRKARE>(ENGSLOTS);
+  MATBLK mat = boundBlock<MATBLK>();
+  const WRKARE wrk = boundBlock<WRKARE>();
   if (k < 1 || k > MATBLK::kMaxInputStrings) return;
   const int32_t next = mat.inputNext(k);
   const std::span<std::byte> input = blockBuffer(wrk, mat.inputBuffer(k));

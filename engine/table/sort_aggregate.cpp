@@ -6,6 +6,9 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/forval.h"
+#include "engine/output/bound_blocks.h"
+#include "engine/output/descriptor_plan.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/root_arith.h"
@@ -84,11 +87,70 @@ void squareInto(std::byte* to, const std::byte* from, int16_t type, int32_t leng
 
 }  // namespace
 
+namespace {
+
+// initialiseGroupValues with the entries the load read at its start: the same steps as below,
+// on the words of the plan.
+void initialiseFromPlan(const DescriptorPlan& plan, int32_t firstVerb, int32_t lastVerb, std::byte* base)
+{
+    const auto srt = boundBlock<SRTBLK>();
+    const int32_t sequence = boundBlock<RETCNT>().recordsRetrieved();
+    const std::byte* present = boundBytes(srt.presenceSet(), 8);
+    const int32_t recordBytes = 4 * srt.recordLength();
+    const auto recbuf = boundBlock<FORVAL>().bytes(0, FORVAL::kSize);
+    for (int32_t i = 0; i < plan.count; ++i) {
+        const DescriptorStep& d = plan.steps[static_cast<size_t>(i)];
+        if (d.verb < firstVerb || d.verb > lastVerb)
+            continue;
+        const int16_t op = d.op;
+        if (d.segment == 0 ? op != 10 : (present == nullptr || !inSet(present, d.segment)))
+            continue;
+        if (op < 0 || op > 16 || op == 11 || op == 12 || op == 13 || op == 15)
+            continue;
+        const int64_t countByte = 4 * (int64_t{d.countPosition} - 1);
+        const int64_t valueByte = 4 * (int64_t{d.valuePosition} - 1);
+        const bool inside = countByte >= 0 && countByte + 4 <= recordBytes && valueByte >= 0 &&
+                            valueByte + std::max<int64_t>(d.internalLength, 0) <= recordBytes;
+        if (!inside)
+            continue;
+        if (d.hasField) {
+            const auto tested = d.tested != nullptr ? std::span<const std::byte>{d.tested, 8} : std::span<const std::byte>{};
+            if (runPatternTest(d.test, tested, recbuf) == 0)
+                continue;
+        }
+        std::byte* countAt = base + countByte;
+        if (op == 9 || op == 10) {
+            store<int32_t>(countAt, 1);
+            continue;
+        }
+        if (op == 16) {
+            store<float>(countAt, 1.0f);
+            continue;
+        }
+        const int32_t length = d.internalLength;
+        if (d.whole == nullptr || length < 1)
+            continue;
+        std::byte* valueAt = base + valueByte;
+        if (op == 7)
+            squareInto(valueAt, d.whole, d.type, length);
+        else
+            std::memcpy(valueAt, d.whole, static_cast<size_t>(length));
+        const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && d.type > 4);
+        store<int32_t>(countAt, bySequence ? sequence : 1);
+    }
+}
+
+}  // namespace
+
 void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
-    const int32_t sequence = blockOf<RETCNT>(ENGSLOTS).recordsRetrieved();
-    const std::byte* present = arenaBytes(srt.presenceSet(), 8);
+    if (const DescriptorPlan* plan = boundDescriptors()) {
+        initialiseFromPlan(*plan, firstVerb, lastVerb, base);
+        return;
+    }
+    const auto srt = boundBlock<SRTBLK>();
+    const int32_t sequence = boundBlock<RETCNT>().recordsRetrieved();
+    const std::byte* present = boundBytes(srt.presenceSet(), 8);
     const int32_t recordBytes = 4 * srt.recordLength();
     const int32_t count = srt.descriptorCount();
     for (int32_t i = 1; i <= count; ++i) {
@@ -118,7 +180,7 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
         }
         const int16_t type = d.dataType();
         const int32_t length = d.internalLength();
-        const std::byte* value = arenaBytes(d.valuePlace(), length);
+        const std::byte* value = boundBytes(d.valuePlace(), length);
         if (value == nullptr || length < 1)
             continue;
         std::byte* valueAt = valueWord(d, base);
@@ -136,7 +198,7 @@ namespace {
 // Combines B into A for the descriptors of one verb (both virtual bases).
 void combine(int32_t verb, std::byte* a, std::byte* b)
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const auto srt = boundBlock<SRTBLK>();
     const int32_t recordBytes = 4 * srt.recordLength();
     const int32_t count = srt.descriptorCount();
     for (int32_t i = 1; i <= count; ++i) {

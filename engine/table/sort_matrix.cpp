@@ -14,7 +14,9 @@
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/bound_blocks.h"
 #include "engine/output/output_phases.h"
+#include "engine/table/key_bytes.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/root_messages.h"
@@ -34,11 +36,6 @@ template <class T>
 void store(std::byte* p, T v)
 {
     std::memcpy(p, &v, sizeof v);
-}
-
-bool sharesSegment(const std::byte* a, const std::byte* b)
-{
-    return (load<uint64_t>(a) & load<uint64_t>(b)) != 0;
 }
 
 // Byte position in the work area of 1-based 4-byte unit u.
@@ -62,14 +59,20 @@ public:
         used_ = 0;
         first_.clear();
         count_.clear();
+        forgetCachedChunk();
     }
     int32_t size() const { return size_; }
     // Entry j, 0 .. size - 1.
     ArenaOffset* at(int32_t j)
     {
         assert(j >= 0 && j < size_);
-        const int32_t c = chunkOf(j);
-        return chunks_[static_cast<size_t>(c)].data() + static_cast<size_t>(j - first_[c]) * width_;
+        if (j < cachedFirst_ || j >= cachedEnd_) {
+            const int32_t c = chunkOf(j);
+            cachedFirst_ = first_[c];
+            cachedEnd_ = first_[c] + count_[c];
+            cachedData_ = chunks_[static_cast<size_t>(c)].data();
+        }
+        return cachedData_ + static_cast<size_t>(j - cachedFirst_) * width_;
     }
     // Opens entry j (0 .. size) and answers it; its offsets are left for the caller to fill.
     ArenaOffset* insert(int32_t j);
@@ -82,13 +85,36 @@ private:
     {
         if (j >= first_[last_] && j < first_[last_] + count_[last_])
             return last_;
+        // The chunk the mean chunk size points at, corrected by a few steps: chunks hold between
+        // half and all of perChunk_ entries, so the guess is seldom far off.
+        int32_t c = std::clamp<int32_t>(static_cast<int32_t>(int64_t{j} * used_ / std::max(size_, 1)), 0, used_ - 1);
+        for (int32_t step = 0; step < 8; ++step) {
+            if (first_[c] > j) {
+                --c;
+            } else if (c + 1 < used_ && first_[c + 1] <= j) {
+                ++c;
+            } else {
+                last_ = c;
+                return c;
+            }
+        }
         // The last chunk whose first index is at or below j.
         const auto it = std::upper_bound(first_.begin(), first_.end(), j);
         last_ = static_cast<int32_t>(it - first_.begin()) - 1;
         return last_;
     }
     void openChunk(int32_t c, int32_t first);
+    void forgetCachedChunk()
+    {
+        cachedFirst_ = 0;
+        cachedEnd_ = 0;
+        cachedData_ = nullptr;
+    }
 
+    // The chunk of the last lookup: entries [cachedFirst_, cachedEnd_) at cachedData_.
+    int32_t cachedFirst_ = 0;
+    int32_t cachedEnd_ = 0;
+    ArenaOffset* cachedData_ = nullptr;
     int32_t width_ = 1;
     int32_t perChunk_ = 64;
     int32_t size_ = 0;
@@ -113,6 +139,7 @@ void IndexEntries::openChunk(int32_t c, int32_t first)
 
 ArenaOffset* IndexEntries::insert(int32_t j)
 {
+    forgetCachedChunk();
     if (used_ == 0)
         openChunk(0, 0);
     int32_t c = j == size_ ? used_ - 1 : chunkOf(j);
@@ -176,7 +203,6 @@ private:
     void accumulate(int32_t verb, std::byte* base);
     void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
-    int32_t compareAt(int32_t j, int32_t level);
 
     IndexEntries& entries_;
     SRTBLK srt_;
@@ -204,16 +230,31 @@ private:
     std::array<int16_t, SRTBLK::kMaxKeys + 2> keyLength_{};
     std::array<int16_t, SRTBLK::kMaxKeys + 2> keyType_{};
     std::array<bool, SRTBLK::kMaxKeys + 2> descending_{};
+    std::array<bool, SRTBLK::kMaxKeys + 2> asBytes_{};  // the level's keys order as unsigned bytes
     std::array<ArenaOffset, SRTBLK::kMaxKeys + 2> copy_{};
+    // SRTBLK's words that stay the same through a load, read once.
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> keyFirstVerb_{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> keyLastVerb_{};
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> keyGroup_{};
+    std::array<uint64_t, 7> groupSegments_{};    // by verb group 1 ... 6
+    std::array<uint64_t, 7> displaySegments_{};  // by verb 1 ... 6
+    std::array<int16_t, 7> groupLastVerb_{};
+    std::array<int16_t, 7> groupLastLevel_{};
+    std::array<int16_t, 7> verbSlot_{};
+    int32_t pathMaskArea_ = 0;
+    int32_t sequenceLevel_ = 0;
+    int32_t pathSegments_ = 0;
+    int32_t verbCount_ = 0;
+    const std::byte* value_ = nullptr;  // the record's key value at the level being searched
     std::byte* zeroSet_ = nullptr;
     std::byte* maskPlace_ = nullptr;
 };
 
 Loader::Loader(IndexEntries& entries)
-    : entries_(entries), srt_(blockOf<SRTBLK>(ENGSLOTS)), tst_(blockOf<TSTBLK>(ENGSLOTS)), cnt_(blockOf<RETCNT>(ENGSLOTS))
+    : entries_(entries), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
 {
-    const auto wrkare = blockOf<WRKARE>(ENGSLOTS);
-    const auto forval = blockOf<FORVAL>(ENGSLOTS);
+    const auto wrkare = boundBlock<WRKARE>();
+    const auto forval = boundBlock<FORVAL>();
     arena_ = engineArena().base();
     wrk_ = wrkare.origin();
     n_ = srt_.sortLevels();
@@ -228,15 +269,30 @@ Loader::Loader(IndexEntries& entries)
     lowest_ = unitByte(srt_.keyAreaStart());
     bound_ = unitByte(srt_.valueAreaBound());
     limit_ = unitByte(srt_.firstFreeAboveStack()) + recordBytes_;
-    pageBytes_ = 4 * int64_t{blockOf<LVLBLK>(ENGSLOTS).sliceSize()};
+    pageBytes_ = 4 * int64_t{boundBlock<LVLBLK>().sliceSize()};
     for (int32_t i = 1; i <= n_; ++i) {
         const SRTKEY k = srt_.key(i);
         keyOffset_[i] = 4 * (int64_t{k.recordPosition()} - 1);
         keyType_[i] = k.dataType();
         keyLength_[i] = k.internalLength() > 0 ? k.internalLength() : 4;
         descending_[i] = (k.orderOrOperator() & 1) != 0;
+        asBytes_[i] = keyOrdersAsBytes(keyType_[i]);
+        keyFirstVerb_[i] = k.firstVerbOrPath();
+        keyLastVerb_[i] = k.lastVerbOrCount();
+        keyGroup_[i] = k.groupOrVerb();
     }
     keyOffset_[n_ + 1] = recordBytes_;
+    for (int32_t g = 1; g <= 6; ++g) {
+        groupSegments_[g] = load<uint64_t>(srt_.groupSegments(g).data());
+        displaySegments_[g] = load<uint64_t>(srt_.displaySegments(g).data());
+        groupLastVerb_[g] = srt_.groupLastVerb(g);
+        groupLastLevel_[g] = srt_.groupLastLevel(g);
+        verbSlot_[g] = srt_.verbSlot(g);
+    }
+    pathMaskArea_ = srt_.pathMaskArea();
+    sequenceLevel_ = srt_.sequenceLevel();
+    pathSegments_ = srt_.pathSegments();
+    verbCount_ = srt_.verbCount();
     // The 8 zero bytes of the first processing and the place of a narrowed presence set: the
     // last 16 bytes of the scratch buffer, which the load does not otherwise use.
     const auto scratch = wrkare.scratch();
@@ -274,12 +330,12 @@ void Loader::newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass)
         presence[b] |= std::byte{levelByte} & mask[static_cast<size_t>(b)];
     }
     if (!firstPass)
-        initialiseGroupValues(srt_.key(level).firstVerbOrPath(), srt_.key(m_).lastVerbOrCount(), base);
-    const int32_t positions = std::max<int32_t>(srt_.pathSegments(), 1);
+        initialiseGroupValues(keyFirstVerb_[level], keyLastVerb_[m_], base);
+    const int32_t positions = std::max<int32_t>(pathSegments_, 1);
     const int32_t position = std::max<int32_t>(srt_.pathPosition(), 1);
-    const int32_t verbs = srt_.verbCount();
-    for (int32_t v = std::max<int32_t>(srt_.key(level).firstVerbOrPath(), 1); v <= verbs; ++v) {
-        const int32_t at = srt_.verbSlot(v);
+    const int32_t verbs = std::min<int32_t>(verbCount_, 6);
+    for (int32_t v = std::max<int32_t>(keyFirstVerb_[level], 1); v <= verbs; ++v) {
+        const int32_t at = verbSlot_[v];
         if (at < 1)
             continue;
         std::byte* area = base + 4 * (int64_t{at} - 1);
@@ -327,13 +383,6 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
     return true;
 }
 
-// The order of the record against entry j at level (a key level, not the sequence level).
-int32_t Loader::compareAt(int32_t j, int32_t level)
-{
-    const int32_t c = compareLoadKey(keyType_[level], keyLength_[level], recordValue(level), at(slot(j, level)));
-    return descending_[level] ? -c : c;
-}
-
 // One record; false when the load must stop (result_ set).
 bool Loader::process(bool firstPass)
 {
@@ -345,31 +394,32 @@ bool Loader::process(bool firstPass)
     const std::byte* pathMask = tst_.pathMask().data();
     // The path masks are copied to the units after +100: segment k's at byte 4·(+100) + 8(k - 1).
     const ArenaOffset segmentMask = static_cast<ArenaOffset>(
-        (wrk_ - arena_) + 4 * int64_t{srt_.pathMaskArea()} + 8 * (int64_t{segment} - 1));
+        (wrk_ - arena_) + 4 * int64_t{pathMaskArea_} + 8 * (int64_t{segment} - 1));
     srt_.setPresenceSet(firstPass ? static_cast<ArenaOffset>(zeroSet_ - arena_) : segmentMask);
     m_ = std::clamp<int32_t>(srt_.recordLevel(), 1, n_);
     const int32_t groups = srt_.recordGroup();
     int32_t g = 1;
-    while (g <= groups && !sharesSegment(srt_.groupSegments(g).data(), pathMask))
+    const uint64_t path = load<uint64_t>(pathMask);
+    while (g <= groups && (g > 6 || (groupSegments_[g] & path) == 0))
         ++g;
     int32_t level = 1;
     int32_t found = current_;
     if (g > 1 && count_ > 0 && current_ >= 0) {
         bool matched = g <= groups;
-        const int32_t lastVerb = srt_.groupLastVerb(g - 1);
+        const int32_t lastVerb = groupLastVerb_[g - 1];
         for (int32_t v = 1; v <= lastVerb; ++v) {
-            const std::byte* display = srt_.displaySegments(v).data();
-            if (!sharesSegment(display, pathMask))
+            const uint64_t display = v <= 6 ? displaySegments_[v] : 0;
+            if ((display & path) == 0)
                 continue;
             matched = true;
-            store<uint64_t>(maskPlace_, load<uint64_t>(display) & load<uint64_t>(pathMask));
+            store<uint64_t>(maskPlace_, display & path);
             srt_.setPresenceSet(static_cast<ArenaOffset>(maskPlace_ - arena_));
             accumulate(v, verbBase(current_, v));
             srt_.setPresenceSet(segmentMask);
         }
         if (!matched)
             return true;
-        const int32_t lastLevel = srt_.groupLastLevel(g - 1);
+        const int32_t lastLevel = groupLastLevel_[g - 1];
         if (lastLevel >= m_)
             return true;
         level = lastLevel + 1;
@@ -377,26 +427,28 @@ bool Loader::process(bool firstPass)
     if (count_ == 0)
         return insert(0, 0, 1, firstPass);
 
-    const int32_t sequenceLevel = srt_.sequenceLevel();
+    const int32_t sequenceLevel = sequenceLevel_;
     const int32_t count = cnt_.recordsRetrieved();
     const int64_t instanceOffset = 4 * int64_t{std::max<int32_t>(srt_.pathPosition(), 1)};
     int32_t lo = 0;
     int32_t hi = count_;
     for (; level <= m_; ++level) {
         const ArenaOffset prefix = level > 1 ? slot(found, level - 1) : 0;
+        value_ = recordValue(level);
         bool firstProbe = found >= lo && found < hi;
         int32_t equal = -1;
         while (lo < hi) {
             const int32_t e = firstProbe ? found : lo + (hi - lo) / 2;
             firstProbe = false;
-            if (level > 1 && slot(e, level - 1) != prefix) {
+            const ArenaOffset* entry = entries_.at(e);
+            if (level > 1 && entry[level - 2] != prefix) {
                 if (e < found)
                     lo = e + 1;
                 else
                     hi = e;
                 continue;
             }
-            const ArenaOffset stored = slot(e, level);
+            const ArenaOffset stored = entry[level - 1];
             if (stored == 0) {
                 // The entry ends above this level: the record's deeper levels join its group
                 // record of the level above.
@@ -412,7 +464,10 @@ bool Loader::process(bool firstPass)
                 else
                     c = load<int16_t>(at(stored) + instanceOffset) == 1 ? 1 : -1;
             } else {
-                c = compareAt(e, level);
+                c = asBytes_[level] ? compareKeyBytes(value_, at(stored), keyLength_[level])
+                                    : compareLoadKey(keyType_[level], keyLength_[level], value_, at(stored));
+                if (descending_[level])
+                    c = -c;
             }
             if (c == 0) {
                 equal = e;
@@ -436,12 +491,11 @@ bool Loader::process(bool firstPass)
         }
         found = equal;
         current_ = equal;
-        const SRTKEY k = srt_.key(level);
-        if (k.lastVerbOrCount() != 0) {
+        if (keyLastVerb_[level] != 0) {
             std::byte* base = baseOf(equal, level);
-            for (int32_t v = k.firstVerbOrPath(); v <= k.lastVerbOrCount(); ++v)
+            for (int32_t v = keyFirstVerb_[level]; v <= keyLastVerb_[level]; ++v)
                 accumulate(v, base);
-            if (k.groupOrVerb() >= srt_.recordGroup())
+            if (keyGroup_[level] >= groups)
                 return true;
         }
     }
@@ -474,7 +528,7 @@ int16_t Loader::run()
 // The number of entries of the loaded index.
 int32_t matrixEntries()
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const auto srt = boundBlock<SRTBLK>();
     const int32_t n = srt.sortLevels();
     if (n < 1)
         return 0;
@@ -483,13 +537,13 @@ int32_t matrixEntries()
 
 void LODMAT()
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto srt = boundBlock<SRTBLK>();
     // The chunks are kept from load to load: their size is bounded by the index area.
     static IndexEntries entries;
     Loader loader(entries);
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
-        auto req = blockOf<REQSTS>(ENGSLOTS);
+        auto req = boundBlock<REQSTS>();
         req.setMessageNumber(31);
         req.setErrorByte(1);
         rtMessage(31);
@@ -497,7 +551,10 @@ void LODMAT()
         srt.setSingleLoad(kInputEnded);
         return;
     }
-    srt.setSingleLoad(loader.run());
+    bindRecordTests();
+    const int16_t result = loader.run();
+    releaseRecordTests();
+    srt.setSingleLoad(result);
 }
 
 }  // namespace zolva::engine::table

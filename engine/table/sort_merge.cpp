@@ -1,5 +1,6 @@
 // The sort and merge of a request (GOSORT): loads of the in-memory matrix written out as sorted
-// strings of work-file blocks, merged with a bounded fan-in into one final string.
+// strings of work-file blocks, merged with a bounded fan-in (strings of the same age together)
+// into one final string.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -17,8 +18,10 @@
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/winenv.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/bound_blocks.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/entry_points.h"
+#include "engine/table/key_bytes.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
@@ -50,14 +53,14 @@ void store(std::byte* p, T v)
 int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
 
 // MATBLK's words that the block view has no accessor for.
-std::byte* matAt(int32_t offset) { return blockOf<MATBLK>(ENGSLOTS).origin() + offset; }
+std::byte* matAt(int32_t offset) { return boundBlock<MATBLK>().origin() + offset; }
 int16_t matWord(int32_t offset) { return load<int16_t>(matAt(offset)); }
 void setMatWord(int32_t offset, int16_t v) { store<int16_t>(matAt(offset), v); }
 void setMatLong(int32_t offset, int32_t v) { store<int32_t>(matAt(offset), v); }
 
 void failWith31()
 {
-    auto req = blockOf<REQSTS>(ENGSLOTS);
+    auto req = boundBlock<REQSTS>();
     req.setMessageNumber(31);
     req.setErrorByte(1);
     rtMessage(31);
@@ -67,13 +70,13 @@ void failWith31()
 void failWorkFile()
 {
     constexpr int32_t kMsgWorkFileFailed = 10590;
-    auto req = blockOf<REQSTS>(ENGSLOTS);
+    auto req = boundBlock<REQSTS>();
     req.setMessageNumber(kMsgWorkFileFailed);
     req.setErrorByte(1);
     rtMessage(kMsgWorkFileFailed);
 }
 
-bool failed() { return blockOf<REQSTS>(ENGSLOTS).errorByte() != 0; }
+bool failed() { return boundBlock<REQSTS>().errorByte() != 0; }
 
 // The level geometry of the sort record, shared by the writer and the merge.
 struct Levels {
@@ -83,12 +86,13 @@ struct Levels {
     std::array<int16_t, SRTBLK::kMaxKeys + 2> type{};
     std::array<int16_t, SRTBLK::kMaxKeys + 2> length{};
     std::array<bool, SRTBLK::kMaxKeys + 2> descending{};
+    std::array<bool, SRTBLK::kMaxKeys + 2> asBytes{};  // the level's keys order as unsigned bytes
     std::array<int16_t, SRTBLK::kMaxKeys + 2> firstVerb{};
     std::array<int16_t, SRTBLK::kMaxKeys + 2> lastVerb{};
 
     void read()
     {
-        const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+        const auto srt = boundBlock<SRTBLK>();
         n = std::clamp<int32_t>(srt.sortLevels(), 0, SRTBLK::kMaxKeys);
         recordBytes = 4 * srt.recordLength();
         for (int32_t i = 1; i <= n; ++i) {
@@ -97,6 +101,7 @@ struct Levels {
             type[i] = k.dataType();
             length[i] = k.internalLength() > 0 ? k.internalLength() : 4;
             descending[i] = (k.orderOrOperator() & 1) != 0;
+            asBytes[i] = keyOrdersAsBytes(type[i]);
             firstVerb[i] = k.firstVerbOrPath();
             lastVerb[i] = k.lastVerbOrCount();
         }
@@ -107,17 +112,17 @@ struct Levels {
 Levels levels;
 
 // Work-area geometry of the phase.
-std::byte* workArea() { return blockOf<WRKARE>(ENGSLOTS).origin(); }
+std::byte* workArea() { return boundBlock<WRKARE>().origin(); }
 
 }  // namespace
 
 void MRGSTA()
 {
-    const auto par = blockOf<SETPAR>(ENGSLOTS);
-    if (par.quiet() != 0 || blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
+    const auto par = boundBlock<SETPAR>();
+    if (par.quiet() != 0 || boundBlock<OUTKND>().outputKind() == 32)
         return;
-    const auto opt = blockOf<SETOPT>(ENGSLOTS);
-    const auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    const auto opt = boundBlock<SETOPT>();
+    const auto cnt = boundBlock<RETCNT>();
     const auto i6 = [](int32_t v) {
         std::array<char, 16> b{};
         std::snprintf(b.data(), b.size(), "%6d", v);
@@ -134,7 +139,7 @@ void MRGSTA()
     }
     if (par.pageLength() == 0)
         return;
-    auto scratch = blockOf<WRKARE>(ENGSLOTS).scratch();
+    auto scratch = boundBlock<WRKARE>().scratch();
     std::memset(scratch.data(), ' ', 70);
     std::memcpy(scratch.data(), line.data(), std::min<size_t>(line.size(), 70));
     FRM_TYPE(70, std::span<const char>(reinterpret_cast<const char*>(scratch.data()), 70));
@@ -142,7 +147,7 @@ void MRGSTA()
 
 int32_t WRTSTR()
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const auto srt = boundBlock<SRTBLK>();
     const int32_t n = levels.n;
     const int32_t entries = matrixEntries();
     std::byte* wrk = workArea();
@@ -170,11 +175,11 @@ int32_t WRTSTR()
             return 0;
         previous = current;
     }
-    auto mat = blockOf<MATBLK>(ENGSLOTS);
+    auto mat = boundBlock<MATBLK>();
     if (mat.writingBlock() == 0)
         return 0;
     // The last block: no next block, data from 12 to the write offset.
-    const auto buffer = blockOf<WRKARE>(ENGSLOTS).bytes(mat.outputBuffer(), blockOf<LVLBLK>(ENGSLOTS).blockSize());
+    const auto buffer = boundBlock<WRKARE>().bytes(mat.outputBuffer(), boundBlock<LVLBLK>().blockSize());
     if (buffer.empty())
         return 0;
     store<int16_t>(buffer.data(), 0);
@@ -198,11 +203,11 @@ struct Head {
 
 // The virtual base of a head's record image; first may have moved deeper since it was read, the
 // bytes still start at the key of the level the record was written with.
-std::byte* baseOf(const Head& h) { return workArea() + h.position + 4 - levels.offset[h.coded]; }
+std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + 4 - levels.offset[h.coded]; }
 
-Head headAt(int32_t position, int16_t k)
+Head headAt(const std::byte* wrk, int32_t position, int16_t k)
 {
-    const std::byte* p = workArea() + position;
+    const std::byte* p = wrk + position;
     const auto first = load<int16_t>(p);
     return Head{position, first, load<int16_t>(p + 2), k, first};
 }
@@ -210,7 +215,8 @@ Head headAt(int32_t position, int16_t k)
 int32_t compareLevel(int32_t level, const std::byte* a, const std::byte* b)
 {
     const int32_t off = levels.offset[level];
-    const int32_t c = compareMergeKey(levels.type[level], levels.length[level], a + off, b + off);
+    const int32_t c = levels.asBytes[level] ? compareKeyBytes(a + off, b + off, levels.length[level])
+                                            : compareMergeKey(levels.type[level], levels.length[level], a + off, b + off);
     return levels.descending[level] ? -c : c;
 }
 
@@ -232,8 +238,11 @@ private:
     bool read(int16_t k);
     void insert(Head r);
     void fold(Head& h, const Head& r);
+    std::byte* baseOf(const Head& h) const { return table::baseOf(wrk_, h); }
+    Head headAt(int32_t position, int16_t k) const { return table::headAt(wrk_, position, k); }
     std::array<Head, kMaxStrings> heads_{};
     int32_t count_ = 0;
+    std::byte* wrk_ = nullptr;  // the work area, taken once for the merge
 };
 
 bool Merge::read(int16_t k)
@@ -261,7 +270,7 @@ void Merge::fold(Head& h, const Head& r)
         store<uint32_t>(hb + presence, bits | load<uint32_t>(hb + presence));
         h.last = r.last;
     }
-    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    auto cnt = boundBlock<RETCNT>();
     cnt.setReportLines(cnt.reportLines() - 1);
 }
 
@@ -337,7 +346,10 @@ void Merge::insert(Head r)
 
 void Merge::run()
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto srt = boundBlock<SRTBLK>();
+    wrk_ = workArea();
+    if (wrk_ == nullptr)
+        return;
     const int32_t total = std::clamp<int32_t>(load<int16_t>(srt.origin() + 296), 0, kMaxStrings);
     for (int16_t k = 1; k <= total; ++k)
         read(k);
@@ -345,7 +357,7 @@ void Merge::run()
         const Head front = heads_[0];
         std::memmove(&heads_[0], &heads_[1], sizeof(Head) * static_cast<size_t>(count_ - 1));
         --count_;
-        const StringRecordHeader header{static_cast<int32_t>(baseOf(front) - workArea()), front.first, front.last};
+        const StringRecordHeader header{static_cast<int32_t>(baseOf(front) - wrk_), front.first, front.last};
         if (PUTREC(header) == 0) {
             srt.setSingleLoad(4);
             return;
@@ -376,6 +388,9 @@ using namespace zolva::engine::table;
 // The phase's own string table.
 struct StringTable {
     std::array<int16_t, kMaxStrings + 1> first{};
+    // How many merges each string's records have been through (0 = written by a load). The
+    // table holds them oldest first, so the generations never rise from front to back.
+    std::array<int32_t, kMaxStrings + 1> generation{};
     int32_t passes = 0;
     int32_t fanIn = 1;
     int32_t error = 0;
@@ -387,12 +402,12 @@ struct StringTable {
 
 bool loadAndCollect(StringTable& t)
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto srt = boundBlock<SRTBLK>();
     srt.setMatrixEnd(0);
     LODMAT();
     if (failed())
         return false;
-    ACRCOL(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+    ACRCOL(boundBlock<WRKARE>().scratch(), t.error);
     if (t.error != 0) {
         failWith31();
         return false;
@@ -404,7 +419,7 @@ bool loadAndCollect(StringTable& t)
 // The page buffers of the strings: one page each, and never less than a block.
 int32_t pageBytes()
 {
-    const auto lvl = blockOf<LVLBLK>(ENGSLOTS);
+    const auto lvl = boundBlock<LVLBLK>();
     return std::max(4 * lvl.sliceSize(), (lvl.blockSize() + 3) / 4 * 4);
 }
 
@@ -413,8 +428,8 @@ int32_t pageBytes()
 // value skipped), in the work-area places SRTBLK +4372 (1), +4376 (2), +4380 (3), +4384 (4).
 std::span<std::byte> keyCopy(int32_t which)
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
-    return blockOf<WRKARE>(ENGSLOTS).units(srt.keySaveArea(which), std::max(srt.keySaveLength(), 0) / 2);
+    const auto srt = boundBlock<SRTBLK>();
+    return boundBlock<WRKARE>().units(srt.keySaveArea(which), std::max(srt.keySaveLength(), 0) / 2);
 }
 
 // The string blocks of the check: +4392/+4394 first and last block of the previous string,
@@ -423,14 +438,14 @@ constexpr int32_t kPreviousFirst = 4392;
 constexpr int32_t kPreviousLast = 4394;
 constexpr int32_t kNewFirst = 4396;
 constexpr int32_t kNewLast = 4398;
-int16_t srtWord(int32_t offset) { return load<int16_t>(blockOf<SRTBLK>(ENGSLOTS).origin() + offset); }
-void setSrtWord(int32_t offset, int16_t v) { store<int16_t>(blockOf<SRTBLK>(ENGSLOTS).origin() + offset, v); }
+int16_t srtWord(int32_t offset) { return load<int16_t>(boundBlock<SRTBLK>().origin() + offset); }
+void setSrtWord(int32_t offset, int16_t v) { store<int16_t>(boundBlock<SRTBLK>().origin() + offset, v); }
 
 // Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
 // when the entry has a value at every level.
 bool copyEntryKeys(int32_t entry, std::span<std::byte> to)
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const auto srt = boundBlock<SRTBLK>();
     const std::byte* slots = workArea() + unitByte(srt.levelTableStart()) - 4 * int64_t{levels.n} * entry;
     std::memset(to.data(), 0, to.size());
     size_t at = 0;
@@ -438,7 +453,7 @@ bool copyEntryKeys(int32_t entry, std::span<std::byte> to)
     for (int32_t lv = 1; lv <= levels.n; ++lv) {
         const auto address = load<ArenaOffset>(slots + 4 * (lv - 1));
         const auto length = static_cast<size_t>(levels.length[lv]);
-        const std::byte* key = address == 0 ? nullptr : arenaBytes(address, levels.length[lv]);
+        const std::byte* key = address == 0 ? nullptr : boundBytes(address, levels.length[lv]);
         if (key == nullptr) {
             complete = false;
             continue;
@@ -455,7 +470,7 @@ bool copyEntryKeys(int32_t entry, std::span<std::byte> to)
 // paths of the loaded matrix are kept for the string about to be written.
 void keepEndKeys(StringTable& t)
 {
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    const auto srt = boundBlock<SRTBLK>();
     if (srt.placeKeySave() == 0)
         return;
     const auto previousFirst = keyCopy(1), previousLast = keyCopy(2), newFirst = keyCopy(3), newLast = keyCopy(4);
@@ -500,8 +515,8 @@ PathOrder comparePaths(std::span<const std::byte> a, bool aComplete, std::span<c
 // The output page buffer, free once a string has been written: block work goes through it.
 std::span<std::byte> spareBuffer()
 {
-    return blockOf<WRKARE>(ENGSLOTS).bytes(blockOf<MATBLK>(ENGSLOTS).outputBuffer(),
-                                           blockOf<LVLBLK>(ENGSLOTS).blockSize());
+    return boundBlock<WRKARE>().bytes(boundBlock<MATBLK>().outputBuffer(),
+                                           boundBlock<LVLBLK>().blockSize());
 }
 
 // Links block `block` of a string on to block `next` (its next-block word).
@@ -608,8 +623,8 @@ void APPSTR(StringTable& t)
 // Writes the loaded matrix as the next string; false when no block could be had.
 bool writeString(StringTable& t)
 {
-    auto cnt = blockOf<RETCNT>(ENGSLOTS);
-    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto cnt = boundBlock<RETCNT>();
+    const auto srt = boundBlock<SRTBLK>();
     keepEndKeys(t);
     setMatWord(12, 0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
@@ -620,6 +635,7 @@ bool writeString(StringTable& t)
         return false;
     }
     t.first[static_cast<size_t>(++t.passes)] = static_cast<int16_t>(first);
+    t.generation[static_cast<size_t>(t.passes)] = 0;
     if (srt.placeKeySave() == 1) {
         setSrtWord(kNewFirst, static_cast<int16_t>(first));
         setSrtWord(kNewLast, matWord(12));
@@ -628,23 +644,48 @@ bool writeString(StringTable& t)
     return !failed();
 }
 
-void merge(StringTable& t)
+// The first string of the next merge while the input goes on: the youngest strings of one
+// generation, or, when the youngest generation has a single string, the strings of the
+// generations before it as well. Each record is then merged again only when its string has
+// grown by a factor of about the fan-in, not with every batch of new strings.
+int32_t mergeFrom(const StringTable& t)
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
-    store<int16_t>(srt.origin() + 296, static_cast<int16_t>(t.passes));
+    const auto gen = [&](int32_t k) { return t.generation[static_cast<size_t>(k)]; };
+    int32_t from = t.passes;
+    while (from > 1 && gen(from - 1) == gen(t.passes))
+        --from;
+    while (from > 1 && t.passes - from + 1 < 2) {
+        --from;
+        while (from > 1 && gen(from - 1) == gen(from))
+            --from;
+    }
+    return from;
+}
+
+// Merges strings from ... passes of the table into one, which takes the place of the first.
+void merge(StringTable& t, int32_t from)
+{
+    auto srt = boundBlock<SRTBLK>();
+    const int32_t count = t.passes - from + 1;
+    store<int16_t>(srt.origin() + 296, static_cast<int16_t>(count));
     setMatWord(12, 0);
     const int32_t page = pageBytes();
     const int32_t out = load<int32_t>(matAt(0));
-    for (int32_t k = 1; k <= t.passes; ++k) {
+    for (int32_t k = 1; k <= count; ++k) {
         setMatLong(16 * k, out + k * page);
         setMatLong(16 * k + 4, 0);
         setMatLong(16 * k + 8, 0);
-        setMatWord(16 * k + 12, t.first[static_cast<size_t>(k)]);
+        setMatWord(16 * k + 12, t.first[static_cast<size_t>(from + k - 1)]);
     }
     MRGSTR();
-    t.first = {};
-    t.first[1] = matWord(14);
-    t.passes = 1;
+    const int32_t generation = t.generation[static_cast<size_t>(from)] + 1;
+    for (int32_t k = from; k <= kMaxStrings; ++k) {
+        t.first[static_cast<size_t>(k)] = 0;
+        t.generation[static_cast<size_t>(k)] = 0;
+    }
+    t.first[static_cast<size_t>(from)] = matWord(14);
+    t.generation[static_cast<size_t>(from)] = generation;
+    t.passes = from;
     // The merged string's last block and end keys are not kept: nothing is chained onto it.
     setSrtWord(kNewFirst, 0);
     setSrtWord(kNewLast, 0);
@@ -652,17 +693,17 @@ void merge(StringTable& t)
 
 void finish()
 {
-    const auto par = blockOf<SETPAR>(ENGSLOTS);
-    if (par.quiet() != 0 || blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
+    const auto par = boundBlock<SETPAR>();
+    if (par.quiet() != 0 || boundBlock<OUTKND>().outputKind() == 32)
         return;
-    if (blockOf<SETOPT>(ENGSLOTS).styledScreenWord() != 0 && blockOf<WINENV>(ENGSLOTS).styledScreenWord() != 0)
+    if (boundBlock<SETOPT>().styledScreenWord() != 0 && boundBlock<WINENV>().styledScreenWord() != 0)
         return;
     rtLineEnd();
 }
 
 void finalString(StringTable& t)
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    auto srt = boundBlock<SRTBLK>();
     srt.setFinalStringBlock(t.first[1]);
     const int32_t positions = srt.pathSegments();
     if (srt.sequenceLevel() != 0 && positions > 1) {
@@ -676,7 +717,7 @@ void finalString(StringTable& t)
         PTHALN(std::span<const PathPositionEntry>(list.data(), static_cast<size_t>(p)), -t.first[1]);
         srt.setFinalStringBlock(matWord(14));
     }
-    ACRFIN(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+    ACRFIN(boundBlock<WRKARE>().scratch(), t.error);
     if (t.error != 0)
         failWith31();
 }
@@ -685,10 +726,10 @@ void finalString(StringTable& t)
 
 extern "C" void GOSORT()
 {
-    auto srt = blockOf<SRTBLK>(ENGSLOTS);
-    auto lvl = blockOf<LVLBLK>(ENGSLOTS);
-    auto tst = blockOf<TSTBLK>(ENGSLOTS);
-    auto cnt = blockOf<RETCNT>(ENGSLOTS);
+    auto srt = boundBlock<SRTBLK>();
+    auto lvl = boundBlock<LVLBLK>();
+    auto tst = boundBlock<TSTBLK>();
+    auto cnt = boundBlock<RETCNT>();
     if (!srt.valid() || !lvl.valid() || failed())
         return;
     loadCollatingSwitch();
@@ -714,15 +755,15 @@ extern "C" void GOSORT()
     if (!loadAndCollect(t))
         return;
     if (t.lastLoad == 1) {
-        ACRFIN(blockOf<WRKARE>(ENGSLOTS).scratch(), t.error);
+        ACRFIN(boundBlock<WRKARE>().scratch(), t.error);
         if (t.error != 0) {
             failWith31();
             return;
         }
-        const auto opt = blockOf<SETOPT>(ENGSLOTS);
+        const auto opt = boundBlock<SETOPT>();
         if (opt.countClearWord() == 1 && opt.countKeepWord() == 0)
             cnt.setRecordsRetrieved(0);
-        if (blockOf<MATBLK>(ENGSLOTS).passCounter() == 0 || cnt.recordsRetrieved() <= 0) {
+        if (boundBlock<MATBLK>().passCounter() == 0 || cnt.recordsRetrieved() <= 0) {
             finish();
             return;
         }
@@ -743,7 +784,7 @@ extern "C" void GOSORT()
         srt.setValueAreaBound(srt.keyAreaStart());
         lvl.setDepth(srt.setupDepth());
         ZBINS(1, lvl.depth());
-        if (auto area = blockOf<WRKARE>(ENGSLOTS).units(lvl.workBase(), srt.holdingRecord() - lvl.workBase());
+        if (auto area = boundBlock<WRKARE>().units(lvl.workBase(), srt.holdingRecord() - lvl.workBase());
             !area.empty())
             std::memset(area.data(), 0, area.size());
         RETLOP();
@@ -766,7 +807,8 @@ extern "C" void GOSORT()
         if (!ended && t.passes < t.fanIn && !failed())
             continue;
         if (t.passes > 1) {
-            merge(t);
+            // At the end of the input (or after an error) every string goes into the final one.
+            merge(t, ended || failed() ? 1 : mergeFrom(t));
             if (srt.singleLoad() == 4 || failed())
                 break;
         }

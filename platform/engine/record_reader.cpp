@@ -22,6 +22,7 @@
 #include "platform/win/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -55,6 +56,8 @@ struct FieldPlan {
     int32_t decimals = 0;
     int16_t dateCode = 0;
     bool mayBeMissing = false;
+    // How the stored value becomes the internal one, decided when the plan is made.
+    enum class Kind : uint8_t { text, alpha, binary } kind = Kind::text;
 };
 
 struct CrossFile {
@@ -250,15 +253,44 @@ bool splitColumns(Reader& r, std::string_view line)
     return true;
 }
 
-bool allBlank(std::string_view text)
+// The number of spaces a text starts with, eight at a time while it can (numbers in fixed
+// columns are mostly right-aligned behind spaces).
+size_t leadingSpaces(std::string_view text)
 {
-    return text.find_first_not_of(' ') == std::string_view::npos;
+    static_assert(std::endian::native == std::endian::little);
+    // A word's bytes in memory order are its low bytes first on the little-endian hosts the
+    // engine runs on, so the first byte that is not a space is the lowest non-zero one.
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w != 0x2020202020202020ull)
+            return i + static_cast<size_t>(std::countr_zero(w ^ 0x2020202020202020ull) / 8);
+    }
+    if (i + 4 <= text.size()) {
+        uint32_t w;
+        std::memcpy(&w, text.data() + i, 4);
+        if (w != 0x20202020u)
+            return i + static_cast<size_t>(std::countr_zero(w ^ 0x20202020u) / 8);
+        i += 4;
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
+// The text without the blanks and tabs around it.
+[[gnu::always_inline]] inline std::string_view trimmed(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && win::isBlank(text[b])) ++b;
+    while (e > b && win::isBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
 }
 
 // Fast readings of the usual numbers: [blanks][sign]digits[.digits][blanks].
 bool readInteger(std::string_view text, int32_t& out)
 {
-    text = win::trimBlanks(text);
+    text = trimmed(text);
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -282,29 +314,28 @@ bool readDecimal(std::string_view text, double& out)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
                                          1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    text = win::trimBlanks(text);
+    text = trimmed(text);
+    const size_t n = text.size();
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t mantissa = 0;
-    int digits = 0;
-    int scale = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && scale < 0) {
-            scale = 0;
-            continue;
-        }
-        if (c < '0' || c > '9' || digits >= 15)
-            return false;
-        mantissa = mantissa * 10 + (c - '0');
-        ++digits;
-        if (scale >= 0) ++scale;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    // Unsigned, so that a run of too many digits wraps harmlessly before it is refused.
+    uint64_t mantissa = 0;
+    const size_t first = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+    size_t digits = i - first;
+    size_t scale = 0;
+    if (i < n && text[i] == '.') {
+        const size_t point = ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+        scale = i - point;
+        digits += scale;
     }
-    if (digits == 0)
+    if (i != n || digits == 0 || digits > 15)
         return false;
     // Both are exact doubles, so the quotient is the correctly rounded value.
-    double v = static_cast<double>(mantissa) / kPowers[scale < 0 ? 0 : scale];
+    double v = static_cast<double>(mantissa) / kPowers[scale];
     out = negative ? -v : v;
     return true;
 }
@@ -357,21 +388,25 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
         case kTypeText7: {
             const size_t n = std::min(text.size(), length);
             std::memcpy(slot, text.data(), n);
-            std::memset(slot + n, ' ', length - n);
+            if (n < length)
+                std::memset(slot + n, ' ', length - n);
             return Conversion::ok;
         }
         default: break;
     }
-    if (allBlank(text)) {
+    const size_t blanks = leadingSpaces(text);
+    if (blanks == text.size()) {
         if (f.mayBeMissing)
             storeMissing(slot, f);
         else
             std::memset(slot, 0, length);
         return Conversion::ok;
     }
+    // The fast readers start at the first character that is not a space.
+    const std::string_view digits = text.substr(blanks);
     if (f.dataType == kTypeInteger) {
         int32_t v = 0;
-        if (!readInteger(text, v)) {
+        if (!readInteger(digits, v)) {
             std::byte value[8]{};
             if (rtToValue(text, f.dataType, f.lengthFlags, Bytes(value, 8), f.decimals) != kValueValid)
                 return Conversion::badNumber;
@@ -384,7 +419,7 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
     }
     if (f.dataType == kTypeDouble) {
         double v = 0;
-        if (readDecimal(text, v)) {
+        if (readDecimal(digits, v)) {
             std::memcpy(slot, &v, 8);
             return Conversion::ok;
         }
@@ -423,16 +458,26 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
             }
             stored = r.columns[static_cast<size_t>(f.column)];
         } else {
-            if (static_cast<size_t>(f.position) + static_cast<size_t>(f.storedLength) > line.size()) {
+            // Plans have no negative positions or lengths (buildPlan refuses them).
+            const auto position = static_cast<size_t>(f.position);
+            const auto length = static_cast<size_t>(f.storedLength);
+            if (position + length > line.size()) {
                 reportRecord(kMsgRecordTooShort);
                 return false;
             }
-            stored = line.substr(static_cast<size_t>(f.position), static_cast<size_t>(f.storedLength));
+            stored = std::string_view(line.data() + position, length);
         }
         std::byte* slot = forval + f.valueOffset;
-        const bool text = commaRecord || f.storedType == kTypeAlpha || f.storedType == kTypeZoned ||
-                          f.storedType == kTypeText7 || f.storedType == 0;
-        if (!text) {
+        if (f.kind == FieldPlan::Kind::alpha) {
+            // Text kept as text (what convertText does for these types, without its call).
+            const size_t length = static_cast<size_t>(f.internalLength);
+            const size_t n = std::min(stored.size(), length);
+            std::memcpy(slot, stored.data(), n);
+            if (n < length)
+                std::memset(slot + n, ' ', length - n);
+            continue;
+        }
+        if (!commaRecord && f.kind == FieldPlan::Kind::binary) {
             convertBinary(stored, f, slot);
             continue;
         }
@@ -468,6 +513,10 @@ FieldPlan planField(int32_t f, int32_t position, int32_t column)
     if (format.isDate() && p.dataType == kTypeInteger)
         p.dateCode = format.dateCode();
     p.mayBeMissing = entry.mayBeMissing();
+    const bool text = p.storedType == kTypeAlpha || p.storedType == kTypeZoned || p.storedType == kTypeText7 ||
+                      p.storedType == 0;
+    const bool alpha = p.dataType == kTypeZoned || p.dataType == kTypeAlpha || p.dataType == kTypeText7;
+    p.kind = !text ? FieldPlan::Kind::binary : alpha ? FieldPlan::Kind::alpha : FieldPlan::Kind::text;
     return p;
 }
 

@@ -13,12 +13,14 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/table/key_bytes.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
 
@@ -394,6 +396,36 @@ TEST_F(SortMatrixTest, GroupsCutAcrossPageClaimsStayInOrder)
         bool prefixesShared = false;
         expectRows(sortedRows(prefixesShared), want);
         EXPECT_TRUE(prefixesShared);
+    }
+}
+
+}  // namespace
+}  // namespace zolva::engine::table
+
+namespace zolva::engine::table {
+namespace {
+
+// Keys that order as their bytes compare eight at a time and then one at a time: the order is
+// that of the unsigned bytes, wherever the first difference lies and whatever the length.
+TEST(KeyBytesTest, KeysOrderAsTheirUnsignedBytesAtEveryLengthAndPlace)
+{
+    for (int32_t length = 0; length <= 20; ++length) {
+        for (int32_t at = 0; at < length; ++at) {
+            for (const auto& [low, high] : {std::pair{0x41, 0x42}, std::pair{0x7F, 0x80}, std::pair{0x00, 0xFF}}) {
+                SCOPED_TRACE("length " + std::to_string(length) + ", difference at " + std::to_string(at));
+                std::vector<std::byte> a(static_cast<size_t>(length), std::byte{'K'}), b = a;
+                a[static_cast<size_t>(at)] = std::byte(low);
+                b[static_cast<size_t>(at)] = std::byte(high);
+                // A later byte that orders the other way must not decide.
+                if (at + 1 < length) {
+                    a[static_cast<size_t>(length - 1)] = std::byte{0xFF};
+                    b[static_cast<size_t>(length - 1)] = std::byte{0x00};
+                }
+                EXPECT_LT(compareKeyBytes(a.data(), b.data(), length), 0);
+                EXPECT_GT(compareKeyBytes(b.data(), a.data(), length), 0);
+                EXPECT_EQ(compareKeyBytes(a.data(), a.data(), length), 0);
+            }
+        }
     }
 }
 

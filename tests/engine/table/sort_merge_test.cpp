@@ -633,6 +633,56 @@ TEST_F(SortMergeTest, MergeTakesTwentyTwoStringsAtOnce)
     }
 }
 
+// Many more strings than the merge takes at once, with a small fan-in: strings merged together
+// are of the same age (the younger strings first, the older ones once as many have gathered), so
+// every kind of merge happens: of new strings, of merged ones, and of both together at the end.
+TEST_F(SortMergeTest, StringsOfTheSameAgeMergeTogether)
+{
+    std::vector<std::string> cities;
+    uint32_t x = 777;
+    for (int i = 0; i < 6000; ++i) {
+        x = x * 1103515245u + 12345u;
+        cities.push_back(cityName((x >> 8) % 2500));
+    }
+    const GeneratedFile file("AGES", salesOfCities(cities, {"EAST ", "WEST "}));
+    const Key region{&Sale::region}, city{&Sale::city}, product{&Sale::product}, highCity{&Sale::city, true};
+    const auto& sales = file.sales();
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        std::function<std::vector<Row>()> expected;
+    };
+    const std::vector<Case> cases = {
+        {"sum", {"SUM UNITS BY CITY BY PRODUCT"}, [&] { return expectedRows(sales, {city, product}, false); }},
+        {"print, descending key", {"PRINT UNITS BY REGION BY HIGHEST CITY"},
+         [&] { return expectedRows(sales, {region, highCity}, true); }},
+        {"totals of an upper level",
+         {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY"},
+         [&] {
+             auto rows = expectedRows(sales, {region, city}, false);
+             const auto byRegion = groupsBy<std::string>(sales, [](const Sale& s) { return s.region; });
+             for (auto& r : rows) {
+                 const auto& g = byRegion.at(r.keys[0]);
+                 r.values.insert(r.values.begin(), double(sumUnits(g)));
+                 r.counts.insert(r.counts.begin(), int32_t(g.size()));
+             }
+             return rows;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runOn("AGES", c.request, {5, 256, 1024});
+        ASSERT_EQ(error(), 0);
+        const int32_t f = fanIn();
+        // Enough strings for merged strings to be merged again with each other.
+        EXPECT_GE(engineBlock<RETCNT>().stringsWritten(), f * f + 1) << "fan-in " << f;
+        const auto want = c.expected();
+        expectRows(sortedRows(), want);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+        EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), static_cast<int32_t>(sales.size()));
+    }
+}
+
 // Input that arrives in key order: every string is chained onto the one before it (after it for
 // an ascending key, before it for a descending one), and nothing is merged; unless the records
 // where two strings meet share an upper level that carries totals, whose totals are then those

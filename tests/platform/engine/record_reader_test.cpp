@@ -292,6 +292,58 @@ TEST_F(RecordReaderTest, MalformedRecordsAreReportedByNumber)
     EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0);
 }
 
+// Numbers in fixed columns are read wherever they stand in their column: behind any number of
+// blanks (the reader skips them several at a time), before trailing blanks, behind a tab, and in
+// columns shorter and longer than the steps it skips by. Each value is checked against the text.
+TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
+{
+    writeMaster("PADS", "FILENAME=PADS, SUFFIX=FIX, $\n"
+                        "SEGNAME=PADS, SEGTYPE=S0, $\n"
+                        "FIELDNAME=WIDE, ALIAS=W, USAGE=I11, ACTUAL=A13, $\n"
+                        "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D12.2, ACTUAL=A12, $\n"
+                        "FIELDNAME=SHORT, ALIAS=S, USAGE=I3, ACTUAL=A3, $\n");
+    const auto column = [](const std::string& value, size_t width, size_t blanks) {
+        std::string c(blanks, ' ');
+        c += value;
+        c.resize(width, ' ');
+        return c;
+    };
+    const auto stripped = [](const std::string& c) {
+        const size_t b = c.find_first_not_of(" \t"), e = c.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : c.substr(b, e - b + 1);
+    };
+    const std::vector<std::string> wide = {"7", "-42", "+5", "123456789", "-2147483648"};
+    const std::vector<std::string> amounts = {"12.5", "-0.25", "1234567.89", "3"};
+    const std::vector<std::string> shorts = {"9", "12", "", "\t7"};
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < 60; ++i) {
+        const std::string& w = wide[i % wide.size()];
+        const std::string& a = amounts[i % amounts.size()];
+        const std::string& s = shorts[i % shorts.size()];
+        lines.push_back(column(w, 13, i % (14 - w.size())) + column(a, 12, (i / 3) % (13 - a.size())) +
+                        column(s, 3, s.size() < 3 ? i % (4 - s.size()) : 0));
+    }
+    {
+        std::ofstream data(root_ / "PADS.FTM");
+        for (const auto& l : lines) data << l << '\n';
+    }
+    setUp("PADS");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(0, {1});
+    size_t n = 0;
+    for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+        ASSERT_LT(n, lines.size());
+        const std::string& line = lines[n];
+        SCOPED_TRACE("record \"" + line + "\"");
+        EXPECT_EQ(value<int32_t>("WIDE"), std::stol(stripped(line.substr(0, 13))));
+        EXPECT_DOUBLE_EQ(value<double>("AMOUNT"), std::stod(stripped(line.substr(13, 12))));
+        const std::string s = stripped(line.substr(25, 3));
+        EXPECT_EQ(value<int32_t>("SHORT"), s.empty() ? 0 : std::stoi(s));
+    }
+    EXPECT_EQ(n, lines.size());
+    EXPECT_EQ(recordsRefused(), 0);
+}
+
 TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)
 {
     setUp("SALES");
