@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +15,16 @@
 
 namespace zolva::engine {
 
-// Little-endian loads and stores of 1, 2 and 4 byte integers at any address.
+// Little-endian loads and stores of 1, 2 and 4 byte integers at any address (plain copies on a
+// little-endian machine).
 template <class T>
 T loadLittle(const std::byte* p) {
   static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4));
+  if constexpr (std::endian::native == std::endian::little) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
   uint32_t v = 0;
   for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
   return static_cast<T>(v);
@@ -26,6 +33,10 @@ T loadLittle(const std::byte* p) {
 template <class T>
 void storeLittle(std::byte* p, T value) {
   static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, sizeof value);
+    return;
+  }
   const auto v = static_cast<uint32_t>(static_cast<std::make_unsigned_t<T>>(value));
   for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
 }
