@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/blocks/acrblk.h"
+#include "engine/table/record_bytes.h"
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
@@ -15,22 +16,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
 
 bool totalOperator(int16_t op) { return op == 4 || op == 8 || op == 16; }
 

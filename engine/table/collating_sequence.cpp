@@ -1,6 +1,7 @@
 // The collating sequence of the sort: the 256-byte table the engine installs with CMPSET and
 // the key comparison CMPEXIT that applies it.
 #include "engine/table/entry_points.h"
+#include "engine/table/record_bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -54,14 +55,6 @@ namespace {
 
 // The collating switch as the sort phase copied it.
 bool collateAlphanumeric = false;
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 int32_t compareBytes(const std::byte* a, const std::byte* b, int32_t length)
 {

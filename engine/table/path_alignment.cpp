@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/blocks/engslots.h"
+#include "engine/table/record_bytes.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/matblk.h"
 #include "engine/blocks/reqsts.h"
@@ -25,20 +26,6 @@ namespace {
 constexpr int32_t kMsgWorkFileFailed = 10590;
 constexpr int32_t kMaxBuffers = 32;
 constexpr int32_t kMaxCursors = MATBLK::kMaxInputStrings;
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // Offsets in a block header run up to the block size, so they are read unsigned.
 int32_t headerOffset(const std::byte* block, int32_t at) { return static_cast<uint16_t>(load<int16_t>(block + at)); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/blocks/engslots.h"
+#include "engine/table/record_bytes.h"
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/forval.h"
@@ -23,20 +24,6 @@ int16_t TSTPAT(ArenaOffset value, int16_t descriptor);
 
 namespace zolva::engine::table {
 namespace {
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The engine's int32 add: two's-complement words that wrap, never an overflow.
 int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/blocks/engslots.h"
+#include "engine/table/record_bytes.h"
 #include "engine/blocks/forval.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/reqsts.h"
@@ -24,23 +25,7 @@
 namespace zolva::engine::table {
 namespace {
 
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 // Byte position in the work area of 1-based 4-byte unit u.
-int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
-
 enum : int16_t { kInputEnded = 1, kIndexFull = 2, kValuesFull = 3 };
 
 // The index while it is loaded: entries of n arena offsets in key order, kept in chunks of a few

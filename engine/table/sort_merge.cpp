@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/blocks/engslots.h"
+#include "engine/table/record_bytes.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/matblk.h"
 #include "engine/blocks/outknd.h"
@@ -35,22 +36,6 @@ namespace zolva::engine::table {
 namespace {
 
 constexpr int32_t kMaxStrings = 22;
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
 
 // MATBLK's words that the block view has no accessor for.
 std::byte* matAt(int32_t offset) { return boundBlock<MATBLK>().origin() + offset; }
