@@ -23,6 +23,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
+#include "sorted_rows.h"
 
 extern "C" void REQCTL();
 extern "C" void SETSRT();
@@ -32,6 +33,9 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
+using testing::expectRows;
+using testing::Row;
+using testing::sortedRows;
 
 struct Pay {
     double gross = 0, deductions = 0;
@@ -94,133 +98,6 @@ std::map<std::string, Job> readJobs()
         if (line.size() >= 34)
             jobs[line.substr(0, 3)] = {line.substr(3, 20), std::stod(line.substr(25, 9))};
     return jobs;
-}
-
-// One row of the sorted output: its key values as text (the sequence level left out) and, per
-// display descriptor, its value and its count word.
-struct Row {
-    std::vector<std::string> keys;
-    std::vector<double> values;
-    std::vector<int32_t> counts;
-};
-
-bool operator==(const Row& a, const Row& b)
-{
-    if (a.keys != b.keys || a.counts != b.counts || a.values.size() != b.values.size())
-        return false;
-    for (size_t i = 0; i < a.values.size(); ++i)
-        if (std::fabs(a.values[i] - b.values[i]) > 0.005)
-            return false;
-    return true;
-}
-
-void PrintTo(const Row& r, std::ostream* os)
-{
-    for (const auto& k : r.keys)
-        *os << '[' << k << ']';
-    for (size_t i = 0; i < r.values.size(); ++i)
-        *os << ' ' << r.values[i] << '/' << r.counts[i];
-}
-
-// The row of a full sort-record image.
-Row rowOf(const std::vector<std::byte>& image)
-{
-    const auto srt = engineBlock<SRTBLK>();
-    Row row;
-    for (int32_t lv = 1; lv <= srt.sortLevels(); ++lv) {
-        if (lv == srt.sequenceLevel())
-            continue;
-        const SRTKEY k = srt.key(lv);
-        const std::byte* key = image.data() + 4 * (k.recordPosition() - 1);
-        if (k.dataType() == 1) {
-            int32_t x;
-            std::memcpy(&x, key, 4);
-            row.keys.push_back(std::to_string(x));
-        } else {
-            row.keys.emplace_back(reinterpret_cast<const char*>(key), static_cast<size_t>(k.internalLength()));
-        }
-    }
-    for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
-        const SRTKEY d = srt.descriptor(i);
-        const std::byte* value = image.data() + 4 * (d.recordPosition() - 1);
-        double v = 0;
-        if (d.dataType() == 1) {
-            int32_t x;
-            std::memcpy(&x, value, 4);
-            v = x;
-        } else if (d.dataType() == 3) {
-            std::memcpy(&v, value, 8);
-        }
-        int32_t count;
-        std::memcpy(&count, image.data() + 4 * (d.lastVerbOrCount() - 1), 4);
-        row.values.push_back(v);
-        row.counts.push_back(count);
-    }
-    return row;
-}
-
-// The rows as the output pass reads them: the final string when GOSORT left one, else the
-// entries of the in-memory matrix.
-std::vector<Row> sortedRows()
-{
-    const auto srt = engineBlock<SRTBLK>();
-    const int32_t n = srt.sortLevels();
-    const int32_t recordBytes = 4 * srt.recordLength();
-    std::vector<int32_t> offset(static_cast<size_t>(n) + 2);
-    for (int32_t lv = 1; lv <= n; ++lv)
-        offset[static_cast<size_t>(lv)] = 4 * (srt.key(lv).recordPosition() - 1);
-    offset[static_cast<size_t>(n) + 1] = recordBytes;
-    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
-    std::vector<Row> rows;
-    std::byte* wrk = engineBlock<WRKARE>().origin();
-    if (srt.finalStringBlock() != 0) {
-        std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
-        for (int32_t b = srt.finalStringBlock(); b != 0;) {
-            EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
-            int16_t header[3];
-            std::memcpy(header, block.data(), sizeof header);
-            for (int32_t at = header[1]; at < header[2];) {
-                int16_t f;
-                std::memcpy(&f, block.data() + at, 2);
-                const int32_t from = offset[static_cast<size_t>(f)];
-                std::memcpy(image.data() + from, block.data() + at + 4, static_cast<size_t>(recordBytes - from));
-                rows.push_back(rowOf(image));
-                at += 4 + recordBytes - from;
-            }
-            b = header[0];
-        }
-        return rows;
-    }
-    std::byte* arena = engineArena().base();
-    const int32_t entries = n < 1 ? 0 : (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
-    for (int32_t j = 0; j < entries; ++j) {
-        const std::byte* entry = wrk + 4 * (int64_t{srt.levelTableStart()} - 1) - 4 * int64_t{n} * j;
-        for (int32_t lv = 1; lv <= n; ++lv) {
-            ArenaOffset a;
-            std::memcpy(&a, entry + 4 * (lv - 1), 4);
-            if (a == 0)
-                break;
-            ArenaOffset next = 0;
-            if (lv < n)
-                std::memcpy(&next, entry + 4 * lv, 4);
-            const int32_t to = next == 0 ? recordBytes : offset[static_cast<size_t>(lv) + 1];
-            const int32_t from = offset[static_cast<size_t>(lv)];
-            std::memcpy(image.data() + from, arena + a, static_cast<size_t>(to - from));
-        }
-        rows.push_back(rowOf(image));
-    }
-    return rows;
-}
-
-void expectRows(const std::vector<Row>& got, const std::vector<Row>& want)
-{
-    EXPECT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-        if (!(got[i] == want[i])) {
-            ADD_FAILURE() << "row " << i << " is " << ::testing::PrintToString(got[i]) << ", expected "
-                          << ::testing::PrintToString(want[i]);
-            return;
-        }
 }
 
 // A request and the rows it must give, in key order.

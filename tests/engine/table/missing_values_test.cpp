@@ -21,6 +21,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
+#include "sorted_rows.h"
 
 extern "C" void REQCTL();
 extern "C" void SETSRT();
@@ -30,6 +31,8 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
+using testing::sortedImages;
+using testing::valueAt;
 
 // What SALES.FTM holds per region: the records, and the RETURNS that are not blank.
 struct Region {
@@ -68,19 +71,12 @@ struct Row {
     std::vector<Column> columns;
 };
 
-// The rows of a one-key request in key order, from the final string when GOSORT left one,
-// else from the in-memory matrix.
+// The rows of a one-key request as the output pass reads them.
 std::vector<Row> sortedRows()
 {
     const auto srt = engineBlock<SRTBLK>();
-    const int32_t n = srt.sortLevels();
-    const int32_t recordBytes = 4 * srt.recordLength();
-    std::vector<int32_t> offset(static_cast<size_t>(n) + 2);
-    for (int32_t lv = 1; lv <= n; ++lv)
-        offset[static_cast<size_t>(lv)] = 4 * (srt.key(lv).recordPosition() - 1);
-    offset[static_cast<size_t>(n) + 1] = recordBytes;
-    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
-    auto rowOf = [&] {
+    std::vector<Row> rows;
+    for (const auto& image : sortedImages()) {
         Row row;
         const SRTKEY k = srt.key(1);
         row.key.assign(reinterpret_cast<const char*>(image.data()) + 4 * (k.recordPosition() - 1),
@@ -89,55 +85,14 @@ std::vector<Row> sortedRows()
             const SRTKEY d = srt.descriptor(i);
             const std::byte* at = image.data() + 4 * (d.recordPosition() - 1);
             Column c;
-            if (d.dataType() == 1) {
-                int32_t x;
-                std::memcpy(&x, at, 4);
-                c.value = x;
-            } else if (d.dataType() == 3) {
-                std::memcpy(&c.value, at, 8);
-            }
-            std::memcpy(&c.count, image.data() + 4 * (d.lastVerbOrCount() - 1), 4);
+            if (d.dataType() == 1)
+                c.value = valueAt<int32_t>(at);
+            else if (d.dataType() == 3)
+                c.value = valueAt<double>(at);
+            c.count = valueAt<int32_t>(image.data() + 4 * (d.lastVerbOrCount() - 1));
             row.columns.push_back(c);
         }
-        return row;
-    };
-    std::vector<Row> rows;
-    if (srt.finalStringBlock() != 0) {
-        std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
-        for (int32_t b = srt.finalStringBlock(); b != 0;) {
-            EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
-            int16_t header[3];
-            std::memcpy(header, block.data(), sizeof header);
-            for (int32_t at = header[1]; at < header[2];) {
-                int16_t f;
-                std::memcpy(&f, block.data() + at, 2);
-                const int32_t from = offset[static_cast<size_t>(f)];
-                std::memcpy(image.data() + from, block.data() + at + 4, static_cast<size_t>(recordBytes - from));
-                rows.push_back(rowOf());
-                at += 4 + recordBytes - from;
-            }
-            b = header[0];
-        }
-        return rows;
-    }
-    std::byte* wrk = engineBlock<WRKARE>().origin();
-    std::byte* arena = engineArena().base();
-    const int32_t entries = n < 1 ? 0 : (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
-    for (int32_t j = 0; j < entries; ++j) {
-        const std::byte* entry = wrk + 4 * (int64_t{srt.levelTableStart()} - 1) - 4 * int64_t{n} * j;
-        for (int32_t lv = 1; lv <= n; ++lv) {
-            ArenaOffset a;
-            std::memcpy(&a, entry + 4 * (lv - 1), 4);
-            if (a == 0)
-                break;
-            ArenaOffset next = 0;
-            if (lv < n)
-                std::memcpy(&next, entry + 4 * lv, 4);
-            const int32_t to = next == 0 ? recordBytes : offset[static_cast<size_t>(lv) + 1];
-            const int32_t from = offset[static_cast<size_t>(lv)];
-            std::memcpy(image.data() + from, arena + a, static_cast<size_t>(to - from));
-        }
-        rows.push_back(rowOf());
+        rows.push_back(row);
     }
     return rows;
 }

@@ -23,6 +23,7 @@
 #include "engine/table/key_bytes.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
+#include "sorted_rows.h"
 
 extern "C" void REQCTL();
 extern "C" void SETSRT();
@@ -32,6 +33,9 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
+using testing::expectRows;
+using testing::Row;
+using testing::rowOf;
 
 // The generated file: fixed records of 37 characters and a line end.
 constexpr const char* kMaster =
@@ -68,46 +72,6 @@ std::vector<Line> makeLines()
                          static_cast<int32_t>(1 + (x >> 4) % 999), i});
     }
     return lines;
-}
-
-struct Row {
-    std::vector<std::string> keys;
-    std::vector<int32_t> values;
-    std::vector<int32_t> counts;
-    bool operator==(const Row&) const = default;
-};
-
-void PrintTo(const Row& r, std::ostream* os)
-{
-    for (const auto& k : r.keys)
-        *os << '[' << k << ']';
-    for (size_t i = 0; i < r.values.size(); ++i)
-        *os << ' ' << r.values[i] << '/' << r.counts[i];
-}
-
-// The row of a full sort-record image: the key texts (the sequence level left out) and each
-// display descriptor's int32 value and count word.
-Row rowOf(const std::vector<std::byte>& image)
-{
-    const auto srt = engineBlock<SRTBLK>();
-    Row row;
-    for (int32_t lv = 1; lv <= srt.sortLevels(); ++lv) {
-        if (lv == srt.sequenceLevel())
-            continue;
-        const SRTKEY k = srt.key(lv);
-        row.keys.emplace_back(reinterpret_cast<const char*>(image.data()) + 4 * (k.recordPosition() - 1),
-                              static_cast<size_t>(k.internalLength()));
-    }
-    for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
-        const SRTKEY d = srt.descriptor(i);
-        int32_t value = 0;
-        int32_t count = 0;
-        std::memcpy(&value, image.data() + 4 * (d.recordPosition() - 1), 4);
-        std::memcpy(&count, image.data() + 4 * (d.lastVerbOrCount() - 1), 4);
-        row.values.push_back(value);
-        row.counts.push_back(count);
-    }
-    return row;
 }
 
 // What the index in the work area says: its rows in order, and whether every entry shares the
@@ -156,47 +120,6 @@ IndexReading readIndex()
         previous = slots;
     }
     return reading;
-}
-
-// The rows of the final string in the work file.
-std::vector<Row> readFinalString()
-{
-    const auto srt = engineBlock<SRTBLK>();
-    const int32_t n = srt.sortLevels();
-    const int32_t recordBytes = 4 * srt.recordLength();
-    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
-    std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
-    std::vector<Row> rows;
-    for (int32_t b = srt.finalStringBlock(); b != 0;) {
-        EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
-        int16_t header[3];
-        std::memcpy(header, block.data(), sizeof header);
-        for (int32_t at = header[1]; at < header[2];) {
-            int16_t first;
-            std::memcpy(&first, block.data() + at, 2);
-            if (first < 1 || first > n) {
-                ADD_FAILURE() << "string record with first level " << first;
-                return rows;
-            }
-            const int32_t from = 4 * (srt.key(first).recordPosition() - 1);
-            std::memcpy(image.data() + from, block.data() + at + 4, static_cast<size_t>(recordBytes - from));
-            rows.push_back(rowOf(image));
-            at += 4 + recordBytes - from;
-        }
-        b = header[0];
-    }
-    return rows;
-}
-
-void expectRows(const std::vector<Row>& got, const std::vector<Row>& want)
-{
-    EXPECT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-        if (!(got[i] == want[i])) {
-            ADD_FAILURE() << "row " << i << " is " << ::testing::PrintToString(got[i]) << ", expected "
-                          << ::testing::PrintToString(want[i]);
-            return;
-        }
 }
 
 class SortMatrixTest : public RequestFixture {
@@ -262,7 +185,7 @@ protected:
     {
         prefixesShared = true;
         if (engineBlock<SRTBLK>().finalStringBlock() != 0)
-            return readFinalString();
+            return testing::sortedRows();
         IndexReading reading = readIndex();
         prefixesShared = reading.prefixesShared;
         return reading.rows;
@@ -298,7 +221,7 @@ TEST_F(SortMatrixTest, PrintedLinesKeepFileOrderWithinEqualKeys)
         });
         std::vector<Row> want;
         for (const auto& l : expected)
-            want.push_back({{l.region, l.city}, {l.units, l.serial}, {1, 1}});
+            want.push_back({{l.region, l.city}, {double(l.units), double(l.serial)}, {1, 1}});
         bool prefixesShared = false;
         expectRows(sortedRows(prefixesShared), want);
         EXPECT_TRUE(prefixesShared);
@@ -346,7 +269,7 @@ TEST_F(SortMatrixTest, ManyGroupsAreFoundAndAggregated)
             });
         std::vector<Row> want;
         for (const auto& [k, g] : ordered) {
-            Row r{{}, {g.first}, {g.second}};
+            Row r{{}, {double(g.first)}, {g.second}};
             if (byRegion)
                 r.keys.push_back(std::get<0>(k));
             r.keys.push_back(std::get<1>(k));
@@ -392,7 +315,7 @@ TEST_F(SortMatrixTest, GroupsCutAcrossPageClaimsStayInOrder)
         }
         std::vector<Row> want;
         for (const auto& [k, g] : groups)
-            want.push_back({{k.first, k.second}, {g.first}, {g.second}});
+            want.push_back({{k.first, k.second}, {double(g.first)}, {g.second}});
         bool prefixesShared = false;
         expectRows(sortedRows(prefixesShared), want);
         EXPECT_TRUE(prefixesShared);

@@ -25,6 +25,7 @@
 #include "engine/blocks/wrkare.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
+#include "sorted_rows.h"
 
 extern "C" void REQCTL();
 extern "C" void SETSRT();
@@ -34,6 +35,10 @@ namespace zolva::engine::table {
 namespace {
 
 using testing::RequestFixture;
+using testing::expectRows;
+using testing::keyNumber;
+using testing::sortedImages;
+using testing::valueAt;
 
 // ---- The data files, read by the test ----
 
@@ -133,21 +138,6 @@ void PrintTo(const Row& r, std::ostream* os)
         *os << ' ' << (r.texts[i].empty() ? std::to_string(r.values[i]) : '"' + r.texts[i] + '"') << '/' << r.counts[i];
 }
 
-std::string number(double v)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%.2f", v);
-    return b;
-}
-
-template <class T>
-T at(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // Operators 11, 12, 13 and 15 keep no value in the sort record.
 bool keepsValue(const SRTKEY& d)
 {
@@ -166,9 +156,9 @@ Row rowOf(const std::byte* image)
         const SRTKEY k = srt.key(lv);
         const std::byte* key = image + 4 * (k.recordPosition() - 1);
         if (k.dataType() == 1)
-            row.keys.push_back(std::to_string(at<int32_t>(key)));
+            row.keys.push_back(std::to_string(valueAt<int32_t>(key)));
         else if (k.dataType() == 3)
-            row.keys.push_back(number(at<double>(key)));
+            row.keys.push_back(keyNumber(valueAt<double>(key)));
         else
             row.keys.emplace_back(reinterpret_cast<const char*>(key), static_cast<size_t>(k.internalLength()));
     }
@@ -182,95 +172,31 @@ Row rowOf(const std::byte* image)
         std::string text;
         switch (d.dataType()) {
         case 1:
-            v = at<int32_t>(value);
+            v = valueAt<int32_t>(value);
             break;
         case 2:
-            v = at<float>(value);
+            v = valueAt<float>(value);
             break;
         case 3:
-            v = at<double>(value);
+            v = valueAt<double>(value);
             break;
         default:
             text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(d.internalLength()));
         }
         row.values.push_back(v);
         row.texts.push_back(text);
-        row.counts.push_back(d.orderOrOperator() == 16 ? at<float>(count) : at<int32_t>(count));
+        row.counts.push_back(d.orderOrOperator() == 16 ? valueAt<float>(count) : valueAt<int32_t>(count));
     }
     return row;
 }
 
-// The full record images in output order: the final string when GOSORT left one, else the
-// entries of the in-memory matrix.
-std::vector<std::vector<std::byte>> sortedImages()
-{
-    const auto srt = engineBlock<SRTBLK>();
-    const int32_t n = srt.sortLevels();
-    const int32_t recordBytes = 4 * srt.recordLength();
-    std::vector<int32_t> offset(static_cast<size_t>(n) + 2);
-    for (int32_t lv = 1; lv <= n; ++lv)
-        offset[static_cast<size_t>(lv)] = 4 * (srt.key(lv).recordPosition() - 1);
-    offset[static_cast<size_t>(n) + 1] = recordBytes;
-    std::vector<std::byte> image(static_cast<size_t>(recordBytes));
-    std::vector<std::vector<std::byte>> images;
-    std::byte* wrk = engineBlock<WRKARE>().origin();
-    if (srt.finalStringBlock() != 0) {
-        // Blocks: {next, data start, data end, own number}, then records {first level f, last
-        // level l} carrying the bytes from level f's key to the end of the record.
-        std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
-        for (int32_t b = srt.finalStringBlock(); b != 0;) {
-            EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
-            const auto next = at<int16_t>(block.data());
-            const auto start = static_cast<uint16_t>(at<int16_t>(block.data() + 2));
-            const auto end = static_cast<uint16_t>(at<int16_t>(block.data() + 4));
-            for (int32_t pos = start; pos < end;) {
-                const auto f = at<int16_t>(block.data() + pos);
-                const int32_t from = offset[static_cast<size_t>(f)];
-                std::memcpy(image.data() + from, block.data() + pos + 4, static_cast<size_t>(recordBytes - from));
-                images.push_back(image);
-                pos += 4 + recordBytes - from;
-            }
-            b = next;
-        }
-        return images;
-    }
-    std::byte* arena = engineArena().base();
-    const int32_t entries = n < 1 ? 0 : (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
-    for (int32_t j = 0; j < entries; ++j) {
-        const std::byte* entry = wrk + 4 * (int64_t{srt.levelTableStart()} - 1) - 4 * int64_t{n} * j;
-        for (int32_t lv = 1; lv <= n; ++lv) {
-            const auto a = at<ArenaOffset>(entry + 4 * (lv - 1));
-            if (a == 0)
-                break;
-            // Each level's slice; the deepest present level's runs to the record end.
-            const auto next = lv < n ? at<ArenaOffset>(entry + 4 * lv) : 0;
-            const int32_t to = next == 0 ? recordBytes : offset[static_cast<size_t>(lv) + 1];
-            const int32_t from = offset[static_cast<size_t>(lv)];
-            std::memcpy(image.data() + from, arena + a, static_cast<size_t>(to - from));
-        }
-        images.push_back(image);
-    }
-    return images;
-}
-
+// The rows as the output pass reads them.
 std::vector<Row> sortedRows()
 {
     std::vector<Row> rows;
     for (const auto& image : sortedImages())
         rows.push_back(rowOf(image.data()));
     return rows;
-}
-
-// The rows against the expected ones, naming the first that differs.
-void expectRows(const std::vector<Row>& got, const std::vector<Row>& want)
-{
-    EXPECT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-        if (!(got[i] == want[i])) {
-            ADD_FAILURE() << "row " << i << " is " << ::testing::PrintToString(got[i]) << ", expected "
-                          << ::testing::PrintToString(want[i]);
-            return;
-        }
 }
 
 // A numeric value with its count; a text value with its count.
@@ -441,7 +367,7 @@ TEST_F(SortOptionsTest, SortOptionsGroupRankAndOrderTheKeys)
              std::vector<Row> rows;
              for (const auto& [k, g] : groupsBy<double>(sales_, groupedPrice)) {
                  const Aggregates a(g);
-                 rows.push_back(row({number(k)}, {{a.units, a.n}}));
+                 rows.push_back(row({keyNumber(k)}, {{a.units, a.n}}));
              }
              return rows;
          }},
@@ -531,7 +457,7 @@ std::vector<AcrossEntry> acrossTable()
         for (int32_t lv = n - srt.acrossLevels() + 1; lv <= n; ++lv) {
             const SRTKEY k = srt.key(lv);
             if (k.dataType() == 1)
-                a.keys.push_back(std::to_string(at<int32_t>(entry + offset)));
+                a.keys.push_back(std::to_string(valueAt<int32_t>(entry + offset)));
             else
                 a.keys.emplace_back(reinterpret_cast<const char*>(entry + offset), static_cast<size_t>(k.internalLength()));
             offset += 4 * ((k.internalLength() + 3) / 4);
@@ -541,7 +467,7 @@ std::vector<AcrossEntry> acrossTable()
             if (d.positionWord() == 0)
                 continue;
             const std::byte* slot = entry + 4 * (d.positionWord() - 1);
-            a.slots[i] = d.dataType() == 2 ? at<float>(slot) : d.dataType() == 3 ? at<double>(slot) : at<int32_t>(slot);
+            a.slots[i] = d.dataType() == 2 ? valueAt<float>(slot) : d.dataType() == 3 ? valueAt<double>(slot) : valueAt<int32_t>(slot);
         }
         entries.push_back(a);
     }
