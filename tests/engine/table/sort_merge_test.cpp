@@ -42,6 +42,7 @@ namespace {
 
 using testing::RequestFixture;
 using testing::expectRows;
+using testing::groupsBy;
 using testing::Row;
 using testing::sortedRows;
 
@@ -69,16 +70,6 @@ std::vector<Sale> readSales(const std::string& path = std::string(ZOLVA_EXAMPLES
         sales.push_back(s);
     }
     return sales;
-}
-
-// Groups of sales by a key function, in key order, each with the sales in file order.
-template <class Key>
-std::map<Key, std::vector<Sale>> groupsBy(const std::vector<Sale>& sales, std::function<Key(const Sale&)> key)
-{
-    std::map<Key, std::vector<Sale>> groups;
-    for (const auto& s : sales)
-        groups[key(s)].push_back(s);
-    return groups;
 }
 
 int32_t sumUnits(const std::vector<Sale>& g)

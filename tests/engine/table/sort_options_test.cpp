@@ -36,6 +36,7 @@ namespace {
 
 using testing::RequestFixture;
 using testing::expectRows;
+using testing::groupsBy;
 using testing::keyNumber;
 using testing::sortedImages;
 using testing::valueAt;
@@ -216,16 +217,6 @@ Row row(std::vector<std::string> keys, std::vector<Cell> cells)
         r.counts.push_back(c.count);
     }
     return r;
-}
-
-// Groups of sales by a key, in key order, each with its sales in file order.
-template <class Key>
-std::map<Key, std::vector<Sale>> groupsBy(const std::vector<Sale>& sales, std::function<Key(const Sale&)> key)
-{
-    std::map<Key, std::vector<Sale>> groups;
-    for (const auto& s : sales)
-        groups[key(s)].push_back(s);
-    return groups;
 }
 
 // What the operators make of a group of sales.

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/blocks/arena.h"
@@ -22,6 +25,17 @@
 #include "platform/engine/work_file.h"
 
 namespace zolva::engine::testing {
+
+// Records of a data file grouped by a key, in key order, each group in file order.
+template <class Key, class Record>
+std::map<Key, std::vector<Record>> groupsBy(const std::vector<Record>& records,
+                                            std::function<Key(const std::type_identity_t<Record>&)> key)
+{
+    std::map<Key, std::vector<Record>> groups;
+    for (const auto& r : records)
+        groups[key(r)].push_back(r);
+    return groups;
+}
 
 // The full record images in output order: the final string when GOSORT left one, else the
 // entries of the in-memory matrix.
