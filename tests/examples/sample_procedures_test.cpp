@@ -2,22 +2,18 @@
 // message, and each TABLE request is read as far as the engine goes without a crash.
 #include <gtest/gtest.h>
 
+#include "tests/examples/engine_run.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace zolva::examples;
 
 namespace {
 
@@ -35,23 +31,6 @@ bool stopsAfterTheParse(const std::string& message)
     const std::string_view phase = std::string_view(message).substr(kPhaseNotAvailable.size());
     return std::find(std::begin(kPhasesAfterTheParse), std::end(kPhasesAfterTheParse), phase) !=
            std::end(kPhasesAfterTheParse);
-}
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 std::string firstWord(const std::string& line)
@@ -89,81 +68,18 @@ std::vector<Part> partsOf(const std::vector<std::string>& lines)
     return parts;
 }
 
-struct Outcome {
-    bool exited = false;  // ended by exit, not by a signal
-    int status = -1;
-    std::vector<std::string> messages;  // the engine's message lines, in order, from either stream
-};
-
-// The lines of the output that are engine messages: " (ZOLnnn) text" from the run time, and
-// "(ZOLnnn) text" from the procedure runner.
-std::vector<std::string> messagesOf(const std::string& output)
-{
-    std::vector<std::string> messages;
-    for (const std::string& line : linesOf(output)) {
-        const size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos && line.compare(start, 4, "(ZOL") == 0) messages.push_back(line.substr(start));
-    }
-    return messages;
-}
-
 class SampleProceduresTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program_ = fs::path(ZOLVA_BINDIR) / "zavize";
-        if (!fs::exists(program_)) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = fs::temp_directory_path() / ("zolva-samples-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
         for (const auto& entry : fs::directory_iterator(ZOLVA_EXAMPLES))
             if (entry.path().extension() == ".ZEX") procedures_.push_back(entry.path());
         std::sort(procedures_.begin(), procedures_.end());
     }
-    void TearDown() override
-    {
-        if (!root_.empty()) fs::remove_all(root_);
-    }
+    Outcome run(const std::vector<std::string>& lines) const { return engine_.run(lines); }
 
-    // Runs the lines as a procedure in a directory of its own, the masters found along ZOLPATH.
-    Outcome run(const std::vector<std::string>& lines)
-    {
-        {
-            std::ofstream out(root_ / "P.ZEX", std::ios::binary);
-            for (const std::string& line : lines) out << line << "\n";
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        // Both streams into one file, so that the messages keep their order.
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp(*variable, "ZOLPATH=", 8) != 0) environment.emplace_back(*variable);
-        environment.push_back(std::string("ZOLPATH=") + ZOLVA_EXAMPLES);
-        std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string programPath = program_.string();
-        std::string procedure = "P.ZEX";
-        char* argv[] = {programPath.data(), procedure.data(), nullptr};
-        pid_t pid = 0;
-        Outcome outcome;
-        const int started = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (started != 0) return outcome;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        outcome.exited = WIFEXITED(status);
-        outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
-        outcome.messages = messagesOf(slurp(root_ / "out"));
-        return outcome;
-    }
-
-    fs::path program_;
-    fs::path root_;
+    EngineRun engine_;
     std::vector<fs::path> procedures_;
 };
 
