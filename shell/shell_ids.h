@@ -93,4 +93,93 @@ inline constexpr int SortFileByMenu = 20878;
 inline constexpr int SortOrderMenu = 20687;
 }  // namespace str
 
+// The WYD editor's command, dialog and string ids.
+namespace ved {
+// Commands of the editor frame (menu 16385).
+inline constexpr int New = 16384;
+inline constexpr int Open = 16385;
+inline constexpr int Save = 16386;
+inline constexpr int SaveAs = 16387;
+inline constexpr int Print = 16388;
+inline constexpr int Exit = 16389;
+inline constexpr int PrinterPort = 16391;
+inline constexpr int RunCheck = 16393;
+inline constexpr int Undo = 16399;
+inline constexpr int Cut = 16400;
+inline constexpr int Copy = 16401;
+inline constexpr int Paste = 16402;
+inline constexpr int Delete = 16403;
+inline constexpr int SelectAll = 16404;
+inline constexpr int Find = 16408;
+inline constexpr int FindNext = 16409;
+inline constexpr int FindPrevious = 16410;
+inline constexpr int TopOfFile = 16411;
+inline constexpr int BottomOfFile = 16412;
+inline constexpr int StartOfLine = 16413;
+inline constexpr int EndOfLine = 16414;
+inline constexpr int GotoLine = 16415;
+inline constexpr int SelectLines = 16416;
+inline constexpr int Replace = 16417;
+inline constexpr int ReplaceNext = 16418;
+inline constexpr int ReplacePrevious = 16419;
+inline constexpr int StatusBar = 16420;
+inline constexpr int FixedFont = 16421;
+inline constexpr int ProportionalFont = 16422;
+inline constexpr int TextColour = 16423;
+inline constexpr int BackgroundColour = 16424;
+inline constexpr int TabStops = 16425;
+inline constexpr int FontList = 16426;
+inline constexpr int FileSettings = 16427;
+inline constexpr int CheckFixed = 16428;
+inline constexpr int CheckProportional = 16429;
+inline constexpr int OpenRequested = 16430;
+inline constexpr int GotoRequestedLine = 16431;
+inline constexpr int About = 17003;
+inline constexpr int WordHelp = 17005;
+inline constexpr int RefreshMetrics = 17006;
+inline constexpr int PrintMain = 20844;
+inline constexpr int Run = 20893;
+
+// Dialog templates.
+inline constexpr unsigned AboutDialog = 16387;
+inline constexpr unsigned GotoLineDialog = 16392;
+inline constexpr unsigned SelectLinesDialog = 16411;
+inline constexpr unsigned TabSizeDialog = 16417;
+inline constexpr unsigned FileCharDialog = 16424;
+inline constexpr unsigned PrintAbortDialog = 21075;
+
+// Texts.
+inline constexpr int NotFound = 16441;             // "Not able to find '%s'"
+inline constexpr int PressAlt = 16442;
+inline constexpr int PopupHelp = 16443;
+inline constexpr int IllegalTabSize = 16446;
+inline constexpr int IllegalLineLength = 16447;
+inline constexpr int IllegalLineNumber = 16449;
+inline constexpr int ReadOnlyFile = 16453;
+inline constexpr int CannotRead = 16454;
+inline constexpr int CreateQuestion = 16455;
+inline constexpr int SaveBeforeClosing = 16456;
+inline constexpr int SaveQuestion = 16457;
+inline constexpr int InvalidName = 16458;
+inline constexpr int OverwriteQuestion = 16459;
+inline constexpr int CannotRun = 16460;
+inline constexpr int FileFilter = 16461;
+inline constexpr int DefaultExtension = 16462;
+inline constexpr int LineTooLong = 16463;
+inline constexpr int NewFileTitle = 16464;
+inline constexpr int Untitled = 16465;
+inline constexpr int InsertOn = 16466;
+inline constexpr int InsertOff = 16467;
+inline constexpr int StatusLine = 16468;
+inline constexpr int StatusColumn = 16469;
+inline constexpr int StatusTotal = 16470;
+inline constexpr int SaveFailed = 16471;          // ours: a save that could not write
+inline constexpr int ErrorCaption = 16472;
+inline constexpr int KindZex = 16474;
+inline constexpr int KindMas = 16475;
+inline constexpr int KindDat = 16476;
+inline constexpr int KindFtm = 16477;
+inline constexpr int KindOther = 16478;
+}  // namespace ved
+
 }  // namespace zolva::shell

@@ -77,6 +77,8 @@ class FLDTAB : public BlockView<56 + 72 * 3056> {
     // data; the value-class bits; a bit for computed fields).
     int16_t flagWord() const { return get<int16_t, 28>(); }
     void setFlagWord(int16_t v) { set<int16_t, 28>(v); }
+    // +28, bit 9 (0x0200) of the flag word: the value is aligned like alphanumeric data.
+    bool alignsLikeAlphanumeric() const { return (flagWord() & 0x0200) != 0; }
 
     // +30, word: internal length in bytes; +32 in 4-byte units.
     int16_t internalLength() const { return get<int16_t, 30>(); }

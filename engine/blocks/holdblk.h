@@ -97,6 +97,8 @@ class HOLDBLK : public BlockView<1228> {
   // (the column after an OVER word).
   bool columnStartsLine(int32_t j) const { return bit<332, 12>(j); }
   void setColumnStartsLine(int32_t j, bool on) { setBit<332, 12>(j, on); }
+  // The same bit string whole, for a search of its first set bit.
+  std::span<const std::byte> lineStartBits() const { return area<332, 12>(); }
   // +344, word: number of WITHIN objects; +344 + 2c the WITHIN field of column c.
   int16_t withinCount() const { return get<int16_t, 344>(); }
   void setWithinCount(int16_t v) { set<int16_t, 344>(v); }

@@ -87,9 +87,7 @@ void showMessageBox(std::string_view, std::string_view) {}
 
 extern "C" {
 
-void FORSET() { zolva::engine::table::refuse("FORSET"); }
 void DMINIT() { zolva::engine::table::refuse("DMINIT"); }
-void TABPRT() { zolva::engine::table::refuse("TABPRT"); }
 void TABACT() { zolva::engine::table::refuse("TABACT"); }
 
 void HOLPAR(const int16_t*, const int16_t*, int16_t* status)

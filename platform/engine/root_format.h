@@ -40,7 +40,8 @@ namespace zolva::engine {
 //
 // Not known here, and reported as unsupported: 'text' literals, Fw.d, Dw.d
 // and the other numeric descriptors, nnnQ, "/", repeated groups n( ... ) and
-// the not-printed value piece.
+// the not-printed value piece; the report line write over value locators
+// (rtFormatRow, row_format.h) reads them.
 
 // One value of the list: an int32 or a text (a view; it must outlive the call).
 using FormatValue = std::variant<int32_t, std::string_view>;

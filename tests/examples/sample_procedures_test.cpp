@@ -1,5 +1,5 @@
 // The sample procedures run through the engine program zavize: their commands run without a
-// message, and each TABLE request is read as far as the engine goes without a crash.
+// message, and each TABLE request runs to its report.
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -16,22 +16,6 @@ namespace fs = std::filesystem;
 using namespace zolva::examples;
 
 namespace {
-
-// The refusal of a request phase this engine does not have yet.
-constexpr std::string_view kPhaseNotAvailable = "(ZOL9001) REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: ";
-
-// The phases that the request driver runs once the request is parsed. A stop at another one
-// (the HOLD options, a style sheet) means the request was not read to its end.
-constexpr std::string_view kPhasesAfterTheParse[] = {"FORSET", "SETSRT", "GOSORT", "DMINIT", "TABPRT", "TABACT"};
-
-// The message is the stop of a request that was read whole, at a phase not there yet.
-bool stopsAfterTheParse(const std::string& message)
-{
-    if (!message.starts_with(kPhaseNotAvailable)) return false;
-    const std::string_view phase = std::string_view(message).substr(kPhaseNotAvailable.size());
-    return std::find(std::begin(kPhasesAfterTheParse), std::end(kPhasesAfterTheParse), phase) !=
-           std::end(kPhasesAfterTheParse);
-}
 
 std::string firstWord(const std::string& line)
 {
@@ -104,10 +88,9 @@ TEST_F(SampleProceduresTest, CommandsOtherThanTheRequestsRunWithoutAMessage)
     }
 }
 
-// Each request runs after the commands that come before it in its procedure. It runs
-// without a message, or is read to its end and then stops at a phase this engine does not
-// have yet; any other message is a fault of the request.
-TEST_F(SampleProceduresTest, EveryRequestGetsAsFarAsTheEngineGoes)
+// Each request runs after the commands that come before it in its procedure, to its report,
+// without a message.
+TEST_F(SampleProceduresTest, EveryRequestRunsToItsReport)
 {
     ASSERT_FALSE(procedures_.empty());
     for (const fs::path& path : procedures_) {
@@ -124,37 +107,23 @@ TEST_F(SampleProceduresTest, EveryRequestGetsAsFarAsTheEngineGoes)
             lines.insert(lines.end(), part.lines.begin(), part.lines.end());
             const Outcome outcome = run(lines);
             ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
-            if (outcome.messages.empty()) {
-                EXPECT_EQ(outcome.status, 0);
-                continue;
-            }
-            EXPECT_EQ(outcome.status, 1);
-            EXPECT_EQ(outcome.messages.size(), 1u) << outcome.messages.back();
-            EXPECT_TRUE(stopsAfterTheParse(outcome.messages.front())) << outcome.messages.front();
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{});
+            EXPECT_NE(outcome.output.find("RECORDS="), std::string::npos) << outcome.output;
         }
     }
 }
 
-// The whole procedure, its DEFINE FILE blocks and their CLEAR among the requests: nothing but
-// the stop of each request after its parse.
+// The whole procedure, its DEFINE FILE blocks and their CLEAR among the requests.
 TEST_F(SampleProceduresTest, EachProcedureRunsWhole)
 {
     ASSERT_FALSE(procedures_.empty());
     for (const fs::path& path : procedures_) {
         SCOPED_TRACE(path.filename().string());
-        const std::vector<std::string> lines = linesOf(slurp(path));
-        const auto parts = partsOf(lines);
-        const auto requests = static_cast<size_t>(
-            std::count_if(parts.begin(), parts.end(), [](const Part& part) { return part.table; }));
-        const Outcome outcome = run(lines);
+        const Outcome outcome = run(linesOf(slurp(path)));
         ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
-        if (outcome.messages.empty()) {
-            EXPECT_EQ(outcome.status, 0);
-            continue;
-        }
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.messages.size(), requests);
-        for (const std::string& message : outcome.messages) EXPECT_TRUE(stopsAfterTheParse(message)) << message;
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.messages, std::vector<std::string>{});
     }
 }
 

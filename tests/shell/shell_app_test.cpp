@@ -293,7 +293,7 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
 // A sample procedure of examples/: the engine stops it after the parse with
 // its message, which reaches the Output window; the engine state reaches the
 // status bar; closing the shell ends the engine program.
-TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsMessageReachesTheOutputWindow)
+TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsReportReachesTheOutputWindow)
 {
     const QString examples = QStringLiteral(ZOLVA_EXAMPLES);
     const QByteArray oldPath = qgetenv("ZOLPATH");
@@ -327,8 +327,14 @@ TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsMessageReachesThe
     QCoreApplication::sendPostedEvents(frame);
     COutputWnd* output = frame->outputWindow();
     ASSERT_NE(output, nullptr);
-    ASSERT_EQ(output->lineCount(), 1);
-    EXPECT_TRUE(output->line(0).startsWith(QStringLiteral("(ZOL9001) "))) << output->line(0).toStdString();
+    // The report's lines, without a message among them.
+    ASSERT_GT(output->lineCount(), 50);
+    bool heading = false;
+    for (int i = 0; i < output->lineCount(); ++i) {
+        EXPECT_FALSE(output->line(i).trimmed().startsWith(QStringLiteral("(ZOL"))) << output->line(i).toStdString();
+        heading = heading || output->line(i).contains(QStringLiteral("Kestrel Office Supply"));
+    }
+    EXPECT_TRUE(heading);
     EXPECT_EQ(frame->engineStateText(), zolva::shell::shellText(zolva::shell::str::EngineIdle));
     EXPECT_TRUE(place.boxes.empty()) << place.boxes.front().text.toStdString();
 

@@ -18,18 +18,8 @@
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/output_phases.h"
+#include "engine/table/library_frame.h"
 
-// The routines are internal to the library: the program gets them only when their sources
-// are built into it, and skips otherwise.
-namespace zolva::engine::table {
-[[gnu::weak]] EngSlotTable ENGSLOTS{};
-void RETLOP() __attribute__((weak));
-void TSTKEY(int16_t&, std::span<std::byte>, std::span<const std::byte>) __attribute__((weak));
-int16_t TSTPAT(std::span<const std::byte>, int16_t, std::span<const std::byte>) __attribute__((weak));
-int16_t SETUSE() __attribute__((weak));
-int32_t POPLVL(int32_t&) __attribute__((weak));
-void OVRORD(int32_t, int32_t, std::span<int32_t>, std::span<int32_t>) __attribute__((weak));
-}  // namespace zolva::engine::table
 
 namespace zolva::engine::table {
 namespace {
@@ -37,7 +27,6 @@ namespace {
 class RetrievalLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (&RETLOP == nullptr) GTEST_SKIP() << "the output sources are not built into this program";
     ASSERT_TRUE(layOutEngineBlocks(ENGSLOTS));
     for (int slot : {SRTBLK::kSlot, TSTBLK::kSlot, RETCNT::kSlot, HOLDBLK::kSlot, USETAB::kSlot}) {
       clearBlock(ENGSLOTS, slot);

@@ -500,24 +500,26 @@ TEST_F(DriverTest, StyledReportOpensTheViewer)
 
 class LibraryDriverTest : public RequestFixture {};
 
-TEST_F(LibraryDriverTest, RequestStopsAtTheFirstPhaseAfterTheParse)
+TEST_F(LibraryDriverTest, RequestRunsToItsReportAndGivesBackWhatItTook)
 {
     prepare({"TABLE FILE SALES", "PRINT UNITS BY REGION", "END"});
+    const int32_t piecesBefore = engineWorkPool().piecesInUse();
     TABCTL();
-    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "FORSET"})) << terminalText();
-    EXPECT_FALSE(printed({"RECORDS="}));
-    EXPECT_TRUE(shell_.lines.empty());
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    EXPECT_TRUE(printed({"RECORDS=", "432"})) << terminalText();
+    EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
+    EXPECT_EQ(engineWorkPool().piecesInUse(), piecesBefore);
 }
 
 TEST_F(LibraryDriverTest, FailedRequestStillPutsTheFieldSegmentsBack)
 {
-    prepare({"TABLE FILE EMPLOYEE", "PRINT EMP_ID GROSS", "END"});
+    // The request names a field the file does not have.
+    prepare({"TABLE FILE EMPLOYEE", "PRINT EMP_ID GROSS NOSUCH", "END"});
     engineBlock<SETOPT>().setKeepFieldFlag(1);
     const int32_t piecesBefore = engineWorkPool().piecesInUse();
     TABCTL();
     EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "FORSET"})) << terminalText();
+    EXPECT_TRUE(printed({"(ZOL003)"})) << terminalText();
     const auto fldtab = engineBlock<FLDTAB>();
     const int32_t employee = rtFieldLookup("EMP_ID", 1, 3);
     const int32_t gross = rtFieldLookup("GROSS", 1, 3);

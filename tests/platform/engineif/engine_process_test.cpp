@@ -120,7 +120,8 @@ TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
     const qsizetype procedureDone = indexMatching(events, "^DONE [01]$", 1);
     ASSERT_GT(procedureDone, 1);
     for (qsizetype i = 1; i < procedureDone; ++i)
-        EXPECT_TRUE(events[i].startsWith("L OUTPUT WRITE ")) << events[i].toStdString();
+        EXPECT_TRUE(events[i].startsWith("L OUTPUT WRITE ") || events[i].startsWith("L SHELL STATBAR "))
+            << events[i].toStdString();
     const QStringList lines = events.mid(procedureDone + 1);
     EXPECT_EQ(lines, (QStringList{"L OUTPUT WRITE hello", "L SHELL STATBAR half way",
                                   "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: . (LINE 3 OF EDITOR)",

@@ -1,0 +1,762 @@
+// The unsorted and sorted output passes: one report row per call, as value locators in ROWVAL
+// with the row's heading and footing levels in PAGCNT.
+#include "engine/output/output_passes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/blocks/brksts.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/forval.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/matblk.h"
+#include "engine/blocks/pagcnt.h"
+#include "engine/blocks/retcnt.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/tstblk.h"
+#include "engine/blocks/value_locator.h"
+#include "engine/blocks/work_pool.h"
+#include "engine/blocks/wrkare.h"
+#include "engine/output/line_format.h"
+#include "engine/output/output_phases.h"
+#include "engine/table/library_frame.h"
+#include "platform/engine/common_compiler.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/work_file.h"
+
+namespace zolva::engine::output {
+
+
+namespace {
+
+template <class T>
+T loadAt(const std::byte* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T>
+void storeAt(std::byte* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
+
+// The state a pass keeps between its calls; one request at a time.
+struct PassState {
+    int32_t started = 0;
+    int16_t previousFooting = 0;
+    int32_t groupLevel = 0;
+    int32_t groupRecords = 0;
+    int32_t counter = 0;           // counting-key row counter
+    int32_t countingLevel = 0;     // level of the counting key, 0 = none
+    bool rowTotals = false;
+    bool finishing = false;
+    bool rowPercent = false;
+    // NOSORT: the open group's area and the next group's (WRKARE units).
+    int32_t openArea = 0;
+    int32_t nextArea = 0;
+    // SORTOT: the record image rebuilt entry by entry, the ACROSS cell copies and the cursor.
+    PoolOffset imageOffset = 0;
+    int32_t imageSize = 0;
+    int32_t entry = 0;             // in-memory matrix: index of the next entry
+    int32_t entries = 0;
+    bool paged = false;
+    // The final string's block in hand (a pool piece) and the reading position in it.
+    PoolOffset blockOffset = 0;
+    int32_t blockSize = 0;
+    int32_t blockAt = 0;
+    int32_t blockEnd = 0;
+    int16_t nextBlock = 0;
+};
+PassState pass;
+
+void releaseImage()
+{
+    if (pass.imageOffset != 0)
+        rtPoolFree(pass.imageSize, pass.imageOffset);
+    pass.imageOffset = 0;
+    pass.imageSize = 0;
+    if (pass.blockOffset != 0)
+        rtPoolFree(pass.blockSize, pass.blockOffset);
+    pass.blockOffset = 0;
+    pass.blockSize = 0;
+}
+
+ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
+{
+    return withTag(makeLocator(rtLoc(place)), type, length);
+}
+
+void endPass()
+{
+    PAGCNT pag = engineBlock<PAGCNT>();
+    pag.setHeadingLevel(0);
+    pag.setFootingLevel(0);
+    pass.started = 0;
+    releaseImage();
+}
+
+// The part of the pass set-up both passes share: the locator vector, the column count, the
+// operators that ask for row totals, finishing and row percentages, and the counting key.
+void commonSetup()
+{
+    SRTBLK srt = engineBlock<SRTBLK>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const ArenaOffset vector = rtLoc(row.origin() + 4);
+    srt.setLocatorVector(1, vector);
+    srt.setLocatorVector(2, vector);
+    for (int32_t i = 1; i <= 4; ++i)
+        srt.setPassWork(i, 0);
+    pass.rowTotals = pass.finishing = pass.rowPercent = false;
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const int16_t op = srt.descriptor(m).orderOrOperator();
+        pass.rowTotals = pass.rowTotals || op == 13;
+        pass.finishing = pass.finishing || op == 1 || op == 7 || op == 11 || op == 12;
+        pass.rowPercent = pass.rowPercent || op == 14;
+    }
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    int32_t values = srt.descriptorCount() - hold.firstExtraColumns() - hold.secondExtraColumns();
+    const int32_t cells = std::max<int32_t>(srt.acrossColumns(), 1);
+    if (srt.acrossLevels() > 0) {
+        int32_t cellColumns = 0;
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+            cellColumns += srt.descriptor(m).orderOrOperator() != 13 ? 1 : 0;
+        values = cellColumns * cells + (srt.descriptorCount() - cellColumns);
+    }
+    row.setValueCount(std::clamp<int32_t>(byKeys + values, 0, ROWVAL::kMaxLocators));
+    pass.countingLevel = 0;
+    pass.counter = 0;
+    const int16_t seq = srt.sequenceLevel();
+    if (seq > 0 && srt.key(seq).orderOrOperator() < 2)
+        pass.countingLevel = seq;
+}
+
+// The counting key's column shows the row counter; it restarts at 1 with a new group of the
+// first sort key unless the counting key is itself the first.
+void advanceCounter(std::byte* counterPlace)
+{
+    if (pass.countingLevel == 0)
+        return;
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    if (pag.headingLevel() == 1 && pass.countingLevel != 1)
+        pass.counter = 0;
+    ++pass.counter;
+    if (counterPlace != nullptr)
+        storeAt<int32_t>(counterPlace, pass.counter);
+}
+
+// The ROWVAL index of descriptor m in ACROSS cell a (1-based): the cells' columns follow the BY
+// columns cell after cell, the row-total columns after every cell.
+int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
+{
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    if (srt.acrossLevels() == 0)
+        return byKeys + m;
+    int32_t cellColumns = 0;
+    int32_t position = 0;
+    int32_t totals = 0;
+    for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
+        const bool total = srt.descriptor(i).orderOrOperator() == 13;
+        if (!total)
+            ++cellColumns;
+        if (i == m)
+            position = total ? -(++totals) : cellColumns;
+        else if (total)
+            ++totals;
+    }
+    if (position < 0)
+        return byKeys + cellColumns * std::max<int32_t>(srt.acrossColumns(), 1) - position;
+    return byKeys + (a - 1) * cellColumns + position;
+}
+
+}  // namespace
+
+// The finished value of aggregation entry m in a sort record image: its locator (see the
+// header). The accumulator is divided in place for AVE. and ASQ.
+ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const SRTKEY d = srt.descriptor(m);
+    const int16_t op = d.orderOrOperator();
+    const int16_t type = d.dataType();
+    const int32_t length = d.internalLength();
+    if (op == 13)
+        return d.lastVerbOrCount() >= 1 ? locatorOf(record + unitByte(d.lastVerbOrCount()), type, length) : 0;
+    if (op == 11 || op == 12) {
+        std::byte* slot = d.lastVerbOrCount() >= 1 ? record + unitByte(d.lastVerbOrCount()) : nullptr;
+        if (d.recordPosition() == 0 || slot == nullptr)
+            return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
+        const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + m);
+        const ComputeStatus status = evaluateComputedCode(d.recordPosition());
+        const FLDTAB fld = engineBlock<FLDTAB>();
+        const auto result = engineBlock<FORVAL>().bytes(fld.field(field).valueOffset(), length);
+        if (status == ComputeStatus::Done && !result.empty())
+            std::memcpy(slot, result.data(), result.size());
+        const ValueLocator loc = locatorOf(slot, type, length);
+        return status == ComputeStatus::Done ? loc : withMark(loc, kLocatorNotPresent);
+    }
+    std::byte* value = record + unitByte(d.recordPosition());
+    const std::byte* countPlace = record + unitByte(d.lastVerbOrCount());
+    const int32_t count = loadAt<int32_t>(countPlace);
+    if (op == 9 || op == 10 || op == 16)
+        return locatorOf(value, type, length);
+    if (count == 0)
+        return withMark(locatorOf(reserve + unitByte(d.recordPosition()), type, length), kLocatorNotPresent);
+    if (op == 1 || op == 7) {
+        switch (type) {
+        case 1: storeAt<int32_t>(value, loadAt<int32_t>(value) / count); break;
+        case 2: storeAt<float>(value, static_cast<float>(double{loadAt<float>(value)} / count)); break;
+        case 3: storeAt<double>(value, loadAt<double>(value) / count); break;
+        default: break;  // packed averages are kept as summed: the engine has no decimal divide
+        }
+    }
+    return locatorOf(value, type, length);
+}
+
+namespace {
+
+// The ACROSS cell (1-based) of a sort record image: the position of its ACROSS key values in
+// the sort's ACROSS value table; 1 when the table does not hold them.
+int32_t acrossCell(const SRTBLK& srt, const std::byte* record)
+{
+    const int32_t n = srt.sortLevels();
+    const int32_t first = n - srt.acrossLevels() + 1;
+    const int32_t width = 4 * std::max<int32_t>(srt.acrossRowWidth(), 0);
+    const std::byte* table = engineBlock<WRKARE>().units(srt.acrossTableStart(), 1).data();
+    if (table == nullptr || width <= 0)
+        return 1;
+    for (int32_t a = 1; a <= srt.acrossColumns(); ++a) {
+        const std::byte* e = table + static_cast<int64_t>(width) * (a - 1);
+        int32_t at = 0;
+        bool equal = true;
+        for (int32_t lv = first; lv <= n && equal; ++lv) {
+            const SRTKEY k = srt.key(lv);
+            const int32_t len = std::max<int32_t>(k.internalLength(), 1);
+            equal = std::memcmp(e + at, record + unitByte(k.recordPosition()), static_cast<size_t>(len)) == 0;
+            at += 4 * ((len + 3) / 4);
+        }
+        if (equal)
+            return a;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void NOSORT()
+{
+    SRTBLK srt = engineBlock<SRTBLK>();
+    PAGCNT pag = engineBlock<PAGCNT>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    WRKARE wrk = engineBlock<WRKARE>();
+    TSTBLK rec = engineBlock<TSTBLK>();
+    const int32_t keys = srt.sortLevels();
+    const int32_t descriptors = srt.descriptorCount();
+    const int32_t recordUnits = srt.recordLength();
+    const auto presencePoint = [&] {
+        const int32_t segment = std::max<int32_t>(rec.segment(), 1);
+        srt.setPresenceSet(rtLoc(wrk.origin()) + static_cast<ArenaOffset>(unitByte(srt.pathMaskArea() + 1) + 8 * (segment - 1)));
+    };
+    if (pass.started == 0) {
+        commonSetup();
+        pass.groupLevel = 1;
+        pag.setHeadingLevel(1);
+        pag.setFootingLevel(1);
+        pass.started = 1;
+        pass.openArea = srt.keyAreaStart();
+        pass.nextArea = srt.levelTableStart();
+        srt.setKeyArea(pass.openArea);
+        srt.setNextGroupKeyArea(pass.nextArea);
+        table::RETLOP();
+        if (rec.segment() == 0)
+            return endPass();
+        presencePoint();
+        OPNGRP(pass.openArea, pass.openArea, pass.openArea + recordUnits, pass.groupRecords);
+    }
+    if (pag.footingLevel() == 0)
+        return endPass();
+    const auto keyAt = [&](int32_t area, int32_t k) {
+        return wrk.units(area, recordUnits).subspan(static_cast<size_t>(unitByte(srt.key(k).recordPosition())));
+    };
+    int32_t breakLevel = 0;
+    bool ended = false;
+    for (;;) {
+        table::RETLOP();
+        if (rec.segment() == 0) {
+            pag.setHeadingLevel(pag.footingLevel());
+            pag.setFootingLevel(0);
+            pass.started = 0;
+            ended = true;
+            break;
+        }
+        presencePoint();
+        const int32_t recordLevel = srt.controlLevel() > 0 ? std::clamp<int32_t>(srt.controlLevel(), 0, keys) : keys;
+        if (pass.countingLevel == 1) {
+            breakLevel = 1;
+        } else {
+            for (int32_t k = 1; k <= recordLevel && breakLevel == 0; ++k) {
+                if (k > srt.previousControlLevel() && srt.previousControlLevel() > 0) {
+                    breakLevel = k;
+                    break;
+                }
+                if (k == pass.countingLevel)
+                    continue;
+                const SRTKEY key = srt.key(k);
+                const std::byte* value = arenaBytes(key.valuePlace(), key.internalLength());
+                const auto open = keyAt(pass.openArea, k);
+                if (value == nullptr || open.size() < static_cast<size_t>(key.internalLength()) ||
+                    std::memcmp(value, open.data(), static_cast<size_t>(key.internalLength())) != 0)
+                    breakLevel = k;
+            }
+            if (breakLevel == 0 && pass.countingLevel != 0)
+                breakLevel = std::min<int32_t>(recordLevel + 1, keys);
+        }
+        if (breakLevel != 0)
+            break;
+        int16_t verb = 1;
+        auto group = wrk.units(pass.openArea, recordUnits);
+        table::TSTKEY(verb, group, engineBlock<FORVAL>().bytes(0, FORVAL::kSize));
+        ++pass.groupRecords;
+    }
+    if (!ended) {
+        pag.setHeadingLevel(static_cast<int16_t>(pass.groupLevel));
+        pass.groupLevel = breakLevel;
+        pag.setFootingLevel(static_cast<int16_t>(breakLevel));
+    }
+    // The row of the group that ended.
+    const auto locators = wrk.units(pass.openArea + recordUnits, keys + descriptors);
+    std::byte* record = wrk.units(pass.openArea, recordUnits).data();
+    const std::byte* reserve = wrk.units(srt.holdingRecord(), recordUnits).data();
+    const int32_t rowRecords = pass.groupRecords;
+    for (int32_t k = 1; k <= keys - srt.acrossLevels(); ++k)
+        if (!locators.empty())
+            row.setLocator(srt.key(k).runningCount() > 0 ? srt.key(k).runningCount() : k,
+                           loadAt<int32_t>(locators.data() + 4 * (k - 1)));
+    for (int32_t m = 1; m <= descriptors; ++m) {
+        ValueLocator loc = locators.empty() ? 0 : loadAt<int32_t>(locators.data() + 4 * (keys + m - 1));
+        if (record != nullptr && reserve != nullptr &&
+            ((pass.finishing || rowRecords > 1) || srt.descriptor(m).orderOrOperator() == 13))
+            loc = finishEntry(m, record, reserve);
+        row.setLocator(descriptorIndex(srt, m, 1), loc);
+    }
+    if (!ended) {
+        // The record that broke opens the next group in the other area.
+        std::swap(pass.openArea, pass.nextArea);
+        srt.setKeyArea(pass.openArea);
+        srt.setNextGroupKeyArea(pass.nextArea);
+        OPNGRP(pass.openArea, pass.openArea, pass.openArea + recordUnits, pass.groupRecords);
+    }
+    if (pass.rowTotals)
+        ROWTOT(keys - srt.acrossLevels() + 1, 0);
+    if (pass.countingLevel != 0) {
+        const ValueLocator c = row.locator(srt.key(pass.countingLevel).runningCount());
+        advanceCounter(arenaBytes(locatorPlace(c), 4));
+    }
+}
+
+void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& groupRecords)
+{
+    SRTBLK srt = engineBlock<SRTBLK>();
+    WRKARE wrk = engineBlock<WRKARE>();
+    RETCNT cnt = engineBlock<RETCNT>();
+    const int32_t keys = srt.sortLevels();
+    const int32_t descriptors = srt.descriptorCount();
+    const int32_t recordUnits = srt.recordLength();
+    auto record = wrk.units(keyArea, recordUnits);
+    auto acc = wrk.units(accumulators, recordUnits);
+    auto locators = wrk.units(locatorRow, keys + descriptors);
+    const auto reserve = wrk.units(srt.holdingRecord(), recordUnits);
+    groupRecords = 1;
+    if (record.empty() || acc.empty() || locators.empty() || reserve.empty())
+        return;
+    const int32_t level = std::clamp<int32_t>(srt.recordLevel(), 0, keys);
+    const auto mask = srt.levelMask();
+    for (int32_t k = 1; k <= level; ++k) {
+        const SRTKEY key = srt.key(k);
+        const int32_t length = std::max<int32_t>(key.internalLength(), 0);
+        std::byte* slot = record.data() + unitByte(key.recordPosition());
+        if (k == pass.countingLevel) {
+            storeAt<int32_t>(slot, pass.counter + 1);
+        } else if (const std::byte* value = arenaBytes(key.valuePlace(), length); value != nullptr && length > 0) {
+            std::memcpy(slot, value, static_cast<size_t>(length));
+        }
+        ValueLocator loc = locatorOf(slot, key.dataType(), length);
+        loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
+        loc = withMark(loc, kLocatorNotPresent, !testBit(mask, k));
+        storeAt<int32_t>(locators.data() + 4 * (k - 1), loc);
+    }
+    const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
+    for (int32_t m = 1; m <= descriptors; ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        const int16_t op = d.orderOrOperator();
+        const int16_t type = d.dataType();
+        const int32_t length = std::max<int32_t>(d.internalLength(), 0);
+        std::byte* count = d.lastVerbOrCount() >= 1 ? acc.data() + unitByte(d.lastVerbOrCount()) : nullptr;
+        std::byte* value = d.recordPosition() >= 1 && op != 11 && op != 12 ? acc.data() + unitByte(d.recordPosition())
+                                                                             : count;
+        if (count == nullptr || value == nullptr)
+            continue;
+        storeAt<int32_t>(count, 0);
+        const bool hasField = srt.descriptorField(SRTBLK::kMaxKeys + m) != 0;
+        const std::byte* source = arenaBytes(d.valuePlace(), std::max(length, 1));
+        const int32_t segment = d.segment();
+        const bool segmentPresent = presence != nullptr && segment >= 1 && segment <= 64 &&
+                                    testBit({presence, 8}, segment);
+        bool present = hasField && source != nullptr && segmentPresent;
+        if (present && op <= 10)
+            present = table::TSTPAT(d.valuePlace(), static_cast<int16_t>(keys + m - 1)) != 0;
+        if (op >= 11 && op <= 14) {
+            storeAt<int32_t>(count, 0);
+            if (op != 11 && op != 12)
+                std::memset(value, 0, static_cast<size_t>(length));
+        } else if (op == 10 || (op == 9 && !hasField)) {
+            storeAt<int32_t>(count, 1);
+        } else if (present) {
+            if (op == 9) {
+                storeAt<int32_t>(count, srt.preCounted() != 0 && length >= 4 ? loadAt<int32_t>(source) : 1);
+            } else if (op == 16) {
+                storeAt<float>(count, 1.0f);
+            } else if (op == 7 && type >= 1 && type <= 3) {
+                if (type == 1) {
+                    const int64_t v = loadAt<int32_t>(source);
+                    storeAt<int32_t>(value, static_cast<int32_t>(static_cast<uint32_t>(v * v)));
+                } else if (type == 2) {
+                    const float v = loadAt<float>(source);
+                    storeAt<float>(value, v * v);
+                } else {
+                    const double v = loadAt<double>(source);
+                    storeAt<double>(value, v * v);
+                }
+                storeAt<int32_t>(count, 1);
+            } else {
+                std::memcpy(value, source, static_cast<size_t>(length));
+                storeAt<int32_t>(count, type <= 4 ? 1 : cnt.recordsRetrieved());
+            }
+        }
+        const int32_t c = loadAt<int32_t>(count);
+        ValueLocator loc = 0;
+        if (op == 9 || op == 10 || op == 16)
+            loc = locatorOf(count, type, length);
+        else if (c == 0 && op < 11)
+            loc = withMark(locatorOf(reserve.data() + unitByte(d.recordPosition()), type, length), kLocatorNotPresent);
+        else
+            loc = locatorOf(value, type, length);
+        storeAt<int32_t>(locators.data() + 4 * (keys + m - 1), loc);
+    }
+    cnt.setReportLines(cnt.reportLines() + 1);
+}
+
+namespace {
+
+// The full record image of the next matrix entry merged into image; its first level, or 0
+// when the matrix has no further entry.
+int32_t nextMatrixEntry(std::byte* image)
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const int32_t n = srt.sortLevels();
+    const int32_t recordBytes = 4 * srt.recordLength();
+    const auto offset = [&](int32_t lv) {
+        return lv > n ? recordBytes : static_cast<int32_t>(unitByte(srt.key(lv).recordPosition()));
+    };
+    if (pass.paged) {
+        // The final string in the block work file: blocks {next, data start, data end, own
+        // number}, then records {first level f, last level} carrying the record from level f's
+        // key to its end.
+        std::byte* block = rtPoolPlace(pass.blockOffset, pass.blockSize);
+        if (block == nullptr)
+            return 0;
+        while (pass.blockAt >= pass.blockEnd) {
+            if (pass.nextBlock <= 0 || rtBlockRead(1, pass.nextBlock, {block, static_cast<size_t>(pass.blockSize)}) != kWorkFileOk)
+                return 0;
+            pass.nextBlock = loadAt<int16_t>(block);
+            pass.blockAt = std::clamp<int32_t>(static_cast<uint16_t>(loadAt<int16_t>(block + 2)), 8, pass.blockSize);
+            pass.blockEnd = std::clamp<int32_t>(static_cast<uint16_t>(loadAt<int16_t>(block + 4)), pass.blockAt, pass.blockSize);
+        }
+        const int16_t f = loadAt<int16_t>(block + pass.blockAt);
+        if (f < 1 || f > std::max(n, 1))
+            return 0;
+        const int32_t from = n < 1 ? 0 : offset(f);
+        const int32_t length = recordBytes - from;
+        if (pass.blockAt + 4 + length > pass.blockEnd)
+            return 0;
+        std::memcpy(image + from, block + pass.blockAt + 4, static_cast<size_t>(length));
+        pass.blockAt += 4 + length;
+        return f;
+    }
+    if (pass.entry >= pass.entries)
+        return 0;
+    const std::byte* wrk = engineBlock<WRKARE>().origin();
+    const std::byte* entry = wrk + unitByte(srt.levelTableStart()) - 4 * int64_t{n} * pass.entry;
+    int32_t first = 0;
+    for (int32_t lv = 1; lv <= n; ++lv) {
+        const ArenaOffset a = loadAt<int32_t>(entry + 4 * (lv - 1));
+        if (a == 0)
+            break;
+        const ArenaOffset next = lv < n ? loadAt<int32_t>(entry + 4 * lv) : 0;
+        const int32_t from = offset(lv);
+        const int32_t to = next == 0 ? recordBytes : offset(lv + 1);
+        const std::byte* slice = arenaBytes(a, to - from);
+        if (slice == nullptr)
+            break;
+        // Levels the entry shares with the one before it hold the same bytes.
+        if (first == 0 && (pass.entry == 0 || std::memcmp(image + from, slice, static_cast<size_t>(to - from)) != 0))
+            first = lv;
+        std::memcpy(image + from, slice, static_cast<size_t>(to - from));
+    }
+    ++pass.entry;
+    if (n == 0)
+        return 1;
+    return first == 0 ? n : first;
+}
+
+}  // namespace
+
+void SORTOT()
+{
+    SRTBLK srt = engineBlock<SRTBLK>();
+    PAGCNT pag = engineBlock<PAGCNT>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    TSTBLK rec = engineBlock<TSTBLK>();
+    if (engineBlock<BRKSTS>().interrupted() != 0) {
+        pag.setFootingLevel(0);
+        pag.setHeadingLevel(0);
+        pass.started = 0;
+        releaseImage();
+        return;
+    }
+    const int32_t n = srt.sortLevels();
+    const int32_t byKeys = n - srt.acrossLevels();
+    const int32_t recordBytes = 4 * srt.recordLength();
+    const int32_t cells = srt.acrossLevels() > 0 ? std::max<int32_t>(srt.acrossColumns(), 1) : 0;
+    if (pass.started == 0) {
+        releaseImage();
+        pass.paged = srt.finalStringBlock() > 0;
+        pass.entry = 0;
+        pass.entries = 0;
+        if (srt.finalStringBlock() < 0 || recordBytes <= 0)
+            return endPass();
+        if (pass.paged) {
+            pass.blockSize = std::max<int32_t>(engineBlock<LVLBLK>().blockSize(), 16);
+            if (rtPoolTake(pass.blockSize, pass.blockOffset) == nullptr) {
+                pass.blockOffset = 0;
+                return endPass();
+            }
+            pass.blockAt = pass.blockEnd = 0;
+            pass.nextBlock = srt.finalStringBlock();
+        } else {
+            if (n < 1 || srt.levelTableStart() < srt.matrixEnd())
+                return endPass();
+            pass.entries = (srt.levelTableStart() - srt.matrixEnd()) / n + 1;
+        }
+        // The record image, the ACROSS cells' copies and the reserve of an absent cell.
+        pass.imageSize = recordBytes * (3 + cells);
+        std::byte* image = rtPoolTake(pass.imageSize, pass.imageOffset);
+        if (image == nullptr) {
+            pass.imageOffset = 0;
+            return endPass();
+        }
+        commonSetup();
+        pag.setHeadingLevel(1);
+        pag.setFootingLevel(1);
+        srt.setCellsPerRow(static_cast<int16_t>(cells));
+        srt.setAcrossCellWidth(static_cast<int16_t>(srt.recordLength()));
+        pass.previousFooting = 1;
+        pass.started = 1;
+        const int32_t first = nextMatrixEntry(image);
+        if (first == 0)
+            return endPass();
+        pass.previousFooting = 1;
+        // Keep the first entry's image: the row loop starts from it.
+        pass.groupRecords = 1;
+    }
+    if (pag.footingLevel() == 0 || pass.previousFooting == 0)
+        return endPass();
+    if (rec.killFlag() != 0) {
+        rtPutText("  ...REPORT KILLED");
+        rec.setKillFlag(0);
+        return endPass();
+    }
+    std::byte* image = rtPoolPlace(pass.imageOffset, pass.imageSize);
+    if (image == nullptr)
+        return endPass();
+    // The entry read ahead is merged into image; the row's values stay in its own copy while the
+    // print pass reads them.
+    std::byte* current = image + recordBytes;
+    std::byte* reserve = current + recordBytes;
+    std::byte* cellBase = reserve + recordBytes;
+    std::memcpy(current, image, static_cast<size_t>(recordBytes));
+    const std::byte* presenceWord = current + recordBytes - 4;
+    const int32_t level = pass.groupRecords;  // first level of the entry in image
+    // Key columns from the entry's first level through the last BY key.
+    for (int32_t k = std::max(level, 1); k <= byKeys; ++k) {
+        const SRTKEY key = srt.key(k);
+        ValueLocator loc = locatorOf(current + unitByte(key.recordPosition()), key.dataType(), key.internalLength());
+        loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
+        loc = withMark(loc, kLocatorNotPresent, !testBit({presenceWord, 4}, k));
+        const int32_t index = key.runningCount() > 0 ? key.runningCount() : k;
+        row.setLocator(index, loc);
+    }
+    if (cells > 0) {
+        // A BY row starts with every cell empty.
+        for (int32_t a = 1; a <= cells; ++a)
+            for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+                if (srt.descriptor(m).orderOrOperator() != 13) {
+                    const SRTKEY d = srt.descriptor(m);
+                    row.setLocator(descriptorIndex(srt, m, a),
+                                   withMark(locatorOf(reserve + unitByte(d.recordPosition()), d.dataType(),
+                                                      d.internalLength()),
+                                            kLocatorNotPresent));
+                }
+    }
+    int32_t footing = 0;
+    for (;;) {
+        const int32_t a = cells > 0 ? acrossCell(srt, image) : 1;
+        std::byte* record = current;
+        if (cells > 0) {
+            record = cellBase + static_cast<int64_t>(recordBytes) * (a - 1);
+            std::memcpy(record, image, static_cast<size_t>(recordBytes));
+        }
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+            row.setLocator(descriptorIndex(srt, m, a), finishEntry(m, record, reserve));
+        const int32_t next = nextMatrixEntry(image);
+        footing = next;
+        if (next == 0 || next <= byKeys || cells == 0)
+            break;
+    }
+    pass.groupRecords = footing;
+    if (pass.rowPercent)
+        RPCTRW();
+    if (pag.rowExpression() != 0)
+        ROWEXP(pag.rowExpression());
+    if (pass.rowTotals)
+        ROWTOT(byKeys + 1, 0);
+    pag.setHeadingLevel(pass.previousFooting);
+    pag.setFootingLevel(static_cast<int16_t>(footing == 0 ? 0 : std::min(footing, std::max(byKeys, 1))));
+    pass.previousFooting = pag.footingLevel();
+    if (pass.countingLevel != 0 && pass.countingLevel <= byKeys) {
+        const ValueLocator c = row.locator(srt.key(pass.countingLevel).runningCount());
+        advanceCounter(arenaBytes(locatorPlace(c), 4));
+    }
+    // Row-group counter.
+    const int32_t reset = pag.rowGroupResetLevel();
+    if (reset > 0) {
+        if (pag.headingLevel() <= reset) {
+            pag.setRowGroupCounter(1);
+        } else if (pag.headingLevel() == reset + 1) {
+            pag.setRowGroupCounter(pag.rowGroupCounter() + 1);
+            pag.setHeadingLevel(static_cast<int16_t>(reset));
+        }
+    }
+    if (footing == 0)
+        releaseImage();
+}
+
+namespace {
+
+double numberAt(const std::byte* p, int16_t type)
+{
+    switch (type) {
+    case 1: return loadAt<int32_t>(p);
+    case 2: return loadAt<float>(p);
+    case 3: return loadAt<double>(p);
+    default: return 0;
+    }
+}
+
+void storeNumber(std::byte* p, int16_t type, double v)
+{
+    switch (type) {
+    case 1: storeAt<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0))); break;
+    case 2: storeAt<float>(p, static_cast<float>(v)); break;
+    case 3: storeAt<double>(p, v); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void RPCTRW()
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const ROWVAL row = engineBlock<ROWVAL>();
+    const int32_t cells = std::max<int32_t>(srt.acrossColumns(), 1);
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        if (d.orderOrOperator() != 14)
+            continue;
+        const int16_t type = d.dataType();
+        double total = 0;
+        for (int32_t a = 1; a <= cells; ++a) {
+            const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
+            const std::byte* p = arenaBytes(locatorPlace(loc), 8);
+            if (p != nullptr && !hasMark(loc, kLocatorNotPresent))
+                total += numberAt(p, type);
+        }
+        for (int32_t a = 1; a <= cells; ++a) {
+            const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
+            std::byte* p = arenaBytes(locatorPlace(loc), 8);
+            if (p == nullptr || hasMark(loc, kLocatorNotPresent))
+                continue;
+            if (total == 0) {
+                if (type == 3)
+                    storeAt<double>(p, 0.0);
+                continue;
+            }
+            storeNumber(p, type, numberAt(p, type) * 10 * 10 / total);
+        }
+    }
+}
+
+void ROWTOT(int32_t firstLocator, int32_t flag)
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const FLDTAB fld = engineBlock<FLDTAB>();
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    const int32_t shift = firstLocator - (byKeys + 1);
+    const int32_t cells = srt.acrossLevels() > 0 ? std::max<int32_t>(srt.acrossColumns(), 1) : 1;
+    // Each row-total column takes the sum of the numeric value columns before it.
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        if (d.orderOrOperator() == 13) {
+            double sum = 0;
+            for (int32_t j = 1; j < m; ++j) {
+                const SRTKEY s = srt.descriptor(j);
+                const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + j);
+                if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 3 || s.dataType() < 1 ||
+                    (field > 0 && fld.field(field).dataType() > 15))
+                    continue;
+                for (int32_t a = 1; a <= cells; ++a) {
+                    const ValueLocator loc = row.locator(descriptorIndex(srt, j, a) + shift);
+                    const std::byte* p = arenaBytes(locatorPlace(loc), 8);
+                    if (p != nullptr && (flag != 0 || !hasMark(loc, kLocatorNotPresent)))
+                        sum += numberAt(p, s.dataType());
+                }
+            }
+            // The total goes where the column's locator points (the row's slot, or a total set's).
+            const int32_t index = descriptorIndex(srt, m, 1) + shift;
+            const ValueLocator loc = row.locator(index);
+            std::byte* place = arenaBytes(locatorPlace(loc), 8);
+            if (loc == 0 || place == nullptr)
+                continue;
+            storeNumber(place, d.dataType(), sum);
+            row.setLocator(index, withMark(loc, kLocatorNotPresent, false));
+        }
+    }
+}
+
+void resetPassState()
+{
+    releaseImage();
+    pass = PassState{};
+}
+
+}  // namespace zolva::engine::output

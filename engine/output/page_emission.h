@@ -1,0 +1,30 @@
+// Page emission: the footing of the page that ends, page fill and eject, page number line,
+// TABLE heading, page heading, ACROSS heading lines and column titles; sub-headings and
+// sub-footings of sort levels and the page heading and footing text lines.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zolva::engine::output {
+
+// PAGEJT: kind 1 = page break, 2 = start of a report or of a HOLD output, 3 = end of report
+// (the footing of the last page only). The kind is handed to the panel writer as its kind.
+void PAGEJT(int32_t& kind);
+// PAGBRK: the page break entry (PAGEJT kind 1).
+void PAGBRK();
+
+// SUBHFT: kind 1 writes the sub-headings due before the row (from PAGCNT's heading level down
+// to the deepest level), kind 2 the sub-footings due after it (deepest level first, up to the
+// footing level). lineArea is the work line the text lines are built in (at least 392
+// characters from lineOffset, 1-based).
+void SUBHFT(std::span<char> lineArea, int32_t lineOffset, int32_t kind);
+
+// PAGTXT: kind 1 writes the page heading lines, kind 2 the page footing lines (a footing placed
+// at the page bottom is preceded by blank lines up to its place).
+void PAGTXT(int32_t kind);
+
+// The pages written since the report's first page (0 before it).
+int32_t pagesWritten();
+
+}  // namespace zolva::engine::output

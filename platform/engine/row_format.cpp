@@ -1,0 +1,1063 @@
+// The formatted write over value locators: a FORMAT text is compiled into an
+// image of 8-byte operations and literal characters, and the image is run
+// over the locators of a row. rtFormatRow compiles for one call;
+// rtFormatPrepare keeps the image in the caller's bytes for many rows.
+#include "platform/engine/row_format.h"
+
+#include "platform/engine/settings.h"
+#include "platform/schema/master_format.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zolva::engine {
+
+namespace {
+
+// The largest count, width or column a FORMAT text may give, and the deepest
+// nesting of groups: more is taken for a mistake.
+constexpr int32_t largestCount = 32767;
+constexpr int32_t deepestGroup = 16;
+
+// One operation of the image. Literals keep their characters in the image's
+// literal area; a group start keeps the index of its end.
+enum class OpKind : uint8_t { literal = 1, skip, tab, slash, notPrinted, value, groupStart, groupEnd };
+
+// Edit options of a numeric descriptor.
+enum Option : uint16_t {
+    optBracket = 1 << 0,    // B
+    optCredit = 1 << 1,     // R
+    optCommas = 1 << 2,     // C
+    optFloating = 1 << 3,   // M
+    optFixed = 1 << 4,      // N
+    optZeroBlank = 1 << 5,  // S
+    optLeading = 1 << 6,    // L
+    optPercent = 1 << 7,    // %
+    optScientific = 1 << 8, // E
+};
+
+// Letters of a descriptor's value: A, I, F, D, P, and U for U2 (an int16).
+struct Op {
+    OpKind kind{};
+    char letter = 0;     // value: the descriptor letter
+    uint16_t width = 0;  // value: display width; literal: length; skip, tab, group: count
+    uint8_t decimals = 0;
+    uint8_t dateParts = 0;   // value: date components (below), 0 = no date
+    uint16_t extra = 0;      // value: options; literal: offset of its characters; group start: end index
+};
+static_assert(sizeof(Op) == 8);
+
+// Date components, two bits each from the first: 1 Y, 2 YY, 3 M; D is 0 in
+// a third place only (at most three components, and a zero marks the end
+// unless a component count says otherwise), so the count is kept apart.
+// Kept as: count in the top two bits, then up to three 2-bit codes
+// (0 D, 1 Y, 2 YY, 3 M).
+uint8_t packDate(std::string_view order)
+{
+    uint8_t codes = 0;
+    int count = 0;
+    for (size_t i = 0; i < order.size() && count < 3;) {
+        uint8_t code = 0;
+        size_t step = 1;
+        switch (order[i]) {
+        case 'Y':
+            if (i + 1 < order.size() && order[i + 1] == 'Y') {
+                code = 2;
+                step = 2;
+            } else {
+                code = 1;
+            }
+            break;
+        case 'M': code = 3; break;
+        default: code = 0; break;
+        }
+        codes = static_cast<uint8_t>(codes | (code << (2 * count)));
+        ++count;
+        i += step;
+    }
+    return static_cast<uint8_t>(codes | (count << 6));
+}
+
+int dateCount(uint8_t parts) { return parts >> 6; }
+int dateCode(uint8_t parts, int index) { return (parts >> (2 * index)) & 3; }
+int dateDigits(int code) { return code == 2 ? 4 : 2; }
+
+// The image's head: a mark, the operation count and the literal length.
+constexpr std::array<char, 4> imageMark{'Z', 'F', 'M', '2'};
+constexpr size_t headBytes = 8;
+
+struct Compiled {
+    std::vector<Op> ops;
+    std::string literals;
+    FormatStatus status = FormatStatus::ok;
+    int32_t position = 0;
+};
+
+class Compiler {
+public:
+    explicit Compiler(std::string_view text) : text_(text) {}
+
+    Compiled compile()
+    {
+        skipBlanks();
+        if (atEnd() || peek() != '(')
+            return fail(FormatStatus::malformed);
+        ++at_;
+        items(1);
+        return std::move(out_);
+    }
+
+private:
+    bool atEnd() const { return at_ >= text_.size(); }
+    char peek() const { return text_[at_]; }
+    void skipBlanks()
+    {
+        while (!atEnd() && peek() == ' ')
+            ++at_;
+    }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+    Compiled fail(FormatStatus status)
+    {
+        if (out_.status == FormatStatus::ok) {
+            out_.status = status;
+            out_.position = static_cast<int32_t>(std::min(at_, text_.size()) + 1);
+        }
+        out_.ops.clear();
+        out_.literals.clear();
+        return std::move(out_);
+    }
+    bool failed(FormatStatus status)
+    {
+        fail(status);
+        return false;
+    }
+
+    // Digits with blanks between them ignored (a count written in four
+    // places); -1 when there are none, -2 when it is too large.
+    int32_t readNumber()
+    {
+        if (atEnd() || !isDigit(peek()))
+            return -1;
+        int32_t value = 0;
+        while (!atEnd() && (isDigit(peek()) || peek() == ' ')) {
+            if (peek() != ' ') {
+                value = value * 10 + (peek() - '0');
+                if (value > largestCount)
+                    return -2;
+            }
+            ++at_;
+        }
+        return value;
+    }
+
+    void push(Op op) { out_.ops.push_back(op); }
+
+    bool literal(std::string_view chars)
+    {
+        if (out_.literals.size() + chars.size() > largestCount)
+            return failed(FormatStatus::malformed);
+        Op op{OpKind::literal};
+        op.width = static_cast<uint16_t>(chars.size());
+        op.extra = static_cast<uint16_t>(out_.literals.size());
+        out_.literals.append(chars);
+        push(op);
+        return true;
+    }
+
+    // Items up to the parenthesis that closes the group; true when it was found.
+    bool items(int depth)
+    {
+        while (true) {
+            skipBlanks();
+            if (atEnd())
+                return failed(FormatStatus::malformed);
+            const char c = peek();
+            if (c == ')') {
+                ++at_;
+                return true;
+            }
+            if (c == ',') {
+                ++at_;
+                continue;
+            }
+            if (!item(depth))
+                return false;
+        }
+    }
+
+    bool quoted()
+    {
+        ++at_;
+        std::string chars;
+        while (true) {
+            if (atEnd())
+                return failed(FormatStatus::malformed);
+            const char c = text_[at_++];
+            if (c == '\'') {
+                if (!atEnd() && peek() == '\'') {
+                    chars.push_back('\'');
+                    ++at_;
+                    continue;
+                }
+                break;
+            }
+            chars.push_back(c);
+        }
+        return literal(chars);
+    }
+
+    bool group(int depth, int32_t count)
+    {
+        if (depth >= deepestGroup)
+            return failed(FormatStatus::malformed);
+        ++at_;
+        const size_t start = out_.ops.size();
+        Op open{OpKind::groupStart};
+        open.width = static_cast<uint16_t>(count);
+        push(open);
+        if (!items(depth + 1))
+            return false;
+        if (out_.ops.size() > largestCount)
+            return failed(FormatStatus::malformed);
+        out_.ops[start].extra = static_cast<uint16_t>(out_.ops.size());
+        push(Op{OpKind::groupEnd});
+        return true;
+    }
+
+    bool item(int depth)
+    {
+        const char c = peek();
+        if (c == '\'')
+            return quoted();
+        if (c == '/') {
+            ++at_;
+            push(Op{OpKind::slash});
+            return true;
+        }
+        if (c == '\0') {
+            ++at_;
+            skipBlanks();
+            if (atEnd() || peek() != '1')
+                return failed(FormatStatus::malformed);
+            ++at_;
+            push(Op{OpKind::notPrinted});
+            return true;
+        }
+        const size_t start = at_;
+        const int32_t count = readNumber();
+        if (count == -2) {
+            at_ = start;
+            return failed(FormatStatus::malformed);
+        }
+        skipBlanks();
+        if (atEnd())
+            return failed(FormatStatus::malformed);
+        switch (upper(peek())) {
+        case '(':
+            return group(depth, count < 0 ? 1 : count);
+        case 'X': {
+            ++at_;
+            Op op{OpKind::skip};
+            op.width = static_cast<uint16_t>(count < 0 ? 1 : count);
+            push(op);
+            return true;
+        }
+        case 'Q': {
+            if (count < 0)
+                return failed(FormatStatus::malformed);
+            ++at_;
+            Op op{OpKind::tab};
+            op.width = static_cast<uint16_t>(count);
+            push(op);
+            return true;
+        }
+        case 'H':
+            if (count < 1 || text_.size() - (at_ + 1) < static_cast<size_t>(count))
+                return failed(FormatStatus::malformed);
+            at_ += 1;
+            at_ += static_cast<size_t>(count);
+            return literal(text_.substr(at_ - static_cast<size_t>(count), static_cast<size_t>(count)));
+        case 'A': case 'I': case 'F': case 'D': case 'P': case 'U':
+            if (count == 0)
+                return failed(FormatStatus::malformed);
+            return descriptor(count < 0 ? 1 : count);
+        case 'E': case 'G': case 'L': case 'T': case 'Z': case 'B': case ':':
+            return failed(FormatStatus::unsupported);
+        default:
+            return failed(FormatStatus::malformed);
+        }
+    }
+
+    // A field's own descriptor: the characters up to the next separator,
+    // read by the master file's USAGE grammar.
+    bool descriptor(int32_t repeat)
+    {
+        const size_t start = at_;
+        while (!atEnd()) {
+            const char c = peek();
+            if (c == ',' || c == ')' || c == '(' || c == ' ' || c == '/' || c == '\'' || c == '\0')
+                break;
+            ++at_;
+        }
+        const std::string_view token = text_.substr(start, at_ - start);
+        Op op{OpKind::value};
+        if (token == "U2" || token == "u2") {
+            op.letter = 'U';
+            op.width = 6;
+        } else {
+            const schema::FormatCheck check = schema::checkUsage(token);
+            if (!check.ok) {
+                at_ = start + std::min(check.errorOffset, token.size());
+                return failed(FormatStatus::malformed);
+            }
+            const schema::FormatInfo& info = check.info;
+            op.letter = info.type;
+            op.decimals = static_cast<uint8_t>(info.decimals);
+            int width = info.width;
+            if (!info.dateFormat.empty()) {
+                op.dateParts = packDate(info.dateFormat);
+                width += dateCount(op.dateParts) - 1;
+            }
+            op.width = static_cast<uint16_t>(width);
+            for (const char o : info.editOptions) {
+                switch (o) {
+                case 'B': op.extra |= optBracket; break;
+                case 'R': op.extra |= optCredit; break;
+                case 'C': op.extra |= optCommas; break;
+                case 'M': op.extra |= optFloating; break;
+                case 'N': op.extra |= optFixed; break;
+                case 'S': op.extra |= optZeroBlank; break;
+                case 'L': op.extra |= optLeading; break;
+                case '%': op.extra |= optPercent; break;
+                case 'E': op.extra |= optScientific; break;
+                default: break;
+                }
+            }
+        }
+        if (repeat == 1) {
+            push(op);
+            return true;
+        }
+        // "3A4" is a group of one descriptor, three times.
+        Op open{OpKind::groupStart};
+        open.width = static_cast<uint16_t>(repeat);
+        open.extra = static_cast<uint16_t>(out_.ops.size() + 2);
+        push(open);
+        push(op);
+        push(Op{OpKind::groupEnd});
+        return true;
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    Compiled out_;
+};
+
+// The line as it fills: a current position that tabs may move back, and the
+// furthest character written.
+class Line {
+public:
+    explicit Line(std::span<char> target) : target_(target) {}
+
+    void put(char c)
+    {
+        if (at_ < target_.size())
+            target_[at_] = c;
+        else
+            full_ = true;
+        ++at_;
+        extent_ = std::max(extent_, at_);
+    }
+    void put(std::string_view text)
+    {
+        for (const char c : text)
+            put(c);
+    }
+    void putBlanks(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            put(' ');
+    }
+    // Moves to a column of the current piece; the characters between the
+    // end and a column beyond it become blanks.
+    void moveTo(size_t column)
+    {
+        column += base_;
+        if (column > extent_) {
+            at_ = extent_;
+            putBlanks(column - extent_);
+        }
+        at_ = column;
+    }
+    // An OVER line break: the next piece counts its columns from here.
+    void startPiece() { base_ = at_; }
+    size_t at() const { return at_; }
+    bool full() const { return full_; }
+    int32_t length() const { return static_cast<int32_t>(std::min(extent_, target_.size())); }
+
+private:
+    std::span<char> target_;
+    size_t at_ = 0;
+    size_t base_ = 0;
+    size_t extent_ = 0;
+    bool full_ = false;
+};
+
+// A number ready for editing: its sign and its decimal digits with the
+// count of them that follow the point.
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // no sign; may have leading zeros
+    int scale = 0;
+    bool valid = true;   // false: no value can be shown (NaN, a bad packed digit)
+};
+
+Decimal fromInteger(int64_t value, int scale)
+{
+    Decimal d;
+    d.negative = value < 0;
+    const uint64_t magnitude = d.negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    d.digits = std::to_string(magnitude);
+    d.scale = scale;
+    return d;
+}
+
+// A floating value by its shortest exact-enough decimal form, so that 0.285
+// rounds to 0.29 as it reads rather than by its binary neighbour.
+template <typename Real>
+Decimal fromReal(Real value)
+{
+    Decimal d;
+    if (!std::isfinite(value)) {
+        d.valid = false;
+        return d;
+    }
+    d.negative = std::signbit(value);
+    std::array<char, 512> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        d.valid = false;
+        return d;
+    }
+    const std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+    const size_t point = text.find('.');
+    if (point == std::string_view::npos) {
+        d.digits = std::string(text);
+    } else {
+        d.digits = std::string(text.substr(0, point)) + std::string(text.substr(point + 1));
+        d.scale = static_cast<int>(text.size() - point - 1);
+    }
+    return d;
+}
+
+// A packed decimal of length bytes: two digits a byte, the last nibble the
+// sign (D or B negative).
+Decimal fromPacked(std::span<const std::byte> bytes, int scale)
+{
+    Decimal d;
+    d.scale = scale;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = std::to_integer<unsigned>(bytes[i]);
+        const unsigned high = b >> 4;
+        const unsigned low = b & 0xF;
+        if (high > 9) {
+            d.valid = false;
+            return d;
+        }
+        d.digits.push_back(static_cast<char>('0' + high));
+        if (i + 1 < bytes.size()) {
+            if (low > 9) {
+                d.valid = false;
+                return d;
+            }
+            d.digits.push_back(static_cast<char>('0' + low));
+        } else {
+            if (low < 0xA) {
+                d.valid = false;
+                return d;
+            }
+            d.negative = low == 0xD || low == 0xB;
+        }
+    }
+    return d;
+}
+
+// Rounds (half away from zero) or extends to places digits after the point.
+void rescale(Decimal& d, int places)
+{
+    if (places >= d.scale) {
+        d.digits.append(static_cast<size_t>(places - d.scale), '0');
+    } else {
+        const size_t drop = static_cast<size_t>(d.scale - places);
+        std::string kept;
+        bool up = false;
+        if (drop >= d.digits.size() + 1) {
+            kept.clear();
+        } else {
+            const size_t keep = d.digits.size() - std::min(drop, d.digits.size());
+            up = drop <= d.digits.size() && d.digits[keep] >= '5';
+            kept = d.digits.substr(0, keep);
+        }
+        if (up) {
+            size_t i = kept.size();
+            while (i > 0 && kept[i - 1] == '9')
+                kept[--i] = '0';
+            if (i == 0)
+                kept.insert(kept.begin(), '1');
+            else
+                ++kept[i - 1];
+        }
+        d.digits = kept;
+    }
+    d.scale = places;
+    const size_t first = d.digits.find_first_not_of('0');
+    d.digits.erase(0, first == std::string::npos ? d.digits.size() : first);
+}
+
+bool isZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+
+std::string withCommas(std::string_view whole)
+{
+    std::string out;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(whole[i]);
+    }
+    return out;
+}
+
+// The mantissa and exponent of a number: one digit before the point,
+// places after it, then E, the exponent's sign and at least two digits.
+std::string scientific(Decimal d, int places)
+{
+    const size_t first = d.digits.find_first_not_of('0');
+    int exponent = 0;
+    if (first == std::string::npos) {
+        d.digits = "0";
+        d.scale = 0;
+    } else {
+        d.digits.erase(0, first);
+        exponent = static_cast<int>(d.digits.size()) - 1 - d.scale;
+        d.scale = static_cast<int>(d.digits.size()) - 1;
+    }
+    rescale(d, places);
+    if (d.digits.size() > static_cast<size_t>(places) + 1) {  // 9.99 rounded up to 10.0
+        ++exponent;
+        d.digits.pop_back();
+    }
+    std::string digits = d.digits;
+    if (digits.size() < static_cast<size_t>(places) + 1)
+        digits.insert(0, static_cast<size_t>(places) + 1 - digits.size(), '0');
+    std::string out(1, digits[0]);
+    if (places > 0) {
+        out.push_back('.');
+        out.append(digits, 1, std::string::npos);
+    }
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const std::string e = std::to_string(std::abs(exponent));
+    if (e.size() < 2)
+        out.push_back('0');
+    out.append(e);
+    return out;
+}
+
+// Edits a number by the descriptor into exactly its width, or asterisks.
+std::string editNumber(Decimal d, const Op& op)
+{
+    const size_t width = op.width;
+    if (!d.valid)
+        return std::string(width, '*');
+    const int places = op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals;
+    std::string core;
+    bool zero = isZero(d);
+    if (op.extra & optScientific) {
+        core = scientific(d, places);
+    } else {
+        rescale(d, places);
+        std::string all = d.digits;
+        if (all.size() < static_cast<size_t>(places) + 1)
+            all.insert(0, static_cast<size_t>(places) + 1 - all.size(), '0');
+        const std::string whole = all.substr(0, all.size() - static_cast<size_t>(places));
+        zero = isZero(d);
+        core = (op.extra & optCommas) ? withCommas(whole) : whole;
+        if (places > 0)
+            core += "." + all.substr(all.size() - static_cast<size_t>(places));
+    }
+    if (zero && (op.extra & optZeroBlank))
+        return std::string(width, ' ');
+    const bool negative = d.negative && !zero;
+    std::string before;
+    std::string after;
+    if (op.extra & optPercent)
+        after = "%";
+    if (negative) {
+        if (op.extra & optBracket) {
+            before = "(";
+            after += ")";
+        } else if (op.extra & optCredit) {
+            after += " CR";
+        } else {
+            before = "-";
+        }
+    }
+    if (op.extra & optFloating)
+        before += "$";
+    const size_t fixed = (op.extra & optFixed) ? 1 : 0;
+    size_t length = fixed + before.size() + core.size() + after.size();
+    if (length > width)
+        return std::string(width, '*');
+    if ((op.extra & optLeading) && (op.extra & optScientific) == 0) {
+        core.insert(0, width - length, '0');
+        length = width;
+    }
+    std::string out;
+    if (fixed)
+        out.push_back('$');
+    out.append(width - length, ' ');
+    out += before + core + after;
+    return out;
+}
+
+// The digits of a date, zero-filled to the width of its components, with a
+// "/" between the components; asterisks when they do not fit.
+std::string editDate(std::string_view digits, const Op& op)
+{
+    const int count = dateCount(op.dateParts);
+    size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += static_cast<size_t>(dateDigits(dateCode(op.dateParts, i)));
+    if (digits.size() > total)
+        return std::string(op.width, '*');
+    std::string filled(total - digits.size(), '0');
+    filled += digits;
+    std::string out;
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out.push_back('/');
+        const auto n = static_cast<size_t>(dateDigits(dateCode(op.dateParts, i)));
+        out += filled.substr(at, n);
+        at += n;
+    }
+    out.resize(op.width, ' ');
+    return out;
+}
+
+template <typename T>
+T readLittle(const std::byte* place)
+{
+    std::array<std::byte, sizeof(T)> bytes{};
+    std::memcpy(bytes.data(), place, sizeof(T));
+    return std::bit_cast<T>(bytes);
+}
+
+// How a present value is held, from its locator's tag or, untagged, from the
+// descriptor that shows it.
+enum class Held { int32, int16, single, real, packed, text };
+
+Held heldForm(ValueLocator locator, const Op& op)
+{
+    const int32_t length = locatorTagLength(locator);
+    if (length == 0) {
+        switch (op.letter) {
+        case 'A': return Held::text;
+        case 'F': return Held::single;
+        case 'D': return Held::real;
+        case 'P': return Held::packed;
+        case 'U': return Held::int16;
+        default: return Held::int32;
+        }
+    }
+    switch (locatorTagTypeCode(locator)) {
+    case 0: return length <= 4 ? Held::int32 : Held::packed;
+    case 1: return length == 2 ? Held::int16 : Held::real;
+    case 2: return Held::single;
+    default: return Held::text;
+    }
+}
+
+int32_t packedBytes(const Op& op) { return op.letter == 'P' && op.width > 15 ? 16 : 8; }
+
+// The text of a present value, edited by its descriptor; false when the
+// value lies outside the arena.
+bool editValue(ValueLocator locator, const Op& op, std::string& out)
+{
+    const ArenaOffset place = locatorPlace(locator);
+    const Held held = op.letter == 'A' ? Held::text : heldForm(locator, op);
+    auto bytes = [&](int32_t n) { return arenaBytes(place, n); };
+    if (held == Held::text) {
+        const int32_t n = op.letter == 'A' ? (op.dateParts ? op.width - dateCount(op.dateParts) + 1 : op.width)
+                                           : std::max(locatorTagLength(locator), 1);
+        const std::byte* p = bytes(n);
+        if (p == nullptr)
+            return false;
+        std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+        if (op.letter == 'A') {
+            out = op.dateParts ? editDate(text.substr(0, text.find_last_not_of(' ') + 1), op) : std::string(text);
+            return true;
+        }
+        // A text under a numeric descriptor: its number when it reads as one.
+        const size_t a = text.find_first_not_of(' ');
+        const size_t b = text.find_last_not_of(' ');
+        double number = 0;
+        bool ok = a != std::string_view::npos;
+        if (ok) {
+            const auto r = std::from_chars(text.data() + a, text.data() + b + 1, number);
+            ok = r.ec == std::errc() && r.ptr == text.data() + b + 1;
+        }
+        Decimal d = fromReal(number);
+        d.valid = ok && d.valid;
+        out = editNumber(d, op);
+        return true;
+    }
+    Decimal d;
+    switch (held) {
+    case Held::int32: {
+        const std::byte* p = bytes(4);
+        if (p == nullptr)
+            return false;
+        d = fromInteger(readLittle<int32_t>(p), 0);
+        break;
+    }
+    case Held::int16: {
+        const std::byte* p = bytes(2);
+        if (p == nullptr)
+            return false;
+        d = fromInteger(readLittle<int16_t>(p), 0);
+        break;
+    }
+    case Held::single: {
+        const std::byte* p = bytes(4);
+        if (p == nullptr)
+            return false;
+        d = fromReal(readLittle<float>(p));
+        break;
+    }
+    case Held::real: {
+        const std::byte* p = bytes(8);
+        if (p == nullptr)
+            return false;
+        d = fromReal(readLittle<double>(p));
+        break;
+    }
+    case Held::packed: {
+        const int32_t n = packedBytes(op);
+        const std::byte* p = bytes(n);
+        if (p == nullptr)
+            return false;
+        d = fromPacked(std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
+        break;
+    }
+    case Held::text:
+        break;
+    }
+    if (op.dateParts) {
+        if (!d.valid || d.negative || d.scale != 0) {
+            out.assign(op.width, '*');
+            return true;
+        }
+        const size_t first = d.digits.find_first_not_of('0');
+        out = editDate(first == std::string::npos ? "" : std::string_view(d.digits).substr(first), op);
+        return true;
+    }
+    out = editNumber(std::move(d), op);
+    return true;
+}
+
+uint8_t kindOf(const Op& op)
+{
+    switch (op.letter) {
+    case 'I': return 1;
+    case 'F': return 2;
+    case 'D': return 3;
+    case 'P': return 4;
+    case 'U': return 8;
+    default: return 6;
+    }
+}
+
+// Runs the operations of an image over the locators.
+class Runner {
+public:
+    Runner(std::span<const std::byte> ops, std::string_view literals, std::span<const ValueLocator> values,
+           Line& line, std::span<FieldDescriptor> fields)
+        : ops_(ops), literals_(literals), values_(values), line_(line), fields_(fields) {}
+
+    FormatStatus run()
+    {
+        const size_t count = ops_.size() / sizeof(Op);
+        run(0, count);
+        if (status_ != FormatStatus::ok)
+            return status_;
+        return !stopped_ && next_ < values_.size() ? FormatStatus::unusedValues : FormatStatus::ok;
+    }
+    int32_t fieldCount() const { return written_; }
+
+private:
+    Op op(size_t index) const
+    {
+        Op o;
+        std::memcpy(&o, ops_.data() + index * sizeof(Op), sizeof(Op));
+        return o;
+    }
+
+    void field(size_t start, size_t length, uint8_t kind, uint8_t edit, int16_t flags)
+    {
+        if (static_cast<size_t>(written_) >= fields_.size())
+            return;
+        FieldDescriptor& f = fields_[static_cast<size_t>(written_)];
+        f.start = static_cast<int32_t>(start);
+        f.length = static_cast<int16_t>(length);
+        f.flags = flags;
+        f.kind = kind;
+        f.editFlags = edit;
+        if (written_ > 0)
+            fields_[static_cast<size_t>(written_) - 1].flags &= static_cast<int16_t>(~kFieldLast);
+        f.flags |= kFieldLast;
+        ++written_;
+    }
+
+    // Runs [begin, end); false once the line has ended.
+    bool run(size_t begin, size_t end)
+    {
+        for (size_t i = begin; i < end; ++i) {
+            // A line is bounded by its target, and the work of one line by
+            // a budget, so that nested repeats of nothing cannot run on.
+            if (line_.full())
+                return stop();
+            if (++steps_ > kMostSteps)
+                return fault();
+            const Op o = op(i);
+            switch (o.kind) {
+            case OpKind::literal: {
+                const size_t start = line_.at();
+                line_.put(literals_.substr(o.extra, o.width));
+                field(start, o.width, kFieldKindLiteral, 0, kFieldLiteral);
+                break;
+            }
+            case OpKind::skip:
+                line_.putBlanks(o.width);
+                break;
+            case OpKind::tab:
+                line_.moveTo(o.width);
+                break;
+            case OpKind::slash:
+                line_.put(' ');
+                line_.startPiece();
+                break;
+            case OpKind::notPrinted:
+                skipOrderMarked();
+                if (next_ >= values_.size())
+                    return stop();
+                ++next_;
+                break;
+            case OpKind::value:
+                if (!value(o))
+                    return false;
+                break;
+            case OpKind::groupStart: {
+                const size_t last = o.extra;
+                if (last <= i || last > end)
+                    return fault();
+                for (uint16_t r = 0; r < o.width; ++r) {
+                    if (++steps_ > kMostSteps)
+                        return fault();
+                    if (!run(i + 1, last))
+                        return false;
+                }
+                i = last;
+                break;
+            }
+            case OpKind::groupEnd:
+                break;
+            default:
+                return fault();
+            }
+        }
+        return true;
+    }
+
+    bool stop()
+    {
+        stopped_ = true;
+        return false;
+    }
+    bool fault()
+    {
+        status_ = FormatStatus::malformed;
+        return false;
+    }
+
+    // The key copies of NOPRINT sort fields carry the order mark: the FORMAT has no item for
+    // them, so they take no place in the line.
+    void skipOrderMarked()
+    {
+        while (next_ < values_.size() && hasMark(values_[next_], kLocatorOrder))
+            ++next_;
+    }
+
+    bool value(const Op& o)
+    {
+        skipOrderMarked();
+        if (next_ >= values_.size())
+            return stop();
+        const ValueLocator locator = values_[next_];
+        std::string text;
+        if (hasMark(locator, kLocatorRepeat)) {
+            text.assign(o.width, ' ');
+        } else if (hasMark(locator, kLocatorShowMissing)) {
+            std::string symbol = missingSymbol();
+            symbol.resize(std::min<size_t>(symbol.size(), o.width));
+            text.assign(o.width - symbol.size(), ' ');
+            text += symbol;
+        } else if (hasMark(locator, kLocatorNotPresent)) {
+            text.assign(o.width, ' ');
+        } else if (!editValue(locator, o, text)) {
+            status_ = FormatStatus::wrongValue;
+            return false;
+        }
+        ++next_;
+        uint8_t edit = 0;
+        if (o.extra & optFloating)
+            edit |= kEditFloatingDollar;
+        if (o.extra & optCredit)
+            edit |= kEditCredit;
+        if (o.extra & optBracket)
+            edit |= kEditBracket;
+        const size_t start = line_.at();
+        line_.put(text);
+        field(start, text.size(), kindOf(o), o.letter == 'A' ? 0 : edit, 0);
+        return true;
+    }
+
+    std::span<const std::byte> ops_;
+    std::string_view literals_;
+    std::span<const ValueLocator> values_;
+    Line& line_;
+    std::span<FieldDescriptor> fields_;
+    static constexpr size_t kMostSteps = size_t{1} << 22;
+    size_t next_ = 0;
+    size_t steps_ = 0;
+    int32_t written_ = 0;
+    bool stopped_ = false;
+    FormatStatus status_ = FormatStatus::ok;
+};
+
+FormatResult runImage(std::span<const std::byte> ops, std::string_view literals,
+                      std::span<const ValueLocator> locators, std::span<char> target,
+                      std::span<FieldDescriptor> fields, int32_t& fieldCount)
+{
+    Line line(target);
+    Runner runner(ops, literals, locators, line, fields);
+    FormatResult result;
+    result.status = runner.run();
+    result.length = line.length();
+    fieldCount = std::min(runner.fieldCount(), static_cast<int32_t>(fields.size()));
+    if (line.full() && result.status != FormatStatus::wrongValue && result.status != FormatStatus::malformed)
+        result.status = FormatStatus::targetFull;
+    return result;
+}
+
+}  // namespace
+
+std::string missingSymbol()
+{
+    if (auto value = settingValue("NODATA"); value && !value->empty())
+        return *value;
+    return ".";
+}
+
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
+                         std::span<char> target, std::span<FieldDescriptor> fields,
+                         int32_t& fieldCount)
+{
+    fieldCount = 0;
+    const Compiled compiled = Compiler(format).compile();
+    if (compiled.status != FormatStatus::ok)
+        return {0, compiled.status, compiled.position};
+    return runImage(std::as_bytes(std::span(compiled.ops)), compiled.literals, locators, target, fields,
+                    fieldCount);
+}
+
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
+                         std::span<char> target)
+{
+    int32_t count = 0;
+    return rtFormatRow(format, locators, target, {}, count);
+}
+
+FormatResult rtFormatPrepare(int32_t mode, std::string_view format, std::span<std::byte> image)
+{
+    if (!image.empty())
+        std::fill(image.begin(), image.end(), std::byte{0});
+    if (mode != 2)
+        return {0, FormatStatus::unsupported, 0};
+    const Compiled compiled = Compiler(format).compile();
+    if (compiled.status != FormatStatus::ok)
+        return {0, compiled.status, compiled.position};
+    const size_t opBytes = compiled.ops.size() * sizeof(Op);
+    const size_t total = headBytes + opBytes + compiled.literals.size();
+    if (total > image.size()) {
+        if (!image.empty())
+            std::fill(image.begin(), image.end(), std::byte{0});
+        return {0, FormatStatus::targetFull, 0};
+    }
+    std::memcpy(image.data(), imageMark.data(), imageMark.size());
+    const auto opCount = static_cast<uint16_t>(compiled.ops.size());
+    const auto literalLength = static_cast<uint16_t>(compiled.literals.size());
+    std::memcpy(image.data() + 4, &opCount, 2);
+    std::memcpy(image.data() + 6, &literalLength, 2);
+    if (opBytes > 0)
+        std::memcpy(image.data() + headBytes, compiled.ops.data(), opBytes);
+    if (!compiled.literals.empty())
+        std::memcpy(image.data() + headBytes + opBytes, compiled.literals.data(), compiled.literals.size());
+    return {static_cast<int32_t>(total), FormatStatus::ok, 0};
+}
+
+FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const ValueLocator> locators,
+                           std::span<char> target, std::span<FieldDescriptor> fields,
+                           int32_t& fieldCount)
+{
+    fieldCount = 0;
+    if (image.size() < headBytes || std::memcmp(image.data(), imageMark.data(), imageMark.size()) != 0)
+        return {0, FormatStatus::malformed, 0};
+    uint16_t opCount = 0;
+    uint16_t literalLength = 0;
+    std::memcpy(&opCount, image.data() + 4, 2);
+    std::memcpy(&literalLength, image.data() + 6, 2);
+    const size_t opBytes = size_t{opCount} * sizeof(Op);
+    if (headBytes + opBytes + literalLength > image.size())
+        return {0, FormatStatus::malformed, 0};
+    const std::span<const std::byte> ops = image.subspan(headBytes, opBytes);
+    const std::string_view literals(reinterpret_cast<const char*>(image.data() + headBytes + opBytes),
+                                    literalLength);
+    // Literal pieces must lie inside the literal area: an image changed
+    // after it was prepared is refused, not read past its end.
+    for (size_t i = 0; i < opCount; ++i) {
+        Op o;
+        std::memcpy(&o, ops.data() + i * sizeof(Op), sizeof(Op));
+        if (o.kind == OpKind::literal && size_t{o.extra} + o.width > literalLength)
+            return {0, FormatStatus::malformed, 0};
+    }
+    return runImage(ops, literals, locators, target, fields, fieldCount);
+}
+
+FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const ValueLocator> locators,
+                           std::span<char> target)
+{
+    int32_t count = 0;
+    return rtFormatApply(image, locators, target, {}, count);
+}
+
+}  // namespace zolva::engine

@@ -1,0 +1,282 @@
+// The comment holders and the one Comment View over the shared comment lines.
+#include "shell/comment_view.h"
+
+#include "shell/editor_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_strings.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+struct CommentViewState {
+    CEditorFrame* view = nullptr;
+    CCommentHolder* holder = nullptr;
+    QWidget* window = nullptr;
+    bool createdOnce = false;
+    bool beingCreated = false;
+    QStringList lines;
+};
+CommentViewState& state()
+{
+    static CommentViewState s;
+    return s;
+}
+}  // namespace
+
+CCommentChunk::~CCommentChunk() = default;
+
+namespace {
+QString baseName(const QString& path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+}  // namespace
+
+// --- Holders ----------------------------------------------------------------------------
+
+CCommentHolder::CCommentHolder(QStringList* lines, CToolDocument* owner) : CShellTool(lines, owner) {}
+CCommentHolder::CCommentHolder(CToolDocument* owner) : CShellTool(owner) {}
+
+CCommentHolder::~CCommentHolder()
+{
+    CommentViewState& s = state();
+    if (s.holder == this) {
+        s.holder = nullptr;
+        s.window = nullptr;
+        s.lines.clear();
+        if (s.view != nullptr && s.view != dynamic_cast<CEditorFrame*>(this))
+            s.view->hide();
+    }
+}
+
+void CCommentHolder::UpdateFromView()
+{
+    if (state().holder == this)
+        StoreCommentViewEdits();
+}
+
+void CCommentHolder::ActivateComments(bool activate, QWidget* activated)
+{
+    CommentViewState& s = state();
+    if (s.view != nullptr) {
+        CCommentHolder* viewHolder = s.view;
+        if (this == viewHolder && activate)
+            return;
+        if (this == viewHolder && !activate && activated == s.window)
+            return;
+        if (activated == s.view)
+            return;
+    } else if (s.createdOnce) {
+        return;
+    }
+    if (activate)
+        ShowInCommentView(this, activated);
+    else if (s.view != nullptr)
+        s.view->hide();
+}
+
+CToolComment::CToolComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
+    : CCommentHolder(lines, owner), chunk_(chunk)
+{
+    fillEditList();
+}
+
+CToolComment::CToolComment(CToolDocument* owner, CCommentChunk* chunk) : CCommentHolder(owner), chunk_(chunk)
+{
+    fillEditList();
+}
+
+CToolComment::~CToolComment() = default;
+
+void CToolComment::fillEditList()
+{
+    const QStringList* source = chunk_ != nullptr ? chunk_->GETCSTRINGCOMMENTARRAYPOINTER() : nullptr;
+    editList_ = source != nullptr ? *source : QStringList();
+}
+
+bool CToolComment::IsCommentChanged()
+{
+    return chunk_ != nullptr && chunk_->ISCOMMENTCHANGED(editList_);
+}
+
+void CToolComment::SaveCommentChanges()
+{
+    if (chunk_ != nullptr)
+        chunk_->SAVECOMMENTCHANGES(editList_);
+}
+
+void CToolComment::StripCommentMarks()
+{
+    for (QString& line : commentViewLines()) {
+        if (line.startsWith(QLatin1String("-*")))
+            line.remove(0, 2);
+    }
+}
+
+void CToolComment::AddCommentMarks()
+{
+    for (QString& line : commentViewLines()) {
+        if (!line.isEmpty())
+            line.prepend(QLatin1String("-*"));
+    }
+}
+
+QStringList* CToolComment::GetSourceComments()
+{
+    return chunk_ != nullptr ? chunk_->GETCSTRINGCOMMENTARRAYPOINTER() : nullptr;
+}
+
+QStringList* CToolComment::GetEditComments()
+{
+    return chunk_ != nullptr ? &editList_ : nullptr;
+}
+
+CTaskComment::CTaskComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
+    : CToolComment(lines, owner, chunk)
+{
+}
+
+CTaskComment::CTaskComment(CToolDocument* owner, CCommentChunk* chunk) : CToolComment(owner, chunk) {}
+
+CTaskComment::~CTaskComment() = default;
+
+bool CTaskComment::IsCommentChanged()
+{
+    if (chunk_ != nullptr)
+        return CToolComment::IsCommentChanged();
+    return editList_ != savedList_;
+}
+
+void CTaskComment::SaveCommentChanges()
+{
+    if (chunk_ != nullptr)
+        CToolComment::SaveCommentChanges();
+    else
+        savedList_ = editList_;
+}
+
+QStringList* CTaskComment::GetSourceComments()
+{
+    return chunk_ != nullptr ? CToolComment::GetSourceComments() : &savedList_;
+}
+
+QStringList* CTaskComment::GetEditComments()
+{
+    return &editList_;
+}
+
+// --- The Comment View -------------------------------------------------------------------
+
+namespace {
+QString viewTitle(CCommentHolder* holder)
+{
+    QString title = QStringLiteral("Comment View ");
+    if (holder->GetKind() != toolkind::NotSet)
+        title += zolva::shell::shellText(GetToolKindStringId(holder->GetKind())) + u' ';
+    const CToolDocument* document = holder->owner();
+    if (document != nullptr)
+        title += baseName(document->GetName()) + u' ' + u'<' + baseName(document->GetPath()) + u'>';
+    return title;
+}
+
+// Puts the view directly behind the tool window (below it in the stacking order).
+void placeBehind(QWidget* view, QWidget* window)
+{
+    if (window != nullptr && view->parentWidget() == window->parentWidget())
+        view->stackUnder(window);
+}
+}  // namespace
+
+void ShowInCommentView(CCommentHolder* holder, QWidget* window)
+{
+    CommentViewState& s = state();
+    if (s.holder != nullptr) {
+        if ((s.view != nullptr && holder == static_cast<CCommentHolder*>(s.view)) ||
+            (s.view == nullptr && s.createdOnce))
+            return;
+        if (s.view != nullptr)
+            StoreCommentViewEdits();
+        if (holder == s.holder) {
+            if (s.view != nullptr)
+                s.view->setEnabled(true);
+            return;
+        }
+    }
+    QStringList* edits = holder->GetEditComments();
+    if (edits == nullptr)
+        return;
+    s.holder = holder;
+    s.window = window;
+    s.lines = *edits;
+    holder->StripCommentMarks();
+    const QString title = viewTitle(holder);
+    if (s.view != nullptr) {
+        s.view->LoadLines();
+        s.view->setWindowTitle(title);
+        s.view->setEnabled(true);
+        placeBehind(s.view, window);
+        return;
+    }
+    s.createdOnce = true;
+    s.beingCreated = true;
+    s.view = new CEditorFrame(&s.lines, holder->owner(), title, nullptr, QString(), CEditorFrame::Style::CommentView);
+    s.beingCreated = false;
+    QObject::connect(s.view, &QObject::destroyed, [] { state().view = nullptr; });
+    placeBehind(s.view, window);
+    if (s.view->GetEditPane() != nullptr)
+        s.view->GetEditPane()->allUpper = false;
+    s.view->onCommand(zolva::shell::ved::StatusBar);
+    s.view->hide();
+}
+
+void StoreCommentViewEdits()
+{
+    CommentViewState& s = state();
+    if (s.view == nullptr || s.holder == nullptr || !s.view->IsModified())
+        return;
+    s.view->StoreLines();
+    s.holder->AddCommentMarks();
+    if (QStringList* edits = s.holder->GetEditComments())
+        *edits = s.lines;
+}
+
+void SwitchCommentView()
+{
+    CommentViewState& s = state();
+    QWidget* focus = QApplication::focusWidget();
+    if (s.view == nullptr || s.window == nullptr || s.holder == nullptr || focus == nullptr)
+        return;
+    if (focus == s.view || s.view->isAncestorOf(focus))
+        s.holder->Activate();
+    else if (focus == s.window || s.window->isAncestorOf(focus))
+        s.view->Activate();
+}
+
+void CloseCommentView()
+{
+    CommentViewState& s = state();
+    if (s.view != nullptr) {
+        CEditorFrame* view = s.view;
+        s.view = nullptr;
+        delete view;
+    }
+}
+
+CEditorFrame* commentViewFrame() { return state().view; }
+CCommentHolder* currentCommentHolder() { return state().holder; }
+QWidget* currentCommentWindow() { return state().window; }
+bool commentViewBeingCreated() { return state().beingCreated; }
+bool commentViewCreatedOnce() { return state().createdOnce; }
+QStringList& commentViewLines() { return state().lines; }
+
+void ResetCommentView()
+{
+    CloseCommentView();
+    CommentViewState& s = state();
+    s.holder = nullptr;
+    s.window = nullptr;
+    s.createdOnce = false;
+    s.beingCreated = false;
+    s.lines.clear();
+}

@@ -1,0 +1,110 @@
+// The comment holders that tool windows embed (an editable copy of a procedure
+// chunk's "-*" comment lines) and the one Comment View that shows and edits the
+// comments of the tool window activated last.
+#pragma once
+
+#include "shell/shell_object.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class CEditorFrame;
+
+// What the holders need of a procedure chunk: its comment lines (with their
+// "-*" markers), whether a list differs from them, and making a list its
+// comments. The engine-interface library's chunk class provides these three.
+class CCommentChunk {
+public:
+    virtual ~CCommentChunk();
+    virtual QStringList* GETCSTRINGCOMMENTARRAYPOINTER() = 0;
+    virtual bool ISCOMMENTCHANGED(const QStringList& lines) = 0;
+    virtual void SAVECOMMENTCHANGES(const QStringList& lines) = 0;
+};
+
+// The holder base: an edit list owned by the holder. The kind (18 at
+// construction) names the tool in the view's title; kind 0 is a holder inside
+// a task viewer document.
+class CCommentHolder : public CShellTool {
+public:
+    CCommentHolder(QStringList* lines, CToolDocument* owner);
+    explicit CCommentHolder(CToolDocument* owner);
+    ~CCommentHolder() override;
+
+    bool IsCommentChanged() override = 0;
+    void SaveCommentChanges() override = 0;
+    // Takes over the Comment View's edits when this is the current holder.
+    void UpdateFromView() override;
+    // Called by the owning tool window on each activation change, with the
+    // window that becomes active.
+    void ActivateComments(bool activate, QWidget* activated) override;
+    // On the shared comment line list: drop a leading "-*" / put "-*" in
+    // front of every non-empty line.
+    virtual void StripCommentMarks() = 0;
+    virtual void AddCommentMarks() = 0;
+    // The saved comments and the edit list, or null when there are none.
+    virtual QStringList* GetSourceComments() = 0;
+    virtual QStringList* GetEditComments() = 0;
+
+protected:
+    QStringList editList_;
+};
+
+// A holder over a procedure chunk (not owned; may be none).
+class CToolComment : public CCommentHolder {
+public:
+    CToolComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk);
+    CToolComment(CToolDocument* owner, CCommentChunk* chunk);
+    ~CToolComment() override;
+
+    bool IsCommentChanged() override;
+    void SaveCommentChanges() override;
+    void StripCommentMarks() override;
+    void AddCommentMarks() override;
+    QStringList* GetSourceComments() override;
+    QStringList* GetEditComments() override;
+
+    CCommentChunk* chunk() const { return chunk_; }
+
+protected:
+    // Fills the edit list from the source comments (the derived class's
+    // constructor calls it again once its own list exists).
+    void fillEditList();
+
+    CCommentChunk* chunk_;
+};
+
+// The task viewer's holder: keeps comments of its own when it has no chunk.
+class CTaskComment : public CToolComment {
+public:
+    CTaskComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk);
+    CTaskComment(CToolDocument* owner, CCommentChunk* chunk);
+    ~CTaskComment() override;
+
+    bool IsCommentChanged() override;
+    void SaveCommentChanges() override;
+    QStringList* GetSourceComments() override;
+    QStringList* GetEditComments() override;
+
+private:
+    QStringList savedList_;
+};
+
+// The Comment View state and operations (one set for the program).
+void ShowInCommentView(CCommentHolder* holder, QWidget* window);
+void StoreCommentViewEdits();
+// Command 20709: moves the input between the view and its tool window.
+void SwitchCommentView();
+// Deletes the view; no new view is made afterwards.
+void CloseCommentView();
+
+// The view's frame, or null; the current holder and window; the flags.
+CEditorFrame* commentViewFrame();
+CCommentHolder* currentCommentHolder();
+QWidget* currentCommentWindow();
+bool commentViewBeingCreated();
+bool commentViewCreatedOnce();
+// The shared comment line list (the view frame's lines).
+QStringList& commentViewLines();
+// Forgets the whole state (deleting the view): the program's end, and tests.
+void ResetCommentView();

@@ -1,0 +1,72 @@
+// The WYD editor's tab expansion and its Print and printer-port commands.
+#include "shell/editor_print.h"
+
+#include "shell/shell_ids.h"
+#include "shell/text_file.h"
+
+#include "platform/engineif/czolva.h"
+#include "platform/ui/strings.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+QString ExpandTabs(const QString& line, int tabSize)
+{
+    QString destination;
+    if (line.isEmpty() || tabSize <= 0)
+        return destination;
+    if (!LineHasTab(line))
+        return line;
+    destination.reserve(line.size() + tabSize);
+    for (QChar c : line) {
+        if (c == u'\t') {
+            const qsizetype blanks = tabSize - destination.size() % tabSize;
+            destination.append(QString(blanks, u' '));
+        } else {
+            destination.append(c);
+        }
+    }
+    return destination;
+}
+
+void ExpandTabs(QString& destination, const QString& line, int tabSize)
+{
+    destination = ExpandTabs(line, tabSize);
+}
+
+bool LineHasTab(const QString& line)
+{
+    return line.contains(u'\t');
+}
+
+QString EditorPrintTitle(const QString& windowTitle)
+{
+    const QString title = windowTitle.left(127).trimmed();
+    if (title.isEmpty())
+        return zolva::ui::loadString(zolva::shell::ved::Untitled);
+    // DOS-style names keep their drive and backslashes.
+    QString name = title;
+    const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    return name.isEmpty() ? zolva::ui::loadString(zolva::shell::ved::Untitled) : name;
+}
+
+void PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines)
+{
+    if (frame != nullptr)
+        frame->setEnabled(false);
+    PrintStringArray(EditorPrintTitle(windowTitle), lines);
+    if (frame != nullptr) {
+        frame->setEnabled(true);
+        frame->setFocus();
+    }
+}
+
+void SetupEditorPrinterPort(QWidget* frame)
+{
+    // The engine's own printer set-up stands in for its Windows library's.
+    zolva::engineif::CZOLVA().SETUPPRINTERPORT();
+    if (frame != nullptr)
+        frame->setFocus();
+}

@@ -1,0 +1,258 @@
+// CTextFile, the OEM/ANSI conversion of line lists, dispatching popup menus and
+// the printing of line lists with a Cancel dialog.
+#include "shell/text_file.h"
+
+#include "shell/editor_print.h"
+#include "shell/shell_ids.h"
+
+#include "platform/ui/message_box.h"
+#include "platform/win/codepage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace ui = zolva::ui;
+
+// --- CTextFile ------------------------------------------------------------------------
+
+CTextFile::CTextFile(const QString& path) : path_(path) {}
+
+CTextFile::~CTextFile() = default;
+
+int CTextFile::Load()
+{
+    lines_.clear();
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const bool lastPiece = end < 0;
+        if (lastPiece)
+            end = bytes.size();
+        qsizetype length = end - start;
+        if (!lastPiece && length > 0 && bytes[end - 1] == '\r')
+            --length;
+        lines_.append(QString::fromLatin1(bytes.constData() + start, length));
+        start = end + 1;
+    }
+    return 1;
+}
+
+int CTextFile::Save()
+{
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    for (const QString& line : lines_) {
+        file.write(line.toLatin1());
+        file.write("\r\n", 2);
+    }
+    return file.commit() ? 1 : 0;
+}
+
+int CTextFile::SaveAs(const QString& path)
+{
+    path_ = path;
+    return Save();
+}
+
+void CTextFile::Print()
+{
+    PrintStringArray(QFileInfo(path_).fileName(), lines_);
+}
+
+// --- Character sets -------------------------------------------------------------------
+
+int StringArrayOemToAnsi(QStringList& lines)
+{
+    for (QString& line : lines)
+        line = QString::fromStdString(zolva::win::oemToUtf8(line.toLatin1().toStdString()));
+    return static_cast<int>(lines.size());
+}
+
+int StringArrayAnsiToOem(QStringList& lines)
+{
+    for (QString& line : lines) {
+        const std::string oem = zolva::win::utf8ToOem(line.toStdString());
+        line = QString::fromLatin1(oem.data(), static_cast<qsizetype>(oem.size()));
+    }
+    return static_cast<int>(lines.size());
+}
+
+QAction* TrackPopupAndDispatch(QMenu* menu, const QPoint& globalPos)
+{
+    return menu != nullptr ? menu->exec(globalPos) : nullptr;
+}
+
+// --- Printers -------------------------------------------------------------------------
+
+namespace {
+PrinterSource& printerSource()
+{
+    static PrinterSource source;
+    return source;
+}
+QPointer<CPrintAbortDlg>& currentAbortDialog()
+{
+    static QPointer<CPrintAbortDlg> dialog;
+    return dialog;
+}
+}  // namespace
+
+PrinterSource setPrinterSource(PrinterSource source)
+{
+    return std::exchange(printerSource(), std::move(source));
+}
+
+std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portName)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (printerSource()) {
+        printer = printerSource()();
+    } else {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull())
+            printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    if (printer == nullptr)
+        return nullptr;
+    deviceName = printer->printerName();
+    portName = printer->outputFileName();
+    if (deviceName.isEmpty())
+        deviceName = printer->outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF") : QString();
+    return printer;
+}
+
+PrintLinePlacer::PrintLinePlacer(int lineHeight, int pageHeight, bool hasTitle)
+    : lineHeight_(std::max(lineHeight, 1)), pageHeight_(pageHeight), y_(hasTitle ? 2 * lineHeight_ : 0)
+{
+}
+
+bool PrintLinePlacer::NeedsNewPage() const
+{
+    // A line taller than the page still gets a page of its own.
+    return y_ > 0 && y_ + lineHeight_ > pageHeight_;
+}
+
+void PrintLinePlacer::NewPage()
+{
+    ++pages_;
+    y_ = 0;
+}
+
+int PrintLinePlacer::TakeLine()
+{
+    const int y = y_;
+    y_ += lineHeight_;
+    return y;
+}
+
+PrintResult PrintStringArray(const QString& title, const QStringList& lines)
+{
+    PrintResult result;
+    QString device;
+    QString port;
+    std::unique_ptr<QPrinter> printer = GetDefaultPrinter(device, port);
+    if (printer == nullptr) {
+        ui::messageBox(QStringLiteral("There is no default Windows Printer.\nPlease install a printer thru "
+                                      "Windows\nControl Panel and retry print."),
+                       ui::MB_OK, QStringLiteral("Error"));
+        return result;
+    }
+
+    QWidget* mainWindow = ui::messageBoxOwner();
+    if (mainWindow != nullptr)
+        mainWindow->setEnabled(false);
+    auto dialog = std::make_unique<CPrintAbortDlg>(title, device, port);
+    currentAbortDialog() = dialog.get();
+    dialog->show();
+
+    printer->setDocName(title);
+    QPainter painter;
+    bool completed = false;
+    if (painter.begin(printer.get())) {
+        const int lineHeight = painter.fontMetrics().height();
+        const int pageHeight = painter.device()->height();
+        const int pageWidth = painter.device()->width();
+        const int ascent = painter.fontMetrics().ascent();
+        PrintLinePlacer placer(lineHeight, pageHeight, !title.isEmpty());
+        if (!title.isEmpty())
+            painter.drawText((pageWidth - painter.fontMetrics().horizontalAdvance(title)) / 2, ascent, title);
+        bool stopped = false;
+        for (const QString& line : lines) {
+            QCoreApplication::processEvents();
+            if (dialog->aborted()) {
+                stopped = true;
+                break;
+            }
+            if (placer.NeedsNewPage()) {
+                if (!printer->newPage()) {
+                    stopped = true;
+                    break;
+                }
+                placer.NewPage();
+            }
+            painter.drawText(0, placer.TakeLine() + ascent, ExpandTabs(line, 8));
+        }
+        QCoreApplication::processEvents();
+        if (stopped || dialog->aborted()) {
+            printer->abort();
+            painter.end();
+        } else {
+            completed = painter.end();
+        }
+        result.pages = placer.pages();
+    }
+    result.printed = completed;
+
+    if (mainWindow != nullptr)
+        mainWindow->setEnabled(true);
+    currentAbortDialog() = nullptr;
+    dialog.reset();
+    if (!result.printed)
+        ui::messageBox(QStringLiteral("Nothing Printed"), ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Error"));
+    return result;
+}
+
+// --- Abort dialog ---------------------------------------------------------------------
+
+CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, const QString& port)
+    : title_(new QLabel(title, this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setWindowTitle(QStringLiteral("Print"));
+    setObjectName(QStringLiteral("21075"));
+    setModal(false);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Printing"), this), 0, 0);
+    layout->addWidget(title_, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("on the"), this), 1, 0);
+    layout->addWidget(new QLabel(device, this), 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("on"), this), 2, 0);
+    layout->addWidget(new QLabel(port, this), 2, 1);
+    layout->addWidget(cancel_, 3, 0, 1, 2, Qt::AlignHCenter);
+    connect(cancel_, &QPushButton::clicked, this, &CPrintAbortDlg::reject);
+}
+
+CPrintAbortDlg* CPrintAbortDlg::current()
+{
+    return currentAbortDialog();
+}
+
+void CPrintAbortDlg::reject()
+{
+    // Cancel marks the run; the printing loop ends it and closes the dialog.
+    aborted_ = true;
+}

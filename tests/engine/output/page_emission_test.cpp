@@ -1,0 +1,197 @@
+// Tests of page emission over parsed requests: page tops by page-number mode and medium, page
+// headings and footings with embedded fields, sub-headings in level order, column titles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/blocks/brkblk.h"
+#include "engine/blocks/pagcnt.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/setopt.h"
+#include "engine/blocks/setpar.h"
+#include "engine/blocks/ttlare.h"
+#include "engine/blocks/value_locator.h"
+#include "engine/output/output_passes.h"
+#include "engine/output/page_emission.h"
+#include "engine/blocks/hdtext.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/engine/work_file.h"
+#include "tests/engine/table/request_fixture.h"
+
+extern "C" void REQCTL();
+extern "C" void SETSRT();
+extern "C" void GOSORT();
+
+namespace zolva::engine::output {
+namespace {
+
+class PageEmissionTest : public testing::RequestFixture {
+protected:
+    void SetUp() override
+    {
+        RequestFixture::SetUp();
+        resetOutputPasses();
+    }
+
+    void run(std::vector<std::string> lines)
+    {
+        lines.insert(lines.begin(), "TABLE FILE SALES");
+        lines.emplace_back("END");
+        endRequestWorkFile();
+        prepare(std::move(lines));
+        REQCTL();
+        ASSERT_EQ(error(), 0) << terminalText();
+        SETSRT();
+        GOSORT();
+        ASSERT_EQ(error(), 0) << terminalText();
+    }
+
+    // The terminal lines written since the last mark().
+    std::vector<std::string> lines() const
+    {
+        const auto& all = capturedTerminalLines();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())), all.end()};
+    }
+    void mark() { mark_ = capturedTerminalLines().size(); }
+
+    bool has(std::string_view text) const
+    {
+        const auto all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    size_t mark_ = 0;
+};
+
+// The page top: the number line (its eject left off on the first page of medium 1 or 3), the
+// eject line alone, or nothing at all.
+TEST_F(PageEmissionTest, PageTopFollowsTheNumberModeAndMedium)
+{
+    struct Case {
+        const char* name;
+        int32_t mode, medium, pageLength;
+        bool numbered;   // "PAGE    n" lines
+        size_t firstPageLines;  // lines written for page 1 (no heading texts, no titles)
+    };
+    const std::vector<Case> cases = {
+        {"numbered, medium 1", 0, 1, 60, true, 3},
+        {"numbered, medium 0", 0, 0, 60, true, 3},
+        {"no number", 1, 0, 60, false, 3},
+        {"no page top", 2, 0, 60, false, 1},
+        {"eject only", 3, 0, 60, false, 1},
+        {"no paging", 0, 0, 999, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        again();
+        resetOutputPasses();
+        mark_ = 0;
+        run({"SUM UNITS", "BY REGION"});
+        auto set = engineBlock<SETPAR>();
+        set.setPageNumberMode(c.mode);
+        set.setPageLength(c.pageLength);
+        engineBlock<SETOPT>().setOutputMedium(static_cast<int16_t>(c.medium));
+        engineBlock<TTLARE>().setTitleRows(0);
+        mark();
+        SORTT();
+        int32_t kind = 2;
+        PAGEJT(kind);
+        EXPECT_EQ(engineBlock<PAGCNT>().pageNumber(), 1);
+        EXPECT_EQ(has("PAGE     1"), c.numbered);
+        const size_t first = lines().size();
+        PAGBRK();
+        EXPECT_EQ(engineBlock<PAGCNT>().pageNumber(), 2);
+        EXPECT_EQ(has("PAGE     2"), c.numbered);
+        EXPECT_EQ(pagesWritten(), 2);
+        EXPECT_EQ(first, c.firstPageLines);
+    }
+}
+
+TEST_F(PageEmissionTest, HeadingAndBottomFootingTexts)
+{
+    run({"HEADING", "\"Units sold by region\"", "FOOTING BOTTOM", "\"End of page\"", "SUM UNITS", "BY REGION"});
+    auto set = engineBlock<SETPAR>();
+    set.setLinesPerPage(1, 20);
+    engineBlock<TTLARE>().setTitleRows(0);
+    SORTT();
+    mark();
+    int32_t kind = 2;
+    PAGEJT(kind);
+    EXPECT_TRUE(has("Units sold by region")) << terminalText();
+    const size_t afterHeading = lines().size();
+    kind = 3;
+    PAGEJT(kind);
+    EXPECT_TRUE(has("End of page")) << terminalText();
+    // The bottom footing stands on the last line of the 20-line page.
+    EXPECT_EQ(engineBlock<PAGCNT>().linesOnPage(), 20) << terminalText();
+    EXPECT_GT(lines().size(), afterHeading + 2);
+}
+
+TEST_F(PageEmissionTest, RepeatMarksOfKeyColumnsAreClearedOnANewPage)
+{
+    run({"SUM UNITS", "BY REGION", "BY PRODUCT"});
+    SORTT();
+    auto row = engineBlock<ROWVAL>();
+    for (int32_t j = 1; j <= 2; ++j)
+        row.setLocator(j, withMark(row.locator(j), kLocatorRepeat));
+    row.setLocator(3, withMark(row.locator(3), kLocatorRepeat));
+    PAGBRK();
+    EXPECT_FALSE(hasMark(row.locator(1), kLocatorRepeat));
+    EXPECT_FALSE(hasMark(row.locator(2), kLocatorRepeat));
+    // A value column keeps its mark: only the sort values print again.
+    EXPECT_TRUE(hasMark(row.locator(3), kLocatorRepeat));
+}
+
+TEST_F(PageEmissionTest, ColumnTitleRowsAndUnderlineComeFromTheHeadingArea)
+{
+    run({"SUM UNITS", "BY REGION"});
+    auto ttl = engineBlock<TTLARE>();
+    const auto area = ttl.headingArea();
+    std::fill(area.begin(), area.end(), std::byte{' '});
+    const std::string row5 = "  REGION  UNITS               ";
+    ttl.setHeadingLineWidth(static_cast<int32_t>(row5.size()));
+    ttl.setTitleRows(6);
+    ttl.setFreeLine(5);
+    std::copy(row5.begin(), row5.end(), reinterpret_cast<char*>(area.data()) + 4 * row5.size());
+    engineBlock<SETPAR>().setPageNumberMode(2);
+    SORTT();
+    mark();
+    int32_t kind = 2;
+    PAGEJT(kind);
+    EXPECT_TRUE(has("REGION  UNITS")) << terminalText();
+    EXPECT_TRUE(has(std::string(row5.size() - 2, '-'))) << terminalText();
+}
+
+TEST_F(PageEmissionTest, SubFootingsComeDeepestFirstAndSubHeadingsOuterFirst)
+{
+    run({"SUM UNITS", "BY REGION", "BY PRODUCT", "ON REGION SUBHEAD", "\"Region head\"", "ON PRODUCT SUBHEAD",
+         "\"Product head\"", "ON REGION SUBFOOT", "\"Region foot\"", "ON PRODUCT SUBFOOT", "\"Product foot\""});
+    SORTT();
+    auto pag = engineBlock<PAGCNT>();
+    pag.setPageCapacity(100);
+    std::vector<char> line(400, ' ');
+    const auto order = [&](std::string_view a, std::string_view b) {
+        const auto all = lines();
+        const auto ia = std::find_if(all.begin(), all.end(), [&](auto& l) { return l.find(a) != std::string::npos; });
+        const auto ib = std::find_if(all.begin(), all.end(), [&](auto& l) { return l.find(b) != std::string::npos; });
+        return ia != all.end() && ib != all.end() && ia < ib;
+    };
+    mark();
+    pag.setHeadingLevel(1);
+    SUBHFT(line, 1, 1);
+    EXPECT_TRUE(order("Region head", "Product head")) << terminalText();
+    mark();
+    pag.setFootingLevel(1);
+    SUBHFT(line, 1, 2);
+    EXPECT_TRUE(order("Product foot", "Region foot")) << terminalText();
+    mark();
+    pag.setFootingLevel(2);
+    SUBHFT(line, 1, 2);
+    EXPECT_TRUE(has("Product foot"));
+    EXPECT_FALSE(has("Region foot"));
+}
+
+}  // namespace
+}  // namespace zolva::engine::output

@@ -1,0 +1,162 @@
+// Tests of WYD's search and replace over a text, and of its line dialogs.
+#include "shell/editor_search.h"
+
+#include "shell_test_app.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A text of lines with a selection, as the editor pane offers it.
+class FakeText : public EditorSearchTarget {
+public:
+    explicit FakeText(QStringList lines) : lines_(std::move(lines)) {}
+    int LineCount() const override { return static_cast<int>(lines_.size()); }
+    QString Line(int line) const override { return lines_.value(line); }
+    int TabSize() const override { return tabSize; }
+    EditorTextPos SelectionStart() const override { return start; }
+    EditorTextPos SelectionEnd() const override { return end; }
+    void Select(EditorTextPos s, EditorTextPos e) override
+    {
+        start = s;
+        end = e;
+    }
+    void ReplaceLine(int line, const QString& text, int caret) override
+    {
+        lines_[line] = text;
+        start = end = {line, caret};
+        modified = true;
+    }
+    void MoveCaretToLine(int line) override { caretLine = line; }
+
+    QStringList lines_;
+    int tabSize = 8;
+    EditorTextPos start, end;
+    bool modified = false;
+    int caretLine = 0;
+};
+}  // namespace
+
+TEST(FindInText, Cases)
+{
+    struct Case {
+        const char* name;
+        EditorTextPos from;
+        const char* find;
+        int direction;
+        bool matchCase;
+        bool found;
+        EditorTextPos matchStart;
+    } cases[] = {
+        {"forward on the caret line", {0, 0}, "abc", 1, false, true, {0, 4}},
+        {"forward to a later line", {0, 5}, "abc", 1, false, true, {2, 0}},
+        {"without match case finds upper case", {1, 0}, "abc", 1, false, true, {2, 0}},
+        {"with match case skips upper case", {1, 0}, "abc", 1, true, true, {3, 2}},
+        {"backward", {3, 0}, "abc", -1, false, true, {2, 0}},
+        {"backward takes the last on a line", {0, 9}, "abc", -1, false, true, {0, 4}},
+        {"no wrap at the end", {3, 5}, "abc", 1, false, false, {3, 5}},
+        {"columns with tabs expanded", {3, 0}, "end", 1, false, true, {4, 8}},
+        {"empty find text", {0, 0}, "", 1, false, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        FakeText text({"xyz abc", "nothing", "ABC", "x abc", "\tend"});
+        text.Select(c.from, c.from);
+        EXPECT_EQ(FindInText(QString::fromLatin1(c.find), c.direction, c.matchCase, text), c.found) << c.name;
+        EXPECT_EQ(text.start, c.matchStart) << c.name;
+        if (c.found) {
+            EXPECT_EQ(text.end.column, c.matchStart.column + static_cast<int>(strlen(c.find))) << c.name;
+        }
+    }
+}
+
+TEST(FindInText, TabSizeZeroFindsNothing)
+{
+    FakeText text({"\tabc"});
+    text.tabSize = 0;
+    EXPECT_FALSE(FindInText("abc", 1, false, text));
+}
+
+TEST(FindInText, AfterSelectionOfSeveralLinesMatchGoesWhereFound)
+{
+    FakeText text({"abc", "x", "y abc"});
+    text.Select({0, 0}, {2, 1});
+    ASSERT_TRUE(FindInText("abc", 1, false, text));
+    EXPECT_EQ(text.start, (EditorTextPos{2, 2}));
+}
+
+TEST(ReplaceSelection, ReplacesOnTheLineAndStoresTabsAsBlanks)
+{
+    FakeText text({"a\tfoo bar"});
+    text.Select({0, 8}, {0, 11});
+    EXPECT_EQ(GetSelectedLineText(text), "foo");
+    ReplaceSelection("baz!", text);
+    EXPECT_EQ(text.lines_[0], "a       baz! bar");
+    EXPECT_EQ(text.start, (EditorTextPos{0, 12}));
+    EXPECT_TRUE(text.modified);
+    text.Select({0, 0}, {1, 0});
+    EXPECT_EQ(GetSelectedLineText(text), "");
+}
+
+TEST(GotoLineDialog, LegalAndIllegalNumbers)
+{
+    testApp();
+    ShellTestPlace place;
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"0", false}, {"-1", false}, {"4", false}, {"x", false}, {"1", true}, {"3", true}};
+    for (const Case& c : cases) {
+        FakeText text({"a", "b", "c"});
+        CGotoLineDlg dialog(nullptr, text);
+        dialog.open();
+        QTest::keyClicks(dialog.edit(), c.text);
+        place.boxes.clear();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(text.caretLine, QString(c.text).toInt()) << c.text;
+        } else {
+            ASSERT_EQ(place.boxes.size(), 1u) << c.text;
+            EXPECT_EQ(place.boxes[0].text, "Not a legal line number");
+        }
+    }
+}
+
+TEST(SelectLinesDialog, FromAboveToSelectsInOrder)
+{
+    testApp();
+    ShellTestPlace place;
+    FakeText text({"1", "22", "333", "4444", "5\t5"});
+    CSelectLinesDlg dialog(nullptr, text);
+    dialog.open();
+    QTest::keyClicks(dialog.fromEdit(), "5");
+    QTest::keyClicks(dialog.toEdit(), "2");
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(text.start, (EditorTextPos{1, 0}));
+    EXPECT_EQ(text.end, (EditorTextPos{4, 9}));
+}
+
+TEST(FindReplaceDialog, ButtonsNotifyAndCancelCloses)
+{
+    testApp();
+    std::vector<CFindReplaceDialog::Action> seen;
+    auto* dialog = new CFindReplaceDialog(CFindReplaceDialog::Kind::Replace, "old", "new", true, nullptr);
+    QObject::connect(dialog, &CFindReplaceDialog::notify,
+                     [&](CFindReplaceDialog*, CFindReplaceDialog::Action a) { seen.push_back(a); });
+    dialog->show();
+    EXPECT_EQ(dialog->findEdit()->text(), "old");
+    EXPECT_TRUE(dialog->matchCase());
+    EXPECT_TRUE(dialog->searchDown());
+    QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->replaceButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->replaceAllButton(), Qt::LeftButton);
+    QPointer<CFindReplaceDialog> watch(dialog);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return watch.isNull(); }));
+    EXPECT_EQ(seen, (std::vector<CFindReplaceDialog::Action>{
+                        CFindReplaceDialog::Action::FindNext, CFindReplaceDialog::Action::Replace,
+                        CFindReplaceDialog::Action::ReplaceAll, CFindReplaceDialog::Action::Closing}));
+}
