@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ struct TotalsState {
     int32_t cellsPerSet = 0;
     int32_t recapOverride = 0;
     std::vector<TotalColumn> columns;  // the row's columns, by row index - 1
+    // AVE. columns: per cell the sum of the rows' averages weighted by their record counts and
+    // the sum of those counts, so that a total line shows the average of all its records.
+    std::map<int32_t, std::pair<double, double>> averages;
 };
 TotalsState state;
 
@@ -472,7 +476,10 @@ void grandTotal(std::span<char> line)
     const int32_t set = totalSetStart(state.levels + 1);
     if (brk.pageBreakLevel() > 0) {
         const ArenaOffset pageNumber = rtLoc(engineBlock<PAGCNT>().origin() + 20);
-        for (int32_t j = 1; j <= ROWVAL::kMaxLocators; ++j) {
+        // The row's own columns only: the total sets' locators lie behind them in the same
+        // vector, and a repeat mark there would blank the grand total itself.
+        const int32_t columns = std::min<int32_t>(row.valueCount(), ROWVAL::kMaxLocators);
+        for (int32_t j = 1; j <= columns; ++j) {
             const ValueLocator loc = row.locator(j);
             if (locatorPlace(loc) != pageNumber)
                 row.setLocator(j, withMark(loc, kLocatorRepeat));
@@ -509,10 +516,48 @@ void grandTotal(std::span<char> line)
 
 // Adds or subtracts the present value behind source into the cell behind target, and marks
 // the target not present while no present value is in its cell.
+// An AVE. column of a row: its finished average and the record count the sort record keeps in
+// the word before it; the average is added weighted by that count and the cell shows the
+// average over all the records added.
+bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
+{
+    if (c.op != 1 || c.type < 1 || c.type > 3)
+        return false;
+    // Only a row's value has its count beside it; a set's cell has none.
+    const std::byte* block = blockBytes();
+    const std::byte* at = arenaBytes(locatorPlace(source), 1);
+    if (block != nullptr && at >= block && at < block + kBlockBytes)
+        return false;
+    const std::byte* value = arenaBytes(locatorPlace(source), c.length);
+    const std::byte* count = arenaBytes(locatorPlace(source) - 4, 4);
+    std::byte* cell = arenaBytes(locatorPlace(target), c.length);
+    if (value == nullptr || count == nullptr || cell == nullptr)
+        return false;
+    int32_t records = 0;
+    std::memcpy(&records, count, 4);
+    double v = 0;
+    switch (c.type) {
+    case 1: { int32_t i = 0; std::memcpy(&i, value, 4); v = i; break; }
+    case 2: { float f = 0; std::memcpy(&f, value, 4); v = f; break; }
+    default: std::memcpy(&v, value, 8); break;
+    }
+    auto& [sum, weight] = state.averages[c.cell];
+    sum += sign * v * records;
+    weight += sign * records;
+    const double average = weight > 0 ? sum / weight : 0;
+    switch (c.type) {
+    case 1: { const auto i = static_cast<int32_t>(std::clamp(average, -2147483648.0, 2147483647.0)); std::memcpy(cell, &i, 4); break; }
+    case 2: { const auto f = static_cast<float>(average); std::memcpy(cell, &f, 4); break; }
+    default: std::memcpy(cell, &average, 8); break;
+    }
+    return true;
+}
+
 ValueLocator addValue(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
 {
     if (!hasMark(source, kLocatorNotPresent) && locatorPlace(source) != 0) {
-        table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign);
+        if (!addAverage(c, source, target, sign))
+            table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign);
         presentCount(c.cell) += sign < 0 ? -1 : 1;
     }
     target = withMark(target, kLocatorNotPresent, presentCount(c.cell) <= 0);
@@ -541,6 +586,7 @@ void releaseTotalSets()
     state.block = 0;
     state.setSize = 0;
     state.columns.clear();
+    state.averages.clear();
 }
 
 void TOTSET()
@@ -636,7 +682,9 @@ void TOTADD(int16_t& level, int32_t sign, int32_t count, int32_t sourceSet, int3
 
 int32_t totalLevels() { return state.setSize > 0 ? state.levels : levelsWithTotals(); }
 
-void runWithSetValues(int32_t set, const std::function<void()>& run)
+void runWithSetValues(int32_t set, const std::function<void()>& run) { runWithSetValues(set, 1, run); }
+
+void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void()>& run)
 {
     const ROWVAL row = engineBlock<ROWVAL>();
     FORVAL recbuf = engineBlock<FORVAL>();
@@ -649,7 +697,8 @@ void runWithSetValues(int32_t set, const std::function<void()>& run)
     if (set >= 1 && state.setSize > 0) {
         for (size_t i = 0; i < state.columns.size(); ++i) {
             const TotalColumn& c = state.columns[i];
-            if (c.cell < 0 || !c.accumulates || c.field <= 0 || (c.op != 0 && c.op != 8) || c.acrossCell > 1)
+            if (c.cell < 0 || !c.accumulates || c.field <= 0 || (c.op != 0 && c.op != 8) ||
+                std::max(c.acrossCell, 1) != std::max(acrossCell, 1))
                 continue;
             const ValueLocator loc = row.locator(set + static_cast<int32_t>(i));
             const std::byte* value = arenaBytes(locatorPlace(loc), c.length);
@@ -678,24 +727,30 @@ void TOTRCP(int32_t set)
         return;
     FORVAL recbuf = engineBlock<FORVAL>();
     const FLDTAB fld = engineBlock<FLDTAB>();
-    runWithSetValues(set, [&] {
-        for (size_t i = 0; i < state.columns.size(); ++i) {
-            const TotalColumn& c = state.columns[i];
-            if (c.cell < 0 || (c.op != 11 && c.op != 12))
-                continue;
-            const auto j = set + static_cast<int32_t>(i);
-            const ValueLocator loc = row.locator(j);
-            ComputeStatus status = evaluateComputedCode(srt.descriptor(c.descriptor).recordPosition());
-            if (status == ComputeStatus::NoCode)
-                status = evaluateComputedField(c.field);
-            const auto result = recbuf.bytes(fld.field(c.field).valueOffset(), c.length);
-            std::byte* cell = arenaBytes(locatorPlace(loc), c.length);
-            if (status == ComputeStatus::Done && !result.empty() && cell != nullptr)
-                std::memcpy(cell, result.data(), result.size());
-            const ValueLocator done = withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done);
-            row.setLocator(j, withMark(done, kLocatorRepeat, c.hidden));
-        }
-    });
+    // Each ACROSS cell's computed columns are worked out from that cell's sums.
+    int32_t cells = 1;
+    for (const TotalColumn& c : state.columns)
+        cells = std::max(cells, c.acrossCell);
+    for (int32_t a = 1; a <= cells; ++a) {
+        runWithSetValues(set, a, [&] {
+            for (size_t i = 0; i < state.columns.size(); ++i) {
+                const TotalColumn& c = state.columns[i];
+                if (c.cell < 0 || (c.op != 11 && c.op != 12) || std::max(c.acrossCell, 1) != a)
+                    continue;
+                const auto j = set + static_cast<int32_t>(i);
+                const ValueLocator loc = row.locator(j);
+                ComputeStatus status = evaluateComputedCode(srt.descriptor(c.descriptor).recordPosition());
+                if (status == ComputeStatus::NoCode)
+                    status = evaluateComputedField(c.field);
+                const auto result = recbuf.bytes(fld.field(c.field).valueOffset(), c.length);
+                std::byte* cell = arenaBytes(locatorPlace(loc), c.length);
+                if (status == ComputeStatus::Done && !result.empty() && cell != nullptr)
+                    std::memcpy(cell, result.data(), result.size());
+                const ValueLocator done = withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done);
+                row.setLocator(j, withMark(done, kLocatorRepeat, c.hidden));
+            }
+        });
+    }
     bool rowTotals = false;
     for (const TotalColumn& c : state.columns)
         rowTotals = rowTotals || c.op == 13;
@@ -744,6 +799,7 @@ void TOTALS(int32_t entry, std::span<char> line)
                 if (std::byte* cell = cellBytes(c.cell))
                     std::memset(cell, 0, static_cast<size_t>(4 * c.units));
                 presentCount(c.cell) = 0;
+                state.averages.erase(c.cell);
                 row.setLocator(set + static_cast<int32_t>(i), cellLocator(c));
             }
         }

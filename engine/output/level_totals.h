@@ -62,6 +62,8 @@ int32_t lastTotalKind();
 // buffer for the values of their columns' fields, as the computed fields read them; the
 // record's own values are put back after.
 void runWithSetValues(int32_t set, const std::function<void()>& run);
+// The same with the sums of ACROSS cell acrossCell (1-based; 1 without ACROSS).
+void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void()>& run);
 // The number of sort levels that carry totals (the grand set is the one after them).
 int32_t totalLevels();
 

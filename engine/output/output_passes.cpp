@@ -73,8 +73,26 @@ struct PassState {
     int32_t blockAt = 0;
     int32_t blockEnd = 0;
     int16_t nextBlock = 0;
+    // The computed columns' (operators 11 and 12) values: one place per column and ACROSS cell
+    // in a pool piece of the pass (the sort's set-up keeps no record slot for them).
+    PoolOffset computedOffset = 0;
+    int32_t computedSize = 0;
+    int32_t computedCellBytes = 0;
+    std::vector<int32_t> computedAt;  // byte offset of descriptor m's place in a cell, -1 = none
 };
 PassState pass;
+
+bool computedOperator(int16_t op) { return op == 11 || op == 12; }
+
+void releaseComputedPlaces()
+{
+    if (pass.computedOffset != 0)
+        rtPoolFree(pass.computedSize, pass.computedOffset);
+    pass.computedOffset = 0;
+    pass.computedSize = 0;
+    pass.computedCellBytes = 0;
+    pass.computedAt.clear();
+}
 
 void releaseImage()
 {
@@ -86,11 +104,60 @@ void releaseImage()
         rtPoolFree(pass.blockSize, pass.blockOffset);
     pass.blockOffset = 0;
     pass.blockSize = 0;
+    releaseComputedPlaces();
 }
 
 ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
 {
     return withTag(makeLocator(rtLoc(place)), type, length);
+}
+
+// Takes the places of the computed columns with code for `cells` ACROSS cells (1 without
+// ACROSS); false when the pool has no room.
+bool prepareComputedPlaces(const SRTBLK& srt, int32_t cells)
+{
+    releaseComputedPlaces();
+    pass.computedAt.assign(static_cast<size_t>(srt.descriptorCount()) + 1, -1);
+    int32_t at = 0;
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        if (!computedOperator(d.orderOrOperator()) || d.recordPosition() == 0)
+            continue;
+        pass.computedAt[static_cast<size_t>(m)] = at;
+        at += 8 * ((std::max<int32_t>(d.internalLength(), 1) + 7) / 8);
+    }
+    if (at == 0)
+        return true;
+    pass.computedCellBytes = at;
+    pass.computedSize = at * std::max<int32_t>(cells, 1);
+    if (rtPoolTake(pass.computedSize, pass.computedOffset) == nullptr) {
+        pass.computedOffset = 0;
+        pass.computedSize = 0;
+        return false;
+    }
+    return true;
+}
+
+// The place of computed column m's value in ACROSS cell a (1-based); nullptr when it has none.
+std::byte* computedPlace(int32_t m, int32_t a)
+{
+    if (m < 1 || static_cast<size_t>(m) >= pass.computedAt.size() || pass.computedAt[static_cast<size_t>(m)] < 0 ||
+        a < 1 || a * pass.computedCellBytes > pass.computedSize)
+        return nullptr;
+    std::byte* piece = rtPoolPlace(pass.computedOffset, pass.computedSize);
+    return piece == nullptr ? nullptr : piece + pass.computedCellBytes * (a - 1) + pass.computedAt[static_cast<size_t>(m)];
+}
+
+// The locator of computed column m in cell a before it is worked out: its place, not present;
+// the page-number column (a computed column without code) shows PAGCNT's page number.
+ValueLocator computedLocator(const SRTKEY& d, int32_t m, int32_t a)
+{
+    if (d.recordPosition() == 0)
+        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
+    const std::byte* place = computedPlace(m, a);
+    if (place == nullptr)
+        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
+    return withMark(locatorOf(place, d.dataType(), d.internalLength()), kLocatorNotPresent);
 }
 
 void endPass()
@@ -189,19 +256,8 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
     const int32_t length = d.internalLength();
     if (op == 13)
         return d.lastVerbOrCount() >= 1 ? locatorOf(record + unitByte(d.lastVerbOrCount()), type, length) : 0;
-    if (op == 11 || op == 12) {
-        std::byte* slot = d.lastVerbOrCount() >= 1 ? record + unitByte(d.lastVerbOrCount()) : nullptr;
-        if (d.recordPosition() == 0 || slot == nullptr)
-            return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
-        const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + m);
-        const ComputeStatus status = evaluateComputedCode(d.recordPosition());
-        const FLDTAB fld = engineBlock<FLDTAB>();
-        const auto result = engineBlock<FORVAL>().bytes(fld.field(field).valueOffset(), length);
-        if (status == ComputeStatus::Done && !result.empty())
-            std::memcpy(slot, result.data(), result.size());
-        const ValueLocator loc = locatorOf(slot, type, length);
-        return status == ComputeStatus::Done ? loc : withMark(loc, kLocatorNotPresent);
-    }
+    if (computedOperator(op))
+        return computedLocator(d, m, 1);  // worked out by computeColumns once the row's values are in
     std::byte* value = record + unitByte(d.recordPosition());
     const std::byte* countPlace = record + unitByte(d.lastVerbOrCount());
     const int32_t count = loadAt<int32_t>(countPlace);
@@ -221,6 +277,79 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
 }
 
 namespace {
+
+// Works out the computed columns of ACROSS cell a (1 without ACROSS) of the row in ROWVAL: the
+// row's key values (the ACROSS keys from the cell's record image) and the cell's finished value
+// columns go into their fields' value slots, where the compiled code reads them; each computed
+// column's code then runs in column order (a later one reads an earlier one's result in its
+// field's slot) and its result is kept in the column's own place. The record value area is put
+// back afterwards: the unsorted pass holds the next group's first record there.
+void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
+{
+    if (pass.computedCellBytes == 0)
+        return;
+    ROWVAL row = engineBlock<ROWVAL>();
+    const FLDTAB fld = engineBlock<FLDTAB>();
+    FORVAL recbuf = engineBlock<FORVAL>();
+    const auto area = recbuf.recordValueArea();
+    const std::vector<std::byte> saved(area.begin(), area.end());
+    const auto bind = [&](int32_t field, const std::byte* value, int16_t type, int32_t length) {
+        if (field <= 0 || value == nullptr || length <= 0)
+            return;
+        const FLDTAB::Field f = fld.field(field);
+        if (f.dataType() != type || f.internalLength() < length)
+            return;
+        const auto slot = recbuf.valueAt(f.valueOffset(), length);
+        if (!slot.empty())
+            std::memcpy(slot.data(), value, static_cast<size_t>(length));
+    };
+    const int32_t n = srt.sortLevels();
+    const int32_t byKeys = n - srt.acrossLevels();
+    for (int32_t k = 1; k <= n; ++k) {
+        const SRTKEY key = srt.key(k);
+        const int32_t length = key.internalLength();
+        const std::byte* value = nullptr;
+        if (k <= byKeys) {
+            const ValueLocator loc = row.locator(key.runningCount() > 0 ? key.runningCount() : k);
+            value = arenaBytes(locatorPlace(loc), std::max(length, 1));
+        } else if (record != nullptr) {
+            value = record + unitByte(key.recordPosition());
+        }
+        if (k != pass.countingLevel)
+            bind(srt.descriptorField(k), value, key.dataType(), length);
+    }
+    // Columns of a field's own values last, so that they win over its prefixed columns.
+    for (const bool plain : {false, true}) {
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+            const SRTKEY d = srt.descriptor(m);
+            const int16_t op = d.orderOrOperator();
+            const bool own = op == 0 || op == 5 || op == 6 || op == 8;
+            const bool valued = own || op == 1 || op == 2 || op == 3;
+            if (!valued || own != plain)
+                continue;
+            const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
+            bind(srt.descriptorField(SRTBLK::kMaxKeys + m), arenaBytes(locatorPlace(loc), std::max<int32_t>(d.internalLength(), 1)),
+                 d.dataType(), d.internalLength());
+        }
+    }
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        std::byte* place = computedPlace(m, a);
+        if (!computedOperator(d.orderOrOperator()) || place == nullptr)
+            continue;
+        const FLDTAB::Field f = fld.field(srt.descriptorField(SRTBLK::kMaxKeys + m));
+        const int32_t length = std::max<int32_t>(d.internalLength(), 1);
+        const ComputeStatus status = evaluateComputedCode(d.recordPosition());
+        const auto result = recbuf.valueAt(f.valueOffset(), length);
+        if (status == ComputeStatus::Done && result.size() == static_cast<size_t>(length))
+            std::memcpy(place, result.data(), result.size());
+        else
+            std::memset(place, 0, static_cast<size_t>(length));
+        const ValueLocator loc = locatorOf(place, d.dataType(), d.internalLength());
+        row.setLocator(descriptorIndex(srt, m, a), withMark(loc, kLocatorNotPresent, status != ComputeStatus::Done));
+    }
+    std::copy(saved.begin(), saved.end(), area.begin());
+}
 
 // The ACROSS cell (1-based) of a sort record image: the position of its ACROSS key values in
 // the sort's ACROSS value table; 1 when the table does not hold them.
@@ -266,6 +395,8 @@ void NOSORT()
     };
     if (pass.started == 0) {
         commonSetup();
+        if (!prepareComputedPlaces(srt, 1))
+            return endPass();
         pass.groupLevel = 1;
         pag.setHeadingLevel(1);
         pag.setFootingLevel(1);
@@ -346,6 +477,7 @@ void NOSORT()
             loc = finishEntry(m, record, reserve);
         row.setLocator(descriptorIndex(srt, m, 1), loc);
     }
+    computeColumns(srt, 1, record);
     if (!ended) {
         // The record that broke opens the next group in the other area.
         std::swap(pass.openArea, pass.nextArea);
@@ -563,6 +695,10 @@ void SORTOT()
             return endPass();
         }
         commonSetup();
+        if (!prepareComputedPlaces(srt, cells)) {
+            releaseImage();
+            return endPass();
+        }
         pag.setHeadingLevel(1);
         pag.setFootingLevel(1);
         srt.setCellsPerRow(static_cast<int16_t>(cells));
@@ -607,8 +743,9 @@ void SORTOT()
         // A BY row starts with every cell empty.
         for (int32_t a = 1; a <= cells; ++a)
             for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
-                if (srt.descriptor(m).orderOrOperator() != 13) {
-                    const SRTKEY d = srt.descriptor(m);
+                if (const SRTKEY d = srt.descriptor(m); computedOperator(d.orderOrOperator())) {
+                    row.setLocator(descriptorIndex(srt, m, a), withMark(computedLocator(d, m, a), kLocatorNotPresent));
+                } else if (d.orderOrOperator() != 13) {
                     row.setLocator(descriptorIndex(srt, m, a),
                                    withMark(locatorOf(reserve + unitByte(d.recordPosition()), d.dataType(),
                                                       d.internalLength()),
@@ -623,8 +760,12 @@ void SORTOT()
             record = cellBase + static_cast<int64_t>(recordBytes) * (a - 1);
             std::memcpy(record, image, static_cast<size_t>(recordBytes));
         }
-        for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
-            row.setLocator(descriptorIndex(srt, m, a), finishEntry(m, record, reserve));
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+            const SRTKEY d = srt.descriptor(m);
+            row.setLocator(descriptorIndex(srt, m, a),
+                           computedOperator(d.orderOrOperator()) ? computedLocator(d, m, a) : finishEntry(m, record, reserve));
+        }
+        computeColumns(srt, a, record);
         const int32_t next = nextMatrixEntry(image);
         footing = next;
         if (next == 0 || next <= byKeys || cells == 0)

@@ -2,6 +2,7 @@
 // their values checked against the sample data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -190,6 +191,43 @@ TEST_F(PrintPass, OverLinesAreWrittenAsSeparateLines)
         EXPECT_EQ(first.find("REVENUE"), std::string::npos) << first;
         EXPECT_NE(second.find("REVENUE"), std::string::npos) << second;
     }
+}
+
+// An AVE. column's total lines show the average of all the level's records, not the sum of the
+// rows' averages.
+TEST_F(PrintPass, AverageColumnsTotalTheAverageOfTheirRecords)
+{
+    std::map<std::string, std::pair<double, int64_t>> byRegion;
+    double all = 0;
+    std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 52)
+            continue;
+        const double price = std::stod(line.substr(45, 7));
+        auto& [sum, count] = byRegion[trimmed(line.substr(0, 5))];
+        sum += price;
+        ++count;
+        all += price;
+    }
+    run({"TABLE FILE SALES", "SUM AVE.UNIT_PRICE BY REGION SUB-TOTAL", "BY CATEGORY", "END"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    const auto shown = [](std::string_view prefix) {
+        for (const std::string& line : capturedTerminalLines())
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(line.find_last_of(' ') + 1);
+        return std::string{};
+    };
+    const auto cents = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    int64_t lines = 0;
+    for (const auto& [region, sums] : byRegion) {
+        EXPECT_EQ(shown("  *TOTAL " + region), cents(sums.first / static_cast<double>(sums.second))) << region;
+        lines += sums.second;
+    }
+    EXPECT_EQ(shown("  TOTAL "), cents(all / static_cast<double>(lines))) << terminalText();
 }
 
 // A request whose test selects no record writes no row and no total line, and ends cleanly.
