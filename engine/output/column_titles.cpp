@@ -300,6 +300,9 @@ void placeColumnTitle(int16_t kind, int16_t column, int32_t& titleWidth, int32_t
       width = std::max(width, static_cast<int32_t>(piece->size()));
       topRow = row;
     }
+    // The column is as wide as the title placed and the value, as the format set-up lays it
+    // out; the field name's length (step 3) counts only when the name is the title.
+    columnWidth = std::max<int32_t>(width, prefix >= kPrefixPctCnt ? 6 : field.displayLength());
   } else {
     // 9. Prefix label and field name.
     if (prefix >= kPrefixPctCnt) width = std::max(width, 7);

@@ -56,6 +56,37 @@ constexpr int16_t kDetailVerb = 2;
 constexpr int16_t kReferenceKind = 25;
 constexpr int16_t kReferenceFileKind = 26;
 
+// The title of a row-total column (its field's name, "TOTAL") over the column that starts at
+// title-row column `column` and is `width` wide: right-aligned on the lowest title row, with its
+// underline below. A title that does not fit in the heading area is left out.
+void placeRowTotalTitle(int32_t column, std::string_view name, int32_t width)
+{
+    TTLARE ttl = engineBlock<TTLARE>();
+    const int32_t w = ttl.headingLineWidth();
+    const int32_t rows = ttl.titleRows();
+    while (!name.empty() && name.front() == ' ')
+        name.remove_prefix(1);
+    if (w <= 0 || rows <= 1 || name.empty())
+        return;
+    const auto size = static_cast<int32_t>(name.size());
+    const int32_t at = column + std::max(0, width - size);
+    if (at < 1 || at + size - 1 > w)
+        return;
+    const auto area = ttl.headingArea();
+    const auto put = [&](int32_t row, std::string_view text) {
+        const int64_t from = int64_t{row - 1} * w + at - 1;
+        if (from < 0 || from + static_cast<int64_t>(text.size()) > static_cast<int64_t>(area.size()))
+            return;
+        std::memcpy(area.data() + from, text.data(), text.size());
+    };
+    put(rows - 1, name);
+    put(rows, std::string(name.size(), '-'));
+    if (ttl.freeLine() > rows - 1)
+        ttl.setFreeLine(rows - 1);
+    if (style::ssStyled())
+        style::ssAddColumnText(name, static_cast<int16_t>((rows - 2) * w + at), static_cast<int16_t>(size));
+}
+
 constexpr std::string_view kWidthLineFormat =
     "(17H0 REPORT WIDTH IS,I4,34H IT EXCEEDS TERMINAL PRINT LINE OF,  I4)";
 constexpr std::string_view kPanelPrompt = "+ TO PROCEED ENTER A PANEL WIDTH (40-130) OR 0 TO END=";
@@ -308,6 +339,10 @@ Outcome FormatSetup::attempt()
         w = pag_.acrossGroupWidth() + pag_.reportWidth() - fixed + pag_.overTitleWidth();
     w = std::max(w, fixed);
     pag_.setPrintAcrossGroupWidth(pag_.acrossGroupWidth());
+    // The ACROSS value line moves on by one group per value: the skip after a value text of
+    // the ACROSS field's width is what is left of the group.
+    pag_.setAcrossSpacing(across && !over ? std::max(0, pag_.acrossGroupWidth() - pag_.acrossFieldWidth()) : 0);
+    pag_.setAcrossColumnWidth(0);
     if (over)
         pag_.setAcrossGroupWidth(0);
     pag_.setReportWidth(w);
@@ -593,6 +628,11 @@ void FormatSetup::rowTotals()
     if (count == 0 || hold_.overCount() != 0 || (count == 1 && acrossValueCount() == 1))
         return;
     const int32_t before = pag_.reportWidth();
+    // Where the row-total columns start in the title rows: after the ACROSS groups, or where the
+    // next title would go.
+    int32_t column = acr_.acrossLevels() > 0
+                         ? pag_.acrossStart() + acrossValueCount() * pag_.acrossGroupWidth()
+                         : ttl_.currentColumn() - pag_.columnGap();
     for (int32_t k = 1; k <= count; ++k) {
         const int32_t c = displayColumns() + k;
         const FLDTAB::Field field = fld_.field(hold_.columnField(c));
@@ -610,6 +650,9 @@ void FormatSetup::rowTotals()
         }
         text_.descriptor(field.formatText());
         pag_.setReportWidth(pag_.reportWidth() + field.displayLength() + pag_.columnGap() + excess);
+        column += pag_.columnGap();
+        placeRowTotalTitle(column, name.substr(0, static_cast<size_t>(nameLength)), field.displayLength() + excess);
+        column += field.displayLength() + excess;
     }
     rowTotalWidth_ = pag_.reportWidth() - before;
 }

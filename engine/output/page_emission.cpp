@@ -54,13 +54,24 @@ std::span<char> chars(std::span<std::byte> bytes)
     return {reinterpret_cast<char*>(bytes.data()), bytes.size()};
 }
 
-// Writes one line through the panel writer and counts it on the page and in the group.
+// Writes one line through the panel writer and counts it on the page. Page tops, headings and
+// titles are no lines of the current group: the group's first row on a new page must still
+// show its sort values.
 void emit(std::string_view line, int32_t kind)
 {
     SSTBPN(static_cast<int32_t>(line.size()), line, kind);
     PAGCNT pag = engineBlock<PAGCNT>();
     pag.setLinesOnPage(pag.linesOnPage() + 1);
-    pag.setGroupLines(pag.groupLines() + 1);
+}
+
+// Writes a row of the heading area, which holds no carriage control: a blank goes before it.
+void emitRow(std::string_view row, int32_t kind)
+{
+    std::string line(1, ' ');
+    line.append(row);
+    while (line.size() > 2 && line.back() == ' ')
+        line.pop_back();
+    emit(line, kind);
 }
 
 void blankLine(int32_t kind) { emit("  ", kind); }
@@ -89,6 +100,27 @@ std::string acrossTitle(int32_t level)
     return name;
 }
 
+// The value-line FORMAT with its inner group "( ... )", which repeats for each ACROSS value,
+// written out count times, for the formatted write of texts that knows no groups.
+std::string repeatGroup(std::string_view format, int32_t count)
+{
+    const size_t outer = format.find('(');
+    const size_t open = outer == std::string_view::npos ? outer : format.find('(', outer + 1);
+    const size_t close = open == std::string_view::npos ? open : format.find(')', open + 1);
+    if (close == std::string_view::npos)
+        return std::string(format);
+    std::string inner(format.substr(open + 1, close - open - 1));
+    while (!inner.empty() && (inner.back() == ',' || inner.back() == ' '))
+        inner.pop_back();
+    std::string out(format.substr(0, open));
+    for (int32_t v = 0; v < count && !inner.empty(); ++v) {
+        out += inner;
+        out += ',';
+    }
+    out += format.substr(close + 1);
+    return out;
+}
+
 // One ACROSS level's title line and value line (plain output).
 bool acrossLines(int32_t level, int32_t kind)
 {
@@ -107,7 +139,7 @@ bool acrossLines(int32_t level, int32_t kind)
         std::memcpy(area.data() + start - 1, title.data(), n);
         const int32_t length = static_cast<int32_t>(start - 1 + n);
         if (shown)
-            emit({area.data(), static_cast<size_t>(std::max(length, 2))}, kind);
+            emitRow({area.data(), static_cast<size_t>(std::max(length, 1))}, kind);
     } else if (ssPass() == 2) {
         ssAcrossHeadLine();
     }
@@ -136,7 +168,8 @@ bool acrossLines(int32_t level, int32_t kind)
     std::string_view format(reinterpret_cast<const char*>(buffer.data()), buffer.size());
     while (!format.empty() && format.back() == ' ')
         format.remove_suffix(1);
-    FormatResult r = rtFormat(format, values, area);
+    const std::string expanded = repeatGroup(format, count);
+    FormatResult r = rtFormat(expanded, values, area);
     int32_t length = r.length;
     if (r.status != FormatStatus::ok && r.status != FormatStatus::unusedValues) {
         // A FORMAT the formatted write cannot apply: the texts stand from the ACROSS start.
@@ -145,10 +178,9 @@ bool acrossLines(int32_t level, int32_t kind)
         std::memcpy(area.data() + start - 1, place.data(), static_cast<size_t>(n));
         length = start - 1 + n;
     }
-    area[0] = ' ';
     rtPoolFree(kAcrossTexts, piece);
     if (shown)
-        emit({area.data(), static_cast<size_t>(std::clamp(length, 2, kAcrossLine))}, kind);
+        emitRow({area.data(), static_cast<size_t>(std::clamp(length, 1, kAcrossLine - 1))}, kind);
     return true;
 }
 
@@ -169,11 +201,7 @@ void columnTitles(int32_t kind)
             const int64_t from = int64_t{r - 1} * width;
             if (from + width > static_cast<int64_t>(area.size()))
                 break;
-            std::string line(area.data() + from, static_cast<size_t>(width));
-            line[0] = ' ';
-            while (line.size() > 2 && line.back() == ' ')
-                line.pop_back();
-            emit(line, kind);
+            emitRow({area.data() + from, static_cast<size_t>(width)}, kind);
         }
     }
     // The underline spans the column titles, that is the report, or the heading texts' width
@@ -272,7 +300,9 @@ void PAGEJT(int32_t& kind)
             }
             if (pages >= 2)
                 ssEndPage();
+            // The new page holds no line yet, of the page or of the current group.
             pag.setLinesOnPage(0);
+            pag.setGroupLines(0);
             if (ssStyled())
                 ssStartPage();
             pageTop(pages == 1, kind);
@@ -356,7 +386,6 @@ void SUBHFT(std::span<char> lineArea, int32_t lineOffset, int32_t kind)
                 int32_t lines = 0;
                 PSUBTP(p, lineArea, lineOffset, lines);
                 pag.setLinesOnPage(pag.linesOnPage() + std::max(lines, 1));
-                pag.setGroupLines(pag.groupLines() + std::max(lines, 1));
                 p = hd.nextLine(p);
             }
         }

@@ -222,7 +222,9 @@ const std::vector<Parameter>& parameters()
         {"ORIENTATION", Kind::word, kOrientations, "PORTRAIT", {}},
         {"PAGE-NUM", Kind::word, kPageNumbers, "ON", kPageNum},
         {"PAGESIZE", Kind::word, kPageSizes, "LETTER", {}},
-        {"PANEL", Kind::integer, {}, "160", kPanel},
+        // No panel width until one is set: a panel width would let every report up to it
+        // pass the width check, whatever WIDTH says.
+        {"PANEL", Kind::integer, {}, "0", kPanel},
         {"PAPER", Kind::integer, {}, "24", kPaper},
         {"PASS", Kind::text, {}, "", {}},
         {"PAUSE", Kind::integerOrOnOff, {}, "ON", {}},

@@ -22,6 +22,7 @@
 #include "engine/output/format_texts.h"
 #include "engine/table/entry_points.h"
 #include "platform/engine/report_pieces.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "tests/engine/table/request_fixture.h"
@@ -81,6 +82,8 @@ protected:
         e.setDataType(spec.type);
         e.setDisplayLength(spec.width);
         e.setFlagWord(spec.flags);
+        // A hand-made field has no title: none of a master parsed by an earlier test.
+        setFieldTitle(f, "");
         return f;
     }
 

@@ -19,6 +19,7 @@
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/work_file.h"
 #include "tests/engine/table/request_fixture.h"
+#include "tests/examples/engine_run.h"
 
 extern "C" void REQCTL();
 extern "C" void SETSRT();
@@ -191,6 +192,143 @@ TEST_F(PageEmissionTest, SubFootingsComeDeepestFirstAndSubHeadingsOuterFirst)
     SUBHFT(line, 1, 2);
     EXPECT_TRUE(has("Product foot"));
     EXPECT_FALSE(has("Region foot"));
+}
+
+// Reports run end to end by the engine program: where the heading lines put their texts against
+// the columns of the detail lines.
+class PageLayoutRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine_.available())
+            GTEST_SKIP() << "the engine program is not built";
+    }
+
+    std::vector<std::string> report(std::vector<std::string> procedure)
+    {
+        const examples::Outcome outcome = engine_.run(procedure);
+        EXPECT_TRUE(outcome.exited);
+        output_ = outcome.output;
+        return examples::linesOf(outcome.output);
+    }
+
+    static const std::string* lineWith(const std::vector<std::string>& lines, std::string_view text)
+    {
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos)
+                return &l;
+        return nullptr;
+    }
+    // The column just after a word's last character in a line (npos when absent).
+    static size_t endOf(const std::string& line, std::string_view word)
+    {
+        const size_t at = line.find(word);
+        return at == std::string::npos ? at : at + word.size();
+    }
+
+    examples::EngineRun engine_;
+    std::string output_;
+};
+
+// Each ACROSS value stands over its own column group: over a numeric column wider than the value
+// it ends where the column's values end; the row-total column has its title.
+TEST_F(PageLayoutRun, AcrossValuesStandOverTheirColumnGroups)
+{
+    const auto lines = report({"TABLE FILE SALES", "SUM REVENUE", "BY REGION", "ACROSS CATEGORY",
+                               "ON TABLE ROW-TOTAL", "END"});
+    const std::string* values = lineWith(lines, "COMPUTER");
+    const std::string* east = lineWith(lines, " EAST ");
+    const std::string* titles = lineWith(lines, "REGION");
+    ASSERT_TRUE(values && east && titles) << output_;
+    // The EAST row's revenue by category, from the data, then the row total.
+    struct Case {
+        const char* heading;
+        const char* value;
+    };
+    const std::vector<Case> cases = {{"COMPUTER", "2084.20"}, {"DESK", "2275.05"}, {"FILING", "2062.70"},
+                                     {"PAPER", "9347.15"},    {"WRITING", "2525.35"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        // CATEGORY's values are 8 wide (A8), blank-padded.
+        EXPECT_EQ(values->find(c.heading) + 8, endOf(*east, c.value)) << output_;
+    }
+    EXPECT_EQ(endOf(*titles, "TOTAL"), endOf(*east, "18294.45")) << output_;
+    EXPECT_EQ(titles->find("REGION"), east->find("EAST")) << output_;
+}
+
+// A value wider than its column starts at its group: the groups of SUM UNITS are 10 wide.
+TEST_F(PageLayoutRun, WideAcrossValuesStartEachGroup)
+{
+    const auto lines = report({"TABLE FILE SALES", "SUM UNITS", "BY REGION", "ACROSS CATEGORY", "END"});
+    const std::string* values = lineWith(lines, "COMPUTER");
+    ASSERT_TRUE(values) << output_;
+    const size_t first = values->find("COMPUTER");
+    EXPECT_EQ(values->find("DESK"), first + 10) << output_;
+    EXPECT_EQ(values->find("WRITING"), first + 40) << output_;
+}
+
+// Column titles stand over their values: left-aligned text columns start with them, numeric
+// ones end with them.
+TEST_F(PageLayoutRun, ColumnTitlesStandOverTheirValues)
+{
+    const auto lines = report({"TABLE FILE SALES", "SUM UNITS AND REVENUE", "BY REGION", "BY PRODUCT", "END"});
+    const std::string* titles = lineWith(lines, "REVENUE");
+    const std::string* east = lineWith(lines, " EAST ");
+    const std::string* rule = lineWith(lines, "----");
+    ASSERT_TRUE(titles && east && rule) << output_;
+    EXPECT_EQ(titles->find("REGION"), east->find("EAST")) << output_;
+    EXPECT_EQ(titles->find("REGION"), rule->find('-')) << output_;
+    // REVENUE is the last column: its title ends where the row ends.
+    EXPECT_EQ(endOf(*titles, "REVENUE"), east->find_last_not_of(' ') + 1) << output_;
+}
+
+// A page break inside a group: the first row of every page shows the sort values again, the
+// rows under it on the same page leave them blank.
+TEST_F(PageLayoutRun, SortValuesPrintAgainAtTheTopOfEachPage)
+{
+    const auto lines = report({"SET LINES = 12", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "BY PRODUCT", "END"});
+    int pages = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("-----") == std::string::npos)
+            continue;
+        ++pages;
+        ASSERT_LT(i + 2, lines.size());
+        SCOPED_TRACE("page " + std::to_string(pages));
+        EXPECT_NE(lines[i + 1].substr(0, 9).find_first_not_of(' '), std::string::npos) << output_;
+        EXPECT_EQ(lines[i + 2].substr(0, 9).find_first_not_of(' '), std::string::npos) << output_;
+    }
+    EXPECT_GT(pages, 4) << output_;
+}
+
+// SET WIDTH reaches the width check: SUM REVENUE BY REGION ACROSS CATEGORY is 80 wide, 74 after
+// the squeeze retry; a narrower line refuses it with message 34 and prints no report.
+TEST_F(PageLayoutRun, TheWidthSettingDecidesWhetherTheReportFits)
+{
+    struct Case {
+        int width;
+        bool prints;
+        const char* east;  // the start of the EAST row (two blanks between columns, or one)
+    };
+    const std::vector<Case> cases = {
+        {81, true, " EAST         2084.20       2275.05"},
+        {80, true, " EAST         2084.20       2275.05"},
+        {79, true, " EAST        2084.20      2275.05"},
+        {74, true, " EAST        2084.20      2275.05"},
+        {73, false, nullptr},
+        {20, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("WIDTH " + std::to_string(c.width));
+        const auto lines = report({"SET WIDTH = " + std::to_string(c.width), "TABLE FILE SALES", "SUM REVENUE",
+                                   "BY REGION", "ACROSS CATEGORY", "END"});
+        const std::string* east = lineWith(lines, " EAST ");
+        const bool refused = output_.find("(ZOL034)") != std::string::npos;
+        EXPECT_EQ(refused, !c.prints) << output_;
+        ASSERT_EQ(east != nullptr, c.prints) << output_;
+        if (c.prints) {
+            EXPECT_EQ(east->rfind(c.east, 0), 0U) << output_;
+        }
+    }
 }
 
 }  // namespace

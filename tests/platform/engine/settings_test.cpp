@@ -51,7 +51,7 @@ TEST_F(SettingsTest, BlocksStartWithTheDocumentedDefaults)
         {"quiet", [] { return par().quiet(); }, 0},
         {"ALL", [] { return par().allSetting(); }, 0},
         {"limit forcing", [] { return par().limitForce(); }, 0},
-        {"panel width", [] { return par().panelWidth(); }, 160},
+        {"panel width", [] { return par().panelWidth(); }, 0},
         {"lines per page 1", [] { return par().linesPerPage(1); }, 24},
         {"lines per page 2", [] { return par().linesPerPage(2); }, 24},
         {"lines per screen", [] { return par().linesPerScreen(); }, 24},
