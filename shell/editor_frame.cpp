@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -184,6 +185,14 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         status_->SetTexts(ui::loadString(ved::PressAlt), {}, {}, {}, {});
     pane_->installEventFilter(this);
 
+    QMdiArea* area = mdiArea;
+    if (area == nullptr && shellFrame() != nullptr)
+        area = shellFrame()->mdiArea();
+    // In the main frame F1 is the frame's key, which offers command 17005 to
+    // the active window first: a key of the window's own would make F1
+    // ambiguous there.
+    const bool frameHasF1 = shellFrame() != nullptr && area == shellFrame()->mdiArea();
+
     // The accelerator table "VedAccelerators" (Home, End and their Ctrl forms are the pane's own keys).
     const std::pair<int, QKeySequence> keys[] = {
         {ved::WordHelp, QKeySequence(Qt::Key_F1)},
@@ -203,6 +212,8 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         {ved::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
     };
     for (const auto& [id, key] : keys) {
+        if (id == ved::WordHelp && frameHasF1)
+            continue;
         QAction* action = ui::commandAction(id, QString(), this);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -210,15 +221,13 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         addAction(action);
     }
 
-    QMdiArea* area = mdiArea;
-    if (area == nullptr && shellFrame() != nullptr)
-        area = shellFrame()->mdiArea();
-    Create(title, options_->windowRect, area, true);
+    // Connected first: showing the window may activate it at once.
     if (area != nullptr) {
         activation_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
             onActivated(window == this);
         });
     }
+    Create(title, options_->windowRect, area, true);
     setWindowTitle(title);
 }
 
@@ -356,7 +365,7 @@ bool CEditorFrame::CanClose()
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES && IsModified())
-        fileSave();
+        return fileSave();
     return true;
 }
 
@@ -405,6 +414,14 @@ bool CEditorFrame::QueryClose()
 
 void CEditorFrame::closeEvent(QCloseEvent* event)
 {
+    if (commentViewFrame() == this) {
+        // The Comment View only hides (its edits go to the holder): it is
+        // deleted by CloseCommentView alone, and no new view is made after.
+        StoreCommentViewEdits();
+        hide();
+        event->ignore();
+        return;
+    }
     if (!closing_ && !CloseFrame()) {
         event->ignore();
         return;
@@ -427,7 +444,7 @@ bool CEditorFrame::AskSaveChanges()
     if (answer == ui::IDYES) {
         if (untitled_)
             return fileSaveAs();
-        fileSave();
+        return fileSave();
     }
     return true;
 }
@@ -621,7 +638,9 @@ bool CEditorFrame::onCommand(int id)
         run();
         return true;
     case ved::OpenRequested:
-        openRequestedFile();
+        // A file that cannot be loaded closes the frame.
+        if (!openRequestedFile())
+            QMetaObject::invokeMethod(this, [this] { onCommand(ved::Exit); }, Qt::QueuedConnection);
         return true;
     case ved::GotoRequestedLine:
         pane_->MoveCaretToLine(request_.requestedLine);
@@ -976,12 +995,29 @@ void CEditorFrame::fileOpen()
     afterFileCommand();
 }
 
-void CEditorFrame::fileSave()
+bool CEditorFrame::fileSave()
 {
+    if (ownsFile())
+        return untitled_ ? fileSaveAs() : writeOwnFile(request_.path);
     const int longest = StoreLines();
     if (longest > kinds_.Current().maxLineLength)
         ShowMessage(ved::LineTooLong);
     status_->SetTexts(QStringLiteral("Data updated..."), {}, {}, {}, {});
+    return true;
+}
+
+bool CEditorFrame::writeOwnFile(const QString& path)
+{
+    TWpFile& document = pane_->model().document();
+    if (!document.Save(path.toStdString())) {
+        // The file and the modified flag stay as they were.
+        ShowMessage(ved::SaveFailed, {path});
+        return false;
+    }
+    warnLongLines(document.GetLongestLine());
+    pane_->setModified(false);
+    status_->SetTexts(QStringLiteral("Data updated..."), {}, {}, {}, {});
+    return true;
 }
 
 bool CEditorFrame::fileSaveAs()
@@ -1010,7 +1046,7 @@ bool CEditorFrame::fileSaveAs()
     return true;
 }
 
-void CEditorFrame::openRequestedFile()
+bool CEditorFrame::openRequestedFile()
 {
     QString name = request_.path;
     bool asNew = false;
@@ -1028,12 +1064,10 @@ void CEditorFrame::openRequestedFile()
     if (!untitled_ && !isValidFileSpec(name)) {
         ShowMessage(ved::InvalidName);
         fileOpen();
-        return;
+        return true;
     }
-    if (!untitled_ && !loadDocument(name)) {
-        QMetaObject::invokeMethod(this, [this] { onCommand(ved::Exit); }, Qt::QueuedConnection);
-        return;
-    }
+    if (!untitled_ && !loadDocument(name))
+        return false;
     setGeometry(options_->windowRect);
     raise();
     show();
@@ -1041,6 +1075,7 @@ void CEditorFrame::openRequestedFile()
     warnLongLines(pane_->model().document().GetLongestLine());
     pane_->setModified(false);
     setWindowTitle(untitled_ ? untitledName : name);
+    return true;
 }
 
 void CEditorFrame::runCheck()
@@ -1081,6 +1116,35 @@ CEditorFrame::RunHandler CEditorFrame::setRunHandler(RunHandler handler)
 }
 
 // --- Launcher ---------------------------------------------------------------------------
+
+CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
+{
+    if (!path.isEmpty()) {
+        // The document would take a missing file for a new one.
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+            ui::messageBox(FormatEditorMessage(ved::CannotRead, {}), ui::MB_ICONEXCLAMATION);
+            return nullptr;
+        }
+    }
+    const QString title = path.isEmpty() ? ui::loadString(ved::Untitled) : path;
+    auto* frame = new CEditorFrame(nullptr, nullptr, title, nullptr, QFileInfo(title).completeBaseName(),
+                                   CEditorFrame::Style::Tool, mdiArea);
+    frame->SetKind(toolkind::TextEditor);
+    if (!path.isEmpty()) {
+        frame->request_.path = path;
+        if (!frame->openRequestedFile()) {
+            frame->ShowMessage(ved::CannotRead);
+            delete frame;
+            return nullptr;
+        }
+    }
+    frame->showNormal();
+    frame->Activate();
+    frame->GetEditPane()->setFocus();
+    frame->UpdateStatus();
+    return frame;
+}
 
 CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const QString& name,
                                const QString& application, long)

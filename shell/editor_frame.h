@@ -76,6 +76,9 @@ public:
     CFileKindTable& kinds() { return kinds_; }
     CEditorRequest* request() { return &request_; }
     QStringList* editorLines() const { return lines_; }
+    // True for a window of its own file (opened without lines): its Save
+    // writes the file instead of an opener's lines.
+    bool ownsFile() const { return lines_ == nullptr; }
     QString runName() const { return runName_; }
     bool untitled() const { return untitled_; }
     bool statusVisible() const { return statusVisible_; }
@@ -141,9 +144,11 @@ private:
     std::optional<QString> choosePath(FileDialogKind kind);
     void fileNew();
     void fileOpen();
-    void fileSave();
+    bool fileSave();
+    bool writeOwnFile(const QString& path);
     bool fileSaveAs();
-    void openRequestedFile();
+    bool openRequestedFile();
+    friend CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea);
     void runCheck();
     void run();
     void print();
@@ -175,6 +180,13 @@ private:
     QString fileFilter_;
     QString statusInsertOn_, statusInsertOff_, statusLine_, statusColumn_, statusTotal_;
 };
+
+// Opens a WYD window of its own on the file at path, or, for an empty path, an
+// empty untitled one, in the MDI area (the main frame's when null); the run
+// name is the file's base name. Its Save writes the file (Save As while it is
+// untitled). Answers the window, or null when the file cannot be read (said
+// in a message box).
+CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea = nullptr);
 
 // The text-editor launcher: opens the lines in a new WYD window owned by
 // owner, titled with the name, run under the application; answers its tool

@@ -1,10 +1,12 @@
 // The main frame: creation, the shell's menus and their enable rules, the
-// status bar, the engine command interpreter and the commands that run
-// generated procedures.
+// status bar, the engine command interpreter, the commands that run
+// generated procedures and those that open WYD windows.
 #include "shell/shell_frame.h"
 #include "shell/about_dialog.h"
 
 #include "shell/command_dialogs.h"
+#include "shell/comment_view.h"
+#include "shell/editor_frame.h"
 #include "shell/generated_procedure.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_ids.h"
@@ -23,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,7 +79,8 @@ const MenuEntry kSeparator{};
 void buildShellMenu(QMenuBar* bar)
 {
     fillMenu(bar->addMenu(QStringLiteral("&File")),
-             {{cmd::Run, "R&un"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
+             {{CShellFrame::kNewProcedure, "&New"}, {CShellFrame::kOpenFile, "&Open..."}, kSeparator,
+              {cmd::Run, "R&un"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
               {cmd::Print, "&Print"}, {cmd::PrintSetup, "P&rint Setup... "}, kSeparator,
               {cmd::Exit, "E&xit    Alt+F4"}});
     fillMenu(bar->addMenu(QStringLiteral("&Window")),
@@ -144,7 +148,6 @@ void buildOutputMenu(QMenuBar* bar)
 bool isAbsentTool(int id)
 {
     switch (id) {
-    case cmd::ViewComment:         // the Comment View is the editor's window
     case cmd::Options:             // the Options dialog
     case cmd::ApplicationManager:  // the Application Manager
     case cmd::SaveWork:            // the workbench toolbar's work
@@ -232,7 +235,15 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     mdiArea_ = mdiClient();
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
-    router_->attachAction(help);
+    // In a dialog F1 is the frame's help at the dialog's context; elsewhere
+    // command 17005 goes through the chain, where an active WYD window takes
+    // it as its word help.
+    connect(help, &QAction::triggered, this, [this] {
+        if (qobject_cast<QDialog*>(QApplication::activeWindow()) != nullptr)
+            showHelpForContext();
+        else
+            router_->route(cmd::Help);
+    });
     installDialogHelpKey();
     installMenu(false);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
@@ -249,6 +260,13 @@ CShellFrame::~CShellFrame()
     // The children go with the frame: no menu exchange on the way.
     disconnect(mdiArea_, nullptr, this, nullptr);
     engineif::REGISTERSHELLWINDOW(nullptr);
+    // The WYD windows and the Comment View go while the settings still
+    // exist (each writes its own when it goes).
+    ResetCommentView();
+    for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+        if (dynamic_cast<CEditorFrame*>(child) != nullptr)
+            delete child;
+    }
     // Deleting the settings object saves them.
     setShellSettings(nullptr);
     settings_.reset();
@@ -435,7 +453,9 @@ void CShellFrame::installDialogHelpKey()
         auto* widget = qobject_cast<QWidget*>(receiver);
         if (widget == nullptr || qobject_cast<QDialog*>(widget->window()) == nullptr)
             return false;
-        router_->route(cmd::Help);
+        // The frame's help itself: through the command chain an active WYD
+        // window would take 17005 as its word help.
+        showHelpForContext();
         return true;
     });
     qApp->installEventFilter(filter);
@@ -674,14 +694,34 @@ bool CShellFrame::CloseSequence()
 {
     if (destroyed_)
         return true;
-    // Nothing in this build can refuse the close (no Application Manager, no
-    // workbench toolbar), so the window is withdrawn from the engine
-    // interface only here, once the close is certain.
+    // The WYD windows are asked first (their save question; Cancel or a
+    // failed save refuses). The window is withdrawn from the engine
+    // interface only once the close is certain.
+    if (!closeEditorWindows())
+        return false;
     engineif::REGISTERSHELLWINDOW(nullptr);
     destroyFrameWindow();
     CZOLVA zolva;
     if (QObject* engineWindow = nullptr; zolva.GETTOPBACKENDWINDOW(&engineWindow) != 0 && engineWindow)
         ui::postMessage(engineWindow, ui::WM_CLOSE);
+    return true;
+}
+
+bool CShellFrame::closeEditorWindows()
+{
+    QList<QPointer<CEditorFrame>> editors;
+    for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+        auto* editor = dynamic_cast<CEditorFrame*>(child);
+        if (editor != nullptr && editor != commentViewFrame())
+            editors.append(editor);
+    }
+    for (const QPointer<CEditorFrame>& editor : editors) {
+        if (editor && !editor->CloseFrame())
+            return false;
+    }
+    // Closed windows go once the loop runs again; delete them now.
+    for (const QPointer<CEditorFrame>& editor : editors)
+        delete editor.data();
     return true;
 }
 
@@ -723,6 +763,9 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         return true;
     }
     switch (id) {
+    case kNewProcedure:
+    case kOpenFile:
+    case cmd::ViewComment:
     case cmd::Exit:
     case cmd::About:
     case cmd::Break:
@@ -796,11 +839,18 @@ bool CShellFrame::onCommand(int id)
     case cmd::Password:
         sendKeyboardCommand(QStringLiteral("PASS"));
         return true;
+    case kOpenFile:
     case cmd::Wyd:
-        chooseAndSend(QString(), str::WydFilter, wydStart_, wydCommandLine);
+        chooseAndOpen();
         return true;
     case cmd::WydLast:
-        sendKeyboardCommand(QStringLiteral("WYD "));
+        OpenInEditor(lastWydPath_);
+        return true;
+    case kNewProcedure:
+        OpenInEditor(QString());
+        return true;
+    case cmd::ViewComment:
+        SwitchCommentView();
         return true;
     case cmd::Exec:
     case cmd::RemoteExec: {
@@ -892,6 +942,36 @@ void CShellFrame::runProcedureLines(const QStringList& lines)
         return;
     }
     CZOLVA().EXECUTEZEX(file.path);
+}
+
+void CShellFrame::chooseAndOpen()
+{
+    const auto chosen =
+        dialogs_->chooseFile(this, QString(), dialogFilter(shellText(str::WydFilter)), wydStart_);
+    if (!chosen)
+        return;
+    wydStart_ = *chosen;
+    OpenInEditor(*chosen);
+}
+
+CEditorFrame* CShellFrame::OpenInEditor(const QString& path)
+{
+    if (!path.isEmpty()) {
+        // One window a file: a second one would save over the first one's changes.
+        const QString wanted = QFileInfo(path).absoluteFilePath();
+        for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
+            auto* editor = dynamic_cast<CEditorFrame*>(child);
+            if (editor != nullptr && editor->ownsFile() && !editor->untitled() &&
+                QFileInfo(editor->request()->path).absoluteFilePath() == wanted) {
+                editor->Activate();
+                return editor;
+            }
+        }
+    }
+    CEditorFrame* editor = OpenEditorWindow(path, mdiArea_);
+    if (editor != nullptr && !path.isEmpty())
+        lastWydPath_ = path;
+    return editor;
 }
 
 void CShellFrame::sendKeyboardCommand(const QString& line)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class CEditorFrame;
 class CShellSettings;
 class QLabel;
 class QMdiArea;
@@ -30,6 +31,10 @@ class CShellFrame : public zolva::ui::CDockFrame, public zolva::ui::CommandTarge
 public:
     // The caption of the Output window.
     static constexpr const char* kOutputCaption = "Output Window";
+    // The File menu's entries that open a WYD window: a new untitled
+    // procedure, and a procedure or text file chosen in the file dialog.
+    static constexpr int kNewProcedure = 20610;
+    static constexpr int kOpenFile = 20487;
 
     // Creates the settings object on ZAVIZE.INI (made shell-wide), the menus,
     // the MDI area, the status bar and, when ShowOutput is set, the Output
@@ -91,7 +96,13 @@ public:
     // Shows the frame with a show command (SW_ numbers).
     void ShowWithCommand(int showCommand);
 
-    // The close sequence; false when it was refused (the frame stays).
+    // Opens the file in a WYD window, or activates the one that has it open;
+    // an empty path opens a new untitled procedure. Answers the window, or
+    // null when the file cannot be read.
+    CEditorFrame* OpenInEditor(const QString& path);
+
+    // The close sequence; false when it was refused (the frame stays): each
+    // WYD window is asked first and may refuse.
     bool CloseSequence();
     // True once the frame destroyed its window (closed or shut down).
     bool destroyed() const { return destroyed_; }
@@ -130,6 +141,8 @@ private:
     void runProcedureLines(const QStringList& lines);
     // Asks for a file (from start, which then holds the choice) and sends
     // the keyboard command that lineFor makes of it.
+    void chooseAndOpen();
+    bool closeEditorWindows();
     void chooseAndSend(const QString& title, int filterId, QString& start,
                        const std::function<std::optional<QString>(const QString&)>& lineFor);
     void startProgram(const QString& program, bool minimiseAfter);
@@ -150,6 +163,7 @@ private:
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
     QString wydStart_ = QStringLiteral("*.ZEX");
+    QString lastWydPath_;  // the file WYD last opened from the frame
     QString execStart_ = QStringLiteral("*.ZEX");
     bool destroyed_ = false;
     bool placing_ = false;

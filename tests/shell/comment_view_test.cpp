@@ -1,7 +1,17 @@
-// Tests of the comment holders over a procedure chunk and of their markers.
+// Tests of the comment holders over a procedure chunk and of their markers, and
+// of the Comment View in the main frame: shown, switched to and from, closed, stored.
 #include "shell/comment_view.h"
 
+#include "shell/editor_frame.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
 #include "shell_test_app.h"
+
+#include "editor/text_model.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +88,164 @@ TEST(CommentHolders, MarkersStripAndComeBack)
     holder.AddCommentMarks();
     EXPECT_EQ(shared, (QStringList{"-*typed", "-* indented", ""}));
     shared.clear();
+}
+
+// --- The Comment View in the main frame ----------------------------------------------
+
+namespace {
+
+class CommentViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        ResetCommentView();
+        frame = std::make_unique<CShellFrame>(&testApp());
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        ResetCommentView();
+    }
+    // A tool window over the chunk, made the active window.
+    CEditorFrame* openTool(FakeChunk* chunk, const QString& title)
+    {
+        auto* tool = new CEditorFrame(&toolLines, &owner, title, chunk, QString(), CEditorFrame::Style::Tool);
+        tool->showNormal();
+        tool->Activate();
+        QCoreApplication::processEvents();
+        return tool;
+    }
+    // Command 20709 as the frame's Window menu gives it.
+    void viewComment()
+    {
+        QAction* found = nullptr;
+        for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (zolva::ui::commandIdOf(action) == zolva::shell::cmd::ViewComment)
+                    found = action;
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(frame->router()->query(zolva::shell::cmd::ViewComment).enabled);
+        found->trigger();
+        QCoreApplication::processEvents();
+    }
+    static QStringList viewText()
+    {
+        QStringList text;
+        CEditorPane* pane = commentViewFrame()->GetEditPane();
+        for (int n = 0; n < pane->GetLineCount(); ++n)
+            text << QString::fromStdString(pane->model().lineText(n));
+        return text;
+    }
+
+    ShellTestPlace place;
+    Owner owner;
+    QStringList toolLines{"TABLE FILE SALES", "END"};
+    std::unique_ptr<CShellFrame> frame;
+};
+
+bool hasFocusIn(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == window || window->isAncestorOf(focus));
+}
+
+}  // namespace
+
+TEST_F(CommentViewTest, ShowSwitchAndStoreWithTheKeys)
+{
+    FakeChunk chunk({"-* first", "-*", "-* third"});
+    CEditorFrame* tool = openTool(&chunk, "A.ZEX");
+    // The first activation makes the view, hidden, over the comments without markers.
+    ASSERT_NE(commentViewFrame(), nullptr);
+    EXPECT_FALSE(commentViewFrame()->isVisible());
+    EXPECT_EQ(currentCommentHolder(), tool);
+    EXPECT_EQ(viewText(), (QStringList{" first", "", " third"}));
+    EXPECT_TRUE(commentViewFrame()->windowTitle().startsWith("Comment View "));
+
+    // 20709 from the tool window: the view shows and takes the input.
+    ASSERT_TRUE(hasFocusIn(tool));
+    viewComment();
+    CEditorFrame* view = commentViewFrame();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(hasFocusIn(view));
+    CEditorPane* pane = view->GetEditPane();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, "Added");  // the view keeps the case
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, " indented");
+
+    // 20709 from the view: back to the tool, the edits stored with their markers.
+    viewComment();
+    EXPECT_TRUE(hasFocusIn(tool));
+    EXPECT_TRUE(view->isVisible()) << "switching between the two keeps the view";
+    EXPECT_EQ(*tool->GetEditComments(), (QStringList{"-* first", "", "-* third", "-*Added", "-* indented"}));
+    EXPECT_TRUE(tool->IsCommentChanged());
+    tool->SaveCommentChanges();
+    EXPECT_EQ(chunk.comments.size(), 5);
+
+    // With the input anywhere else 20709 does nothing.
+    frame->setFocus();
+    viewComment();
+    EXPECT_FALSE(hasFocusIn(view));
+    delete tool;
+}
+
+TEST_F(CommentViewTest, AnotherToolHidesTheViewAndBringsItsComments)
+{
+    FakeChunk first({"-* one"});
+    FakeChunk second({"-* two", "-* lines"});
+    CEditorFrame* a = openTool(&first, "A.ZEX");
+    viewComment();
+    ASSERT_TRUE(commentViewFrame()->isVisible());
+    CEditorFrame* b = openTool(&second, "B.ZEX");
+    EXPECT_FALSE(commentViewFrame()->isVisible());
+    EXPECT_EQ(currentCommentHolder(), b);
+    EXPECT_EQ(viewText(), (QStringList{" two", " lines"}));
+
+    // A window without comments leaves the view with the last tool's.
+    auto* plain = new CEditorFrame(&toolLines, &owner, "C.TXT", nullptr, QString(), CEditorFrame::Style::Tool);
+    plain->Activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentCommentHolder(), b);
+
+    // The tool whose comments are shown goes: the view is emptied and hidden.
+    b->Activate();
+    viewComment();
+    delete b;
+    EXPECT_EQ(currentCommentHolder(), nullptr);
+    EXPECT_TRUE(commentViewLines().isEmpty());
+    EXPECT_FALSE(commentViewFrame()->isVisible());
+    delete plain;
+    delete a;
+}
+
+TEST_F(CommentViewTest, ClosingTheViewHidesItAndCloseCommentViewEndsIt)
+{
+    FakeChunk chunk({"-* keep"});
+    CEditorFrame* tool = openTool(&chunk, "A.ZEX");
+    viewComment();
+    QPointer<CEditorFrame> view(commentViewFrame());
+    QTest::keyClick(view->GetEditPane(), Qt::Key_End);
+    QTest::keyClicks(view->GetEditPane(), "!");
+    // Exit of the view's own menu: hidden, not gone, the edits kept, no question.
+    view->onCommand(zolva::shell::ved::Exit);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.isNull());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(place.boxes.empty());
+    EXPECT_EQ(*tool->GetEditComments(), QStringList{"-* keep!"});
+
+    // CloseCommentView deletes it, and no view is made afterwards.
+    CloseCommentView();
+    EXPECT_TRUE(view.isNull());
+    FakeChunk other({"-* other"});
+    CEditorFrame* second = openTool(&other, "B.ZEX");
+    EXPECT_EQ(commentViewFrame(), nullptr);
+    delete second;
+    delete tool;
 }

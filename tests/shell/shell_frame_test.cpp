@@ -1,9 +1,13 @@
 // The main frame: its menus and their enable rules, the engine's command lines
 // (status bar, Output window, unrecognised lines), the engine state, window
-// placement and the generated procedures.
+// placement, the generated procedures, and the WYD windows the File menu opens
+// (edit, save, a failed save, the close sequence asking them, F1 in them).
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
+#include "shell/editor_frame.h"
+#include "shell/editor_search.h"
+#include "editor/text_model.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
@@ -32,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 namespace {
@@ -100,8 +105,8 @@ TEST_F(ShellFrameTest, TheShellMenuHoldsItsCommandsInOrder)
 {
     EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
     EXPECT_EQ(entries(popup("&File")),
-              (QStringList{"R&un=20489", "-", "&Break...=20862", "-", "&Print=20844",
-                           "P&rint Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
+              (QStringList{"&New=20610", "&Open...=20487", "-", "R&un=20489", "-", "&Break...=20862", "-",
+                           "&Print=20844", "P&rint Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
     EXPECT_EQ(entries(popup("&Window")),
               (QStringList{"&Tile=20570", "&Cascade=20571", "&View Comment=20709", "-",
                            "&Options...=20770"}));
@@ -124,7 +129,10 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::Exit, true, "the close sequence"},
         {cmd::Tile, true, "arranges the children"},
         {cmd::Cascade, true, "arranges the children"},
-        {cmd::ViewComment, false, "the Comment View is not in this build"},
+        {cmd::ViewComment, true, "moves the input to or from the Comment View"},
+        {CShellFrame::kNewProcedure, true, "opens a new WYD window"},
+        {CShellFrame::kOpenFile, true, "opens a file in a WYD window"},
+        {cmd::Wyd, true, "opens a file in a WYD window"},
         {cmd::Options, false, "the Options dialog is not in this build"},
         {cmd::HelpContents, true, "help"},
         {cmd::HelpUsing, true, "help"},
@@ -373,7 +381,7 @@ TEST_F(ShellFrameTest, AToolPutsItsMenuInAndTheShellMenuComesBack)
 
     // Deactivated, the tool puts "ZOLSHELL" back: the window menu is its second popup.
     frame->InstallShellMenu();
-    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("R&un=20489"));
+    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("&New=20610"));
     window = frame->menuBar()->actions().at(1)->menu();
     emit window->aboutToShow();
     EXPECT_EQ(entries(window).last(), QStringLiteral("&1 SET tool=0"));
@@ -382,7 +390,7 @@ TEST_F(ShellFrameTest, AToolPutsItsMenuInAndTheShellMenuComesBack)
     frame->SetToolMenu(toolMenu(), 1);
     delete tool;
     QCoreApplication::processEvents();
-    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("R&un=20489"));
+    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("&New=20610"));
     zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
 }
 
@@ -505,6 +513,256 @@ TEST_F(ShellFrameTest, GeneratedProceduresAreWrittenToThePrivateDirectory)
     // The server lines may hold a password: they never reach a file.
     ASSERT_TRUE(frame->router()->route(cmd::Servers));
     EXPECT_FALSE(privateFile("zolshell.zex").contains("secret"));
+}
+
+// --- WYD windows opened from the frame ------------------------------------------------
+
+// The file dialog of the frame answered from a queue (nothing: Cancel).
+class ChoosingDialogs : public sh::CommandDialogs {
+public:
+    explicit ChoosingDialogs(std::deque<QString>* answers) : answers_(answers) {}
+    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        if (answers_->empty())
+            return std::nullopt;
+        QString next = answers_->front();
+        answers_->pop_front();
+        return next;
+    }
+
+private:
+    std::deque<QString>* answers_;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class FrameEditorTest : public ShellFrameTest {
+protected:
+    void SetUp() override
+    {
+        ShellFrameTest::SetUp();
+        frame->setCommandDialogs(std::make_unique<ChoosingDialogs>(&chosen));
+        oldChooser = CEditorFrame::setFileChooser([this](CEditorFrame::FileDialogKind, const QString&) {
+            std::optional<QString> next;
+            if (!saveAsPaths.empty()) {
+                next = saveAsPaths.front();
+                saveAsPaths.pop_front();
+            }
+            return next;
+        });
+        oldRun = CEditorFrame::setRunHandler(
+            [this](const QStringList& lines, const QString& name) { runs.emplace_back(lines, name); });
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    void TearDown() override
+    {
+        CEditorFrame::setFileChooser(oldChooser);
+        CEditorFrame::setRunHandler(oldRun);
+        ShellFrameTest::TearDown();
+    }
+    // Chooses the entry of the frame's menu bar as the user does.
+    void choose(const QString& popupTitle, int id)
+    {
+        QMenu* menu = popup(popupTitle);
+        ASSERT_NE(menu, nullptr) << popupTitle.toStdString();
+        emit menu->aboutToShow();
+        QAction* action = actionOf(menu, id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    QList<CEditorFrame*> editors() const
+    {
+        QList<CEditorFrame*> found;
+        for (QMdiSubWindow* child : frame->mdiArea()->subWindowList())
+            if (auto* editor = dynamic_cast<CEditorFrame*>(child))
+                found << editor;
+        return found;
+    }
+    CEditorFrame* activeEditor() const { return dynamic_cast<CEditorFrame*>(frame->mdiArea()->activeSubWindow()); }
+    static QString line(CEditorFrame* editor, int n)
+    {
+        return QString::fromStdString(editor->GetEditPane()->model().lineText(n));
+    }
+    QString path(const char* name) const { return place.tempDir() + QLatin1Char('/') + QLatin1String(name); }
+
+    std::deque<QString> chosen;
+    std::deque<QString> saveAsPaths;
+    std::vector<std::pair<QStringList, QString>> runs;
+    CEditorFrame::FileChooser oldChooser;
+    CEditorFrame::RunHandler oldRun;
+};
+
+TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
+{
+    const QString sales = path("SALES.ZEX");
+    writeFile(sales, "TABLE FILE SALES\r\nPRINT UNITS\r\nEND\r\n\x1a");
+    chosen.push_back(sales);
+    choose("&File", CShellFrame::kOpenFile);
+
+    ASSERT_EQ(editors().size(), 1);
+    CEditorFrame* editor = activeEditor();
+    ASSERT_NE(editor, nullptr) << "the new window is the active one";
+    EXPECT_EQ(editor->windowTitle(), sales);
+    EXPECT_EQ(editor->GetEditPane()->GetLineCount(), 3);
+    EXPECT_EQ(line(editor, 1), "PRINT UNITS");
+    // Its menu is in while it is active.
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Search", "&Replace", "&Options", "&Window", "&Help"}));
+
+    CEditorPane* pane = editor->GetEditPane();
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_End);
+    QTest::keyClicks(pane, " revenue");  // upper-cased in a procedure
+    EXPECT_TRUE(editor->IsModified());
+    QTest::keyClick(pane, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(fileBytes(sales), QByteArray("TABLE FILE SALES\r\nPRINT UNITS REVENUE\r\nEND\r\n\x1a"));
+    EXPECT_EQ(fileBytes(path("SALES.BAK")), QByteArray("TABLE FILE SALES\r\nPRINT UNITS\r\nEND\r\n\x1a"));
+    EXPECT_EQ(editor->statusPane()->message(), "Data updated...");
+
+    // Run hands the text under the procedure's name.
+    choose("&File", sh::ved::Run);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, (QStringList{"TABLE FILE SALES", "PRINT UNITS REVENUE", "END"}));
+    EXPECT_EQ(runs[0].second, "SALES");
+    frame->grab().save("/tmp/q3-frame-wyd.png");
+
+    // The same file again, and WYD last: the window that has it comes forward.
+    chosen.push_back(sales);
+    ASSERT_TRUE(frame->router()->route(CShellFrame::kOpenFile));
+    ASSERT_TRUE(frame->router()->route(cmd::WydLast));
+    EXPECT_EQ(editors().size(), 1);
+}
+
+TEST_F(FrameEditorTest, FileNewOpensAnUntitledProcedureWhoseFirstSaveAsksTheName)
+{
+    choose("&File", CShellFrame::kNewProcedure);
+    CEditorFrame* editor = activeEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->untitled());
+    EXPECT_EQ(editor->windowTitle(), "UNTITLED.ZEX");
+    EXPECT_EQ(editor->GetEditPane()->GetLineCount(), 0);
+    QTest::keyClicks(editor->GetEditPane(), "table file sales");
+
+    // Cancel in the name dialog: nothing written, still untitled and modified.
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(editor->untitled());
+    EXPECT_TRUE(editor->IsModified());
+
+    const QString target = path("NEW1.ZEX");
+    saveAsPaths.push_back(target);
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(editor->untitled());
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(editor->windowTitle(), target);
+    EXPECT_EQ(fileBytes(target), QByteArray("TABLE FILE SALES\r\n\x1a"));
+
+    // A second New is a window of its own.
+    ASSERT_TRUE(frame->router()->route(CShellFrame::kNewProcedure));
+    EXPECT_EQ(editors().size(), 2);
+}
+
+TEST_F(FrameEditorTest, AFileThatCannotBeReadOpensNoWindow)
+{
+    chosen.push_back(path("MISSING.ZEX"));
+    choose("&File", CShellFrame::kOpenFile);
+    EXPECT_TRUE(editors().isEmpty());
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_EQ(place.boxes[0].text, "Can't open that file for reading");
+    // Cancel in the dialog: nothing at all.
+    choose("&File", CShellFrame::kOpenFile);
+    EXPECT_TRUE(editors().isEmpty());
+    EXPECT_EQ(place.boxes.size(), 1u);
+}
+
+TEST_F(FrameEditorTest, ASaveThatCannotWriteKeepsTheChangesAndTheFrameOpen)
+{
+    const QString dir = path("gone");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + "/P.ZEX";
+    writeFile(file, "END\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->GetEditPane(), "x");
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(editor->IsModified());
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_EQ(place.boxes[0].text, QStringLiteral("Could not write the file '%1'; it was not saved.").arg(file));
+
+    // Closing the frame: the window asks; Yes with a save that fails refuses the close.
+    struct Case {
+        const char* what;
+        int answer;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"Cancel keeps everything open", zolva::ui::IDCANCEL, false},
+        {"Yes with a failed save keeps everything open", zolva::ui::IDYES, false},
+        {"No closes without saving", zolva::ui::IDNO, true},
+    };
+    QPointer<CEditorFrame> watch(editor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place.boxes.clear();
+        auto old = zolva::ui::setMessageBoxHandler([&](const zolva::ui::MessageBoxRequest& r) {
+            place.boxes.push_back(r);
+            return r.text.startsWith("Do you want to save") ? c.answer : zolva::ui::IDOK;
+        });
+        const bool closed = frame->CloseSequence();
+        zolva::ui::setMessageBoxHandler(old);
+        ASSERT_FALSE(place.boxes.empty());
+        EXPECT_EQ(place.boxes[0].text, "Do you want to save this file before closing?");
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(frame->destroyed(), c.closed);
+        EXPECT_EQ(watch.isNull(), c.closed);
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(FrameEditorTest, F1InAWydWindowIsItsWordHelpWithoutAnAmbiguousKey)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    const QString file = path("H.ZEX");
+    writeFile(file, "TABLE FILE SALES\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_F1);
+    EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_PARTIALKEY);
+    EXPECT_EQ(zolva::ui::lastHelpFile(), "langref.hlp");
+
+    // A dialog over the WYD window: F1 is the frame's help at the dialog's context.
+    QDialog dialog(frame.get());
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    frame->SetHelpId(26060, 0);
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_CONTEXT);
+    EXPECT_EQ(zolva::ui::lastHelpContext(), 0x80000000u + 26060);
+    dialog.hide();
+    zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+    qInstallMessageHandler(old);
+    EXPECT_FALSE(warnings.join('\n').contains("Ambiguous")) << warnings.join('\n').toStdString();
 }
 
 }  // namespace
