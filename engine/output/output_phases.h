@@ -49,7 +49,7 @@ struct MatrixCursor {
 // NXTWRK / NXTWK1: the work-area byte position of the next entry (its 4-byte
 // prefix) of the string under cursor, 0 when it is exhausted. recordLength is
 // the full record length in bytes (an entry of first level f holds it less
-// the key offset of f, MATBLK +368). NXTWK1 frees each page's block as it
+// the key offset of f, taken from SRTBLK's key descriptors). NXTWK1 frees each page's block as it
 // is read; NXTWRK keeps the blocks.
 int32_t NXTWRK(MatrixCursor& cursor, int32_t recordLength);
 int32_t NXTWK1(MatrixCursor& cursor, int32_t recordLength);

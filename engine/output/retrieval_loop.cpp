@@ -570,7 +570,6 @@ namespace {
 // NXTWRK with its flag: flag 1 frees each page's block as it is read.
 int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
   const WRKARE wrk = boundBlock<WRKARE>();
-  const MATBLK mat = boundBlock<MATBLK>();
   if (cursor.position == 0 || cursor.position >= cursor.pageEnd) {
     if (cursor.nextPage <= 0) return 0;
     const auto page = wrk.bytes(cursor.buffer, boundBlock<LVLBLK>().blockSize());
@@ -589,8 +588,22 @@ int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
   const int32_t at = cursor.position;
   const auto prefix = wrk.bytes(at, kStringRecordPrefix);
   if (prefix.empty()) return 0;
-  const int32_t length = recordLength - mat.levelOffset(loadLittle<int16_t>(prefix.data()));
-  cursor.position = at + kStringRecordPrefix + std::max(length, 0);
+  // An entry of first level f holds the record from the key of level f on. The key offsets come
+  // from the sort record's layout (SRTBLK's key descriptors), which stays for the whole request;
+  // MATBLK's copy of them is the sort's own working state.
+  const SRTBLK srt = boundBlock<SRTBLK>();
+  const int16_t first = loadLittle<int16_t>(prefix.data());
+  const int32_t levels = std::clamp<int32_t>(srt.sortLevels(), 0, SRTBLK::kMaxKeys);
+  const int32_t keyOffset = levels == 0 ? 0 : 4 * (srt.key(std::clamp<int32_t>(first, 1, levels)).recordPosition() - 1);
+  const int32_t length = recordLength - keyOffset;
+  const int32_t next = at + kStringRecordPrefix + length;
+  if ((levels > 0 && (first < 1 || first > levels)) || keyOffset < 0 || length < 0 || next > cursor.pageEnd) {
+    // Not an entry of this sort's strings: the string ends here rather than be read past.
+    cursor.position = cursor.pageEnd;
+    cursor.nextPage = 0;
+    return 0;
+  }
+  cursor.position = next;
   return at;
 }
 

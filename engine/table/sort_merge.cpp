@@ -61,6 +61,18 @@ void failWorkFile()
     rtMessage(kMsgWorkFileFailed);
 }
 
+// The strings do not fit one load and the work area below the holding record has no room for
+// the pages of a merge (one for the output string and one for each of two input strings): the
+// request stops rather than let the input pages run over the holding record and the areas above.
+void failMergeRoom()
+{
+    constexpr int32_t kMsgNoMergeRoom = 10570;
+    auto req = boundBlock<REQSTS>();
+    req.setMessageNumber(kMsgNoMergeRoom);
+    req.setErrorByte(1);
+    rtMessage(kMsgNoMergeRoom);
+}
+
 bool failed() { return boundBlock<REQSTS>().errorByte() != 0; }
 
 // The level geometry of the sort record, shared by the writer and the merge.
@@ -378,6 +390,8 @@ struct StringTable {
     std::array<int32_t, kMaxStrings + 1> generation{};
     int32_t passes = 0;
     int32_t fanIn = 1;
+    // Input pages that fit below the holding record besides the output page; a merge needs 2.
+    int32_t inputPages = 0;
     int32_t error = 0;
     int16_t lastLoad = 0;
     // Whether key copy 1 ... 4 holds a value for every level (so that its levels lie at fixed
@@ -652,6 +666,10 @@ void merge(StringTable& t, int32_t from)
 {
     auto srt = boundBlock<SRTBLK>();
     const int32_t count = t.passes - from + 1;
+    if (count > t.inputPages) {
+        failMergeRoom();
+        return;
+    }
     store<int16_t>(srt.origin() + 296, static_cast<int16_t>(count));
     setMatWord(12, 0);
     const int32_t page = pageBytes();
@@ -732,7 +750,8 @@ extern "C" void GOSORT()
     StringTable t;
     // One page for the output string and one per input string, below the holding record.
     const int64_t room = 4 * (int64_t{srt.holdingRecord()} - lvl.workBase());
-    t.fanIn = static_cast<int32_t>(std::clamp<int64_t>(room / std::max(pageBytes(), 4) - 1, 2, kMaxStrings));
+    t.inputPages = static_cast<int32_t>(std::clamp<int64_t>(room / std::max(pageBytes(), 4) - 1, 0, kMaxStrings));
+    t.fanIn = std::max(t.inputPages, 2);
     for (const int32_t word : {kPreviousFirst, kPreviousLast, kNewFirst, kNewLast})
         setSrtWord(word, 0);
 

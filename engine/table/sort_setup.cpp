@@ -18,7 +18,9 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/retsta.h"
 #include "engine/blocks/segtab.h"
+#include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
+#include "engine/blocks/work_pool.h"
 #include "engine/blocks/useidx.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
@@ -252,11 +254,44 @@ void SortSetup::finish()
     lvlblk_.zeroBytes(24, 4 * std::clamp(lvlblk_.baseCount(), 0, LVLBLK::kMaxLevels));
 }
 
+// While the driver keeps the fields' segment words aside (the keep-field flag), it has set every
+// one of them to 1. The set-up lays out the data source's path, its retrieval program and the
+// sort's segment sets by the segments that hold the fields, so it works with the kept words in
+// place, and gives the words the driver's 1 again when it ends.
+class KeptSegmentWords {
+public:
+    KeptSegmentWords()
+    {
+        const SETOPT setopt = blockOf<SETOPT>(ENGSLOTS);
+        if (setopt.keepFieldFlag() != 1 || setopt.keptFieldSize() <= 0)
+            return;
+        kept_ = rtPoolPlace(setopt.keptFieldOffset(), setopt.keptFieldSize());
+        if (kept_ == nullptr)
+            return;
+        fields_ = std::min({setopt.keptFieldSize() / 2, fldtab_.fieldCount(), FLDTAB::kMaxFields});
+        for (int32_t f = 1; f <= fields_; ++f)
+            fldtab_.field(f).setSegment(loadLittle<int16_t>(kept_ + 2 * (f - 1)));
+    }
+    ~KeptSegmentWords()
+    {
+        for (int32_t f = 1; f <= fields_; ++f)
+            fldtab_.field(f).setSegment(1);
+    }
+    KeptSegmentWords(const KeptSegmentWords&) = delete;
+    KeptSegmentWords& operator=(const KeptSegmentWords&) = delete;
+
+private:
+    FLDTAB fldtab_ = blockOf<FLDTAB>(ENGSLOTS);
+    const std::byte* kept_ = nullptr;
+    int32_t fields_ = 0;
+};
+
 }  // namespace
 
 }  // namespace zolva::engine::table
 
 extern "C" void SETSRT()
 {
+    const zolva::engine::table::KeptSegmentWords kept;
     zolva::engine::table::SortSetup().run();
 }

@@ -526,6 +526,20 @@ bool slotUsable(const FieldPlan& p)
            p.valueOffset + p.internalLength <= FORVAL::kSize;
 }
 
+// The segment whose records hold data field f: the one the master lists it under (SEGTAB's field
+// ranges), else `fallback`. The field's own segment word is not asked: while the driver keeps the
+// field words aside it has set every one of them to 1, and a field read from another segment's
+// record would take bytes of that record for its value.
+int32_t segmentHolding(const SEGTAB& segtab, int32_t segments, int32_t f, int32_t fallback)
+{
+    for (int32_t s = 1; s <= segments; ++s) {
+        const SEGTAB::Segment entry = segtab.segment(s);
+        if (entry.firstField() >= 1 && f >= entry.firstField() && f <= entry.lastField())
+            return s;
+    }
+    return fallback;
+}
+
 // Reads the retrieval program and the tables into the reader's plan; false with the error
 // byte set when the program cannot be used.
 bool buildPlan(Reader& r)
@@ -561,7 +575,7 @@ bool buildPlan(Reader& r)
             case kOpHeader: w += 3; break;
             case kOpField: {
                 const int32_t f = word(w + 1);
-                const int32_t s = fldtab.field(f).segment();
+                const int32_t s = segmentHolding(segtab, r.segmentCount, f, current != 0 ? current : fldtab.field(f).segment());
                 if (f < 1 || f > fldtab.sourceFieldCount() || s < 1 || s > r.segmentCount) {
                     failRequest(kMsgProgramNotUsable, std::to_string(w));
                     return false;

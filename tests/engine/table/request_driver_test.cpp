@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -531,6 +532,72 @@ TEST_F(LibraryDriverTest, FailedRequestStillPutsTheFieldSegmentsBack)
     EXPECT_EQ(engineWorkPool().piecesInUse(), piecesBefore);
 }
 
+// The keep-field flag keeps the fields' segment words aside for the request and sets them to 1;
+// what is read stays the same: every field from the records of its own segment, the path down
+// to the segments the request needs. The report is the one without the flag, the records count
+// that of an independent count of the data file, and the words come back.
+TEST_F(LibraryDriverTest, KeptFieldWordsLeaveTheReadingAsItIs)
+{
+    int32_t pay = 0, staff = 0;
+    {
+        std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/EMPLOYEE.FTM");
+        for (std::string line; std::getline(in, line);) {
+            pay += line.starts_with("P");
+            staff += line.starts_with("E");
+        }
+    }
+    ASSERT_GT(pay, staff);
+    // The terminal lines less the notice of the default FILEDEF, which only the first request
+    // on a file gives.
+    const auto reportText = [] {
+        std::string text;
+        for (const std::string& line : capturedTerminalLines())
+            if (line.find("DEFAULT FILEDEF") == std::string::npos)
+                text += line + "\n";
+        return text;
+    };
+    struct Case {
+        std::vector<std::string> request;
+        int32_t records;
+    };
+    const Case cases[] = {
+        {{"TABLE FILE EMPLOYEE", "PRINT EMP_ID GROSS", "END"}, pay},
+        {{"TABLE FILE EMPLOYEE", "SUM GROSS DEDUCTIONS BY DEPT_CODE", "END"}, pay},
+        {{"TABLE FILE EMPLOYEE", "PRINT NET_PAY BY LAST_NAME", "WHERE GROSS GT 3000", "END"}, -1},
+        {{"TABLE FILE EMPLOYEE", "PRINT LAST_NAME SALARY", "END"}, staff},
+        {{"TABLE FILE SALES", "SUM UNITS BY REGION", "END"}, 432},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request[1]);
+        std::string plain;
+        int32_t plainRecords = 0;
+        std::vector<int16_t> words;
+        for (int16_t flag : {0, 1}) {
+            again();
+            prepare(c.request);
+            engineBlock<SETOPT>().setKeepFieldFlag(flag);
+            TABCTL();
+            ASSERT_EQ(error(), 0) << terminalText();
+            std::vector<int16_t> now;
+            const auto fldtab = engineBlock<FLDTAB>();
+            for (int32_t f = 1; f <= fldtab.fieldCount(); ++f)
+                now.push_back(fldtab.field(f).segment());
+            if (flag == 0) {
+                plain = reportText();
+                plainRecords = engineBlock<RETCNT>().recordsRetrieved();
+                words = now;
+                continue;
+            }
+            EXPECT_EQ(reportText(), plain);
+            EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), plainRecords);
+            if (c.records >= 0) {
+                EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), c.records);
+            }
+            EXPECT_EQ(now, words) << "the segment words come back";
+        }
+    }
+}
+
 TEST_F(LibraryDriverTest, StyleSheetIsRefusedUntilStyledOutputExists)
 {
     const KeptSettings kept = keptSettings();
@@ -544,6 +611,11 @@ TEST_F(LibraryDriverTest, StyleSheetIsRefusedUntilStyledOutputExists)
 
 TEST_F(LibraryDriverTest, ReOutputWithoutAReportDoesNothing)
 {
+    // The last report had no records (whatever the tests before this one ran).
+    prepare({"TABLE FILE SALES", "PRINT UNITS", "WHERE REGION EQ 'NONE'", "END"});
+    TABCTL();
+    ASSERT_EQ(engineBlock<RETCNT>().recordsRetrieved(), 0) << terminalText();
+    again();
     engineBlock<OUTKND>().setOutputKind(OUTKND::kFile);
     engineBlock<REQSTS>().setErrorByte(1);
     engineBlock<PAGCNT>().setPhraseCounter(77);

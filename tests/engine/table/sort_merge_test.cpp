@@ -28,6 +28,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/output_phases.h"
 #include "engine/table/entry_points.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
@@ -606,6 +607,123 @@ TEST_F(SortMergeTest, OrderedStringsMeetingOnAnEqualKeyAreMerged)
     ASSERT_EQ(want.size(), 2000u);
     expectRows(sortedRows(), want);
     EXPECT_EQ(engineBlock<RETCNT>().reportLines(), 2000);
+}
+
+// A merge needs three pages below the holding record: one for the output string and one for
+// each of two input strings. A work area with room for fewer sorts what fits one load, and
+// input in key order whose strings are chained, but a request that needs a merge is refused;
+// it never runs its input pages over the holding record and the areas above it.
+TEST_F(SortMergeTest, WorkAreaTooSmallToMergeIsRefused)
+{
+    const Key region{&Sale::region}, product{&Sale::product};
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        int32_t slices;
+        bool refused;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"two keys, three pages: strings to merge", {"SUM UNITS BY REGION BY PRODUCT"}, 3, true, {}},
+        {"two keys, four pages: one load", {"SUM UNITS BY REGION BY PRODUCT"}, 4, false, {region, product}},
+        {"one key, three pages: one load", {"SUM UNITS BY REGION"}, 3, false, {region}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, c.slices);
+        if (c.refused) {
+            EXPECT_EQ(error(), 1);
+            EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 10570);
+            EXPECT_TRUE(printed({"(ZOL10570)"})) << terminalText();
+            EXPECT_EQ(engineBlock<SRTBLK>().finalStringBlock(), 0);
+            continue;
+        }
+        ASSERT_EQ(error(), 0) << terminalText();
+        expectRows(sortedRows(), expectedRows(sales_, c.keys, false));
+    }
+}
+
+// In the same small work area, input in key order is written as strings that are chained one
+// onto the other and needs no merge; the same records in no order need one and are refused.
+TEST_F(SortMergeTest, ChainedStringsNeedNoMergeRoom)
+{
+    std::vector<std::string> ordered, shuffled;
+    uint32_t x = 4242;
+    for (size_t i = 0; i < 3000; ++i) {
+        ordered.push_back(cityName(i));
+        x = x * 1103515245u + 12345u;
+        shuffled.push_back(cityName((x >> 8) % 3000));
+    }
+    const GeneratedFile orderedFile("INORDER", salesOfCities(ordered, {"EAST "}));
+    const GeneratedFile shuffledFile("NOORDER", salesOfCities(shuffled, {"EAST "}));
+    struct Case {
+        std::string file;
+        const GeneratedFile& data;
+        bool refused;
+    };
+    const Case cases[] = {{"INORDER", orderedFile, false}, {"NOORDER", shuffledFile, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        runOn(c.file, {"SUM UNITS BY CITY"}, {3, 1024, 256});
+        EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 1);
+        if (c.refused) {
+            EXPECT_EQ(error(), 1);
+            EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 10570);
+            continue;
+        }
+        ASSERT_EQ(error(), 0) << terminalText();
+        EXPECT_TRUE(chainedWithoutMerge());
+        expectRows(sortedRows(), expectedRows(c.data.sales(), {{&Sale::city}}, false));
+    }
+}
+
+// The output pass's reader of the final string (NXTWRK, and NXTWK1, which frees each block as
+// it reads it) gives the records the sort wrote, each from the key of its first level on, with
+// no other state than the sort record's layout: MATBLK's level offsets are the sort's own.
+TEST_F(SortMergeTest, FinalStringReadsBackEntryByEntry)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> request;
+        bool freeing;
+    };
+    const Case cases[] = {
+        {"print, NXTWRK", {"PRINT UNITS BY REGION BY CITY"}, false},
+        {"sum of three keys, NXTWRK", {"SUM UNITS BY REGION BY CITY BY PRODUCT"}, false},
+        {"sum of three keys, NXTWK1", {"SUM UNITS BY REGION BY CITY BY PRODUCT"}, true},
+        {"print, NXTWK1", {"PRINT UNITS BY REGION BY CITY"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, 5);
+        ASSERT_EQ(error(), 0);
+        const auto srt = engineBlock<SRTBLK>();
+        ASSERT_GT(srt.finalStringBlock(), 0);
+        const auto want = testing::sortedImages();
+        const auto chain = finalChain();
+        auto mat = engineBlock<MATBLK>();
+        std::memset(mat.origin() + 368, 0, 2 * (static_cast<size_t>(srt.sortLevels()) + 1));
+
+        const int32_t recordBytes = 4 * srt.recordLength();
+        MatrixCursor cursor{mat.outputBuffer(), 0, 0, srt.finalStringBlock()};
+        std::vector<std::byte> image(static_cast<size_t>(recordBytes));
+        std::vector<std::vector<std::byte>> got;
+        const std::byte* wrk = engineBlock<WRKARE>().origin();
+        while (const int32_t at = c.freeing ? NXTWK1(cursor, recordBytes) : NXTWRK(cursor, recordBytes)) {
+            int16_t first = 0;
+            std::memcpy(&first, wrk + at, 2);
+            ASSERT_TRUE(first >= 1 && first <= srt.sortLevels()) << "entry " << got.size();
+            const int32_t from = 4 * (srt.key(first).recordPosition() - 1);
+            std::memcpy(image.data() + from, wrk + at + 4, static_cast<size_t>(recordBytes - from));
+            got.push_back(image);
+        }
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        int32_t held = 0;
+        for (const int32_t b : chain)
+            held += mat.inlineBit(b) ? 1 : 0;
+        EXPECT_EQ(held, c.freeing ? 0 : static_cast<int32_t>(chain.size()));
+    }
 }
 
 TEST_F(SortMergeTest, AcrossValuesAreCollectedInOrder)
