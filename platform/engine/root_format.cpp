@@ -1,6 +1,7 @@
 // The formatted write: a FORMAT text is read into its items once per call,
 // then the items are applied to the values into the target line.
 #include "platform/engine/root_format.h"
+#include "platform/engine/format_cursor.h"
 
 #include "platform/engine/root_terminal.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // The largest count, width or repeat a FORMAT text may give; more is taken
 // for a mistake rather than a line of that length.
-constexpr int32_t largestCount = 32767;
+constexpr int32_t largestCount = kLargestFormatCount;
 
 struct Item {
     enum class Kind { literal, blanks, integer, text };
@@ -31,9 +32,9 @@ struct Program {
     int32_t position = 0;
 };
 
-class Reader {
+class Reader : FormatCursor {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(std::string_view text) : FormatCursor(text) {}
 
     Program read()
     {
@@ -58,14 +59,6 @@ public:
     }
 
 private:
-    bool atEnd() const { return at_ >= text_.size(); }
-    char peek() const { return text_[at_]; }
-    void skipBlanks()
-    {
-        while (!atEnd() && peek() == ' ')
-            ++at_;
-    }
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     Program fail(FormatStatus status)
     {
@@ -81,23 +74,6 @@ private:
         return false;
     }
 
-    // Digits, with the blanks between them ignored; -1 when there are none,
-    // -2 when the number is larger than any count may be.
-    int32_t readNumber()
-    {
-        if (atEnd() || !isDigit(peek()))
-            return -1;
-        int32_t value = 0;
-        while (!atEnd() && (isDigit(peek()) || peek() == ' ')) {
-            if (peek() != ' ') {
-                value = value * 10 + (peek() - '0');
-                if (value > largestCount)
-                    return -2;
-            }
-            ++at_;
-        }
-        return value;
-    }
 
     // Letters that are edit descriptors elsewhere but not here.
     static bool isUnsupportedDescriptor(char c)
@@ -174,8 +150,6 @@ private:
         return true;
     }
 
-    std::string_view text_;
-    size_t at_ = 0;
     Program program_;
 };
 

@@ -3,6 +3,7 @@
 // over the locators of a row. rtFormatRow compiles for one call;
 // rtFormatPrepare keeps the image in the caller's bytes for many rows.
 #include "platform/engine/row_format.h"
+#include "platform/engine/format_cursor.h"
 
 #include "platform/engine/settings.h"
 #include "platform/schema/master_format.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The largest count, width or column a FORMAT text may give, and the deepest
 // nesting of groups: more is taken for a mistake.
-constexpr int32_t largestCount = 32767;
+constexpr int32_t largestCount = kLargestFormatCount;
 constexpr int32_t deepestGroup = 16;
 
 // One operation of the image. Literals keep their characters in the image's
@@ -99,9 +100,9 @@ struct Compiled {
     int32_t position = 0;
 };
 
-class Compiler {
+class Compiler : FormatCursor {
 public:
-    explicit Compiler(std::string_view text) : text_(text) {}
+    explicit Compiler(std::string_view text) : FormatCursor(text) {}
 
     Compiled compile()
     {
@@ -114,15 +115,6 @@ public:
     }
 
 private:
-    bool atEnd() const { return at_ >= text_.size(); }
-    char peek() const { return text_[at_]; }
-    void skipBlanks()
-    {
-        while (!atEnd() && peek() == ' ')
-            ++at_;
-    }
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
     Compiled fail(FormatStatus status)
     {
@@ -140,23 +132,6 @@ private:
         return false;
     }
 
-    // Digits with blanks between them ignored (a count written in four
-    // places); -1 when there are none, -2 when it is too large.
-    int32_t readNumber()
-    {
-        if (atEnd() || !isDigit(peek()))
-            return -1;
-        int32_t value = 0;
-        while (!atEnd() && (isDigit(peek()) || peek() == ' ')) {
-            if (peek() != ' ') {
-                value = value * 10 + (peek() - '0');
-                if (value > largestCount)
-                    return -2;
-            }
-            ++at_;
-        }
-        return value;
-    }
 
     void push(Op op) { out_.ops.push_back(op); }
 
@@ -356,8 +331,6 @@ private:
         return true;
     }
 
-    std::string_view text_;
-    size_t at_ = 0;
     Compiled out_;
 };
 
