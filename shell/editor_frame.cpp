@@ -961,9 +961,10 @@ void CEditorFrame::afterFileCommand()
     UpdateStatus();
 }
 
-void CEditorFrame::fileNew()
+// New and Open: the chosen file (an existing one is loaded, never deleted) becomes the frame's.
+void CEditorFrame::openChosenFile(FileDialogKind kind)
 {
-    const std::optional<QString> path = choosePath(FileDialogKind::New);
+    const std::optional<QString> path = choosePath(kind);
     if (path && AskSaveChanges()) {
         request_.path = *path;
         loadDocument(*path);
@@ -978,22 +979,9 @@ void CEditorFrame::fileNew()
     afterFileCommand();
 }
 
-void CEditorFrame::fileOpen()
-{
-    const std::optional<QString> path = choosePath(FileDialogKind::Open);
-    if (path && AskSaveChanges()) {
-        request_.path = *path;
-        loadDocument(*path);
-        selectKind(*path);
-        warnLongLines(pane_->model().document().GetLongestLine());
-        options_->name = *path;
-        keepInOptions();
-        pane_->setModified(false);
-        untitled_ = false;
-        setWindowTitle(*path);
-    }
-    afterFileCommand();
-}
+void CEditorFrame::fileNew() { openChosenFile(FileDialogKind::New); }
+
+void CEditorFrame::fileOpen() { openChosenFile(FileDialogKind::Open); }
 
 bool CEditorFrame::fileSave()
 {

@@ -142,6 +142,7 @@ private:
     void onActivated(bool active);
     void afterFileCommand();
     std::optional<QString> choosePath(FileDialogKind kind);
+    void openChosenFile(FileDialogKind kind);
     void fileNew();
     void fileOpen();
     bool fileSave();
