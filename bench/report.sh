@@ -25,25 +25,13 @@ END
 ZEX
 export ZOLPATH=$work LC_ALL=C
 
-repeat=${BENCH_REPEAT:-3}
-seconds() {  # seconds <output file> <command...>: shortest wall time of $repeat runs
-  local out=$1 best="" start took
-  shift
-  for ((run = 0; run < repeat; ++run)); do
-    start=$EPOCHREALTIME
-    "$@" >"$out"
-    took=$(echo "$EPOCHREALTIME $start" | awk '{printf "%.3f", $1 - $2}')
-    if [ -z "$best" ] || awk -v a="$took" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$took; fi
-  done
-  echo "$best"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+. "$root/bench/timing.sh"
 
 for n in "${counts[@]}"; do
   echo "== $n records"
   "$build/bin/make_records" "$n" "$work/BENCH.FTM"
   cat "$work/BENCH.FTM" >/dev/null   # warm the page cache
-  engine_s=$(cd "$work" && seconds "$work/report.txt" "$build/bin/zavize" BENCHRPT.ZEX)
+  engine_s=$(cd "$work" && seconds_to "$work/report.txt" "$build/bin/zavize" BENCHRPT.ZEX)
   [ -s "$work/report.txt" ] || { echo "bench: the engine wrote no report"; exit 1; }
   if grep -q '(ZOL' "$work/report.txt"; then
     echo "bench: the engine's run gave a message:"; grep '(ZOL' "$work/report.txt" | head; exit 1
@@ -51,7 +39,7 @@ for n in "${counts[@]}"; do
   lines=$(wc -l <"$work/report.txt")
   bytes=$(wc -c <"$work/report.txt")
   # The same record values, one line each, in the report's column widths.
-  awk_s=$(seconds "$work/awk.txt" "$awk_tool" '{ printf " %-5s   %-12s  %7d  %13.2f\n", substr($0, 1, 5),
+  awk_s=$(seconds_to "$work/awk.txt" "$awk_tool" '{ printf " %-5s   %-12s  %7d  %13.2f\n", substr($0, 1, 5),
                     substr($0, 6, 12), substr($0, 26, 7), substr($0, 33, 13) }' "$work/BENCH.FTM")
   awk_lines=$(wc -l <"$work/awk.txt")
   echo "  engine report: $lines lines, $bytes bytes in $engine_s s" \

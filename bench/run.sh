@@ -7,7 +7,7 @@
 # Needs gawk and sqlite3 (apt-get install gawk sqlite3); the build must have bin/sort_bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000000 10000000)
@@ -20,18 +20,7 @@ cp "$root/bench/BENCH.MAS" "$work/"
 export ZOLPATH=$work LC_ALL=C
 
 # Runs of each timed command; the shortest wall time counts (the machine may be shared).
-repeat=${BENCH_REPEAT:-3}
-seconds() {  # seconds <command...>: runs it $repeat times and prints its shortest wall time
-  local best="" start took
-  for ((run = 0; run < repeat; ++run)); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null
-    took=$(echo "$EPOCHREALTIME $start" | awk '{printf "%.3f", $1 - $2}')
-    if [ -z "$best" ] || awk -v a="$took" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$took; fi
-  done
-  echo "$best"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+. "$root/bench/timing.sh"
 
 for n in "${counts[@]}"; do
   echo "== $n records"
