@@ -103,7 +103,7 @@ TWpPane::TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPane
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    setPaneFontObject(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     MeasureFont();
 
     QRect wanted = rectangle;
@@ -407,12 +407,12 @@ int TWpPane::textWidth(const QString& text, int from, int to) const
 {
     if (to <= from || from >= text.size())
         return 0;
-    return QFontMetrics(font_).horizontalAdvance(text.mid(from, to - from));
+    return QFontMetrics(font_, viewport()).horizontalAdvance(text.mid(from, to - from));
 }
 
 void TWpPane::MeasureFont()
 {
-    const QFontMetrics metrics(font_);
+    const QFontMetrics metrics(font_, viewport());
     lineHeight_ = std::max(1, metrics.height());
     maxCharWidth_ = std::max(1, metrics.maxWidth());
     aveCharWidth_ = std::max(1, metrics.averageCharWidth());
@@ -491,10 +491,18 @@ void TWpPane::SetLeftMargin(int margin)
     viewport()->update();
 }
 
+// What the font leaves open is settled once, from the font the window inherits: a face
+// name alone leaves the size open, and a font that only claims a size would be measured
+// at that size while the window draws it at the inherited one, putting the caret beyond
+// the end of the text. The settled font resolves nothing further, so the caret, the mouse
+// and the painting all measure the font that is drawn.
 void TWpPane::setPaneFontObject(const QFont& font)
 {
-    font_ = font;
     QAbstractScrollArea::setFont(font);
+    QFont settled = QAbstractScrollArea::font();
+    settled.setResolveMask(QFont::AllPropertiesResolved);
+    font_ = settled;
+    QAbstractScrollArea::setFont(font_);
 }
 
 void TWpPane::FitToLines()
@@ -1177,7 +1185,7 @@ void TWpPane::paintArea(const QRect& requested)
         eraseNeeded_ = false;
     }
     painter.setFont(font_);
-    const QFontMetrics metrics(font_);
+    const QFontMetrics metrics = painter.fontMetrics();
     const int lh = lineHeight_;
 
     // Whole rows only.

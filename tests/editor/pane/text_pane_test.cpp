@@ -595,6 +595,79 @@ TEST_F(TextPaneTest, PointerHidesWhileTypingAndShowsOnMouseMove)
     EXPECT_EQ(pane->viewport()->cursor().shape(), Qt::IBeamCursor);
 }
 
+// After End and typing, the caret stands where the painted text of its line ends, whatever
+// font the pane was given: a face name alone leaves the size to the window's inherited font,
+// which is also what is drawn. Checked on the pixels: the ink of the caret's row ends just
+// left of the caret and none lies right of it.
+TEST_F(TextPaneTest, CaretAfterEndStandsAtTheEndOfThePaintedText)
+{
+    struct Case {
+        const char* name;
+        const char* face;  // nullptr: the pane's own font
+        int height;
+        bool fixed;
+        const char* line;
+        const char* typedAfterEnd;
+        const char* stored;  // the line afterwards: typing expands its tabs
+    };
+    const Case cases[] = {
+        {"missing fixed face at the default size", "Swiss Monospaced", 0, true, "PRINT UNITS", " REVENUE",
+         "PRINT UNITS REVENUE"},
+        {"missing face, proportional, default size", "Swiss Monospaced", 0, false, "Wide MMM thin iii",
+         " ADDED", "Wide MMM thin iii ADDED"},
+        {"explicit height, a tab in the line", "Swiss Monospaced", -17, true, "BY\tREGION", " SUM",
+         "BY      REGION SUM"},
+        {"the pane's own font, a character outside ASCII", nullptr, 0, true, "D\xfcsseldorf", " NORTH",
+         "D\xfcsseldorf NORTH"},
+    };
+    makePane(6, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.face) {
+            ASSERT_EQ(pane->SetPaneFont(QString::fromLatin1(c.face), c.height, c.fixed, 0, false), 1);
+            pane->RefreshMetrics();
+        }
+        setLines({QStringLiteral("TABLE FILE SALES"), QString::fromLatin1(c.line), QStringLiteral("END")});
+        key(Qt::Key_Down);
+        key(Qt::Key_End);
+        QTest::keyClicks(pane, QString::fromLatin1(c.typedAfterEnd));
+        const QString stored = QString::fromLatin1(c.stored);
+        ASSERT_EQ(pane->lineText(1), stored);
+        ASSERT_EQ(caret(), (CTextPos{1, static_cast<std::int32_t>(stored.size())}));
+
+        const QImage view = pane->viewport()->grab().toImage();
+        if (c.face && c.height == 0 && c.fixed) {
+            ASSERT_TRUE(view.save(QStringLiteral("/tmp/c1_pane_caret_after_end.png")));
+        }
+        const QPoint caretAt = pane->caretPixel();
+        const int lh = pane->lineHeight();
+        constexpr int kCaretWidth = 4;  // insert mode
+        ASSERT_EQ(caretAt.y(), lh);
+        EXPECT_EQ(view.pixelColor(caretAt.x() + 1, caretAt.y() + lh / 2), pane->textColor())
+            << "the caret is drawn where the pane says it is";
+
+        int inkRight = -1;
+        bool inkAfterCaret = false;
+        for (int y = caretAt.y(); y < caretAt.y() + lh && y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) {
+                if (x >= caretAt.x() && x < caretAt.x() + kCaretWidth)
+                    continue;
+                if (view.pixelColor(x, y) == pane->backColor())
+                    continue;
+                if (x < caretAt.x())
+                    inkRight = std::max(inkRight, x);
+                else
+                    inkAfterCaret = true;
+            }
+        EXPECT_FALSE(inkAfterCaret) << "no text is painted right of the caret";
+        ASSERT_GT(inkRight, pane->LeftMargin());
+        const int gap = caretAt.x() - (inkRight + 1);
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, std::max(2, pane->aveCharWidth() / 3))
+            << "caret x " << caretAt.x() << ", painted text ends at " << inkRight + 1;
+    }
+}
+
 TEST_F(TextPaneTest, PictureOfASelection)
 {
     makePane(6, 36);
