@@ -171,6 +171,10 @@ std::vector<TotalColumn> totalColumns()
             if (op >= 16) {
                 c.type = c.addType = 2;
                 c.length = 4;
+            } else if (op == 4) {
+                // The rows carry their shares as doubles; a total line shows their sum.
+                c.type = c.addType = 3;
+                c.length = 8;
             } else {
                 c.addType = c.type;
             }

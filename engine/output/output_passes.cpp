@@ -79,6 +79,14 @@ struct PassState {
     int32_t computedSize = 0;
     int32_t computedCellBytes = 0;
     std::vector<int32_t> computedAt;  // byte offset of descriptor m's place in a cell, -1 = none
+    // PCT. and PCT.CNT. columns: each one's whole-report total per ACROSS cell (gathered by a
+    // first pass over the rows), and a pool piece with one 8-byte place per column and cell
+    // for the row's share.
+    bool percentColumns = false;
+    bool totalsKnown = false;
+    std::vector<double> columnTotals;  // index (cell - 1) x (descriptors + 1) + descriptor
+    PoolOffset percentOffset = 0;
+    int32_t percentSize = 0;
 };
 PassState pass;
 
@@ -94,6 +102,17 @@ void releaseComputedPlaces()
     pass.computedAt.clear();
 }
 
+void releasePercentPlaces()
+{
+    if (pass.percentOffset != 0)
+        rtPoolFree(pass.percentSize, pass.percentOffset);
+    pass.percentOffset = 0;
+    pass.percentSize = 0;
+    pass.percentColumns = false;
+    pass.totalsKnown = false;
+    pass.columnTotals.clear();
+}
+
 void releaseImage()
 {
     if (pass.imageOffset != 0)
@@ -105,6 +124,7 @@ void releaseImage()
     pass.blockOffset = 0;
     pass.blockSize = 0;
     releaseComputedPlaces();
+    releasePercentPlaces();
 }
 
 ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
@@ -377,6 +397,122 @@ int32_t acrossCell(const SRTBLK& srt, const std::byte* record)
     return 1;
 }
 
+bool percentOperator(int16_t op) { return op == 4 || op == 16; }
+
+// A numeric value of a sort record as a double; a packed value as its digits without scale
+// (a share is the same whatever the scale).
+double numericValue(const std::byte* p, int16_t type, int32_t length)
+{
+    if (p == nullptr)
+        return 0;
+    switch (type) {
+    case 1: return loadAt<int32_t>(p);
+    case 2: return loadAt<float>(p);
+    case 3: return loadAt<double>(p);
+    case 4: {
+        double v = 0;
+        const int32_t n = std::clamp<int32_t>(length, 1, 16);
+        for (int32_t i = 0; i < n; ++i) {
+            const auto b = static_cast<uint8_t>(p[i]);
+            v = 10 * v + (b >> 4);
+            if (i + 1 < n)
+                v = 10 * v + (b & 0x0F);
+            else if ((b & 0x0F) == 0x0D || (b & 0x0F) == 0x0B)
+                v = -v;
+        }
+        return v;
+    }
+    default: return 0;
+    }
+}
+
+// The level whose groups carry descriptor m's values: the last level of its verb's group.
+int32_t descriptorLevel(const SRTBLK& srt, const SRTKEY& d)
+{
+    const int32_t n = std::max<int32_t>(srt.sortLevels(), 1);
+    const int16_t verb = d.groupOrVerb();
+    if (verb < 1 || verb > 6)
+        return n;
+    return std::clamp<int32_t>(srt.verbLevelOffset(verb) / 4 + 1, 1, n);
+}
+
+// The value of a PCT. or PCT.CNT. entry in a sort record image (PCT.CNT. counts in a single
+// float); false when the entry has no value there.
+bool percentSource(const SRTKEY& d, const std::byte* record, double& value)
+{
+    const std::byte* count = record + unitByte(d.lastVerbOrCount());
+    if (d.orderOrOperator() == 16) {
+        value = loadAt<float>(count);
+        return true;
+    }
+    if (loadAt<int32_t>(count) == 0)
+        return false;
+    value = numericValue(record + unitByte(d.recordPosition()), d.dataType(), d.internalLength());
+    return true;
+}
+
+size_t totalIndex(const SRTBLK& srt, int32_t m, int32_t a)
+{
+    return static_cast<size_t>(a - 1) * static_cast<size_t>(srt.descriptorCount() + 1) + static_cast<size_t>(m);
+}
+
+// Takes the places of the rows' shares for `cells` ACROSS cells (1 without ACROSS) and clears
+// the column totals; false when the pool has no room. Nothing is taken without PCT. columns.
+bool preparePercentPlaces(const SRTBLK& srt, int32_t cells)
+{
+    releasePercentPlaces();
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        pass.percentColumns = pass.percentColumns || percentOperator(srt.descriptor(m).orderOrOperator());
+    if (!pass.percentColumns)
+        return true;
+    const size_t places = totalIndex(srt, srt.descriptorCount(), std::max(cells, 1)) + 1;
+    pass.columnTotals.assign(places, 0.0);
+    pass.percentSize = static_cast<int32_t>(8 * places);
+    if (rtPoolTake(pass.percentSize, pass.percentOffset) == nullptr) {
+        pass.percentOffset = 0;
+        pass.percentSize = 0;
+        return false;
+    }
+    return true;
+}
+
+// Replaces the value of PCT. and PCT.CNT. entry m in ACROSS cell a of the row in ROWVAL by its
+// share of the column's whole-report total, in percent: a double for PCT. (shown with the
+// field's own FORMAT), a single float for PCT.CNT. (F6.2). A column whose total is 0 shows 0;
+// without a gathered total (rows built while retrieving) PCT. shows the value as summed.
+void placeShare(const SRTBLK& srt, int32_t m, int32_t a)
+{
+    const SRTKEY d = srt.descriptor(m);
+    const int16_t op = d.orderOrOperator();
+    if (!pass.percentColumns || !percentOperator(op))
+        return;
+    ROWVAL row = engineBlock<ROWVAL>();
+    const int32_t index = descriptorIndex(srt, m, a);
+    const ValueLocator loc = row.locator(index);
+    const size_t at = totalIndex(srt, m, a);
+    std::byte* piece = rtPoolPlace(pass.percentOffset, pass.percentSize);
+    if (hasMark(loc, kLocatorNotPresent) || piece == nullptr || 8 * (at + 1) > static_cast<size_t>(pass.percentSize))
+        return;
+    const std::byte* source = arenaBytes(locatorPlace(loc), std::max<int32_t>(d.internalLength(), 1));
+    if (source == nullptr)
+        return;
+    const double value = numericValue(source, d.dataType(), d.internalLength());
+    const double total = at < pass.columnTotals.size() ? pass.columnTotals[at] : 0;
+    double share = value;
+    if (pass.totalsKnown)
+        share = total == 0 ? 0 : value * 100 / total;
+    else if (op == 16)
+        return;
+    std::byte* place = piece + 8 * at;
+    if (op == 16) {
+        storeAt<float>(place, static_cast<float>(share));
+        row.setLocator(index, withMark(locatorOf(place, 2, 4), kLocatorShowMissing, hasMark(loc, kLocatorShowMissing)));
+    } else {
+        storeAt<double>(place, share);
+        row.setLocator(index, withMark(locatorOf(place, 3, 8), kLocatorShowMissing, hasMark(loc, kLocatorShowMissing)));
+    }
+}
+
 }  // namespace
 
 void NOSORT()
@@ -395,7 +531,7 @@ void NOSORT()
     };
     if (pass.started == 0) {
         commonSetup();
-        if (!prepareComputedPlaces(srt, 1))
+        if (!prepareComputedPlaces(srt, 1) || !preparePercentPlaces(srt, 1))
             return endPass();
         pass.groupLevel = 1;
         pag.setHeadingLevel(1);
@@ -478,6 +614,8 @@ void NOSORT()
         row.setLocator(descriptorIndex(srt, m, 1), loc);
     }
     computeColumns(srt, 1, record);
+    for (int32_t m = 1; m <= descriptors; ++m)
+        placeShare(srt, m, 1);
     if (!ended) {
         // The record that broke opens the next group in the other area.
         std::swap(pass.openArea, pass.nextArea);
@@ -648,6 +786,34 @@ int32_t nextMatrixEntry(std::byte* image)
     return first == 0 ? n : first;
 }
 
+// The first pass over the rows: adds every PCT. and PCT.CNT. entry's value into its column's
+// whole-report total (per ACROSS cell), then puts the cursor back at the first entry. A value
+// that belongs to a level above the deepest is counted once, with the entry that starts its
+// group.
+void gatherColumnTotals(const SRTBLK& srt, int32_t cells)
+{
+    if (!pass.percentColumns)
+        return;
+    std::vector<std::byte> image(static_cast<size_t>(4 * srt.recordLength()));
+    for (int32_t first = nextMatrixEntry(image.data()); first != 0; first = nextMatrixEntry(image.data())) {
+        const int32_t a = cells > 0 ? acrossCell(srt, image.data()) : 1;
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+            const SRTKEY d = srt.descriptor(m);
+            double value = 0;
+            if (!percentOperator(d.orderOrOperator()) || first > descriptorLevel(srt, d) ||
+                !percentSource(d, image.data(), value))
+                continue;
+            const size_t at = totalIndex(srt, m, a);
+            if (at < pass.columnTotals.size())
+                pass.columnTotals[at] += value;
+        }
+    }
+    pass.totalsKnown = true;
+    pass.entry = 0;
+    pass.blockAt = pass.blockEnd = 0;
+    pass.nextBlock = srt.finalStringBlock();
+}
+
 }  // namespace
 
 void SORTOT()
@@ -695,10 +861,11 @@ void SORTOT()
             return endPass();
         }
         commonSetup();
-        if (!prepareComputedPlaces(srt, cells)) {
+        if (!prepareComputedPlaces(srt, cells) || !preparePercentPlaces(srt, cells)) {
             releaseImage();
             return endPass();
         }
+        gatherColumnTotals(srt, cells);
         pag.setHeadingLevel(1);
         pag.setFootingLevel(1);
         srt.setCellsPerRow(static_cast<int16_t>(cells));
@@ -766,6 +933,8 @@ void SORTOT()
                            computedOperator(d.orderOrOperator()) ? computedLocator(d, m, a) : finishEntry(m, record, reserve));
         }
         computeColumns(srt, a, record);
+        for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+            placeShare(srt, m, a);
         const int32_t next = nextMatrixEntry(image);
         footing = next;
         if (next == 0 || next <= byKeys || cells == 0)
@@ -878,8 +1047,10 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
                 for (int32_t a = 1; a <= cells; ++a) {
                     const ValueLocator loc = row.locator(descriptorIndex(srt, j, a) + shift);
                     const std::byte* p = arenaBytes(locatorPlace(loc), 8);
+                    // A PCT. column's share is held as a double.
+                    const int16_t type = s.orderOrOperator() == 4 && locatorTagTypeCode(loc) == 1 ? 3 : s.dataType();
                     if (p != nullptr && (flag != 0 || !hasMark(loc, kLocatorNotPresent)))
-                        sum += numberAt(p, s.dataType());
+                        sum += numberAt(p, type);
                 }
             }
             // The total goes where the column's locator points (the row's slot, or a total set's).
