@@ -58,30 +58,6 @@ struct TotalsState {
 };
 TotalsState state;
 
-// The row index of aggregation entry m in ACROSS repeat a, as the output passes lay out the
-// row: the BY columns, then each repeat's columns, then the row-total columns.
-int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
-{
-    const int32_t byKeys = byKeyCount();
-    if (srt.acrossLevels() == 0)
-        return byKeys + m;
-    int32_t cellColumns = 0;
-    int32_t position = 0;
-    int32_t totals = 0;
-    for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
-        const bool total = srt.descriptor(i).orderOrOperator() == 13;
-        if (!total)
-            ++cellColumns;
-        if (i == m)
-            position = total ? -(++totals) : cellColumns;
-        else if (total)
-            ++totals;
-    }
-    if (position < 0)
-        return byKeys + cellColumns * std::max<int32_t>(srt.acrossColumns(), 1) - position;
-    return byKeys + (a - 1) * cellColumns + position;
-}
-
 }  // namespace
 
 int32_t byKeyCount()

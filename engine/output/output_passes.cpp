@@ -239,11 +239,13 @@ void advanceCounter(std::byte* counterPlace)
         storeAt<int32_t>(counterPlace, pass.counter);
 }
 
+}  // namespace
+
 // The ROWVAL index of descriptor m in ACROSS cell a (1-based): the cells' columns follow the BY
 // columns cell after cell, the row-total columns after every cell.
 int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
 {
-    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    const int32_t byKeys = std::clamp<int32_t>(srt.sortLevels() - srt.acrossLevels(), 0, SRTBLK::kMaxKeys);
     if (srt.acrossLevels() == 0)
         return byKeys + m;
     int32_t cellColumns = 0;
@@ -263,7 +265,6 @@ int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
     return byKeys + (a - 1) * cellColumns + position;
 }
 
-}  // namespace
 
 // The finished value of aggregation entry m in a sort record image: its locator (see the
 // header). The accumulator is divided in place for AVE. and ASQ.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/blocks/srtblk.h"
+
 namespace zolva::engine::output {
 
 // SORTT: delivers the next report row. On return either PAGCNT's heading level is nonzero and
@@ -45,5 +47,9 @@ void resetOutputPasses();
 
 // The passes' share of resetOutputPasses (the dispatch calls it).
 void resetPassState();
+
+// The ROWVAL index of aggregation entry m in ACROSS cell a (1-based), as the passes lay a row
+// out: the BY columns, then each cell's columns cell after cell, then the row-total columns.
+int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a);
 
 }  // namespace zolva::engine::output
