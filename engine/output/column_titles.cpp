@@ -173,6 +173,10 @@ void addStyledText(std::string_view text, int32_t position, int32_t width) {
   style::ssAddColumnText(text, static_cast<int16_t>(position), static_cast<int16_t>(width));
 }
 
+// The rows each half of the title block has after the fixed part of panels
+// was moved up (titles and underline; 0 = not moved).
+int32_t splitRows = 0;
+
 // The title block of one placement: the area, its rows and the counters.
 class TitleBlock {
  public:
@@ -192,10 +196,14 @@ class TitleBlock {
 
   // Copies the rows of the fixed part of panels higher so that the titles of
   // the other columns start on the lower rows again. false when out of room.
+  // The block is cut in halves where it can be: the other columns' titles
+  // then have as many rows as the fixed part's, however few those used (two
+  // title rows each in six), and never write into the fixed part's rows.
   bool rearrangeForPanels(int32_t fixedWidth) {
     area_.setSplitFlag(fixedWidth);
     const int32_t maxLines = rows();
-    const int32_t n = std::min(3, maxLines - area_.freeLine() + 1);
+    const int32_t n = std::min(3, std::max(maxLines - area_.freeLine() + 1, maxLines / 2));
+    splitRows = n;
     const auto bytes = area_.headingArea();
     const int32_t w = width();
     for (int32_t k = 1; k <= n; ++k) {
@@ -340,6 +348,43 @@ void placeColumnTitle(int16_t kind, int16_t column, int32_t& titleWidth, int32_t
   t.setCurrentColumn(current + gap + columnWidth);
   titleWidth = width;
   if (t.currentColumn() > kAreaLength) noTitleRoom(w);
+}
+
+std::vector<std::string> columnTitleLines() {
+  const TTLARE t = blockOf<TTLARE>(ENGSLOTS);
+  const int32_t w = t.headingLineWidth();
+  const int32_t maxLines = t.titleRows();
+  const auto area = t.headingArea();
+  std::vector<std::string> lines;
+  if (w <= 0 || maxLines <= 1) return lines;
+  // Row r (from 1) led by the carriage control; rows outside the area are blank.
+  const auto row = [&](int32_t r) {
+    std::string line(1, ' ');
+    const int64_t from = int64_t{r - 1} * w;
+    if (r >= 1 && from + w <= static_cast<int64_t>(area.size()))
+      line.append(reinterpret_cast<const char*>(area.data()) + from, static_cast<size_t>(w));
+    return line;
+  };
+  const auto add = [&](std::string line, bool skipBlankTop) {
+    while (line.size() > 2 && line.back() == ' ') line.pop_back();
+    if (skipBlankTop && lines.empty() && line.find_first_not_of(' ') == std::string::npos) return;
+    lines.push_back(std::move(line));
+  };
+  const int32_t fixedWidth = t.splitFlag();
+  const int32_t n = splitRows;
+  if (fixedWidth > 0 && n >= 2 && 2 * n <= maxLines) {
+    // The fixed part's rows stand n rows above the others'; the others' rows
+    // start at the fixed width in the line.
+    for (int32_t j = 1; j < n; ++j) {
+      std::string line = row(maxLines - 2 * n + j);
+      line.resize(static_cast<size_t>(fixedWidth), ' ');
+      line += row(maxLines - n + j);
+      add(std::move(line), true);  // no title on the top rows of either half
+    }
+    return lines;
+  }
+  for (int32_t r = std::clamp<int32_t>(t.freeLine(), 1, maxLines - 1); r < maxLines; ++r) add(row(r), false);
+  return lines;
 }
 
 void moveAcrossTitle(int16_t level) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace zolva::engine::output {
 
@@ -27,6 +29,14 @@ inline constexpr int32_t kMessageNoTitleRoom = 22;
 // lines carry their titles), and a single display column under ACROSS gets
 // no title (width 1). Out of rows or columns: message 22 and the error byte.
 void placeColumnTitle(int16_t kind, int16_t column, int32_t& titleWidth, int32_t gap);
+
+// The column title lines of the heading area as a page prints them, top to
+// bottom, each led by its carriage control (a blank), without the underline
+// row and without blank lines above the titles. After the fixed part of
+// panels was moved up, each line joins the fixed part's row, up to the fixed
+// width, with the row of the other columns, so that every title stands over
+// its column in the report line.
+std::vector<std::string> columnTitleLines();
 
 // Copies the AS title of ACROSS level `level` to the free end of the heading
 // area (records from the area's end backwards: text, int16 length, int16

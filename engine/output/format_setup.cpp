@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
@@ -28,10 +29,12 @@
 #include "engine/output/format_texts.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/table/entry_points.h"
+#include "platform/engine/report_output.h"
 #include "platform/engine/report_pieces.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/settings.h"
 
 namespace zolva::engine::output {
 namespace {
@@ -134,6 +137,7 @@ private:
     void openAcrossGroup(int32_t first, int32_t last);
     void closeGroup(int32_t first, int32_t last, bool lastVerb, bool acrossHere);
     void rowTotals();
+    int32_t settingSplit() const;
     void issue();
     void translateReferences();
     void finish();
@@ -177,10 +181,15 @@ private:
     int32_t nextDisplay_ = 1;
     int32_t rowTotalWidth_ = 0;
     std::string gapPiece_;
+    // Where the printed columns begin in the report line (the index of the character in the
+    // line handed to the panel writer, whose first is the carriage control): panels are cut there.
+    std::vector<int32_t> columnStarts_;
 };
 
 void FormatSetup::run()
 {
+    // A new layout: the panels of the last one no longer apply.
+    setPanelColumnStarts({});
     // 1. The style sheet first; a sheet that cannot be used ends the call at once.
     if (styled()) {
         style::ssActivate();
@@ -255,6 +264,7 @@ void FormatSetup::run()
             message_ = status;
             outcome = Outcome::fail;
         } else {
+            setPanelColumnStarts(columnStarts_);
             outcome = Outcome::references;
         }
     }
@@ -278,6 +288,11 @@ Outcome FormatSetup::attempt()
         split = 256 - split;
         brk_.setPanelSplit(split);
     }
+    // Without a split of its own the request takes the one the BYPANEL setting asks for. It
+    // is worked out afresh for every request and never kept in the block, so that a later
+    // request laid out with BYPANEL OFF has no fixed part.
+    if (split == 0)
+        split = settingSplit();
     split_ = split;
     pag_.setOverTitleWidth(0);
     pag_.setAcrossFieldWidth(0);
@@ -292,6 +307,7 @@ Outcome FormatSetup::attempt()
     nextSort_ = 1;
     nextDisplay_ = 1;
     rowTotalWidth_ = 0;
+    columnStarts_.clear();
     row_.setColumnMap(1, 1);
     ttl_.setCurrentColumn(2);
     ttl_.setSplitFlag(0);
@@ -343,6 +359,9 @@ Outcome FormatSetup::attempt()
     // the ACROSS field's width is what is left of the group.
     pag_.setAcrossSpacing(across && !over ? std::max(0, pag_.acrossGroupWidth() - pag_.acrossFieldWidth()) : 0);
     pag_.setAcrossColumnWidth(0);
+    if (across && !over && pag_.acrossGroupWidth() > 0)
+        for (int32_t v = 0; v < n; ++v)
+            columnStarts_.push_back(pag_.acrossStart() + v * pag_.acrossGroupWidth());
     if (over)
         pag_.setAcrossGroupWidth(0);
     pag_.setReportWidth(w);
@@ -440,6 +459,7 @@ bool FormatSetup::placeSortColumn(int32_t k, int32_t verb, int32_t lastSortOfVer
     ColumnPosition at = position();
     applyPositionCode(text_, brk_.keyInPosition(k), kTabPiece, at);
     keep(at);
+    columnStarts_.push_back(pag_.reportWidth());
     int32_t titleWidth = 0;
     placeColumnTitle(kSortTitle, static_cast<int16_t>(k), titleWidth, pag_.columnGap());
     if (reqsts_.errorByte() != 0)
@@ -519,6 +539,9 @@ Outcome FormatSetup::placeDisplayColumn(int32_t c)
         if (isRelativePosition(code))
             pag_.setAcrossGroupWidth(pag_.acrossGroupWidth() + code - kRelativePosition - pag_.columnGap());
     }
+    // Under ACROSS values the groups are kept whole (step 12 adds their starts).
+    if (!across)
+        columnStarts_.push_back(pag_.reportWidth());
     int32_t titleWidth = 0;
     placeColumnTitle(kDisplayTitle, static_cast<int16_t>(c), titleWidth, pag_.columnGap());
     if (reqsts_.errorByte() != 0)
@@ -651,6 +674,7 @@ void FormatSetup::rowTotals()
         text_.descriptor(field.formatText());
         pag_.setReportWidth(pag_.reportWidth() + field.displayLength() + pag_.columnGap() + excess);
         column += pag_.columnGap();
+        columnStarts_.push_back(column);
         placeRowTotalTitle(column, name.substr(0, static_cast<size_t>(nameLength)), field.displayLength() + excess);
         column += field.displayLength() + excess;
     }
@@ -754,6 +778,43 @@ Outcome FormatSetup::panels(int32_t w)
     for (int32_t r = 1; r <= kMaxPanels; ++r)
         pag_.setPanelRecordWidth(r, panelWidth);
     return Outcome::store;
+}
+
+int32_t FormatSetup::settingSplit() const
+{
+    // BYPANEL = ON repeats every printed sort column on each panel, BYPANEL = n the first n
+    // printed ones (more than there are: all of them); OFF and 0 repeat none. A report that is
+    // not laid out in panels has no fixed part: its lines print whole.
+    if (par_.panelWidth() <= 0)
+        return 0;
+    const std::optional<std::string> setting = settingValue("BYPANEL");
+    if (!setting || *setting == "OFF")
+        return 0;
+    int32_t wanted = 0;
+    if (*setting == "ON") {
+        wanted = BRKBLK::kMaxSortKeys;
+    } else {
+        const auto [end, error] = std::from_chars(setting->data(), setting->data() + setting->size(), wanted);
+        if (error != std::errc{} || end != setting->data() + setting->size() || wanted <= 0)
+            return 0;
+    }
+    // The printed sort columns, in the order the layout places them (10.1).
+    int32_t split = 0;
+    int32_t printed = 0;
+    int32_t next = 1;
+    const int32_t verbs = std::clamp<int32_t>(hold_.verbLevelCount(), 0, HOLDBLK::kMaxVerbLevels);
+    for (int32_t g = 1; g <= verbs && printed < wanted; ++g) {
+        const int32_t lastSort = std::min<int32_t>(brk_.verbSortCount(g), sortColumns());
+        for (int32_t k = next; k <= lastSort && printed < wanted; ++k) {
+            const bool internalKey = hold_.verbKind(g) == kDetailVerb && k == lastSort;
+            if (brk_.keyOrder(k) >= 2 || internalKey)
+                continue;
+            ++printed;
+            split = k;
+        }
+        next = std::max(next, lastSort + 1);
+    }
+    return split;
 }
 
 void FormatSetup::issue()

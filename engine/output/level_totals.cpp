@@ -24,6 +24,7 @@
 #include "engine/blocks/work_pool.h"
 #include "engine/output/line_format.h"
 #include "engine/output/output_passes.h"
+#include "platform/engine/report_output.h"
 #include "engine/output/output_phases.h"
 #include "engine/output/page_emission.h"
 #include "engine/style/styled_hooks.h"
@@ -300,6 +301,9 @@ void writeTotalLine(std::span<char> line, int32_t length)
     const int32_t fixed = std::clamp<int32_t>(pag.fixedWidth(), 0, static_cast<int32_t>(line.size()));
     length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()));
     if (hold.overCount() == 0) {
+        // From the fixed width on: the panel writer puts a blank fixed part in front.
+        const PanelLine kind = fixed > 0 ? PanelLine::rest : PanelLine::sliced;
+        PanelLineScope scope(kind);
         style::SSTBPN(length - fixed, std::string_view(line.data() + fixed, static_cast<size_t>(length - fixed)));
         countLine();
         pageTestWithReserve();

@@ -27,6 +27,7 @@
 #include "engine/blocks/ttlare.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/work_pool.h"
+#include "engine/output/column_titles.h"
 #include "engine/output/line_format.h"
 #include "engine/style/styled_hooks.h"
 #include "platform/engine/report_headings.h"
@@ -138,6 +139,8 @@ bool acrossLines(int32_t level, int32_t kind)
         const size_t n = std::min<size_t>(title.size(), static_cast<size_t>(kAcrossLine - start + 1));
         std::memcpy(area.data() + start - 1, title.data(), n);
         const int32_t length = static_cast<int32_t>(start - 1 + n);
+        // With panels every later panel's part starts with the title again.
+        const PanelLineScope titleLine(PanelLine::acrossTitle);
         if (shown)
             emitRow({area.data(), static_cast<size_t>(std::max(length, 1))}, kind);
     } else if (ssPass() == 2) {
@@ -190,25 +193,22 @@ void columnTitles(int32_t kind)
     TTLARE ttl = engineBlock<TTLARE>();
     const int32_t width = ttl.headingLineWidth();
     const int32_t rows = ttl.titleRows();
-    const auto area = chars(ttl.headingArea());
     if (width <= 0 || rows <= 1)
         return;
-    const int32_t top = std::clamp<int32_t>(ttl.freeLine(), 1, rows - 1);
     if (ssStyled() && ssPass() == 2) {
         ssColumnTitles();
     } else {
-        for (int32_t r = top; r < rows; ++r) {
-            const int64_t from = int64_t{r - 1} * width;
-            if (from + width > static_cast<int64_t>(area.size()))
-                break;
-            emitRow({area.data() + from, static_cast<size_t>(width)}, kind);
-        }
+        for (const std::string& line : columnTitleLines())
+            emit(line, kind);
     }
     // The underline spans the column titles, that is the report, or the heading texts' width
     // when that is larger (not the whole print line the title rows are kept in).
     const PAGCNT pag = engineBlock<PAGCNT>();
     const int32_t spanned = std::max(pag.reportWidth(), pag.headingLineWidth());
-    const int32_t rule = spanned > 2 ? std::min(width, spanned) : width;
+    int32_t rule = spanned > 2 ? std::min(width, spanned) : width;
+    // After a fixed part of panels the report width counts from its end.
+    if (pag.fixedWidth() > 0)
+        rule += pag.fixedWidth();
     std::string underline(static_cast<size_t>(std::max(rule, 2)), '-');
     underline[0] = underline[1] = ' ';
     emit(underline, kind);
@@ -219,6 +219,8 @@ void columnTitles(int32_t kind)
 // The page number line or the plain page top (step 8 of the page emitter).
 void pageTop(bool firstPage, int32_t kind)
 {
+    // Every panel of the page has the page top.
+    const PanelLineScope whole(PanelLine::whole);
     PAGCNT pag = engineBlock<PAGCNT>();
     const SETPAR set = engineBlock<SETPAR>();
     const int16_t medium = engineBlock<SETOPT>().outputMedium();
@@ -381,6 +383,8 @@ void SUBHFT(std::span<char> lineArea, int32_t lineOffset, int32_t kind)
                 else
                     PAGBRK();
             }
+            // Sub-headings and sub-footings stand whole on every panel.
+            const PanelLineScope whole(PanelLine::whole);
             int32_t p = entry.first();
             for (int32_t i = 0; i < entry.count(); ++i) {
                 int32_t lines = 0;
@@ -399,6 +403,8 @@ void PAGTXT(int32_t kind)
     const SETPAR set = engineBlock<SETPAR>();
     if (ssStyled())
         ssEmptyHook();
+    // Page headings and footings stand whole on every panel of the page.
+    const PanelLineScope whole(PanelLine::whole);
     const int32_t count = kind == 1 ? hd.headingLines() : hd.footingLines();
     const int16_t placement = kind == 1 ? hd.headingPlacement() : hd.footingPlacement();
     bool centred = kind == 1 ? placement == 5 : (placement == 5 || placement == 6);

@@ -176,6 +176,8 @@ const std::vector<Parameter>& parameters()
         {"BACKPATTERN", Kind::offOrCharacter, {}, "~", {}},
         {"BOTTOMMARGIN", Kind::decimal, {}, ".5", {}},
         {"BREAK", Kind::word, kOnOff, "ON", {}},
+        // The sort columns every panel repeats (ON all, n the first n); the format set-up
+        // reads it for a report laid out in panels.
         {"BYPANEL", Kind::integerOrOnOff, {}, "OFF", {}},
         {"CDN", Kind::word, kOnOff, "OFF", {}},
         {"CHECKPRINT", Kind::word, kRetryOnOff, "ON", {}},

@@ -77,7 +77,7 @@ TEST_F(ReportOutputTest, LinesGoToTheTerminalWithTheirCarriageControl) {
 }
 
 TEST_F(ReportOutputTest, LaterPanelsFollowAtThePageEnd) {
-  // A report 30 wide in panels of 12, whose first 5 positions are repeated.
+  // A report 30 wide in panels of 12 after its fixed part, the first 5 characters.
   PAGCNT pag = engineBlock<PAGCNT>();
   pag.setPanelCount(3);
   pag.setPanelRecordWidth(1, 12);
@@ -86,14 +86,16 @@ TEST_F(ReportOutputTest, LaterPanelsFollowAtThePageEnd) {
   TABPAN(30, "1 KEYabcdefgh ABCDEFGHIJ 12345", 0);
   TABPAN(30, "  K2 ijklmnop KLMNOPQRST 67890", 0);
   TABPAN(6, "  K3 z", 0);
-  EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY", "1 KEYabcdefg", "  K2 ijklmno", "  K3 z"}));
+  const std::vector<std::string> first{" SALES BY", "1 KEYabcdefgh ABC", "  K2 ijklmnop KLM", "  K3 z"};
+  EXPECT_EQ(lines(), first);
   TABPAG();
-  EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY", "1 KEYabcdefg", "  K2 ijklmno", "  K3 z",
-                                               // panel 2: a page of its own, the heading repeated whole
-                                               // and positions 2 to 5 before each panel's own part
-                                               "1SALES BY", "1 KEYh ABCDEFGHIJ", "  K2 p KLMNOPQRST", " ",
-                                               // panel 3
-                                               "1SALES BY", "1 KEY 12345", "  K2  67890", " "}));
+  std::vector<std::string> all = first;
+  // Panel 2: a page of its own, the heading repeated whole, the fixed part before each
+  // panel's own part; then panel 3.
+  for (const char* line : {"1SALES BY", "  KEYDEFGHIJ 1234", "  K2 NOPQRST 6789", "  K3",  //
+                           "1SALES BY", "  KEY5", "  K2 0", "  K3"})
+    all.emplace_back(line);
+  EXPECT_EQ(lines(), all);
   // The page's lines are written once.
   TABPAG();
   EXPECT_EQ(lines().size(), 12u);
