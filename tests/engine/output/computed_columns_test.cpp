@@ -14,17 +14,11 @@
 
 #include "engine/blocks/setpar.h"
 #include "engine/table/entry_points.h"
+#include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {
 namespace {
-
-std::string trimmed(std::string s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    const size_t b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string{} : s.substr(a, b - a + 1);
-}
 
 // The words of a line after its first `skip` words.
 std::vector<std::string> wordsAfter(const std::string& line, size_t skip)
@@ -44,32 +38,9 @@ std::string fixed(double v, int decimals)
     return text;
 }
 
-// The sample sales lines: region, city, category, units and returns (blank = missing).
-struct Sale {
-    std::string region, city, category;
-    int64_t units = 0;
-    std::optional<int64_t> returns;
-};
+using Sale = SaleLine;
 
-const std::vector<Sale>& sales()
-{
-    static const std::vector<Sale> all = [] {
-        std::vector<Sale> v;
-        std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
-        for (std::string line; std::getline(in, line);) {
-            if (line.size() < 52)
-                continue;
-            Sale s{trimmed(line.substr(0, 5)), trimmed(line.substr(9, 12)), trimmed(line.substr(24, 8)),
-                   std::stoll(line.substr(40, 5)), {}};
-            const std::string r = line.size() >= 55 ? trimmed(line.substr(52, 3)) : std::string{};
-            if (!r.empty())
-                s.returns = std::stoll(r);
-            v.push_back(s);
-        }
-        return v;
-    }();
-    return all;
-}
+const std::vector<Sale>& sales() { return salesLines(); }
 
 class ComputedColumns : public RequestFixture {
 protected:

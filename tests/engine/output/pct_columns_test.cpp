@@ -21,6 +21,7 @@
 #include "engine/output/output_passes.h"
 #include "engine/table/entry_points.h"
 #include "platform/engine/work_file.h"
+#include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {
@@ -42,30 +43,9 @@ std::vector<std::string> words(const std::string& line)
     return out;
 }
 
-// One sale line of SALES.FTM; revenue in cents (units x unit price, as the master defines it).
-struct Sale {
-    std::string region, city, product, category;
-    int64_t units = 0;
-    int64_t cents = 0;
-};
+using Sale = SaleLine;
 
-const std::vector<Sale>& sales()
-{
-    static const std::vector<Sale> all = [] {
-        std::vector<Sale> v;
-        std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
-        for (std::string line; std::getline(in, line);) {
-            if (line.size() < 52)
-                continue;
-            Sale s{trimmed(line.substr(0, 5)), trimmed(line.substr(9, 12)), line.substr(21, 3),
-                   trimmed(line.substr(24, 8)), std::stoll(line.substr(40, 5)), 0};
-            s.cents = s.units * std::llround(100 * std::stod(line.substr(45, 7)));
-            v.push_back(s);
-        }
-        return v;
-    }();
-    return all;
-}
+const std::vector<Sale>& sales() { return salesLines(); }
 
 // Sums of one group of sales: revenue, units and sale lines.
 struct Sums {

@@ -18,18 +18,11 @@
 #include "engine/output/level_totals.h"
 #include "engine/output/print_pass.h"
 #include "engine/table/entry_points.h"
+#include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {
 namespace {
-
-// The sample sales lines: region, city, units and returns (nullopt = blank, missing).
-struct Sale {
-    std::string region;
-    std::string city;
-    int64_t units = 0;
-    std::optional<int64_t> returns;
-};
 
 std::string trimmed(std::string s)
 {
@@ -38,24 +31,9 @@ std::string trimmed(std::string s)
     return a == std::string::npos ? std::string{} : s.substr(a, b - a + 1);
 }
 
-const std::vector<Sale>& sales()
-{
-    static const std::vector<Sale> all = [] {
-        std::vector<Sale> v;
-        std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
-        for (std::string line; std::getline(in, line);) {
-            if (line.size() < 52)
-                continue;
-            Sale s{trimmed(line.substr(0, 5)), trimmed(line.substr(9, 12)), std::stoll(line.substr(40, 5)), {}};
-            const std::string r = line.size() >= 55 ? trimmed(line.substr(52, 3)) : std::string{};
-            if (!r.empty())
-                s.returns = std::stoll(r);
-            v.push_back(s);
-        }
-        return v;
-    }();
-    return all;
-}
+using Sale = SaleLine;
+
+const std::vector<Sale>& sales() { return salesLines(); }
 
 std::map<std::string, int64_t> unitsByRegion()
 {
