@@ -69,10 +69,10 @@ int32_t byKeyCount()
 
 int32_t keyLocator(int32_t level)
 {
-    const ROWVAL row = engineBlock<ROWVAL>();
-    if (row.keyLocatorIndex(level) > 0)
-        return row.keyLocatorIndex(level);
-    const int16_t running = engineBlock<SRTBLK>().key(level).runningCount();
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    if (level >= 1 && level <= byKeyCount())
+        return keyIndex(srt, level);
+    const int16_t running = srt.key(level).runningCount();
     return running > 0 ? running : level;
 }
 
@@ -131,7 +131,7 @@ std::vector<TotalColumn> totalColumns()
     for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
         const SRTKEY d = srt.descriptor(m);
         const int32_t op = d.orderOrOperator();
-        const int32_t repeats = srt.acrossLevels() > 0 && op != 13 ? cells : 1;
+        const int32_t repeats = std::min(cells, descriptorCells(srt, m));
         for (int32_t a = 1; a <= repeats; ++a) {
             const int32_t j = descriptorIndex(srt, m, a);
             if (j < 1 || j > count)

@@ -31,6 +31,14 @@ struct DispatchState {
 };
 DispatchState dispatch;
 
+// The ROWVAL index of aggregation entry m (its first ACROSS cell) in a row or total set whose
+// first value column stands at ROWVAL index first.
+int32_t entryIndex(const SRTBLK& srt, int32_t first, int32_t m)
+{
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    return descriptorIndex(srt, m, 1) + first - (byKeys + 1);
+}
+
 // The value bytes of display column c of a row whose first value column is ROWVAL index
 // first: the bytes its locator reaches, empty when the column has no value.
 std::span<const std::byte> columnValue(int32_t first, int32_t c)
@@ -39,7 +47,7 @@ std::span<const std::byte> columnValue(int32_t first, int32_t c)
     const ROWVAL row = engineBlock<ROWVAL>();
     if (c < 1 || c > srt.descriptorCount())
         return {};
-    const ValueLocator loc = row.locator(first + c - 1);
+    const ValueLocator loc = row.locator(entryIndex(srt, first, c));
     if (loc == 0 || hasMark(loc, kLocatorNotPresent))
         return {};
     const int32_t length = std::max<int32_t>(srt.descriptor(c).internalLength(), 1);
@@ -65,7 +73,7 @@ void computeTotalColumns(int32_t first)
             bindRowValues();
             bound = true;
         }
-        const int32_t index = first + m - 1;
+        const int32_t index = entryIndex(srt, first, m);
         const ValueLocator loc = row.locator(index);
         const int32_t length = std::max<int32_t>(field.internalLength(), 1);
         std::byte* place = arenaBytes(locatorPlace(loc), length);
@@ -110,12 +118,16 @@ void SORTT()
         ROWVAL row = engineBlock<ROWVAL>();
         WRKARE wrk = engineBlock<WRKARE>();
         const int32_t keys = srt.sortLevels();
+        const int32_t byKeys = keys - srt.acrossLevels();
         for (int32_t i = 1; i <= keys + srt.descriptorCount(); ++i) {
+            if (i > byKeys && i <= keys)
+                continue;  // the ACROSS keys have no column of their own in the row
             const int32_t j = i <= keys ? i : i - keys + SRTBLK::kMaxKeys;
             const SRTKEY e = srt.entry(j);
             const auto cell = wrk.units(srt.accumulatorBase() + e.positionWord(), 1);
-            if (e.runningCount() >= 1 && !cell.empty())
-                row.setLocator(e.runningCount(), withMark(makeLocator(rtLoc(cell.data())), kLocatorNotPresent));
+            const int32_t index = i <= keys ? keyIndex(srt, i) : descriptorIndex(srt, i - keys, 1);
+            if (index >= 1 && !cell.empty())
+                row.setLocator(index, withMark(makeLocator(rtLoc(cell.data())), kLocatorNotPresent));
         }
         row.setValueCount(std::clamp<int32_t>(keys - hold.firstExtraColumns() - hold.secondExtraColumns() -
                                                   srt.acrossLevels() + srt.descriptorCount(),

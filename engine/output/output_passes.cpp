@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/blocks/brkblk.h"
 #include "engine/blocks/brksts.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/forval.h"
@@ -189,6 +190,8 @@ void endPass()
     releaseImage();
 }
 
+void publishLayout(SRTBLK& srt);
+
 // The part of the pass set-up both passes share: the locator vector, the column count, the
 // operators that ask for row totals, finishing and row percentages, and the counting key.
 void commonSetup()
@@ -218,6 +221,7 @@ void commonSetup()
         values = cellColumns * cells + (srt.descriptorCount() - cellColumns);
     }
     row.setValueCount(std::clamp<int32_t>(byKeys + values, 0, ROWVAL::kMaxLocators));
+    publishLayout(srt);
     pass.countingLevel = 0;
     pass.counter = 0;
     const int16_t seq = srt.sequenceLevel();
@@ -241,30 +245,133 @@ void advanceCounter(std::byte* counterPlace)
 
 }  // namespace
 
-// The ROWVAL index of descriptor m in ACROSS cell a (1-based): the cells' columns follow the BY
-// columns cell after cell, the row-total columns after every cell.
+namespace {
+
+// The verb commands as the format set-up lays them out: per verb its sort columns not yet
+// placed, then its display columns; under ACROSS the last verb's columns (with the extra
+// columns after them) form the group repeated once per ACROSS cell; the row-total columns
+// follow everything. The verb tables give that order only when they cover every sort and
+// display column; otherwise the row is laid out with the BY columns first.
+struct VerbLayout {
+    int32_t verbs = 0;     // 0 = the BY columns first, then the value columns
+    int32_t byKeys = 0;
+    int32_t display = 0;   // display columns (the value columns before the row totals)
+};
+
+VerbLayout verbLayout(const SRTBLK& srt)
+{
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const BRKBLK brk = engineBlock<BRKBLK>();
+    VerbLayout v;
+    v.byKeys = std::clamp<int32_t>(srt.sortLevels() - srt.acrossLevels(), 0, SRTBLK::kMaxKeys);
+    v.display = std::clamp<int32_t>(hold.dataColumnCount(), 0, srt.descriptorCount());
+    const int32_t verbs = hold.verbLevelCount();
+    if (verbs < 1 || verbs > HOLDBLK::kMaxVerbLevels || hold.lastColumnOfVerb(verbs) != v.display ||
+        std::min<int32_t>(brk.verbSortCount(verbs), v.byKeys) != v.byKeys)
+        return v;
+    for (int32_t g = 1; g < verbs; ++g)
+        if (hold.lastColumnOfVerb(g) > hold.lastColumnOfVerb(g + 1) || brk.verbSortCount(g) > brk.verbSortCount(g + 1))
+            return v;
+    v.verbs = verbs;
+    return v;
+}
+
+// The verb whose display column c is (1-based); 0 when the tables do not place it.
+int32_t verbOfColumn(const VerbLayout& v, int32_t c)
+{
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    for (int32_t g = 1; g <= v.verbs; ++g)
+        if (c <= hold.lastColumnOfVerb(g))
+            return g;
+    return 0;
+}
+
+// The display columns placed before verb g's own (those of the verbs before it).
+int32_t columnsBefore(int32_t g) { return g > 1 ? engineBlock<HOLDBLK>().lastColumnOfVerb(g - 1) : 0; }
+
+// The sort columns placed up to and with verb g.
+int32_t sortColumnsThrough(const VerbLayout& v, int32_t g)
+{
+    return std::clamp<int32_t>(engineBlock<BRKBLK>().verbSortCount(g), 0, v.byKeys);
+}
+
+}  // namespace
+
+int32_t keyIndex(const SRTBLK& srt, int32_t k)
+{
+    const VerbLayout v = verbLayout(srt);
+    if (v.verbs == 0 || k < 1 || k > v.byKeys)
+        return k;
+    for (int32_t g = 1; g <= v.verbs; ++g)
+        if (k <= sortColumnsThrough(v, g))
+            return k + columnsBefore(g);
+    return k;
+}
+
+int32_t descriptorCells(const SRTBLK& srt, int32_t m)
+{
+    if (srt.acrossLevels() == 0 || srt.descriptor(m).orderOrOperator() == 13)
+        return 1;
+    const VerbLayout v = verbLayout(srt);
+    if (v.verbs > 0 && m <= v.display && verbOfColumn(v, m) != v.verbs)
+        return 1;
+    return std::max<int32_t>(srt.acrossColumns(), 1);
+}
+
+// The ROWVAL index of descriptor m in ACROSS cell a (1-based), in the layout above.
 int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a)
 {
-    const int32_t byKeys = std::clamp<int32_t>(srt.sortLevels() - srt.acrossLevels(), 0, SRTBLK::kMaxKeys);
+    const VerbLayout v = verbLayout(srt);
+    const bool total = srt.descriptor(m).orderOrOperator() == 13;
+    if (v.verbs > 0 && !total && m <= v.display) {
+        const int32_t g = verbOfColumn(v, m);
+        if (srt.acrossLevels() == 0 || g != v.verbs)
+            return sortColumnsThrough(v, g) + m;
+    }
     if (srt.acrossLevels() == 0)
-        return byKeys + m;
+        return v.byKeys + m;
+    // The ACROSS group: the last verb's display columns and the extra columns, cell after cell;
+    // the row totals after every cell.
+    const int32_t groupStart = v.verbs > 0 ? v.byKeys + columnsBefore(v.verbs) : v.byKeys;
+    const int32_t firstInGroup = groupStart - v.byKeys + 1;
     int32_t cellColumns = 0;
     int32_t position = 0;
     int32_t totals = 0;
     for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
-        const bool total = srt.descriptor(i).orderOrOperator() == 13;
-        if (!total)
+        const bool isTotal = srt.descriptor(i).orderOrOperator() == 13;
+        const bool inGroup = !isTotal && (i >= firstInGroup || i > v.display);
+        if (inGroup)
             ++cellColumns;
         if (i == m)
-            position = total ? -(++totals) : cellColumns;
-        else if (total)
+            position = isTotal ? -(++totals) : (inGroup ? cellColumns : 0);
+        else if (isTotal)
             ++totals;
     }
     if (position < 0)
-        return byKeys + cellColumns * std::max<int32_t>(srt.acrossColumns(), 1) - position;
-    return byKeys + (a - 1) * cellColumns + position;
+        return groupStart + cellColumns * std::max<int32_t>(srt.acrossColumns(), 1) - position;
+    return groupStart + (a - 1) * cellColumns + position;
 }
 
+namespace {
+
+// Writes the row layout where the other readers of the row find it: each BY key's and each
+// aggregation entry's locator index in its descriptor (the entry's value-list slot; an ACROSS
+// entry's slot is that of its first cell) and the key columns' indexes in ROWVAL.
+void publishLayout(SRTBLK& srt)
+{
+    ROWVAL row = engineBlock<ROWVAL>();
+    const int32_t byKeys = std::clamp<int32_t>(srt.sortLevels() - srt.acrossLevels(), 0, SRTBLK::kMaxKeys);
+    for (int32_t k = 1; k <= SRTBLK::kMaxKeys; ++k) {
+        const int32_t index = k <= byKeys ? keyIndex(srt, k) : 0;
+        row.setKeyLocatorIndex(k, static_cast<int16_t>(index));
+        if (index > 0)
+            srt.key(k).setRunningCount(static_cast<int16_t>(index));
+    }
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        srt.descriptor(m).setRunningCount(static_cast<int16_t>(descriptorIndex(srt, m, 1)));
+}
+
+}  // namespace
 
 // The finished value of aggregation entry m in a sort record image: its locator (see the
 // header). The accumulator is divided in place for AVE. and ASQ.
@@ -331,7 +438,7 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
         const int32_t length = key.internalLength();
         const std::byte* value = nullptr;
         if (k <= byKeys) {
-            const ValueLocator loc = row.locator(key.runningCount() > 0 ? key.runningCount() : k);
+            const ValueLocator loc = row.locator(keyIndex(srt, k));
             value = arenaBytes(locatorPlace(loc), std::max(length, 1));
         } else if (record != nullptr) {
             value = record + unitByte(key.recordPosition());
@@ -605,8 +712,7 @@ void NOSORT()
     const int32_t rowRecords = pass.groupRecords;
     for (int32_t k = 1; k <= keys - srt.acrossLevels(); ++k)
         if (!locators.empty())
-            row.setLocator(srt.key(k).runningCount() > 0 ? srt.key(k).runningCount() : k,
-                           loadAt<int32_t>(locators.data() + 4 * (k - 1)));
+            row.setLocator(keyIndex(srt, k), loadAt<int32_t>(locators.data() + 4 * (k - 1)));
     for (int32_t m = 1; m <= descriptors; ++m) {
         ValueLocator loc = locators.empty() ? 0 : loadAt<int32_t>(locators.data() + 4 * (keys + m - 1));
         if (record != nullptr && reserve != nullptr &&
@@ -627,7 +733,7 @@ void NOSORT()
     if (pass.rowTotals)
         ROWTOT(keys - srt.acrossLevels() + 1, 0);
     if (pass.countingLevel != 0) {
-        const ValueLocator c = row.locator(srt.key(pass.countingLevel).runningCount());
+        const ValueLocator c = row.locator(keyIndex(srt, pass.countingLevel));
         advanceCounter(arenaBytes(locatorPlace(c), 4));
     }
 }
@@ -904,8 +1010,7 @@ void SORTOT()
         ValueLocator loc = locatorOf(current + unitByte(key.recordPosition()), key.dataType(), key.internalLength());
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
         loc = withMark(loc, kLocatorNotPresent, !testBit({presenceWord, 4}, k));
-        const int32_t index = key.runningCount() > 0 ? key.runningCount() : k;
-        row.setLocator(index, loc);
+        row.setLocator(keyIndex(srt, k), loc);
     }
     if (cells > 0) {
         // A BY row starts with every cell empty.
@@ -952,7 +1057,7 @@ void SORTOT()
     pag.setFootingLevel(static_cast<int16_t>(footing == 0 ? 0 : std::min(footing, std::max(byKeys, 1))));
     pass.previousFooting = pag.footingLevel();
     if (pass.countingLevel != 0 && pass.countingLevel <= byKeys) {
-        const ValueLocator c = row.locator(srt.key(pass.countingLevel).runningCount());
+        const ValueLocator c = row.locator(keyIndex(srt, pass.countingLevel));
         advanceCounter(arenaBytes(locatorPlace(c), 4));
     }
     // Row-group counter.
@@ -1003,14 +1108,15 @@ void RPCTRW()
         if (d.orderOrOperator() != 14)
             continue;
         const int16_t type = d.dataType();
+        const int32_t own = std::min(cells, descriptorCells(srt, m));
         double total = 0;
-        for (int32_t a = 1; a <= cells; ++a) {
+        for (int32_t a = 1; a <= own; ++a) {
             const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
             const std::byte* p = arenaBytes(locatorPlace(loc), 8);
             if (p != nullptr && !hasMark(loc, kLocatorNotPresent))
                 total += numberAt(p, type);
         }
-        for (int32_t a = 1; a <= cells; ++a) {
+        for (int32_t a = 1; a <= own; ++a) {
             const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
             std::byte* p = arenaBytes(locatorPlace(loc), 8);
             if (p == nullptr || hasMark(loc, kLocatorNotPresent))
@@ -1045,7 +1151,7 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
                 if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 3 || s.dataType() < 1 ||
                     (field > 0 && fld.field(field).dataType() > 15))
                     continue;
-                for (int32_t a = 1; a <= cells; ++a) {
+                for (int32_t a = 1; a <= std::min(cells, descriptorCells(srt, j)); ++a) {
                     const ValueLocator loc = row.locator(descriptorIndex(srt, j, a) + shift);
                     const std::byte* p = arenaBytes(locatorPlace(loc), 8);
                     // A PCT. column's share is held as a double.

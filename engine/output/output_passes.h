@@ -48,8 +48,19 @@ void resetOutputPasses();
 // The passes' share of resetOutputPasses (the dispatch calls it).
 void resetPassState();
 
-// The ROWVAL index of aggregation entry m in ACROSS cell a (1-based), as the passes lay a row
-// out: the BY columns, then each cell's columns cell after cell, then the row-total columns.
+// The row's layout follows the detail FORMAT text: verb command by verb command, the sort
+// columns it adds, then its display columns; under ACROSS the last verb's columns repeat once
+// per ACROSS cell; the row-total columns come last. Without verb tables that cover every
+// column, the BY columns come first and the value columns after them.
+
+// The ROWVAL index of aggregation entry m in ACROSS cell a (1-based).
 int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a);
+
+// The ROWVAL index of BY key k's column (1-based).
+int32_t keyIndex(const SRTBLK& srt, int32_t k);
+
+// The number of ACROSS cells in which aggregation entry m has a column of its own: the ACROSS
+// cell count for the columns repeated under the ACROSS values, 1 for every other column.
+int32_t descriptorCells(const SRTBLK& srt, int32_t m);
 
 }  // namespace zolva::engine::output
