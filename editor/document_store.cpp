@@ -109,11 +109,11 @@ bool endsWithCrLf(std::string_view bytes)
     return bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\n';
 }
 
-// Walks the CR LF-ended lines of bytes: answers how many there are and raises longest with each
-// one's length. Bytes after the last CR LF are not a line.
-std::int32_t countLines(std::string_view bytes, std::int32_t& longest)
+// Hands each CR LF-ended line of bytes (without its CR LF) to take, in order. Bytes after the
+// last CR LF are not a line, and an LF without its CR does not end one.
+template <typename Take>
+void forEachLine(std::string_view bytes, Take take)
 {
-    std::int32_t count = 0;
     std::size_t lineStart = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -123,35 +123,33 @@ std::int32_t countLines(std::string_view bytes, std::int32_t& longest)
         }
         const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
         if (lf > 0 && bytes[lf - 1] == '\r') {
-            ++count;
-            longest = std::max(longest, static_cast<std::int32_t>(lf - 1 - lineStart));
+            take(bytes.substr(lineStart, lf - 1 - lineStart));
             lineStart = lf + 1;
         }
         at = lf + 1;
     }
+}
+
+// Answers how many lines the bytes hold and raises longest with each one's length.
+std::int32_t countLines(std::string_view bytes, std::int32_t& longest)
+{
+    std::int32_t count = 0;
+    forEachLine(bytes, [&](std::string_view line) {
+        ++count;
+        longest = std::max(longest, static_cast<std::int32_t>(line.size()));
+    });
     return count;
 }
 
 // Splits CR LF-ended lines into strings.
 void splitLines(std::string_view bytes, std::vector<std::string>& into)
 {
-    std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const void* found = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-        if (found == nullptr) {
-            break;
-        }
-        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (lf > 0 && bytes[lf - 1] == '\r') {
-            std::string line;
-            line.reserve(std::max<std::size_t>(kLineBufferHint, lf - 1 - lineStart));
-            line.assign(bytes.data() + lineStart, lf - 1 - lineStart);
-            into.push_back(std::move(line));
-            lineStart = lf + 1;
-        }
-        at = lf + 1;
-    }
+    forEachLine(bytes, [&](std::string_view text) {
+        std::string line;
+        line.reserve(std::max<std::size_t>(kLineBufferHint, text.size()));
+        line.assign(text);
+        into.push_back(std::move(line));
+    });
 }
 
 void joinLines(const std::vector<std::string>& lines, std::string& into)

@@ -205,22 +205,13 @@ int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const
 
 int32_t compareMinMax(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
 {
-    switch (type) {
-    case 2:
-        return rtSingleCmp(load<float>(a), load<float>(b));
-    case 3:
-        return rtDoubleCmp(load<double>(a), load<double>(b));
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return compareBytes(a, b, length);
-    default: {
+    // As the appended strings' keys, except that type 8 compares as an int32 here.
+    if (type == 8) {
         const auto x = load<int32_t>(a);
         const auto y = load<int32_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    }
+    return compareAppendKey(type, length, a, b);
 }
 
 }  // namespace zolva::engine::table
