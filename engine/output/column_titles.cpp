@@ -19,6 +19,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/ttlare.h"
 #include "engine/blocks/ttlchn.h"
+#include "engine/output/format_texts.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/report_headings.h"
@@ -350,6 +351,28 @@ void placeColumnTitle(int16_t kind, int16_t column, int32_t& titleWidth, int32_t
   if (t.currentColumn() > kAreaLength) noTitleRoom(w);
 }
 
+// The titles of the columns under ACROSS are placed once, over the first value's group; every
+// further ACROSS value's group gets the same titles. line starts with its carriage control,
+// so heading-area column c is line[c].
+namespace {
+std::string repeatAcrossGroup(std::string line) {
+  const PAGCNT pag = blockOf<PAGCNT>(ENGSLOTS);
+  if (blockOf<ACRBLK>(ENGSLOTS).acrossLevels() <= 0 || blockOf<HOLDBLK>(ENGSLOTS).overCount() != 0) return line;
+  const int32_t start = pag.acrossStart();
+  const int32_t group = pag.printAcrossGroupWidth();
+  const int32_t values = acrossValueCount();
+  if (start < 1 || group <= 0 || values <= 1 || static_cast<size_t>(start) >= line.size()) return line;
+  const std::string first = line.substr(static_cast<size_t>(start), static_cast<size_t>(group));
+  if (first.find_first_not_of(' ') == std::string::npos) return line;
+  // The row-total titles already stand after the last group, where the row totals print.
+  const size_t end = static_cast<size_t>(start) + static_cast<size_t>(group) * static_cast<size_t>(values);
+  if (line.size() < end) line.resize(end, ' ');
+  for (int32_t v = 1; v < values; ++v)
+    line.replace(static_cast<size_t>(start + v * group), first.size(), first);
+  return line;
+}
+}  // namespace
+
 std::vector<std::string> columnTitleLines() {
   const TTLARE t = blockOf<TTLARE>(ENGSLOTS);
   const int32_t w = t.headingLineWidth();
@@ -383,7 +406,8 @@ std::vector<std::string> columnTitleLines() {
     }
     return lines;
   }
-  for (int32_t r = std::clamp<int32_t>(t.freeLine(), 1, maxLines - 1); r < maxLines; ++r) add(row(r), false);
+  for (int32_t r = std::clamp<int32_t>(t.freeLine(), 1, maxLines - 1); r < maxLines; ++r)
+    add(repeatAcrossGroup(row(r)), false);
   return lines;
 }
 

@@ -103,23 +103,46 @@ void numberColumn(int32_t sortColumns, int32_t column, ColumnCounters& counters,
         style::ssAddAcrossColumn(static_cast<int16_t>(column), counters.ordinal, counters.notPrinted);
 }
 
-// The title literal of a display column: ",'" title "'," (nothing for an empty title). Answers
-// the title's length.
-int32_t titleLiteral(FormatText& text, int32_t column)
+// The title of a display column as the OVER layouts print it: one line, so the comma-separated
+// lines of a title are joined by a blank ("Units,Sold" prints as "Units Sold"). An apostrophe
+// would end the literal early and spoil the rest of the text; it is written as a blank.
+std::string overTitle(int32_t column)
 {
     std::array<char, 256> title{};
     const int32_t length = std::clamp(columnTitleText(kDisplayTitle, static_cast<int16_t>(column), title, 1), 0,
                                       static_cast<int32_t>(title.size()));
-    if (length == 0)
+    std::string joined;
+    std::string_view rest(title.data(), static_cast<size_t>(length));
+    for (;;) {
+        const size_t comma = rest.find(',');
+        std::string_view piece = rest.substr(0, comma);
+        while (!piece.empty() && piece.front() == ' ')
+            piece.remove_prefix(1);
+        piece = trimmedRight(piece);
+        if (!piece.empty()) {
+            if (!joined.empty())
+                joined += ' ';
+            joined += piece;
+        }
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    std::replace(joined.begin(), joined.end(), '\'', ' ');
+    return joined;
+}
+
+// The title literal of a display column: ",'" title "'," (nothing for an empty title). Answers
+// the title's length.
+int32_t titleLiteral(FormatText& text, int32_t column)
+{
+    const std::string body = overTitle(column);
+    if (body.empty())
         return 0;
-    // An apostrophe in a title would end the literal early and spoil the rest of the text; it
-    // is written as a blank.
-    std::string body(title.data(), static_cast<size_t>(length));
-    std::replace(body.begin(), body.end(), '\'', ' ');
     text.put(kLiteralOpen);
     text.put(body);
     text.put(kLiteralClose);
-    return length;
+    return static_cast<int32_t>(body.size());
 }
 
 // The line end of an OVER line with the OVER line-end character in place of "~".
@@ -405,6 +428,9 @@ void layOutOverColumns(int32_t first, int32_t last, int32_t sortColumns, FormatT
         fieldWidth = std::max(fieldWidth, d.valueWidth());
         int32_t width = 0;
         placeColumnTitle(kDisplayTitle, static_cast<int16_t>(c), width, 1);
+        // The printed title is the whole joined title, so the column is as wide as that;
+        // the + 2 below keeps two blanks between the widest title and its value.
+        width = std::max(width, static_cast<int32_t>(overTitle(c).size()));
         titleWidth = std::max(titleWidth, width);
     }
     pag.setOverFieldWidth(fieldWidth);
@@ -513,6 +539,7 @@ void layOutPackedOverColumns(int32_t first, int32_t last, int32_t sortColumns, F
             continue;
         int32_t titleWidth = 0;
         placeColumnTitle(kDisplayTitle, static_cast<int16_t>(c), titleWidth, gap);
+        titleWidth = std::max(titleWidth, static_cast<int32_t>(overTitle(c).size()));
         int32_t& sum = lineWidths.back();
         if (isAbsolutePosition(d.position))
             sum = d.position;

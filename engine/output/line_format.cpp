@@ -30,15 +30,6 @@ namespace {
 constexpr int16_t kAlignLikeAlpha = 0x0200;  // FLDTAB flag word bit 9
 constexpr int32_t kLabelTableWords = 1210;
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-
 // Places text into line at position (1-based), as far as the line reaches; its length.
 int32_t place(std::span<char> line, int32_t position, std::string_view text)
 {
@@ -99,8 +90,12 @@ void BLDFMT(int32_t level)
     }
     if (rightAlign > 0)
         position = PPADD(buffer, position, rightAlign, "  X,");
-    // The field's edit descriptor, without the blanks that pad it to 8 characters.
-    position += place(buffer, position, trimmed(acrossField.formatText()));
+    // The value texts come edited (a date with its separators, a number with its decimals),
+    // each as wide as the field's display: a text item of that width places them. The field's
+    // own descriptor is no item for a text and is narrower than the edited date, which ran the
+    // values together over the wrong column groups.
+    const std::string item = "A" + std::to_string(std::max<int32_t>(acrossField.displayLength(), 1));
+    position += place(buffer, position, item);
     position += place(buffer, position, ",");
     const int32_t step = pag.acrossSpacing() + std::max<int32_t>(pag.acrossColumnWidth(), 0) - rightAlign;
     if (step > 0)

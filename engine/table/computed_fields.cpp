@@ -40,6 +40,7 @@ constexpr int32_t kElementKind = 7;
 constexpr int32_t kTooManyColumns = 5;
 constexpr int32_t kTitlesFull = 22;
 constexpr int32_t kBadInPosition = 145;
+constexpr int32_t kComputeWithoutCalculation = 125;
 
 constexpr std::string_view kRowTotalName = "    TOTAL   ";
 constexpr std::string_view kMixedFormat = "D12.2   ";
@@ -180,6 +181,13 @@ void ComputeCompiler::computeTexts()
 
         status = GENPOL();
         if (status == kCompileError) {
+            setError();
+            return;
+        }
+        if (status == kCompileNoText && absMode_ != 6) {
+            // A column computed from nothing ("X/I5 = ;") is refused with the request, as the
+            // sort phrases' COMPUTE is; dropping it silently printed a report without it.
+            rtMessage(kComputeWithoutCalculation);
             setError();
             return;
         }

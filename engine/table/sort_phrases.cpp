@@ -621,10 +621,13 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         if (!hasLevel(then))
             return then;
         return subTotal();
+    // Without a sort level these are refused like SUB-TOTAL; applying them anyway let a
+    // request with message 13 run and end with a good status.
     case option::kSummarize:
-        return summarize(false);
     case option::kRecompute:
-        return summarize(true);
+        if (!hasLevel(then))
+            return then;
+        return summarize(code == option::kRecompute);
     case option::kPageBreak:
         brkblk_.setPageBreakLevel(level_);
         if (brkblk_.subTotalLevel() != 0)
@@ -709,11 +712,9 @@ SortPhrase::Then SortPhrase::subTotal()
     return fieldList();
 }
 
-// SUMMARIZE and RECOMPUTE: without a level the message is issued and the option still applies.
+// SUMMARIZE and RECOMPUTE at the phrase's sort level.
 SortPhrase::Then SortPhrase::summarize(bool recompute)
 {
-    if (level_ == 0)
-        rtMessage(kNeedsSortField, word());
     brkblk_.setSummarizeLevel(level_);
     if (recompute)
         brkblk_.setSubtotalMark(brkblk_.summarizeLevel(), true);

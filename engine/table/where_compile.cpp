@@ -45,6 +45,7 @@ constexpr int32_t kReasonColumns = 5;
 constexpr int32_t kReasonPaths = 62;
 constexpr int32_t kReasonSegment = 246;
 constexpr int32_t kMessageNoStorage = 553;
+constexpr int32_t kMessageWhereWithoutTest = 10463;
 constexpr int32_t kMaxDisplayColumns = 96;
 
 // Stores the compiled code of the WHERE field in the work pool and gives the field its code
@@ -185,6 +186,18 @@ void WHRCMP()
             whrsta.setTotalFields(whrsta.totalFields() - 1);
         else
             whrsta.setWhereFields(whrsta.whereFields() - 1);
+        reqsts.setErrorByte(1);
+        return;
+    }
+    if (status == kCompileNoText) {
+        // "WHERE ;" tests nothing: refused with the request. Left in place, its field had no
+        // code and every record failed the test, giving an empty report and a good status.
+        takeBack();
+        if (whereTotal)
+            whrsta.setTotalFields(whrsta.totalFields() - 1);
+        else
+            whrsta.setWhereFields(whrsta.whereFields() - 1);
+        rtMessage(kMessageWhereWithoutTest);
         reqsts.setErrorByte(1);
         return;
     }

@@ -549,13 +549,13 @@ TEST_F(SampleLayoutTest, OverStacksTheColumnsWithTheirTitles)
     FORSET();
     ASSERT_EQ(error(), 0) << terminalText();
     std::string text(storedDetailFormat());
-    // One line per column: its title literal (the master title, whole), padded to the title
-    // column, then the value; each line ends at the OVER mark and the next starts at the ACROSS
-    // start column.
-    EXPECT_EQ(text, "    (2X,     A5,1X,,2X,      ,'Units,Sold',(I5),'~',/,10X,,'RETURNS',2X,(2X,I3),'~',/))");
+    // One line per column: its title literal (the master title's lines joined by a blank),
+    // padded to the title column, then the value; each line ends at the OVER mark and the next
+    // starts at the ACROSS start column.
+    EXPECT_EQ(text, "    (2X,     A5,1X,,2X,      ,'Units Sold',2X,(I5),'~',/,10X,,'RETURNS',5X,(2X,I3),'~',/))");
     const auto pag = engineBlock<PAGCNT>();
-    // The widest title measured is RETURNS; the title block measures the last line of a title.
-    EXPECT_EQ(pag.overTitleWidth(), 7 + 2);
+    // The widest printed title is "Units Sold": at least two blanks stand before every value.
+    EXPECT_EQ(pag.overTitleWidth(), 10 + 2);
     EXPECT_EQ(pag.overFieldWidth(), 5);
 }
 

@@ -466,7 +466,7 @@ TEST_F(SortPhrasesTest, Refusals)
         {"SUBHEAD needs a sort field", {"BY REGION", "ON PRODUCT SUBHEAD"}, 13, "SUBHEAD", true},
         {"SUB-TOTAL needs a sort field", {"BY REGION", "ON CITY SUB-TOTAL"}, 13, "SUB-TOTAL", true},
         {"ON NOPRINT of a field the request does not use", {"BY REGION", "ON CITY NOPRINT"}, 13, "NOPRINT", true},
-        {"SUMMARIZE without a level goes on", {"BY REGION", "ON CITY SUMMARIZE"}, 13, "SUMMARIZE", false},
+        {"SUMMARIZE without a level refuses the request", {"BY REGION", "ON CITY SUMMARIZE"}, 13, "SUMMARIZE", true},
         {"ACROSS takes no SUB-TOTAL", {"ACROSS REGION SUB-TOTAL"}, 2, "SUB-TOTAL", true},
         {"COLUMNS only under ACROSS", {"BY REGION COLUMNS EAST"}, 70, "COLUMNS", true},
         {"ROWS only under BY", {"ACROSS REGION ROWS EAST"}, 2, "ROWS", true},
