@@ -16,6 +16,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/screening.h"
@@ -721,9 +722,15 @@ bool buildPlan(Reader& r)
         plan.tested = engineBlock<RETSTA>().screeningChain(s) != 0;
         plan.chain = entry.computedChain();
         if (entry.recordTypeWord() < 0) {
-            const FLDTAB::Field type = fldtab.field(-entry.recordTypeWord());
-            const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
-            plan.tag.assign(reinterpret_cast<const char*>(slot.data()), slot.size());
+            // The record type is the RECTYPE field's alias. The value slot where the set-up also
+            // puts it is the field's own: a request that names the field resets it first.
+            const int32_t typeField = -entry.recordTypeWord();
+            const FLDTAB::Field type = fldtab.field(typeField);
+            plan.tag = fieldTexts(typeField).alias;
+            if (plan.tag.empty()) {
+                const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
+                plan.tag.assign(reinterpret_cast<const char*>(slot.data()), slot.size());
+            }
             plan.tag.resize(static_cast<size_t>(std::max<int16_t>(type.storedLength(), 0)), ' ');
             plan.tagPosition = type.recordPosition();
         }
