@@ -29,6 +29,13 @@ bool mentions(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// Lets a reader still waiting on the pipe go (with nothing read), should the writer never
+// have opened it.
+void releaseReader(const fs::path& pipe)
+{
+    if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+}
+
 mode_t typeOf(const fs::path& path)
 {
     struct stat status {};
@@ -62,6 +69,7 @@ TEST_F(EngineFilesTest, PrinterOutputGoesIntoWhatStandsAtItsPath)
     std::string received;
     std::thread reader([&] { received = slurp(pipe); });
     const Outcome piped = printTo(pipe);
+    releaseReader(pipe);
     reader.join();
     EXPECT_EQ(piped.status, 0) << piped.output;
     EXPECT_TRUE(mentions(received, "PAGE     1")) << received;

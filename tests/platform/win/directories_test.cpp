@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -429,6 +430,9 @@ TEST_F(DirectoriesTest, ReplacingFollowsLinksAndWritesIntoPipesAndDevices)
     std::thread reader([&] { received = readText(pipe); });
     const std::string report(200000, 'r');  // more than a pipe holds at once
     const PathResult piped = writeFileReplacing(pipe.string(), report);
+    if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+        ::close(fd);  // lets the reader go should the write not have opened the pipe
+    }
     reader.join();
     ASSERT_TRUE(piped) << piped.error;
     EXPECT_EQ(received, report);
