@@ -16,6 +16,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/screening.h"
@@ -41,6 +42,8 @@ constexpr int32_t kMaxSegments = SEGTAB::kMaxSegments;
 // Malformed records reported one by one; the rest are counted at the end of the file.
 constexpr int64_t kReportedRecords = 10;
 constexpr size_t kReadChunk = 1 << 20;
+// How far the reader looks for a record's line end before it cuts the record at its length.
+constexpr size_t kLineEndLookAhead = 1 << 16;
 
 // One field to convert: where its stored value lies and where its internal value goes.
 struct FieldPlan {
@@ -83,6 +86,14 @@ struct SegmentPlan {
     bool ok = false;           // the last record of the segment was taken
 };
 
+// Where the next byte of a kind lies in the read buffer, so that each byte is looked at once
+// however the line ends fall: at when found, else nothing of that kind before searchedTo.
+struct ByteScan {
+    size_t at = 0;
+    bool found = false;
+    size_t searchedTo = 0;
+};
+
 struct Reader {
     bool planned = false;
     bool ended = false;
@@ -93,11 +104,24 @@ struct Reader {
     size_t begin = 0;
     size_t end = 0;
     bool atEof = false;
+    ByteScan lineFeed;
+    ByteScan carriageReturn;
+    // A record is cut at recordCap bytes when no line end comes within lookAhead of its start
+    // (reported, unless fixedRecords: RECFM F with an LRECL, records that need no line end),
+    // or, with an LRECL given (cutLongLines), when its line is longer.
+    size_t recordCap = kLineEndLookAhead;
+    size_t lookAhead = kLineEndLookAhead;
+    bool cutLongLines = false;
+    bool fixedRecords = false;
+    bool sawLineEnd = false;
+    bool lastCut = false;  // the record nextLine gave was cut
+    int64_t cut = 0;
     int64_t number = 0;
     int64_t refused = 0;
     int32_t usePosition = 0;
     bool comma = false;
     int32_t segmentCount = 0;
+    int32_t ownSegments = 0;  // the segments of the file itself, without cross-referenced ones
     int32_t rootUseEntry = 0;
     std::vector<SegmentPlan> segments;  // index = segment number
     // The blocks read for every record, taken once a request (the arena never moves).
@@ -121,6 +145,8 @@ void closeFile(Reader& r)
     r.fd = -1;
     r.begin = r.end = 0;
     r.atEof = false;
+    r.sawLineEnd = false;
+    r.lineFeed = r.carriageReturn = ByteScan{};
 }
 
 void setEndOfData(TSTBLK t)
@@ -151,32 +177,90 @@ void reportRecord(int32_t message, std::string_view detail = {})
     }
 }
 
-// The next line of the file without its line end; false at the end of the file.
+// The position of the next byte c at or after r.begin; npos when the buffer holds none.
+size_t findByte(Reader& r, ByteScan& scan, char c)
+{
+    if (scan.found && scan.at >= r.begin)
+        return scan.at;
+    const size_t from = std::max(scan.searchedTo, r.begin);
+    const void* at = from < r.end ? std::memchr(r.buffer.data() + from, c, r.end - from) : nullptr;
+    if (at == nullptr) {
+        scan.found = false;
+        scan.searchedTo = r.end;
+        return std::string_view::npos;
+    }
+    scan.at = static_cast<size_t>(static_cast<const char*>(at) - r.buffer.data());
+    scan.found = true;
+    scan.searchedTo = scan.at + 1;
+    return scan.at;
+}
+
+// The buffer's bytes moved down by shift.
+void shiftScan(ByteScan& scan, size_t shift)
+{
+    if (scan.found && scan.at >= shift) {
+        scan.at -= shift;
+    } else {
+        scan.found = false;
+    }
+    scan.searchedTo = scan.searchedTo >= shift ? scan.searchedTo - shift : 0;
+}
+
+// Takes the record [r.begin, r.begin + length) and moves on to next.
+void takeRecord(Reader& r, std::string_view& line, size_t length, size_t next)
+{
+    line = std::string_view(r.buffer.data() + r.begin, length);
+    r.begin = next;
+}
+
+// The next record of the file without its line end (LF, CR LF or a lone CR); false at the end
+// of the file. A record is never longer than the reader's cap (see Reader).
 bool nextLine(Reader& r, std::string_view& line)
 {
+    r.lastCut = false;
     for (;;) {
-        const char* start = r.buffer.data() + r.begin;
+        const char* data = r.buffer.data();
         const size_t available = r.end - r.begin;
-        if (const void* nl = available ? std::memchr(start, '\n', available) : nullptr) {
-            const size_t length = static_cast<const char*>(nl) - start;
-            r.begin += length + 1;
-            line = std::string_view(start, length);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+        const size_t lf = findByte(r, r.lineFeed, '\n');
+        const size_t cr = findByte(r, r.carriageReturn, '\r');
+        const size_t stop = std::min(lf, cr);
+        const bool waitForLf = stop == cr && cr + 1 == r.end && !r.atEof;  // CR LF split by a read
+        const bool near = stop != std::string_view::npos && stop - r.begin <= r.lookAhead;
+        if (near && !waitForLf) {
+            const size_t next = stop == cr && cr + 1 < r.end && data[cr + 1] == '\n' ? cr + 2 : stop + 1;
+            size_t length = stop - r.begin;
+            if (r.cutLongLines && length > r.recordCap) {
+                length = r.recordCap;
+                r.lastCut = true;
+            }
+            takeRecord(r, line, length, next);
+            r.sawLineEnd = true;
+            return true;
+        }
+        // A file without any line end is read as records of the record length up to its end.
+        if (!near && (available > r.lookAhead || (r.atEof && !r.sawLineEnd && available > r.recordCap))) {
+            // No line end near: the record is cut at its length and the rest read as records
+            // (which is the fixed format of RECFM F with an LRECL).
+            takeRecord(r, line, r.recordCap, r.begin + r.recordCap);
+            r.lastCut = !r.fixedRecords;
             return true;
         }
         if (r.atEof) {
             if (available == 0)
                 return false;
-            line = std::string_view(start, available);
-            r.begin = r.end;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+            size_t length = available;
+            if (r.cutLongLines && length > r.recordCap) {
+                length = r.recordCap;
+                r.lastCut = true;
+            }
+            takeRecord(r, line, length, r.end);
             return true;
         }
-        // Keep the partial line and fill the rest of the buffer.
+        // Keep the partial record and fill the rest of the buffer.
         if (r.begin > 0) {
-            std::memmove(r.buffer.data(), start, available);
+            std::memmove(r.buffer.data(), data + r.begin, available);
+            shiftScan(r.lineFeed, r.begin);
+            shiftScan(r.carriageReturn, r.begin);
             r.begin = 0;
             r.end = available;
         }
@@ -387,7 +471,8 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
         case kTypeAlpha:
         case kTypeText7: {
             const size_t n = std::min(text.size(), length);
-            std::memcpy(slot, text.data(), n);
+            if (n != 0)
+                std::memcpy(slot, text.data(), n);
             if (n < length)
                 std::memset(slot + n, ' ', length - n);
             return Conversion::ok;
@@ -622,17 +707,30 @@ bool buildPlan(Reader& r)
             default: failRequest(kMsgProgramNotUsable, std::to_string(w)); return false;
         }
     }
+    // A cross-referenced segment's records come from its own file: the request's file has the
+    // other segments only, and with one of them no record type.
+    r.ownSegments = 0;
+    for (int32_t s = 1; s <= r.segmentCount; ++s) {
+        SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+        plan.cross = (segtab.segment(s).useEntry() & 0xFF) != r.rootUseEntry;
+        r.ownSegments += plan.cross ? 0 : 1;
+    }
     for (int32_t s = 1; s <= r.segmentCount; ++s) {
         SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
         const SEGTAB::Segment entry = segtab.segment(s);
         plan.parent = std::clamp<int32_t>(entry.parent(), 0, r.segmentCount);
-        plan.cross = (entry.useEntry() & 0xFF) != r.rootUseEntry;
         plan.tested = engineBlock<RETSTA>().screeningChain(s) != 0;
         plan.chain = entry.computedChain();
         if (entry.recordTypeWord() < 0) {
-            const FLDTAB::Field type = fldtab.field(-entry.recordTypeWord());
-            const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
-            plan.tag.assign(reinterpret_cast<const char*>(slot.data()), slot.size());
+            // The record type is the RECTYPE field's alias. The value slot where the set-up also
+            // puts it is the field's own: a request that names the field resets it first.
+            const int32_t typeField = -entry.recordTypeWord();
+            const FLDTAB::Field type = fldtab.field(typeField);
+            plan.tag = fieldTexts(typeField).alias;
+            if (plan.tag.empty()) {
+                const auto slot = engineBlock<FORVAL>().valueAt(type.valueOffset(), type.internalLength());
+                plan.tag.assign(reinterpret_cast<const char*>(slot.data()), slot.size());
+            }
             plan.tag.resize(static_cast<size_t>(std::max<int16_t>(type.storedLength(), 0)), ' ');
             plan.tagPosition = type.recordPosition();
         }
@@ -640,7 +738,7 @@ bool buildPlan(Reader& r)
         const bool everyField = r.comma || kind == 2 || kind == 3;
         const int32_t first = entry.firstField();
         const int32_t lastField = entry.lastField();
-        const int32_t columnBase = r.comma && r.segmentCount > 1 ? 1 : 0;
+        const int32_t columnBase = r.comma && r.ownSegments > 1 ? 1 : 0;
         if (everyField && plan.present && first > 0) {
             for (int32_t f = first; f <= lastField; ++f)
                 plan.fields.push_back(planField(f, fldtab.field(f).recordPosition(), columnBase + f - first));
@@ -675,6 +773,8 @@ bool openFile(Reader& r, const std::string& path)
         r.buffer.resize(kReadChunk);
     r.begin = r.end = 0;
     r.atEof = false;
+    r.sawLineEnd = false;
+    r.lineFeed = r.carriageReturn = ByteScan{};
     return true;
 }
 
@@ -716,7 +816,7 @@ bool loadCrossFile(Reader& r, int32_t s)
     cross->hostPosition = h.recordPosition();
     cross->hostLength = h.storedLength();
     if (r.comma)
-        cross->hostColumn = (r.segmentCount > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
+        cross->hostColumn = (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
     const FLDTAB::Field t = fldtab.field(target);
     Reader sub;
     sub.buffer.resize(1 << 16);
@@ -752,16 +852,31 @@ bool openRequest(Reader& r)
     }
     const std::string ddname(win::trimBlanks(engineBlock<FLDTAB>().ddname()));
     std::optional<std::string> path;
+    std::optional<FileDefinition> definition;
     const USETAB use = engineBlock<USETAB>();
     r.usePosition = use.currentPosition();
-    if (r.usePosition > 0 && static_cast<size_t>(r.usePosition) <= useFiles().size())
+    if (r.usePosition > 0 && static_cast<size_t>(r.usePosition) <= useFiles().size()) {
         path = useFiles()[static_cast<size_t>(r.usePosition - 1)].path;
-    else
+    } else {
         path = dataFilePath(ddname);
+        definition = fileDefinition(ddname);
+    }
     if (!path) {
         failRequest(kMsgDataFileNotFound, ddname);
         return false;
     }
+    // The record length: the FILEDEF's LRECL, else the longest segment of the file's own.
+    size_t longest = 0;
+    for (int32_t s = 1; s <= r.segmentCount; ++s)
+        if (!r.segments[static_cast<size_t>(s)].cross)
+            longest = std::max<size_t>(longest, static_cast<size_t>(std::max<int16_t>(
+                                                    engineBlock<SEGTAB>().segment(s).recordLength(), 0)));
+    const size_t lrecl = definition ? static_cast<size_t>(std::max(definition->recordLength, 0)) : 0;
+    r.recordCap = lrecl > 0 ? lrecl : longest > 0 ? longest : kLineEndLookAhead;
+    r.lookAhead = std::max(r.recordCap, kLineEndLookAhead);
+    r.cutLongLines = lrecl > 0;
+    r.fixedRecords = definition && definition->fixed && lrecl > 0;
+    r.cut = 0;
     r.number = 0;
     return openFile(r, *path);
 }
@@ -769,7 +884,7 @@ bool openRequest(Reader& r)
 // The segment of a record of the request's file; 0 when no segment has its record type.
 int32_t recognise(Reader& r, std::string_view line)
 {
-    if (r.segmentCount == 1)
+    if (r.ownSegments == 1)
         return 1;
     if (r.comma) {
         int32_t s = 0;
@@ -852,6 +967,8 @@ void finishFile(Reader& r)
     r.ended = true;
     if (r.refused > kReportedRecords)
         rtMessage(kMsgRecordsRefused, std::to_string(r.refused));
+    if (r.cut > 1)
+        rtMessage(kMsgRecordsCut, std::to_string(r.cut));
 }
 
 }  // namespace
@@ -899,6 +1016,8 @@ void OUTREC()
             return;
         }
         ++r.number;
+        if (r.lastCut && ++r.cut == 1)
+            rtMessage(kMsgRecordCut, std::to_string(r.number) + ", LENGTH " + std::to_string(line.size()));
         if (r.comma && !splitColumns(r, line)) {
             reportRecord(kMsgRecordBadQuotes);
             continue;

@@ -18,6 +18,8 @@ inline constexpr int32_t kMsgProgramNotUsable = 10554;   // the retrieval progra
 inline constexpr int32_t kMsgRecordBadQuotes = 10555;    // record n: a quoted value is not closed
 inline constexpr int32_t kMsgCrossFileNotRead = 10556;   // a cross-referenced file cannot be read
 inline constexpr int32_t kMsgRecordsRefused = 10557;     // n records refused in all
+inline constexpr int32_t kMsgRecordCut = 10558;          // record n cut at its length (the first)
+inline constexpr int32_t kMsgRecordsCut = 10559;         // n records cut in all
 
 // Opcodes of the retrieval program (16-bit words in FORLAB, word 1 first).
 inline constexpr int16_t kOpEnd = 0;
@@ -54,7 +56,12 @@ void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter,
 // the end of data, or when READLIMIT (RETCNT +72) records have been read, the segment is 0
 // and the file is closed. A malformed record is reported with its record number; a value that
 // cannot be read becomes missing where its field may be missing, else the record is passed
-// over. A request whose file cannot be opened sets the REQSTS error byte and ends at once.
+// over. A record ends at its line end (LF, CR LF or a lone CR). One with no line end within
+// 64 KiB is cut at the record length (the FILEDEF's LRECL, else the longest segment's) and
+// the reading goes on behind the cut; with an LRECL any longer record is cut so, its rest
+// passed over. RECFM F reads records of that length whatever bytes they hold, each followed
+// by a line end when the first one is. The first cut record is reported, and the number of
+// them at the end of the file. A request whose file cannot be opened sets the REQSTS error byte and ends at once.
 void OUTREC();
 
 // OUTCHK: the end-of-file step of the reader: closes the current file and reports the count

@@ -267,9 +267,20 @@ std::string printerFileProblem(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code ignored;
-    const fs::path file(path);
-    if (fs::is_directory(file, ignored))
+    fs::path file(path);
+    const fs::file_status status = fs::status(file, ignored);
+    if (fs::is_directory(status))
         return "the printer file " + path + " is a directory";
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A pipe or a device is written into where it stands.
+        if (::access(path.c_str(), W_OK) != 0)
+            return "cannot write the printer file " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    // A link's target file is written, in the target's directory.
+    if (fs::is_symlink(fs::symlink_status(file, ignored)))
+        if (fs::path real = fs::weakly_canonical(file, ignored); !real.empty())
+            file = std::move(real);
     const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(directory, ignored))
         return "cannot write the printer file " + path + ": no directory " + directory.string();

@@ -13,8 +13,9 @@
 namespace zolva::engine {
 namespace {
 
-// The open work file. Removed when the request ends and, should the driver
-// not have done so, when the process exits.
+// The open work file. Its name is removed as soon as it is open, so that a run
+// ended by a signal leaves nothing behind; the file itself goes with its
+// descriptor, when the request ends or the process exits.
 struct WorkFile {
   int descriptor = -1;
   std::string path;
@@ -32,8 +33,8 @@ struct WorkFile {
     path = made.path();
     descriptor = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     made.close();
+    ::unlink(path.c_str());
     if (descriptor < 0) {
-      ::unlink(path.c_str());
       path.clear();
       return false;
     }
@@ -41,10 +42,7 @@ struct WorkFile {
   }
 
   void close() {
-    if (descriptor >= 0) {
-      ::close(descriptor);
-      ::unlink(path.c_str());
-    }
+    if (descriptor >= 0) ::close(descriptor);
     descriptor = -1;
     path.clear();
     blockBytes = 0;

@@ -31,7 +31,8 @@ int32_t rtBlockWrite(int32_t count, int32_t block, std::span<const std::byte> bu
 // blockBytes bytes each (zeros); a file already that long is left alone.
 int32_t rtBlockExtend(int32_t blocks, int32_t blockBytes);
 
-// Closes and removes the request's work file (the driver calls it at the end
+// Closes the request's work file, whose name was removed when it was opened, and
+// so frees its space (the driver calls it at the end
 // of every request, also after an error; it runs at process exit too).
 // Nothing happens when no file is open.
 void endRequestWorkFile();
@@ -39,7 +40,7 @@ void endRequestWorkFile();
 // What the work file is now, for the engine's checks and tests.
 struct WorkFileState {
   bool open = false;
-  std::string path;        // inside the private directory
+  std::string path;        // where it was made, inside the private directory (no longer there)
   int32_t blockBytes = 0;  // 0 until the first operation
   int64_t fileBytes = 0;
 };

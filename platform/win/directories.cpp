@@ -194,6 +194,54 @@ std::string replaceAt(int directoryFd, const std::string& directory, const std::
     return {};
 }
 
+// The path that path names once its symbolic links are followed, the last one's target kept
+// even when nothing has that name yet; an error text, or empty.
+std::string followLinks(const std::string& path, std::string& target)
+{
+    constexpr int linkLimit = 40;
+    target = path;
+    for (int followed = 0;; ++followed) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return {};
+        }
+        if (followed == linkLimit) {
+            return systemReason(ELOOP);
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+        const ssize_t length = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            return systemReason(errno);
+        }
+        std::string link(buffer.data(), static_cast<std::size_t>(length));
+        if (link.empty()) {
+            return systemReason(ENOENT);
+        }
+        if (link.front() != '/') {
+            const auto slash = target.rfind('/');
+            if (slash != std::string::npos) {
+                link = target.substr(0, slash + 1) + link;
+            }
+        }
+        target = std::move(link);
+    }
+}
+
+// Writes contents into what stands at path (a pipe, a device), opened without creating or
+// truncating anything; an error text, or empty.
+std::string writeInto(const std::string& path, std::string_view contents)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return systemReason(errno);
+    }
+    int failure = writeAll(fd, contents);
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    return failure == 0 ? std::string() : systemReason(failure);
+}
+
 bool isPlainFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".."
@@ -426,19 +474,41 @@ PathResult writePrivateFile(std::string_view fileName, std::string_view contents
 
 PathResult writeFileReplacing(const std::string& path, std::string_view contents)
 {
-    const auto slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
+    if (const auto slash = path.rfind('/'); slash != std::string::npos) {
+        const std::string name = path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") {
+            return {path, "\"" + path + "\" does not name a file"};
+        }
+    } else if (path.empty() || path == "." || path == "..") {
         return {path, "\"" + path + "\" does not name a file"};
     }
+    std::string target;
+    if (std::string error = followLinks(path, target); !error.empty()) {
+        return {path, "cannot write " + path + ": " + error};
+    }
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        // A pipe, a device or a socket is written into: replacing it by a plain file would take
+        // it from its readers (and, for a device node, from every other program).
+        if (std::string error = writeInto(target, contents); !error.empty()) {
+            return {path, "cannot write " + path + ": " + error};
+        }
+        return {path, {}};
+    }
+    const auto slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     ScopedFd directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directoryFd.get() < 0) {
         return {path, "cannot write " + path + ": " + systemReason(errno)};
     }
-    return {path, replaceAt(directoryFd.get(), directory, name, contents, 0666, true)};
+    std::string error = replaceAt(directoryFd.get(), directory, name, contents, 0666, true);
+    if (!error.empty() && target != path) {
+        error += " (the file " + path + " links to)";
+    }
+    return {path, std::move(error)};
 }
 
 }  // namespace zolva::win

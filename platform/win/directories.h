@@ -80,7 +80,9 @@ PathResult writePrivateFile(std::string_view fileName, std::string_view contents
 // Writes contents as the file path through a temporary file in the same
 // directory and a rename, so that a failure leaves the old file as it was. An
 // existing file keeps its permission bits; a new one gets 0666 less the umask.
-// A symbolic link at path is replaced by the file, not followed.
+// A symbolic link at path is followed: its target file is written so (in the
+// target's directory) and the link stays. A pipe, a device or a socket at path
+// (or at a link's end) is opened and written into, never replaced.
 PathResult writeFileReplacing(const std::string& path, std::string_view contents);
 
 }  // namespace zolva::win

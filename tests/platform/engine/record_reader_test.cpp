@@ -364,6 +364,150 @@ TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)
               std::string::npos);
 }
 
+// Records end at LF, CR LF or a lone CR, also where a CR LF falls across two reads of the file;
+// SALES written each way reads as its 432 records.
+TEST_F(RecordReaderTest, EveryLineEndEndsARecord)
+{
+    const auto lines = fileLines(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    ASSERT_EQ(lines.size(), 432u);
+    int64_t expectedUnits = 0;
+    for (const std::string& line : lines) expectedUnits += std::stoi(line.substr(40, 5));
+    const auto joined = [&](const std::vector<std::string>& ends, size_t copies) {
+        std::string text;
+        for (size_t c = 0; c < copies; ++c)
+            for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + ends[i % ends.size()];
+        return text;
+    };
+    // CR LF lines whose CR is the last byte of the reader's first 1 MiB read: a first line of
+    // 60 characters, then lines of 57 bytes.
+    std::string split = joined({"\r\n"}, 2500);
+    split.insert(55, 5, ' ');
+    ASSERT_EQ((1u << 20) - 1 - 62 - 55, 18394u * 57u) << "the first line's CR LF ends at 62";
+    ASSERT_EQ(split[(1u << 20) - 1], '\r');
+    struct Case {
+        const char* name;
+        std::string data;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"LF", joined({"\n"}, 1), 432},
+        {"CR LF", joined({"\r\n"}, 1), 432},
+        {"lone CR", joined({"\r"}, 1), 432},
+        {"mixed, no end on the last",
+         [&] {
+             std::string text = joined({"\n", "\r", "\r\n"}, 1);
+             text.resize(text.size() - 2);
+             return text;
+         }(),
+         432},
+        {"CR LF across a read", split, 432 * 2500},
+    };
+    setUp("SALES");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream(root_ / "LINES.FTM", std::ios::binary) << c.data;
+        }
+        endRequestFiles();
+        defineFile({.ddname = "SALES", .path = (root_ / "LINES.FTM").string()});
+        writeProgram(0, {1});
+        size_t n = 0;
+        int64_t units = 0;
+        for (OUTREC(); segment() != 0; OUTREC(), ++n) units += value<int32_t>("UNITS");
+        releaseFile("SALES");
+        EXPECT_EQ(n, c.records);
+        EXPECT_EQ(units, expectedUnits * static_cast<int64_t>(c.records / 432));
+        EXPECT_EQ(recordsRefused(), 0) << terminalText();
+    }
+}
+
+// A file without line ends is read as records of the segment's length (or LRECL), each cut one
+// reported, so that memory stays bounded; RECFM F with an LRECL is that format and says nothing.
+// With an LRECL a longer line is cut there and its rest passed over.
+TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
+{
+    const auto lines = fileLines(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    std::string unbroken, padded;
+    for (const std::string& line : lines) {
+        unbroken += line;
+        padded += line + "EXTRA\n";
+    }
+    struct Case {
+        const char* name;
+        const std::string* data;
+        bool fixed;
+        int32_t lrecl;
+        const char* cut;  // the count of records cut, or nullptr when none is reported
+    };
+    const Case cases[] = {
+        {"segment length", &unbroken, false, 0, "431"},  // the last record is all that is left
+        {"RECFM F LRECL 55", &unbroken, true, 55, nullptr},
+        {"longer lines, LRECL 55", &padded, false, 55, "432"},
+    };
+    setUp("SALES");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream(root_ / "CUT.FTM", std::ios::binary) << *c.data;
+        }
+        endRequestFiles();
+        ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+        defineFile({.ddname = "SALES", .path = (root_ / "CUT.FTM").string(), .fixed = c.fixed,
+                    .recordLength = c.lrecl});
+        writeProgram(0, {1});
+        size_t n = 0;
+        for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+            ASSERT_LT(n, lines.size());
+            EXPECT_EQ(text("CITY"), trimmed(lines[n].substr(9, 12)));
+        }
+        releaseFile("SALES");
+        EXPECT_EQ(n, lines.size());
+        EXPECT_EQ(recordsRefused(), 0);
+        const std::string all = terminalText();
+        const bool first = all.find(messageLine(kMsgRecordCut, "1, LENGTH 55").substr(1)) != std::string::npos;
+        EXPECT_EQ(first, c.cut != nullptr) << all;
+        if (c.cut != nullptr)
+            EXPECT_NE(all.find(messageLine(kMsgRecordsCut, c.cut).substr(1)), std::string::npos) << all;
+        else
+            EXPECT_EQ(all.find("CUT"), std::string::npos) << all;
+    }
+
+    // An endless file without line ends: records of the segment's length up to the read limit.
+    endRequestFiles();
+    defineFile({.ddname = "SALES", .path = "/dev/zero"});
+    writeProgram(0, {1});
+    engineBlock<RETCNT>().setReadLimit(5000);
+    OUTREC();
+    releaseFile("SALES");
+    EXPECT_EQ(segment(), 0);
+    EXPECT_EQ(recordsRead(), 5000);
+    EXPECT_NE(terminalText().find(messageLine(kMsgRecordCut, "1, LENGTH 55").substr(1)), std::string::npos);
+}
+
+// A file of one segment with a cross-referenced one: every record is of that segment (there is
+// no record type to tell), and a job code without a match gives blanks, not a fault.
+TEST_F(RecordReaderTest, OneSegmentWithACrossReferencedSegment)
+{
+    const std::string fixtures = std::string(ZOLVA_FIXTURES) + "/engine/records";
+    {
+        std::ifstream master(fixtures + "/STAFF.MAS");
+        writeMaster("STAFF", std::string(std::istreambuf_iterator<char>(master), {}));
+    }
+    defineFile({.ddname = "STAFF", .path = fixtures + "/STAFF.FTM"});
+    setUp("STAFF");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(4, {2});
+    std::vector<std::string> jobs;
+    for (OUTREC(); segment() != 0; OUTREC()) {
+        EXPECT_EQ(segment(), 2);
+        jobs.push_back(text("EMP_ID") + " " + text("JOB_DESC"));
+    }
+    releaseFile("STAFF");
+    EXPECT_EQ(jobs, (std::vector<std::string>{"10001 Bookkeeper", "10002 ", "10003 Programmer", "10004 Clerk"}))
+        << terminalText();
+    EXPECT_EQ(recordsRefused(), 0);
+}
+
 TEST(SetElmTest, AppendsThreeWordsAndReportsAFullProgram)
 {
     std::vector<std::byte> program(2 * 8);

@@ -85,7 +85,9 @@ TEST_F(WorkFileTest, ExtendingGrowsTheFileWithZeroBlocks) {
   EXPECT_EQ(in, std::vector<std::byte>(kBlock));
 }
 
-TEST_F(WorkFileTest, TheFileIsPrivateAndRemovedAtTheEndOfTheRequest) {
+// The file is made in the private directory and its name removed at once, so that a run
+// killed in the middle leaves no file behind; the open file goes on working.
+TEST_F(WorkFileTest, TheFileIsPrivateAndNamelessWhileInUse) {
   ASSERT_EQ(rtBlockWrite(1, 1, filled(kBlock, 4)), kWorkFileOk);
   const WorkFileState state = workFileState();
   ASSERT_TRUE(state.open);
@@ -93,8 +95,11 @@ TEST_F(WorkFileTest, TheFileIsPrivateAndRemovedAtTheEndOfTheRequest) {
   ASSERT_TRUE(dir);
   EXPECT_EQ(state.path.rfind(dir.path + "/", 0), 0u) << state.path;
   struct stat info {};
-  ASSERT_EQ(::stat(state.path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 077, 0u);
+  EXPECT_NE(::lstat(state.path.c_str(), &info), 0);
+  ASSERT_EQ(rtBlockWrite(1, 3, filled(kBlock, 5)), kWorkFileOk);
+  std::vector<std::byte> in(kBlock);
+  ASSERT_EQ(rtBlockRead(1, 1, in), kWorkFileOk);
+  EXPECT_EQ(in, filled(kBlock, 4));
 
   endRequestWorkFile();
   EXPECT_FALSE(workFileState().open);

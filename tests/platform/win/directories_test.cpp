@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -381,6 +386,89 @@ TEST_F(DirectoriesTest, ReplacingAFileKeepsItsModeAndFailsWithoutDamage)
     EXPECT_FALSE(writeFileReplacing((root / "dir/").string(), "x"));
     EXPECT_EQ(namesIn(root), (std::vector<std::string>{"ZAVIZE.INI", "taken", "temp"}));
     EXPECT_EQ(readText(file), "new\n");
+}
+
+// What stands at the path is kept: a link stays a link and its target file is
+// replaced (relative links, chains and a link to a name not there yet alike), a
+// pipe is written into for its reader, a full device reports the failure.
+TEST_F(DirectoriesTest, ReplacingFollowsLinksAndWritesIntoPipesAndDevices)
+{
+    fs::create_directory(root / "data");
+    writeText(root / "data" / "REPORT.PRN", "old\n");
+    struct Case {
+        const char* name;
+        fs::path link;
+        fs::path linkTarget;  // as the link holds it
+        fs::path target;      // the file written
+    };
+    const Case cases[] = {
+        {"absolute link", root / "abs.prn", root / "data" / "REPORT.PRN", root / "data" / "REPORT.PRN"},
+        {"relative link", root / "rel.prn", "data/REPORT.PRN", root / "data" / "REPORT.PRN"},
+        {"chain", root / "chain.prn", "rel.prn", root / "data" / "REPORT.PRN"},
+        {"target not there yet", root / "new.prn", "data/NEW.PRN", root / "data" / "NEW.PRN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.linkTarget, c.link);
+        const PathResult written = writeFileReplacing(c.link.string(), std::string(c.name) + "\n");
+        ASSERT_TRUE(written) << written.error;
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), c.linkTarget);
+        EXPECT_EQ(readText(c.target), std::string(c.name) + "\n");
+    }
+    EXPECT_EQ(namesIn(root / "data"), (std::vector<std::string>{"NEW.PRN", "REPORT.PRN"}));
+
+    fs::create_symlink("loop2", root / "loop1");
+    fs::create_symlink("loop1", root / "loop2");
+    const PathResult looped = writeFileReplacing((root / "loop1").string(), "x");
+    EXPECT_FALSE(looped);
+    EXPECT_TRUE(fs::is_symlink(root / "loop1"));
+
+    const fs::path pipe = root / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readText(pipe); });
+    const std::string report(200000, 'r');  // more than a pipe holds at once
+    const PathResult piped = writeFileReplacing(pipe.string(), report);
+    if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+        ::close(fd);  // lets the reader go should the write not have opened the pipe
+    }
+    reader.join();
+    ASSERT_TRUE(piped) << piped.error;
+    EXPECT_EQ(received, report);
+    struct stat status {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    const PathResult full = writeFileReplacing("/dev/full", "report\n");
+    EXPECT_FALSE(full);
+    EXPECT_NE(full.error.find("cannot write /dev/full"), std::string::npos) << full.error;
+    ASSERT_EQ(::lstat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    ASSERT_TRUE(writeFileReplacing("/dev/null", "report\n"));
+    ASSERT_EQ(::lstat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// A write that the system cuts short (here the file size limit) leaves the
+// earlier file whole and no temporary file beside it.
+TEST_F(DirectoriesTest, AFailedWriteLeavesTheEarlierFile)
+{
+    const fs::path file = root / "OFFLINE.PRN";
+    writeText(file, "earlier report\n");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const PathResult written = writeFileReplacing(file.string(), std::string(10000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.error.find("cannot write " + file.string()), std::string::npos) << written.error;
+    EXPECT_EQ(readText(file), "earlier report\n");
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"OFFLINE.PRN", "temp"}));
 }
 
 }  // namespace
