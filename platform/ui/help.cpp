@@ -68,6 +68,13 @@ QString existingFile(const QString& path, bool* exists) {
     return path;
 }
 
+bool helpFileExists(const QString& path) {
+    if (path.startsWith(QLatin1Char(':'))) return QFileInfo(path).isFile();
+    bool exists = false;
+    existingFile(path, &exists);
+    return exists;
+}
+
 }  // namespace
 
 std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value) {
@@ -251,6 +258,10 @@ void HelpWindow::back() {
     setStatus(QString());
 }
 
+void HelpWindow::addNote(const QString& note) {
+    setStatus(status_->text().isEmpty() ? note : note + QLatin1Char(' ') + status_->text());
+}
+
 QString HelpWindow::statusText() const { return status_->text(); }
 
 QString HelpWindow::bodyText() const {
@@ -318,9 +329,23 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
         return false;
     }
 
-    const QString file = helpFile.isEmpty() ? findHelpFile() : helpFile;
-    last().command = command;
+    // A bare file name is looked for where the shell's help is.
+    QString file = helpFile.isEmpty() ? findHelpFile()
+                   : helpFile.contains(QLatin1Char('/')) ? helpFile
+                                                         : findHelpFile(helpFile);
     last().file = file;
+    QString note;
+    if (!helpFile.isEmpty() && !helpFileExists(file)) {
+        // Another help file that is not installed (the language reference):
+        // the workbench's help rather than an empty window.
+        const QString shellHelp = findHelpFile();
+        if (helpFileExists(shellHelp)) {
+            note = QStringLiteral("There is no help file \"%1\": the workbench's help is shown instead.")
+                       .arg(QFileInfo(helpFile).fileName());
+            file = shellHelp;
+        }
+    }
+    last().command = command;
     if (command == HELP_CONTEXT) last().context = data;
 
     HelpWindow* window = openWindow().data();
@@ -339,6 +364,7 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
         window->setGeometry(place);
     }
     window->showTopic(file, command, data, key);
+    if (!note.isEmpty()) window->addNote(note);
     window->show();
     window->raise();
     window->activateWindow();

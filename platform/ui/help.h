@@ -74,6 +74,8 @@ public:
     bool showNamedTopic(const QString& name);
     // The topic shown before the current one, if any.
     void back();
+    // Puts a sentence in front of what the line above the topic says.
+    void addNote(const QString& note);
     // Puts the window beside the owner's window (right of it, else left of
     // it, else at the screen's right edge below the owner's menu bar).
     void placeBeside(const QWidget* owner);
@@ -117,7 +119,8 @@ void showHelp(unsigned context, const QString& helpFile = {});
 
 // The open help window, or null.
 HelpWindow* helpWindow();
-// The last request made (for tests): its context or data, command and file.
+// The last request made (for tests): its context or data, command and the
+// file asked for (found along ZOLHELP when named bare).
 unsigned lastHelpContext();
 unsigned lastHelpCommand();
 QString lastHelpFile();

@@ -156,6 +156,24 @@ TEST_F(Help, ShowsTheTopicOfTheRequestFromTheFileThatZolhelpLeadsTo) {
     EXPECT_EQ(helpWindow(), nullptr);
 }
 
+TEST_F(Help, AHelpFileThatIsNotInstalledGivesWayToTheShellsHelp) {
+    makeFile(QStringLiteral("help/ZOLSHELL.HLP"), kHelpText);
+    win::setEnvironmentVariable("ZOLHELP", path("help").toStdString());
+    EXPECT_TRUE(winHelp(nullptr, QStringLiteral("langref.hlp"), HELP_PARTIALKEY, QStringLiteral("TABLE")));
+    ASSERT_NE(helpWindow(), nullptr);
+    EXPECT_EQ(helpWindow()->helpFile(), path("help/ZOLSHELL.HLP"));
+    EXPECT_EQ(helpWindow()->topicName(), QStringLiteral("find")) << "the word looked up there";
+    EXPECT_EQ(helpWindow()->statusText(),
+              QStringLiteral("There is no help file \"langref.hlp\": the workbench's help is shown instead."));
+
+    // One that is there (found along ZOLHELP by its bare name) is shown itself.
+    makeFile(QStringLiteral("help/langref.hlp"), "@topic contents\n@title Language\n@keywords TABLE\nTABLE FILE.\n");
+    EXPECT_TRUE(winHelp(nullptr, QStringLiteral("langref.hlp"), HELP_PARTIALKEY, QStringLiteral("TABLE")));
+    EXPECT_EQ(helpWindow()->helpFile(), path("help/langref.hlp"));
+    EXPECT_EQ(helpWindow()->topicTitle(), QStringLiteral("Language"));
+    EXPECT_TRUE(helpWindow()->statusText().isEmpty());
+}
+
 TEST_F(Help, EscapeClosesTheHelpWindow) {
     const QString file = makeFile(QStringLiteral("zolshell.hlp"), kHelpText);
     EXPECT_TRUE(winHelp(nullptr, file, HELP_INDEX, 0));
