@@ -5,6 +5,7 @@
 #include "shell/shell_ids.h"
 #include "shell/shell_strings.h"
 
+#include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
 
@@ -101,6 +102,7 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
 {
     setModal(false);
     setWindowTitle(kind == Kind::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
+    zolva::ui::setDialogHelpId(this, kind == Kind::Find ? kFindTemplate : kReplaceTemplate);
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
     layout->addWidget(findEdit_, 0, 1);

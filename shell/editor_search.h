@@ -60,6 +60,9 @@ class CFindReplaceDialog : public QDialog {
 public:
     enum class Kind { Find, Replace };
     enum class Action { FindNext, Replace, ReplaceAll, Closing };
+    // The dialogs' ids for help (the numbers of the desktop's own Find and Replace).
+    static constexpr unsigned kFindTemplate = 1540;
+    static constexpr unsigned kReplaceTemplate = 1541;
 
     CFindReplaceDialog(Kind kind, const QString& findText, const QString& replaceText, bool matchCase,
                        QWidget* owner);

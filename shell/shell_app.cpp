@@ -108,15 +108,26 @@ bool CShellApp::InitInstance()
         showCommand_ = SW_SHOWMAXIMIZED;
 
     // 8. The splash window (seen or not, as [DEBUG] SPLASH says) shows the main
-    // frame two periods on and then goes.
+    // frame once start-up is through and then goes.
     splash_ = CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
 
     // 9. The frame's start-up (the Application Manager, were it in this build).
     ui::sendMessage(frame_.get(), WM_SHELLSTARTUP);
 
+    // The frame is built and the engine runs (it takes requests from now on):
+    // the frame is shown as soon as the event loop runs. The splash no longer
+    // waits its two fixed periods, which kept a ready frame hidden for 4 s.
+    if (splash_)
+        QMetaObject::invokeMethod(splash_.data(), &CSplashWnd::FrameReady, Qt::QueuedConnection);
+
     // 10 and 11. Neither the forms library nor the grid control library is
     // part of this build: there is nothing to bind or to register.
     return true;
+}
+
+CSplashWnd* CShellApp::splashWindow() const
+{
+    return splash_.data();
 }
 
 bool CShellApp::startEngine()
@@ -149,6 +160,7 @@ int CShellApp::ExitInstance()
     // A splash window still waiting goes first; the frame is gone by now when it
     // closed itself, and deleting it saves the settings.
     delete splash_.data();
+    contextBeforeDialog_.reset();
     frame_.reset();
     if (engineif::shellApplication() == this)
         engineif::setShellApplication(nullptr);
@@ -167,18 +179,30 @@ void CShellApp::SetHelpContext(std::uint32_t context)
 {
     if (frame_)
         frame_->SetHelpContext(context);
+    // A window activated meanwhile is what F1 shows once the dialog ends.
+    if (contextBeforeDialog_)
+        contextBeforeDialog_ = context;
 }
 
 void CShellApp::SetHelpId(unsigned id, std::uint32_t context)
 {
-    if (frame_)
-        frame_->SetHelpId(id, context);
+    if (!frame_)
+        return;
+    if (!contextBeforeDialog_)
+        contextBeforeDialog_ = frame_->helpContext();
+    frame_->SetHelpId(id, context);
 }
 
 void CShellApp::EndHelpId()
 {
-    if (frame_)
-        frame_->EndHelpId();
+    if (!frame_)
+        return;
+    frame_->EndHelpId();
+    // F1 after the dialog shows the window's topic again, not the dialog's
+    // that has gone.
+    if (contextBeforeDialog_)
+        frame_->SetHelpContext(*contextBeforeDialog_);
+    contextBeforeDialog_.reset();
 }
 
 bool CShellApp::PostShellCommand(const QString& line)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CShellFrame;
 class CShellServices;
@@ -27,7 +28,8 @@ class CShellApp : public QApplication,
                   public zolva::engineif::ShellApplicationHooks {
     Q_OBJECT
 public:
-    // The splash window's period: the main frame is shown two periods after start-up.
+    // The splash window's period: should start-up never say the frame is
+    // ready, the splash still shows it two periods on.
     static constexpr int kSplashPeriodMs = 2000;
 
     CShellApp(int& argc, char** argv);
@@ -55,8 +57,10 @@ public:
     int showCommand() const { return showCommand_; }
     // The show command start-up was given (SW_SHOWNORMAL unless set).
     void setStartupShowCommand(int showCommand) { startupShowCommand_ = showCommand; }
-    // The splash period (tests shorten it).
+    // The splash period (tests change it).
     void setSplashPeriod(int milliseconds) { splashPeriodMs_ = milliseconds; }
+    // The start-up splash window until it has shown the frame (for tests).
+    CSplashWnd* splashWindow() const;
     // The engine program start-up runs (tests point it elsewhere); empty for
     // zavize beside zolshell. Takes effect when the engine is next started.
     void setEngineProgram(const QString& path) { engineProgram_ = path; }
@@ -75,6 +79,8 @@ private:
     int startupShowCommand_;
     int showCommand_;
     int splashPeriodMs_ = kSplashPeriodMs;
+    // The frame's help context before a dialog's help id took its place.
+    std::optional<std::uint32_t> contextBeforeDialog_;
 };
 
 // The one application object, or null.

@@ -1,4 +1,4 @@
-// The splash window: the start-up bitmap, and the timer that shows the main frame.
+// The splash window: the start-up bitmap until the main frame is ready, then the main frame.
 #include "shell/splash_window.h"
 
 #include "platform/ui/message_box.h"
@@ -101,6 +101,12 @@ void CSplashWnd::timerEvent(QTimerEvent* event)
         return;
     }
     showMainFrame();
+}
+
+void CSplashWnd::FrameReady()
+{
+    if (!finished_)
+        showMainFrame();
 }
 
 void CSplashWnd::showMainFrame()

@@ -1,5 +1,6 @@
 // The splash window of start-up: shows the start-up bitmap (or stays invisible when
-// [DEBUG] SPLASH is 0) and, two periods on, goes away and shows the main frame.
+// [DEBUG] SPLASH is 0) until the main frame is ready, then shows the main frame and
+// goes; two periods on at the latest.
 #pragma once
 
 #include <QPixmap>
@@ -31,10 +32,14 @@ public:
     int currentBitmap() const { return current_; }
     bool timerRunning() const { return periodTimer_ != 0; }
 
+    // The main frame and the engine are ready: the main frame is shown now and
+    // the window goes, without waiting for the timer.
+    void FrameReady();
+
     // Start-up's splash window: visible with the start-up bitmap when the key
     // SPLASH of section DEBUG of ZAVIZE.INI is nonzero (default 1), invisible
-    // otherwise; in both cases it shows the main frame two periods on and then
-    // deletes itself.
+    // otherwise; in both cases it shows the main frame at FrameReady, or two
+    // periods on should that not come first, and then deletes itself.
     static QPointer<CSplashWnd> createForStartup(QWidget* mainFrame, int showCommand,
                                                  int periodMs);
     // The start-up bitmap, drawn here (the program carries no bitmap file).

@@ -8,22 +8,30 @@
 #include "platform/win/profile.h"
 #include "platform/ui/message_box.h"
 
+#include "platform/ui/help_file.h"
+
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStringList>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace zolva::ui {
 
 namespace {
-
-// A help file larger than this is not read into the window.
-constexpr qint64 kMaxShownBytes = 4 * 1024 * 1024;
 
 struct LastRequest {
     unsigned context = 0;
@@ -40,8 +48,6 @@ QPointer<HelpWindow>& openWindow() {
     static QPointer<HelpWindow> window;
     return window;
 }
-
-QString hex(std::uint32_t value) { return QString::number(value, 16).toUpper(); }
 
 // The file name, found without regard to case in its directory; the name as
 // given when there is no such file.
@@ -60,6 +66,13 @@ QString existingFile(const QString& path, bool* exists) {
     }
     *exists = false;
     return path;
+}
+
+bool helpFileExists(const QString& path) {
+    if (path.startsWith(QLatin1Char(':'))) return QFileInfo(path).isFile();
+    bool exists = false;
+    existingFile(path, &exists);
+    return exists;
 }
 
 }  // namespace
@@ -113,84 +126,189 @@ QString findHelpFile(const QString& fileName, const EnvironmentExpander& expand)
         candidate = existingFile(directory + fileName, &exists);
         if (exists) return candidate;
     }
+    const QString builtIn = QString::fromLatin1(kBuiltInHelp) + fileName.toLower();
+    if (QFileInfo(builtIn).isFile()) return builtIn;
     return candidate;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+struct HelpWindow::Content {
+    std::optional<HelpFile> file;
+    std::vector<QString> history;
+};
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), content_(std::make_unique<Content>()) {
     setWindowTitle(QStringLiteral("Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    auto* contents = new QPushButton(QStringLiteral("&Contents"), this);
+    backButton_ = new QPushButton(QStringLiteral("&Back"), this);
+    backButton_->setEnabled(false);
+    buttons->addWidget(contents);
+    buttons->addWidget(backButton_);
+    buttons->addStretch(1);
     status_ = new QLabel(this);
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body_ = new QPlainTextEdit(this);
-    body_->setReadOnly(true);
+    status_->hide();
+    body_ = new QTextBrowser(this);
+    body_->setOpenLinks(false);
+    layout->addLayout(buttons);
     layout->addWidget(status_);
     layout->addWidget(body_, 1);
-    resize(560, 420);
+    resize(520, 560);
+
+    connect(contents, &QPushButton::clicked, this,
+            [this] { showNamedTopic(QString::fromLatin1(HelpFile::kContentsTopic)); });
+    connect(backButton_, &QPushButton::clicked, this, &HelpWindow::back);
+    connect(body_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == QLatin1String("topic")) showNamedTopic(url.path());
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 HelpWindow::~HelpWindow() = default;
 
+void HelpWindow::setStatus(const QString& text) {
+    status_->setText(text);
+    status_->setVisible(!text.isEmpty());
+}
+
 void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint32_t data,
                            const QString& key) {
     bool exists = false;
-    helpFile_ = existingFile(helpFile, &exists);
-    hasFile_ = exists;
-    setWindowTitle(QStringLiteral("Help - %1").arg(QFileInfo(helpFile_).fileName()));
+    const bool builtIn = helpFile.startsWith(QLatin1Char(':'));
+    helpFile_ = builtIn ? helpFile : existingFile(helpFile, &exists);
+    hasFile_ = builtIn ? QFileInfo(helpFile_).isFile() : exists;
+    content_->file.reset();
+    content_->history.clear();
+    backButton_->setEnabled(false);
+    topicName_.clear();
+    body_->clear();
+    setWindowTitle(QStringLiteral("Help"));
+    // The file's name as the user knows it; a copy built in has no place to name.
+    const QString shownName = builtIn ? QFileInfo(helpFile_).fileName().toUpper() : helpFile_;
 
-    QString topic;
+    if (!hasFile_) {
+        setStatus(QStringLiteral("There is no help file \"%1\". The ZOLHELP setting (section MISC of "
+                                 "ZAVIZE.INI) or the ZOLHELP environment variable names the directories "
+                                 "that hold the help files.")
+                      .arg(shownName));
+        return;
+    }
+    QString error;
+    content_->file = HelpFile::load(helpFile_, &error);
+    if (!content_->file) {
+        setStatus(QStringLiteral("The help file \"%1\" cannot be shown: %2.").arg(shownName, error));
+        return;
+    }
+
+    const HelpFile& file = *content_->file;
+    const HelpFile::Topic* topic = nullptr;
+    QString note;
     switch (command) {
     case HELP_CONTEXT:
-        topic = QStringLiteral("context %1 [0x%2]").arg(data).arg(hex(data));
-        break;
-    case HELP_INDEX:
-        topic = QStringLiteral("the contents");
+        // A context no topic claims shows the contents: never the bare number.
+        topic = file.topicForContext(data);
         break;
     case HELP_HELPONHELP:
-        topic = QStringLiteral("how to use help");
+        topic = file.topic(QString::fromLatin1(HelpFile::kUsingHelpTopic));
         break;
     case HELP_KEY:
     case HELP_PARTIALKEY:
-        topic = key.isEmpty() ? QStringLiteral("the contents") : QStringLiteral("the word \"%1\"").arg(key);
+        if (!key.trimmed().isEmpty()) {
+            topic = file.topicForKeyword(key, command == HELP_PARTIALKEY);
+            if (topic == nullptr)
+                note = QStringLiteral("No help topic tells of \"%1\"; here are the contents.").arg(key.trimmed());
+        }
         break;
     default:
-        topic = QStringLiteral("request %1").arg(command);
         break;
     }
+    if (topic == nullptr) topic = &file.contents();
+    showFileTopic(topic->name, false);
+    setStatus(note);
+}
 
-    if (!hasFile_) {
-        status_->setText(QStringLiteral("There is no help file to show %2: \"%1\" does not exist. "
-                                        "The ZOLHELP setting (section MISC of ZAVIZE.INI) or the "
-                                        "ZOLHELP environment variable names the directories that "
-                                        "hold the help files.")
-                             .arg(helpFile_, topic));
-        body_->clear();
-        return;
-    }
+bool HelpWindow::showNamedTopic(const QString& name) {
+    if (!content_->file || content_->file->topic(name) == nullptr) return false;
+    showFileTopic(name, true);
+    setStatus(QString());
+    return true;
+}
 
-    status_->setText(QStringLiteral("Help file \"%1\", showing %2.").arg(helpFile_, topic));
+void HelpWindow::showFileTopic(const QString& name, bool remember) {
+    const HelpFile& file = *content_->file;
+    const HelpFile::Topic* topic = file.topic(name);
+    if (topic == nullptr) return;
+    if (remember && !topicName_.isEmpty() && topicName_ != name) content_->history.push_back(topicName_);
+    topicName_ = name;
+    backButton_->setEnabled(!content_->history.empty());
+    body_->setHtml(file.toHtml(*topic));
+    setWindowTitle(QStringLiteral("Help - %1").arg(topic->title));
+}
 
-    QFile file(helpFile_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        body_->setPlainText(QStringLiteral("The help file cannot be read: %1").arg(file.errorString()));
-        return;
-    }
-    if (file.size() > kMaxShownBytes) {
-        body_->setPlainText(QStringLiteral("The help file is too large to be shown here."));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) {
-        body_->setPlainText(QStringLiteral("The help file is not a text file and cannot be shown here."));
-        return;
-    }
-    body_->setPlainText(QString::fromUtf8(bytes));
+void HelpWindow::back() {
+    if (content_->history.empty()) return;
+    const QString previous = content_->history.back();
+    content_->history.pop_back();
+    showFileTopic(previous, false);
+    setStatus(QString());
+}
+
+void HelpWindow::addNote(const QString& note) {
+    setStatus(status_->text().isEmpty() ? note : note + QLatin1Char(' ') + status_->text());
 }
 
 QString HelpWindow::statusText() const { return status_->text(); }
 
-QString HelpWindow::bodyText() const { return body_->toPlainText(); }
+QString HelpWindow::bodyText() const {
+    if (!content_->file || topicName_.isEmpty()) return {};
+    return content_->file->toPlainText(*content_->file->topic(topicName_));
+}
+
+QString HelpWindow::topicTitle() const {
+    if (!content_->file || topicName_.isEmpty()) return {};
+    return content_->file->topic(topicName_)->title;
+}
+
+void HelpWindow::placeBeside(const QWidget* owner) {
+    const QWidget* frame = owner != nullptr ? owner->window() : nullptr;
+    const QScreen* screen = frame != nullptr ? frame->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(520, area.width() / 2);
+    if (frame == nullptr || !frame->isVisible()) {
+        setGeometry(area.right() - width + 1, area.top(), width, std::min(560, area.height()));
+        return;
+    }
+    const QRect outer = frame->frameGeometry();
+    // The owner's decoration stands for this window's, which is not shown yet.
+    const int decorationWidth = std::max(0, outer.width() - frame->geometry().width());
+    const int decorationHeight = std::max(0, outer.height() - frame->geometry().height());
+    const int outerWidth = width + decorationWidth;
+    const int height = std::min(outer.height(), area.height()) - decorationHeight;
+    if (area.right() - outer.right() >= outerWidth) {
+        move(outer.right() + 1, std::max(outer.top(), area.top()));
+        resize(width, height);
+    } else if (outer.left() - area.left() >= outerWidth) {
+        move(outer.left() - outerWidth, std::max(outer.top(), area.top()));
+        resize(width, height);
+    } else {
+        // No room beside it: at the screen's right edge, below the frame's menu
+        // bar, so that the workbench's menus stay in reach.
+        int top = outer.top();
+        if (const auto* mainWindow = qobject_cast<const QMainWindow*>(frame)) {
+            if (const QWidget* menu = mainWindow->menuWidget())
+                top = menu->mapToGlobal(QPoint(0, menu->height())).y();
+        }
+        top = std::max(top, area.top());
+        move(area.right() + 1 - outerWidth, top);
+        resize(width, std::max(200, area.bottom() + 1 - top - decorationHeight));
+    }
+}
 
 namespace {
 
@@ -211,19 +329,42 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
         return false;
     }
 
-    const QString file = helpFile.isEmpty() ? findHelpFile() : helpFile;
-    last().command = command;
+    // A bare file name is looked for where the shell's help is.
+    QString file = helpFile.isEmpty() ? findHelpFile()
+                   : helpFile.contains(QLatin1Char('/')) ? helpFile
+                                                         : findHelpFile(helpFile);
     last().file = file;
+    QString note;
+    if (!helpFile.isEmpty() && !helpFileExists(file)) {
+        // Another help file that is not installed (the language reference):
+        // the workbench's help rather than an empty window.
+        const QString shellHelp = findHelpFile();
+        if (helpFileExists(shellHelp)) {
+            note = QStringLiteral("There is no help file \"%1\": the workbench's help is shown instead.")
+                       .arg(QFileInfo(helpFile).fileName());
+            file = shellHelp;
+        }
+    }
+    last().command = command;
     if (command == HELP_CONTEXT) last().context = data;
 
     HelpWindow* window = openWindow().data();
+    // Parented to the asking window so that it goes with the frame, as
+    // WinHelp's window went when the program quit help; while a modal dialog
+    // runs, to the dialog, since it would block every other window.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* parent = modal != nullptr ? modal : owner;
     if (window == nullptr) {
-        // Parented to the asking window so that it goes with the frame, as
-        // WinHelp's window went when the program quit help.
-        window = new HelpWindow(owner);
+        window = new HelpWindow(parent);
         openWindow() = window;
+        window->placeBeside(owner != nullptr ? owner : parent);
+    } else if (modal != nullptr && window->parentWidget() != modal) {
+        const QRect place = window->geometry();
+        window->setParent(modal, Qt::Window);
+        window->setGeometry(place);
     }
     window->showTopic(file, command, data, key);
+    if (!note.isEmpty()) window->addNote(note);
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,5 +1,5 @@
 // The help window that stands in for WinHelp: it opens the help file that
-// ZOLHELP leads to at a context, and says plainly when there is no help file.
+// ZOLHELP leads to, or the one shipped with the program, at a context.
 #pragma once
 
 #include <QString>
@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
 
 namespace zolva::ui {
 
@@ -38,20 +40,26 @@ QString expandEnvironment(const QString& text);
 using ReferenceValue = std::function<std::optional<QString>(const QString& name)>;
 std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value);
 
+// Where the help files shipped with the program are compiled in: the help
+// file NAME is the resource kBuiltInHelp + name in lower case.
+inline constexpr const char* kBuiltInHelp = ":/zolva/help/";
+
 // The help file the shell uses: the directories of the ZOLHELP key of section
 // MISC of ZAVIZE.INI (a value "%NAME%" is expanded; an empty value, or one
 // whose expansion is empty, falls back to the ZOLHELP variable), separated by
 // ";", each tried with fileName appended ("/" or "\" is added after an entry
 // that ends in neither, nor in ":"); the first that exists is answered. When
-// none exists, the candidate of the last entry is answered (fileName alone for
-// an empty list), so the caller can say which file is missing.
+// none exists, the copy shipped with the program (kBuiltInHelp) is answered;
+// without one, the candidate of the last entry (fileName alone for an empty
+// list), so the caller can say which file is missing.
 QString findHelpFile(const QString& fileName = QString::fromLatin1(kShellHelpFile),
                      const EnvironmentExpander& expand = expandEnvironment);
 
-// The top-level read-only window that shows a help file at a topic. The .HLP
-// files of the original are not read here: the window names the file and the
-// context asked for and shows the file's text when it is a text file. When the
-// file does not exist it says so and names the file it looked for.
+// The top-level read-only window that shows a help file (help_file.h) at a
+// topic: the topic of the context asked for, the contents for a context no
+// topic claims. Links go to other topics; Back goes to the one before;
+// Escape closes the window. A file that is missing or cannot be read is said
+// plainly, naming the file.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -62,18 +70,38 @@ public:
     // key word of HELP_KEY and HELP_PARTIALKEY).
     void showTopic(const QString& helpFile, unsigned command, std::uint32_t data,
                    const QString& key = {});
+    // Shows a topic of the file shown, by name; false when there is none.
+    bool showNamedTopic(const QString& name);
+    // The topic shown before the current one, if any.
+    void back();
+    // Puts a sentence in front of what the line above the topic says.
+    void addNote(const QString& note);
+    // Puts the window beside the owner's window (right of it, else left of
+    // it, else at the screen's right edge below the owner's menu bar).
+    void placeBeside(const QWidget* owner);
 
     const QString& helpFile() const { return helpFile_; }
     bool hasHelpFile() const { return hasFile_; }
-    // The sentence at the top of the window (file and topic, or no help file).
+    // The sentence above the topic: empty, or what went wrong (no file, a
+    // file that cannot be read, no topic for a word).
     QString statusText() const;
-    // The file's text as shown below it (empty without a file).
+    // The shown topic as plain text: its title, then its text.
     QString bodyText() const;
+    // The shown topic's name and title; empty when none is shown.
+    QString topicName() const { return topicName_; }
+    QString topicTitle() const;
 
 private:
+    void showFileTopic(const QString& name, bool remember);
+    void setStatus(const QString& text);
+
+    struct Content;
+    std::unique_ptr<Content> content_;
     QLabel* status_ = nullptr;
-    QPlainTextEdit* body_ = nullptr;
+    QTextBrowser* body_ = nullptr;
+    QPushButton* backButton_ = nullptr;
     QString helpFile_;
+    QString topicName_;
     bool hasFile_ = false;
 };
 
@@ -91,7 +119,8 @@ void showHelp(unsigned context, const QString& helpFile = {});
 
 // The open help window, or null.
 HelpWindow* helpWindow();
-// The last request made (for tests): its context or data, command and file.
+// The last request made (for tests): its context or data, command and the
+// file asked for (found along ZOLHELP when named bare).
 unsigned lastHelpContext();
 unsigned lastHelpCommand();
 QString lastHelpFile();

@@ -49,6 +49,33 @@ void AppEndHelpId()
         hooks->EndHelpId();
 }
 
+namespace {
+
+class DialogHelpId : public QObject {
+public:
+    DialogHelpId(QDialog* dialog, unsigned id) : QObject(dialog), id_(id & 0xFFFFu) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            AppSetHelpId(id_, 0);
+        else if (event->type() == QEvent::WindowDeactivate)
+            AppEndHelpId();
+        return false;
+    }
+
+private:
+    unsigned id_;
+};
+
+}  // namespace
+
+void setDialogHelpId(QDialog* dialog, unsigned id)
+{
+    new DialogHelpId(dialog, id);
+}
+
 // --- CHelpDialog -------------------------------------------------------------------
 
 CHelpDialog::CHelpDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext)

@@ -35,6 +35,11 @@ void AppSetHelpContext(std::uint32_t context);
 void AppSetHelpId(unsigned id, std::uint32_t context);
 void AppEndHelpId();
 
+// For a dialog that cannot derive from the bases here (a QDialog of Qt's
+// shape): makes the id's dialog context current while the dialog is active,
+// as the bases do.
+void setDialogHelpId(QDialog* dialog, unsigned id);
+
 // The modal dialog base. Controls are built in the derived constructor (the
 // template id stays as the dialog's name for help and tests); OnInitDialog
 // runs once, just before the dialog first shows, whether it is run with

@@ -12,9 +12,11 @@
 
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_process.h"
+#include "platform/ui/help.h"
 #include "platform/win/profile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -169,17 +171,40 @@ TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
     app.ExitInstance();
 }
 
-TEST(ShellAppTest, TheSplashTimerShowsTheFrameTwoPeriodsOn)
+TEST(ShellAppTest, TheFrameIsShownAndTakesInputWithinASecondWhateverTheSplashSetting)
 {
-    ShellTestPlace place;
-    CShellApp& app = testApp();
-    app.setSplashPeriod(50);
-    ASSERT_TRUE(app.InitInstance());
-    CShellFrame* frame = app.mainFrame();
-    EXPECT_FALSE(frame->isVisible()) << "start-up itself never shows the frame";
-    EXPECT_TRUE(waitFor([&] { return frame->isVisible(); }));
-    app.ExitInstance();
-    app.setSplashPeriod(CShellApp::kSplashPeriodMs);
+    struct Case {
+        const char* what;
+        const char* ini;  // null: no ZAVIZE.INI
+    };
+    const Case cases[] = {
+        {"the splash shown", nullptr},
+        {"SPLASH=0", "[DEBUG]\nSPLASH=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellTestPlace place;
+        if (c.ini != nullptr) {
+            QFile ini(place.iniPath());
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(c.ini);
+        }
+        CShellApp& app = testApp();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(app.InitInstance());
+        CShellFrame* frame = app.mainFrame();
+        EXPECT_FALSE(frame->isVisible()) << "start-up itself never shows the frame";
+        EXPECT_TRUE(waitFor([&] { return frame->isVisible() && frame->isActiveWindow(); }));
+        // Usable: a key reaches it (F1 opens the help window).
+        QTest::keyClick(frame, Qt::Key_F1);
+        EXPECT_NE(zolva::ui::helpWindow(), nullptr);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LT(elapsed, 1000) << "the frame took " << elapsed << " ms";
+        EXPECT_EQ(app.splashWindow(), nullptr) << "the splash window has gone";
+        zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
+        app.ExitInstance();
+    }
 }
 
 TEST(ShellAppStartTest, TheMaximiseSettingTurnsTheShowCommandUnlessStartedMinimisedInactive)

@@ -6,7 +6,12 @@
 #include "platform/win/profile.h"
 #include "test_app.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,56 +62,191 @@ protected:
     std::optional<std::string> savedWindir, savedHelp;
 };
 
+// No request ever shows a bare context number: a user cannot do anything with it.
+void expectNoContextNumber(const HelpWindow& window) {
+    for (const QString& text : {window.statusText(), window.bodyText(), window.windowTitle()}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("context"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("0x"))) << text.toStdString();
+    }
+}
+
+const QByteArray kHelpText =
+    "@topic contents\n@title Contents\n@context 0\nSee [[find]].\n"
+    "@topic using-help\n@title Using Help\nPress F1.\n"
+    "@topic find\n@title Find\n@dialog 1540\n@keywords TABLE\nLooks for text.\n";
+
 TEST_F(Help, SaysPlainlyWhenThereIsNoHelpFile) {
-    showHelp(0x80005208u);
+    // A help file that nothing ships: only ZOLHELP could lead to it.
+    EXPECT_TRUE(winHelp(nullptr, QStringLiteral("NOSUCH.HLP"), HELP_CONTEXT, 0x80005208u));
     HelpWindow* window = helpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->hasHelpFile());
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("There is no help file")));
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("ZOLSHELL.HLP")));
-    // The context asked for is named all the same.
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("context 2147504648 [0x80005208]")))
+    EXPECT_TRUE(window->statusText().contains(QStringLiteral("There is no help file \"NOSUCH.HLP\"")))
         << window->statusText().toStdString();
+    EXPECT_TRUE(window->statusText().contains(QStringLiteral("ZOLHELP")));
+    expectNoContextNumber(*window);
     EXPECT_TRUE(window->bodyText().isEmpty());
     EXPECT_EQ(lastHelpContext(), 0x80005208u);
     EXPECT_EQ(lastHelpCommand(), HELP_CONTEXT);
 }
 
-TEST_F(Help, ShowsTheFileThatZolhelpLeadsToAtTheContext) {
-    makeFile(QStringLiteral("help/zolshell.hlp"), "Welcome to the workbench.\n");
+TEST_F(Help, ShowsTheTopicOfTheRequestFromTheFileThatZolhelpLeadsTo) {
+    makeFile(QStringLiteral("help/zolshell.hlp"), kHelpText);
     win::setEnvironmentVariable("ZOLHELP", path("nowhere").toStdString() + ";" + path("help").toStdString());
     QWidget owner;
     setMessageBoxOwner(&owner);
-    showHelp(17005);
+    showHelp(0x80000000u | 1540);
     setMessageBoxOwner(nullptr);
     HelpWindow* window = helpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->hasHelpFile());
     EXPECT_EQ(window->parentWidget(), &owner);
     EXPECT_EQ(window->helpFile(), path("help/zolshell.hlp")) << "found without regard to case";
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("context 17005 [0x426D]")));
-    EXPECT_EQ(window->bodyText(), QStringLiteral("Welcome to the workbench.\n"));
     EXPECT_EQ(lastHelpFile(), path("help/zolshell.hlp"));
+    EXPECT_EQ(window->topicName(), QStringLiteral("find"));
+    EXPECT_EQ(window->bodyText(), QStringLiteral("Find\n\nLooks for text.\n"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Help - Find"));
+    EXPECT_TRUE(window->statusText().isEmpty());
 
-    // The same window takes the next request; HELP_QUIT closes it.
+    // The same window takes the next requests.
+    struct Case {
+        const char* what;
+        unsigned command;
+        std::uint32_t data;
+        const char* key;
+        const char* topic;
+        const char* status;  // what the line above the topic says
+    };
+    const Case cases[] = {
+        {"an unknown context: the contents", HELP_CONTEXT, 0x80004028u, "", "contents", ""},
+        {"the program's own 'context' request", HELP_CONTEXT, 0x11111111u, "", "contents", ""},
+        {"the contents", HELP_INDEX, 0, "", "contents", ""},
+        {"help on help", HELP_HELPONHELP, 1, "", "using-help", ""},
+        {"a key word", HELP_PARTIALKEY, 0, "tab", "find", ""},
+        {"an unknown word", HELP_PARTIALKEY, 0, "WHERE", "contents",
+         "No help topic tells of \"WHERE\"; here are the contents."},
+        {"no word", HELP_PARTIALKEY, 0, "", "contents", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.command == HELP_PARTIALKEY)
+            EXPECT_TRUE(winHelp(&owner, {}, c.command, QString::fromLatin1(c.key)));
+        else
+            EXPECT_TRUE(winHelp(&owner, {}, c.command, c.data));
+        EXPECT_EQ(helpWindow(), window);
+        EXPECT_EQ(window->topicName(), QString::fromLatin1(c.topic));
+        EXPECT_FALSE(window->bodyText().isEmpty());
+        EXPECT_EQ(window->statusText(), QString::fromLatin1(c.status));
+        expectNoContextNumber(*window);
+    }
+    EXPECT_EQ(lastHelpContext(), 0x11111111u) << "only a context request changes the context";
+
+    // A link leads to its topic, Back to the one before.
     EXPECT_TRUE(winHelp(&owner, {}, HELP_INDEX, 0));
-    EXPECT_EQ(helpWindow(), window);
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("the contents")));
-    EXPECT_EQ(lastHelpContext(), 17005u) << "only a context request changes the context";
+    EXPECT_TRUE(window->showNamedTopic(QStringLiteral("find")));
+    EXPECT_EQ(window->topicName(), QStringLiteral("find"));
+    EXPECT_FALSE(window->showNamedTopic(QStringLiteral("nowhere")));
+    window->back();
+    EXPECT_EQ(window->topicName(), QStringLiteral("contents"));
+
     EXPECT_TRUE(winHelp(&owner, {}, HELP_QUIT, 0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(helpWindow(), nullptr);
 }
 
-TEST_F(Help, ABinaryHelpFileIsNamedButNotShown) {
-    const QString file = makeFile(QStringLiteral("langref.hlp"), QByteArray("?_\x03\0\0\0", 6));
-    EXPECT_TRUE(winHelp(nullptr, file, HELP_PARTIALKEY, QStringLiteral("TABLE")));
+TEST_F(Help, AHelpFileThatIsNotInstalledGivesWayToTheShellsHelp) {
+    makeFile(QStringLiteral("help/ZOLSHELL.HLP"), kHelpText);
+    win::setEnvironmentVariable("ZOLHELP", path("help").toStdString());
+    EXPECT_TRUE(winHelp(nullptr, QStringLiteral("langref.hlp"), HELP_PARTIALKEY, QStringLiteral("TABLE")));
     ASSERT_NE(helpWindow(), nullptr);
-    EXPECT_TRUE(helpWindow()->hasHelpFile());
-    EXPECT_TRUE(helpWindow()->statusText().contains(QStringLiteral("the word \"TABLE\"")));
-    EXPECT_TRUE(helpWindow()->bodyText().contains(QStringLiteral("not a text file")));
+    EXPECT_EQ(helpWindow()->helpFile(), path("help/ZOLSHELL.HLP"));
+    EXPECT_EQ(helpWindow()->topicName(), QStringLiteral("find")) << "the word looked up there";
+    EXPECT_EQ(helpWindow()->statusText(),
+              QStringLiteral("There is no help file \"langref.hlp\": the workbench's help is shown instead."));
+
+    // One that is there (found along ZOLHELP by its bare name) is shown itself.
+    makeFile(QStringLiteral("help/langref.hlp"), "@topic contents\n@title Language\n@keywords TABLE\nTABLE FILE.\n");
+    EXPECT_TRUE(winHelp(nullptr, QStringLiteral("langref.hlp"), HELP_PARTIALKEY, QStringLiteral("TABLE")));
+    EXPECT_EQ(helpWindow()->helpFile(), path("help/langref.hlp"));
+    EXPECT_EQ(helpWindow()->topicTitle(), QStringLiteral("Language"));
+    EXPECT_TRUE(helpWindow()->statusText().isEmpty());
+}
+
+TEST_F(Help, EscapeClosesTheHelpWindow) {
+    const QString file = makeFile(QStringLiteral("zolshell.hlp"), kHelpText);
+    EXPECT_TRUE(winHelp(nullptr, file, HELP_INDEX, 0));
+    HelpWindow* window = helpWindow();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(helpWindow(), nullptr);
+}
+
+TEST_F(Help, AFileThatCannotBeShownIsNamedWithWhatIsWrong) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a binary file", QByteArray("?_\x03\0\0\0", 6), "cannot be shown: the file is not a text file."},
+        {"plain text", "Welcome to the workbench.\n", "cannot be shown: line 1: text before the first @topic."},
+        {"a broken link", kHelpText + "[[nowhere]]\n", "cannot be shown: line 13: a link to the topic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = makeFile(QStringLiteral("bad.hlp"), c.bytes);
+        EXPECT_TRUE(winHelp(nullptr, file, HELP_PARTIALKEY, QStringLiteral("TABLE")));
+        ASSERT_NE(helpWindow(), nullptr);
+        EXPECT_TRUE(helpWindow()->hasHelpFile());
+        EXPECT_TRUE(helpWindow()->statusText().contains(QStringLiteral("\"%1\" %2").arg(file, QString::fromLatin1(c.says))))
+            << helpWindow()->statusText().toStdString();
+        EXPECT_TRUE(helpWindow()->bodyText().isEmpty());
+    }
+}
+
+TEST_F(Help, OpensBesideItsOwnerAndNeverOverItsMenuBar) {
+    const QString file = makeFile(QStringLiteral("zolshell.hlp"), kHelpText);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect owner;  // null: maximised
+    };
+    const Case cases[] = {
+        {"room on the right", QRect(area.left(), area.top(), area.width() / 3, area.height() / 2)},
+        {"room on the left only", QRect(area.right() - area.width() / 3, area.top() + 10, area.width() / 3, 200)},
+        {"a frame that fills the screen", QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMainWindow owner;
+        owner.menuBar()->addMenu(QStringLiteral("&File"));
+        if (c.owner.isNull()) {
+            owner.showMaximized();
+        } else {
+            owner.setGeometry(c.owner);
+            owner.show();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        EXPECT_TRUE(winHelp(&owner, file, HELP_INDEX, 0));
+        HelpWindow* window = helpWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QRect help = window->frameGeometry();
+        const QRect frame = owner.frameGeometry();
+        EXPECT_TRUE(area.contains(help)) << "on the screen";
+        const QRect menu(owner.menuBar()->mapToGlobal(QPoint(0, 0)), owner.menuBar()->size());
+        EXPECT_FALSE(help.intersects(menu)) << "the menu bar stays free";
+        if (area.width() - frame.width() >= help.width()) {
+            EXPECT_FALSE(help.intersects(frame)) << "beside the frame";
+        }
+        winHelp(nullptr, {}, HELP_QUIT, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Help, RefusesACommandItDoesNotKnow) {
