@@ -23,11 +23,13 @@ public:
         start = s;
         end = e;
     }
-    void ReplaceLine(int line, const QString& text, int caret) override
+    void ReplaceLines(int first, const QStringList& lines, EditorTextPos caret) override
     {
-        lines_[line] = text;
-        start = end = {line, caret};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines_[first + i] = lines[i];
+        start = end = caret;
         modified = true;
+        ++steps;
     }
     void MoveCaretToLine(int line) override { caretLine = line; }
 
@@ -35,6 +37,7 @@ public:
     int tabSize = 8;
     EditorTextPos start, end;
     bool modified = false;
+    int steps = 0;  // calls of ReplaceLines
     int caretLine = 0;
 };
 }  // namespace
