@@ -201,13 +201,13 @@ void CToolComment::AddCommentMarks()
     }
 }
 
-void CToolComment::SyncWithChunk()
+void CToolComment::SyncWithChunk(bool takeViewEdits)
 {
     if (chunk_ == nullptr)
         return;
     CommentViewState& s = state();
     const bool shown = s.holder == this && s.view != nullptr;
-    if (shown && s.view->IsModified()) {
+    if (shown && takeViewEdits && s.view->IsModified()) {
         StoreCommentViewEdits();
         if (IsCommentChanged())
             SaveCommentChanges();

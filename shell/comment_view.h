@@ -102,9 +102,9 @@ public:
 
     CCommentChunk* chunk() const { return chunk_; }
     // For a chunk that changes under the holder (the tool's own text): takes the Comment
-    // View's pending edits into the chunk, then makes the edit list, and the view while it
-    // shows this holder, the chunk's comments again.
-    void SyncWithChunk();
+    // View's pending edits into the chunk (when asked), then makes the edit list, and the view
+    // while it shows this holder, the chunk's comments again.
+    void SyncWithChunk(bool takeViewEdits);
 
 protected:
     // Fills the edit list from the source comments (the derived class's

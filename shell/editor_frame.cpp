@@ -230,6 +230,7 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         {ved::Replace, QKeySequence(Qt::ALT | Qt::Key_R)},
         {ved::RunCheck, QKeySequence(Qt::ALT | Qt::Key_U)},
         {ved::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {ved::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (const auto& [id, key] : keys) {
         if (id == ved::WordHelp && frameHasF1)
@@ -502,7 +503,7 @@ void CEditorFrame::onActivated(bool active)
         return;
     // The text may have changed its comments, and the view may hold edits for it.
     if (textComments_ != nullptr && chunk_ == textComments_.get())
-        SyncWithChunk();
+        SyncWithChunk(true);
     ActivateComments(active, active ? static_cast<QWidget*>(this) : mdiArea() ? mdiArea()->activeSubWindow() : nullptr);
     if (active && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
         shellFrame()->SetToolMenu(BuildMenu(), 5);
@@ -918,7 +919,14 @@ void CEditorFrame::selectKind(const QString& name)
     if (textComments_ != nullptr) {
         const bool procedure = CFileKindTable::KindIdOfName(name.toUpper()) == ved::KindZex;
         chunk_ = procedure ? textComments_.get() : nullptr;
-        fillEditList();
+        if (chunk_ == nullptr) {
+            fillEditList();
+        } else {
+            // A new text: the view shows its comments now, not when the window is next activated.
+            SyncWithChunk(false);
+            if (active_)
+                ActivateComments(true, this);
+        }
     }
 }
 
