@@ -3,6 +3,7 @@
 
 #include "shell/editor_frame.h"
 #include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
 
 #include <QApplication>
@@ -283,6 +284,24 @@ QString viewTitle(CCommentHolder* holder, const QWidget* window)
     return title;
 }
 
+// Without a saved place the view opens beside its tool window (or below it), not over it.
+void placeBeside(QWidget* view, const QWidget* window)
+{
+    QRect saved;
+    if (window == nullptr || view->parentWidget() == nullptr || view->parentWidget() != window->parentWidget() ||
+        (shellSettings() != nullptr && shellSettings()->GetCommentToolPos(saved) != 0))
+        return;
+    const QRect area = view->parentWidget()->rect();
+    const QRect tool = window->geometry();
+    for (const QPoint corner : {QPoint(tool.right() + 1, tool.top()), QPoint(tool.left(), tool.bottom() + 1)}) {
+        const QRect place(corner, view->size());
+        if (area.contains(place)) {
+            view->move(corner);
+            return;
+        }
+    }
+}
+
 // Puts the view directly behind the tool window (below it in the stacking order).
 void placeBehind(QWidget* view, QWidget* window)
 {
@@ -326,6 +345,7 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
     s.view = new CEditorFrame(&s.lines, holder->owner(), title, nullptr, QString(), CEditorFrame::Style::CommentView);
     s.beingCreated = false;
     QObject::connect(s.view, &QObject::destroyed, [] { state().view = nullptr; });
+    placeBeside(s.view, window);
     placeBehind(s.view, window);
     if (s.view->GetEditPane() != nullptr)
         s.view->GetEditPane()->allUpper = false;

@@ -337,6 +337,8 @@ TEST_F(CommentViewTest, ProcedureWindowShowsItsOwnCommentLines)
     const QStringList comments = withoutMarks(sample);
     ASSERT_EQ(comments.size(), 2) << "the sample opens with two comment lines";
     const QString path = writeCrLfCopy(place.tempDir(), "REGIONS.ZEX", sample);
+    frame->resize(1280, 900);  // room for the view beside the tool window
+    QCoreApplication::processEvents();
     CEditorFrame* tool = OpenEditorWindow(path, frame->mdiArea());
     ASSERT_NE(tool, nullptr);
     QCoreApplication::processEvents();
@@ -350,6 +352,7 @@ TEST_F(CommentViewTest, ProcedureWindowShowsItsOwnCommentLines)
     CEditorFrame* view = commentViewFrame();
     ASSERT_TRUE(view->isVisible());
     ASSERT_TRUE(hasFocusIn(view));
+    EXPECT_FALSE(view->geometry().intersects(tool->geometry())) << "without a saved place it opens beside the tool";
 
     // A comment added in the view lands after the last comment line of the procedure.
     CEditorPane* pane = view->GetEditPane();
