@@ -155,12 +155,11 @@ void TextModelHost::setBusy(bool busy)
     }
 }
 
-CTempText::CTempText() : document_(std::make_unique<TWpFile>()) {}
-
 void CTempText::Clear()
 {
-    // A reset document has no name, no chunk and no line: nothing on disk until it grows.
-    document_->Reset();
+    text.clear();
+    start = end = caretBefore = selectionStartBefore = selectionEndBefore = {};
+    typing = false;
 }
 
 TextModel::TextModel(TextModelHost* host, ClipboardText* clipboard)
@@ -301,6 +300,36 @@ static void putLine(TWpFile& document, std::int32_t line, std::string text)
     }
 }
 
+CTextPos TextModel::clampToText(CTextPos position) const
+{
+    const std::int32_t count = GetLineCount();
+    if (count == 0) {
+        return {};
+    }
+    position.line = std::clamp(position.line, 0, count - 1);
+    position.column =
+        std::clamp(position.column, 0, static_cast<std::int32_t>(expandedLine(position.line).size()));
+    return position;
+}
+
+void TextModel::beginStep(CTextPos start, bool typing)
+{
+    undo_.text.assign(1, std::string());
+    undo_.start = undo_.end = start;
+    undo_.caretBefore = caret_;
+    undo_.selectionStartBefore = selStart_;
+    undo_.selectionEndBefore = selEnd_;
+    undo_.typing = typing;
+}
+
+void TextModel::continueTyping()
+{
+    if (undo_.typing && !undo_.isEmpty() && caret_ == undo_.end) {
+        return;
+    }
+    beginStep(clampToText(caret_), true);
+}
+
 void TextModel::OnChar(int character, bool atRightEdge)
 {
     if (caret_.line != lastTypedLine_) {
@@ -309,8 +338,17 @@ void TextModel::OnChar(int character, bool atRightEdge)
     }
     bool selectionDeleted = false;
     if (hasSelection()) {
-        undo_.kind = UndoKind::Deleted;
-        DeleteSelection();
+        if (refuseWhenDisplayOnly()) {
+            return;
+        }
+        // Typing over a selection is one step with the characters typed after it.
+        const CTextPos first = clampToText(selectionFirst());
+        const CTextPos last = clampToText(selectionLast());
+        beginStep(first, true);
+        undo_.text = textBetween(first, last);
+        removeBetween(first, last);
+        caret_ = selStart_ = selEnd_ = first;
+        modified_ = true;
         selectionDeleted = true;
         if (character == 8) {
             return;
@@ -321,37 +359,49 @@ void TextModel::OnChar(int character, bool atRightEdge)
     Split parts = splitLine(caret_.line, caret_.column);
 
     if (character == 8) {
-        undo_.kind = UndoKind::None;
         if (refuseWhenDisplayOnly()) {
             return;
         }
+        if (!lineExists || (caret_.column == 0 && caret_.line == 0) || (caret_.column > 0 && parts.head.empty())) {
+            return;
+        }
+        continueTyping();
+        // Inside the step's own text the step shrinks; before it, the removed text is recorded.
+        const bool insideStep = undo_.start < undo_.end;
         if (caret_.column > 0) {
-            if (lineExists && !parts.head.empty()) {
-                parts.head.pop_back();
-                putLine(*document_, caret_.line, parts.head + parts.tail);
+            const char removed = parts.head.back();
+            parts.head.pop_back();
+            putLine(*document_, caret_.line, parts.head + parts.tail);
+            caret_.column = static_cast<std::int32_t>(parts.head.size());
+            if (!insideStep) {
+                undo_.text.front().insert(0, 1, removed);
             }
-            caret_.column -= 1;
-        } else if (caret_.line > 0 && lineExists) {
+        } else {
             const std::string previous = lineText(caret_.line - 1);
             const std::string joined = previous + lineText(caret_.line);
             document_->ReplaceLine(caret_.line, joined);
             document_->DeleteLine(caret_.line + 1);
             caret_ = {caret_.line - 1, static_cast<std::int32_t>(previous.size())};
-        } else {
-            return;
+            if (!insideStep) {
+                undo_.text.insert(undo_.text.begin(), std::string());
+            }
         }
+        if (!insideStep) {
+            undo_.start = caret_;
+        }
+        undo_.end = caret_;
         modified_ = true;
         selStart_ = selEnd_ = caret_;
         return;
     }
 
     if (character == 13) {
-        if (!selectionDeleted) {
-            undo_.kind = UndoKind::None;
-        }
         if (insertMode_) {
             if (refuseWhenDisplayOnly()) {
                 return;
+            }
+            if (!selectionDeleted) {
+                continueTyping();
             }
             if (caret_.column > 0 && lineExists) {
                 document_->ReplaceLine(caret_.line + 1, std::move(parts.head));
@@ -362,6 +412,7 @@ void TextModel::OnChar(int character, bool atRightEdge)
                 document_->AppendLine(std::string());
             }
             caret_ = {caret_.line + 1, 0};
+            undo_.end = caret_;
             modified_ = true;
         } else if (lineExists) {
             caret_ = {caret_.line + 1, 0};
@@ -376,19 +427,26 @@ void TextModel::OnChar(int character, bool atRightEdge)
         }
         return;
     }
+    if (!selectionDeleted) {
+        continueTyping();
+    }
     if (!insertMode_ && !parts.tail.empty()) {
+        // The character typed over lies just after the step's text: it is recorded.
+        undo_.text.back() += parts.tail.front();
         parts.tail.erase(0, 1);
     }
     putLine(*document_, lineExists ? caret_.line : GetLineCount(),
             parts.head + static_cast<char>(character) + parts.tail);
     if (!lineExists) {
         caret_.line = GetLineCount() - 1;
+        undo_.start = undo_.end = {caret_.line, 0};
     }
     caret_.column = static_cast<std::int32_t>(parts.head.size()) + 1;
     if (character == 9) {
         DetabLine(caret_.line);
         caret_.column = tabSize_ * ((caret_.column + tabSize_ - 1) / tabSize_);
     }
+    undo_.end = caret_;
     modified_ = true;
     selStart_ = selEnd_ = caret_;
 }
@@ -410,12 +468,37 @@ void TextModel::DeleteSelection()
         errorBox(kDeleteFailedText);
         return;
     }
-    if (undo_.kind == UndoKind::Inserted || undo_.kind == UndoKind::Deleted) {
-        undo_.Clear();
-        undo_.start = first;
-        undo_.end = last;
-        copySelection(undo_.document());
+    // Deletes that follow at the same place go into the same step.
+    beginStep(first, true);
+    undo_.text = textBetween(first, last);
+    removeBetween(first, last);
+    caret_ = selStart_ = selEnd_ = first;
+    modified_ = true;
+}
+
+std::vector<std::string> TextModel::textBetween(CTextPos first, CTextPos last)
+{
+    // The text holds exactly what lies between the two; the clipboard adds the line break of
+    // a selection that ends at the end of its line (copyToClipboard). The old code recorded that
+    // break for undo too, so that undoing a deletion put in a line break never deleted.
+    std::vector<std::string> pieces;
+    DetabLine(last.line);
+    const std::string endLine = expandedLine(last.line);
+    if (first.line == last.line) {
+        pieces.emplace_back(clampedSubstr(endLine, first.column, std::max(last.column - first.column, 0)));
+        return pieces;
     }
+    DetabLine(first.line);
+    pieces.emplace_back(clampedSubstr(expandedLine(first.line), first.column));
+    for (std::int32_t line = first.line + 1; line < last.line; ++line) {
+        pieces.push_back(lineText(line));
+    }
+    pieces.emplace_back(clampedSubstr(endLine, 0, last.column));
+    return pieces;
+}
+
+void TextModel::removeBetween(CTextPos first, CTextPos last)
+{
     DetabLine(last.line);
     const std::string tail(clampedSubstr(expandedLine(last.line), last.column));
     DetabLine(first.line);
@@ -428,13 +511,46 @@ void TextModel::DeleteSelection()
         return;
     }
     document_->ReplaceLine(first.line + 1, head + tail);
-    caret_ = selStart_ = selEnd_ = first;
+}
+
+CTextPos TextModel::putPieces(CTextPos at, const std::vector<std::string>& pieces)
+{
+    DetabLine(at.line);
+    const Split parts = splitLine(at.line, at.column);
+    const bool lineExists = at.line >= 0 && at.line < GetLineCount();
+    if (!lineExists) {
+        at = {GetLineCount(), 0};
+    }
+    const std::string& firstPiece = pieces.empty() ? std::string() : pieces.front();
+    if (pieces.size() <= 1) {
+        putLine(*document_, at.line, parts.head + firstPiece + parts.tail);
+        return {at.line, static_cast<std::int32_t>(parts.head.size() + firstPiece.size())};
+    }
+    putLine(*document_, at.line, parts.head + firstPiece);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const bool lastPiece = i + 1 == pieces.size();
+        document_->InsertLineAfter(at.line + static_cast<std::int32_t>(i),
+                                   lastPiece ? pieces[i] + parts.tail : pieces[i]);
+    }
+    return {at.line + static_cast<std::int32_t>(pieces.size()) - 1, static_cast<std::int32_t>(pieces.back().size())};
+}
+
+CTextPos TextModel::replaceAsStep(CTextPos first, CTextPos last, const std::vector<std::string>& pieces)
+{
+    first = clampToText(first);
+    last = clampToText(last);
+    beginStep(first, false);
+    if (GetLineCount() > 0) {
+        undo_.text = textBetween(first, last);
+        removeBetween(first, last);
+    }
+    undo_.end = putPieces(first, pieces);
     modified_ = true;
+    return undo_.end;
 }
 
 void TextModel::DeleteAtCaret()
 {
-    undo_.kind = UndoKind::None;
     if (refuseWhenDisplayOnly()) {
         return;
     }
@@ -445,42 +561,23 @@ void TextModel::DeleteAtCaret()
         return;
     }
     std::string line = *text;
-    if (caret_.column >= 0 && caret_.column < static_cast<std::int32_t>(line.size())) {
+    const bool removesCharacter = caret_.column >= 0 && caret_.column < static_cast<std::int32_t>(line.size());
+    if (!removesCharacter && cursor >= GetLineCount()) {
+        return;
+    }
+    // The removed character or line break lies just after the step's text.
+    continueTyping();
+    if (removesCharacter) {
+        undo_.text.back() += line[static_cast<std::size_t>(caret_.column)];
         line.erase(static_cast<std::size_t>(caret_.column), 1);
         document_->ReplaceLine(cursor, std::move(line));
-    } else if (cursor < GetLineCount()) {
+    } else {
+        undo_.text.emplace_back();
         line += lineText(caret_.line + 1);
         document_->ReplaceLine(cursor, std::move(line));
         document_->DeleteLine(cursor + 1);
-    } else {
-        return;
     }
     modified_ = true;
-}
-
-bool TextModel::copySelection(TWpFile& target)
-{
-    // The record holds exactly the selected text; the clipboard adds the line break of a
-    // selection that ends at the end of its line (copyToClipboard). The old code recorded that
-    // break too, so that undoing a deletion put in a line break that had never been deleted.
-    if (!hasSelection()) {
-        return false;
-    }
-    const CTextPos first = selectionFirst();
-    const CTextPos last = selectionLast();
-    DetabLine(last.line);
-    const std::string endLine = expandedLine(last.line);
-    if (first.line == last.line) {
-        target.AppendLine(std::string(clampedSubstr(endLine, first.column, last.column - first.column)));
-    } else {
-        DetabLine(first.line);
-        target.AppendLine(std::string(clampedSubstr(expandedLine(first.line), first.column)));
-        for (std::int32_t line = first.line + 1; line < last.line; ++line) {
-            target.AppendLine(lineText(line));
-        }
-        target.AppendLine(std::string(clampedSubstr(endLine, 0, last.column)));
-    }
-    return true;
 }
 
 bool TextModel::selectionEndsLine() const
@@ -491,18 +588,18 @@ bool TextModel::selectionEndsLine() const
 
 bool TextModel::copyToClipboard()
 {
-    undo_.Clear();
-    if (!copySelection(undo_.document())) {
+    // Copy leaves the undo record alone; the old code staged the copied text in it, so that
+    // an undo after a copy could put that text in.
+    if (!hasSelection()) {
         return false;
     }
-    undo_.start = selectionFirst();
+    const std::vector<std::string> pieces = textBetween(selectionFirst(), selectionLast());
     std::string text;
-    TWpFile& recorded = undo_.document();
-    for (std::int32_t cursor = 1; cursor <= recorded.GetLineCount(); ++cursor) {
-        if (cursor > 1) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
             text += kLineEnd;
         }
-        text += *recorded.GetLineAt(cursor);
+        text += pieces[i];
     }
     // A selection to the end of its last line takes that line's break as well.
     if (selectionEndsLine()) {
@@ -528,10 +625,16 @@ bool TextModel::Cut()
         return false;
     }
     host_->setBusy(true);
-    undo_.kind = UndoKind::Cut;
     const bool done = copyToClipboard();
     if (done) {
-        DeleteSelection();
+        const CTextPos first = selectionFirst();
+        const CTextPos last = selectionLast();
+        if (first.line < 0 || last.line >= GetLineCount()) {
+            errorBox(kDeleteFailedText);
+        } else {
+            replaceAsStep(first, last, {std::string()});
+            caret_ = selStart_ = selEnd_ = first;
+        }
     }
     host_->setBusy(false);
     return done;
@@ -550,66 +653,20 @@ bool TextModel::InsertText(std::string_view text)
     if (refuseWhenDisplayOnly()) {
         return false;
     }
-    modified_ = true;
-    host_->setBusy(true);
-    DeleteSelection();
     bool done = true;
+    host_->setBusy(true);
     if (text.empty()) {
         done = pasteFromClipboard(caret_);
-    } else if (text.find(kLineEnd) != std::string_view::npos) {
+    } else {
         // A line holds no CR LF: text with line breaks goes in as several lines, as a paste
         // does. The old code put the breaks inside one line, which the store then lost.
-        done = insertPieces(caret_, splitAtCrLf(text), false);
-    } else {
-        DetabLine(caret_.line);
-        Split parts = splitLine(caret_.line, caret_.column);
-        const bool lineExists = caret_.line >= 0 && caret_.line < GetLineCount();
-        putLine(*document_, lineExists ? caret_.line : GetLineCount(), parts.head + std::string(text) + parts.tail);
-        if (!lineExists) {
-            caret_.line = GetLineCount() - 1;
-        }
-        caret_.column = static_cast<std::int32_t>(parts.head.size() + text.size());
+        const CTextPos first = hasSelection() ? selectionFirst() : caret_;
+        const CTextPos last = hasSelection() ? selectionLast() : caret_;
+        caret_ = replaceAsStep(first, last, splitAtCrLf(text));
         selStart_ = selEnd_ = caret_;
     }
     host_->setBusy(false);
     return done;
-}
-
-bool TextModel::insertPieces(CTextPos at, const std::vector<std::string>& pieces, bool record)
-{
-    DetabLine(at.line);
-    const Split parts = splitLine(at.line, at.column);
-    const bool lineExists = at.line >= 0 && at.line < GetLineCount();
-    if (!lineExists) {
-        at = {GetLineCount(), 0};
-    }
-    if (record) {
-        for (const auto& piece : pieces) {
-            undo_.document().AppendLine(piece);
-        }
-    }
-    if (pieces.size() == 1) {
-        putLine(*document_, at.line, parts.head + pieces[0] + parts.tail);
-        undo_.end = {at.line, static_cast<std::int32_t>(parts.head.size() + pieces[0].size())};
-        if (!record) {
-            caret_ = undo_.end;
-        }
-    } else {
-        putLine(*document_, at.line, parts.head + pieces[0]);
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
-            const bool lastPiece = i + 1 == pieces.size();
-            document_->InsertLineAfter(at.line + static_cast<std::int32_t>(i),
-                                       lastPiece ? pieces[i] + parts.tail : pieces[i]);
-        }
-        const CTextPos end{at.line + static_cast<std::int32_t>(pieces.size()) - 1,
-                           static_cast<std::int32_t>(pieces.back().size())};
-        if (record) {
-            undo_.end = end;
-        }
-        caret_ = end;
-    }
-    selStart_ = selEnd_ = caret_;
-    return true;
 }
 
 bool TextModel::pasteFromClipboard(CTextPos at)
@@ -618,67 +675,76 @@ bool TextModel::pasteFromClipboard(CTextPos at)
     if (!text) {
         return false;
     }
-    if (refuseWhenDisplayOnly()) {
-        return false;
-    }
-    undo_.Clear();
-    undo_.kind = UndoKind::Inserted;
-    undo_.start = at;
-    // Lines of any length are pasted whole (the old paste buffer held 2000 characters).
-    return insertPieces(at, splitAtCrLf(*text), true);
+    // The selection and the pasted text are one step. Lines of any length are pasted whole
+    // (the old paste buffer held 2000 characters).
+    const CTextPos first = hasSelection() ? selectionFirst() : at;
+    const CTextPos last = hasSelection() ? selectionLast() : at;
+    const std::vector<std::string> pieces = splitAtCrLf(*text);
+    const CTextPos end = replaceAsStep(first, last, pieces);
+    // One piece leaves the caret before the pasted text; several put it after them.
+    caret_ = pieces.size() > 1 ? end : clampToText(first);
+    selStart_ = selEnd_ = caret_;
+    return true;
 }
 
-void TextModel::insertRecordedText()
+void TextModel::ReplaceLines(std::int32_t first, std::int32_t count, const std::vector<std::string>& lines)
 {
-    TWpFile& recorded = undo_.document();
-    std::vector<std::string> pieces;
-    pieces.reserve(static_cast<std::size_t>(recorded.GetLineCount()));
-    for (std::int32_t cursor = 1; cursor <= recorded.GetLineCount(); ++cursor) {
-        pieces.push_back(*recorded.GetLineAt(cursor));
+    const std::int32_t lineCount = GetLineCount();
+    first = std::clamp(first, 0, lineCount);
+    count = std::clamp(count, 0, lineCount - first);
+    if (count == 0 && lines.empty()) {
+        return;
     }
-    const CTextPos start = undo_.start;
-    DetabLine(start.line);
-    const Split parts = splitLine(start.line, start.column);
-    if (pieces.size() == 1) {
-        putLine(*document_, start.line, parts.head + pieces[0] + parts.tail);
-        undo_.end = {start.line, static_cast<std::int32_t>(parts.head.size() + pieces[0].size())};
-    } else {
-        putLine(*document_, start.line, parts.head + pieces[0]);
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
-            const bool lastPiece = i + 1 == pieces.size();
-            document_->InsertLineAfter(start.line + static_cast<std::int32_t>(i),
-                                       lastPiece ? pieces[i] + parts.tail : pieces[i]);
+    const auto lineEnd = [this](std::int32_t line) {
+        return CTextPos{line, static_cast<std::int32_t>(expandedLine(line).size())};
+    };
+    if (count > 0 && !lines.empty()) {
+        replaceAsStep({first, 0}, lineEnd(first + count - 1), lines);
+    } else if (count == 0) {
+        // New lines: each with its line break before the line at first, or after the last line.
+        std::vector<std::string> pieces = lines;
+        if (lineCount == 0) {
+            replaceAsStep({}, {}, pieces);
+        } else if (first < lineCount) {
+            pieces.emplace_back();
+            replaceAsStep({first, 0}, {first, 0}, pieces);
+        } else {
+            pieces.insert(pieces.begin(), std::string());
+            replaceAsStep(lineEnd(lineCount - 1), lineEnd(lineCount - 1), pieces);
         }
-        undo_.end = {start.line + static_cast<std::int32_t>(pieces.size()) - 1,
-                     static_cast<std::int32_t>(pieces.back().size())};
+    } else if (first + count < lineCount) {
+        // Lines taken out with their line breaks; the whole text leaves one empty line.
+        replaceAsStep({first, 0}, {first + count, 0}, {std::string()});
+    } else if (first > 0) {
+        replaceAsStep(lineEnd(first - 1), lineEnd(lineCount - 1), {std::string()});
+    } else {
+        replaceAsStep({}, lineEnd(lineCount - 1), {std::string()});
     }
+    caret_ = clampToText(caret_);
+    selStart_ = clampToText(selStart_);
+    selEnd_ = clampToText(selEnd_);
 }
 
 void TextModel::Undo()
 {
-    if (undo_.document().GetLineCount() == 0) {
+    if (undo_.isEmpty()) {
         return;
     }
     if (refuseWhenDisplayOnly()) {
         return;
     }
-    switch (undo_.kind) {
-    case UndoKind::Cut:
-    case UndoKind::Deleted:
-        undo_.kind = UndoKind::Inserted;
-        insertRecordedText();
-        selStart_ = undo_.start;
-        selEnd_ = undo_.end;
-        caret_ = undo_.end;
-        break;
-    case UndoKind::Inserted:
-        undo_.kind = UndoKind::Deleted;
-        SetSelection(undo_.end, undo_.start);
-        DeleteSelection();
-        break;
-    case UndoKind::None:
-        break;
-    }
+    const CTempText undone = undo_;
+    // The undone change becomes the record, with the caret as it is now: undoing again redoes
+    // it and comes back here.
+    replaceAsStep(undone.start, undone.end, undone.text);
+    caret_ = clampToText(undone.caretBefore);
+    selStart_ = clampToText(undone.selectionStartBefore);
+    selEnd_ = clampToText(undone.selectionEndBefore);
+}
+
+void TextModel::ClearUndo()
+{
+    undo_.Clear();
 }
 
 void TextModel::SelectWord()
@@ -787,6 +853,7 @@ std::string TextModel::GetText() const
 
 void TextModel::SetText(std::string_view text)
 {
+    undo_.Clear();
     document_->Reset();
     ResetView();
     document_->Load({}, false);

@@ -52,25 +52,27 @@ public:
     virtual void setBusy(bool busy);
 };
 
-// What an undo would do with the recorded text.
-enum class UndoKind : int { None = 0, Cut = 1, Inserted = 2, Deleted = 3 };
-
-// The undo record: the text last removed or inserted, kept in a document of its own; it also
-// stages the text that Copy puts on the clipboard.
+// The single-level undo record: one step of editing (a run of typed characters, deletes and
+// backspaces, a cut, a paste, a replacement of lines) as the text that an undo puts back in
+// place of the text that now lies between start and end, with the caret and the selection as
+// they were before the step. Undoing makes the undone change the new record, so a second undo
+// redoes it.
 class CTempText {
 public:
-    CTempText();
-    // Empties the record's document (0 lines); start, end and kind are kept.
+    // Nothing to undo.
     void Clear();
+    bool isEmpty() const { return text.empty(); }
 
-    TWpFile& document() { return *document_; }
-    const TWpFile& document() const { return *document_; }
+    // The text undo puts back, one entry a line (an empty text is one empty line); no entry:
+    // nothing to undo.
+    std::vector<std::string> text;
     CTextPos start;
     CTextPos end;
-    UndoKind kind = UndoKind::None;
-
-private:
-    std::unique_ptr<TWpFile> document_;
+    CTextPos caretBefore;
+    CTextPos selectionStartBefore;
+    CTextPos selectionEndBefore;
+    // A run of typing that the next character, delete or backspace at end extends.
+    bool typing = false;
 };
 
 class TextModel {
@@ -138,8 +140,16 @@ public:
     // Replaces the selection by text inserted at the caret (not split at line ends); an empty
     // text pastes the clipboard instead.
     bool InsertText(std::string_view text);
-    // Undoes the last cut, delete or paste; a second Undo redoes it.
+    // Undoes the last step (typing, deleting, cutting, pasting, replacing lines) and puts the
+    // caret and the selection back as they were before it; a second Undo redoes it.
     void Undo();
+    bool CanUndo() const { return !undo_.isEmpty(); }
+    // Forgets the undo record (a new text was loaded).
+    void ClearUndo();
+    // Replaces count lines from first (0-based; first may be the line count) by lines, as one
+    // step that Undo takes back. The caret and the selection stay, moved onto the text when it
+    // got shorter.
+    void ReplaceLines(std::int32_t first, std::int32_t count, const std::vector<std::string>& lines);
 
     // Words: letters, digits and '_'.
     void SelectWord();
@@ -165,13 +175,25 @@ private:
     };
     Split splitLine(std::int32_t line, std::int32_t column);
     bool refuseWhenDisplayOnly();
-    bool copySelection(TWpFile& target);
     bool selectionEndsLine() const;
     bool copyToClipboard();
     bool pasteFromClipboard(CTextPos at);
-    // Puts pieces (lines) in at position at; record: they are the undo record's new text.
-    bool insertPieces(CTextPos at, const std::vector<std::string>& pieces, bool record);
-    void insertRecordedText();
+    // A position moved onto the text: an existing line (line 0 without lines), a column not
+    // beyond the line's expanded length.
+    CTextPos clampToText(CTextPos position) const;
+    // The text from first to last (text order) as lines; the end lines are detabbed.
+    std::vector<std::string> textBetween(CTextPos first, CTextPos last);
+    // Takes the text from first to last out; the caret is not moved.
+    void removeBetween(CTextPos first, CTextPos last);
+    // Puts pieces (lines) in at position at and answers the position after them.
+    CTextPos putPieces(CTextPos at, const std::vector<std::string>& pieces);
+    // Replaces the text from first to last by pieces as a step of its own; answers the end of
+    // the new text.
+    CTextPos replaceAsStep(CTextPos first, CTextPos last, const std::vector<std::string>& pieces);
+    // Starts a new undo step at start (nothing removed yet), remembering the caret and selection.
+    void beginStep(CTextPos start, bool typing);
+    // Starts a typing step at the caret unless the current one goes on there.
+    void continueTyping();
     static bool findWord(std::string_view line, std::int32_t column, std::int32_t& start, std::int32_t& end);
     void errorBox(std::string_view text);
 

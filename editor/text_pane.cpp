@@ -242,10 +242,11 @@ int TWpPane::InsertText(const QString& text)
 
 void TWpPane::Undo()
 {
+    const int oldCount = GetLineCount();
+    const bool could = impl_->model.CanUndo() && isEditable();
     impl_->model.Undo();
-    UpdateScrollBars();
-    MoveCaret(impl_->model.caret(), 0, 0);
-    viewport()->update();
+    if (could)
+        afterEdit(oldCount);
 }
 
 void TWpPane::SelectWord()
@@ -356,18 +357,12 @@ int TWpPane::WrapLines(int first, int last, int width, int indent)
         lines.push_back(QString::fromLatin1(impl_->model.expandedLine(line)));
     const std::vector<QString> wrapped = WrapParagraph(lines, width, indent);
 
-    TWpFile& document = impl_->model.document();
-    for (int line = last; line >= first; --line)
-        document.DeleteLine(line + 1);
-    int at = first + 1;  // 1-based place of the next wrapped line
-    for (const QString& text : wrapped) {
-        std::string bytes = text.toLatin1().toStdString();
-        if (at <= document.GetLineCount())
-            document.InsertLineBefore(at, std::move(bytes));
-        else
-            document.AppendLine(std::move(bytes));
-        ++at;
-    }
+    // One step that Undo takes back.
+    std::vector<std::string> bytes;
+    bytes.reserve(wrapped.size());
+    for (const QString& text : wrapped)
+        bytes.push_back(text.toLatin1().toStdString());
+    impl_->model.ReplaceLines(first, last - first + 1, bytes);
 
     // Keep the caret and the selection on the text that is left.
     const auto clampToText = [&](CTextPos p) {
@@ -918,13 +913,10 @@ void TWpPane::OnKeyDown(int virtualKey)
         } else if (isEditable()) {
             const int oldCount = GetLineCount();
             m.setModified(true);
-            if (m.hasSelection()) {
-                m.undoRecord().kind = UndoKind::Deleted;
+            if (m.hasSelection())
                 m.DeleteSelection();
-            } else {
-                m.undoRecord().kind = UndoKind::None;
+            else
                 m.DeleteAtCaret();
-            }
             afterEdit(oldCount);
         } else {
             QApplication::beep();
@@ -1073,7 +1065,6 @@ void TWpPane::OnMouseMove(int x, int y)
     if (!(state_ & kStateDragging))
         return;
     TextModel& m = impl_->model;
-    m.undoRecord().kind = UndoKind::None;
     CTextPos p;
     QPoint pixel;
     PositionFromPoint(x, y, p, &pixel);

@@ -3,6 +3,7 @@
 
 #include "shell/editor_frame.h"
 #include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
 
 #include <QApplication>
@@ -25,6 +26,85 @@ CommentViewState& state()
 }  // namespace
 
 CCommentChunk::~CCommentChunk() = default;
+
+namespace {
+const QLatin1String kCommentMark("-*");
+
+bool isCommentLine(const QString& line)
+{
+    return line.startsWith(kCommentMark);
+}
+
+// An empty comment (the view gives an empty line back without its marker) is a bare "-*".
+QString asCommentLine(const QString& comment)
+{
+    return comment.isEmpty() ? QString(kCommentMark) : comment;
+}
+}  // namespace
+
+QStringList CommentLinesOf(const QStringList& text)
+{
+    QStringList comments;
+    for (const QString& line : text) {
+        if (isCommentLine(line))
+            comments.append(line);
+    }
+    return comments;
+}
+
+std::optional<CommentPlacement> PlaceComments(const QStringList& text, const QStringList& comments)
+{
+    int first = -1;
+    int last = -1;
+    for (int n = 0; n < text.size(); ++n) {
+        if (isCommentLine(text[n])) {
+            if (first < 0)
+                first = n;
+            last = n;
+        }
+    }
+    CommentPlacement placement;
+    qsizetype next = 0;
+    if (first < 0) {
+        placement.first = 0;
+    } else {
+        placement.first = first;
+        placement.count = last - first + 1;
+        for (int n = first; n <= last; ++n) {
+            if (!isCommentLine(text[n]))
+                placement.lines.append(text[n]);
+            else if (next < comments.size())
+                placement.lines.append(asCommentLine(comments[next++]));
+        }
+    }
+    for (; next < comments.size(); ++next)
+        placement.lines.append(asCommentLine(comments[next]));
+    if (placement.lines == text.mid(placement.first, placement.count))
+        return std::nullopt;
+    return placement;
+}
+
+CTextCommentChunk::CTextCommentChunk(Reader reader, Writer writer)
+    : reader_(std::move(reader)), writer_(std::move(writer))
+{
+}
+
+QStringList* CTextCommentChunk::GETCSTRINGCOMMENTARRAYPOINTER()
+{
+    comments_ = CommentLinesOf(reader_());
+    return &comments_;
+}
+
+bool CTextCommentChunk::ISCOMMENTCHANGED(const QStringList& lines)
+{
+    return PlaceComments(reader_(), lines).has_value();
+}
+
+void CTextCommentChunk::SAVECOMMENTCHANGES(const QStringList& lines)
+{
+    if (const std::optional<CommentPlacement> placement = PlaceComments(reader_(), lines))
+        writer_(placement->first, placement->count, placement->lines);
+}
 
 namespace {
 QString baseName(const QString& path)
@@ -122,6 +202,28 @@ void CToolComment::AddCommentMarks()
     }
 }
 
+void CToolComment::SyncWithChunk(bool takeViewEdits)
+{
+    if (chunk_ == nullptr)
+        return;
+    CommentViewState& s = state();
+    const bool shown = s.holder == this && s.view != nullptr;
+    if (shown && takeViewEdits && s.view->IsModified()) {
+        StoreCommentViewEdits();
+        if (IsCommentChanged())
+            SaveCommentChanges();
+    }
+    fillEditList();
+    if (!shown)
+        return;
+    const QStringList before = s.lines;
+    s.lines = editList_;
+    StripCommentMarks();
+    // Reloading puts the view's caret at the top: only when its text changes.
+    if (s.lines != before || s.view->IsModified())
+        s.view->LoadLines();
+}
+
 QStringList* CToolComment::GetSourceComments()
 {
     return chunk_ != nullptr ? chunk_->GETCSTRINGCOMMENTARRAYPOINTER() : nullptr;
@@ -169,7 +271,7 @@ QStringList* CTaskComment::GetEditComments()
 // --- The Comment View -------------------------------------------------------------------
 
 namespace {
-QString viewTitle(CCommentHolder* holder)
+QString viewTitle(CCommentHolder* holder, const QWidget* window)
 {
     QString title = QStringLiteral("Comment View ");
     if (holder->GetKind() != toolkind::NotSet)
@@ -177,7 +279,27 @@ QString viewTitle(CCommentHolder* holder)
     const CToolDocument* document = holder->owner();
     if (document != nullptr)
         title += baseName(document->GetName()) + u' ' + u'<' + baseName(document->GetPath()) + u'>';
+    else if (window != nullptr)
+        title += baseName(window->windowTitle());  // a window of its own file: its name
     return title;
+}
+
+// Without a saved place the view opens beside its tool window (or below it), not over it.
+void placeBeside(QWidget* view, const QWidget* window)
+{
+    QRect saved;
+    if (window == nullptr || view->parentWidget() == nullptr || view->parentWidget() != window->parentWidget() ||
+        (shellSettings() != nullptr && shellSettings()->GetCommentToolPos(saved) != 0))
+        return;
+    const QRect area = view->parentWidget()->rect();
+    const QRect tool = window->geometry();
+    for (const QPoint corner : {QPoint(tool.right() + 1, tool.top()), QPoint(tool.left(), tool.bottom() + 1)}) {
+        const QRect place(corner, view->size());
+        if (area.contains(place)) {
+            view->move(corner);
+            return;
+        }
+    }
 }
 
 // Puts the view directly behind the tool window (below it in the stacking order).
@@ -210,7 +332,7 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
     s.window = window;
     s.lines = *edits;
     holder->StripCommentMarks();
-    const QString title = viewTitle(holder);
+    const QString title = viewTitle(holder, window);
     if (s.view != nullptr) {
         s.view->LoadLines();
         s.view->setWindowTitle(title);
@@ -223,6 +345,7 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
     s.view = new CEditorFrame(&s.lines, holder->owner(), title, nullptr, QString(), CEditorFrame::Style::CommentView);
     s.beingCreated = false;
     QObject::connect(s.view, &QObject::destroyed, [] { state().view = nullptr; });
+    placeBeside(s.view, window);
     placeBehind(s.view, window);
     if (s.view->GetEditPane() != nullptr)
         s.view->GetEditPane()->allUpper = false;

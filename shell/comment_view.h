@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 class CEditorFrame;
 
@@ -21,6 +24,39 @@ public:
     virtual bool ISCOMMENTCHANGED(const QStringList& lines) = 0;
     virtual void SAVECOMMENTCHANGES(const QStringList& lines) = 0;
 };
+
+// The chunk of a tool window that edits a whole procedure text: its comments are the text's
+// "-*" lines as they are now, and saving puts edited comments back in their places.
+class CTextCommentChunk : public CCommentChunk {
+public:
+    // The text's lines; and the change of count lines from first into lines.
+    using Reader = std::function<QStringList()>;
+    using Writer = std::function<void(int first, int count, const QStringList& lines)>;
+    CTextCommentChunk(Reader reader, Writer writer);
+
+    QStringList* GETCSTRINGCOMMENTARRAYPOINTER() override;
+    bool ISCOMMENTCHANGED(const QStringList& lines) override;
+    void SAVECOMMENTCHANGES(const QStringList& lines) override;
+
+private:
+    Reader reader_;
+    Writer writer_;
+    QStringList comments_;
+};
+
+// The "-*" lines of a text, in order.
+QStringList CommentLinesOf(const QStringList& text);
+
+// How comments go back into a text: count lines from first replaced by lines. The text's
+// comment lines take the comments in order; comments left over follow the last comment line
+// (or open the text when it has none); comment lines left over go. An empty comment is the
+// comment line "-*". None when the text holds these comments already.
+struct CommentPlacement {
+    int first = 0;
+    int count = 0;
+    QStringList lines;
+};
+std::optional<CommentPlacement> PlaceComments(const QStringList& text, const QStringList& comments);
 
 // The holder base: an edit list owned by the holder. The kind (18 at
 // construction) names the tool in the view's title; kind 0 is a holder inside
@@ -65,6 +101,10 @@ public:
     QStringList* GetEditComments() override;
 
     CCommentChunk* chunk() const { return chunk_; }
+    // For a chunk that changes under the holder (the tool's own text): takes the Comment
+    // View's pending edits into the chunk (when asked), then makes the edit list, and the view
+    // while it shows this holder, the chunk's comments again.
+    void SyncWithChunk(bool takeViewEdits);
 
 protected:
     // Fills the edit list from the source comments (the derived class's

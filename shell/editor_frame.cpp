@@ -83,12 +83,15 @@ public:
     {
         pane_.SetSelection(CTextPos{end.line, end.column}, CTextPos{start.line, start.column});
     }
-    void ReplaceLine(int line, const QString& text, int caretColumn) override
+    void ReplaceLines(int first, const QStringList& lines, EditorTextPos caret) override
     {
-        pane_.model().document().ReplaceLine(line + 1, toDocument(text));
+        std::vector<std::string> bytes;
+        bytes.reserve(lines.size());
+        for (const QString& line : lines)
+            bytes.push_back(toDocument(line));
+        pane_.model().ReplaceLines(first, static_cast<std::int32_t>(bytes.size()), bytes);
         pane_.setModified(true);
-        pane_.SetSelection(CTextPos{line, caretColumn}, CTextPos{line, caretColumn});
-        pane_.viewport()->update();
+        pane_.SetSelection(CTextPos{caret.line, caret.column}, CTextPos{caret.line, caret.column});
     }
     void MoveCaretToLine(int line) override { pane_.MoveCaretToLine(line); }
 
@@ -144,6 +147,23 @@ CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QStri
     statusLine_ = ui::loadString(ved::StatusLine);
     statusColumn_ = ui::loadString(ved::StatusColumn);
     statusTotal_ = ui::loadString(ved::StatusTotal);
+    if (chunk == nullptr && style == Style::Tool)
+        textComments_ = std::make_unique<CTextCommentChunk>(
+            [this] {
+                QStringList text;
+                for (int n = 0; n < pane_->GetLineCount(); ++n)
+                    text.append(fromDocument(pane_->model().lineText(n)));
+                return text;
+            },
+            [this](int first, int count, const QStringList& lines) {
+                std::vector<std::string> bytes;
+                for (const QString& line : lines)
+                    bytes.push_back(toDocument(line));
+                pane_->model().ReplaceLines(first, count, bytes);
+                pane_->setModified(true);
+                pane_->UpdateScrollBars();
+                pane_->viewport()->update();
+            });
     createWindow(mdiArea, title);
     request_.path.clear();
     request_.requestedLine = 0;
@@ -210,6 +230,7 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         {ved::Replace, QKeySequence(Qt::ALT | Qt::Key_R)},
         {ved::RunCheck, QKeySequence(Qt::ALT | Qt::Key_U)},
         {ved::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {ved::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (const auto& [id, key] : keys) {
         if (id == ved::WordHelp && frameHasF1)
@@ -243,6 +264,7 @@ void CEditorFrame::LoadLines()
             document.AppendLine(toDocument(line));
     }
     document.RemoveFirstLine();
+    pane_->model().ClearUndo();
     pane_->setModified(false);
     pane_->ResetView();
     pane_->UpdateScrollBars();
@@ -479,6 +501,9 @@ void CEditorFrame::onActivated(bool active)
     active_ = active;
     if (active == wasActive)
         return;
+    // The text may have changed its comments, and the view may hold edits for it.
+    if (textComments_ != nullptr && chunk_ == textComments_.get())
+        SyncWithChunk(true);
     ActivateComments(active, active ? static_cast<QWidget*>(this) : mdiArea() ? mdiArea()->activeSubWindow() : nullptr);
     if (active && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
         shellFrame()->SetToolMenu(BuildMenu(), 5);
@@ -555,7 +580,7 @@ bool CEditorFrame::onUpdateCommand(ui::CommandUpdate& update)
         update.enabled = hasSelection;
         break;
     case ved::Undo:
-        update.enabled = pane_->model().undoRecord().document().GetLineCount() > 0;
+        update.enabled = pane_->model().CanUndo();
         break;
     case ved::Paste:
         update.enabled = pane_->ClipboardHoldsText();
@@ -746,9 +771,7 @@ void CEditorFrame::searchCommand(int id)
                     if (findText.isEmpty())
                         return;
                     if (action == CFindReplaceDialog::Action::ReplaceAll) {
-                        t.Select({0, 0}, {0, 0});
-                        while (FindInText(findText, 1, d->matchCase(), t))
-                            ReplaceSelection(s.replaceText, t);
+                        ReplaceAllInText(findText, s.replaceText, d->matchCase(), t);
                     } else {
                         bool replaced = false;
                         if (action == CFindReplaceDialog::Action::Replace) {
@@ -892,6 +915,19 @@ void CEditorFrame::toggleStatusBar()
 void CEditorFrame::selectKind(const QString& name)
 {
     pane_->allUpper = kinds_.SelectKindOfName(name).allUpper != 0;
+    // A procedure (by its extension in any case) shows its comment lines in the Comment View.
+    if (textComments_ != nullptr) {
+        const bool procedure = CFileKindTable::KindIdOfName(name.toUpper()) == ved::KindZex;
+        chunk_ = procedure ? textComments_.get() : nullptr;
+        if (chunk_ == nullptr) {
+            fillEditList();
+        } else {
+            // A new text: the view shows its comments now, not when the window is next activated.
+            SyncWithChunk(false);
+            if (active_)
+                ActivateComments(true, this);
+        }
+    }
 }
 
 void CEditorFrame::warnLongLines(int longest)
@@ -948,6 +984,7 @@ bool CEditorFrame::loadDocument(const QString& path)
     TWpFile& document = pane_->model().document();
     document.Reset();
     const bool loaded = document.Load(path.toStdString(), false);
+    pane_->model().ClearUndo();
     pane_->ResetView();
     return loaded;
 }

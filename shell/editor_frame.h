@@ -164,6 +164,8 @@ private:
     bool loadDocument(const QString& path);
 
     QStringList* lines_;
+    // The comments of a procedure the frame edits as a whole: its own text's "-*" lines.
+    std::unique_ptr<CTextCommentChunk> textComments_;
     CEditorRequest request_;
     QString runName_;
     Style style_;

@@ -78,7 +78,73 @@ void ReplaceSelection(const QString& replacement, EditorSearchTarget& target)
         return;
     const QString line = expandedLine(target, end.line);
     const QString replaced = line.left(start.column) + replacement + line.mid(end.column);
-    target.ReplaceLine(end.line, replaced, start.column + static_cast<int>(replacement.size()));
+    target.ReplaceLines(end.line, {replaced}, {end.line, start.column + static_cast<int>(replacement.size())});
+}
+
+namespace {
+// The expanded line with every match replaced, left to right, each search going on after the
+// text put in (as Find Next and Replace in turn would); count grows by the matches and
+// caretColumn is the column after the last replacement.
+QString replaceInLine(const QString& line, const QString& findText, const QString& replacement, bool matchCase,
+                      int& count, int& caretColumn)
+{
+    const QString haystack = matchCase ? line : asciiLower(line);
+    const QString needle = matchCase ? findText : asciiLower(findText);
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype index = haystack.indexOf(needle); index >= 0; index = haystack.indexOf(needle, from)) {
+        out += line.mid(from, index - from) + replacement;
+        caretColumn = static_cast<int>(out.size());
+        from = index + needle.size();
+        ++count;
+    }
+    return out + line.mid(from);
+}
+}  // namespace
+
+int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase,
+                     EditorSearchTarget& target)
+{
+    if (findText.isEmpty())
+        return 0;
+    int count = 0;
+    int firstChanged = -1;
+    EditorTextPos caret{0, 0};
+    QStringList changed;  // from the first changed line to the last
+    for (int line = 0; line < target.LineCount(); ++line) {
+        int found = 0;
+        int column = 0;
+        const QString replaced =
+            replaceInLine(expandedLine(target, line), findText, replacement, matchCase, found, column);
+        if (found == 0) {
+            if (firstChanged >= 0)
+                changed.append(target.Line(line));
+            continue;
+        }
+        if (firstChanged < 0)
+            firstChanged = line;
+        changed.append(replaced);
+        count += found;
+        caret = {line, column};
+    }
+    if (count == 0) {
+        target.Select({0, 0}, {0, 0});
+        return 0;
+    }
+    // Unchanged lines after the last change are not part of the step.
+    changed.resize(caret.line - firstChanged + 1);
+    // Deleting every match at once is easily done by mistake: ask first.
+    if (replacement.isEmpty()) {
+        const QString question = QStringLiteral("\"Replace with\" is empty: Replace All deletes every \"%1\" "
+                                                "in the text (%2 found).\n\nDelete them?")
+                                     .arg(findText)
+                                     .arg(count);
+        if (zolva::ui::messageBox(question, zolva::ui::MB_YESNO | zolva::ui::MB_ICONQUESTION |
+                                                zolva::ui::MB_DEFBUTTON2) != zolva::ui::IDYES)
+            return 0;
+    }
+    target.ReplaceLines(firstChanged, changed, caret);
+    return count;
 }
 
 QString GetSelectedLineText(const EditorSearchTarget& target)
@@ -104,7 +170,9 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
     setWindowTitle(kind == Kind::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
     zolva::ui::setDialogHelpId(this, kind == Kind::Find ? kFindTemplate : kReplaceTemplate);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findLabel->setBuddy(findEdit_);
+    layout->addWidget(findLabel, 0, 0);
     layout->addWidget(findEdit_, 0, 1);
     layout->addWidget(findNext_, 0, 2);
     int row = 1;
@@ -112,7 +180,9 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
         replaceEdit_ = new QLineEdit(replaceText, this);
         replace_ = new QPushButton(QStringLiteral("&Replace"), this);
         replaceAll_ = new QPushButton(QStringLiteral("Replace &All"), this);
-        layout->addWidget(new QLabel(QStringLiteral("Re&place with:"), this), 1, 0);
+        auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+        replaceLabel->setBuddy(replaceEdit_);
+        layout->addWidget(replaceLabel, 1, 0);
         layout->addWidget(replaceEdit_, 1, 1);
         layout->addWidget(replace_, 1, 2);
         layout->addWidget(replaceAll_, 2, 2);
@@ -131,6 +201,17 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
     findNext_->setDefault(true);
     connect(findNext_, &QPushButton::clicked, this, [this] { emit notify(this, Action::FindNext); });
     connect(cancel_, &QPushButton::clicked, this, &CFindReplaceDialog::reject);
+
+    // Tab goes through the texts, then the options, then the buttons.
+    QList<QWidget*> order{findEdit_};
+    if (replaceEdit_ != nullptr)
+        order << replaceEdit_;
+    order << matchCase_ << up_ << down_ << findNext_;
+    if (replace_ != nullptr)
+        order << replace_ << replaceAll_;
+    order << cancel_;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QString CFindReplaceDialog::findText() const { return findEdit_->text(); }

@@ -38,8 +38,9 @@ public:
     virtual EditorTextPos SelectionEnd() const = 0;
     // Selects from start to end (the caret at end).
     virtual void Select(EditorTextPos start, EditorTextPos end) = 0;
-    // Replaces the stored line, marks the text modified and puts the caret at column.
-    virtual void ReplaceLine(int line, const QString& text, int caretColumn) = 0;
+    // Replaces as many stored lines from first on by lines, as one step that Undo takes
+    // back; marks the text modified and puts the caret at caret.
+    virtual void ReplaceLines(int first, const QStringList& lines, EditorTextPos caret) = 0;
     // Moves the caret to the 1-based line.
     virtual void MoveCaretToLine(int line) = 0;
 };
@@ -53,6 +54,11 @@ bool FindInText(const QString& findText, int direction, bool matchCase, EditorSe
 void ReplaceSelection(const QString& replacement, EditorSearchTarget& target);
 // The selected text when the selection lies in one line, else empty.
 QString GetSelectedLineText(const EditorSearchTarget& target);
+// Replace All: every match from the first line to the end replaced, as one step; the caret
+// ends after the last replacement. With an empty replacement the user is asked first (Yes
+// and No, No the default). Answers the number replaced (0 when the user said no).
+int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase,
+                     EditorSearchTarget& target);
 
 // The modeless Find or Replace dialog (Qt has no common one).
 class CFindReplaceDialog : public QDialog {

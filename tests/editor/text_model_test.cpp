@@ -16,7 +16,6 @@
 using zolva::editor::ClipboardText;
 using zolva::editor::TextModel;
 using zolva::editor::TextModelHost;
-using zolva::editor::UndoKind;
 
 namespace {
 
@@ -199,48 +198,127 @@ TEST(TextModelTest, PasteSplitsAtCrLf)
     }
 }
 
-TEST(TextModelTest, UndoTogglesTheLastChange)
+TEST(TextModelTest, UndoTakesBackTheLastStepAndRedoes)
 {
     struct Case {
         const char* name;
+        CTextPos caret;   // before the step; the anchor too unless anchor is given
+        CTextPos anchor;
         std::function<void(ModelFixture&)> change;
         std::string changed;
-        std::string restored;  // the removed text back in place (the typed character stays)
+    };
+    const auto typing = [](std::string keys) {
+        return [keys](ModelFixture& f) {
+            for (const char key : keys) {
+                f.model.OnChar(static_cast<unsigned char>(key));
+            }
+        };
+    };
+    const auto deletes = [](int times) {
+        return [times](ModelFixture& f) {
+            for (int i = 0; i < times; ++i) {
+                f.model.DeleteAtCaret();
+            }
+        };
     };
     const std::string text = "abc\r\ndef\r\nghi";
     const std::vector<Case> cases = {
-        {"cut", [](ModelFixture& f) {
-             f.model.SetSelection({2, 1}, {0, 1});
-             f.model.Cut();
-         }, "ahi", text},
-        {"typing over a selection",
-         [](ModelFixture& f) {
-             f.model.SetSelection({1, 2}, {0, 2});
-             f.model.OnChar('X');
+        {"cut", {2, 1}, {0, 1}, [](ModelFixture& f) { f.model.Cut(); }, "ahi"},
+        {"delete key over a selection", {0, 3}, {0, 0}, [](ModelFixture& f) { f.model.DeleteSelection(); },
+         "\r\ndef\r\nghi"},
+        {"a word typed", {1, 1}, {1, 1}, typing("XYZ"), "abc\r\ndXYZef\r\nghi"},
+        {"typing over a selection with the characters after it", {1, 2}, {0, 2}, typing("XY"),
+         "abXYf\r\nghi"},
+        {"typing with line breaks", {0, 3}, {0, 3}, typing("\rxy\rz"), "abc\r\nxy\r\nz\r\ndef\r\nghi"},
+        {"a line break at column 0", {1, 0}, {1, 0}, typing("\r"), "abc\r\n\r\ndef\r\nghi"},
+        {"a tab typed", {0, 1}, {0, 1}, typing("\t"), "a       bc\r\ndef\r\nghi"},
+        {"backspaces over a line join", {1, 2}, {1, 2}, typing("\b\b\b\b"), "abf\r\nghi"},
+        {"typing then backspacing over it and beyond", {1, 1}, {1, 1}, typing("XY\b\b\bZ"), "abc\r\nZef\r\nghi"},
+        {"deletes over a line end", {0, 2}, {0, 2}, deletes(3), "abef\r\nghi"},
+        {"typing then deleting after it", {1, 0}, {1, 0},
+         [&](ModelFixture& f) {
+             typing("X")(f);
+             deletes(2)(f);
          },
-         "abXf\r\nghi", "abc\r\ndeXf\r\nghi"},
-        {"delete key over a selection",
-         [](ModelFixture& f) {
-             f.model.SetSelection({0, 3}, {0, 0});
-             f.model.undoRecord().kind = UndoKind::Deleted;
-             f.model.DeleteSelection();
+         "abc\r\nXf\r\nghi"},
+        {"overwrite", {1, 1}, {1, 1},
+         [&](ModelFixture& f) {
+             f.model.setInsertMode(false);
+             typing("XYZW")(f);
          },
-         "\r\ndef\r\nghi", text},
+         "abc\r\ndXYZW\r\nghi"},
+        {"paste over a selection", {1, 3}, {0, 1},
+         [](ModelFixture& f) {
+             f.clipboard.held = "1\r\n2";
+             f.model.Paste();
+         },
+         "a1\r\n2\r\nghi"},
+        {"text inserted", {2, 0}, {2, 0}, [](ModelFixture& f) { f.model.InsertText("--"); },
+         "abc\r\ndef\r\n--ghi"},
+        {"lines replaced", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 2, {"x", "y", "z"}); },
+         "abc\r\nx\r\ny\r\nz"},
+        {"lines put in before a line", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 0, {"new"}); },
+         "abc\r\nnew\r\ndef\r\nghi"},
+        {"lines put in after the last", {0, 0}, {0, 0},
+         [](ModelFixture& f) { f.model.ReplaceLines(3, 0, {"x", "y"}); }, text + "\r\nx\r\ny"},
+        {"lines taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(0, 2, {}); }, "ghi"},
+        {"the last lines taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 2, {}); },
+         "abc"},
+        {"every line taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(0, 3, {}); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ModelFixture f(text);
+        EXPECT_FALSE(f.model.CanUndo()) << "a new text has nothing to undo";
+        f.model.SetSelection(c.caret, c.anchor);
         c.change(f);
         EXPECT_EQ(f.text(), c.changed);
+        ASSERT_TRUE(f.model.CanUndo());
+        const CTextPos caretAfter = f.model.caret();
+        f.model.setModified(false);
         f.model.Undo();
-        // The removed text is back and selected; Undo again takes it out, and once more puts it back.
-        EXPECT_EQ(f.text(), c.restored);
-        EXPECT_TRUE(f.model.hasSelection());
+        // The text, the caret and the selection are as before the step, and the text is modified.
+        EXPECT_EQ(f.text(), text);
+        EXPECT_EQ(f.model.caret(), c.caret);
+        EXPECT_EQ(f.model.selectionStart(), c.anchor);
+        EXPECT_EQ(f.model.selectionEnd(), c.caret);
+        EXPECT_TRUE(f.model.isModified());
+        // Undo again redoes the step, and once more takes it back.
         f.model.Undo();
         EXPECT_EQ(f.text(), c.changed);
+        EXPECT_EQ(f.model.caret(), caretAfter);
         f.model.Undo();
-        EXPECT_EQ(f.text(), c.restored);
+        EXPECT_EQ(f.text(), text);
     }
+}
+
+// Only the last step goes: typing elsewhere, a copy or a paste start steps of their own.
+TEST(TextModelTest, UndoIsOneLevelAndCopyLeavesIt)
+{
+    ModelFixture f("abc");
+    f.model.SetSelection({0, 3}, {0, 3});
+    f.model.OnChar('1');
+    f.model.SetSelection({0, 0}, {0, 0});
+    f.model.OnChar('2');
+    f.model.SetSelection({0, 4}, {0, 1});
+    ASSERT_TRUE(f.model.Copy());
+    f.model.CollapseSelection();
+    f.model.Undo();
+    EXPECT_EQ(f.text(), "abc1");
+    EXPECT_EQ(f.model.caret(), (CTextPos{0, 0}));
+
+    f.clipboard.held = "P";
+    f.model.SetSelection({0, 4}, {0, 4});
+    ASSERT_TRUE(f.model.Paste());
+    f.model.OnChar('t');  // a paste of one piece leaves the caret before it
+    EXPECT_EQ(f.text(), "abc1tP");
+    f.model.Undo();
+    EXPECT_EQ(f.text(), "abc1P") << "typing after a paste is a step of its own";
+
+    f.model.SetText("new");
+    EXPECT_FALSE(f.model.CanUndo());
+    f.model.Undo();
+    EXPECT_EQ(f.text(), "new");
 }
 
 TEST(TextModelTest, DisplayOnlyModelBeepsAndChangesNothing)
@@ -365,7 +443,6 @@ TEST(TextModelTest, LargeTextAcrossChunks)
     EXPECT_EQ(f.text(), text);
 
     f.model.SetSelection({2500, 3}, {10, 5});
-    f.model.undoRecord().kind = UndoKind::Deleted;
     f.model.DeleteSelection();
     EXPECT_EQ(f.model.GetLineCount(), 3001 - 2490);
     f.model.Undo();

@@ -9,6 +9,8 @@
 
 #include "editor/text_model.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -88,6 +90,43 @@ TEST(CommentHolders, MarkersStripAndComeBack)
     holder.AddCommentMarks();
     EXPECT_EQ(shared, (QStringList{"-*typed", "-* indented", ""}));
     shared.clear();
+}
+
+// How edited comments go back into a procedure text.
+TEST(CommentHolders, CommentsGoBackInPlaceInTheText)
+{
+    struct Case {
+        const char* name;
+        QStringList text;
+        QStringList comments;
+        std::optional<CommentPlacement> placement;
+    };
+    const QStringList procedure{"-* one", "-* two", "TABLE FILE SALES", "-* three", "END"};
+    const std::vector<Case> cases = {
+        {"unchanged", procedure, {"-* one", "-* two", "-* three"}, std::nullopt},
+        {"each in its place, the lines between kept", procedure, {"-*1", "-*2", "-*3"},
+         CommentPlacement{0, 4, {"-*1", "-*2", "TABLE FILE SALES", "-*3"}}},
+        {"one more follows the last", procedure, {"-* one", "-* two", "-* three", "-*four"},
+         CommentPlacement{0, 4, {"-* one", "-* two", "TABLE FILE SALES", "-* three", "-*four"}}},
+        {"fewer: the last ones go", procedure, {"-* one"}, CommentPlacement{0, 4, {"-* one", "TABLE FILE SALES"}}},
+        {"none left", procedure, {}, CommentPlacement{0, 4, {"TABLE FILE SALES"}}},
+        {"an empty comment is a bare marker", procedure, {"-* one", "", "-* three"},
+         CommentPlacement{0, 4, {"-* one", "-*", "TABLE FILE SALES", "-* three"}}},
+        {"a text without comments gets them at its top", {"TABLE FILE SALES", "END"}, {"-*new"},
+         CommentPlacement{0, 0, {"-*new"}}},
+        {"nothing to put in", {"END"}, {}, std::nullopt},
+        {"only lines that begin with the marker", {" -* not one", "x-*"}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<CommentPlacement> placement = PlaceComments(c.text, c.comments);
+        ASSERT_EQ(placement.has_value(), c.placement.has_value());
+        if (placement) {
+            EXPECT_EQ(placement->first, c.placement->first);
+            EXPECT_EQ(placement->count, c.placement->count);
+            EXPECT_EQ(placement->lines, c.placement->lines);
+        }
+    }
 }
 
 // --- The Comment View in the main frame ----------------------------------------------
@@ -247,5 +286,98 @@ TEST_F(CommentViewTest, ClosingTheViewHidesItAndCloseCommentViewEndsIt)
     CEditorFrame* second = openTool(&other, "B.ZEX");
     EXPECT_EQ(commentViewFrame(), nullptr);
     delete second;
+    delete tool;
+}
+
+namespace {
+// The lines of a sample procedure of examples/, and a copy of it with CR LF line ends.
+QStringList sampleLines(const QString& name)
+{
+    QFile file(QDir(QStringLiteral(ZOLVA_EXAMPLES)).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+QString writeCrLfCopy(const QString& directory, const QString& name, const QStringList& lines)
+{
+    const QString path = QDir(directory).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (const QString& line : lines)
+        file.write(line.toLatin1() + "\r\n");
+    return path;
+}
+
+QStringList withoutMarks(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        if (line.startsWith("-*"))
+            out << line.mid(2);
+    }
+    return out;
+}
+}  // namespace
+
+// A sample procedure opened in WYD: the Comment View shows its "-*" lines, its edits come back
+// into the procedure's text with their markers, and Undo in the text takes them out again.
+TEST_F(CommentViewTest, ProcedureWindowShowsItsOwnCommentLines)
+{
+    const QStringList sample = sampleLines("REGIONS.ZEX");
+    ASSERT_GE(sample.size(), 3);
+    const QStringList comments = withoutMarks(sample);
+    ASSERT_EQ(comments.size(), 2) << "the sample opens with two comment lines";
+    const QString path = writeCrLfCopy(place.tempDir(), "REGIONS.ZEX", sample);
+    frame->resize(1280, 900);  // room for the view beside the tool window
+    QCoreApplication::processEvents();
+    CEditorFrame* tool = OpenEditorWindow(path, frame->mdiArea());
+    ASSERT_NE(tool, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tool->GetEditPane()->GetLineCount(), sample.size());
+
+    ASSERT_NE(commentViewFrame(), nullptr);
+    EXPECT_EQ(currentCommentHolder(), tool);
+    EXPECT_EQ(viewText(), comments);
+    EXPECT_TRUE(commentViewFrame()->windowTitle().endsWith("REGIONS")) << commentViewFrame()->windowTitle().toStdString();
+    viewComment();
+    CEditorFrame* view = commentViewFrame();
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(hasFocusIn(view));
+    EXPECT_FALSE(view->geometry().intersects(tool->geometry())) << "without a saved place it opens beside the tool";
+
+    // A comment added in the view lands after the last comment line of the procedure.
+    CEditorPane* pane = view->GetEditPane();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, " Checked by hand.");
+    viewComment();
+    ASSERT_TRUE(hasFocusIn(tool));
+    CEditorPane* text = tool->GetEditPane();
+    ASSERT_EQ(text->GetLineCount(), sample.size() + 1);
+    EXPECT_EQ(text->lineText(2), "-* Checked by hand.");
+    EXPECT_EQ(text->lineText(3), sample[2]);
+    EXPECT_TRUE(tool->IsModified());
+    EXPECT_FALSE(tool->IsCommentChanged());
+
+    // A comment line typed into the procedure shows in the view the next time it is switched to.
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(text->GetLineCount(), sample.size());
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "-* last");
+    viewComment();
+    ASSERT_TRUE(hasFocusIn(view));
+    EXPECT_EQ(viewText(), comments + QStringList{" LAST"}) << "a ZEX file is typed in upper case";
+
+    text->setModified(false);
     delete tool;
 }

@@ -336,3 +336,125 @@ TEST(EditorFrame, OptionsKeptInZvved)
     EXPECT_TRUE(ini.contains("Show Status=0"));
     EXPECT_TRUE(ini.contains("ZEX=80,1"));
 }
+
+namespace {
+// Edit > Undo's state as the menu shows it.
+bool undoEnabled(CEditorFrame* frame)
+{
+    zolva::ui::CommandUpdate update{ved::Undo};
+    frame->onUpdateCommand(update);
+    return update.enabled;
+}
+
+QStringList frameText(CEditorFrame* frame)
+{
+    QStringList text;
+    for (int n = 0; n < frame->GetEditPane()->GetLineCount(); ++n)
+        text << documentLine(frame, n);
+    return text;
+}
+}  // namespace
+
+// Undo with the keys, after typing and after Replace All: each is one step, and the text and
+// the caret come back; a second Undo redoes it.
+TEST(EditorFrame, UndoTakesBackTypingAndReplaceAll)
+{
+    testApp();
+    FrameFixture f;
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    const QStringList original{"abc one", "ABC two", "three abc"};
+    QStringList lines = original;
+    CEditorFrame* frame = f.open(&lines, "U.TXT");
+    CEditorPane* pane = frame->GetEditPane();
+    frame->Activate();
+    pane->setFocus();
+    EXPECT_FALSE(undoEnabled(frame)) << "nothing typed yet";
+
+    QTest::keyClick(pane, Qt::Key_End);
+    QTest::keyClicks(pane, " four");
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, "fiv");
+    QTest::keyClick(pane, Qt::Key_Backspace);
+    EXPECT_EQ(frameText(frame), (QStringList{"abc one four", "fi", "ABC two", "three abc"}));
+    EXPECT_TRUE(undoEnabled(frame));
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frameText(frame), original);
+    EXPECT_EQ(pane->caretLine(), 0);
+    EXPECT_EQ(pane->caretColumn(), 7);
+    QTest::keyClick(pane, Qt::Key_Backspace, Qt::AltModifier);  // the other Undo key: redo
+    EXPECT_EQ(frameText(frame), (QStringList{"abc one four", "fi", "ABC two", "three abc"}));
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frameText(frame), original);
+
+    // Replace All, then Undo in the text: every line back at once.
+    frame->onCommand(ved::Replace);
+    CFindReplaceDialog* dialog = editorSearchState().replaceDialog;
+    ASSERT_NE(dialog, nullptr);
+    dialog->findEdit()->setText("abc");
+    dialog->replaceEdit()->setText("xy");
+    QTest::mouseClick(dialog->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(frameText(frame), (QStringList{"xy one", "xy two", "three xy"}));
+    EXPECT_EQ(pane->caretLine(), 2);
+    EXPECT_EQ(pane->caretColumn(), 8);
+    EXPECT_TRUE(undoEnabled(frame));
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(frameText(frame), original);
+
+    // With "Replace with" empty, Replace All asks first: No changes nothing, Yes deletes them all.
+    std::vector<zolva::ui::MessageBoxRequest> asked;
+    int answer = zolva::ui::IDNO;
+    const zolva::ui::MessageBoxHandler old = zolva::ui::setMessageBoxHandler([&](const auto& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    dialog->replaceEdit()->clear();
+    QTest::mouseClick(dialog->replaceAllButton(), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.contains("\"abc\"")) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains("3 found")) << asked[0].text.toStdString();
+    EXPECT_EQ(asked[0].style & zolva::ui::MB_TYPEMASK, zolva::ui::MB_YESNO);
+    EXPECT_EQ(asked[0].style & zolva::ui::MB_DEFMASK, zolva::ui::MB_DEFBUTTON2);
+    EXPECT_EQ(frameText(frame), original);
+    answer = zolva::ui::IDYES;
+    QTest::mouseClick(dialog->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(frameText(frame), (QStringList{" one", " two", "three "}));
+    zolva::ui::setMessageBoxHandler(old);
+    frame->onCommand(ved::Undo);
+    EXPECT_EQ(frameText(frame), original);
+
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([] { return editorSearchState().replaceDialog.isNull(); }));
+    pane->setModified(false);
+    delete frame;
+}
+
+// A newly loaded text has nothing to undo, and Undo cannot put the old text in it.
+TEST(EditorFrame, LoadingATextForgetsTheUndo)
+{
+    testApp();
+    FrameFixture f;
+    const QString path = f.place.tempDir() + "/OTHER.TXT";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("other\r\n");
+    }
+    QStringList lines{"first"};
+    CEditorFrame* frame = f.open(&lines, "L.TXT");
+    QTest::keyClicks(frame->GetEditPane(), "typed ");
+    EXPECT_TRUE(undoEnabled(frame));
+    frame->GetEditPane()->setModified(false);
+    f.paths.push_back(path);
+    frame->onCommand(ved::Open);
+    EXPECT_EQ(frameText(frame), QStringList{"other"});
+    EXPECT_FALSE(undoEnabled(frame));
+    frame->LoadLines();
+    EXPECT_EQ(frameText(frame), QStringList{"first"});
+    QTest::keyClicks(frame->GetEditPane(), "x");
+    frame->LoadLines();
+    EXPECT_FALSE(undoEnabled(frame));
+    delete frame;
+}

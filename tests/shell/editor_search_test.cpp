@@ -3,8 +3,11 @@
 
 #include "shell_test_app.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,13 @@ public:
         start = s;
         end = e;
     }
-    void ReplaceLine(int line, const QString& text, int caret) override
+    void ReplaceLines(int first, const QStringList& lines, EditorTextPos caret) override
     {
-        lines_[line] = text;
-        start = end = {line, caret};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines_[first + i] = lines[i];
+        start = end = caret;
         modified = true;
+        ++steps;
     }
     void MoveCaretToLine(int line) override { caretLine = line; }
 
@@ -35,6 +40,7 @@ public:
     int tabSize = 8;
     EditorTextPos start, end;
     bool modified = false;
+    int steps = 0;  // calls of ReplaceLines
     int caretLine = 0;
 };
 }  // namespace
@@ -159,4 +165,105 @@ TEST(FindReplaceDialog, ButtonsNotifyAndCancelCloses)
     EXPECT_EQ(seen, (std::vector<CFindReplaceDialog::Action>{
                         CFindReplaceDialog::Action::FindNext, CFindReplaceDialog::Action::Replace,
                         CFindReplaceDialog::Action::ReplaceAll, CFindReplaceDialog::Action::Closing}));
+}
+
+TEST(ReplaceAllInText, EveryMatchInOneStep)
+{
+    testApp();
+    ShellTestPlace place;
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* find;
+        const char* replacement;
+        bool matchCase;
+        int replaced;
+        QStringList after;
+        int steps;
+        EditorTextPos caret;
+    } cases[] = {
+        {"every line from the first", {"abc x", "none", "ABC abc"}, "abc", "yz", false, 3,
+         {"yz x", "none", "yz yz"}, 1, {2, 5}},
+        {"match case", {"abc x", "ABC abc"}, "abc", "yz", true, 2, {"yz x", "ABC yz"}, 1, {1, 6}},
+        {"the search goes on after the text put in", {"aaa"}, "a", "aa", false, 3, {"aaaaaa"}, 1, {0, 6}},
+        {"matches do not overlap", {"aaaa a"}, "aa", "b", false, 2, {"bb a"}, 1, {0, 2}},
+        {"a replaced line keeps its tabs as blanks, others keep them", {"\tab", "\tcd"}, "ab", "X", false, 1,
+         {"        X", "\tcd"}, 1, {0, 9}},
+        {"nothing found changes nothing", {"abc"}, "zz", "y", false, 0, {"abc"}, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        FakeText text(c.lines);
+        text.Select({0, 1}, {0, 1});
+        EXPECT_EQ(ReplaceAllInText(c.find, c.replacement, c.matchCase, text), c.replaced) << c.name;
+        EXPECT_EQ(text.lines_, c.after) << c.name;
+        EXPECT_EQ(text.steps, c.steps) << c.name;
+        EXPECT_EQ(text.start, c.caret) << c.name;
+    }
+    EXPECT_TRUE(place.boxes.empty());
+}
+
+TEST(ReplaceAllInText, EmptyReplacementAsksFirst)
+{
+    testApp();
+    ShellTestPlace place;
+    int answer = zolva::ui::IDNO;
+    int asked = 0;
+    const zolva::ui::MessageBoxHandler old = zolva::ui::setMessageBoxHandler([&](const auto&) {
+        ++asked;
+        return answer;
+    });
+    FakeText text({"one abc", "abc"});
+    EXPECT_EQ(ReplaceAllInText("abc", "", false, text), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(text.lines_, (QStringList{"one abc", "abc"}));
+    EXPECT_EQ(text.steps, 0);
+    answer = zolva::ui::IDYES;
+    EXPECT_EQ(ReplaceAllInText("abc", "", false, text), 2);
+    EXPECT_EQ(text.lines_, (QStringList{"one ", ""}));
+    // Nothing to delete: nothing to ask.
+    EXPECT_EQ(ReplaceAllInText("abc", "", false, text), 0);
+    EXPECT_EQ(asked, 2);
+    zolva::ui::setMessageBoxHandler(old);
+}
+
+// Tab goes from the texts to the options and then to the buttons; the labels' keys move to
+// their texts.
+TEST(FindReplaceDialog, TabOrderAndLabelKeys)
+{
+    testApp();
+    struct Case {
+        CFindReplaceDialog::Kind kind;
+        const char* name;
+    } cases[] = {{CFindReplaceDialog::Kind::Replace, "Replace"}, {CFindReplaceDialog::Kind::Find, "Find"}};
+    for (const Case& c : cases) {
+        CFindReplaceDialog dialog(c.kind, "old", "new", false, nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << c.name;
+        dialog.findEdit()->setFocus();
+        std::vector<QWidget*> expected{dialog.findEdit()};
+        if (dialog.replaceEdit() != nullptr)
+            expected.push_back(dialog.replaceEdit());
+        // The direction buttons are one stop (the arrow keys move between them): null stands for it.
+        expected.insert(expected.end(), {dialog.matchCaseBox(), nullptr, dialog.findNextButton()});
+        if (dialog.replaceButton() != nullptr)
+            expected.insert(expected.end(), {dialog.replaceButton(), dialog.replaceAllButton()});
+        expected.push_back(dialog.cancelButton());
+        expected.push_back(dialog.findEdit());  // round again
+        std::vector<QWidget*> seen{QApplication::focusWidget()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            const bool direction = focus == dialog.upButton() || focus == dialog.downButton();
+            seen.push_back(direction ? nullptr : focus);
+        }
+        EXPECT_EQ(seen, expected) << c.name;
+
+        if (dialog.replaceEdit() != nullptr) {
+            QTest::keyClick(&dialog, Qt::Key_P, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), dialog.replaceEdit()) << "Re&place with:";
+        }
+        QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findEdit()) << "Fi&nd what:";
+    }
 }

@@ -586,8 +586,9 @@ protected:
     QList<CEditorFrame*> editors() const
     {
         QList<CEditorFrame*> found;
+        // The Comment View's frame, made hidden for the first procedure, is not a WYD window.
         for (QMdiSubWindow* child : frame->mdiArea()->subWindowList())
-            if (auto* editor = dynamic_cast<CEditorFrame*>(child))
+            if (auto* editor = dynamic_cast<CEditorFrame*>(child); editor != nullptr && editor != commentViewFrame())
                 found << editor;
         return found;
     }
