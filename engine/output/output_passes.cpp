@@ -1070,8 +1070,8 @@ void SORTOT()
             pag.setHeadingLevel(static_cast<int16_t>(reset));
         }
     }
-    if (footing == 0)
-        releaseImage();
+    // The last row's locators point into the image: it is given back by the call after the
+    // last row, or when the print pass ends.
 }
 
 namespace {

@@ -561,6 +561,8 @@ void PRTPAS()
     const auto finish = [&] {
         endOfPass();
         releaseAll();
+        // The pass keeps the last row's image until the report is written; now it goes back.
+        resetOutputPasses();
     };
     if (pag.headingLevel() == 0 && hold.dataColumnCount() == 0)
         return finish();
@@ -607,8 +609,6 @@ void PRTPAS()
     const After how = rowLoop(line, noColumns);
     if (how == After::endOfData && reqsts.errorByte() == 0)
         endOfData(line);
-    if (how != After::endOfData || interrupted() || reqsts.errorByte() != 0)
-        resetOutputPasses();
     finish();
 }
 
