@@ -145,6 +145,8 @@ std::vector<TotalColumn> totalColumns()
             c.type = d.dataType();
             c.length = d.internalLength();
             c.hidden = brk.totalColumnSwitch() == 1 && !brk.totalColumn(m);
+            const int16_t verb = d.groupOrVerb();
+            c.valueLevel = verb >= 1 && verb <= 6 ? srt.verbLevelOffset(verb) / 4 + 1 : srt.sortLevels();
             if (op >= 16) {
                 c.type = c.addType = 2;
                 c.length = 4;
@@ -661,6 +663,11 @@ void TOTADD(int16_t& level, int32_t sign, int32_t count, int32_t sourceSet, int3
             continue;
         }
         if (j < first)
+            continue;
+        // A verb's values belong to the groups of its own sort levels: a sub-total of a deeper
+        // level leaves them out (the region's sum stood in the last city's sub-total).
+        const int32_t targetLevel = state.setSize > 0 ? targetSet / state.setSize : 0;
+        if (targetLevel <= state.levels && c.keyLevel == 0 && c.valueLevel > 0 && c.valueLevel < targetLevel)
             continue;
         if (c.cell >= 0 && c.accumulates) {
             c.cell += cellShift;
