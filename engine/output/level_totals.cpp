@@ -145,6 +145,8 @@ std::vector<TotalColumn> totalColumns()
             c.type = d.dataType();
             c.length = d.internalLength();
             c.hidden = brk.totalColumnSwitch() == 1 && !brk.totalColumn(m);
+            const int16_t verb = d.groupOrVerb();
+            c.valueLevel = verb >= 1 && verb <= 6 ? srt.verbLevelOffset(verb) / 4 + 1 : srt.sortLevels();
             if (op >= 16) {
                 c.type = c.addType = 2;
                 c.length = 4;
@@ -252,7 +254,8 @@ void countLine()
 
 void closingBlank(int32_t condition)
 {
-    style::sscblk(condition);
+    if (!blankLineWaits())
+        style::sscblk(condition);
     countLine();
     if (style::ssStyled() && styledBodyFull())
         PAGBRK();
@@ -300,6 +303,7 @@ void writeTotalLine(std::span<char> line, int32_t length)
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const int32_t fixed = std::clamp<int32_t>(pag.fixedWidth(), 0, static_cast<int32_t>(line.size()));
     length = std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()));
+    writeWaitingBreak();
     if (hold.overCount() == 0) {
         // From the fixed width on: the panel writer puts a blank fixed part in front.
         const PanelLine kind = fixed > 0 ? PanelLine::rest : PanelLine::sliced;
@@ -320,6 +324,7 @@ void writeTotalLine(std::span<char> line, int32_t length)
         const std::string_view rest(line.data() + at, static_cast<size_t>(remaining));
         const size_t found = rest.find(mark);
         const int32_t p = found == std::string_view::npos ? remaining + 1 : static_cast<int32_t>(found) + 1;
+        writeWaitingBreak();
         LINOUT(p - 1, rest.substr(0, static_cast<size_t>(p - 1)), 0);
         countLine();
         if (engineBlock<PAGCNT>().linesOnPage() > engineBlock<PAGCNT>().pageCapacity())
@@ -377,6 +382,7 @@ int32_t placeLabelInLine(std::span<char> line, const std::string& label, int32_t
         for (int32_t i = 0; i < n && fixed + i < static_cast<int32_t>(line.size()); ++i)
             line[static_cast<size_t>(fixed + i)] = label[static_cast<size_t>(i)];
     } else {
+        writeWaitingBreak();
         style::SSTBPN(n, std::string_view(label.data(), static_cast<size_t>(n)));
         countLine();
         pageTestWithReserve();
@@ -424,7 +430,8 @@ void levelTotals(bool summarize, std::span<char> line)
         if (WHNTST(summarize ? 6 : 1, lev, 2) == 0)
             continue;
         if (!written) {
-            style::sscblk(1);
+            if (!blankLineWaits())
+                style::sscblk(1);
             countLine();
             if (style::ssStyled()) {
                 if (styledBodyFull())
@@ -470,7 +477,8 @@ void grandTotal(std::span<char> line)
         }
         PAGBRK();
     }
-    style::sscblk(2);
+    if (!blankLineWaits())
+        style::sscblk(2);
     countLine();
     pageTestWithReserve();
     blankLine(line, workLine());
@@ -487,6 +495,7 @@ void grandTotal(std::span<char> line)
     const int32_t fixed = std::max<int32_t>(pag.fixedWidth(), 0);
     int32_t length = formatted;
     if (pag.acrossStart() - fixed < 9) {
+        writeWaitingBreak();
         style::SSTBPN(7, "  TOTAL");
         countLine();
     } else {
@@ -654,6 +663,11 @@ void TOTADD(int16_t& level, int32_t sign, int32_t count, int32_t sourceSet, int3
             continue;
         }
         if (j < first)
+            continue;
+        // A verb's values belong to the groups of its own sort levels: a sub-total of a deeper
+        // level leaves them out (the region's sum stood in the last city's sub-total).
+        const int32_t targetLevel = state.setSize > 0 ? targetSet / state.setSize : 0;
+        if (targetLevel <= state.levels && c.keyLevel == 0 && c.valueLevel > 0 && c.valueLevel < targetLevel)
             continue;
         if (c.cell >= 0 && c.accumulates) {
             c.cell += cellShift;

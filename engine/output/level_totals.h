@@ -86,6 +86,7 @@ struct TotalColumn {
     int32_t cell = -1;       // first cell unit of the column in a set, -1 = no cell
     bool accumulates = false;  // rows are added into the cell
     bool hidden = false;       // outside the total-column list: blank in total lines
+    int32_t valueLevel = 0;    // deepest sort level of the verb that gives the value column
 };
 
 // The columns of the current request's row, in row order.

@@ -88,6 +88,22 @@ struct PassState {
     std::vector<double> columnTotals;  // index (cell - 1) x (descriptors + 1) + descriptor
     PoolOffset percentOffset = 0;
     int32_t percentSize = 0;
+    // NOSORT with PCT. columns: the rows are built while the records are read, before the first
+    // is delivered, so that the whole-report totals are known; each kept row is its locators
+    // and copies of the values behind them (with the record count word in front of each).
+    struct KeptRow {
+        int16_t heading = 0;
+        int16_t footing = 0;
+        std::vector<ValueLocator> locators;
+        std::vector<int32_t> at;  // byte offset of each value's copy in bytes, -1 = none
+        std::vector<std::byte> bytes;
+    };
+    bool gathering = false;
+    bool replaying = false;
+    std::vector<KeptRow> keptRows;
+    size_t nextKept = 0;
+    PoolOffset replayOffset = 0;
+    int32_t replaySize = 0;
 };
 PassState pass;
 
@@ -126,6 +142,13 @@ void releaseImage()
     pass.blockSize = 0;
     releaseComputedPlaces();
     releasePercentPlaces();
+    if (pass.replayOffset != 0)
+        rtPoolFree(pass.replaySize, pass.replayOffset);
+    pass.replayOffset = 0;
+    pass.replaySize = 0;
+    pass.keptRows.clear();
+    pass.nextKept = 0;
+    pass.gathering = pass.replaying = false;
 }
 
 ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
@@ -592,7 +615,7 @@ void placeShare(const SRTBLK& srt, int32_t m, int32_t a)
 {
     const SRTKEY d = srt.descriptor(m);
     const int16_t op = d.orderOrOperator();
-    if (!pass.percentColumns || !percentOperator(op))
+    if (!pass.percentColumns || !percentOperator(op) || pass.gathering)
         return;
     ROWVAL row = engineBlock<ROWVAL>();
     const int32_t index = descriptorIndex(srt, m, a);
@@ -621,9 +644,10 @@ void placeShare(const SRTBLK& srt, int32_t m, int32_t a)
     }
 }
 
-}  // namespace
+void unsortedRowEnd();
 
-void NOSORT()
+// One row of the unsorted pass, built from the records as they are read.
+void unsortedRow()
 {
     SRTBLK srt = engineBlock<SRTBLK>();
     PAGCNT pag = engineBlock<PAGCNT>();
@@ -730,12 +754,138 @@ void NOSORT()
         srt.setNextGroupKeyArea(pass.nextArea);
         OPNGRP(pass.openArea, pass.openArea, pass.openArea + recordUnits, pass.groupRecords);
     }
+}
+
+// The row totals and the row counter of the row in ROWVAL.
+void unsortedRowEnd()
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const ROWVAL row = engineBlock<ROWVAL>();
     if (pass.rowTotals)
-        ROWTOT(keys - srt.acrossLevels() + 1, 0);
+        ROWTOT(srt.sortLevels() - srt.acrossLevels() + 1, 0);
     if (pass.countingLevel != 0) {
         const ValueLocator c = row.locator(keyIndex(srt, pass.countingLevel));
         advanceCounter(arenaBytes(locatorPlace(c), 4));
     }
+}
+
+// The bytes a row's locator j points at: its key's or value's internal length.
+int32_t valueBytes(const SRTBLK& srt, int32_t j)
+{
+    for (int32_t k = 1; k <= srt.sortLevels() - srt.acrossLevels(); ++k)
+        if (keyIndex(srt, k) == j)
+            return std::max<int32_t>(srt.key(k).internalLength(), 8);
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        if (descriptorIndex(srt, m, 1) == j)
+            return std::max<int32_t>(srt.descriptor(m).internalLength(), 8);
+    return 8;
+}
+
+// Keeps the row in ROWVAL and adds its PCT. and PCT.CNT. values into their column totals.
+void keepRow()
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const ROWVAL row = engineBlock<ROWVAL>();
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    PassState::KeptRow kept;
+    kept.heading = pag.headingLevel();
+    kept.footing = pag.footingLevel();
+    const int32_t count = std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators);
+    for (int32_t j = 1; j <= count; ++j) {
+        const ValueLocator loc = row.locator(j);
+        const int32_t length = valueBytes(srt, j);
+        const std::byte* place = locatorPlace(loc) > 4 ? arenaBytes(locatorPlace(loc) - 4, length + 4) : nullptr;
+        kept.locators.push_back(loc);
+        kept.at.push_back(place == nullptr ? -1 : static_cast<int32_t>(kept.bytes.size()));
+        if (place != nullptr)
+            kept.bytes.insert(kept.bytes.end(), place, place + length + 4);
+    }
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
+        const SRTKEY d = srt.descriptor(m);
+        const ValueLocator loc = row.locator(descriptorIndex(srt, m, 1));
+        const std::byte* source = arenaBytes(locatorPlace(loc), std::max<int32_t>(d.internalLength(), 1));
+        const size_t at = totalIndex(srt, m, 1);
+        if (percentOperator(d.orderOrOperator()) && !hasMark(loc, kLocatorNotPresent) && source != nullptr &&
+            at < pass.columnTotals.size())
+            pass.columnTotals[at] += numericValue(source, d.dataType(), d.internalLength());
+    }
+    pass.keptRows.push_back(std::move(kept));
+}
+
+// Puts the next kept row into ROWVAL, its values in the pass's replay piece; false when the
+// pool has no room for them.
+bool replayRow()
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    PAGCNT pag = engineBlock<PAGCNT>();
+    const PassState::KeptRow& kept = pass.keptRows[pass.nextKept++];
+    const auto size = static_cast<int32_t>(std::max<size_t>(kept.bytes.size(), 8));
+    if (size > pass.replaySize) {
+        if (pass.replayOffset != 0)
+            rtPoolFree(pass.replaySize, pass.replayOffset);
+        pass.replayOffset = 0;
+        pass.replaySize = size;
+        if (rtPoolTake(pass.replaySize, pass.replayOffset) == nullptr) {
+            pass.replayOffset = 0;
+            pass.replaySize = 0;
+            return false;
+        }
+    }
+    std::byte* piece = rtPoolPlace(pass.replayOffset, pass.replaySize);
+    if (piece == nullptr)
+        return false;
+    std::copy(kept.bytes.begin(), kept.bytes.end(), piece);
+    for (size_t i = 0; i < kept.locators.size(); ++i) {
+        const ValueLocator loc = kept.locators[i];
+        row.setLocator(static_cast<int32_t>(i) + 1,
+                       kept.at[i] < 0 ? loc : repointLocator(loc, rtLoc(piece + kept.at[i] + 4)));
+    }
+    pag.setHeadingLevel(kept.heading);
+    pag.setFootingLevel(kept.footing);
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        placeShare(srt, m, 1);
+    return true;
+}
+
+}  // namespace
+
+void NOSORT()
+{
+    PAGCNT pag = engineBlock<PAGCNT>();
+    if (!pass.replaying) {
+        const bool starting = pass.started == 0;
+        pass.gathering = starting;
+        unsortedRow();
+        if (!pass.percentColumns || !starting) {
+            pass.gathering = false;
+            unsortedRowEnd();
+            return;
+        }
+        // PCT. columns need the whole-report totals before the first row: every row is built
+        // and kept first (the same records, read once).
+        while (pag.headingLevel() != 0) {
+            keepRow();
+            if (pag.footingLevel() == 0)
+                break;
+            unsortedRow();
+        }
+        pass.gathering = false;
+        pass.totalsKnown = true;
+        pass.replaying = true;
+        pass.nextKept = 0;
+        if (pass.keptRows.empty()) {
+            pass.replaying = false;
+            return endPass();
+        }
+    }
+    if (pass.nextKept >= pass.keptRows.size() || !replayRow()) {
+        pass.replaying = false;
+        return endPass();
+    }
+    if (pag.footingLevel() == 0)
+        pass.started = 0;
+    unsortedRowEnd();
 }
 
 void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& groupRecords)
@@ -1070,8 +1220,8 @@ void SORTOT()
             pag.setHeadingLevel(static_cast<int16_t>(reset));
         }
     }
-    if (footing == 0)
-        releaseImage();
+    // The last row's locators point into the image: it is given back by the call after the
+    // last row, or when the print pass ends.
 }
 
 namespace {

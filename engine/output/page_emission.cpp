@@ -50,6 +50,15 @@ constexpr int32_t kAcrossTexts = 1024;
 
 int32_t pages = 0;  // pages written since the report's first page
 
+// The break held back while the report's closing lines are written, and the blank lines
+// after it.
+struct WaitingBreak {
+    bool held = false;
+    bool waiting = false;
+    int32_t blankLines = 0;
+};
+WaitingBreak waitingBreak;
+
 std::span<char> chars(std::span<std::byte> bytes)
 {
     return {reinterpret_cast<char*>(bytes.data()), bytes.size()};
@@ -344,8 +353,40 @@ void PAGEJT(int32_t& kind)
 
 void PAGBRK()
 {
+    if (waitingBreak.held) {
+        waitingBreak.waiting = true;
+        return;
+    }
     int32_t kind = 1;
     PAGEJT(kind);
+}
+
+// A page break with nothing after it is not written (it left a page of headings only after
+// the grand total).
+void holdPageBreaks(bool held) { waitingBreak = WaitingBreak{held, false, 0}; }
+
+void writeWaitingBreak()
+{
+    if (!waitingBreak.waiting)
+        return;
+    const WaitingBreak kept = waitingBreak;
+    waitingBreak = WaitingBreak{};
+    int32_t kind = 1;
+    PAGEJT(kind);
+    PAGCNT pag = engineBlock<PAGCNT>();
+    for (int32_t i = 0; i < kept.blankLines; ++i) {
+        ssBlankLine();
+        pag.setLinesOnPage(pag.linesOnPage() + 1);
+    }
+    waitingBreak.held = kept.held;
+}
+
+bool blankLineWaits()
+{
+    if (!waitingBreak.waiting)
+        return false;
+    ++waitingBreak.blankLines;
+    return true;
 }
 
 void SUBHFT(std::span<char> lineArea, int32_t lineOffset, int32_t kind)
@@ -383,6 +424,7 @@ void SUBHFT(std::span<char> lineArea, int32_t lineOffset, int32_t kind)
                 else
                     PAGBRK();
             }
+            writeWaitingBreak();
             // Sub-headings and sub-footings stand whole on every panel.
             const PanelLineScope whole(PanelLine::whole);
             int32_t p = entry.first();

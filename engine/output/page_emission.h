@@ -11,8 +11,20 @@ namespace zolva::engine::output {
 // PAGEJT: kind 1 = page break, 2 = start of a report or of a HOLD output, 3 = end of report
 // (the footing of the last page only). The kind is handed to the panel writer as its kind.
 void PAGEJT(int32_t& kind);
-// PAGBRK: the page break entry (PAGEJT kind 1).
+// PAGBRK: the page break entry (PAGEJT kind 1). While page breaks are held it only marks the
+// break as waiting.
 void PAGBRK();
+
+// The report's closing lines (the totals, RECAP lines and sub-footings after the last row):
+// while page breaks are held, a break waits for the next line, and blank lines written while
+// it waits wait with it, so that a break with nothing after it writes no page. Letting go
+// drops a break still waiting.
+void holdPageBreaks(bool held);
+// Before a line is written: writes the waiting break and its blank lines.
+void writeWaitingBreak();
+// Before a blank line is written: true when a break waits, the blank line then waits with it
+// (the caller writes nothing but counts it as usual).
+bool blankLineWaits();
 
 // SUBHFT: kind 1 writes the sub-headings due before the row (from PAGCNT's heading level down
 // to the deepest level), kind 2 the sub-footings due after it (deepest level first, up to the

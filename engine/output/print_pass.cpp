@@ -232,6 +232,7 @@ void setUp()
     HOLDBLK hold = engineBlock<HOLDBLK>();
     const BRKBLK brk = engineBlock<BRKBLK>();
     pass = PassState{};
+    holdPageBreaks(false);
     pass.lineBase = hold.skipSortFlag() == 1 ? std::max(runset.lineWidth() / 2, 1) : 1;
     reqsts.setErrorByte(0);
     pass.formatCode = hold.holdFormatCode();
@@ -399,6 +400,7 @@ void endOfData(std::span<char> line)
     const HDTEXT hdtext = engineBlock<HDTEXT>();
     const SETPAR pagset = engineBlock<SETPAR>();
     const bool totals = pass.footingReserve != 0;
+    holdPageBreaks(true);
     if (totals && row.rowsSinceTotals() > 0) {
         if (brk.pageBreakLevel() > 0 && pag.headingLevel() == 0)
             pag.setHeadingLevel(1);
@@ -415,6 +417,7 @@ void endOfData(std::span<char> line)
         SUBHFT(line, 1, 2);
     }
     if (brk.underLineLevel() > 0 && WHNTST(11, brk.underLineLevel(), 2) == 1) {
+        writeWaitingBreak();
         style::ssDashLine(pass.lineLength, line);
         pag.setGroupLines(0);
         breakIfFull();
@@ -439,6 +442,8 @@ void endOfData(std::span<char> line)
             last.setLevel(keptLevel);
         pag.setFootingLevel(0);
     }
+    // The closing lines are written: the last page ends here.
+    holdPageBreaks(false);
     if (hdtext.footingLines() > 0) {
         int32_t pageEnd = 3;
         PAGEJT(pageEnd);
@@ -561,6 +566,8 @@ void PRTPAS()
     const auto finish = [&] {
         endOfPass();
         releaseAll();
+        // The pass keeps the last row's image until the report is written; now it goes back.
+        resetOutputPasses();
     };
     if (pag.headingLevel() == 0 && hold.dataColumnCount() == 0)
         return finish();
@@ -607,8 +614,6 @@ void PRTPAS()
     const After how = rowLoop(line, noColumns);
     if (how == After::endOfData && reqsts.errorByte() == 0)
         endOfData(line);
-    if (how != After::endOfData || interrupted() || reqsts.errorByte() != 0)
-        resetOutputPasses();
     finish();
 }
 

@@ -119,7 +119,7 @@ void RCPLIN(std::span<char> line)
                 lastWhen = WHNTST(5, lev, 2);
                 if (lastWhen != 1)
                     continue;
-                if (firstOfCall)
+                if (firstOfCall && !blankLineWaits())
                     style::sscblk(3);
                 firstOfCall = false;
                 if (firstOfLevel)
@@ -133,6 +133,7 @@ void RCPLIN(std::span<char> line)
                     style::ssStarLabelLine(static_cast<int16_t>(f), field.name(), label, line, lev);
                 } else {
                     const int32_t length = buildLabel(label, f);
+                    writeWaitingBreak();
                     style::SSTBPN(length, std::string_view(label.data(), static_cast<size_t>(length)));
                 }
                 ++levelLines;
@@ -142,7 +143,8 @@ void RCPLIN(std::span<char> line)
             }
         }
         if (levelLines > 0 && lastWhen == 1) {
-            style::sscblk(3);
+            if (!blankLineWaits())
+                style::sscblk(3);
             countLine();
             pageTest();
         }

@@ -210,6 +210,9 @@ void RequestRun::run()
         next = Next::checkError;
     } else {
         matblk_.clearKeepingBlocks(MATBLK::kSize);
+        // The last report goes with the matrix: until this request's retrieval ends there is
+        // none to write again.
+        state_.lastRecordCount = 0;
         if (kindIs(OutputKind::printer))
             holdblk_.setSkipSortFlag(1);
     }
@@ -338,6 +341,7 @@ Next RequestRun::multiPassStep(int16_t pass)
     if (pass < 1) {
         // The last pass: the report is set up and written once, from the joined matrix.
         matblk_.setPassCounter(0);
+        state_.lastRecordCount = retcnt_.recordsRetrieved();
         if (holdblk_.holdFormatCode() == 1)
             holdblk_.setHoldFormatCode(0);
         if (kindIs(OutputKind::passes))
@@ -369,6 +373,8 @@ Next RequestRun::multiPassStep(int16_t pass)
 
 Next RequestRun::singlePassCounts()
 {
+    // Quiet and graph runs write no counts, but a re-output after them writes this report.
+    state_.lastRecordCount = retcnt_.recordsRetrieved();
     if (acrblk_.acrossLevels() > 0) {
         phases_.FORSET();
         if (failed())
@@ -465,10 +471,10 @@ Next RequestRun::outputPass()
         rtInform(kReportFollows);
     if (styleActive() && ssPage_.psHoldPending() != 0)
         rtPutText("  HOLDING... FORMAT POSTSCRIPT");
-    // A graph held as a picture is written by the caller, which takes the work areas and
-    // settings as they are.
+    // A graph gives back its pool pieces and settings like any request: no caller takes them
+    // (they leaked from one graph request to the next).
     if (kindIs(OutputKind::graph) && holdblk_.holdFormatCode() == 28)
-        return Next::notice;
+        return Next::release;
 
     if (winenv_.rtfMarker() != 0) {
         rtPutText("  HOLDING... FORMAT RTF");
@@ -485,7 +491,7 @@ Next RequestRun::outputPass()
     if (code > 1 && code != 10 && code != 110)
         return holdPass();
     if (kindIs(OutputKind::graph))
-        return Next::notice;
+        return Next::release;
     if (code == 110)
         return holdPass();
     return printPass();

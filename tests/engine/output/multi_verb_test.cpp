@@ -200,8 +200,10 @@ TEST_F(MultiVerb, ThreeVerbsWithSubTotalsCarryEachLevelsSums)
     EXPECT_EQ(seen, productUnits) << terminalText();
     for (const auto& [key, u] : cityUnits) {
         SCOPED_TRACE(key.second);
+        // The city's line shows the two verbs that go down to the city; the region's sum of the
+        // first verb stays blank, also under the region's last city.
         const std::vector<std::string> total = totalLine(lines, "*TOTAL " + key.second);
-        ASSERT_GE(total.size(), 2u) << terminalText();
+        ASSERT_EQ(total.size(), 2u) << terminalText();
         EXPECT_EQ(std::stoll(total[total.size() - 2]), u);
         EXPECT_EQ(std::stoll(total.back()), u);
     }

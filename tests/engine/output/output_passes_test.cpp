@@ -2,6 +2,7 @@
 // retrieved and sorted, then read row by row through SORTT and checked against the data file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <fstream>
@@ -109,7 +110,13 @@ protected:
                     d.values.emplace_back("-");
                 else if (kind == 'a')
                     d.values.emplace_back(reinterpret_cast<const char*>(p), static_cast<size_t>(width));
-                else {
+                else if (kind == 'd') {
+                    double v;
+                    std::memcpy(&v, p, 8);
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.6f", v);
+                    d.values.emplace_back(text);
+                } else {
                     int32_t v;
                     std::memcpy(&v, p, 4);
                     d.values.push_back(std::to_string(v));
@@ -275,6 +282,31 @@ TEST_F(OutputPassTest, UnsortedPassGroupsRecordsAsTheyArrive)
     ASSERT_EQ(got.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(got[i].values, (std::vector<std::string>{runs[i].first, std::to_string(runs[i].second)})) << "row " << i;
+        EXPECT_EQ(got[i].footing, i + 1 == runs.size() ? 0 : 1) << "row " << i;
+    }
+}
+
+TEST_F(OutputPassTest, UnsortedPassShowsPercentOfTheWholeReport)
+{
+    // The rows are built as the records arrive, yet each PCT. value is the row's share of the
+    // units of every record read, known before the first row is delivered.
+    run({"SUM UNITS PCT.UNITS", "BY REGION"}, false);
+    std::vector<std::pair<std::string, int32_t>> runs;
+    double total = 0;
+    for (const Sale& s : sales_) {
+        if (runs.empty() || runs.back().first != s.region)
+            runs.emplace_back(s.region, 0);
+        runs.back().second += s.units;
+        total += s.units;
+    }
+    const auto got = rows({{'a', 5}, {'i', 4}, {'d', 8}});
+    ASSERT_EQ(got.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.6f", runs[i].second * 100.0 / total);
+        EXPECT_EQ(got[i].values, (std::vector<std::string>{runs[i].first, std::to_string(runs[i].second), share}))
+            << "row " << i;
+        EXPECT_EQ(got[i].heading, 1) << "row " << i;
         EXPECT_EQ(got[i].footing, i + 1 == runs.size() ? 0 : 1) << "row " << i;
     }
 }

@@ -366,6 +366,93 @@ TEST_F(DriverTest, ReOutputWritesTheLastReportAgain)
     EXPECT_FALSE(printed({"RECORDS="}));
 }
 
+// A re-output writes the report of the request before it: after a quiet run, a graph or a
+// multi-pass request the count is that request's, not the one of the report before.
+TEST_F(DriverTest, ReOutputTakesTheCountOfTheRequestBeforeIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int32_t records;
+    };
+    const auto graph = [] {
+        engineBlock<OUTKND>().setOutputKind(25);
+        script.parse = [] {
+            parsedRequest();
+            engineBlock<BRKBLK>().setSortKeyCount(1);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"quiet", [] { engineBlock<SETPAR>().setQuiet(1); }, 7},
+        {"graph", graph, 7},
+        {"graph held as a picture",
+         [graph] {
+             graph();
+             script.parse = [] {
+                 parsedRequest();
+                 engineBlock<BRKBLK>().setSortKeyCount(1);
+                 engineBlock<HOLDBLK>().setHoldFormatCode(28);
+             };
+         },
+         7},
+        // The multi-pass request stops between its passes: it leaves no report.
+        {"multi-pass",
+         [] {
+             script.parse = [] {
+                 parsedRequest();
+                 engineBlock<REQSTS>().setEndState(REQSTS::kMoreText);
+                 engineBlock<HOLDBLK>().setHoldFormatCode(1);
+             };
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        run();
+        ASSERT_EQ(state_.lastRecordCount, 5);
+        SetUp();
+        script.sort = [] { sortedRecords(7, 2); };
+        c.set();
+        run();
+        EXPECT_EQ(state_.lastRecordCount, c.records);
+        SetUp();
+        engineBlock<OUTKND>().setOutputKind(OUTKND::kFile);
+        run();
+        EXPECT_EQ(std::find(script.calls.begin(), script.calls.end(), "TABPRT") != script.calls.end(), c.records != 0);
+        TearDown();
+    }
+}
+
+// A graph request gives back the pool pieces of its long FORMAT text and of its saved
+// settings, with or without an output pass.
+TEST_F(DriverTest, GraphRequestsGiveBackTheirPoolPieces)
+{
+    for (const int16_t holdCode : {int16_t{0}, int16_t{28}}) {
+        SCOPED_TRACE(holdCode);
+        SetUp();
+        const int32_t piecesBefore = engineWorkPool().piecesInUse();
+        script.parse = [holdCode] {
+            parsedRequest();
+            engineBlock<BRKBLK>().setSortKeyCount(1);
+            engineBlock<HOLDBLK>().setHoldFormatCode(holdCode);
+            PoolOffset format = 0;
+            PoolOffset settings = 0;
+            ASSERT_NE(rtPoolTake(64, format), nullptr);
+            ASSERT_NE(rtPoolTake(SETPAR::kSize, settings), nullptr);
+            engineBlock<PAGCNT>().setLongFormatOffset(format);
+            engineBlock<PAGCNT>().setLongFormatSize(64);
+            engineBlock<LVLBLK>().setSavedSetparOffset(settings);
+            engineBlock<LVLBLK>().setSavedSetparSize(SETPAR::kSize);
+        };
+        engineBlock<OUTKND>().setOutputKind(25);
+        run();
+        EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+        EXPECT_EQ(engineWorkPool().piecesInUse(), piecesBefore);
+        TearDown();
+    }
+}
+
 TEST_F(DriverTest, ReOutputRefusedByItsStyleSetsUpNoColumns)
 {
     run();

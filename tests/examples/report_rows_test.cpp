@@ -1,0 +1,143 @@
+// Reports run through zavize on the sample files, checked against values worked out again from
+// the data files: reports of a single row, and the pages of paged reports with totals.
+#include <gtest/gtest.h>
+
+#include "tests/examples/engine_run.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zolva::examples;
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The sum of UNITS (columns 41-45) over the sale lines of SALES.FTM for which keep says so.
+template <class Keep>
+long unitsOfSales(Keep keep)
+{
+    long units = 0;
+    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")))
+        if (line.size() >= 45 && keep(line)) units += std::stol(line.substr(40, 5));
+    return units;
+}
+
+// The lines after the column titles' underline of a report.
+std::vector<std::string> rowsOf(const std::string& output)
+{
+    std::vector<std::string> rows;
+    bool body = false;
+    for (const std::string& line : linesOf(output)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.size() == 1 && words[0].find_first_not_of('-') == std::string::npos) {
+            body = true;
+            continue;
+        }
+        if (body && !words.empty()) rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST(ReportRowsTest, AReportOfOneRowPrintsThatRowsValues)
+{
+    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    const std::string firstSale = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")).front();
+    const std::string firstUnits = std::to_string(std::stol(firstSale.substr(40, 5)));
+    const std::string firstCity = firstSale.substr(9, 12);
+    struct Case {
+        std::vector<std::string> request;
+        std::vector<std::string> row;  // the words of the one row
+    };
+    const std::vector<Case> cases = {
+        {{"TABLE FILE PRODUCTS", "PRINT PROD_NAME LIST_PRICE", "IF PROD_CODE EQ A10", "END"},
+         {"Copy", "paper", "A4", "ream", "4.95"}},
+        {{"TABLE FILE SALES", "SUM UNITS", "END"}, {std::to_string(unitsOfSales([](auto&) { return true; }))}},
+        {{"TABLE FILE SALES", "SUM UNITS BY REGION", "IF REGION EQ EAST", "END"},
+         {"EAST", std::to_string(unitsOfSales([](const std::string& l) { return l.compare(0, 5, "EAST ") == 0; }))}},
+        {{"TABLE FILE SALES", "PRINT UNITS CITY", "IF RECORDLIMIT EQ 1", "END"},
+         [&] {
+             std::vector<std::string> words{firstUnits};
+             for (const std::string& w : wordsOf(firstCity)) words.push_back(w);
+             return words;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request[1]);
+        EngineRun engine;
+        const Outcome outcome = engine.run(c.request);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        const std::vector<std::string> rows = rowsOf(outcome.output);
+        ASSERT_EQ(rows.size(), 1u) << outcome.output;
+        EXPECT_EQ(wordsOf(rows[0]), c.row) << outcome.output;
+    }
+}
+
+// The pages of a report: the lines after each page number line.
+std::vector<std::vector<std::string>> pagesOf(const std::string& output)
+{
+    std::vector<std::vector<std::string>> pages;
+    for (const std::string& line : linesOf(output)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.size() == 2 && words[0] == "PAGE")
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().push_back(line);
+    }
+    return pages;
+}
+
+TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
+{
+    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    const std::vector<std::vector<std::string>> requests = {
+        {"SUM UNITS", "BY REGION SUB-TOTAL", "BY CITY"},
+        {"SUM UNITS AND REVENUE", "BY REGION SUB-TOTAL", "BY CITY SUB-TOTAL", "BY PRODUCT"},
+        {"SUM UNITS", "BY REGION SUMMARIZE", "BY CITY SUB-TOTAL", "BY PRODUCT", "ON TABLE NOTOTAL"},
+        {"SUM UNITS", "BY REGION", "BY CITY", "ON REGION RECAP HALF/I5 = UNITS / 2;", "ON REGION SUB-TOTAL"},
+        {"FOOTING", "\"Sales of <REGION>\"", "SUM UNITS AND REVENUE", "BY REGION SUB-TOTAL PAGE-BREAK",
+         "BY CITY SUB-TOTAL", "BY PRODUCT"},
+    };
+    for (const std::vector<std::string>& request : requests) {
+        size_t totalLines = 0;
+        for (int length = 40; length >= 12; --length) {
+            SCOPED_TRACE(request[request.size() - 2] + " with " + std::to_string(length) + " lines a page");
+            std::vector<std::string> lines = {"SET LINES = " + std::to_string(length), "TABLE FILE SALES"};
+            lines.insert(lines.end(), request.begin(), request.end());
+            lines.push_back("END");
+            EngineRun engine;
+            const Outcome outcome = engine.run(lines);
+            ASSERT_EQ(outcome.status, 0) << outcome.output;
+            const auto pages = pagesOf(outcome.output);
+            ASSERT_FALSE(pages.empty()) << outcome.output;
+            size_t totals = 0;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                const auto& page = pages[p];
+                const auto underline = std::find_if(page.begin(), page.end(), [](const std::string& l) {
+                    const std::vector<std::string> w = wordsOf(l);
+                    return w.size() == 1 && w[0].find_first_not_of('-') == std::string::npos;
+                });
+                EXPECT_TRUE(std::any_of(underline == page.end() ? page.end() : underline + 1, page.end(),
+                                        [](const std::string& l) { return !wordsOf(l).empty(); }))
+                    << "page " << p + 1 << " of " << pages.size() << " holds its headings only\n" << outcome.output;
+                for (const std::string& l : page) {
+                    const std::vector<std::string> w = wordsOf(l);
+                    totals += !w.empty() && (w[0] == "*TOTAL" || w[0] == "TOTAL" || w[0] == "**") ? 1 : 0;
+                }
+            }
+            // However the pages fall, the same total lines are written.
+            if (totalLines == 0) totalLines = totals;
+            EXPECT_EQ(totals, totalLines);
+        }
+    }
+}
+
+}  // namespace
