@@ -104,29 +104,40 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
-bool endsWithCrLf(std::string_view bytes)
+// Line ends: LF, CR LF or a CR not followed by LF.
+bool endsWithLineEnd(std::string_view bytes)
 {
-    return bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\n';
+    return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
 }
 
-// Hands each CR LF-ended line of bytes (without its CR LF) to take, in order. Bytes after the
-// last CR LF are not a line, and an LF without its CR does not end one.
+// The line end of bytes that start a file: the end of their first line; LF when they hold none.
+// A file whose lines end differently is written with the end of its first line.
+std::string firstLineEnd(std::string_view bytes)
+{
+    const std::size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string_view::npos || bytes[at] == '\n') {
+        return "\n";
+    }
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// Hands each line of bytes (without its line end) to take, in order. A line ends at LF, CR LF or
+// a lone CR; a CR as the last byte is a line end (chunks are never cut inside a CR LF). Bytes
+// after the last line end are not a line.
 template <typename Take>
 void forEachLine(std::string_view bytes, Take take)
 {
     std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const void* found = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-        if (found == nullptr) {
+    while (lineStart < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", lineStart);
+        if (end == std::string_view::npos) {
             break;
         }
-        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (lf > 0 && bytes[lf - 1] == '\r') {
-            take(bytes.substr(lineStart, lf - 1 - lineStart));
-            lineStart = lf + 1;
+        take(bytes.substr(lineStart, end - lineStart));
+        lineStart = end + 1;
+        if (bytes[end] == '\r' && lineStart < bytes.size() && bytes[lineStart] == '\n') {
+            ++lineStart;
         }
-        at = lf + 1;
     }
 }
 
@@ -141,7 +152,7 @@ std::int32_t countLines(std::string_view bytes, std::int32_t& longest)
     return count;
 }
 
-// Splits CR LF-ended lines into strings.
+// Splits lines into strings.
 void splitLines(std::string_view bytes, std::vector<std::string>& into)
 {
     forEachLine(bytes, [&](std::string_view text) {
@@ -152,19 +163,31 @@ void splitLines(std::string_view bytes, std::vector<std::string>& into)
     });
 }
 
-void joinLines(const std::vector<std::string>& lines, std::string& into)
+void joinLines(const std::vector<std::string>& lines, std::string_view lineEnd, std::string& into)
 {
     for (const auto& line : lines) {
         into += line;
-        into += kLineEnd;
+        into += lineEnd;
     }
 }
 
-// The position of the end of the last CR LF in bytes, 0 when there is none.
-std::size_t endOfLastCrLf(std::string_view bytes)
+// Appends next to bytes. A lone CR at the end of bytes followed by an LF at the start of next
+// would read back as one CR LF and lose a line: the LF then becomes a CR LF.
+void appendLines(std::string& bytes, std::string_view next)
 {
-    for (std::size_t at = bytes.size(); at >= 2; --at) {
-        if (bytes[at - 1] == '\n' && bytes[at - 2] == '\r') {
+    if (!bytes.empty() && bytes.back() == '\r' && !next.empty() && next.front() == '\n') {
+        bytes += '\r';
+    }
+    bytes += next;
+}
+
+// The position just after the last complete line end in bytes, 0 when there is none. A CR as
+// the last byte is not taken: an LF may follow it.
+std::size_t endOfLastLineEnd(std::string_view bytes)
+{
+    for (std::size_t at = bytes.size(); at >= 1; --at) {
+        const char c = bytes[at - 1];
+        if (c == '\n' || (c == '\r' && at < bytes.size())) {
             return at;
         }
     }
@@ -270,7 +293,16 @@ struct TWpFile::Impl {
     std::int32_t longest = 0;
     std::int64_t byteCount = 0;
     bool deleteOnClose = false;
-    bool finalCrLfAdded = false;
+    // The file's last line had no line end: the store added one, and a save leaves it out.
+    bool finalEndAdded = false;
+    // The line end of lines the store writes: the file's own (the end of its first line), LF
+    // for a new or empty file.
+    std::string lineEnd = "\n";
+    // The file ended with an end mark; a save writes one back only then.
+    bool endMark = false;
+    // The file held no line (empty or new): while the document is its one empty line, a save
+    // writes no line end either.
+    bool noText = false;
     // Part of the document could not be read back; it is not saved over any file.
     bool damaged = false;
 
@@ -308,7 +340,10 @@ struct TWpFile::Impl {
         longest = 0;
         byteCount = 0;
         deleteOnClose = false;
-        finalCrLfAdded = false;
+        finalEndAdded = false;
+        lineEnd = "\n";
+        endMark = false;
+        noText = false;
         damaged = false;
     }
 
@@ -338,7 +373,7 @@ struct TWpFile::Impl {
                 markDamaged("cannot read the swap file " + c.swapPath + ": " + systemReason(errno));
                 c.bytes.clear();
             }
-        } else if (c.sourceLength > 0) {
+        } else if (c.sourceLength > 0 || c.lineEndAppended) {
             c.bytes.resize(static_cast<std::size_t>(c.sourceLength));
             const std::int64_t got = sourceFd.get() < 0 ? -1
                                    : readAt(sourceFd.get(), c.bytes.data(), c.sourceLength, c.sourcePosition);
@@ -349,9 +384,9 @@ struct TWpFile::Impl {
                 if (!c.bytes.empty() && c.bytes.back() == kEndOfFileMark) {
                     c.bytes.pop_back();
                 }
-                if (!c.bytes.empty() && !endsWithCrLf(c.bytes)) {
-                    c.bytes += kLineEnd;
-                    c.crlfAppended = true;
+                if ((!c.bytes.empty() && !endsWithLineEnd(c.bytes)) || (c.bytes.empty() && c.lineEndAppended)) {
+                    c.bytes += lineEnd;
+                    c.lineEndAppended = true;
                 }
             }
         }
@@ -363,7 +398,7 @@ struct TWpFile::Impl {
             // Keep the line numbering; the document is not saved while damaged.
             c.bytes.clear();
             for (std::int32_t i = 0; i < c.lineCount; ++i) {
-                c.bytes += kLineEnd;
+                c.bytes += lineEnd;
             }
         }
     }
@@ -375,7 +410,7 @@ struct TWpFile::Impl {
             if (!c.ownLines.lines.empty() && !c.bytesCurrent) {
                 c.bytes.clear();
                 c.bytes.reserve(kChunkReserveBytes);
-                joinLines(c.ownLines.lines, c.bytes);
+                joinLines(c.ownLines.lines, lineEnd, c.bytes);
                 c.bytesCurrent = true;
             }
         } else {
@@ -499,7 +534,7 @@ struct TWpFile::Impl {
             c.ownLines.lines.push_back(line);
             c.ownLines.byteTotal += static_cast<std::int64_t>(line.size());
             c.longestLine = std::max(c.longestLine, static_cast<std::int32_t>(line.size()));
-            running += static_cast<std::int64_t>(line.size()) + 2;
+            running += static_cast<std::int64_t>(line.size() + lineEnd.size());
             ++i;
             if (cut && running > kChunkReadBytes) {
                 break;
@@ -524,7 +559,7 @@ struct TWpFile::Impl {
             return;
         }
         const bool big = work.byteTotal >= kSplitBytes;
-        // A chunk that held the end of a file without a final CR LF passes that mark to the
+        // A chunk that held the end of a file without a final line end passes that mark to the
         // chunk that now ends the document.
         const bool wasLast = current == lastIndex();
         std::size_t next = fill(c, 0, big);
@@ -539,8 +574,8 @@ struct TWpFile::Impl {
             created = true;
         }
         if (created && wasLast) {
-            at(insertAt - 1).crlfAppended = c.crlfAppended;
-            c.crlfAppended = false;
+            at(insertAt - 1).lineEndAppended = c.lineEndAppended;
+            c.lineEndAppended = false;
         }
         work.modified = false;
         if (created) {
@@ -560,10 +595,10 @@ struct TWpFile::Impl {
         TFileChunks& later = at(earlierIndex + 1);
         bringIn(earlier);
         bringIn(later);
-        const bool contiguous = earlier.sourcePosition >= 0 && !earlier.crlfAppended
+        const bool contiguous = earlier.sourcePosition >= 0 && !earlier.lineEndAppended
                              && later.sourcePosition == earlier.sourcePosition + earlier.sourceLength;
         const bool modified = earlier.modified || later.modified || !contiguous;
-        earlier.bytes += later.bytes;
+        appendLines(earlier.bytes, later.bytes);
         earlier.lineCount += later.lineCount;
         earlier.longestLine = std::max(earlier.longestLine, later.longestLine);
         earlier.modified = modified;
@@ -577,7 +612,7 @@ struct TWpFile::Impl {
         } else {
             earlier.sourceLength += later.sourceLength;
         }
-        earlier.crlfAppended = later.crlfAppended;
+        earlier.lineEndAppended = later.lineEndAppended;
         chunks.erase(chunks.begin() + earlierIndex + 1);
         return earlierIndex;
     }
@@ -662,7 +697,7 @@ struct TWpFile::Impl {
         work.modified = true;
         work.byteTotal += static_cast<std::int64_t>(length);
         work.lineTotal += 1;
-        byteCount += static_cast<std::int64_t>(length) + 2;
+        byteCount += static_cast<std::int64_t>(length + lineEnd.size());
         longest = std::max(longest, static_cast<std::int32_t>(length));
         if (work.byteTotal > kRebalanceAboveBytes) {
             rebalance(lineNumber);
@@ -685,7 +720,7 @@ struct TWpFile::Impl {
         work.byteTotal -= static_cast<std::int64_t>(old.size());
         work.lineTotal -= 1;
         byteCount -= static_cast<std::int64_t>(old.size())
-                   + ((work.lineTotal == 1 && finalCrLfAdded) ? 0 : 2);
+                   + ((work.lineTotal == 1 && finalEndAdded) ? 0 : static_cast<std::int64_t>(lineEnd.size()));
         if (work.byteTotal < kMergeBelowBytes) {
             rebalance(std::max(lineNumber, 1));
         }
@@ -725,7 +760,7 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
             return false;
         }
         // The file is read in large blocks and cut into chunks: each chunk holds up to the chunk
-        // read size, cut after its last CR LF, so that the next one starts on a line.
+        // read size, cut after its last line end, so that the next one starts on a line.
         std::string buffer;
         std::int64_t bufferStart = 0;  // file position of buffer[0]
         std::int64_t position = 0;
@@ -743,7 +778,6 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
                 }
             }
         };
-        bool endMark = false;
         while (!endMark) {
             // Drop what earlier chunks took.
             if (position - bufferStart > kBlock) {
@@ -762,31 +796,36 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
                 piece = piece.substr(0, mark);
                 endMark = true;
             } else if (piece.size() == static_cast<std::size_t>(kChunkReadBytes)) {
-                const std::size_t cut = endOfLastCrLf(piece);
+                const std::size_t cut = endOfLastLineEnd(piece);
                 if (cut > 0) {
                     piece = piece.substr(0, cut);
                 } else {
-                    // One line longer than a chunk read: the chunk takes the whole line.
+                    // One line longer than a chunk read: the chunk takes the whole line. Only
+                    // the piece's last byte can be a line end (a CR, whose next byte decides).
+                    constexpr char kStops[] = {'\r', '\n', kEndOfFileMark};
                     std::size_t searched = piece.size() - 1;
                     for (;;) {
                         std::string_view view(buffer.data() + (position - bufferStart),
                                               buffer.size() - static_cast<std::size_t>(position - bufferStart));
-                        const std::size_t crlf = view.find(kLineEnd, searched);
-                        const std::size_t eof = view.find(kEndOfFileMark, searched);
-                        if (crlf != std::string_view::npos && (eof == std::string_view::npos || crlf < eof)) {
-                            piece = view.substr(0, crlf + 2);
+                        const std::size_t stop = view.find_first_of(std::string_view(kStops, 3), searched);
+                        if (stop != std::string_view::npos && view[stop] == kEndOfFileMark) {
+                            piece = view.substr(0, stop);
+                            endMark = true;
                             break;
                         }
-                        if (eof != std::string_view::npos) {
-                            piece = view.substr(0, eof);
-                            endMark = true;
+                        if (stop != std::string_view::npos && view[stop] == '\n') {
+                            piece = view.substr(0, stop + 1);
+                            break;
+                        }
+                        if (stop != std::string_view::npos && stop + 1 < view.size()) {
+                            piece = view.substr(0, stop + (view[stop + 1] == '\n' ? 2 : 1));
                             break;
                         }
                         if (atEnd) {
                             piece = view;
                             break;
                         }
-                        searched = view.size() > 0 ? view.size() - 1 : 0;
+                        searched = stop != std::string_view::npos ? stop : view.size();
                         fillTo(bufferStart + static_cast<std::int64_t>(buffer.size()) + kBlock);
                     }
                 }
@@ -797,15 +836,18 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
             const bool last = endMark
                            || (atEnd && position + static_cast<std::int64_t>(piece.size())
                                             >= bufferStart + static_cast<std::int64_t>(buffer.size()));
+            if (chunks.empty()) {
+                lineEnd = firstLineEnd(piece);
+            }
             std::string bytes(piece);
-            if (last && !bytes.empty() && !endsWithCrLf(bytes)) {
-                bytes += kLineEnd;
-                c->crlfAppended = true;
+            if (last && !bytes.empty() && !endsWithLineEnd(bytes)) {
+                bytes += lineEnd;
+                c->lineEndAppended = true;
             }
             c->lineCount = countLines(bytes, c->longestLine);
             longest = std::max(longest, c->longestLine);
             work.lineTotal += c->lineCount;
-            finalCrLfAdded = c->crlfAppended;
+            finalEndAdded = c->lineEndAppended;
             byteCount += c->sourceLength;
             c->inMemory = false;
             chunks.push_back(std::move(c));
@@ -829,6 +871,7 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
     makeCurrent(0, 1);
     if (work.lineTotal == 0) {
         insertAt(0, 1, std::string());
+        noText = true;
     }
     return true;
 }
@@ -857,6 +900,11 @@ bool TWpFile::Impl::save(std::string_view path)
         return false;
     }
     writeBack();
+    bool dropFinal = finalEndAdded;
+    if (noText && work.lineTotal == 1) {
+        const std::int64_t slot = goToLine(1);
+        dropFinal = dropFinal || (slot >= 0 && work.lines[static_cast<std::size_t>(slot)].empty());
+    }
 
     // The text goes to a new file beside the target; only when it is complete is the old file
     // kept as the backup and the new one given the name. The old code renamed the file first and
@@ -899,12 +947,19 @@ bool TWpFile::Impl::save(std::string_view path)
     // copied in runs, straight from the source file to the new one.
     auto copiedWhole = [&](const TFileChunks& c, std::int32_t index) {
         return !c.inMemory && c.ownLines.lines.empty() && c.swapPath.empty() && c.sourceLength > 0
-            && !c.crlfAppended && index != lastIndex();
+            && !c.lineEndAppended && index != lastIndex();
     };
     auto run = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kRunBytes));
+    auto sourceByteAt = [&](std::int64_t position) {
+        char byte = 0;
+        return readAt(sourceFd.get(), &byte, 1, position) == 1 ? byte : '\0';
+    };
+    // The last byte written: a lone CR there and an LF starting the next chunk need a CR between.
+    char lastOut = '\0';
     for (std::int32_t i = 0; i < chunkTotal(); ++i) {
         TFileChunks& c = at(i);
-        if (copiedWhole(c, i) && c.sourceLength <= kRunBytes && sourceFd.get() >= 0) {
+        if (copiedWhole(c, i) && c.sourceLength <= kRunBytes && sourceFd.get() >= 0
+            && !(lastOut == '\r' && sourceByteAt(c.sourcePosition) == '\n')) {
             std::int32_t j = i;
             std::int64_t runLength = c.sourceLength;
             while (j + 1 < chunkTotal() && copiedWhole(at(j + 1), j + 1)
@@ -933,12 +988,13 @@ bool TWpFile::Impl::save(std::string_view path)
                 return fail(systemReason(why));
             }
             written += runLength;
+            lastOut = sourceByteAt(at(j).sourcePosition + at(j).sourceLength - 1);
             i = j;
             continue;
         }
         const std::size_t begin = pending.size();
         if (!c.ownLines.lines.empty()) {
-            joinLines(c.ownLines.lines, pending);
+            joinLines(c.ownLines.lines, lineEnd, pending);
         } else if (c.inMemory) {
             pending += c.bytes;
         } else if (!c.swapPath.empty() || c.sourceLength > 0) {
@@ -949,15 +1005,23 @@ bool TWpFile::Impl::save(std::string_view path)
             pending += c.bytes;
             std::string().swap(c.bytes);
         }
+        if (lastOut == '\r' && pending.size() > begin && pending[begin] == '\n') {
+            pending.insert(begin, 1, '\r');
+        }
         c.longestLine = 0;
         countLines(std::string_view(pending).substr(begin), c.longestLine);
         newLongest = std::max(newLongest, c.longestLine);
         if (i == lastIndex()) {
-            // The file had no CR LF after its last line: it gets none back.
-            if (finalCrLfAdded && endsWithCrLf(std::string_view(pending).substr(begin))) {
-                pending.resize(pending.size() - 2);
+            // The file had no line end after its last line: it gets none back.
+            if (dropFinal && endsWithLineEnd(std::string_view(pending).substr(begin))) {
+                pending.resize(pending.size() - std::min(lineEnd.size(), pending.size() - begin));
             }
-            pending += kEndOfFileMark;
+            if (endMark) {
+                pending += kEndOfFileMark;
+            }
+        }
+        if (pending.size() > begin) {
+            lastOut = pending.back();
         }
         positions[static_cast<std::size_t>(i)] = written + static_cast<std::int64_t>(begin);
         lengths[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(pending.size() - begin);
@@ -1006,7 +1070,7 @@ bool TWpFile::Impl::save(std::string_view path)
         c.bytesCurrent = false;
         c.inMemory = false;
         c.expanded = false;
-        c.crlfAppended = i == lastIndex() && finalCrLfAdded;
+        c.lineEndAppended = i == lastIndex() && dropFinal;
     }
     work.modified = false;
     sourceFd = Fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));

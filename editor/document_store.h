@@ -22,8 +22,8 @@ struct TWpLineList {
     void Clear();
 };
 
-// One chunk of a document: its bytes (lines each ended by CR LF) while in memory, and where to
-// find them again when not: a place in the source file, or a swap file of its own.
+// One chunk of a document: its bytes (each line ended by LF, CR LF or a lone CR) while in memory,
+// and where to find them again when not: a place in the source file, or a swap file of its own.
 struct TFileChunks {
     std::string bytes;
     std::int32_t lineCount = 0;      // lines counted in the bytes
@@ -36,7 +36,7 @@ struct TFileChunks {
     bool modified = false;           // differs from what the source holds at its place
     std::int64_t sourcePosition = -1;
     std::int64_t sourceLength = 0;
-    bool crlfAppended = false;       // a CR LF was added because the file's last line had none
+    bool lineEndAppended = false;    // a line end was added because the file's last line had none
     TWpLineList ownLines;            // its lines after a write-back from the working list
 
     TFileChunks() = default;
@@ -58,13 +58,16 @@ public:
     ~TWpFile();
 
     // Starts the document over from the file at path (its full path becomes the name), or with
-    // a temporary name when path is empty. A path that does not exist, an empty file and a
+    // a temporary name when path is empty. A line ends at LF, CR LF or a lone CR; reading stops
+    // at the first end mark (0x1A). A path that does not exist, an empty file and a
     // temporary name give one empty line. False (after the "Can't open that file for reading"
     // box) when an existing file cannot be read; the document then has no line.
     bool Load(std::string_view path, bool deleteOnClose);
     // Writes the document to path (its own name when empty) through a temporary file in the
-    // same directory; an existing file is kept as its ".BAK" backup once the new one is complete.
-    // False, with the file as it was and lastError() saying why, when it cannot be written.
+    // same directory. Lines keep the file's own line ends; lines the store writes anew end like
+    // the file's first line (LF for a new file). An end mark is written only when the file had
+    // one, and a last line that had no line end gets none. An existing file is kept as its
+    // ".BAK" backup once the new one is complete. False, with the file as it was and lastError() saying why, when it cannot be written.
     bool Save(std::string_view path = {});
     // Empties the document: no name, no chunk, no line.
     void Reset();
@@ -85,7 +88,7 @@ public:
     std::string ReplaceLine(std::int32_t n, std::string line);
 
     std::int32_t GetLongestLine() const;
-    // The size as on disk: each line counts its length plus 2.
+    // The size as on disk: each line counts its length plus its line end.
     std::int64_t GetByteCount() const;
     // The path given to Load or Save, or the temporary name.
     const std::string& GetName() const;

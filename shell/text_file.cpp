@@ -32,21 +32,26 @@ CTextFile::~CTextFile() = default;
 int CTextFile::Load()
 {
     lines_.clear();
+    lineEnd_ = "\n";
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = file.readAll();
+    // A line ends at LF, CR LF or a lone CR; the file's first line end is the one Save writes.
+    bool firstEnd = true;
     qsizetype start = 0;
     while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const bool lastPiece = end < 0;
-        if (lastPiece)
-            end = bytes.size();
-        qsizetype length = end - start;
-        if (!lastPiece && length > 0 && bytes[end - 1] == '\r')
-            --length;
-        lines_.append(QString::fromLatin1(bytes.constData() + start, length));
-        start = end + 1;
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        lines_.append(QString::fromLatin1(bytes.constData() + start, end - start));
+        if (end == bytes.size())
+            break;
+        const qsizetype endLength = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        if (firstEnd)
+            lineEnd_ = QByteArray(bytes.constData() + end, endLength);
+        firstEnd = false;
+        start = end + endLength;
     }
     return 1;
 }
@@ -58,7 +63,7 @@ int CTextFile::Save()
         return 0;
     for (const QString& line : lines_) {
         file.write(line.toLatin1());
-        file.write("\r\n", 2);
+        file.write(lineEnd_);
     }
     return file.commit() ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // abort dialog.
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QPoint>
 #include <QString>
@@ -34,13 +35,14 @@ public:
     const QString& GetPath() const { return path_; }
 
     // 1 when the file was read, 0 when it cannot be opened (the list is then
-    // empty). CR LF and LF end a line; a line is kept whole however long it
-    // is; the last line end adds no empty line; a file that does not exist is
-    // not created.
+    // empty). LF, CR LF and a lone CR end a line; a line is kept whole however
+    // long it is; the last line end adds no empty line; a file that does not
+    // exist is not created.
     int Load();
-    // 1 when the file was written, every line followed by CR LF; 0 when it
-    // cannot be (the file on disk is then as it was: the text goes to a
-    // temporary file beside it, which is renamed over it when complete).
+    // 1 when the file was written, every line followed by the line end of the
+    // loaded file's first line (LF when none was loaded); 0 when it cannot be
+    // (the file on disk is then as it was: the text goes to a temporary file
+    // beside it, which is renamed over it when complete).
     int Save();
     // Replaces the path, then saves.
     int SaveAs(const QString& path);
@@ -50,6 +52,7 @@ public:
 private:
     QStringList lines_;
     QString path_;
+    QByteArray lineEnd_ = "\n";
 };
 
 // Convert every line in place between the file form (OEM bytes, as CTextFile

@@ -210,14 +210,11 @@ std::vector<std::string> splitProcedureText(std::string_view text)
     text = text.substr(0, text.find('\x1A'));
     std::vector<std::string> lines;
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
+        const auto end = text.find_first_of("\r\n");
+        lines.emplace_back(text.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        text.remove_prefix(end + 1);
+        text.remove_prefix(text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1);
     }
     return lines;
 }

@@ -149,7 +149,7 @@ std::string linePlace(std::string_view procedure, int line);
 std::optional<std::string> findProcedureFile(std::string_view name,
                                              const std::vector<std::string>& directories);
 
-// The lines of a procedure's bytes: lines end with LF or CR LF, a last line
+// The lines of a procedure's bytes: lines end with LF, CR LF or a lone CR, a last line
 // may lack its end, and a Ctrl-Z ends the text as it ends a DOS text file.
 std::vector<std::string> splitProcedureText(std::string_view text);
 

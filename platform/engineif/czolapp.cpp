@@ -3,6 +3,7 @@
 #include "platform/engineif/czolapp.h"
 
 #include "platform/ui/message_box.h"
+#include "platform/win/codepage.h"
 #include "platform/win/directories.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
@@ -195,7 +196,8 @@ QString formatApplicationFile(const ApplicationFileContent& content)
 ApplicationFileParse parseApplicationFile(const QString& text)
 {
     ApplicationFileParse result;
-    QStringList lines = text.split(u'\n');
+    // Lines end at LF, CR LF or a lone CR (texts never hold a bare CR: it is written as \r).
+    QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
     // The final line end leaves one empty piece behind; a file without it is read as well.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -205,10 +207,6 @@ ApplicationFileParse parseApplicationFile(const QString& text)
                            .arg(expected, shown(found));
         return result;
     };
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     if (lines.isEmpty())
         return fail(0, QStringLiteral("\"%1\"").arg(QLatin1String(kHeader)), QStringView());
     if (lines[0] != QLatin1String(kHeader))
@@ -275,6 +273,27 @@ ApplicationFileParse parseApplicationFile(const QString& text)
         return fail(index + 1, QStringLiteral("nothing after END"), lines[index + 1]);
     result.content = std::move(content);
     return result;
+}
+
+std::optional<std::string> applicationFileBytes(const QString& text, QString& bad)
+{
+    const std::string utf8 = text.toStdString();
+    std::string oem = win::utf8ToOem(utf8);
+    if (win::oemToUtf8(oem) == utf8)
+        return oem;
+    for (const char32_t c : text.toUcs4()) {
+        const std::string one = QString::fromUcs4(&c, 1).toStdString();
+        if (win::oemToUtf8(win::utf8ToOem(one)) != one) {
+            bad = QString::fromUcs4(&c, 1);
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+QString applicationFileText(std::string_view bytes)
+{
+    return QString::fromStdString(win::oemToUtf8(bytes));
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +388,8 @@ CZOLAPP::CZOLAPP(const QString& file, int /*mode*/)
         return;
     }
     const QByteArray bytes = in.readAll();
-    const ApplicationFileParse parse = parseApplicationFile(QString::fromUtf8(bytes));
+    const ApplicationFileParse parse =
+        parseApplicationFile(applicationFileText(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
     if (!parse.content) {
         error_ = QStringLiteral("The application file %1 is damaged and was not read: %2")
                      .arg(path_, parse.error);
@@ -397,7 +417,8 @@ int CZOLAPP::NEWSAVE(const QString& name)
         return 2;
     }
     const ApplicationFileContent empty;
-    const auto written = win::writeFileReplacing(local(path), formatApplicationFile(empty).toStdString());
+    QString bad;
+    const auto written = win::writeFileReplacing(local(path), *applicationFileBytes(formatApplicationFile(empty), bad));
     if (!written) {
         error_ = QStringLiteral("The application file %1 cannot be written: %2")
                      .arg(path, fromLocal(written.error));
@@ -600,7 +621,15 @@ int CZOLAPP::SAVE(const QString& name)
         error_ = QStringLiteral("The application file %1 is read-only.").arg(target);
         return 0;
     }
-    const auto written = win::writeFileReplacing(local(target), formatApplicationFile(content_).toStdString());
+    QString bad;
+    const auto bytes = applicationFileBytes(formatApplicationFile(content_), bad);
+    if (!bytes) {
+        error_ = QStringLiteral("The application file %1 cannot be written: the character %2 has no form in "
+                                "its character set (OEM, code page 437).")
+                     .arg(target, bad);
+        return 0;
+    }
+    const auto written = win::writeFileReplacing(local(target), *bytes);
     if (!written) {
         error_ = QStringLiteral("The application file %1 cannot be written: %2")
                      .arg(target, fromLocal(written.error));

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QListWidget;
@@ -52,6 +54,11 @@ struct ApplicationFileParse {
     QString error;
 };
 ApplicationFileParse parseApplicationFile(const QString& text);
+
+// An application file's bytes are its text in OEM (code page 437), as the engine's own files
+// are. The bytes of a text: none when a character has no OEM form, that character then in bad.
+std::optional<std::string> applicationFileBytes(const QString& text, QString& bad);
+QString applicationFileText(std::string_view bytes);
 
 // The longest comment an application keeps.
 inline constexpr int kApplicationCommentLimit = 256;

@@ -3,10 +3,10 @@
 #include "platform/engineif/engine_process.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/engine_channel.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
-#include "platform/win/codepage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,28 +26,6 @@ constexpr int kFlushTimeoutMs = 1000;
 
 const QByteArray kAnswerWord = "ENGINE ";
 const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
-
-// The text in the engine's character set, or why it cannot be sent: a
-// character the OEM set lacks would name another file or say another thing,
-// and a line end or a NUL would break the line protocol.
-bool encode(const QString& text, QByteArray& out, QString& why)
-{
-    const std::string utf8 = text.toStdString();
-    for (const char c : utf8) {
-        if (c == '\n' || c == '\r' || c == '\0') {
-            why = QStringLiteral("it holds a line end or a NUL character");
-            return false;
-        }
-    }
-    const std::string oem = win::utf8ToOem(utf8);
-    if (win::oemToUtf8(oem) != utf8) {
-        why = QStringLiteral("it holds characters that the engine's character set lacks");
-        return false;
-    }
-    out.append(oem.data(), static_cast<qsizetype>(oem.size()));
-    out.append('\n');
-    return true;
-}
 
 // The lines of strings that may hold line ends themselves (CR LF, LF or CR).
 QStringList splitLines(const QStringList& lines)
@@ -240,22 +218,27 @@ int EngineProcess::lastStatus() const
 bool EngineProcess::runFile(const QString& path)
 {
     const QString request = "EX " + path;
-    return sendLine(request, request, true);
+    QByteArray bytes;
+    QString why;
+    if (!encodePathLine(QStringLiteral("EX"), path, bytes, why))
+        return refuse(request, why);
+    return send(request, bytes, true);
 }
 
 bool EngineProcess::runLines(const QStringList& lines, const QString& name)
 {
+    // The name is the procedure's file name: it goes as named.
     const QString header = name.isEmpty() ? QStringLiteral("LINES") : "LINES " + oneLine(name);
     QByteArray block;
     QString why;
-    if (!encode(header, block, why))
+    if (!encodePathLine(QStringLiteral("LINES"), oneLine(name), block, why))
         return refuse(header, why);
     const QStringList all = splitLines(lines);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString& line = all[i];
         const QString text = line.startsWith(QLatin1Char('.')) ? "." + line : line;
         // The line itself is not shown: the lines may hold a password.
-        if (!encode(text, block, why))
+        if (!encodeTextLine(text, block, why))
             return refuse(QStringLiteral("%1 (line %2)").arg(header).arg(i + 1), why);
     }
     block.append(".\n");
@@ -270,7 +253,11 @@ bool EngineProcess::keyboardCommand(const QString& line)
 bool EngineProcess::setSearchPath(const QString& value)
 {
     const QString request = value.isEmpty() ? QStringLiteral("ZOLPATH") : "ZOLPATH " + value;
-    return sendLine(request, request, true);
+    QByteArray bytes;
+    QString why;
+    if (!encodePathLine(QStringLiteral("ZOLPATH"), value, bytes, why))
+        return refuse(request, why);
+    return send(request, bytes, true);
 }
 
 void EngineProcess::sendBreak()
@@ -286,13 +273,15 @@ bool EngineProcess::answerRunTool(int value, const QString& procedure)
 {
     if (state_->runTool != 1 || value < 2 || value > 4)
         return false;
-    QString order = "RUNTOOL " + QString::number(value);
-    if (value != 2) {
-        if (procedure.isEmpty())
-            return refuse(order, QStringLiteral("no procedure was named to run"));
-        order += " " + procedure;
-    }
-    if (!sendLine(order, order, false))
+    const QString word = "RUNTOOL " + QString::number(value);
+    if (value != 2 && procedure.isEmpty())
+        return refuse(word, QStringLiteral("no procedure was named to run"));
+    const QString order = value == 2 ? word : word + " " + procedure;
+    QByteArray bytes;
+    QString why;
+    if (!encodePathLine(word, value == 2 ? QString() : procedure, bytes, why))
+        return refuse(order, why);
+    if (!send(order, bytes, false))
         return false;
     setRunToolFlag(value);
     return true;
@@ -302,7 +291,7 @@ bool EngineProcess::sendLine(const QString& line, const QString& shown, bool isR
 {
     QByteArray bytes;
     QString why;
-    if (!encode(line, bytes, why))
+    if (!encodeTextLine(line, bytes, why))
         return refuse(shown, why);
     return send(shown, bytes, isRequest);
 }
@@ -378,7 +367,7 @@ void EngineProcess::handleAnswer(const QByteArray& line)
         std::fprintf(stderr, "zolshell: answer of the engine not known: %s\n", line.constData());
         return;
     }
-    const QString text = QString::fromStdString(win::oemToUtf8(line.toStdString()));
+    const QString text = decodeAnswerLine(line);
     emit shellCommandLine(text);
     if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
         hooks->PostShellCommand(text);

@@ -17,8 +17,9 @@ namespace zolva::engineif {
 // the first request sent until the last one is answered.
 //
 // Texts are Unicode here and OEM (code page 437) on the pipe: the requests are
-// encoded, the answers decoded. A request whose text the OEM set cannot carry,
-// or that holds a line end where one line is needed, is refused.
+// encoded, the answers decoded; paths go as the bytes Linux names them with
+// (engine_channel.h). A request whose text the OEM set cannot carry, or that
+// holds a line end where one line is needed, is refused.
 //
 // Nothing is lost silently: a request that cannot go to the engine (none runs,
 // it died, the text cannot be sent) is refused with a message box owned by the

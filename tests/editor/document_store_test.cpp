@@ -1,5 +1,5 @@
-// The document store: loading and saving the CR LF and end-mark format, lines across chunk
-// boundaries, swap files, the backup file and saves that cannot be written.
+// The document store: loading and saving LF, CR LF and lone-CR files with or without an end mark,
+// lines across chunk boundaries, swap files, the backup file and saves that cannot be written.
 #include "test_app.h"
 
 #include "editor/document_store.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,11 +32,11 @@ std::vector<std::string> allLines(TWpFile& document)
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& lines)
+std::string joined(const std::vector<std::string>& lines, const std::string& lineEnd = "\r\n")
 {
     std::string text;
     for (const auto& line : lines) {
-        text += line + "\r\n";
+        text += line + lineEnd;
     }
     return text;
 }
@@ -71,8 +72,12 @@ TEST(DocumentStoreTest, LoadReadsLinesUpToTheEndMark)
         {"CR LF and end mark", "a\r\nb\r\n\x1A", {"a", "b"}},
         {"text after the end mark", "a\r\n\x1A" "b\r\nc\r\n", {"a"}},
         {"end mark inside the last line", "a\r\nb\x1Ajunk", {"a", "b"}},
-        {"lone CR and LF stay in the line", "a\rb\nc\r\n", {"a\rb\nc"}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"mixed line ends", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
         {"empty lines", "\r\n\r\n", {"", ""}},
+        {"empty LF and CR lines", "\n\n\r\r\r\n\n", {"", "", "", "", "", ""}},
+        {"CR before the end mark", "a\r\x1A\n", {"a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +96,7 @@ TEST(DocumentStoreTest, MissingFileGivesOneEmptyLineAndKeepsNothingToDelete)
     TWpFile document;
     ASSERT_TRUE(document.Load(place.file("absent.zex"), true));
     EXPECT_EQ(allLines(document), std::vector<std::string>{""});
-    EXPECT_EQ(document.GetByteCount(), 2);
+    EXPECT_EQ(document.GetByteCount(), 1);  // one LF
     EXPECT_FALSE(document.GetDeleteOnClose());
 }
 
@@ -108,32 +113,169 @@ TEST(DocumentStoreTest, UnreadableFileShowsTheBoxAndLeavesNoLine)
     EXPECT_EQ(place.boxes[0].caption.toStdString(), "Error, Error.");
 }
 
-TEST(DocumentStoreTest, SaveWritesCrLfAndOneEndMark)
+// Open and save, untouched and after an edit: an unedited file comes back byte for byte, edited
+// lines take the file's line end (its first one when it mixes them), and the end mark and a
+// missing last line end stay as they were.
+TEST(DocumentStoreTest, SaveKeepsTheFilesLineEndsAndEndMark)
 {
     EditorTestPlace place;
     struct Case {
         const char* name;
-        std::string loaded;
-        std::string saved;
+        std::optional<std::string> loaded;  // none: no file
+        std::string untouched;
+        std::string edited;  // line 1 replaced by "X", then "c" appended
     };
     const std::vector<Case> cases = {
-        {"last line without CR LF", "a\r\nb", "a\r\nb\x1A"},
-        {"CR LF and end mark", "a\r\nb\r\n\x1A", "a\r\nb\r\n\x1A"},
-        {"CR LF without end mark", "a\r\nb\r\n", "a\r\nb\r\n\x1A"},
-        {"text after the end mark", "a\r\nb\x1Ajunk\r\n", "a\r\nb\x1A"},
-        {"empty file", "", "\r\n\x1A"},
+        {"LF", "a\nb\n", "a\nb\n", "X\nb\nc\n"},
+        {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n", "X\r\nb\r\nc\r\n"},
+        {"lone CR", "a\rb\r", "a\rb\r", "X\rb\rc\r"},
+        {"mixed, LF first", "a\nb\r\nd\r", "a\nb\r\nd\r", "X\nb\nd\nc\n"},
+        {"mixed, CR LF first", "a\r\nb\nd\r", "a\r\nb\nd\r", "X\r\nb\r\nd\r\nc\r\n"},
+        {"CR LF and end mark", "a\r\nb\r\n\x1A", "a\r\nb\r\n\x1A", "X\r\nb\r\nc\r\n\x1A"},
+        {"LF and end mark", "a\nb\n\x1A", "a\nb\n\x1A", "X\nb\nc\n\x1A"},
+        {"last line without line end", "a\nb", "a\nb", "X\nb\nc"},
+        {"last line without line end, end mark", "a\r\nb\x1A", "a\r\nb\x1A", "X\r\nb\r\nc\x1A"},
+        {"text after the end mark", "a\nb\x1Ajunk\n", "a\nb\x1A", "X\nb\nc\x1A"},
+        {"empty file", "", "", "X\nc\n"},
+        {"new file", std::nullopt, "", "X\nc\n"},
+        {"one empty line", "\n", "\n", "X\nc\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (edit ? ", edited" : ", untouched"));
+            const std::string path = place.file("save.txt");
+            const std::string copy = place.file("copy.txt");
+            std::filesystem::remove(path);
+            std::filesystem::remove(copy);
+            if (c.loaded) {
+                writeBytes(path, *c.loaded);
+            }
+            TWpFile document;
+            ASSERT_TRUE(document.Load(path, false));
+            if (edit) {
+                document.ReplaceLine(1, "X");
+                document.AppendLine("c");
+            }
+            ASSERT_TRUE(document.Save(copy)) << document.lastError();
+            EXPECT_EQ(readBytes(copy), edit ? c.edited : c.untouched);
+            EXPECT_EQ(document.GetName(), copy);
+            // Saved again from the saved file: the same bytes.
+            ASSERT_TRUE(document.Save(path)) << document.lastError();
+            EXPECT_EQ(readBytes(path), readBytes(copy));
+        }
+    }
+}
+
+// Files of many chunks: an unedited save copies every byte; edits keep every line.
+TEST(DocumentStoreTest, LargeFilesKeepTheirLineEnds)
+{
+    EditorTestPlace place;
+    const auto lines = numberedLines(150 * 1024, 9);
+    // A lone-CR file whose later lines end in any of the three ways, with many empty lines.
+    std::minstd_rand random(11);
+    std::string mixed;
+    std::vector<std::string> mixedLines;
+    const char* const ends[] = {"\r", "\n", "\r\n"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = random() % 2 == 0 ? std::string() : lines[i];
+        mixedLines.push_back(line);
+        std::string end = i == 0 ? "\r" : ends[random() % 3];
+        if (line.empty() && mixed.ends_with('\r') && end == "\n") {
+            end = "\r\n";  // a lone CR and an LF would read as one CR LF
+        }
+        mixed += line + end;
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::string lineEnd;
+    };
+    const std::vector<Case> cases = {
+        {"LF", joined(lines, "\n"), lines, "\n"},
+        {"lone CR", joined(lines, "\r"), lines, "\r"},
+        {"mixed", mixed, mixedLines, "\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = place.file("save.txt");
-        const std::string copy = place.file("copy.txt");
-        std::filesystem::remove(copy);
-        writeBytes(path, c.loaded);
+        const std::string path = place.file("big.txt");
+        writeBytes(path, c.bytes);
         TWpFile document;
         ASSERT_TRUE(document.Load(path, false));
-        ASSERT_TRUE(document.Save(copy)) << document.lastError();
-        EXPECT_EQ(readBytes(copy), c.saved);
-        EXPECT_EQ(document.GetName(), copy);
+        EXPECT_GT(document.chunkCount(), 10);
+        EXPECT_EQ(allLines(document), c.lines);
+        ASSERT_TRUE(document.Save(place.file("untouched.txt")));
+        EXPECT_EQ(readBytes(place.file("untouched.txt")), c.bytes);
+        // The first line of every other chunk changed: changed chunks, written with the file's
+        // line end, lie between unchanged ones.
+        auto expected = c.lines;
+        std::vector<std::int32_t> firstLines;
+        for (std::int32_t i = 0, n = 1; i < document.chunkCount(); n += document.chunk(i).lineCount, ++i) {
+            firstLines.push_back(n);
+        }
+        for (std::size_t i = 0; i < firstLines.size(); i += 2) {
+            document.ReplaceLine(firstLines[i], "changed");
+            expected[static_cast<std::size_t>(firstLines[i] - 1)] = "changed";
+        }
+        ASSERT_TRUE(document.Save(place.file("edited.txt")));
+        if (c.lines == lines) {
+            EXPECT_EQ(readBytes(place.file("edited.txt")), joined(expected, c.lineEnd));
+        }
+        TWpFile reloaded;
+        ASSERT_TRUE(reloaded.Load(place.file("edited.txt"), false));
+        EXPECT_EQ(allLines(reloaded), expected);
+        EXPECT_EQ(allLines(document), expected);
+        // Merging chunks after deletions keeps the lines too.
+        for (int i = 0; i < 400; ++i) {
+            const std::int32_t n = 1 + static_cast<std::int32_t>(random() % static_cast<unsigned>(expected.size()));
+            document.DeleteLine(n);
+            expected.erase(expected.begin() + (n - 1));
+        }
+        ASSERT_TRUE(document.Save(place.file("shrunk.txt")));
+        ASSERT_TRUE(reloaded.Load(place.file("shrunk.txt"), false));
+        EXPECT_EQ(allLines(reloaded), expected);
+    }
+}
+
+// A lone-CR file whose first chunk ends on an LF line with an empty LF line next: once the first
+// chunk is written with CR, its last CR and that LF must not read back as one CR LF.
+TEST(DocumentStoreTest, LoneCrBeforeAnLfAtAChunkCutKeepsBothLines)
+{
+    EditorTestPlace place;
+    std::vector<std::string> lines{"a"};
+    std::string bytes = "a\r";
+    while (bytes.size() + 72 < static_cast<std::size_t>(kChunkReadBytes)) {
+        lines.push_back(std::string(70, 'x'));
+        bytes += lines.back() + "\r";
+    }
+    lines.push_back(std::string(static_cast<std::size_t>(kChunkReadBytes) - bytes.size() - 1, 'y'));
+    bytes += lines.back() + "\n";  // the first chunk read ends here
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kChunkReadBytes));
+    for (const char* line : {"", "b", "c"}) {
+        lines.push_back(line);
+        bytes += std::string(line) + "\n";
+    }
+    for (const bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged after deletions" : "saved after an edit");
+        const std::string path = place.file("cut.txt");
+        writeBytes(path, bytes);
+        TWpFile document;
+        ASSERT_TRUE(document.Load(path, false));
+        ASSERT_EQ(document.chunkCount(), 2);
+        auto expected = lines;
+        document.ReplaceLine(1, "A");
+        expected[0] = "A";
+        if (merge) {
+            while (document.chunkCount() > 1) {
+                document.DeleteLine(2);
+                expected.erase(expected.begin() + 1);
+            }
+        }
+        EXPECT_EQ(allLines(document), expected);
+        ASSERT_TRUE(document.Save(place.file("cut-saved.txt")));
+        TWpFile reloaded;
+        ASSERT_TRUE(reloaded.Load(place.file("cut-saved.txt"), false));
+        EXPECT_EQ(allLines(reloaded), expected);
     }
 }
 
@@ -228,7 +370,7 @@ TEST(DocumentStoreTest, EditsAcrossChunkBoundariesMatchAPlainList)
 
     const std::string saved = place.file("edited.txt");
     ASSERT_TRUE(document.Save(saved)) << document.lastError();
-    EXPECT_EQ(readBytes(saved), joined(expected) + '\x1A');
+    EXPECT_EQ(readBytes(saved), joined(expected));
     EXPECT_EQ(document.swapFileCount(), 0);
     // The document goes on from the saved file.
     EXPECT_EQ(allLines(document), expected);
@@ -313,13 +455,13 @@ TEST(DocumentStoreTest, SavingOverTheSourceKeepsTheOldFileAsBackup)
     ASSERT_TRUE(document.Save()) << document.lastError();
     auto expected = lines;
     expected[static_cast<std::size_t>(middle - 1)] = "changed";
-    EXPECT_EQ(readBytes(path), joined(expected) + '\x1A');
+    EXPECT_EQ(readBytes(path), joined(expected));
     EXPECT_EQ(readBytes(backup), joined(lines));
     EXPECT_EQ(document.GetSourcePath(), path);
     // A second save replaces the backup by the first save's file.
     document.ReplaceLine(1, "first");
     ASSERT_TRUE(document.Save());
-    EXPECT_EQ(readBytes(backup), joined(expected) + '\x1A');
+    EXPECT_EQ(readBytes(backup), joined(expected));
     // Nothing else is left in the folder.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
@@ -340,7 +482,7 @@ TEST(DocumentStoreTest, SavingOverAnotherFileBacksThatFileUp)
     TWpFile document;
     ASSERT_TRUE(document.Load(source, false));
     ASSERT_TRUE(document.Save(other));
-    EXPECT_EQ(readBytes(other), joined(lines) + '\x1A');
+    EXPECT_EQ(readBytes(other), joined(lines));
     EXPECT_EQ(readBytes(place.file("other.BAK")), "other text\r\n");
     EXPECT_EQ(readBytes(source), joined(lines));
 }
@@ -400,7 +542,7 @@ TEST(DocumentStoreTest, FailedSaveLeavesEverythingAsItWas)
         expected[2] = "edited";
         EXPECT_EQ(allLines(document), expected);
         ASSERT_TRUE(document.Save(place.file("elsewhere.zex")));
-        EXPECT_EQ(readBytes(place.file("elsewhere.zex")), joined(expected) + '\x1A');
+        EXPECT_EQ(readBytes(place.file("elsewhere.zex")), joined(expected));
     }
 }
 

@@ -211,7 +211,35 @@ TEST(EditorFrame, SaveAsThatCannotWriteKeepsFlagAndTitle)
     EXPECT_FALSE(frame->IsModified());
     EXPECT_FALSE(frame->untitled());
     EXPECT_EQ(frame->windowTitle(), good);
-    EXPECT_EQ(readAll(good), QByteArray("a\r\n\x1a"));  // with the end mark
+    EXPECT_EQ(readAll(good), QByteArray("a\n"));  // a new file: LF, no end mark
+    delete frame;
+}
+
+// A sample procedure (LF line ends) opened in a window of its own: its lines are lines, no
+// Max Line Length box on open or save, and an unedited save writes the same bytes.
+TEST(EditorFrame, OpensAndSavesAnLfSampleAsItIs)
+{
+    testApp();
+    FrameFixture f;
+    const QString sample = QStringLiteral(ZOLVA_EXAMPLES "/REGIONS.ZEX");
+    const QByteArray original = readAll(sample);
+    ASSERT_FALSE(original.isEmpty());
+    ASSERT_FALSE(original.contains('\r'));
+    const QString path = f.place.tempDir() + "/REGIONS.ZEX";
+    ASSERT_TRUE(QFile::copy(sample, path));
+    CEditorFrame* frame = OpenEditorWindow(path, f.area);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetEditPane()->GetLineCount(), original.count('\n'));
+    EXPECT_EQ(documentLine(frame, 0).toUtf8(), original.left(original.indexOf('\n')));
+    frame->onCommand(ved::Save);
+    EXPECT_EQ(readAll(path), original);
+    // An edit is written with the file's LF, with no end mark added.
+    frame->GetEditPane()->setFocus();
+    QTest::keyClick(frame->GetEditPane(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(frame->GetEditPane(), "-* ");
+    frame->onCommand(ved::Save);
+    EXPECT_EQ(readAll(path), "-* " + original);
+    EXPECT_TRUE(f.place.boxes.empty()) << f.place.boxes.front().text.toStdString();
     delete frame;
 }
 

@@ -668,7 +668,7 @@ TEST_F(FrameEditorTest, FileNewOpensAnUntitledProcedureWhoseFirstSaveAsksTheName
     EXPECT_FALSE(editor->untitled());
     EXPECT_FALSE(editor->IsModified());
     EXPECT_EQ(editor->windowTitle(), target);
-    EXPECT_EQ(fileBytes(target), QByteArray("TABLE FILE SALES\r\n\x1a"));
+    EXPECT_EQ(fileBytes(target), QByteArray("TABLE FILE SALES\n"));  // a new file: LF, no end mark
 
     // A second New is a window of its own.
     ASSERT_TRUE(frame->router()->route(CShellFrame::kNewProcedure));

@@ -25,7 +25,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 }  // namespace
 
-TEST(TextFile, LoadsLinesAndSavesThemWithCrLf)
+TEST(TextFile, LoadsLinesAndSavesThemWithTheFilesLineEnd)
 {
     testApp();
     ShellTestPlace place;
@@ -36,7 +36,12 @@ TEST(TextFile, LoadsLinesAndSavesThemWithCrLf)
         QByteArray saved;
     } cases[] = {
         {"two lines", "A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
-        {"LF and no last end", "A\nB", {"A", "B"}, "A\r\nB\r\n"},
+        {"LF", "A\nB\n", {"A", "B"}, "A\nB\n"},
+        {"lone CR", "A\rB\r", {"A", "B"}, "A\rB\r"},
+        {"LF and no last end", "A\nB", {"A", "B"}, "A\nB\n"},
+        {"mixed: the first line end", "A\nB\r\nC\rD", {"A", "B", "C", "D"}, "A\nB\nC\nD\n"},
+        {"CR LF first, then LF", "A\r\nB\n", {"A", "B"}, "A\r\nB\r\n"},
+        {"no line end", "A", {"A"}, "A\n"},
         {"empty", "", {}, ""},
         {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}, "\r\n\r\nx\r\n"},
         // Longer than 254 characters: kept whole.
@@ -67,7 +72,7 @@ TEST(TextFile, MissingFileAndUnwritablePlace)
     nowhere.GetLines() << "x";
     EXPECT_EQ(nowhere.Save(), 0);
     EXPECT_EQ(nowhere.SaveAs(place.tempDir() + "/g.zex"), 1);
-    EXPECT_EQ(readAll(place.tempDir() + "/g.zex"), "x\r\n");
+    EXPECT_EQ(readAll(place.tempDir() + "/g.zex"), "x\n");
 }
 
 TEST(TextFile, ConversionsBetweenOemAndText)

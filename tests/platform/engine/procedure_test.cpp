@@ -221,6 +221,9 @@ TEST_F(ProcedureTest, RunsAndHandsOnTheLinesOfSmallProcedures)
          {"ZOLSHELL LINE WITHOUT A SHELL COMMAND (LINE 3 OF P.ZEX)",
           "ZOLSHELL LINE REFUSED: ENGINE LINES COME FROM THE ENGINE PROGRAM ONLY (LINE 4 OF P.ZEX)",
           "ZOLSHELL LINE REFUSED: ENGINE LINES COME FROM THE ENGINE PROGRAM ONLY (LINE 5 OF P.ZEX)"}},
+        {"a request in lone-CR lines",
+         "P.ZEX", {{"P.ZEX", "TABLE FILE SALES\rPRINT UNITS\rEND\r-TYPE after\r"}},
+         "", kRunSucceeded, {"after"}, {{"SALES", {"TABLE FILE SALES", "PRINT UNITS", "END"}}}, {}, {}, {}},
         {"a last line needs no line end",
          "P.ZEX", {{"P.ZEX", "-TYPE a\r\n-TYPE b"}}, "", kRunSucceeded, {"a", "b"}, {}, {}, {}, {}},
         {"nothing after Ctrl-Z runs",
@@ -357,10 +360,17 @@ TEST_F(ProcedureTest, NestingHasALimit)
 
 TEST(ProcedureText, SplitsAtLineEndsAndStopsAtCtrlZ)
 {
-    EXPECT_EQ(splitProcedureText(""), Lines{});
-    EXPECT_EQ(splitProcedureText("a\nb\r\n\r\nc"), (Lines{"a", "b", "", "c"}));
-    EXPECT_EQ(splitProcedureText("a\r\n\x1A\r\n"), Lines{"a"});
-    EXPECT_EQ(splitProcedureText("a\rb\n"), Lines{"a\rb"});
+    const std::pair<std::string, Lines> cases[] = {
+        {"", {}},
+        {"a\nb\r\n\r\nc", {"a", "b", "", "c"}},
+        {"a\r\n\x1A\r\n", {"a"}},
+        {"a\rb\n", {"a", "b"}},
+        {"a\r\rb\r", {"a", "", "b"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+    };
+    for (const auto& [text, lines] : cases) {
+        EXPECT_EQ(splitProcedureText(text), lines) << text;
+    }
 }
 
 // The runner over libzvtable.so never reports a request as run while the

@@ -280,6 +280,44 @@ TEST_F(CzolappTest, ADamagedFileIsRefusedAndNeverWrittenOver)
     EXPECT_EQ(boxes_.size(), 1u);
 }
 
+// An application file holds OEM bytes, as the engine's files do: they read as text, name the
+// files whose Linux names hold those letters, and a save writes the same bytes back. A text
+// with a character OEM lacks is refused, and the file stays as it was.
+TEST_F(CzolappTest, OemBytesReadAsTextAndAreWrittenBackUnchanged)
+{
+    const QByteArray original = read(QStringLiteral(ZOLVA_FIXTURES "/engineif/REGIONS.QSN"));
+    ASSERT_TRUE(original.contains('\x90'));
+    const QString path = qsnFolder() + QStringLiteral("REGIONS.QSN");
+    write(path, original);
+    const QString procs = qsnFolder() + QStringLiteral("procs");
+    QDir().mkpath(procs);
+    write(procs + QStringLiteral("/RÉGIONS.ZEX"), "-TYPE r\n");
+
+    CZOLAPP app(QStringLiteral("REGIONS"), 1);
+    ASSERT_EQ(app.ISVALID(), 1) << app.error().toStdString();
+    EXPECT_EQ(app.GETCOMMENT(), QStringLiteral("Ventes par région"));
+    QStringList tasks;
+    app.GETTASKLIST(tasks);
+    EXPECT_EQ(tasks, QStringList{QStringLiteral("RÉGIONS.ZEX")});
+    QString found;
+    app.GETFQTASKNAME(tasks.front(), found);
+    EXPECT_EQ(found, procs + QStringLiteral("/RÉGIONS.ZEX"));
+    ASSERT_EQ(app.SAVE(), 1) << app.error().toStdString();
+    EXPECT_EQ(read(path), original);
+    // Other line ends read the same.
+    for (const char* end : {"\r\n", "\r"}) {
+        write(path, QByteArray(original).replace("\n", end));
+        EXPECT_EQ(CZOLAPP(QStringLiteral("REGIONS"), 1).GETCOMMENT(), QStringLiteral("Ventes par région")) << end;
+    }
+    write(path, original);
+
+    EXPECT_EQ(app.ADDTASK(QStringLiteral("Prévision_€.ZEX")), 1);
+    EXPECT_EQ(app.SAVE(), 0);
+    EXPECT_TRUE(app.error().contains(QStringLiteral("€"))) << app.error().toStdString();
+    EXPECT_EQ(read(path), original);
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(CzolappTest, AReadOnlyApplicationIsReportedAndKept)
 {
     if (::geteuid() == 0)

@@ -180,6 +180,36 @@ TEST_F(EngineProcessTest, PathsWithBlanksReachTheEngineWhole)
                                    "DONE 0"}));
 }
 
+// A file name with letters OEM lacks reaches the engine as Linux names it: run by its path, by
+// its name along a search path that holds such letters too, and as the name of lines.
+TEST_F(EngineProcessTest, ProcedureNamesOutsideOemRunAndGiveTheirReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QString::fromUtf8("\u00E9t\u00E9 \u20AC"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString procedure = folder + QString::fromUtf8("/Pr\u00E9vision_\u20AC.ZEX");
+    QFile file(procedure);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("-TYPE found it\nTABLE FILE SALES\nSUM UNITS BY REGION\nEND\n");
+    file.close();
+    ASSERT_TRUE(startEngine());
+    EXPECT_TRUE(engine->setSearchPath(folder + ";" + QStringLiteral(ZOLVA_EXAMPLES)));
+    EXPECT_TRUE(engine->runFile(procedure));
+    EXPECT_TRUE(engine->runFile(QString::fromUtf8("Pr\u00E9vision_\u20AC")));
+    EXPECT_TRUE(engine->runLines({"-TYPE lines"}, QString::fromUtf8("Pr\u00E9vision_\u20AC")));
+    ASSERT_TRUE(waitForDones(4));
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(events.count("DONE 0"), 4) << events.join("\n").toStdString();
+    EXPECT_EQ(events.count("L OUTPUT WRITE found it"), 2);
+    EXPECT_TRUE(events.contains("L OUTPUT WRITE lines"));
+    // Each run gave its report over the 432 sales records.
+    EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE +RECORDS= +432 ")).size(), 2);
+    EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE +EAST +[0-9]+$")).size(), 2)
+        << events.join("\n").toStdString();
+}
+
 TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)
 {
     ASSERT_TRUE(startEngine());
@@ -251,7 +281,7 @@ TEST_F(EngineProcessTest, TextsTheEngineCannotTakeAreRefusedWhole)
     };
     const std::vector<Case> cases = {
         {"a line end in a file name", [&] { return engine->runFile("a\nb.zex"); }},
-        {"a character the OEM set lacks", [&] { return engine->runFile(QString::fromUtf8("\u20ACuro.zex")); }},
+        {"a character the OEM set lacks", [&] { return engine->keyboardCommand(QString::fromUtf8("-TYPE \u20ACuro")); }},
         {"a keyboard command in another script", [&] { return engine->keyboardCommand(QString::fromUtf8("\u6C49")); }},
         {"one bad line among good ones",
          [&] { return engine->runLines({"-TYPE good", QString::fromUtf8("-TYPE \u6C49")}, "MIXED"); }},
