@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -233,6 +234,7 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
             onActivated(window == this);
         });
     }
+    setWindowIcon(QIcon(QStringLiteral(":/zolva/wyd.png")));
     Create(title, options_->windowRect, area, true);
     setWindowTitle(title);
 }

@@ -102,7 +102,9 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
     setModal(false);
     setWindowTitle(kind == Kind::Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), this), 0, 0);
+    auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findLabel->setBuddy(findEdit_);
+    layout->addWidget(findLabel, 0, 0);
     layout->addWidget(findEdit_, 0, 1);
     layout->addWidget(findNext_, 0, 2);
     int row = 1;
@@ -110,7 +112,9 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
         replaceEdit_ = new QLineEdit(replaceText, this);
         replace_ = new QPushButton(QStringLiteral("&Replace"), this);
         replaceAll_ = new QPushButton(QStringLiteral("Replace &All"), this);
-        layout->addWidget(new QLabel(QStringLiteral("Re&place with:"), this), 1, 0);
+        auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+        replaceLabel->setBuddy(replaceEdit_);
+        layout->addWidget(replaceLabel, 1, 0);
         layout->addWidget(replaceEdit_, 1, 1);
         layout->addWidget(replace_, 1, 2);
         layout->addWidget(replaceAll_, 2, 2);
@@ -217,7 +221,9 @@ CGotoLineDlg::CGotoLineDlg(QWidget* parent, EditorSearchTarget& target)
 {
     setWindowTitle(QStringLiteral("Go To Line"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Line:"), this), 0, 0);
+    auto* lineLabel = new QLabel(QStringLiteral("&Line:"), this);
+    lineLabel->setBuddy(edit_);
+    layout->addWidget(lineLabel, 0, 0);
     layout->addWidget(edit_, 0, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     layout->addWidget(ok_, 1, 0);
@@ -248,9 +254,13 @@ CSelectLinesDlg::CSelectLinesDlg(QWidget* parent, EditorSearchTarget& target)
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Lines:"), this), 0, 0);
     layout->addWidget(count_, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&From:"), this), 1, 0);
+    auto* fromLabel = new QLabel(QStringLiteral("&From:"), this);
+    fromLabel->setBuddy(from_);
+    layout->addWidget(fromLabel, 1, 0);
     layout->addWidget(from_, 1, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&To:"), this), 2, 0);
+    auto* toLabel = new QLabel(QStringLiteral("&To:"), this);
+    toLabel->setBuddy(to_);
+    layout->addWidget(toLabel, 2, 0);
     layout->addWidget(to_, 2, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     layout->addWidget(ok_, 3, 0);

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -254,6 +255,10 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     installMenu(false);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
 
+    // The workbench's own icon on its windows and dialogs, not the toolkit's.
+    const QIcon icon(QStringLiteral(":/zolva/workbench.png"));
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
     ui::setMessageBoxOwner(this);
     ui::setMessageBoxTitle(shellText(str::FrameCaption));
     if (settings_->GetShowOutput() != 0)

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QApplication>
 #include <QKeySequence>
+#include <QIcon>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -1067,6 +1069,31 @@ TEST_F(FrameEditorTest, AMinimisedOrMaximisedWydWindowKeepsItsNormalPlaceAndSave
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(area.contains(again->geometry())) << "the window lies in the MDI area";
     EXPECT_EQ(again->geometry().size(), QSize(area.width(), 200));
+}
+
+TEST_F(FrameEditorTest, TheWindowsCarryTheWorkbenchsOwnIconsAndTheStatusFieldsFitTheirText)
+{
+    auto image = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    const QIcon workbench(QStringLiteral(":/zolva/workbench.png"));
+    const QIcon wyd(QStringLiteral(":/zolva/wyd.png"));
+    ASSERT_FALSE(workbench.isNull());
+    ASSERT_FALSE(wyd.isNull());
+    EXPECT_EQ(image(frame->windowIcon()), image(workbench));
+    EXPECT_EQ(image(QApplication::windowIcon()), image(workbench)) << "dialogs and other windows inherit it";
+    const QString file = path("I.ZEX");
+    writeFile(file, "END\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(image(editor->windowIcon()), image(wyd));
+
+    // The engine state field holds its longest text ("Engine Ready" was cut to "Engine Re").
+    auto* state = dynamic_cast<QLabel*>(frame->statusBarWindow()->control(6));
+    auto* message = dynamic_cast<QLabel*>(frame->statusBarWindow()->control(1));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(message, nullptr);
+    for (const char* text : {"Engine Ready", "Engine Busy"})
+        EXPECT_GE(state->width(), state->fontMetrics().horizontalAdvance(text)) << text;
+    EXPECT_GT(message->x(), state->geometry().right()) << "the message field starts after it";
 }
 
 TEST(ClampToAreaTest, PlacesComeWhollyIntoTheArea)
