@@ -221,6 +221,15 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::ApplicationShortcut);
     addAction(help);
+    // Ctrl+F4 closes the active window, whichever it is, as on every desktop;
+    // the children's system menus only name the key (see onSubWindowActivated).
+    auto* closeWindow = new QAction(QStringLiteral("Close Window"), this);
+    closeWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(closeWindow, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* child = mdiArea_ != nullptr ? mdiArea_->currentSubWindow() : nullptr)
+            child->close();
+    });
+    addAction(closeWindow);
 
     placeFromSettings();
     setCaption();
@@ -467,6 +476,16 @@ void CShellFrame::onSubWindowActivated()
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     if (active == nullptr)
         active = mdiArea_->currentSubWindow();
+    // One Ctrl+F4 for the whole frame: a child's system menu binding it too
+    // would make the key ambiguous, and it does not fire in a real X session.
+    if (active != nullptr && active->systemMenu() != nullptr) {
+        for (QAction* action : active->systemMenu()->actions()) {
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+                action->setShortcuts({});
+                action->setText(action->text().section(u'\t', 0, 0) + QStringLiteral("\tCtrl+F4"));
+            }
+        }
+    }
     const bool outputActive = active != nullptr && active == output_;
     if (outputActive) {
         if (menuKind_ != MenuKind::Output)
