@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,10 +68,55 @@ TWpEditPane::TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* 
 
 TWpEditPane::~TWpEditPane() = default;
 
+QString zolva::editor::installedFontFamily(const QString& faceName, bool fixed)
+{
+    if (QFontDatabase::hasFamily(faceName))
+        return faceName;
+    // A Windows face ("Swiss Monospaced", "Courier New") that this machine
+    // lacks: fontconfig's choice for the generic family of the asked pitch.
+    // QFont's own match for an unknown name is whatever font is near in name
+    // (a proportional URW face for "Swiss ..."), whatever its pitch.
+    // fontconfig's families for the generic name, best first; the first that
+    // Qt can draw with the asked pitch wins (fontconfig's first monospace face
+    // may lack the spacing mark that Qt reads the pitch from).
+    const auto fits = [fixed](const QString& family) {
+        return QFontDatabase::hasFamily(family) && (!fixed || QFontDatabase::isFixedPitch(family));
+    };
+    if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(fixed ? "monospace" : "sans-serif"))) {
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        QString found;
+        for (int i = 0; fonts != nullptr && i < fonts->nfont && found.isEmpty(); ++i) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+                const QString family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+                if (fits(family))
+                    found = family;
+            }
+        }
+        if (fonts != nullptr)
+            FcFontSetDestroy(fonts);
+        FcPatternDestroy(pattern);
+        if (!found.isEmpty())
+            return found;
+    }
+    const QString system =
+        QFontDatabase::systemFont(fixed ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont).family();
+    if (fits(system))
+        return system;
+    for (const QString& family : QFontDatabase::families())
+        if (fits(family))
+            return family;
+    return system;
+}
+
 QFont TWpEditPane::makeFont(const QString& faceName, int height, bool fixed, int weight,
                             bool italic)
 {
-    QFont font(faceName);
+    // The settings keep the face the user chose; the font drawn is an installed one.
+    QFont font(zolva::editor::installedFontFamily(faceName, fixed));
     if (height != 0)
         font.setPixelSize(std::abs(height));
     if (weight > 0)

@@ -21,6 +21,9 @@ inline constexpr const char* kDefaultFontFace = "Swiss Monospaced";
 // when the value is empty) and the [FONT] SIZE value (0 when missing).
 QString defaultFontFace();
 int defaultFontSize();
+// The family a face resolves to on this machine: the face when it is
+// installed, else fontconfig's monospace (fixed) or sans-serif family.
+QString installedFontFamily(const QString& faceName, bool fixed);
 }  // namespace zolva::editor
 
 class TWpEditPane : public TWpPane {

@@ -1,15 +1,13 @@
-// The About dialog: the system's version, free memory and free resources.
+// The About dialog: the product and its version, the Qt and Linux versions and the memory.
 #include "shell/about_dialog.h"
-
-#include "shell/shell_strings.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <QVBoxLayout>
+
+#include <sys/utsname.h>
 
 namespace {
 
@@ -28,29 +26,27 @@ std::optional<std::uint64_t> memInfoBytes(const QByteArray& text, const QByteArr
     return std::nullopt;
 }
 
+QString megabytes(std::uint64_t bytes)
+{
+    return QString::number(bytes / (1024u * 1024u));
+}
+
 }  // namespace
 
 AboutFacts currentAboutFacts()
 {
     AboutFacts facts;
-    // "6.1.0-18-amd64": the first two numbers.
-    const QStringList version = QSysInfo::kernelVersion().split(QLatin1Char('.'));
-    facts.majorVersion = version.value(0).toInt();
-    facts.minorVersion = QString(version.value(1)).remove(QRegularExpression(QStringLiteral("[^0-9].*"))).toInt();
-    // Any x86 processor this runs on is at least of the highest class; other
-    // processors belong to none of the three.
-    const QString cpu = QSysInfo::currentCpuArchitecture();
-    facts.processor = cpu == QLatin1String("x86_64") || cpu == QLatin1String("i386") ? QStringLiteral("486 ") : QString();
-    facts.enhancedMode = true;
-
+    facts.qtVersion = QString::fromLatin1(qVersion());
+    utsname names{};
+    if (uname(&names) == 0) {
+        facts.system = QString::fromLocal8Bit(names.sysname) + QLatin1Char(' ') + QString::fromLocal8Bit(names.release);
+        facts.machine = QString::fromLocal8Bit(names.machine);
+    }
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (meminfo.open(QIODevice::ReadOnly)) {
         const QByteArray text = meminfo.readAll();
-        const auto available = memInfoBytes(text, "MemAvailable");
-        const auto total = memInfoBytes(text, "MemTotal");
-        facts.freeMemoryBytes = available.value_or(0);
-        if (available && total && *total > 0)
-            facts.freeResourcesPercent = static_cast<int>(*available * 100 / *total);
+        facts.availableMemoryBytes = memInfoBytes(text, "MemAvailable").value_or(0);
+        facts.totalMemoryBytes = memInfoBytes(text, "MemTotal").value_or(0);
     }
     return facts;
 }
@@ -58,45 +54,59 @@ AboutFacts currentAboutFacts()
 CAboutDlg::CAboutDlg(QWidget* parent, std::optional<AboutFacts> facts)
     : CHelpDialog(kTemplateId, parent), facts_(std::move(facts))
 {
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("About %1").arg(QLatin1String(kProductName)));
     auto* layout = new QVBoxLayout(this);
+    product_ = new QLabel(this);
+    QFont heading = product_->font();
+    heading.setBold(true);
+    product_->setFont(heading);
     system_ = new QLabel(this);
+    qt_ = new QLabel(this);
     memory_ = new QLabel(this);
-    resources_ = new QLabel(this);
+    product_->setObjectName(QString::number(kProductControl));
     system_->setObjectName(QString::number(kSystemControl));
+    qt_->setObjectName(QString::number(kQtControl));
     memory_->setObjectName(QString::number(kMemoryControl));
-    resources_->setObjectName(QString::number(kResourcesControl));
-    layout->addWidget(system_);
-    layout->addWidget(memory_);
-    layout->addWidget(resources_);
+    for (QLabel* label : {product_, system_, qt_, memory_}) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { EndDialog(QDialog::Accepted); });
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 CAboutDlg::~CAboutDlg() = default;
 
 bool CAboutDlg::OnInitDialog()
 {
-    using zolva::shell::shellText;
+    // The machine's facts in place of the old "386/486, enhanced mode" lines.
     const AboutFacts facts = facts_.value_or(currentAboutFacts());
-    system_->setText(shellText(20657) + QString::number(facts.majorVersion) + QLatin1Char('.') +
-                     QString::number(facts.minorVersion) + QStringLiteral("  ") + facts.processor +
-                     shellText(facts.enhancedMode ? 20660 : 20661));
-    memory_->setText(shellText(20658) + QString::number(facts.freeMemoryBytes / 1024u) + shellText(20663));
-    resources_->setText(shellText(20659) + QString::number(facts.freeResourcesPercent) + shellText(20662));
+    product_->setText(QStringLiteral("%1, version %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+    QString system = facts.system.isEmpty() ? QStringLiteral("Linux") : facts.system;
+    if (!facts.machine.isEmpty())
+        system += QStringLiteral(" (%1)").arg(facts.machine);
+    system_->setText(QStringLiteral("System: ") + system);
+    qt_->setText(QStringLiteral("Qt version: ") + facts.qtVersion);
+    memory_->setText(facts.totalMemoryBytes == 0
+                         ? QStringLiteral("Memory: unknown")
+                         : QStringLiteral("Memory: %1 MB available of %2 MB")
+                               .arg(megabytes(facts.availableMemoryBytes), megabytes(facts.totalMemoryBytes)));
     return true;
 }
 
 QString CAboutDlg::controlText(int id) const
 {
     switch (id) {
+    case kProductControl:
+        return product_->text();
     case kSystemControl:
         return system_->text();
+    case kQtControl:
+        return qt_->text();
     case kMemoryControl:
         return memory_->text();
-    case kResourcesControl:
-        return resources_->text();
     default:
         return {};
     }

@@ -1,5 +1,5 @@
-// The About dialog of zolshell: the system, the free memory and the free
-// resources of the machine it runs on.
+// The About dialog of zolshell: the product and its version, the Qt and Linux
+// versions and the memory of the machine it runs on.
 #pragma once
 
 #include "platform/ui/help_dialog.h"
@@ -11,20 +11,21 @@
 
 class QLabel;
 
+// The workbench's name and version as About shows them.
+inline constexpr const char* kProductName = "ZOLVA Workbench";
+inline constexpr const char* kProductVersion = "1.0";
+
 // What the About dialog reports, gathered from the running system.
 struct AboutFacts {
-    int majorVersion = 0;
-    int minorVersion = 0;
-    // "286 ", "386 ", "486 " or empty: the highest processor class that is set.
-    QString processor;
-    bool enhancedMode = true;
-    std::uint64_t freeMemoryBytes = 0;
-    int freeResourcesPercent = 0;
+    QString qtVersion;          // "6.4.2"
+    QString system;             // the kernel's name and release: "Linux 6.1.0-18-amd64"
+    QString machine;            // "x86_64"
+    std::uint64_t availableMemoryBytes = 0;
+    std::uint64_t totalMemoryBytes = 0;
 };
 
-// Reads the facts of this machine: the kernel's version, the processor class
-// (empty: none of the three applies here), available memory from
-// /proc/meminfo and, as the free resources, the share of memory available.
+// Reads the facts of this machine: the Qt library's version, uname's system,
+// release and machine, and MemAvailable and MemTotal of /proc/meminfo.
 AboutFacts currentAboutFacts();
 
 class CAboutDlg : public zolva::ui::CHelpDialog {
@@ -32,14 +33,15 @@ class CAboutDlg : public zolva::ui::CHelpDialog {
 public:
     static constexpr unsigned kTemplateId = 21248;
     static constexpr int kMemoryControl = 100;
-    static constexpr int kResourcesControl = 101;
+    static constexpr int kQtControl = 101;
     static constexpr int kSystemControl = 102;
+    static constexpr int kProductControl = 103;
 
     // Facts none: the machine's own, read when the dialog starts.
     explicit CAboutDlg(QWidget* parent, std::optional<AboutFacts> facts = std::nullopt);
     ~CAboutDlg() override;
 
-    // The text of control 100, 101 or 102.
+    // The text of control 100 to 103.
     QString controlText(int id) const;
 
 protected:
@@ -47,7 +49,8 @@ protected:
 
 private:
     std::optional<AboutFacts> facts_;
+    QLabel* product_ = nullptr;
     QLabel* system_ = nullptr;
+    QLabel* qt_ = nullptr;
     QLabel* memory_ = nullptr;
-    QLabel* resources_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -220,14 +221,20 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         {ved::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
         {ved::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {ved::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {ved::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {ved::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {ved::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {ved::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)},
         {ved::Find, QKeySequence(Qt::CTRL | Qt::Key_F)},
         {ved::FindNext, QKeySequence(Qt::Key_F4)},
         {ved::FindPrevious, QKeySequence(Qt::SHIFT | Qt::Key_F4)},
         {ved::ReplaceNext, QKeySequence(Qt::CTRL | Qt::Key_F3)},
-        {ved::ReplacePrevious, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        // Ctrl+F4 closes the window (the frame's key), so Previous takes Ctrl+Shift+F3.
+        {ved::ReplacePrevious, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F3)},
         {ved::GotoLine, QKeySequence(Qt::CTRL | Qt::Key_G)},
         {ved::SelectLines, QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {ved::Replace, QKeySequence(Qt::ALT | Qt::Key_R)},
+        // Alt+R opens the Replace menu; the dialog itself is Ctrl+H.
+        {ved::Replace, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {ved::RunCheck, QKeySequence(Qt::ALT | Qt::Key_U)},
         {ved::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
         {ved::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
@@ -248,6 +255,7 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
             onActivated(window == this);
         });
     }
+    setWindowIcon(QIcon(QStringLiteral(":/zolva/wyd.png")));
     Create(title, options_->windowRect, area, true);
     setWindowTitle(title);
 }
@@ -383,7 +391,7 @@ bool CEditorFrame::CanClose()
     if (owner() != nullptr)
         answer = owner()->Confirm(GetKind(), this, this, ui::MB_YESNOCANCEL);
     else
-        answer = ShowMessage(ved::SaveBeforeClosing);
+        answer = ShowMessage(ved::SaveBeforeClosing, {saveQuestionName()});
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES && IsModified())
@@ -398,8 +406,10 @@ bool CEditorFrame::Open()
 
 void CEditorFrame::keepInOptions()
 {
+    // The place it had when shown normally: never a minimised strip or the
+    // maximised area.
     if (mdiArea() != nullptr)
-        options_->windowRect = geometry();
+        options_->windowRect = normalPlacement();
     options_->showStatus = statusVisible_ ? 1 : 0;
     options_->fontName = pane_->fontFaceName();
     options_->fontSize = static_cast<std::int16_t>(pane_->fontHeight());
@@ -426,7 +436,10 @@ bool CEditorFrame::QueryClose()
     if (options_ != nullptr) {
         keepInOptions();
         request_.tabSize = options_->tabSize;
-        request_.windowRect = QRect(mapToGlobal(QPoint(0, 0)), size());
+        const QRect normal = normalPlacement();
+        const QWidget* area = parentWidget();
+        request_.windowRect = QRect(area != nullptr ? area->mapToGlobal(normal.topLeft()) : normal.topLeft(),
+                                    normal.size());
         options_.reset();
     }
     closing_ = true;
@@ -456,11 +469,19 @@ void CEditorFrame::closeEvent(QCloseEvent* event)
     CSavedPosMDIChild::closeEvent(event);
 }
 
+QString CEditorFrame::saveQuestionName() const
+{
+    // The question names what it would save: the file, or the window's title.
+    if (ownsFile() && !untitled_ && !request_.path.isEmpty())
+        return QStringLiteral("\"%1\"").arg(QFileInfo(request_.path).fileName());
+    return QStringLiteral("\"%1\"").arg(windowTitle());
+}
+
 bool CEditorFrame::AskSaveChanges()
 {
     if (!IsModified())
         return true;
-    const int answer = ShowMessage(ved::SaveBeforeClosing);
+    const int answer = ShowMessage(ved::SaveBeforeClosing, {saveQuestionName()});
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES) {
@@ -537,30 +558,34 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
                 menu->addAction(ui::commandAction(id, QString::fromUtf8(text), menu));
         }
     };
+    // The file commands the window has, its Close (the window) and the
+    // workbench's Exit (the whole program).
     add(bar->addMenu(QStringLiteral("&File")),
-        {{ved::Save, "&Save"}, {ved::Run, "R&un"}, {0, nullptr}, {ved::PrintMain, "&Print"},
-         {zolva::shell::cmd::PrintSetup, "Print Set&up..."}, {0, nullptr}, {ved::Exit, "E&xit\tAlt+F4"}});
+        {{ved::New, "&New...\tCtrl+N"}, {ved::Open, "&Open...\tCtrl+O"}, {ved::Save, "&Save\tCtrl+S"},
+         {ved::SaveAs, "Save &As..."}, {0, nullptr}, {ved::Run, "R&un"}, {0, nullptr}, {ved::PrintMain, "&Print"},
+         {zolva::shell::cmd::PrintSetup, "P&rint Setup..."}, {0, nullptr}, {ved::Exit, "&Close Window\tCtrl+F4"},
+         {zolva::shell::cmd::Exit, "E&xit Workbench\tAlt+F4"}});
     add(bar->addMenu(QStringLiteral("&Edit")),
         {{ved::Undo, "&Undo\tCtrl+Z"}, {0, nullptr}, {ved::Copy, "&Copy\tCtrl+C"}, {ved::Cut, "Cu&t\tCtrl+X"},
          {ved::Paste, "&Paste\tCtrl+V"}, {ved::Delete, "&Delete\tDel"}, {0, nullptr},
-         {ved::SelectAll, "&Select All"}});
+         {ved::SelectAll, "&Select All\tCtrl+A"}});
     add(bar->addMenu(QStringLiteral("&Search")),
-        {{ved::Find, "&Find..."}, {ved::FindNext, "&Next\tF4"}, {ved::FindPrevious, "&Previous\tShift+F4"},
+        {{ved::Find, "&Find...\tCtrl+F"}, {ved::FindNext, "&Next\tF4"}, {ved::FindPrevious, "&Previous\tShift+F4"},
          {0, nullptr}, {ved::TopOfFile, "&Top of File\tCtrl+Home"}, {ved::BottomOfFile, "&Bottom of File\tCtrl+End"},
          {ved::StartOfLine, "&Start of line\tHome"}, {ved::EndOfLine, "&End of line\tEnd"}, {0, nullptr},
          {ved::GotoLine, "&Go to line\tCtrl+G"}, {ved::SelectLines, "Select Line &Range\tCtrl+R"}});
     add(bar->addMenu(QStringLiteral("&Replace")),
-        {{ved::Replace, "&Replace..."}, {ved::ReplaceNext, "&Next\tCtrl+F3"},
-         {ved::ReplacePrevious, "&Previous\tCtrl+F4"}});
+        {{ved::Replace, "&Replace...\tCtrl+H"}, {ved::ReplaceNext, "&Next\tCtrl+F3"},
+         {ved::ReplacePrevious, "&Previous\tCtrl+Shift+F3"}});
     add(bar->addMenu(QStringLiteral("&Options")),
         {{ved::StatusBar, "Status &Bar"}, {ved::FixedFont, "&Fixed font"}, {ved::ProportionalFont, "&Proportional font"},
          {ved::TabStops, "T&ab stops"}, {ved::FileSettings, "File &Settings..."}, {0, nullptr},
          {ved::FontList, "Font &List"}});
     add(bar->addMenu(QStringLiteral("&Window")),
         {{zolva::shell::cmd::Tile, "&Tile"}, {zolva::shell::cmd::Cascade, "&Cascade"},
-         {zolva::shell::cmd::ViewComment, "Toggle &Comment View"}});
+         {zolva::shell::cmd::ViewComment, "Toggle Co&mment View"}});
     add(bar->addMenu(QStringLiteral("&Help")),
-        {{ved::WordHelp, "Provide &Word Help"}, {ved::About, "&About ZOLVA for Windows WYD..."}});
+        {{ved::WordHelp, "Provide &Word Help\tF1"}, {ved::About, "&About WYD..."}});
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
         connect(menu, &QMenu::hovered, this, [this](QAction* action) { ShowMenuHelp(ui::commandIdOf(action)); });
         connect(menu, &QMenu::aboutToHide, this, [this] { ShowMenuHelp(0); });
@@ -677,7 +702,7 @@ bool CEditorFrame::onCommand(int id)
         pane_->RefreshMetrics();
         return true;
     case ved::About:
-        ui::messageBox(QStringLiteral("ZOLVA for Windows\nWYD\nVersion 1.0"), ui::MB_OK);
+        ui::messageBox(QStringLiteral("ZOLVA Workbench\nWYD, the procedure editor\nVersion 1.0"), ui::MB_OK);
         return true;
     default:
         break;
@@ -1093,7 +1118,10 @@ bool CEditorFrame::openRequestedFile()
     }
     if (!untitled_ && !loadDocument(name))
         return false;
-    setGeometry(options_->windowRect);
+    QRect place = options_->windowRect;
+    if (mdiArea() != nullptr && mdiArea()->isVisible())
+        place = ClampToArea(place, mdiArea()->viewport()->rect());
+    setGeometry(place);
     raise();
     show();
     selectKind(name);

@@ -300,7 +300,9 @@ CGotoLineDlg::CGotoLineDlg(QWidget* parent, EditorSearchTarget& target)
 {
     setWindowTitle(QStringLiteral("Go To Line"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Line:"), this), 0, 0);
+    auto* lineLabel = new QLabel(QStringLiteral("&Line:"), this);
+    lineLabel->setBuddy(edit_);
+    layout->addWidget(lineLabel, 0, 0);
     layout->addWidget(edit_, 0, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     layout->addWidget(ok_, 1, 0);
@@ -331,9 +333,13 @@ CSelectLinesDlg::CSelectLinesDlg(QWidget* parent, EditorSearchTarget& target)
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Lines:"), this), 0, 0);
     layout->addWidget(count_, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&From:"), this), 1, 0);
+    auto* fromLabel = new QLabel(QStringLiteral("&From:"), this);
+    fromLabel->setBuddy(from_);
+    layout->addWidget(fromLabel, 1, 0);
     layout->addWidget(from_, 1, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&To:"), this), 2, 0);
+    auto* toLabel = new QLabel(QStringLiteral("&To:"), this);
+    toLabel->setBuddy(to_);
+    layout->addWidget(toLabel, 2, 0);
     layout->addWidget(to_, 2, 1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     layout->addWidget(ok_, 3, 0);

@@ -26,7 +26,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -37,6 +39,7 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -96,11 +99,12 @@ void buildShellMenu(QMenuBar* bar)
 void buildOutputMenu(QMenuBar* bar)
 {
     fillMenu(bar->addMenu(QStringLiteral("&File")),
-             {{cmd::Run, "&Run"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
+             {{CShellFrame::kNewProcedure, "&New"}, {CShellFrame::kOpenFile, "&Open..."}, kSeparator,
+              {cmd::Run, "&Run"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
               {cmd::SaveWork, "&Save work as..."}, {cmd::ClearWork, "&Clear work... "}, kSeparator,
               {cmd::PrintSetup, "&Print Setup... "}, kSeparator, {cmd::Exit, "E&xit    Alt+F4"}});
     fillMenu(bar->addMenu(QStringLiteral("&Edit")),
-             {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "&Clear"}});
+             {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "C&lear"}});
     fillMenu(bar->addMenu(QStringLiteral("&Command")),
              {ZOLVA_TOOL_POPUP("&Report", 20711, 20751, 20731),
               ZOLVA_TOOL_POPUP("&Graph", 20714, 20754, 20734),
@@ -217,6 +221,15 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setShortcutContext(Qt::ApplicationShortcut);
     addAction(help);
+    // Ctrl+F4 closes the active window, whichever it is, as on every desktop;
+    // the children's system menus only name the key (see onSubWindowActivated).
+    auto* closeWindow = new QAction(QStringLiteral("Close Window"), this);
+    closeWindow->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    connect(closeWindow, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* child = mdiArea_ != nullptr ? mdiArea_->currentSubWindow() : nullptr)
+            child->close();
+    });
+    addAction(closeWindow);
 
     placeFromSettings();
     setCaption();
@@ -230,6 +243,9 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     engineState_ = dynamic_cast<QLabel*>(statusBar_->control(6));
     statusMessage_ = dynamic_cast<QLabel*>(statusBar_->control(1));
     DockBar(ui::DOCK_BOTTOM, statusBar_.get());
+    fitEngineStateField();
+    // The engine's state shows from the start, not only after its first change.
+    engineState_->setText(shellText(CZOLVA().GETBUSYFLAG() != 0 ? str::EngineActive : str::EngineIdle));
 
     CreateMDIClient();
     mdiArea_ = mdiClient();
@@ -248,7 +264,12 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     installMenu(false);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
 
+    // The workbench's own icon on its windows and dialogs, not the toolkit's.
+    const QIcon icon(QStringLiteral(":/zolva/workbench.png"));
+    setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
     ui::setMessageBoxOwner(this);
+    ui::setMessageBoxTitle(shellText(str::FrameCaption));
     if (settings_->GetShowOutput() != 0)
         createOutputWindow(true);
 
@@ -287,18 +308,37 @@ void CShellFrame::placeFromSettings()
     placing_ = true;
     QRect saved;
     if (settings_->GetMainWindowPos(saved) != 0 && saved.width() > 0 && saved.height() > 0) {
-        // A position that lies off the screen brings the window to the origin, its size kept.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            if (saved.top() > area.height() || saved.left() > area.width())
-                saved.moveTo(0, 0);
-        }
+        // A place that lies partly or wholly off the screen (negative, another
+        // monitor's, larger than the screen) is brought wholly onto it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            saved = ClampToArea(saved, screen->availableGeometry());
         resize(saved.size());
         move(saved.topLeft());
     } else {
         resize(800, 600);
     }
     placing_ = false;
+}
+
+void CShellFrame::fitEngineStateField()
+{
+    // The template's field is too narrow for "Engine Ready" in most fonts: it
+    // grows to its longest text and the message field moves along.
+    if (engineState_ == nullptr || statusMessage_ == nullptr)
+        return;
+    const QFontMetrics metrics(engineState_->font());
+    const int wanted = std::max(metrics.horizontalAdvance(shellText(str::EngineActive)),
+                                metrics.horizontalAdvance(shellText(str::EngineIdle))) +
+                       metrics.averageCharWidth();
+    QRect state = engineState_->geometry();
+    if (state.width() >= wanted)
+        return;
+    const int gap = statusMessage_->geometry().left() - state.right();
+    state.setWidth(wanted);
+    engineState_->setGeometry(state);
+    QRect message = statusMessage_->geometry();
+    message.moveLeft(state.right() + std::max(gap, metrics.averageCharWidth()));
+    statusMessage_->setGeometry(message);
 }
 
 void CShellFrame::setCaption()
@@ -311,6 +351,17 @@ void CShellFrame::recordPosition()
 {
     if (!placing_ && settings_)
         settings_->SaveMainWindowPos(this);
+}
+
+void CShellFrame::recordNormalPosition()
+{
+    // A frame closed maximised or minimised keeps the place it had when shown
+    // normally (the window system may report the maximised size before the state).
+    if (!settings_ || !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect normal = normalGeometry();
+    if (normal.isValid())
+        settings_->SaveMainWindowRect(QRect(normal.topLeft() - (geometry().topLeft() - pos()), normal.size()));
 }
 
 void CShellFrame::moveEvent(QMoveEvent* event)
@@ -425,6 +476,16 @@ void CShellFrame::onSubWindowActivated()
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     if (active == nullptr)
         active = mdiArea_->currentSubWindow();
+    // One Ctrl+F4 for the whole frame: a child's system menu binding it too
+    // would make the key ambiguous, and it does not fire in a real X session.
+    if (active != nullptr && active->systemMenu() != nullptr) {
+        for (QAction* action : active->systemMenu()->actions()) {
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
+                action->setShortcuts({});
+                action->setText(action->text().section(u'\t', 0, 0) + QStringLiteral("\tCtrl+F4"));
+            }
+        }
+    }
     const bool outputActive = active != nullptr && active == output_;
     if (outputActive) {
         if (menuKind_ != MenuKind::Output)
@@ -699,6 +760,7 @@ bool CShellFrame::CloseSequence()
     // interface only once the close is certain.
     if (!closeEditorWindows())
         return false;
+    recordNormalPosition();
     engineif::REGISTERSHELLWINDOW(nullptr);
     destroyFrameWindow();
     CZOLVA zolva;

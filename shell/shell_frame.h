@@ -127,8 +127,10 @@ private:
     void installDialogHelpKey();
     void onSubWindowActivated();
     void setCaption();
+    void fitEngineStateField();
     void placeFromSettings();
     void recordPosition();
+    void recordNormalPosition();
 
     void unrecognisedCommand(const QString& line);
     void outputCommand(const zolva::shell::ShellCommand& command, const QString& line);

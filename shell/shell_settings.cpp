@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -299,6 +300,14 @@ void CShellSettings::savePos(CSavedPos& pos, const QWidget* window) {
     pos.cy = static_cast<std::int16_t>(window->height());
 }
 
+void CShellSettings::SaveMainWindowRect(const QRect& rect) {
+    if (saveWindowPositions_ == 0) return;
+    mainWindowPos_.x = static_cast<std::int16_t>(rect.x());
+    mainWindowPos_.y = static_cast<std::int16_t>(rect.y());
+    mainWindowPos_.cx = static_cast<std::int16_t>(rect.width());
+    mainWindowPos_.cy = static_cast<std::int16_t>(rect.height());
+}
+
 int CShellSettings::getPos(const CSavedPos& pos, QRect& rect) const {
     if (pos.isNone() || useSavedPositions_ == 0) return 0;
     rect = QRect(pos.x, pos.y, pos.cx, pos.cy);
@@ -324,8 +333,14 @@ bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea
     setWindowTitle(title);
     parent->addSubWindow(this);
     // A saved place counts even when its size is zero; a null rect from the
-    // caller leaves the MDI area to place the child.
-    if (restored || !place.isNull()) setGeometry(place);
+    // caller leaves the MDI area to place the child. A place off the MDI
+    // area (another screen, a larger frame) is brought back onto it.
+    if (restored || !place.isNull()) {
+        const QWidget* viewport = parent->viewport();
+        if (parent->isVisible() && viewport != nullptr) place = ClampToArea(place, viewport->rect());
+        setGeometry(place);
+    }
+    keepNormalPlacement();
     if (show) QMdiSubWindow::show();
     return true;
 }
@@ -336,16 +351,38 @@ int CSavedPosMDIChild::RestorePlacement(QRect&) { return 0; }
 
 void CSavedPosMDIChild::moveEvent(QMoveEvent* event) {
     QMdiSubWindow::moveEvent(event);
+    keepNormalPlacement();
     OnMove();
 }
 
 void CSavedPosMDIChild::resizeEvent(QResizeEvent* event) {
     QMdiSubWindow::resizeEvent(event);
+    keepNormalPlacement();
     OnSize();
 }
 
-void CSavedPosMDIChild::OnMove() { SavePlacement(); }
+void CSavedPosMDIChild::keepNormalPlacement() {
+    if (!isMinimized() && !isMaximized()) normalPlacement_ = geometry();
+}
+
+// A minimised child moves to the bottom of the area as an icon strip: that
+// place is never saved as the child's own (it would reopen as a strip).
+void CSavedPosMDIChild::OnMove() {
+    if (!isMinimized() && !isMaximized()) SavePlacement();
+}
 
 void CSavedPosMDIChild::OnSize() {
     if (!isMinimized() && !isMaximized()) SavePlacement();
+}
+
+QRect ClampToArea(const QRect& rect, const QRect& area) {
+    if (area.isEmpty()) return rect;
+    QRect result = rect;
+    result.setWidth(std::min(rect.width(), area.width()));
+    result.setHeight(std::min(rect.height(), area.height()));
+    const int width = std::max(result.width(), 0);
+    const int height = std::max(result.height(), 0);
+    result.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - width));
+    result.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - height));
+    return result;
 }

@@ -217,6 +217,8 @@ public:
     // leaves rect alone and answers 0.
     void SaveMainWindowPos(const QWidget* window) { savePos(mainWindowPos_, window); }
     int GetMainWindowPos(QRect& rect) const { return getPos(mainWindowPos_, rect); }
+    // The main frame's normal place given directly (the frame closing maximised).
+    void SaveMainWindowRect(const QRect& rect);
     void SaveAppManagerPos(const QWidget* window) { savePos(appManagerPos_, window); }
     int GetAppManagerPos(QRect& rect) const { return getPos(appManagerPos_, rect); }
     void SaveAppViewerPos(const QWidget* window) { savePos(appViewerPos_, window); }
@@ -318,6 +320,10 @@ public:
     // call have no counterpart; its parent MDI frame is the frame's MDI area.)
     bool Create(const QString& title, const QRect& rect, QMdiArea* parent, bool show = true);
 
+    // The child's last rectangle in the MDI area while it was neither
+    // minimised nor maximised: what a frame keeps as its place.
+    QRect normalPlacement() const { return normalPlacement_; }
+
     // Records the frame's position; the base does nothing.
     virtual void SavePlacement();
     // Fills rect and answers nonzero when a position is saved; the base answers 0.
@@ -330,4 +336,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void OnMove();
     void OnSize();
+
+private:
+    void keepNormalPlacement();
+    QRect normalPlacement_;
 };
+
+// The rectangle moved (and, when it is larger, shrunk) so that it lies wholly
+// inside area; a null area leaves it as it is.
+QRect ClampToArea(const QRect& rect, const QRect& area);

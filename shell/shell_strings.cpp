@@ -25,7 +25,7 @@ void registerShellStrings()
         {str::SortOrderMenu, "Sort &Order"},
     });
     // The update question of a tool's owner, the names of the tool kinds
-    // (its caption) and the About dialog's lines. The engine-interface
+    // (its caption). The engine-interface
     // library's own texts of these ids, when it has them, come first.
     ui::registerStrings({
         {20498, "The contents of this tool have changed.\nDo you want to keep the changes?"},
@@ -51,13 +51,6 @@ void registerShellStrings()
         {20531, "Host Link Profile"},
         {20582, "Text Editor"},
         {20644, "Data Browser"},
-        {20657, "System version "},
-        {20658, "Free memory: "},
-        {20659, "Free system resources: "},
-        {20660, "Enhanced mode"},
-        {20661, "Standard mode"},
-        {20662, "%"},
-        {20663, " KB"},
     });
     // The WYD editor's texts: its messages, status-bar texts, menu help and file kinds.
     ui::registerStrings({
@@ -101,7 +94,7 @@ void registerShellStrings()
         {16453, "That file is read-only"},
         {16454, "Can't open that file for reading"},
         {16455, "File doesn't exist, Do you want to create?"},
-        {16456, "Do you want to save this file before closing?"},
+        {16456, "Do you want to save %s before closing?"},
         {16457, "Do you want to save this file ?"},
         {16458, "Not a valid file name"},
         {16459, "The File exists.  OverWrite Existing one?"},

@@ -172,8 +172,10 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
     QString port;
     std::unique_ptr<QPrinter> printer = GetDefaultPrinter(device, port);
     if (printer == nullptr) {
-        ui::messageBox(QStringLiteral("There is no default Windows Printer.\nPlease install a printer thru "
-                                      "Windows\nControl Panel and retry print."),
+        // Printers on Linux are CUPS's: the advice says where to add one.
+        ui::messageBox(QStringLiteral("There is no default printer.\nAdd a printer in the system's printer "
+                                      "settings (CUPS: system-config-printer, or http://localhost:631)\n"
+                                      "and print again."),
                        ui::MB_OK, QStringLiteral("Error"));
         return result;
     }

@@ -100,7 +100,7 @@ private:
 
 // Prints the lines on the default printer with the title centred at the top
 // of the first page and a Cancel dialog; tabs expand to the default tab
-// stops (8). No printer: the message "There is no default Windows Printer..."
+// stops (8). No printer: the message "There is no default printer..."
 // with caption "Error"; a failed or cancelled job: "Nothing Printed".
 PrintResult PrintStringArray(const QString& title, const QStringList& lines);
 

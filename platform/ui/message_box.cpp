@@ -21,6 +21,11 @@ QPointer<QWidget>& owner() {
     return window;
 }
 
+QString& title() {
+    static QString text;
+    return text;
+}
+
 MessageBoxHandler& handler() {
     static MessageBoxHandler installed;
     return installed;
@@ -81,6 +86,12 @@ void setMessageBoxOwner(QWidget* window) { owner() = window; }
 
 QWidget* messageBoxOwner() { return owner().data(); }
 
+void setMessageBoxTitle(const QString& text) { title() = text; }
+
+QString messageBoxTitle() {
+    return title().isEmpty() ? QGuiApplication::applicationDisplayName() : title();
+}
+
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler newHandler) {
     MessageBoxHandler previous = std::move(handler());
     handler() = std::move(newHandler);
@@ -91,14 +102,19 @@ int messageBox(const QString& text, unsigned style, const QString& caption) {
     if (handler()) return handler()(MessageBoxRequest{text, caption, style});
 
     const std::vector<Button> buttons = buttonsOf(style);
-    const QString title = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    // Every box of the program carries the same title; the caption a caller
+    // gives ("Engine Command", "Error") heads the text instead.
+    const QString boxTitle = messageBoxTitle();
+    const bool heading = !caption.isEmpty() && caption != boxTitle;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         // No window system to show it on: the text still reaches the user.
-        std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        const QString where = heading ? boxTitle + QStringLiteral(": ") + caption : boxTitle;
+        std::fprintf(stderr, "%s: %s\n", where.toLocal8Bit().constData(), text.toLocal8Bit().constData());
         return buttons[defaultIndex(style) < buttons.size() ? defaultIndex(style) : 0].answer;
     }
 
-    QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton, owner().data());
+    QMessageBox box(iconOf(style), boxTitle, heading ? caption : text, QMessageBox::NoButton, owner().data());
+    if (heading) box.setInformativeText(text);
     std::vector<QAbstractButton*> made;
     for (const Button& b : buttons) made.push_back(box.addButton(b.qt));
     const std::size_t first = defaultIndex(style);

@@ -61,6 +61,11 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 void setMessageBoxOwner(QWidget* owner);
 QWidget* messageBoxOwner();
 
+// The one title every box shows (the workbench's name); empty: the
+// application's display name. A box's own caption becomes its first line.
+void setMessageBoxTitle(const QString& title);
+QString messageBoxTitle();
+
 // Replaces the modal box by a handler (tests); an empty handler restores the
 // real box. Answers the handler that was set before.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);

@@ -1,61 +1,60 @@
-// The About dialog's three lines, from given facts and from this machine.
+// The About dialog's lines, from given facts and from this machine.
 #include "shell/about_dialog.h"
 
-#include "shell/shell_strings.h"
 #include "shell_test_app.h"
 
-#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <sys/utsname.h>
 
-using zolva::shell::shellText;
+namespace {
 
 TEST(AboutDialog, ItsLinesAreMadeFromTheFacts)
 {
     testApp();
-    zolva::shell::registerShellStrings();
     struct Case {
         const char* what;
         AboutFacts facts;
         QString system;
+        QString qt;
         QString memory;
-        QString resources;
     };
     const Case cases[] = {
-        {"a 386 in standard mode", {3, 10, QStringLiteral("386 "), false, 2048u * 1024u, 55},
-         shellText(20657) + QStringLiteral("3.10  386 ") + shellText(20661), shellText(20658) + QStringLiteral("2048") + shellText(20663),
-         shellText(20659) + QStringLiteral("55") + shellText(20662)},
-        {"no processor class, enhanced mode", {6, 1, QString(), true, 1023u, 0},
-         shellText(20657) + QStringLiteral("6.1  ") + shellText(20660), shellText(20658) + QStringLiteral("0") + shellText(20663),
-         shellText(20659) + QStringLiteral("0") + shellText(20662)},
+        {"a full set of facts", {"6.4.2", "Linux 6.1.0-18-amd64", "x86_64", 2048ull << 20, 8192ull << 20},
+         "System: Linux 6.1.0-18-amd64 (x86_64)", "Qt version: 6.4.2", "Memory: 2048 MB available of 8192 MB"},
+        {"uname and /proc/meminfo unreadable", {"6.4.2", "", "", 0, 0}, "System: Linux", "Qt version: 6.4.2",
+         "Memory: unknown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CAboutDlg about(nullptr, c.facts);
         QTimer::singleShot(0, &about, [&] { QTest::keyClick(&about, Qt::Key_Return); });
         EXPECT_EQ(about.DoModal(), zolva::ui::IDOK);
+        EXPECT_EQ(about.controlText(CAboutDlg::kProductControl), "ZOLVA Workbench, version 1.0");
         EXPECT_EQ(about.controlText(CAboutDlg::kSystemControl), c.system);
+        EXPECT_EQ(about.controlText(CAboutDlg::kQtControl), c.qt);
         EXPECT_EQ(about.controlText(CAboutDlg::kMemoryControl), c.memory);
-        EXPECT_EQ(about.controlText(CAboutDlg::kResourcesControl), c.resources);
+        for (int id : {CAboutDlg::kProductControl, CAboutDlg::kSystemControl, CAboutDlg::kMemoryControl}) {
+            EXPECT_FALSE(about.controlText(id).contains("486")) << id;
+            EXPECT_FALSE(about.controlText(id).contains("mode")) << id;
+        }
     }
-    EXPECT_FALSE(shellText(20661).isEmpty());
 }
 
 TEST(AboutDialog, ThisMachinesFactsAreRead)
 {
     const AboutFacts facts = currentAboutFacts();
-    EXPECT_GT(facts.majorVersion, 0);
-    EXPECT_GT(facts.freeMemoryBytes, 0u);
-    EXPECT_GE(facts.freeResourcesPercent, 0);
-    EXPECT_LE(facts.freeResourcesPercent, 100);
-    // An x86 machine shows the highest processor class; others show none.
-    const QString cpu = QSysInfo::currentCpuArchitecture();
-    const bool x86 = cpu == QLatin1String("x86_64") || cpu == QLatin1String("i386");
-    EXPECT_EQ(facts.processor, x86 ? QStringLiteral("486 ") : QString());
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_EQ(facts.system, QString::fromLocal8Bit(names.sysname) + ' ' + QString::fromLocal8Bit(names.release));
+    EXPECT_EQ(facts.machine, QString::fromLocal8Bit(names.machine));
+    EXPECT_EQ(facts.qtVersion, QString::fromLatin1(qVersion()));
+    EXPECT_GT(facts.totalMemoryBytes, 0u);
+    EXPECT_GT(facts.availableMemoryBytes, 0u);
+    EXPECT_LE(facts.availableMemoryBytes, facts.totalMemoryBytes);
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 // A text of lines with a selection, as the editor pane offers it.
@@ -265,5 +268,45 @@ TEST(FindReplaceDialog, TabOrderAndLabelKeys)
         }
         QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), dialog.findEdit()) << "Fi&nd what:";
+    }
+}
+
+TEST(EditorDialogs, EveryLabelWithAMnemonicLeadsToItsField)
+{
+    testApp();
+    ShellTestPlace place;
+    FakeText text({"a", "b", "c"});
+    struct Case {
+        const char* what;
+        std::unique_ptr<QDialog> dialog;
+        QString label;   // a label whose mnemonic is pressed
+        QChar letter;
+    };
+    Case cases[] = {
+        {"Find", std::make_unique<CFindReplaceDialog>(CFindReplaceDialog::Kind::Find, "", "", false, nullptr),
+         "Fi&nd what:", u'n'},
+        {"Replace", std::make_unique<CFindReplaceDialog>(CFindReplaceDialog::Kind::Replace, "", "", false, nullptr),
+         "Re&place with:", u'p'},
+        {"Go to line", std::make_unique<CGotoLineDlg>(nullptr, text), "&Line:", u'l'},
+        {"Select lines", std::make_unique<CSelectLinesDlg>(nullptr, text), "&To:", u't'},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.dialog.get()));
+        QLabel* pressed = nullptr;
+        for (QLabel* label : c.dialog->findChildren<QLabel*>()) {
+            // A label without a buddy would show its "&" as it stands.
+            if (label->text().contains(u'&')) {
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+            if (label->text() == c.label)
+                pressed = label;
+        }
+        ASSERT_NE(pressed, nullptr);
+        ASSERT_NE(pressed->buddy(), nullptr);
+        QTest::keyClick(c.dialog.get(), c.letter.toLatin1(), Qt::AltModifier);
+        EXPECT_TRUE(pressed->buddy()->hasFocus()) << "Alt+" << c.letter.toLatin1() << " goes to the field";
+        c.dialog->hide();
     }
 }

@@ -337,7 +337,7 @@ TEST_F(EndToEndTest, ASampleProcedureRunsThroughTheEngineAndItsReportReachesTheO
     ASSERT_TRUE(app.engine() != nullptr && app.engine()->running());
     const qint64 pid = app.engine()->processId();
     frame->show();
-    EXPECT_EQ(frame->engineStateText(), QString()) << "the state field starts empty";
+    EXPECT_EQ(frame->engineStateText(), QStringLiteral("Engine Ready")) << "the state shows from the start";
 
     // View, Output Window opens it (minimised); then Exec of the sample.
     ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::OutputWindow));

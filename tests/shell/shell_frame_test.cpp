@@ -33,11 +33,19 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QKeySequence>
+#include <QIcon>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -208,7 +216,7 @@ TEST_F(ShellFrameTest, TheOutputWindowBringsItsOwnMenuWhileActive)
     engineSays(QStringLiteral("OUTPUT SHOW NORMAL"));
     ASSERT_NE(frame->outputWindow(), nullptr);
     EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Command", "&Window", "&Help"}));
-    EXPECT_EQ(entries(popup("&Edit")), (QStringList{"&Copy=20506", "-", "&Clear=20508"}));
+    EXPECT_EQ(entries(popup("&Edit")), (QStringList{"&Copy=20506", "-", "C&lear=20508"}));
     const QStringList window = entries(popup("&Window"));
     EXPECT_TRUE(window.contains("&ZOLVA Session=20815")) << window.join(' ').toStdString();
     const QStringList command = entries(popup("&Command"));
@@ -450,17 +458,34 @@ TEST_F(ShellFrameTest, CaptionIsTheFrameTextAndTheViewMode)
               sh::shellText(sh::str::FrameCaption).size());
 }
 
-TEST(ShellFramePlacementTest, ASavedRectangleOffTheScreenOpensAtTheOrigin)
+TEST(ShellFramePlacementTest, ASavedRectangleIsBroughtOntoTheScreen)
 {
-    ShellTestPlace place;
     testApp();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString position = QStringLiteral("%1 40 500 300").arg(screen.width() + 100);
-    ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions",
-                                               "SavePosMainWindow", position.toStdString()));
-    CShellFrame frame;
-    EXPECT_EQ(frame.pos(), QPoint(0, 0));
-    EXPECT_EQ(frame.size(), QSize(500, 300));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect saved;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"on the screen: kept", {30, 40, 500, 300}, {30, 40, 500, 300}},
+        {"right of the screen", {screen.right() + 100, 40, 500, 300}, {screen.right() + 1 - 500, 40, 500, 300}},
+        {"above and left of it", {-300, -200, 500, 300}, {screen.left(), screen.top(), 500, 300}},
+        {"larger than the screen", {10, 10, screen.width() + 400, screen.height() + 400}, screen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellTestPlace place;
+        const QString position = QStringLiteral("%1 %2 %3 %4")
+                                     .arg(c.saved.x())
+                                     .arg(c.saved.y())
+                                     .arg(c.saved.width())
+                                     .arg(c.saved.height());
+        ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow",
+                                                   position.toStdString()));
+        CShellFrame frame;
+        EXPECT_EQ(QRect(frame.pos(), frame.size()), c.placed);
+    }
 }
 
 // The command tools' dialogs answered as a user would.
@@ -726,7 +751,7 @@ TEST_F(FrameEditorTest, ASaveThatCannotWriteKeepsTheChangesAndTheFrameOpen)
         const bool closed = frame->CloseSequence();
         zolva::ui::setMessageBoxHandler(old);
         ASSERT_FALSE(place.boxes.empty());
-        EXPECT_EQ(place.boxes[0].text, "Do you want to save this file before closing?");
+        EXPECT_EQ(place.boxes[0].text, "Do you want to save \"P.ZEX\" before closing?") << "the question names the file";
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(frame->destroyed(), c.closed);
         EXPECT_EQ(watch.isNull(), c.closed);
@@ -764,6 +789,333 @@ TEST_F(FrameEditorTest, F1InAWydWindowIsItsWordHelpWithoutAnAmbiguousKey)
     zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
     qInstallMessageHandler(old);
     EXPECT_FALSE(warnings.join('\n').contains("Ambiguous")) << warnings.join('\n').toStdString();
+}
+
+// --- Menus and keys of every menu bar ------------------------------------------------
+
+// The mnemonic letter of a menu text ("Fi&nd" → N), none for a text without one.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// Every popup under the bar, submenus included, with its path for messages.
+void collectPopups(QMenu* menu, const QString& path, std::vector<std::pair<QString, QMenu*>>& out)
+{
+    out.emplace_back(path, menu);
+    for (QAction* action : menu->actions())
+        if (action->menu() != nullptr)
+            collectPopups(action->menu(), path + " > " + action->text(), out);
+}
+
+// Keys that the text pane or the window system handle themselves, shown in the
+// menus as a reminder.
+bool keyOfItsOwn(const QKeySequence& key)
+{
+    static const QList<QKeySequence> own = {
+        QKeySequence(Qt::Key_Home),           QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_Home),
+        QKeySequence(Qt::CTRL | Qt::Key_End), QKeySequence(Qt::Key_Delete),
+        QKeySequence(Qt::ALT | Qt::Key_F4),  // the window manager's close of the frame
+    };
+    return own.contains(key);
+}
+
+// Checks the frame's current menu bar and keys: unique mnemonics in the bar and
+// in each popup, no key bound twice, no Alt key that is also a bar mnemonic,
+// every key a menu item names bound, and every enabled command taken by the
+// command chain. state names the case in messages.
+void checkMenuBar(CShellFrame& frame, const char* state, const std::set<int>& endsTheWindow)
+{
+    SCOPED_TRACE(state);
+    QMenuBar* bar = frame.menuBar();
+    std::set<QChar> barLetters;
+    std::vector<std::pair<QString, QMenu*>> popups;
+    for (QAction* title : bar->actions()) {
+        const QChar letter = mnemonicOf(title->text());
+        EXPECT_FALSE(letter.isNull()) << "bar title without a mnemonic: " << title->text().toStdString();
+        EXPECT_TRUE(barLetters.insert(letter).second) << "bar mnemonic twice: " << title->text().toStdString();
+        if (title->menu() != nullptr)
+            collectPopups(title->menu(), title->text(), popups);
+    }
+
+    // The keys bound in the window, each once.
+    std::map<QString, QStringList> bound;
+    QMdiSubWindow* current = frame.mdiArea()->currentSubWindow();
+    for (QAction* action : frame.findChildren<QAction*>()) {
+        if (!action->isEnabled() || action->shortcuts().isEmpty())
+            continue;
+        // The keys in force: the frame's own and those of the current child
+        // (a child's system menu counts as the child's).
+        QWidget* owner = nullptr;
+        for (QObject* object : action->associatedObjects())
+            if ((owner = qobject_cast<QWidget*>(object)) != nullptr)
+                break;
+        if (auto* menu = qobject_cast<QMenu*>(owner); menu != nullptr && !menu->isVisible())
+            owner = menu->parentWidget();
+        const bool inForce = owner == &frame || action->shortcutContext() == Qt::ApplicationShortcut ||
+                             (current != nullptr && (owner == current || current->isAncestorOf(owner)));
+        if (!inForce)
+            continue;
+        for (const QKeySequence& key : action->shortcuts())
+            bound[key.toString()] << (action->text().isEmpty() ? QString::number(commandIdOf(action)) : action->text());
+    }
+    for (const auto& [key, actions] : bound) {
+        EXPECT_EQ(actions.size(), 1) << key.toStdString() << " is bound to " << actions.join(", ").toStdString();
+        const QKeySequence sequence(key);
+        if (sequence.count() == 1 && sequence[0].keyboardModifiers() == Qt::AltModifier) {
+            const QChar letter = QKeySequence(sequence[0].key()).toString().at(0).toUpper();
+            EXPECT_FALSE(barLetters.count(letter)) << key.toStdString() << " is also a menu's mnemonic";
+        }
+    }
+
+    for (const auto& [path, menu] : popups) {
+        emit menu->aboutToShow();
+        std::set<QChar> letters;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->text().isEmpty())
+                continue;
+            const QString text = action->text().section(u'\t', 0, 0);
+            const QChar letter = mnemonicOf(text);
+            if (!letter.isNull()) {
+                EXPECT_TRUE(letters.insert(letter).second)
+                    << path.toStdString() << ": mnemonic " << QString(letter).toStdString() << " twice ("
+                    << text.toStdString() << ")";
+            }
+            const QString hint = action->text().section(u'\t', 1);
+            if (!hint.isEmpty()) {
+                const QKeySequence key(hint);
+                EXPECT_FALSE(key.isEmpty()) << hint.toStdString();
+                EXPECT_TRUE(keyOfItsOwn(key) || bound.count(key.toString()))
+                    << path.toStdString() << ": " << text.toStdString() << " names " << hint.toStdString()
+                    << ", which nothing binds";
+            }
+            const int id = commandIdOf(action);
+            if (id == 0 || !action->isEnabled() || action->menu() != nullptr || endsTheWindow.count(id))
+                continue;
+            EXPECT_TRUE(frame.router()->route(id))
+                << path.toStdString() << ": " << text.toStdString() << " (" << id << ") is enabled and nobody takes it";
+        }
+    }
+}
+
+// Closes whatever modal dialog a command opened, as a user would with Escape.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        timer_.start();
+    }
+    ~ModalCloser()
+    {
+        // What the commands left open (Find, help) goes too.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(top) != nullptr && top->isVisible())
+                top->close();
+    }
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(FrameEditorTest, EveryMenuBarHasUniqueMnemonicsUnambiguousKeysAndCommandsThatAct)
+{
+    ModalCloser closer;
+    const std::set<int> endsTheWindow = {cmd::Exit, sh::ved::Exit};
+    // The commands routed open windows of their own (New, the Output window):
+    // each state starts from an empty MDI area.
+    auto closeAll = [this] {
+        engineSays(QStringLiteral("OUTPUT CLOSE"));
+        for (CEditorFrame* editor : editors())
+            if (editor != commentViewFrame())
+                delete editor;
+        QCoreApplication::processEvents();
+    };
+    checkMenuBar(*frame, "the frame's own menu", endsTheWindow);
+    closeAll();
+
+    engineSays(QStringLiteral("OUTPUT SHOW NORMAL"));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_TRUE(entries(popup("&File")).contains("&New=20610"));
+    EXPECT_TRUE(entries(popup("&File")).contains("&Open...=20487"));
+    checkMenuBar(*frame, "the Output window active", endsTheWindow);
+    closeAll();
+
+    const QString file = path("M.ZEX");
+    writeFile(file, "-* a comment\r\nTABLE FILE SALES\r\nEND\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(entries(popup("&File")).contains("&New...\tCtrl+N=16384"));
+    EXPECT_TRUE(entries(popup("&File")).contains("&Open...\tCtrl+O=16385"));
+    EXPECT_TRUE(entries(popup("&File")).contains("Save &As...=16387"));
+    checkMenuBar(*frame, "a WYD window active", endsTheWindow);
+    closeAll();
+
+    editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    editor->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(entries(popup("&File")).contains("Save &As...=16387")) << "the file commands stay while minimised";
+    checkMenuBar(*frame, "a WYD window minimised", endsTheWindow);
+    closeAll();
+}
+
+TEST_F(FrameEditorTest, CtrlF4ClosesTheActiveWindowAndAsksNamingTheFile)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QString file = path("K.ZEX");
+    writeFile(file, "END\r\n");
+    QPointer<CEditorFrame> editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->GetEditPane(), "x");
+
+    struct Case {
+        const char* what;
+        int answer;
+        bool closed;
+    };
+    for (const Case& c : {Case{"Cancel keeps it", zolva::ui::IDCANCEL, false}, Case{"No closes it", zolva::ui::IDNO, true}}) {
+        SCOPED_TRACE(c.what);
+        place.boxes.clear();
+        auto oldBoxes = zolva::ui::setMessageBoxHandler([&](const zolva::ui::MessageBoxRequest& r) {
+            place.boxes.push_back(r);
+            return c.answer;
+        });
+        QTest::keyClick(editor->GetEditPane(), Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        zolva::ui::setMessageBoxHandler(oldBoxes);
+        ASSERT_EQ(place.boxes.size(), 1u);
+        EXPECT_EQ(place.boxes[0].text, "Do you want to save \"K.ZEX\" before closing?");
+        EXPECT_EQ(editor.isNull(), c.closed);
+    }
+
+    // The Output window closes with the same key.
+    engineSays(QStringLiteral("OUTPUT SHOW NORMAL"));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    QTest::keyClick(frame->mdiArea()->currentSubWindow(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->outputWindow(), nullptr);
+    qInstallMessageHandler(old);
+    EXPECT_FALSE(warnings.join('\n').contains("Ambiguous")) << warnings.join('\n').toStdString();
+}
+
+TEST_F(FrameEditorTest, ReplaceAndReplacePreviousHaveKeysOfTheirOwn)
+{
+    const QString file = path("R.ZEX");
+    writeFile(file, "ABC ABC\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    // Alt+R is the Replace menu's; Ctrl+H opens the dialog and types nothing.
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(editorSearchState().replaceDialog.isNull());
+    EXPECT_EQ(line(editor, 0), "ABC ABC");
+    if (editorSearchState().replaceDialog)
+        editorSearchState().replaceDialog->reject();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(FrameEditorTest, AMinimisedOrMaximisedWydWindowKeepsItsNormalPlaceAndSavedPlacesComeOnScreen)
+{
+    const QString file = path("G.ZEX");
+    writeFile(file, "END\r\n");
+    const QRect normal(20, 30, 420, 260);
+    struct Case {
+        const char* what;
+        void (CEditorFrame::*state)();
+    };
+    for (const Case& c : {Case{"minimised", &QWidget::showMinimized}, Case{"maximised", &QWidget::showMaximized}}) {
+        SCOPED_TRACE(c.what);
+        CEditorFrame* editor = frame->OpenInEditor(file);
+        ASSERT_NE(editor, nullptr);
+        editor->setGeometry(normal);
+        (editor->*c.state)();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(editor->CloseFrame());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CEditorFrame* again = frame->OpenInEditor(file);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->geometry(), normal) << "reopened at the normal place, not as a strip or the whole area";
+        ASSERT_TRUE(again->CloseFrame());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A place off the MDI area (a larger frame, another screen) comes back onto it.
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    editor->setGeometry(QRect(-900, area.height() + 500, area.width() + 300, 200));
+    ASSERT_TRUE(editor->CloseFrame());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CEditorFrame* again = frame->OpenInEditor(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(area.contains(again->geometry())) << "the window lies in the MDI area";
+    EXPECT_EQ(again->geometry().size(), QSize(area.width(), 200));
+}
+
+TEST_F(FrameEditorTest, TheWindowsCarryTheWorkbenchsOwnIconsAndTheStatusFieldsFitTheirText)
+{
+    auto image = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+    const QIcon workbench(QStringLiteral(":/zolva/workbench.png"));
+    const QIcon wyd(QStringLiteral(":/zolva/wyd.png"));
+    ASSERT_FALSE(workbench.isNull());
+    ASSERT_FALSE(wyd.isNull());
+    EXPECT_EQ(image(frame->windowIcon()), image(workbench));
+    EXPECT_EQ(image(QApplication::windowIcon()), image(workbench)) << "dialogs and other windows inherit it";
+    const QString file = path("I.ZEX");
+    writeFile(file, "END\r\n");
+    CEditorFrame* editor = frame->OpenInEditor(file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(image(editor->windowIcon()), image(wyd));
+
+    // The engine state field holds its longest text ("Engine Ready" was cut to "Engine Re").
+    auto* state = dynamic_cast<QLabel*>(frame->statusBarWindow()->control(6));
+    auto* message = dynamic_cast<QLabel*>(frame->statusBarWindow()->control(1));
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(message, nullptr);
+    for (const char* text : {"Engine Ready", "Engine Busy"})
+        EXPECT_GE(state->width(), state->fontMetrics().horizontalAdvance(text)) << text;
+    EXPECT_GT(message->x(), state->geometry().right()) << "the message field starts after it";
+}
+
+TEST(ClampToAreaTest, PlacesComeWhollyIntoTheArea)
+{
+    const QRect area(0, 0, 800, 600);
+    struct Case {
+        const char* what;
+        QRect rect;
+        QRect clamped;
+    };
+    const Case cases[] = {
+        {"inside: kept", {10, 20, 300, 200}, {10, 20, 300, 200}},
+        {"negative position", {-50, -70, 300, 200}, {0, 0, 300, 200}},
+        {"past the right and bottom", {700, 500, 300, 200}, {500, 400, 300, 200}},
+        {"larger than the area", {100, 100, 1000, 900}, {0, 0, 800, 600}},
+        {"no area leaves it", {-5, -5, 10, 10}, {-5, -5, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClampToArea(c.rect, std::string_view(c.what) == "no area leaves it" ? QRect() : area), c.clamped);
+    }
 }
 
 }  // namespace

@@ -171,8 +171,11 @@ TEST_F(ShellObjectFrameTest, TheStatusBarIsBuiltFromItsTemplateUnderTheMdiClient
         SCOPED_TRACE(id);
         ASSERT_NE(bar->control(id), nullptr);
         EXPECT_EQ(bar->control(id)->typeCode(), zolva::ui::kBarStatic);
-        EXPECT_TRUE(bar->GetText(id).isEmpty()) << "every control starts empty";
+        if (id != 6) {
+            EXPECT_TRUE(bar->GetText(id).isEmpty()) << "the message and the grey field start empty";
+        }
     }
+    EXPECT_EQ(bar->GetText(6), "Engine Ready") << "the engine's state shows from the start";
     EXPECT_EQ(frame->sideOf(bar), zolva::ui::DOCK_BOTTOM);
     EXPECT_EQ(frame->mdiArea()->geometry().bottom() + 1, bar->y());
     EXPECT_EQ(bar->width(), frame->dockArea()->width());

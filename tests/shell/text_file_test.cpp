@@ -196,5 +196,7 @@ TEST(PrintStringArray, NoPrinterSaysSo)
     setPrinterSource(old);
     EXPECT_FALSE(result.printed);
     ASSERT_EQ(place.boxes.size(), 1u);
-    EXPECT_TRUE(place.boxes[0].text.startsWith("There is no default Windows Printer."));
+    EXPECT_TRUE(place.boxes[0].text.startsWith("There is no default printer."));
+    EXPECT_FALSE(place.boxes[0].text.contains("Windows")) << "the advice is for Linux";
+    EXPECT_TRUE(place.boxes[0].text.contains("CUPS"));
 }

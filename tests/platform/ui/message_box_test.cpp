@@ -66,7 +66,7 @@ TEST_F(MessageBoxes, TheOwnerIsForgottenWhenItIsDestroyed) {
 // Drives the real modal box from a timer: presses the button with the given
 // text, or Escape when none is given, and notes what the box looked like.
 struct Seen {
-    QString title, text;
+    QString title, text, informative;
     QWidget* parent = nullptr;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
@@ -79,6 +79,7 @@ void answerNextBox(std::optional<QString> press, Seen& seen) {
         if (box == nullptr) return;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.informative = box->informativeText();
         seen.parent = box->parentWidget();
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove(QLatin1Char('&'));
@@ -96,6 +97,7 @@ void answerNextBox(std::optional<QString> press, Seen& seen) {
 }
 
 TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed) {
+    setMessageBoxTitle(QStringLiteral("ZOLVA Workbench"));
     QWidget owner;
     owner.show();
     setMessageBoxOwner(&owner);
@@ -125,13 +127,21 @@ TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed) {
         Seen seen;
         answerNextBox(c.press, seen);
         EXPECT_EQ(messageBox(QStringLiteral("Some text"), c.style, QStringLiteral("Caption")), c.answer);
-        EXPECT_EQ(seen.title, QStringLiteral("Caption"));
-        EXPECT_EQ(seen.text, QStringLiteral("Some text"));
+        // One title for the whole program; the caller's caption heads the text.
+        EXPECT_EQ(seen.title, QStringLiteral("ZOLVA Workbench"));
+        EXPECT_EQ(seen.text, QStringLiteral("Caption"));
+        EXPECT_EQ(seen.informative, QStringLiteral("Some text"));
         EXPECT_EQ(seen.parent, &owner);
         EXPECT_EQ(seen.icon, c.icon);
         EXPECT_EQ(seen.buttons.size(), c.buttonCount);
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
     }
+    Seen plain;
+    answerNextBox(QStringLiteral("OK"), plain);
+    messageBox(QStringLiteral("Some text"), MB_OK, QStringLiteral("ZOLVA Workbench"));
+    EXPECT_EQ(plain.text, QStringLiteral("Some text")) << "a caption that is the title adds no heading";
+    EXPECT_TRUE(plain.informative.isEmpty());
+    setMessageBoxTitle(QString());
 }
 
 TEST_F(MessageBoxes, AnEmptyCaptionShowsTheApplicationName) {
