@@ -30,6 +30,7 @@
 #include "engine/style/styled_hooks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/row_format.h"
 #include "platform/engine/root_messages.h"
 
@@ -56,6 +57,11 @@ struct TotalsState {
     // AVE. columns: per cell the sum of the rows' averages weighted by their record counts and
     // the sum of those counts, so that a total line shows the average of all its records.
     std::map<int32_t, std::pair<double, double>> averages;
+    struct PackedSum {
+        PackedInteger digits = 0;
+        bool overflow = false;
+    };
+    std::map<int32_t, std::pair<PackedSum, int64_t>> packedAverages;
 };
 TotalsState state;
 
@@ -505,7 +511,7 @@ void grandTotal(std::span<char> line)
 // average over all the records added.
 bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
 {
-    if (c.op != 1 || c.type < 1 || c.type > 3)
+    if (c.op != 1 || c.type < 1 || c.type > 4)
         return false;
     // Only a row's value has its count beside it; a set's cell has none.
     const std::byte* block = blockBytes();
@@ -519,6 +525,25 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
         return false;
     int32_t records = 0;
     std::memcpy(&records, count, 4);
+    if (c.type == 4) {
+        // Packed averages stay decimal: the weighted sum of the digits over the record count.
+        const auto n = static_cast<size_t>(std::clamp(c.length, 1, 16));
+        auto& [sum, weight] = state.packedAverages[c.cell];
+        const auto digits = packedToInteger({value, n});
+        if (!digits || sum.overflow) {
+            sum.overflow = true;
+            markPackedOverflow({cell, n});
+            return true;
+        }
+        sum.digits += PackedInteger{sign} * *digits * records;
+        weight += int64_t{sign} * records;
+        std::byte result[16] = {};
+        packedFromInteger(sum.digits, {result, n});
+        if (weight > 0)
+            packedDivide({result, n}, weight);
+        std::memcpy(cell, result, n);
+        return true;
+    }
     double v = 0;
     switch (c.type) {
     case 1: { int32_t i = 0; std::memcpy(&i, value, 4); v = i; break; }
@@ -541,7 +566,7 @@ ValueLocator addValue(const TotalColumn& c, ValueLocator source, ValueLocator ta
 {
     if (!hasMark(source, kLocatorNotPresent) && locatorPlace(source) != 0) {
         if (!addAverage(c, source, target, sign))
-            table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign);
+            table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign, c.length);
         presentCount(c.cell) += sign < 0 ? -1 : 1;
     }
     target = withMark(target, kLocatorNotPresent, presentCount(c.cell) <= 0);
@@ -571,6 +596,7 @@ void releaseTotalSets()
     state.setSize = 0;
     state.columns.clear();
     state.averages.clear();
+    state.packedAverages.clear();
 }
 
 void TOTSET()
@@ -784,6 +810,7 @@ void TOTALS(int32_t entry, std::span<char> line)
                     std::memset(cell, 0, static_cast<size_t>(4 * c.units));
                 presentCount(c.cell) = 0;
                 state.averages.erase(c.cell);
+                state.packedAverages.erase(c.cell);
                 row.setLocator(set + static_cast<int32_t>(i), cellLocator(c));
             }
         }

@@ -438,6 +438,11 @@ Decimal fromPacked(std::span<const std::byte> bytes, int scale)
 {
     Decimal d;
     d.scale = scale;
+    // A cleared slot (a total cell before its first value) is a packed zero.
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; })) {
+        d.digits = "0";
+        return d;
+    }
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = std::to_integer<unsigned>(bytes[i]);
         const unsigned high = b >> 4;
