@@ -62,6 +62,7 @@ struct TotalsState {
         bool overflow = false;
     };
     std::map<int32_t, std::pair<PackedSum, int64_t>> packedAverages;
+    std::map<const std::byte*, PackedInteger> packedSums;  // see notePackedAverageSum
 };
 TotalsState state;
 
@@ -529,13 +530,17 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
         // Packed averages stay decimal: the weighted sum of the digits over the record count.
         const auto n = static_cast<size_t>(std::clamp(c.length, 1, 16));
         auto& [sum, weight] = state.packedAverages[c.cell];
-        const auto digits = packedToInteger({value, n});
+        const auto noted = state.packedSums.find(value);
+        const auto digits = noted != state.packedSums.end() ? std::optional<PackedInteger>(noted->second)
+                                                            : packedToInteger({value, n});
+        // A noted sum already holds every record; an average stands for its records' sum.
+        const int32_t factor = noted != state.packedSums.end() ? 1 : records;
         if (!digits || sum.overflow) {
             sum.overflow = true;
             markPackedOverflow({cell, n});
             return true;
         }
-        sum.digits += PackedInteger{sign} * *digits * records;
+        sum.digits += PackedInteger{sign} * *digits * factor;
         weight += int64_t{sign} * records;
         std::byte result[16] = {};
         packedFromInteger(sum.digits, {result, n});
@@ -588,6 +593,15 @@ int32_t totalGroupCount(int32_t level) { return engineBlock<ROWVAL>().rowsSinceR
 
 int32_t lastTotalKind() { return state.lastKind; }
 
+void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t length)
+{
+    const auto digits = packedToInteger({sum, static_cast<size_t>(std::clamp(length, 1, 16))});
+    if (digits)
+        state.packedSums[value] = *digits;
+    else
+        state.packedSums.erase(value);
+}
+
 void releaseTotalSets()
 {
     if (state.block != 0)
@@ -597,6 +611,7 @@ void releaseTotalSets()
     state.columns.clear();
     state.averages.clear();
     state.packedAverages.clear();
+    state.packedSums.clear();
 }
 
 void TOTSET()

@@ -22,6 +22,7 @@
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/level_totals.h"
 #include "engine/output/line_format.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/library_frame.h"
@@ -401,7 +402,11 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
         case 1: storeAt<int32_t>(value, loadAt<int32_t>(value) / count); break;
         case 2: storeAt<float>(value, static_cast<float>(double{loadAt<float>(value)} / count)); break;
         case 3: storeAt<double>(value, loadAt<double>(value) / count); break;
-        case 4: packedDivide({value, static_cast<size_t>(std::clamp(length, 1, 16))}, count); break;
+        case 4:
+            if (op == 1)
+                notePackedAverageSum(value, value, length);
+            packedDivide({value, static_cast<size_t>(std::clamp(length, 1, 16))}, count);
+            break;
         default: break;
         }
     }
