@@ -30,7 +30,6 @@ namespace {
 
 // The engine's int32 add: two's-complement words that wrap, never an overflow.
 int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t wrappingSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 bool inSet(const std::byte* set, int32_t segment)
 {
@@ -67,8 +66,8 @@ void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t len
 {
     switch (type) {
     case 1: {
-        const auto v = load<int32_t>(from);
-        store<int32_t>(to, static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v) * v)));
+        const int64_t v = load<int32_t>(from);
+        store<int32_t>(to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
         break;
     }
     case 2: {
@@ -97,10 +96,15 @@ void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t len
 void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::byte* value, bool subtract)
 {
     switch (type) {
-    case 1:
-        store<int32_t>(accumulator, subtract ? wrappingSub(load<int32_t>(accumulator), load<int32_t>(value))
-                                             : wrappingAdd(load<int32_t>(accumulator), load<int32_t>(value)));
+    case 1: {
+        // An int32 sum that leaves the 4 bytes keeps the overflow mark; the old code wrapped.
+        const int32_t a = load<int32_t>(accumulator);
+        const int32_t b = load<int32_t>(value);
+        const int64_t sum = subtract ? int64_t{a} - b : int64_t{a} + b;
+        const bool overflow = a == kIntegerOverflow || b == kIntegerOverflow || sum <= kIntegerOverflow || sum > INT32_MAX;
+        store<int32_t>(accumulator, overflow ? kIntegerOverflow : static_cast<int32_t>(sum));
         break;
+    }
     case 2:
         store<float>(accumulator, subtract ? rtSingleSub(load<float>(accumulator), load<float>(value))
                                            : rtSingleAdd(load<float>(accumulator), load<float>(value)));

@@ -5,6 +5,7 @@
 #include "platform/engine/row_format.h"
 #include "platform/engine/format_cursor.h"
 
+#include "platform/engine/root_values.h"
 #include "platform/engine/settings.h"
 #include "platform/schema/master_format.h"
 
@@ -705,7 +706,9 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
         const std::byte* p = bytes(4);
         if (p == nullptr)
             return false;
-        d = fromInteger(readLittle<int32_t>(p), 0);
+        const auto v = readLittle<int32_t>(p);
+        d = fromInteger(v, 0);
+        d.valid = v != kIntegerOverflow;
         break;
     }
     case Held::int16: {
