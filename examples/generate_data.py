@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Writes the data files of the sample application next to this script: SALES.FTM (store
 # sales, fixed format), PRODUCTS.FTM (product list, comma-delimited), EMPLOYEE.FTM
-# (departments, staff and pay in one hierarchical fixed-format file) and JOBS.FTM (job codes).
+# (departments, staff and pay in one hierarchical fixed-format file), JOBS.FTM (job codes) and
+# LEDGER.FTM (ledger entries whose amounts are packed decimal fields in LEDGER.MAS).
 # All values are made up by a small fixed-seed generator, so every run writes the same bytes.
 
 import os
@@ -314,11 +315,56 @@ def employee_records():
     return records
 
 
+# ---------------------------------------------------------------------------
+# Ledger entries (LEDGER.FTM): branch, account, date, quantity and a signed amount in cents
+
+LEDGER_LAYOUT = [
+    ("BRANCH", 8, False),
+    ("ACCOUNT", 4, False),
+    ("ENTRY_DATE", 8, False),
+    ("QUANTITY", 5, True),
+    ("AMOUNT", 13, True),
+]
+
+BRANCHES = ["HARBOUR", "MARKET", "STATION"]
+
+# account, the range of one entry's amount in cents, the share of credit notes in per cent
+ACCOUNTS = [
+    ("4010", 1500, 2500000, 12),     # sales
+    ("4020", 25000, 950000, 5),      # service contracts
+    ("5010", 10000, 7500000, 20),    # purchases, large orders
+    ("6010", 300000, 300000, 0),     # rent, the same every month
+]
+
+
+def signed_money(cents):
+    return ("-" if cents < 0 else "") + money(abs(cents))
+
+
+def ledger_records():
+    rng = Lcg(19960105)
+    records = []
+    for month in range(1, 7):
+        for day in range(1, 29, 3):
+            for branch in BRANCHES:
+                account, low, high, credits = rng.pick(ACCOUNTS)
+                if account == "6010" and day != 1:
+                    account, low, high, credits = ACCOUNTS[0]
+                cents = rng.between(low, high)
+                if rng.below(100) < credits:
+                    cents = -cents
+                quantity = 1 if account == "6010" else rng.between(1, 400)
+                records.append(fixed_record(LEDGER_LAYOUT, [branch, account, "1995%02d%02d" % (month, day),
+                                                            str(quantity), signed_money(cents)]))
+    return records
+
+
 def main():
     write_lines("SALES.FTM", sales_records())
     write_lines("PRODUCTS.FTM", products_records())
     write_lines("EMPLOYEE.FTM", employee_records())
     write_lines("JOBS.FTM", jobs_records())
+    write_lines("LEDGER.FTM", ledger_records())
     return 0
 
 

@@ -49,6 +49,7 @@ struct DescriptorStep {
   int32_t countPosition = 0;  // +26: slot of the count (from 1)
   int32_t valuePosition = 0;  // +12: slot of the accumulator (from 1)
   int32_t length = 0;         // +6 within 0 ... 256
+  int32_t decimals = 0;       // decimal places of a packed entry's field (its ASQ. scale)
   int64_t countByte = -1;     // byte of the count in the sort record, -1 for no slot
   int64_t valueByte = -1;     // byte of the accumulator, -1 for no slot
   int32_t segmentByte = -1;   // the segment's bit in an 8-byte set: its byte (-1: none) ...

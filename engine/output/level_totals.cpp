@@ -30,6 +30,7 @@
 #include "engine/style/styled_hooks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/row_format.h"
 #include "platform/engine/root_messages.h"
 
@@ -56,6 +57,12 @@ struct TotalsState {
     // AVE. columns: per cell the sum of the rows' averages weighted by their record counts and
     // the sum of those counts, so that a total line shows the average of all its records.
     std::map<int32_t, std::pair<double, double>> averages;
+    struct PackedSum {
+        PackedInteger digits = 0;
+        bool overflow = false;
+    };
+    std::map<int32_t, std::pair<PackedSum, int64_t>> packedAverages;
+    std::map<const std::byte*, PackedInteger> packedSums;  // see notePackedAverageSum
 };
 TotalsState state;
 
@@ -514,7 +521,7 @@ void grandTotal(std::span<char> line)
 // average over all the records added.
 bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
 {
-    if (c.op != 1 || c.type < 1 || c.type > 3)
+    if (c.op != 1 || c.type < 1 || c.type > 4)
         return false;
     // Only a row's value has its count beside it; a set's cell has none.
     const std::byte* block = blockBytes();
@@ -528,6 +535,29 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
         return false;
     int32_t records = 0;
     std::memcpy(&records, count, 4);
+    if (c.type == 4) {
+        // Packed averages stay decimal: the weighted sum of the digits over the record count.
+        const auto n = static_cast<size_t>(std::clamp(c.length, 1, 16));
+        auto& [sum, weight] = state.packedAverages[c.cell];
+        const auto noted = state.packedSums.find(value);
+        const auto digits = noted != state.packedSums.end() ? std::optional<PackedInteger>(noted->second)
+                                                            : packedToInteger({value, n});
+        // A noted sum already holds every record; an average stands for its records' sum.
+        const int32_t factor = noted != state.packedSums.end() ? 1 : records;
+        if (!digits || sum.overflow) {
+            sum.overflow = true;
+            markPackedOverflow({cell, n});
+            return true;
+        }
+        sum.digits += PackedInteger{sign} * *digits * factor;
+        weight += int64_t{sign} * records;
+        std::byte result[16] = {};
+        packedFromInteger(sum.digits, {result, n});
+        if (weight > 0)
+            packedDivide({result, n}, weight);
+        std::memcpy(cell, result, n);
+        return true;
+    }
     double v = 0;
     switch (c.type) {
     case 1: { int32_t i = 0; std::memcpy(&i, value, 4); v = i; break; }
@@ -550,7 +580,7 @@ ValueLocator addValue(const TotalColumn& c, ValueLocator source, ValueLocator ta
 {
     if (!hasMark(source, kLocatorNotPresent) && locatorPlace(source) != 0) {
         if (!addAverage(c, source, target, sign))
-            table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign);
+            table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign, c.length);
         presentCount(c.cell) += sign < 0 ? -1 : 1;
     }
     target = withMark(target, kLocatorNotPresent, presentCount(c.cell) <= 0);
@@ -572,6 +602,15 @@ int32_t totalGroupCount(int32_t level) { return engineBlock<ROWVAL>().rowsSinceR
 
 int32_t lastTotalKind() { return state.lastKind; }
 
+void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t length)
+{
+    const auto digits = packedToInteger({sum, static_cast<size_t>(std::clamp(length, 1, 16))});
+    if (digits)
+        state.packedSums[value] = *digits;
+    else
+        state.packedSums.erase(value);
+}
+
 void releaseTotalSets()
 {
     if (state.block != 0)
@@ -580,6 +619,8 @@ void releaseTotalSets()
     state.setSize = 0;
     state.columns.clear();
     state.averages.clear();
+    state.packedAverages.clear();
+    state.packedSums.clear();
 }
 
 void TOTSET()
@@ -798,6 +839,7 @@ void TOTALS(int32_t entry, std::span<char> line)
                     std::memset(cell, 0, static_cast<size_t>(4 * c.units));
                 presentCount(c.cell) = 0;
                 state.averages.erase(c.cell);
+                state.packedAverages.erase(c.cell);
                 row.setLocator(set + static_cast<int32_t>(i), cellLocator(c));
             }
         }

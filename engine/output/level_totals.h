@@ -57,6 +57,9 @@ int32_t totalGroupCount(int32_t level);
 
 // The last total kind (0 after TOTSUB, 1 after TOTSUM); kept between calls and passes.
 int32_t lastTotalKind();
+// The sum behind a packed AVE. value of the row being built, noted where the average is worked
+// out, so that a total line averages the exact sums rather than the rounded averages.
+void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t length);
 
 // Runs `run` while the set's sums (first locator index `set`; 0 = none) stand in the record
 // buffer for the values of their columns' fields, as the computed fields read them; the

@@ -3,6 +3,7 @@
 #include "engine/output/output_passes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -21,10 +22,13 @@
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/level_totals.h"
 #include "engine/output/line_format.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/library_frame.h"
+#include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/work_file.h"
 
@@ -421,7 +425,12 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
         case 1: storeAt<int32_t>(value, loadAt<int32_t>(value) / count); break;
         case 2: storeAt<float>(value, static_cast<float>(double{loadAt<float>(value)} / count)); break;
         case 3: storeAt<double>(value, loadAt<double>(value) / count); break;
-        default: break;  // packed averages are kept as summed: the engine has no decimal divide
+        case 4:
+            if (op == 1)
+                notePackedAverageSum(value, value, length);
+            packedDivide({value, static_cast<size_t>(std::clamp(length, 1, 16))}, count);
+            break;
+        default: break;
         }
     }
     return locatorOf(value, type, length);
@@ -1281,6 +1290,68 @@ void RPCTRW()
     }
 }
 
+namespace {
+
+// The row total of a packed column, exactly: each summed column's value at the total's scale.
+void packedRowTotal(int32_t m, int32_t firstLocator, int32_t flag)
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const int32_t byKeys = srt.sortLevels() - srt.acrossLevels();
+    const int32_t shift = firstLocator - (byKeys + 1);
+    const int32_t cells = srt.acrossLevels() > 0 ? std::max<int32_t>(srt.acrossColumns(), 1) : 1;
+    const SRTKEY d = srt.descriptor(m);
+    const auto length = static_cast<size_t>(std::clamp<int32_t>(d.internalLength(), 1, 16));
+    const auto power = [](int32_t n) {
+        PackedInteger p = 1;
+        for (int32_t i = 0; i < std::clamp(n, 0, 31); ++i)
+            p *= 10;
+        return p;
+    };
+    int32_t scale = -1;
+    PackedInteger sum = 0;
+    bool overflow = false;
+    for (int32_t j = 1; j < m; ++j) {
+        const SRTKEY s = srt.descriptor(j);
+        if (s.orderOrOperator() == 13 || hold.columnNoPrint(j) || s.dataType() > 4 || s.dataType() < 1)
+            continue;
+        const int32_t own = s.dataType() == 4 ? table::descriptorDecimals(j) : 0;
+        if (scale < 0)
+            scale = srt.descriptorField(SRTBLK::kMaxKeys + m) > 0 ? table::descriptorDecimals(m) : own;
+        for (int32_t a = 1; a <= std::min(cells, descriptorCells(srt, j)); ++a) {
+            const ValueLocator loc = row.locator(descriptorIndex(srt, j, a) + shift);
+            const int32_t n = std::clamp<int32_t>(s.internalLength(), 1, 16);
+            const std::byte* p = arenaBytes(locatorPlace(loc), n);
+            if (p == nullptr || (flag == 0 && hasMark(loc, kLocatorNotPresent)))
+                continue;
+            const bool share = s.orderOrOperator() == 4 && locatorTagTypeCode(loc) == 1;
+            if (s.dataType() == 4 && !share) {
+                const auto v = packedToInteger({p, static_cast<size_t>(n)});
+                if (!v)
+                    overflow = true;
+                else
+                    sum += own <= scale ? *v * power(scale - own) : *v / power(own - scale);
+            } else {
+                sum += static_cast<PackedInteger>(std::llround(numberAt(p, share ? 3 : s.dataType()) *
+                                                               static_cast<double>(power(scale))));
+            }
+        }
+    }
+    const int32_t index = descriptorIndex(srt, m, 1) + shift;
+    const ValueLocator loc = row.locator(index);
+    std::byte* place = arenaBytes(locatorPlace(loc), static_cast<int32_t>(length));
+    if (loc == 0 || place == nullptr)
+        return;
+    if (overflow)
+        markPackedOverflow({place, length});
+    else
+        packedFromInteger(sum, {place, length});
+    row.setLocator(index, withMark(loc, kLocatorNotPresent, false));
+}
+
+}  // namespace
+
 void ROWTOT(int32_t firstLocator, int32_t flag)
 {
     const SRTBLK srt = engineBlock<SRTBLK>();
@@ -1293,6 +1364,10 @@ void ROWTOT(int32_t firstLocator, int32_t flag)
     // Each row-total column takes the sum of the numeric value columns before it.
     for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
         const SRTKEY d = srt.descriptor(m);
+        if (d.orderOrOperator() == 13 && d.dataType() == 4) {
+            packedRowTotal(m, firstLocator, flag);
+            continue;
+        }
         if (d.orderOrOperator() == 13) {
             double sum = 0;
             for (int32_t j = 1; j < m; ++j) {

@@ -26,6 +26,7 @@
 #include "engine/output/output_phases.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
+#include "engine/table/phases.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/work_file.h"
@@ -285,22 +286,17 @@ void firstValue(std::byte* acc, std::byte* count, const std::byte* value, int32_
   storeValue<int32_t>(count, type <= 4 ? 1 : sequence);
 }
 
-// Numbers are added and counted (the average divides by the count); packed values only count;
-// the byte types keep the latest value with its record's sequence number.
+// Numbers are added and counted (the average divides by the count), packed decimals on their
+// digits; the byte types keep the latest value with its record's sequence number.
 void addValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t length, int16_t type,
               int32_t sequence) {
-  if (type >= 1 && type <= 3) storeValue(count, loadValue<int32_t>(count) + 1);
-  switch (type) {
-    case 1: storeValue(acc, static_cast<int32_t>(static_cast<uint32_t>(loadValue<int32_t>(acc)) +
-                                                 static_cast<uint32_t>(loadValue<int32_t>(value)))); break;
-    case 2: storeValue(acc, loadValue<float>(acc) + loadValue<float>(value)); break;
-    case 3: storeValue(acc, loadValue<double>(acc) + loadValue<double>(value)); break;
-    case 4: storeValue(count, loadValue<int32_t>(count) + 1); break;
-    default:
-      std::memcpy(acc, value, static_cast<size_t>(length));
-      storeValue(count, sequence);
-      break;
+  if (type >= 1 && type <= 4) {
+    storeValue(count, loadValue<int32_t>(count) + 1);
+    addTyped(type, length, acc, value, false);
+    return;
   }
+  std::memcpy(acc, value, static_cast<size_t>(length));
+  storeValue(count, sequence);
 }
 
 // Negative, 0 or positive as the accumulator orders before, equal to or
@@ -310,17 +306,8 @@ int compareValues(const std::byte* acc, const std::byte* value, int32_t length, 
     case 1: { const auto a = loadValue<int32_t>(acc), b = loadValue<int32_t>(value); return (a > b) - (a < b); }
     case 2: { const auto a = loadValue<float>(acc), b = loadValue<float>(value); return (a > b) - (a < b); }
     case 3: { const auto a = loadValue<double>(acc), b = loadValue<double>(value); return (a > b) - (a < b); }
+    case 4: return compareAggregate(type, length, acc, value);
     default: return std::memcmp(acc, value, static_cast<size_t>(length));
-  }
-}
-
-void squareInPlace(std::byte* square, const std::byte* value, int16_t type) {
-  switch (type) {
-    case 1: { const auto v = static_cast<int64_t>(loadValue<int32_t>(value));
-              storeValue(square, static_cast<int32_t>(static_cast<uint32_t>(v * v))); break; }
-    case 2: { const auto v = loadValue<float>(value); storeValue(square, v * v); break; }
-    case 3: { const auto v = loadValue<double>(value); storeValue(square, v * v); break; }
-    default: break;
   }
 }
 
@@ -443,6 +430,7 @@ void readPlan(DescriptorPlan& plan) {
     }
     step.internalLength = d.internalLength();
     step.length = std::clamp<int32_t>(d.internalLength(), 0, 256);
+    step.decimals = step.type == 4 ? descriptorDecimals(i) : 0;
     step.hasField = srt.descriptorField(SRTBLK::kMaxKeys + i) != 0;
     step.value = boundBytes(d.valuePlace(), std::max(step.length, 1));
     step.whole = boundBytes(d.valuePlace(), d.internalLength());
@@ -526,10 +514,10 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
         storeValue(count, sequence);
         break;
       case 7: {
-        std::byte square[8] = {};
+        std::byte square[16] = {};
         const std::byte* source = value;
-        if (type >= 1 && type <= 3 && length <= 8) {
-          squareInPlace(square, value, type);
+        if (type >= 1 && type <= 4 && length <= 16) {
+          squareValue(square, value, type, length, d.decimals);
           source = square;
         }
         if (empty) firstValue(acc, count, source, length, type, sequence);

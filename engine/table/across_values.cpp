@@ -11,6 +11,7 @@
 #include "engine/blocks/wrkare.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_arith.h"
 #include "platform/engine/root_memory.h"
 
@@ -112,6 +113,13 @@ void addIntoSlot(const SRTKEY& d, std::byte* slot, const std::byte* value, const
         break;
     case 3:
         store<double>(slot, rtDoubleAdd(load<double>(slot), load<double>(value)));
+        break;
+    case 4:
+        // The slot holds 8 bytes: a longer packed total is an overflow.
+        if (d.internalLength() <= 8)
+            packedAdd({slot, 8}, {value, static_cast<size_t>(std::max<int32_t>(d.internalLength(), 1))});
+        else
+            markPackedOverflow({slot, 8});
         break;
     default:
         store<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(load<int32_t>(slot)) +

@@ -120,9 +120,19 @@ bool valuePresent(ArenaOffset value, int32_t descriptor);
 // of the records' virtual bases: value position p of a descriptor lies at base + 4(p - 1).
 void AGGREC(int32_t verb, ArenaOffset a, ArenaOffset b);
 // Typed add of the value at place value into the accumulator at place accumulator (arena
-// offsets): type 1 int32, 2 single, 3 double precision; subtracts when sign < 0; other types
-// do nothing.
-void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign);
+// offsets): type 1 int32, 2 single, 3 double precision, 4 packed decimal of length bytes
+// (exact; a sum that does not fit leaves the overflow pattern); subtracts when sign < 0; other
+// types do nothing.
+void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign, int32_t length = 8);
+// The typed add of the aggregation (types 1-4, as ADDVAL) on two value places in memory.
+void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::byte* value, bool subtract);
+// The comparison of MIN. and MAX.: compareMinMax, with packed decimals compared by value.
+int32_t compareAggregate(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
+// The square that ASQ. accumulates: int32, single and double as the engine multiplies, packed
+// decimal exactly at its scale of decimals; other types are copied.
+void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t length, int32_t decimals);
+// The decimal places of aggregation entry m's field (0 without a field).
+int32_t descriptorDecimals(int32_t m);
 // Collects the ACROSS value combinations and column totals of the loaded matrix into the
 // ACROSS value table; error is incremented for every combination that does not fit.
 void ACRCOL(std::span<std::byte> scratch, int32_t& error);

@@ -12,7 +12,10 @@
 #include "engine/output/descriptor_plan.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
+#include "engine/blocks/fldtab.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_arith.h"
+#include "platform/engine/root_values.h"
 
 #if __has_include("engine/output/output_phases.h")
 #include "engine/output/output_phases.h"
@@ -27,7 +30,6 @@ namespace {
 
 // The engine's int32 add: two's-complement words that wrap, never an overflow.
 int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t wrappingSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 bool inSet(const std::byte* set, int32_t segment)
 {
@@ -49,12 +51,23 @@ bool inRecord(const SRTKEY& d, int32_t recordBytes)
            value + std::max<int64_t>(d.internalLength(), 0) <= recordBytes;
 }
 
-void squareInto(std::byte* to, const std::byte* from, int16_t type, int32_t length)
+}  // namespace
+
+int32_t descriptorDecimals(int32_t m)
+{
+    const SRTBLK srt = boundBlock<SRTBLK>();
+    const int16_t field = srt.descriptorField(SRTBLK::kMaxKeys + m);
+    if (field < 1 || field > FLDTAB::kMaxFields)
+        return 0;
+    return std::clamp<int32_t>(rtParseFormat(boundBlock<FLDTAB>().field(field).formatText()).decimals, 0, 31);
+}
+
+void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t length, int32_t decimals)
 {
     switch (type) {
     case 1: {
-        const auto v = load<int32_t>(from);
-        store<int32_t>(to, static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v) * v)));
+        const int64_t v = load<int32_t>(from);
+        store<int32_t>(to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
         break;
     }
     case 2: {
@@ -67,12 +80,60 @@ void squareInto(std::byte* to, const std::byte* from, int16_t type, int32_t leng
         store<double>(to, v * v);
         break;
     }
+    case 4: {
+        // The square keeps the field's scale, so that the sum of squares adds like the values.
+        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+        std::byte square[16] = {};
+        packedSquare({square, n}, {from, n}, decimals);
+        std::memcpy(to, square, n);
+        break;
+    }
     default:
         std::memcpy(to, from, static_cast<size_t>(length));
     }
 }
 
-}  // namespace
+void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::byte* value, bool subtract)
+{
+    switch (type) {
+    case 1: {
+        // An int32 sum that leaves the 4 bytes keeps the overflow mark; the old code wrapped.
+        const int32_t a = load<int32_t>(accumulator);
+        const int32_t b = load<int32_t>(value);
+        const int64_t sum = subtract ? int64_t{a} - b : int64_t{a} + b;
+        const bool overflow = a == kIntegerOverflow || b == kIntegerOverflow || sum <= kIntegerOverflow || sum > INT32_MAX;
+        store<int32_t>(accumulator, overflow ? kIntegerOverflow : static_cast<int32_t>(sum));
+        break;
+    }
+    case 2:
+        store<float>(accumulator, subtract ? rtSingleSub(load<float>(accumulator), load<float>(value))
+                                           : rtSingleAdd(load<float>(accumulator), load<float>(value)));
+        break;
+    case 3:
+        store<double>(accumulator, subtract ? rtDoubleSub(load<double>(accumulator), load<double>(value))
+                                            : rtDoubleAdd(load<double>(accumulator), load<double>(value)));
+        break;
+    case 4: {
+        // Packed values add exactly on their digits; a sum too long for the slot keeps the
+        // overflow pattern. The old code kept the first value and only counted.
+        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+        packedAdd({accumulator, n}, {value, n}, subtract);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int32_t compareAggregate(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    if (type == 4) {
+        // By value, not by bytes: a negative packed number has the larger bytes.
+        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+        return packedCompare({a, n}, {b, n});
+    }
+    return compareMinMax(type, length, a, b);
+}
 
 namespace {
 
@@ -119,7 +180,7 @@ void initialiseFromPlan(const DescriptorPlan& plan, int32_t firstVerb, int32_t l
             continue;
         std::byte* valueAt = base + valueByte;
         if (op == 7)
-            squareInto(valueAt, d.whole, d.type, length);
+            squareValue(valueAt, d.whole, d.type, length, d.decimals);
         else
             std::memcpy(valueAt, d.whole, static_cast<size_t>(length));
         const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && d.type > 4);
@@ -172,7 +233,7 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
             continue;
         std::byte* valueAt = valueWord(d, base);
         if (op == 7)
-            squareInto(valueAt, value, type, length);
+            squareValue(valueAt, value, type, length, type == 4 ? descriptorDecimals(i) : 0);
         else
             std::memcpy(valueAt, value, static_cast<size_t>(length));
         const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && type > 4);
@@ -223,7 +284,7 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
         switch (op) {
         case 2:
         case 3: {
-            const int32_t c = compareMinMax(type, length, valueA, valueB);
+            const int32_t c = compareAggregate(type, length, valueA, valueB);
             if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
                 store<int32_t>(countA, wrappingAdd(na, nb));
@@ -239,21 +300,12 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
                 std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
             break;
         default:
-            // The add operators 0, 1, 4, 7, 8 and 14.
-            switch (type) {
-            case 1:
-                store<int32_t>(valueA, wrappingAdd(load<int32_t>(valueA), load<int32_t>(valueB)));
-                break;
-            case 2:
-                store<float>(valueA, rtSingleAdd(load<float>(valueA), load<float>(valueB)));
-                break;
-            case 3:
-                store<double>(valueA, rtDoubleAdd(load<double>(valueA), load<double>(valueB)));
-                break;
-            default:
-                // Packed and alphanumeric values: the other group's value replaces.
+            // The add operators 0, 1, 4, 7, 8 and 14; alphanumeric values: the other group's
+            // value replaces.
+            if (type >= 1 && type <= 4)
+                addTyped(type, length, valueA, valueB, false);
+            else
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
-            }
             store<int32_t>(countA, wrappingAdd(na, nb));
         }
     }
@@ -276,30 +328,14 @@ bool valuePresent(ArenaOffset value, int32_t descriptor)
     return TSTPAT(value, static_cast<int16_t>(descriptor)) != 0;
 }
 
-void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign)
+void ADDVAL(int32_t type, ArenaOffset accumulator, ArenaOffset value, int32_t sign, int32_t length)
 {
-    const int32_t width = type == 3 ? 8 : 4;
+    const int32_t width = type == 4 ? std::clamp(length, 1, 16) : (type == 3 ? 8 : 4);
     std::byte* to = arenaBytes(accumulator, width);
     const std::byte* from = arenaBytes(value, width);
-    if (to == nullptr || from == nullptr)
+    if (to == nullptr || from == nullptr || type < 1 || type > 4)
         return;
-    const bool subtract = sign < 0;
-    switch (type) {
-    case 1:
-        store<int32_t>(to, subtract ? wrappingSub(load<int32_t>(to), load<int32_t>(from))
-                                    : wrappingAdd(load<int32_t>(to), load<int32_t>(from)));
-        break;
-    case 2:
-        store<float>(to, subtract ? rtSingleSub(load<float>(to), load<float>(from))
-                                  : rtSingleAdd(load<float>(to), load<float>(from)));
-        break;
-    case 3:
-        store<double>(to, subtract ? rtDoubleSub(load<double>(to), load<double>(from))
-                                   : rtDoubleAdd(load<double>(to), load<double>(from)));
-        break;
-    default:
-        break;
-    }
+    addTyped(static_cast<int16_t>(type), width, to, from, sign < 0);
 }
 
 }  // namespace zolva::engine::table

@@ -2,6 +2,7 @@
 // code area, the symbol entries and code lists of compiled code in the work pool, and the
 // evaluation of compiled fields over the values in their value slots.
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/packed_decimal.h"
 
 #include <algorithm>
 #include <array>
@@ -803,16 +804,11 @@ void writePacked(const Slot& slot, double number)
     const int32_t digits = packedDigits(length);
     std::string text = fixedText(number, slot.decimals);
     const std::string_view magnitude = text.front() == '-' ? std::string_view(text).substr(1) : text;
-    if (magnitude.size() - (slot.decimals > 0 ? 1 : 0) > static_cast<size_t>(digits)) {
-        // Too many digits: the largest value of the field's digits, with the sign kept.
-        const int32_t whole = std::max(digits - slot.decimals, 0);
-        std::string largest(static_cast<size_t>(whole), '9');
-        if (slot.decimals > 0)
-            largest += "." + std::string(static_cast<size_t>(std::min(slot.decimals, digits)), '9');
-        text = (number < 0 ? "-" : "") + (largest.empty() ? std::string("0") : largest);
-    }
-    if (rtToValue(text, kTypePacked, length << 16, slot.bytes, slot.decimals) != kValueValid)
-        rtToValue("0", kTypePacked, length << 16, slot.bytes, slot.decimals);
+    // Too many digits: the overflow pattern, which shows as the overflow mark. The old code
+    // stored the largest value of the field's digits as if it were the result.
+    if (magnitude.size() - (slot.decimals > 0 ? 1 : 0) > static_cast<size_t>(digits) ||
+        rtToValue(text, kTypePacked, length << 16, slot.bytes, slot.decimals) != kValueValid)
+        markPackedOverflow(slot.bytes);
 }
 
 template <class T>
@@ -829,9 +825,13 @@ void writeNumber(const Slot& slot, double number)
         number = std::isnan(number) ? 0.0 : (number > 0 ? 1 : -1) * std::numeric_limits<double>::max();
     std::byte* b = slot.bytes.data();
     switch (slot.type) {
-    case kTypeInteger:
-        storeLittle<int32_t>(b, clampedTo<int32_t>(std::trunc(number)));
+    case kTypeInteger: {
+        // A result outside the 4 bytes keeps the overflow mark; the old code clamped it.
+        const double whole = std::trunc(number);
+        storeLittle<int32_t>(b, whole > INT32_MAX || whole <= kIntegerOverflow ? kIntegerOverflow
+                                                                                : static_cast<int32_t>(whole));
         break;
+    }
     case kTypeShort:
         storeLittle<int16_t>(b, clampedTo<int16_t>(std::trunc(number)));
         break;

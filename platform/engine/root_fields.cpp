@@ -691,6 +691,7 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     case kTypeInteger: {
         if (value.size() < 4) return {};
         const int64_t number = loadValue<int32_t>(value);
+        if (number == kIntegerOverflow) return stars;
         return editNumber(fromDigits(number < 0, std::to_string(number < 0 ? -number : number), 0), options, width);
     }
     case kTypeSingle:

@@ -257,7 +257,7 @@ int32_t rtToValue(std::string_view text, int32_t dataType, int32_t lengthFlags, 
         const std::size_t size = wide ? 4 : 2;
         if (value.size() < size) return kValueNoRoom;
         int64_t number = 0;
-        int32_t status = wide ? toInteger(trimBlanks(text), INT32_MIN, INT32_MAX, number)
+        int32_t status = wide ? toInteger(trimBlanks(text), kIntegerOverflow + 1, INT32_MAX, number)
                               : toInteger(trimBlanks(text), INT16_MIN, INT16_MAX, number);
         if (status != kValueValid) return status;
         if (wide)

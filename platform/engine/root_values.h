@@ -12,6 +12,9 @@ namespace zolva::engine {
 
 // Data-type codes of the field table (+26) and of the value conversion.
 inline constexpr int32_t kTypeInteger = 1;  // int32
+// The int32 that marks an integer result too large for its 4 bytes: it is shown as the
+// overflow mark and is no value a field can be given.
+inline constexpr int32_t kIntegerOverflow = INT32_MIN;
 inline constexpr int32_t kTypeSingle = 2;   // 4-byte floating
 inline constexpr int32_t kTypeDouble = 3;   // 8-byte floating
 inline constexpr int32_t kTypePacked = 4;   // packed decimal, 8 or 16 bytes

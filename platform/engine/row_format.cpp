@@ -5,6 +5,7 @@
 #include "platform/engine/row_format.h"
 #include "platform/engine/format_cursor.h"
 
+#include "platform/engine/root_values.h"
 #include "platform/engine/settings.h"
 #include "platform/schema/master_format.h"
 
@@ -438,6 +439,11 @@ Decimal fromPacked(std::span<const std::byte> bytes, int scale)
 {
     Decimal d;
     d.scale = scale;
+    // A cleared slot (a total cell before its first value) is a packed zero.
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; })) {
+        d.digits = "0";
+        return d;
+    }
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = std::to_integer<unsigned>(bytes[i]);
         const unsigned high = b >> 4;
@@ -700,7 +706,9 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
         const std::byte* p = bytes(4);
         if (p == nullptr)
             return false;
-        d = fromInteger(readLittle<int32_t>(p), 0);
+        const auto v = readLittle<int32_t>(p);
+        d = fromInteger(v, 0);
+        d.valid = v != kIntegerOverflow;
         break;
     }
     case Held::int16: {

@@ -1,11 +1,14 @@
 // The totals of the sample reports worked out again from the data file, without the engine:
 // the sub-total lines of REGIONS.ZEX and the cells, row totals and column totals of the ACROSS
-// report of CATEGORY.ZEX must be the sums of the sale lines in SALES.FTM.
+// report of CATEGORY.ZEX must be the sums of the sale lines in SALES.FTM, and the packed decimal
+// sums, averages and extremes of LEDGER.ZEX those of the entries in LEDGER.FTM, to the cent.
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,9 +53,54 @@ std::vector<Sale> salesLines()
 std::string money(long cents)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%ld.%02ld", cents / 100, cents % 100);
+    std::snprintf(text, sizeof text, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100, std::labs(cents) % 100);
     return text;
 }
+
+// One entry of LEDGER.FTM (fixed columns, as LEDGER.MAS describes them).
+struct Entry {
+    std::string branch;
+    std::string account;
+    long quantity = 0;
+    long cents = 0;  // AMOUNT in cents, signed
+};
+
+std::vector<Entry> ledgerEntries()
+{
+    std::vector<Entry> entries;
+    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "LEDGER.FTM"))) {
+        if (line.size() < 38) continue;
+        Entry e;
+        e.branch = trimmed(line.substr(0, 8));
+        e.account = line.substr(8, 4);
+        e.quantity = std::stol(line.substr(20, 5));
+        const std::string amount = trimmed(line.substr(25, 13));
+        const size_t point = amount.find('.');
+        const long whole = std::labs(std::stol(amount.substr(0, point)));
+        e.cents = (whole * 100 + std::stol(amount.substr(point + 1))) * (amount.front() == '-' ? -1 : 1);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The sums of a group of entries and their average to the cent (halves away from zero).
+struct LedgerSums {
+    long cents = 0, quantity = 0, count = 0;
+    long lowest = 0, highest = 0;
+    void add(const Entry& e)
+    {
+        lowest = count == 0 ? e.cents : std::min(lowest, e.cents);
+        highest = count == 0 ? e.cents : std::max(highest, e.cents);
+        cents += e.cents;
+        quantity += e.quantity;
+        ++count;
+    }
+    long average() const { return (cents < 0 ? -1 : 1) * ((std::labs(cents) * 2 + count) / (2 * count)); }
+    std::vector<std::string> words() const
+    {
+        return {money(cents), std::to_string(quantity), money(average())};
+    }
+};
 
 std::vector<std::string> wordsOf(const std::string& line)
 {
@@ -137,6 +185,73 @@ TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfThei
         EXPECT_EQ(printed[region], expectedLine(region, byCategory));
     }
     EXPECT_EQ(printed["TOTAL"], expectedLine("TOTAL", columns));
+}
+
+TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEntries)
+{
+    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    std::map<std::string, std::map<std::string, LedgerSums>> cells;  // branch -> account
+    std::map<std::string, LedgerSums> byBranch, byAccount;
+    LedgerSums all;
+    for (const Entry& e : ledgerEntries()) {
+        cells[e.branch][e.account].add(e);
+        byBranch[e.branch].add(e);
+        byAccount[e.account].add(e);
+        all.add(e);
+    }
+    ASSERT_EQ(all.count, 180);
+    const auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+
+    // The sums with sub-totals: every detail line, every *TOTAL line and the grand total.
+    std::vector<std::vector<std::string>> want, printed;
+    for (const auto& [branch, accounts] : cells) {
+        for (const auto& [account, sums] : accounts)
+            want.push_back(with({branch, account}, sums.words()));
+        want.push_back(with({"*TOTAL", branch}, byBranch[branch].words()));
+    }
+    want.push_back(with({"TOTAL"}, all.words()));
+    std::string branch;
+    for (const std::string& line : reportOf("LEDGER.ZEX", 1)) {
+        std::vector<std::string> words = wordsOf(line);
+        if (words.size() == 5 && cells.count(words[0])) branch = words[0];
+        if (words.size() == 4 && byAccount.count(words[0])) words.insert(words.begin(), branch);
+        if ((words.size() == 5 && (cells.count(words[0]) || words[0] == "*TOTAL")) ||
+            (words.size() == 4 && words[0] == "TOTAL"))
+            printed.push_back(words);
+    }
+    EXPECT_EQ(printed, want);
+
+    // MIN. and MAX. by value (credit notes are the lowest), and the count.
+    want.clear();
+    printed.clear();
+    for (const auto& [account, sums] : byAccount)
+        want.push_back({account, money(sums.lowest), money(sums.highest), std::to_string(sums.count)});
+    for (const std::string& line : reportOf("LEDGER.ZEX", 2))
+        if (const auto words = wordsOf(line); words.size() == 4 && byAccount.count(words[0])) printed.push_back(words);
+    EXPECT_EQ(printed, want);
+
+    // ACROSS: each cell (blank where a branch has no entry of the account), the row totals and
+    // the column totals.
+    want.clear();
+    printed.clear();
+    for (const auto& [name, accounts] : cells) {
+        std::vector<std::string> words{name};
+        for (const auto& [account, sums] : byAccount)
+            if (accounts.count(account)) words.push_back(money(accounts.at(account).cents));
+        words.push_back(money(byBranch[name].cents));
+        want.push_back(words);
+    }
+    std::vector<std::string> totals{"TOTAL"};
+    for (const auto& [account, sums] : byAccount) totals.push_back(money(sums.cents));
+    totals.push_back(money(all.cents));
+    want.push_back(totals);
+    for (const std::string& line : reportOf("LEDGER.ZEX", 3))
+        if (const auto words = wordsOf(line); !words.empty() && (cells.count(words[0]) || (words[0] == "TOTAL" && words.size() > 2)))
+            printed.push_back(words);
+    EXPECT_EQ(printed, want);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
 #include "sorted_rows.h"
@@ -160,6 +161,9 @@ Row rowOf(const std::byte* image)
             row.keys.push_back(std::to_string(valueAt<int32_t>(key)));
         else if (k.dataType() == 3)
             row.keys.push_back(keyNumber(valueAt<double>(key)));
+        else if (k.dataType() == 4)
+            row.keys.push_back(std::to_string(static_cast<int64_t>(
+                packedToInteger({key, static_cast<size_t>(k.internalLength())}).value_or(-1))));
         else
             row.keys.emplace_back(reinterpret_cast<const char*>(key), static_cast<size_t>(k.internalLength()));
     }
@@ -181,6 +185,15 @@ Row rowOf(const std::byte* image)
         case 3:
             v = valueAt<double>(value);
             break;
+        case 4: {
+            // The digits without the scale (cents of a P15.2 amount); "overflow" for no number.
+            const auto digits = packedToInteger({value, static_cast<size_t>(d.internalLength())});
+            if (digits)
+                v = static_cast<double>(*digits);
+            else
+                text = "overflow";
+            break;
+        }
         default:
             text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(d.internalLength()));
         }
@@ -328,6 +341,52 @@ TEST_F(SortOptionsTest, EveryOperatorCodeAggregatesAsTheDataFileSays)
             expectRows(sortedRows(), want);
             EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
         }
+}
+
+// Packed decimal fields aggregate on their values, in one load and when the merge combines the
+// parts of a group: sums and averages exact to the cent, MIN. and MAX. by value (a credit note is
+// negative), ASQ. at the field's scale.
+TEST_F(SortOptionsTest, PackedFieldsAggregateOnTheirValuesInTheLoadAndTheMerge)
+{
+    struct Entry {
+        std::string branch, account;
+        double quantity = 0, cents = 0;
+    };
+    std::map<std::pair<std::string, long>, std::vector<Entry>> groups;  // by account and quantity
+    std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/LEDGER.FTM");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 38)
+            continue;
+        const std::string amount = line.substr(25, 13);
+        const Entry e{line.substr(0, 8), line.substr(8, 4), std::stod(line.substr(20, 5)),
+                      std::round(std::stod(amount) * 100)};
+        groups[{e.account, std::stol(line.substr(20, 5))}].push_back(e);
+    }
+    ASSERT_FALSE(groups.empty());
+    for (const int32_t slices : {0, 5}) {
+        SCOPED_TRACE(slices > 0 ? "groups spanning loads" : "one load");
+        run("LEDGER", {"SUM AMOUNT AVE.AMOUNT MIN.AMOUNT MAX.AMOUNT ASQ.QUANTITY BY ACCOUNT BY QUANTITY"}, slices);
+        ASSERT_EQ(error(), 0);
+        if (slices > 0) {
+            EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 1);
+        }
+        const double anyCount = -1;
+        std::vector<Row> want;
+        for (const auto& [key, g] : groups) {
+            double sum = 0, squares = 0, lowest = g.front().cents, highest = g.front().cents;
+            for (const Entry& e : g) {
+                sum += e.cents;
+                squares += e.quantity * e.quantity;
+                lowest = std::min(lowest, e.cents);
+                highest = std::max(highest, e.cents);
+            }
+            const double n = static_cast<double>(g.size());
+            const double one = slices > 0 ? anyCount : 1;
+            want.push_back(row({key.first, std::to_string(key.second)},
+                               {{sum, n}, {sum, n}, {lowest, one}, {highest, one}, {squares, n}}));
+        }
+        expectRows(sortedRows(), want);
+    }
 }
 
 // ---- Sort options ----

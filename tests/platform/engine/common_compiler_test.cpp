@@ -2,6 +2,7 @@
 // code area, their code stored in the work pool and linked to the field, evaluated over set
 // field values; the statuses of malformed texts, RLCSA, XQPOL, ZBINS and KVFAST.
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/packed_decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ std::string shown(int32_t f)
 {
     const FLDTAB::Field entry = engineBlock<FLDTAB>().field(f);
     if (entry.dataType() == kTypePacked)
-        return packedText(slot(f), rtParseFormat(entry.formatText()).decimals);
+        return packedToInteger(slot(f)) ? packedText(slot(f), rtParseFormat(entry.formatText()).decimals) : "overflow";
     const std::string text = formatFieldValue(entry.formatText(), slot(f));
     const size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -206,10 +207,14 @@ TEST_F(CommonCompiler, ResultsTakeTheFormatOfTheComputedField)
         {"X/D12.2 = UNIT_PRICE * UNITS;", "25.00"},
         {"X/P9.2 = UNIT_PRICE / 3;", "0.83"},                // packed, rounded to its decimals
         {"X/P9.2 = 0 - UNIT_PRICE;", "-2.50"},
-        {"X/P15.2 = 1E20;", "9999999999999.99"},             // overflow: the largest of its digits
-        {"X/P20.1 = 0 - 1E40;", "-999999999999999999999999999999.9"},
-        {"X/I11 = 1E20;", "2147483647"},                     // held in the int32 range
-        {"X/I11 = 0 - 1E20;", "-2147483648"},
+        {"X/P15.2 = 1E20;", "overflow"},                     // too many digits: the overflow pattern
+        {"X/P20.1 = 0 - 1E40;", "overflow"},
+        {"X/P33.2 = 1E40;", "overflow"},
+        {"X/P15.2 = 9999999999999.99;", "9999999999999.99"},  // the largest that fits
+        {"X/I11 = 1E20;", "***********"},                    // outside the int32: the overflow mark
+        {"X/I11 = 0 - 1E20;", "***********"},
+        {"X/I11 = 2147483647;", "2147483647"},
+        {"X/I11 = 0 - 2147483647;", "-2147483647"},
         {"X/A10 = REGION || '-' || 'X';", "EAST -X"},
         {"X/A3 = 'ABCDEF';", "ABC"},                         // texts are cut to the field
         {"X/I5 = IF REGION EQ 'EAST' THEN 1 ELSE 2;", "1"},

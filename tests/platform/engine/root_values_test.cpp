@@ -168,7 +168,8 @@ TEST(RootValuesTest, IntegerWords)
         {"  -42  ", kTypeInteger, kValueValid, -42},
         {"+7", kTypeInteger, kValueValid, 7},
         {"2147483647", kTypeInteger, kValueValid, 2147483647},
-        {"-2147483648", kTypeInteger, kValueValid, -2147483647 - 1},
+        {"-2147483647", kTypeInteger, kValueValid, -2147483647},
+        {"-2147483648", kTypeInteger, kValueOutOfRange, 0},  // the overflow mark is no value
         {"2147483648", kTypeInteger, kValueOutOfRange, 0},
         {"99999999999999999999999", kTypeInteger, kValueOutOfRange, 0},
         {"TRUE", kTypeInteger, kValueNotValid, 0},
