@@ -237,7 +237,6 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
         {ved::Replace, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {ved::RunCheck, QKeySequence(Qt::ALT | Qt::Key_U)},
         {ved::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
-        {ved::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (const auto& [id, key] : keys) {
         if (id == ved::WordHelp && frameHasF1)

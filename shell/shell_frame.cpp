@@ -446,7 +446,9 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
                     if (action->property("zolvaChild").toBool())
                         delete action;
                 }
-                const QList<QMdiSubWindow*> children = mdiArea_->subWindowList();
+                // A hidden child (the Comment View while it is not shown) is no window to pick.
+                QList<QMdiSubWindow*> children = mdiArea_->subWindowList();
+                children.removeIf([](const QMdiSubWindow* child) { return child->isHidden(); });
                 if (children.isEmpty())
                     return;
                 QAction* separator = menu->addSeparator();
@@ -474,6 +476,17 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
 void CShellFrame::onSubWindowActivated()
 {
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    // A hidden child (the Comment View while it is not shown) takes no keys: when closing a
+    // window hands it the activation, the last visible child gets it, or none.
+    if (active != nullptr && active->isHidden()) {
+        const QList<QMdiSubWindow*> order = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+        QMdiSubWindow* visible = nullptr;
+        for (auto it = order.rbegin(); it != order.rend() && visible == nullptr; ++it)
+            if (!(*it)->isHidden())
+                visible = *it;
+        mdiArea_->setActiveSubWindow(visible);
+        return;
+    }
     if (active == nullptr)
         active = mdiArea_->currentSubWindow();
     // One Ctrl+F4 for the whole frame: a child's system menu binding it too

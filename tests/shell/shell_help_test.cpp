@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 namespace {
@@ -192,7 +194,11 @@ TEST_F(ShellHelpTest, F1ShowsTheTopicOfTheFrameAndOfTheDialogInFront)
 
     // With the dialogs gone F1 on the frame no longer shows a dialog's topic.
     editor->close();
-    ASSERT_TRUE(waitFor([&] { return frame->mdiArea()->subWindowList().isEmpty(); }));
+    // The Comment View made for the procedure stays, hidden, for the next one.
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QMdiSubWindow*> children = frame->mdiArea()->subWindowList();
+        return std::all_of(children.begin(), children.end(), [](const QMdiSubWindow* c) { return c->isHidden(); });
+    }));
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     help = pressF1(frame);
