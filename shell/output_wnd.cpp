@@ -20,11 +20,22 @@ COutputWnd::COutputWnd()
     list_->setObjectName(QString::number(kListId));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setUniformItemSizes(true);
+    // Each line's own width counts, so that the list scrolls to the longest
+    // one (with uniform sizes the first line's width would be taken for all),
+    // and a line wider than the window is scrolled to, not elided.
+    list_->setUniformItemSizes(false);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setWordWrap(false);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     list_->setFont(fixed);
     setFont(fixed);
     setWidget(list_);
+    // Once the user sees the window, the next unseen line is told again.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this] {
+        if (seen())
+            unseenTold_ = false;
+    });
 }
 
 COutputWnd::~COutputWnd()
@@ -67,6 +78,18 @@ void COutputWnd::Append(const QString& line)
     list_->clearSelection();
     list_->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
     list_->scrollToItem(list_->item(list_->count() - 1), QAbstractItemView::PositionAtTop);
+    if (!seen() && !unseenTold_) {
+        unseenTold_ = true;
+        emit unseenOutput();
+    } else if (seen()) {
+        unseenTold_ = false;
+    }
+}
+
+bool COutputWnd::seen() const
+{
+    const QMdiArea* area = mdiArea();
+    return area != nullptr && !isMinimized() && isVisible() && area->currentSubWindow() == this;
 }
 
 void COutputWnd::Clear()

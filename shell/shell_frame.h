@@ -145,7 +145,10 @@ private:
     bool closeEditorWindows();
     void chooseAndSend(const QString& title, int filterId, QString& start,
                        const std::function<std::optional<QString>(const QString&)>& lineFor);
-    void startProgram(const QString& program, bool minimiseAfter);
+    // The program of the Statistics, Wingraf or Winsolid command, found beside
+    // zolshell or along PATH; empty when it is not installed.
+    static QString helperProgram(int commandId);
+    void startProgram(int commandId, bool minimiseAfter);
     void sendKeyboardCommand(const QString& line);
     void printSetup();
     void showHelpForContext();
