@@ -335,13 +335,16 @@ TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
     write("SUB.ZEX", "-TYPE sub\n");
     ProcedureRunner runner(requests_, commands_, terminal_, shell_);
     EXPECT_EQ(runner.runCommandLine("\x1B" "EX sub"), kRunSucceeded);
+    EXPECT_EQ(runner.runCommandLine("FROB"), kRunFailed);
+    // Outside a session there is nobody to ask for a password.
     EXPECT_EQ(runner.runCommandLine("PASS"), kRunFailed);
     const Lines lines{"-TYPE one", "TABLE FILE SALES", "END"};
     EXPECT_EQ(runner.runLines(lines, "EDITOR"), kRunSucceeded);
     EXPECT_EQ(terminal_.lines, (Lines{"sub", "one"}));
     ASSERT_EQ(requests_.got.size(), 1u);
     EXPECT_EQ(requests_.got[0].procedure, "EDITOR");
-    expectMessages({"UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)"});
+    expectMessages({"UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
+                    "PASSWORD NOT CHANGED: NO WORKBENCH TO ASK FOR IT (LINE 1 OF COMMAND LINE)"});
 }
 
 TEST_F(ProcedureTest, NestingHasALimit)
