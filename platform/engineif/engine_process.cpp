@@ -3,6 +3,7 @@
 #include "platform/engineif/engine_process.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/password_dialog.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
@@ -26,6 +27,7 @@ constexpr int kFlushTimeoutMs = 1000;
 
 const QByteArray kAnswerWord = "ENGINE ";
 const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
+const QString kOutputWrite = QStringLiteral("OUTPUT WRITE ");
 
 // The text in the engine's character set, or why it cannot be sent: a
 // character the OEM set lacks would name another file or say another thing,
@@ -84,6 +86,9 @@ struct EngineProcess::State {
     bool starting = false;
     bool stopping = false;    // the engine was asked to end
     bool destroying = false;
+    bool passwordWaits = false;  // the engine waits for the password prompt's answer
+    PasswordPrompt passwordPrompt;
+    QStringList session;
 };
 
 EngineProcess::EngineProcess(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
@@ -264,7 +269,60 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
 
 bool EngineProcess::keyboardCommand(const QString& line)
 {
-    return sendLine("CMD " + line, line, true);
+    if (!sendLine("CMD " + line, line, true))
+        return false;
+    addSessionLine("> " + (line.startsWith(QChar(0x1B)) ? line.mid(1) : line));
+    return true;
+}
+
+void EngineProcess::setPasswordPrompt(PasswordPrompt prompt)
+{
+    state_->passwordPrompt = std::move(prompt);
+}
+
+bool EngineProcess::answerPassword(const std::optional<QString>& password)
+{
+    if (!state_->passwordWaits || !running())
+        return false;
+    state_->passwordWaits = false;
+    QByteArray bytes;
+    QString why;
+    // The password is named nowhere: a refusal shows the order's word only,
+    // and the engine is told it was not given, so that it does not wait on.
+    if (password && !encode("PASSWORD " + *password, bytes, why)) {
+        refuse(QStringLiteral("PASSWORD"), why);
+        bytes.clear();
+    }
+    if (bytes.isEmpty())
+        bytes = "PASSWORD\n";
+    const bool sent = send(QStringLiteral("PASSWORD"), bytes, false);
+    bytes.fill('\0');
+    return sent;
+}
+
+void EngineProcess::promptForPassword()
+{
+    if (!state_->passwordWaits || state_->destroying)
+        return;
+    std::optional<QString> password = state_->passwordPrompt
+                                          ? state_->passwordPrompt()
+                                          : PasswordDialog::ask(registeredShellWindow());
+    answerPassword(password);
+    if (password)
+        password->fill(QLatin1Char(' '));
+}
+
+QStringList EngineProcess::sessionLines() const
+{
+    return state_->session;
+}
+
+void EngineProcess::addSessionLine(const QString& line)
+{
+    if (state_->session.size() >= kSessionLineLimit)
+        state_->session.removeFirst();
+    state_->session.append(line);
+    emit sessionLine(line);
 }
 
 bool EngineProcess::setSearchPath(const QString& value)
@@ -375,10 +433,19 @@ void EngineProcess::handleAnswer(const QByteArray& line)
             setRunToolFlag(value);
             return;
         }
+        if (words.size() == 1 && words[0] == "PASSWORD") {
+            // The dialog is modal: it runs from the event loop, not inside
+            // the read of the engine's answers.
+            state_->passwordWaits = true;
+            ui::postCall(this, [this] { promptForPassword(); });
+            return;
+        }
         std::fprintf(stderr, "zolshell: answer of the engine not known: %s\n", line.constData());
         return;
     }
     const QString text = QString::fromStdString(win::oemToUtf8(line.toStdString()));
+    if (text.startsWith(kOutputWrite))
+        addSessionLine(text.mid(kOutputWrite.size()));
     emit shellCommandLine(text);
     if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
         hooks->PostShellCommand(text);
@@ -436,6 +503,7 @@ void EngineProcess::died(const QString& how)
 {
     const int outstanding = state_->pending;
     const bool asked = state_->stopping;
+    state_->passwordWaits = false;
     state_->stopping = true;
     setRunToolFlag(0);
     setPending(0);
