@@ -684,14 +684,14 @@ void CShellFrame::toggleOutputWindow()
         mdiArea_->setActiveSubWindow(output_);
 }
 
-void CShellFrame::ShowReport(const QString& path)
+void CShellFrame::ShowReport(const QString& path, const QString& runName)
 {
     auto* report = new engineif::ReportWindow;
     // The report file is the viewer's: once read it has served.
     report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
-    child->setWindowTitle(report->windowTitle());
+    child->setWindowTitle(runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName);
     // As wide as its lines and as tall as the area allows, at the top left.
     const QSize area = mdiArea_->viewport()->size();
     const QSize wanted = report->sizeHint() + (child->size() - child->contentsRect().size());

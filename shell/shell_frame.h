@@ -75,8 +75,9 @@ public:
     zolva::ui::CTemplateBar* statusBarWindow() const { return statusBar_.get(); }
     zolva::ui::CommandRouter* router() const { return router_; }
 
-    // Opens a report file the engine's viewer wrote in an MDI child.
-    void ShowReport(const QString& path);
+    // Opens a report file the engine's viewer wrote in an MDI child at the
+    // front, titled "Report - " and the run's name (the file's without one).
+    void ShowReport(const QString& path, const QString& runName = {});
 
     // The menu bar of a tool window while it is the active MDI child. The
     // frame takes the bar, routes its commands through the command chain and

@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QWidget>
 
 #include <cstdio>
 #include <string>
@@ -89,6 +92,7 @@ struct EngineProcess::State {
     bool passwordWaits = false;  // the engine waits for the password prompt's answer
     PasswordPrompt passwordPrompt;
     QStringList session;
+    QStringList requestNames;  // of the requests not yet answered, in the order sent
 };
 
 EngineProcess::EngineProcess(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
@@ -245,7 +249,11 @@ int EngineProcess::lastStatus() const
 bool EngineProcess::runFile(const QString& path)
 {
     const QString request = "EX " + path;
-    return sendLine(request, request, true);
+    if (!sendLine(request, request, true))
+        return false;
+    state_->requestNames.append(QFileInfo(path).fileName());
+    addSessionLine("> " + request);
+    return true;
 }
 
 bool EngineProcess::runLines(const QStringList& lines, const QString& name)
@@ -264,14 +272,20 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
             return refuse(QStringLiteral("%1 (line %2)").arg(header).arg(i + 1), why);
     }
     block.append(".\n");
-    return send(header, block, true);
+    if (!send(header, block, true))
+        return false;
+    state_->requestNames.append(name.isEmpty() ? QStringLiteral("LINES") : QFileInfo(oneLine(name)).fileName());
+    addSessionLine("> " + header);
+    return true;
 }
 
 bool EngineProcess::keyboardCommand(const QString& line)
 {
     if (!sendLine("CMD " + line, line, true))
         return false;
-    addSessionLine("> " + (line.startsWith(QChar(0x1B)) ? line.mid(1) : line));
+    const QString typed = line.startsWith(QChar(0x1B)) ? line.mid(1) : line;
+    state_->requestNames.append(typed);
+    addSessionLine("> " + typed);
     return true;
 }
 
@@ -304,12 +318,19 @@ void EngineProcess::promptForPassword()
 {
     if (!state_->passwordWaits || state_->destroying)
         return;
-    std::optional<QString> password = state_->passwordPrompt
-                                          ? state_->passwordPrompt()
-                                          : PasswordDialog::ask(registeredShellWindow());
+    // Over the window the user works in (the session window, say), so that
+    // the input goes back there afterwards.
+    QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : registeredShellWindow();
+    std::optional<QString> password =
+        state_->passwordPrompt ? state_->passwordPrompt() : PasswordDialog::ask(owner);
     answerPassword(password);
     if (password)
         password->fill(QLatin1Char(' '));
+}
+
+QString EngineProcess::runningRequest() const
+{
+    return state_->requestNames.value(0);
 }
 
 QStringList EngineProcess::sessionLines() const
@@ -328,7 +349,10 @@ void EngineProcess::addSessionLine(const QString& line)
 bool EngineProcess::setSearchPath(const QString& value)
 {
     const QString request = value.isEmpty() ? QStringLiteral("ZOLPATH") : "ZOLPATH " + value;
-    return sendLine(request, request, true);
+    if (!sendLine(request, request, true))
+        return false;
+    state_->requestNames.append(request);
+    return true;
 }
 
 void EngineProcess::sendBreak()
@@ -425,6 +449,8 @@ void EngineProcess::handleAnswer(const QByteArray& line)
         const int value = words.size() == 2 ? words[1].toInt(&number) : 0;
         if (number && words[0] == "DONE") {
             state_->lastStatus = value;
+            if (!state_->requestNames.isEmpty())
+                state_->requestNames.removeFirst();
             emit engineDone(value);
             setPending(state_->pending > 0 ? state_->pending - 1 : 0);
             return;
@@ -504,6 +530,7 @@ void EngineProcess::died(const QString& how)
     const int outstanding = state_->pending;
     const bool asked = state_->stopping;
     state_->passwordWaits = false;
+    state_->requestNames.clear();
     state_->stopping = true;
     setRunToolFlag(0);
     setPending(0);

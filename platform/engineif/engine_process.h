@@ -111,8 +111,12 @@ public:
 
     // The session as the engine's own window shows it: the lines the engine
     // wrote ("OUTPUT WRITE" texts) and the keyboard commands sent ("> " and
-    // the line), the last kSessionLineLimit of them, since the object was made.
+    // the line; "> EX path" and "> LINES name" for runs), the last
+    // kSessionLineLimit of them, since the object was made.
     QStringList sessionLines() const;
+    // The name of the request the engine is answering now: a procedure
+    // file's name, the name of lines, or a command line; empty when idle.
+    QString runningRequest() const;
     static constexpr int kSessionLineLimit = 5000;
 
 signals:

@@ -136,6 +136,7 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     ASSERT_TRUE(waitFor([&] { return !reportWindows(frame).isEmpty(); })) << "no report window came up";
     ReportWindow* report = reportWindows(frame).front();
     EXPECT_EQ(frame->mdiArea()->currentSubWindow()->widget(), report) << "the report comes to the front";
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow()->windowTitle(), QStringLiteral("Report - REGIONS"));
     EXPECT_TRUE(report->text().contains(QStringLiteral("Kestrel Office Supply: sales by region")));
     // The grand total of the sample's units and revenue.
     EXPECT_TRUE(report->text().contains(

@@ -153,7 +153,10 @@ TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
     CZOLVA().BREAKKEY(nullptr);
     EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE typed")));
     EXPECT_TRUE(engine->keyboardCommand(QChar(27) + QStringLiteral("FROB")));
+    // Answers are read from the event loop: the first request is the one answered.
+    EXPECT_EQ(engine->runningRequest(), QStringLiteral("-TYPE typed"));
     ASSERT_TRUE(waitForDones(2));
+    EXPECT_EQ(engine->runningRequest(), QString());
     EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE typed", "DONE 0",
                                    "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
                                    "DONE 1"}));
