@@ -143,6 +143,9 @@ TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
     EXPECT_EQ(application.states, (QList<unsigned>{1, 0}));
     EXPECT_TRUE(died.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
+    // The sample's report went to the viewer's file, which no window took.
+    for (const QString& event : events.filter(QRegularExpression("^L OUTPUT WRITE REPORT FILE ")))
+        QFile::remove(event.mid(QStringLiteral("L OUTPUT WRITE REPORT FILE ").size()));
 }
 
 TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
