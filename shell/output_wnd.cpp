@@ -40,6 +40,8 @@ COutputWnd::COutputWnd()
 
 COutputWnd::~COutputWnd()
 {
+    // The base's destruction still changes the window's state: this part is gone by then.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     if (ownerPointer_ != nullptr && *ownerPointer_ == this)
         *ownerPointer_ = nullptr;
 }
