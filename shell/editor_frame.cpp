@@ -526,7 +526,7 @@ void CEditorFrame::onActivated(bool active)
         SyncWithChunk(true);
     ActivateComments(active, active ? static_cast<QWidget*>(this) : mdiArea() ? mdiArea()->activeSubWindow() : nullptr);
     if (active && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
-        shellFrame()->SetToolMenu(BuildMenu(), 5);
+        shellFrame()->SetToolMenu(BuildMenu(), 6);
     if (active)
         pane_->setFocus();
 }
@@ -580,6 +580,7 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
         {{ved::StatusBar, "Status &Bar"}, {ved::FixedFont, "&Fixed font"}, {ved::ProportionalFont, "&Proportional font"},
          {ved::TabStops, "T&ab stops"}, {ved::FileSettings, "File &Settings..."}, {0, nullptr},
          {ved::FontList, "Font &List"}});
+    add(bar->addMenu(QStringLiteral("&View")), {{zolva::shell::cmd::OutputWindow, "&Output Window"}});
     add(bar->addMenu(QStringLiteral("&Window")),
         {{zolva::shell::cmd::Tile, "&Tile"}, {zolva::shell::cmd::Cascade, "&Cascade"},
          {zolva::shell::cmd::ViewComment, "Toggle Co&mment View"}});

@@ -20,15 +20,28 @@ COutputWnd::COutputWnd()
     list_->setObjectName(QString::number(kListId));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setUniformItemSizes(true);
+    // Each line's own width counts, so that the list scrolls to the longest
+    // one (with uniform sizes the first line's width would be taken for all),
+    // and a line wider than the window is scrolled to, not elided.
+    list_->setUniformItemSizes(false);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setWordWrap(false);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     list_->setFont(fixed);
     setFont(fixed);
     setWidget(list_);
+    // Once the user sees the window, the next unseen line is told again.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this] {
+        if (seen())
+            unseenTold_ = false;
+    });
 }
 
 COutputWnd::~COutputWnd()
 {
+    // The base's destruction still changes the window's state: this part is gone by then.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     if (ownerPointer_ != nullptr && *ownerPointer_ == this)
         *ownerPointer_ = nullptr;
 }
@@ -67,6 +80,18 @@ void COutputWnd::Append(const QString& line)
     list_->clearSelection();
     list_->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
     list_->scrollToItem(list_->item(list_->count() - 1), QAbstractItemView::PositionAtTop);
+    if (!seen() && !unseenTold_) {
+        unseenTold_ = true;
+        emit unseenOutput();
+    } else if (seen()) {
+        unseenTold_ = false;
+    }
+}
+
+bool COutputWnd::seen() const
+{
+    const QMdiArea* area = mdiArea();
+    return area != nullptr && !isMinimized() && isVisible() && area->currentSubWindow() == this;
 }
 
 void COutputWnd::Clear()

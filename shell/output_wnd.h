@@ -31,6 +31,9 @@ public:
     // Adds one line: trailing white space and Ctrl-Z go, the list keeps its
     // limit, nothing stays selected and the new line is scrolled into view.
     // The text is the engine's, already converted from its character set.
+    // Lines are shown whole (never elided); the list scrolls sideways to its
+    // longest line. A line added while the window is not the active child
+    // (or is minimised) emits unseenOutput, once until it is active again.
     void Append(const QString& line);
     // Empties the list.
     void Clear();
@@ -45,12 +48,20 @@ public:
     bool onCommand(int id) override;
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
+signals:
+    // Lines arrived that the user has not seen: the window is behind another
+    // child or minimised.
+    void unseenOutput();
+
 protected:
     // A close the window accepts clears the owner's pointer at once, before
     // the window itself goes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool seen() const;
+
     QListWidget* list_ = nullptr;
     COutputWnd** ownerPointer_ = nullptr;
+    bool unseenTold_ = false;
 };

@@ -138,7 +138,7 @@ bool CShellApp::startEngine()
         engine_ = std::make_unique<engineif::EngineProcess>();
         connect(engine_.get(), &engineif::EngineProcess::reportReady, this, [this](const QString& path) {
             if (frame_ && !frame_->destroyed())
-                frame_->ShowReport(path);
+                frame_->ShowReport(path, engine_->runningRequest());
         });
         connect(engine_.get(), &engineif::EngineProcess::engineDied, this, [this](const QString& why) {
             if (frame_ && !frame_->destroyed())

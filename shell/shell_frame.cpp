@@ -35,9 +35,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <functional>
@@ -86,6 +88,7 @@ void buildShellMenu(QMenuBar* bar)
               {cmd::Run, "R&un"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
               {cmd::Print, "&Print"}, {cmd::PrintSetup, "P&rint Setup... "}, kSeparator,
               {cmd::Exit, "E&xit    Alt+F4"}});
+    fillMenu(bar->addMenu(QStringLiteral("&View")), {{cmd::OutputWindow, "&Output Window"}});
     fillMenu(bar->addMenu(QStringLiteral("&Window")),
              {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
               kSeparator, {cmd::Options, "&Options..."}});
@@ -140,7 +143,7 @@ void buildOutputMenu(QMenuBar* bar)
     fillMenu(bar->addMenu(QStringLiteral("&Window")),
              {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
               kSeparator, {cmd::Options, "&Options..."}, kSeparator,
-              {cmd::ZolvaSession, "&ZOLVA Session"}});
+              {cmd::OutputWindow, "O&utput Window"}, {cmd::ZolvaSession, "&ZOLVA Session"}});
     fillMenu(bar->addMenu(QStringLiteral("&Help")),
              {{cmd::HelpContents, "&Contents"}, kSeparator, {cmd::HelpUsing, "&Using Help"}, kSeparator,
               {cmd::About, "&About"}});
@@ -413,8 +416,8 @@ void CShellFrame::installMenu(bool outputMenu)
         buildOutputMenu(bar);
     else
         buildShellMenu(bar);
-    // The window menu: the second popup of "ZOLSHELL", the fourth of "OUTPUT".
-    putMenuBar(bar, outputMenu ? 3 : 1, outputMenu ? MenuKind::Output : MenuKind::Shell);
+    // The window menu: the third popup of "ZOLSHELL", the fourth of "OUTPUT".
+    putMenuBar(bar, outputMenu ? 3 : 2, outputMenu ? MenuKind::Output : MenuKind::Shell);
 }
 
 void CShellFrame::SetToolMenu(std::unique_ptr<QMenuBar> bar, int windowPopup)
@@ -726,6 +729,8 @@ bool CShellFrame::createOutputWindow(bool minimised)
         return false;
     }
     output_ = window;
+    connect(window, &COutputWnd::unseenOutput, this,
+            [this] { SetStatusText(QStringLiteral("New lines in the Output Window (View > Output Window)")); });
     // However the window goes, the frame's own menu comes back once it is gone.
     connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated,
             Qt::QueuedConnection);
@@ -745,21 +750,30 @@ void CShellFrame::closeOutputWindow()
 
 void CShellFrame::toggleOutputWindow()
 {
+    // Opened from the menu the window is shown and active, not minimised:
+    // the user asked to see it.
     if (output_)
         closeOutputWindow();
-    else
-        createOutputWindow(true);
+    else if (createOutputWindow(false))
+        mdiArea_->setActiveSubWindow(output_);
 }
 
-void CShellFrame::ShowReport(const QString& path)
+void CShellFrame::ShowReport(const QString& path, const QString& runName)
 {
     auto* report = new engineif::ReportWindow;
-    report->openFile(path);
+    // The report file is the viewer's: once read it has served.
+    report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
-    child->setWindowTitle(report->windowTitle());
+    child->setWindowTitle(runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName);
+    // As wide as its lines and as tall as the area allows, at the top left.
+    const QSize area = mdiArea_->viewport()->size();
+    const QSize wanted = report->sizeHint() + (child->size() - child->contentsRect().size());
+    child->setGeometry(QRect(QPoint(0, 0), wanted.boundedTo(area).expandedTo(QSize(200, 120))));
     child->show();
+    child->raise();
     mdiArea_->setActiveSubWindow(child);
+    report->view()->setFocus();
 }
 
 // --- Close and shut-down ---------------------------------------------------------
@@ -837,13 +851,22 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         update.enabled = false;
         return true;
     }
+    if (id == cmd::Break) {
+        // Nothing to break while the engine runs nothing.
+        update.enabled = CZOLVA().GETBUSYFLAG() != 0;
+        return true;
+    }
+    if (id == cmd::Statistics || id == cmd::Wingraf || id == cmd::Winsolid) {
+        update.enabled = (id == cmd::Statistics && engineif::GETANALYSEHWND() != nullptr) ||
+                         !helperProgram(id).isEmpty();
+        return true;
+    }
     switch (id) {
     case kNewProcedure:
     case kOpenFile:
     case cmd::ViewComment:
     case cmd::Exit:
     case cmd::About:
-    case cmd::Break:
     case cmd::PrintSetup:
     case cmd::Tile:
     case cmd::Cascade:
@@ -857,9 +880,6 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     case cmd::Exec:
     case cmd::RemoteExec:
     case cmd::ZolvaSession:
-    case cmd::Statistics:
-    case cmd::Wingraf:
-    case cmd::Winsolid:
         update.enabled = true;
         return true;
     default:
@@ -944,13 +964,11 @@ bool CShellFrame::onCommand(int id)
         if (QObject* statistics = engineif::GETANALYSEHWND())
             ui::postMessage(statistics, WM_ACTIVATESTATISTICS);
         else
-            startProgram(QStringLiteral("numshell"), true);
+            startProgram(id, true);
         return true;
     case cmd::Wingraf:
-        startProgram(QStringLiteral("wingraf"), false);
-        return true;
     case cmd::Winsolid:
-        startProgram(QStringLiteral("winsolid"), false);
+        startProgram(id, false);
         return true;
     default:
         // The commands of tools this build lacks are greyed; sent anyway they
@@ -1070,12 +1088,22 @@ void CShellFrame::chooseAndSend(const QString& title, int filterId, QString& sta
     sendKeyboardCommand(*line);
 }
 
-void CShellFrame::startProgram(const QString& program, bool minimiseAfter)
+QString CShellFrame::helperProgram(int commandId)
 {
-    // The helper programs are looked for beside zolshell only, never along a search path.
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(program);
-    if (!QProcess::startDetached(path, {})) {
-        ui::messageBox(QStringLiteral("Could not load %1.exe").arg(program), ui::MB_OK);
+    const QString name = commandId == cmd::Statistics ? QStringLiteral("numshell")
+                         : commandId == cmd::Wingraf  ? QStringLiteral("wingraf")
+                                                      : QStringLiteral("winsolid");
+    // Beside zolshell first, then along PATH.
+    const QString beside = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath()});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
+}
+
+void CShellFrame::startProgram(int commandId, bool minimiseAfter)
+{
+    const QString path = helperProgram(commandId);
+    if (path.isEmpty() || !QProcess::startDetached(path, {})) {
+        ui::messageBox(QStringLiteral("Could not start %1.").arg(path.isEmpty() ? QStringLiteral("the program") : path),
+                       ui::MB_OK);
         return;
     }
     if (minimiseAfter)

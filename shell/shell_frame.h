@@ -75,8 +75,9 @@ public:
     zolva::ui::CTemplateBar* statusBarWindow() const { return statusBar_.get(); }
     zolva::ui::CommandRouter* router() const { return router_; }
 
-    // Opens a report file the engine's viewer wrote in an MDI child.
-    void ShowReport(const QString& path);
+    // Opens a report file the engine's viewer wrote in an MDI child at the
+    // front, titled "Report - " and the run's name (the file's without one).
+    void ShowReport(const QString& path, const QString& runName = {});
 
     // The menu bar of a tool window while it is the active MDI child. The
     // frame takes the bar, routes its commands through the command chain and
@@ -147,7 +148,10 @@ private:
     bool closeEditorWindows();
     void chooseAndSend(const QString& title, int filterId, QString& start,
                        const std::function<std::optional<QString>(const QString&)>& lineFor);
-    void startProgram(const QString& program, bool minimiseAfter);
+    // The program of the Statistics, Wingraf or Winsolid command, found beside
+    // zolshell or along PATH; empty when it is not installed.
+    static QString helperProgram(int commandId);
+    void startProgram(int commandId, bool minimiseAfter);
     void sendKeyboardCommand(const QString& line);
     void printSetup();
     void showHelpForContext();

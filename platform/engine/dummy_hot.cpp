@@ -12,6 +12,8 @@
 #include "platform/win/names.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zolva::engine {
 namespace {
@@ -31,6 +33,21 @@ std::string_view used(std::string_view text)
 {
     const auto last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// Sends the terminal lines that follow to a new report file of the viewer.
+void openViewerFile()
+{
+    const TerminalResult opened = setTerminalDestination(TerminalKind::viewer);
+    if (!opened) {
+        // A failed switch leaves standard output current, which carries the
+        // session's answers: give the lines back to the session at once.
+        setTerminalDestination(TerminalKind::sink);
+        rtMessage(kViewerNotOpened, opened.error);
+        return;
+    }
+    viewer.open = true;
+    viewer.path = opened.path;
 }
 
 }  // namespace
@@ -83,16 +100,14 @@ void LAUNCHHOT(int16_t&)
 {
     if (viewer.open || !terminalForwarding())
         return;
-    const TerminalResult opened = setTerminalDestination(TerminalKind::viewer);
-    if (!opened) {
-        // A failed switch leaves standard output current, which carries the
-        // session's answers: give the lines back to the session at once.
-        setTerminalDestination(TerminalKind::sink);
-        rtMessage(kViewerNotOpened, opened.error);
+    openViewerFile();
+}
+
+void openScreenViewer()
+{
+    if (viewer.open || !terminalForwarding() || terminalDestination() != TerminalKind::sink)
         return;
-    }
-    viewer.open = true;
-    viewer.path = opened.path;
+    openViewerFile();
 }
 
 ViewerReport finishViewer()
@@ -107,6 +122,13 @@ ViewerReport finishViewer()
     // Switching back to the session's sink finishes the file.
     const TerminalResult closed = setTerminalDestination(TerminalKind::sink);
     report.error = closed.error;
+    std::error_code sizeError;
+    if (report.error.empty() && std::filesystem::file_size(report.path, sizeError) == 0 && !sizeError) {
+        std::filesystem::remove(report.path, sizeError);
+        report.opened = false;
+        report.path.clear();
+        return report;
+    }
     if (report.error.empty() && shellChannel())
         shellChannel()->sendShellCommand("OUTPUT WRITE REPORT FILE " + report.path);
     return report;

@@ -51,6 +51,13 @@ bool viewerStyled();
 // standard output. Our viewer keeps the mode word as it is.
 void LAUNCHHOT(int16_t& viewerMode);
 
+// The viewer for a report on the screen: in a shell session whose terminal
+// lines go to the session (not to a printer file), the lines that follow go
+// to a new report file, as LAUNCHHOT opens it for a styled report, so that
+// every report of a workbench run is seen in a report window. Nothing outside
+// a session, while the lines go elsewhere, or while the viewer is open.
+void openScreenViewer();
+
 // What the viewer did for the request that just ran.
 struct ViewerReport {
     bool opened = false;  // LAUNCHHOT opened a report file
@@ -60,8 +67,9 @@ struct ViewerReport {
 
 // The engine program's end of a request: closes the viewer's report file,
 // gives the terminal output back to the session, and tells zolshell where the
-// report is ("OUTPUT WRITE REPORT FILE path"). Nothing when LAUNCHHOT did not
-// open one.
+// report is ("OUTPUT WRITE REPORT FILE path"). Nothing when the viewer was not
+// opened. A report file that got no line is removed and not told: there is
+// nothing to show.
 ViewerReport finishViewer();
 
 // rtSessionQuery: 1 while a USE list is in force (the USE table has entries),

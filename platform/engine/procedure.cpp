@@ -346,6 +346,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return changeDirectory(split.rest, place);
     if (verb == "ZOLSHELL")
         return sendToShell(split.rest, place);
+    if (verb == "PASS")
+        return askPassword(split.rest, place);
     fail(kUnknownCommand, split.word, place);
     return kRunFailed;
 }
@@ -582,6 +584,28 @@ int ProcedureRunner::sendToShell(std::string_view command, const Place& place)
     }
     shell_.sendShellCommand(command);
     return kRunSucceeded;
+}
+
+int ProcedureRunner::askPassword(std::string_view arguments, const Place& place)
+{
+    // What follows PASS is not shown: it may be the password itself.
+    if (!win::trimBlanks(arguments).empty()) {
+        fail(kPasswordNotChanged, "WORDS AFTER PASS ARE NOT TAKEN; THE PASSWORD IS ASKED FOR", place);
+        return kRunFailed;
+    }
+    const PasswordAnswer answer = askForPassword();
+    switch (answer.outcome) {
+    case PasswordAnswer::Outcome::given:
+        terminal_.message(procedureMessage(enginePasswordSet() ? kPasswordSet : kPasswordCleared));
+        return kRunSucceeded;
+    case PasswordAnswer::Outcome::cancelled:
+        terminal_.message(procedureMessage(kPasswordNotChanged, "NOT GIVEN"));
+        return kRunSucceeded;
+    case PasswordAnswer::Outcome::noShell:
+        break;
+    }
+    fail(kPasswordNotChanged, "NO WORKBENCH TO ASK FOR IT", place);
+    return kRunFailed;
 }
 
 }  // namespace zolva::engine

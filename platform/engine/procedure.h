@@ -59,6 +59,9 @@ inline constexpr int32_t kTableRequestNotRun = 10430;       // why
 inline constexpr int32_t kReportFileNotWritten = 10431;     // why
 inline constexpr int32_t kLinesWithoutEnd = 10432;          // the name of the lines
 inline constexpr int32_t kEngineRequestNotKnown = 10433;    // the request
+inline constexpr int32_t kPasswordSet = 10435;
+inline constexpr int32_t kPasswordCleared = 10436;
+inline constexpr int32_t kPasswordNotChanged = 10437;       // why
 
 // The text of an engine message for EngineTerminal::message: its line
 // (messageLine, root_messages.h) without the line-control character.
@@ -170,6 +173,10 @@ std::vector<std::string> splitProcedureText(std::string_view text);
 //   CD directory          changes the working directory
 //   ZOLSHELL command      the command, as a shell command line, to the channel
 //                         (one that begins with kEngineAnswerWord is refused)
+//   PASS                  asks zolshell for the password that opens secured
+//                         files (askForPassword, procedure_session.h); an
+//                         empty one clears it. Words after PASS are refused
+//                         unseen: a password is never written in a line
 // The last name of a DEL or CD path is matched without regard to case.
 // Commands are recognised without regard to case; a blank line does nothing.
 // A name or path may be written in double quotes when it holds blanks.
@@ -208,6 +215,7 @@ private:
     int deleteFile(std::string_view arguments, const Place& place);
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
+    int askPassword(std::string_view arguments, const Place& place);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
 

@@ -108,6 +108,8 @@ int LibraryRequestRunner::run(const TableRequest& request)
     setRequestText(request.lines, 0, request.filePhraseEnd);
     setRunningProcedure(request.procedure);
     const KeptSettings kept = keptSettings();
+    // Under the workbench a report on the screen goes to the viewer.
+    openScreenViewer();
     entries_.tabctl();
 
     const ViewerReport viewer = finishViewer();

@@ -17,6 +17,21 @@
 namespace zolva::engine {
 namespace {
 
+// Overwrites a text that held a password before it is let go.
+void wipe(std::string& text)
+{
+    volatile char* bytes = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes[i] = '\0';
+    text.clear();
+}
+
+std::string& passwordStore()
+{
+    static std::string password;
+    return password;
+}
+
 bool readLine(std::istream& in, std::string& line)
 {
     if (!std::getline(in, line))
@@ -83,6 +98,10 @@ struct ShellSession::Inbox {
     // A paused procedure's wait, and the answer that ends it.
     bool waiting = false;
     std::optional<ShellAnswer> answer;
+    // The password prompt's wait and its answer (the text only while given).
+    bool passwordWaiting = false;
+    std::optional<PasswordAnswer::Outcome> passwordOutcome;
+    std::string password;
     // Requests numbered up to breakThrough are to stop; running is the
     // number of the request now running (0: none).
     std::atomic<std::uint64_t> breakThrough{0};
@@ -170,6 +189,19 @@ void readRequests(std::istream& in, ShellSession::Inbox& inbox)
             continue;
         }
         std::string_view rest;
+        if (takeRequest(line, "PASSWORD", rest)) {
+            const std::lock_guard lock(inbox.mutex);
+            handOver();
+            if (inbox.passwordWaiting && !inbox.passwordOutcome) {
+                const bool given = line.size() > std::string_view("PASSWORD").size();
+                inbox.passwordOutcome = given ? PasswordAnswer::Outcome::given : PasswordAnswer::Outcome::cancelled;
+                if (given)
+                    inbox.password.assign(rest);
+                inbox.changed.notify_all();
+            }
+            wipe(line);
+            continue;
+        }
         if (!line.empty() && takeRequest(line, "RUNTOOL", rest)) {
             const std::lock_guard lock(inbox.mutex);
             handOver();
@@ -304,6 +336,50 @@ std::optional<ShellAnswer> waitForShell()
     }
     inbox->channel->sendLine(std::string(kEngineAnswerWord) + " RUNTOOL 0");
     return answer;
+}
+
+PasswordAnswer askForPassword()
+{
+    ShellSession::Inbox* inbox = activeInbox.load();
+    if (inbox == nullptr)
+        return {};
+    const std::uint64_t running = inbox->running.load();
+    if (running == 0)
+        return {};
+    {
+        const std::lock_guard lock(inbox->mutex);
+        inbox->passwordWaiting = true;
+        inbox->passwordOutcome.reset();
+        wipe(inbox->password);
+    }
+    inbox->channel->sendLine(std::string(kEngineAnswerWord) + " PASSWORD");
+    PasswordAnswer answer{PasswordAnswer::Outcome::cancelled};
+    std::unique_lock lock(inbox->mutex);
+    inbox->changed.wait(lock, [&] { return inbox->passwordOutcome || inbox->ended || inbox->broken(running); });
+    if (inbox->passwordOutcome == PasswordAnswer::Outcome::given) {
+        answer.outcome = PasswordAnswer::Outcome::given;
+        wipe(passwordStore());
+        passwordStore().assign(inbox->password);
+    }
+    wipe(inbox->password);
+    inbox->passwordOutcome.reset();
+    inbox->passwordWaiting = false;
+    return answer;
+}
+
+const std::string& enginePassword()
+{
+    return passwordStore();
+}
+
+bool enginePasswordSet()
+{
+    return !passwordStore().empty();
+}
+
+void clearEnginePassword()
+{
+    wipe(passwordStore());
 }
 
 }  // namespace zolva::engine

@@ -40,7 +40,10 @@ namespace zolva::engine {
 //   RUNTOOL 2       the shell's answer to a paused procedure (see waitForShell):
 //   RUNTOOL 3 <path>  go on; or run the procedure file <path> first (4 as 3,
 //   RUNTOOL 4 <path>  for the button the paused procedure addressed)
-// A RUNTOOL line while no procedure waits is dropped.
+//   PASSWORD <text> the answer to the password prompt (see askForPassword):
+//                   the password is the text after the one blank, empty to
+//                   clear it; "PASSWORD" alone: the user cancelled
+// A RUNTOOL or PASSWORD line while nothing waits for it is dropped.
 //
 // Answers, the engine to zolshell, one a line:
 //   a shell command line for the shell's interpreter: those of ZOLSHELL lines
@@ -51,6 +54,7 @@ namespace zolva::engine {
 //     when the engine's viewer has finished a report file;
 //   "ENGINE RUNTOOL 1" when a procedure pauses for the shell, and
 //     "ENGINE RUNTOOL 0" when it goes on;
+//   "ENGINE PASSWORD" when the PASS command asks for the password;
 //   "ENGINE DONE <status>" after every request, last of its answers: status 0
 //     when everything ran, 1 when something failed.
 // No answer but these ENGINE lines begins with the word ENGINE
@@ -135,5 +139,25 @@ struct ShellAnswer {
 // BREAK or the end of the input ends the wait (then "ENGINE RUNTOOL 0" is
 // sent too). The caller runs the procedure of a 3 or 4 answer itself.
 std::optional<ShellAnswer> waitForShell();
+
+// The outcome of the password prompt.
+struct PasswordAnswer {
+    enum class Outcome { given, cancelled, noShell };
+    Outcome outcome = Outcome::noShell;
+};
+
+// The PASS command's prompt: sends "ENGINE PASSWORD" and waits for zolshell's
+// PASSWORD order. A password given is kept as the engine's password (see
+// enginePassword) and the text it came in is wiped. Cancelled also when a
+// BREAK or the end of the input ends the wait; noShell (and nothing sent)
+// outside a session's request.
+PasswordAnswer askForPassword();
+
+// The password that opens secured files, kept in the engine's memory only:
+// never written to a file, a line or a message. Empty while none is given.
+const std::string& enginePassword();
+bool enginePasswordSet();
+// Wipes the password (the end of the program, tests).
+void clearEnginePassword();
 
 }  // namespace zolva::engine

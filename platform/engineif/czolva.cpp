@@ -3,6 +3,7 @@
 #include "platform/engineif/czolva.h"
 
 #include "platform/engineif/engine_process.h"
+#include "platform/engineif/session_window.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
@@ -208,8 +209,7 @@ void CZOLVA::SETRUNEXECNAME(const QString& procedureFile)
 
 void CZOLVA::SHOWTHEZOLVAWINDOW()
 {
-    if (ShellApplicationHooks* hooks = shellApplicationHooks())
-        hooks->PostShellCommand(QStringLiteral("OUTPUT SHOW"));
+    SessionWindow::showSession();
 }
 
 int CZOLVA::GETTOPBACKENDWINDOW(QObject** window)

@@ -93,8 +93,8 @@ public:
     void SETRUNTOOLFLAG(int value);
     // The procedure file that the next SETRUNTOOLFLAG of 3 or 4 hands over.
     void SETRUNEXECNAME(const QString& procedureFile);
-    // Shows the engine's session window: the engine's output is shown in the
-    // shell's Output window, so this asks the shell to show it ("OUTPUT SHOW").
+    // Shows the engine's session window (session_window.h): the lines the
+    // engine wrote this session and a line to type engine commands.
     void SHOWTHEZOLVAWINDOW();
     // The engine's window while the engine runs: the EngineProcess, which
     // takes a posted WM_CLOSE as the order to end. Answers 0 (window null)

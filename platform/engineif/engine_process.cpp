@@ -4,13 +4,17 @@
 
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_channel.h"
+#include "platform/engineif/password_dialog.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QWidget>
 
 #include <cstdio>
 #include <string>
@@ -26,6 +30,7 @@ constexpr int kFlushTimeoutMs = 1000;
 
 const QByteArray kAnswerWord = "ENGINE ";
 const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
+const QString kOutputWrite = QStringLiteral("OUTPUT WRITE ");
 
 // The lines of strings that may hold line ends themselves (CR LF, LF or CR).
 QStringList splitLines(const QStringList& lines)
@@ -62,6 +67,10 @@ struct EngineProcess::State {
     bool starting = false;
     bool stopping = false;    // the engine was asked to end
     bool destroying = false;
+    bool passwordWaits = false;  // the engine waits for the password prompt's answer
+    PasswordPrompt passwordPrompt;
+    QStringList session;
+    QStringList requestNames;  // of the requests not yet answered, in the order sent
 };
 
 EngineProcess::EngineProcess(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
@@ -222,7 +231,11 @@ bool EngineProcess::runFile(const QString& path)
     QString why;
     if (!encodePathLine(QStringLiteral("EX"), path, bytes, why))
         return refuse(request, why);
-    return send(request, bytes, true);
+    if (!send(request, bytes, true))
+        return false;
+    state_->requestNames.append(QFileInfo(path).fileName());
+    addSessionLine("> " + request);
+    return true;
 }
 
 bool EngineProcess::runLines(const QStringList& lines, const QString& name)
@@ -242,12 +255,78 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
             return refuse(QStringLiteral("%1 (line %2)").arg(header).arg(i + 1), why);
     }
     block.append(".\n");
-    return send(header, block, true);
+    if (!send(header, block, true))
+        return false;
+    state_->requestNames.append(name.isEmpty() ? QStringLiteral("LINES") : QFileInfo(oneLine(name)).fileName());
+    addSessionLine("> " + header);
+    return true;
 }
 
 bool EngineProcess::keyboardCommand(const QString& line)
 {
-    return sendLine("CMD " + line, line, true);
+    if (!sendLine("CMD " + line, line, true))
+        return false;
+    const QString typed = line.startsWith(QChar(0x1B)) ? line.mid(1) : line;
+    state_->requestNames.append(typed);
+    addSessionLine("> " + typed);
+    return true;
+}
+
+void EngineProcess::setPasswordPrompt(PasswordPrompt prompt)
+{
+    state_->passwordPrompt = std::move(prompt);
+}
+
+bool EngineProcess::answerPassword(const std::optional<QString>& password)
+{
+    if (!state_->passwordWaits || !running())
+        return false;
+    state_->passwordWaits = false;
+    QByteArray bytes;
+    QString why;
+    // The password is named nowhere: a refusal shows the order's word only,
+    // and the engine is told it was not given, so that it does not wait on.
+    if (password && !encodeTextLine("PASSWORD " + *password, bytes, why)) {
+        refuse(QStringLiteral("PASSWORD"), why);
+        bytes.clear();
+    }
+    if (bytes.isEmpty())
+        bytes = "PASSWORD\n";
+    const bool sent = send(QStringLiteral("PASSWORD"), bytes, false);
+    bytes.fill('\0');
+    return sent;
+}
+
+void EngineProcess::promptForPassword()
+{
+    if (!state_->passwordWaits || state_->destroying)
+        return;
+    // Over the window the user works in (the session window, say), so that
+    // the input goes back there afterwards.
+    QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : registeredShellWindow();
+    std::optional<QString> password =
+        state_->passwordPrompt ? state_->passwordPrompt() : PasswordDialog::ask(owner);
+    answerPassword(password);
+    if (password)
+        password->fill(QLatin1Char(' '));
+}
+
+QString EngineProcess::runningRequest() const
+{
+    return state_->requestNames.value(0);
+}
+
+QStringList EngineProcess::sessionLines() const
+{
+    return state_->session;
+}
+
+void EngineProcess::addSessionLine(const QString& line)
+{
+    if (state_->session.size() >= kSessionLineLimit)
+        state_->session.removeFirst();
+    state_->session.append(line);
+    emit sessionLine(line);
 }
 
 bool EngineProcess::setSearchPath(const QString& value)
@@ -257,7 +336,10 @@ bool EngineProcess::setSearchPath(const QString& value)
     QString why;
     if (!encodePathLine(QStringLiteral("ZOLPATH"), value, bytes, why))
         return refuse(request, why);
-    return send(request, bytes, true);
+    if (!send(request, bytes, true))
+        return false;
+    state_->requestNames.append(request);
+    return true;
 }
 
 void EngineProcess::sendBreak()
@@ -356,6 +438,8 @@ void EngineProcess::handleAnswer(const QByteArray& line)
         const int value = words.size() == 2 ? words[1].toInt(&number) : 0;
         if (number && words[0] == "DONE") {
             state_->lastStatus = value;
+            if (!state_->requestNames.isEmpty())
+                state_->requestNames.removeFirst();
             emit engineDone(value);
             setPending(state_->pending > 0 ? state_->pending - 1 : 0);
             return;
@@ -364,10 +448,19 @@ void EngineProcess::handleAnswer(const QByteArray& line)
             setRunToolFlag(value);
             return;
         }
+        if (words.size() == 1 && words[0] == "PASSWORD") {
+            // The dialog is modal: it runs from the event loop, not inside
+            // the read of the engine's answers.
+            state_->passwordWaits = true;
+            ui::postCall(this, [this] { promptForPassword(); });
+            return;
+        }
         std::fprintf(stderr, "zolshell: answer of the engine not known: %s\n", line.constData());
         return;
     }
     const QString text = decodeAnswerLine(line);
+    if (text.startsWith(kOutputWrite))
+        addSessionLine(text.mid(kOutputWrite.size()));
     emit shellCommandLine(text);
     if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
         hooks->PostShellCommand(text);
@@ -425,6 +518,8 @@ void EngineProcess::died(const QString& how)
 {
     const int outstanding = state_->pending;
     const bool asked = state_->stopping;
+    state_->passwordWaits = false;
+    state_->requestNames.clear();
     state_->stopping = true;
     setRunToolFlag(0);
     setPending(0);

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zolva::engineif {
 
@@ -98,6 +100,26 @@ public:
     // -1 before the first.
     int lastStatus() const;
 
+    // The engine's password prompt ("ENGINE PASSWORD", its PASS command): the
+    // prompt runs from the event loop and its answer goes back at once, the
+    // password (empty to clear it) or none for Cancel. The password is sent
+    // over the pipe only: never shown, logged or kept here. The default
+    // prompt is the password dialog over the registered shell window.
+    using PasswordPrompt = std::function<std::optional<QString>()>;
+    void setPasswordPrompt(PasswordPrompt prompt);
+    // Answers a prompt the engine is waiting on; false when none waits.
+    bool answerPassword(const std::optional<QString>& password);
+
+    // The session as the engine's own window shows it: the lines the engine
+    // wrote ("OUTPUT WRITE" texts) and the keyboard commands sent ("> " and
+    // the line; "> EX path" and "> LINES name" for runs), the last
+    // kSessionLineLimit of them, since the object was made.
+    QStringList sessionLines() const;
+    // The name of the request the engine is answering now: a procedure
+    // file's name, the name of lines, or a command line; empty when idle.
+    QString runningRequest() const;
+    static constexpr int kSessionLineLimit = 5000;
+
 signals:
     // Each answer line for the shell's interpreter, "OUTPUT WRITE ..." lines
     // included, in the order the engine wrote them. The application's hooks
@@ -117,6 +139,8 @@ signals:
     void engineDied(const QString& why);
     // A request that did not go to the engine, and why.
     void requestRefused(const QString& request, const QString& why);
+    // A line was added to the session (sessionLines).
+    void sessionLine(const QString& line);
 
 protected:
     // A posted ui::WM_CLOSE (a zolva::ui::PostedEvent) ends the
@@ -139,6 +163,8 @@ private:
     void setRunToolFlag(int value);
     void died(const QString& how);
     void offerRestart(const QString& why);
+    void addSessionLine(const QString& line);
+    void promptForPassword();
 
     std::unique_ptr<State> state_;
 };

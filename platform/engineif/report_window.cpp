@@ -10,8 +10,12 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 namespace zolva::engineif {
@@ -53,11 +57,13 @@ ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent), view_(new QPlainT
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     setWindowTitle(QStringLiteral("Report"));
+    setFocusProxy(view_);
+    view_->installEventFilter(this);
 }
 
 ReportWindow::~ReportWindow() = default;
 
-bool ReportWindow::openFile(const QString& path)
+bool ReportWindow::openFile(const QString& path, bool removeAfterRead)
 {
     path_ = path;
     error_.clear();
@@ -75,11 +81,51 @@ bool ReportWindow::openFile(const QString& path)
             error_ = QStringLiteral("The report file %1 cannot be read: %2").arg(path, file.errorString());
         } else {
             view_->setPlainText(shownText(bytes));
+            longestLine_ = 0;
+            int longestLength = 0;
+            for (QTextBlock block = view_->document()->firstBlock(); block.isValid(); block = block.next()) {
+                if (block.length() > longestLength) {
+                    longestLength = block.length();
+                    longestLine_ = block.blockNumber();
+                }
+            }
+            layOutLongestLine();
+            if (removeAfterRead)
+                file.remove();
             return true;
         }
     }
     view_->setPlainText(error_);
     return false;
+}
+
+void ReportWindow::layOutLongestLine()
+{
+    // The view lays lines out as they come into sight, and its sideways range
+    // grows with them; laying the longest line out lets the scroll bar reach
+    // its end from the start.
+    const QTextBlock longest = view_->document()->findBlockByNumber(longestLine_);
+    if (longest.isValid())
+        view_->document()->documentLayout()->blockBoundingRect(longest);
+}
+
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new size lays the view out again from the lines in sight.
+    if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, &ReportWindow::layOutLongestLine, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize ReportWindow::sizeHint() const
+{
+    const QFontMetrics metrics(view_->font());
+    int longest = 0;
+    for (QTextBlock block = view_->document()->firstBlock(); block.isValid(); block = block.next())
+        longest = std::max(longest, metrics.horizontalAdvance(block.text()));
+    const int frame = 2 * view_->frameWidth() + 2 * static_cast<int>(view_->document()->documentMargin());
+    const int scrollBar = view_->verticalScrollBar()->sizeHint().width();
+    return {longest + frame + scrollBar + metrics.averageCharWidth(), 40 * metrics.lineSpacing() + frame};
 }
 
 QString ReportWindow::text() const

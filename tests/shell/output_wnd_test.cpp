@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,50 @@ TEST_F(OutputWndTest, AppendingDeselectsAndBringsTheNewLineIntoView)
 }
 
 }  // namespace
+
+// A long line after short ones is shown whole and the list scrolls sideways
+// to its end: the width of every line counts, not the first one's.
+TEST_F(OutputWndTest, LinesAreWholeAndTheListScrollsToTheLongest)
+{
+    QListWidget* list = window->list();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    window->Append(QStringLiteral("short"));
+    const QString longLine = QStringLiteral("TOTAL ") + QString(300, QLatin1Char('=')) + QStringLiteral(" END");
+    window->Append(longLine);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->line(1), longLine);
+    const int needed = list->fontMetrics().horizontalAdvance(longLine);
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed)
+        << "the scroll range reaches the end of the longest line";
+    // The item itself is drawn as wide as its text.
+    EXPECT_GE(list->visualItemRect(list->item(1)).width(), needed);
+}
+
+// A line that comes while the window is behind another child is told once,
+// until the window has been seen again.
+TEST_F(OutputWndTest, LinesArrivingBehindAnotherWindowAreTold)
+{
+    int told = 0;
+    QObject::connect(window, &COutputWnd::unseenOutput, [&] { ++told; });
+    area.setActiveSubWindow(window);
+    window->Append(QStringLiteral("seen"));
+    EXPECT_EQ(told, 0);
+
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(other);
+    window->Append(QStringLiteral("behind 1"));
+    window->Append(QStringLiteral("behind 2"));
+    EXPECT_EQ(told, 1);
+    area.setActiveSubWindow(window);
+    area.setActiveSubWindow(other);
+    window->Append(QStringLiteral("behind again"));
+    EXPECT_EQ(told, 2);
+    window->showMinimized();
+    area.setActiveSubWindow(other);
+    window->Append(QStringLiteral("minimised"));
+    EXPECT_EQ(told, 2) << "not seen since the last notice";
+}
 
 TEST(OutputWndCloseTest, ClosingClearsTheOwnersPointerAtOnce)
 {

@@ -111,7 +111,8 @@ protected:
 
 TEST_F(ShellFrameTest, TheShellMenuHoldsItsCommandsInOrder)
 {
-    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(entries(popup("&View")), QStringList{"&Output Window=20816"});
     EXPECT_EQ(entries(popup("&File")),
               (QStringList{"&New=20610", "&Open...=20487", "-", "R&un=20489", "-", "&Break...=20862", "-",
                            "&Print=20844", "P&rint Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
@@ -132,7 +133,9 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
     const Case cases[] = {
         {cmd::Run, false, "belongs to the active tool window"},
         {cmd::Print, false, "belongs to the active tool window"},
-        {cmd::Break, true, "the engine's break"},
+        {cmd::Break, false, "nothing runs to be broken"},
+        {cmd::Statistics, false, "numshell is not installed"},
+        {cmd::Wingraf, false, "wingraf is not installed"},
         {cmd::PrintSetup, true, "the engine's printer set-up"},
         {cmd::Exit, true, "the close sequence"},
         {cmd::Tile, true, "arranges the children"},
@@ -219,6 +222,7 @@ TEST_F(ShellFrameTest, TheOutputWindowBringsItsOwnMenuWhileActive)
     EXPECT_EQ(entries(popup("&Edit")), (QStringList{"&Copy=20506", "-", "C&lear=20508"}));
     const QStringList window = entries(popup("&Window"));
     EXPECT_TRUE(window.contains("&ZOLVA Session=20815")) << window.join(' ').toStdString();
+    EXPECT_TRUE(window.contains("O&utput Window=20816")) << "the window can be closed from its own menu";
     const QStringList command = entries(popup("&Command"));
     EXPECT_TRUE(command.contains("&Exec...=20773")) << command.join(' ').toStdString();
     EXPECT_TRUE(command.contains("Remote E&xec...=20813"));
@@ -229,14 +233,15 @@ TEST_F(ShellFrameTest, TheOutputWindowBringsItsOwnMenuWhileActive)
     EXPECT_TRUE(enabled(cmd::Clear));
 
     engineSays(QStringLiteral("OUTPUT CLOSE"));
-    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Window", "&Help"}));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&View", "&Window", "&Help"}));
 }
 
 TEST_F(ShellFrameTest, ViewOutputWindowTwiceClosesItAgain)
 {
     ASSERT_TRUE(frame->router()->route(cmd::OutputWindow));
     ASSERT_NE(frame->outputWindow(), nullptr);
-    EXPECT_TRUE(frame->outputWindow()->isMinimized());
+    EXPECT_FALSE(frame->outputWindow()->isMinimized()) << "asked for, it is shown to be seen";
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow(), frame->outputWindow());
     EXPECT_TRUE(frame->router()->query(cmd::OutputWindow).checked);
     ASSERT_TRUE(frame->router()->route(cmd::OutputWindow));
     EXPECT_EQ(frame->outputWindow(), nullptr);
@@ -387,10 +392,10 @@ TEST_F(ShellFrameTest, AToolPutsItsMenuInAndTheShellMenuComesBack)
     emit window->aboutToShow();
     EXPECT_EQ(entries(window), (QStringList{"&Tile=20570", "-", "&1 SET tool=0"}));
 
-    // Deactivated, the tool puts "ZOLSHELL" back: the window menu is its second popup.
+    // Deactivated, the tool puts "ZOLSHELL" back: the window menu is its third popup.
     frame->InstallShellMenu();
     EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("&New=20610"));
-    window = frame->menuBar()->actions().at(1)->menu();
+    window = popup("&Window");
     emit window->aboutToShow();
     EXPECT_EQ(entries(window).last(), QStringLiteral("&1 SET tool=0"));
 
@@ -645,7 +650,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
     EXPECT_EQ(editor->GetEditPane()->GetLineCount(), 3);
     EXPECT_EQ(line(editor, 1), "PRINT UNITS");
     // Its menu is in while it is active.
-    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Search", "&Replace", "&Options", "&Window", "&Help"}));
+    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Search", "&Replace", "&Options", "&View", "&Window", "&Help"}));
 
     CEditorPane* pane = editor->GetEditPane();
     QTest::keyClick(pane, Qt::Key_Down);
@@ -903,6 +908,10 @@ void checkMenuBar(CShellFrame& frame, const char* state, const std::set<int>& en
                 continue;
             EXPECT_TRUE(frame.router()->route(id))
                 << path.toStdString() << ": " << text.toStdString() << " (" << id << ") is enabled and nobody takes it";
+            // A command that brings another window to the front (View > Output Window) hands
+            // the activation back, so the rest of the menu is tried in the window it belongs to.
+            if (current != nullptr && frame.mdiArea()->activeSubWindow() != current)
+                frame.mdiArea()->setActiveSubWindow(current);
         }
     }
 }

@@ -145,6 +145,7 @@ int serveShell()
     // ending the forwarding gives the terminal output back to standard output.
     engine::setTerminalForwarding(nullptr);
     engine::setShellChannel(nullptr);
+    engine::clearEnginePassword();
     return status;
 }
 

@@ -152,6 +152,10 @@ TEST_F(ProcedureProgramTest, InASessionStandardOutputCarriesOnlyAnswers)
         EXPECT_TRUE(line.starts_with("OUTPUT WRITE ") || line.starts_with("SHELL ") ||
                     line.starts_with("ENGINE DONE "))
             << line;
+        // What the request wrote went to the viewer's file, for the shell to show.
+        const std::string report = "OUTPUT WRITE REPORT FILE ";
+        if (line.starts_with(report))
+            fs::remove(line.substr(report.size()));
     }
     EXPECT_EQ(lines.back(), "ENGINE DONE 1");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ENGINE DONE 1"), 2) << outcome.out;

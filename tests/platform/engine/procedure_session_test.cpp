@@ -86,8 +86,8 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
          "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
         {"a command line with ESC in front, and an empty line", "\nCMD \x1B" "EX sub\n",
          "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
-        {"a failing command line", "CMD PASS\n",
-         "OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)\nENGINE DONE 1\n"},
+        {"a failing command line", "CMD FROB\n",
+         "OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)\nENGINE DONE 1\n"},
         {"a block of lines, dots taken back",
          "LINES editor\n-TYPE one\n..TYPE\nZOLSHELL SHELL STATBAR done\n.\nCMD -TYPE next\n",
          "OUTPUT WRITE one\nOUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: .TYPE (LINE 2 OF editor)\n"
@@ -359,6 +359,47 @@ TEST_F(ProcedureSessionTest, APausedProcedureWaitsForTheShellsAnswer)
     EXPECT_FALSE(requests.answers[2]);
     EXPECT_EQ(answers, "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
                        "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE DONE 0\n");
+}
+
+// PASS asks the shell for the password: the answer sets it, clears it or
+// leaves it; a break or the end of the input ends the wait. The password is
+// in no answer and no message.
+TEST_F(ProcedureSessionTest, PassAsksTheShellForThePasswordAndKeepsItUnseen)
+{
+    clearEnginePassword();
+    std::vector<std::string> kept;
+    struct Step {
+        const char* what;
+        const char* answer;   // the shell's PASSWORD order, or null for a break
+        const char* message;  // what the engine says
+        const char* password; // kept afterwards
+    };
+    const Step steps[] = {
+        {"given", "PASSWORD s3cret word\n", "(ZOL10435) PASSWORD IN EFFECT FOR SECURED FILES", "s3cret word"},
+        {"cancelled", "PASSWORD\n", "(ZOL10437) PASSWORD NOT CHANGED: NOT GIVEN", "s3cret word"},
+        {"broken off", nullptr, "(ZOL10437) PASSWORD NOT CHANGED: NOT GIVEN", "s3cret word"},
+        {"empty", "PASSWORD \n", "(ZOL10436) PASSWORD CLEARED", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        LiveSession live;
+        const std::string answers = live.run(requests_, commands_, [&](LiveSession& shell) {
+            // An answer before the prompt has nothing to go to.
+            shell.write("PASSWORD early\nCMD PASS\n");
+            EXPECT_TRUE(shell.waitFor("ENGINE PASSWORD\n"));
+            shell.write(step.answer != nullptr ? step.answer : "BREAK\n");
+            EXPECT_TRUE(shell.waitFor("ENGINE DONE 0\n"));
+        });
+        EXPECT_EQ(answers, "ENGINE PASSWORD\nOUTPUT WRITE " + std::string(step.message) + "\nENGINE DONE 0\n");
+        EXPECT_EQ(enginePassword(), step.password);
+    }
+    // Words after PASS are refused without being shown.
+    const std::string refused = serve("CMD PASS hunter2\n");
+    EXPECT_EQ(refused.find("hunter2"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("(ZOL10437) PASSWORD NOT CHANGED: WORDS AFTER PASS"), std::string::npos) << refused;
+    EXPECT_TRUE(refused.ends_with("ENGINE DONE 1\n"));
+    clearEnginePassword();
+    EXPECT_FALSE(enginePasswordSet());
 }
 
 }  // namespace

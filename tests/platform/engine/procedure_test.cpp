@@ -338,13 +338,16 @@ TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
     write("SUB.ZEX", "-TYPE sub\n");
     ProcedureRunner runner(requests_, commands_, terminal_, shell_);
     EXPECT_EQ(runner.runCommandLine("\x1B" "EX sub"), kRunSucceeded);
+    EXPECT_EQ(runner.runCommandLine("FROB"), kRunFailed);
+    // Outside a session there is nobody to ask for a password.
     EXPECT_EQ(runner.runCommandLine("PASS"), kRunFailed);
     const Lines lines{"-TYPE one", "TABLE FILE SALES", "END"};
     EXPECT_EQ(runner.runLines(lines, "EDITOR"), kRunSucceeded);
     EXPECT_EQ(terminal_.lines, (Lines{"sub", "one"}));
     ASSERT_EQ(requests_.got.size(), 1u);
     EXPECT_EQ(requests_.got[0].procedure, "EDITOR");
-    expectMessages({"UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)"});
+    expectMessages({"UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
+                    "PASSWORD NOT CHANGED: NO WORKBENCH TO ASK FOR IT (LINE 1 OF COMMAND LINE)"});
 }
 
 TEST_F(ProcedureTest, NestingHasALimit)
@@ -454,6 +457,7 @@ protected:
     void TearDown() override
     {
         FakeLibrary::body = nullptr;
+        setShellChannel(nullptr);
         setTerminalForwarding(nullptr);
         closeTerminalDestination();
         engineBlock<REQSTS>().setErrorByte(0);
@@ -548,21 +552,63 @@ TEST_F(LibraryRequestTest, AnOnTableSetOfAKeptParameterLastsForItsRequest)
     EXPECT_EQ(settingValue("NODATA"), std::string("."));
 }
 
-TEST_F(LibraryRequestTest, InASessionTheRequestsLinesReachTheTerminalAsTheyAreWritten)
+// In a session a report on the screen goes to the viewer's report file, which
+// the shell is told of once the request has ended; a request that wrote no
+// line leaves no file and tells nothing; lines bound for a printer file stay
+// there; without a session they stay on the terminal.
+TEST_F(LibraryRequestTest, InASessionAReportOnTheScreenGoesToAReportFileTheShellIsToldOf)
 {
-    setTerminalForwarding(&terminal_);
-    std::vector<Lines> seen;
+    std::string body = " REPORT LINE";
     FakeLibrary::body = [&] {
-        rtPutText(" REPORT LINE");
-        seen.push_back(terminal_.lines);
+        if (body.empty())
+            return;
+        rtPutText(body);
         rtMessage(10003);
-        seen.push_back(terminal_.lines);
     };
+    const std::string lines = "REPORT LINE\n" + messageLine(10003).substr(1) + "\n";
+    const auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+
+    // Outside a session: the terminal's destination, no file.
+    {
+        EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+        EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
+    }
+    RecordingShell shell;
+    setShellChannel(&shell);
+    setTerminalForwarding(&terminal_);
     EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
-    const Lines all{"REPORT LINE", messageLine(10003).substr(1)};
-    EXPECT_EQ(seen, (std::vector<Lines>{{"REPORT LINE"}, all}));
-    EXPECT_EQ(terminal_.lines, all);
-    EXPECT_EQ(terminalDestination(), TerminalKind::sink);
+    EXPECT_TRUE(terminal_.lines.empty()) << terminal_.lines.front();
+    ASSERT_EQ(shell.commands.size(), 1u);
+    const std::string told = "OUTPUT WRITE REPORT FILE ";
+    ASSERT_TRUE(shell.commands[0].starts_with(told)) << shell.commands[0];
+    const std::string path = shell.commands[0].substr(told.size());
+    EXPECT_EQ(readFile(path), lines);
+    EXPECT_EQ(terminalDestination(), TerminalKind::sink) << "the lines after the request go to the session";
+    fs::remove(path);
+
+    // Nothing written: nothing to show.
+    body.clear();
+    const auto count = [&] {
+        return std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator());
+    };
+    const auto files = count();
+    EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+    EXPECT_EQ(shell.commands.size(), 1u);
+    EXPECT_EQ(count(), files) << "the empty report file is removed";
+
+    // A printer file keeps the report.
+    body = " REPORT LINE";
+    const fs::path printed = fs::temp_directory_path() / ("zolva-printed-" + std::to_string(::getpid()));
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::printerFile, printed.string()));
+    EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
+    EXPECT_EQ(shell.commands.size(), 1u);
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::sink));
+    EXPECT_NE(readFile(printed.string()).find("REPORT LINE"), std::string::npos);
+    fs::remove(printed);
+    setShellChannel(nullptr);
 }
 
 }  // namespace

@@ -127,14 +127,12 @@ TEST(CzolvaTest, WithoutAnEngineRequestsAreRefusedWithABoxAndFlagsReadZero)
     ui::setMessageBoxHandler(previous);
 }
 
-TEST(CzolvaTest, TheEngineWindowIsTheOutputWindowAndTheShellIsRegistered)
+TEST(CzolvaTest, TheShellsApplicationAndWindowAreRegistered)
 {
     RecordingApplication application;
     setShellApplication(&application);
     EXPECT_EQ(shellApplication(), &application);
     EXPECT_EQ(shellApplicationHooks(), &application);
-    CZOLVA().SHOWTHEZOLVAWINDOW();
-    EXPECT_EQ(application.lines, QStringList{"OUTPUT SHOW"});
     setShellApplication(nullptr);
     EXPECT_EQ(shellApplicationHooks(), nullptr);
 

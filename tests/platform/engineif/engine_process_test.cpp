@@ -3,6 +3,7 @@
 #include "platform/engineif/engine_process.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/password_dialog.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -140,6 +143,9 @@ TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
     EXPECT_EQ(application.states, (QList<unsigned>{1, 0}));
     EXPECT_TRUE(died.isEmpty());
     EXPECT_TRUE(boxes.isEmpty());
+    // The sample's report went to the viewer's file, which no window took.
+    for (const QString& event : events.filter(QRegularExpression("^L OUTPUT WRITE REPORT FILE ")))
+        QFile::remove(event.mid(QStringLiteral("L OUTPUT WRITE REPORT FILE ").size()));
 }
 
 TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
@@ -149,11 +155,73 @@ TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
     engine->sendBreak();
     CZOLVA().BREAKKEY(nullptr);
     EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("-TYPE typed")));
-    EXPECT_TRUE(engine->keyboardCommand(QChar(27) + QStringLiteral("PASS")));
+    EXPECT_TRUE(engine->keyboardCommand(QChar(27) + QStringLiteral("FROB")));
+    // Answers are read from the event loop: the first request is the one answered.
+    EXPECT_EQ(engine->runningRequest(), QStringLiteral("-TYPE typed"));
     ASSERT_TRUE(waitForDones(2));
+    EXPECT_EQ(engine->runningRequest(), QString());
     EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE typed", "DONE 0",
-                                   "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: PASS (LINE 1 OF COMMAND LINE)",
+                                   "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
                                    "DONE 1"}));
+    // The session holds the commands sent and what the engine wrote, in the
+    // order they went and came.
+    EXPECT_EQ(engine->sessionLines(),
+              (QStringList{"> -TYPE typed", "> FROB", "typed", "(ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)"}));
+}
+
+// Command > Password as the user meets it: PASS makes the engine ask, the
+// password dialog comes up with the typing hidden, and the password reaches
+// the engine, which says it is in effect; the password is in no line, box or
+// session line. Cancel leaves it.
+TEST_F(EngineProcessTest, PassAsksForThePasswordInTheDialogAndTheEngineTakesIt)
+{
+    ASSERT_TRUE(startEngine());
+    struct Case {
+        const char* what;
+        bool accept;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"OK", true, "(ZOL10435) PASSWORD IN EFFECT FOR SECURED FILES"},
+        {"Cancel", false, "(ZOL10437) PASSWORD NOT CHANGED: NOT GIVEN"},
+    };
+    const QString password = QStringLiteral("Pw 7 secret");
+    int done = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool dialogSeen = false;
+        // The dialog is modal: it is driven from the event loop it runs.
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            driver.stop();
+            dialogSeen = true;
+            EXPECT_EQ(dialog->edit()->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(dialog->edit(), password);
+            EXPECT_NE(dialog->edit()->displayText(), password) << "the typing is hidden";
+            QTest::keyClick(dialog->edit(), c.accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        driver.start(10);
+        ASSERT_TRUE(engine->keyboardCommand(QStringLiteral("PASS")));
+        ASSERT_TRUE(waitForDones(++done));
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(events.contains("L OUTPUT WRITE " + QString::fromLatin1(c.said))) << events.join('\n').toStdString();
+    }
+    for (const QStringList& seen : {events, boxes, engine->sessionLines()}) {
+        for (const QString& line : seen)
+            EXPECT_FALSE(line.contains(password)) << line.toStdString();
+    }
+    // A password the engine's character set cannot carry is refused, unseen,
+    // and the engine is told it was not given.
+    engine->setPasswordPrompt([] { return std::optional<QString>(QStringLiteral("\u20AC uro")); });
+    ASSERT_TRUE(engine->keyboardCommand(QStringLiteral("PASS")));
+    ASSERT_TRUE(waitForDones(++done));
+    EXPECT_TRUE(events.contains("L OUTPUT WRITE (ZOL10437) PASSWORD NOT CHANGED: NOT GIVEN"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("uro")));
+    EXPECT_FALSE(engine->answerPassword(QStringLiteral("late"))) << "no prompt waits";
 }
 
 TEST_F(EngineProcessTest, PathsWithBlanksReachTheEngineWhole)
@@ -204,10 +272,17 @@ TEST_F(EngineProcessTest, ProcedureNamesOutsideOemRunAndGiveTheirReport)
     EXPECT_EQ(events.count("DONE 0"), 4) << events.join("\n").toStdString();
     EXPECT_EQ(events.count("L OUTPUT WRITE found it"), 2);
     EXPECT_TRUE(events.contains("L OUTPUT WRITE lines"));
-    // Each run gave its report over the 432 sales records.
-    EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE +RECORDS= +432 ")).size(), 2);
-    EXPECT_EQ(events.filter(QRegularExpression("^L OUTPUT WRITE +EAST +[0-9]+$")).size(), 2)
-        << events.join("\n").toStdString();
+    // Each run gave its report over the 432 sales records, in the viewer's report file.
+    const QStringList reports = events.filter(QRegularExpression("^L OUTPUT WRITE REPORT FILE "));
+    ASSERT_EQ(reports.size(), 2) << events.join("\n").toStdString();
+    for (const QString& event : reports) {
+        QFile report(event.mid(QStringLiteral("L OUTPUT WRITE REPORT FILE ").size()));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << event.toStdString();
+        const QString text = QString::fromLatin1(report.readAll());
+        EXPECT_TRUE(text.contains(QRegularExpression("RECORDS= +432 "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("\n +EAST +[0-9]+\n"))) << text.toStdString();
+        report.remove();
+    }
 }
 
 TEST_F(EngineProcessTest, AKilledEngineIsToldAndCanBeStartedAgain)

@@ -7,10 +7,14 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zolva;
 using namespace zolva::engineif;
@@ -45,6 +49,70 @@ TEST(ReportWindowTest, ShowsTheReportReadOnlyWithItsPages)
     EXPECT_TRUE(window.view()->isReadOnly());
     EXPECT_TRUE(window.text().startsWith("  PAGE 1\n"));
     EXPECT_TRUE(window.text().endsWith("TOTAL      12"));
+}
+
+// A long, wide report pages with the keys of a viewer and the scroll bars;
+// the window asks for the width of its longest line; a file read to be
+// removed is gone once shown.
+TEST(ReportWindowTest, PagesWithTheKeysAndTheScrollBars)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("report-keys01");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 300; ++i)
+        file.write(QByteArray(" LINE ") + QByteArray::number(i) + (i == 150 ? QByteArray(200, '=') : "") + "\n");
+    file.close();
+
+    ReportWindow window;
+    ASSERT_TRUE(window.openFile(path, true));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_GE(window.sizeHint().width(), window.view()->fontMetrics().horizontalAdvance(QString(200, '=')));
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QPlainTextEdit* view = window.view();
+    EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QScrollBar* down = view->verticalScrollBar();
+    QScrollBar* across = view->horizontalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    ASSERT_GT(across->maximum(), 0) << "the wide line scrolls sideways";
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* what;
+        std::function<bool(int before)> holds;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, "PgDn pages down", [&](int before) { return down->value() > before + 5; }},
+        {Qt::Key_PageDown, Qt::NoModifier, "PgDn again", [&](int before) { return down->value() > before + 5; }},
+        {Qt::Key_PageUp, Qt::NoModifier, "PgUp pages up", [&](int before) { return down->value() < before - 5; }},
+        {Qt::Key_End, Qt::ControlModifier, "Ctrl+End goes to the bottom",
+         [&](int) { return down->value() == down->maximum(); }},
+        {Qt::Key_Home, Qt::ControlModifier, "Ctrl+Home goes to the top", [&](int) { return down->value() == 0; }},
+    };
+    view->setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = down->value();
+        QTest::keyClick(view, step.key, step.modifiers);
+        EXPECT_TRUE(step.holds(before)) << "at " << down->value() << " of " << down->maximum();
+    }
+    // End on the wide line scrolls to its end, Home back to the start.
+    view->moveCursor(QTextCursor::Start);
+    for (int i = 1; i < 150; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_GT(across->value(), 0);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(across->value(), 0);
+    // The scroll bar moves the text too.
+    down->setValue(down->maximum() / 2);
+    EXPECT_GT(view->cursorForPosition(QPoint(5, 5)).blockNumber(), 0);
+    EXPECT_EQ(window.text().count('\n'), 299) << "nothing typed changed it";
 }
 
 TEST(ReportWindowTest, AFileThatCannotBeReadIsSaidSo)

@@ -1,0 +1,175 @@
+// The workbench as a user drives it, end to end through the engine program: a
+// sample procedure opened in WYD and run with File > Run shows its report in a
+// report window at the front; View > Output Window opens and closes the
+// Output window.
+#include "shell_test_app.h"
+
+#include "shell/command_dialogs.h"
+#include "shell/editor_frame.h"
+#include "shell/output_wnd.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+
+#include "platform/engineif/engine_process.h"
+#include "platform/engineif/report_window.h"
+#include "platform/ui/command.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
+
+namespace {
+
+namespace cmd = zolva::shell::cmd;
+namespace ved = zolva::shell::ved;
+using zolva::engineif::ReportWindow;
+
+class ChooseFile : public zolva::shell::CommandDialogs {
+public:
+    explicit ChooseFile(QString path) : path_(std::move(path)) {}
+    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
+
+private:
+    QString path_;
+};
+
+// The entry of the menu bar's popup with that title that carries the command.
+QAction* menuEntry(QMenuBar* bar, const QString& popupTitle, int id)
+{
+    for (QAction* popup : bar->actions()) {
+        if (popup->text() != popupTitle || popup->menu() == nullptr)
+            continue;
+        for (QAction* action : popup->menu()->actions()) {
+            if (zolva::ui::commandIdOf(action) == id)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Clicks the entry as the user would: its popup is shown first, so that the
+// entry's state is brought up to date.
+bool choose(QMenuBar* bar, const QString& popupTitle, int id)
+{
+    QAction* action = menuEntry(bar, popupTitle, id);
+    if (action == nullptr)
+        return false;
+    for (QAction* popup : bar->actions()) {
+        if (popup->text() == popupTitle)
+            emit popup->menu()->aboutToShow();
+    }
+    if (!action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+class WorkbenchRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray oldPath = qgetenv("ZOLPATH");
+        const bool hadPath = qEnvironmentVariableIsSet("ZOLPATH");
+        // The engine finds the sample masters along its search path, taken
+        // from the shell's environment.
+        qputenv("ZOLPATH", QByteArray(ZOLVA_EXAMPLES));
+        started_ = app().InitInstance();
+        if (hadPath)
+            qputenv("ZOLPATH", oldPath);
+        else
+            qunsetenv("ZOLPATH");
+    }
+    void TearDown() override
+    {
+        if (CShellFrame* frame = app().mainFrame(); frame != nullptr && !frame->destroyed())
+            frame->close();
+        const qint64 pid = app().engine() != nullptr ? app().engine()->processId() : 0;
+        app().ExitInstance();
+        if (pid > 0) {
+            EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }));
+        }
+    }
+    static CShellApp& app() { return testApp(); }
+
+    QList<ReportWindow*> reportWindows(CShellFrame* frame) const
+    {
+        QList<ReportWindow*> reports;
+        for (QMdiSubWindow* child : frame->mdiArea()->subWindowList()) {
+            if (auto* report = qobject_cast<ReportWindow*>(child->widget()))
+                reports << report;
+        }
+        return reports;
+    }
+
+    ShellTestPlace place;  // a fresh Windows directory: no ZAVIZE.INI yet
+    bool started_ = false;
+};
+
+TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFront)
+{
+    ASSERT_TRUE(started_) << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
+    CShellFrame* frame = app().mainFrame();
+    frame->show();
+    EXPECT_EQ(frame->outputWindow(), nullptr) << "a fresh ZAVIZE.INI shows no Output window";
+
+    // File > Open... of the sample, then File > Run in its WYD window.
+    frame->setCommandDialogs(std::make_unique<ChooseFile>(QDir(ZOLVA_EXAMPLES).filePath("REGIONS.ZEX")));
+    ASSERT_TRUE(choose(frame->menuBar(), "&File", CShellFrame::kOpenFile));
+    auto* editor = dynamic_cast<CEditorFrame*>(frame->mdiArea()->currentSubWindow());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(choose(frame->menuBar(), "&File", ved::Run)) << "WYD's File menu runs the procedure";
+
+    ASSERT_TRUE(waitFor([&] { return !reportWindows(frame).isEmpty(); })) << "no report window came up";
+    ReportWindow* report = reportWindows(frame).front();
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow()->widget(), report) << "the report comes to the front";
+    EXPECT_EQ(frame->mdiArea()->currentSubWindow()->windowTitle(), QStringLiteral("Report - REGIONS"));
+    EXPECT_TRUE(report->text().contains(QStringLiteral("Kestrel Office Supply: sales by region")));
+    // The grand total of the sample's units and revenue.
+    EXPECT_TRUE(report->text().contains(
+        QRegularExpression(QStringLiteral("\\n\\s*TOTAL\\s+17009\\s+84841\\.75\\s*(\\n|$)"))))
+        << report->text().right(400).toStdString();
+    EXPECT_FALSE(QFile::exists(report->path())) << "the viewer's file is removed once shown";
+    EXPECT_TRUE(waitFor([&] { return !app().engine()->busy(); }));
+    EXPECT_EQ(app().engine()->lastStatus(), 0);
+
+    // View > Output Window opens it to be seen, and closes it again.
+    QMenuBar* reportMenu = frame->menuBar();
+    ASSERT_TRUE(choose(reportMenu, "&View", cmd::OutputWindow));
+    ASSERT_NE(frame->outputWindow(), nullptr);
+    EXPECT_FALSE(frame->outputWindow()->isMinimized());
+    EXPECT_TRUE(menuEntry(frame->menuBar(), "&Window", cmd::OutputWindow) != nullptr)
+        << "the Output window's own menu has it in its Window popup";
+    ASSERT_TRUE(choose(frame->menuBar(), "&Window", cmd::OutputWindow));
+    EXPECT_EQ(frame->outputWindow(), nullptr);
+    // And again from the WYD window's own View popup.
+    frame->mdiArea()->setActiveSubWindow(editor);
+    ASSERT_TRUE(waitFor([&] { return menuEntry(frame->menuBar(), "&Search", ved::Find) != nullptr; }))
+        << "WYD's menu is in";
+    ASSERT_TRUE(choose(frame->menuBar(), "&View", cmd::OutputWindow));
+    EXPECT_NE(frame->outputWindow(), nullptr);
+
+    // The report window closes with its X.
+    auto* reportChild = qobject_cast<QMdiSubWindow*>(report->parentWidget());
+    ASSERT_NE(reportChild, nullptr);
+    ASSERT_TRUE(reportChild->close());
+    EXPECT_TRUE(waitFor([&] { return reportWindows(frame).isEmpty(); }));
+    // Nothing was refused on the way to the engine.
+    for (const auto& box : place.boxes)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("engine"), Qt::CaseInsensitive)) << box.text.toStdString();
+}
+
+}  // namespace
