@@ -2,8 +2,9 @@
 // command tools' dialogs are not part of it; the file chooser is Qt's.
 #include "shell/command_dialogs.h"
 
+#include "platform/ui/file_dialog.h"
+
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace zolva::shell {
@@ -42,7 +43,7 @@ std::optional<QString> CommandDialogs::chooseFile(QWidget* parent, const QString
     const QFileInfo startInfo(start);
     const QString directory = start.contains(QLatin1Char('/')) ? startInfo.absolutePath()
                                                                : QDir::currentPath();
-    const QString chosen = QFileDialog::getOpenFileName(parent, title, directory, filter);
+    const QString chosen = ui::chooseFilePath(parent, title, directory, filter, false);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

@@ -10,6 +10,7 @@
 
 #include "editor/text_model.h"
 #include "platform/engineif/czolva.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
 #include "platform/win/codepage.h"
@@ -17,7 +18,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMdiArea>
@@ -970,11 +970,8 @@ std::optional<QString> CEditorFrame::choosePath(FileDialogKind kind)
             path = fileChooser()(kind, title);
         } else {
             const QString filter = zolva::shell::dialogFilter(fileFilter_);
-            const QString chosen = kind == FileDialogKind::SaveAs
-                                       ? QFileDialog::getSaveFileName(this, title, QString(), filter, nullptr,
-                                                                      QFileDialog::DontConfirmOverwrite)
-                                       : QFileDialog::getOpenFileName(this, title, QString(), filter, nullptr,
-                                                                      QFileDialog::DontConfirmOverwrite);
+            const QString chosen = ui::chooseFilePath(this, title, QString(), filter, kind == FileDialogKind::SaveAs,
+                                                      QFileDialog::DontConfirmOverwrite);
             if (!chosen.isEmpty())
                 path = chosen;
         }
