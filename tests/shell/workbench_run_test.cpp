@@ -1,7 +1,7 @@
 // The workbench as a user drives it, end to end through the engine program: a
 // sample procedure opened in WYD and run with File > Run shows its report in a
 // report window at the front; View > Output Window opens and closes the
-// Output window.
+// Output window; the file, saved unedited, keeps its bytes.
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,12 @@ bool choose(QMenuBar* bar, const QString& popupTitle, int id)
     return true;
 }
 
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class WorkbenchRunTest : public testing::Test {
 protected:
     void SetUp() override
@@ -126,11 +133,19 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     frame->show();
     EXPECT_EQ(frame->outputWindow(), nullptr) << "a fresh ZAVIZE.INI shows no Output window";
 
-    // File > Open... of the sample, then File > Run in its WYD window.
-    frame->setCommandDialogs(std::make_unique<ChooseFile>(QDir(ZOLVA_EXAMPLES).filePath("REGIONS.ZEX")));
+    // File > Open... of a copy of the sample (its lines end with LF), then File > Run in its
+    // WYD window.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString copy = work.filePath("REGIONS.ZEX");
+    ASSERT_TRUE(QFile::copy(QDir(ZOLVA_EXAMPLES).filePath("REGIONS.ZEX"), copy));
+    const QByteArray original = readBytes(copy);
+    ASSERT_FALSE(original.contains('\r'));
+    frame->setCommandDialogs(std::make_unique<ChooseFile>(copy));
     ASSERT_TRUE(choose(frame->menuBar(), "&File", CShellFrame::kOpenFile));
     auto* editor = dynamic_cast<CEditorFrame*>(frame->mdiArea()->currentSubWindow());
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditPane()->GetLineCount(), original.count('\n')) << "the lines show as lines";
     ASSERT_TRUE(choose(frame->menuBar(), "&File", ved::Run)) << "WYD's File menu runs the procedure";
 
     ASSERT_TRUE(waitFor([&] { return !reportWindows(frame).isEmpty(); })) << "no report window came up";
@@ -161,6 +176,10 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
         << "WYD's menu is in";
     ASSERT_TRUE(choose(frame->menuBar(), "&View", cmd::OutputWindow));
     EXPECT_NE(frame->outputWindow(), nullptr);
+
+    // Saved with nothing edited, the file keeps its bytes.
+    editor->onCommand(ved::Save);
+    EXPECT_EQ(readBytes(copy), original);
 
     // The report window closes with its X.
     auto* reportChild = qobject_cast<QMdiSubWindow*>(report->parentWidget());
