@@ -493,6 +493,32 @@ TEST(ShellFramePlacementTest, ASavedRectangleIsBroughtOntoTheScreen)
     }
 }
 
+// A session spent maximised keeps the frame's last normal place: the next start opens there,
+// not over the whole screen.
+TEST(ShellFramePlacementTest, AFrameClosedMaximisedSavesItsNormalPlace)
+{
+    testApp();
+    ShellTestPlace place;
+    ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow",
+                                               "30 40 500 300"));
+    {
+        CShellFrame frame;
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        const QRect normal(frame.pos(), frame.size());
+        ASSERT_EQ(normal, QRect(30, 40, 500, 300));
+        frame.showMaximized();
+        ASSERT_TRUE(waitFor([&] { return frame.isMaximized() && frame.width() > 500; }));
+        frame.close();
+    }
+    const std::optional<std::string> saved =
+        zolva::win::profileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, "30 40 500 300");
+    CShellFrame again;
+    EXPECT_EQ(QRect(again.pos(), again.size()), QRect(30, 40, 500, 300));
+}
+
 // The command tools' dialogs answered as a user would.
 class FakeDialogs : public sh::CommandDialogs {
 public:
