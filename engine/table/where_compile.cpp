@@ -180,25 +180,24 @@ void WHRCMP()
     }
     const int32_t field = record.field();
     const int32_t status = GENPOL();
-    if (status == kCompileError) {
+    // A phrase that does not compile takes its field back and refuses the request.
+    const auto refuseField = [&] {
         takeBack();
         if (whereTotal)
             whrsta.setTotalFields(whrsta.totalFields() - 1);
         else
             whrsta.setWhereFields(whrsta.whereFields() - 1);
         reqsts.setErrorByte(1);
+    };
+    if (status == kCompileError) {
+        refuseField();
         return;
     }
     if (status == kCompileNoText) {
         // "WHERE ;" tests nothing: refused with the request. Left in place, its field had no
         // code and every record failed the test, giving an empty report and a good status.
-        takeBack();
-        if (whereTotal)
-            whrsta.setTotalFields(whrsta.totalFields() - 1);
-        else
-            whrsta.setWhereFields(whrsta.whereFields() - 1);
         rtMessage(kMessageWhereWithoutTest);
-        reqsts.setErrorByte(1);
+        refuseField();
         return;
     }
     if (status != kCompileGoOn) {

@@ -227,11 +227,7 @@ int EngineProcess::lastStatus() const
 bool EngineProcess::runFile(const QString& path)
 {
     const QString request = "EX " + path;
-    QByteArray bytes;
-    QString why;
-    if (!encodePathLine(QStringLiteral("EX"), path, bytes, why))
-        return refuse(request, why);
-    if (!send(request, bytes, true))
+    if (!sendPathLine(QStringLiteral("EX"), path, request))
         return false;
     state_->requestNames.append(QFileInfo(path).fileName());
     addSessionLine("> " + request);
@@ -332,11 +328,7 @@ void EngineProcess::addSessionLine(const QString& line)
 bool EngineProcess::setSearchPath(const QString& value)
 {
     const QString request = value.isEmpty() ? QStringLiteral("ZOLPATH") : "ZOLPATH " + value;
-    QByteArray bytes;
-    QString why;
-    if (!encodePathLine(QStringLiteral("ZOLPATH"), value, bytes, why))
-        return refuse(request, why);
-    if (!send(request, bytes, true))
+    if (!sendPathLine(QStringLiteral("ZOLPATH"), value, request))
         return false;
     state_->requestNames.append(request);
     return true;
@@ -367,6 +359,15 @@ bool EngineProcess::answerRunTool(int value, const QString& procedure)
         return false;
     setRunToolFlag(value);
     return true;
+}
+
+bool EngineProcess::sendPathLine(const QString& head, const QString& path, const QString& shown)
+{
+    QByteArray bytes;
+    QString why;
+    if (!encodePathLine(head, path, bytes, why))
+        return refuse(shown, why);
+    return send(shown, bytes, true);
 }
 
 bool EngineProcess::sendLine(const QString& line, const QString& shown, bool isRequest)

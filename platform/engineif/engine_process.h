@@ -152,6 +152,8 @@ private:
     struct State;
     // One protocol line, encoded and sent, or refused naming shown.
     bool sendLine(const QString& line, const QString& shown, bool isRequest);
+    // A request of a head word and a path, the path sent as the bytes Linux names it with.
+    bool sendPathLine(const QString& head, const QString& path, const QString& shown);
     bool send(const QString& what, const QByteArray& lines, bool isRequest);
     bool refuse(const QString& request, const QString& why);
     void flush();

@@ -38,6 +38,15 @@ inline std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+// The blank-separated words of a report line.
+inline std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 // The lines of the output that are engine messages: " (ZOLnnn) text" from the run time, and
 // "(ZOLnnn) text" from the procedure runner.
 inline std::vector<std::string> messagesOf(const std::string& output)

@@ -13,14 +13,6 @@ using namespace zolva::examples;
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 // The sum of UNITS (columns 41-45) over the sale lines of SALES.FTM for which keep says so.
 template <class Keep>
 long unitsOfSales(Keep keep)

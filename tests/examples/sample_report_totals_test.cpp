@@ -102,14 +102,6 @@ struct LedgerSums {
     }
 };
 
-std::vector<std::string> wordsOf(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 // The report lines of the first request of a procedure (up to the second statistics line).
 std::vector<std::string> reportOf(const std::string& procedure, int request = 1)
 {

@@ -263,18 +263,6 @@ protected:
     ShellTestPlace place;
 };
 
-class ChooseOneFile : public zolva::shell::CommandDialogs {
-public:
-    explicit ChooseOneFile(QString path) : path_(std::move(path)) {}
-    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return path_;
-    }
-
-private:
-    QString path_;
-};
-
 TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndCloseEndsTheEngine)
 {
     const QString procedure = QDir(place.tempDir()).filePath(QStringLiteral("HELLO.ZEX"));

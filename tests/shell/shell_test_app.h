@@ -2,6 +2,7 @@
 // a Windows directory (ZAVIZE.INI) and a TEMP directory of its own.
 #pragma once
 
+#include "shell/command_dialogs.h"
 #include "shell/shell_app.h"
 
 #include "platform/ui/message_box.h"
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 // Texts in test messages.
@@ -52,3 +55,17 @@ bool waitFor(Done done)
 {
     return QTest::qWaitFor(done, 10000);
 }
+
+// The frame's command dialogs with a file chooser that always chooses the one file, as a user
+// picking it in the dialog.
+class ChooseOneFile : public zolva::shell::CommandDialogs {
+public:
+    explicit ChooseOneFile(QString path) : path_(std::move(path)) {}
+    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path_;
+    }
+
+private:
+    QString path_;
+};

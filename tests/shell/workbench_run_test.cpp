@@ -36,18 +36,6 @@ namespace cmd = zolva::shell::cmd;
 namespace ved = zolva::shell::ved;
 using zolva::engineif::ReportWindow;
 
-class ChooseFile : public zolva::shell::CommandDialogs {
-public:
-    explicit ChooseFile(QString path) : path_(std::move(path)) {}
-    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return path_;
-    }
-
-private:
-    QString path_;
-};
-
 // The entry of the menu bar's popup with that title that carries the command.
 QAction* menuEntry(QMenuBar* bar, const QString& popupTitle, int id)
 {
@@ -141,7 +129,7 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     ASSERT_TRUE(QFile::copy(QDir(ZOLVA_EXAMPLES).filePath("REGIONS.ZEX"), copy));
     const QByteArray original = readBytes(copy);
     ASSERT_FALSE(original.contains('\r'));
-    frame->setCommandDialogs(std::make_unique<ChooseFile>(copy));
+    frame->setCommandDialogs(std::make_unique<ChooseOneFile>(copy));
     ASSERT_TRUE(choose(frame->menuBar(), "&File", CShellFrame::kOpenFile));
     auto* editor = dynamic_cast<CEditorFrame*>(frame->mdiArea()->currentSubWindow());
     ASSERT_NE(editor, nullptr);
