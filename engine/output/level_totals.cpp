@@ -576,10 +576,45 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
     return true;
 }
 
+// Negative, 0 or positive as numeric value a orders before, with or after b.
+int compareNumbers(int32_t type, int32_t length, const std::byte* a, const std::byte* b)
+{
+    const auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    switch (type) {
+    case 1: { int32_t x = 0, y = 0; std::memcpy(&x, a, 4); std::memcpy(&y, b, 4); return order(x, y); }
+    case 2: { float x = 0, y = 0; std::memcpy(&x, a, 4); std::memcpy(&y, b, 4); return order(x, y); }
+    case 3: { double x = 0, y = 0; std::memcpy(&x, a, 8); std::memcpy(&y, b, 8); return order(x, y); }
+    default: {
+        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+        return packedCompare({a, n}, {b, n});
+    }
+    }
+}
+
+// A MAX. or MIN. column: the cell keeps the largest or smallest of the values added, so that a
+// total line shows its group's extreme. A set is only ever emptied by the reset, never by a
+// subtraction, so a negative sign leaves the cell as it is.
+bool keepExtreme(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
+{
+    if ((c.op != 2 && c.op != 3) || c.type < 1 || c.type > 4)
+        return false;
+    if (sign < 0)
+        return true;
+    const std::byte* value = arenaBytes(locatorPlace(source), c.length);
+    std::byte* cell = arenaBytes(locatorPlace(target), c.length);
+    if (value == nullptr || cell == nullptr || value == cell)
+        return true;
+    const int order = compareNumbers(c.type, c.length, value, cell);
+    if (presentCount(c.cell) <= 0 || (c.op == 2 ? order > 0 : order < 0))
+        std::memcpy(cell, value, static_cast<size_t>(c.length));
+    return true;
+}
+
 ValueLocator addValue(const TotalColumn& c, ValueLocator source, ValueLocator target, int32_t sign)
 {
     if (!hasMark(source, kLocatorNotPresent) && locatorPlace(source) != 0) {
-        if (!addAverage(c, source, target, sign))
+        // The totals of MAX. and MIN. columns are their group's extremes, not sums of extremes.
+        if (!keepExtreme(c, source, target, sign) && !addAverage(c, source, target, sign))
             table::ADDVAL(c.addType, locatorPlace(target), locatorPlace(source), sign, c.length);
         presentCount(c.cell) += sign < 0 ? -1 : 1;
     }

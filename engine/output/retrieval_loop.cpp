@@ -27,6 +27,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/work_file.h"
@@ -166,6 +167,19 @@ void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
     const double limit = loadValue<double>(top.data());
     if (limit != 0.0 && grouped > limit) grouped = limit;
     storeValue(target, grouped);
+  } else if (type == 4) {
+    // Packed keys (P fields, I10 and I11) group on their digits as integers do; the size and
+    // the top are packed at the field's scale in 8 bytes.
+    const auto n = static_cast<size_t>(std::clamp<int32_t>(key.internalLength(), 1, 16));
+    const auto value = recbuf.bytes(key.positionWord(), static_cast<int32_t>(n));
+    std::byte* into = boundBytes(key.valuePlace(), static_cast<int32_t>(n));
+    const auto g = packedToInteger(size.first(8));
+    if (!g || *g == 0 || value.empty() || into == nullptr || into == value.data()) return pointAtField();
+    const PackedInteger v = packedToInteger(value.first(n)).value_or(0);
+    const PackedInteger rest = v % *g;
+    PackedInteger grouped = v - (rest < 0 ? -rest : rest);
+    if (const auto limit = packedToInteger(top.first(8)); limit && *limit != 0 && *limit < grouped) grouped = *limit;
+    packedFromInteger(grouped, {into, n});
   } else {
     pointAtField();
   }

@@ -65,8 +65,9 @@ bool acrossRowDescriptor(const SRTBLK& srt, const SRTKEY& d)
 }
 
 // ACRORD's order of two entries, level by level from the first ACROSS level: 32-bit integers,
-// single and double precision by the engine's comparisons, every other type by bytes; a level
-// whose order word has bit 0 set runs descending.
+// single and double precision by the engine's comparisons, packed decimal by value (as the sort
+// orders it; its bytes put -2.50 after 2.00), every other type by bytes; a level whose order
+// word has bit 0 set runs descending.
 int32_t compareEntries(const SRTBLK& srt, const Layout& layout, const std::byte* a, const std::byte* b)
 {
     for (int32_t lv = layout.firstAcross; lv <= layout.n; ++lv) {
@@ -87,6 +88,12 @@ int32_t compareEntries(const SRTBLK& srt, const Layout& layout, const std::byte*
         case 3:
             c = rtDoubleCmp(load<double>(a + off), load<double>(b + off));
             break;
+        case 4: {
+            const auto n = static_cast<size_t>(std::min(length, 16));
+            const int order = packedCompare(ConstBytes(a + off, n), ConstBytes(b + off, n));
+            c = order < 0 ? -1 : (order > 0 ? 1 : 0);
+            break;
+        }
         default:
             c = rtCmpN(length, ConstBytes(a + off, static_cast<size_t>(length)), ConstBytes(b + off, static_cast<size_t>(length)));
         }

@@ -682,6 +682,7 @@ double decodePacked(std::span<const std::byte> bytes, int32_t decimals)
 struct Slot {
     int16_t type = 0;
     int32_t decimals = 0;
+    int32_t integerDigits = 0;  // an I format held packed (I10, I11): its width, else 0
     bool mayBeMissing = false;  // the field's values may be missing (MISSING=ON)
     std::span<std::byte> bytes;
 };
@@ -702,6 +703,8 @@ bool slotOf(int32_t field, Slot& slot)
         return false;
     if (slot.type == kTypePacked || slot.type == kTypeZoned)
         slot.decimals = std::clamp<int32_t>(rtParseFormat(entry.formatText()).decimals, 0, 31);
+    if (slot.type == kTypePacked && rtIsPackedIntegerFormat(entry.formatText()))
+        slot.integerDigits = rtParseFormat(entry.formatText()).formatWidth;
     return true;
 }
 
@@ -801,7 +804,11 @@ void writeText(std::span<std::byte> slot, std::string_view text)
 void writePacked(const Slot& slot, double number)
 {
     const auto length = static_cast<int32_t>(slot.bytes.size());
-    const int32_t digits = packedDigits(length);
+    // An integer format takes the whole part, as an int32 result does, and holds no more digits
+    // than its width.
+    if (slot.integerDigits > 0)
+        number = std::trunc(number);
+    const int32_t digits = slot.integerDigits > 0 ? std::min(slot.integerDigits, packedDigits(length)) : packedDigits(length);
     std::string text = fixedText(number, slot.decimals);
     const std::string_view magnitude = text.front() == '-' ? std::string_view(text).substr(1) : text;
     // Too many digits: the overflow pattern, which shows as the overflow mark. The old code

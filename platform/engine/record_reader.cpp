@@ -16,6 +16,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
@@ -517,7 +518,8 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
     return Conversion::ok;
 }
 
-// Converts a stored binary value (ACTUAL I, F, D or P) by copying its bytes.
+// Converts a stored binary value (ACTUAL I, F, D or P) by copying its bytes; a binary integer
+// read into a packed field (an I10 or I11 USAGE) becomes its packed number.
 void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
 {
     const size_t length = static_cast<size_t>(f.internalLength);
@@ -525,6 +527,20 @@ void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
     if (f.storedType == kTypePacked && f.dataType == kTypePacked) {
         const size_t n = std::min(stored.size(), length);
         std::memcpy(slot + (length - n), stored.data(), n);  // packed digits end at the sign
+        return;
+    }
+    if (f.storedType == kTypeInteger && f.dataType == kTypePacked) {
+        // Little-endian two's complement of 1, 2, 4 or 8 bytes, the sign taken from its top byte.
+        const size_t n = std::min<size_t>(stored.size(), 8);
+        uint64_t bits = 0;
+        std::memcpy(&bits, stored.data(), n);
+        if (n > 0 && n < 8 && (static_cast<uint8_t>(stored[n - 1]) & 0x80) != 0)
+            bits |= ~uint64_t{0} << (8 * n);
+        PackedInteger value = static_cast<int64_t>(bits);
+        const PackedInteger limit = packedLimit(length);
+        for (int32_t d = 0; d < f.decimals && value <= limit && -value <= limit; ++d)
+            value *= 10;  // the scale of a packed field with decimals
+        packedFromInteger(value, {slot, length});  // too many digits: the overflow pattern
         return;
     }
     std::memcpy(slot, stored.data(), std::min(stored.size(), length));

@@ -339,6 +339,13 @@ int32_t rtDefineCount(int32_t countedField, std::string_view format)
     const FLDTAB::Field counted = table.field(countedField);
     const int32_t field = rtDefineField(counted.name(), format, counted.segment(), 1);
     if (field == 0) return 0;
+    // A count is an int32 whatever numeric FORMAT shows it (CNT.N/I11, CNT.N/P9): the type is
+    // its value's, the FORMAT only edits it.
+    if (FLDTAB::Field entry = table.field(field); entry.dataType() >= kTypeSingle && entry.dataType() <= kTypePacked) {
+        entry.setDataType(static_cast<int16_t>(kTypeInteger));
+        entry.setInternalLength(4);
+        entry.setInternalUnits(1);
+    }
     // The count takes the counted field's present bit and value-list head along.
     const auto from = counted.bytes(-4, 12);
     const auto to = table.field(field).bytes(-4, 12);

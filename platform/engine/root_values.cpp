@@ -219,8 +219,11 @@ ParsedFormat rtParseFormat(std::string_view format)
     const schema::FormatInfo& info = check.info;
     const int32_t type = typeOfLetter(info.type);
     if (type == 0) return {};
-    parsed.type = narrow(type);
-    parsed.internalLength = narrow(formatInternalLength(type, info.width));
+    // I10 and I11 hold values beyond the int32: they are kept as packed integers.
+    const bool packedInteger = type == kTypeInteger && info.dateFormat.empty() && info.width > kWidestInt32Format;
+    const int32_t held = packedInteger ? kTypePacked : type;
+    parsed.type = narrow(held);
+    parsed.internalLength = narrow(formatInternalLength(held, info.width));
     parsed.decimals = narrow(info.decimals);
     parsed.formatWidth = narrow(info.width);
     parsed.displayLength = parsed.formatWidth;
@@ -231,6 +234,12 @@ ParsedFormat rtParseFormat(std::string_view format)
         parsed.options = narrow(kOptionDateDigits | dateCodeOf(info.dateFormat));
     }
     return parsed;
+}
+
+bool rtIsPackedIntegerFormat(std::string_view format)
+{
+    const std::string_view text = dropTrailing(format);
+    return !text.empty() && win::upperAscii(text.front()) == 'I' && rtParseFormat(text).type == kTypePacked;
 }
 
 bool rtStoreFormatHead(Bytes head, std::string_view name, std::string_view format,

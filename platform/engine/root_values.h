@@ -24,10 +24,16 @@ inline constexpr int32_t kTypeText7 = 7;    // alphanumeric as well
 inline constexpr int32_t kTypeShort = 8;    // int16 (the U2 format)
 
 // The internal length rules, shared by the FORMAT analysis and the field-table set-up:
-// I 4 bytes (int32), F 4 (single), D 8 (double), P 8 bytes up to width 15 and 16 beyond
-// (15 or 31 digits and the sign), A and Z as many bytes as the width, U2 2 (int16).
+// I 4 bytes (int32) up to width 9, F 4 (single), D 8 (double), P 8 bytes up to width 15 and 16
+// beyond (15 or 31 digits and the sign), A and Z as many bytes as the width, U2 2 (int16).
 // Answers 0 for a type code it does not know or a width below 1 where the width counts.
 int32_t formatInternalLength(int32_t type, int32_t width);
+// The widest I format an int32 holds every value of. A wider I format (I10, I11) is held as an
+// 8-byte packed integer: rtParseFormat gives it data type 4 with no decimals, so its values,
+// sums and results are exact to the format and show as integers under their I format.
+inline constexpr int32_t kWidestInt32Format = 9;
+// Whether a FORMAT text is an I format held as a packed integer (see kWidestInt32Format).
+bool rtIsPackedIntegerFormat(std::string_view format);
 // The internal length in 4-byte units (the field table's +32).
 inline int32_t internalWords(int32_t internalLength) { return (internalLength + 3) / 4; }
 

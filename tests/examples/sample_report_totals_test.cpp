@@ -246,4 +246,83 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     EXPECT_EQ(printed, want);
 }
 
+// The total lines of a report's output by their label ("*TOTAL EAST", "TOTAL"): the values that
+// follow the label on its line, or on the next line when the label stands alone.
+std::map<std::string, std::vector<std::string>> totalLinesOf(const std::string& output, size_t labelWords)
+{
+    std::map<std::string, std::vector<std::string>> totals;
+    std::string pending;
+    for (const std::string& line : linesOf(output)) {
+        std::vector<std::string> words = wordsOf(line);
+        if (words.empty()) continue;
+        if (!pending.empty()) {
+            totals[pending] = words;
+            pending.clear();
+            continue;
+        }
+        const size_t label = words[0] == "*TOTAL" ? labelWords : words[0] == "TOTAL" ? 1 : 0;
+        if (label == 0 || words.size() < label) continue;
+        std::string name = words[0];
+        for (size_t i = 1; i < label; ++i) name += " " + words[i];
+        if (words.size() == label)
+            pending = name;
+        else
+            totals[name] = std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(label), words.end());
+    }
+    return totals;
+}
+
+// MIN. and MAX. columns of sub-total and grand-total lines show the smallest and the largest
+// value of their group, for integer, double, single and packed fields (they showed the sum of
+// the rows' extremes).
+TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
+{
+    EngineRun engine;
+    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    struct Extremes {
+        long low = 0, high = 0;
+        bool any = false;
+        void add(long v)
+        {
+            low = any ? std::min(low, v) : v;
+            high = any ? std::max(high, v) : v;
+            any = true;
+        }
+    };
+    std::map<std::string, std::pair<Extremes, Extremes>> byRegion;  // units, price in cents
+    std::pair<Extremes, Extremes> all;
+    for (const Sale& s : salesLines()) {
+        for (auto* group : {&byRegion[s.region], &all}) {
+            group->first.add(s.units);
+            group->second.add(s.priceCents);
+        }
+    }
+    const auto words = [](const std::pair<Extremes, Extremes>& e) {
+        return std::vector<std::string>{std::to_string(e.first.low), std::to_string(e.first.high), money(e.second.low),
+                                        money(e.second.high), money(e.second.low), money(e.second.high)};
+    };
+    std::map<std::string, std::vector<std::string>> want;
+    for (const auto& [region, e] : byRegion) want["*TOTAL " + region] = words(e);
+    want["TOTAL"] = words(all);
+    const Outcome sales = engine.run({"DEFINE FILE SALES", "SINGLE/F8.2 = UNIT_PRICE;", "END", "TABLE FILE SALES",
+                                      "SUM MIN.UNITS MAX.UNITS MIN.UNIT_PRICE MAX.UNIT_PRICE MIN.SINGLE MAX.SINGLE",
+                                      "BY REGION SUB-TOTAL", "BY CATEGORY", "END"});
+    EXPECT_EQ(sales.status, 0) << sales.output;
+    EXPECT_EQ(totalLinesOf(sales.output, 2), want) << sales.output;
+
+    std::map<std::string, Extremes> byBranch;
+    Extremes ledger;
+    for (const Entry& e : ledgerEntries()) {
+        byBranch[e.branch].add(e.cents);
+        ledger.add(e.cents);
+    }
+    want.clear();
+    for (const auto& [branch, e] : byBranch) want["*TOTAL " + branch] = {money(e.low), money(e.high)};
+    want["TOTAL"] = {money(ledger.low), money(ledger.high)};
+    const Outcome packed = engine.run({"TABLE FILE LEDGER", "SUM MIN.AMOUNT MAX.AMOUNT", "BY BRANCH SUB-TOTAL",
+                                       "BY ACCOUNT", "END"});
+    EXPECT_EQ(packed.status, 0) << packed.output;
+    EXPECT_EQ(totalLinesOf(packed.output, 2), want) << packed.output;
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ std::string packedText(std::span<const std::byte> bytes, int32_t decimals)
 std::string shown(int32_t f)
 {
     const FLDTAB::Field entry = engineBlock<FLDTAB>().field(f);
-    if (entry.dataType() == kTypePacked)
+    if (entry.dataType() == kTypePacked && !rtIsPackedIntegerFormat(entry.formatText()))
         return packedToInteger(slot(f)) ? packedText(slot(f), rtParseFormat(entry.formatText()).decimals) : "overflow";
     const std::string text = formatFieldValue(entry.formatText(), slot(f));
     const size_t first = text.find_first_not_of(' ');
@@ -211,10 +211,17 @@ TEST_F(CommonCompiler, ResultsTakeTheFormatOfTheComputedField)
         {"X/P20.1 = 0 - 1E40;", "overflow"},
         {"X/P33.2 = 1E40;", "overflow"},
         {"X/P15.2 = 9999999999999.99;", "9999999999999.99"},  // the largest that fits
-        {"X/I11 = 1E20;", "***********"},                    // outside the int32: the overflow mark
+        {"X/I11 = 1E20;", "***********"},                    // beyond the format: the overflow mark
         {"X/I11 = 0 - 1E20;", "***********"},
+        {"X/I11 = 99999999999 + 1;", "***********"},         // 12 digits
         {"X/I11 = 2147483647;", "2147483647"},
         {"X/I11 = 0 - 2147483647;", "-2147483647"},
+        {"X/I11 = UNITS * 300000000;", "3000000000"},        // beyond the int32, exact
+        {"X/I11 = 99999999999;", "99999999999"},
+        {"X/I11 = 0 - 9999999999;", "-9999999999"},
+        {"X/I10 = 3000000000.9;", "3000000000"},             // wide integers truncate too
+        {"X/I11 = 0 - UNITS / 4;", "-2"},
+        {"X/I9 = UNITS * 300000000;", "*********"},          // an I9 stays an int32
         {"X/A10 = REGION || '-' || 'X';", "EAST -X"},
         {"X/A3 = 'ABCDEF';", "ABC"},                         // texts are cut to the field
         {"X/I5 = IF REGION EQ 'EAST' THEN 1 ELSE 2;", "1"},

@@ -10,6 +10,7 @@
 #include "engine/blocks/tstblk.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/screening.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,14 @@ protected:
         const auto slot = engineBlock<FORVAL>().valueAt(f.valueOffset(), sizeof(T));
         std::memcpy(&v, slot.data(), sizeof(T));
         return v;
+    }
+    // The value of a packed field (an I10 or I11 field among them) as a whole number of its
+    // digits; nullopt for the overflow pattern.
+    static std::optional<int64_t> packed(std::string_view field)
+    {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        const auto v = packedToInteger(engineBlock<FORVAL>().valueAt(f.valueOffset(), f.internalLength()));
+        return v ? std::optional<int64_t>(static_cast<int64_t>(*v)) : std::nullopt;
     }
     static std::string text(std::string_view field)
     {
@@ -312,7 +322,8 @@ TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
         const size_t b = c.find_first_not_of(" \t"), e = c.find_last_not_of(" \t");
         return b == std::string::npos ? std::string() : c.substr(b, e - b + 1);
     };
-    const std::vector<std::string> wide = {"7", "-42", "+5", "123456789", "-2147483648"};
+    // WIDE is an I11: values beyond the int32 are read as they stand.
+    const std::vector<std::string> wide = {"7", "-42", "+5", "123456789", "-2147483648", "3000000000", "99999999999"};
     const std::vector<std::string> amounts = {"12.5", "-0.25", "1234567.89", "3"};
     const std::vector<std::string> shorts = {"9", "12", "", "\t7"};
     std::vector<std::string> lines;
@@ -335,13 +346,57 @@ TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
         ASSERT_LT(n, lines.size());
         const std::string& line = lines[n];
         SCOPED_TRACE("record \"" + line + "\"");
-        EXPECT_EQ(value<int32_t>("WIDE"), std::stol(stripped(line.substr(0, 13))));
+        EXPECT_EQ(packed("WIDE"), std::stoll(stripped(line.substr(0, 13))));
         EXPECT_DOUBLE_EQ(value<double>("AMOUNT"), std::stod(stripped(line.substr(13, 12))));
         const std::string s = stripped(line.substr(25, 3));
         EXPECT_EQ(value<int32_t>("SHORT"), s.empty() ? 0 : std::stoi(s));
     }
     EXPECT_EQ(n, lines.size());
     EXPECT_EQ(recordsRefused(), 0);
+}
+
+// An I11 field stored as a binary integer of 4 or 8 bytes, or as packed digits, keeps its value
+// in its packed internal form; an 8-byte integer with more digits than packed holds overflows.
+TEST_F(RecordReaderTest, BinaryIntegersAreReadIntoWideIntegerFields)
+{
+    writeMaster("BINS", "FILENAME=BINS, SUFFIX=FIX, $\n"
+                        "SEGNAME=BINS, SEGTYPE=S0, $\n"
+                        "FIELDNAME=FOUR, ALIAS=F, USAGE=I11, ACTUAL=I4, $\n"
+                        "FIELDNAME=EIGHT, ALIAS=E, USAGE=I11, ACTUAL=I8, $\n"
+                        "FIELDNAME=PACK, ALIAS=P, USAGE=I10, ACTUAL=P6, $\n");
+    struct Case {
+        int32_t four;
+        int64_t eight;
+        std::vector<unsigned> pack;  // 6 packed bytes
+        std::optional<int64_t> eightRead, packRead;
+    };
+    const Case cases[] = {
+        {-7, 3000000000, {0, 0, 0, 0, 0x12, 0x3D}, 3000000000, -123},
+        {2147483647, -99999999999, {0x03, 0, 0, 0, 0, 0x0C}, -99999999999, 3000000000},
+        {-2147483647 - 1, INT64_MIN, {0, 0, 0, 0, 0, 0x0C}, std::nullopt, 0},  // 19 digits: overflow
+    };
+    {
+        std::ofstream data(root_ / "BINS.FTM", std::ios::binary);
+        for (const Case& c : cases) {
+            data.write(reinterpret_cast<const char*>(&c.four), 4);
+            data.write(reinterpret_cast<const char*>(&c.eight), 8);
+            for (unsigned b : c.pack) data.put(static_cast<char>(b));
+            data.put('\n');
+        }
+    }
+    setUp("BINS");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    writeProgram(0, {1});
+    size_t n = 0;
+    for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+        ASSERT_LT(n, std::size(cases));
+        SCOPED_TRACE("record " + std::to_string(n + 1));
+        EXPECT_EQ(packed("FOUR"), cases[n].four);
+        EXPECT_EQ(packed("EIGHT"), cases[n].eightRead);
+        EXPECT_EQ(packed("PACK"), cases[n].packRead);
+    }
+    EXPECT_EQ(n, std::size(cases));
+    EXPECT_EQ(recordsRefused(), 0) << terminalText();
 }
 
 TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)

@@ -42,6 +42,9 @@ TEST(RootValuesTest, FormatsGiveTypeLengthsAndDecimals)
     const Case cases[] = {
         {"I5      ", 1, 4, 0, 5, 5, 0},
         {"I8C", 1, 4, 0, 8, 8, 0},
+        {"I9", 1, 4, 0, 9, 9, 0},
+        {"I10", 4, 8, 0, 10, 10, 0},   // wider than an int32 holds: a packed integer
+        {"I11C", 4, 8, 0, 11, 11, 0},
         {"F6.2", 2, 4, 2, 6, 6, 2},
         {"D12.2   ", 3, 8, 2, 12, 12, 2},
         {"D10.2C", 3, 8, 2, 10, 10, 2},
@@ -106,6 +109,13 @@ TEST(RootValuesTest, TextsThatAreNoFormatGiveTypeZero)
         EXPECT_LE(parsed.type, 0);
         EXPECT_FALSE(parsed.valid());
     }
+}
+
+TEST(RootValuesTest, OnlyWideIFormatsArePackedIntegers)
+{
+    for (const char* format : {"I10", "I11     ", "i11"}) EXPECT_TRUE(rtIsPackedIntegerFormat(format)) << format;
+    for (const char* format : {"I9", "I8YYMD", "P11", "D11.2", "A11", "", "I12"})
+        EXPECT_FALSE(rtIsPackedIntegerFormat(format)) << format;
 }
 
 TEST(RootValuesTest, U2IsRecognisedInAnyPadding)
@@ -255,6 +265,8 @@ TEST(RootValuesTest, PackedWordsCarryTheScaleAndSignNibble)
         {"leading zeros do not count", "0000000000000000001", 8, 0, kValueValid, hex({0x1C})},
         {"trailing zeros beyond the scale", "2.500", 8, 1, kValueValid, hex({0x02, 0x5C})},
         {"digits beyond the scale", "2.55", 8, 1, kValueOutOfRange, {}},
+        {"an I11 value beyond the int32", "3000000000", 8, 0, kValueValid, hex({0x03, 0x00, 0x00, 0x00, 0x00, 0x0C})},
+        {"an I11 value with a point", "3000000000.5", 8, 0, kValueOutOfRange, {}},
         {"default length", "7", 0, 0, kValueValid, hex({0x7C})},
         {"not a number", "7X", 8, 0, kValueNotValid, {}},
         {"no digits", "-.", 8, 0, kValueNotValid, {}},
