@@ -78,12 +78,12 @@ TEST(RequestPartsTest, AWhereOfAnEarlierRequestOrPartLeavesTheNextOnesWhereAlone
     // The first request's WHERE: one made into a test of its own, one kept as a WHERE field,
     // one on the totals.
     const std::vector<std::pair<std::string, Report>> firsts = {
-        {"WHERE UNITS GT 30", over30},
-        {"WHERE UNITS * 2 GT 60", over30},
-        {"WHERE TOTAL UNITS GT 0", all},
+        {"WHERE UNITS GT 30;", over30},
+        {"WHERE UNITS * 2 GT 60;", over30},
+        {"WHERE TOTAL UNITS GT 0;", all},
     };
     // The second's WHERE: on a DEFINE FILE field, and on an expression of a data field.
-    const std::vector<std::string> seconds = {"WHERE BIG GT 100", "WHERE UNITS * 3 GT 150"};
+    const std::vector<std::string> seconds = {"WHERE BIG GT 100;", "WHERE UNITS * 3 GT 150;"};
     for (const auto& [first, firstReport] : firsts) {
         for (const std::string& second : seconds) {
             for (const bool parts : {false, true}) {
