@@ -44,6 +44,15 @@ class WHRSTA : public BlockView<140> {
   // +136, int32: first WHERE field number.
   int32_t firstWhereField() const { return get<int32_t, 136>(); }
   void setFirstWhereField(int32_t v) { set<int32_t, 136>(v); }
+
+  // The WHERE fields are numbered afresh for every request and every FILE part of one: the
+  // field table is set up again for each, so numbers and bits of an earlier one mean nothing.
+  void resetForFilePart() {
+    setWhereFields(0);
+    setTotalFields(0);
+    zeroBytes(24, 32);
+    setFirstWhereField(0);
+  }
 };
 
 }  // namespace zolva::engine

@@ -196,6 +196,7 @@ bool RequestParse::initialise()
 
     blockOf<WHNCTL>(slots_).resetForRequest();
     blockOf<WHNTAB>(slots_).resetForRequest();
+    blockOf<WHRSTA>(slots_).resetForFilePart();
     state_.verbSeen = false;
 
     brkblk_.zeroBytes(676, 64);

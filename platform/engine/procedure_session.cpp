@@ -68,6 +68,8 @@ void ShellStreamChannel::sendLine(std::string_view line)
     text += '\n';
     answers_.write(text.data(), static_cast<std::streamsize>(text.size()));
     answers_.flush();
+    if (!answers_)
+        lost_.store(true);
 }
 
 void ShellTerminal::putLine(std::string_view text)
@@ -269,6 +271,9 @@ int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
         inbox.running.store(0);
         channel_.sendLine(std::string(kEngineAnswerWord) + " DONE " +
                           std::to_string(status == kRunSucceeded ? 0 : 1));
+        // Nobody is left to answer: the requests still to come are not run.
+        if (channel_.lost())
+            break;
     }
     reader.join();
     activeInbox.store(previous);
@@ -307,7 +312,10 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
 bool breakRequested()
 {
     const ShellSession::Inbox* inbox = activeInbox.load();
-    return inbox != nullptr && inbox->broken(inbox->running.load());
+    if (inbox == nullptr)
+        return false;
+    const std::uint64_t running = inbox->running.load();
+    return inbox->broken(running) || (running != 0 && inbox->channel->lost());
 }
 
 std::optional<ShellAnswer> waitForShell()
@@ -329,7 +337,9 @@ std::optional<ShellAnswer> waitForShell()
     std::optional<ShellAnswer> answer;
     {
         std::unique_lock lock(inbox->mutex);
-        inbox->changed.wait(lock, [&] { return inbox->answer || inbox->ended || inbox->broken(running); });
+        inbox->changed.wait(lock, [&] {
+            return inbox->answer || inbox->ended || inbox->broken(running) || inbox->channel->lost();
+        });
         answer = std::move(inbox->answer);
         inbox->answer.reset();
         inbox->waiting = false;

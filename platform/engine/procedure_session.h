@@ -4,6 +4,7 @@
 
 #include "platform/engine/procedure.h"
 
+#include <atomic>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -76,9 +77,12 @@ public:
     // Writes one answer. A line end inside it (a file name may hold one)
     // becomes a blank, so that no text can start an answer of its own.
     void sendLine(std::string_view line);
+    // True once an answer could not be written: zolshell has gone.
+    bool lost() const { return lost_.load(); }
 
 private:
     std::ostream& answers_;
+    std::atomic<bool> lost_{false};
 };
 
 // The terminal of a session: lines and messages become OUTPUT WRITE lines.
@@ -123,7 +127,7 @@ private:
 };
 
 // True while the request now running in the session is to stop: zolshell sent
-// BREAK after it. The procedure runner tests it before each line. False
+// BREAK after it, or can no longer be answered. The procedure runner tests it before each line. False
 // outside a session. Safe to call from any thread.
 bool breakRequested();
 

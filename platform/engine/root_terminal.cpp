@@ -89,6 +89,12 @@ public:
     virtual bool finish(std::string& /*error*/) { return true; }
 };
 
+std::string& firstStandardOutputFailure()
+{
+    static std::string failure;
+    return failure;
+}
+
 class StandardOutput final : public Destination {
 public:
     TerminalKind kind() const override { return TerminalKind::standardOutput; }
@@ -99,6 +105,8 @@ public:
         if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
             error = std::string("cannot write to standard output: ") + std::strerror(errno);
             std::clearerr(stdout);
+            if (firstStandardOutputFailure().empty())
+                firstStandardOutputFailure() = error;
             return false;
         }
         // The workbench reads the program's output as it comes.
@@ -110,6 +118,8 @@ public:
         if (std::fflush(stdout) != 0) {
             error = std::string("cannot write to standard output: ") + std::strerror(errno);
             std::clearerr(stdout);
+            if (firstStandardOutputFailure().empty())
+                firstStandardOutputFailure() = error;
             return false;
         }
         return true;
@@ -391,6 +401,11 @@ TerminalKind terminalDestination()
 const std::string& terminalError()
 {
     return terminal().lastError;
+}
+
+const std::string& standardOutputFailure()
+{
+    return firstStandardOutputFailure();
 }
 
 const std::vector<std::string>& capturedTerminalLines()

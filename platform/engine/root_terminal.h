@@ -87,6 +87,10 @@ TerminalKind terminalDestination();
 // Why the last line could not be written; empty when it was.
 const std::string& terminalError();
 
+// The first failure to write standard output in this run, empty when there was none. The run's
+// messages go there too, so the engine program tells it where it still can.
+const std::string& standardOutputFailure();
+
 // The memory destination's lines as they were given, line control included;
 // kept from the switch to memory until the next switch to memory.
 const std::vector<std::string>& capturedTerminalLines();

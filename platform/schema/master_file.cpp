@@ -224,13 +224,13 @@ std::vector<std::string> CMASTERFILE::splitLines(std::string_view text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
+    // A line ends at LF, CR LF or a lone CR.
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
     return lines;
 }

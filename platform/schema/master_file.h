@@ -97,8 +97,8 @@ public:
     // Same file attributes and the same segments (attributes, parent, fields, defines) in order.
     bool operator==(const CMASTERFILE& other) const;
 
-    // Splits text at line feeds (a carriage return before one is dropped); a last line without
-    // a line feed is kept.
+    // Splits text into lines ended by LF, CR LF or a lone CR; a last line without a line end is
+    // kept.
     static std::vector<std::string> splitLines(std::string_view text);
 
 private:

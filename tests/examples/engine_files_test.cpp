@@ -4,6 +4,7 @@
 
 #include "tests/examples/engine_run.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +117,63 @@ TEST_F(EngineFilesTest, AFailedPrinterFileIsReportedAndLeavesTheEarlierFile)
     EXPECT_EQ(slurp(file), "earlier report\n");
     for (const auto& entry : fs::directory_iterator(engine_.directory()))
         EXPECT_EQ(entry.path().filename().string().find(".REPORT.PRN."), std::string::npos) << entry.path();
+}
+
+// A reader that goes away before the report ends: the engine is not killed, it says which file
+// could not be written and ends with an error status. Its standard output a closed pipe, the
+// same.
+TEST_F(EngineFilesTest, AReaderThatStopsEarlyFailsTheWriteWithoutKillingTheEngine)
+{
+    const fs::path pipe = engine_.directory() / "report.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        std::array<char, 100> buffer{};
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) received.assign(buffer.data(), static_cast<size_t>(got));
+        ::close(fd);
+    });
+    // A report of some 76 KB, more than a pipe holds.
+    const Outcome cut = engine_.run({"FILEDEF OFFLINE DISK " + pipe.string(), "SET PRINT = OFFLINE",
+                                     "TABLE FILE SALES",
+                                     "PRINT UNITS UNIT_PRICE STORE_CODE CATEGORY RETURNS REVENUE NET_REVENUE",
+                                     "CITY PRODUCT SALE_DATE", "BY REGION BY CITY BY SALE_DATE BY PRODUCT", "END"});
+    releaseReader(pipe);
+    reader.join();
+    EXPECT_FALSE(received.empty());
+    ASSERT_TRUE(cut.exited) << cut.output;
+    EXPECT_NE(cut.status, 0) << cut.output;
+    EXPECT_TRUE(mentions(cut.output, "PRINTER FILE CANNOT BE WRITTEN") || mentions(cut.output, "REPORT LINE NOT WRITTEN"))
+        << cut.output;
+    EXPECT_TRUE(mentions(cut.output, pipe.string())) << cut.output;
+    EXPECT_EQ(typeOf(pipe), S_IFIFO);
+
+    // Standard output a pipe whose reader has closed it.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::ofstream(engine_.directory() / "P.ZEX") << "TABLE FILE SALES\nPRINT UNITS BY REGION BY CITY\nEND\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (engine_.directory() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, engine_.directory().c_str());
+    const std::string program = (fs::path(ZOLVA_BINDIR) / "zavize").string();
+    const std::string zolpath = std::string("ZOLPATH=") + ZOLVA_EXAMPLES;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("P.ZEX"), nullptr};
+    char* envp[] = {const_cast<char*>(zolpath.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string errors = slurp(engine_.directory() / "err");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << errors;
+    EXPECT_NE(WEXITSTATUS(status), 0) << errors;
+    EXPECT_TRUE(mentions(errors, "cannot write to standard output")) << errors;
 }
 
 // Data files the reader once read wrong: a file of one segment with a cross-referenced one (a

@@ -11,6 +11,7 @@
 #include "platform/schema/master_file.h"
 #include "platform/win/names.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -79,7 +80,11 @@ int exitStatus(int runStatus)
     const engine::TerminalResult finished = engine::closeTerminalDestination();
     if (!finished)
         std::fprintf(stderr, "zavize: %s\n", finished.error.c_str());
-    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (const std::string& failure = engine::standardOutputFailure(); !failure.empty()) {
+        std::fprintf(stderr, "zavize: %s\n", failure.c_str());
+        written = false;
+    }
     return runStatus == engine::kRunSucceeded && finished && written ? 0 : 1;
 }
 
@@ -153,6 +158,9 @@ int serveShell()
 
 int main(int argc, char* argv[])
 {
+    // A reader that goes away (a FIFO at the printer file's path, a closed standard output, a
+    // workbench that has ended) fails the write with its message instead of killing the run.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 3 && std::strcmp(argv[1], "--fields") == 0)
         return listFields(argv[2]);
     if (argc >= 2 && win::equalsNoCase(argv[1], "NOMENU"))

@@ -110,6 +110,47 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
     EXPECT_EQ(requests_.files, (std::vector<std::string>{"SALES", "SALES"}));
 }
 
+// Answers that go nowhere after the first few lines: zolshell has gone.
+class VanishingShell : public std::streambuf {
+public:
+    explicit VanishingShell(int lines) : left_(lines) {}
+    std::string taken;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (left_ <= 0)
+            return traits_type::eof();
+        taken += static_cast<char>(c);
+        if (c == '\n')
+            --left_;
+        return c;
+    }
+
+private:
+    int left_;
+};
+
+TEST_F(ProcedureSessionTest, AShellThatCannotBeAnsweredEndsTheSession)
+{
+    std::string lines = "LINES long\n";
+    for (int i = 1; i <= 100; ++i)
+        lines += "-TYPE line " + std::to_string(i) + "\nTABLE FILE F" + std::to_string(i) + "\nEND\n";
+    lines += ".\nEX SUB\n";
+    std::ofstream("Sub.zex") << "TABLE FILE SUB\nEND\n";
+    VanishingShell shell(3);
+    std::ostream answers(&shell);
+    ShellSession session(answers);
+    ProcedureRunner runner(requests_, commands_, session.terminal(), session.channel());
+    std::istringstream in(lines);
+    EXPECT_EQ(session.run(in, runner), 0);
+    EXPECT_EQ(shell.taken, "OUTPUT WRITE line 1\nOUTPUT WRITE line 2\nOUTPUT WRITE line 3\n");
+    // The procedure stops before its next line once a line could not go out; the request
+    // after it is not run.
+    EXPECT_EQ(requests_.files, (std::vector<std::string>{"F1", "F2", "F3"}));
+    EXPECT_FALSE(breakRequested());
+}
+
 // A request that writes through the engine's terminal, as the report library
 // does, with a status line in between; it notes what zolshell has been sent
 // after each line.

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <utility>
+
+#include <unistd.h>
 
 #include "tests/platform/schema/master_test_support.h"
 
@@ -424,6 +429,61 @@ TEST(MasterFileRead, FilesFromDiskKeepTheirBytes)
     EXPECT_NE(missing.GETPARSEERRORMSG().find("CANNOT READ MASTER FILE"), std::string::npos);
     EXPECT_EQ(missing.GETROOTSEG(), nullptr);
     EXPECT_EQ(missing.SAVE(), 1);
+}
+
+// What a master file read from disk holds: every field with its segment, USAGE and title, every
+// define with its expression, and the comment lines before the segments and after the last.
+std::vector<std::string> contentsOf(CMASTERFILE& file)
+{
+    std::vector<std::string> out = file.leadingLines();
+    for (POSITION pos = file.GETFIRSTFIELDPOS(); pos;) {
+        CMASTERFIELD* f = file.GETNEXTFIELD(pos);
+        out.push_back(f->segment()->GETSEGNAME() + "." + f->GETNAME() + " " + f->GETFORMAT() + " " + f->GETTITLE());
+    }
+    for (POSITION pos = file.GETFIRSTSEGMENTPOS(); pos;) {
+        CMASTERSEGMENT* s = file.GETNEXTSEGMENT(pos);
+        out.insert(out.end(), s->leadingLines().begin(), s->leadingLines().end());
+        for (const auto* d : s->defines()) out.push_back(d->GETFIELDNAME() + " = " + d->GETEXPRESSION());
+    }
+    out.insert(out.end(), file.trailingLines().begin(), file.trailingLines().end());
+    return out;
+}
+
+TEST(MasterFileRead, EveryLineEndReadsTheSameFile)
+{
+    // The sample SALES master: continued declarations, a define over two lines, comments.
+    std::ifstream in(std::filesystem::path(ZOLVA_EXAMPLES) / "SALES.MAS", std::ios::binary);
+    const std::string lf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(lf.find('\r'), std::string::npos);
+    const std::string broken = lf + "FIELDNAME=EXTRA, USAGE=Q5, $\n";
+    const auto withEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const auto dir = std::filesystem::temp_directory_path() / ("zolva-line-ends-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto readAs = [&](const std::string& text) {
+        const auto path = dir / "SALES.MAS";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return std::make_unique<CMASTERFILE>(path);
+    };
+    const auto expected = readAs(lf);
+    ASSERT_EQ(expected->GETERROR(), 0) << expected->GETPARSEERRORMSG();
+    const auto expectedBroken = readAs(broken);
+    ASSERT_EQ(expectedBroken->GETERROR(), CMASTERFILE::PARSE_ERROR);
+
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF");
+        const auto file = readAs(withEnds(lf, end));
+        ASSERT_EQ(file->GETERROR(), 0) << file->GETPARSEERRORMSG();
+        EXPECT_EQ(contentsOf(*file), contentsOf(*expected));
+        EXPECT_EQ(file->writeLines(), expected->writeLines());
+        // An error names the same line and column whatever ends the lines.
+        const auto bad = readAs(withEnds(broken, end));
+        EXPECT_EQ(bad->GETPARSEERRORMSG(), expectedBroken->GETPARSEERRORMSG());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(MasterFileRead, MalformedFilesNameLineAndColumn)
