@@ -1,10 +1,11 @@
 // The comment holders and the one Comment View over the shared comment lines.
 #include "shell/comment_view.h"
 
-#include "shell/editor_frame.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
+
+#include "editor/editor_frame.h"
 
 #include <QApplication>
 #include <QFileInfo>

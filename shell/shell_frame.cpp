@@ -6,13 +6,13 @@
 
 #include "shell/command_dialogs.h"
 #include "shell/comment_view.h"
-#include "shell/editor_frame.h"
 #include "shell/generated_procedure.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
 
+#include "editor/editor_frame.h"
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/help.h"

@@ -2,9 +2,9 @@
 // the printing of line lists with a Cancel dialog.
 #include "shell/text_file.h"
 
-#include "shell/editor_print.h"
 #include "shell/shell_ids.h"
 
+#include "editor/editor_print.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 

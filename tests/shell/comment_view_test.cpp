@@ -2,7 +2,7 @@
 // of the Comment View in the main frame: shown, switched to and from, closed, stored.
 #include "shell/comment_view.h"
 
-#include "shell/editor_frame.h"
+#include "editor/editor_frame.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
 #include "shell_test_app.h"

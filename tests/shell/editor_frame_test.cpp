@@ -1,14 +1,13 @@
 // Tests of the WYD editor window: lines in and out, the file commands (New over
 // an existing file, Save As that fails), typing limits, status bar, search
 // commands, Run and Print.
-#include "shell/editor_frame.h"
+#include "editor/editor_frame.h"
 
-#include "shell/editor_search.h"
+#include "editor/editor_search.h"
+#include "editor/text_model.h"
 #include "shell/shell_ids.h"
 #include "shell/text_file.h"
 #include "shell_test_app.h"
-
-#include "editor/text_model.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Tests of the WYD editor's file kinds, its "zvved" settings and the Tab size
 // and File Characteristic dialogs.
-#include "shell/editor_options.h"
+#include "editor/editor_options.h"
 
 #include "shell/shell_ids.h"
 #include "shell_test_app.h"

@@ -1,5 +1,5 @@
 // Tests of WYD's search and replace over a text, and of its line dialogs.
-#include "shell/editor_search.h"
+#include "editor/editor_search.h"
 
 #include "shell_test_app.h"
 

@@ -5,8 +5,8 @@
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
-#include "shell/editor_frame.h"
-#include "shell/editor_search.h"
+#include "editor/editor_frame.h"
+#include "editor/editor_search.h"
 #include "editor/text_model.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_frame.h"

@@ -3,9 +3,9 @@
 // frame and of the dialog in front, and no context number ever shows.
 #include "shell_test_app.h"
 
-#include "shell/editor_frame.h"
-#include "shell/editor_options.h"
-#include "shell/editor_search.h"
+#include "editor/editor_frame.h"
+#include "editor/editor_options.h"
+#include "editor/editor_search.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"

@@ -1,7 +1,7 @@
 // Tests of CTextFile, the line-list conversions, tab expansion and line printing.
 #include "shell/text_file.h"
 
-#include "shell/editor_print.h"
+#include "editor/editor_print.h"
 #include "shell_test_app.h"
 
 #include <QFile>

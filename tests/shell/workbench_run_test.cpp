@@ -5,7 +5,7 @@
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
-#include "shell/editor_frame.h"
+#include "editor/editor_frame.h"
 #include "shell/output_wnd.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"

@@ -1,19 +1,19 @@
 // The WYD editor window: construction, file commands, menus, typing rules, run,
 // print and close.
-#include "shell/editor_frame.h"
+#include "editor/editor_frame.h"
 
-#include "shell/editor_print.h"
-#include "shell/editor_search.h"
-#include "shell/shell_frame.h"
-#include "shell/shell_ids.h"
-#include "shell/shell_strings.h"
-
+#include "editor/editor_print.h"
+#include "editor/editor_search.h"
 #include "editor/text_model.h"
+
 #include "platform/engineif/czolva.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
 #include "platform/win/codepage.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_strings.h"
 
 #include <QAction>
 #include <QCloseEvent>

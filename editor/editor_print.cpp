@@ -1,11 +1,10 @@
 // The WYD editor's tab expansion and its Print and printer-port commands.
-#include "shell/editor_print.h"
-
-#include "shell/shell_ids.h"
-#include "shell/text_file.h"
+#include "editor/editor_print.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/ui/strings.h"
+#include "shell/shell_ids.h"
+#include "shell/text_file.h"
 
 #include <QFileInfo>
 #include <QWidget>

@@ -1,12 +1,11 @@
 // The WYD editor's file kinds, its "zvved" settings and the two dialogs of its
 // Options menu that change them.
-#include "shell/editor_options.h"
-
-#include "shell/shell_ids.h"
-#include "shell/shell_strings.h"
+#include "editor/editor_options.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_strings.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

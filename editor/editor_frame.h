@@ -3,9 +3,11 @@
 // own, and runs, prints and checks its text. Also the tool launcher that opens it.
 #pragma once
 
+#include "editor/edit_pane.h"
+#include "editor/editor_options.h"
+
 #include "platform/ui/command.h"
 #include "shell/comment_view.h"
-#include "shell/editor_options.h"
 #include "shell/shell_settings.h"
 
 #include <QPointer>
@@ -17,8 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "editor/edit_pane.h"
 
 class CEditorFrame;
 class CEditorStatusPane;

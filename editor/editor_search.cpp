@@ -1,13 +1,13 @@
 // WYD's search and replace, its line dialogs and its status bar.
-#include "shell/editor_search.h"
+#include "editor/editor_search.h"
 
-#include "shell/editor_print.h"
-#include "shell/shell_ids.h"
-#include "shell/shell_strings.h"
+#include "editor/editor_print.h"
 
 #include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_strings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
