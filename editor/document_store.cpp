@@ -906,9 +906,9 @@ bool TWpFile::Impl::save(std::string_view path)
         dropFinal = dropFinal || (slot >= 0 && work.lines[static_cast<std::size_t>(slot)].empty());
     }
 
-    // The text goes to a new file beside the target; only when it is complete is the old file
-    // kept as the backup and the new one given the name. The old code renamed the file first and
-    // wrote on after a failed create, losing the file and reporting success.
+    // The text goes to a new file beside the target; only when it is complete is the file it
+    // replaces kept as the backup and the new one given the name, so a write that fails leaves
+    // the file as it was and says so.
     const std::filesystem::path targetPath(target);
     const std::string directory = targetPath.parent_path().string();
     std::string temporary;

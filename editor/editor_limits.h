@@ -1,5 +1,5 @@
 // The WYD editor's fixed sizes and texts: how its document store cuts a file into chunks, and the
-// few limits of the text model. Sizes are 32-bit throughout; the old 16-bit fields are gone.
+// few limits of the text model. Sizes and counts are 32-bit throughout.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@ namespace zolva::editor {
 // Bytes read per chunk when a file is loaded; a write-back starts a new chunk once the running
 // size of the lines it has taken first exceeds this.
 inline constexpr std::int32_t kChunkReadBytes = 7373;
-// A write-back only cuts while the running size is below this; past it the chunk takes the rest.
-inline constexpr std::int32_t kChunkCutLimit = 9009;
 // A working list of at least this many bytes is cut into chunks on write-back and rebalancing.
 inline constexpr std::int32_t kSplitBytes = 16383;
 // After an insertion a working list above this many bytes is rebalanced (cut).
@@ -31,10 +29,6 @@ inline constexpr char kEndOfFileMark = 0x1A;
 // Line end of the files and of the clipboard text.
 inline constexpr const char* kLineEnd = "\r\n";
 
-// The original pasted one line at a time through a buffer of this many characters; longer lines
-// are now kept whole.
-inline constexpr std::int32_t kPastePieceChars = 2000;
-
 // Default tab size of a text pane.
 inline constexpr int kDefaultTabSize = 8;
 
@@ -43,8 +37,7 @@ inline constexpr const char* kTempPrefix = "wyd";
 // Extension of the backup a save makes of the file it replaces.
 inline constexpr const char* kBackupExtension = ".BAK";
 
-// Beep types: a file that cannot be opened, and an edit refused by a display-only pane.
-inline constexpr unsigned kBeepFileError = 0;
+// Beep type of an edit refused by a display-only pane.
 inline constexpr unsigned kBeepNotEditable = 10;
 
 // Texts of the store's and the model's boxes.

@@ -478,9 +478,9 @@ void TextModel::DeleteSelection()
 
 std::vector<std::string> TextModel::textBetween(CTextPos first, CTextPos last)
 {
-    // The text holds exactly what lies between the two; the clipboard adds the line break of
-    // a selection that ends at the end of its line (copyToClipboard). The old code recorded that
-    // break for undo too, so that undoing a deletion put in a line break never deleted.
+    // The text holds exactly what lies between the two, so that undoing a deletion puts back
+    // no more than was deleted; the clipboard adds the line break of a selection that ends at
+    // the end of its line (copyToClipboard).
     std::vector<std::string> pieces;
     DetabLine(last.line);
     const std::string endLine = expandedLine(last.line);
@@ -588,8 +588,7 @@ bool TextModel::selectionEndsLine() const
 
 bool TextModel::copyToClipboard()
 {
-    // Copy leaves the undo record alone; the old code staged the copied text in it, so that
-    // an undo after a copy could put that text in.
+    // Copy leaves the undo record alone: an undo after a copy takes back the last edit.
     if (!hasSelection()) {
         return false;
     }
@@ -658,8 +657,8 @@ bool TextModel::InsertText(std::string_view text)
     if (text.empty()) {
         done = pasteFromClipboard(caret_);
     } else {
-        // A line holds no CR LF: text with line breaks goes in as several lines, as a paste
-        // does. The old code put the breaks inside one line, which the store then lost.
+        // A line holds no CR LF (the store would lose it): text with line breaks goes in as
+        // several lines, as a paste does.
         const CTextPos first = hasSelection() ? selectionFirst() : caret_;
         const CTextPos last = hasSelection() ? selectionLast() : caret_;
         caret_ = replaceAsStep(first, last, splitAtCrLf(text));

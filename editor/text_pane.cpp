@@ -149,7 +149,7 @@ void TWpPane::SetText(const QString& text, bool redraw)
     }
 }
 
-// The whole text: the old 32767-byte cut silently lost the end of long painter requests.
+// The whole text, however long: a painter request can run past 32767 bytes.
 int TWpPane::GetText(QString& out) const
 {
     out = fromOem(impl_->model.GetText());

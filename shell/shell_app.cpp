@@ -170,8 +170,8 @@ int CShellApp::ExitInstance()
         engine_->stop();
         engine_.reset();
     }
-    // [QAFLAGS] WINFIN asked the original to end the Windows session; a
-    // program here does not end the user's desktop session, so the shell just quits.
+    // [QAFLAGS] WINFIN is not read: the shell ends itself alone, never the
+    // user's desktop session.
     return 0;
 }
 

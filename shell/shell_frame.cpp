@@ -1006,8 +1006,7 @@ void CShellFrame::runGeneratedProcedure(int commandId)
     }
     case cmd::Servers: {
         // The server lines may hold a password: they go to the engine in
-        // memory and are never written to a file (the old code wrote them to
-        // the procedure file and relied on a DEL line to remove it).
+        // memory and are never written to a file, so none is left on disk.
         const auto result = dialogs_->runServerSettings(this);
         if (result && !result->isEmpty())
             CZOLVA().EXECUTEZEXFROMARRAY(*result, QStringLiteral("SERVERS"));

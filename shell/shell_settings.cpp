@@ -53,7 +53,7 @@ void scanPosition(std::string_view text, CSavedPos& pos) {
             ++digitsAt;
         }
         if (digitsAt >= text.size() || text[digitsAt] < '0' || text[digitsAt] > '9') return;
-        std::uint32_t value = 0;  // wraps as the 16-bit original did
+        std::uint32_t value = 0;  // wraps: the field keeps the low 16 bits
         while (digitsAt < text.size() && text[digitsAt] >= '0' && text[digitsAt] <= '9')
             value = value * 10u + static_cast<std::uint32_t>(text[digitsAt++] - '0');
         if (negative) value = 0u - value;

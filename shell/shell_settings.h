@@ -316,8 +316,7 @@ public:
     // Adds the child to the MDI area with the title, at the saved rectangle
     // when RestorePlacement gives one, else at rect (a null rect lets the MDI
     // area place and size it), and shows it when show is true. False when
-    // there is no MDI area. (The window class and style of the original
-    // call have no counterpart; its parent MDI frame is the frame's MDI area.)
+    // there is no MDI area.
     bool Create(const QString& title, const QRect& rect, QMdiArea* parent, bool show = true);
 
     // The child's last rectangle in the MDI area while it was neither

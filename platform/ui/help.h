@@ -1,5 +1,5 @@
-// The help window that stands in for WinHelp: it opens the help file that
-// ZOLHELP leads to, or the one shipped with the program, at a context.
+// The workbench's help window: it opens the help file that ZOLHELP leads to,
+// or the one shipped with the program, at a context.
 #pragma once
 
 #include <QString>

@@ -270,7 +270,7 @@ bool OemToAnsi(const char* src, char* dst) {
     return true;
 }
 
-// A length of 0 converts nothing (the 16-bit original took it as 65536).
+// A length of 0 converts nothing and succeeds.
 bool AnsiToOemBuff(const char* src, char* dst, std::size_t length) {
     if (length == 0) {
         return true;
