@@ -97,7 +97,7 @@ void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::b
 {
     switch (type) {
     case 1: {
-        // An int32 sum that leaves the 4 bytes keeps the overflow mark; the old code wrapped.
+        // An int32 sum that leaves the 4 bytes keeps the overflow mark rather than a wrapped sum.
         const int32_t a = load<int32_t>(accumulator);
         const int32_t b = load<int32_t>(value);
         const int64_t sum = subtract ? int64_t{a} - b : int64_t{a} + b;
@@ -115,7 +115,7 @@ void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::b
         break;
     case 4: {
         // Packed values add exactly on their digits; a sum too long for the slot keeps the
-        // overflow pattern. The old code kept the first value and only counted.
+        // overflow pattern.
         const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
         packedAdd({accumulator, n}, {value, n}, subtract);
         break;

@@ -811,8 +811,8 @@ void writePacked(const Slot& slot, double number)
     const int32_t digits = slot.integerDigits > 0 ? std::min(slot.integerDigits, packedDigits(length)) : packedDigits(length);
     std::string text = fixedText(number, slot.decimals);
     const std::string_view magnitude = text.front() == '-' ? std::string_view(text).substr(1) : text;
-    // Too many digits: the overflow pattern, which shows as the overflow mark. The old code
-    // stored the largest value of the field's digits as if it were the result.
+    // Too many digits: the overflow pattern, which shows as the overflow mark, never the largest
+    // value of the field's digits as if it were the result.
     if (magnitude.size() - (slot.decimals > 0 ? 1 : 0) > static_cast<size_t>(digits) ||
         rtToValue(text, kTypePacked, length << 16, slot.bytes, slot.decimals) != kValueValid)
         markPackedOverflow(slot.bytes);
@@ -833,7 +833,7 @@ void writeNumber(const Slot& slot, double number)
     std::byte* b = slot.bytes.data();
     switch (slot.type) {
     case kTypeInteger: {
-        // A result outside the 4 bytes keeps the overflow mark; the old code clamped it.
+        // A result outside the 4 bytes keeps the overflow mark rather than a clamped number.
         const double whole = std::trunc(number);
         storeLittle<int32_t>(b, whole > INT32_MAX || whole <= kIntegerOverflow ? kIntegerOverflow
                                                                                 : static_cast<int32_t>(whole));
