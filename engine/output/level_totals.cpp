@@ -473,7 +473,7 @@ void grandTotal(std::span<char> line)
     ROWVAL row = engineBlock<ROWVAL>();
     const int32_t set = totalSetStart(state.levels + 1);
     if (brk.pageBreakLevel() > 0) {
-        const ArenaOffset pageNumber = rtLoc(engineBlock<PAGCNT>().origin() + 20);
+        const ArenaOffset pageNumber = rtLoc(engineBlock<PAGCNT>().pageNumberBytes().data());
         // The row's own columns only: the total sets' locators lie behind them in the same
         // vector, and a repeat mark there would blank the grand total itself.
         const int32_t columns = std::min<int32_t>(row.valueCount(), ROWVAL::kMaxLocators);

@@ -39,11 +39,6 @@ int16_t word(std::span<const std::byte> bytes, size_t at) {
   return loadLittle<int16_t>(bytes.data() + at);
 }
 void setWord(std::span<std::byte> bytes, size_t at, int16_t v) { storeLittle<int16_t>(bytes.data() + at, v); }
-// Offsets in a block header run up to the block size (32768), so they are
-// read as unsigned words.
-int32_t offsetWord(std::span<const std::byte> bytes, size_t at) {
-  return static_cast<uint16_t>(loadLittle<int16_t>(bytes.data() + at));
-}
 
 // The map in use: the far map's bit bytes when it exists, else the inline map.
 std::span<std::byte> mapInUse(const MATBLK& mat) {
@@ -107,17 +102,18 @@ std::span<std::byte> blockBuffer(const WRKARE& wrk, int32_t position) {
 
 // Starts block number in the output buffer.
 void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int16_t number) {
-  std::memset(buffer.data(), 0, kStringBlockHeader);
-  setWord(buffer, 2, kStringBlockHeader);
-  setWord(buffer, 4, kStringBlockHeader);
-  setWord(buffer, 6, number);
+  STRHDR head{buffer};
+  head.clear();
+  head.setDataStart(kStringBlockHeader);
+  head.setDataEnd(kStringBlockHeader);
+  head.setOwnNumber(number);
   mat.setWritingBlock(number);
   mat.setWriteOffset(kStringBlockHeader);
   mat.setBlockCapacity(static_cast<int32_t>(buffer.size()));
 }
 
-bool writeBlock(std::span<const std::byte> buffer) {
-  const int16_t number = word(buffer, 6);
+bool writeBlock(std::span<std::byte> buffer) {
+  const int16_t number = STRHDR{buffer}.ownNumber();
   if (rtBlockWrite(1, number, buffer) == kWorkFileOk) return true;
   abortRequest(kMsgWorkFileFailed);
   return false;
@@ -226,8 +222,9 @@ int32_t GETREC(int16_t k) {
     if (next == 0) {
       nextBlock = mat.inputBlock(k);  // nothing read yet: the current block is the first
     } else {
-      nextBlock = word(buffer, 0);
-      BITCLR(word(buffer, 6));
+      const STRHDR head{buffer};
+      nextBlock = head.nextBlock();
+      BITCLR(head.ownNumber());
     }
     if (nextBlock <= 0) {
       // Exhausted: later calls answer 0 without touching a block again.
@@ -243,8 +240,9 @@ int32_t GETREC(int16_t k) {
     }
     mat.setInputBlock(k, nextBlock);
     const int32_t base = mat.inputBuffer(k);
-    const int32_t first = std::clamp<int32_t>(offsetWord(buffer, 2), kStringBlockHeader, static_cast<int32_t>(buffer.size()));
-    const int32_t dataEnd = std::clamp<int32_t>(offsetWord(buffer, 4), first, static_cast<int32_t>(buffer.size()));
+    const STRHDR head{buffer};
+    const int32_t first = std::clamp<int32_t>(head.dataStart(), kStringBlockHeader, static_cast<int32_t>(buffer.size()));
+    const int32_t dataEnd = std::clamp<int32_t>(head.dataEnd(), first, static_cast<int32_t>(buffer.size()));
     mat.setInputNext(k, base + first);
     mat.setInputEnd(k, base + dataEnd);
   }
@@ -272,9 +270,10 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
     // A record is never split: it goes whole into the next block.
     const int16_t following = GETBLK();
     if (following == 0) return;
-    setWord(buffer, 0, following);
-    setWord(buffer, 2, kStringBlockHeader);
-    setWord(buffer, 4, static_cast<int16_t>(mat.writeOffset()));
+    STRHDR head{buffer};
+    head.setNextBlock(following);
+    head.setDataStart(kStringBlockHeader);
+    head.setDataEnd(mat.writeOffset());
     if (!writeBlock(buffer)) return;
     startOutputBlock(mat, buffer, following);
   }
@@ -283,7 +282,7 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
   setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
   const int32_t end = at + kStringRecordPrefix + length;
   matSet<int32_t>(mat, 4, end);
-  setWord(buffer, 4, static_cast<int16_t>(end));
+  STRHDR{buffer}.setDataEnd(end);
   position = matGet<int32_t>(mat, 0) + at;
   full = 0;
 }
@@ -343,12 +342,14 @@ void ENDSTR(int16_t k) {
     return;
   } else if (next < mat.inputEnd(k)) {
     // The block still holds unread records: it starts the tail from the first of them.
-    setWord(input, 2, static_cast<int16_t>(next - mat.inputBuffer(k)));
+    STRHDR head{input};
+    head.setDataStart(next - mat.inputBuffer(k));
     if (!writeBlock(input)) return;
-    tail = word(input, 6);
+    tail = head.ownNumber();
   } else {
-    tail = word(input, 0);
-    BITCLR(word(input, 6));
+    const STRHDR head{input};
+    tail = head.nextBlock();
+    BITCLR(head.ownNumber());
   }
   mat.setInputNext(k, 0);
   mat.setInputBlock(k, 0);
@@ -358,9 +359,10 @@ void ENDSTR(int16_t k) {
   }
   const std::span<std::byte> output = blockBuffer(wrk, mat.outputBuffer());
   if (output.empty()) return;
-  setWord(output, 0, tail);
-  setWord(output, 2, kStringBlockHeader);
-  setWord(output, 4, static_cast<int16_t>(mat.writeOffset()));
+  STRHDR head{output};
+  head.setNextBlock(tail);
+  head.setDataStart(kStringBlockHeader);
+  head.setDataEnd(mat.writeOffset());
   writeBlock(output);
 }
 

@@ -331,7 +331,7 @@ bool DataSourceSetUp::chooseRoutine()
         link.segments = segtab_.bytes(0, SEGTAB::kSize);
         link.fields = fldtab_.bytes(0, FLDTAB::kSize);
         link.answer1 = &answer1;
-        link.testArea = retsta_.bytes(528, RETSTA::kSize - 528);
+        link.testArea = retsta_.testAreaOnward();
         link.screeningChains = retsta_.bytes(0, RETSTA::kSize);
         link.settings = setpar_.bytes(16, SETPAR::kSize - 16);
         link.requestWord = reqsts_.bytes(4, REQSTS::kSize - 4);

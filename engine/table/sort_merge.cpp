@@ -16,6 +16,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/winenv.h"
 #include "engine/blocks/wrkare.h"
@@ -179,9 +180,10 @@ int32_t WRTSTR()
     const auto buffer = boundBlock<WRKARE>().bytes(mat.outputBuffer(), boundBlock<LVLBLK>().blockSize());
     if (buffer.empty())
         return 0;
-    store<int16_t>(buffer.data(), 0);
-    store<int16_t>(buffer.data() + 2, kStringBlockHeader);
-    store<int16_t>(buffer.data() + 4, static_cast<int16_t>(mat.writeOffset()));
+    STRHDR head{buffer};
+    head.setNextBlock(0);
+    head.setDataStart(kStringBlockHeader);
+    head.setDataEnd(mat.writeOffset());
     if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk)
         return 0;
     return mat.stringFirstBlock();
@@ -347,7 +349,7 @@ void Merge::run()
     wrk_ = workArea();
     if (wrk_ == nullptr)
         return;
-    const int32_t total = std::clamp<int32_t>(load<int16_t>(srt.origin() + 296), 0, kMaxStrings);
+    const int32_t total = std::clamp<int32_t>(srt.mergeStrings(), 0, kMaxStrings);
     for (int16_t k = 1; k <= total; ++k)
         read(k);
     while (count_ > 0) {
@@ -431,14 +433,13 @@ std::span<std::byte> keyCopy(int32_t which)
     return boundBlock<WRKARE>().units(srt.keySaveArea(which), std::max(srt.keySaveLength(), 0) / 2);
 }
 
-// The string blocks of the check: +4392/+4394 first and last block of the previous string,
-// +4396/+4398 those of the string just written (0 = not known).
-constexpr int32_t kPreviousFirst = 4392;
-constexpr int32_t kPreviousLast = 4394;
-constexpr int32_t kNewFirst = 4396;
-constexpr int32_t kNewLast = 4398;
-int16_t srtWord(int32_t offset) { return load<int16_t>(boundBlock<SRTBLK>().origin() + offset); }
-void setSrtWord(int32_t offset, int16_t v) { store<int16_t>(boundBlock<SRTBLK>().origin() + offset, v); }
+// The string blocks of the check (SRTBLK's check blocks 1 ... 4).
+constexpr int32_t kPreviousFirst = 1;
+constexpr int32_t kPreviousLast = 2;
+constexpr int32_t kNewFirst = 3;
+constexpr int32_t kNewLast = 4;
+int16_t srtWord(int32_t which) { return boundBlock<SRTBLK>().checkBlock(which); }
+void setSrtWord(int32_t which, int16_t v) { boundBlock<SRTBLK>().setCheckBlock(which, v); }
 
 // Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
 // when the entry has a value at every level.
@@ -540,7 +541,8 @@ Recode recodeFirstRecord(int16_t block, int32_t level)
     const auto buffer = spareBuffer();
     if (buffer.size() < static_cast<size_t>(kStringBlockHeader) || rtBlockRead(1, block, buffer) != kWorkFileOk)
         return Recode::failed;
-    const auto start = static_cast<uint16_t>(load<int16_t>(buffer.data() + 2));
+    STRHDR head{buffer};
+    const auto start = static_cast<uint16_t>(head.dataStart());
     if (start + static_cast<size_t>(kStringRecordPrefix) > buffer.size())
         return Recode::notPossible;
     const int16_t first = load<int16_t>(buffer.data() + start);
@@ -550,7 +552,7 @@ Recode recodeFirstRecord(int16_t block, int32_t level)
     const int32_t moved = start + levels.offset[level] - levels.offset[first];
     store<int16_t>(buffer.data() + moved, static_cast<int16_t>(level));
     store<int16_t>(buffer.data() + moved + 2, last);
-    store<int16_t>(buffer.data() + 2, static_cast<int16_t>(moved));
+    head.setDataStart(moved);
     return rtBlockWrite(1, block, buffer) == kWorkFileOk ? Recode::done : Recode::failed;
 }
 
@@ -670,7 +672,7 @@ void merge(StringTable& t, int32_t from)
         failMergeRoom();
         return;
     }
-    store<int16_t>(srt.origin() + 296, static_cast<int16_t>(count));
+    srt.setMergeStrings(static_cast<int16_t>(count));
     setMatWord(12, 0);
     const int32_t page = pageBytes();
     const int32_t out = load<int32_t>(matAt(0));
@@ -716,7 +718,7 @@ void finalString(StringTable& t)
         for (int32_t i = 1; i <= p; ++i)
             list[static_cast<size_t>(i - 1)] =
                 PathPositionEntry{1, static_cast<int16_t>(4 * (key + i - 1)), static_cast<int16_t>(i), 1};
-        store<int16_t>(srt.origin() + 296, static_cast<int16_t>(p));
+        srt.setMergeStrings(static_cast<int16_t>(p));
         PTHALN(std::span<const PathPositionEntry>(list.data(), static_cast<size_t>(p)), -t.first[1]);
         srt.setFinalStringBlock(matWord(14));
     }
