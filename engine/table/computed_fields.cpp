@@ -10,6 +10,7 @@
 
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
+#include "engine/blocks/codhead.h"
 #include "engine/blocks/expctx.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
@@ -249,7 +250,7 @@ bool ComputeCompiler::storeCode()
         setError();
         return false;
     }
-    storeLittle<int16_t>(entry + 18, bitStringWords_);
+    CODHEAD{entry}.setBitStringWords(bitStringWords_);
     std::memcpy(entry + CodeRecord::kHeadBytes, record_.bytes().data(), static_cast<size_t>(used));
     const int32_t node = lvlblk_.compiledCodePosition();
     CodeRecord copy(std::span<std::byte>(entry + CodeRecord::kHeadBytes, static_cast<size_t>(used)));
@@ -362,15 +363,18 @@ void storeTitle(int32_t index, int32_t kind, std::string_view text)
     const auto record = ttlare.headingArea().subspan(static_cast<size_t>(used));
     // The record and the six zero bytes behind it lie inside the 1280-byte list: 914 + 8 < 1280.
     // Kind before index: the order in which the format set-up and the title look-ups read them.
-    // (The layout of TTLARE::TitleRecord.)
-    storeLittle<int16_t>(record.data(), static_cast<int16_t>(length));
-    storeLittle<int16_t>(record.data() + 2, static_cast<int16_t>(kind));
-    storeLittle<int16_t>(record.data() + 4, static_cast<int16_t>(index));
-    std::memcpy(record.data() + 6, text.data(), static_cast<size_t>(length));
+    constexpr int32_t kTextAt = TTLARE::TitleRecord::kTextAt;
+    TTLARE::TitleRecord title = ttlare.titleRecord(used);
+    if (!title.valid())
+        return;
+    title.setLength(static_cast<int16_t>(length));
+    title.setKind(static_cast<int16_t>(kind));
+    title.setIndex(static_cast<int16_t>(index));
+    std::memcpy(record.data() + kTextAt, text.data(), static_cast<size_t>(length));
     if (padded != length)
-        record[static_cast<size_t>(6 + length)] = std::byte{' '};
-    std::fill_n(record.begin() + 6 + padded, 6, std::byte{0});
-    ttlare.setBytesUsed(used + 6 + padded);
+        record[static_cast<size_t>(kTextAt + length)] = std::byte{' '};
+    std::fill_n(record.begin() + kTextAt + padded, TTLARE::TitleRecord::kHigh, std::byte{0});  // a zero head ends the list
+    ttlare.setBytesUsed(used + kTextAt + padded);
 }
 
 }  // namespace zolva::engine::table
