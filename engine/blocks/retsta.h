@@ -26,6 +26,8 @@ class RETSTA : public BlockView<4164> {
   static constexpr int32_t kTestAreaWords = 1536;
   static constexpr int32_t kReferencedBytes = 382;
   static constexpr int32_t kMaxColumnReferences = 128;
+  // +144: where the referenced-field string starts.
+  static constexpr int32_t kReferencedFieldsAt = 144;
 
   // +2(s - 1), word: head of the screening-test chain of segment s (1 ... 64).
   int16_t screeningChain(int32_t s) const { return getIndexed<int16_t>(-2, 2, s, 1, 64); }
@@ -49,6 +51,8 @@ class RETSTA : public BlockView<4164> {
   std::span<std::byte> referencedFields() const { return area<144, kReferencedBytes>(); }
   bool fieldReferenced(int32_t f) const { return bit<144, kReferencedBytes>(f); }
   void setFieldReferenced(int32_t f, bool on) { setBit<144, kReferencedBytes>(f, on); }
+  // Zeroes the first count bytes of the string.
+  void clearReferencedFields(int32_t count) { zeroBytes(144, count); }
   // +526 + 2t, word: word t (1 ... 1536) of the test area.
   int16_t testWord(int32_t t) const { return getIndexed<int16_t>(526, 2, t, 1, kTestAreaWords); }
   void setTestWord(int32_t t, int16_t v) { setIndexed<int16_t>(526, 2, t, 1, kTestAreaWords, v); }

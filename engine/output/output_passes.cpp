@@ -227,7 +227,7 @@ void commonSetup()
     SRTBLK srt = engineBlock<SRTBLK>();
     ROWVAL row = engineBlock<ROWVAL>();
     const HOLDBLK hold = engineBlock<HOLDBLK>();
-    const ArenaOffset vector = rtLoc(row.origin() + 4);
+    const ArenaOffset vector = rtLoc(row.locatorsFrom(1).data());
     srt.setLocatorVector(1, vector);
     srt.setLocatorVector(2, vector);
     for (int32_t i = 1; i <= 4; ++i)

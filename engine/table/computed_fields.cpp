@@ -103,7 +103,7 @@ void ComputeCompiler::run()
     const int32_t base = fldtab_.sourceFieldCount();
     bitStringWords_ = static_cast<int16_t>((fldtab_.virtualFieldCount() + base + 31) / 32 + 8);
     expctx_.setCompileMode(static_cast<int16_t>(absMode_));
-    wrkare_.zeroBytes(912, 24);
+    wrkare_.clearCompileHeader();
     wrkare_.setCompileFileName(fldtab_.fileName());
     wrkare_.setBitStringWords(bitStringWords_);
     wrkare_.setCompileMode(static_cast<int16_t>(absMode_));

@@ -333,8 +333,8 @@ bool DataSourceSetUp::chooseRoutine()
         link.answer1 = &answer1;
         link.testArea = retsta_.testAreaOnward();
         link.screeningChains = retsta_.bytes(0, RETSTA::kSize);
-        link.settings = setpar_.bytes(16, SETPAR::kSize - 16);
-        link.requestWord = reqsts_.bytes(4, REQSTS::kSize - 4);
+        link.settings = setpar_.readLinkSettings();
+        link.requestWord = reqsts_.readLinkBytes();
         link.answer2 = &answer2;
         link.lineBuffer = blockOf<LINBUF>(ENGSLOTS).bytes(0, LINBUF::kSize);
         link.answer3 = &answer3;

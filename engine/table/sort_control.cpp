@@ -310,7 +310,7 @@ void SortControlBuilder::screeningPairs()
         tstblk_.setDescriptorCount(static_cast<int16_t>(pairs));
     }
     tstblk_.setReplacementCount(0);
-    tstblk_.zeroBytes(1464, 4 * TSTBLK::kMaxReplacements);
+    tstblk_.clearReplacements();
 }
 
 void SortControlBuilder::requestPath()

@@ -248,7 +248,7 @@ void SortSetup::finish()
     FINIT(retsta_.referencedFields());
     if (lvlblk_.oncePerRequestChain() != 0)
         XQPOL(lvlblk_.oncePerRequestChain());
-    lvlblk_.zeroBytes(24, 4 * std::clamp(lvlblk_.baseCount(), 0, LVLBLK::kMaxLevels));
+    lvlblk_.clearLevelEntries(std::clamp(lvlblk_.baseCount(), 0, LVLBLK::kMaxLevels));
 }
 
 // While the driver keeps the fields' segment words aside (the keep-field flag), it has set every

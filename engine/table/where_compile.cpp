@@ -160,7 +160,7 @@ void WHRCMP()
         std::copy(counts.begin(), counts.end(), fldtab.bytes(0, 20).begin());
     };
 
-    wrkare.zeroBytes(912, 24);
+    wrkare.clearCompileHeader();
     wrkare.setCompileFileName(fldtab.fileName());
     wrkare.setBitStringWords(bitStringWords);
     wrkare.setCompileMode(mode);
