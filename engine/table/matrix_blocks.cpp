@@ -125,22 +125,8 @@ int32_t recordBytes(const MATBLK& mat, int32_t recordLength, int16_t firstLevel)
   return recordLength - mat.levelOffset(firstLevel);
 }
 
-// The record operations run once per sort record: they read MATBLK's words in place, on a view
-// that is valid, at the fixed offsets of its layout (the same words the view's accessors name).
-template <class T>
-T matGet(const MATBLK& mat, int32_t offset) {
-  T v;
-  std::memcpy(&v, mat.origin() + offset, sizeof v);
-  return v;
-}
-template <class T>
-void matSet(MATBLK& mat, int32_t offset, T v) {
-  std::memcpy(mat.origin() + offset, &v, sizeof v);
-}
-// MATBLK +366 + 2i: the byte offset of level i's key (i = 1 ... 33), 0 for any other i.
-int32_t levelOffsetIn(const MATBLK& mat, int32_t level) {
-  return level >= 1 && level <= 33 ? matGet<int16_t>(mat, 366 + 2 * level) : 0;
-}
+// The byte offset of level i's key (i = 1 ... 33), 0 for any other i.
+int32_t levelOffsetIn(const MATBLK& mat, int32_t level) { return mat.levelOffset(level); }
 
 }  // namespace
 
@@ -197,12 +183,12 @@ int32_t GETREC(int16_t k) {
   if (k < 1 || k > MATBLK::kMaxInputStrings) return 0;
   if (mat.valid()) {
     // The usual case: the next record of the block in hand.
-    const int32_t next = matGet<int32_t>(mat, 16 * k + 4);
-    if (next != 0 && next < matGet<int32_t>(mat, 16 * k + 8)) {
+    const int32_t next = mat.inputNext(k);
+    if (next != 0 && next < mat.inputEnd(k)) {
       const auto prefix = wrk.bytes(next, kStringRecordPrefix);
       if (prefix.empty()) return 0;
-      const int32_t length = matGet<int16_t>(mat, 566 + 2 * k) - levelOffsetIn(mat, word(prefix, 0));
-      matSet<int32_t>(mat, 16 * k + 4, next + kStringRecordPrefix + std::max(length, 0));
+      const int32_t length = mat.stringRecordLength(k) - levelOffsetIn(mat, word(prefix, 0));
+      mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
       return next;
     }
   }
@@ -254,19 +240,19 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
   MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
   if (!mat.valid()) return;
-  const std::span<std::byte> buffer = blockBuffer(wrk, matGet<int32_t>(mat, 0));
-  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
+  const std::span<std::byte> buffer = blockBuffer(wrk, mat.outputBuffer());
+  const int32_t length = mat.recordLength() - levelOffsetIn(mat, record.firstLevel);
   if (buffer.empty() || length < 0 ||
       length + kStringRecordPrefix > static_cast<int32_t>(buffer.size()) - kStringBlockHeader) {
     return;  // no block can hold the record
   }
-  if (matGet<int16_t>(mat, 12) == 0) {
+  if (mat.writingBlock() == 0) {
     const int16_t first = GETBLK();
     if (first == 0) return;
     mat.setStringFirstBlock(first);
     startOutputBlock(mat, buffer, first);
   }
-  if (matGet<int32_t>(mat, 4) + length + kStringRecordPrefix > matGet<int32_t>(mat, 8)) {
+  if (mat.writeOffset() + length + kStringRecordPrefix > mat.blockCapacity()) {
     // A record is never split: it goes whole into the next block.
     const int16_t following = GETBLK();
     if (following == 0) return;
@@ -277,13 +263,13 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
     if (!writeBlock(buffer)) return;
     startOutputBlock(mat, buffer, following);
   }
-  const int32_t at = matGet<int32_t>(mat, 4);
+  const int32_t at = mat.writeOffset();
   setWord(buffer, static_cast<size_t>(at), record.firstLevel);
   setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
   const int32_t end = at + kStringRecordPrefix + length;
-  matSet<int32_t>(mat, 4, end);
+  mat.setWriteOffset(end);
   STRHDR{buffer}.setDataEnd(end);
-  position = matGet<int32_t>(mat, 0) + at;
+  position = mat.outputBuffer() + at;
   full = 0;
 }
 
@@ -295,7 +281,7 @@ int32_t PUTREC(const StringRecordHeader& record) {
   const MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
   const int32_t from = levelOffsetIn(mat, record.firstLevel);
-  const int32_t length = matGet<int16_t>(mat, 434) - from;
+  const int32_t length = mat.recordLength() - from;
   const auto target = wrk.bytes(position + kStringRecordPrefix, length);
   const auto source = wrk.bytes(int64_t{record.virtualBase} + from, length);
   if (!target.empty() && !source.empty()) std::memmove(target.data(), source.data(), target.size());
@@ -309,7 +295,7 @@ int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> le
   if (full != 0) return 0;
   const MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
-  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
+  const int32_t length = mat.recordLength() - levelOffsetIn(mat, record.firstLevel);
   const std::span<std::byte> target = wrk.bytes(position + kStringRecordPrefix, length);
   size_t filled = 0;
   for (int32_t level = record.firstLevel; level <= record.lastLevel && !target.empty(); ++level) {

@@ -36,13 +36,7 @@
 namespace zolva::engine::table {
 namespace {
 
-constexpr int32_t kMaxStrings = 22;
-
-// MATBLK's words that the block view has no accessor for.
-std::byte* matAt(int32_t offset) { return boundBlock<MATBLK>().origin() + offset; }
-int16_t matWord(int32_t offset) { return load<int16_t>(matAt(offset)); }
-void setMatWord(int32_t offset, int16_t v) { store<int16_t>(matAt(offset), v); }
-void setMatLong(int32_t offset, int32_t v) { store<int32_t>(matAt(offset), v); }
+constexpr int32_t kMaxStrings = MATBLK::kMaxInputStrings;
 
 void failWith31()
 {
@@ -163,12 +157,12 @@ int32_t WRTSTR()
         while (l > 1 && current[static_cast<size_t>(l - 1)] == 0)
             --l;
         // The deepest level's slice runs to the end of the record.
-        const int32_t lengthAt = 368 + 2 * l;
-        const int16_t kept = matWord(lengthAt);
-        setMatWord(lengthAt, static_cast<int16_t>(levels.recordBytes));
+        auto mat = boundBlock<MATBLK>();
+        const int16_t kept = mat.levelOffset(l + 1);
+        mat.setLevelOffset(l + 1, static_cast<int16_t>(levels.recordBytes));
         const StringRecordHeader header{0, static_cast<int16_t>(f), static_cast<int16_t>(l)};
         const int32_t ok = PUTLVL(header, std::span<const ArenaOffset>(current.data(), static_cast<size_t>(n)));
-        setMatWord(lengthAt, kept);
+        mat.setLevelOffset(l + 1, kept);
         if (ok == 0)
             return 0;
         previous = current;
@@ -627,7 +621,7 @@ bool writeString(StringTable& t)
     auto cnt = boundBlock<RETCNT>();
     const auto srt = boundBlock<SRTBLK>();
     keepEndKeys(t);
-    setMatWord(12, 0);
+    boundBlock<MATBLK>().setWritingBlock(0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
     const int32_t first = WRTSTR();
     MRGSTA();
@@ -639,7 +633,7 @@ bool writeString(StringTable& t)
     t.generation[static_cast<size_t>(t.passes)] = 0;
     if (srt.placeKeySave() == 1) {
         setSrtWord(kNewFirst, static_cast<int16_t>(first));
-        setSrtWord(kNewLast, matWord(12));
+        setSrtWord(kNewLast, boundBlock<MATBLK>().writingBlock());
         APPSTR(t);
     }
     return !failed();
@@ -673,14 +667,15 @@ void merge(StringTable& t, int32_t from)
         return;
     }
     srt.setMergeStrings(static_cast<int16_t>(count));
-    setMatWord(12, 0);
+    auto mat = boundBlock<MATBLK>();
+    mat.setWritingBlock(0);
     const int32_t page = pageBytes();
-    const int32_t out = load<int32_t>(matAt(0));
+    const int32_t out = mat.outputBuffer();
     for (int32_t k = 1; k <= count; ++k) {
-        setMatLong(16 * k, out + k * page);
-        setMatLong(16 * k + 4, 0);
-        setMatLong(16 * k + 8, 0);
-        setMatWord(16 * k + 12, t.first[static_cast<size_t>(from + k - 1)]);
+        mat.setInputBuffer(k, out + k * page);
+        mat.setInputNext(k, 0);
+        mat.setInputEnd(k, 0);
+        mat.setInputBlock(k, t.first[static_cast<size_t>(from + k - 1)]);
     }
     MRGSTR();
     const int32_t generation = t.generation[static_cast<size_t>(from)] + 1;
@@ -688,7 +683,7 @@ void merge(StringTable& t, int32_t from)
         t.first[static_cast<size_t>(k)] = 0;
         t.generation[static_cast<size_t>(k)] = 0;
     }
-    t.first[static_cast<size_t>(from)] = matWord(14);
+    t.first[static_cast<size_t>(from)] = mat.stringFirstBlock();
     t.generation[static_cast<size_t>(from)] = generation;
     t.passes = from;
     // The merged string's last block and end keys are not kept: nothing is chained onto it.
@@ -720,7 +715,7 @@ void finalString(StringTable& t)
                 PathPositionEntry{1, static_cast<int16_t>(4 * (key + i - 1)), static_cast<int16_t>(i), 1};
         srt.setMergeStrings(static_cast<int16_t>(p));
         PTHALN(std::span<const PathPositionEntry>(list.data(), static_cast<size_t>(p)), -t.first[1]);
-        srt.setFinalStringBlock(matWord(14));
+        srt.setFinalStringBlock(boundBlock<MATBLK>().stringFirstBlock());
     }
     ACRFIN(boundBlock<WRKARE>().scratch(), t.error);
     if (t.error != 0)
@@ -741,14 +736,15 @@ extern "C" void GOSORT()
     levels.read();
     // The output page is the first slice of the sort's part, which the level stack never hands
     // to the value area; the input pages follow it.
-    setMatLong(0, static_cast<int32_t>(unitByte(lvl.workBase())));
+    auto mat = boundBlock<MATBLK>();
+    mat.setOutputBuffer(static_cast<int32_t>(unitByte(lvl.workBase())));
     tst.setSortStartWord(0);
     for (int32_t i = 1; i <= levels.n; ++i)
-        setMatWord(368 + 2 * (i - 1), static_cast<int16_t>(levels.offset[i]));
-    setMatWord(368 + 2 * levels.n, static_cast<int16_t>(levels.recordBytes));
-    setMatWord(434, static_cast<int16_t>(levels.recordBytes));
+        mat.setLevelOffset(i, static_cast<int16_t>(levels.offset[i]));
+    mat.setLevelOffset(levels.n + 1, static_cast<int16_t>(levels.recordBytes));
+    mat.setRecordLength(static_cast<int16_t>(levels.recordBytes));
     for (int32_t k = 1; k <= kMaxStrings; ++k)
-        setMatWord(568 + 2 * (k - 1), static_cast<int16_t>(levels.recordBytes));
+        mat.setStringRecordLength(k, static_cast<int16_t>(levels.recordBytes));
     StringTable t;
     // One page for the output string and one per input string, below the holding record.
     const int64_t room = 4 * (int64_t{srt.holdingRecord()} - lvl.workBase());
@@ -773,7 +769,7 @@ extern "C" void GOSORT()
             finish();
             return;
         }
-        setMatWord(12, 0);
+        boundBlock<MATBLK>().setWritingBlock(0);
         const int32_t first = WRTSTR();
         srt.setFinalStringBlock(static_cast<int16_t>(first));
         MRGSTA();
