@@ -18,6 +18,8 @@ class PAGCNT : public BlockView<740> {
 
   static constexpr int32_t kDetailFormatLength = 400;
   static constexpr int32_t kPanelRecords = 4;
+  // The blank bytes a long detail FORMAT's pool block holds behind its text.
+  static constexpr int32_t kLongFormatSlack = 16;
 
   // +0, int32: third line counter.
   int32_t thirdLineCounter() const { return get<int32_t, 0>(); }

@@ -281,9 +281,11 @@ Loader::Loader(IndexEntries& entries)
     // The 8 zero bytes of the first processing and the place of a narrowed presence set: the
     // last 16 bytes of the scratch buffer, which the load does not otherwise use.
     const auto scratch = wrkare.scratch();
-    zeroSet_ = scratch.data() + scratch.size() - 16;
-    maskPlace_ = zeroSet_ + 8;
-    std::memset(zeroSet_, 0, 16);
+    constexpr size_t kZeroSetBytes = 8;
+    constexpr size_t kTailBytes = kZeroSetBytes + 8;
+    zeroSet_ = scratch.data() + scratch.size() - kTailBytes;
+    maskPlace_ = zeroSet_ + kZeroSetBytes;
+    std::memset(zeroSet_, 0, kTailBytes);
     const int64_t wrkSize = WRKARE::kSize;
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
