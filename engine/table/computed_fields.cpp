@@ -287,8 +287,8 @@ void ComputeCompiler::refuseColumn()
     setError();
 }
 
-// The new field takes column +32 + +38 of the column list; the ACROSS computations and extra
-// columns behind it move up one place.
+// The new field takes the column after the row-total and data columns of the column list; the
+// ACROSS computations and extra columns behind it move up one place.
 bool ComputeCompiler::placeDisplayColumn(int32_t field)
 {
     const int32_t column = holdblk_.rowTotalColumns() + holdblk_.dataColumnCount();

@@ -19,8 +19,8 @@ inline constexpr int32_t kStringRecordPrefix = 4;
 
 // Positions below are byte positions in the work area WRKARE (0-based from
 // its start), as MATBLK keeps them; level addresses of index entries are
-// arena offsets. The level offsets (MATBLK +368), the record length (+434)
-// and the per-string lengths (+568) must be set before any call.
+// arena offsets. MATBLK's level offsets, record length and per-string record
+// lengths must be set before any call.
 
 // The record header of PUTBLK, PUTREC and PUTLVL. For PUTREC the record's
 // bytes are taken from virtualBase + key offset of firstLevel (a record read

@@ -57,7 +57,7 @@ constexpr int32_t kCrossHostNotParent = 731;
 // HEADING followed by a word that is not a text line in double quotes.
 constexpr int32_t kHeadingTextExpected = 9002;
 
-// The text kinds the collector takes in REQSTS +152.
+// The text kinds the collector takes in REQSTS's message number word.
 constexpr int32_t kHeadingKind = 2;
 constexpr int32_t kFootingKind = 3;
 

@@ -753,7 +753,7 @@ std::string_view segmentSuffix(int32_t segment)
     const auto seg = blockOf<SEGTAB>(ENGSLOTS).segment(segment);
     if (!seg.valid())
         return {};
-    // The segment's file is the USETAB entry numbered by the first byte of its word +44.
+    // The segment's file is the USETAB entry numbered by the first byte of its USE entry word.
     const int32_t file = static_cast<uint8_t>(seg.useEntry() & 0xFF);
     const auto entry = blockOf<USETAB>(ENGSLOTS).entry(file);
     return entry.valid() ? entry.accessSuffix() : std::string_view{};

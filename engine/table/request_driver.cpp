@@ -452,7 +452,7 @@ Next RequestRun::reportCounts()
         }
         sendStatus(format, second);
     }
-    // The width is put back before the no-report test too, so that RETCNT +12 never keeps it.
+    // The width is put back before the no-report test too, so that RETCNT's third count never keeps it.
     if (valueCount == 3)
         retcnt_.setThirdCount(keptThird);
 

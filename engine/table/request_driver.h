@@ -37,7 +37,7 @@ struct DriverPhases {
 struct DriverState {
     // Records of the last report, read by a re-output call and at the end of every call.
     int32_t lastRecordCount = 0;
-    // The low words of SETPAR +24 and +12, written back at the end of the call.
+    // The low words of SETPAR's two driver-kept words, written back at the end of the call.
     int16_t savedSetpar24 = 0;
     int16_t savedSetpar12 = 0;
     // The end state of the last parse.

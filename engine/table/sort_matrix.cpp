@@ -209,7 +209,7 @@ private:
     int32_t count_ = 0;  // entries so far (the free slot's index)
     int32_t current_ = -1;
     int32_t m_ = 0;
-    int16_t sequenceFlag_ = 0;  // SRTBLK +200: -1 levels added to a group, 1 a line filled
+    int16_t sequenceFlag_ = 0;  // the sequence flag: -1 levels added to a group, 1 a line filled
     int16_t result_ = 0;
     std::array<int64_t, SRTBLK::kMaxKeys + 2> keyOffset_{};
     std::array<int16_t, SRTBLK::kMaxKeys + 2> keyLength_{};
@@ -379,7 +379,8 @@ bool Loader::process(bool firstPass)
         return false;
     }
     const std::byte* pathMask = tst_.pathMask().data();
-    // The path masks are copied to the units after +100: segment k's at byte 4·(+100) + 8(k - 1).
+    // The path masks are copied to the units after SRTBLK's path mask area a: segment k's at byte
+    // 4a + 8(k - 1).
     const ArenaOffset segmentMask = static_cast<ArenaOffset>(
         (wrk_ - arena_) + 4 * int64_t{pathMaskArea_} + 8 * (int64_t{segment} - 1));
     srt_.setPresenceSet(firstPass ? static_cast<ArenaOffset>(zeroSet_ - arena_) : segmentMask);

@@ -420,7 +420,7 @@ int32_t pageBytes()
 
 // The key copies of the ordered-string check: the first and last key paths of the previous
 // string and of the string just written, each the key values laid end to end (levels without a
-// value skipped), in the work-area places SRTBLK +4372 (1), +4376 (2), +4380 (3), +4384 (4).
+// value skipped), in the work-area places of SRTBLK's key-save areas 1 ... 4.
 std::span<std::byte> keyCopy(int32_t which)
 {
     const auto srt = boundBlock<SRTBLK>();
