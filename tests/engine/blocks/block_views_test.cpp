@@ -197,5 +197,26 @@ TEST(BlockViews, StringBlockHeaderKeepsFullBlockOffsets) {
   EXPECT_EQ(tooShort[0], std::byte{0x55});
 }
 
+// A screening node is the test words from its number on: its field is word t, its kind the low
+// byte of word t + 1, its link word t + 6; its data address takes three bytes and no more.
+TEST(BlockViews, ScreeningNodesLieOnTheTestWords) {
+  std::vector<std::byte> block(RETSTA::kSize);
+  RETSTA retsta{block.data()};
+  SCRNODE node = retsta.testNode(100);
+  node.setField(17);
+  node.setKind(SCRNODE::kEvaluationNode);
+  node.setDataAddress(0x00ABCDEF);
+  node.setLink(40);
+  EXPECT_EQ(retsta.testWord(100), 17);
+  EXPECT_EQ(retsta.testWord(101) & 0xFF, SCRNODE::kEvaluationNode);
+  EXPECT_EQ(retsta.testWord(106), 40);
+  EXPECT_EQ(retsta.testNode(100).dataAddress(), 0x00ABCDEF);
+  EXPECT_EQ(retsta.testWord(106), 40) << "the address leaves the link alone";
+
+  EXPECT_FALSE(retsta.testNode(0).valid());
+  EXPECT_FALSE(retsta.testNode(RETSTA::kTestAreaWords + 1).valid());
+  EXPECT_TRUE(retsta.testWords(RETSTA::kTestAreaWords, 2).empty()) << "words past the test area";
+}
+
 }  // namespace
 }  // namespace zolva::engine
