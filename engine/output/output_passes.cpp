@@ -19,6 +19,7 @@
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/strhdr.h"
+#include "engine/blocks/strrec.h"
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/work_pool.h"
@@ -1017,15 +1018,15 @@ int32_t nextMatrixEntry(std::byte* image)
             pass.blockAt = std::clamp<int32_t>(head.dataStart(), 8, pass.blockSize);
             pass.blockEnd = std::clamp<int32_t>(head.dataEnd(), pass.blockAt, pass.blockSize);
         }
-        const int16_t f = loadAt<int16_t>(block + pass.blockAt);
+        const int16_t f = STRREC{block + pass.blockAt}.firstLevel();
         if (f < 1 || f > std::max(n, 1))
             return 0;
         const int32_t from = n < 1 ? 0 : offset(f);
         const int32_t length = recordBytes - from;
-        if (pass.blockAt + 4 + length > pass.blockEnd)
+        if (pass.blockAt + STRREC::kSize + length > pass.blockEnd)
             return 0;
-        std::memcpy(image + from, block + pass.blockAt + 4, static_cast<size_t>(length));
-        pass.blockAt += 4 + length;
+        std::memcpy(image + from, block + pass.blockAt + STRREC::kSize, static_cast<size_t>(length));
+        pass.blockAt += STRREC::kSize + length;
         return f;
     }
     if (pass.entry >= pass.entries)

@@ -595,7 +595,7 @@ int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
   // from the sort record's layout (SRTBLK's key descriptors), which stays for the whole request;
   // MATBLK's copy of them is the sort's own working state.
   const SRTBLK srt = boundBlock<SRTBLK>();
-  const int16_t first = loadLittle<int16_t>(prefix.data());
+  const int16_t first = STRREC{prefix}.firstLevel();
   const int32_t levels = std::clamp<int32_t>(srt.sortLevels(), 0, SRTBLK::kMaxKeys);
   const int32_t keyOffset = levels == 0 ? 0 : 4 * (srt.key(std::clamp<int32_t>(first, 1, levels)).recordPosition() - 1);
   const int32_t length = recordLength - keyOffset;

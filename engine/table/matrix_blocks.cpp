@@ -35,11 +35,6 @@ void abortRequest(int32_t message) {
   boundBlock<REQSTS>().setErrorByte(1);
 }
 
-int16_t word(std::span<const std::byte> bytes, size_t at) {
-  return loadLittle<int16_t>(bytes.data() + at);
-}
-void setWord(std::span<std::byte> bytes, size_t at, int16_t v) { storeLittle<int16_t>(bytes.data() + at, v); }
-
 // The map in use: the far map's bit bytes when it exists, else the inline map.
 std::span<std::byte> mapInUse(const MATBLK& mat) {
   if (mat.farMap() != 0) {
@@ -187,7 +182,7 @@ int32_t GETREC(int16_t k) {
     if (next != 0 && next < mat.inputEnd(k)) {
       const auto prefix = wrk.bytes(next, kStringRecordPrefix);
       if (prefix.empty()) return 0;
-      const int32_t length = mat.stringRecordLength(k) - levelOffsetIn(mat, word(prefix, 0));
+      const int32_t length = mat.stringRecordLength(k) - levelOffsetIn(mat, STRREC{prefix}.firstLevel());
       mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
       return next;
     }
@@ -198,7 +193,7 @@ int32_t GETREC(int16_t k) {
     if (next != 0 && next < end) {
       const auto prefix = wrk.bytes(next, kStringRecordPrefix);
       if (prefix.empty()) return 0;
-      const int32_t length = recordBytes(mat, mat.stringRecordLength(k), word(prefix, 0));
+      const int32_t length = recordBytes(mat, mat.stringRecordLength(k), STRREC{prefix}.firstLevel());
       mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
       return next;
     }
@@ -264,8 +259,9 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
     startOutputBlock(mat, buffer, following);
   }
   const int32_t at = mat.writeOffset();
-  setWord(buffer, static_cast<size_t>(at), record.firstLevel);
-  setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
+  STRREC prefix{buffer.subspan(static_cast<size_t>(at))};
+  prefix.setFirstLevel(record.firstLevel);
+  prefix.setLastLevel(record.lastLevel);
   const int32_t end = at + kStringRecordPrefix + length;
   mat.setWriteOffset(end);
   STRHDR{buffer}.setDataEnd(end);

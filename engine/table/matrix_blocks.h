@@ -7,6 +7,7 @@
 
 #include "engine/blocks/arena.h"
 #include "engine/blocks/strhdr.h"
+#include "engine/blocks/strrec.h"
 
 namespace zolva::engine::table {
 
@@ -15,7 +16,7 @@ namespace zolva::engine::table {
 // 4-byte prefix {word first level f, word last level l} and the bytes of the
 // sort record from the key of level f to the record's end.
 inline constexpr int32_t kStringBlockHeader = STRHDR::kSize;
-inline constexpr int32_t kStringRecordPrefix = 4;
+inline constexpr int32_t kStringRecordPrefix = STRREC::kSize;
 
 // Positions below are byte positions in the work area WRKARE (0-based from
 // its start), as MATBLK keeps them; level addresses of index entries are

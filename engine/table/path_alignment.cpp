@@ -69,7 +69,7 @@ private:
     std::byte* block(const Cursor& c) const { return page(buffers_[static_cast<size_t>(c.buffer)]); }
     int32_t dataEnd(std::byte* b) const { return std::min(STRHDR{b}.dataEnd(), blockBytes_); }
     int32_t dataStart(std::byte* b) const { return std::clamp(STRHDR{b}.dataStart(), kStringBlockHeader, dataEnd(b)); }
-    int16_t firstLevel(const std::byte* b, int32_t at) const { return load<int16_t>(b + at); }
+    int16_t firstLevel(std::byte* b, int32_t at) const { return STRREC{b + at}.firstLevel(); }
     // The bytes of the record at block offset at, prefix included; 0 when it does not fit the data.
     int32_t recordSize(std::byte* b, int32_t at) const;
     // The record image's virtual base: byte x of the sort record lies at base + x.

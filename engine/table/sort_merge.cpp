@@ -196,13 +196,13 @@ struct Head {
 
 // The virtual base of a head's record image; first may have moved deeper since it was read, the
 // bytes still start at the key of the level the record was written with.
-std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + 4 - levels.offset[h.coded]; }
+std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + kStringRecordPrefix - levels.offset[h.coded]; }
 
-Head headAt(const std::byte* wrk, int32_t position, int16_t k)
+Head headAt(std::byte* wrk, int32_t position, int16_t k)
 {
-    const std::byte* p = wrk + position;
-    const auto first = load<int16_t>(p);
-    return Head{position, first, load<int16_t>(p + 2), k, first};
+    const STRREC record{wrk + position};
+    const int16_t first = record.firstLevel();
+    return Head{position, first, record.lastLevel(), k, first};
 }
 
 int32_t compareLevel(int32_t level, const std::byte* a, const std::byte* b)
@@ -539,13 +539,15 @@ Recode recodeFirstRecord(int16_t block, int32_t level)
     const auto start = static_cast<uint16_t>(head.dataStart());
     if (start + static_cast<size_t>(kStringRecordPrefix) > buffer.size())
         return Recode::notPossible;
-    const int16_t first = load<int16_t>(buffer.data() + start);
-    const int16_t last = load<int16_t>(buffer.data() + start + 2);
+    const STRREC record{buffer.data() + start};
+    const int16_t first = record.firstLevel();
+    const int16_t last = record.lastLevel();
     if (first != 1 || last < level)
         return Recode::notPossible;
     const int32_t moved = start + levels.offset[level] - levels.offset[first];
-    store<int16_t>(buffer.data() + moved, static_cast<int16_t>(level));
-    store<int16_t>(buffer.data() + moved + 2, last);
+    STRREC recoded{buffer.data() + moved};
+    recoded.setFirstLevel(static_cast<int16_t>(level));
+    recoded.setLastLevel(last);
     head.setDataStart(moved);
     return rtBlockWrite(1, block, buffer) == kWorkFileOk ? Recode::done : Recode::failed;
 }
