@@ -148,6 +148,8 @@ class BRKBLK : public BlockView<1188> {
     const auto b = getAt<uint8_t>(675 + k);
     setAt<uint8_t>(675 + k, static_cast<uint8_t>(on ? (b | 0x80) : (b & 0x7F)));
   }
+  // Zeroes +676 ... +739: the RANK bytes and the bytes behind them.
+  void clearRankBytes() { zeroBytes(676, 64); }
   // +740, word: grand-total suppression (ON TABLE code 11).
   int16_t grandTotalSuppression() const { return get<int16_t, 740>(); }
   void setGrandTotalSuppression(int16_t v) { set<int16_t, 740>(v); }

@@ -21,6 +21,16 @@ class FLTBLK : public BlockView<72> {
   // 8-character segment name at +4; the IF text from +17).
   PoolOffset firstRecord() const { return get<int32_t, 68>(); }
   void setFirstRecord(PoolOffset v) { set<int32_t, 68>(v); }
+
+  // A text record of the pool: +0 int32 its length (0 ends the list), +4 the
+  // 8-character segment name, the IF text from +17 to the record's end.
+  class TextRecord : public ByteView<0, 17> {
+   public:
+    using ByteView::ByteView;
+    static constexpr int32_t kTextAt = 17;
+    int32_t length() const { return get<int32_t, 0>(); }
+    std::string_view segmentName() const { return text<4, 8>(); }
+  };
 };
 
 }  // namespace zolva::engine

@@ -23,6 +23,13 @@ class FORVAL : public BlockView<32768> {
   // +0, 300 bytes: line buffer of the heading, footing and sub-heading text
   // collectors (parse time).
   std::span<std::byte> collectorLine() const { return area<0, kCollectorLineBytes>(); }
+  // +3584 + 8(s - 1), 8 bytes: the sort set-up's path mask of segment s
+  // (1 ... 64), up to +4096.
+  std::span<std::byte> setupPathMasks() const { return area<3584, 8 * 64>(); }
+  std::span<std::byte> setupPathMask(int32_t s) const {
+    if (s < 1 || s > 64) return {};
+    return bytes(3576 + 8 * s, 8);
+  }
   // +0 ... +26623: the FOR tag value list and range list (FOR parse only).
   std::span<std::byte> forLists() const { return area<0, kRecordValueArea>(); }
   // +26624 ...: the record value area; field f's value at FLDTAB +42.

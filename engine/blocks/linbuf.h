@@ -44,6 +44,9 @@ class LINBUF : public BlockView<5912> {
     if (s < 1 || s > 64) return {};
     return bytes(3576 + 8 * s, 8);
   }
+  // The masks of segments 1 ... count laid end to end; empty when they leave
+  // the block.
+  std::span<std::byte> pathMasks(int32_t count) const { return bytes(3584, 8 * int64_t{count}); }
 
   // +4416, 1280 bytes: the extract writers' copy of the saved heading area.
   std::span<std::byte> extractHeadingCopy() const { return area<4416, 1280>(); }

@@ -44,6 +44,8 @@ class LVLBLK : public BlockView<848> {
   // +24 + 4(d - 1), int32: the entry of level d (1 ... 64).
   int32_t levelEntry(int32_t d) const { return getIndexed<int32_t>(20, 4, d, 1, kMaxLevels); }
   void setLevelEntry(int32_t d, int32_t v) { setIndexed<int32_t>(20, 4, d, 1, kMaxLevels, v); }
+  // Zeroes the entries of levels 1 ... count.
+  void clearLevelEntries(int32_t count) { zeroBytes(24, 4 * int64_t{count}); }
 
   // +280 ... +295, bit string: pages that hold the indexed value list.
   bool indexedPage(int32_t page) const { return bit<280, 16>(page); }

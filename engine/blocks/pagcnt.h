@@ -18,6 +18,8 @@ class PAGCNT : public BlockView<740> {
 
   static constexpr int32_t kDetailFormatLength = 400;
   static constexpr int32_t kPanelRecords = 4;
+  // The blank bytes a long detail FORMAT's pool block holds behind its text.
+  static constexpr int32_t kLongFormatSlack = 16;
 
   // +0, int32: third line counter.
   int32_t thirdLineCounter() const { return get<int32_t, 0>(); }
@@ -41,6 +43,8 @@ class PAGCNT : public BlockView<740> {
   // +20, int32: page number.
   int32_t pageNumber() const { return get<int32_t, 20>(); }
   void setPageNumber(int32_t v) { set<int32_t, 20>(v); }
+  // Its bytes, which the page-number column shows in place.
+  std::span<std::byte> pageNumberBytes() const { return area<20, 4>(); }
   // +24, int32: lines on the current page.
   int32_t linesOnPage() const { return get<int32_t, 24>(); }
   void setLinesOnPage(int32_t v) { set<int32_t, 24>(v); }

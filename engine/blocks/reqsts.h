@@ -29,6 +29,8 @@ class REQSTS : public BlockView<588> {
   // length of a message insert put in the word area (4 a number, 8 a name).
   int32_t wordLength() const { return get<int32_t, 0>(); }
   void setWordLength(int32_t v) { set<int32_t, 0>(v); }
+  // +4 to the end: the bytes the generic read interface is linked to.
+  std::span<std::byte> readLinkBytes() const { return bytes(4, kSize - 4); }
 
   // +8, 80 characters: the current word (compared on 1 to 12 characters) or
   // the insert of the next message, blank-padded.
@@ -82,6 +84,11 @@ class REQSTS : public BlockView<588> {
   std::string_view lineText() const { return text<164, kLineAreaLength>(); }
   // Writes a line, blank-padded over the whole area.
   void setLineText(std::string_view line) { setText<164, kLineAreaLength>(line); }
+  // +177 to the end of the card: where the graph's counts are formatted.
+  std::span<std::byte> graphCountsLine() const { return area<177, kCardLength - (177 - 164)>(); }
+  // +184: the file name of the FILE phrase that starts the next request part,
+  // counted from the start of the line.
+  static constexpr size_t kNextFileNameAt = 184 - 164;
 
   // +296, 48 characters: generated TOTAL test text (parse time, inside the line).
   std::span<std::byte> totalTestText() const { return area<296, 48>(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/blocks/block_view.h"
+#include "engine/blocks/scrnode.h"
 
 namespace zolva::engine {
 
@@ -25,6 +26,8 @@ class RETSTA : public BlockView<4164> {
   static constexpr int32_t kTestAreaWords = 1536;
   static constexpr int32_t kReferencedBytes = 382;
   static constexpr int32_t kMaxColumnReferences = 128;
+  // +144: where the referenced-field string starts.
+  static constexpr int32_t kReferencedFieldsAt = 144;
 
   // +2(s - 1), word: head of the screening-test chain of segment s (1 ... 64).
   int16_t screeningChain(int32_t s) const { return getIndexed<int16_t>(-2, 2, s, 1, 64); }
@@ -48,9 +51,24 @@ class RETSTA : public BlockView<4164> {
   std::span<std::byte> referencedFields() const { return area<144, kReferencedBytes>(); }
   bool fieldReferenced(int32_t f) const { return bit<144, kReferencedBytes>(f); }
   void setFieldReferenced(int32_t f, bool on) { setBit<144, kReferencedBytes>(f, on); }
+  // Zeroes the first count bytes of the string.
+  void clearReferencedFields(int32_t count) { zeroBytes(144, count); }
   // +526 + 2t, word: word t (1 ... 1536) of the test area.
   int16_t testWord(int32_t t) const { return getIndexed<int16_t>(526, 2, t, 1, kTestAreaWords); }
   void setTestWord(int32_t t, int16_t v) { setIndexed<int16_t>(526, 2, t, 1, kTestAreaWords, v); }
+  // The bytes of test words t ... t + count - 1; empty outside the test area.
+  std::span<std::byte> testWords(int32_t t, int32_t count) const {
+    if (t < 1 || count < 1 || int64_t{t} + count - 1 > kTestAreaWords) return {};
+    return bytes(526 + 2 * int64_t{t}, 2 * int64_t{count});
+  }
+  // The screening node at test word t (1 ... 1536).
+  SCRNODE testNode(int32_t t) const {
+    if (!valid() || t < 1 || t > kTestAreaWords) return SCRNODE{};
+    return SCRNODE{origin() + 526 + 2 * t};
+  }
+  // The bytes from test word 1 to the end of the block, as the generic read
+  // routine takes them.
+  std::span<std::byte> testAreaOnward() const { return bytes(528, kSize - 528); }
   // +3600, 8-byte bit string: segments of the ALL prefix and ALL setting.
   std::span<std::byte> allSegments() const { return area<3600, 8>(); }
   // +3608, 8-byte bit string: segments with INCLUDES/EXCLUDES tests.

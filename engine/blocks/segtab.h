@@ -37,12 +37,16 @@ class SEGTAB : public BlockView<3112> {
     void setFirstField(int16_t v) { set<int16_t, 10>(v); }
     int16_t lastField() const { return get<int16_t, 12>(); }
     void setLastField(int16_t v) { set<int16_t, 12>(v); }
+    // The two words' bytes, for the nodes that keep their addresses.
+    std::span<std::byte> firstFieldBytes() const { return area<10, 2>(); }
+    std::span<std::byte> lastFieldBytes() const { return area<12, 2>(); }
     // +14, word: key flag (zero or negative: the segment ends a path).
     int16_t keyFlag() const { return get<int16_t, 14>(); }
     void setKeyFlag(int16_t v) { set<int16_t, 14>(v); }
     // +36: arena offset of the head of the segment's computed-field chain.
     ArenaOffset computedChain() const { return get<int32_t, 36>(); }
     void setComputedChain(ArenaOffset v) { set<int32_t, 36>(v); }
+    std::span<std::byte> computedChainBytes() const { return area<36, 4>(); }
     // +42, word: cross-reference host field (marked referenced by the set-up).
     int16_t crossReferenceField() const { return get<int16_t, 42>(); }
     void setCrossReferenceField(int16_t v) { set<int16_t, 42>(v); }

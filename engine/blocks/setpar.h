@@ -37,6 +37,8 @@ class SETPAR : public BlockView<816> {
   // their low halves and writes them back sign-extended).
   int32_t driverKeptFirst() const { return get<int32_t, 12>(); }
   void setDriverKeptFirst(int32_t v) { set<int32_t, 12>(v); }
+  // +16 to the end: the settings the generic read interface is linked to.
+  std::span<std::byte> readLinkSettings() const { return bytes(16, kSize - 16); }
   int32_t driverKeptSecond() const { return get<int32_t, 24>(); }
   void setDriverKeptSecond(int32_t v) { set<int32_t, 24>(v); }
   // +28, int32: page length (999 or more: no paging; 0 = none when styled).

@@ -235,6 +235,9 @@ class SRTBLK : public BlockView<8832> {
   void setVerbLevelOffset(int32_t v, int16_t o) { setIndexed<int16_t>(268, 4, v, 1, 6, o); }
   int16_t verbKeyOffset(int32_t v) const { return getIndexed<int16_t>(270, 4, v, 1, 6); }
   void setVerbKeyOffset(int32_t v, int16_t o) { setIndexed<int16_t>(270, 4, v, 1, 6, o); }
+  // +296, word: number of strings being merged.
+  int16_t mergeStrings() const { return get<int16_t, 296>(); }
+  void setMergeStrings(int16_t v) { set<int16_t, 296>(v); }
 
   // Row state of the output passes, between the descriptors and the
   // per-segment pairs.
@@ -294,12 +297,22 @@ class SRTBLK : public BlockView<8832> {
   // +4388, int32: length of one key-save area (2-byte units).
   int32_t keySaveLength() const { return get<int32_t, 4388>(); }
   void setKeySaveLength(int32_t v) { set<int32_t, 4388>(v); }
-  // +4396, word: first block of string 1 kept for the key-save areas.
+  // +4392 + 2(i - 1), word: the string blocks of the ordered-string check,
+  // i = 1 ... 4: first and last block of the string before, first and last
+  // block of the string just written (0 = not known).
+  int16_t checkBlock(int32_t i) const { return getIndexed<int16_t>(4390, 2, i, 1, 4); }
+  void setCheckBlock(int32_t i, int16_t v) { setIndexed<int16_t>(4390, 2, i, 1, 4, v); }
+  void clearCheckBlocks() { zeroBytes(4392, 8); }
+  // +4396, word: first block of string 1 kept for the key-save areas (check
+  // block 3).
   int16_t firstStringBlock() const { return get<int16_t, 4396>(); }
   void setFirstStringBlock(int16_t v) { set<int16_t, 4396>(v); }
   // +4400, int32: 1 = place the key-save areas.
   int32_t placeKeySave() const { return get<int32_t, 4400>(); }
   void setPlaceKeySave(int32_t v) { set<int32_t, 4400>(v); }
+  // +4412, int32: cleared by the sort set-up.
+  int32_t setupWord() const { return get<int32_t, 4412>(); }
+  void setSetupWord(int32_t v) { set<int32_t, 4412>(v); }
 
   // +4416 ...: the previous pass's description (multi-pass requests).
   std::span<std::byte> previousPass() const { return area<4416, 4416>(); }

@@ -83,8 +83,10 @@ class TSTBLK : public BlockView<1912> {
   void clearPairs() {
     setReplacementCount(0);
     zeroBytes(280, 4 * kMaxPairs);
-    zeroBytes(1464, 4 * kMaxReplacements);
+    clearReplacements();
   }
+  // Zeroes the replacement pairs.
+  void clearReplacements() { zeroBytes(1464, 4 * kMaxReplacements); }
 };
 
 }  // namespace zolva::engine

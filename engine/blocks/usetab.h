@@ -31,6 +31,9 @@ class USETAB : public BlockView<1520> {
     // writers store a word here; the low half is that word.
     int32_t usable() const { return get<int32_t, 32>(); }
     void setUsable(int32_t v) { set<int32_t, 32>(v); }
+    // The low half alone, as the indexed-value chain of entry 1 writes it
+    // (its last block - 1).
+    void setUsableWord(int16_t v) { set<int16_t, 32>(v); }
     // +36, 8 characters: the key searched (the first name).
     std::string_view key() const { return text<36, 8>(); }
     void setKey(std::string_view v) { setText<36, 8>(v); }

@@ -46,6 +46,7 @@ class WRKARE : public BlockView<WorkAreaGeometry::kBytes> {
 
   // +912, 24 bytes: the compile header, cleared before each compilation.
   std::span<std::byte> compileHeader() const { return area<912, 24>(); }
+  void clearCompileHeader() { zeroBytes(912, 24); }
   // +920, 8 characters: the request file's name.
   std::string_view compileFileName() const { return text<920, 8>(); }
   void setCompileFileName(std::string_view v) { setText<920, 8>(v); }

@@ -97,19 +97,21 @@ std::optional<std::string> fieldTitle(int32_t field) {
     return std::string(buffer.data(), static_cast<size_t>(n));
   }
   for (int guard = 0; record != 0 && guard < 4096; ++guard) {
-    const std::byte* head = arenaBytes(record, 8);
-    if (head == nullptr) break;
-    const int32_t size = loadLittle<int32_t>(head);
-    const ArenaOffset next = loadLittle<int32_t>(head + 4);
-    const std::byte* bytes = size >= 8 ? arenaBytes(record, size) : nullptr;
-    for (int32_t at = 8; bytes != nullptr && at + 6 <= size;) {
-      if (loadLittle<int32_t>(bytes + at) == 0) break;
-      const int16_t entryField = loadLittle<int16_t>(bytes + at);
-      const int16_t length = loadLittle<int16_t>(bytes + at + 4);
-      if (length < 0 || at + 6 + length > size) break;
-      if (entryField == field)
-        return std::string(reinterpret_cast<const char*>(bytes + at + 6), static_cast<size_t>(length));
-      at += 6 + length;
+    using Record = TTLCHN::TitleRecord;
+    using Entry = TTLCHN::TitleEntry;
+    const Record head{arenaBytes(record, Record::kHigh)};
+    if (!head.valid()) break;
+    const int32_t size = head.size();
+    const ArenaOffset next = head.next();
+    std::byte* bytes = size >= Record::kEntriesAt ? arenaBytes(record, size) : nullptr;
+    for (int32_t at = Record::kEntriesAt; bytes != nullptr && at + Entry::kHigh <= size;) {
+      const Entry entry{bytes + at};
+      if (entry.endMark() == 0) break;
+      const int16_t length = entry.length();
+      if (length < 0 || at + Entry::kTextAt + length > size) break;
+      if (entry.field() == field)
+        return std::string(reinterpret_cast<const char*>(bytes + at + Entry::kTextAt), static_cast<size_t>(length));
+      at += Entry::kTextAt + length;
     }
     record = next;
   }

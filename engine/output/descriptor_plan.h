@@ -41,20 +41,20 @@ inline int16_t runPatternTest(const PatternTest& t, std::span<const std::byte> v
 
 // One aggregation entry (display descriptor) with the words of SRTKEY the load reads.
 struct DescriptorStep {
-  int16_t verb = 0;           // +18
-  int16_t op = 0;             // +22, the operator code
-  int16_t type = 0;           // +2
-  int16_t segment = 0;        // +0
-  int16_t internalLength = 0;  // +6 as it stands
-  int32_t countPosition = 0;  // +26: slot of the count (from 1)
-  int32_t valuePosition = 0;  // +12: slot of the accumulator (from 1)
-  int32_t length = 0;         // +6 within 0 ... 256
+  int16_t verb = 0;           // groupOrVerb()
+  int16_t op = 0;             // orderOrOperator(), the operator code
+  int16_t type = 0;           // dataType()
+  int16_t segment = 0;        // segment()
+  int16_t internalLength = 0;  // internalLength() as it stands
+  int32_t countPosition = 0;  // lastVerbOrCount(): slot of the count (from 1)
+  int32_t valuePosition = 0;  // recordPosition(): slot of the accumulator (from 1)
+  int32_t length = 0;         // internalLength() within 0 ... 256
   int32_t decimals = 0;       // decimal places of a packed entry's field (its ASQ. scale)
   int64_t countByte = -1;     // byte of the count in the sort record, -1 for no slot
   int64_t valueByte = -1;     // byte of the accumulator, -1 for no slot
   int32_t segmentByte = -1;   // the segment's bit in an 8-byte set: its byte (-1: none) ...
   std::byte segmentBit{};     // ... and its mask
-  bool hasField = false;      // SRTBLK +4112: the entry has a field
+  bool hasField = false;      // SRTBLK's descriptor field: the entry has a field
   const std::byte* value = nullptr;   // the value, length bytes (at least 1), or nullptr
   const std::byte* whole = nullptr;   // the value, internalLength bytes, or nullptr
   const std::byte* tested = nullptr;  // the 8 bytes TSTPAT compares from the value, or nullptr
@@ -63,9 +63,9 @@ struct DescriptorStep {
 
 struct DescriptorPlan {
   bool bound = false;
-  bool preCounted = false;  // SRTBLK +3060
-  int32_t sortLevels = 0;   // SRTBLK +232
-  int32_t count = 0;        // SRTBLK +230, within 0 ... 64
+  bool preCounted = false;  // SRTBLK's preCounted()
+  int32_t sortLevels = 0;   // SRTBLK's sortLevels()
+  int32_t count = 0;        // SRTBLK's descriptorCount(), within 0 ... 64
   std::array<DescriptorStep, SRTBLK::kMaxDescriptors> steps{};
 };
 

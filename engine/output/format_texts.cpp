@@ -363,7 +363,7 @@ int32_t storeDetailFormat(std::span<char> text, int32_t length)
     }
     const std::string_view stored(text.data(), static_cast<size_t>(length));
     if (length > kDetailFormatLength) {
-        const int32_t size = length + 16;
+        const int32_t size = length + PAGCNT::kLongFormatSlack;
         PoolOffset offset = 0;
         std::byte* place = rtPoolTake(size, offset);
         if (place == nullptr) {

@@ -116,7 +116,7 @@ void applyPositionCode(FormatText& text, int32_t code, std::string_view tabPiece
 int32_t squeezeFormat(std::span<char> text, int32_t length, int32_t* keep = nullptr);
 
 // Stores a finished text for the print pass: squeezed when 400 characters or longer, then in
-// PAGCNT's detail FORMAT area when it fits there, else in a pool block of its length + 16
+// PAGCNT's detail FORMAT area when it fits there, else in a pool block of its length + PAGCNT::kLongFormatSlack
 // (PAGCNT long FORMAT size and offset). The squeeze keeps the four places of the ACROSS repeat
 // count and moves PAGCNT's ACROSS FORMAT position with them. Answers 0, or message 326 when
 // the pool has no room (the long FORMAT size is then 0).

@@ -44,7 +44,9 @@ constexpr std::string_view kBlankTemplate = "    **   **    (        )   ";
 constexpr std::string_view kSubTotalLabel = "  *TOTAL";
 constexpr int32_t kCellBytes = 4 * (kMaxCells + 1);
 // The pool block: the cells, one count of present values added per cell, the blank text.
-constexpr int32_t kBlockBytes = 2 * kCellBytes + 32;
+constexpr int32_t kBlankBytes = 32;
+static_assert(kBlankTemplate.size() <= kBlankBytes);
+constexpr int32_t kBlockBytes = 2 * kCellBytes + kBlankBytes;
 
 struct TotalsState {
     PoolOffset block = 0;
@@ -103,8 +105,8 @@ void overrideRecapLevel(int32_t level) { state.recapOverride = std::max(level, 0
 std::string_view detailFormatText()
 {
     const PAGCNT pag = engineBlock<PAGCNT>();
-    if (pag.longFormatSize() > 16) {
-        const int32_t length = pag.longFormatSize() - 16;
+    if (pag.longFormatSize() > PAGCNT::kLongFormatSlack) {
+        const int32_t length = pag.longFormatSize() - PAGCNT::kLongFormatSlack;
         if (const std::byte* text = rtPoolPlace(pag.longFormatOffset(), length))
             return {reinterpret_cast<const char*>(text), static_cast<size_t>(length)};
     }
@@ -473,7 +475,7 @@ void grandTotal(std::span<char> line)
     ROWVAL row = engineBlock<ROWVAL>();
     const int32_t set = totalSetStart(state.levels + 1);
     if (brk.pageBreakLevel() > 0) {
-        const ArenaOffset pageNumber = rtLoc(engineBlock<PAGCNT>().origin() + 20);
+        const ArenaOffset pageNumber = rtLoc(engineBlock<PAGCNT>().pageNumberBytes().data());
         // The row's own columns only: the total sets' locators lie behind them in the same
         // vector, and a repeat mark there would blank the grand total itself.
         const int32_t columns = std::min<int32_t>(row.valueCount(), ROWVAL::kMaxLocators);

@@ -18,6 +18,8 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
+#include "engine/blocks/strrec.h"
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/work_pool.h"
@@ -201,10 +203,10 @@ std::byte* computedPlace(int32_t m, int32_t a)
 ValueLocator computedLocator(const SRTKEY& d, int32_t m, int32_t a)
 {
     if (d.recordPosition() == 0)
-        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
+        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().pageNumberBytes().data())), 1, 4);
     const std::byte* place = computedPlace(m, a);
     if (place == nullptr)
-        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().origin() + 20)), 1, 4);
+        return withTag(makeLocator(rtLoc(engineBlock<PAGCNT>().pageNumberBytes().data())), 1, 4);
     return withMark(locatorOf(place, d.dataType(), d.internalLength()), kLocatorNotPresent);
 }
 
@@ -226,7 +228,7 @@ void commonSetup()
     SRTBLK srt = engineBlock<SRTBLK>();
     ROWVAL row = engineBlock<ROWVAL>();
     const HOLDBLK hold = engineBlock<HOLDBLK>();
-    const ArenaOffset vector = rtLoc(row.origin() + 4);
+    const ArenaOffset vector = rtLoc(row.locatorsFrom(1).data());
     srt.setLocatorVector(1, vector);
     srt.setLocatorVector(2, vector);
     for (int32_t i = 1; i <= 4; ++i)
@@ -1011,19 +1013,20 @@ int32_t nextMatrixEntry(std::byte* image)
         while (pass.blockAt >= pass.blockEnd) {
             if (pass.nextBlock <= 0 || rtBlockRead(1, pass.nextBlock, {block, static_cast<size_t>(pass.blockSize)}) != kWorkFileOk)
                 return 0;
-            pass.nextBlock = loadAt<int16_t>(block);
-            pass.blockAt = std::clamp<int32_t>(static_cast<uint16_t>(loadAt<int16_t>(block + 2)), 8, pass.blockSize);
-            pass.blockEnd = std::clamp<int32_t>(static_cast<uint16_t>(loadAt<int16_t>(block + 4)), pass.blockAt, pass.blockSize);
+            const STRHDR head{block};
+            pass.nextBlock = head.nextBlock();
+            pass.blockAt = std::clamp<int32_t>(head.dataStart(), 8, pass.blockSize);
+            pass.blockEnd = std::clamp<int32_t>(head.dataEnd(), pass.blockAt, pass.blockSize);
         }
-        const int16_t f = loadAt<int16_t>(block + pass.blockAt);
+        const int16_t f = STRREC{block + pass.blockAt}.firstLevel();
         if (f < 1 || f > std::max(n, 1))
             return 0;
         const int32_t from = n < 1 ? 0 : offset(f);
         const int32_t length = recordBytes - from;
-        if (pass.blockAt + 4 + length > pass.blockEnd)
+        if (pass.blockAt + STRREC::kSize + length > pass.blockEnd)
             return 0;
-        std::memcpy(image + from, block + pass.blockAt + 4, static_cast<size_t>(length));
-        pass.blockAt += 4 + length;
+        std::memcpy(image + from, block + pass.blockAt + STRREC::kSize, static_cast<size_t>(length));
+        pass.blockAt += STRREC::kSize + length;
         return f;
     }
     if (pass.entry >= pass.entries)

@@ -16,7 +16,7 @@ namespace zolva::engine::table {
 void RETLOP();
 
 // TSTKEY: adds the current record into the accumulators of every display
-// descriptor (aggregation entry) of verb keyNumber (SRTKEY +18). accumulators
+// descriptor (aggregation entry) of verb keyNumber (SRTKEY's group or verb word). accumulators
 // is the sort record the accumulator and count positions count in: slot p
 // (from 1) is bytes 4(p - 1) ... 4p - 1. record is the record the value
 // descriptors' offsets address (RECBUF).

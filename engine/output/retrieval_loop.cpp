@@ -579,10 +579,11 @@ int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
       cursor.nextPage = 0;
       return 0;
     }
-    if (freeBlocks) BITCLR(loadLittle<int16_t>(page.data() + 6));
-    cursor.nextPage = loadLittle<int16_t>(page.data());
-    const int32_t first = static_cast<uint16_t>(loadLittle<int16_t>(page.data() + 2));
-    const int32_t end = static_cast<uint16_t>(loadLittle<int16_t>(page.data() + 4));
+    const STRHDR head{page};
+    if (freeBlocks) BITCLR(head.ownNumber());
+    cursor.nextPage = head.nextBlock();
+    const int32_t first = head.dataStart();
+    const int32_t end = head.dataEnd();
     cursor.position = cursor.buffer + std::clamp<int32_t>(first, kStringBlockHeader, static_cast<int32_t>(page.size()));
     cursor.pageEnd = cursor.buffer + std::clamp<int32_t>(end, cursor.position - cursor.buffer, static_cast<int32_t>(page.size()));
     if (cursor.position >= cursor.pageEnd) return nextEntry(cursor, recordLength, freeBlocks);
@@ -594,7 +595,7 @@ int32_t nextEntry(MatrixCursor& cursor, int32_t recordLength, bool freeBlocks) {
   // from the sort record's layout (SRTBLK's key descriptors), which stays for the whole request;
   // MATBLK's copy of them is the sort's own working state.
   const SRTBLK srt = boundBlock<SRTBLK>();
-  const int16_t first = loadLittle<int16_t>(prefix.data());
+  const int16_t first = STRREC{prefix}.firstLevel();
   const int32_t levels = std::clamp<int32_t>(srt.sortLevels(), 0, SRTBLK::kMaxKeys);
   const int32_t keyOffset = levels == 0 ? 0 : 4 * (srt.key(std::clamp<int32_t>(first, 1, levels)).recordPosition() - 1);
   const int32_t length = recordLength - keyOffset;

@@ -20,9 +20,9 @@ namespace {
 
 bool totalOperator(int16_t op) { return op == 4 || op == 8 || op == 16; }
 
-// The layout of a table entry of w = SRTBLK +240 4-byte units: the ACROSS keys laid end to end,
-// each in whole units, then the slots of the descriptors at their ACROSS-row positions
-// (descriptor +20, counted in the same units from the entry's start).
+// The layout of a table entry of w = SRTBLK's ACROSS row width 4-byte units: the ACROSS keys
+// laid end to end, each in whole units, then the slots of the descriptors at their ACROSS-row
+// positions (the descriptor's position word, counted in the same units from the entry's start).
 struct Layout {
     int32_t n = 0;
     int32_t firstAcross = 0;
@@ -52,8 +52,8 @@ int32_t slotOf(const SRTKEY& d, const Layout& layout, int32_t width)
     return at;
 }
 
-// Whether the descriptor belongs to a verb whose group ends at an ACROSS level: its +20 is then a
-// position in the ACROSS row, not in the totals area.
+// Whether the descriptor belongs to a verb whose group ends at an ACROSS level: its position word
+// is then a position in the ACROSS row, not in the totals area.
 bool acrossRowDescriptor(const SRTBLK& srt, const SRTKEY& d)
 {
     const int32_t byLevels = srt.sortLevels() - srt.acrossLevels();

@@ -10,6 +10,7 @@
 
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
+#include "engine/blocks/codhead.h"
 #include "engine/blocks/expctx.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
@@ -102,7 +103,7 @@ void ComputeCompiler::run()
     const int32_t base = fldtab_.sourceFieldCount();
     bitStringWords_ = static_cast<int16_t>((fldtab_.virtualFieldCount() + base + 31) / 32 + 8);
     expctx_.setCompileMode(static_cast<int16_t>(absMode_));
-    wrkare_.zeroBytes(912, 24);
+    wrkare_.clearCompileHeader();
     wrkare_.setCompileFileName(fldtab_.fileName());
     wrkare_.setBitStringWords(bitStringWords_);
     wrkare_.setCompileMode(static_cast<int16_t>(absMode_));
@@ -249,7 +250,7 @@ bool ComputeCompiler::storeCode()
         setError();
         return false;
     }
-    storeLittle<int16_t>(entry + 18, bitStringWords_);
+    CODHEAD{entry}.setBitStringWords(bitStringWords_);
     std::memcpy(entry + CodeRecord::kHeadBytes, record_.bytes().data(), static_cast<size_t>(used));
     const int32_t node = lvlblk_.compiledCodePosition();
     CodeRecord copy(std::span<std::byte>(entry + CodeRecord::kHeadBytes, static_cast<size_t>(used)));
@@ -286,8 +287,8 @@ void ComputeCompiler::refuseColumn()
     setError();
 }
 
-// The new field takes column +32 + +38 of the column list; the ACROSS computations and extra
-// columns behind it move up one place.
+// The new field takes the column after the row-total and data columns of the column list; the
+// ACROSS computations and extra columns behind it move up one place.
 bool ComputeCompiler::placeDisplayColumn(int32_t field)
 {
     const int32_t column = holdblk_.rowTotalColumns() + holdblk_.dataColumnCount();
@@ -362,15 +363,18 @@ void storeTitle(int32_t index, int32_t kind, std::string_view text)
     const auto record = ttlare.headingArea().subspan(static_cast<size_t>(used));
     // The record and the six zero bytes behind it lie inside the 1280-byte list: 914 + 8 < 1280.
     // Kind before index: the order in which the format set-up and the title look-ups read them.
-    // (The layout of TTLARE::TitleRecord.)
-    storeLittle<int16_t>(record.data(), static_cast<int16_t>(length));
-    storeLittle<int16_t>(record.data() + 2, static_cast<int16_t>(kind));
-    storeLittle<int16_t>(record.data() + 4, static_cast<int16_t>(index));
-    std::memcpy(record.data() + 6, text.data(), static_cast<size_t>(length));
+    constexpr int32_t kTextAt = TTLARE::TitleRecord::kTextAt;
+    TTLARE::TitleRecord title = ttlare.titleRecord(used);
+    if (!title.valid())
+        return;
+    title.setLength(static_cast<int16_t>(length));
+    title.setKind(static_cast<int16_t>(kind));
+    title.setIndex(static_cast<int16_t>(index));
+    std::memcpy(record.data() + kTextAt, text.data(), static_cast<size_t>(length));
     if (padded != length)
-        record[static_cast<size_t>(6 + length)] = std::byte{' '};
-    std::fill_n(record.begin() + 6 + padded, 6, std::byte{0});
-    ttlare.setBytesUsed(used + 6 + padded);
+        record[static_cast<size_t>(kTextAt + length)] = std::byte{' '};
+    std::fill_n(record.begin() + kTextAt + padded, TTLARE::TitleRecord::kHigh, std::byte{0});  // a zero head ends the list
+    ttlare.setBytesUsed(used + kTextAt + padded);
 }
 
 }  // namespace zolva::engine::table

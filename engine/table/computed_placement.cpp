@@ -15,6 +15,7 @@
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retsta.h"
+#include "engine/blocks/scrnode.h"
 #include "engine/blocks/segtab.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/useidx.h"
@@ -58,18 +59,6 @@ constexpr int32_t kEntryUsed = 72;
 constexpr int16_t kEvaluatedInOwnSegment = 1;
 constexpr int16_t kEvaluatedOnce = 3;
 
-// Screening nodes of the RETSTA test area.
-constexpr int32_t kNodeField = 0;
-constexpr int32_t kNodeKind = 2;
-constexpr int32_t kNodeValueCount = 4;
-constexpr int32_t kNodeValueLength = 8;
-constexpr int32_t kNodeData = 9;
-constexpr int32_t kNodeLink = 12;
-constexpr uint8_t kValueListTest = 1;
-constexpr uint8_t kEvaluationNode = 15;
-constexpr uint8_t kNativeEvaluationNode = 16;
-constexpr int32_t kEvaluationNodeWords = 8;
-constexpr int32_t kNativeEvaluationNodeWords = 18;
 
 // The places of the pool records are arena offsets; a field of one is read through these.
 std::byte* at(ArenaOffset place, int32_t offset, int32_t length)
@@ -340,7 +329,6 @@ void ComputedPlacement::addEvaluationNodes()
 {
     const USETAB usetab = blockOf<USETAB>(slots_);
     const int32_t sourceFields = fldtab_.sourceFieldCount();
-    auto nodeBytes = [&](int32_t t, int32_t offset, int32_t length) { return retsta_.bytes(526 + 2 * t + offset, length); };
     for (int32_t s = 1; s <= SEGTAB::kMaxSegments; ++s) {
         SEGTAB::Segment segment = segtab_.segment(s);
         if (segment.computedChain() == 0)
@@ -348,37 +336,34 @@ void ComputedPlacement::addEvaluationNodes()
         int32_t previous = 0;
         int32_t node = retsta_.screeningChain(s);
         for (int32_t guard = 0; node > 0 && node <= RETSTA::kTestAreaWords && guard < RETSTA::kTestAreaWords; ++guard) {
-            const auto field = nodeBytes(node, kNodeField, 2);
-            if (field.empty() || loadLittle<int16_t>(field.data()) > sourceFields)
+            const SCRNODE test = retsta_.testNode(node);
+            if (!test.valid() || test.field() > sourceFields)
                 break;
             previous = node;
-            const auto link = nodeBytes(node, kNodeLink, 2);
-            node = link.empty() ? 0 : loadLittle<int16_t>(link.data());
+            node = test.link();
         }
         const int32_t useEntry = static_cast<uint8_t>(segment.useEntry() & 0xFF);
         const bool native = usetab.entry(useEntry).accessSuffix() == "ZOL";
-        const int32_t words = native ? kNativeEvaluationNodeWords : kEvaluationNodeWords;
+        const int32_t words = native ? SCRNODE::kNativeEvaluationWords : SCRNODE::kEvaluationWords;
         const int32_t t = retsta_.testWordsUsed();
-        const ArenaOffset data = rtLoc(segment.origin()) + 36;
+        const ArenaOffset data = rtLoc(segment.computedChainBytes().data());
         if (t < 1 || t > RETSTA::kTestAreaWords || t + words - 1 > RETSTA::kTestAreaWords || data >= (1 << 24)) {
             fail(kScreeningAreaFull, true);
             return;
         }
-        auto bytes = nodeBytes(t, 0, 2 * words);
-        std::fill(bytes.begin(), bytes.end(), std::byte{0});
-        bytes[kNodeKind] = static_cast<std::byte>(native ? kNativeEvaluationNode : kEvaluationNode);
-        for (int32_t i = 0; i < 3; ++i)
-            bytes[static_cast<size_t>(kNodeData + i)] = static_cast<std::byte>((data >> (8 * i)) & 0xFF);
-        storeLittle<int16_t>(bytes.data() + kNodeLink, static_cast<int16_t>(node));
+        SCRNODE added = retsta_.testNode(t);
+        added.zeroBytes(0, 2 * words);
+        added.setKind(native ? SCRNODE::kNativeEvaluationNode : SCRNODE::kEvaluationNode);
+        added.setDataAddress(data);
+        added.setLink(static_cast<int16_t>(node));
         if (native) {
-            storeLittle<int32_t>(bytes.data() + 16, rtLoc(segment.origin()) + 10);
-            storeLittle<int32_t>(bytes.data() + 20, rtLoc(segment.origin()) + 12);
-            storeLittle<int32_t>(bytes.data() + 28, rtLoc(forval_.origin()));
-            storeLittle<int32_t>(bytes.data() + 32, rtLoc(fldtab_.origin()) + 56);
+            added.setFirstFieldAddress(rtLoc(segment.firstFieldBytes().data()));
+            added.setLastFieldAddress(rtLoc(segment.lastFieldBytes().data()));
+            added.setValueBlockAddress(rtLoc(forval_.origin()));
+            added.setFieldTableAddress(rtLoc(fldtab_.origin()) + FLDTAB::kHeaderBytes);
         }
         if (previous != 0) {
-            auto link = nodeBytes(previous, kNodeLink, 2);
-            storeLittle<int16_t>(link.data(), static_cast<int16_t>(t));
+            retsta_.testNode(previous).setLink(static_cast<int16_t>(t));
         } else {
             retsta_.setScreeningChain(s, static_cast<int16_t>(t));
         }
@@ -405,34 +390,29 @@ void IDXSET()
         reqsts.setMessageNumber(kIndexedTestMissing);
         rtSyntaxMsg(kIndexedTestMissing);
     };
-    auto nodeBytes = [&](int32_t t, int32_t offset, int32_t length) { return retsta.bytes(526 + 2 * t + offset, length); };
-
     int32_t node = retsta.screeningChain(2);
     for (int32_t guard = 0;; ++guard) {
         if (node <= 0 || node > RETSTA::kTestAreaWords || guard >= RETSTA::kTestAreaWords) {
             missing();
             return;
         }
-        const auto head = nodeBytes(node, 0, 16);
-        if (head.empty()) {
+        const SCRNODE test = retsta.testNode(node);
+        if (!test.valid()) {
             missing();
             return;
         }
-        if (loadLittle<int16_t>(head.data() + kNodeField) == setpar.indexField() &&
-            static_cast<uint8_t>(head[kNodeKind]) == kValueListTest)
+        if (test.field() == setpar.indexField() && test.kind() == SCRNODE::kValueListTest)
             break;
-        node = loadLittle<int16_t>(head.data() + kNodeLink);
+        node = test.link();
         if (node == 0) {
             missing();
             return;
         }
     }
-    const auto head = nodeBytes(node, 0, 16);
-    const int32_t values = loadLittle<int16_t>(head.data() + kNodeValueCount);
-    const int32_t length = static_cast<uint8_t>(head[kNodeValueLength]) + 1;
-    ArenaOffset data = static_cast<int32_t>(static_cast<uint8_t>(head[kNodeData])) |
-                       static_cast<int32_t>(static_cast<uint8_t>(head[kNodeData + 1])) << 8 |
-                       static_cast<int32_t>(static_cast<uint8_t>(head[kNodeData + 2])) << 16;
+    const SCRNODE head = retsta.testNode(node);
+    const int32_t values = head.valueCount();
+    const int32_t length = head.valueLength();
+    ArenaOffset data = head.dataAddress();
     const int32_t recordUnits = (length + 3) / 4 + 2;
     const int32_t copyBytes = (length + 1) / 2 * 2;
 
@@ -478,7 +458,7 @@ void IDXSET()
             if (next == 0)
                 return;
             NPOINT(record, 4, position, next);
-            storeLittle<int16_t>(usetab.bytes(32, 2).data(), static_cast<int16_t>(next - 1));
+            usetab.entry(1).setUsableWord(static_cast<int16_t>(next - 1));
             const int32_t previous = block;
             block = next;
             useidx.setPageCallMode(1);

@@ -9,7 +9,7 @@
 namespace zolva::engine::table {
 
 // Whether compareLoadKey and compareMergeKey order keys of a data-type code as unsigned bytes
-// (alphanumeric codes without the collating table of SETOPT +194, and the codes they do not
+// (alphanumeric codes without the collating table of SETOPT's collating switch, and the codes they do not
 // name); as loadCollatingSwitch last read the switch.
 bool keyOrdersAsBytes(int16_t type);
 

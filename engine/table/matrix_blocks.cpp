@@ -35,16 +35,6 @@ void abortRequest(int32_t message) {
   boundBlock<REQSTS>().setErrorByte(1);
 }
 
-int16_t word(std::span<const std::byte> bytes, size_t at) {
-  return loadLittle<int16_t>(bytes.data() + at);
-}
-void setWord(std::span<std::byte> bytes, size_t at, int16_t v) { storeLittle<int16_t>(bytes.data() + at, v); }
-// Offsets in a block header run up to the block size (32768), so they are
-// read as unsigned words.
-int32_t offsetWord(std::span<const std::byte> bytes, size_t at) {
-  return static_cast<uint16_t>(loadLittle<int16_t>(bytes.data() + at));
-}
-
 // The map in use: the far map's bit bytes when it exists, else the inline map.
 std::span<std::byte> mapInUse(const MATBLK& mat) {
   if (mat.farMap() != 0) {
@@ -107,17 +97,18 @@ std::span<std::byte> blockBuffer(const WRKARE& wrk, int32_t position) {
 
 // Starts block number in the output buffer.
 void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int16_t number) {
-  std::memset(buffer.data(), 0, kStringBlockHeader);
-  setWord(buffer, 2, kStringBlockHeader);
-  setWord(buffer, 4, kStringBlockHeader);
-  setWord(buffer, 6, number);
+  STRHDR head{buffer};
+  head.clear();
+  head.setDataStart(kStringBlockHeader);
+  head.setDataEnd(kStringBlockHeader);
+  head.setOwnNumber(number);
   mat.setWritingBlock(number);
   mat.setWriteOffset(kStringBlockHeader);
   mat.setBlockCapacity(static_cast<int32_t>(buffer.size()));
 }
 
-bool writeBlock(std::span<const std::byte> buffer) {
-  const int16_t number = word(buffer, 6);
+bool writeBlock(std::span<std::byte> buffer) {
+  const int16_t number = STRHDR{buffer}.ownNumber();
   if (rtBlockWrite(1, number, buffer) == kWorkFileOk) return true;
   abortRequest(kMsgWorkFileFailed);
   return false;
@@ -129,22 +120,8 @@ int32_t recordBytes(const MATBLK& mat, int32_t recordLength, int16_t firstLevel)
   return recordLength - mat.levelOffset(firstLevel);
 }
 
-// The record operations run once per sort record: they read MATBLK's words in place, on a view
-// that is valid, at the fixed offsets of its layout (the same words the view's accessors name).
-template <class T>
-T matGet(const MATBLK& mat, int32_t offset) {
-  T v;
-  std::memcpy(&v, mat.origin() + offset, sizeof v);
-  return v;
-}
-template <class T>
-void matSet(MATBLK& mat, int32_t offset, T v) {
-  std::memcpy(mat.origin() + offset, &v, sizeof v);
-}
-// MATBLK +366 + 2i: the byte offset of level i's key (i = 1 ... 33), 0 for any other i.
-int32_t levelOffsetIn(const MATBLK& mat, int32_t level) {
-  return level >= 1 && level <= 33 ? matGet<int16_t>(mat, 366 + 2 * level) : 0;
-}
+// The byte offset of level i's key (i = 1 ... 33), 0 for any other i.
+int32_t levelOffsetIn(const MATBLK& mat, int32_t level) { return mat.levelOffset(level); }
 
 }  // namespace
 
@@ -201,12 +178,12 @@ int32_t GETREC(int16_t k) {
   if (k < 1 || k > MATBLK::kMaxInputStrings) return 0;
   if (mat.valid()) {
     // The usual case: the next record of the block in hand.
-    const int32_t next = matGet<int32_t>(mat, 16 * k + 4);
-    if (next != 0 && next < matGet<int32_t>(mat, 16 * k + 8)) {
+    const int32_t next = mat.inputNext(k);
+    if (next != 0 && next < mat.inputEnd(k)) {
       const auto prefix = wrk.bytes(next, kStringRecordPrefix);
       if (prefix.empty()) return 0;
-      const int32_t length = matGet<int16_t>(mat, 566 + 2 * k) - levelOffsetIn(mat, word(prefix, 0));
-      matSet<int32_t>(mat, 16 * k + 4, next + kStringRecordPrefix + std::max(length, 0));
+      const int32_t length = mat.stringRecordLength(k) - levelOffsetIn(mat, STRREC{prefix}.firstLevel());
+      mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
       return next;
     }
   }
@@ -216,7 +193,7 @@ int32_t GETREC(int16_t k) {
     if (next != 0 && next < end) {
       const auto prefix = wrk.bytes(next, kStringRecordPrefix);
       if (prefix.empty()) return 0;
-      const int32_t length = recordBytes(mat, mat.stringRecordLength(k), word(prefix, 0));
+      const int32_t length = recordBytes(mat, mat.stringRecordLength(k), STRREC{prefix}.firstLevel());
       mat.setInputNext(k, next + kStringRecordPrefix + std::max(length, 0));
       return next;
     }
@@ -226,8 +203,9 @@ int32_t GETREC(int16_t k) {
     if (next == 0) {
       nextBlock = mat.inputBlock(k);  // nothing read yet: the current block is the first
     } else {
-      nextBlock = word(buffer, 0);
-      BITCLR(word(buffer, 6));
+      const STRHDR head{buffer};
+      nextBlock = head.nextBlock();
+      BITCLR(head.ownNumber());
     }
     if (nextBlock <= 0) {
       // Exhausted: later calls answer 0 without touching a block again.
@@ -243,8 +221,9 @@ int32_t GETREC(int16_t k) {
     }
     mat.setInputBlock(k, nextBlock);
     const int32_t base = mat.inputBuffer(k);
-    const int32_t first = std::clamp<int32_t>(offsetWord(buffer, 2), kStringBlockHeader, static_cast<int32_t>(buffer.size()));
-    const int32_t dataEnd = std::clamp<int32_t>(offsetWord(buffer, 4), first, static_cast<int32_t>(buffer.size()));
+    const STRHDR head{buffer};
+    const int32_t first = std::clamp<int32_t>(head.dataStart(), kStringBlockHeader, static_cast<int32_t>(buffer.size()));
+    const int32_t dataEnd = std::clamp<int32_t>(head.dataEnd(), first, static_cast<int32_t>(buffer.size()));
     mat.setInputNext(k, base + first);
     mat.setInputEnd(k, base + dataEnd);
   }
@@ -256,35 +235,37 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
   MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
   if (!mat.valid()) return;
-  const std::span<std::byte> buffer = blockBuffer(wrk, matGet<int32_t>(mat, 0));
-  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
+  const std::span<std::byte> buffer = blockBuffer(wrk, mat.outputBuffer());
+  const int32_t length = mat.recordLength() - levelOffsetIn(mat, record.firstLevel);
   if (buffer.empty() || length < 0 ||
       length + kStringRecordPrefix > static_cast<int32_t>(buffer.size()) - kStringBlockHeader) {
     return;  // no block can hold the record
   }
-  if (matGet<int16_t>(mat, 12) == 0) {
+  if (mat.writingBlock() == 0) {
     const int16_t first = GETBLK();
     if (first == 0) return;
     mat.setStringFirstBlock(first);
     startOutputBlock(mat, buffer, first);
   }
-  if (matGet<int32_t>(mat, 4) + length + kStringRecordPrefix > matGet<int32_t>(mat, 8)) {
+  if (mat.writeOffset() + length + kStringRecordPrefix > mat.blockCapacity()) {
     // A record is never split: it goes whole into the next block.
     const int16_t following = GETBLK();
     if (following == 0) return;
-    setWord(buffer, 0, following);
-    setWord(buffer, 2, kStringBlockHeader);
-    setWord(buffer, 4, static_cast<int16_t>(mat.writeOffset()));
+    STRHDR head{buffer};
+    head.setNextBlock(following);
+    head.setDataStart(kStringBlockHeader);
+    head.setDataEnd(mat.writeOffset());
     if (!writeBlock(buffer)) return;
     startOutputBlock(mat, buffer, following);
   }
-  const int32_t at = matGet<int32_t>(mat, 4);
-  setWord(buffer, static_cast<size_t>(at), record.firstLevel);
-  setWord(buffer, static_cast<size_t>(at) + 2, record.lastLevel);
+  const int32_t at = mat.writeOffset();
+  STRREC prefix{buffer.subspan(static_cast<size_t>(at))};
+  prefix.setFirstLevel(record.firstLevel);
+  prefix.setLastLevel(record.lastLevel);
   const int32_t end = at + kStringRecordPrefix + length;
-  matSet<int32_t>(mat, 4, end);
-  setWord(buffer, 4, static_cast<int16_t>(end));
-  position = matGet<int32_t>(mat, 0) + at;
+  mat.setWriteOffset(end);
+  STRHDR{buffer}.setDataEnd(end);
+  position = mat.outputBuffer() + at;
   full = 0;
 }
 
@@ -296,7 +277,7 @@ int32_t PUTREC(const StringRecordHeader& record) {
   const MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
   const int32_t from = levelOffsetIn(mat, record.firstLevel);
-  const int32_t length = matGet<int16_t>(mat, 434) - from;
+  const int32_t length = mat.recordLength() - from;
   const auto target = wrk.bytes(position + kStringRecordPrefix, length);
   const auto source = wrk.bytes(int64_t{record.virtualBase} + from, length);
   if (!target.empty() && !source.empty()) std::memmove(target.data(), source.data(), target.size());
@@ -310,7 +291,7 @@ int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> le
   if (full != 0) return 0;
   const MATBLK mat = boundBlock<MATBLK>();
   const WRKARE wrk = boundBlock<WRKARE>();
-  const int32_t length = matGet<int16_t>(mat, 434) - levelOffsetIn(mat, record.firstLevel);
+  const int32_t length = mat.recordLength() - levelOffsetIn(mat, record.firstLevel);
   const std::span<std::byte> target = wrk.bytes(position + kStringRecordPrefix, length);
   size_t filled = 0;
   for (int32_t level = record.firstLevel; level <= record.lastLevel && !target.empty(); ++level) {
@@ -343,12 +324,14 @@ void ENDSTR(int16_t k) {
     return;
   } else if (next < mat.inputEnd(k)) {
     // The block still holds unread records: it starts the tail from the first of them.
-    setWord(input, 2, static_cast<int16_t>(next - mat.inputBuffer(k)));
+    STRHDR head{input};
+    head.setDataStart(next - mat.inputBuffer(k));
     if (!writeBlock(input)) return;
-    tail = word(input, 6);
+    tail = head.ownNumber();
   } else {
-    tail = word(input, 0);
-    BITCLR(word(input, 6));
+    const STRHDR head{input};
+    tail = head.nextBlock();
+    BITCLR(head.ownNumber());
   }
   mat.setInputNext(k, 0);
   mat.setInputBlock(k, 0);
@@ -358,9 +341,10 @@ void ENDSTR(int16_t k) {
   }
   const std::span<std::byte> output = blockBuffer(wrk, mat.outputBuffer());
   if (output.empty()) return;
-  setWord(output, 0, tail);
-  setWord(output, 2, kStringBlockHeader);
-  setWord(output, 4, static_cast<int16_t>(mat.writeOffset()));
+  STRHDR head{output};
+  head.setNextBlock(tail);
+  head.setDataStart(kStringBlockHeader);
+  head.setDataEnd(mat.writeOffset());
   writeBlock(output);
 }
 

@@ -6,21 +6,22 @@
 #include <span>
 
 #include "engine/blocks/arena.h"
+#include "engine/blocks/strhdr.h"
+#include "engine/blocks/strrec.h"
 
 namespace zolva::engine::table {
 
-// A string block starts with this 12-byte header: +0 next block (0 = last),
-// +2 offset of the first unread record, +4 end offset of the data, +6 the
-// block's own number; records follow from byte 12. A string record is a
+// A string block starts with its header (STRHDR); records follow from its
+// end. A string record is a
 // 4-byte prefix {word first level f, word last level l} and the bytes of the
 // sort record from the key of level f to the record's end.
-inline constexpr int32_t kStringBlockHeader = 12;
-inline constexpr int32_t kStringRecordPrefix = 4;
+inline constexpr int32_t kStringBlockHeader = STRHDR::kSize;
+inline constexpr int32_t kStringRecordPrefix = STRREC::kSize;
 
 // Positions below are byte positions in the work area WRKARE (0-based from
 // its start), as MATBLK keeps them; level addresses of index entries are
-// arena offsets. The level offsets (MATBLK +368), the record length (+434)
-// and the per-string lengths (+568) must be set before any call.
+// arena offsets. MATBLK's level offsets, record length and per-string record
+// lengths must be set before any call.
 
 // The record header of PUTBLK, PUTREC and PUTLVL. For PUTREC the record's
 // bytes are taken from virtualBase + key offset of firstLevel (a record read

@@ -27,9 +27,6 @@ constexpr int32_t kMsgWorkFileFailed = 10590;
 constexpr int32_t kMaxBuffers = 32;
 constexpr int32_t kMaxCursors = MATBLK::kMaxInputStrings;
 
-// Offsets in a block header run up to the block size, so they are read unsigned.
-int32_t headerOffset(const std::byte* block, int32_t at) { return static_cast<uint16_t>(load<int16_t>(block + at)); }
-
 // The count word and the bytes moved with it, for one display descriptor of a path position.
 struct Moved {
     int32_t countAt = 0;  // byte in a record image
@@ -70,11 +67,11 @@ public:
 private:
     std::byte* page(const Buffer& b) const { return wrk_ + b.position; }
     std::byte* block(const Cursor& c) const { return page(buffers_[static_cast<size_t>(c.buffer)]); }
-    int32_t dataEnd(const std::byte* b) const { return std::min(headerOffset(b, 4), blockBytes_); }
-    int32_t dataStart(const std::byte* b) const { return std::clamp(headerOffset(b, 2), kStringBlockHeader, dataEnd(b)); }
-    int16_t firstLevel(const std::byte* b, int32_t at) const { return load<int16_t>(b + at); }
+    int32_t dataEnd(std::byte* b) const { return std::min(STRHDR{b}.dataEnd(), blockBytes_); }
+    int32_t dataStart(std::byte* b) const { return std::clamp(STRHDR{b}.dataStart(), kStringBlockHeader, dataEnd(b)); }
+    int16_t firstLevel(std::byte* b, int32_t at) const { return STRREC{b + at}.firstLevel(); }
     // The bytes of the record at block offset at, prefix included; 0 when it does not fit the data.
-    int32_t recordSize(const std::byte* b, int32_t at) const;
+    int32_t recordSize(std::byte* b, int32_t at) const;
     // The record image's virtual base: byte x of the sort record lies at base + x.
     std::byte* imageBase(std::byte* b, int32_t at) const { return b + at + kStringRecordPrefix - offset_[firstLevel(b, at)]; }
     bool holdsInstance(size_t c, std::byte* b, int32_t at) const
@@ -171,7 +168,7 @@ Aligner::Aligner(std::span<const PathPositionEntry> positions, int16_t first) : 
     ready_ = true;
 }
 
-int32_t Aligner::recordSize(const std::byte* b, int32_t at) const
+int32_t Aligner::recordSize(std::byte* b, int32_t at) const
 {
     const int32_t end = dataEnd(b);
     if (at + kStringRecordPrefix > end)
@@ -274,7 +271,7 @@ void Aligner::readOn(Cursor& c, size_t index)
     while (!failed_) {
         std::byte* b = block(c);
         if (c.next >= dataEnd(b) || recordSize(b, c.next) == 0) {
-            const int16_t following = load<int16_t>(b);
+            const int16_t following = STRHDR{b}.nextBlock();
             const int32_t ordinal = c.ordinal + 1;
             leave(c);
             if (following <= 0) {
@@ -332,7 +329,7 @@ void Aligner::jump(Cursor& single)
             single.stopped = true;
             return;
         }
-        const int16_t following = load<int16_t>(block(single));
+        const int16_t following = STRHDR{block(single)}.nextBlock();
         const int32_t ordinal = single.ordinal + 1;
         leave(single);
         if (following <= 0 || !enter(single, ordinal, following))
@@ -394,9 +391,10 @@ void Aligner::run()
     const auto out = blockOf<WRKARE>(ENGSLOTS).bytes(mat.outputBuffer(), blockBytes_);
     if (out.empty())
         return;
-    store<int16_t>(out.data(), 0);
-    store<int16_t>(out.data() + 2, kStringBlockHeader);
-    store<int16_t>(out.data() + 4, static_cast<int16_t>(mat.writeOffset()));
+    STRHDR head{out};
+    head.setNextBlock(0);
+    head.setDataStart(kStringBlockHeader);
+    head.setDataEnd(mat.writeOffset());
     if (rtBlockWrite(1, mat.writingBlock(), out) != kWorkFileOk)
         fail();
 }

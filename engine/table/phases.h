@@ -35,7 +35,7 @@ void IFTGE(int32_t field);
 // The text lines of a sub-heading or sub-footing, stored in HDTEXT; the entry's level word is
 // set by the caller, its start position and line count are filled here.
 void SUBTXT(BRKBLK::LevelEntry entry);
-// The heading and footing text collector: REQSTS +152 holds the kind (2 heading, 3 footing)
+// The heading and footing text collector: REQSTS's message number word holds the kind (2 heading, 3 footing)
 // and is 0 again afterwards.
 void collectTextLines();
 // The computed-field compiler in mode m: 3 a COMPUTE of a verb phrase, 4 of an ACROSS phrase,
@@ -67,15 +67,15 @@ void showMessageBox(std::string_view title, std::string_view text);
 // The sort set-up and the computed-field placement that SETSRT runs.
 // Places the computed fields the request needs: the evaluation chains of the segments and of
 // the once-per-request chain, and an evaluation node per segment in its screening chain. The
-// definitions are those of the request's file (FLDTAB +44); referenced is the referenced-field
-// bit set (RETSTA +144), which grows by the fields the placed expressions use. Failure
+// definitions are those of the request's file (FLDTAB's file name); referenced is RETSTA's
+// referenced-field bit set, which grows by the fields the placed expressions use. Failure
 // (messages 243, 17) sets the error byte of REQSTS.
 void DEFSET(std::span<std::byte> referenced, const int32_t& defaultSegment);
 // Builds the sort control block SRTBLK from the request tables and partitions WRKARE.
 // Failure (messages 29, 30, 98) sets the error byte of REQSTS.
 void KEYSET(const int32_t& defaultSegment);
 // The indexed value list of a native database request (the values of the value-list test on
-// the SETPAR +194 field, chained in work-area records). Message 269 when the test is missing.
+// SETPAR's index field, chained in work-area records). Message 269 when the test is missing.
 void IDXSET();
 // The operator of display column c as the sort set-up derives it: format class 8 gives 11,
 // 9 gives 12, 11 gives 13, else the column's prefix code.
@@ -93,18 +93,20 @@ int32_t compareMergeKey(int16_t type, int32_t length, const std::byte* a, const 
 int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
 // The comparison that MIN and MAX aggregation use (no collating table).
 int32_t compareMinMax(int16_t type, int32_t length, const std::byte* a, const std::byte* b);
-// Copies the collating switch (SETOPT +194) for the comparisons of this sort phase.
+// Copies SETOPT's collating switch for the comparisons of this sort phase.
 void loadCollatingSwitch();
 
 // The load phase: loads the records RETLOP delivers (the first already in hand) into the
-// in-memory sort matrix; SRTBLK +208 := 1 input ended, 2 index full, 3 value area full; +124 the
-// value area's bound / 4, +136 the lowest index entry's byte position / 4.
+// in-memory sort matrix; SRTBLK's single-load word := 1 input ended, 2 index full, 3 value area
+// full; its value area bound := the bound / 4, its matrix end := the lowest index entry's byte
+// position / 4.
 void LODMAT();
-// The number of entries of the loaded index (from SRTBLK +112 and +136).
+// The number of entries of the loaded index (from SRTBLK's level table start and matrix end).
 int32_t matrixEntries();
 // Writes the in-memory matrix as one string; its first block number, 0 when no block was had.
 int32_t WRTSTR();
-// Merges the strings of MATBLK (their count in SRTBLK +296) into one; first block in MATBLK +14.
+// Merges the strings of MATBLK (their count in SRTBLK's merge strings) into one; its first block
+// is left in MATBLK's string first block.
 void MRGSTR();
 // The merge statistics line (records and lines of RETCNT).
 void MRGSTA();
@@ -136,7 +138,7 @@ int32_t descriptorDecimals(int32_t m);
 // Collects the ACROSS value combinations and column totals of the loaded matrix into the
 // ACROSS value table; error is incremented for every combination that does not fit.
 void ACRCOL(std::span<std::byte> scratch, int32_t& error);
-// Orders the ACROSS value table and publishes its count (SRTBLK +236, ACRBLK +4); prepares the
+// Orders the ACROSS value table and publishes its count (SRTBLK's ACROSS columns, ACRBLK's value combinations); prepares the
 // column-total slots for the output pass. error is non-zero when the ordering failed.
 void ACRFIN(std::span<std::byte> scratch, int32_t& error);
 // One entry of the position list of the path alignment: 1, byte offset of the instance word in
@@ -148,7 +150,7 @@ struct PathPositionEntry {
     int16_t positions = 1;
 };
 // Aligns the parallel-path lines of the final string whose first block is -firstBlock (negated:
-// a new string is written); the new string's first block is left in MATBLK +14.
+// a new string is written); the new string's first block is left in MATBLK's string first block.
 void PTHALN(std::span<const PathPositionEntry> positions, int32_t firstBlock);
 
 // The data-source set-up that SETSRT runs on every road but the native database's.

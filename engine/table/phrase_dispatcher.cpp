@@ -57,7 +57,7 @@ constexpr int32_t kCrossHostNotParent = 731;
 // HEADING followed by a word that is not a text line in double quotes.
 constexpr int32_t kHeadingTextExpected = 9002;
 
-// The text kinds the collector takes in REQSTS +152.
+// The text kinds the collector takes in REQSTS's message number word.
 constexpr int32_t kHeadingKind = 2;
 constexpr int32_t kFootingKind = 3;
 
@@ -199,7 +199,7 @@ bool RequestParse::initialise()
     blockOf<WHRSTA>(slots_).resetForFilePart();
     state_.verbSeen = false;
 
-    brkblk_.zeroBytes(676, 64);
+    brkblk_.clearRankBytes();
     blockOf<RETCNT>(slots_).setJoinedMatrixWord(0);
     fldtab_.setFieldCount(fldtab_.sourceFieldCount());
 
@@ -259,10 +259,13 @@ bool RequestParse::resolveCrossReferences()
                 std::copy(kFileLabel.begin(), kFileLabel.end(), text.begin());
                 const int32_t use = segtab.segment(hostSegment).useEntry() & 0xFF;
                 const std::string_view hostFile = blockOf<USETAB>(slots_).entry(use).fileName();
-                std::copy(hostFile.begin(), hostFile.end(), text.begin() + 19);
-                std::copy(kFieldLabel.begin(), kFieldLabel.end(), text.begin() + 28);
-                const int32_t nameLength = rtFieldName2(host, std::span<char>(text).subspan(39));
-                const auto length = static_cast<size_t>(std::clamp(39 + nameLength, 39, REQSTS::kWordAreaLength));
+                // The file name fills 8 columns and a blank before the field label.
+                constexpr int32_t kFieldAt = static_cast<int32_t>(kFileLabel.size()) + 9;
+                constexpr int32_t kNameAt = kFieldAt + static_cast<int32_t>(kFieldLabel.size());
+                std::copy(hostFile.begin(), hostFile.end(), text.begin() + kFileLabel.size());
+                std::copy(kFieldLabel.begin(), kFieldLabel.end(), text.begin() + kFieldAt);
+                const int32_t nameLength = rtFieldName2(host, std::span<char>(text).subspan(kNameAt));
+                const auto length = static_cast<size_t>(std::clamp(kNameAt + nameLength, kNameAt, REQSTS::kWordAreaLength));
                 const std::string_view insert(text.data(), length);
                 reqsts_.setCurrentWord(insert);
                 reqsts_.setMessageNumber(kCrossHostNotParent);
@@ -296,10 +299,10 @@ void RequestParse::initialiseTables()
         // The referenced-field string lies where SEGTAB says; RETSTA keeps its distance in words.
         const auto segtab = blockOf<SEGTAB>(slots_);
         const int64_t distance = static_cast<int64_t>(segtab.referencedBits()) -
-                                 (static_cast<int64_t>(slots_[RETSTA::kSlot]) + 144);
+                                 (static_cast<int64_t>(slots_[RETSTA::kSlot]) + RETSTA::kReferencedFieldsAt);
         retsta_.setReferencedWords(static_cast<int32_t>((distance + 3) / 4 + 1));
         const int32_t bytes = std::clamp((segtab.referencedBitsSize() + 7) / 8, 0, RETSTA::kReferencedBytes);
-        retsta_.zeroBytes(144, bytes);
+        retsta_.clearReferencedFields(bytes);
     }
 
     blockOf<TTLARE>(slots_).resetForRequest();
@@ -751,7 +754,7 @@ void RequestParse::applyScreeningTexts()
         if (segtab.segmentUsed(s) && segtab.segment(s).parent() >= 1)
             segtab.setSegmentUsed(segtab.segment(s).parent(), true);
 
-    constexpr int32_t kTextStart = 17;
+    constexpr int32_t kTextStart = FLTBLK::TextRecord::kTextAt;
     PoolOffset offset = blockOf<FLTBLK>(slots_).firstRecord();
     for (;;) {
         const std::byte* head = rtPoolPlace(offset, 4);
@@ -759,10 +762,10 @@ void RequestParse::applyScreeningTexts()
         // A record too short to hold its segment name ends the list as its end mark does.
         if (length < kTextStart)
             return;
-        const std::byte* record = rtPoolPlace(offset, length);
+        std::byte* record = rtPoolPlace(offset, length);
         if (!record)
             return;
-        const std::string_view name(reinterpret_cast<const char*>(record + 4), 8);
+        const std::string_view name = FLTBLK::TextRecord{record}.segmentName();
         const int32_t segment = rtSegmentFind(win::trimTrailingSpaces(name));
         const bool applies = segment > 0 ? segtab.segmentUsed(segment) : name == "SYSTEM  ";
         if (applies) {

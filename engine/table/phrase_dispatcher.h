@@ -22,7 +22,7 @@ struct PhraseParsers {
     void (*WHRCMP)() = nullptr;   // WHERE compilation
     void (*WHRTST)() = nullptr;   // the WHERE field test
     void (*FORPAR)() = nullptr;   // FOR
-    // The heading and footing text collector: REQSTS +152 holds the kind, 2 heading, 3 footing.
+    // The heading and footing text collector: REQSTS's message number word holds the kind, 2 heading, 3 footing.
     void (*collectTextLines)() = nullptr;
     // The computed-field compiler in mode m (here -3 or -4: the ROW-TOTAL column).
     void (*compileComputedFields)(int32_t& mode) = nullptr;

@@ -69,9 +69,7 @@ std::string_view trimRight(std::string_view s)
 // The bytes of test-area words from t on (1-based), count words; empty outside the area.
 std::span<std::byte> areaWords(RETSTA& retsta, int32_t t, int32_t count)
 {
-    if (t < 1 || count < 1 || t + count - 1 > RETSTA::kTestAreaWords)
-        return {};
-    return retsta.bytes(526 + 2 * int64_t{t}, 2 * int64_t{count});
+    return retsta.testWords(t, count);
 }
 
 // The compiler of one test. Its members are the statics of the routine: working storage for
@@ -755,7 +753,7 @@ std::string_view segmentSuffix(int32_t segment)
     const auto seg = blockOf<SEGTAB>(ENGSLOTS).segment(segment);
     if (!seg.valid())
         return {};
-    // The segment's file is the USETAB entry numbered by the first byte of its word +44.
+    // The segment's file is the USETAB entry numbered by the first byte of its USE entry word.
     const int32_t file = static_cast<uint8_t>(seg.useEntry() & 0xFF);
     const auto entry = blockOf<USETAB>(ENGSLOTS).entry(file);
     return entry.valid() ? entry.accessSuffix() : std::string_view{};

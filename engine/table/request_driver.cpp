@@ -8,6 +8,7 @@
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/brksts.h"
+#include "engine/blocks/dscnot.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/fltblk.h"
 #include "engine/blocks/holdblk.h"
@@ -390,7 +391,7 @@ Next RequestRun::singlePassCounts()
             return Next::checkError;
         const std::string_view format = loadCountFormat(kGraphCounts, 17, false);
         const auto values = recordsAndLines();
-        const auto line = asChars(reqsts_.lineArea()).subspan(177 - 164, REQSTS::kCardLength - (177 - 164));
+        const auto line = asChars(reqsts_.graphCountsLine());
         const FormatResult made = rtFormat(format, values, line);
         if (!styledScreen()) {
             rtBlankLine();
@@ -451,7 +452,7 @@ Next RequestRun::reportCounts()
         }
         sendStatus(format, second);
     }
-    // The width is put back before the no-report test too, so that RETCNT +12 never keeps it.
+    // The width is put back before the no-report test too, so that RETCNT's third count never keeps it.
     if (valueCount == 3)
         retcnt_.setThirdCount(keptThird);
 
@@ -563,7 +564,7 @@ Next RequestRun::nextFilePart()
     std::fill(line.begin(), line.end(), ' ');
     constexpr std::string_view kFileWord = "FILE ";
     std::copy(kFileWord.begin(), kFileWord.end(), line.begin());
-    constexpr size_t kNameAt = 184 - 164;
+    constexpr size_t kNameAt = REQSTS::kNextFileNameAt;
     const std::string_view fileName = fldtab_.fileName();
     std::copy(fileName.begin(), fileName.end(), line.begin() + kNameAt);
     if (const int16_t suffix = setpar_.filePartSuffix(); suffix != 0) {
@@ -614,8 +615,11 @@ void RequestRun::sendDatabaseNotice()
         return;
     auto& notice = state_.notice;
     std::fill(notice.begin(), notice.end(), std::byte{0});
-    std::transform(name.begin(), name.end(), notice.begin() + 32, [](char c) { return static_cast<std::byte>(c); });
-    MYNAME(std::span<char, 9>(reinterpret_cast<char*>(notice.data() + 40), 9));
+    const DSCNOT view{notice.data()};
+    const auto database = view.databaseName();
+    std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min(name.size(), database.size())),
+                   database.begin(), [](char c) { return static_cast<std::byte>(c); });
+    MYNAME(std::span<char, 9>(reinterpret_cast<char*>(view.procedureName().data()), 9));
     ZOLSEN(2, "DSCN", notice);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/blocks/dscnot.h"
 #include "engine/blocks/engslots.h"
 
 namespace zolva::engine::table {
@@ -36,7 +37,7 @@ struct DriverPhases {
 struct DriverState {
     // Records of the last report, read by a re-output call and at the end of every call.
     int32_t lastRecordCount = 0;
-    // The low words of SETPAR +24 and +12, written back at the end of the call.
+    // The low words of SETPAR's two driver-kept words, written back at the end of the call.
     int16_t savedSetpar24 = 0;
     int16_t savedSetpar12 = 0;
     // The end state of the last parse.
@@ -44,7 +45,7 @@ struct DriverState {
     // The viewer mode word kept while the viewer runs.
     int16_t savedViewerMode = 0;
     // The database notice for the shell: 32 zero bytes, the database name, the procedure name.
-    std::array<std::byte, 49> notice{};
+    std::array<std::byte, DSCNOT::kSize> notice{};
     // The message buffer of the count messages and the 80-character line of the printer close.
     std::array<char, 100> messageBuffer{};
     std::array<char, 80> closeLine{};

@@ -76,12 +76,6 @@ constexpr int32_t kUnplacedAt = 1200;
 constexpr int32_t kLowestAt = 2000;
 constexpr int32_t kMaskAreaBytes = kPathMaskBytes * SEGTAB::kMaxSegments;
 
-// Screening node words (node h's word +d/2 is test word h + d/2).
-constexpr int32_t kNodeKindWord = 1;     // low byte of +2
-constexpr int32_t kNodeValueWord = 3;    // +6
-constexpr int32_t kNodeLinkWord = 6;     // +12
-constexpr int32_t kEvaluationNode = 15;
-
 std::string padded(std::string_view text, size_t width)
 {
     return win::blankPadded(text, width);
@@ -188,7 +182,7 @@ class DataSourceSetUp {
     std::vector<int32_t> segmentStart_;
 };
 
-// Every message of the set-up: the number in REQSTS +152, the word as the current word, the
+// Every message of the set-up: the number in REQSTS's message number, the word as the current word, the
 // message issued and the error byte set. Answers false, so that a step can return it.
 bool DataSourceSetUp::fail(int32_t message, std::string_view word)
 {
@@ -331,10 +325,10 @@ bool DataSourceSetUp::chooseRoutine()
         link.segments = segtab_.bytes(0, SEGTAB::kSize);
         link.fields = fldtab_.bytes(0, FLDTAB::kSize);
         link.answer1 = &answer1;
-        link.testArea = retsta_.bytes(528, RETSTA::kSize - 528);
+        link.testArea = retsta_.testAreaOnward();
         link.screeningChains = retsta_.bytes(0, RETSTA::kSize);
-        link.settings = setpar_.bytes(16, SETPAR::kSize - 16);
-        link.requestWord = reqsts_.bytes(4, REQSTS::kSize - 4);
+        link.settings = setpar_.readLinkSettings();
+        link.requestWord = reqsts_.readLinkBytes();
         link.answer2 = &answer2;
         link.lineBuffer = blockOf<LINBUF>(ENGSLOTS).bytes(0, LINBUF::kSize);
         link.answer3 = &answer3;
@@ -445,17 +439,18 @@ bool DataSourceSetUp::emitScreening(int32_t s)
     int32_t node = retsta_.screeningChain(s);
     // A chain that runs in a circle ends after as many nodes as the test area holds.
     for (int32_t seen = 0; node > 0 && seen < RETSTA::kTestAreaWords; ++seen) {
-        const int32_t field = retsta_.testWord(node);
-        const int32_t kind = retsta_.testWord(node + kNodeKindWord) & 0xFF;
+        SCRNODE test = retsta_.testNode(node);
+        const int32_t field = test.field();
+        const int32_t kind = test.kind();
         if (kind == 11 || kind == 12)
             return fail(kMsgScreeningKind, {});
-        retsta_.setTestWord(node + kNodeValueWord, fldtab_.field(field).valueOffset());
-        if (field >= 1 && field <= sourceFields && kind != kEvaluationNode && !noElements()) {
+        test.setValueOffset(fldtab_.field(field).valueOffset());
+        if (field >= 1 && field <= sourceFields && kind != SCRNODE::kEvaluationNode && !noElements()) {
             if (!emitField(field))
                 return false;
         }
         changeBit(unplaced, field, false);
-        node = retsta_.testWord(node + kNodeLinkWord);
+        node = test.link();
     }
     return true;
 }

@@ -215,7 +215,7 @@ void SortControlBuilder::clearAndCount()
     const OUTKND outknd = blockOf<OUTKND>(slots_);
     srtblk_.setAcrossCapacity(outknd.outputKind() == 25 ? 128 : 64);
     srtblk_.setPlaceKeySave(1);
-    srtblk_.zeroBytes(4412, 4);
+    srtblk_.setSetupWord(0);
     retcnt_.resetForSort();
 
     byCount_ = std::clamp(brkblk_.sortKeyCount(), 0, BRKBLK::kMaxSortKeys);
@@ -271,7 +271,7 @@ void SortControlBuilder::formGroups()
         groups_ = g;
     }
     srtblk_.setVerbGroups(static_cast<int16_t>(groups_));
-    RPGEN(linbuf_.bytes(3584, 8 * SRTBLK::kMaxSegments));
+    RPGEN(linbuf_.pathMasks(SRTBLK::kMaxSegments));
 }
 
 // The value descriptors of the screening tests: one pair per sort level, then per display
@@ -310,7 +310,7 @@ void SortControlBuilder::screeningPairs()
         tstblk_.setDescriptorCount(static_cast<int16_t>(pairs));
     }
     tstblk_.setReplacementCount(0);
-    tstblk_.zeroBytes(1464, 4 * TSTBLK::kMaxReplacements);
+    tstblk_.clearReplacements();
 }
 
 void SortControlBuilder::requestPath()
@@ -681,7 +681,7 @@ bool SortControlBuilder::partitionWorkArea()
         srtblk_.setKeySaveArea(area, bound - save);
         bound -= save;
     }
-    srtblk_.zeroBytes(4392, 8);
+    srtblk_.clearCheckBlocks();
     srtblk_.setKeySaveLength(2 * save);
 
     // IN-GROUPS-OF keys of a numeric type keep their grouped value in an area of their own.
@@ -756,7 +756,7 @@ bool SortControlBuilder::partitionWorkArea()
         std::fill(area.begin(), area.end(), std::byte{0});
     }
     auto copy = wrkare_.units(srtblk_.pathMaskArea() + 1, 2 * segments);
-    const auto masks = linbuf_.bytes(3584, 8 * segments);
+    const auto masks = linbuf_.pathMasks(segments);
     if (copy.size() == masks.size())
         std::copy(masks.begin(), masks.end(), copy.begin());
     return true;

@@ -209,7 +209,7 @@ private:
     int32_t count_ = 0;  // entries so far (the free slot's index)
     int32_t current_ = -1;
     int32_t m_ = 0;
-    int16_t sequenceFlag_ = 0;  // SRTBLK +200: -1 levels added to a group, 1 a line filled
+    int16_t sequenceFlag_ = 0;  // the sequence flag: -1 levels added to a group, 1 a line filled
     int16_t result_ = 0;
     std::array<int64_t, SRTBLK::kMaxKeys + 2> keyOffset_{};
     std::array<int16_t, SRTBLK::kMaxKeys + 2> keyLength_{};
@@ -281,9 +281,11 @@ Loader::Loader(IndexEntries& entries)
     // The 8 zero bytes of the first processing and the place of a narrowed presence set: the
     // last 16 bytes of the scratch buffer, which the load does not otherwise use.
     const auto scratch = wrkare.scratch();
-    zeroSet_ = scratch.data() + scratch.size() - 16;
-    maskPlace_ = zeroSet_ + 8;
-    std::memset(zeroSet_, 0, 16);
+    constexpr size_t kZeroSetBytes = 8;
+    constexpr size_t kTailBytes = kZeroSetBytes + 8;
+    zeroSet_ = scratch.data() + scratch.size() - kTailBytes;
+    maskPlace_ = zeroSet_ + kZeroSetBytes;
+    std::memset(zeroSet_, 0, kTailBytes);
     const int64_t wrkSize = WRKARE::kSize;
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
@@ -377,7 +379,8 @@ bool Loader::process(bool firstPass)
         return false;
     }
     const std::byte* pathMask = tst_.pathMask().data();
-    // The path masks are copied to the units after +100: segment k's at byte 4·(+100) + 8(k - 1).
+    // The path masks are copied to the units after SRTBLK's path mask area a: segment k's at byte
+    // 4a + 8(k - 1).
     const ArenaOffset segmentMask = static_cast<ArenaOffset>(
         (wrk_ - arena_) + 4 * int64_t{pathMaskArea_} + 8 * (int64_t{segment} - 1));
     srt_.setPresenceSet(firstPass ? static_cast<ArenaOffset>(zeroSet_ - arena_) : segmentMask);

@@ -16,6 +16,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/winenv.h"
 #include "engine/blocks/wrkare.h"
@@ -35,13 +36,7 @@
 namespace zolva::engine::table {
 namespace {
 
-constexpr int32_t kMaxStrings = 22;
-
-// MATBLK's words that the block view has no accessor for.
-std::byte* matAt(int32_t offset) { return boundBlock<MATBLK>().origin() + offset; }
-int16_t matWord(int32_t offset) { return load<int16_t>(matAt(offset)); }
-void setMatWord(int32_t offset, int16_t v) { store<int16_t>(matAt(offset), v); }
-void setMatLong(int32_t offset, int32_t v) { store<int32_t>(matAt(offset), v); }
+constexpr int32_t kMaxStrings = MATBLK::kMaxInputStrings;
 
 void failWith31()
 {
@@ -162,12 +157,12 @@ int32_t WRTSTR()
         while (l > 1 && current[static_cast<size_t>(l - 1)] == 0)
             --l;
         // The deepest level's slice runs to the end of the record.
-        const int32_t lengthAt = 368 + 2 * l;
-        const int16_t kept = matWord(lengthAt);
-        setMatWord(lengthAt, static_cast<int16_t>(levels.recordBytes));
+        auto mat = boundBlock<MATBLK>();
+        const int16_t kept = mat.levelOffset(l + 1);
+        mat.setLevelOffset(l + 1, static_cast<int16_t>(levels.recordBytes));
         const StringRecordHeader header{0, static_cast<int16_t>(f), static_cast<int16_t>(l)};
         const int32_t ok = PUTLVL(header, std::span<const ArenaOffset>(current.data(), static_cast<size_t>(n)));
-        setMatWord(lengthAt, kept);
+        mat.setLevelOffset(l + 1, kept);
         if (ok == 0)
             return 0;
         previous = current;
@@ -179,9 +174,10 @@ int32_t WRTSTR()
     const auto buffer = boundBlock<WRKARE>().bytes(mat.outputBuffer(), boundBlock<LVLBLK>().blockSize());
     if (buffer.empty())
         return 0;
-    store<int16_t>(buffer.data(), 0);
-    store<int16_t>(buffer.data() + 2, kStringBlockHeader);
-    store<int16_t>(buffer.data() + 4, static_cast<int16_t>(mat.writeOffset()));
+    STRHDR head{buffer};
+    head.setNextBlock(0);
+    head.setDataStart(kStringBlockHeader);
+    head.setDataEnd(mat.writeOffset());
     if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk)
         return 0;
     return mat.stringFirstBlock();
@@ -200,13 +196,13 @@ struct Head {
 
 // The virtual base of a head's record image; first may have moved deeper since it was read, the
 // bytes still start at the key of the level the record was written with.
-std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + 4 - levels.offset[h.coded]; }
+std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + kStringRecordPrefix - levels.offset[h.coded]; }
 
-Head headAt(const std::byte* wrk, int32_t position, int16_t k)
+Head headAt(std::byte* wrk, int32_t position, int16_t k)
 {
-    const std::byte* p = wrk + position;
-    const auto first = load<int16_t>(p);
-    return Head{position, first, load<int16_t>(p + 2), k, first};
+    const STRREC record{wrk + position};
+    const int16_t first = record.firstLevel();
+    return Head{position, first, record.lastLevel(), k, first};
 }
 
 int32_t compareLevel(int32_t level, const std::byte* a, const std::byte* b)
@@ -347,7 +343,7 @@ void Merge::run()
     wrk_ = workArea();
     if (wrk_ == nullptr)
         return;
-    const int32_t total = std::clamp<int32_t>(load<int16_t>(srt.origin() + 296), 0, kMaxStrings);
+    const int32_t total = std::clamp<int32_t>(srt.mergeStrings(), 0, kMaxStrings);
     for (int16_t k = 1; k <= total; ++k)
         read(k);
     while (count_ > 0) {
@@ -424,21 +420,20 @@ int32_t pageBytes()
 
 // The key copies of the ordered-string check: the first and last key paths of the previous
 // string and of the string just written, each the key values laid end to end (levels without a
-// value skipped), in the work-area places SRTBLK +4372 (1), +4376 (2), +4380 (3), +4384 (4).
+// value skipped), in the work-area places of SRTBLK's key-save areas 1 ... 4.
 std::span<std::byte> keyCopy(int32_t which)
 {
     const auto srt = boundBlock<SRTBLK>();
     return boundBlock<WRKARE>().units(srt.keySaveArea(which), std::max(srt.keySaveLength(), 0) / 2);
 }
 
-// The string blocks of the check: +4392/+4394 first and last block of the previous string,
-// +4396/+4398 those of the string just written (0 = not known).
-constexpr int32_t kPreviousFirst = 4392;
-constexpr int32_t kPreviousLast = 4394;
-constexpr int32_t kNewFirst = 4396;
-constexpr int32_t kNewLast = 4398;
-int16_t srtWord(int32_t offset) { return load<int16_t>(boundBlock<SRTBLK>().origin() + offset); }
-void setSrtWord(int32_t offset, int16_t v) { store<int16_t>(boundBlock<SRTBLK>().origin() + offset, v); }
+// The string blocks of the check (SRTBLK's check blocks 1 ... 4).
+constexpr int32_t kPreviousFirst = 1;
+constexpr int32_t kPreviousLast = 2;
+constexpr int32_t kNewFirst = 3;
+constexpr int32_t kNewLast = 4;
+int16_t srtWord(int32_t which) { return boundBlock<SRTBLK>().checkBlock(which); }
+void setSrtWord(int32_t which, int16_t v) { boundBlock<SRTBLK>().setCheckBlock(which, v); }
 
 // Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
 // when the entry has a value at every level.
@@ -540,17 +535,20 @@ Recode recodeFirstRecord(int16_t block, int32_t level)
     const auto buffer = spareBuffer();
     if (buffer.size() < static_cast<size_t>(kStringBlockHeader) || rtBlockRead(1, block, buffer) != kWorkFileOk)
         return Recode::failed;
-    const auto start = static_cast<uint16_t>(load<int16_t>(buffer.data() + 2));
+    STRHDR head{buffer};
+    const auto start = static_cast<uint16_t>(head.dataStart());
     if (start + static_cast<size_t>(kStringRecordPrefix) > buffer.size())
         return Recode::notPossible;
-    const int16_t first = load<int16_t>(buffer.data() + start);
-    const int16_t last = load<int16_t>(buffer.data() + start + 2);
+    const STRREC record{buffer.data() + start};
+    const int16_t first = record.firstLevel();
+    const int16_t last = record.lastLevel();
     if (first != 1 || last < level)
         return Recode::notPossible;
     const int32_t moved = start + levels.offset[level] - levels.offset[first];
-    store<int16_t>(buffer.data() + moved, static_cast<int16_t>(level));
-    store<int16_t>(buffer.data() + moved + 2, last);
-    store<int16_t>(buffer.data() + 2, static_cast<int16_t>(moved));
+    STRREC recoded{buffer.data() + moved};
+    recoded.setFirstLevel(static_cast<int16_t>(level));
+    recoded.setLastLevel(last);
+    head.setDataStart(moved);
     return rtBlockWrite(1, block, buffer) == kWorkFileOk ? Recode::done : Recode::failed;
 }
 
@@ -625,7 +623,7 @@ bool writeString(StringTable& t)
     auto cnt = boundBlock<RETCNT>();
     const auto srt = boundBlock<SRTBLK>();
     keepEndKeys(t);
-    setMatWord(12, 0);
+    boundBlock<MATBLK>().setWritingBlock(0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
     const int32_t first = WRTSTR();
     MRGSTA();
@@ -637,7 +635,7 @@ bool writeString(StringTable& t)
     t.generation[static_cast<size_t>(t.passes)] = 0;
     if (srt.placeKeySave() == 1) {
         setSrtWord(kNewFirst, static_cast<int16_t>(first));
-        setSrtWord(kNewLast, matWord(12));
+        setSrtWord(kNewLast, boundBlock<MATBLK>().writingBlock());
         APPSTR(t);
     }
     return !failed();
@@ -670,15 +668,16 @@ void merge(StringTable& t, int32_t from)
         failMergeRoom();
         return;
     }
-    store<int16_t>(srt.origin() + 296, static_cast<int16_t>(count));
-    setMatWord(12, 0);
+    srt.setMergeStrings(static_cast<int16_t>(count));
+    auto mat = boundBlock<MATBLK>();
+    mat.setWritingBlock(0);
     const int32_t page = pageBytes();
-    const int32_t out = load<int32_t>(matAt(0));
+    const int32_t out = mat.outputBuffer();
     for (int32_t k = 1; k <= count; ++k) {
-        setMatLong(16 * k, out + k * page);
-        setMatLong(16 * k + 4, 0);
-        setMatLong(16 * k + 8, 0);
-        setMatWord(16 * k + 12, t.first[static_cast<size_t>(from + k - 1)]);
+        mat.setInputBuffer(k, out + k * page);
+        mat.setInputNext(k, 0);
+        mat.setInputEnd(k, 0);
+        mat.setInputBlock(k, t.first[static_cast<size_t>(from + k - 1)]);
     }
     MRGSTR();
     const int32_t generation = t.generation[static_cast<size_t>(from)] + 1;
@@ -686,7 +685,7 @@ void merge(StringTable& t, int32_t from)
         t.first[static_cast<size_t>(k)] = 0;
         t.generation[static_cast<size_t>(k)] = 0;
     }
-    t.first[static_cast<size_t>(from)] = matWord(14);
+    t.first[static_cast<size_t>(from)] = mat.stringFirstBlock();
     t.generation[static_cast<size_t>(from)] = generation;
     t.passes = from;
     // The merged string's last block and end keys are not kept: nothing is chained onto it.
@@ -716,9 +715,9 @@ void finalString(StringTable& t)
         for (int32_t i = 1; i <= p; ++i)
             list[static_cast<size_t>(i - 1)] =
                 PathPositionEntry{1, static_cast<int16_t>(4 * (key + i - 1)), static_cast<int16_t>(i), 1};
-        store<int16_t>(srt.origin() + 296, static_cast<int16_t>(p));
+        srt.setMergeStrings(static_cast<int16_t>(p));
         PTHALN(std::span<const PathPositionEntry>(list.data(), static_cast<size_t>(p)), -t.first[1]);
-        srt.setFinalStringBlock(matWord(14));
+        srt.setFinalStringBlock(boundBlock<MATBLK>().stringFirstBlock());
     }
     ACRFIN(boundBlock<WRKARE>().scratch(), t.error);
     if (t.error != 0)
@@ -739,14 +738,15 @@ extern "C" void GOSORT()
     levels.read();
     // The output page is the first slice of the sort's part, which the level stack never hands
     // to the value area; the input pages follow it.
-    setMatLong(0, static_cast<int32_t>(unitByte(lvl.workBase())));
+    auto mat = boundBlock<MATBLK>();
+    mat.setOutputBuffer(static_cast<int32_t>(unitByte(lvl.workBase())));
     tst.setSortStartWord(0);
     for (int32_t i = 1; i <= levels.n; ++i)
-        setMatWord(368 + 2 * (i - 1), static_cast<int16_t>(levels.offset[i]));
-    setMatWord(368 + 2 * levels.n, static_cast<int16_t>(levels.recordBytes));
-    setMatWord(434, static_cast<int16_t>(levels.recordBytes));
+        mat.setLevelOffset(i, static_cast<int16_t>(levels.offset[i]));
+    mat.setLevelOffset(levels.n + 1, static_cast<int16_t>(levels.recordBytes));
+    mat.setRecordLength(static_cast<int16_t>(levels.recordBytes));
     for (int32_t k = 1; k <= kMaxStrings; ++k)
-        setMatWord(568 + 2 * (k - 1), static_cast<int16_t>(levels.recordBytes));
+        mat.setStringRecordLength(k, static_cast<int16_t>(levels.recordBytes));
     StringTable t;
     // One page for the output string and one per input string, below the holding record.
     const int64_t room = 4 * (int64_t{srt.holdingRecord()} - lvl.workBase());
@@ -771,7 +771,7 @@ extern "C" void GOSORT()
             finish();
             return;
         }
-        setMatWord(12, 0);
+        boundBlock<MATBLK>().setWritingBlock(0);
         const int32_t first = WRTSTR();
         srt.setFinalStringBlock(static_cast<int16_t>(first));
         MRGSTA();

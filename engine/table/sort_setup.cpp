@@ -52,14 +52,11 @@ public:
 
 private:
     bool failed() const { return reqsts_.errorByte() != 0; }
-    // The path masks go to FORVAL +3584 (to +4096 with 64 segments). The segment lists of this
-    // phase are kept in locals: a list at FORVAL +4000 would overwrite the masks of segments
-    // 53 and up, and nothing reads the lists after the phase.
-    std::span<std::byte> masks() const { return forval_.bytes(3584, 8 * SEGTAB::kMaxSegments); }
-    std::span<const std::byte> mask(int32_t s) const
-    {
-        return (s >= 1 && s <= SEGTAB::kMaxSegments) ? forval_.bytes(3584 + 8 * (s - 1), 8) : std::span<std::byte>{};
-    }
+    // The path masks go to FORVAL's set-up path masks. The segment lists of this phase are kept
+    // in locals: a list in FORVAL beside the masks would overwrite the masks of segments 53 and
+    // up, and nothing reads the lists after the phase.
+    std::span<std::byte> masks() const { return forval_.setupPathMasks(); }
+    std::span<const std::byte> mask(int32_t s) const { return forval_.setupPathMask(s); }
     int32_t listed(const std::array<std::byte, 128>& list, int32_t i) const
     {
         return loadLittle<int16_t>(list.data() + 2 * i);
@@ -197,16 +194,16 @@ void SortSetup::checkOffPathScreening()
         if (node == 0 || testBit(common, s))
             continue;
         for (int32_t guard = 0; node > 0 && guard < RETSTA::kTestAreaWords; ++guard) {
-            const auto bytes = retsta_.bytes(526 + 2 * node, 14);
-            if (bytes.empty())
+            const SCRNODE test = retsta_.testNode(node);
+            if (!test.valid())
                 break;
-            if (!appliesOffPath(static_cast<uint8_t>(bytes[2]))) {
+            if (!appliesOffPath(test.kind())) {
                 reqsts_.setMessageNumber(kOffPathScreening);
                 rtMessage(kOffPathScreening);
                 reqsts_.setErrorByte(0);
                 return;
             }
-            node = loadLittle<int16_t>(bytes.data() + 12);
+            node = test.link();
         }
     }
 }
@@ -251,7 +248,7 @@ void SortSetup::finish()
     FINIT(retsta_.referencedFields());
     if (lvlblk_.oncePerRequestChain() != 0)
         XQPOL(lvlblk_.oncePerRequestChain());
-    lvlblk_.zeroBytes(24, 4 * std::clamp(lvlblk_.baseCount(), 0, LVLBLK::kMaxLevels));
+    lvlblk_.clearLevelEntries(std::clamp(lvlblk_.baseCount(), 0, LVLBLK::kMaxLevels));
 }
 
 // While the driver keeps the fields' segment words aside (the keep-field flag), it has set every

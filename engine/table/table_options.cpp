@@ -273,7 +273,7 @@ OptionReader::Step OptionReader::recap()
 }
 
 // HOLD, SAVE, SAVB and PCHOLD: the HOLD options read what follows; the phrase ends with them.
-// A missing flag below 0 leaves HLDNAM +64 as it is.
+// A missing flag below 0 leaves HLDNAM's missing flag as it is.
 OptionReader::Step OptionReader::heldFile(int16_t holdCode, int32_t missingFlag, int16_t kind)
 {
     holdblk_.setHoldFormatCode(holdCode);

@@ -74,7 +74,7 @@ constexpr std::array<std::string_view, 15> kPrefixes{
     "AVE", "MAX", "MIN", "PCT", "FST", "LST", "ASQ", "TOT", "CNT", "   ", "SUM", "ALL", "   ", "RPC", "SEG",
 };
 
-// The generated format-change text: a name area, "=" and the expression, in REQSTS +364, which
+// The generated format-change text: a name area, "=" and the expression, in REQSTS's COMPUTE text, which
 // the reader reads as position 200 of the line area.
 constexpr size_t kNameArea = 25;
 constexpr int32_t kGeneratedTextPosition = 200;

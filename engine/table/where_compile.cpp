@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/codhead.h"
 #include "engine/blocks/expctx.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
@@ -59,7 +60,7 @@ bool storeCode(CodeRecord record, int16_t bitStringWords)
     std::byte* entry = symbol > 0 ? rtPoolPlace(4 * symbol, size) : nullptr;
     if (entry == nullptr)
         return false;
-    std::memcpy(entry + 18, &bitStringWords, 2);
+    CODHEAD{entry}.setBitStringWords(bitStringWords);
     std::memcpy(entry + CodeRecord::kHeadBytes, record.bytes().data(), static_cast<size_t>(used));
     const int32_t node = blockOf<LVLBLK>(ENGSLOTS).compiledCodePosition();
     CodeRecord copy(std::span<std::byte>(entry + CodeRecord::kHeadBytes, static_cast<size_t>(used)));
@@ -159,7 +160,7 @@ void WHRCMP()
         std::copy(counts.begin(), counts.end(), fldtab.bytes(0, 20).begin());
     };
 
-    wrkare.zeroBytes(912, 24);
+    wrkare.clearCompileHeader();
     wrkare.setCompileFileName(fldtab.fileName());
     wrkare.setBitStringWords(bitStringWords);
     wrkare.setCompileMode(mode);
@@ -222,13 +223,13 @@ void WHRCMP()
     }
     fldtab.field(field).setSegment(static_cast<int16_t>(segment));
     wrkare.setEvaluationSegment(static_cast<int16_t>(segment));
-    // The control record keeps the segment chosen (+60) and the placement state (+62): 1 at a
-    // segment, 3 once per request when the expression reads no field.
+    // The control record keeps the segment chosen and the placement state: 1 at a segment, 3
+    // once per request when the expression reads no field.
     bool readsFields = false;
     for (int32_t f = 1; f < field && !readsFields; ++f)
         readsFields = record.usesField(f);
-    const int16_t chosen[2] = {static_cast<int16_t>(segment), static_cast<int16_t>(readsFields ? 1 : 3)};
-    std::memcpy(record.bytes().data() + 60, chosen, sizeof chosen);
+    record.setChosenSegment(static_cast<int16_t>(segment));
+    record.setPlacementState(readsFields ? 1 : 3);
 
     if (!storeCode(record, bitStringWords)) {
         takeBack();

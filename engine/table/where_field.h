@@ -10,13 +10,14 @@ namespace zolva::engine::table {
 
 // WHRFLD: names, defines and describes the internal field of the expression about to be
 // compiled, and fills its expression control record (the code area of WRKARE). The name is a
-// prefix and a four-digit counter: "WH$$$" during a WHERE phrase (counter WHRSTA +4, compile
-// mode 12), "WH$$$T" during a WHERE TOTAL phrase (WHRSTA +60, mode 3) and "WH@@@" outside a
-// WHERE phrase (WHNCTL +4, mode 3); it goes to +8 of WHRSTA (WHERE phrases) or WHNCTL, with its
-// length at +20, and the mode to EXPCTX +20. A field of that name already there gives its
-// FORMAT and its value slot to the new field and its number to existingField; otherwise the
-// FORMAT is D12.2 and existingField is 0. The record gets the mode at +10, the field's value
-// descriptor at +24 and its number at +58. Answers 0; a field table without room leaves the
+// prefix and a four-digit counter: "WH$$$" during a WHERE phrase (counter WHRSTA's WHERE
+// fields, compile mode 12), "WH$$$T" during a WHERE TOTAL phrase (WHRSTA's total fields, mode
+// 3) and "WH@@@" outside a WHERE phrase (WHNCTL's WHEN field count, mode 3); it goes to the
+// field name and its length of WHRSTA (WHERE phrases) or WHNCTL, and the mode to EXPCTX's
+// compile mode. A field of that name already there gives its FORMAT and its value slot to the
+// new field and its number to existingField; otherwise the FORMAT is D12.2 and existingField is
+// 0. The record gets the mode, the field's value descriptor and its number (CodeRecord). Answers
+// 0; a field table without room leaves the
 // error byte set (rtDefineField's message) and answers 2.
 int32_t WHRFLD(std::span<std::byte> controlRecord, int32_t& existingField);
 

@@ -9,6 +9,7 @@
 
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/trenode.h"
 #include "engine/blocks/whrsta.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
@@ -26,69 +27,46 @@ constexpr int32_t kLineLength = 416;
 constexpr uint8_t kMarkSimple = 0x40;      // bit 2
 constexpr uint8_t kMarkVisited = 0x20;     // bit 3
 constexpr uint8_t kMarkTranslated = 0x10;  // bit 4
-constexpr int16_t kAndFlag = 0x100;
 constexpr std::array<std::string_view, 9> kRelationWords = {"EQ", "NE", "LT", "GT", "LE", "GE", "CONTAINS", "OMITS", "IS"};
 
 // A node of the tree in the arena.
 class Node {
 public:
-    explicit Node(ArenaOffset at) : bytes_(arenaBytes(at, kTreeNodeBytes)), at_(at) {}
-    bool valid() const { return bytes_ != nullptr && at_ != 0; }
+    explicit Node(ArenaOffset at) : node_(at != 0 ? arenaBytes(at, TRENODE::kSize) : nullptr), at_(at) {}
+    bool valid() const { return node_.valid(); }
     ArenaOffset at() const { return at_; }
-    ArenaOffset parent() const { return word32(0); }
-    ArenaOffset child() const { return word32(4); }
-    ArenaOffset sibling() const { return word32(8); }
-    int32_t kind() const { return descriptorByte(0); }
-    int32_t subCode() const { return descriptorByte(1); }
-    int32_t textLength() const { return descriptorByte(2) + 1; }
-    int32_t field() const
-    {
-        const std::byte* d = descriptor();
-        int16_t f = 0;
-        if (d != nullptr)
-            std::memcpy(&f, d + 10, 2);
-        return f;
-    }
+    ArenaOffset parent() const { return node_.parent(); }
+    ArenaOffset child() const { return node_.child(); }
+    ArenaOffset sibling() const { return node_.sibling(); }
+    int32_t kind() const { return descriptor().kind(); }
+    int32_t subCode() const { return descriptor().subCode(); }
+    int32_t textLength() const { return descriptor().textLength(); }
+    int32_t field() const { return descriptor().field(); }
     const std::byte* constant(int32_t length) const
     {
-        const std::byte* d = descriptor();
-        if (d == nullptr)
+        const TREDSC d = descriptor();
+        if (!d.valid())
             return nullptr;
-        int16_t off = 0;
-        std::memcpy(&off, d + 6, 2);
-        return arenaBytes(word32(24) + off, length);
+        return arenaBytes(node_.textBase() + d.constantOffset(), length);
     }
-    bool isAnd() const
-    {
-        int16_t flags = 0;
-        if (valid())
-            std::memcpy(&flags, bytes_ + 22, 2);
-        return kind() == 41 && (flags & kAndFlag) != 0;
-    }
-    bool marked(uint8_t m) const { return valid() && (static_cast<uint8_t>(bytes_[16]) & m) != 0; }
+    bool isAnd() const { return kind() == 41 && (node_.flags() & TRENODE::kAndFlag) != 0; }
+    bool marked(uint8_t m) const { return valid() && (node_.marks() & m) != 0; }
     void mark(uint8_t m, bool on) const
     {
         if (!valid())
             return;
-        const auto b = static_cast<uint8_t>(bytes_[16]);
-        bytes_[16] = static_cast<std::byte>(on ? (b | m) : (b & ~m));
+        TRENODE node = node_;
+        const uint8_t b = node.marks();
+        node.setMarks(static_cast<uint8_t>(on ? (b | m) : (b & ~m)));
     }
 
 private:
-    ArenaOffset word32(int32_t at) const
+    TREDSC descriptor() const
     {
-        int32_t v = 0;
-        if (valid())
-            std::memcpy(&v, bytes_ + at, 4);
-        return v;
+        const ArenaOffset d = node_.descriptor();
+        return TREDSC{d != 0 ? arenaBytes(d, TREDSC::kSize) : nullptr};
     }
-    const std::byte* descriptor() const { return word32(12) != 0 ? arenaBytes(word32(12), 16) : nullptr; }
-    int32_t descriptorByte(int32_t i) const
-    {
-        const std::byte* d = descriptor();
-        return d != nullptr ? static_cast<uint8_t>(d[i]) : 0;
-    }
-    std::byte* bytes_;
+    TRENODE node_;
     ArenaOffset at_;
 };
 

@@ -72,6 +72,10 @@ public:
     std::span<std::byte> valueDescriptor() const { return area(24, 34); }
     int16_t field() const { return wordAt(58); }
     void setField(int16_t v) { setWordAt(58, v); }
+    int16_t chosenSegment() const { return wordAt(60); }
+    void setChosenSegment(int16_t v) { setWordAt(60, v); }
+    int16_t placementState() const { return wordAt(62); }
+    void setPlacementState(int16_t v) { setWordAt(62, v); }
     bool usesField(int32_t f) const;
     void setUsesField(int32_t f);
 

@@ -18,6 +18,7 @@
 #include "engine/blocks/retsta.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/ttlare.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/whntab.h"
@@ -171,6 +172,50 @@ TEST(BlockViews, SortEntriesNumberKeysThenAggregationEntries) {
   EXPECT_FALSE(sort.entry(0).valid());
   // The last key ends where the first descriptor starts.
   EXPECT_EQ(sort.key(32).origin() + 28, sort.descriptor(1).origin());
+}
+
+// A block of 32768 bytes has data offsets past 32767: they read back unsigned.
+TEST(BlockViews, StringBlockHeaderKeepsFullBlockOffsets) {
+  std::vector<std::byte> block(32768, std::byte{0x55});
+  STRHDR head{std::span<std::byte>(block)};
+  head.clear();
+  head.setNextBlock(7);
+  head.setDataStart(12);
+  head.setDataEnd(32768 - 4);
+  head.setOwnNumber(3);
+  EXPECT_EQ(STRHDR{block.data()}.nextBlock(), 7);
+  EXPECT_EQ(STRHDR{block.data()}.dataStart(), 12);
+  EXPECT_EQ(STRHDR{block.data()}.dataEnd(), 32764);
+  EXPECT_EQ(STRHDR{block.data()}.ownNumber(), 3);
+  EXPECT_EQ(block[STRHDR::kSize], std::byte{0x55}) << "the records after the header are left alone";
+
+  std::vector<std::byte> tooShort(STRHDR::kSize - 1, std::byte{0x55});
+  STRHDR none{std::span<std::byte>(tooShort)};
+  none.setNextBlock(9);
+  EXPECT_FALSE(none.valid());
+  EXPECT_EQ(none.dataEnd(), 0);
+  EXPECT_EQ(tooShort[0], std::byte{0x55});
+}
+
+// A screening node is the test words from its number on: its field is word t, its kind the low
+// byte of word t + 1, its link word t + 6; its data address takes three bytes and no more.
+TEST(BlockViews, ScreeningNodesLieOnTheTestWords) {
+  std::vector<std::byte> block(RETSTA::kSize);
+  RETSTA retsta{block.data()};
+  SCRNODE node = retsta.testNode(100);
+  node.setField(17);
+  node.setKind(SCRNODE::kEvaluationNode);
+  node.setDataAddress(0x00ABCDEF);
+  node.setLink(40);
+  EXPECT_EQ(retsta.testWord(100), 17);
+  EXPECT_EQ(retsta.testWord(101) & 0xFF, SCRNODE::kEvaluationNode);
+  EXPECT_EQ(retsta.testWord(106), 40);
+  EXPECT_EQ(retsta.testNode(100).dataAddress(), 0x00ABCDEF);
+  EXPECT_EQ(retsta.testWord(106), 40) << "the address leaves the link alone";
+
+  EXPECT_FALSE(retsta.testNode(0).valid());
+  EXPECT_FALSE(retsta.testNode(RETSTA::kTestAreaWords + 1).valid());
+  EXPECT_TRUE(retsta.testWords(RETSTA::kTestAreaWords, 2).empty()) << "words past the test area";
 }
 
 }  // namespace
