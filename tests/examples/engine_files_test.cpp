@@ -272,13 +272,15 @@ TEST_F(EngineFilesTest, AKilledRunLeavesNoWorkFile)
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
-        // Wait until the run holds its work file open.
+        // Wait until the run holds its work file open and has taken its name away (between the
+        // open and the unlink the name still stands for a few system calls).
         const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
         bool working = false;
         for (int tries = 0; tries < 2000 && !working; ++tries) {
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(fds, ignored)) {
-                if (mentions(fs::read_symlink(entry.path(), ignored).string(), "zolwork")) working = true;
+                const std::string target = fs::read_symlink(entry.path(), ignored).string();
+                if (mentions(target, "zolwork") && mentions(target, "(deleted)")) working = true;
             }
             if (!working) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
