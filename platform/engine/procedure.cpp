@@ -8,6 +8,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
+#include "platform/win/text_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -207,16 +208,7 @@ std::optional<std::string> findProcedureFile(std::string_view name,
 
 std::vector<std::string> splitProcedureText(std::string_view text)
 {
-    text = text.substr(0, text.find('\x1A'));
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const auto end = text.find_first_of("\r\n");
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1);
-    }
-    return lines;
+    return win::splitTextLines(text.substr(0, text.find('\x1A')));
 }
 
 ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& commands,

@@ -2,6 +2,8 @@
 // fields, and writing the whole text back.
 #include "platform/schema/master_file.h"
 
+#include "platform/win/text_lines.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -222,17 +224,7 @@ bool CMASTERFILE::operator==(const CMASTERFILE& other) const
 
 std::vector<std::string> CMASTERFILE::splitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    // A line ends at LF, CR LF or a lone CR.
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
+    return win::splitTextLines(text);
 }
 
 } // namespace zolva::schema
