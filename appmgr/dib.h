@@ -2,6 +2,8 @@
 // palettes, conversions to and from QImage, and copies to a painter (screen, image or printer).
 #pragma once
 
+#include "appmgr/vis_shapes.h"
+
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -26,8 +28,8 @@ inline constexpr std::uint32_t BI_RGB = 0;
 inline constexpr std::int32_t kDibMaxSide = 32767;
 inline constexpr std::uint32_t kDibMaxImageBytes = 64u << 20;
 
-// Raster operations (the ternary codes of the window system) the copies understand.
-inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+// Raster operations (the ternary codes of the window system) the copies understand, besides
+// SRCCOPY of the shapes.
 inline constexpr std::uint32_t SRCPAINT = 0x00EE0086;
 inline constexpr std::uint32_t SRCAND = 0x008800C6;
 inline constexpr std::uint32_t SRCINVERT = 0x00660046;
@@ -44,33 +46,33 @@ inline constexpr std::uint32_t WHITENESS = 0x00FF0062;
 
 // The 40-byte info header; a 12-byte core header is read into the same fields (size stays 12).
 struct BitmapInfoHeader {
-  std::uint32_t size = kBmpInfoHeaderSize;
-  std::int32_t width = 0;
-  std::int32_t height = 0;  // positive: rows bottom-up; negative: top-down
-  std::uint16_t planes = 1;
-  std::uint16_t bitCount = 0;
-  std::uint32_t compression = BI_RGB;
-  std::uint32_t sizeImage = 0;
-  std::int32_t xPelsPerMeter = 0;
-  std::int32_t yPelsPerMeter = 0;
-  std::uint32_t clrUsed = 0;
-  std::uint32_t clrImportant = 0;
+    std::uint32_t size = kBmpInfoHeaderSize;
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // positive: rows bottom-up; negative: top-down
+    std::uint16_t planes = 1;
+    std::uint16_t bitCount = 0;
+    std::uint32_t compression = BI_RGB;
+    std::uint32_t sizeImage = 0;
+    std::int32_t xPelsPerMeter = 0;
+    std::int32_t yPelsPerMeter = 0;
+    std::uint32_t clrUsed = 0;
+    std::uint32_t clrImportant = 0;
 
-  // Reads the header at the start of bytes (either form, told by its size word); false when
-  // bytes is shorter than that form.
-  static bool Read(std::span<const std::uint8_t> bytes, BitmapInfoHeader& out);
-  // Writes the 40-byte form.
-  void Write(std::span<std::uint8_t, kBmpInfoHeaderSize> out) const;
+    // Reads the header at the start of bytes (either form, told by its size word); false when
+    // bytes is shorter than that form.
+    static bool Read(std::span<const std::uint8_t> bytes, BitmapInfoHeader& out);
+    // Writes the 40-byte form.
+    void Write(std::span<std::uint8_t, kBmpInfoHeaderSize> out) const;
 };
 
 // A packed DIB: one block holding a 40-byte info header, the colour table (4-byte entries) and the
 // bits, rows padded to 4 bytes. A DIB routine answers std::nullopt where it had no DIB to give.
 struct PackedDib {
-  std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> block;
 
-  BitmapInfoHeader Header() const;
-  std::span<const std::uint8_t> ColorTable() const;
-  std::span<const std::uint8_t> Bits() const;
+    BitmapInfoHeader Header() const;
+    std::span<const std::uint8_t> ColorTable() const;
+    std::span<const std::uint8_t> Bits() const;
 };
 using HDIB = std::optional<PackedDib>;
 
@@ -96,18 +98,18 @@ DibPalette PaletteFromDib(const HDIB& dib);
 // A bitmap is a QImage. bits 0 takes the bitmap's own depth (1 for a monochrome picture, 8 for an
 // indexed one, 24 otherwise); 1, 4 and 8 bits map each pixel to the nearest palette colour (with
 // no palette: black and white; the 16 standard colours; those, a 6 x 6 x 6 cube and 24 greys).
-HDIB ConvertBitmapToDib(const QImage& bitmap, std::uint32_t compression, std::uint16_t bits,
-                        const DibPalette& palette);
+HDIB ConvertBitmapToDib(
+    const QImage& bitmap, std::uint32_t compression, std::uint16_t bits, const DibPalette& palette);
 // The DIB's own colour table gives the colours (on a true-colour screen a palette selects none).
 QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette);
 
 bool CopyBitmapToDC(QPainter* dc, int x, int y, const QImage& bitmap, std::uint32_t rop);
 // Source x and y are measured from the picture's top-left corner as it shows.
 bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-                 int sourceY, std::uint32_t rop);
+    int sourceY, std::uint32_t rop);
 // Answers PatBlt's result when there is no DIB, else 0 after drawing.
 int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-                   int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
 
 // Fills the rectangle by a raster operation that needs no source; false for one that does.
 bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop);
