@@ -633,6 +633,19 @@ bool CopyBitmapToDC(QPainter* dc, int x, int y, const QImage& bitmap, std::uint3
         dc, QRect(x, y, bitmap.width(), bitmap.height()), bitmap, bitmap.rect(), rop);
 }
 
+bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap,
+    int sourceX, int sourceY, std::uint32_t rop)
+{
+    if (dc == nullptr || !dc->isActive() || bitmap.isNull())
+        return false;
+    const QRect source = QRect(sourceX, sourceY, width, height).intersected(bitmap.rect());
+    if (source.isEmpty())
+        return CompositionModeForRop(rop).has_value();
+    return DrawImagePart(dc,
+        QRect(QPoint(x + source.x() - sourceX, y + source.y() - sourceY), source.size()), bitmap,
+        source, rop);
+}
+
 bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
     int sourceY, std::uint32_t rop)
 {

@@ -104,6 +104,9 @@ HDIB ConvertBitmapToDib(
 QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette);
 
 bool CopyBitmapToDC(QPainter* dc, int x, int y, const QImage& bitmap, std::uint32_t rop);
+// A width x height part of the bitmap from (sourceX, sourceY), at most what the bitmap holds.
+bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap,
+    int sourceX, int sourceY, std::uint32_t rop);
 // Source x and y are measured from the picture's top-left corner as it shows.
 bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
     int sourceY, std::uint32_t rop);

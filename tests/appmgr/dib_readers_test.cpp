@@ -100,9 +100,8 @@ TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
         EXPECT_EQ(fields[0], "13") << d.bits;
         EXPECT_EQ(fields[1], "6") << d.bits;
         EXPECT_EQ(fields[2], d.bits <= 8 ? "PseudoClass" : "DirectClass") << d.bits;
-        if (d.bits == 1) {
-            EXPECT_EQ(fields.last(), "1");
-        }
+        // identify's depth is the bits of an index, or of one channel of a true-colour pixel.
+        EXPECT_EQ(fields.last(), QByteArray::number(d.bits <= 8 ? d.bits : 8)) << d.bits;
 
         const Output netpbm = RunTool("bmptopnm", {"-verbose", path});
         ASSERT_EQ(netpbm.exitCode, 0) << d.bits << ": " << netpbm.err.toStdString();
