@@ -70,6 +70,8 @@ bool IsSaneHeader(const BitmapInfoHeader& h)
         static_cast<std::uint64_t>(DibRowBytes(h.width, h.bitCount)) * AbsHeight(h.height);
     if (image > kDibMaxImageBytes)
         return false;
+    if (static_cast<std::uint64_t>(h.width) * AbsHeight(h.height) > kDibMaxPixels)
+        return false;
     // More colours than the depth can index name entries that no pixel reaches.
     const std::uint32_t maxColors = h.bitCount <= 8 ? (1u << h.bitCount) : 256u;
     return h.clrUsed <= maxColors;

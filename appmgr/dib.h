@@ -24,9 +24,10 @@ inline constexpr int kBmpCoreHeaderSize = 12;
 inline constexpr std::uint32_t BI_RGB = 0;
 
 // Limits a header must keep before anything is allocated: the sides a 16-bit program could show,
-// and the bits of one picture.
+// the bits of one picture, and its pixels (a bitmap holds 4 bytes of each).
 inline constexpr std::int32_t kDibMaxSide = 32767;
 inline constexpr std::uint32_t kDibMaxImageBytes = 64u << 20;
+inline constexpr std::uint64_t kDibMaxPixels = 16u << 20;
 
 // Raster operations (the ternary codes of the window system) the copies understand, besides
 // SRCCOPY of the shapes.
