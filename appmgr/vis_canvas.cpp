@@ -301,9 +301,9 @@ int CVisCanvas::UpdateScrollRanges()
         vbar->setPageStep(std::max(client.height(), 1));
         view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         SetVertThumb(vpos);
-        // The origin follows the thumb, so the rescaled position is what the window shows.
-        vpos = vbar->value();
-        zoom_.SetOrigin(QPoint(zoom_.GetOrigin().x(), vpos));
+        // A rescaled position becomes the origin too, so the window shows what the thumb says.
+        if (oldBottom != 0)
+            zoom_.SetOrigin(QPoint(zoom_.GetOrigin().x(), vpos));
     }
 
     QScrollBar* hbar = view_->horizontalScrollBar();
