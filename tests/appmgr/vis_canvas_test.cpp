@@ -9,11 +9,18 @@
 #include "appmgr/vis_element_array.h"
 #include "appmgr/vis_shapes.h"
 
+#include "platform/engineif/engine_process.h"
+#include "platform/ui/message_box.h"
+
+#include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -357,6 +364,76 @@ TEST(VisCanvasTest, HorizontalThumbTrackWaitsForTheRelease)
         place.canvas->OnHScroll(c.code, 0);
         EXPECT_EQ(place.canvas->zoom().GetOrigin().x(), c.originX) << c.name;
     }
+}
+
+TEST(VisCanvasTest, ScrollRangesFollowTheContent)
+{
+    CanvasPlace place({QRect(0, 0, 50, 20), QRect(0, 380, 50, 20)});
+    place.canvas->OnVScroll(SB_THUMBPOSITION, 100);
+    ASSERT_EQ(place.canvas->zoom().GetOrigin().y(), 105);
+
+    // Twice as tall: the position keeps its share of the content.
+    place.elements.GetAt(1)->GetShape()->MoveTo(0, 780);
+    place.canvas->Refresh();
+    EXPECT_EQ(place.canvas->bounds(), QRect(0, 0, 50, 800));
+    EXPECT_EQ(place.canvas->zoom().GetOrigin().y(), 210);
+    EXPECT_EQ(place.canvas->verticalScrollBar()->value(), 210);
+    const int desktopStep = QGuiApplication::primaryScreen()->geometry().height() / 10;
+    EXPECT_EQ(place.canvas->GetFirstVisibleLine(), 210 / desktopStep) << "lines of the desktop's step";
+
+    // Short again: no bar, back at the top.
+    place.elements.GetAt(1)->GetShape()->MoveTo(0, 40);
+    place.canvas->Refresh();
+    EXPECT_EQ(place.canvas->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(place.canvas->zoom().GetOrigin(), QPoint(0, 0));
+    EXPECT_EQ(place.canvas->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(place.canvas->GetLastVisibleLine(), 0) << "one desktop line of content";
+
+    place.elements.RemoveAndDeleteAt(0, 2);
+    EXPECT_EQ(place.canvas->UpdateScrollRanges(), 0);
+    EXPECT_EQ(place.canvas->bounds(), QRect());
+}
+
+TEST(VisCanvasTest, BusyCursorWhileTheEngineRunsUnlessItWaitsForTheShell)
+{
+    const auto previous = zolva::ui::setMessageBoxHandler(
+        [](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDOK; });
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("engine.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "while IFS= read -r line; do\n"
+               "  case \"$line\" in\n"
+               "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer; echo 'ENGINE DONE 0';;\n"
+               "    'EX slow'*) IFS= read -r more; echo 'ENGINE DONE 0';;\n"
+               "  esac\n"
+               "done\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    CanvasPlace place({QRect(10, 10, 30, 30)});
+    const auto cursorAfterPress = [&] {
+        QTest::mouseClick(place.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        return place.viewport()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAfterPress(), Qt::ArrowCursor) << "no engine";
+    {
+        zolva::engineif::EngineProcess engine;
+        engine.setProgram(script);
+        engine.setShellArguments({});
+        ASSERT_TRUE(engine.start());
+        ASSERT_TRUE(engine.runFile(QStringLiteral("slow")));
+        ASSERT_TRUE(engine.busy());
+        EXPECT_EQ(cursorAfterPress(), Qt::BusyCursor) << "the engine runs a request";
+        engine.restart();
+        ASSERT_TRUE(engine.runFile(QStringLiteral("pause")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.runToolFlag() == 1; }));
+        EXPECT_EQ(cursorAfterPress(), Qt::ArrowCursor) << "a paused procedure waits for the shell";
+        engine.stop(0);
+    }
+    EXPECT_EQ(cursorAfterPress(), Qt::ArrowCursor);
+    zolva::ui::setMessageBoxHandler(previous);
 }
 
 TEST(VisCanvasTest, LineStepOfALowWindowIsAtLeastOne)
