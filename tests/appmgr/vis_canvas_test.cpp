@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -45,6 +46,7 @@ public:
     QWidget* lastWnd = nullptr;
     int vertStep = 0;  // nonzero: the answer to GetVertLineStep
     int dropAnswer = 7;
+    bool recordFocus = false;  // focus comes and goes with the windows of other tests
 
     void Add(QWidget* wnd, const std::string& call)
     {
@@ -80,6 +82,16 @@ public:
     }
     void OnPaint(QWidget* w, QPainter*) override { Add(w, "Paint"); }
     void OnClose(QWidget* w) override { Add(w, "Close"); }
+    void OnInputGained(QWidget* w, QWidget*) override
+    {
+        if (recordFocus)
+            Add(w, "InputGained");
+    }
+    void OnInputLost(QWidget* w, QWidget*) override
+    {
+        if (recordFocus)
+            Add(w, "InputLost");
+    }
     int OnCommand(QWidget* w, std::uintptr_t id, std::intptr_t) override
     {
         Add(w, "Command " + std::to_string(id));
@@ -504,8 +516,14 @@ TEST(VisCanvasTest, KindKeysCommandsAndClose)
     EXPECT_EQ(QueryViewKind(nullptr), 0);
     EXPECT_EQ(CanvasAt(palette.viewport()->mapToGlobal(QPoint(5, 5))), &palette);
 
+    palette.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&palette));
     controller.Take();
+    controller.recordFocus = true;
+    palette.clearFocus();
     palette.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.calls.empty(); }));
+    EXPECT_EQ(controller.Take(), (Calls{"InputLost", "InputGained"}));
     QTest::keyClick(&palette, Qt::Key_A);
     QTest::keyClick(&palette, Qt::Key_Return);
     EXPECT_EQ(controller.Take(), (Calls{"KeyDown 65", "Char 97", "KeyUp 65", "KeyDown 13", "Char 13",
@@ -514,6 +532,12 @@ TEST(VisCanvasTest, KindKeysCommandsAndClose)
     EXPECT_FALSE(palette.onCommand(20481));
     palette.close();
     EXPECT_EQ(controller.Take(), (Calls{"Command 20488", "Command 20481", "Close"}));
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.calls.empty(); }));
+    EXPECT_EQ(controller.Take(), (Calls{"InputLost"}));
     EXPECT_TRUE(palette.isVisible()) << "closing is the controller's business";
 }
 
