@@ -15,6 +15,22 @@ bool RectHolds(const QRect& r, QPoint point)
            point.y() < RectBottomEdge(r);
 }
 
+QRect RectUnion(const QRect& a, const QRect& b)
+{
+    const bool aEmpty = a.width() <= 0 || a.height() <= 0;
+    const bool bEmpty = b.width() <= 0 || b.height() <= 0;
+    if (aEmpty && bEmpty)
+        return QRect();
+    if (aEmpty)
+        return b;
+    if (bEmpty)
+        return a;
+    const int left = std::min(a.x(), b.x()), top = std::min(a.y(), b.y());
+    const int right = std::max(RectRightEdge(a), RectRightEdge(b));
+    const int bottom = std::max(RectBottomEdge(a), RectBottomEdge(b));
+    return QRect(left, top, right - left, bottom - top);
+}
+
 // ---- CVisShape
 
 CVisShape::CVisShape(const QPoint& position, std::uint32_t rop) : position_(position), rasterOp_(rop)

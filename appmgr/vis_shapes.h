@@ -23,6 +23,8 @@ inline int RectBottomEdge(const QRect& r) { return r.y() + r.height(); }
 // True when the point lies inside the rectangle, right and bottom edges excluded. An empty or
 // inverted rectangle holds no point.
 bool RectHolds(const QRect& r, QPoint point);
+// The smallest rectangle holding both; an empty rectangle (no width or no height) adds nothing.
+QRect RectUnion(const QRect& a, const QRect& b);
 
 // A shape at a position in logical canvas units. The canvas maps these units to the window
 // through its zoom, so a shape knows neither the window nor the scroll position.

@@ -2,7 +2,9 @@
 // measuring, and the connectors drawn through a painter.
 #include "vis_test_app.h"
 
+#include "appmgr/vis_fonts.h"
 #include "appmgr/vis_shapes.h"
+#include "appmgr/vis_zoom.h"
 
 #include <QImage>
 #include <QPainter>
@@ -139,6 +141,35 @@ TEST(VisShapesTest, TextTakesItsMeasuredExtentAsSize)
     const CVisTabbedTextElement repeated(QStringLiteral("A\t\tC"), every, {0, 0}, 16,
                                          QStringLiteral("Sans"), 0, SRCCOPY);
     EXPECT_EQ(repeated.GetSize().width(), 100 + c.GetSize().width()) << "one stop repeats";
+}
+
+TEST(VisShapesTest, FontObjectsSelectAndRestoreAndTheScaledOneKeepsItsPixelSize)
+{
+    visTestApp();
+    const QFont plain = MakeVisFont(-12, QStringLiteral("Sans"), 0);
+    EXPECT_EQ(plain.pixelSize(), 12) << "a negative height is the character height";
+    EXPECT_FALSE(plain.bold());
+    const QFont styled = MakeVisFont(20, QStringLiteral("Sans"),
+                                     visfont::Italic | visfont::Bold | visfont::Underline | visfont::StrikeOut | 16);
+    EXPECT_TRUE(styled.italic());
+    EXPECT_EQ(styled.weight(), QFont::Bold);
+    EXPECT_TRUE(styled.underline());
+    EXPECT_TRUE(styled.strikeOut());
+    EXPECT_LE(QFontMetrics(styled).height(), 20) << "a positive height is the cell height";
+
+    QImage image(50, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QFont before = painter.font();
+    CVisZoom zoom(1000, 0, 0);
+    zoom.SetPercent(200);
+    zoom.Apply(&painter);
+    {
+        const CVisFont font(-10, &painter, QStringLiteral("Sans"), 0);
+        EXPECT_EQ(painter.font().pixelSize(), 10) << "logical units, drawn at half size";
+        const CVisScaledFont scaled(-10, &painter, QStringLiteral("Sans"), 0);
+        EXPECT_EQ(painter.font().pixelSize(), 20) << "10 device pixels are 20 units at 200 percent";
+    }
+    EXPECT_EQ(painter.font(), before) << "each object puts the previous font back";
 }
 
 TEST(VisShapesTest, ConnectorsDrawCentreToCentreInTheLinkPenAndMoveTheShapes)

@@ -1,0 +1,27 @@
+// Canvas elements.
+#include "appmgr/vis_element.h"
+
+CVisElement::CVisElement(CVisShape* shape) : shape_(shape) {}
+
+CVisElement::~CVisElement() = default;
+
+void CVisElement::SetShape(CVisShape* shape)
+{
+    if (shape != shape_.get())
+        shape_.reset(shape);
+}
+
+void CVisElement::SetData(std::uintptr_t data)
+{
+    data_ = data;
+}
+
+std::uintptr_t CVisElement::GetData() const
+{
+    return data_;
+}
+
+CLabelElement::CLabelElement(CVisShape* shape, const QString& labelText, const QString& extraText)
+    : CVisElement(shape), extra(extraText), label(labelText)
+{
+}

@@ -1,0 +1,125 @@
+// The element array of the canvases.
+#include "appmgr/vis_element_array.h"
+
+#include "appmgr/vis_element.h"
+
+#include <algorithm>
+#include <cassert>
+
+CVisElementArray::CVisElementArray() = default;
+
+CVisElementArray::~CVisElementArray() = default;
+
+CVisElement* CVisElementArray::GetAt(int index) const
+{
+    assert(index >= 0 && index < size_);
+    return data_[index];
+}
+
+CVisElement*& CVisElementArray::operator[](int index)
+{
+    assert(index >= 0 && index < size_);
+    return data_[index];
+}
+
+void CVisElementArray::SetAt(int index, CVisElement* element)
+{
+    assert(index >= 0 && index < size_);
+    data_[index] = element;
+}
+
+void CVisElementArray::SetSize(int newSize, int growBy)
+{
+    assert(newSize >= 0);
+    if (growBy != -1)
+        growBy_ = growBy;
+    if (newSize == 0) {
+        data_.reset();
+        size_ = capacity_ = 0;
+    } else if (!data_) {
+        data_ = std::make_unique<CVisElement*[]>(newSize);
+        size_ = capacity_ = newSize;
+    } else if (newSize <= capacity_) {
+        if (newSize > size_)
+            std::fill(data_.get() + size_, data_.get() + newSize, nullptr);
+        size_ = newSize;
+    } else {
+        const int newCapacity = std::max(capacity_ + growBy_, newSize);
+        auto block = std::make_unique<CVisElement*[]>(newCapacity);
+        std::copy(data_.get(), data_.get() + size_, block.get());
+        data_ = std::move(block);
+        size_ = newSize;
+        capacity_ = newCapacity;
+    }
+}
+
+void CVisElementArray::FreeExtra()
+{
+    if (size_ == capacity_)
+        return;
+    if (size_ == 0) {
+        data_.reset();
+        capacity_ = 0;
+        return;
+    }
+    auto block = std::make_unique<CVisElement*[]>(size_);
+    std::copy(data_.get(), data_.get() + size_, block.get());
+    data_ = std::move(block);
+    capacity_ = size_;
+}
+
+void CVisElementArray::SetAtGrow(int index, CVisElement* element)
+{
+    assert(index >= 0);
+    if (index >= size_)
+        SetSize(index + 1, -1);
+    data_[index] = element;
+}
+
+int CVisElementArray::Add(CVisElement* element)
+{
+    const int index = size_;
+    SetAtGrow(index, element);
+    return index;
+}
+
+void CVisElementArray::InsertAt(int index, CVisElement* element, int count)
+{
+    assert(index >= 0 && count >= 0);
+    if (count == 0)
+        return;
+    if (index < size_) {
+        const int oldSize = size_;
+        SetSize(size_ + count, -1);
+        std::copy_backward(data_.get() + index, data_.get() + oldSize, data_.get() + oldSize + count);
+    } else {
+        SetSize(index + count, -1);
+    }
+    std::fill(data_.get() + index, data_.get() + index + count, element);
+}
+
+void CVisElementArray::InsertAt(int index, const CVisElementArray& other)
+{
+    const int count = other.GetSize();
+    if (count <= 0)
+        return;
+    InsertAt(index, other.GetAt(0), count);
+    for (int k = 0; k < count; ++k)
+        data_[index + k] = other.GetAt(k);
+}
+
+void CVisElementArray::RemoveAt(int index, int count)
+{
+    assert(index >= 0 && count >= 0 && index + count <= size_);
+    if (index + count != size_)
+        std::copy(data_.get() + index + count, data_.get() + size_, data_.get() + index);
+    size_ -= count;
+}
+
+void CVisElementArray::RemoveAndDeleteAt(int index, int count)
+{
+    assert(index >= 0 && count >= 0 && index + count <= size_);
+    for (int i = index; i < index + count; ++i)
+        delete data_[i];
+    RemoveAt(index, count);
+}
