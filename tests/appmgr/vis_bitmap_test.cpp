@@ -3,13 +3,21 @@
 #include "vis_test_app.h"
 
 #include "appmgr/vis_bitmap.h"
+#include "appmgr/vis_canvas.h"
+#include "appmgr/vis_controller.h"
+#include "appmgr/vis_element.h"
+#include "appmgr/vis_element_array.h"
+#include "appmgr/vis_links.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QDir>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +257,66 @@ TEST(VisBitmapTest, PrintersTakeTheDibPath)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_GE(file.readAll().count("/Subtype /Image"), 2);
+}
+
+class QuietController : public CVisController {
+public:
+    void OnClose(QWidget*) override {}
+};
+
+class Elements : public CVisElementArray {
+public:
+    ~Elements() { RemoveAndDeleteAt(0, GetSize()); }
+    void AddShape(CVisShape* shape) { Add(new CVisElement(shape)); }
+};
+
+// A canvas of pictures as the Task Viewer and palette show them, grabbed at 100 and 200 percent
+// (/tmp/zolva-bitmap-canvas-*.png): the gap's clear pixels show the canvas colour at both zooms.
+TEST(VisBitmapTest, CanvasShowsPicturesAtTwoZooms)
+{
+    visTestApp();
+    QuietController controller;
+    Elements elements;
+    elements.AddShape(new CVisSelectableLink(
+        new CVisBitmapElement(kToolTableBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
+        new CVisTextElement(QStringLiteral("TABLE"), QPoint(0, 0), 12,
+            QStringLiteral("DejaVu Sans"), 0, SRCCOPY),
+        QPoint(20, 20), 1));
+    auto* gap = new CVisSelectableLink(
+        new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136),
+        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136),
+        QPoint(100, 20), 7);
+    gap->Select();
+    elements.AddShape(gap);
+    CVisCanvasWnd canvas(&controller, &elements, viscanvas::DrawElements);
+    canvas.Create(QStringLiteral("pictures"), 1, nullptr, viscanvas::WS_VISIBLE,
+        QRect(0, 0, 200, 90));
+    const QColor paper(250, 235, 160);
+    QPalette palette = canvas.viewport()->palette();
+    palette.setColor(QPalette::Base, paper);
+    canvas.viewport()->setPalette(palette);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+
+    const QImage tool = ConvertDibToBitmap(LoadDibFile(BitmapResourcePath(kToolTableBitmap)), {});
+    const QImage diamond = ConvertDibToBitmap(LoadDibFile(BitmapResourcePath(kGapDiamondBitmap)), {});
+    struct Case {
+        int zoom;
+        QPoint toolPixel, diamondCorner, diamondCentre;
+    };
+    // At 200 percent the canvas shows everything at half size. The corner probes lie inside the
+    // selection frame of the gap.
+    for (const Case& c : {Case{100, {25, 25}, {101, 22}, {107, 28}},
+             Case{200, {12, 12}, {51, 11}, {53, 14}}}) {
+        canvas.SetZoom(c.zoom);
+        canvas.Refresh();
+        canvas.viewport()->repaint();
+        const QImage shot = canvas.grab().toImage();
+        shot.save(QDir::temp().filePath(QStringLiteral("zolva-bitmap-canvas-%1.png").arg(c.zoom)));
+        const QPoint t = c.toolPixel, k = c.diamondCorner, m = c.diamondCentre;
+        EXPECT_EQ(At(shot, t.x(), t.y()), At(tool, 5, 5)) << c.zoom;
+        EXPECT_EQ(At(shot, k.x(), k.y()), paper.rgb() & 0xFFFFFF) << c.zoom;
+        EXPECT_EQ(At(shot, m.x(), m.y()), At(diamond, 7, 7)) << c.zoom;
+    }
 }
 
 }  // namespace
