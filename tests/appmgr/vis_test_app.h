@@ -1,5 +1,6 @@
 // The canvas tests' application object: the one the test program already has, else a plain
-// QApplication made on first use.
+// QApplication made on first use and deleted after the last test (before the program's exit,
+// where Qt's own objects would go first).
 #pragma once
 
 #include <QApplication>
@@ -7,7 +8,16 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <ostream>
+
+inline std::unique_ptr<QApplication>& visOwnTestApp()
+{
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
 
 inline QApplication& visTestApp()
 {
@@ -16,9 +26,17 @@ inline QApplication& visTestApp()
     static int argc = 1;
     static char name[] = "appmgr_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    visOwnTestApp() = std::make_unique<QApplication>(argc, argv);
+    return *visOwnTestApp();
 }
+
+class VisTestAppEnvironment : public testing::Environment {
+public:
+    void TearDown() override { visOwnTestApp().reset(); }
+};
+
+inline testing::Environment* const visTestAppEnvironment =
+    testing::AddGlobalTestEnvironment(new VisTestAppEnvironment);
 
 inline void PrintTo(const QPoint& p, std::ostream* out)
 {
