@@ -83,6 +83,9 @@ using DibPalette = QList<QRgb>;
 // Bytes of one row of bits, padded to 4 bytes.
 std::uint32_t DibRowBytes(std::int32_t width, std::uint16_t bitCount);
 
+// Reads a BMP file or a bare DIB (40-byte or 12-byte header; 1, 4, 8 or 24 bits, uncompressed;
+// rows bottom-up or, with a negative height, top-down). A header that does not fit the file or
+// the limits, a short colour table and short bits give no DIB.
 HDIB LoadDibFile(const QString& fileName);
 // The same reading from bytes already in memory (resources, tests, the fuzzer).
 HDIB LoadDibFile(std::span<const std::uint8_t> bytes);
@@ -117,7 +120,7 @@ int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB
 
 // Fills the rectangle by a raster operation that needs no source; false for one that does.
 bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop);
-// The painter's composition mode for a source raster operation; false for one it cannot draw.
+// The painter's composition mode for a source raster operation; none for one it cannot draw.
 std::optional<QPainter::CompositionMode> CompositionModeForRop(std::uint32_t rop);
 // Display-like devices (images, pixmaps, widgets) are read back and copied to; the others
 // (printers, pictures, PDF) take the DIB path.
