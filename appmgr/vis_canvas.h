@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class CVisController;
 class CVisElementArray;
@@ -203,6 +204,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
 
     CVisCanvas* canvas_ = nullptr;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // A child-window canvas.
