@@ -118,7 +118,12 @@ CVisCanvas::CVisCanvas(CVisController* controller, CVisElementArray* elements, u
 {
 }
 
-CVisCanvas::~CVisCanvas() = default;
+CVisCanvas::~CVisCanvas()
+{
+    // The MDI canvas's view outlives this part of the object by a moment.
+    if (view_ != nullptr)
+        view_->canvas_ = nullptr;
+}
 
 void CVisCanvas::AttachView(CVisCanvasView* view, QWidget* window)
 {
@@ -664,19 +669,28 @@ CVisCanvasView::CVisCanvasView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-                     [this](int action) { onScrollAction(true, action); });
-    QObject::connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-                     [this](int action) { onScrollAction(false, action); });
-    QObject::connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-                     [this] { onSliderReleased(true); });
-    QObject::connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,
-                     [this] { onSliderReleased(false); });
-    QObject::connect(qApp, &QApplication::focusChanged, this,
-                     [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
+    connections_ = {
+        QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                         [this](int action) { onScrollAction(true, action); }),
+        QObject::connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+                         [this](int action) { onScrollAction(false, action); }),
+        QObject::connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
+                         [this] { onSliderReleased(true); }),
+        QObject::connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,
+                         [this] { onSliderReleased(false); }),
+        QObject::connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); }),
+    };
 }
 
-CVisCanvasView::~CVisCanvasView() = default;
+// The widget's own destruction moves the focus and may move the bars: nothing of that may
+// reach this half-destroyed object or its canvas.
+CVisCanvasView::~CVisCanvasView()
+{
+    for (const QMetaObject::Connection& connection : connections_)
+        QObject::disconnect(connection);
+}
+
 
 void CVisCanvasView::onScrollAction(bool vertical, int action)
 {

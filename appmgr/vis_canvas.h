@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class CVisController;
 class CVisElementArray;
@@ -63,7 +64,8 @@ class CVisCanvasView;
 
 // What the three canvas windows share. The controller and the elements belong to the caller.
 // Virtual operations, in order: Refresh, SetZoom, GetZoom, UpdateScrollRanges, GetCanvasKind,
-// DropAt.
+// DropAt. Other names for the same operations: UpdateExtent = UpdateScrollRanges, GetViewKind =
+// GetCanvasKind, ScrollRows = ScrollLines, DropIndex = InsertIndexFromPoint.
 class CVisCanvas : public zolva::ui::CommandTarget {
 public:
     CVisCanvas(CVisController* controller, CVisElementArray* elements, unsigned styleFlags);
@@ -203,6 +205,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
 
     CVisCanvas* canvas_ = nullptr;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // A child-window canvas.

@@ -53,8 +53,9 @@ public:
     virtual void OnBeginDrag(QWidget* wnd, unsigned nFlags, QPoint point, int index);
     virtual void OnEndDrag(QWidget* wnd, unsigned nFlags, QPoint point, int index);
     virtual void OnDragOver(QWidget* wnd, unsigned nFlags, QPoint point, int index);
-    // Something of a kind the source and this target agree on dropped at a canvas point. For
-    // kind 4 (a workbench history) data is a new string list that the receiver owns.
+    // Something of a kind the source and this target agree on dropped at a canvas point. Kinds 2
+    // and 3: data is the caller's string with the dragged file name (the receiver may change it,
+    // never frees it); kind 4 (a workbench history): a new string list that the receiver owns.
     virtual int OnDrop(int kind, void* data, unsigned nFlags, QPoint point, int index);
     // Paints the canvas when its style has flag 4; the painter is not zoomed.
     virtual void OnPaint(QWidget* wnd, QPainter* dc);

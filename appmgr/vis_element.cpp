@@ -5,15 +5,17 @@ CVisElement::CVisElement(CVisShape* shape) : shape_(shape) {}
 
 CVisElement::~CVisElement() = default;
 
-void CVisElement::SetShape(CVisShape* shape)
+CVisShape* CVisElement::SetShape(CVisShape* shape)
 {
     if (shape != shape_.get())
         shape_.reset(shape);
+    return shape;
 }
 
-void CVisElement::SetData(std::uintptr_t data)
+std::uintptr_t CVisElement::SetData(std::uintptr_t data)
 {
     data_ = data;
+    return data;
 }
 
 std::uintptr_t CVisElement::GetData() const

@@ -17,11 +17,11 @@ public:
     CVisElement(const CVisElement&) = delete;
     CVisElement& operator=(const CVisElement&) = delete;
 
-    // Deletes the shape held and keeps the new one (never the one already held).
-    virtual void SetShape(CVisShape* shape);
+    // Deletes the shape held and keeps the new one (never the one already held); answers it.
+    virtual CVisShape* SetShape(CVisShape* shape);
     // A value or pointer of the owner's, never looked at here; pointer-wide, so an owner can keep
-    // a pointer to its own record in it.
-    virtual void SetData(std::uintptr_t data);
+    // a pointer to its own record in it. Answers the value.
+    virtual std::uintptr_t SetData(std::uintptr_t data);
     virtual std::uintptr_t GetData() const;
 
     CVisShape* GetShape() const { return shape_.get(); }
@@ -31,6 +31,8 @@ private:
     std::unique_ptr<CVisShape> shape_;
 };
 
+// The label and the extra text (elsewhere called the description) are the owners' to read and
+// write.
 class CLabelElement : public CVisElement {
 public:
     CLabelElement(CVisShape* shape, const QString& labelText, const QString& extraText);

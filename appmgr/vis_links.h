@@ -42,6 +42,7 @@ public:
     // A type outside 0-11 leaves the second shape at the first's bottom-left corner.
     void Layout(QPoint position);
     // Delete the shape in that place and take the new one, placed at the link's position.
+    // (SetFirstShape is also known as ReplaceFirst.)
     void SetFirstShape(CVisShape* shape);
     void SetSecondShape(CVisShape* shape);
 

@@ -25,9 +25,10 @@ TEST(VisElementTest, ElementsDeleteTheirShapesAndLinksTheirParts)
     {
         CVisElement element(new CountedBox(deleted));
         EXPECT_EQ(element.GetData(), 0u);
-        element.SetData(0x12345678u);
+        EXPECT_EQ(element.SetData(0x12345678u), 0x12345678u);
         EXPECT_EQ(element.GetData(), 0x12345678u);
-        element.SetShape(new CountedBox(deleted));
+        auto* box = new CountedBox(deleted);
+        EXPECT_EQ(element.SetShape(box), box);
         EXPECT_EQ(deleted, 1) << "the replaced shape is deleted";
         element.SetShape(element.GetShape());
         EXPECT_EQ(deleted, 1) << "setting the shape held keeps it";
