@@ -87,9 +87,12 @@ TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
         GTEST_SKIP() << "identify, convert or bmptopnm is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const Depth& d : kDepths) {
+    // And 8 bits with a table of 3 colours, fewer than the depth.
+    std::vector<Depth> depths = kDepths;
+    depths.push_back({8, 3});
+    for (const Depth& d : depths) {
         const Picture picture = MakePicture(d.colors);
-        const QString path = dir.filePath(QStringLiteral("ours%1.bmp").arg(d.bits));
+        const QString path = dir.filePath(QStringLiteral("ours%1_%2.bmp").arg(d.bits).arg(d.colors));
         ASSERT_TRUE(
             SaveDibFile(path, ConvertBitmapToDib(picture.image, BI_RGB, d.bits, picture.colors)));
 
