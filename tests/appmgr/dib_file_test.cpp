@@ -179,6 +179,8 @@ TEST(DibFile, ReadsEveryHeaderFormAndRowOrder)
         {"fewer colours than the depth", {.bits = 8, .clrUsed = 5}},
         {"24 bits with a colour table", {.bits = 24, .clrUsed = 3}},
         {"gap before the bits", {.bits = 4, .bitsOffset = 14 + 40 + 64 + 10}},
+        {"core header, gap before the bits",
+            {.core = true, .bits = 4, .bitsOffset = 14 + 12 + 48 + 7}},
         {"stated image size larger than the rows", {.bits = 8, .sizeImage = 4000}},
         {"one pixel", {.width = 1, .height = 1, .bits = 1}},
     };
@@ -312,6 +314,19 @@ TEST(DibFile, ReadDibHeaderLeavesTheFileAtTheBits)
     EXPECT_EQ(h.sizeImage, 12u);
     EXPECT_EQ(GetDibColorTableSize(h), 64u);
     EXPECT_FALSE(ReadDibHeader(nullptr));
+
+    // Offsets count from where the picture starts in the file, for both forms.
+    for (const bool fileHeader : {true, false}) {
+        const std::vector<std::uint8_t> picture =
+            Build({.fileHeader = fileHeader, .bits = 8, .bitsOffset = 14 + 40 + 1024 + 3});
+        QByteArray embedded("junk!");
+        embedded.append(reinterpret_cast<const char*>(picture.data()), qsizetype(picture.size()));
+        QBuffer inside(&embedded);
+        ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(inside.seek(5));
+        ASSERT_TRUE(ReadDibHeader(&inside)) << fileHeader;
+        EXPECT_EQ(inside.pos(), 5 + (fileHeader ? 14 + 40 + 1024 + 3 : 40 + 1024)) << fileHeader;
+    }
 }
 
 TEST(DibFile, SavedFilesReadBackTheSame)
