@@ -474,6 +474,32 @@ TEST(VisCanvasTest, HiddenCanvasMeasuresItsClientAtCreation)
     EXPECT_EQ(canvas.verticalScrollBar()->maximum(), 150 - 10);
 }
 
+TEST(VisCanvasTest, PopupCanvasTakesTheReleaseOfTheButtonThatOpenedIt)
+{
+    visTestApp();
+    RecordingController controller;
+    Elements elements;
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    CVisCanvasPopupWnd popup(&controller, &elements, DrawElements);
+    ASSERT_TRUE(popup.Create(QStringLiteral("palette"), &owner, WS_VISIBLE, QRect(50, 50, 160, 60)));
+    EXPECT_TRUE(popup.isWindow());
+    EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(popup.parentWidget(), &owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    elements.AddBox(QRect(5, 5, 40, 40));
+    popup.Refresh();  // the owner's duty once the array is filled
+    EXPECT_EQ(popup.bounds(), QRect(5, 5, 40, 40));
+
+    popup.SetMouseState(LeftDown);
+    QTest::mouseRelease(popup.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(controller.Take(), (Calls{"ElementLUp 0 (20,20)"}));
+    EXPECT_EQ(controller.lastWnd, &popup);
+    QTest::mouseRelease(popup.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(controller.Take().empty()) << "a release without a press in the canvas reports nothing";
+}
+
 TEST(VisCanvasTest, LineStepOfALowWindowIsAtLeastOne)
 {
     // Client height 8: a tenth is 0, which made every scroll divide by zero.
