@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -261,9 +263,17 @@ void CVisCanvas::SetHorzThumb(int position)
     view_->horizontalScrollBar()->setValue(position);
 }
 
-void CVisCanvas::ScrollTo(QPoint origin)
+void CVisCanvas::SettleClientArea()
 {
-    zoom_.SetOrigin(origin);
+    // Qt lays a hidden or just-added window out later; the scroll ranges need the client size
+    // the window will have, as the window system gives it at creation.
+    QCoreApplication::sendPostedEvents(window_, QEvent::LayoutRequest);
+    if (QLayout* layout = window_->layout())
+        layout->activate();
+    if (view_->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(view_->size(), QSize());
+        QCoreApplication::sendEvent(view_, &resize);
+    }
 }
 
 int CVisCanvas::UpdateScrollRanges()
@@ -288,9 +298,15 @@ int CVisCanvas::UpdateScrollRanges()
     const int top = bounds_.y(), bottom = RectBottomEdge(bounds_);
     const int left = bounds_.x(), right = RectRightEdge(bounds_);
 
+    // The content fits when it lies wholly in the window scrolled to 0, which is where a fitting
+    // canvas goes; comparing only the sizes cut off content lying below the top or right of the
+    // left edge, with no bar to reach it.
+    const bool fitsDown = top >= 0 && bottom <= client.height();
+    const bool fitsAcross = left >= 0 && right <= client.width();
+
     QScrollBar* vbar = view_->verticalScrollBar();
     int vpos = origin.y();
-    if (bounds_.height() <= client.height()) {
+    if (fitsDown) {
         vpos = 0;
         SetVertThumb(0);
         zoom_.SetOrigin(QPoint(origin.x(), 0));
@@ -312,7 +328,7 @@ int CVisCanvas::UpdateScrollRanges()
     }
 
     QScrollBar* hbar = view_->horizontalScrollBar();
-    if (bounds_.width() <= client.width()) {
+    if (fitsAcross) {
         horzPosition_ = 0;
         zoom_.SetOrigin(QPoint(0, vpos));
         SetHorzThumb(0);
@@ -871,6 +887,7 @@ bool CVisCanvasWnd::Create(const QString& name, unsigned id, QWidget* parent, st
     setGeometry(rect);
     if (style & WS_VISIBLE)
         show();
+    SettleClientArea();
     UpdateScrollRanges();
     return true;
 }
@@ -916,6 +933,7 @@ bool CVisCanvasMDIWnd::Create(const QString& title, QMdiArea* parent, unsigned i
     iconId_ = iconId;
     if (!CSavedPosMDIChild::Create(title, rect, parent))
         return false;
+    SettleClientArea();
     UpdateScrollRanges();
     return true;
 }

@@ -138,7 +138,8 @@ protected:
     int GetLineStep(const QRect& rect) const;
     void UpdatePageLines();
     void UpdateCursor();
-    void ScrollTo(QPoint origin);
+    // Applies pending layout, so that the view's client area has its final size.
+    void SettleClientArea();
 
 private:
     friend class CVisCanvasView;

@@ -223,7 +223,7 @@ void CVisBoxElement::Draw(QPainter* dc) const
 
 namespace {
 
-// Walks a tabbed text: calls draw(x, piece) for every piece between tabs, x from the left edge,
+// Walks a tabbed text: calls draw(x, segment) for every segment between tabs, x from the left edge,
 // and returns the width of the whole text.
 int LayOutTabbedText(const QFontMetrics& metrics, const QString& text, const std::int16_t* tabStops,
                      const std::function<void(int, const QString&)>& draw)
@@ -237,8 +237,8 @@ int LayOutTabbedText(const QFontMetrics& metrics, const QString& text, const std
     if (count <= 1 && interval <= 0)
         interval = std::max(1, 8 * metrics.averageCharWidth());
     int x = 0;
-    const QStringList pieces = text.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const QStringList segments = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
         if (i > 0) {
             if (count <= 1) {
                 x = (x / interval + 1) * interval;
@@ -255,8 +255,8 @@ int LayOutTabbedText(const QFontMetrics& metrics, const QString& text, const std
             }
         }
         if (draw)
-            draw(x, pieces[i]);
-        x += metrics.horizontalAdvance(pieces[i]);
+            draw(x, segments[i]);
+        x += metrics.horizontalAdvance(segments[i]);
     }
     return x;
 }
@@ -304,8 +304,8 @@ void CVisTabbedTextElement::Draw(QPainter* dc) const
     const QPoint p = GetPosition();
     const QFontMetrics metrics = dc->fontMetrics();
     const int baseline = p.y() + metrics.ascent();
-    LayOutTabbedText(metrics, text_, tabStops_, [&](int x, const QString& piece) {
-        dc->drawText(p.x() + x, baseline, piece);
+    LayOutTabbedText(metrics, text_, tabStops_, [&](int x, const QString& segment) {
+        dc->drawText(p.x() + x, baseline, segment);
     });
 }
 

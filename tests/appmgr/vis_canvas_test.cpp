@@ -401,6 +401,15 @@ TEST(VisCanvasTest, ScrollRangesFollowTheContent)
     EXPECT_EQ(place.canvas->GetFirstVisibleLine(), 0);
     EXPECT_EQ(place.canvas->GetLastVisibleLine(), 0) << "one desktop line of content";
 
+    // As tall as the window less a margin, but starting below the top: the bottom is out of view.
+    place.elements.GetAt(0)->GetShape()->MoveTo(0, 20);
+    place.elements.GetAt(1)->GetShape()->MoveTo(0, 140);
+    place.canvas->Refresh();
+    ASSERT_EQ(place.canvas->bounds(), QRect(0, 20, 50, 140));
+    EXPECT_EQ(place.canvas->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    place.canvas->OnVScroll(SB_BOTTOM, 0);
+    EXPECT_EQ(place.canvas->zoom().GetOrigin().y(), 160 - 15) << "the bottom can be reached";
+
     place.elements.RemoveAndDeleteAt(0, 2);
     EXPECT_EQ(place.canvas->UpdateScrollRanges(), 0);
     EXPECT_EQ(place.canvas->bounds(), QRect());
@@ -446,6 +455,49 @@ TEST(VisCanvasTest, BusyCursorWhileTheEngineRunsUnlessItWaitsForTheShell)
     }
     EXPECT_EQ(cursorAfterPress(), Qt::ArrowCursor);
     zolva::ui::setMessageBoxHandler(previous);
+}
+
+TEST(VisCanvasTest, HiddenCanvasMeasuresItsClientAtCreation)
+{
+    visTestApp();
+    RecordingController controller;
+    Elements elements;
+    elements.AddBox(QRect(0, 0, 50, 150));
+    QWidget parent;
+    parent.resize(300, 300);
+    CVisCanvasWnd canvas(&controller, &elements, DrawElements);
+    canvas.Create(QStringLiteral("hidden"), 7, &parent, 0, QRect(10, 10, 200, 100));
+    EXPECT_EQ(canvas.controlId(), 7u);
+    EXPECT_EQ(canvas.parentWidget(), &parent);
+    EXPECT_EQ(canvas.viewport()->height(), 100);
+    EXPECT_EQ(canvas.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(canvas.verticalScrollBar()->maximum(), 150 - 10);
+}
+
+TEST(VisCanvasTest, PopupCanvasTakesTheReleaseOfTheButtonThatOpenedIt)
+{
+    visTestApp();
+    RecordingController controller;
+    Elements elements;
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    CVisCanvasPopupWnd popup(&controller, &elements, DrawElements);
+    ASSERT_TRUE(popup.Create(QStringLiteral("palette"), &owner, WS_VISIBLE, QRect(50, 50, 160, 60)));
+    EXPECT_TRUE(popup.isWindow());
+    EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(popup.parentWidget(), &owner);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    elements.AddBox(QRect(5, 5, 40, 40));
+    popup.Refresh();  // the owner's duty once the array is filled
+    EXPECT_EQ(popup.bounds(), QRect(5, 5, 40, 40));
+
+    popup.SetMouseState(LeftDown);
+    QTest::mouseRelease(popup.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(controller.Take(), (Calls{"ElementLUp 0 (20,20)"}));
+    EXPECT_EQ(controller.lastWnd, &popup);
+    QTest::mouseRelease(popup.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(controller.Take().empty()) << "a release without a press in the canvas reports nothing";
 }
 
 TEST(VisCanvasTest, LineStepOfALowWindowIsAtLeastOne)
@@ -563,11 +615,16 @@ TEST(VisCanvasTest, MdiCanvasHandsItsWindowToTheControllerAndFindsMenus)
 
     RecordingController controller;
     Elements elements;
-    elements.AddBox(QRect(10, 10, 30, 30));
+    elements.AddBox(QRect(10, 10, 30, 180));
     auto* canvas = new CVisCanvasMDIWnd(&controller, &elements, DrawElements);
     ASSERT_TRUE(canvas->Create(QStringLiteral("Task Viewer"), area, 20501, QRect(0, 0, 300, 200)));
     EXPECT_EQ(canvas->iconId(), 20501u);
+    const QSize clientAtCreation = canvas->canvasView()->viewport()->size();
+    EXPECT_LT(clientAtCreation.height(), 190) << "the frame's title and borders are already off";
+    EXPECT_EQ(canvas->canvasView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn)
+        << "content taller than the window at creation";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->canvasView()));
+    EXPECT_EQ(canvas->canvasView()->viewport()->size(), clientAtCreation);
 
     QTest::mouseClick(canvas->canvasView()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(controller.Take(), (Calls{"ElementLDown 0 (20,20)", "ElementLUp 0 (20,20)"}));

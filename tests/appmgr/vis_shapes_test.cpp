@@ -136,7 +136,7 @@ TEST(VisShapesTest, TextTakesItsMeasuredExtentAsSize)
     const CVisTabbedTextElement tabbed(QStringLiteral("A\tB\tC"), stops, {0, 0}, 16,
                                        QStringLiteral("Sans"), 0, SRCCOPY);
     const CVisTextElement c(QStringLiteral("C"), {0, 0}, 16, QStringLiteral("Sans"), 0, SRCCOPY);
-    EXPECT_EQ(tabbed.GetSize().width(), 180 + c.GetSize().width()) << "the last piece starts at 180";
+    EXPECT_EQ(tabbed.GetSize().width(), 180 + c.GetSize().width()) << "the last segment starts at 180";
     const std::int16_t every[] = {1, 50};
     const CVisTabbedTextElement repeated(QStringLiteral("A\t\tC"), every, {0, 0}, 16,
                                          QStringLiteral("Sans"), 0, SRCCOPY);
