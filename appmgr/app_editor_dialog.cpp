@@ -124,8 +124,9 @@ CAppPathCombo::CAppPathCombo(Validator validator, QWidget* parent) : QComboBox(p
     setObjectName(QString::number(appdlg::ApplicationCombo));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // A typed name stays as typed: a new application's name may begin like an existing one's.
+    setCompleter(nullptr);
     lineEdit()->setMaxLength(kComboTextLimit);
-    lineEdit()->installEventFilter(this);
 }
 
 int CAppPathCombo::ValidateText()
@@ -145,13 +146,12 @@ bool CAppPathCombo::event(QEvent* event)
     return QComboBox::event(event);
 }
 
-bool CAppPathCombo::eventFilter(QObject* watched, QEvent* event)
+void CAppPathCombo::focusOutEvent(QFocusEvent* event)
 {
+    QComboBox::focusOutEvent(event);
     // Leaving for the combo's own list is not leaving the combo.
-    if (watched == lineEdit() && event->type() == QEvent::FocusOut && onLeave &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    if (onLeave && event->reason() != Qt::PopupFocusReason)
         onLeave();
-    return QComboBox::eventFilter(watched, event);
 }
 
 CAppPathEdit::CAppPathEdit(CAppEditorDialog* editor, QWidget* parent) : QPlainTextEdit(parent), editor_(editor)

@@ -81,7 +81,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Validator validator_;
@@ -134,6 +134,9 @@ public:
     // A character was typed into the comment.
     void commentTyped();
 
+    // Cancel, Escape and the close box end the dialog with 0.
+    void reject() override;
+
     QWidget* control(int id) const;
     template <typename T>
     T* control(int id) const
@@ -145,7 +148,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void reject() override;
 
 private:
     void onSelectionChanged(CAppListBox* list);

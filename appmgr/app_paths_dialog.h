@@ -48,13 +48,15 @@ public:
         std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& start)>;
     static DirectoryChooser setDirectoryChooser(DirectoryChooser chooser);
 
+    // Cancel, Escape and the close box end the dialog with 0.
+    void reject() override;
+
     QLineEdit* edit(int id) const;
     QRadioButton* radio(int id) const;
     QPushButton* button(int id) const;
 
 protected:
     bool OnInitDialog() override;
-    void reject() override;
 
 private:
     void initialize();
