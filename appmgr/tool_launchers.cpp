@@ -14,7 +14,6 @@
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
-#include "platform/win/codepage.h"
 
 #include <QFile>
 #include <QFileInfo>

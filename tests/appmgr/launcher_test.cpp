@@ -502,6 +502,14 @@ TEST_F(LauncherTest, TheEngineRefusingTheApplicationOpensNothing)
     ASSERT_EQ(place.boxes.size(), 1u);
     EXPECT_TRUE(place.boxes[0].text.contains("NONE.QSN"));
     EXPECT_TRUE(zolpaths().isEmpty());
+
+    // No application: the engine gets back the search path the workbench started with.
+    qputenv("ZOLPATH", "/srv/zolva;/srv/more");
+    CShellObject* tool = LaunchGraphTool(&lines, &owner, QStringLiteral("P"), QString(), nullptr);
+    qunsetenv("ZOLPATH");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(zolpaths(), QStringList{"ZOLPATH /srv/zolva;/srv/more"});
+    delete tool;
 }
 
 TEST_F(LauncherTest, ChunkKindsChooseTheirLaunchers)
