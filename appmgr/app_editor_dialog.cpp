@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -162,18 +161,14 @@ CAppPathEdit::CAppPathEdit(CAppEditorDialog* editor, QWidget* parent) : QPlainTe
 
 void CAppPathEdit::keyPressEvent(QKeyEvent* event)
 {
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && (text.front().isPrint() || event->key() == Qt::Key_Return ||
-                                           event->key() == Qt::Key_Enter || event->key() == Qt::Key_Backspace ||
-                                           event->key() == Qt::Key_Delete);
     // The comment keeps at most its limit of characters.
-    const bool adds = typed && event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete;
+    const QString text = event->text();
+    const bool adds = !text.isEmpty() && (text.front().isPrint() || event->key() == Qt::Key_Return ||
+                                          event->key() == Qt::Key_Enter);
     if (adds && !textCursor().hasSelection() && toPlainText().size() >= kCommentLimit) {
         QApplication::beep();
         return;
     }
-    if (typed)
-        editor_->commentTyped();
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -181,10 +176,8 @@ void CAppPathEdit::insertFromMimeData(const QMimeData* source)
 {
     const int room = kCommentLimit - int(toPlainText().size()) + int(textCursor().selectedText().size());
     const QString text = source->text().left(std::max(room, 0));
-    if (text.isEmpty())
-        return;
-    editor_->commentTyped();
-    insertPlainText(text);
+    if (!text.isEmpty())
+        insertPlainText(text);
 }
 
 // --- The dialog ---------------------------------------------------------------------------
@@ -297,6 +290,8 @@ CAppEditorDialog::CAppEditorDialog(unsigned templateId, QWidget* parent, const Q
     connect(paths_, &QPushButton::clicked, this, &CAppEditorDialog::paths);
     connect(combo_->lineEdit(), &QLineEdit::textEdited, this, &CAppEditorDialog::comboEdited);
     connect(combo_, &QComboBox::activated, this, &CAppEditorDialog::comboChosen);
+    // Typing, pasting or cutting in the comment is a change (the fill sets it unnoticed).
+    connect(comment_, &QPlainTextEdit::textChanged, this, &CAppEditorDialog::commentTyped);
     combo_->onLeave = [this] { comboLeft(); };
 
     LoadApplication(applicationName);

@@ -95,8 +95,10 @@ class CAppPathEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     CAppPathEdit(CAppEditorDialog* editor, QWidget* parent);
+    CAppEditorDialog* editor() const { return editor_; }
 
 protected:
+    // Both keep the comment within its limit.
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -131,7 +133,7 @@ public:
     const QString& applicationName() const { return applicationName_; }
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
-    // A character was typed into the comment.
+    // The comment was changed by the user.
     void commentTyped();
 
     // Cancel, Escape and the close box end the dialog with 0.

@@ -300,6 +300,25 @@ TEST_F(AppEditorTest, ChoosingAnotherApplicationAsksAboutUnsavedChanges)
     }
 }
 
+TEST_F(AppEditorTest, TheCommentKeepsItsLimitAndAnyChangeEnablesOk)
+{
+    auto dialog = open(shop);
+    auto* comment = dialog->control<QPlainTextEdit>(appdlg::Comment);
+    ASSERT_FALSE(button(*dialog, appdlg::Ok)->isEnabled());
+    QTest::keyClick(comment, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(comment, QString(300, u'x'));
+    EXPECT_EQ(comment->toPlainText().size(), 256);
+    EXPECT_TRUE(button(*dialog, appdlg::Ok)->isEnabled());
+    EXPECT_TRUE(dialog->modified());
+    // A cut is a change too.
+    auto fresh = open(shop);
+    auto* other = fresh->control<QPlainTextEdit>(appdlg::Comment);
+    QTest::keyClick(other, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(other, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(other->toPlainText().isEmpty());
+    EXPECT_TRUE(button(*fresh, appdlg::Ok)->isEnabled());
+}
+
 TEST_F(AppEditorTest, TheComboValidatesLettersAndDigitsWhenAsked)
 {
     auto dialog = open(shop);
