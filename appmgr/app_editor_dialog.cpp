@@ -297,7 +297,14 @@ CAppEditorDialog::CAppEditorDialog(unsigned templateId, QWidget* parent, const Q
     LoadApplication(applicationName);
 }
 
-CAppEditorDialog::~CAppEditorDialog() = default;
+CAppEditorDialog::~CAppEditorDialog()
+{
+    // The controls go after this part of the dialog: what they report on the way (the combo
+    // losing the focus, lists losing their selection) must not reach it.
+    combo_->onLeave = {};
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 int CAppEditorDialog::DoModal()
 {

@@ -225,8 +225,8 @@ TEST_F(LauncherTest, TheEngineGuardRefusesWhileBusyAndSetsThePathsWhenIdle)
                 ASSERT_NE(tool, nullptr);
                 EXPECT_EQ(tool->GetKind(), c.kind);
             }
-            tools.records.clear();
             delete tool;
+            tools.records.clear();
         }
         // The paused procedure gets the shell's answer; a request sent meanwhile would be
         // taken as that answer, and is looked for below.
