@@ -280,6 +280,7 @@ TEST_F(AppEditorTest, ChoosingAnotherApplicationAsksAboutUnsavedChanges)
         {zolva::ui::IDYES, "OTHER.QSN", true},
     };
     const QByteArray before = place.read(shop);
+    const QByteArray otherBefore = place.read(QStringLiteral("windows/OTHER.QSN"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         place.write(QStringLiteral("windows/SHOP.QSN"), before);
@@ -296,6 +297,8 @@ TEST_F(AppEditorTest, ChoosingAnotherApplicationAsksAboutUnsavedChanges)
         EXPECT_EQ(dialog->combo()->currentText(), c.shown);
         EXPECT_EQ(entries(dialog->list(appdlg::CurrentTasks)).size(), c.shown == "SHOP.QSN" ? 3 : 1);
         EXPECT_EQ(place.read(shop) != before, c.saved);
+        // Yes saves the application being left, under its own name, not the one chosen.
+        EXPECT_EQ(place.read(QStringLiteral("windows/OTHER.QSN")), otherBefore);
         EXPECT_TRUE(dialog->isVisible());
     }
 }
