@@ -434,6 +434,12 @@ TEST_F(LauncherTest, AScriptLineOpensTheScriptInTheEditorAndAnyOtherTheHostLinkT
         EXPECT_TRUE(place.boxes.empty());
         delete tool;
     }
+    // Without a workbench editor to open it in, the script is not lost without a word.
+    zolva::engineif::setEditorOpener({});
+    QStringList script{QStringLiteral("SCRIPT LOGON")};
+    EXPECT_EQ(LaunchScriptTool(&script, &owner, QStringLiteral("P"), application, nullptr), nullptr);
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_TRUE(place.boxes[0].text.contains("LOGON.SCR"));
     zolva::engineif::setEditorOpener(previous);
 }
 
