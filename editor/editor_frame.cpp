@@ -1197,9 +1197,9 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
 }
 
 CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const QString& name,
-                               const QString& application, long)
+                               const QString& application, CCommentChunk* chunk)
 {
-    auto* frame = new CEditorFrame(&lines, owner, name, nullptr, application, CEditorFrame::Style::Tool);
+    auto* frame = new CEditorFrame(&lines, owner, name, chunk, application, CEditorFrame::Style::Tool);
     if (!frame->Open()) {
         delete frame;
         return nullptr;

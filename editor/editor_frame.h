@@ -193,7 +193,8 @@ private:
 CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea = nullptr);
 
 // The text-editor launcher: opens the lines in a new WYD window owned by
-// owner, titled with the name, run under the application; answers its tool
-// object (kind 1), or null when no window was opened.
+// owner, titled with the name, run under the application, its comments those
+// of the chunk (none: the text's own); answers its tool object (kind 1), or
+// null when no window was opened.
 CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const QString& name,
-                               const QString& application, long reserved = 0);
+                               const QString& application, CCommentChunk* chunk = nullptr);

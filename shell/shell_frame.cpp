@@ -277,6 +277,8 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
         createOutputWindow(true);
 
     engineif::REGISTERSHELLWINDOW(this);
+    // The engine has no editor of its own: what it asks to edit opens in WYD.
+    engineif::setEditorOpener([](const QString& path) { return OpenEditorWindow(path) != nullptr; });
 }
 
 CShellFrame::~CShellFrame()
@@ -284,6 +286,7 @@ CShellFrame::~CShellFrame()
     // The children go with the frame: no menu exchange on the way.
     disconnect(mdiArea_, nullptr, this, nullptr);
     engineif::REGISTERSHELLWINDOW(nullptr);
+    engineif::setEditorOpener({});
     // The WYD windows and the Comment View go while the settings still
     // exist (each writes its own when it goes).
     ResetCommentView();

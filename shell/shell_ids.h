@@ -91,6 +91,16 @@ inline constexpr int ViewMenu = 20689;
 inline constexpr int StyleMenu = 20690;
 inline constexpr int SortFileByMenu = 20878;
 inline constexpr int SortOrderMenu = 20687;
+// The launchers' own texts: a tool or chooser that is not part of this build (%1 its name),
+// the names that have no tool kind, and files the file tool launcher cannot read or write.
+inline constexpr int ToolNotAvailable = 21600;
+inline constexpr int ReportAssistantName = 21601;
+inline constexpr int DataDescriptionChooserName = 21602;
+inline constexpr int NewMasterChooserName = 21603;
+inline constexpr int CannotReadFile = 21604;   // %1 the file
+inline constexpr int CannotWriteFile = 21605;  // %1 the file, %2 why
+// The Application Editor's own text: a save that could not write (%1 why).
+inline constexpr int ApplicationNotSaved = 21606;
 }  // namespace str
 
 // The WYD editor's command, dialog and string ids.

@@ -52,6 +52,16 @@ void registerShellStrings()
         {20582, "Text Editor"},
         {20644, "Data Browser"},
     });
+    // The launchers' and the Application Editor's own texts.
+    ui::registerStrings({
+        {str::ToolNotAvailable, "The %1 is not part of this version of the ZOLVA Workbench."},
+        {str::ReportAssistantName, "Report Assistant"},
+        {str::DataDescriptionChooserName, "Data Description chooser"},
+        {str::NewMasterChooserName, "New Data Description chooser"},
+        {str::CannotReadFile, "Can't open %1 for reading."},
+        {str::CannotWriteFile, "Could not write %1: %2"},
+        {str::ApplicationNotSaved, "The application was not saved.\n%1"},
+    });
     // The WYD editor's texts: its messages, status-bar texts, menu help and file kinds.
     ui::registerStrings({
         {16384, "Creates a new file"},

@@ -2,6 +2,7 @@
 // window and application object.
 #include "platform/engineif/czolva.h"
 
+#include "platform/engineif/czolapp.h"
 #include "platform/engineif/engine_process.h"
 #include "platform/engineif/session_window.h"
 #include "platform/ui/help.h"
@@ -9,11 +10,14 @@
 #include "platform/win/directories.h"
 #include "platform/win/environment.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace zolva::engineif {
 namespace {
@@ -46,8 +50,15 @@ QString& execName()
 const std::map<int, QString>& texts()
 {
     static const std::map<int, QString> table = {
+        {20501, "ZOLVA Tools"},
+        {20504, "The ZOLVA engine is busy running a request.\n"
+                "Open the tool again when the engine has finished."},
         {20533, "Sans Serif"},
         {20534, "Sans Serif"},
+        {20565, "Application Editor"},
+        {20566, "The application has changed.\nDo you want to save the changes first?"},
+        {20567, "An application file of this name exists already.\nDo you want to replace it?"},
+        {20568, "Choose a Data Description"},
         {20647, "Procedures (*.zex)|*.zex|Text Files (*.txt)|*.txt|All Files (*)|*|"},
         {20648, "Procedures (*.zex)|*.zex|Command Files (*.zcm)|*.zcm|Scripts (*.scr)|*.scr|"
                 "All Files (*)|*|"},
@@ -61,6 +72,7 @@ const std::map<int, QString>& texts()
         {20746, "The workbench does not recognise this command from the engine:"},
         {20753, "The form file cannot be found along the application's search path."},
         {20810, "ZOLVA Workbench"},
+        {20821, "New Data Description"},
         {20833, " - Ad Hoc View"},
         {20834, " - Application View"},
         {20873, "Engine Busy"},
@@ -87,10 +99,25 @@ EngineProcess* engineOrTell(const QString& request)
     return process;
 }
 
+EditorOpener& editorOpener()
+{
+    static EditorOpener opener;
+    return opener;
+}
+
+// The engine's search path as the shell started it: the shell's own ZOLPATH,
+// which the engine inherited.
+QString startingSearchPath();
+
 QString variable(const QString& name)
 {
     return QString::fromStdString(
         win::environmentVariable(name.toStdString()).value_or(std::string()));
+}
+
+QString startingSearchPath()
+{
+    return variable(QStringLiteral("ZOLPATH"));
 }
 
 }  // namespace
@@ -242,7 +269,62 @@ QString CZOLVA::ZOLVASCANENV(const QString& text)
         .value_or(QString());
 }
 
+int CZOLVA::SETZOLPATHSVIAAPPLICATION(const QString& applicationFile)
+{
+    QString searchPath = startingSearchPath();
+    if (!applicationFile.isEmpty()) {
+        const CZOLAPP application(applicationFile, 1);
+        if (!application.ISVALID()) {
+            // A damaged or unreadable file has been told about by CZOLAPP; a
+            // missing one has not.
+            if (!QFileInfo::exists(application.GETFILENAME()))
+                ui::messageBox(application.error(), ui::MB_OK | ui::MB_ICONSTOP, GETRESSTRING(20696));
+            return 0;
+        }
+        QString tasks;
+        QString data;
+        application.GETTASKSEARCHPATH(tasks);
+        application.GETDATASEARCHPATH(data);
+        QStringList directories;
+        for (const QString& directory : (tasks + u';' + data).split(u';', Qt::SkipEmptyParts)) {
+            if (!directories.contains(directory))
+                directories << directory;
+        }
+        searchPath = directories.join(u';');
+    }
+    EngineProcess* process = engineOrTell("ZOLPATH " + searchPath);
+    return process != nullptr && process->setSearchPath(searchPath) ? 1 : 0;
+}
+
+void CZOLVA::CLEARJOINSANDDEFINES(const QString& dataName)
+{
+    static const QRegularExpression word(QStringLiteral("^[^\\s\"';]+$"));
+    if (!word.match(dataName).hasMatch())
+        return;
+    EXECUTEZEXFROMARRAY({"DEFINE FILE " + dataName + " CLEAR", QStringLiteral("END")}, QStringLiteral("CLEAR"));
+}
+
+int CZOLVA::CALLVED(const QString& path, int)
+{
+    if (!editorOpener()) {
+        ui::messageBox(QStringLiteral("There is no editor to open %1 in.").arg(path),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION, GETRESSTRING(20696));
+        return 0;
+    }
+    return editorOpener()(path) ? 1 : 0;
+}
+
+EditorOpener setEditorOpener(EditorOpener opener)
+{
+    return std::exchange(editorOpener(), std::move(opener));
+}
+
 CDOSENV::CDOSENV(const char* const*) {}
+
+QString CDOSENV::GETVAR(const QString& name) const
+{
+    return variable(name);
+}
 
 QString CDOSENV::PREPENDTEMPDIRPATH(const QString& fileName)
 {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -109,7 +110,30 @@ public:
     // it is not set; "%%" gives "%"; a "%" without its closing "%" stays). A
     // text without "%" is taken as one variable's name: its value.
     QString ZOLVASCANENV(const QString& text);
+    // The engine's search path (its ZOLPATH) from the application file: the
+    // application's procedure directories, then its data directories, each
+    // once. No application (an empty name) gives the search path the shell
+    // started with. Nonzero when the request went to the engine; 0 when the
+    // application cannot be read or the request was refused (both are told
+    // in a message box).
+    int SETZOLPATHSVIAAPPLICATION(const QString& applicationFile);
+    // Makes the engine forget the computed fields it holds for the data
+    // description (DEFINE FILE name CLEAR). A name that is not one plain word
+    // is not sent: it would change the command.
+    void CLEARJOINSANDDEFINES(const QString& dataName);
+    // Opens the file in the engine's editor. The engine has no editor here:
+    // the file opens in the workbench's text editor, through the opener the
+    // shell sets (setEditorOpener); the mode is accepted as the callers pass
+    // it (0) and not used. Nonzero when an editor opened the file.
+    int CALLVED(const QString& path, int mode = 0);
 };
+
+// Opens a file in the workbench's editor for CALLVED; answers whether it did
+// (a refusal is told by the opener). Set by the shell's main frame while it
+// exists; without one CALLVED says that no editor is there. Answers the
+// opener that was set before.
+using EditorOpener = std::function<bool(const QString& path)>;
+EditorOpener setEditorOpener(EditorOpener opener);
 
 // The value of the server flag set by SETSERVERFLAG (0 until then).
 int serverFlag();
@@ -128,6 +152,8 @@ public:
     // name is not a plain file name or the directory cannot be used; error()
     // says why.
     QString PREPENDTEMPDIRPATH(const QString& fileName);
+    // The value of the environment variable; empty when it is not set.
+    QString GETVAR(const QString& name) const;
     const QString& error() const { return error_; }
 
 private:

@@ -41,4 +41,18 @@ QString chooseFilePath(QWidget* parent, const QString& title, const QString& dir
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
+QString chooseDirectoryPath(QWidget* parent, const QString& title, const QString& directory)
+{
+    QFileDialog dialog(parent, title, directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(760, 460);
+    fitFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
 }  // namespace zolva::ui

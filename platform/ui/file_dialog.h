@@ -14,6 +14,10 @@ namespace zolva::ui {
 QString chooseFilePath(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
                        bool save, QFileDialog::Options options = {});
 
+// A directory chooser starting in directory; the chosen directory, or an empty string when the
+// user cancels.
+QString chooseDirectoryPath(QWidget* parent, const QString& title, const QString& directory);
+
 // Gives the detail view's columns the width of their contents; the name column takes the rest.
 void fitFileDialogColumns(QFileDialog& dialog);
 
