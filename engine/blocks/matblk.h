@@ -3,20 +3,31 @@
 #pragma once
 
 #include "engine/blocks/block_view.h"
+#include "engine/blocks/work_pool.h"
 
 namespace zolva::engine {
 
 // Both sides call it MATBLK. The output side's "bitmap-kind word" is the far
-// map's pool offset +560: non-zero = the 8192-bit map in the pool is used.
+// map's pool offset +560: non-zero = the map in the pool is used.
+//
+// Work-file block numbers are 32 bits: the four block words of the writer
+// and the work file (+12, +14, +564, +566 in the 16-bit layout) are int32 at
+// +612 ... +626, where nothing else is kept, and the old words stay unused; the
+// input string's block at +16k + 12 takes the two bytes after it. Every
+// reader goes through the accessors below.
 class MATBLK : public BlockView<630> {
  public:
   static constexpr int kSlot = 36;
   using BlockView::BlockView;
 
   static constexpr int32_t kInlineBits = 992;
+  // The far map, a piece of the work pool: int32 +0 the bits it holds (a
+  // multiple of 64), int32 +4 the first byte that may hold a clear bit, the
+  // bits from +8. It starts with 8192 bits and doubles when every bit is
+  // set, so block numbers go as far as the pool holds bits.
   static constexpr int32_t kFarMapBits = 8192;
-  // The far map: 8192 bits and a word overflow counter.
-  static constexpr int32_t kFarMapBytes = 1028;
+  static constexpr int32_t kFarMapHeader = 8;
+  static constexpr int32_t kFarMapBytes = kFarMapHeader + kFarMapBits / 8;  // the first map
 
   // +434, word: record length.
   int16_t recordLength() const { return get<int16_t, 434>(); }
@@ -31,23 +42,24 @@ class MATBLK : public BlockView<630> {
   void setWriteOffset(int32_t v) { set<int32_t, 4>(v); }
   int32_t blockCapacity() const { return get<int32_t, 8>(); }
   void setBlockCapacity(int32_t v) { set<int32_t, 8>(v); }
-  // +12, word: block being written (0 = none yet); +14, word: first block of
-  // the string just written.
-  int16_t writingBlock() const { return get<int16_t, 12>(); }
-  void setWritingBlock(int16_t v) { set<int16_t, 12>(v); }
-  int16_t stringFirstBlock() const { return get<int16_t, 14>(); }
-  void setStringFirstBlock(int16_t v) { set<int16_t, 14>(v); }
+  // +612, int32: block being written (0 = none yet); +616, int32: first
+  // block of the string just written.
+  int32_t writingBlock() const { return get<int32_t, 612>(); }
+  void setWritingBlock(int32_t v) { set<int32_t, 612>(v); }
+  int32_t stringFirstBlock() const { return get<int32_t, 616>(); }
+  void setStringFirstBlock(int32_t v) { set<int32_t, 616>(v); }
   // +16k, input string k (1 ... 22): int32 +0 work-area byte position of its
   // page buffer, int32 +4 position of its next record (0 = no block read
-  // yet), int32 +8 position of the block's data end, word +12 block being read.
+  // yet), int32 +8 position of the block's data end, int32 +12 block being
+  // read.
   int32_t inputBuffer(int32_t k) const { return getIndexed<int32_t>(0, 16, k, 1, kMaxInputStrings); }
   void setInputBuffer(int32_t k, int32_t v) { setIndexed<int32_t>(0, 16, k, 1, kMaxInputStrings, v); }
   int32_t inputNext(int32_t k) const { return getIndexed<int32_t>(4, 16, k, 1, kMaxInputStrings); }
   void setInputNext(int32_t k, int32_t v) { setIndexed<int32_t>(4, 16, k, 1, kMaxInputStrings, v); }
   int32_t inputEnd(int32_t k) const { return getIndexed<int32_t>(8, 16, k, 1, kMaxInputStrings); }
   void setInputEnd(int32_t k, int32_t v) { setIndexed<int32_t>(8, 16, k, 1, kMaxInputStrings, v); }
-  int16_t inputBlock(int32_t k) const { return getIndexed<int16_t>(12, 16, k, 1, kMaxInputStrings); }
-  void setInputBlock(int32_t k, int16_t v) { setIndexed<int16_t>(12, 16, k, 1, kMaxInputStrings, v); }
+  int32_t inputBlock(int32_t k) const { return getIndexed<int32_t>(12, 16, k, 1, kMaxInputStrings); }
+  void setInputBlock(int32_t k, int32_t v) { setIndexed<int32_t>(12, 16, k, 1, kMaxInputStrings, v); }
   // +368 + 2(i - 1), word: byte offset of key i in the sort record (i = 1 ...
   // 33; the entry after the last key holds the record length).
   int16_t levelOffset(int32_t i) const { return getIndexed<int16_t>(366, 2, i, 1, 33); }
@@ -61,12 +73,12 @@ class MATBLK : public BlockView<630> {
   // +560: pool offset of the far block map (0 = none; the driver frees it).
   PoolOffset farMap() const { return get<int32_t, 560>(); }
   void setFarMap(PoolOffset v) { set<int32_t, 560>(v); }
-  // +564, word: work-file blocks, kept over a request.
-  int16_t workFileBlocks() const { return get<int16_t, 564>(); }
-  void setWorkFileBlocks(int16_t v) { set<int16_t, 564>(v); }
-  // +566, word: highest block in use.
-  int16_t highestBlock() const { return get<int16_t, 566>(); }
-  void setHighestBlock(int16_t v) { set<int16_t, 566>(v); }
+  // +620, int32: work-file blocks, kept over a request.
+  int32_t workFileBlocks() const { return get<int32_t, 620>(); }
+  void setWorkFileBlocks(int32_t v) { set<int32_t, 620>(v); }
+  // +624, int32: highest block in use.
+  int32_t highestBlock() const { return get<int32_t, 624>(); }
+  void setHighestBlock(int32_t v) { set<int32_t, 624>(v); }
   // +628, word: pass counter (0 single pass, 1 first, 2 ... further,
   // negative = the last pass).
   int16_t passCounter() const { return get<int16_t, 628>(); }
@@ -75,10 +87,17 @@ class MATBLK : public BlockView<630> {
   // Zeroes the first count bytes (630 with the pass counter, 628 without)
   // and keeps the work-file blocks word, as the driver does.
   void clearKeepingBlocks(int32_t count) {
-    const int16_t blocks = workFileBlocks();
+    const int32_t blocks = workFileBlocks();
     zeroBytes(0, std::min(count, kSize));
     setWorkFileBlocks(blocks);
   }
 };
+
+// Gives the far map back to the work pool, whatever size it has grown to.
+inline void releaseFarMap(MATBLK& mat) {
+  if (mat.farMap() == 0) return;
+  rtPoolFree(engineWorkPool().pieceSize(mat.farMap()), mat.farMap());
+  mat.setFarMap(0);
+}
 
 }  // namespace zolva::engine

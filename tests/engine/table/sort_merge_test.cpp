@@ -27,6 +27,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/entry_points.h"
@@ -129,9 +130,7 @@ std::vector<int32_t> finalChain()
         chain.push_back(b);
         if (rtBlockRead(1, b, block) != kWorkFileOk)
             break;
-        int16_t next;
-        std::memcpy(&next, block.data(), 2);
-        b = next;
+        b = STRHDR{std::span<std::byte>(block)}.nextBlock();
     }
     return chain;
 }
