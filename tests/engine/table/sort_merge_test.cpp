@@ -590,6 +590,24 @@ TEST_F(SortMergeTest, OrderedInputIsChainedWithoutMerging)
     }
 }
 
+// A sort whose work file holds more blocks than a 16-bit block number reaches: blocks of 64
+// bytes hold one or two records, so 70,000 records in shuffled order take more than 65,536 of
+// them through the loads and merges; every record comes back in order.
+TEST_F(SortMergeTest, AWorkFileOfMoreThanSixtyFiveThousandBlocksSortsWhole)
+{
+    std::vector<std::string> cities;
+    for (size_t i = 0; i < 70000; ++i)
+        cities.push_back(cityName(i * 7919 % 70000));
+    const GeneratedFile file("MANY", salesOfCities(cities, {"EAST ", "NORTH", "SOUTH", "WEST "}));
+    runOn("MANY", {"PRINT UNITS BY REGION BY CITY"}, {7, 1024, 64});
+    ASSERT_EQ(error(), 0) << terminalText();
+    EXPECT_GT(engineBlock<MATBLK>().highestBlock(), 65536);
+    EXPECT_GT(engineBlock<SRTBLK>().finalStringBlock(), 0);
+    const auto want = expectedRows(file.sales(), {{&Sale::region}, {&Sale::city}}, true);
+    ASSERT_EQ(want.size(), 70000u);
+    expectRows(sortedRows(), want);
+}
+
 // Ordered input whose strings meet on an equal key: the two records are not chained one behind
 // the other but merged into one, so each key still has one line with its whole total.
 TEST_F(SortMergeTest, OrderedStringsMeetingOnAnEqualKeyAreMerged)
