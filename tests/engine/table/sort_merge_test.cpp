@@ -31,6 +31,7 @@
 #include "engine/blocks/wrkare.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/entry_points.h"
+#include "engine/table/phases.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
 #include "sorted_rows.h"
@@ -587,6 +588,30 @@ TEST_F(SortMergeTest, OrderedInputIsChainedWithoutMerging)
         EXPECT_GT(engineBlock<RETCNT>().stringsWritten(), 2);
         EXPECT_EQ(chainedWithoutMerge(), c.chained);
         expectRows(sortedRows(), c.expected());
+    }
+}
+
+// The merge statistics line shows counts of any 32-bit size as digits.
+TEST_F(SortMergeTest, MergeStatisticsShowLargeCountsAsDigits)
+{
+    const struct {
+        int32_t records;
+        int32_t lines;
+        const char* shown;
+    } cases[] = {
+        {432, 260, "MERGE:   RECORDS=       432 LINES=       260"},
+        {30000000, 30000000, "MERGE:   RECORDS=  30000000 LINES=  30000000"},
+        {100000000, 2147483647, "MERGE:   RECORDS= 100000000 LINES=2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        run({"PRINT UNITS BY REGION"});
+        ASSERT_EQ(error(), 0);
+        auto cnt = engineBlock<RETCNT>();
+        cnt.setRecordsRetrieved(c.records);
+        cnt.setReportLines(c.lines);
+        MRGSTA();
+        EXPECT_TRUE(printed({c.shown})) << terminalText();
     }
 }
 
