@@ -179,8 +179,10 @@ int32_t WRTSTR()
     head.setNextBlock(0);
     head.setDataStart(kStringBlockHeader);
     head.setDataEnd(mat.writeOffset());
-    if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk)
+    if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk) {
+        failWorkFile();
         return 0;
+    }
     return mat.stringFirstBlock();
 }
 
@@ -627,6 +629,9 @@ bool writeString(StringTable& t)
     boundBlock<MATBLK>().setWritingBlock(0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
     const int32_t first = WRTSTR();
+    // A string the work file refused has had its message; a second one would mislead.
+    if (first == 0 && failed())
+        return false;
     MRGSTA();
     if (first == 0) {
         failWith31();
@@ -775,6 +780,8 @@ extern "C" void GOSORT()
         boundBlock<MATBLK>().setWritingBlock(0);
         const int32_t first = WRTSTR();
         srt.setFinalStringBlock(first);
+        if (first == 0 && failed())
+            return;
         MRGSTA();
         if (first == 0)
             failWith31();
