@@ -11,11 +11,12 @@ namespace zolva::engine {
 // map's pool offset +560: non-zero = the map in the pool is used.
 //
 // Work-file block numbers are 32 bits: the four block words of the writer
-// and the work file (+12, +14, +564, +566 in the 16-bit layout) are int32 at
-// +612 ... +626, where nothing else is kept, and the old words stay unused; the
-// input string's block at +16k + 12 takes the two bytes after it. Every
-// reader goes through the accessors below.
-class MATBLK : public BlockView<630> {
+// and the work file (+12, +14, +564, +566 in the 16-bit layout) are int32 in
+// 16 bytes added behind the pass counter, +632 ... +647, and the old words stay
+// unused (+612 ... +626 belong to the multi-pass matrix); the input string's
+// block at +16k + 12 takes the two free bytes after it. Every reader goes
+// through the accessors below.
+class MATBLK : public BlockView<648> {
  public:
   static constexpr int kSlot = 36;
   using BlockView::BlockView;
@@ -42,12 +43,12 @@ class MATBLK : public BlockView<630> {
   void setWriteOffset(int32_t v) { set<int32_t, 4>(v); }
   int32_t blockCapacity() const { return get<int32_t, 8>(); }
   void setBlockCapacity(int32_t v) { set<int32_t, 8>(v); }
-  // +612, int32: block being written (0 = none yet); +616, int32: first
+  // +632, int32: block being written (0 = none yet); +636, int32: first
   // block of the string just written.
-  int32_t writingBlock() const { return get<int32_t, 612>(); }
-  void setWritingBlock(int32_t v) { set<int32_t, 612>(v); }
-  int32_t stringFirstBlock() const { return get<int32_t, 616>(); }
-  void setStringFirstBlock(int32_t v) { set<int32_t, 616>(v); }
+  int32_t writingBlock() const { return get<int32_t, 632>(); }
+  void setWritingBlock(int32_t v) { set<int32_t, 632>(v); }
+  int32_t stringFirstBlock() const { return get<int32_t, 636>(); }
+  void setStringFirstBlock(int32_t v) { set<int32_t, 636>(v); }
   // +16k, input string k (1 ... 22): int32 +0 work-area byte position of its
   // page buffer, int32 +4 position of its next record (0 = no block read
   // yet), int32 +8 position of the block's data end, int32 +12 block being
@@ -73,22 +74,24 @@ class MATBLK : public BlockView<630> {
   // +560: pool offset of the far block map (0 = none; the driver frees it).
   PoolOffset farMap() const { return get<int32_t, 560>(); }
   void setFarMap(PoolOffset v) { set<int32_t, 560>(v); }
-  // +620, int32: work-file blocks, kept over a request.
-  int32_t workFileBlocks() const { return get<int32_t, 620>(); }
-  void setWorkFileBlocks(int32_t v) { set<int32_t, 620>(v); }
-  // +624, int32: highest block in use.
-  int32_t highestBlock() const { return get<int32_t, 624>(); }
-  void setHighestBlock(int32_t v) { set<int32_t, 624>(v); }
+  // +640, int32: work-file blocks, kept over a request.
+  int32_t workFileBlocks() const { return get<int32_t, 640>(); }
+  void setWorkFileBlocks(int32_t v) { set<int32_t, 640>(v); }
+  // +644, int32: highest block in use.
+  int32_t highestBlock() const { return get<int32_t, 644>(); }
+  void setHighestBlock(int32_t v) { set<int32_t, 644>(v); }
   // +628, word: pass counter (0 single pass, 1 first, 2 ... further,
   // negative = the last pass).
   int16_t passCounter() const { return get<int16_t, 628>(); }
   void setPassCounter(int16_t v) { set<int16_t, 628>(v); }
 
   // Zeroes the first count bytes (630 with the pass counter, 628 without)
-  // and keeps the work-file blocks word, as the driver does.
+  // and the 32-bit block words, and keeps the work-file blocks, as the driver
+  // does.
   void clearKeepingBlocks(int32_t count) {
     const int32_t blocks = workFileBlocks();
     zeroBytes(0, std::min(count, kSize));
+    zeroBytes(632, 16);
     setWorkFileBlocks(blocks);
   }
 };

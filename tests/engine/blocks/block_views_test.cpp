@@ -147,6 +147,9 @@ TEST(BlockViews, ResetsKeepWhatTheRequestKeeps) {
   MATBLK m{matrix.data()};
   m.clearKeepingBlocks(628);
   EXPECT_EQ(m.workFileBlocks(), 0x44444444);
+  EXPECT_EQ(m.writingBlock(), 0);  // the 32-bit block words behind the pass counter
+  EXPECT_EQ(m.highestBlock(), 0);
+  EXPECT_EQ(matrix[612], std::byte{0});  // the multi-pass words are cleared with the rest
   EXPECT_EQ(m.farMap(), 0);
   EXPECT_EQ(m.passCounter(), 0x4444);  // 628 bytes leave the pass counter
   m.clearKeepingBlocks(630);
