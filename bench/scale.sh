@@ -2,10 +2,11 @@
 # The scale runs (not a test): for each record count (default 1,000,000, 10,000,000, 30,000,000
 # and 100,000,000) makes the benchmark's fixed-format file, runs PRINT UNITS AMOUNT BY REGION
 # BY CITY through the engine program to a report file, and prints the wall time, the peak
-# memory, the work file's largest size and the report's line count beside the count expected.
+# memory, the work file's largest size and the report's line count beside the count expected;
+# beside it, in the same run, GNU sort on one thread ordering the same file by the same keys.
 # Usage: bash bench/scale.sh [build directory] [record counts...]
 # The files go to a directory of its own under TMPDIR (default /tmp), removed at the end; a count
-# whose files (about 150 bytes a record) do not fit the free space there is left out.
+# whose files (about 200 bytes a record) do not fit the free space there is left out.
 # Needs /usr/bin/time (apt-get install time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,7 +46,7 @@ watch_work_file() {
 
 for n in "${counts[@]}"; do
   free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
-  if [ $((n * 150 / 1024)) -gt "$free_kb" ]; then
+  if [ $((n * 200 / 1024)) -gt "$free_kb" ]; then
     echo "== $n records: left out, $((free_kb / 1024)) MiB free in $work"
     continue
   fi
@@ -83,5 +84,13 @@ for n in "${counts[@]}"; do
   echo "  report: $lines lines, expected $expected ($n records + $pages pages x 6 + $merges MERGE lines + 6);" \
        "$rows report lines"
   [ "$lines" -eq "$expected" ] && [ "$rows" -eq "$n" ] || { echo "scale: the line count is wrong"; exit 1; }
-  rm -f "$work/BENCH.FTM" "$work/report.txt"
+  rm -f "$work/report.txt"
+  # The anchor: a stable sort of the same file by region and city, one thread, its own temporary
+  # files in the same directory.
+  /usr/bin/time -f "%e %M" -o "$work/time.txt" sort -s --parallel=1 -T "$work" -k1.1,1.17 \
+      -o "$work/sorted.txt" "$work/BENCH.FTM"
+  read -r sort_seconds sort_kib <"$work/time.txt"
+  echo "  sort --parallel=1: $sort_seconds s, peak memory $(awk -v k="$sort_kib" 'BEGIN { printf "%.1f", k / 1024 }') MiB;" \
+       "engine x$(awk -v a="$seconds" -v b="$sort_seconds" 'BEGIN { printf "%.2f", a / b }') sort's time"
+  rm -f "$work/BENCH.FTM" "$work/sorted.txt"
 done
