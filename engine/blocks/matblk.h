@@ -22,13 +22,9 @@ class MATBLK : public BlockView<648> {
   using BlockView::BlockView;
 
   static constexpr int32_t kInlineBits = 992;
-  // The far map, a piece of the work pool: int32 +0 the bits it holds (a
-  // multiple of 64), int32 +4 the first byte that may hold a clear bit, the
-  // bits from +8. It starts with 8192 bits and doubles when every bit is
-  // set, so block numbers go as far as the pool holds bits.
+  // The far map (FARMAP below) starts with 8192 bits and doubles when every
+  // bit is set, so block numbers go as far as the pool holds bits.
   static constexpr int32_t kFarMapBits = 8192;
-  static constexpr int32_t kFarMapHeader = 8;
-  static constexpr int32_t kFarMapBytes = kFarMapHeader + kFarMapBits / 8;  // the first map
 
   // +434, word: record length.
   int16_t recordLength() const { return get<int16_t, 434>(); }
@@ -93,6 +89,27 @@ class MATBLK : public BlockView<648> {
     zeroBytes(0, std::min(count, kSize));
     zeroBytes(632, 16);
     setWorkFileBlocks(blocks);
+  }
+};
+
+// The far block map, a piece of the work pool at MATBLK +560: a header of
+// two int32, then the bits, counted like the inline map's.
+class FARMAP : public BlockView<8> {
+ public:
+  using BlockView::BlockView;
+  // The piece's bytes for a map of bits bits.
+  static constexpr int32_t bytesFor(int32_t bits) { return kSize + bits / 8; }
+
+  // +0, int32: the bits the map holds (a multiple of 64).
+  int32_t bitCount() const { return get<int32_t, 0>(); }
+  void setBitCount(int32_t v) { set<int32_t, 0>(v); }
+  // +4, int32: the first byte of the bits that may hold a clear bit.
+  int32_t searchFrom() const { return get<int32_t, 4>(); }
+  void setSearchFrom(int32_t v) { set<int32_t, 4>(v); }
+  // +8 ...: the bits, bitCount / 8 bytes.
+  std::span<std::byte> bits() const {
+    if (!valid() || bitCount() <= 0) return {};
+    return {origin() + kSize, static_cast<size_t>(bitCount() / 8)};
   }
 };
 

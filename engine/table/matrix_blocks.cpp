@@ -36,23 +36,14 @@ void abortRequest(int32_t message) {
   boundBlock<REQSTS>().setErrorByte(1);
 }
 
-// The far map's parts: its bit count, the first byte that may hold a clear
-// bit, and the bits.
-struct FarMap {
-  std::byte* head = nullptr;
-  int32_t bits() const { return loadLittle<int32_t>(head); }
-  int32_t searchFrom() const { return loadLittle<int32_t>(head + 4); }
-  void setSearchFrom(int32_t byte) const { storeLittle<int32_t>(head + 4, byte); }
-  std::span<std::byte> map() const { return {head + MATBLK::kFarMapHeader, static_cast<size_t>(bits() / 8)}; }
-};
-
-FarMap farMapOf(const MATBLK& mat) {
-  if (mat.farMap() == 0) return {};
-  std::byte* head = rtPoolPlace(mat.farMap(), MATBLK::kFarMapHeader);
-  if (head == nullptr) return {};
-  const int32_t bits = loadLittle<int32_t>(head);
-  if (bits <= 0 || bits % 64 != 0 || rtPoolPlace(mat.farMap(), MATBLK::kFarMapHeader + bits / 8) == nullptr) return {};
-  return {head};
+// The far map when one is in use and whole; a view without bytes otherwise.
+FARMAP farMapOf(const MATBLK& mat) {
+  if (mat.farMap() == 0) return FARMAP{};
+  std::byte* head = rtPoolPlace(mat.farMap(), FARMAP::kSize);
+  if (head == nullptr) return FARMAP{};
+  const int32_t bits = FARMAP{head}.bitCount();
+  if (bits <= 0 || bits % 64 != 0 || rtPoolPlace(mat.farMap(), FARMAP::bytesFor(bits)) == nullptr) return FARMAP{};
+  return FARMAP{head};
 }
 
 // The first clear bit of a map (0-based) from byte from on, -1 when every
@@ -75,15 +66,18 @@ int32_t firstClearBit(std::span<const std::byte> map, size_t from = 0) {
 }
 
 // A far map of bits bits in the work pool holding the bits of map (the rest
-// clear); 0 when the pool has no room.
-PoolOffset takeFarMap(int32_t bits, std::span<const std::byte> map) {
+// clear) and searched from byte searchFrom; 0 when the pool has no room.
+PoolOffset takeFarMap(int32_t bits, std::span<const std::byte> map, int32_t searchFrom) {
   PoolOffset offset = 0;
-  const int32_t bytes = MATBLK::kFarMapHeader + bits / 8;
-  std::byte* far = rtPoolTake(bytes, offset);
-  if (far == nullptr) return 0;
-  std::memset(far, 0, static_cast<size_t>(bytes));
-  storeLittle<int32_t>(far, bits);
-  std::memcpy(far + MATBLK::kFarMapHeader, map.data(), std::min(map.size(), static_cast<size_t>(bits / 8)));
+  const int32_t bytes = FARMAP::bytesFor(bits);
+  std::byte* piece = rtPoolTake(bytes, offset);
+  if (piece == nullptr) return 0;
+  std::memset(piece, 0, static_cast<size_t>(bytes));
+  FARMAP far{piece};
+  far.setBitCount(bits);
+  far.setSearchFrom(searchFrom);
+  const std::span<std::byte> to = far.bits();
+  std::memcpy(to.data(), map.data(), std::min(map.size(), to.size()));
   return offset;
 }
 
@@ -91,21 +85,20 @@ PoolOffset takeFarMap(int32_t bits, std::span<const std::byte> map) {
 // one of twice its bits; false when the pool has no room or the numbers are
 // at their end.
 bool growMap(MATBLK& mat) {
-  const FarMap far = farMapOf(mat);
-  if (far.head == nullptr) {
-    const PoolOffset offset = takeFarMap(MATBLK::kFarMapBits, mat.bytes(kInlineMapOffset, kInlineMapBytes));
+  const FARMAP far = farMapOf(mat);
+  if (!far.valid()) {
+    const PoolOffset offset = takeFarMap(MATBLK::kFarMapBits, mat.bytes(kInlineMapOffset, kInlineMapBytes), 0);
     if (offset == 0) return false;
     mat.setFarMap(offset);
     return true;
   }
-  const int32_t bits = far.bits();
+  const int32_t bits = far.bitCount();
   if (bits > kLastBlockNumber / 2) return false;
-  const int32_t kept = far.searchFrom();
-  const PoolOffset offset = takeFarMap(2 * bits, far.map());
+  // The search goes on in the new half.
+  const PoolOffset offset = takeFarMap(2 * bits, far.bits(), bits / 8);
   if (offset == 0) return false;
   releaseFarMap(mat);
   mat.setFarMap(offset);
-  farMapOf(mat).setSearchFrom(kept);
   return true;
 }
 
@@ -166,12 +159,11 @@ int32_t levelOffsetIn(const MATBLK& mat, int32_t level) { return mat.levelOffset
 int32_t GETBLK() {
   MATBLK mat = boundBlock<MATBLK>();
   for (;;) {
-    const FarMap far = farMapOf(mat);
-    const std::span<std::byte> map = far.head != nullptr ? far.map() : mat.bytes(kInlineMapOffset, kInlineMapBytes);
-    const size_t from = far.head != nullptr ? static_cast<size_t>(std::clamp<int32_t>(far.searchFrom(), 0, far.bits() / 8)) : 0;
+    FARMAP far = farMapOf(mat);
+    const std::span<std::byte> map = far.valid() ? far.bits() : mat.bytes(kInlineMapOffset, kInlineMapBytes);
+    const size_t from = far.valid() ? static_cast<size_t>(std::clamp<int32_t>(far.searchFrom(), 0, far.bitCount() / 8)) : 0;
     const int32_t bit = firstClearBit(map, from);
     if (bit < 0 || bit + 1 > kLastBlockNumber) {
-      if (far.head != nullptr) far.setSearchFrom(far.bits() / 8);
       if (!growMap(mat)) {
         abortRequest(kMsgNoBlock);
         return 0;
@@ -179,7 +171,7 @@ int32_t GETBLK() {
       continue;
     }
     changeBit(map, bit + 1, true);
-    if (far.head != nullptr) far.setSearchFrom(bit / 8);
+    if (far.valid()) far.setSearchFrom(bit / 8);
     const int32_t number = bit + 1;
     if (number == 1) continue;  // block 1 is never handed out; it stays marked
     if (!coverHighestBlock(mat, number)) {
@@ -194,14 +186,14 @@ int32_t GETBLK() {
 void BITCLR(int32_t n) {
   if (n < 1) return;
   MATBLK mat = boundBlock<MATBLK>();
-  const FarMap far = farMapOf(mat);
-  if (far.head == nullptr) {
+  FARMAP far = farMapOf(mat);
+  if (!far.valid()) {
     changeBit(mat.bytes(kInlineMapOffset, kInlineMapBytes), n, false);
     return;
   }
   // A number beyond the map is ignored.
-  if (n > far.bits()) return;
-  changeBit(far.map(), n, false);
+  if (n > far.bitCount()) return;
+  changeBit(far.bits(), n, false);
   if ((n - 1) / 8 < far.searchFrom()) far.setSearchFrom((n - 1) / 8);
 }
 

@@ -376,6 +376,8 @@ std::vector<Case> sharedFields() {
       plain<MATBLK>("MATBLK highest block", 644, &MATBLK::highestBlock, &MATBLK::setHighestBlock),
       indexed<MATBLK>("MATBLK input block 22", 22, 16 * 22 + 12, &MATBLK::inputBlock, &MATBLK::setInputBlock),
       plain<MATBLK>("MATBLK pass counter", 628, &MATBLK::passCounter, &MATBLK::setPassCounter),
+      plain<FARMAP>("FARMAP bit count", 0, &FARMAP::bitCount, &FARMAP::setBitCount),
+      plain<FARMAP>("FARMAP search start", 4, &FARMAP::searchFrom, &FARMAP::setSearchFrom),
       plain<WINENV>("WINENV environment code", 20, &WINENV::environmentCode, &WINENV::setEnvironmentCode),
       plain<WINENV>("WINENV RTF marker", 158, &WINENV::rtfMarker, &WINENV::setRtfMarker),
       plain<WINENV>("WINENV clipboard marker", 160, &WINENV::clipboardMarker, &WINENV::setClipboardMarker),
