@@ -10,12 +10,12 @@ namespace zolva::engine {
 // Both sides call it MATBLK. The output side's "bitmap-kind word" is the far
 // map's pool offset +560: non-zero = the map in the pool is used.
 //
-// Work-file block numbers are 32 bits: the four block words of the writer
-// and the work file (+12, +14, +564, +566 in the 16-bit layout) are int32 in
-// 16 bytes added behind the pass counter, +632 ... +647, and the old words stay
-// unused (+612 ... +626 belong to the multi-pass matrix); the input string's
-// block at +16k + 12 takes the two free bytes after it. Every reader goes
-// through the accessors below.
+// Work-file block numbers are 32 bits, so a sort is bounded by the disk: the
+// four block numbers of the writer and the work file are int32 in 16 bytes
+// behind the pass counter, +632 ... +647, and the words +12, +14, +564 and
+// +566 of the 16-bit layout stay unused (+612 ... +626 belong to the
+// multi-pass matrix); the input string's block at +16k + 12 takes the two
+// free bytes after it. Every reader goes through the accessors below.
 class MATBLK : public BlockView<648> {
  public:
   static constexpr int kSlot = 36;
