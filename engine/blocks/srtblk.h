@@ -207,10 +207,18 @@ class SRTBLK : public BlockView<8832> {
   // +240, word: width of one ACROSS value-table row (4-byte units).
   int16_t acrossRowWidth() const { return get<int16_t, 240>(); }
   void setAcrossRowWidth(int16_t v) { set<int16_t, 240>(v); }
-  // +244, word: first block of the final string; negative = a special case
+  // +3832, int32: first block of the final string; negative = a special case
   // (the output side's paged-matrix flag: positive paged, negative empty).
-  int16_t finalStringBlock() const { return get<int16_t, 244>(); }
-  void setFinalStringBlock(int16_t v) { set<int16_t, 244>(v); }
+  // Work-file block numbers take 32 bits, so the number moved from the word
+  // +244 of the 16-bit layout, which stays unused; the flag's readers take
+  // its sign.
+  int32_t finalStringBlock() const { return get<int32_t, 3832>(); }
+  void setFinalStringBlock(int32_t v) { set<int32_t, 3832>(v); }
+  // The paged-matrix flag: 1, 0 or -1, the sign of the final string's block.
+  int16_t pagedMatrixFlag() const {
+    const int32_t v = finalStringBlock();
+    return static_cast<int16_t>(v > 0 ? 1 : v < 0 ? -1 : 0);
+  }
   // +246, word: totals-area length before placement.
   int16_t totalsLengthBefore() const { return get<int16_t, 246>(); }
   void setTotalsLengthBefore(int16_t v) { set<int16_t, 246>(v); }
@@ -297,16 +305,17 @@ class SRTBLK : public BlockView<8832> {
   // +4388, int32: length of one key-save area (2-byte units).
   int32_t keySaveLength() const { return get<int32_t, 4388>(); }
   void setKeySaveLength(int32_t v) { set<int32_t, 4388>(v); }
-  // +4392 + 2(i - 1), word: the string blocks of the ordered-string check,
+  // +3836 + 4(i - 1), int32: the string blocks of the ordered-string check,
   // i = 1 ... 4: first and last block of the string before, first and last
-  // block of the string just written (0 = not known).
-  int16_t checkBlock(int32_t i) const { return getIndexed<int16_t>(4390, 2, i, 1, 4); }
-  void setCheckBlock(int32_t i, int16_t v) { setIndexed<int16_t>(4390, 2, i, 1, 4, v); }
-  void clearCheckBlocks() { zeroBytes(4392, 8); }
-  // +4396, word: first block of string 1 kept for the key-save areas (check
-  // block 3).
-  int16_t firstStringBlock() const { return get<int16_t, 4396>(); }
-  void setFirstStringBlock(int16_t v) { set<int16_t, 4396>(v); }
+  // block of the string just written (0 = not known). They are work-file
+  // block numbers of 32 bits; the four words +4392 ... +4398 of the 16-bit
+  // layout stay unused.
+  int32_t checkBlock(int32_t i) const { return getIndexed<int32_t>(3832, 4, i, 1, 4); }
+  void setCheckBlock(int32_t i, int32_t v) { setIndexed<int32_t>(3832, 4, i, 1, 4, v); }
+  void clearCheckBlocks() { zeroBytes(3836, 16); }
+  // First block of string 1 kept for the key-save areas (check block 3).
+  int32_t firstStringBlock() const { return checkBlock(3); }
+  void setFirstStringBlock(int32_t v) { setCheckBlock(3, v); }
   // +4400, int32: 1 = place the key-save areas.
   int32_t placeKeySave() const { return get<int32_t, 4400>(); }
   void setPlaceKeySave(int32_t v) { set<int32_t, 4400>(v); }

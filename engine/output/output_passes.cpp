@@ -79,7 +79,7 @@ struct PassState {
     int32_t blockSize = 0;
     int32_t blockAt = 0;
     int32_t blockEnd = 0;
-    int16_t nextBlock = 0;
+    int32_t nextBlock = 0;  // a work-file block number (32 bits)
     // The computed columns' (operators 11 and 12) values: one place per column and ACROSS cell
     // in a pool piece of the pass (the sort's set-up keeps no record slot for them).
     PoolOffset computedOffset = 0;

@@ -43,7 +43,7 @@ struct MatrixCursor {
   int32_t buffer = 0;    // work-area byte position of the page buffer (one block)
   int32_t position = 0;  // work-area byte position of the next entry; 0 = no page yet
   int32_t pageEnd = 0;   // work-area byte position of the page's data end
-  int16_t nextPage = 0;  // block to read next; 0 = none
+  int32_t nextPage = 0;  // work-file block to read next; 0 = none
 };
 
 // NXTWRK / NXTWK1: the work-area byte position of the next entry (its 4-byte

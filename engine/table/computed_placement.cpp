@@ -454,7 +454,7 @@ void IDXSET()
         if (used + recordUnits <= slice) {
             NPOINT(record, 4, used + 1, block);
         } else {
-            const int16_t next = GETBLK();
+            const int32_t next = GETBLK();
             if (next == 0)
                 return;
             NPOINT(record, 4, position, next);

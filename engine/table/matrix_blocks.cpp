@@ -2,6 +2,8 @@
 // string record operations GETREC, PUTBLK, PUTREC, PUTLVL and ENDSTR.
 #include "engine/table/matrix_blocks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/blocks/block_view.h"
@@ -24,9 +26,8 @@ constexpr int32_t kMsgWorkFileFailed = 10590;
 
 constexpr int32_t kInlineMapOffset = 436;
 constexpr int32_t kInlineMapBytes = 124;
-constexpr int32_t kFarMapBitBytes = 1024;  // the overflow counter follows
-constexpr int32_t kFirstOverflowBlock = 8193;
-constexpr int32_t kLastBlockNumber = 32767;
+// The highest block number: the far map's bits stay within an int32 count.
+constexpr int32_t kLastBlockNumber = INT32_MAX - 63;
 constexpr int32_t kWorkFileGrowth = 5;
 
 // The request cannot go on: the engine's abort of the request.
@@ -35,22 +36,28 @@ void abortRequest(int32_t message) {
   boundBlock<REQSTS>().setErrorByte(1);
 }
 
-// The map in use: the far map's bit bytes when it exists, else the inline map.
-std::span<std::byte> mapInUse(const MATBLK& mat) {
-  if (mat.farMap() != 0) {
-    std::byte* far = rtPoolPlace(mat.farMap(), MATBLK::kFarMapBytes);
-    if (far != nullptr) return {far, static_cast<size_t>(kFarMapBitBytes)};
-  }
-  return mat.bytes(kInlineMapOffset, kInlineMapBytes);
+// The far map when one is in use and whole; a view without bytes otherwise.
+FARMAP farMapOf(const MATBLK& mat) {
+  if (mat.farMap() == 0) return FARMAP{};
+  std::byte* head = rtPoolPlace(mat.farMap(), FARMAP::kSize);
+  if (head == nullptr) return FARMAP{};
+  const int32_t bits = FARMAP{head}.bitCount();
+  if (bits <= 0 || bits % 64 != 0 || rtPoolPlace(mat.farMap(), FARMAP::bytesFor(bits)) == nullptr) return FARMAP{};
+  return FARMAP{head};
 }
 
-// The first clear bit of a map (0-based), -1 when every bit is set. The map
-// is scanned a word at a time.
-int32_t firstClearBit(std::span<const std::byte> map) {
-  for (size_t w = 0; w + 1 < map.size(); w += 2) {
-    if (map[w] == std::byte{0xFF} && map[w + 1] == std::byte{0xFF}) continue;
-    const size_t at = map[w] != std::byte{0xFF} ? w : w + 1;
+// The first clear bit of a map (0-based) from byte from on, -1 when every
+// bit is set. The map is scanned eight bytes at a time.
+int32_t firstClearBit(std::span<const std::byte> map, size_t from = 0) {
+  size_t at = from;
+  for (; at + 8 <= map.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, map.data() + at, 8);
+    if (word != ~uint64_t{0}) break;
+  }
+  for (; at < map.size(); ++at) {
     const auto b = static_cast<unsigned>(map[at]);
+    if (b == 0xFFu) continue;
     int32_t bitInByte = 0;
     while ((b & (0x80u >> bitInByte)) != 0) ++bitInByte;
     return static_cast<int32_t>(at) * 8 + bitInByte;
@@ -58,15 +65,39 @@ int32_t firstClearBit(std::span<const std::byte> map) {
   return -1;
 }
 
-// Moves the inline map into a far map of the work pool; false when the pool
-// has no room.
-bool createFarMap(MATBLK& mat) {
+// A far map of bits bits in the work pool holding the bits of map (the rest
+// clear) and searched from byte searchFrom; 0 when the pool has no room.
+PoolOffset takeFarMap(int32_t bits, std::span<const std::byte> map, int32_t searchFrom) {
   PoolOffset offset = 0;
-  std::byte* far = rtPoolTake(MATBLK::kFarMapBytes, offset);
-  if (far == nullptr) return false;
-  std::memset(far, 0, MATBLK::kFarMapBytes);
-  const auto inlineMap = mat.bytes(kInlineMapOffset, kInlineMapBytes);
-  std::memcpy(far, inlineMap.data(), inlineMap.size());
+  const int32_t bytes = FARMAP::bytesFor(bits);
+  std::byte* piece = rtPoolTake(bytes, offset);
+  if (piece == nullptr) return 0;
+  std::memset(piece, 0, static_cast<size_t>(bytes));
+  FARMAP far{piece};
+  far.setBitCount(bits);
+  far.setSearchFrom(searchFrom);
+  const std::span<std::byte> to = far.bits();
+  std::memcpy(to.data(), map.data(), std::min(map.size(), to.size()));
+  return offset;
+}
+
+// Moves the inline map into a far map of the work pool, or the far map into
+// one of twice its bits; false when the pool has no room or the numbers are
+// at their end.
+bool growMap(MATBLK& mat) {
+  const FARMAP far = farMapOf(mat);
+  if (!far.valid()) {
+    const PoolOffset offset = takeFarMap(MATBLK::kFarMapBits, mat.bytes(kInlineMapOffset, kInlineMapBytes), 0);
+    if (offset == 0) return false;
+    mat.setFarMap(offset);
+    return true;
+  }
+  const int32_t bits = far.bitCount();
+  if (bits > kLastBlockNumber / 2) return false;
+  // The search goes on in the new half.
+  const PoolOffset offset = takeFarMap(2 * bits, far.bits(), bits / 8);
+  if (offset == 0) return false;
+  releaseFarMap(mat);
   mat.setFarMap(offset);
   return true;
 }
@@ -75,13 +106,13 @@ bool createFarMap(MATBLK& mat) {
 // kWorkFileGrowth blocks at a time.
 bool coverHighestBlock(MATBLK& mat, int32_t number) {
   if (number <= mat.highestBlock()) return true;
-  mat.setHighestBlock(static_cast<int16_t>(number));
+  mat.setHighestBlock(number);
   if (number <= mat.workFileBlocks()) return true;
   int32_t known = std::max<int32_t>(mat.workFileBlocks(), 0);
   while (known < number) known += kWorkFileGrowth;
   const int32_t blockBytes = boundBlock<LVLBLK>().blockSize();
   if (rtBlockExtend(known, blockBytes) != kWorkFileOk) return false;
-  mat.setWorkFileBlocks(static_cast<int16_t>(std::min(known, kLastBlockNumber)));
+  mat.setWorkFileBlocks(known);
   return true;
 }
 
@@ -96,7 +127,7 @@ std::span<std::byte> blockBuffer(const WRKARE& wrk, int32_t position) {
 }
 
 // Starts block number in the output buffer.
-void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int16_t number) {
+void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int32_t number) {
   STRHDR head{buffer};
   head.clear();
   head.setDataStart(kStringBlockHeader);
@@ -108,7 +139,7 @@ void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int16_t number) 
 }
 
 bool writeBlock(std::span<std::byte> buffer) {
-  const int16_t number = STRHDR{buffer}.ownNumber();
+  const int32_t number = STRHDR{buffer}.ownNumber();
   if (rtBlockWrite(1, number, buffer) == kWorkFileOk) return true;
   abortRequest(kMsgWorkFileFailed);
   return false;
@@ -125,51 +156,45 @@ int32_t levelOffsetIn(const MATBLK& mat, int32_t level) { return mat.levelOffset
 
 }  // namespace
 
-int16_t GETBLK() {
+int32_t GETBLK() {
   MATBLK mat = boundBlock<MATBLK>();
   for (;;) {
-    std::span<std::byte> map = mapInUse(mat);
-    const int32_t bit = firstClearBit(map);
-    int32_t number = 0;
-    if (bit >= 0) {
-      changeBit(map, bit + 1, true);
-      number = bit + 1;
-      if (number == 1) continue;  // block 1 is never handed out; it stays marked
-    } else if (mat.farMap() == 0) {
-      if (!createFarMap(mat)) {
+    FARMAP far = farMapOf(mat);
+    const std::span<std::byte> map = far.valid() ? far.bits() : mat.bytes(kInlineMapOffset, kInlineMapBytes);
+    const size_t from = far.valid() ? static_cast<size_t>(std::clamp<int32_t>(far.searchFrom(), 0, far.bitCount() / 8)) : 0;
+    const int32_t bit = firstClearBit(map, from);
+    if (bit < 0 || bit + 1 > kLastBlockNumber) {
+      if (!growMap(mat)) {
         abortRequest(kMsgNoBlock);
         return 0;
       }
       continue;
-    } else {
-      // The far map is full: numbers beyond it are handed out once, never reused.
-      std::byte* counter = rtPoolPlace(mat.farMap() + kFarMapBitBytes, 2);
-      if (counter == nullptr) {
-        abortRequest(kMsgNoBlock);
-        return 0;
-      }
-      const int16_t next = loadLittle<int16_t>(counter);
-      number = next < kFirstOverflowBlock ? kFirstOverflowBlock : next;
-      if (number > kLastBlockNumber - 1) {
-        abortRequest(kMsgNoBlock);
-        return 0;
-      }
-      storeLittle<int16_t>(counter, static_cast<int16_t>(number + 1));
     }
+    changeBit(map, bit + 1, true);
+    if (far.valid()) far.setSearchFrom(bit / 8);
+    const int32_t number = bit + 1;
+    if (number == 1) continue;  // block 1 is never handed out; it stays marked
     if (!coverHighestBlock(mat, number)) {
-      BITCLR(static_cast<int16_t>(number));
+      BITCLR(number);
       abortRequest(kMsgWorkFileFailed);
       return 0;
     }
-    return static_cast<int16_t>(number);
+    return number;
   }
 }
 
-void BITCLR(int16_t n) {
+void BITCLR(int32_t n) {
   if (n < 1) return;
   MATBLK mat = boundBlock<MATBLK>();
-  // A number beyond the map in use (an overflow block, never reused) is ignored.
-  changeBit(mapInUse(mat), n, false);
+  FARMAP far = farMapOf(mat);
+  if (!far.valid()) {
+    changeBit(mat.bytes(kInlineMapOffset, kInlineMapBytes), n, false);
+    return;
+  }
+  // A number beyond the map is ignored.
+  if (n > far.bitCount()) return;
+  changeBit(far.bits(), n, false);
+  if ((n - 1) / 8 < far.searchFrom()) far.setSearchFrom((n - 1) / 8);
 }
 
 int32_t GETREC(int16_t k) {
@@ -199,7 +224,7 @@ int32_t GETREC(int16_t k) {
     }
     const std::span<std::byte> buffer = blockBuffer(wrk, mat.inputBuffer(k));
     if (buffer.empty()) return 0;
-    int16_t nextBlock = 0;
+    int32_t nextBlock = 0;
     if (next == 0) {
       nextBlock = mat.inputBlock(k);  // nothing read yet: the current block is the first
     } else {
@@ -242,14 +267,14 @@ void PUTBLK(const StringRecordHeader& record, int16_t& full, int32_t& position) 
     return;  // no block can hold the record
   }
   if (mat.writingBlock() == 0) {
-    const int16_t first = GETBLK();
+    const int32_t first = GETBLK();
     if (first == 0) return;
     mat.setStringFirstBlock(first);
     startOutputBlock(mat, buffer, first);
   }
   if (mat.writeOffset() + length + kStringRecordPrefix > mat.blockCapacity()) {
     // A record is never split: it goes whole into the next block.
-    const int16_t following = GETBLK();
+    const int32_t following = GETBLK();
     if (following == 0) return;
     STRHDR head{buffer};
     head.setNextBlock(following);
@@ -317,7 +342,7 @@ void ENDSTR(int16_t k) {
   if (k < 1 || k > MATBLK::kMaxInputStrings) return;
   const int32_t next = mat.inputNext(k);
   const std::span<std::byte> input = blockBuffer(wrk, mat.inputBuffer(k));
-  int16_t tail = 0;
+  int32_t tail = 0;
   if (next == 0) {
     tail = mat.inputBlock(k);  // nothing read: the whole rest from its current block
   } else if (input.empty()) {

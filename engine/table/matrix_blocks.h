@@ -34,13 +34,15 @@ struct StringRecordHeader {
 };
 
 // GETBLK: a free block number (2 or more; block 1 is never handed out), 0
-// when none can be had (then message 135 has been issued and the request's
-// error byte set).
-int16_t GETBLK();
+// when none can be had (then a message has been issued and the request's
+// error byte set: 135 when the work pool has no room for a larger block map,
+// 10590 when the work file cannot grow). Numbers take 32 bits; a freed number
+// is handed out again, lowest first.
+int32_t GETBLK();
 
 // BITCLR: marks block n free; 0, a negative number or one beyond the map in
 // use changes nothing.
-void BITCLR(int16_t n);
+void BITCLR(int32_t n);
 
 // GETREC: the work-area byte position of the next record (its prefix) of
 // input string k (1 ... 22), 0 when the string is exhausted. Blocks are

@@ -2,6 +2,7 @@
 // group the k-th instance of every request-path position is brought onto one line.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct Position {
 struct Buffer {
     int32_t position = 0;  // work-area byte position
     int32_t ordinal = -1;  // the block's place in the string, from 0; -1 = free
-    int16_t block = 0;
+    int32_t block = 0;
     int32_t users = 0;
 };
 
@@ -59,7 +60,7 @@ struct Cursor {
 
 class Aligner {
 public:
-    Aligner(std::span<const PathPositionEntry> positions, int16_t first);
+    Aligner(std::span<const PathPositionEntry> positions, int32_t first);
     // False when the string cannot be aligned here; it then stays as it is.
     bool ready() const { return ready_; }
     void run();
@@ -79,7 +80,7 @@ private:
         return load<int32_t>(imageBase(b, at) + positions_[c].instanceAt) != 0;
     }
 
-    bool enter(Cursor& c, int32_t ordinal, int16_t number);
+    bool enter(Cursor& c, int32_t ordinal, int32_t number);
     void leave(Cursor& c);
     void readOn(Cursor& c, size_t index);
     void moveOnto(size_t from, const Cursor& source, const Cursor& target);
@@ -94,14 +95,14 @@ private:
     int32_t sequence_ = 0;  // the sequence level b
     int32_t recordBytes_ = 0;
     std::array<int32_t, SRTBLK::kMaxKeys + 2> offset_{};
-    int16_t first_ = 0;
+    int32_t first_ = 0;
     int32_t written_ = 0;  // blocks appended to the output so far
     std::vector<Position> positions_;
     std::vector<Cursor> cursors_;
     std::vector<Buffer> buffers_;
 };
 
-Aligner::Aligner(std::span<const PathPositionEntry> positions, int16_t first) : first_(first)
+Aligner::Aligner(std::span<const PathPositionEntry> positions, int32_t first) : first_(first)
 {
     const auto srt = blockOf<SRTBLK>(ENGSLOTS);
     const auto lvl = blockOf<LVLBLK>(ENGSLOTS);
@@ -191,7 +192,7 @@ void Aligner::fail()
 
 // Puts the cursor into block number (ordinal in the string), sharing the buffer of a cursor that
 // already stands there.
-bool Aligner::enter(Cursor& c, int32_t ordinal, int16_t number)
+bool Aligner::enter(Cursor& c, int32_t ordinal, int32_t number)
 {
     auto held = std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& b) { return b.ordinal == ordinal; });
     if (held == buffers_.end()) {
@@ -271,7 +272,7 @@ void Aligner::readOn(Cursor& c, size_t index)
     while (!failed_) {
         std::byte* b = block(c);
         if (c.next >= dataEnd(b) || recordSize(b, c.next) == 0) {
-            const int16_t following = STRHDR{b}.nextBlock();
+            const int32_t following = STRHDR{b}.nextBlock();
             const int32_t ordinal = c.ordinal + 1;
             leave(c);
             if (following <= 0) {
@@ -329,7 +330,7 @@ void Aligner::jump(Cursor& single)
             single.stopped = true;
             return;
         }
-        const int16_t following = STRHDR{block(single)}.nextBlock();
+        const int32_t following = STRHDR{block(single)}.nextBlock();
         const int32_t ordinal = single.ordinal + 1;
         leave(single);
         if (following <= 0 || !enter(single, ordinal, following))
@@ -404,9 +405,9 @@ void Aligner::run()
 void PTHALN(std::span<const PathPositionEntry> positions, int32_t firstBlock)
 {
     auto mat = blockOf<MATBLK>(ENGSLOTS);
-    // A block number is a positive word; the caller passes it negated.
+    // A block number is positive; the caller passes it negated.
     const int64_t magnitude = firstBlock < 0 ? -int64_t{firstBlock} : int64_t{firstBlock};
-    const auto first = static_cast<int16_t>(magnitude <= 32767 ? magnitude : 0);
+    const auto first = static_cast<int32_t>(magnitude <= INT32_MAX ? magnitude : 0);
     Aligner aligner(positions, first);
     if (!aligner.ready()) {
         mat.setStringFirstBlock(first);

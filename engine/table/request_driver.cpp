@@ -596,10 +596,7 @@ void RequestRun::releaseAndRestore()
         rtPoolFree(pagcnt_.longFormatSize(), pagcnt_.longFormatOffset());
     if (pagcnt_.heldFormatMarker() != 0)
         rtPoolFree(pagcnt_.heldFormatSize(), pagcnt_.heldFormatOffset());
-    if (matblk_.farMap() != 0) {
-        rtPoolFree(MATBLK::kFarMapBytes, matblk_.farMap());
-        matblk_.setFarMap(0);
-    }
+    releaseFarMap(matblk_);
     pagcnt_.setHeldFormatMarker(0);
     pagcnt_.setLongFormatSize(0);
     if (phases_.endRequestFiles)
@@ -780,9 +777,7 @@ void RequestRun::releaseBlockMap(int16_t pass)
 {
     if (pass != 0 && pass != 1)
         return;
-    if (matblk_.farMap() != 0)
-        rtPoolFree(MATBLK::kFarMapBytes, matblk_.farMap());
-    matblk_.setFarMap(0);
+    releaseFarMap(matblk_);
     matblk_.clearKeepingBlocks(628);
 }
 

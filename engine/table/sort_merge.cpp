@@ -115,13 +115,14 @@ void MRGSTA()
         return;
     const auto opt = boundBlock<SETOPT>();
     const auto cnt = boundBlock<RETCNT>();
-    const auto i6 = [](int32_t v) {
+    // Ten digits: a 32-bit count always fits.
+    const auto i10 = [](int32_t v) {
         std::array<char, 16> b{};
-        std::snprintf(b.data(), b.size(), "%6d", v);
+        std::snprintf(b.data(), b.size(), "%10d", v);
         std::string s(b.data());
-        return s.size() > 6 ? std::string(6, '*') : s;
+        return s.size() > 10 ? std::string(10, '*') : s;
     };
-    const std::string line = "+ MERGE:   RECORDS=" + i6(cnt.recordsRetrieved()) + " LINES=" + i6(cnt.reportLines());
+    const std::string line = "+ MERGE:   RECORDS=" + i10(cnt.recordsRetrieved()) + " LINES=" + i10(cnt.reportLines());
     if (opt.viewerMode() == -1) {
         if (par.pageLength() == 0 && opt.styledScreenWord() != 0)
             return;
@@ -178,8 +179,10 @@ int32_t WRTSTR()
     head.setNextBlock(0);
     head.setDataStart(kStringBlockHeader);
     head.setDataEnd(mat.writeOffset());
-    if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk)
+    if (rtBlockWrite(1, mat.writingBlock(), buffer) != kWorkFileOk) {
+        failWorkFile();
         return 0;
+    }
     return mat.stringFirstBlock();
 }
 
@@ -380,7 +383,7 @@ using namespace zolva::engine::table;
 
 // The phase's own string table.
 struct StringTable {
-    std::array<int16_t, kMaxStrings + 1> first{};
+    std::array<int32_t, kMaxStrings + 1> first{};
     // How many merges each string's records have been through (0 = written by a load). The
     // table holds them oldest first, so the generations never rise from front to back.
     std::array<int32_t, kMaxStrings + 1> generation{};
@@ -432,8 +435,8 @@ constexpr int32_t kPreviousFirst = 1;
 constexpr int32_t kPreviousLast = 2;
 constexpr int32_t kNewFirst = 3;
 constexpr int32_t kNewLast = 4;
-int16_t srtWord(int32_t which) { return boundBlock<SRTBLK>().checkBlock(which); }
-void setSrtWord(int32_t which, int16_t v) { boundBlock<SRTBLK>().setCheckBlock(which, v); }
+int32_t srtWord(int32_t which) { return boundBlock<SRTBLK>().checkBlock(which); }
+void setSrtWord(int32_t which, int32_t v) { boundBlock<SRTBLK>().setCheckBlock(which, v); }
 
 // Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
 // when the entry has a value at every level.
@@ -514,12 +517,12 @@ std::span<std::byte> spareBuffer()
 }
 
 // Links block `block` of a string on to block `next` (its next-block word).
-bool linkBlock(int16_t block, int16_t next)
+bool linkBlock(int32_t block, int32_t next)
 {
     const auto buffer = spareBuffer();
     if (buffer.size() < static_cast<size_t>(kStringBlockHeader) || rtBlockRead(1, block, buffer) != kWorkFileOk)
         return false;
-    store<int16_t>(buffer.data(), next);
+    STRHDR{buffer}.setNextBlock(next);
     return rtBlockWrite(1, block, buffer) == kWorkFileOk;
 }
 
@@ -528,7 +531,7 @@ bool linkBlock(int16_t block, int16_t next)
 // that level's key on are already in place, so only the prefix moves forward over the keys it
 // no longer carries and the block's data start follows it.
 enum class Recode { done, notPossible, failed };
-Recode recodeFirstRecord(int16_t block, int32_t level)
+Recode recodeFirstRecord(int32_t block, int32_t level)
 {
     if (level <= 1)
         return Recode::done;
@@ -554,7 +557,7 @@ Recode recodeFirstRecord(int16_t block, int32_t level)
 
 // Chains the later string (its first block) behind the earlier one (its last block) after coding the later string's first record against the earlier one's last at `level`;
 // false when the strings stay apart.
-bool chain(int16_t earlierLast, int16_t laterFirst, int32_t level)
+bool chain(int32_t earlierLast, int32_t laterFirst, int32_t level)
 {
     const Recode recoded = recodeFirstRecord(laterFirst, level);
     if (recoded == Recode::notPossible)
@@ -584,10 +587,10 @@ bool noTotalsAbove(int32_t level)
 // block is never appended.
 void APPSTR(StringTable& t)
 {
-    const int16_t previousFirst = srtWord(kPreviousFirst);
-    const int16_t previousLast = srtWord(kPreviousLast);
-    const int16_t newFirst = srtWord(kNewFirst);
-    const int16_t newLast = srtWord(kNewLast);
+    const int32_t previousFirst = srtWord(kPreviousFirst);
+    const int32_t previousLast = srtWord(kPreviousLast);
+    const int32_t newFirst = srtWord(kNewFirst);
+    const int32_t newLast = srtWord(kNewLast);
     if (t.passes < 2 || previousFirst == 0 || newFirst == 0 || newFirst == newLast)
         return;
     if (t.first[static_cast<size_t>(t.passes - 1)] != previousFirst || t.first[static_cast<size_t>(t.passes)] != newFirst)
@@ -626,15 +629,18 @@ bool writeString(StringTable& t)
     boundBlock<MATBLK>().setWritingBlock(0);
     cnt.setStringsWritten(cnt.stringsWritten() + 1);
     const int32_t first = WRTSTR();
+    // A string the work file refused has had its message; a second one would mislead.
+    if (first == 0 && failed())
+        return false;
     MRGSTA();
     if (first == 0) {
         failWith31();
         return false;
     }
-    t.first[static_cast<size_t>(++t.passes)] = static_cast<int16_t>(first);
+    t.first[static_cast<size_t>(++t.passes)] = first;
     t.generation[static_cast<size_t>(t.passes)] = 0;
     if (srt.placeKeySave() == 1) {
-        setSrtWord(kNewFirst, static_cast<int16_t>(first));
+        setSrtWord(kNewFirst, first);
         setSrtWord(kNewLast, boundBlock<MATBLK>().writingBlock());
         APPSTR(t);
     }
@@ -773,7 +779,9 @@ extern "C" void GOSORT()
         }
         boundBlock<MATBLK>().setWritingBlock(0);
         const int32_t first = WRTSTR();
-        srt.setFinalStringBlock(static_cast<int16_t>(first));
+        srt.setFinalStringBlock(first);
+        if (first == 0 && failed())
+            return;
         MRGSTA();
         if (first == 0)
             failWith31();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ struct WorkFile {
 
   // Makes a new file in the private directory, opened for reading and writing.
   bool open() {
+    refuseQuietlyOverTheSizeLimit();
     win::PrivateFile made = win::createUniquePrivateFile("zolwork");
     if (!made) return false;
     path = made.path();
@@ -39,6 +41,20 @@ struct WorkFile {
       return false;
     }
     return true;
+  }
+
+  // A write past the process's file-size limit (ulimit -f) raises SIGXFSZ,
+  // which ends the process unless it is ignored; ignored, the write fails with
+  // EFBIG and the request stops with its message like on a full disk. A
+  // handler the program has set is left alone.
+  static void refuseQuietlyOverTheSizeLimit() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGXFSZ, &ignore, nullptr);
+    }
   }
 
   void close() {

@@ -146,12 +146,15 @@ TEST(BlockViews, ResetsKeepWhatTheRequestKeeps) {
   std::fill(matrix.begin(), matrix.end(), std::byte{0x44});
   MATBLK m{matrix.data()};
   m.clearKeepingBlocks(628);
-  EXPECT_EQ(m.workFileBlocks(), 0x4444);
+  EXPECT_EQ(m.workFileBlocks(), 0x44444444);
+  EXPECT_EQ(m.writingBlock(), 0);  // the 32-bit block words behind the pass counter
+  EXPECT_EQ(m.highestBlock(), 0);
+  EXPECT_EQ(matrix[612], std::byte{0});  // the multi-pass words are cleared with the rest
   EXPECT_EQ(m.farMap(), 0);
   EXPECT_EQ(m.passCounter(), 0x4444);  // 628 bytes leave the pass counter
   m.clearKeepingBlocks(630);
   EXPECT_EQ(m.passCounter(), 0);
-  EXPECT_EQ(m.workFileBlocks(), 0x4444);
+  EXPECT_EQ(m.workFileBlocks(), 0x44444444);
 
   std::vector<std::byte> headings(HDTEXT::kSize);
   HDTEXT{headings.data()}.resetForRequest();
@@ -179,14 +182,15 @@ TEST(BlockViews, StringBlockHeaderKeepsFullBlockOffsets) {
   std::vector<std::byte> block(32768, std::byte{0x55});
   STRHDR head{std::span<std::byte>(block)};
   head.clear();
-  head.setNextBlock(7);
+  // Block numbers beyond a word's reach.
+  head.setNextBlock(70001);
   head.setDataStart(12);
   head.setDataEnd(32768 - 4);
-  head.setOwnNumber(3);
-  EXPECT_EQ(STRHDR{block.data()}.nextBlock(), 7);
+  head.setOwnNumber(65536);
+  EXPECT_EQ(STRHDR{block.data()}.nextBlock(), 70001);
   EXPECT_EQ(STRHDR{block.data()}.dataStart(), 12);
   EXPECT_EQ(STRHDR{block.data()}.dataEnd(), 32764);
-  EXPECT_EQ(STRHDR{block.data()}.ownNumber(), 3);
+  EXPECT_EQ(STRHDR{block.data()}.ownNumber(), 65536);
   EXPECT_EQ(block[STRHDR::kSize], std::byte{0x55}) << "the records after the header are left alone";
 
   std::vector<std::byte> tooShort(STRHDR::kSize - 1, std::byte{0x55});
@@ -195,6 +199,22 @@ TEST(BlockViews, StringBlockHeaderKeepsFullBlockOffsets) {
   EXPECT_FALSE(none.valid());
   EXPECT_EQ(none.dataEnd(), 0);
   EXPECT_EQ(tooShort[0], std::byte{0x55});
+}
+
+// The final string's block takes 32 bits; the output side's paged-matrix flag is its sign.
+TEST(BlockViews, FinalStringBlockKeepsItsSignInThePagedMatrixWord) {
+  std::vector<std::byte> block(SRTBLK::kSize);
+  SRTBLK sort{block.data()};
+  const struct {
+    int32_t block;
+    int16_t flag;
+  } cases[] = {{70000, 1}, {32768, 1}, {2, 1}, {0, 0}, {-1, -1}, {-40000, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    sort.setFinalStringBlock(c.block);
+    EXPECT_EQ(sort.finalStringBlock(), c.block);
+    EXPECT_EQ(sort.pagedMatrixFlag(), c.flag);
+  }
 }
 
 // A screening node is the test words from its number on: its field is word t, its kind the low

@@ -9,8 +9,11 @@
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/matblk.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
+#include "engine/output/output_phases.h"
 #include "engine/table/matrix_blocks.h"
 #include "platform/engine/work_file.h"
 
@@ -19,9 +22,10 @@
 // frame is built in too, else this one.
 namespace zolva::engine::table {
 [[gnu::weak]] EngSlotTable ENGSLOTS{};
-int16_t GETBLK() __attribute__((weak));
-void BITCLR(int16_t) __attribute__((weak));
+int32_t GETBLK() __attribute__((weak));
+void BITCLR(int32_t) __attribute__((weak));
 int32_t GETREC(int16_t) __attribute__((weak));
+int32_t NXTWRK(MatrixCursor&, int32_t) __attribute__((weak));
 int32_t PUTREC(const StringRecordHeader&) __attribute__((weak));
 int32_t PUTLVL(const StringRecordHeader&, std::span<const ArenaOffset>) __attribute__((weak));
 void ENDSTR(int16_t) __attribute__((weak));
@@ -46,7 +50,7 @@ class MatrixBlocksTest : public ::testing::Test {
     wrk = blockOf<WRKARE>(ENGSLOTS);
     LVLBLK lvl = blockOf<LVLBLK>(ENGSLOTS);
     savedBlockSize = lvl.blockSize();
-    if (mat.farMap() != 0) rtPoolFree(MATBLK::kFarMapBytes, mat.farMap());
+    releaseFarMap(mat);
     mat.clear();
     lvl.setBlockSize(kBlockBytes);
     blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
@@ -59,7 +63,7 @@ class MatrixBlocksTest : public ::testing::Test {
   }
   void TearDown() override {
     if (&GETBLK == nullptr) return;
-    if (mat.farMap() != 0) rtPoolFree(MATBLK::kFarMapBytes, mat.farMap());
+    releaseFarMap(mat);
     mat.clear();
     blockOf<LVLBLK>(ENGSLOTS).setBlockSize(savedBlockSize);
     endRequestWorkFile();
@@ -67,7 +71,7 @@ class MatrixBlocksTest : public ::testing::Test {
 
   // Writes records {key1, key2, value} with the given first levels as one string; answers
   // its first block.
-  int16_t writeString(const std::vector<std::array<int32_t, 4>>& records) {
+  int32_t writeString(const std::vector<std::array<int32_t, 4>>& records) {
     mat.setWritingBlock(0);
     for (const auto& r : records) {
       int32_t values[3] = {r[1], r[2], r[3]};
@@ -77,13 +81,14 @@ class MatrixBlocksTest : public ::testing::Test {
     closeOutput(0);
     return mat.stringFirstBlock();
   }
-  void closeOutput(int16_t next) {
+  void closeOutput(int32_t next) {
     auto buffer = wrk.bytes(kOutputBuffer, kBlockBytes);
-    storeLittle<int16_t>(buffer.data(), next);
-    storeLittle<int16_t>(buffer.data() + 4, static_cast<int16_t>(mat.writeOffset()));
-    ASSERT_EQ(rtBlockWrite(1, loadLittle<int16_t>(buffer.data() + 6), buffer), kWorkFileOk);
+    STRHDR head{buffer};
+    head.setNextBlock(next);
+    head.setDataEnd(mat.writeOffset());
+    ASSERT_EQ(rtBlockWrite(1, head.ownNumber(), buffer), kWorkFileOk);
   }
-  void openInput(int16_t k, int32_t buffer, int16_t firstBlock) {
+  void openInput(int16_t k, int32_t buffer, int32_t firstBlock) {
     mat.setInputBuffer(k, buffer);
     mat.setInputNext(k, 0);
     mat.setInputBlock(k, firstBlock);
@@ -129,25 +134,87 @@ TEST_F(MatrixBlocksTest, BlocksAreNumberedFromTwoAndFreedNumbersComeBack) {
   EXPECT_EQ(mat.workFileBlocks() % 5, 0);
 }
 
-TEST_F(MatrixBlocksTest, TheFarMapTakesOverAndOverflowNumbersAreNeverReused) {
+TEST_F(MatrixBlocksTest, TheFarMapTakesOverAndGrowsWithFreedNumbersComingBack) {
   for (int32_t expected = 2; expected <= 992; ++expected) ASSERT_EQ(GETBLK(), expected);
   EXPECT_EQ(mat.farMap(), 0);
   EXPECT_EQ(GETBLK(), 993);
   ASSERT_NE(mat.farMap(), 0);
   BITCLR(500);  // now cleared in the far map
   EXPECT_EQ(GETBLK(), 500);
-  for (int32_t expected = 994; expected <= 8192; ++expected) ASSERT_EQ(GETBLK(), expected);
-  EXPECT_EQ(GETBLK(), 8193);
-  EXPECT_EQ(GETBLK(), 8194);
-  BITCLR(8193);
-  EXPECT_EQ(GETBLK(), 8195);
+  // Past the first far map's 8192 bits, a word's 32767 and 65535: the map doubles as it fills,
+  // and a freed number comes back, the lowest first.
+  for (int32_t expected = 994; expected <= 70000; ++expected) ASSERT_EQ(GETBLK(), expected);
+  EXPECT_EQ(mat.highestBlock(), 70000);
+  EXPECT_GE(mat.workFileBlocks(), 70000);
+  EXPECT_GE(workFileState().fileBytes, int64_t{70000} * kBlockBytes);
+  const struct {
+    std::vector<int32_t> freed;
+    std::vector<int32_t> handedOut;  // the next numbers GETBLK gives
+  } cases[] = {
+      {{8193}, {8193, 70001}},
+      {{65536, 32768, 40000}, {32768, 40000, 65536, 70002}},
+      {{69999, 65535, 32767}, {32767, 65535, 69999, 70003}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.freed.front());
+    for (const int32_t n : c.freed) BITCLR(n);
+    for (const int32_t n : c.handedOut) ASSERT_EQ(GETBLK(), n);
+  }
+  BITCLR(9000000);  // beyond the map: nothing
+  EXPECT_EQ(GETBLK(), 70004);
   EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
+}
+
+// A string whose blocks lie beyond a word's reach is written, chained and read back whole:
+// by the merge's reader (GETREC, freeing each block) and by the output pass's cursor (NXTWRK).
+TEST_F(MatrixBlocksTest, StringsOfBlocksBeyondAWordAreChainedAndReadBack) {
+  for (const int32_t below : {32766, 65534, 65536}) {
+    SCOPED_TRACE(below);
+    TearDown();  // a new request: no blocks in use, a new work file
+    SetUp();
+    int32_t n = 0;
+    while ((n = GETBLK()) != 0 && n < below) {}  // every number up to below is in use
+    ASSERT_EQ(n, below);
+    std::vector<std::array<int32_t, 4>> records;
+    for (int32_t i = 1; i <= 12; ++i) records.push_back({1, i, 1, 100 * i});  // three to a block
+    const int32_t first = writeString(records);
+    EXPECT_EQ(first, below + 1);
+    EXPECT_EQ(mat.highestBlock(), below + 4);
+    // The chain by its headers.
+    std::vector<int32_t> chain;
+    std::vector<std::byte> block(kBlockBytes);
+    for (int32_t b = first; b != 0 && chain.size() < 10; b = STRHDR{std::span<std::byte>(block)}.nextBlock()) {
+      chain.push_back(b);
+      ASSERT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
+      EXPECT_EQ(STRHDR{std::span<std::byte>(block)}.ownNumber(), b);
+    }
+    EXPECT_EQ(chain, (std::vector<int32_t>{below + 1, below + 2, below + 3, below + 4}));
+    if (&NXTWRK != nullptr) {
+      SRTBLK srt = blockOf<SRTBLK>(ENGSLOTS);
+      srt.setSortLevels(2);
+      SRTKEY k1 = srt.key(1), k2 = srt.key(2);
+      k1.setRecordPosition(1);
+      k2.setRecordPosition(2);
+      MatrixCursor cursor{kInputBuffer2, 0, 0, first};
+      std::vector<int32_t> keys;
+      while (const int32_t at = NXTWRK(cursor, kRecordBytes)) keys.push_back(loadLittle<int32_t>(wrk.bytes(at + 4, 4).data()));
+      EXPECT_EQ(keys, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+      srt.setSortLevels(0);
+    }
+    openInput(1, kInputBuffer1, first);
+    const auto back = readString(1);
+    ASSERT_EQ(back.size(), records.size());
+    EXPECT_EQ(back.back(), (std::vector<int32_t>{1, 12, 1, 1200}));
+    // The reader freed the string's blocks: the lowest of them comes back first.
+    EXPECT_EQ(GETBLK(), below + 1);
+    EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
+  }
 }
 
 TEST_F(MatrixBlocksTest, RecordsGoWholeIntoBlocksAndComeBackInOrder) {
   const std::vector<std::array<int32_t, 4>> records = {
       {1, 10, 1, 100}, {2, 0, 2, 200}, {1, 20, 1, 300}, {2, 0, 5, 400}, {2, 0, 6, 500}, {1, 30, 1, 600}};
-  const int16_t first = writeString(records);
+  const int32_t first = writeString(records);
   ASSERT_EQ(first, 2);
   // Stored lengths 16, 12, 16, 12, 12, 16: the first three fill 56 of the 64 bytes, so the
   // fourth goes whole into a second block, which the rest fill.
@@ -174,7 +241,7 @@ TEST_F(MatrixBlocksTest, EndOfMergeLinksTheRestOfTheLastStringUncopied) {
   const Case cases[] = {{"nothing read", 0}, {"inside the first block", 1}, {"first block used up", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int16_t input = writeString(records);
+    const int32_t input = writeString(records);
     openInput(1, kInputBuffer1, input);
     mat.setWritingBlock(0);
     int32_t values[3] = {0, 9, 9};

@@ -27,9 +27,11 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/entry_points.h"
+#include "engine/table/phases.h"
 #include "platform/engine/work_file.h"
 #include "request_fixture.h"
 #include "sorted_rows.h"
@@ -129,9 +131,7 @@ std::vector<int32_t> finalChain()
         chain.push_back(b);
         if (rtBlockRead(1, b, block) != kWorkFileOk)
             break;
-        int16_t next;
-        std::memcpy(&next, block.data(), 2);
-        b = next;
+        b = STRHDR{std::span<std::byte>(block)}.nextBlock();
     }
     return chain;
 }
@@ -589,6 +589,48 @@ TEST_F(SortMergeTest, OrderedInputIsChainedWithoutMerging)
         EXPECT_EQ(chainedWithoutMerge(), c.chained);
         expectRows(sortedRows(), c.expected());
     }
+}
+
+// The merge statistics line shows counts of any 32-bit size as digits.
+TEST_F(SortMergeTest, MergeStatisticsShowLargeCountsAsDigits)
+{
+    const struct {
+        int32_t records;
+        int32_t lines;
+        const char* shown;
+    } cases[] = {
+        {432, 260, "MERGE:   RECORDS=       432 LINES=       260"},
+        {30000000, 30000000, "MERGE:   RECORDS=  30000000 LINES=  30000000"},
+        {100000000, 2147483647, "MERGE:   RECORDS= 100000000 LINES=2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        run({"PRINT UNITS BY REGION"});
+        ASSERT_EQ(error(), 0);
+        auto cnt = engineBlock<RETCNT>();
+        cnt.setRecordsRetrieved(c.records);
+        cnt.setReportLines(c.lines);
+        MRGSTA();
+        EXPECT_TRUE(printed({c.shown})) << terminalText();
+    }
+}
+
+// A sort whose work file holds more blocks than a 16-bit block number reaches: blocks of 64
+// bytes hold one or two records, so 70,000 records in shuffled order take more than 65,536 of
+// them through the loads and merges; every record comes back in order.
+TEST_F(SortMergeTest, AWorkFileOfMoreThanSixtyFiveThousandBlocksSortsWhole)
+{
+    std::vector<std::string> cities;
+    for (size_t i = 0; i < 70000; ++i)
+        cities.push_back(cityName(i * 7919 % 70000));
+    const GeneratedFile file("MANY", salesOfCities(cities, {"EAST ", "NORTH", "SOUTH", "WEST "}));
+    runOn("MANY", {"PRINT UNITS BY REGION BY CITY"}, {7, 1024, 64});
+    ASSERT_EQ(error(), 0) << terminalText();
+    EXPECT_GT(engineBlock<MATBLK>().highestBlock(), 65536);
+    EXPECT_GT(engineBlock<SRTBLK>().finalStringBlock(), 0);
+    const auto want = expectedRows(file.sales(), {{&Sale::region}, {&Sale::city}}, true);
+    ASSERT_EQ(want.size(), 70000u);
+    expectRows(sortedRows(), want);
 }
 
 // Ordered input whose strings meet on an equal key: the two records are not chained one behind

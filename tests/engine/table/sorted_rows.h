@@ -21,6 +21,7 @@
 #include "engine/blocks/arena.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/strhdr.h"
 #include "engine/blocks/wrkare.h"
 #include "platform/engine/work_file.h"
 
@@ -51,8 +52,8 @@ inline std::vector<std::vector<std::byte>> sortedImages()
     std::vector<std::byte> image(static_cast<size_t>(recordBytes));
     std::vector<std::vector<std::byte>> images;
     if (srt.finalStringBlock() != 0) {
-        // Blocks: {next, data start, data end, own number}, then records {first level f, last
-        // level l} carrying the bytes from level f's key to the end of the record.
+        // Blocks: their header (STRHDR), then records {first level f, last level l} carrying
+        // the bytes from level f's key to the end of the record.
         const auto keyOf = [&](const std::vector<std::byte>& im, int32_t lv) {
             const auto length = static_cast<size_t>(srt.key(lv).internalLength());
             return std::vector<std::byte>(im.begin() + offset[static_cast<size_t>(lv)],
@@ -61,10 +62,9 @@ inline std::vector<std::vector<std::byte>> sortedImages()
         std::vector<std::byte> block(static_cast<size_t>(engineBlock<LVLBLK>().blockSize()));
         for (int32_t b = srt.finalStringBlock(); b != 0;) {
             EXPECT_EQ(rtBlockRead(1, b, block), kWorkFileOk);
-            int16_t header[3];
-            std::memcpy(header, block.data(), sizeof header);
-            const auto start = static_cast<uint16_t>(header[1]);
-            const auto end = static_cast<uint16_t>(header[2]);
+            const STRHDR header{std::span<std::byte>(block)};
+            const int32_t start = header.dataStart();
+            const int32_t end = header.dataEnd();
             for (int32_t at = start; at < end;) {
                 int16_t f;
                 std::memcpy(&f, block.data() + at, 2);
@@ -85,7 +85,7 @@ inline std::vector<std::vector<std::byte>> sortedImages()
                 images.push_back(image);
                 at += 4 + recordBytes - from;
             }
-            b = header[0];
+            b = header.nextBlock();
         }
         return images;
     }

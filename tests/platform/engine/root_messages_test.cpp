@@ -96,11 +96,17 @@ TEST_F(RootMessages, CountMessagesHoldTheirFormatWhereTheDriverTakesIt)
         std::string line;
     };
     const std::vector<Case> cases = {
-        {10223, 16, false, {1200, 37}, "  PASS RECORDS=    1200  LINES=      37"},
-        {10226, 16, false, {37}, "  MATRIX LINES=      37"},
-        {10227, 17, false, {1200, 12}, "  RECORDS=    1200  POINTS=      12"},
-        {33068, 15, true, {1200, 37}, "  RECORDS=    1200  LINES=      37"},
-        {33069, 15, true, {5, 2}, "  SECOND RECORDS=       5  LINES=       2"},
+        {10223, 16, false, {1200, 37}, "  PASS RECORDS=      1200  LINES=        37"},
+        {10226, 16, false, {37}, "  MATRIX LINES=        37"},
+        {10227, 17, false, {1200, 12}, "  RECORDS=      1200  POINTS=        12"},
+        {33068, 15, true, {1200, 37}, "  RECORDS=      1200  LINES=        37"},
+        {33069, 15, true, {5, 2}, "  SECOND RECORDS=         5  LINES=         2"},
+        // Counts of a hundred million records and more show as digits.
+        {10223, 16, false, {100000000, 2147483647}, "  PASS RECORDS= 100000000  LINES=2147483647"},
+        {10226, 16, false, {109800000}, "  MATRIX LINES= 109800000"},
+        {10227, 17, false, {300000000, 99999999}, "  RECORDS= 300000000  POINTS=  99999999"},
+        {33068, 15, true, {100000000, 109839821}, "  RECORDS= 100000000  LINES= 109839821"},
+        {33069, 15, true, {2147483647, 30000000}, "  SECOND RECORDS=2147483647  LINES=  30000000"},
     };
     for (const Case& c : cases) {
         std::array<char, 100> buffer{};
@@ -133,7 +139,7 @@ TEST_F(RootMessages, WideReportCountsJoinTheTailOf10224)
     const std::vector<FormatValue> values = {1200, 37, 132};
     const FormattedLine line = formatLine(format, values);
     EXPECT_EQ(line.result.status, FormatStatus::ok) << formatStatusName(line.result.status);
-    EXPECT_EQ(line.text, "  RECORDS=    1200  LINES=      37  WIDTH=  132");
+    EXPECT_EQ(line.text, "  RECORDS=      1200  LINES=        37  WIDTH=  132");
 }
 
 TEST_F(RootMessages, MissingFileOrNumberFallsBack)

@@ -2,7 +2,10 @@
 // private directory and is gone after the request ends.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -39,6 +42,31 @@ TEST_F(WorkFileTest, BlocksComeBackByNumberInAnyOrder) {
   ASSERT_EQ(rtBlockRead(1, 4, in), kWorkFileOk);
   EXPECT_EQ(in, std::vector<std::byte>(kBlock));
   EXPECT_EQ(workFileState().fileBytes, 7 * kBlock);
+}
+
+// Under a file-size limit (ulimit -f) a block write or an extension past the limit is refused
+// with a status, the process goes on (it is not ended by SIGXFSZ), and the blocks within the
+// limit stay good. The limit is set in a child process, which answers with its exit status.
+TEST_F(WorkFileTest, AFileSizeLimitRefusesTheWriteAndTheProcessGoesOn) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{8 * kBlock, 8 * kBlock};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    const auto a = filled(kBlock, 1);
+    if (rtBlockWrite(1, 8, a) != kWorkFileOk) ::_exit(11);          // the last block within the limit
+    if (rtBlockWrite(1, 9, a) != kWorkFileIoError) ::_exit(12);     // past it
+    if (rtBlockWrite(1, 70000, a) != kWorkFileIoError) ::_exit(13); // far past it
+    if (rtBlockExtend(20, kBlock) != kWorkFileIoError) ::_exit(14);
+    std::vector<std::byte> in(kBlock);
+    if (rtBlockRead(1, 8, in) != kWorkFileOk || in != a) ::_exit(15);
+    endRequestWorkFile();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "step " << WEXITSTATUS(status) - 10 << " answered otherwise";
 }
 
 TEST_F(WorkFileTest, SeveralBlocksMoveInOneCall) {
