@@ -713,19 +713,10 @@ void CVisCanvasView::onScrollAction(bool vertical, int action)
     if (canvas_ == nullptr)
         return;
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
-    int code = -1;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove:
-        code = bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
-        break;
-    default: return;
-    }
+    const int code =
+        zolva::ui::ScrollCodeOf(action, bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION);
+    if (code < 0)
+        return;
     const int position = bar->sliderPosition();
     if (vertical)
         canvas_->OnVScroll(code, position);

@@ -9,6 +9,7 @@
 
 #include "platform/ui/command.h"
 #include "platform/ui/posted.h"
+#include "platform/ui/scroll_codes.h"
 #include "shell/shell_settings.h"
 
 #include <QAbstractScrollArea>
@@ -44,15 +45,15 @@ inline constexpr std::uint16_t RightOnElement = 8;
 inline constexpr std::uint16_t Dragging = 16;
 
 // Scroll codes of the scroll handlers.
-inline constexpr int SB_LINEUP = 0;
-inline constexpr int SB_LINEDOWN = 1;
-inline constexpr int SB_PAGEUP = 2;
-inline constexpr int SB_PAGEDOWN = 3;
-inline constexpr int SB_THUMBPOSITION = 4;
-inline constexpr int SB_THUMBTRACK = 5;
-inline constexpr int SB_TOP = 6;
-inline constexpr int SB_BOTTOM = 7;
-inline constexpr int SB_ENDSCROLL = 8;
+using zolva::ui::SB_LINEUP;
+using zolva::ui::SB_LINEDOWN;
+using zolva::ui::SB_PAGEUP;
+using zolva::ui::SB_PAGEDOWN;
+using zolva::ui::SB_THUMBPOSITION;
+using zolva::ui::SB_THUMBTRACK;
+using zolva::ui::SB_TOP;
+using zolva::ui::SB_BOTTOM;
+using zolva::ui::SB_ENDSCROLL;
 
 // Window style bits that Create honours.
 inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;

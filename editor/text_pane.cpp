@@ -773,17 +773,7 @@ void TWpPane::OnHScroll(int code, int thumb)
 // The vertical box scrolls while it is dragged, the horizontal one when it is let go.
 void TWpPane::onScrollBarAction(bool vertical, int action)
 {
-    int code = -1;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = vertical ? SB_THUMBTRACK : -1; break;
-    default: break;
-    }
+    const int code = zolva::ui::ScrollCodeOf(action, vertical ? SB_THUMBTRACK : -1);
     if (code < 0)
         return;
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/text_model.h"
+#include "platform/ui/scroll_codes.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -52,14 +53,14 @@ inline constexpr int VK_INSERT = 45;
 inline constexpr int VK_DELETE = 46;
 
 // Scroll-bar action codes of the scroll handlers.
-inline constexpr int SB_LINEUP = 0;
-inline constexpr int SB_LINEDOWN = 1;
-inline constexpr int SB_PAGEUP = 2;
-inline constexpr int SB_PAGEDOWN = 3;
-inline constexpr int SB_THUMBPOSITION = 4;
-inline constexpr int SB_THUMBTRACK = 5;
-inline constexpr int SB_TOP = 6;
-inline constexpr int SB_BOTTOM = 7;
+using zolva::ui::SB_LINEUP;
+using zolva::ui::SB_LINEDOWN;
+using zolva::ui::SB_PAGEUP;
+using zolva::ui::SB_PAGEDOWN;
+using zolva::ui::SB_THUMBPOSITION;
+using zolva::ui::SB_THUMBTRACK;
+using zolva::ui::SB_TOP;
+using zolva::ui::SB_BOTTOM;
 
 // What the pane answers to the dialog manager's question.
 inline constexpr int DLGC_WANTARROWS = 0x0001;
