@@ -163,11 +163,120 @@ void IndexEntries::layOut(std::byte* top) const
     }
 }
 
+// Full key paths of the load's groups, hashed, each with the index entry it was last found at
+// and that entry's slots: a record whose keys equal a cached path goes to its groups without the
+// binary search. Only for keys that are equal exactly when their bytes are, and only where the
+// search's answer is the one entry of that path (no sequence level). Any change to the index
+// (an entry inserted, a group added to an entry) invalidates every cached path, since entry
+// numbers move; the paths are found again by the next search.
+class GroupCache {
+public:
+    // Starts an empty cache for paths of the given key lengths (levels 1 .. n); false when the
+    // keys are too long to be cached.
+    bool reset(int32_t levels, const int16_t* lengths)
+    {
+        levels_ = levels;
+        words_ = 0;
+        for (int32_t lv = 1; lv <= levels; ++lv)
+            words_ += lengths[lv] <= 0 ? 0 : lengths[lv] < 8 ? 1 : (lengths[lv] + 7) / 8;
+        generation_ = 1;
+        lookups_ = 0;
+        hits_ = 0;
+        on_ = levels > 0 && words_ <= kMaxWords;
+        if (!on_)
+            return false;
+        std::fill(std::begin(generations_), std::end(generations_), 0u);
+        return true;
+    }
+    bool on() const { return on_; }
+    void invalidate() { ++generation_; }
+    // Gathers the record's key path (the levels' values, each keyLength bytes) and answers the
+    // cache position of the path, with the entry found there or -1.
+    int32_t find(const std::array<const std::byte*, SRTBLK::kMaxKeys + 2>& values, const int16_t* lengths,
+                 int32_t& position)
+    {
+        int32_t w = 0;
+        for (int32_t lv = 1; lv <= levels_; ++lv)
+            w += keyWords(values[lv], lengths[lv], key_ + w);
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int32_t i = 0; i < w; ++i) {
+            h ^= key_[i];
+            h *= 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        position = static_cast<int32_t>(h & (kEntries - 1));
+        ++lookups_;
+        const uint64_t* kept = keys_[position];
+        bool same = generations_[position] == generation_;
+        for (int32_t i = 0; same && i < w; ++i)
+            same = kept[i] == key_[i];
+        if (!same) {
+            // A cache that seldom answers (most records open a group of their own) is dropped
+            // for the rest of the load.
+            if ((lookups_ & 4095) == 0 && hits_ * 2 < lookups_)
+                on_ = false;
+            return -1;
+        }
+        ++hits_;
+        return index_[position];
+    }
+    const ArenaOffset* slots(int32_t position) const { return slots_[position]; }
+    // Keeps the path last gathered at position, found at entry index with the given slots.
+    void store(int32_t position, int32_t index, const ArenaOffset* entry)
+    {
+        std::copy(key_, key_ + words_, keys_[position]);
+        std::copy(entry, entry + levels_, slots_[position]);
+        index_[position] = index;
+        generations_[position] = generation_;
+    }
+
+private:
+    static constexpr int32_t kEntries = 1024;
+    static constexpr int32_t kMaxWords = 8;
+    // The key bytes [p, p + length) as words that are equal exactly when the bytes are (for one
+    // length): eight bytes at a time, a short tail or key read as two overlapping pieces.
+    static int32_t keyWords(const std::byte* p, int32_t length, uint64_t* out)
+    {
+        if (length <= 0)
+            return 0;
+        if (length < 4) {
+            out[0] = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[length / 2])} << 8 |
+                     uint64_t{static_cast<uint8_t>(p[length - 1])} << 16;
+            return 1;
+        }
+        if (length < 8) {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + length - 4, 4);
+            out[0] = uint64_t{low} | uint64_t{high} << 32;
+            return 1;
+        }
+        int32_t n = 0;
+        for (int32_t i = 0; i + 8 <= length; i += 8)
+            std::memcpy(&out[n++], p + i, 8);
+        if (length % 8 != 0)
+            std::memcpy(&out[n++], p + length - 8, 8);
+        return n;
+    }
+
+    bool on_ = false;
+    int32_t levels_ = 0;
+    int32_t words_ = 0;  // 8-byte words of a path
+    uint32_t generation_ = 1;
+    uint64_t lookups_ = 0;
+    uint64_t hits_ = 0;
+    uint64_t key_[kMaxWords] = {};
+    uint32_t generations_[kEntries] = {};
+    int32_t index_[kEntries] = {};
+    uint64_t keys_[kEntries][kMaxWords] = {};
+    ArenaOffset slots_[kEntries][SRTBLK::kMaxKeys] = {};
+};
+
 // The state of one load. Index entry j (0 = the top, first in key order) holds n arena offsets,
 // one per level; when the load ends it lies at work-area byte top - 4n·j.
 class Loader {
 public:
-    explicit Loader(IndexEntries& entries);
+    Loader(IndexEntries& entries, GroupCache& cache);
     bool valid() const { return valid_; }
     int16_t run();
 
@@ -188,8 +297,10 @@ private:
     void accumulate(int32_t verb, std::byte* base);
     void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
+    bool fromCache(int32_t groups, int32_t& position);
 
     IndexEntries& entries_;
+    GroupCache& cache_;
     SRTBLK srt_;
     TSTBLK tst_;
     RETCNT cnt_;
@@ -235,8 +346,8 @@ private:
     std::byte* maskPlace_ = nullptr;
 };
 
-Loader::Loader(IndexEntries& entries)
-    : entries_(entries), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
+Loader::Loader(IndexEntries& entries, GroupCache& cache)
+    : entries_(entries), cache_(cache), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
 {
     const auto wrkare = boundBlock<WRKARE>();
     const auto forval = boundBlock<FORVAL>();
@@ -290,6 +401,11 @@ Loader::Loader(IndexEntries& entries)
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
     entries_.reset(n_);
+    bool bytesOnly = sequenceLevel_ < 1 || sequenceLevel_ > n_;
+    for (int32_t i = 1; i <= n_; ++i)
+        bytesOnly = bytesOnly && asBytes_[i];
+    if (!bytesOnly || !cache_.reset(n_, keyLength_.data()))
+        cache_.reset(0, keyLength_.data());
 }
 
 void Loader::accumulate(int32_t verb, std::byte* base)
@@ -303,6 +419,7 @@ void Loader::accumulate(int32_t verb, std::byte* base)
 void Loader::newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass)
 {
     const ArenaOffset baseOffset = static_cast<ArenaOffset>(base - arena_);
+    cache_.invalidate();
     for (int32_t lv = level; lv <= m_; ++lv) {
         setSlot(j, lv, baseOffset + static_cast<ArenaOffset>(keyOffset_[lv]));
         std::memcpy(base + keyOffset_[lv], recordValue(lv), static_cast<size_t>(keyLength_[lv]));
@@ -344,6 +461,7 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
     for (int32_t lv = 1; lv < level; ++lv)
         copy_[lv] = slot(found, lv);
     // Entries at .. count - 1 move one entry on (down in the work area's array).
+    cache_.invalidate();
     ArenaOffset* e = entries_.insert(at);
     ++count_;
     for (int32_t lv = 1; lv < level; ++lv)
@@ -367,6 +485,35 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
         result_ = kIndexFull;
         return false;
     }
+    return true;
+}
+
+// A record whose key path is cached: its groups accumulate it as the search would have found
+// them, and true. Else false, with position the cache place where the search is to keep the path
+// it finds (-1: none). Not for a record whose search would stop above the deepest level.
+bool Loader::fromCache(int32_t groups, int32_t& position)
+{
+    position = -1;
+    if (!cache_.on())
+        return false;
+    std::array<const std::byte*, SRTBLK::kMaxKeys + 2> values;  // levels 1 .. n are set
+    for (int32_t lv = 1; lv <= n_; ++lv) {
+        if (lv < n_ && keyLastVerb_[lv] != 0 && keyGroup_[lv] >= groups)
+            return false;
+        values[lv] = recordValue(lv);
+    }
+    const int32_t hit = cache_.find(values, keyLength_.data(), position);
+    if (hit < 0)
+        return false;
+    const ArenaOffset* slots = cache_.slots(position);
+    for (int32_t lv = 1; lv <= n_; ++lv) {
+        if (keyLastVerb_[lv] == 0)
+            continue;
+        std::byte* base = at(slots[lv - 1]) - keyOffset_[lv];
+        for (int32_t v = keyFirstVerb_[lv]; v <= keyLastVerb_[lv]; ++v)
+            accumulate(v, base);
+    }
+    current_ = hit;
     return true;
 }
 
@@ -414,6 +561,9 @@ bool Loader::process(bool firstPass)
     }
     if (count_ == 0)
         return insert(0, 0, 1, firstPass);
+    int32_t cachePosition = -1;
+    if (g == 1 && m_ == n_ && fromCache(groups, cachePosition))
+        return true;
 
     const int32_t sequenceLevel = sequenceLevel_;
     const int32_t count = cnt_.recordsRetrieved();
@@ -479,6 +629,8 @@ bool Loader::process(bool firstPass)
         }
         found = equal;
         current_ = equal;
+        if (cachePosition >= 0 && level == n_)
+            cache_.store(cachePosition, equal, entries_.at(equal));
         if (keyLastVerb_[level] != 0) {
             std::byte* base = baseOf(equal, level);
             for (int32_t v = keyFirstVerb_[level]; v <= keyLastVerb_[level]; ++v)
@@ -528,7 +680,8 @@ void LODMAT()
     auto srt = boundBlock<SRTBLK>();
     // The chunks are kept from load to load: their size is bounded by the index area.
     static IndexEntries entries;
-    Loader loader(entries);
+    static GroupCache cache;
+    Loader loader(entries, cache);
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
         auto req = boundBlock<REQSTS>();
