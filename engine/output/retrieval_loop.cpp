@@ -27,6 +27,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
+#include "engine/table/record_bytes.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_terminal.h"
@@ -306,7 +307,10 @@ void addValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t 
               int32_t sequence) {
   if (type >= 1 && type <= 4) {
     storeValue(count, loadValue<int32_t>(count) + 1);
-    addTyped(type, length, acc, value, false);
+    // The usual integer and double sums in place, the others through the typed add.
+    if (type == 1) addInteger(acc, value, false);
+    else if (type == 3) storeValue(acc, loadValue<double>(acc) + loadValue<double>(value));
+    else addTyped(type, length, acc, value, false);
     return;
   }
   std::memcpy(acc, value, static_cast<size_t>(length));
@@ -421,6 +425,23 @@ namespace {
 
 DescriptorPlan boundPlan;
 
+// The bound plan's entries of each verb, so that TSTKEY visits only its verb's entries.
+struct VerbSteps {
+  static constexpr int32_t kVerbs = 16;
+  std::array<std::array<uint8_t, SRTBLK::kMaxDescriptors>, kVerbs> steps{};
+  std::array<int32_t, kVerbs> count{};
+};
+VerbSteps boundVerbs;
+
+void readVerbSteps(VerbSteps& v, const DescriptorPlan& plan) {
+  v.count.fill(0);
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const int32_t verb = plan.steps[static_cast<size_t>(i)].verb;
+    if (verb >= 0 && verb < VerbSteps::kVerbs)
+      v.steps[static_cast<size_t>(verb)][static_cast<size_t>(v.count[static_cast<size_t>(verb)]++)] = static_cast<uint8_t>(i);
+  }
+}
+
 void readPlan(DescriptorPlan& plan) {
   const SRTBLK srt = boundBlock<SRTBLK>();
   const TSTBLK rec = boundBlock<TSTBLK>();
@@ -457,6 +478,7 @@ void readPlan(DescriptorPlan& plan) {
 
 void bindRecordTests() {
   readPlan(boundPlan);
+  readVerbSteps(boundVerbs, boundPlan);
   boundPlan.bound = true;
   readLevelWords(boundLevels, boundBlock<SRTBLK>());
   boundLevels.bound = true;
@@ -485,7 +507,10 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
   const auto slot = [&](int64_t at, int32_t length) -> std::byte* {
     return at >= 0 && length >= 0 && at + length <= size ? accumulators.data() + at : nullptr;
   };
-  for (int32_t i = 0; i < plan.count; ++i) {
+  const bool byVerb = boundPlan.bound && keyNumber >= 0 && keyNumber < VerbSteps::kVerbs;
+  const int32_t steps = byVerb ? boundVerbs.count[static_cast<size_t>(keyNumber)] : plan.count;
+  for (int32_t k = 0; k < steps; ++k) {
+    const int32_t i = byVerb ? boundVerbs.steps[static_cast<size_t>(keyNumber)][static_cast<size_t>(k)] : k;
     const DescriptorStep& d = plan.steps[static_cast<size_t>(i)];
     if (d.verb != keyNumber) continue;
     const int16_t op = d.op;

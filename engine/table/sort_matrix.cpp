@@ -16,6 +16,7 @@
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/bound_blocks.h"
+#include "engine/output/descriptor_plan.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/key_bytes.h"
 #include "engine/table/library_frame.h"
@@ -298,6 +299,7 @@ private:
     void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
     bool fromCache(int32_t groups, int32_t& position);
+    void readSums();
 
     IndexEntries& entries_;
     GroupCache& cache_;
@@ -337,6 +339,10 @@ private:
     std::array<int16_t, 7> groupLastVerb_{};
     std::array<int16_t, 7> groupLastLevel_{};
     std::array<int16_t, 7> verbSlot_{};
+    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32 or a double in the sort
+    // record: accumulated here (sumSteps_[v]) without the general record test.
+    std::array<std::vector<const DescriptorStep*>, 7> sumSteps_{};
+    std::array<bool, 7> sumsOnly_{};
     int32_t pathMaskArea_ = 0;
     int32_t sequenceLevel_ = 0;
     int32_t pathSegments_ = 0;
@@ -408,8 +414,56 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
         cache_.reset(0, keyLength_.data());
 }
 
+void Loader::readSums()
+{
+    const DescriptorPlan* plan = boundDescriptors();
+    for (int32_t v = 1; v <= 6; ++v) {
+        sumSteps_[v].clear();
+        sumsOnly_[v] = plan != nullptr;
+    }
+    if (plan == nullptr)
+        return;
+    for (int32_t i = 0; i < plan->count; ++i) {
+        const DescriptorStep& d = plan->steps[static_cast<size_t>(i)];
+        if (d.verb < 1 || d.verb > 6)
+            continue;
+        const int32_t width = d.type == 1 ? 4 : 8;
+        const bool sum = d.hasField && (d.op == 0 || d.op == 1 || d.op == 4 || d.op == 8 || d.op == 14) &&
+                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr &&
+                         d.countByte >= 0 && d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 &&
+                         d.valueByte + width <= recordBytes_;
+        sumsOnly_[d.verb] = sumsOnly_[d.verb] && sum;
+        sumSteps_[d.verb].push_back(&d);
+    }
+}
+
 void Loader::accumulate(int32_t verb, std::byte* base)
 {
+    if (verb >= 1 && verb <= 6 && sumsOnly_[verb]) {
+        // TSTKEY's steps for these entries: the segment present, the value not missing, then
+        // the first value taken or the value added, and counted.
+        const std::byte* presence = boundBytes(srt_.presenceSet(), 8);
+        for (const DescriptorStep* d : sumSteps_[verb]) {
+            if (presence == nullptr || d->segmentByte < 0 || (presence[d->segmentByte] & d->segmentBit) == std::byte{0})
+                continue;
+            if (runPatternTest(d->test, {d->value, static_cast<size_t>(d->length)}, recbuf_) == 0)
+                continue;
+            std::byte* count = base + d->countByte;
+            std::byte* acc = base + d->valueByte;
+            const int32_t n = load<int32_t>(count);
+            if (n == 0) {
+                std::memcpy(acc, d->value, d->type == 1 ? 4 : 8);
+                store<int32_t>(count, 1);
+                continue;
+            }
+            store<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
+            if (d->type == 1)
+                addInteger(acc, d->value, false);
+            else
+                store<double>(acc, load<double>(acc) + load<double>(d->value));
+        }
+        return;
+    }
     auto key = static_cast<int16_t>(verb);
     TSTKEY(key, std::span<std::byte>(base, static_cast<size_t>(recordBytes_)), recbuf_);
 }
@@ -644,6 +698,7 @@ bool Loader::process(bool firstPass)
 
 int16_t Loader::run()
 {
+    readSums();
     // The record in hand is processed twice: once to create its path, once to accumulate it.
     bool firstPass = true;
     for (;;) {
