@@ -199,27 +199,34 @@ public:
         int32_t w = 0;
         for (int32_t lv = 1; lv <= levels_; ++lv)
             w += keyWords(values[lv], lengths[lv], key_ + w);
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int32_t i = 0; i < w; ++i) {
-            h ^= key_[i];
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 29;
-        }
-        position = static_cast<int32_t>(h & (kEntries - 1));
+        uint64_t h = 0;
+        for (int32_t i = 0; i < w; ++i)
+            h = (h ^ key_[i]) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(i);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        // Two places for each path: the first, else its neighbour.
+        const int32_t first = static_cast<int32_t>(h >> (64 - kPlaceBits)) & ~1;
         ++lookups_;
-        const uint64_t* kept = keys_[position];
-        bool same = generations_[position] == generation_;
-        for (int32_t i = 0; same && i < w; ++i)
-            same = kept[i] == key_[i];
-        if (!same) {
-            // A cache that seldom answers (most records open a group of their own) is dropped
-            // for the rest of the load.
-            if ((lookups_ & 4095) == 0 && hits_ * 2 < lookups_)
-                on_ = false;
-            return -1;
+        for (int32_t p = first; p <= first + 1; ++p) {
+            if (generations_[p] != generation_)
+                continue;
+            const uint64_t* kept = keys_[p];
+            bool same = true;
+            for (int32_t i = 0; same && i < w; ++i)
+                same = kept[i] == key_[i];
+            if (same) {
+                ++hits_;
+                position = p;
+                return index_[p];
+            }
         }
-        ++hits_;
-        return index_[position];
+        // A new path goes to a free place of the two, else to the second.
+        position = generations_[first] != generation_ ? first : first + 1;
+        // A cache that seldom answers (most records open a group of their own) is dropped for
+        // the rest of the load.
+        if ((lookups_ & 4095) == 0 && hits_ * 2 < lookups_)
+            on_ = false;
+        return -1;
     }
     const ArenaOffset* slots(int32_t position) const { return slots_[position]; }
     // Keeps the path last gathered at position, found at entry index with the given slots.
@@ -232,7 +239,8 @@ public:
     }
 
 private:
-    static constexpr int32_t kEntries = 1024;
+    static constexpr int32_t kPlaceBits = 10;
+    static constexpr int32_t kEntries = 1 << kPlaceBits;
     static constexpr int32_t kMaxWords = 8;
     // The key bytes [p, p + length) as words that are equal exactly when the bytes are (for one
     // length): eight bytes at a time, a short tail or key read as two overlapping pieces.
