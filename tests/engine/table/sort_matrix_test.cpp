@@ -283,6 +283,55 @@ TEST_F(SortMatrixTest, ManyGroupsAreFoundAndAggregated)
     }
 }
 
+// A few dozen groups met again and again in no order, also as neighbours in the file: each
+// group found again from its keys adds every record once, whatever the aggregation (sums of
+// integers, the largest and smallest value, counts), with groups opened between the visits.
+TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+        bool cityFirst;
+        int32_t slices;
+    };
+    const Case cases[] = {
+        {"region and city", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, 0},
+        {"city and region", {"SUM UNITS SERIAL", "BY CITY", "BY REGION"}, true, 0},
+        {"largest, smallest, count", {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"}, false, 0},
+        {"region and city, a work area of a few pages", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, c.slices);
+        ASSERT_EQ(error(), 0);
+        struct Group {
+            int32_t units = 0, serials = 0, count = 0, most = INT32_MIN, least = INT32_MAX;
+        };
+        std::map<std::pair<std::string, std::string>, Group> groups;
+        for (const auto& l : lines()) {
+            Group& g = groups[c.cityFirst ? std::pair{l.city, l.region} : std::pair{l.region, l.city}];
+            g.units += l.units;
+            g.serials += l.serial;
+            ++g.count;
+            g.most = std::max(g.most, l.units);
+            g.least = std::min(g.least, l.serial);
+        }
+        const bool extremes = c.request[0].find("MAX.") != std::string::npos;
+        std::vector<Row> want;
+        for (const auto& [k, g] : groups) {
+            if (extremes)
+                want.push_back({{k.first, k.second}, {double(g.most), double(g.least), double(g.count)}, {1, 1, g.count}});
+            else
+                want.push_back({{k.first, k.second}, {double(g.units), double(g.serials)}, {g.count, g.count}});
+        }
+        ASSERT_EQ(want.size(), 48u);
+        bool prefixesShared = false;
+        expectRows(sortedRows(prefixesShared), want);
+        EXPECT_TRUE(prefixesShared);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), 48);
+    }
+}
+
 // A work area in which the value area claims pages of the level stack as it goes: the groups cut
 // before and after each claim are all in the index, in order; with too few pages the load stops
 // with the value area full and the rest goes through strings.
