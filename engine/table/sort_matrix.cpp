@@ -351,6 +351,11 @@ private:
     // record: accumulated here (sumSteps_[v]) without the general record test.
     std::array<std::vector<const DescriptorStep*>, 7> sumSteps_{};
     std::array<bool, 7> sumsOnly_{};
+    // The largest verb group at which the search stops above the deepest level (INT16_MIN:
+    // none), and the levels that accumulate (levels 1 .. n with verbs).
+    int32_t stopGroup_ = INT16_MIN;
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> verbLevels_{};
+    int32_t verbLevelCount_ = 0;
     int32_t pathMaskArea_ = 0;
     int32_t sequenceLevel_ = 0;
     int32_t pathSegments_ = 0;
@@ -392,6 +397,13 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
         keyGroup_[i] = k.groupOrVerb();
     }
     keyOffset_[n_ + 1] = recordBytes_;
+    for (int32_t i = 1; i <= n_; ++i) {
+        if (keyLastVerb_[i] == 0)
+            continue;
+        verbLevels_[static_cast<size_t>(verbLevelCount_++)] = static_cast<int16_t>(i);
+        if (i < n_)
+            stopGroup_ = std::max<int32_t>(stopGroup_, keyGroup_[i]);
+    }
     for (int32_t g = 1; g <= 6; ++g) {
         groupSegments_[g] = load<uint64_t>(srt_.groupSegments(g).data());
         displaySegments_[g] = load<uint64_t>(srt_.displaySegments(g).data());
@@ -558,19 +570,17 @@ bool Loader::fromCache(int32_t groups, int32_t& position)
     position = -1;
     if (!cache_.on())
         return false;
+    if (stopGroup_ >= groups)
+        return false;
     std::array<const std::byte*, SRTBLK::kMaxKeys + 2> values;  // levels 1 .. n are set
-    for (int32_t lv = 1; lv <= n_; ++lv) {
-        if (lv < n_ && keyLastVerb_[lv] != 0 && keyGroup_[lv] >= groups)
-            return false;
+    for (int32_t lv = 1; lv <= n_; ++lv)
         values[lv] = recordValue(lv);
-    }
     const int32_t hit = cache_.find(values, keyLength_.data(), position);
     if (hit < 0)
         return false;
     const ArenaOffset* slots = cache_.slots(position);
-    for (int32_t lv = 1; lv <= n_; ++lv) {
-        if (keyLastVerb_[lv] == 0)
-            continue;
+    for (int32_t i = 0; i < verbLevelCount_; ++i) {
+        const int32_t lv = verbLevels_[static_cast<size_t>(i)];
         std::byte* base = at(slots[lv - 1]) - keyOffset_[lv];
         for (int32_t v = keyFirstVerb_[lv]; v <= keyLastVerb_[lv]; ++v)
             accumulate(v, base);
