@@ -135,7 +135,7 @@ struct Reader {
     std::string unquoted;  // the values of a comma-delimited record with quotes removed
 };
 
-Reader& reader()
+[[gnu::always_inline]] inline Reader& reader()
 {
     static Reader r;
     return r;
@@ -181,7 +181,7 @@ void reportRecord(int32_t message, std::string_view detail = {})
 }
 
 // The position of the next byte c at or after r.begin; npos when the buffer holds none.
-size_t findByte(Reader& r, ByteScan& scan, char c)
+[[gnu::always_inline]] inline size_t findByte(Reader& r, ByteScan& scan, char c)
 {
     if (scan.found && scan.at >= r.begin)
         return scan.at;
