@@ -2,6 +2,7 @@
 // the record tests TSTKEY and TSTPAT, and the page-by-page string reader.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -213,9 +214,11 @@ void clearStatusWords(TSTBLK& rec) {
 }
 
 // A 4-byte level mask with its first count bits set (bit 1 the high bit of the first byte).
-std::array<std::byte, 4> firstBits(int32_t count) {
+// As a word to store: its bytes in memory are the mask's, high byte first.
+uint32_t firstBits(int32_t count) {
+  static_assert(std::endian::native == std::endian::little);
   const uint32_t bits = count <= 0 ? 0u : count >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> count);
-  return {std::byte(bits >> 24), std::byte(bits >> 16), std::byte(bits >> 8), std::byte(bits)};
+  return __builtin_bswap32(bits);
 }
 
 // The reader loop: the next record of the current file, moving on through
@@ -281,8 +284,8 @@ void markLevels(SRTBLK& srt, const TSTBLK& rec) {
   srt.setRecordGroup(levelIndex);
   const int16_t level = w.bound ? entryOf(w.groupLastLevel, levelIndex) : srt.groupLastLevel(levelIndex);
   srt.setRecordLevel(level);
-  const auto bits = firstBits(level);
-  std::memcpy(mask.data(), bits.data(), 4);
+  const uint32_t bits = firstBits(level);
+  std::memcpy(mask.data(), &bits, 4);
   if (level != newControl && std::memcmp(mask.data(), previous.data(), 4) != 0) {
     // The status words carry segments: the record marks the segment of the
     // first key it opens.
