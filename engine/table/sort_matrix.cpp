@@ -427,9 +427,14 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
     entries_.reset(n_);
+    // Keys equal exactly when their bytes are: those that order as bytes, and integers of their
+    // own width.
     bool bytesOnly = sequenceLevel_ < 1 || sequenceLevel_ > n_;
-    for (int32_t i = 1; i <= n_; ++i)
-        bytesOnly = bytesOnly && asBytes_[i];
+    for (int32_t i = 1; i <= n_; ++i) {
+        const int16_t t = keyType_[i];
+        bytesOnly = bytesOnly && (asBytes_[i] || ((t == 0 || t == 1) && keyLength_[i] == 4) ||
+                                  (t == 8 && keyLength_[i] == 2));
+    }
     if (!bytesOnly || !cache_.reset(n_, keyLength_.data()))
         cache_.reset(0, keyLength_.data());
 }

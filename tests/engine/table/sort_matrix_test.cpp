@@ -283,22 +283,27 @@ TEST_F(SortMatrixTest, ManyGroupsAreFoundAndAggregated)
     }
 }
 
-// A few dozen groups met again and again in no order, also as neighbours in the file: each
-// group found again from its keys adds every record once, whatever the aggregation (sums of
-// integers, the largest and smallest value, counts), with groups opened between the visits.
+// Groups met again and again in no order, also as neighbours in the file: each group found
+// again from its keys adds every record once, whatever the aggregation (sums of integers, the
+// largest and smallest value, counts) and the keys (text or integers), with groups opened
+// between the visits.
 TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
 {
+    enum Second { city, units };
     struct Case {
         const char* name;
         std::vector<std::string> request;
         bool cityFirst;
+        Second second;
         int32_t slices;
+        size_t groups;  // few beside the 6000 records: each is met again and again
     };
     const Case cases[] = {
-        {"region and city", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, 0},
-        {"city and region", {"SUM UNITS SERIAL", "BY CITY", "BY REGION"}, true, 0},
-        {"largest, smallest, count", {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"}, false, 0},
-        {"region and city, a work area of a few pages", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, 3},
+        {"region and city", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 0, 48},
+        {"city and region", {"SUM UNITS SERIAL", "BY CITY", "BY REGION"}, true, city, 0, 48},
+        {"largest, smallest, count", {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"}, false, city, 0, 48},
+        {"region and city, a work area of a few pages", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 3, 48},
+        {"integer units", {"SUM UNITS SERIAL", "BY UNITS"}, false, units, 0, 995},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,9 +312,12 @@ TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
         struct Group {
             int32_t units = 0, serials = 0, count = 0, most = INT32_MIN, least = INT32_MAX;
         };
-        std::map<std::pair<std::string, std::string>, Group> groups;
+        // Region and city (in the request's order), or the units alone in numeric order.
+        std::map<std::tuple<std::string, int32_t, std::string>, Group> groups;
         for (const auto& l : lines()) {
-            Group& g = groups[c.cityFirst ? std::pair{l.city, l.region} : std::pair{l.region, l.city}];
+            Group& g = c.second == units ? groups[{"", l.units, ""}]
+                       : c.cityFirst     ? groups[{l.city, 0, l.region}]
+                                         : groups[{l.region, 0, l.city}];
             g.units += l.units;
             g.serials += l.serial;
             ++g.count;
@@ -319,16 +327,19 @@ TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
         const bool extremes = c.request[0].find("MAX.") != std::string::npos;
         std::vector<Row> want;
         for (const auto& [k, g] : groups) {
+            const std::vector<std::string> keys = c.second == units
+                                                      ? std::vector<std::string>{std::to_string(std::get<1>(k))}
+                                                      : std::vector<std::string>{std::get<0>(k), std::get<2>(k)};
             if (extremes)
-                want.push_back({{k.first, k.second}, {double(g.most), double(g.least), double(g.count)}, {1, 1, g.count}});
+                want.push_back({keys, {double(g.most), double(g.least), double(g.count)}, {1, 1, g.count}});
             else
-                want.push_back({{k.first, k.second}, {double(g.units), double(g.serials)}, {g.count, g.count}});
+                want.push_back({keys, {double(g.units), double(g.serials)}, {g.count, g.count}});
         }
-        ASSERT_EQ(want.size(), 48u);
+        ASSERT_EQ(want.size(), c.groups);
         bool prefixesShared = false;
         expectRows(sortedRows(prefixesShared), want);
         EXPECT_TRUE(prefixesShared);
-        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), 48);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
     }
 }
 
