@@ -4,10 +4,14 @@
 # the engine's parser, set-up and sort, and times the same work done by a plain C++ pass, gawk,
 # sqlite3 and sort. Usage: bash bench/run.sh [build directory] [record counts...]
 # BENCH_REPEAT (default 3) runs each timed command that many times and keeps the shortest time.
+# BENCH_BEFORE names a second build directory (an earlier version's sort_bench) whose engine SUM
+# and PRINT are timed in the same run, for before-and-after figures beside the same anchors.
 # Needs gawk and sqlite3 (apt-get install gawk sqlite3); the build must have bin/sort_bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+before=""
+[ -z "${BENCH_BEFORE:-}" ] || before=$(cd "$BENCH_BEFORE" && pwd)
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1000000 10000000)
@@ -37,6 +41,10 @@ for n in "${counts[@]}"; do
   plain_s=$(seconds "$build/bin/sort_bench" plain "$work/BENCH.FTM")
   sum_s=$(cd "$work" && seconds "$build/bin/sort_bench" sum 2>/dev/null)
   print_s=$(cd "$work" && seconds "$build/bin/sort_bench" print 2>/dev/null)
+  if [ -n "$before" ]; then
+    before_sum_s=$(cd "$work" && seconds "$before/bin/sort_bench" sum 2>/dev/null)
+    before_print_s=$(cd "$work" && seconds "$before/bin/sort_bench" print 2>/dev/null)
+  fi
   gawk_s=$(seconds gawk '{ k = substr($0, 1, 5) substr($0, 18, 6); u[k] += substr($0, 26, 7);
                            a[k] += substr($0, 33, 13) }
                          END { for (k in u) printf "%s %d %.2f\n", k, u[k], a[k] }' "$work/BENCH.FTM")
@@ -54,4 +62,8 @@ for n in "${counts[@]}"; do
        "(goal x1), x$(ratio "$gawk_s" "$sum_s") faster than gawk," \
        "x$(ratio "$group_s" "$sum_s") faster than the sqlite3 GROUP BY alone"
   echo "  engine PRINT $print_s s: x$(ratio "$print_s" "$sort_s") sort's time (goal x1 or less)"
+  if [ -n "$before" ]; then
+    echo "  before: engine SUM $before_sum_s s (x$(ratio "$before_sum_s" "$plain_s") the plain pass's time)," \
+         "engine PRINT $before_print_s s (x$(ratio "$before_print_s" "$sort_s") sort's time)"
+  fi
 done

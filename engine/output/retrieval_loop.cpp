@@ -2,6 +2,7 @@
 // the record tests TSTKEY and TSTPAT, and the page-by-page string reader.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
+#include "engine/table/record_bytes.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_terminal.h"
@@ -212,9 +214,11 @@ void clearStatusWords(TSTBLK& rec) {
 }
 
 // A 4-byte level mask with its first count bits set (bit 1 the high bit of the first byte).
-std::array<std::byte, 4> firstBits(int32_t count) {
+// As a word to store: its bytes in memory are the mask's, high byte first.
+uint32_t firstBits(int32_t count) {
+  static_assert(std::endian::native == std::endian::little);
   const uint32_t bits = count <= 0 ? 0u : count >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> count);
-  return {std::byte(bits >> 24), std::byte(bits >> 16), std::byte(bits >> 8), std::byte(bits)};
+  return __builtin_bswap32(bits);
 }
 
 // The reader loop: the next record of the current file, moving on through
@@ -280,8 +284,8 @@ void markLevels(SRTBLK& srt, const TSTBLK& rec) {
   srt.setRecordGroup(levelIndex);
   const int16_t level = w.bound ? entryOf(w.groupLastLevel, levelIndex) : srt.groupLastLevel(levelIndex);
   srt.setRecordLevel(level);
-  const auto bits = firstBits(level);
-  std::memcpy(mask.data(), bits.data(), 4);
+  const uint32_t bits = firstBits(level);
+  std::memcpy(mask.data(), &bits, 4);
   if (level != newControl && std::memcmp(mask.data(), previous.data(), 4) != 0) {
     // The status words carry segments: the record marks the segment of the
     // first key it opens.
@@ -306,7 +310,10 @@ void addValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t 
               int32_t sequence) {
   if (type >= 1 && type <= 4) {
     storeValue(count, loadValue<int32_t>(count) + 1);
-    addTyped(type, length, acc, value, false);
+    // The usual integer and double sums in place, the others through the typed add.
+    if (type == 1) addInteger(acc, value, false);
+    else if (type == 3) storeValue(acc, loadValue<double>(acc) + loadValue<double>(value));
+    else addTyped(type, length, acc, value, false);
     return;
   }
   std::memcpy(acc, value, static_cast<size_t>(length));
@@ -421,6 +428,23 @@ namespace {
 
 DescriptorPlan boundPlan;
 
+// The bound plan's entries of each verb, so that TSTKEY visits only its verb's entries.
+struct VerbSteps {
+  static constexpr int32_t kVerbs = 16;
+  std::array<std::array<uint8_t, SRTBLK::kMaxDescriptors>, kVerbs> steps{};
+  std::array<int32_t, kVerbs> count{};
+};
+VerbSteps boundVerbs;
+
+void readVerbSteps(VerbSteps& v, const DescriptorPlan& plan) {
+  v.count.fill(0);
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const int32_t verb = plan.steps[static_cast<size_t>(i)].verb;
+    if (verb >= 0 && verb < VerbSteps::kVerbs)
+      v.steps[static_cast<size_t>(verb)][static_cast<size_t>(v.count[static_cast<size_t>(verb)]++)] = static_cast<uint8_t>(i);
+  }
+}
+
 void readPlan(DescriptorPlan& plan) {
   const SRTBLK srt = boundBlock<SRTBLK>();
   const TSTBLK rec = boundBlock<TSTBLK>();
@@ -457,6 +481,7 @@ void readPlan(DescriptorPlan& plan) {
 
 void bindRecordTests() {
   readPlan(boundPlan);
+  readVerbSteps(boundVerbs, boundPlan);
   boundPlan.bound = true;
   readLevelWords(boundLevels, boundBlock<SRTBLK>());
   boundLevels.bound = true;
@@ -485,7 +510,10 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
   const auto slot = [&](int64_t at, int32_t length) -> std::byte* {
     return at >= 0 && length >= 0 && at + length <= size ? accumulators.data() + at : nullptr;
   };
-  for (int32_t i = 0; i < plan.count; ++i) {
+  const bool byVerb = boundPlan.bound && keyNumber >= 0 && keyNumber < VerbSteps::kVerbs;
+  const int32_t steps = byVerb ? boundVerbs.count[static_cast<size_t>(keyNumber)] : plan.count;
+  for (int32_t k = 0; k < steps; ++k) {
+    const int32_t i = byVerb ? boundVerbs.steps[static_cast<size_t>(keyNumber)][static_cast<size_t>(k)] : k;
     const DescriptorStep& d = plan.steps[static_cast<size_t>(i)];
     if (d.verb != keyNumber) continue;
     const int16_t op = d.op;

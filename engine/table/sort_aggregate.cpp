@@ -96,15 +96,9 @@ void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t len
 void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::byte* value, bool subtract)
 {
     switch (type) {
-    case 1: {
-        // An int32 sum that leaves the 4 bytes keeps the overflow mark rather than a wrapped sum.
-        const int32_t a = load<int32_t>(accumulator);
-        const int32_t b = load<int32_t>(value);
-        const int64_t sum = subtract ? int64_t{a} - b : int64_t{a} + b;
-        const bool overflow = a == kIntegerOverflow || b == kIntegerOverflow || sum <= kIntegerOverflow || sum > INT32_MAX;
-        store<int32_t>(accumulator, overflow ? kIntegerOverflow : static_cast<int32_t>(sum));
+    case 1:
+        addInteger(accumulator, value, subtract);
         break;
-    }
     case 2:
         store<float>(accumulator, subtract ? rtSingleSub(load<float>(accumulator), load<float>(value))
                                            : rtSingleAdd(load<float>(accumulator), load<float>(value)));

@@ -16,6 +16,7 @@
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/bound_blocks.h"
+#include "engine/output/descriptor_plan.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/key_bytes.h"
 #include "engine/table/library_frame.h"
@@ -163,11 +164,128 @@ void IndexEntries::layOut(std::byte* top) const
     }
 }
 
+// Full key paths of the load's groups, hashed, each with the index entry it was last found at
+// and that entry's slots: a record whose keys equal a cached path goes to its groups without the
+// binary search. Only for keys that are equal exactly when their bytes are, and only where the
+// search's answer is the one entry of that path (no sequence level). Any change to the index
+// (an entry inserted, a group added to an entry) invalidates every cached path, since entry
+// numbers move; the paths are found again by the next search.
+class GroupCache {
+public:
+    // Starts an empty cache for paths of the given key lengths (levels 1 .. n); false when the
+    // keys are too long to be cached.
+    bool reset(int32_t levels, const int16_t* lengths)
+    {
+        levels_ = levels;
+        words_ = 0;
+        for (int32_t lv = 1; lv <= levels; ++lv)
+            words_ += lengths[lv] <= 0 ? 0 : lengths[lv] < 8 ? 1 : (lengths[lv] + 7) / 8;
+        generation_ = 1;
+        lookups_ = 0;
+        hits_ = 0;
+        on_ = levels > 0 && words_ <= kMaxWords;
+        if (!on_)
+            return false;
+        std::fill(std::begin(generations_), std::end(generations_), 0u);
+        return true;
+    }
+    bool on() const { return on_; }
+    void invalidate() { ++generation_; }
+    // Gathers the record's key path (the levels' values, each keyLength bytes) and answers the
+    // cache position of the path, with the entry found there or -1.
+    int32_t find(const std::array<const std::byte*, SRTBLK::kMaxKeys + 2>& values, const int16_t* lengths,
+                 int32_t& position)
+    {
+        int32_t w = 0;
+        for (int32_t lv = 1; lv <= levels_; ++lv)
+            w += keyWords(values[lv], lengths[lv], key_ + w);
+        uint64_t h = 0;
+        for (int32_t i = 0; i < w; ++i)
+            h = (h ^ key_[i]) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(i);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        // Two places for each path: the first, else its neighbour.
+        const int32_t first = static_cast<int32_t>(h >> (64 - kPlaceBits)) & ~1;
+        ++lookups_;
+        for (int32_t p = first; p <= first + 1; ++p) {
+            if (generations_[p] != generation_)
+                continue;
+            const uint64_t* kept = keys_[p];
+            bool same = true;
+            for (int32_t i = 0; same && i < w; ++i)
+                same = kept[i] == key_[i];
+            if (same) {
+                ++hits_;
+                position = p;
+                return index_[p];
+            }
+        }
+        // A new path goes to a free place of the two, else to the second.
+        position = generations_[first] != generation_ ? first : first + 1;
+        // A cache that seldom answers (most records open a group of their own) is dropped for
+        // the rest of the load.
+        if ((lookups_ & 4095) == 0 && hits_ * 2 < lookups_)
+            on_ = false;
+        return -1;
+    }
+    const ArenaOffset* slots(int32_t position) const { return slots_[position]; }
+    // Keeps the path last gathered at position, found at entry index with the given slots.
+    void store(int32_t position, int32_t index, const ArenaOffset* entry)
+    {
+        std::copy(key_, key_ + words_, keys_[position]);
+        std::copy(entry, entry + levels_, slots_[position]);
+        index_[position] = index;
+        generations_[position] = generation_;
+    }
+
+private:
+    static constexpr int32_t kPlaceBits = 10;
+    static constexpr int32_t kEntries = 1 << kPlaceBits;
+    static constexpr int32_t kMaxWords = 8;
+    // The key bytes [p, p + length) as words that are equal exactly when the bytes are (for one
+    // length): eight bytes at a time, a short tail or key read as two overlapping pieces.
+    static int32_t keyWords(const std::byte* p, int32_t length, uint64_t* out)
+    {
+        if (length <= 0)
+            return 0;
+        if (length < 4) {
+            out[0] = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[length / 2])} << 8 |
+                     uint64_t{static_cast<uint8_t>(p[length - 1])} << 16;
+            return 1;
+        }
+        if (length < 8) {
+            uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + length - 4, 4);
+            out[0] = uint64_t{low} | uint64_t{high} << 32;
+            return 1;
+        }
+        int32_t n = 0;
+        for (int32_t i = 0; i + 8 <= length; i += 8)
+            std::memcpy(&out[n++], p + i, 8);
+        if (length % 8 != 0)
+            std::memcpy(&out[n++], p + length - 8, 8);
+        return n;
+    }
+
+    bool on_ = false;
+    int32_t levels_ = 0;
+    int32_t words_ = 0;  // 8-byte words of a path
+    uint32_t generation_ = 1;
+    uint64_t lookups_ = 0;
+    uint64_t hits_ = 0;
+    uint64_t key_[kMaxWords] = {};
+    uint32_t generations_[kEntries] = {};
+    int32_t index_[kEntries] = {};
+    uint64_t keys_[kEntries][kMaxWords] = {};
+    ArenaOffset slots_[kEntries][SRTBLK::kMaxKeys] = {};
+};
+
 // The state of one load. Index entry j (0 = the top, first in key order) holds n arena offsets,
 // one per level; when the load ends it lies at work-area byte top - 4n·j.
 class Loader {
 public:
-    explicit Loader(IndexEntries& entries);
+    Loader(IndexEntries& entries, GroupCache& cache);
     bool valid() const { return valid_; }
     int16_t run();
 
@@ -188,8 +306,11 @@ private:
     void accumulate(int32_t verb, std::byte* base);
     void newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass);
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
+    bool fromCache(int32_t groups, int32_t& position);
+    void readSums();
 
     IndexEntries& entries_;
+    GroupCache& cache_;
     SRTBLK srt_;
     TSTBLK tst_;
     RETCNT cnt_;
@@ -226,6 +347,15 @@ private:
     std::array<int16_t, 7> groupLastVerb_{};
     std::array<int16_t, 7> groupLastLevel_{};
     std::array<int16_t, 7> verbSlot_{};
+    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32 or a double in the sort
+    // record: accumulated here (sumSteps_[v]) without the general record test.
+    std::array<std::vector<const DescriptorStep*>, 7> sumSteps_{};
+    std::array<bool, 7> sumsOnly_{};
+    // The largest verb group at which the search stops above the deepest level (INT16_MIN:
+    // none), and the levels that accumulate (levels 1 .. n with verbs).
+    int32_t stopGroup_ = INT16_MIN;
+    std::array<int16_t, SRTBLK::kMaxKeys + 2> verbLevels_{};
+    int32_t verbLevelCount_ = 0;
     int32_t pathMaskArea_ = 0;
     int32_t sequenceLevel_ = 0;
     int32_t pathSegments_ = 0;
@@ -235,8 +365,8 @@ private:
     std::byte* maskPlace_ = nullptr;
 };
 
-Loader::Loader(IndexEntries& entries)
-    : entries_(entries), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
+Loader::Loader(IndexEntries& entries, GroupCache& cache)
+    : entries_(entries), cache_(cache), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
 {
     const auto wrkare = boundBlock<WRKARE>();
     const auto forval = boundBlock<FORVAL>();
@@ -267,6 +397,13 @@ Loader::Loader(IndexEntries& entries)
         keyGroup_[i] = k.groupOrVerb();
     }
     keyOffset_[n_ + 1] = recordBytes_;
+    for (int32_t i = 1; i <= n_; ++i) {
+        if (keyLastVerb_[i] == 0)
+            continue;
+        verbLevels_[static_cast<size_t>(verbLevelCount_++)] = static_cast<int16_t>(i);
+        if (i < n_)
+            stopGroup_ = std::max<int32_t>(stopGroup_, keyGroup_[i]);
+    }
     for (int32_t g = 1; g <= 6; ++g) {
         groupSegments_[g] = load<uint64_t>(srt_.groupSegments(g).data());
         displaySegments_[g] = load<uint64_t>(srt_.displaySegments(g).data());
@@ -290,10 +427,68 @@ Loader::Loader(IndexEntries& entries)
     valid_ = top_ >= lowest_ && lowest_ >= 0 && top_ + entryBytes_ <= wrkSize && bound_ <= wrkSize &&
              bound_ - recordBytes_ >= 0 && limit_ >= 0;
     entries_.reset(n_);
+    // Keys equal exactly when their bytes are: those that order as bytes, and integers of their
+    // own width.
+    bool bytesOnly = sequenceLevel_ < 1 || sequenceLevel_ > n_;
+    for (int32_t i = 1; i <= n_; ++i) {
+        const int16_t t = keyType_[i];
+        bytesOnly = bytesOnly && (asBytes_[i] || ((t == 0 || t == 1) && keyLength_[i] == 4) ||
+                                  (t == 8 && keyLength_[i] == 2));
+    }
+    if (!bytesOnly || !cache_.reset(n_, keyLength_.data()))
+        cache_.reset(0, keyLength_.data());
+}
+
+void Loader::readSums()
+{
+    const DescriptorPlan* plan = boundDescriptors();
+    for (int32_t v = 1; v <= 6; ++v) {
+        sumSteps_[v].clear();
+        sumsOnly_[v] = plan != nullptr;
+    }
+    if (plan == nullptr)
+        return;
+    for (int32_t i = 0; i < plan->count; ++i) {
+        const DescriptorStep& d = plan->steps[static_cast<size_t>(i)];
+        if (d.verb < 1 || d.verb > 6)
+            continue;
+        const int32_t width = d.type == 1 ? 4 : 8;
+        const bool sum = d.hasField && (d.op == 0 || d.op == 1 || d.op == 4 || d.op == 8 || d.op == 14) &&
+                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr &&
+                         d.countByte >= 0 && d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 &&
+                         d.valueByte + width <= recordBytes_;
+        sumsOnly_[d.verb] = sumsOnly_[d.verb] && sum;
+        sumSteps_[d.verb].push_back(&d);
+    }
 }
 
 void Loader::accumulate(int32_t verb, std::byte* base)
 {
+    if (verb >= 1 && verb <= 6 && sumsOnly_[verb]) {
+        // TSTKEY's steps for these entries: the segment present, the value not missing, then
+        // the first value taken or the value added, and counted.
+        const std::byte* presence = boundBytes(srt_.presenceSet(), 8);
+        for (const DescriptorStep* d : sumSteps_[verb]) {
+            if (presence == nullptr || d->segmentByte < 0 || (presence[d->segmentByte] & d->segmentBit) == std::byte{0})
+                continue;
+            if (runPatternTest(d->test, {d->value, static_cast<size_t>(d->length)}, recbuf_) == 0)
+                continue;
+            std::byte* count = base + d->countByte;
+            std::byte* acc = base + d->valueByte;
+            const int32_t n = load<int32_t>(count);
+            if (n == 0) {
+                std::memcpy(acc, d->value, d->type == 1 ? 4 : 8);
+                store<int32_t>(count, 1);
+                continue;
+            }
+            store<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
+            if (d->type == 1)
+                addInteger(acc, d->value, false);
+            else
+                store<double>(acc, load<double>(acc) + load<double>(d->value));
+        }
+        return;
+    }
     auto key = static_cast<int16_t>(verb);
     TSTKEY(key, std::span<std::byte>(base, static_cast<size_t>(recordBytes_)), recbuf_);
 }
@@ -303,6 +498,7 @@ void Loader::accumulate(int32_t verb, std::byte* base)
 void Loader::newGroup(int32_t j, std::byte* base, int32_t level, bool firstPass)
 {
     const ArenaOffset baseOffset = static_cast<ArenaOffset>(base - arena_);
+    cache_.invalidate();
     for (int32_t lv = level; lv <= m_; ++lv) {
         setSlot(j, lv, baseOffset + static_cast<ArenaOffset>(keyOffset_[lv]));
         std::memcpy(base + keyOffset_[lv], recordValue(lv), static_cast<size_t>(keyLength_[lv]));
@@ -344,6 +540,7 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
     for (int32_t lv = 1; lv < level; ++lv)
         copy_[lv] = slot(found, lv);
     // Entries at .. count - 1 move one entry on (down in the work area's array).
+    cache_.invalidate();
     ArenaOffset* e = entries_.insert(at);
     ++count_;
     for (int32_t lv = 1; lv < level; ++lv)
@@ -367,6 +564,33 @@ bool Loader::insert(int32_t at, int32_t found, int32_t level, bool firstPass)
         result_ = kIndexFull;
         return false;
     }
+    return true;
+}
+
+// A record whose key path is cached: its groups accumulate it as the search would have found
+// them, and true. Else false, with position the cache place where the search is to keep the path
+// it finds (-1: none). Not for a record whose search would stop above the deepest level.
+bool Loader::fromCache(int32_t groups, int32_t& position)
+{
+    position = -1;
+    if (!cache_.on())
+        return false;
+    if (stopGroup_ >= groups)
+        return false;
+    std::array<const std::byte*, SRTBLK::kMaxKeys + 2> values;  // levels 1 .. n are set
+    for (int32_t lv = 1; lv <= n_; ++lv)
+        values[lv] = recordValue(lv);
+    const int32_t hit = cache_.find(values, keyLength_.data(), position);
+    if (hit < 0)
+        return false;
+    const ArenaOffset* slots = cache_.slots(position);
+    for (int32_t i = 0; i < verbLevelCount_; ++i) {
+        const int32_t lv = verbLevels_[static_cast<size_t>(i)];
+        std::byte* base = at(slots[lv - 1]) - keyOffset_[lv];
+        for (int32_t v = keyFirstVerb_[lv]; v <= keyLastVerb_[lv]; ++v)
+            accumulate(v, base);
+    }
+    current_ = hit;
     return true;
 }
 
@@ -414,6 +638,9 @@ bool Loader::process(bool firstPass)
     }
     if (count_ == 0)
         return insert(0, 0, 1, firstPass);
+    int32_t cachePosition = -1;
+    if (g == 1 && m_ == n_ && fromCache(groups, cachePosition))
+        return true;
 
     const int32_t sequenceLevel = sequenceLevel_;
     const int32_t count = cnt_.recordsRetrieved();
@@ -479,6 +706,8 @@ bool Loader::process(bool firstPass)
         }
         found = equal;
         current_ = equal;
+        if (cachePosition >= 0 && level == n_)
+            cache_.store(cachePosition, equal, entries_.at(equal));
         if (keyLastVerb_[level] != 0) {
             std::byte* base = baseOf(equal, level);
             for (int32_t v = keyFirstVerb_[level]; v <= keyLastVerb_[level]; ++v)
@@ -492,6 +721,7 @@ bool Loader::process(bool firstPass)
 
 int16_t Loader::run()
 {
+    readSums();
     // The record in hand is processed twice: once to create its path, once to accumulate it.
     bool firstPass = true;
     for (;;) {
@@ -528,7 +758,8 @@ void LODMAT()
     auto srt = boundBlock<SRTBLK>();
     // The chunks are kept from load to load: their size is bounded by the index area.
     static IndexEntries entries;
-    Loader loader(entries);
+    static GroupCache cache;
+    Loader loader(entries, cache);
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
         auto req = boundBlock<REQSTS>();

@@ -60,8 +60,10 @@ struct FieldPlan {
     int32_t decimals = 0;
     int16_t dateCode = 0;
     bool mayBeMissing = false;
-    // How the stored value becomes the internal one, decided when the plan is made.
-    enum class Kind : uint8_t { text, alpha, binary } kind = Kind::text;
+    // How the stored value becomes the internal one, decided when the plan is made: integer
+    // and decimal are text read into an int32 or a double, tried by a reader of the usual
+    // numbers before the general conversion.
+    enum class Kind : uint8_t { text, alpha, binary, integer, decimal } kind = Kind::text;
 };
 
 struct CrossFile {
@@ -133,7 +135,7 @@ struct Reader {
     std::string unquoted;  // the values of a comma-delimited record with quotes removed
 };
 
-Reader& reader()
+[[gnu::always_inline]] inline Reader& reader()
 {
     static Reader r;
     return r;
@@ -179,7 +181,7 @@ void reportRecord(int32_t message, std::string_view detail = {})
 }
 
 // The position of the next byte c at or after r.begin; npos when the buffer holds none.
-size_t findByte(Reader& r, ByteScan& scan, char c)
+[[gnu::always_inline]] inline size_t findByte(Reader& r, ByteScan& scan, char c)
 {
     if (scan.found && scan.at >= r.begin)
         return scan.at;
@@ -455,6 +457,104 @@ bool validDate(int32_t value, int16_t code)
 
 enum class Conversion { ok, badNumber, badDate };
 
+// The text of a number in a fixed column without the blanks around it; empty when it is all
+// blanks. Spaces are skipped eight at a time first.
+[[gnu::always_inline]] inline std::string_view numberText(std::string_view text)
+{
+    size_t b = leadingSpaces(text);
+    size_t e = text.size();
+    while (b < e && win::isBlank(text[b])) ++b;
+    while (e > b && win::isBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+// What readInteger reads from a text that is not all spaces, in one pass: false when it is not
+// a usual integer (the general conversion then decides).
+[[gnu::always_inline]] inline bool quickInteger(std::string_view stored, int32_t& out)
+{
+    const std::string_view text = numberText(stored);
+    size_t i = 0;
+    const size_t n = text.size();
+    if (n == 0)
+        return false;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') ++i;
+    if (i == n || n - i > 10)
+        return false;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// What readDecimal reads from a text that is not all spaces, in one pass.
+[[gnu::always_inline]] inline bool quickDecimal(std::string_view stored, double& out)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const std::string_view text = numberText(stored);
+    const size_t n = text.size();
+    if (n == 0)
+        return false;
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') ++i;
+    uint64_t mantissa = 0;
+    const size_t first = i;
+    for (; i < n; ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9)
+            break;
+        mantissa = mantissa * 10 + d;
+    }
+    size_t digits = i - first;
+    size_t scale = 0;
+    if (i < n && text[i] == '.') {
+        const size_t point = ++i;
+        for (; i < n; ++i) {
+            const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+            if (d > 9)
+                break;
+            mantissa = mantissa * 10 + d;
+        }
+        scale = i - point;
+        digits += scale;
+    }
+    if (i != n || digits == 0 || digits > 15)
+        return false;
+    const double v = static_cast<double>(mantissa) / kPowers[scale];
+    out = negative ? -v : v;
+    return true;
+}
+
+// Copies n bytes of a record's text into a value slot; short copies without a library call.
+[[gnu::always_inline]] inline void copyText(std::byte* to, const char* from, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n != 0) {
+        std::memcpy(to, from, n);
+    }
+}
+
 void storeMissing(std::byte* slot, const FieldPlan& f)
 {
     const auto pattern = missingValuePattern(f.dataType);
@@ -573,10 +673,23 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
             // Text kept as text (what convertText does for these types, without its call).
             const size_t length = static_cast<size_t>(f.internalLength);
             const size_t n = std::min(stored.size(), length);
-            std::memcpy(slot, stored.data(), n);
+            copyText(slot, stored.data(), n);
             if (n < length)
                 std::memset(slot + n, ' ', length - n);
             continue;
+        }
+        if (f.kind == FieldPlan::Kind::integer) {
+            int32_t v = 0;
+            if (quickInteger(stored, v) && (f.dateCode == 0 || validDate(v, f.dateCode))) {
+                std::memcpy(slot, &v, 4);
+                continue;
+            }
+        } else if (f.kind == FieldPlan::Kind::decimal) {
+            double v = 0;
+            if (quickDecimal(stored, v)) {
+                std::memcpy(slot, &v, 8);
+                continue;
+            }
         }
         if (!commaRecord && f.kind == FieldPlan::Kind::binary) {
             convertBinary(stored, f, slot);
@@ -618,6 +731,10 @@ FieldPlan planField(int32_t f, int32_t position, int32_t column)
                       p.storedType == 0;
     const bool alpha = p.dataType == kTypeZoned || p.dataType == kTypeAlpha || p.dataType == kTypeText7;
     p.kind = !text ? FieldPlan::Kind::binary : alpha ? FieldPlan::Kind::alpha : FieldPlan::Kind::text;
+    if (p.kind == FieldPlan::Kind::text && p.internalLength >= 4 && p.dataType == kTypeInteger)
+        p.kind = FieldPlan::Kind::integer;
+    else if (p.kind == FieldPlan::Kind::text && p.internalLength >= 8 && p.dataType == kTypeDouble)
+        p.kind = FieldPlan::Kind::decimal;
     return p;
 }
 

@@ -47,6 +47,28 @@ constexpr const char* kMaster =
     "FIELDNAME=UNITS,  ALIAS=UNT, USAGE=I7,  ACTUAL=A7,  $\n"
     "FIELDNAME=SERIAL, ALIAS=SER, USAGE=I7,  ACTUAL=A7,  $\n";
 
+// Sums near the ends of the int32, in groups met in turn: A overflows and keeps the mark, B comes
+// back into range, C ends on the mark's own value; D adds doubles.
+constexpr const char* kSumsMaster =
+    "FILENAME=SUMS, SUFFIX=FIX, $\n"
+    "SEGNAME=SUMS, SEGTYPE=S0, $\n"
+    "FIELDNAME=KIND, ALIAS=K, USAGE=A1, ACTUAL=A1, $\n"
+    "FIELDNAME=TALLY, ALIAS=T, USAGE=I9, ACTUAL=A11, $\n"
+    "FIELDNAME=AMOUNT, ALIAS=M, USAGE=D12.2, ACTUAL=A12, $\n";
+constexpr const char* kSums =
+    "A 2000000000         0.1\n"
+    "B 2000000000         0.1\n"
+    "C-2147483647         0.1\n"
+    "D          1         0.1\n"
+    "A 2000000000         0.2\n"
+    "B-2000000000         0.2\n"
+    "C         -1         0.2\n"
+    "D          2         0.2\n"
+    "A          5         0.3\n"
+    "B          7         0.3\n"
+    "C          0         0.3\n"
+    "D          3         0.3\n";
+
 struct Line {
     std::string region, city, item;
     int32_t units = 0;
@@ -131,6 +153,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder() = pattern;
         std::ofstream(folder() + "/LOADS.MAS") << kMaster;
+        std::ofstream(folder() + "/SUMS.MAS") << kSumsMaster;
+        std::ofstream(folder() + "/SUMS.FTM") << kSums;
         std::ofstream data(folder() + "/LOADS.FTM");
         for (const auto& l : lines()) {
             char text[64];
@@ -162,10 +186,10 @@ protected:
 
     // Runs the request; slices > 0 cuts the work area to that many pages of 4 KiB, so that the
     // value area claims pages and the index fills sooner.
-    void run(std::vector<std::string> request, int32_t slices)
+    void run(std::vector<std::string> request, int32_t slices, const std::string& file = "LOADS")
     {
         again();
-        request.insert(request.begin(), "TABLE FILE LOADS");
+        request.insert(request.begin(), "TABLE FILE " + file);
         request.emplace_back("END");
         prepare(std::move(request));
         REQCTL();
@@ -281,6 +305,84 @@ TEST_F(SortMatrixTest, ManyGroupsAreFoundAndAggregated)
         EXPECT_TRUE(prefixesShared);
         EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
     }
+}
+
+// Groups met again and again in no order, also as neighbours in the file: each group found
+// again from its keys adds every record once, whatever the aggregation (sums of integers, the
+// largest and smallest value, counts) and the keys (text or integers), with groups opened
+// between the visits.
+TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
+{
+    enum Second { city, units };
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+        bool cityFirst;
+        Second second;
+        int32_t slices;
+        size_t groups;  // few beside the 6000 records: each is met again and again
+    };
+    const Case cases[] = {
+        {"region and city", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 0, 48},
+        {"city and region", {"SUM UNITS SERIAL", "BY CITY", "BY REGION"}, true, city, 0, 48},
+        {"largest, smallest, count", {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"}, false, city, 0, 48},
+        {"region and city, a work area of a few pages", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 3, 48},
+        {"integer units", {"SUM UNITS SERIAL", "BY UNITS"}, false, units, 0, 995},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.request, c.slices);
+        ASSERT_EQ(error(), 0);
+        struct Group {
+            int32_t units = 0, serials = 0, count = 0, most = INT32_MIN, least = INT32_MAX;
+        };
+        // Region and city (in the request's order), or the units alone in numeric order.
+        std::map<std::tuple<std::string, int32_t, std::string>, Group> groups;
+        for (const auto& l : lines()) {
+            Group& g = c.second == units ? groups[{"", l.units, ""}]
+                       : c.cityFirst     ? groups[{l.city, 0, l.region}]
+                                         : groups[{l.region, 0, l.city}];
+            g.units += l.units;
+            g.serials += l.serial;
+            ++g.count;
+            g.most = std::max(g.most, l.units);
+            g.least = std::min(g.least, l.serial);
+        }
+        const bool extremes = c.request[0].find("MAX.") != std::string::npos;
+        std::vector<Row> want;
+        for (const auto& [k, g] : groups) {
+            const std::vector<std::string> keys = c.second == units
+                                                      ? std::vector<std::string>{std::to_string(std::get<1>(k))}
+                                                      : std::vector<std::string>{std::get<0>(k), std::get<2>(k)};
+            if (extremes)
+                want.push_back({keys, {double(g.most), double(g.least), double(g.count)}, {1, 1, g.count}});
+            else
+                want.push_back({keys, {double(g.units), double(g.serials)}, {g.count, g.count}});
+        }
+        ASSERT_EQ(want.size(), c.groups);
+        bool prefixesShared = false;
+        expectRows(sortedRows(prefixesShared), want);
+        EXPECT_TRUE(prefixesShared);
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(want.size()));
+    }
+}
+
+// Integer sums that leave the int32 keep the overflow mark however many records follow, a sum
+// that comes back into range on the way is exact, and the doubles add as the engine adds them.
+TEST_F(SortMatrixTest, IntegerSumsPastTheirRangeKeepTheOverflowMark)
+{
+    run({"SUM TALLY AMOUNT", "BY KIND"}, 0, "SUMS");
+    ASSERT_EQ(error(), 0) << terminalText();
+    EXPECT_EQ(engineBlock<RETCNT>().recordsRetrieved(), 12) << terminalText();
+    const double mark = INT32_MIN;
+    const std::vector<Row> want = {
+        {{"A"}, {mark, 0.1 + 0.2 + 0.3}, {3, 3}},
+        {{"B"}, {7, 0.1 + 0.2 + 0.3}, {3, 3}},
+        {{"C"}, {mark, 0.1 + 0.2 + 0.3}, {3, 3}},
+        {{"D"}, {6, 0.1 + 0.2 + 0.3}, {3, 3}},
+    };
+    bool prefixesShared = false;
+    expectRows(sortedRows(prefixesShared), want);
 }
 
 // A work area in which the value area claims pages of the level stack as it goes: the groups cut

@@ -355,6 +355,77 @@ TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
     EXPECT_EQ(recordsRefused(), 0);
 }
 
+// The reader's quick reading of the usual integers and decimals gives what the general
+// conversion of the text gives, and a text that only the general conversion reads (or that it
+// refuses) is left to it: the same value, or the record refused as before.
+TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
+{
+    writeMaster("NUMS", "FILENAME=NUMS, SUFFIX=FIX, $\n"
+                        "SEGNAME=NUMS, SEGTYPE=S0, $\n"
+                        "FIELDNAME=COUNT, ALIAS=C, USAGE=I9, ACTUAL=A20, $\n"
+                        "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D15.2, ACTUAL=A20, $\n");
+    const std::vector<std::string> texts = {
+        "0", "7", "-7", "+7", "007", "-0", "2147483647", "-2147483647", "2147483648",
+        "99999999999", "1 2", "12-", "--1", "+", "-", "1.5", "1,000", "\t42", "42\t", " 42 ", "1e3",
+        ".5", "5.", "-.25", "0.1", "123456789012345", "1234567890123456", "12345678.901234",
+        "1.2.3", "0.000000000000001", "1E2", "  -  3", "9.99999999999999"};
+    const auto column = [](const std::string& value) {
+        std::string c = "   " + value;
+        c.resize(20, ' ');
+        return c;
+    };
+    std::vector<std::string> lines;
+    for (const auto& t : texts) {
+        lines.push_back(column(t) + column("1"));
+        lines.push_back(column("1") + column(t));
+    }
+    {
+        std::ofstream data(root_ / "NUMS.FTM");
+        for (const auto& l : lines) data << l << '\n';
+    }
+    setUp("NUMS");
+    ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    // What the general conversion makes of a column of a field, or nothing when it refuses it.
+    const auto general = [](std::string_view field, const std::string& text) -> std::optional<std::vector<std::byte>> {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        const int32_t flags = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(f.internalLength())) << 16) |
+                                                   static_cast<uint16_t>(f.flagWord()));
+        std::vector<std::byte> v(8);
+        if (rtToValue(text, f.dataType(), flags, v, 0) != kValueValid)
+            return std::nullopt;
+        v.resize(static_cast<size_t>(f.internalLength()));
+        return v;
+    };
+    struct Expected {
+        std::string line;
+        std::vector<std::byte> count, amount;
+    };
+    std::vector<Expected> expected;
+    for (const auto& l : lines) {
+        const auto c = general("COUNT", l.substr(0, 20));
+        const auto a = general("AMOUNT", l.substr(20, 20));
+        if (c && a)
+            expected.push_back({l, *c, *a});
+    }
+    ASSERT_GT(expected.size(), texts.size());
+    ASSERT_LT(expected.size(), lines.size());
+    writeProgram(0, {1});
+    const auto slot = [](std::string_view field) {
+        const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
+        const auto s = engineBlock<FORVAL>().valueAt(f.valueOffset(), f.internalLength());
+        return std::vector<std::byte>(s.begin(), s.end());
+    };
+    size_t n = 0;
+    for (OUTREC(); segment() != 0; OUTREC(), ++n) {
+        ASSERT_LT(n, expected.size());
+        SCOPED_TRACE("record \"" + expected[n].line + "\"");
+        EXPECT_EQ(slot("COUNT"), expected[n].count);
+        EXPECT_EQ(slot("AMOUNT"), expected[n].amount);
+    }
+    EXPECT_EQ(n, expected.size());
+    EXPECT_EQ(recordsRefused(), static_cast<int64_t>(lines.size() - expected.size()));
+}
+
 // An I11 field stored as a binary integer of 4 or 8 bytes, or as packed digits, keeps its value
 // in its packed internal form; an 8-byte integer with more digits than packed holds overflows.
 TEST_F(RecordReaderTest, BinaryIntegersAreReadIntoWideIntegerFields)
