@@ -112,7 +112,8 @@ struct ValueCase {
 };
 
 // Every descriptor and edit option with positive, negative, zero and too
-// wide values; each value is tagged as its own data type.
+// wide values; each value is tagged as its own data type. Each is written
+// from the text and from its prepared image.
 TEST(RowFormat, DescriptorsAndEditOptions)
 {
     const std::vector<ValueCase> cases = {
@@ -185,6 +186,47 @@ TEST(RowFormat, DescriptorsAndEditOptions)
         {"I6MDY", -10101, "********"},
         {"A8MDYY", Text{"12311999"}, "12/31/1999"},
         {"A6YMD", Text{"991231"}, "99/12/31"},
+        {"I10", Packed{"1234567890"}, "1234567890"},
+        {"I11", Packed{"1234567890", true}, "-1234567890"},
+        {"I11", Packed{"12345678901", true}, "***********"},
+        {"I11C", Packed{"1234567"}, "  1,234,567"},
+        {"I10S", Packed{"0"}, "          "},
+        {"P11.2", Packed{"12345678901234"}, "***********"},
+        {"P12.3B", Packed{"1", true}, "     (0.001)"},
+        {"A3", Text{"ABCDE"}, "ABC"},
+        {"A1", Text{"Z"}, "Z"},
+        {"I9CS", 0, "         "},
+        {"I9SC", -1000, "   -1,000"},
+        {"I8R", 0, "       0"},
+        {"I6L%", 5, "00005%"},
+        {"I1", -1, "*"},
+        {"I1", 9, "9"},
+        {"I11", -2147483647, "-2147483647"},
+        {"D13.2", 34446.45, "     34446.45"},
+        {"D13.2", -0.5, "        -0.50"},
+        {"D13.2", 1e300, "*************"},
+        {"D13.2", 0.005, "         0.01"},
+        {"D13.2", -0.005, "        -0.01"},
+        {"D13", 2.5, "            3"},
+        {"D13", -0.4, "            0"},
+        {"D8.2S", 0.0, "        "},
+        {"D8.2B", -0.001, "    0.00"},
+        {"D10.2L", 0.0, "0000000.00"},
+        {"D12.2MC", -1234.5, "  -$1,234.50"},
+        {"D12.2BM", -1234.5, "  ($1234.50)"},
+        {"D12.2NC", 99999.999, "$ 100,000.00"},
+        {"D12.2RC", -0.1, "     0.10 CR"},
+        {"D20.5", 1e-300, "             0.00000"},
+        {"D25.2C", 123456789012345.67, "   123,456,789,012,345.67"},
+        {"F9.3", 1e-30f, "    0.000"},
+        {"F12.1", 16777217.0f, "  16777216.0"},
+        {"I5", Text{" 42 "}, "   42"},
+        {"I5", Text{"4x"}, "*****"},
+        {"D8.2", Text{"  -1.5"}, "   -1.50"},
+        {"I5", Text{"     "}, "*****"},
+        {"I6YMD", 0, "00/00/00"},
+        {"I8YYMD", 991231, "0099/12/31"},
+        {"A6MDY", Text{"1231  "}, "00/12/31"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.descriptor) + " -> '" + c.expected + "'");
@@ -193,6 +235,13 @@ TEST(RowFormat, DescriptorsAndEditOptions)
         const Written w = write(std::string("(") + c.descriptor + ")", row.locators());
         EXPECT_EQ(w.result.status, FormatStatus::ok);
         EXPECT_EQ(w.line, c.expected);
+        // The image prepared once gives the same line as the text read for the row.
+        std::vector<std::byte> image(kFormatImageBytes);
+        ASSERT_EQ(rtFormatPrepare(2, std::string("(") + c.descriptor + ")", image).status, FormatStatus::ok);
+        std::string target(512, '#');
+        const FormatResult applied = rtFormatApply(image, row.locators(), target);
+        EXPECT_EQ(applied.status, FormatStatus::ok);
+        EXPECT_EQ(target.substr(0, static_cast<size_t>(applied.length)), c.expected);
     }
 }
 
