@@ -505,6 +505,31 @@ void fromReal(Decimal& d, Real value)
     }
 }
 
+// The places a descriptor shows after the point.
+int shownPlaces(const Op& op) { return op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals; }
+
+// fromReal's digits for a double that is a whole number of 10^-places parts,
+// found without writing the number out: its magnitude times 10^places is
+// below 2^50 and that whole number divided back gives the value exactly.
+// Then the shortest form of the value has at most places decimals, and it is
+// that whole number: at that size two numbers 10^-places apart are never
+// the same double. False (d untouched) for any other value.
+bool fromWholeParts(Decimal& d, double value, int places)
+{
+    static constexpr std::array<double, 16> powers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (places < 0 || places >= static_cast<int>(powers.size()) || !std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    const double power = powers[static_cast<size_t>(places)];
+    const double whole = std::nearbyint(magnitude * power);
+    if (!(whole < 0x1p50) || whole / power != magnitude)
+        return false;
+    fromInteger(d, static_cast<int64_t>(whole), places);
+    d.negative = std::signbit(value);
+    return true;
+}
+
 // A packed decimal of length bytes: two digits a byte, the last nibble the
 // sign (D or B negative).
 void fromPacked(Decimal& d, std::span<const std::byte> bytes, int scale)
@@ -631,7 +656,7 @@ void editNumber(Decimal& d, const Op& op, Line& line)
     const size_t width = op.width;
     if (!d.valid)
         return line.putRepeated('*', width);
-    const int places = op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals;
+    const int places = shownPlaces(op);
     Core core;
     bool zero = isZero(d);
     if (op.extra & optScientific) {
@@ -816,7 +841,9 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
         const std::byte* p = bytes(8);
         if (p == nullptr)
             return false;
-        fromReal(d, readLittle<double>(p));
+        const auto v = readLittle<double>(p);
+        if (op.dateParts || (op.extra & optScientific) || !fromWholeParts(d, v, shownPlaces(op)))
+            fromReal(d, v);
         break;
     }
     case Held::packed: {

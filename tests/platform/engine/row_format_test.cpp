@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -242,6 +245,57 @@ TEST(RowFormat, DescriptorsAndEditOptions)
         const FormatResult applied = rtFormatApply(image, row.locators(), target);
         EXPECT_EQ(applied.status, FormatStatus::ok);
         EXPECT_EQ(target.substr(0, static_cast<size_t>(applied.length)), c.expected);
+    }
+}
+
+// The shortest decimal form of v rounded half up to places, as a report shows it.
+std::string shortestRounded(double v, int places)
+{
+    std::array<char, 400> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), std::fabs(v), std::chars_format::fixed).ptr;
+    const std::string shortest(text.data(), end);
+    const size_t point = shortest.find('.');
+    std::string digits = shortest.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : shortest.substr(point + 1);
+    fraction.resize(std::max(fraction.size(), static_cast<size_t>(places) + 1), '0');
+    digits = "0" + digits + fraction.substr(0, static_cast<size_t>(places));
+    if (fraction[static_cast<size_t>(places)] >= '5') {
+        size_t i = digits.size();
+        while (digits[--i] == '9')
+            digits[i] = '0';
+        ++digits[i];
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - static_cast<size_t>(places) - 1));
+    if (places > 0)
+        digits.insert(digits.size() - static_cast<size_t>(places), ".");
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (std::signbit(v) && !zero ? "-" : "") + digits;
+}
+
+// A double is shown as its shortest decimal form rounded to the places: whole hundredths or
+// not, at the edges of exactness and on either side of a rounding half.
+TEST(RowFormat, DoublesAreShownByTheirShortestDecimalForm)
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 1.005, 2.675, 0.125, 34446.45, -34446.45, 0.1, 0.7,
+                                  99999.995, 123456789.01, 1e15 + 0.25, 0x1p50 / 100, 0x1p50 / 100 + 0.01,
+                                  0x1p53, 1e-7, 5e-324, 4503599627370495.5, -9.995, 0.045, 1e17};
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(i / 100.0 - 7.3);
+        values.push_back((i * 7919 % 1000003) / 1000.0);
+        values.push_back(std::ldexp(1.0 + i / 2048.0, (i % 100) - 40));
+    }
+    for (const int places : {0, 1, 2, 3, 5, 9, 15}) {
+        const std::string format = "(D33." + std::to_string(places) + ")";
+        for (const double v : values) {
+            Row row;
+            row.add(v);
+            const Written w = write(format, row.locators());
+            ASSERT_EQ(w.result.status, FormatStatus::ok) << format;
+            const std::string expected = shortestRounded(v, places);
+            const std::string shown =
+                expected.size() > 33 ? std::string(33, '*') : std::string(33 - expected.size(), ' ') + expected;
+            EXPECT_EQ(w.line, shown) << format << " of " << v;
+        }
     }
 }
 
