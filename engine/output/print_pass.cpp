@@ -70,6 +70,8 @@ struct PassState {
     int32_t savedScreen = 0;
     bool lookAhead = false;
     bool formatReady = false;
+    std::vector<ValueLocator> values;  // the row's locators as the formatted write takes them
+    std::array<int32_t, SRTBLK::kMaxKeys + 1> lastKeyIndex{};  // keyLocator(level) - 1 at [level], -1 unknown
 };
 PassState pass;
 
@@ -135,7 +137,8 @@ int32_t formatRow(std::span<char> line)
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const SRTBLK srt = engineBlock<SRTBLK>();
     SETPAR pagset = engineBlock<SETPAR>();
-    std::vector<ValueLocator> values(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+    std::vector<ValueLocator>& values = pass.values;
+    values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
         values[j] = row.locator(static_cast<int32_t>(j) + 1);
     if (hold.overCount() > 0 && srt.acrossLevels() > 0) {
@@ -232,6 +235,7 @@ void setUp()
     HOLDBLK hold = engineBlock<HOLDBLK>();
     const BRKBLK brk = engineBlock<BRKBLK>();
     pass = PassState{};
+    pass.lastKeyIndex.fill(-1);
     holdPageBreaks(false);
     pass.lineBase = hold.skipSortFlag() == 1 ? std::max(runset.lineWidth() / 2, 1) : 1;
     reqsts.setErrorByte(0);
@@ -342,6 +346,18 @@ After footings(std::span<char> line)
     return pag.headingLevel() == 0 ? After::endOfData : After::nextRow;
 }
 
+// keyLocator(level) - 1: the locators before the level's key, which a row of the same group
+// shows as repeats. The layout stands for the pass: each level is looked up once.
+int32_t keysBefore(int32_t level)
+{
+    if (level < 1 || level >= static_cast<int32_t>(pass.lastKeyIndex.size()))
+        return keyLocator(level) - 1;
+    int32_t& known = pass.lastKeyIndex[static_cast<size_t>(level)];
+    if (known < 0)
+        known = keyLocator(level) - 1;
+    return known;
+}
+
 // The row loop; answers how it ended.
 After rowLoop(std::span<char> line, bool firstWithoutColumns)
 {
@@ -361,7 +377,7 @@ After rowLoop(std::span<char> line, bool firstWithoutColumns)
                 breakIfFull();
             }
             if (pag.headingLevel() != 1 && pag.groupLines() != 0) {
-                const int32_t last = keyLocator(std::max<int32_t>(pag.headingLevel(), 1)) - 1;
+                const int32_t last = keysBefore(std::max<int32_t>(pag.headingLevel(), 1));
                 for (int32_t j = 1; j <= last; ++j)
                     row.setLocator(j, withMark(row.locator(j), kLocatorRepeat));
             }
