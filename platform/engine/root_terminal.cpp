@@ -53,13 +53,13 @@ void appendLine(std::string& out, std::string_view line, std::string_view pageBr
         break;
     }
     const size_t from = out.size();
-    out.append(text.data(), used);
-    for (size_t i = from; i < out.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(out[i]);
-        if (byte < 0x20 || byte == 0x7f)
-            out[i] = ' ';
+    out.resize(from + used + 1);
+    char* shown = out.data() + from;
+    for (size_t i = 0; i < used; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        shown[i] = byte < 0x20 || byte == 0x7f ? ' ' : text[i];
     }
-    out += '\n';
+    shown[used] = '\n';
 }
 
 class Destination {
