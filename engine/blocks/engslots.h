@@ -64,10 +64,12 @@ View blockOf(const EngSlotTable& table) {
   return View{base};
 }
 
-// The view of a block of the engine's own table.
+// The view of a block of the engine's own table. The table and the arena are
+// laid out once for the process, so each view is looked up once.
 template <class View>
 View engineBlock() {
-  return blockOf<View>(engineSlots());
+  static const View view = blockOf<View>(engineSlots());
+  return view;
 }
 
 }  // namespace zolva::engine

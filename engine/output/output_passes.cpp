@@ -110,6 +110,10 @@ struct PassState {
     size_t nextKept = 0;
     PoolOffset replayOffset = 0;
     int32_t replaySize = 0;
+    // The ROWVAL indexes of the layout the pass set up (commonSetup): of BY key k and of
+    // aggregation entry m in the first ACROSS cell, at [k] and [m]; looked up once per pass.
+    std::vector<int32_t> keyIndexes;
+    std::vector<int32_t> firstCellIndexes;
 };
 PassState pass;
 
@@ -251,6 +255,12 @@ void commonSetup()
     }
     row.setValueCount(std::clamp<int32_t>(byKeys + values, 0, ROWVAL::kMaxLocators));
     publishLayout(srt);
+    pass.keyIndexes.assign(SRTBLK::kMaxKeys + 1, 0);
+    for (int32_t k = 1; k <= SRTBLK::kMaxKeys; ++k)
+        pass.keyIndexes[static_cast<size_t>(k)] = keyIndex(srt, k);
+    pass.firstCellIndexes.assign(static_cast<size_t>(std::max<int32_t>(srt.descriptorCount(), 0)) + 1, 0);
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        pass.firstCellIndexes[static_cast<size_t>(m)] = descriptorIndex(srt, m, 1);
     pass.countingLevel = 0;
     pass.counter = 0;
     const int16_t seq = srt.sequenceLevel();
@@ -1085,6 +1095,24 @@ void gatherColumnTotals(const SRTBLK& srt, int32_t cells)
 
 }  // namespace
 
+namespace {
+
+// keyIndex and descriptorIndex for the layout of the pass, from its tables where they hold them.
+int32_t passKeyIndex(const SRTBLK& srt, int32_t k)
+{
+    const auto at = static_cast<size_t>(k);
+    return k >= 1 && at < pass.keyIndexes.size() ? pass.keyIndexes[at] : keyIndex(srt, k);
+}
+
+int32_t passEntryIndex(const SRTBLK& srt, int32_t m, int32_t a)
+{
+    const auto at = static_cast<size_t>(m);
+    return a == 1 && m >= 1 && at < pass.firstCellIndexes.size() ? pass.firstCellIndexes[at]
+                                                                 : descriptorIndex(srt, m, a);
+}
+
+}  // namespace
+
 void SORTOT()
 {
     SRTBLK srt = engineBlock<SRTBLK>();
@@ -1172,7 +1200,7 @@ void SORTOT()
         ValueLocator loc = locatorOf(current + unitByte(key.recordPosition()), key.dataType(), key.internalLength());
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
         loc = withMark(loc, kLocatorNotPresent, !testBit({presenceWord, 4}, k));
-        row.setLocator(keyIndex(srt, k), loc);
+        row.setLocator(passKeyIndex(srt, k), loc);
     }
     if (cells > 0) {
         // A BY row starts with every cell empty.
@@ -1197,7 +1225,7 @@ void SORTOT()
         }
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
             const SRTKEY d = srt.descriptor(m);
-            row.setLocator(descriptorIndex(srt, m, a),
+            row.setLocator(passEntryIndex(srt, m, a),
                            computedOperator(d.orderOrOperator()) ? computedLocator(d, m, a) : finishEntry(m, record, reserve));
         }
         computeColumns(srt, a, record);

@@ -70,10 +70,20 @@ struct PassState {
     int32_t savedScreen = 0;
     bool lookAhead = false;
     bool formatReady = false;
+    std::vector<ValueLocator> values;  // the row's locators as the formatted write takes them
+    // Rows read from the sorted work file: nothing but the print pass writes the report line.
+    bool sortedRows = false;
+    // The length the last row's formatted write gave while nothing else has written the report
+    // line since (the rest of the line is then blank still); -1 otherwise.
+    int32_t rowWrote = -1;
+    std::array<int32_t, SRTBLK::kMaxKeys + 1> lastKeyIndex{};  // keyLocator(level) - 1 at [level], -1 unknown
 };
 PassState pass;
 
 bool interrupted() { return engineBlock<BRKSTS>().interrupted() != 0; }
+
+// Something other than the row's formatted write may write the report line now.
+void lineTouched() { pass.rowWrote = -1; }
 
 // The report line: LINBUF's line from the line base.
 std::span<char> reportLine()
@@ -101,8 +111,10 @@ bool pageFull()
 
 void breakIfFull()
 {
-    if (pageFull())
+    if (pageFull()) {
+        lineTouched();
         PAGBRK();
+    }
 }
 
 // The next row; answers false when the user interrupted.
@@ -135,7 +147,8 @@ int32_t formatRow(std::span<char> line)
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const SRTBLK srt = engineBlock<SRTBLK>();
     SETPAR pagset = engineBlock<SETPAR>();
-    std::vector<ValueLocator> values(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+    std::vector<ValueLocator>& values = pass.values;
+    values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
         values[j] = row.locator(static_cast<int32_t>(j) + 1);
     if (hold.overCount() > 0 && srt.acrossLevels() > 0) {
@@ -147,13 +160,17 @@ int32_t formatRow(std::span<char> line)
     const int32_t width = pagset.formattedWriteWidth();
     pagset.setFormattedWriteWidth(1);
     style::ssKeepLines(style::kTypeData);
-    std::fill(line.begin(), line.end(), ' ');
+    // The line is blank but for what the last row wrote when only rows have written it since.
+    const size_t used = pass.rowWrote >= 0 ? std::min(static_cast<size_t>(pass.rowWrote), line.size()) : line.size();
+    std::fill_n(line.begin(), used, ' ');
     FormatResult r;
     const std::byte* image = pass.formatImage != 0 ? rtPoolPlace(pass.formatImage, kImageBytes) : nullptr;
-    if (style::ssStyled() || image == nullptr || !pass.formatReady)
+    const bool prepared = !style::ssStyled() && image != nullptr && pass.formatReady;
+    if (!prepared)
         r = style::ssPlaceValues(values, line, detailFormatText());
     else
         r = rtFormatApply(std::span<const std::byte>(image, kImageBytes), values, line);
+    pass.rowWrote = prepared && pass.sortedRows ? std::max(r.length, 0) : -1;
     pagset.setFormattedWriteWidth(width);
     return r.length;
 }
@@ -171,6 +188,8 @@ void writeRow(std::span<char> line)
     const auto text = [&](int32_t from, int32_t n) {
         return std::string_view(line.data() + from, static_cast<size_t>(std::max(n, 0)));
     };
+    if (brk.foldLineLevel() != 0 || hold.overCount() != 0)
+        lineTouched();
     if (brk.foldLineLevel() != 0) {
         if (!(pag.headingLevel() > brk.foldLineLevel() && pag.groupLines() != 0)) {
             if (style::ssStyled())
@@ -232,8 +251,10 @@ void setUp()
     HOLDBLK hold = engineBlock<HOLDBLK>();
     const BRKBLK brk = engineBlock<BRKBLK>();
     pass = PassState{};
+    pass.lastKeyIndex.fill(-1);
     holdPageBreaks(false);
     pass.lineBase = hold.skipSortFlag() == 1 ? std::max(runset.lineWidth() / 2, 1) : 1;
+    pass.sortedRows = hold.skipSortFlag() != 1;
     reqsts.setErrorByte(0);
     pass.formatCode = hold.holdFormatCode();
     if (runset.outputMode() == 3)
@@ -293,6 +314,12 @@ After footings(std::span<char> line)
         pag.setFootingLevel(pag.headingLevel());
     }
     const int32_t footing = pag.footingLevel();
+    // Totals, footings, underlines, tests and page ends may write the report line.
+    if ((pass.footingReserve != 0 && (footing <= brk.subTotalLevel() || footing <= brk.summarizeLevel() ||
+                                      footing <= recapLevel())) ||
+        footing <= brk.deepestSubfoot() || footing <= brk.underLineLevel() || footing <= brk.skipLineLevel() ||
+        footing <= brk.pageBreakLevel() || footing <= totalLevels())
+        lineTouched();
     if (pass.footingReserve != 0) {
         if (footing <= brk.subTotalLevel()) {
             TOTSUB(line);
@@ -326,6 +353,7 @@ After footings(std::span<char> line)
             style::ssDashLine(pass.lineLength, line);
     }
     if (pageBreak || pageFull()) {
+        lineTouched();
         if (hdtext.footingLines() > 0) {
             int32_t kind = 3;
             PAGEJT(kind);
@@ -342,6 +370,18 @@ After footings(std::span<char> line)
     return pag.headingLevel() == 0 ? After::endOfData : After::nextRow;
 }
 
+// keyLocator(level) - 1: the locators before the level's key, which a row of the same group
+// shows as repeats. The layout stands for the pass: each level is looked up once.
+int32_t keysBefore(int32_t level)
+{
+    if (level < 1 || level >= static_cast<int32_t>(pass.lastKeyIndex.size()))
+        return keyLocator(level) - 1;
+    int32_t& known = pass.lastKeyIndex[static_cast<size_t>(level)];
+    if (known < 0)
+        known = keyLocator(level) - 1;
+    return known;
+}
+
 // The row loop; answers how it ended.
 After rowLoop(std::span<char> line, bool firstWithoutColumns)
 {
@@ -353,15 +393,17 @@ After rowLoop(std::span<char> line, bool firstWithoutColumns)
     for (;;) {
         if (!skipToCount) {
             if (pass.footingReserve != 0) {
+                lineTouched();
                 TOTACC();
                 row.setRowsSinceTotals(row.rowsSinceTotals() + 1);
             }
             if (pag.headingLevel() <= brk.deepestSubhead()) {
+                lineTouched();
                 SUBHFT(line, 1, 1);
                 breakIfFull();
             }
             if (pag.headingLevel() != 1 && pag.groupLines() != 0) {
-                const int32_t last = keyLocator(std::max<int32_t>(pag.headingLevel(), 1)) - 1;
+                const int32_t last = keysBefore(std::max<int32_t>(pag.headingLevel(), 1));
                 for (int32_t j = 1; j <= last; ++j)
                     row.setLocator(j, withMark(row.locator(j), kLocatorRepeat));
             }
@@ -370,6 +412,7 @@ After rowLoop(std::span<char> line, bool firstWithoutColumns)
             pag.setGroupLines(pag.groupLines() + 1);
         } else {
             if (pag.headingLevel() <= brk.skipLineLevel() && pass.skipLineOn == 1) {
+                lineTouched();
                 style::ssSkipLine();
                 countLine(brk.foldLineLevel() == 0);
             }

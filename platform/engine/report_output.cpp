@@ -132,6 +132,11 @@ void writeReportLine(int32_t length, std::string_view line, PanelLine kind) {
   if (length < 0) return;
   followPrinterMode();
   const std::string_view text = cut(length, line);
+  // Without panels (the common case) the line goes out as it is.
+  if (engineBlock<PAGCNT>().panelCount() <= 1) {
+    putLine(text);
+    return;
+  }
   const Panels p = panels();
   if (p.count <= 1) {
     putLine(text);

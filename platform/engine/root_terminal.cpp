@@ -22,60 +22,44 @@ namespace {
 // six characters that make each one unique.
 constexpr std::string_view viewerFilePrefix = "report-";
 
-// What a destination needs to show a line: the line-control character and
-// the line's cleaned text.
-struct OutputLine {
-    char control = ' ';
-    std::string text;
-};
-
-OutputLine splitLine(std::string_view line)
+// Appends the characters a text destination receives for one line: its line
+// control applied (pageBreak is what a new page becomes there), control
+// characters of the text as blanks, trailing blanks dropped.
+void appendLine(std::string& out, std::string_view line, std::string_view pageBreak)
 {
-    OutputLine out;
-    if (line.empty())
-        return out;
-    switch (line.front()) {
+    const char control = line.empty() ? ' ' : line.front();
+    const std::string_view text = line.empty() ? line : line.substr(1);
+    // The text ends after its last character that is neither a blank nor a
+    // control character (those become blanks, and trailing blanks go).
+    size_t used = text.size();
+    while (used > 0) {
+        const auto byte = static_cast<unsigned char>(text[used - 1]);
+        if (byte > 0x20 && byte != 0x7f)
+            break;
+        --used;
+    }
+    switch (control) {
     case '0':
+        out += '\n';
+        break;
     case '1':
+        out += pageBreak;
+        break;
     case '+':
-        out.control = line.front();
+        if (used == 0)
+            return;
         break;
     default:
         break;
     }
-    out.text.assign(line.substr(1));
-    for (char& c : out.text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            c = ' ';
+    const size_t from = out.size();
+    out.resize(from + used + 1);
+    char* shown = out.data() + from;
+    for (size_t i = 0; i < used; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        shown[i] = byte < 0x20 || byte == 0x7f ? ' ' : text[i];
     }
-    const auto last = out.text.find_last_not_of(' ');
-    out.text.erase(last == std::string::npos ? 0 : last + 1);
-    return out;
-}
-
-// The characters a text destination receives for one line. pageBreak is what
-// a new page becomes there.
-std::string renderLine(const OutputLine& line, std::string_view pageBreak)
-{
-    std::string out;
-    switch (line.control) {
-    case '0':
-        out = "\n";
-        break;
-    case '1':
-        out = pageBreak;
-        break;
-    case '+':
-        if (line.text.empty())
-            return out;
-        break;
-    default:
-        break;
-    }
-    out += line.text;
-    out += '\n';
-    return out;
+    shown[used] = '\n';
 }
 
 class Destination {
@@ -83,7 +67,7 @@ public:
     virtual ~Destination() = default;
     virtual TerminalKind kind() const = 0;
     // False, with error set, when the line could not be written.
-    virtual bool write(std::string_view raw, const OutputLine& line, std::string& error) = 0;
+    virtual bool write(std::string_view line, std::string& error) = 0;
     virtual bool flush(std::string& /*error*/) { return true; }
     // Writes what is held back and releases the destination.
     virtual bool finish(std::string& /*error*/) { return true; }
@@ -95,28 +79,54 @@ std::string& firstStandardOutputFailure()
     return failure;
 }
 
+bool& standardOutputInBlocks()
+{
+    static bool blocks = false;
+    return blocks;
+}
+
+// Standard output writes each line as it comes, or, once asked to
+// (setStandardOutputBlocks) and when it is not a terminal, gathers its lines
+// in blocks of kBlockBytes and writes each block in one piece. Either way it
+// writes through stdio, so that other writers of standard output stay in
+// order once they have flushed it (rtLineEnd). A failed block is dropped and
+// reported on the line that filled it.
 class StandardOutput final : public Destination {
 public:
+    static constexpr size_t kBlockBytes = size_t{1} << 17;
+
+    StandardOutput() : lineByLine_(!standardOutputInBlocks() || ::isatty(STDOUT_FILENO) == 1)
+    {
+        if (!lineByLine_)
+            buffer_.reserve(kBlockBytes + 4096);
+    }
+    // The engine program flushes before it ends; this is for lines written after that.
+    ~StandardOutput() override
+    {
+        if (!buffer_.empty())
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    }
+
     TerminalKind kind() const override { return TerminalKind::standardOutput; }
 
-    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    bool write(std::string_view line, std::string& error) override
     {
-        const std::string out = renderLine(line, "\n");
-        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
-            error = std::string("cannot write to standard output: ") + std::strerror(errno);
-            std::clearerr(stdout);
-            if (firstStandardOutputFailure().empty())
-                firstStandardOutputFailure() = error;
-            return false;
-        }
-        // The workbench reads the program's output as it comes.
-        return flush(error);
+        appendLine(buffer_, line, "\n");
+        if (lineByLine_ || buffer_.size() >= kBlockBytes)
+            return flush(error);
+        return true;
     }
 
     bool flush(std::string& error) override
     {
-        if (std::fflush(stdout) != 0) {
-            error = std::string("cannot write to standard output: ") + std::strerror(errno);
+        int failure = 0;
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+            failure = errno != 0 ? errno : EIO;
+        buffer_.clear();
+        if (std::fflush(stdout) != 0 && failure == 0)
+            failure = errno != 0 ? errno : EIO;
+        if (failure != 0) {
+            error = std::string("cannot write to standard output: ") + std::strerror(failure);
             std::clearerr(stdout);
             if (firstStandardOutputFailure().empty())
                 firstStandardOutputFailure() = error;
@@ -126,6 +136,10 @@ public:
     }
 
     bool finish(std::string& error) override { return flush(error); }
+
+private:
+    bool lineByLine_;
+    std::string buffer_;
 };
 
 // The printer file is held in memory and written once, when it is finished,
@@ -136,9 +150,9 @@ public:
 
     TerminalKind kind() const override { return TerminalKind::printerFile; }
 
-    bool write(std::string_view, const OutputLine& line, std::string&) override
+    bool write(std::string_view line, std::string&) override
     {
-        contents_ += renderLine(line, "\f");
+        appendLine(contents_, line, "\f");
         return true;
     }
 
@@ -168,14 +182,15 @@ public:
     TerminalKind kind() const override { return TerminalKind::viewer; }
     const std::string& path() const { return file_.path(); }
 
-    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    bool write(std::string_view line, std::string& error) override
     {
         if (failed_) {
             error = failure_;
             return false;
         }
-        const std::string out = renderLine(line, "\f");
-        if (out.empty() || file_.write(out))
+        out_.clear();
+        appendLine(out_, line, "\f");
+        if (out_.empty() || file_.write(out_))
             return true;
         failed_ = true;
         failure_ = file_.error();
@@ -199,6 +214,7 @@ public:
 
 private:
     win::PrivateFile file_;
+    std::string out_;
     bool failed_ = false;
     std::string failure_;
 };
@@ -209,10 +225,10 @@ public:
 
     TerminalKind kind() const override { return TerminalKind::memory; }
 
-    bool write(std::string_view raw, const OutputLine& line, std::string&) override
+    bool write(std::string_view line, std::string&) override
     {
-        lines_.emplace_back(raw);
-        text_ += renderLine(line, "\f");
+        lines_.emplace_back(line);
+        appendLine(text_, line, "\f");
         return true;
     }
 
@@ -230,7 +246,7 @@ public:
 
     TerminalKind kind() const override { return TerminalKind::sink; }
 
-    bool write(std::string_view, const OutputLine& line, std::string& error) override
+    bool write(std::string_view line, std::string& error) override
     {
         if (busy_) {
             error = "the terminal sink wrote a terminal line of its own";
@@ -239,7 +255,8 @@ public:
         busy_ = true;
         // A copy, so that the sink may be replaced while it runs.
         const TerminalSink sink = sink_;
-        const std::string out = renderLine(line, "\n");
+        std::string out;
+        appendLine(out, line, "\n");
         std::string_view rest(out);
         while (!rest.empty()) {
             const auto end = rest.find('\n');
@@ -303,7 +320,7 @@ int32_t writeLine(std::string_view raw)
 {
     Terminal& t = terminal();
     t.lastError.clear();
-    return t.current->write(raw, splitLine(raw), t.lastError) ? 0 : 1;
+    return t.current->write(raw, t.lastError) ? 0 : 1;
 }
 
 }  // namespace
@@ -378,6 +395,19 @@ TerminalResult setTerminalDestination(TerminalKind kind, std::string_view path)
         break;
     }
     return result;
+}
+
+void setStandardOutputBlocks(bool blocks)
+{
+    Terminal& t = terminal();
+    if (t.current->kind() == TerminalKind::standardOutput) {
+        std::string ignored;
+        t.current->flush(ignored);
+        standardOutputInBlocks() = blocks;
+        t.current = std::make_unique<StandardOutput>();
+        return;
+    }
+    standardOutputInBlocks() = blocks;
 }
 
 void setTerminalSink(TerminalSink sink)

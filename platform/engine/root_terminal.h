@@ -59,6 +59,14 @@ int32_t rtBlankLine();
 // flushed). Every line here ends as it is written, so nothing else is due.
 int32_t rtLineEnd();
 
+// Standard output writes each line as it comes (the default), or, with blocks
+// true and when it is not a terminal, gathers lines and writes them a large
+// block at a time: at rtLineEnd, when a block is full, at a switch of
+// destination and when the program ends. A writer of standard output other
+// than the terminal calls rtLineEnd first, so that lines stay in order. A
+// failed write is reported on the line that filled the block.
+void setStandardOutputBlocks(bool blocks);
+
 // Sets the sink that the sink destination hands its lines to, each one as it
 // is written. An empty sink takes it away; when the sink destination is
 // current, standard output is current then. A sink must not write terminal

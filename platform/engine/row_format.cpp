@@ -352,14 +352,27 @@ public:
     }
     void put(std::string_view text)
     {
+        if (text.size() <= target_.size() - std::min(at_, target_.size())) {
+            std::memcpy(target_.data() + at_, text.data(), text.size());
+            at_ += text.size();
+            extent_ = std::max(extent_, at_);
+            return;
+        }
         for (const char c : text)
             put(c);
     }
-    void putBlanks(size_t count)
+    void putRepeated(char c, size_t count)
     {
+        if (count <= target_.size() - std::min(at_, target_.size())) {
+            std::memset(target_.data() + at_, c, count);
+            at_ += count;
+            extent_ = std::max(extent_, at_);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
-            put(' ');
+            put(c);
     }
+    void putBlanks(size_t count) { putRepeated(' ', count); }
     // Moves to a column of the current piece; the characters between the
     // end and a column beyond it become blanks.
     void moveTo(size_t column)
@@ -385,64 +398,147 @@ private:
     bool full_ = false;
 };
 
+// Characters of one edited value, held in place: a value is edited without
+// taking memory. Room for the longest: the digits of a double written out in
+// full, with a descriptor's decimal places and commas. Characters past the
+// room are dropped (no value comes near it).
+template <size_t Room>
+class Chars {
+public:
+    Chars() = default;
+    // Only the characters held are copied.
+    Chars(const Chars& other) : size_(other.size_) { std::memcpy(data_, other.data_, size_); }
+    Chars& operator=(const Chars&) = delete;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char& operator[](size_t i) { return data_[i]; }
+    char operator[](size_t i) const { return data_[i]; }
+    std::string_view view() const { return {data_, size_}; }
+
+    void clear() { size_ = 0; }
+    void push(char c)
+    {
+        if (size_ < Room)
+            data_[size_++] = c;
+    }
+    void append(std::string_view text)
+    {
+        const size_t n = std::min(text.size(), Room - size_);
+        std::memcpy(data_ + size_, text.data(), n);
+        size_ += n;
+    }
+    void append(size_t count, char c)
+    {
+        const size_t n = std::min(count, Room - size_);
+        std::memset(data_ + size_, c, n);
+        size_ += n;
+    }
+    void insertFront(size_t count, char c)
+    {
+        count = std::min(count, Room - size_);
+        std::memmove(data_ + count, data_, size_);
+        std::memset(data_, c, count);
+        size_ += count;
+    }
+    void eraseFront(size_t count)
+    {
+        count = std::min(count, size_);
+        std::memmove(data_, data_ + count, size_ - count);
+        size_ -= count;
+    }
+    void resize(size_t n) { size_ = std::min(n, size_); }
+    void popBack() { --size_; }
+
+private:
+    char data_[Room];
+    size_t size_ = 0;
+};
+
+using Digits = Chars<640>;
+using Core = Chars<1024>;
+
 // A number ready for editing: its sign and its decimal digits with the
 // count of them that follow the point.
 struct Decimal {
     bool negative = false;
-    std::string digits;  // no sign; may have leading zeros
+    Digits digits;  // no sign; may have leading zeros
     int scale = 0;
     bool valid = true;   // false: no value can be shown (NaN, a bad packed digit)
 };
 
-Decimal fromInteger(int64_t value, int scale)
+void fromInteger(Decimal& d, int64_t value, int scale)
 {
-    Decimal d;
     d.negative = value < 0;
     const uint64_t magnitude = d.negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    d.digits = std::to_string(magnitude);
+    std::array<char, 24> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude).ptr;
+    d.digits.append(std::string_view(text.data(), static_cast<size_t>(end - text.data())));
     d.scale = scale;
-    return d;
 }
 
 // A floating value by its shortest exact-enough decimal form, so that 0.285
 // rounds to 0.29 as it reads rather than by its binary neighbour.
 template <typename Real>
-Decimal fromReal(Real value)
+void fromReal(Decimal& d, Real value)
 {
-    Decimal d;
     if (!std::isfinite(value)) {
         d.valid = false;
-        return d;
+        return;
     }
     d.negative = std::signbit(value);
-    std::array<char, 512> buffer{};
+    std::array<char, 512> buffer;
     const auto result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), std::chars_format::fixed);
     if (result.ec != std::errc()) {
         d.valid = false;
-        return d;
+        return;
     }
     const std::string_view text(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
     const size_t point = text.find('.');
     if (point == std::string_view::npos) {
-        d.digits = std::string(text);
+        d.digits.append(text);
     } else {
-        d.digits = std::string(text.substr(0, point)) + std::string(text.substr(point + 1));
+        d.digits.append(text.substr(0, point));
+        d.digits.append(text.substr(point + 1));
         d.scale = static_cast<int>(text.size() - point - 1);
     }
-    return d;
+}
+
+// The places a descriptor shows after the point.
+int shownPlaces(const Op& op) { return op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals; }
+
+// fromReal's digits for a double that is a whole number of 10^-places parts,
+// found without writing the number out: its magnitude times 10^places is
+// below 2^50 and that whole number divided back gives the value exactly.
+// Then the shortest form of the value has at most places decimals, and it is
+// that whole number: at that size two numbers 10^-places apart are never
+// the same double. False (d untouched) for any other value.
+bool fromWholeParts(Decimal& d, double value, int places)
+{
+    static constexpr std::array<double, 16> powers = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (places < 0 || places >= static_cast<int>(powers.size()) || !std::isfinite(value))
+        return false;
+    const double magnitude = std::fabs(value);
+    const double power = powers[static_cast<size_t>(places)];
+    const double whole = std::nearbyint(magnitude * power);
+    if (!(whole < 0x1p50) || whole / power != magnitude)
+        return false;
+    fromInteger(d, static_cast<int64_t>(whole), places);
+    d.negative = std::signbit(value);
+    return true;
 }
 
 // A packed decimal of length bytes: two digits a byte, the last nibble the
 // sign (D or B negative).
-Decimal fromPacked(std::span<const std::byte> bytes, int scale)
+void fromPacked(Decimal& d, std::span<const std::byte> bytes, int scale)
 {
-    Decimal d;
     d.scale = scale;
     // A cleared slot (a total cell before its first value) is a packed zero.
     if (std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; })) {
-        d.digits = "0";
-        return d;
+        d.digits.push('0');
+        return;
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = std::to_integer<unsigned>(bytes[i]);
@@ -450,187 +546,199 @@ Decimal fromPacked(std::span<const std::byte> bytes, int scale)
         const unsigned low = b & 0xF;
         if (high > 9) {
             d.valid = false;
-            return d;
+            return;
         }
-        d.digits.push_back(static_cast<char>('0' + high));
+        d.digits.push(static_cast<char>('0' + high));
         if (i + 1 < bytes.size()) {
             if (low > 9) {
                 d.valid = false;
-                return d;
+                return;
             }
-            d.digits.push_back(static_cast<char>('0' + low));
+            d.digits.push(static_cast<char>('0' + low));
         } else {
             if (low < 0xA) {
                 d.valid = false;
-                return d;
+                return;
             }
             d.negative = low == 0xD || low == 0xB;
         }
     }
-    return d;
+}
+
+size_t leadingZeros(std::string_view digits)
+{
+    const size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? digits.size() : first;
 }
 
 // Rounds (half away from zero) or extends to places digits after the point.
 void rescale(Decimal& d, int places)
 {
+    Digits& digits = d.digits;
     if (places >= d.scale) {
-        d.digits.append(static_cast<size_t>(places - d.scale), '0');
+        digits.append(static_cast<size_t>(places - d.scale), '0');
     } else {
         const size_t drop = static_cast<size_t>(d.scale - places);
-        std::string kept;
         bool up = false;
-        if (drop >= d.digits.size() + 1) {
-            kept.clear();
+        if (drop >= digits.size() + 1) {
+            digits.clear();
         } else {
-            const size_t keep = d.digits.size() - std::min(drop, d.digits.size());
-            up = drop <= d.digits.size() && d.digits[keep] >= '5';
-            kept = d.digits.substr(0, keep);
+            const size_t keep = digits.size() - std::min(drop, digits.size());
+            up = drop <= digits.size() && digits[keep] >= '5';
+            digits.resize(keep);
         }
         if (up) {
-            size_t i = kept.size();
-            while (i > 0 && kept[i - 1] == '9')
-                kept[--i] = '0';
+            size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
             if (i == 0)
-                kept.insert(kept.begin(), '1');
+                digits.insertFront(1, '1');
             else
-                ++kept[i - 1];
+                ++digits[i - 1];
         }
-        d.digits = kept;
     }
     d.scale = places;
-    const size_t first = d.digits.find_first_not_of('0');
-    d.digits.erase(0, first == std::string::npos ? d.digits.size() : first);
+    digits.eraseFront(leadingZeros(digits.view()));
 }
 
-bool isZero(const Decimal& d) { return d.digits.find_first_not_of('0') == std::string::npos; }
+bool isZero(const Decimal& d) { return leadingZeros(d.digits.view()) == d.digits.size(); }
 
-std::string withCommas(std::string_view whole)
+void appendWithCommas(Core& out, std::string_view whole)
 {
-    std::string out;
     for (size_t i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(whole[i]);
+            out.push(',');
+        out.push(whole[i]);
     }
-    return out;
 }
 
 // The mantissa and exponent of a number: one digit before the point,
 // places after it, then E, the exponent's sign and at least two digits.
-std::string scientific(Decimal d, int places)
+void scientific(Core& out, const Decimal& value, int places)
 {
-    const size_t first = d.digits.find_first_not_of('0');
+    Decimal d = value;
+    const size_t first = leadingZeros(d.digits.view());
     int exponent = 0;
-    if (first == std::string::npos) {
-        d.digits = "0";
+    if (first == d.digits.size()) {
+        d.digits.clear();
+        d.digits.push('0');
         d.scale = 0;
     } else {
-        d.digits.erase(0, first);
+        d.digits.eraseFront(first);
         exponent = static_cast<int>(d.digits.size()) - 1 - d.scale;
         d.scale = static_cast<int>(d.digits.size()) - 1;
     }
     rescale(d, places);
     if (d.digits.size() > static_cast<size_t>(places) + 1) {  // 9.99 rounded up to 10.0
         ++exponent;
-        d.digits.pop_back();
+        d.digits.popBack();
     }
-    std::string digits = d.digits;
-    if (digits.size() < static_cast<size_t>(places) + 1)
-        digits.insert(0, static_cast<size_t>(places) + 1 - digits.size(), '0');
-    std::string out(1, digits[0]);
+    if (d.digits.size() < static_cast<size_t>(places) + 1)
+        d.digits.insertFront(static_cast<size_t>(places) + 1 - d.digits.size(), '0');
+    out.push(d.digits[0]);
     if (places > 0) {
-        out.push_back('.');
-        out.append(digits, 1, std::string::npos);
+        out.push('.');
+        out.append(d.digits.view().substr(1));
     }
-    out.push_back('E');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const std::string e = std::to_string(std::abs(exponent));
-    if (e.size() < 2)
-        out.push_back('0');
-    out.append(e);
-    return out;
+    out.push('E');
+    out.push(exponent < 0 ? '-' : '+');
+    std::array<char, 8> e{};
+    const auto end = std::to_chars(e.data(), e.data() + e.size(), std::abs(exponent)).ptr;
+    if (end - e.data() < 2)
+        out.push('0');
+    out.append(std::string_view(e.data(), static_cast<size_t>(end - e.data())));
 }
 
-// Edits a number by the descriptor into exactly its width, or asterisks.
-std::string editNumber(Decimal d, const Op& op)
+// Edits a number by the descriptor into exactly its width of the line, or
+// asterisks.
+void editNumber(Decimal& d, const Op& op, Line& line)
 {
     const size_t width = op.width;
     if (!d.valid)
-        return std::string(width, '*');
-    const int places = op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals;
-    std::string core;
+        return line.putRepeated('*', width);
+    const int places = shownPlaces(op);
+    Core core;
     bool zero = isZero(d);
     if (op.extra & optScientific) {
-        core = scientific(d, places);
+        scientific(core, d, places);
     } else {
         rescale(d, places);
-        std::string all = d.digits;
-        if (all.size() < static_cast<size_t>(places) + 1)
-            all.insert(0, static_cast<size_t>(places) + 1 - all.size(), '0');
-        const std::string whole = all.substr(0, all.size() - static_cast<size_t>(places));
         zero = isZero(d);
-        core = (op.extra & optCommas) ? withCommas(whole) : whole;
-        if (places > 0)
-            core += "." + all.substr(all.size() - static_cast<size_t>(places));
+        if (d.digits.size() < static_cast<size_t>(places) + 1)
+            d.digits.insertFront(static_cast<size_t>(places) + 1 - d.digits.size(), '0');
+        const std::string_view all = d.digits.view();
+        const std::string_view whole = all.substr(0, all.size() - static_cast<size_t>(places));
+        if (op.extra & optCommas)
+            appendWithCommas(core, whole);
+        else
+            core.append(whole);
+        if (places > 0) {
+            core.push('.');
+            core.append(all.substr(all.size() - static_cast<size_t>(places)));
+        }
     }
     if (zero && (op.extra & optZeroBlank))
-        return std::string(width, ' ');
+        return line.putBlanks(width);
     const bool negative = d.negative && !zero;
-    std::string before;
-    std::string after;
+    Chars<4> before;
+    Chars<4> after;
     if (op.extra & optPercent)
-        after = "%";
+        after.push('%');
     if (negative) {
         if (op.extra & optBracket) {
-            before = "(";
-            after += ")";
+            before.push('(');
+            after.push(')');
         } else if (op.extra & optCredit) {
-            after += " CR";
+            after.append(" CR");
         } else {
-            before = "-";
+            before.push('-');
         }
     }
     if (op.extra & optFloating)
-        before += "$";
+        before.push('$');
     const size_t fixed = (op.extra & optFixed) ? 1 : 0;
-    size_t length = fixed + before.size() + core.size() + after.size();
+    const size_t length = fixed + before.size() + core.size() + after.size();
     if (length > width)
-        return std::string(width, '*');
-    if ((op.extra & optLeading) && (op.extra & optScientific) == 0) {
-        core.insert(0, width - length, '0');
-        length = width;
-    }
-    std::string out;
+        return line.putRepeated('*', width);
     if (fixed)
-        out.push_back('$');
-    out.append(width - length, ' ');
-    out += before + core + after;
-    return out;
+        line.put('$');
+    if ((op.extra & optLeading) && (op.extra & optScientific) == 0) {
+        line.put(before.view());
+        line.putRepeated('0', width - length);
+    } else {
+        line.putBlanks(width - length);
+        line.put(before.view());
+    }
+    line.put(core.view());
+    line.put(after.view());
 }
 
 // The digits of a date, zero-filled to the width of its components, with a
-// "/" between the components; asterisks when they do not fit.
-std::string editDate(std::string_view digits, const Op& op)
+// "/" between the components, in the width of the line; asterisks when they
+// do not fit.
+void editDate(std::string_view digits, const Op& op, Line& line)
 {
     const int count = dateCount(op.dateParts);
     size_t total = 0;
     for (int i = 0; i < count; ++i)
         total += static_cast<size_t>(dateDigits(dateCode(op.dateParts, i)));
     if (digits.size() > total)
-        return std::string(op.width, '*');
-    std::string filled(total - digits.size(), '0');
-    filled += digits;
-    std::string out;
+        return line.putRepeated('*', op.width);
+    Chars<16> filled;
+    filled.append(total - digits.size(), '0');
+    filled.append(digits);
+    Chars<24> out;
     size_t at = 0;
     for (int i = 0; i < count; ++i) {
         if (i > 0)
-            out.push_back('/');
+            out.push('/');
         const auto n = static_cast<size_t>(dateDigits(dateCode(op.dateParts, i)));
-        out += filled.substr(at, n);
+        out.append(filled.view().substr(at, n));
         at += n;
     }
-    out.resize(op.width, ' ');
-    return out;
+    const std::string_view shown = out.view().substr(0, op.width);
+    line.put(shown);
+    line.putBlanks(op.width - shown.size());
 }
 
 template <typename T>
@@ -668,9 +776,9 @@ Held heldForm(ValueLocator locator, const Op& op)
 
 int32_t packedBytes(const Op& op) { return op.letter == 'P' && op.width > 15 ? 16 : 8; }
 
-// The text of a present value, edited by its descriptor; false when the
-// value lies outside the arena.
-bool editValue(ValueLocator locator, const Op& op, std::string& out)
+// Writes a present value, edited by its descriptor, into its width of the
+// line; false, with nothing written, when the value lies outside the arena.
+bool editValue(ValueLocator locator, const Op& op, Line& line)
 {
     const ArenaOffset place = locatorPlace(locator);
     const Held held = op.letter == 'A' ? Held::text : heldForm(locator, op);
@@ -683,7 +791,10 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
             return false;
         std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
         if (op.letter == 'A') {
-            out = op.dateParts ? editDate(text.substr(0, text.find_last_not_of(' ') + 1), op) : std::string(text);
+            if (op.dateParts)
+                editDate(text.substr(0, text.find_last_not_of(' ') + 1), op, line);
+            else
+                line.put(text);
             return true;
         }
         // A text under a numeric descriptor: its number when it reads as one.
@@ -695,9 +806,10 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
             const auto r = std::from_chars(text.data() + a, text.data() + b + 1, number);
             ok = r.ec == std::errc() && r.ptr == text.data() + b + 1;
         }
-        Decimal d = fromReal(number);
+        Decimal d;
+        fromReal(d, number);
         d.valid = ok && d.valid;
-        out = editNumber(d, op);
+        editNumber(d, op, line);
         return true;
     }
     Decimal d;
@@ -707,7 +819,7 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
         if (p == nullptr)
             return false;
         const auto v = readLittle<int32_t>(p);
-        d = fromInteger(v, 0);
+        fromInteger(d, v, 0);
         d.valid = v != kIntegerOverflow;
         break;
     }
@@ -715,21 +827,23 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
         const std::byte* p = bytes(2);
         if (p == nullptr)
             return false;
-        d = fromInteger(readLittle<int16_t>(p), 0);
+        fromInteger(d, readLittle<int16_t>(p), 0);
         break;
     }
     case Held::single: {
         const std::byte* p = bytes(4);
         if (p == nullptr)
             return false;
-        d = fromReal(readLittle<float>(p));
+        fromReal(d, readLittle<float>(p));
         break;
     }
     case Held::real: {
         const std::byte* p = bytes(8);
         if (p == nullptr)
             return false;
-        d = fromReal(readLittle<double>(p));
+        const auto v = readLittle<double>(p);
+        if (op.dateParts || (op.extra & optScientific) || !fromWholeParts(d, v, shownPlaces(op)))
+            fromReal(d, v);
         break;
     }
     case Held::packed: {
@@ -737,7 +851,7 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
         const std::byte* p = bytes(n);
         if (p == nullptr)
             return false;
-        d = fromPacked(std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
+        fromPacked(d, std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
         break;
     }
     case Held::text:
@@ -745,14 +859,14 @@ bool editValue(ValueLocator locator, const Op& op, std::string& out)
     }
     if (op.dateParts) {
         if (!d.valid || d.negative || d.scale != 0) {
-            out.assign(op.width, '*');
+            line.putRepeated('*', op.width);
             return true;
         }
-        const size_t first = d.digits.find_first_not_of('0');
-        out = editDate(first == std::string::npos ? "" : std::string_view(d.digits).substr(first), op);
+        const std::string_view digits = d.digits.view();
+        editDate(digits.substr(leadingZeros(digits)), op, line);
         return true;
     }
-    out = editNumber(std::move(d), op);
+    editNumber(d, op, line);
     return true;
 }
 
@@ -894,17 +1008,15 @@ private:
         if (next_ >= values_.size())
             return stop();
         const ValueLocator locator = values_[next_];
-        std::string text;
-        if (hasMark(locator, kLocatorRepeat)) {
-            text.assign(o.width, ' ');
+        const size_t start = line_.at();
+        if (hasMark(locator, kLocatorRepeat) || (hasMark(locator, kLocatorNotPresent) && !hasMark(locator, kLocatorShowMissing))) {
+            line_.putBlanks(o.width);
         } else if (hasMark(locator, kLocatorShowMissing)) {
             std::string symbol = missingSymbol();
             symbol.resize(std::min<size_t>(symbol.size(), o.width));
-            text.assign(o.width - symbol.size(), ' ');
-            text += symbol;
-        } else if (hasMark(locator, kLocatorNotPresent)) {
-            text.assign(o.width, ' ');
-        } else if (!editValue(locator, o, text)) {
+            line_.putBlanks(o.width - symbol.size());
+            line_.put(symbol);
+        } else if (!editValue(locator, o, line_)) {
             status_ = FormatStatus::wrongValue;
             return false;
         }
@@ -916,9 +1028,7 @@ private:
             edit |= kEditCredit;
         if (o.extra & optBracket)
             edit |= kEditBracket;
-        const size_t start = line_.at();
-        line_.put(text);
-        field(start, text.size(), kindOf(o), o.letter == 'A' ? 0 : edit, 0);
+        field(start, line_.at() - start, kindOf(o), o.letter == 'A' ? 0 : edit, 0);
         return true;
     }
 

@@ -57,17 +57,19 @@ int listFields(const char* name)
 }
 
 // The terminal of a run from the command line: lines to standard output,
-// messages to standard error, in the order they come.
+// messages to standard error, in the order they come (the report lines that
+// the engine's terminal holds go out first).
 class StdioTerminal final : public engine::EngineTerminal {
 public:
     void putLine(std::string_view text) override
     {
+        engine::rtLineEnd();
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
     void message(std::string_view text) override
     {
-        std::fflush(stdout);
+        engine::rtLineEnd();
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -89,9 +91,11 @@ int exitStatus(int runStatus)
 }
 
 // Run from the command line, the engine's terminal lines go to standard output
-// as they come and there is no shell to talk to.
+// and there is no shell to talk to.
 int runProcedure(const char* name)
 {
+    // Nobody reads the lines as they come but a terminal: they go out in large blocks.
+    engine::setStandardOutputBlocks(true);
     StdioTerminal terminal;
     engine::DiscardingShellChannel shell;
     engine::LibraryRequestRunner requests(terminal);

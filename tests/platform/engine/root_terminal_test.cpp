@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -96,6 +98,61 @@ TEST_F(RootTerminal, StandardOutputShowsANewPageAsAnEmptyLine)
     EXPECT_EQ(rtLineEnd(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "\n PAGE     1\n\n TOTAL\n MERGE\n\nEND\n");
+}
+
+// Standard output in blocks, to a file: lines are held until the line end, a full block or a
+// switch of destination, and a failed write is reported on the line end that wrote its block.
+TEST_F(RootTerminal, StandardOutputInBlocksWritesAtTheLineEndAFullBlockAndASwitch)
+{
+    ASSERT_EQ(terminalDestination(), TerminalKind::standardOutput);
+    const fs::path file = root_ / "stdout.txt";
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    const auto redirect = [](const char* path, int flags) {
+        std::fflush(stdout);
+        const int fd = ::open(path, flags, 0600);
+        ASSERT_GE(fd, 0) << path;
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    };
+    redirect(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    setStandardOutputBlocks(true);
+    EXPECT_EQ(rtPutText("1 PAGE     1"), 0);
+    EXPECT_EQ(rtPutText("  SALES   "), 0);
+    std::fflush(stdout);
+    const std::string held = readFile(file);
+    EXPECT_EQ(rtLineEnd(), 0);
+    const std::string ended = readFile(file);
+    // Lines enough for more than one block go out without a line end, whole lines only.
+    const std::string row = " EAST    ALDER BAY         393       34446.45";
+    for (int i = 0; i < 4000; ++i)
+        EXPECT_EQ(rtPutText(row), 0);
+    std::fflush(stdout);
+    const std::string full = readFile(file);
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
+    const std::string switched = readFile(file);
+    closeTerminalDestination();
+
+    redirect("/dev/full", O_WRONLY);
+    EXPECT_EQ(rtPutText(" LOST"), 0);
+    EXPECT_EQ(rtLineEnd(), 1);
+    const std::string error = terminalError();
+    setStandardOutputBlocks(false);
+    std::fflush(stdout);
+    std::clearerr(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+
+    EXPECT_EQ(held, "");
+    EXPECT_EQ(ended, "\n PAGE     1\n SALES\n");
+    EXPECT_GT(full.size(), ended.size());
+    EXPECT_LT(full.size(), ended.size() + 4000 * row.size());
+    EXPECT_EQ(full.back(), '\n');
+    EXPECT_EQ(switched.size(), ended.size() + 4000 * row.size());
+    EXPECT_EQ(switched.substr(switched.size() - row.size()), row.substr(1) + "\n");
+    EXPECT_NE(error.find("cannot write to standard output"), std::string::npos) << error;
+    EXPECT_EQ(standardOutputFailure(), error);
 }
 
 TEST_F(RootTerminal, TheSinkGetsEachLineAsItIsWrittenAsStandardOutputShowsIt)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -112,7 +115,8 @@ struct ValueCase {
 };
 
 // Every descriptor and edit option with positive, negative, zero and too
-// wide values; each value is tagged as its own data type.
+// wide values; each value is tagged as its own data type. Each is written
+// from the text and from its prepared image.
 TEST(RowFormat, DescriptorsAndEditOptions)
 {
     const std::vector<ValueCase> cases = {
@@ -185,6 +189,47 @@ TEST(RowFormat, DescriptorsAndEditOptions)
         {"I6MDY", -10101, "********"},
         {"A8MDYY", Text{"12311999"}, "12/31/1999"},
         {"A6YMD", Text{"991231"}, "99/12/31"},
+        {"I10", Packed{"1234567890"}, "1234567890"},
+        {"I11", Packed{"1234567890", true}, "-1234567890"},
+        {"I11", Packed{"12345678901", true}, "***********"},
+        {"I11C", Packed{"1234567"}, "  1,234,567"},
+        {"I10S", Packed{"0"}, "          "},
+        {"P11.2", Packed{"12345678901234"}, "***********"},
+        {"P12.3B", Packed{"1", true}, "     (0.001)"},
+        {"A3", Text{"ABCDE"}, "ABC"},
+        {"A1", Text{"Z"}, "Z"},
+        {"I9CS", 0, "         "},
+        {"I9SC", -1000, "   -1,000"},
+        {"I8R", 0, "       0"},
+        {"I6L%", 5, "00005%"},
+        {"I1", -1, "*"},
+        {"I1", 9, "9"},
+        {"I11", -2147483647, "-2147483647"},
+        {"D13.2", 34446.45, "     34446.45"},
+        {"D13.2", -0.5, "        -0.50"},
+        {"D13.2", 1e300, "*************"},
+        {"D13.2", 0.005, "         0.01"},
+        {"D13.2", -0.005, "        -0.01"},
+        {"D13", 2.5, "            3"},
+        {"D13", -0.4, "            0"},
+        {"D8.2S", 0.0, "        "},
+        {"D8.2B", -0.001, "    0.00"},
+        {"D10.2L", 0.0, "0000000.00"},
+        {"D12.2MC", -1234.5, "  -$1,234.50"},
+        {"D12.2BM", -1234.5, "  ($1234.50)"},
+        {"D12.2NC", 99999.999, "$ 100,000.00"},
+        {"D12.2RC", -0.1, "     0.10 CR"},
+        {"D20.5", 1e-300, "             0.00000"},
+        {"D25.2C", 123456789012345.67, "   123,456,789,012,345.67"},
+        {"F9.3", 1e-30f, "    0.000"},
+        {"F12.1", 16777217.0f, "  16777216.0"},
+        {"I5", Text{" 42 "}, "   42"},
+        {"I5", Text{"4x"}, "*****"},
+        {"D8.2", Text{"  -1.5"}, "   -1.50"},
+        {"I5", Text{"     "}, "*****"},
+        {"I6YMD", 0, "00/00/00"},
+        {"I8YYMD", 991231, "0099/12/31"},
+        {"A6MDY", Text{"1231  "}, "00/12/31"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.descriptor) + " -> '" + c.expected + "'");
@@ -193,6 +238,64 @@ TEST(RowFormat, DescriptorsAndEditOptions)
         const Written w = write(std::string("(") + c.descriptor + ")", row.locators());
         EXPECT_EQ(w.result.status, FormatStatus::ok);
         EXPECT_EQ(w.line, c.expected);
+        // The image prepared once gives the same line as the text read for the row.
+        std::vector<std::byte> image(kFormatImageBytes);
+        ASSERT_EQ(rtFormatPrepare(2, std::string("(") + c.descriptor + ")", image).status, FormatStatus::ok);
+        std::string target(512, '#');
+        const FormatResult applied = rtFormatApply(image, row.locators(), target);
+        EXPECT_EQ(applied.status, FormatStatus::ok);
+        EXPECT_EQ(target.substr(0, static_cast<size_t>(applied.length)), c.expected);
+    }
+}
+
+// The shortest decimal form of v rounded half up to places, as a report shows it.
+std::string shortestRounded(double v, int places)
+{
+    std::array<char, 400> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), std::fabs(v), std::chars_format::fixed).ptr;
+    const std::string shortest(text.data(), end);
+    const size_t point = shortest.find('.');
+    std::string digits = shortest.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : shortest.substr(point + 1);
+    fraction.resize(std::max(fraction.size(), static_cast<size_t>(places) + 1), '0');
+    digits = "0" + digits + fraction.substr(0, static_cast<size_t>(places));
+    if (fraction[static_cast<size_t>(places)] >= '5') {
+        size_t i = digits.size();
+        while (digits[--i] == '9')
+            digits[i] = '0';
+        ++digits[i];
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - static_cast<size_t>(places) - 1));
+    if (places > 0)
+        digits.insert(digits.size() - static_cast<size_t>(places), ".");
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (std::signbit(v) && !zero ? "-" : "") + digits;
+}
+
+// A double is shown as its shortest decimal form rounded to the places: whole hundredths or
+// not, at the edges of exactness and on either side of a rounding half.
+TEST(RowFormat, DoublesAreShownByTheirShortestDecimalForm)
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 1.005, 2.675, 0.125, 34446.45, -34446.45, 0.1, 0.7,
+                                  99999.995, 123456789.01, 1e15 + 0.25, 0x1p50 / 100, 0x1p50 / 100 + 0.01,
+                                  0x1p53, 1e-7, 5e-324, 4503599627370495.5, -9.995, 0.045, 1e17};
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(i / 100.0 - 7.3);
+        values.push_back((i * 7919 % 1000003) / 1000.0);
+        values.push_back(std::ldexp(1.0 + i / 2048.0, (i % 100) - 40));
+    }
+    for (const int places : {0, 1, 2, 3, 5, 9, 15}) {
+        const std::string format = "(D33." + std::to_string(places) + ")";
+        for (const double v : values) {
+            Row row;
+            row.add(v);
+            const Written w = write(format, row.locators());
+            ASSERT_EQ(w.result.status, FormatStatus::ok) << format;
+            const std::string expected = shortestRounded(v, places);
+            const std::string shown =
+                expected.size() > 33 ? std::string(33, '*') : std::string(33 - expected.size(), ' ') + expected;
+            EXPECT_EQ(w.line, shown) << format << " of " << v;
+        }
     }
 }
 
