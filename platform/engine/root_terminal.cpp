@@ -142,24 +142,30 @@ private:
     std::string buffer_;
 };
 
-// The printer file is held in memory and written once, when it is finished,
-// so that a report cut short never replaces the file.
+// The printer file is written to a temporary file as lines come, a large block at a time, and
+// put in place when it is finished, so that a report cut short never replaces the file. A
+// failed write is reported when the file is finished.
 class PrinterFile final : public Destination {
 public:
-    explicit PrinterFile(std::string path) : path_(std::move(path)) {}
+    explicit PrinterFile(const std::string& path) : file_(win::FileReplacement::begin(path)) {}
 
     TerminalKind kind() const override { return TerminalKind::printerFile; }
 
     bool write(std::string_view line, std::string&) override
     {
-        appendLine(contents_, line, "\f");
+        appendLine(buffer_, line, "\f");
+        if (buffer_.size() >= blockSize) {
+            file_.write(buffer_);
+            buffer_.clear();
+        }
         return true;
     }
 
     bool finish(std::string& error) override
     {
-        const auto written = win::writeFileReplacing(path_, contents_);
-        contents_.clear();
+        file_.write(buffer_);
+        buffer_.clear();
+        const win::PathResult written = file_.commit();
         if (!written) {
             error = written.error;
             return false;
@@ -168,8 +174,9 @@ public:
     }
 
 private:
-    std::string path_;
-    std::string contents_;
+    static constexpr std::size_t blockSize = 1 << 20;
+    win::FileReplacement file_;
+    std::string buffer_;
 };
 
 // The viewer's report file is a new file of our own, filled as lines come so

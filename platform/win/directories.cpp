@@ -19,6 +19,9 @@
 
 namespace zolva::win {
 
+std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
+                      std::string_view contents, unsigned mode, bool keepMode);
+
 namespace {
 
 // The longest part of a file name that goes into a temporary name, so that
@@ -154,46 +157,6 @@ int writeAll(int fd, std::string_view data)
 // Writes contents as name in the directory through a temporary file there and
 // a rename; an error text, or empty. With keepMode an existing file's
 // permission bits pass to the new one.
-std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
-                      std::string_view contents, mode_t mode, bool keepMode)
-{
-    const std::string path = joinPath(directory, name);
-    struct stat existing {};
-    bool copyMode = false;
-    if (keepMode && ::fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-        copyMode = true;
-    }
-
-    std::string temporary;
-    const std::string base = "." + name.substr(0, temporaryBaseLimit) + ".";
-    const int fd = openNewFileAt(directoryFd, base, mode, temporary);
-    if (fd < 0) {
-        return "cannot write " + path + ": " + systemReason(errno);
-    }
-    int failure = writeAll(fd, contents);
-    if (failure == 0 && copyMode) {
-        // The umask may have taken bits that the old file had.
-        ::fchmod(fd, mode);
-    }
-    if (failure == 0 && ::fsync(fd) != 0) {
-        failure = errno;
-    }
-    if (::close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && ::renameat(directoryFd, temporary.c_str(), directoryFd, name.c_str()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlinkat(directoryFd, temporary.c_str(), 0);
-        return "cannot write " + path + ": " + systemReason(failure);
-    }
-    ::fsync(directoryFd);
-    return {};
-}
-
 // The path that path names once its symbolic links are followed, the last one's target kept
 // even when nothing has that name yet; an error text, or empty.
 std::string followLinks(const std::string& path, std::string& target)
@@ -229,19 +192,6 @@ std::string followLinks(const std::string& path, std::string& target)
 
 // Writes contents into what stands at path (a pipe, a device), opened without creating or
 // truncating anything; an error text, or empty.
-std::string writeInto(const std::string& path, std::string_view contents)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return systemReason(errno);
-    }
-    int failure = writeAll(fd, contents);
-    if (::close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    return failure == 0 ? std::string() : systemReason(failure);
-}
-
 bool isPlainFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".."
@@ -474,41 +424,182 @@ PathResult writePrivateFile(std::string_view fileName, std::string_view contents
 
 PathResult writeFileReplacing(const std::string& path, std::string_view contents)
 {
+    FileReplacement file = FileReplacement::begin(path);
+    file.write(contents);
+    return file.commit();
+}
+
+FileReplacement FileReplacement::begin(const std::string& path)
+{
+    FileReplacement file;
+    file.path_ = path;
+    file.shownPath_ = path;
     if (const auto slash = path.rfind('/'); slash != std::string::npos) {
         const std::string name = path.substr(slash + 1);
         if (name.empty() || name == "." || name == "..") {
-            return {path, "\"" + path + "\" does not name a file"};
+            file.error_ = "\"" + path + "\" does not name a file";
+            return file;
         }
     } else if (path.empty() || path == "." || path == "..") {
-        return {path, "\"" + path + "\" does not name a file"};
+        file.error_ = "\"" + path + "\" does not name a file";
+        return file;
     }
     std::string target;
     if (std::string error = followLinks(path, target); !error.empty()) {
-        return {path, "cannot write " + path + ": " + error};
+        file.error_ = "cannot write " + path + ": " + error;
+        return file;
     }
     struct stat status {};
     if (::lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
         // A pipe, a device or a socket is written into: replacing it by a plain file would take
         // it from its readers (and, for a device node, from every other program).
-        if (std::string error = writeInto(target, contents); !error.empty()) {
-            return {path, "cannot write " + path + ": " + error};
+        file.fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (file.fd_ < 0) {
+            file.error_ = "cannot write " + path + ": " + systemReason(errno);
         }
-        return {path, {}};
+        return file;
     }
     const auto slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "."
                                   : slash == 0               ? "/"
                                                              : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    ScopedFd directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directoryFd.get() < 0) {
-        return {path, "cannot write " + path + ": " + systemReason(errno)};
+    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) {
+        file.error_ = "cannot write " + path + ": " + systemReason(errno);
+        return file;
     }
-    std::string error = replaceAt(directoryFd.get(), directory, name, contents, 0666, true);
-    if (!error.empty() && target != path) {
-        error += " (the file " + path + " links to)";
+    if (target != path) {
+        file.linkNote_ = " (the file " + path + " links to)";
     }
-    return {path, std::move(error)};
+    file.openAt(directoryFd, directory, name, 0666, true);
+    return file;
+}
+
+// Opens the temporary file for name in the directory (taking the descriptor); keepMode gives the
+// new file the old one's permission bits.
+void FileReplacement::openAt(int directoryFd, const std::string& directory, const std::string& name,
+                             unsigned mode, bool keepMode)
+{
+    directoryFd_ = directoryFd;
+    shownPath_ = joinPath(directory, name);
+    struct stat existing {};
+    if (keepMode && ::fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 07777;
+        copyMode_ = true;
+    }
+    mode_ = mode;
+    temporary_.clear();
+    const std::string base = "." + name.substr(0, temporaryBaseLimit) + ".";
+    std::string temporary;
+    fd_ = openNewFileAt(directoryFd, base, static_cast<mode_t>(mode), temporary);
+    if (fd_ < 0) {
+        error_ = "cannot write " + shownPath_ + ": " + systemReason(errno) + linkNote_;
+        return;
+    }
+    temporary_ = std::move(temporary);
+    target_ = name;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : path_(std::move(other.path_)), shownPath_(std::move(other.shownPath_)),
+      linkNote_(std::move(other.linkNote_)), temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)), directoryFd_(other.directoryFd_), fd_(other.fd_),
+      mode_(other.mode_), copyMode_(other.copyMode_), error_(std::move(other.error_))
+{
+    other.directoryFd_ = -1;
+    other.fd_ = -1;
+    other.temporary_.clear();
+}
+
+FileReplacement::~FileReplacement()
+{
+    abandon();
+}
+
+void FileReplacement::abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty() && directoryFd_ >= 0) {
+        ::unlinkat(directoryFd_, temporary_.c_str(), 0);
+    }
+    temporary_.clear();
+    if (directoryFd_ >= 0) {
+        ::close(directoryFd_);
+        directoryFd_ = -1;
+    }
+}
+
+bool FileReplacement::write(std::string_view bytes)
+{
+    if (!error_.empty() || fd_ < 0) {
+        return false;
+    }
+    if (const int failure = writeAll(fd_, bytes); failure != 0) {
+        error_ = "cannot write " + (temporary_.empty() ? path_ : shownPath_) + ": "
+            + systemReason(failure) + (temporary_.empty() ? std::string() : linkNote_);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+PathResult FileReplacement::commit()
+{
+    if (!error_.empty() || fd_ < 0) {
+        abandon();
+        return {path_, error_.empty() ? "cannot write " + path_ : error_};
+    }
+    int failure = 0;
+    if (temporary_.empty()) {
+        // Written into a pipe or a device where it stands.
+        if (::close(fd_) != 0) {
+            failure = errno;
+        }
+        fd_ = -1;
+        if (failure != 0) {
+            error_ = "cannot write " + path_ + ": " + systemReason(failure);
+        }
+        return {path_, error_};
+    }
+    if (copyMode_) {
+        // The umask may have taken bits that the old file had.
+        ::fchmod(fd_, static_cast<mode_t>(mode_));
+    }
+    if (::fsync(fd_) != 0) {
+        failure = errno;
+    }
+    if (::close(fd_) != 0 && failure == 0) {
+        failure = errno;
+    }
+    fd_ = -1;
+    if (failure == 0 && ::renameat(directoryFd_, temporary_.c_str(), directoryFd_, target_.c_str()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        error_ = "cannot write " + shownPath_ + ": " + systemReason(failure) + linkNote_;
+        abandon();
+        return {path_, error_};
+    }
+    temporary_.clear();
+    ::fsync(directoryFd_);
+    abandon();
+    return {path_, {}};
+}
+
+// Writes contents as the file name in the directory through a temporary file and a rename.
+std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
+                      std::string_view contents, unsigned mode, bool keepMode)
+{
+    FileReplacement file;
+    file.path_ = joinPath(directory, name);
+    file.openAt(::dup(directoryFd), directory, name, mode, keepMode);
+    file.write(contents);
+    return file.commit().error;
 }
 
 }  // namespace zolva::win

@@ -85,4 +85,47 @@ PathResult writePrivateFile(std::string_view fileName, std::string_view contents
 // (or at a link's end) is opened and written into, never replaced.
 PathResult writeFileReplacing(const std::string& path, std::string_view contents);
 
+// A file written piece by piece with writeFileReplacing's rules: begin opens a temporary file
+// beside the file path names (its links followed), or the pipe, device or socket found there;
+// write adds bytes; commit puts the file in place. A replacement not committed, or one whose
+// write failed, removes its temporary file and leaves the old file as it was.
+class FileReplacement {
+public:
+    static FileReplacement begin(const std::string& path);
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&&) = delete;
+    FileReplacement(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Empty while every step so far has succeeded.
+    const std::string& error() const { return error_; }
+    explicit operator bool() const { return error_.empty(); }
+
+    // Adds bytes; false (and error()) when they could not be written. After a failure nothing
+    // more is written and commit reports the failure.
+    bool write(std::string_view bytes);
+
+    // Makes the written bytes the file: fsync, rename over the old file, fsync of the directory.
+    PathResult commit();
+
+private:
+    FileReplacement() = default;
+    friend std::string replaceAt(int, const std::string&, const std::string&, std::string_view,
+                                 unsigned, bool);
+    void openAt(int directoryFd, const std::string& directory, const std::string& name,
+                unsigned mode, bool keepMode);
+    void abandon();
+
+    std::string path_;       // the path the caller named
+    std::string shownPath_;  // the file written, as messages name it
+    std::string linkNote_;   // added to an error when path_ is a link
+    std::string temporary_;  // the temporary file's name in directoryFd_, empty when written into
+    std::string target_;     // the file's name in directoryFd_
+    int directoryFd_ = -1;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+    bool copyMode_ = false;
+    std::string error_;
+};
+
 }  // namespace zolva::win

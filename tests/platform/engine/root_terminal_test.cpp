@@ -230,6 +230,19 @@ TEST_F(RootTerminal, PrinterFileIsWrittenWhenFinished)
     EXPECT_TRUE(closed) << closed.error;
     EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
     EXPECT_EQ(readFile(path), "\f PAGE     1\n\n LINE ONE\n");
+
+    // A report of several megabytes goes to its temporary file in blocks on the way; the older
+    // report stands until the end, then the file holds every line in order.
+    ASSERT_TRUE(setTerminalDestination(TerminalKind::printerFile, path.string()));
+    std::string expected;
+    for (int line = 0; line < 60000; ++line) {
+        const std::string text = " LINE " + std::to_string(line) + std::string(50, '.');
+        rtPutText(text);
+        expected += text.substr(1) + "\n";
+    }
+    EXPECT_EQ(readFile(path), "\f PAGE     1\n\n LINE ONE\n");
+    ASSERT_TRUE(closeTerminalDestination());
+    EXPECT_EQ(readFile(path), expected);
 }
 
 TEST_F(RootTerminal, PrinterFileThatCannotBeWrittenIsRefused)

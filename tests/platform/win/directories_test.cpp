@@ -471,5 +471,50 @@ TEST_F(DirectoriesTest, AFailedWriteLeavesTheEarlierFile)
     EXPECT_EQ(namesIn(root), (std::vector<std::string>{"OFFLINE.PRN", "temp"}));
 }
 
+// A file written piece by piece: the old file stands until the commit; a replacement dropped
+// uncommitted, or one whose write failed, leaves the old file and no temporary file.
+TEST_F(DirectoriesTest, APieceByPieceReplacementTakesEffectOnlyWhenCommitted)
+{
+    const fs::path file = root / "OFFLINE.PRN";
+    writeText(file, "earlier report\n");
+    {
+        FileReplacement dropped = FileReplacement::begin(file.string());
+        ASSERT_TRUE(dropped) << dropped.error();
+        EXPECT_TRUE(dropped.write("half a rep"));
+        EXPECT_EQ(namesIn(root).size(), 3u);  // the temporary file beside it
+    }
+    EXPECT_EQ(readText(file), "earlier report\n");
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"OFFLINE.PRN", "temp"}));
+
+    FileReplacement written = FileReplacement::begin(file.string());
+    for (int piece = 0; piece < 3; ++piece)
+        EXPECT_TRUE(written.write("line " + std::to_string(piece) + "\n"));
+    EXPECT_EQ(readText(file), "earlier report\n");
+    const PathResult committed = written.commit();
+    ASSERT_TRUE(committed) << committed.error;
+    EXPECT_EQ(readText(file), "line 0\nline 1\nline 2\n");
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"OFFLINE.PRN", "temp"}));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    FileReplacement failing = FileReplacement::begin(file.string());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool first = failing.write(std::string(3000, 'x'));
+    const bool second = failing.write(std::string(3000, 'y'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(failing.write("more"));
+    const PathResult refused = failing.commit();
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error.find("cannot write " + file.string()), std::string::npos) << refused.error;
+    EXPECT_EQ(readText(file), "line 0\nline 1\nline 2\n");
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"OFFLINE.PRN", "temp"}));
+}
+
 }  // namespace
 }  // namespace zolva::win
