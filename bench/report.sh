@@ -14,15 +14,7 @@ awk_tool=$(command -v gawk || command -v mawk || command -v awk) ||
   { echo "bench: no awk (apt-get install gawk)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/bench/BENCH.MAS" "$work/"
-cat >"$work/BENCHRPT.ZEX" <<'ZEX'
-SET LINES = 66
-TABLE FILE BENCH
-PRINT UNITS AMOUNT
-BY REGION
-BY CITY
-END
-ZEX
+cp "$root/bench/BENCH.MAS" "$root/bench/BENCHRPT.ZEX" "$work/"
 export ZOLPATH=$work LC_ALL=C
 
 . "$root/bench/timing.sh"

@@ -17,15 +17,7 @@ counts=("$@")
 [ -x /usr/bin/time ] || { echo "scale: /usr/bin/time is missing (apt-get install time)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/bench/BENCH.MAS" "$work/"
-cat >"$work/BENCHRPT.ZEX" <<'ZEX'
-SET LINES = 66
-TABLE FILE BENCH
-PRINT UNITS AMOUNT
-BY REGION
-BY CITY
-END
-ZEX
+cp "$root/bench/BENCH.MAS" "$root/bench/BENCHRPT.ZEX" "$work/"
 export ZOLPATH=$work LC_ALL=C
 
 # The largest size the engine's work file reaches while the process pid runs. The file has no
