@@ -557,7 +557,7 @@ bool CAppEditorDialog::saveTo(QString name)
     // The application's own name is its own file, wherever that lies.
     if (!application_->GETFILENAME().isEmpty() && name.compare(currentFileName(), Qt::CaseInsensitive) == 0)
         name = application_->GETFILENAME();
-    // A save that cannot write is told, and the dialog stays open; the old code said nothing.
+    // A save that cannot write is told, and the dialog stays open so that nothing typed is lost.
     if (application_->SAVE(name) == 0) {
         ui::messageBox(shell::shellText(shell::str::ApplicationNotSaved).arg(application_->error()),
                        ui::MB_OK | ui::MB_ICONSTOP, GETRESSTRING(20565));
@@ -605,8 +605,8 @@ void CAppEditorDialog::saveAs()
     const QString name = completedComboText().left(kComboTextLimit);
     if (!isNamed(name))
         return;
-    // The question is asked where SAVE writes: a bare name goes into the application folder.
-    // The old code looked into the current directory instead.
+    // The question is asked where SAVE writes (a bare name goes into the application folder),
+    // not in the current directory, which SAVE never writes to.
     const QString normal = QString(name).replace(u'\\', u'/');
     const QString folder = normal.contains(u'/') ? QFileInfo(normal).absolutePath() : engineif::GETQSNPATH();
     if (CDOSFINDFILE(QFileInfo(normal).fileName(), folder).COUNT() > 0 &&
@@ -628,7 +628,7 @@ void CAppEditorDialog::paths()
 void CAppEditorDialog::ApplyPaths(const QString& taskOrigin, const QString& dataOrigin, const QString& zolvaOrigin)
 {
     // The lists and the comment as the user has them: the fill below starts from the
-    // application. The old code dropped changes not saved yet.
+    // application, and changes not saved yet must survive it.
     storeLists();
     application_->SETRESOLVEDTASKORIGIN(taskOrigin);
     application_->SETRESOLVEDZOLVAORIGIN(zolvaOrigin);

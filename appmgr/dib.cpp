@@ -304,7 +304,7 @@ HDIB ReadDibHeader(QIODevice* file)
     dib.block.assign(std::size_t {kBmpInfoHeaderSize} + std::size_t {count} * 4, 0);
     header.Write(std::span<std::uint8_t, kBmpInfoHeaderSize>(dib.block.data(), kBmpInfoHeaderSize));
     std::uint8_t* table = dib.block.data() + kBmpInfoHeaderSize;
-    // A short colour table is refused; the old code left the unread entries black.
+    // A short colour table is refused rather than read with its missing entries black.
     if (!ReadExactly(file, table, tableBytes))
         return std::nullopt;
     if (core) {
@@ -349,7 +349,7 @@ HDIB LoadDibFrom(QIODevice* file)
         return std::nullopt;
     const std::size_t bitsStart = dib->block.size();
     dib->block.resize(bitsStart + header.sizeImage, 0);
-    // Short bits are refused; the old code left the unread rows black.
+    // Short bits are refused rather than read with their missing rows black.
     if (!ReadExactly(file, dib->block.data() + bitsStart, header.sizeImage))
         return std::nullopt;
     return dib;
@@ -655,7 +655,7 @@ bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& 
         return PatBlt(dc, x, y, width, height, rop);
     if (dc == nullptr || !dc->isActive())
         return false;
-    // The rows copied start at source y; the old code passed source x as the first row.
+    // The rows copied start at source y (the first scan line is the source's y, never its x).
     DrawImagePart(dc, QRect(x, y, width, height), ConvertDibToBitmap(dib, {}),
         QRect(sourceX, sourceY, width, height), rop);
     return true;
