@@ -7,6 +7,7 @@
 
 #include "platform/win/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +61,26 @@ TEST(FileKindTable, BuiltInKindsAndSelection)
     EXPECT_EQ(kinds.Working()[4].maxLineLength, 2000);
     EXPECT_EQ(kinds.SelectKindOfName("x.DAT").extension, "DAT");
     EXPECT_EQ(kinds.SelectKindOfName("x.txt").extension, "OTHER");
+}
+
+// The sample application opens in WYD without the long-line warning: every line of every file in
+// examples/ fits the line limit of its file kind.
+TEST(FileKindTable, SampleFilesFitTheirKindsLineLimit)
+{
+    testApp();
+    CFileKindTable kinds;
+    const QDir examples(QStringLiteral(ZOLVA_EXAMPLES));
+    for (const QString& name : examples.entryList(QDir::Files)) {
+        const int limit = kinds.SelectKindOfName(name).maxLineLength;
+        QFile file(examples.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        int number = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            ++number;
+            EXPECT_LE(QByteArray(line).replace("\r", "").size(), limit)
+                << name.toStdString() << " line " << number;
+        }
+    }
 }
 
 TEST(EditorOptions, FreshFileGivesDefaultsAndFirstCloseWritesAllKinds)
