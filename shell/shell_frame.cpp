@@ -768,7 +768,18 @@ void CShellFrame::ShowReport(const QString& path, const QString& runName)
     report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
-    child->setWindowTitle(runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName);
+    // Reports of the same name (the requests of one procedure, runs again) are numbered, so that
+    // the Window menu tells them apart.
+    const QString title = runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName;
+    auto numbered = [&title](int n) { return n == 1 ? title : QStringLiteral("%1 (%2)").arg(title).arg(n); };
+    QStringList taken;
+    for (QMdiSubWindow* other : mdiArea_->subWindowList())
+        if (other != child)
+            taken << other->windowTitle();
+    int n = 1;
+    while (taken.contains(numbered(n)))
+        ++n;
+    child->setWindowTitle(numbered(n));
     // As wide as its lines and as tall as the area allows, at the top left.
     const QSize area = mdiArea_->viewport()->size();
     const QSize wanted = report->sizeHint() + (child->size() - child->contentsRect().size());

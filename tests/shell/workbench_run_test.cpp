@@ -179,4 +179,31 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
         EXPECT_FALSE(box.text.contains(QStringLiteral("engine"), Qt::CaseInsensitive)) << box.text.toStdString();
 }
 
+// The reports of one procedure each get their window, numbered after the first so that the
+// Window menu tells them apart; a number freed by a closed window is used again.
+TEST_F(WorkbenchRunTest, ReportsOfTheSameNameAreNumbered)
+{
+    ASSERT_TRUE(started_);
+    CShellFrame* frame = app().mainFrame();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    auto show = [&](int n) {
+        const QString path = work.filePath(QStringLiteral("report%1.txt").arg(n));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(" PAGE     1\n");
+        file.close();
+        frame->ShowReport(path, QStringLiteral("PAYROLL"));
+        return frame->mdiArea()->currentSubWindow();
+    };
+    QMdiSubWindow* first = show(1);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Report - PAYROLL"));
+    QMdiSubWindow* second = show(2);
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Report - PAYROLL (2)"));
+    EXPECT_EQ(show(3)->windowTitle(), QStringLiteral("Report - PAYROLL (3)"));
+    ASSERT_TRUE(second->close());
+    EXPECT_TRUE(waitFor([&] { return reportWindows(frame).size() == 2; }));
+    EXPECT_EQ(show(4)->windowTitle(), QStringLiteral("Report - PAYROLL (2)"));
+}
+
 }  // namespace
