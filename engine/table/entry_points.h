@@ -42,4 +42,8 @@ ZOLVA_TABLE_EXPORT void CMPSET(const uint8_t* table);
 // unequal bytes are compared through the collating table.
 ZOLVA_TABLE_EXPORT int32_t CMPEXIT(const uint8_t* left, const uint8_t* right, const int32_t* count);
 
+// The HELP command, after the word HELP: shows the help file named by the next word (HELP when
+// none) or, for a number, that engine message.
+ZOLVA_TABLE_EXPORT void HELPCT();
+
 }  // extern "C"

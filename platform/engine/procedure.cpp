@@ -326,6 +326,13 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
     if (verb == "DEFINE")
         return collectDefine(lines, index, place);
     ++index;
+    if (verb == "HELP") {
+        const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
+        const int status = requests_.runHelp(command);
+        if (status == kHelpNotAvailable)
+            fail(kCommandNotAvailable, split.word, place);
+        return status == kRunSucceeded ? kRunSucceeded : kRunFailed;
+    }
     if (verb == "SET" || verb == "FILEDEF") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
         return commands_.runCommand(command) == kRunSucceeded ? kRunSucceeded : kRunFailed;

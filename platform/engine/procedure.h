@@ -15,6 +15,8 @@ namespace zolva::engine {
 // Run results: 0 when everything ran, anything else when something failed.
 inline constexpr int kRunSucceeded = 0;
 inline constexpr int kRunFailed = 1;
+// A request runner without the report library answers a HELP command so.
+inline constexpr int kHelpNotAvailable = 2;
 
 // Procedures may call procedures through EX down to this depth.
 inline constexpr int kMaxProcedureDepth = 16;
@@ -103,12 +105,17 @@ struct TableRequest {
     int firstLine = 0;               // line number of the TABLE FILE line in it (from 1)
 };
 
+struct EngineCommand;
+
 // Runs TABLE requests, one at a time. Answers kRunSucceeded or a failure; it
 // issues its own messages.
 class RequestRunner {
 public:
     virtual ~RequestRunner() = default;
     virtual int runTable(const TableRequest& request) = 0;
+    // Runs a HELP command line (its one line in command.lines). A runner
+    // without the report library has no HELP: kHelpNotAvailable.
+    virtual int runHelp(const EngineCommand& command);
 };
 
 // One engine command that the run hands on whole: SET and FILEDEF (one line),
@@ -165,6 +172,7 @@ std::vector<std::string> splitProcedureText(std::string_view text);
 //   -TYPE text            text to the terminal
 //   TABLE FILE name ...   the request up to END or RUN, to the request runner
 //   SET ..., FILEDEF ...  to the command runner; USE ... up to END likewise
+//   HELP [name | n]       to the request runner (RequestRunner::runHelp)
 //   DEFINE ...            to the command runner, up to END (or the one line of
 //                         DEFINE FILE name CLEAR, with an END right after it)
 //   EX name [parameters]  runs the procedure name, found in the working directory

@@ -51,29 +51,35 @@ void LibraryRequestRunner::refuse(const TableRequest& request, const std::string
 
 bool LibraryRequestRunner::load(const TableRequest& request)
 {
+    const std::string why = loadLibrary();
+    if (!why.empty())
+        refuse(request, why);
+    return why.empty();
+}
+
+std::string LibraryRequestRunner::loadLibrary()
+{
     if (entries_.zvtable && entries_.tabctl)
-        return true;
+        return {};
     win::ModuleLoad loaded = win::LoadLibrary(kLibraryModule, directory_);
-    if (!loaded) {
-        refuse(request, std::string(kLibraryFile) + " CANNOT BE LOADED: " + loaded.error);
-        return false;
-    }
+    if (!loaded)
+        return std::string(kLibraryFile) + " CANNOT BE LOADED: " + loaded.error;
     void* zvtable = win::GetProcAddress(loaded.handle, "ZVTABLE");
     void* tabctl = win::GetProcAddress(loaded.handle, "TABCTL");
     if (!zvtable || !tabctl) {
         const std::string missing = !zvtable && !tabctl ? "ZVTABLE AND TABCTL"
                                     : !zvtable          ? "ZVTABLE"
                                                         : "TABCTL";
-        refuse(request, std::string(kLibraryFile) + " HAS NO ENTRY POINT " + missing);
         // Let go of a library that cannot serve, so that the next request
         // loads it afresh.
         win::FreeLibrary(loaded.handle);
-        return false;
+        return std::string(kLibraryFile) + " HAS NO ENTRY POINT " + missing;
     }
     module_ = loaded.handle;
     entries_.zvtable = reinterpret_cast<int32_t (*)(int16_t, int16_t)>(zvtable);
     entries_.tabctl = reinterpret_cast<void (*)()>(tabctl);
-    return true;
+    entries_.helpct = reinterpret_cast<void (*)()>(win::GetProcAddress(loaded.handle, "HELPCT"));
+    return {};
 }
 
 int LibraryRequestRunner::runTable(const TableRequest& request)

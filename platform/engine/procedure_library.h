@@ -14,6 +14,7 @@ namespace zolva::engine {
 struct LibraryEntries {
     int32_t (*zvtable)(int16_t a, int16_t b) = nullptr;  // ZVTABLE: into wlModuleCall
     void (*tabctl)() = nullptr;                          // TABCTL: runs one request
+    void (*helpct)() = nullptr;                          // HELPCT: the HELP command
 };
 
 // Runs each TABLE request through TABCTL, one at a time:
@@ -48,9 +49,15 @@ public:
     LibraryRequestRunner& operator=(const LibraryRequestRunner&) = delete;
 
     int runTable(const TableRequest& request) override;
+    // The HELP command (help_command.cpp): the words after HELP go to the
+    // word reader and HELPCT reads them. A help file that cannot be shown
+    // (message 158) makes the command fail.
+    int runHelp(const EngineCommand& command) override;
 
 private:
     bool load(const TableRequest& request);
+    // Loads the library and finds its entry points; why it could not, or empty.
+    std::string loadLibrary();
     int run(const TableRequest& request);
     void refuse(const TableRequest& request, const std::string& why);
 
