@@ -19,6 +19,7 @@ class REQSTS : public BlockView<588> {
   static constexpr int32_t kRequestEnded = 1;
   static constexpr int32_t kFilePartFollows = 2;
   static constexpr int32_t kEndAfterParse = 3;
+  static constexpr int32_t kPassFollows = 4;  // MORE PASS: a further pass of the request
 
   static constexpr int32_t kWordAreaLength = 80;
   static constexpr int32_t kLineAreaLength = 416;

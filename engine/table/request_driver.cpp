@@ -54,6 +54,7 @@ constexpr int32_t kTotalTestsApplied = 10222;
 constexpr int32_t kNextPass = 10225;
 constexpr int32_t kScreeningTexts = 10228;
 constexpr int32_t kTooFewPlotItems = 915;
+constexpr int32_t kPassWithoutMultiPass = 10307;
 constexpr int32_t kNoWorkSpace = 417;
 
 constexpr std::string_view kStatusBar = "SHELL STATBAR ";
@@ -293,6 +294,12 @@ Next RequestRun::parsePass()
     if (kindIs(OutputKind::passes) && matblk_.passCounter() == 0)
         holdblk_.setHoldFormatCode(1);
     const int16_t pass = advancePassCounter();
+    // MORE PASS ends a pass of a multi-pass request only: elsewhere the words after it would
+    // be dropped unread.
+    if (pass == 0 && state_.endState == REQSTS::kPassFollows) {
+        fail(kPassWithoutMultiPass);
+        return Next::release;
+    }
     releaseBlockMap(pass);
 
     if (acrblk_.acrossLevels() == 0 && pass == 0) {

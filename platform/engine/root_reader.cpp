@@ -124,10 +124,18 @@ bool isEndWord(const Token& token)
     return !token.quoted && (win::equalsNoCase(token.text, "END") || win::equalsNoCase(token.text, "RUN"));
 }
 
-// A FILE part that the reader stopped in front of.
+// A FILE part or a pass that the reader stopped in front of.
 struct FilePart {
+    std::string fileName;  // empty for a pass
+    Cursor resume;         // where the next part's words begin
+    bool pass = false;
+    int32_t endState() const { return pass ? REQSTS::kPassFollows : REQSTS::kFilePartFollows; }
+};
+
+// What MORE starts: another FILE part (with its file name) or another pass.
+struct Boundary {
     std::string fileName;
-    Cursor resume;  // where the next part's words begin
+    bool pass = false;
 };
 
 // What rtUnreadWord needs of the last word read.
@@ -229,11 +237,12 @@ Step step(Cursor& c, const std::vector<std::string>& lines, bool fetch, Token& t
     }
 }
 
-// When the word just read is MORE and FILE and a name follow, the name (and
-// the cursor moved past it); otherwise nothing, the cursor unchanged. fetch
-// tells whether FILE and the name may be on the following request lines.
-std::optional<std::string> filePartAfter(const Token& word, Cursor& c, const std::vector<std::string>& lines,
-                                         bool fetch)
+// When the word just read is MORE and FILE and a name follow, or MORE and
+// PASS, the boundary (and the cursor moved past it); otherwise nothing, the
+// cursor unchanged. fetch tells whether the words after MORE may be on the
+// following request lines.
+std::optional<Boundary> filePartAfter(const Token& word, Cursor& c, const std::vector<std::string>& lines,
+                                      bool fetch)
 {
     if (word.quoted || !win::equalsNoCase(word.text, "MORE"))
         return std::nullopt;
@@ -241,13 +250,18 @@ std::optional<std::string> filePartAfter(const Token& word, Cursor& c, const std
     Token file;
     Token name;
     std::size_t refused = 0;
-    if (step(ahead, lines, fetch, file, refused) != Step::word || file.quoted ||
-        !win::equalsNoCase(file.text, "FILE"))
+    if (step(ahead, lines, fetch, file, refused) != Step::word || file.quoted)
+        return std::nullopt;
+    if (win::equalsNoCase(file.text, "PASS")) {
+        c = std::move(ahead);
+        return Boundary{{}, true};
+    }
+    if (!win::equalsNoCase(file.text, "FILE"))
         return std::nullopt;
     if (step(ahead, lines, fetch, name, refused) != Step::word || name.quoted || isEndWord(name))
         return std::nullopt;
     c = std::move(ahead);
-    return name.text;
+    return Boundary{name.text, false};
 }
 
 void noWord(REQSTS& block, int32_t endState)
@@ -269,19 +283,19 @@ void resumeFilePart(REQSTS& block, ReaderPlace& place, Cursor& c)
     block.setEndState(REQSTS::kMoreText);
 }
 
-// Stops at a FILE part boundary, c being just past the new part's file name:
-// the rest of the line belongs to the next part and is kept for it; until
-// then the line counts as read.
-void standAtFilePart(REQSTS& block, ReaderPlace& place, Cursor c, std::string fileName)
+// Stops at a FILE part or pass boundary, c being just past its words: the
+// rest of the line belongs to the next part and is kept for it; until then
+// the line counts as read.
+void standAtFilePart(REQSTS& block, ReaderPlace& place, Cursor c, Boundary boundary)
 {
     place.nextLine = c.nextLine;
     Cursor shown = c;
     shown.position = shown.end;
     writeCursor(block, shown);
     c.fetched = false;
-    place.part = FilePart{std::move(fileName), c};
+    place.part = FilePart{std::move(boundary.fileName), c, boundary.pass};
     place.last.reset();
-    noWord(block, REQSTS::kFilePartFollows);
+    noWord(block, place.part->endState());
 }
 
 // rtNextWord and rtPeekWord: fetch tells whether the next line may be taken.
@@ -318,7 +332,7 @@ void readWord(bool fetch)
         writeCursor(block, c);
         place.last.reset();
         if (place.part)
-            noWord(block, REQSTS::kFilePartFollows);
+            noWord(block, place.part->endState());
         else if (place.ended || got == Step::endOfLines) {
             place.ended = true;
             noWord(block, REQSTS::kRequestEnded);
@@ -335,8 +349,8 @@ void readWord(bool fetch)
         noWord(block, REQSTS::kRequestEnded);
         return;
     }
-    if (auto fileName = filePartAfter(token, c, r.lines, linesLeft)) {
-        standAtFilePart(block, place, c, std::move(*fileName));
+    if (auto boundary = filePartAfter(token, c, r.lines, linesLeft)) {
+        standAtFilePart(block, place, c, std::move(*boundary));
         return;
     }
     writeCursor(block, c);
@@ -390,7 +404,7 @@ bool rtNextLine()
         return false;
     ReaderPlace& place = r.place;
     if (place.part) {
-        noWord(block, REQSTS::kFilePartFollows);
+        noWord(block, place.part->endState());
         return false;
     }
     if (place.ended || place.nextLine >= r.lines.size()) {
@@ -505,8 +519,8 @@ void rtEndWord()
     if (r.place.ended || r.place.part)
         return;
     Cursor c = cursorFromBlock(block, r.place);
-    if (auto fileName = filePartAfter(word, c, r.lines, true))
-        standAtFilePart(block, r.place, c, std::move(*fileName));
+    if (auto boundary = filePartAfter(word, c, r.lines, true))
+        standAtFilePart(block, r.place, c, std::move(*boundary));
 }
 
 void rtReaderSave()
@@ -556,7 +570,13 @@ void rtSyntaxMsg(int32_t number)
 std::string_view pendingFilePart()
 {
     const auto& part = reader().place.part;
-    return part ? std::string_view(part->fileName) : std::string_view();
+    return part && !part->pass ? std::string_view(part->fileName) : std::string_view();
+}
+
+bool passPending()
+{
+    const auto& part = reader().place.part;
+    return part && part->pass;
 }
 
 }  // namespace zolva::engine

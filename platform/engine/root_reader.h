@@ -67,7 +67,12 @@ namespace zolva::engine {
 // FLDTAB +44 before SETPL1, since the finished part's later phases still need
 // the old name there. MORE not followed by FILE and a name is an ordinary word.
 //
-// A multi-pass request is read as one pass: no pass boundary is recognised.
+// Passes: in a multi-pass request the words MORE PASS (not quoted, on one
+// line or two) end a pass: length 0 and end state 4 (kPassFollows), and the
+// reader stays there as at a FILE part boundary until the driver clears +156
+// and +160 for the engine's retrieval step; the next read clears the end
+// state and goes on with the words after PASS, the next pass's phrases. MORE
+// not followed by PASS or FILE and a name is an ordinary word.
 
 // The request text the reader takes its lines from: the lines of one TABLE
 // request as the procedure has them (from the "TABLE FILE name" line to
@@ -139,5 +144,9 @@ void rtSyntaxMsg(int32_t number);
 // The file name of the next FILE part while the reader stands at a part
 // boundary (end state 2 given, next part not yet started); empty otherwise.
 std::string_view pendingFilePart();
+
+// True while the reader stands at a pass boundary (end state 4 given, the
+// next pass not yet begun).
+bool passPending();
 
 }  // namespace zolva::engine

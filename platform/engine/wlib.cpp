@@ -4,6 +4,7 @@
 
 #include "engine/blocks/reqsts.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/settings.h"
 #include "platform/win/names.h"
@@ -87,11 +88,14 @@ void wlRunNamed(std::string_view name8, int32_t& result)
             engineBlock<REQSTS>().setErrorByte(1);
         return;
     }
-    // The retrieval step would take the request on to its next pass; until
-    // the word reader and the record reader can start a pass again, a request
-    // of several passes fails here instead of reporting one pass's records.
+    // The retrieval step between passes: the word reader goes on after MORE
+    // PASS at its next read, and the next pass's set-up opens the data file
+    // again. A pass that ended otherwise (MORE FILE) has no pass to go on to.
     if (name == "FILRET  ") {
-        refuseStep(kPassesNotAvailable, {});
+        if (passPending())
+            result = 0;
+        else
+            refuseStep(kNoFurtherPass, {});
         return;
     }
     refuseStep(kEngineStepNotAvailable, name);

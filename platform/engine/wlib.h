@@ -21,7 +21,7 @@ static_assert(sizeof(EngSlotTable) == kEngSlotTableBytes);
 
 // Messages of the engine steps.
 inline constexpr int32_t kEngineStepNotAvailable = 10304;  // insert: the step's name
-inline constexpr int32_t kPassesNotAvailable = 10305;      // a request of several passes
+inline constexpr int32_t kNoFurtherPass = 10305;           // FILRET with no MORE PASS read
 
 // Lays the blocks out (layOutEngineBlocks), puts the settings defaults on the
 // first call of the process, and fills slots with the blocks' places. When the
@@ -41,9 +41,10 @@ int32_t wlModuleCall(int32_t tableSize, int16_t a, int16_t b, EngSlotTable& slot
 //               +164, counted as the word reader counts (+160 characters read,
 //               0 and 1 both the start; +156 characters to read), which it
 //               consumes (+156 becomes 0). A refused SET issues its message.
-//   "FILRET  "  the retrieval step between the passes of a request: not
-//               available yet, so such a request fails with message 10305
-//               rather than produce a report from a partial retrieval.
+//   "FILRET  "  the retrieval step between the passes of a request: the
+//               word reader stands at MORE PASS (root_reader.h) and goes on
+//               with the next pass's words; anywhere else it fails with
+//               message 10305.
 //   "COMCTL  "  the command step after a further pass: not available (10304).
 // Any other name is refused with message 10304.
 void wlRunNamed(std::string_view name8);

@@ -466,4 +466,41 @@ TEST_F(RootReader, NextFilePart)
     EXPECT_EQ(pendingFilePart(), "");
 }
 
+TEST_F(RootReader, NextPass)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"boundary on a line of its own", {"SUM X BY R", "MORE PASS", "SUM Y BY R", "END"}},
+        {"boundary inside a line, over two lines", {"SUM X BY R MORE", "PASS SUM Y", "BY R", "END"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request(c.lines);
+        EXPECT_EQ(allWords(), (std::vector<std::string>{"SUM", "X", "BY", "R"}));
+        EXPECT_EQ(block().endState(), REQSTS::kPassFollows);
+        EXPECT_TRUE(passPending());
+        EXPECT_EQ(pendingFilePart(), "");
+        std::array<char, 8> buffer{};
+        EXPECT_EQ(rtLookAhead(buffer), 0);
+        EXPECT_FALSE(rtNextLine());
+        // Until the driver clears +156 and +160 for the retrieval step, the reader stays there.
+        EXPECT_EQ(nextWord(), "");
+        EXPECT_EQ(block().endState(), REQSTS::kPassFollows);
+        plant("", 0, 0);
+        EXPECT_EQ(nextWord(), "SUM");
+        EXPECT_EQ(block().endState(), REQSTS::kMoreText);
+        EXPECT_FALSE(passPending());
+        EXPECT_EQ(allWords(), (std::vector<std::string>{"Y", "BY", "R"}));
+        EXPECT_EQ(block().endState(), REQSTS::kRequestEnded);
+    }
+
+    // MORE without PASS right behind it is an ordinary word.
+    request({"SUM MORE", "BY PASS", "END"});
+    EXPECT_EQ(allWords(), (std::vector<std::string>{"SUM", "MORE", "BY", "PASS"}));
+    EXPECT_FALSE(passPending());
+}
+
 }  // namespace

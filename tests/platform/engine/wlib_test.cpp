@@ -141,7 +141,7 @@ TEST_F(WlibTest, StepsItCannotRunFailTheRequestWithAMessage)
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"FILRET  ", messageLine(kPassesNotAvailable)},
+        {"FILRET  ", messageLine(kNoFurtherPass)},
         {"COMCTL  ", messageLine(kEngineStepNotAvailable, "COMCTL")},
         {"FROB", messageLine(kEngineStepNotAvailable, "FROB")},
     };
