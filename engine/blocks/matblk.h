@@ -76,6 +76,10 @@ class MATBLK : public BlockView<648> {
   // +644, int32: highest block in use.
   int32_t highestBlock() const { return get<int32_t, 644>(); }
   void setHighestBlock(int32_t v) { set<int32_t, 644>(v); }
+  // +612, int32: first block of the description chain of the multi-pass
+  // matrix built so far (0 = none); +616 ... +626 stay unused.
+  int32_t matrixDescription() const { return get<int32_t, 612>(); }
+  void setMatrixDescription(int32_t v) { set<int32_t, 612>(v); }
   // +628, word: pass counter (0 single pass, 1 first, 2 ... further,
   // negative = the last pass).
   int16_t passCounter() const { return get<int16_t, 628>(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/blocks/block_view.h"
 #include "engine/blocks/lvlblk.h"
@@ -371,6 +372,86 @@ void ENDSTR(int16_t k) {
   head.setDataStart(kStringBlockHeader);
   head.setDataEnd(mat.writeOffset());
   writeBlock(output);
+}
+
+namespace {
+
+constexpr int32_t kMsgNoChainBlock = 501;
+
+void freeChain(std::span<const int32_t> blocks) {
+  for (const int32_t block : blocks) BITCLR(block);
+}
+
+}  // namespace
+
+int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryBytes) {
+  const int32_t size = blockBytes();
+  if (entryBytes <= 0 || size < kChainBlockHeader + entryBytes) {
+    abortRequest(kMsgWorkFileFailed);
+    return 0;
+  }
+  const auto perBlock = static_cast<size_t>((size - kChainBlockHeader) / entryBytes);
+  const size_t total = entries.size() / static_cast<size_t>(entryBytes);
+  const size_t blockCount = std::max<size_t>(1, (total + perBlock - 1) / perBlock);
+  std::vector<int32_t> numbers;
+  for (size_t i = 0; i < blockCount; ++i) {
+    const int32_t number = GETBLK();
+    if (number == 0) {
+      freeChain(numbers);
+      abortRequest(kMsgNoChainBlock);
+      return 0;
+    }
+    numbers.push_back(number);
+  }
+  std::vector<std::byte> buffer(static_cast<size_t>(size));
+  for (size_t i = 0; i < blockCount; ++i) {
+    std::fill(buffer.begin(), buffer.end(), std::byte{0});
+    const size_t from = i * perBlock;
+    const size_t count = std::min(perBlock, total - std::min(total, from));
+    const auto put = [&](size_t at, int32_t v) { std::memcpy(buffer.data() + at, &v, 4); };
+    put(0, static_cast<int32_t>(count));
+    put(4, numbers[i]);
+    put(8, i + 1 < blockCount ? numbers[i + 1] : 0);
+    std::memcpy(buffer.data() + kChainBlockHeader, entries.data() + from * static_cast<size_t>(entryBytes),
+                count * static_cast<size_t>(entryBytes));
+    if (rtBlockWrite(1, numbers[i], buffer) != kWorkFileOk) {
+      freeChain(numbers);
+      abortRequest(kMsgWorkFileFailed);
+      return 0;
+    }
+  }
+  return numbers.front();
+}
+
+int32_t readDescriptionChain(int32_t first, int32_t entryBytes, std::vector<std::byte>& entries) {
+  const int32_t size = blockBytes();
+  if (entryBytes <= 0 || size < kChainBlockHeader + entryBytes) {
+    abortRequest(kMsgWorkFileFailed);
+    return -1;
+  }
+  const int32_t perBlock = (size - kChainBlockHeader) / entryBytes;
+  std::vector<std::byte> buffer(static_cast<size_t>(size));
+  int32_t read = 0;
+  // A chain never holds more blocks than were handed out: a loop means a broken chain.
+  for (int32_t block = first, guard = 0; block != 0; ++guard) {
+    const auto get = [&](size_t at) {
+      int32_t v = 0;
+      std::memcpy(&v, buffer.data() + at, 4);
+      return v;
+    };
+    if (guard > boundBlock<MATBLK>().highestBlock() || rtBlockRead(1, block, buffer) != kWorkFileOk ||
+        get(4) != block || get(0) < 0 || get(0) > perBlock) {
+      abortRequest(kMsgWorkFileFailed);
+      return -1;
+    }
+    const int32_t count = get(0);
+    entries.insert(entries.end(), buffer.begin() + kChainBlockHeader,
+                   buffer.begin() + kChainBlockHeader + count * entryBytes);
+    read += count;
+    BITCLR(block);
+    block = get(8);
+  }
+  return read;
 }
 
 }  // namespace zolva::engine::table

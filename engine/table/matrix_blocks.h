@@ -2,8 +2,10 @@
 // on strings of work-file blocks: read the next record, append, close.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/blocks/arena.h"
 #include "engine/blocks/strhdr.h"
@@ -66,5 +68,24 @@ int32_t PUTLVL(const StringRecordHeader& record, std::span<const ArenaOffset> le
 // ENDSTR: closes the output string after a merge, linking the rest of input
 // string k (not yet read) on as its tail without copying it.
 void ENDSTR(int16_t k);
+
+// Description chains: the saved descriptions of a multi-pass request's matrix
+// live in the work file as a chain of blocks whose 40-byte header holds int32
+// +0 the entries in the block, +4 the block's own number and +8 the next
+// block (0 = the last); the entries follow from byte 40, never split across
+// blocks.
+inline constexpr int32_t kChainBlockHeader = 40;
+
+// Writes the entries (entryBytes each; entries.size() a multiple of it) as a
+// chain; answers its first block. 0 when a block could not be had (message
+// 501 after the allocator's own, the request stopped) or written; blocks
+// taken before that are freed.
+int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryBytes);
+
+// Reads the chain that starts at block first, appending its entries to
+// entries and freeing each block as it is read; answers the number of
+// entries, -1 when a block cannot be read or does not hold a chain block of
+// entries of that size (message 10590, the request stopped).
+int32_t readDescriptionChain(int32_t first, int32_t entryBytes, std::vector<std::byte>& entries);
 
 }  // namespace zolva::engine::table
