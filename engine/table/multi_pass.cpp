@@ -18,6 +18,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/strhdr.h"
+#include "engine/blocks/ttlare.h"
 #include "engine/blocks/wrkare.h"
 #include "engine/output/bound_blocks.h"
 #include "engine/table/entry_points.h"
@@ -25,6 +26,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
+#include "platform/engine/common_compiler.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/work_file.h"
 #include "platform/win/names.h"
@@ -410,6 +412,27 @@ int32_t joinMatrices(const MatrixLayout& old, const MatrixLayout& fresh, int32_t
 
 }  // namespace zolva::engine::table
 
+namespace zolva::engine::table {
+namespace {
+
+// The next pass parses and sets up afresh: the level stack goes back to its base, and the
+// computed fields of the pass are released.
+void endPassStep()
+{
+    auto lvl = boundBlock<LVLBLK>();
+    const int32_t base = std::clamp(lvl.baseCount(), 0, LVLBLK::kMaxLevels);
+    lvl.clearLevelEntries(base);
+    for (int32_t d = 1; d <= base; ++d)
+        lvl.setLevelWord(d, 0);
+    lvl.setDepth(lvl.baseCount());
+    lvl.setFirstAcrossComputeLink(0);
+    RLCSA("        ", 3, 7);
+    boundBlock<TTLARE>().titleRecord(0).setLength(-1);
+}
+
+}  // namespace
+}  // namespace zolva::engine::table
+
 // After each pass's sort of a multi-pass request: the first pass's rows are the matrix; each
 // later pass's rows are joined with it; the last pass's joined matrix is the report's.
 extern "C" void DMINIT()
@@ -422,6 +445,9 @@ extern "C" void DMINIT()
     const int16_t pass = mat.passCounter();
     if (pass == 0 || boundBlock<REQSTS>().errorByte() != 0)
         return;
+    struct EndOfStep {
+        ~EndOfStep() { endPassStep(); }
+    } endOfStep;
     const MatrixLayout current = passLayout();
     MatrixLayout matrix = current;
     if (pass == 1) {
