@@ -8,6 +8,7 @@
 #include "engine/blocks/setpar.h"
 #include "platform/engine/dummy_hot.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/settings.h"
 
@@ -154,6 +155,27 @@ TEST_F(WlibTest, StepsItCannotRunFailTheRequestWithAMessage)
         EXPECT_EQ(request().errorByte(), 1);
         EXPECT_EQ(lines, std::vector<std::string>{c.line});
     }
+}
+
+TEST_F(WlibTest, TheRetrievalStepGoesOnWithTheNextPass)
+{
+    setRequestText({"TABLE FILE SALES", "SUM X MORE PASS SUM Y", "END"}, 0, 16);
+    for (int guard = 0; guard < 10 && request().endState() == REQSTS::kMoreText; ++guard)
+        rtNextWord();
+    ASSERT_EQ(request().endState(), REQSTS::kPassFollows);
+    request().setErrorByte(0);
+    request().setReadPosition(0);
+    request().setUnreadCount(0);
+    int32_t result = 1;
+    const auto lines = captured([&] { wlRunNamed("FILRET  ", result); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(request().errorByte(), 0);
+    EXPECT_TRUE(lines.empty());
+    rtNextWord();
+    EXPECT_EQ(std::string(request().word()), "SUM");
+    rtNextWord();
+    EXPECT_EQ(std::string(request().word()), "Y");
+    setRequestText({}, 0, 0);
 }
 
 TEST_F(WlibTest, ShellLinesGoToTheChannelWhenThereIsOne)
