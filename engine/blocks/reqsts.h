@@ -57,7 +57,7 @@ class REQSTS : public BlockView<588> {
   int8_t errorByte() const { return get<int8_t, 144>(); }
   void setErrorByte(int8_t v) { set<int8_t, 144>(v); }
 
-  // +148, int32: end state set by the word reader (kMoreText ... kEndAfterParse);
+  // +148, int32: end state set by the word reader (kMoreText ... kPassFollows);
   // the output side reads any positive value as "ended or gave up".
   int32_t endState() const { return get<int32_t, 148>(); }
   void setEndState(int32_t v) { set<int32_t, 148>(v); }

@@ -378,6 +378,17 @@ namespace {
 
 constexpr int32_t kMsgNoChainBlock = 501;
 
+// Whether block n is handed out (its bit set in the map in use).
+bool blockInUse(int32_t n) {
+  if (n < 2) return false;
+  const MATBLK mat = boundBlock<MATBLK>();
+  const FARMAP far = farMapOf(mat);
+  const std::span<const std::byte> map = far.valid() ? far.bits() : mat.bytes(kInlineMapOffset, kInlineMapBytes);
+  const auto at = static_cast<size_t>(n - 1);
+  if (at / 8 >= map.size()) return false;
+  return (static_cast<unsigned>(map[at / 8]) & (0x80u >> (at % 8))) != 0;
+}
+
 void freeChain(std::span<const int32_t> blocks) {
   for (const int32_t block : blocks) BITCLR(block);
 }
@@ -439,7 +450,9 @@ int32_t readDescriptionChain(int32_t first, int32_t entryBytes, std::vector<std:
       std::memcpy(&v, buffer.data() + at, 4);
       return v;
     };
-    if (guard > boundBlock<MATBLK>().highestBlock() || rtBlockRead(1, block, buffer) != kWorkFileOk ||
+    // A block that is not handed out holds no chain, whatever its bytes say.
+    if (guard > boundBlock<MATBLK>().highestBlock() || !blockInUse(block) ||
+        rtBlockRead(1, block, buffer) != kWorkFileOk ||
         get(4) != block || get(0) < 0 || get(0) > perBlock) {
       abortRequest(kMsgWorkFileFailed);
       return -1;

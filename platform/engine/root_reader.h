@@ -15,7 +15,8 @@ namespace zolva::engine {
 //   +0   length of the current word, 0 = no further word;
 //   +8   the current word, blank-padded over the 80-character word area;
 //   +148 end state: 0 more text, 1 the request ended, 2 another FILE part
-//        follows (3, parse only, is the parsers' to set);
+//        follows, 4 another pass follows (3, parse only, is the parsers' to
+//        set);
 //   +156 characters of the line not yet read, +160 characters already read:
 //        the next character read is the one at +164 + (+160), and the line
 //        ends at (+160) + (+156);

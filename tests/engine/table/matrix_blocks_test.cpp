@@ -276,5 +276,31 @@ TEST_F(MatrixBlocksTest, LevelSlicesComeFromTheirGroupRecordsUpToANullAddress) {
   EXPECT_EQ(readString(1), expected);
 }
 
+TEST_F(MatrixBlocksTest, DescriptionChainsSpanBlocksAndComeBackWhole) {
+  // 12-byte entries: two fit a 64-byte block behind its 40-byte header.
+  struct Case {
+    size_t entries;
+    int32_t blocks;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{5, 3}}) {
+    SCOPED_TRACE(c.entries);
+    std::vector<std::byte> written(c.entries * 12);
+    for (size_t i = 0; i < written.size(); ++i) written[i] = std::byte{static_cast<unsigned char>(i * 7 + 1)};
+    const int32_t first = writeDescriptionChain(written, 12);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(blocksInUse(), 1 + c.blocks);
+    std::vector<std::byte> read;
+    EXPECT_EQ(readDescriptionChain(first, 12, read), static_cast<int32_t>(c.entries));
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(blocksInUse(), 1) << "the chain's blocks are freed as they are read";
+  }
+  // A block freed after its chain was read holds no chain any more, whatever its bytes say.
+  const int32_t freed = writeDescriptionChain(std::vector<std::byte>(24), 12);
+  std::vector<std::byte> read;
+  ASSERT_EQ(readDescriptionChain(freed, 12, read), 2);
+  EXPECT_EQ(readDescriptionChain(freed, 12, read), -1);
+  EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 1);
+}
+
 }  // namespace
 }  // namespace zolva::engine::table
