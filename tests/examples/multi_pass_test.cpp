@@ -5,6 +5,7 @@
 
 #include "tests/examples/engine_run.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -70,6 +71,35 @@ TEST(MultiPass, TwoPassesSharingRegionJoinAsTheWordSays)
                       " MATRIX LINES");
         EXPECT_EQ(outcome.status, 1);
     }
+}
+
+// The cities of each region.
+std::map<std::string, std::set<std::string>> citiesBy()
+{
+    std::map<std::string, std::set<std::string>> regions;
+    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")))
+        if (line.size() >= 21) regions[wordsOf(line.substr(0, 5)).at(0)].insert(line.substr(9, 12));
+    return regions;
+}
+
+TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // Passes 1 and 2 joined with every row kept: per region as many rows as its categories.
+    // Pass 3 OLD-AND-NEW: the regions of both, each with as many rows as the longer side.
+    const auto categories = categoriesBy("");
+    const auto cities = citiesBy();
+    long rows = 0;
+    for (const auto& [region, names] : categories)
+        if (cities.count(region) != 0) rows += static_cast<long>(std::max(names.size(), cities.at(region).size()));
+    const Outcome outcome =
+        run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS", "SUM RETURNS BY REGION BY CATEGORY",
+                 "MORE PASS", "SUM UNITS BY REGION BY CITY", "ON MATCH OLD-AND-NEW", "END"});
+    EXPECT_EQ(outcome.messages.back(),
+              "(ZOL10308) THE REPORT OF A MULTI-PASS REQUEST CANNOT BE WRITTEN YET: " + std::to_string(rows) +
+                  " MATRIX LINES");
+    EXPECT_NE(outcome.output.find("MATRIX LINES="), std::string::npos);
 }
 
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
