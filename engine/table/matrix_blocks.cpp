@@ -423,8 +423,9 @@ int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryB
     put(0, static_cast<int32_t>(count));
     put(4, numbers[i]);
     put(8, i + 1 < blockCount ? numbers[i + 1] : 0);
-    std::memcpy(buffer.data() + kChainBlockHeader, entries.data() + from * static_cast<size_t>(entryBytes),
-                count * static_cast<size_t>(entryBytes));
+    if (count > 0)
+      std::memcpy(buffer.data() + kChainBlockHeader, entries.data() + from * static_cast<size_t>(entryBytes),
+                  count * static_cast<size_t>(entryBytes));
     if (rtBlockWrite(1, numbers[i], buffer) != kWorkFileOk) {
       freeChain(numbers);
       abortRequest(kMsgWorkFileFailed);
