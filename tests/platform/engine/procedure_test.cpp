@@ -341,13 +341,16 @@ TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
     EXPECT_EQ(runner.runCommandLine("FROB"), kRunFailed);
     // Outside a session there is nobody to ask for a password.
     EXPECT_EQ(runner.runCommandLine("PASS"), kRunFailed);
+    // HELP goes to the request runner, and one without the report library has none.
+    EXPECT_EQ(runner.runCommandLine("HELP"), kRunFailed);
     const Lines lines{"-TYPE one", "TABLE FILE SALES", "END"};
     EXPECT_EQ(runner.runLines(lines, "EDITOR"), kRunSucceeded);
     EXPECT_EQ(terminal_.lines, (Lines{"sub", "one"}));
     ASSERT_EQ(requests_.got.size(), 1u);
     EXPECT_EQ(requests_.got[0].procedure, "EDITOR");
     expectMessages({"UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
-                    "PASSWORD NOT CHANGED: NO WORKBENCH TO ASK FOR IT (LINE 1 OF COMMAND LINE)"});
+                    "PASSWORD NOT CHANGED: NO WORKBENCH TO ASK FOR IT (LINE 1 OF COMMAND LINE)",
+                    "COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: HELP (LINE 1 OF COMMAND LINE)"});
 }
 
 TEST_F(ProcedureTest, NestingHasALimit)
@@ -523,6 +526,34 @@ TEST_F(LibraryRequestTest, RefusesWhatItCannotHandTheLibrary)
                      " (LINE 3 OF X.ZEX)",
                      "(ZOL10430) TABLE REQUEST NOT RUN: libzvtable.so HAS NOT REGISTERED ITS BLOCK TABLE"
                      " (LINE 3 OF X.ZEX)"}));
+}
+
+TEST_F(LibraryRequestTest, HelpHandsTheWordsAfterHelpToTheLibrary)
+{
+    static std::vector<std::string> words;
+    static int8_t leave = 0;
+    words.clear();
+    const auto helpct = [] {
+        for (int guard = 0; guard < 5; ++guard) {
+            rtNextWord();
+            if (engineBlock<REQSTS>().wordLength() == 0)
+                break;
+            words.emplace_back(engineBlock<REQSTS>().word());
+        }
+        engineBlock<REQSTS>().setErrorByte(leave);
+    };
+    LibraryRequestRunner runner{terminal_, LibraryEntries{FakeLibrary::zvtable, FakeLibrary::tabctl, helpct}};
+    const EngineCommand help{"HELP", {"  help  sales 12"}, "X", 4};
+    EXPECT_EQ(runner.runHelp(help), kRunSucceeded);
+    EXPECT_EQ(words, (std::vector<std::string>{"SALES", "12"}));
+    // A help text the library could not show fails the command.
+    leave = 1;
+    EXPECT_EQ(runner.runHelp(help), kRunFailed);
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0);
+    leave = 0;
+    // A library without HELPCT has no HELP: the procedure runner says so.
+    EXPECT_EQ(runner_.runHelp(help), kHelpNotAvailable);
+    EXPECT_TRUE(terminal_.messages.empty());
 }
 
 TEST_F(LibraryRequestTest, NeverEntersTabctlWhileItRuns)
