@@ -122,14 +122,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return pane_->cellText(row, index.column());
+    // Records without colours of their own draw in the grid's (its palette).
     case Qt::ForegroundRole:
         if (pane_->isRecordSelected(row))
             return pane_->palette().color(QPalette::HighlightedText);
-        return pane_->recordTextColour(row);
+        return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordTextColour(row));
     case Qt::BackgroundRole:
         if (pane_->isRecordSelected(row))
             return pane_->palette().color(QPalette::Highlight);
-        return pane_->recordBackgroundColour(row);
+        return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordBackgroundColour(row));
     default:
         return {};
     }
