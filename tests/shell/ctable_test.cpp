@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -461,6 +462,35 @@ TEST(CTableDispatchTest, CreateFailsWithoutTheGridClass)
     EXPECT_EQ(table.definition().recordSize, 0);
     EXPECT_EQ(table.definition().recordLimit, 0);
     EXPECT_TRUE(table.definition().font.fixedPitch());
+}
+
+}  // namespace
+
+namespace {
+
+// Grabs a view with a selection, a coloured record and the heading column to
+// /tmp/zolshell-grid.png, to look at how the grid appears.
+TEST_F(CTableTest, GrabsTheGrid)
+{
+    ColumnDescriptor heading;
+    heading.type = 1;
+    heading.access = 1;
+    heading.width = 4;
+    heading.shown = 1;
+    table.SetHeadingColumn(heading);
+    table.SetRecordColors(2, 0x000000C0, 0x00E0FFFF);
+    click(3, 1);
+    table.SetRecordSelected(4, 1);
+    table.SetRecordSelected(5, 1);
+    QTest::keyClicks(pane, "X9");
+    QTest::qWait(100);
+    const QPixmap picture = host.grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-grid.png")));
+    // The coloured record draws in its colour.
+    const QRect cell = pane->visualRect(pane->model()->index(2, 0));
+    const QImage image = pane->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(cell.right() - 2, cell.center().y())), QColor(255, 255, 224));
 }
 
 }  // namespace

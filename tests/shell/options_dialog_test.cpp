@@ -268,3 +268,20 @@ TEST_F(OptionsDialogTest, ValuesComeBackAtTheNextStartAndHiddenOnesStayAsTheyWer
 }
 
 }  // namespace
+
+namespace {
+
+// Grabs the dialog to /tmp/zolshell-options.png, to look at its layout.
+TEST_F(OptionsDialogTest, GrabsTheDialog)
+{
+    shellSettings()->SetMasterSuffix(QStringLiteral("FIX"));
+    shellSettings()->SetRetrievalLimit(QStringLiteral("1000"));
+    run([](COptionsDlg& d) {
+        QTest::qWait(100);
+        const QPixmap picture = d.grab();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-options.png")));
+    }, 2);
+}
+
+}  // namespace
