@@ -7,11 +7,11 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -103,6 +103,25 @@ private:
     int records_;
 };
 
+// The main thread's CPU time in milliseconds: steadier than the wall clock
+// on a shared machine (the offscreen painting runs on this thread).
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times a step: CPU milliseconds of the main thread.
+class Clock {
+public:
+    void restart() { start_ = cpuMs(); }
+    double elapsed() const { return cpuMs() - start_; }
+
+private:
+    double start_ = cpuMs();
+};
+
 struct Times {
     double open = 0, end = 0, back = 0;
     int pages = 0;
@@ -114,13 +133,13 @@ void paint(QTableView* view)
     QApplication::processEvents();
 }
 
-Times scroll(QTableView* view, QElapsedTimer& clock)
+Times scroll(QTableView* view, Clock& clock)
 {
     Times t;
     clock.restart();
     view->scrollToBottom();
     paint(view);
-    t.end = double(clock.nsecsElapsed()) / 1e6;
+    t.end = clock.elapsed();
     clock.restart();
     QScrollBar* bar = view->verticalScrollBar();
     while (bar->value() > bar->minimum() && t.pages < kPagesBack) {
@@ -128,7 +147,7 @@ Times scroll(QTableView* view, QElapsedTimer& clock)
         paint(view);
         ++t.pages;
     }
-    t.back = double(clock.nsecsElapsed()) / 1e6;
+    t.back = clock.elapsed();
     return t;
 }
 
@@ -163,11 +182,12 @@ std::unique_ptr<QTableView> openPlain(int records, std::unique_ptr<PlainModel>& 
     model = std::make_unique<PlainModel>(records);
     auto view = std::make_unique<QTableView>();
     view->resize(1000, 700);
-    // The grid's font, row height and no record heading, so both show the same rows.
+    // The grid's font, row height, column width and no record heading, so both show the same cells.
     view->setFont(stockFixedFont());
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(QFontMetrics(stockFixedFont()).height() + 4);
     view->verticalHeader()->hide();
+    view->horizontalHeader()->setDefaultSectionSize(QFontMetrics(stockFixedFont()).horizontalAdvance(QLatin1Char('0')) * kField + 8);
     view->setModel(model.get());
     view->show();
     paint(view.get());
@@ -195,8 +215,7 @@ int main(int argc, char** argv)
     const char* names[3] = {"grid (fetch via 20)", "grid (AddRecord each)", "plain QTableView"};
     for (int round = 0; round < rounds; ++round) {
         for (int kind = 0; kind < 3; ++kind) {
-            QElapsedTimer clock;
-            clock.start();
+            Clock clock;
             Times t;
             std::unique_ptr<BenchTable> grid;
             std::unique_ptr<PlainModel> model;
@@ -209,7 +228,7 @@ int main(int argc, char** argv)
                 plain = openPlain(kRecords, model);
                 view = plain.get();
             }
-            t.open = double(clock.nsecsElapsed()) / 1e6;
+            t.open = clock.elapsed();
             const Times s = scroll(view, clock);
             t.end = s.end;
             t.back = s.back;
@@ -219,7 +238,8 @@ int main(int argc, char** argv)
                 b = t;
         }
     }
-    std::printf("%d records of %d columns, best of %d rounds\n", kRecords, kColumns, rounds);
+    std::printf("%d records of %d columns, best of %d rounds, CPU time of the main thread\n", kRecords,
+                kColumns, rounds);
     for (int kind = 0; kind < 3; ++kind)
         printTimes(names[kind], best[kind]);
     const double plainTotal = best[2].open + best[2].end + best[2].back;
@@ -237,8 +257,7 @@ int main(int argc, char** argv)
             std::unique_ptr<BenchTable> grid;
             std::unique_ptr<PlainModel> model;
             std::unique_ptr<QTableView> plain;
-            QElapsedTimer clock;
-            clock.start();
+            Clock clock;
             if (kind < 2) {
                 grid = openGrid(records, kind == 0 ? Load::Fetch : Load::Add);
                 scroll(qobject_cast<QTableView*>(grid->gridWindow()), clock);

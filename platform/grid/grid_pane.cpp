@@ -220,15 +220,17 @@ std::span<std::byte> GridPane::fieldBytes(std::int32_t record, int column)
 
 QString GridPane::defaultText(std::span<const std::byte> field) const
 {
+    if (field.empty())
+        return {};
     const char* text = reinterpret_cast<const char*>(field.data());
     return QString::fromLatin1(text, int(strnlen(text, field.size())));
 }
 
 QString GridPane::cellText(std::int32_t record, int column)
 {
-    const std::span<std::byte> field = fieldBytes(record, column);
-    if (field.empty() && (column < 0 || column >= int(columns_.size()) || record < 0))
+    if (!validCell(record, column))
         return {};
+    const std::span<std::byte> field = fieldBytes(record, column);
     QString text = defaultText(field);
     if (columns_[std::size_t(column)].type != kColumnOwner)
         return text;
@@ -287,9 +289,12 @@ void GridPane::shiftRecords(std::int32_t from, std::int32_t delta)
 {
     std::map<std::int32_t, Colours> colours;
     for (const auto& [key, value] : recordColours_) {
-        if (delta < 0 && key == from)
-            continue;  // the deleted record's own run start
-        colours[key >= from ? std::max(from, key + delta) : key] = value;
+        if (key < from)
+            colours[key] = value;
+        else if (delta > 0 || key > from)
+            colours[key + delta] = value;
+        else if (!recordColours_.contains(from + 1))
+            colours[key] = value;  // the deleted record's run goes on in the one after it
     }
     recordColours_ = std::move(colours);
     std::set<std::int32_t> selected;
@@ -310,8 +315,10 @@ void GridPane::recordsChanged(bool appendOnly)
     model_->sync(appendOnly);
     if (current_.record >= rowCount())
         current_.record = rowCount() - 1;
+    // The view stays where the user scrolled it: records added as the user
+    // scrolls down must not pull it back to the current cell.
     if (redraw_)
-        showCurrent();
+        showCurrent(false);
 }
 
 void GridPane::redrawRecord(std::int32_t record)
@@ -366,7 +373,13 @@ void GridPane::makeEditors()
     for (const ColumnDescriptor& c : columns_) {
         QWidget* editor;
         if (c.type == kColumnDropDown) {
-            editor = new QComboBox(viewport());
+            auto* combo = new QComboBox(viewport());
+            // An entry chosen from the list ends the edit.
+            connect(combo, &QComboBox::activated, this, [this] {
+                if (editing_)
+                    commitEdit();
+            });
+            editor = combo;
         } else {
             auto* line = new QLineEdit(viewport());
             line->setFrame(false);
@@ -420,7 +433,7 @@ int GridPane::findColumnHeading(const char* text, int firstColumn) const
 
 // --- the current cell ----------------------------------------------------------------
 
-void GridPane::showCurrent()
+void GridPane::showCurrent(bool scroll)
 {
     if (!validCell(current_.record, current_.column))
         return;
@@ -428,7 +441,8 @@ void GridPane::showCurrent()
     if (!index.isValid())
         return;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    scrollTo(index);
+    if (scroll)
+        scrollTo(index);
 }
 
 bool GridPane::moveTo(std::int32_t record, int column)

@@ -86,7 +86,7 @@ private:
 
     // Moving the current cell with its notifications; false when refused.
     bool moveTo(std::int32_t record, int column);
-    void showCurrent();
+    void showCurrent(bool scroll = true);
     void moveBy(int records, int columns);
     void tabMove(bool forward);
     int nextShownColumn(int from, int step) const;

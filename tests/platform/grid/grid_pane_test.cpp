@@ -273,3 +273,48 @@ TEST(RecordCacheTest, ThePinnedRecordOutlivesTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridPaneTest, RecordsAddedWhileScrolledAwayLeaveTheViewWhereItIs)
+{
+    add(2000);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    CellBlock at{0, 0, 0, 0, nullptr};
+    pane.message(msg::SetCurCell, 0, GridArg(&at));
+    pane.verticalScrollBar()->setValue(1500);
+    pane.message(WM_SETREDRAW, 0, 0);
+    add(500);
+    pane.message(WM_SETREDRAW, 1, 0);
+    add(1);
+    EXPECT_EQ(pane.verticalScrollBar()->value(), 1500);
+}
+
+TEST_F(GridPaneTest, RecordColoursFollowTheirRecordsOverDeletes)
+{
+    add(12);
+    const ColourBlock red{1, 1, 0x00FFFFFF, 0x000000FF};
+    for (std::int32_t r = 5; r < 10; ++r) {
+        CellBlock block{0, r, 0, 0, const_cast<ColourBlock*>(&red)};
+        ASSERT_EQ(pane.message(msg::SetRecordColors, 0, GridArg(&block)), 0);
+    }
+    auto redRecords = [this] {
+        std::vector<std::int32_t> out;
+        for (std::int32_t r = 0; r < pane.recordCount(); ++r)
+            if (pane.recordTextColour(r) == QColor(255, 0, 0))
+                out.push_back(r);
+        return out;
+    };
+    CellBlock first{0, 5, 0, 0, nullptr};
+    pane.message(msg::DeleteRecord, 0, GridArg(&first));  // the first of the run
+    EXPECT_EQ(redRecords(), (std::vector<std::int32_t>{5, 6, 7, 8}));
+    CellBlock before{0, 1, 0, 0, nullptr};
+    pane.message(msg::DeleteRecord, 0, GridArg(&before));
+    EXPECT_EQ(redRecords(), (std::vector<std::int32_t>{4, 5, 6, 7}));
+    CellBlock last{0, 7, 0, 0, nullptr};
+    pane.message(msg::DeleteRecord, 0, GridArg(&last));
+    EXPECT_EQ(redRecords(), (std::vector<std::int32_t>{4, 5, 6}));
+}
+
+}  // namespace
