@@ -624,7 +624,8 @@ bool GridPane::commitEdit()
     const std::span<std::byte> field = fieldBytes(current_.record, current_.column);
     QByteArray bytes = text.toLatin1();
     std::memset(field.data(), 0, field.size());
-    std::memcpy(field.data(), bytes.constData(), std::min<std::size_t>(field.size(), std::size_t(bytes.size())));
+    std::memcpy(field.data(), bytes.constData(),
+                std::min<std::size_t>(field.size(), std::size_t(bytes.size())));
     FormatBlock block{current_.record, std::int16_t(current_.column), 0, 0};
     bytes.append('\0');
     if (notify(note::ParseCell, GridArg(&block), GridArg(field.data()), GridArg(bytes.data())) != 0) {
@@ -674,7 +675,8 @@ void GridPane::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) - 1);
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int page = std::max(1, viewport()->height() / rowHeight - 1);
     switch (event->key()) {
     case Qt::Key_Left: moveBy(0, -1); return;
     case Qt::Key_Right: moveBy(0, 1); return;
@@ -867,7 +869,8 @@ int GridPane::pasteRecords()
         return kErrNoCell;
     for (quint32 i = 0; i < count; ++i) {
         const std::int32_t r = first + std::int32_t(i);
-        const auto* bytes = reinterpret_cast<const std::byte*>(raw.constData() + 6 + qsizetype(i) * definition_.recordSize);
+        const auto* bytes =
+            reinterpret_cast<const std::byte*>(raw.constData() + 6 + qsizetype(i) * definition_.recordSize);
         if (r < cache_.count())
             cache_.assign(r, bytes);
         else if (definition_.recordLimit <= 0 || cache_.count() < definition_.recordLimit)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -315,6 +316,69 @@ TEST_F(GridPaneTest, RecordColoursFollowTheirRecordsOverDeletes)
     CellBlock last{0, 7, 0, 0, nullptr};
     pane.message(msg::DeleteRecord, 0, GridArg(&last));
     EXPECT_EQ(redRecords(), (std::vector<std::int32_t>{4, 5, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// The FOR-row painter's kinds of column: a drop-down list and a read-only
+// owner column that answers clicks and keys with 40.
+std::vector<std::vector<GridArg>> buttonNotes;
+GridArg buttonNotify(QWidget*, int code, GridArg p1, GridArg p2, GridArg p3)
+{
+    if (code == note::CellButton || code == note::ParseCell)
+        buttonNotes.push_back({code, code == note::ParseCell ? reinterpret_cast<FormatBlock*>(p1)->column : p1,
+                               code == note::ParseCell ? 0 : p2, code == note::ParseCell ? 0 : p3});
+    return 0;
+}
+
+TEST(GridColumnKindsTest, DropDownChoicesAndOwnerButtons)
+{
+    std::array<ColumnDescriptor, 2> columns{};
+    columns[0] = {kColumnDropDown, 0, kColumnEditable, 8, 1, 0, 8, "Type"};
+    columns[1] = {kColumnOwner, 0, kColumnReadOnly, 8, 1, 8, 4, "Value"};
+    TableDef def;
+    def.style = 0x2000 | kStyleEditable;
+    def.recordSize = 12;
+    def.columnCount = 2;
+    def.columns = columns.data();
+    def.notify = &buttonNotify;
+    GridPane pane;
+    pane.resize(300, 200);
+    ASSERT_EQ(pane.message(msg::SetTableDef, 0, GridArg(&def)), 0);
+    std::array<char, 12> record{};
+    CellBlock add{0, 0, 0, 0, record.data()};
+    pane.message(msg::AddRecord, 1, GridArg(&add));
+    pane.message(msg::AddRecord, 1, GridArg(&add));
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    QWidget* list = nullptr;
+    ASSERT_EQ(pane.message(msg::GetListWindow, 0, GridArg(&list)), 0);
+    auto* combo = qobject_cast<QComboBox*>(list);
+    ASSERT_NE(combo, nullptr);
+    combo->addItems({QStringLiteral("Tag"), QStringLiteral("Recap"), QStringLiteral("Page")});
+    EXPECT_NE(pane.message(msg::GetListWindow, 1, GridArg(&list)), 0) << "an owner column has no list";
+
+    buttonNotes.clear();
+    CellBlock at{0, 1, 0, 0, nullptr};
+    pane.message(msg::SetCurCell, 0, GridArg(&at));
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Return);
+    ASSERT_TRUE(pane.isEditing());
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);  // the user picks "Page" from the list
+    EXPECT_FALSE(pane.isEditing());
+    EXPECT_EQ(pane.cellText(1, 0), QStringLiteral("Page"));
+
+    const QRect value = pane.visualRect(pane.model()->index(0, 1));
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, value.center());
+    QTest::keyClick(&pane, Qt::Key_Space);
+    EXPECT_EQ(buttonNotes, (std::vector<std::vector<GridArg>>{{note::ParseCell, 0, 0, 0},
+                                                              {note::CellButton, 0, 1, GridArg(7) << 16},
+                                                              {note::CellButton, 0, 1, (GridArg(7) << 16) | 1}}));
+    EXPECT_FALSE(pane.isEditing()) << "a read-only cell does not open for edit";
 }
 
 }  // namespace
