@@ -11,6 +11,7 @@
 #include "shell/shell_strings.h"
 
 #include "platform/engineif/engine_process.h"
+#include "platform/grid/grid_defs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
 #include "platform/win/sharing.h"
@@ -120,9 +121,9 @@ bool CShellApp::InitInstance()
     if (splash_)
         QMetaObject::invokeMethod(splash_.data(), &CSplashWnd::FrameReady, Qt::QueuedConnection);
 
-    // 10 and 11. Neither the forms library nor the grid control library is
-    // part of this build: there is nothing to bind or to register.
-    return true;
+    // 10. The forms library is not part of this build: there is nothing to bind.
+    // 11. The grid control's window class.
+    return zolva::grid::TABLEINSTALL() == 0;
 }
 
 CSplashWnd* CShellApp::splashWindow() const
@@ -157,6 +158,7 @@ bool CShellApp::startEngine()
 
 int CShellApp::ExitInstance()
 {
+    zolva::grid::TABLEUNINSTALL();
     // A splash window still waiting goes first; the frame is gone by now when it
     // closed itself, and deleting it saves the settings.
     delete splash_.data();

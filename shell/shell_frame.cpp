@@ -3,6 +3,7 @@
 // generated procedures and those that open WYD windows.
 #include "shell/shell_frame.h"
 #include "shell/about_dialog.h"
+#include "shell/options_dialog.h"
 
 #include "shell/command_dialogs.h"
 #include "shell/comment_view.h"
@@ -155,7 +156,6 @@ void buildOutputMenu(QMenuBar* bar)
 bool isAbsentTool(int id)
 {
     switch (id) {
-    case cmd::Options:             // the Options dialog
     case cmd::ApplicationManager:  // the Application Manager
     case cmd::SaveWork:            // the workbench toolbar's work
     case cmd::ClearWork:
@@ -881,6 +881,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     case cmd::ViewComment:
     case cmd::Exit:
     case cmd::About:
+    case cmd::Options:
     case cmd::PrintSetup:
     case cmd::Tile:
     case cmd::Cascade:
@@ -935,6 +936,9 @@ bool CShellFrame::onCommand(int id)
         return true;
     case cmd::About:
         CAboutDlg(this).DoModal();
+        return true;
+    case cmd::Options:
+        COptionsDlg(kOptionsDialogId, this).DoModal();
         return true;
     case cmd::HelpContext:
         ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);

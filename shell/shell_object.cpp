@@ -261,16 +261,22 @@ int CShellServices::GetWorkbenchInsertIndex()
     return 0;
 }
 
+CWorkbenchHooks::~CWorkbenchHooks() = default;
+
 int CShellServices::RedrawWorkbench()
 {
-    return 0;
+    return workbench_ ? workbench_->RedrawWorkbench() : 0;
 }
 
-void CShellServices::SetWorkbenchHorizontal(bool) {}
-
-int CShellServices::ShowWorkbenchTool(ToolId, bool)
+void CShellServices::SetWorkbenchHorizontal(bool horizontal)
 {
-    return 0;
+    if (workbench_)
+        workbench_->SetWorkbenchHorizontal(horizontal);
+}
+
+int CShellServices::ShowWorkbenchTool(ToolId tool, bool visible)
+{
+    return workbench_ ? workbench_->ShowWorkbenchTool(tool, visible) : 0;
 }
 
 int CShellServices::ResetWorkbenchButtons()

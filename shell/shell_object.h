@@ -180,6 +180,17 @@ private:
     std::uint32_t helpContext_ = 0;
 };
 
+// The workbench toolbar's side of the services: the toolbar registers itself
+// while it exists (CShellServices::SetWorkbench); without one these calls do
+// nothing and answer 0.
+class CWorkbenchHooks {
+public:
+    virtual ~CWorkbenchHooks();
+    virtual int ShowWorkbenchTool(ToolId tool, bool visible) = 0;
+    virtual void SetWorkbenchHorizontal(bool horizontal) = 0;
+    virtual int RedrawWorkbench() = 0;
+};
+
 // The one services object: each operation calls the main frame's forwarder of
 // the same name, which calls the workbench toolbar or the Application
 // Manager; while that object (or the frame) does not exist it does nothing
@@ -209,6 +220,12 @@ public:
     int LoadWorkbenchWork(const QString& procedureFile);
     void UpdateAppViewersForAdhoc();
     void ActivateCurrentAppViewer();
+
+    // The toolbar that takes the workbench calls; null withdraws it.
+    void SetWorkbench(CWorkbenchHooks* workbench) { workbench_ = workbench; }
+
+private:
+    CWorkbenchHooks* workbench_ = nullptr;
 };
 
 // The services object while it exists (made with the application object), or null.

@@ -144,7 +144,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {CShellFrame::kNewProcedure, true, "opens a new WYD window"},
         {CShellFrame::kOpenFile, true, "opens a file in a WYD window"},
         {cmd::Wyd, true, "opens a file in a WYD window"},
-        {cmd::Options, false, "the Options dialog is not in this build"},
+        {cmd::Options, true, "the Options dialog"},
         {cmd::HelpContents, true, "help"},
         {cmd::HelpUsing, true, "help"},
         {cmd::About, true, "the About dialog"},
