@@ -4,6 +4,7 @@
 // header; it links nothing of the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Answers of the parse.
@@ -29,7 +30,8 @@ struct TAGFILEINFO {
     int16_t segmentCount;   // +20
     int16_t mode;           // +22: set by the caller
 };
-static_assert(sizeof(TAGFILEINFO) == 24);
+static_assert(sizeof(TAGFILEINFO) == 24 && offsetof(TAGFILEINFO, suffix) == 11 &&
+              offsetof(TAGFILEINFO, fieldCount) == 16 && offsetof(TAGFILEINFO, mode) == 22);
 
 // One field. The texts are offsets into the parse's text pool (ZVPARSETEXT), never addresses.
 struct TAGFIELDINFO {
@@ -42,7 +44,9 @@ struct TAGFIELDINFO {
     int16_t type;           // +25: the format's data-type code as FSIZE gives it (6 alphanumeric)
     int16_t mark;           // +27: 1 for a key (indexed, FIELDTYPE=I) field
 };
-static_assert(sizeof(TAGFIELDINFO) == 29);
+static_assert(sizeof(TAGFIELDINFO) == 29 && offsetof(TAGFIELDINFO, title) == 10 &&
+              offsetof(TAGFIELDINFO, format) == 16 && offsetof(TAGFIELDINFO, type) == 25 &&
+              offsetof(TAGFIELDINFO, mark) == 27);
 
 // One segment.
 struct TAGSEGMENTINFO {
@@ -54,7 +58,8 @@ struct TAGSEGMENTINFO {
     int16_t lastField;      // +12
     int16_t reserved;       // +14
 };
-static_assert(sizeof(TAGSEGMENTINFO) == 16);
+static_assert(sizeof(TAGSEGMENTINFO) == 16 && offsetof(TAGSEGMENTINFO, parent) == 6 &&
+              offsetof(TAGSEGMENTINFO, reserved) == 14);
 
 #pragma pack(pop)
 
