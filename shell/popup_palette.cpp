@@ -20,6 +20,11 @@ bool CPopupPaletteWnd::Create(const QString& name, QWidget* parent, std::uint32_
                        std::max(rect.width() - 2 * palette::kBorderWidth, 0),
                        std::max(rect.height() - palette::kCaptionHeight - palette::kBorderHeight, 0));
     const bool made = CVisCanvasPopupWnd::Create(name, parent, style, client);
+    // The window's border is the window manager's, counted in the rectangle: the canvas takes
+    // the whole client area, and the caption has only the system menu's Close.
+    setFrameShape(QFrame::NoFrame);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setGeometry(client);
     created_ = 1;
     UpdateScrollRanges();
     return made;

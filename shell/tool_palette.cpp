@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <vector>
+
 // The palette's pictures are a resource of a static library: started once before the first
 // look-up (outside any namespace, as Q_INIT_RESOURCE needs).
 static void StartPaletteBitmaps()
@@ -104,13 +106,50 @@ private:
 
 }  // namespace
 
+namespace {
+
+// What EnableMainWindow (false) disabled, to enable again.
+std::vector<QPointer<QWidget>>& disabledParts()
+{
+    static std::vector<QPointer<QWidget>> parts;
+    return parts;
+}
+
+// Disables every enabled part of the window except the status bar and the way to it, so the
+// window takes no input while the status bar still shows its text undimmed.
+void DisableAllBut(QWidget* window, const QWidget* keep)
+{
+    for (QObject* object : window->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child == nullptr || child->isWindow() || child == keep)
+            continue;
+        if (keep != nullptr && child->isAncestorOf(keep)) {
+            DisableAllBut(child, keep);
+        } else if (child->isEnabled()) {
+            child->setEnabled(false);
+            disabledParts().emplace_back(child);
+        }
+    }
+}
+
+}  // namespace
+
 void EnableMainWindow(bool enable)
 {
-    QWidget* main = shellFrame();
-    if (main == nullptr)
-        main = zolva::engineif::registeredShellWindow();
-    if (main != nullptr)
-        main->setEnabled(enable);
+    if (enable) {
+        for (const QPointer<QWidget>& part : disabledParts()) {
+            if (part != nullptr)
+                part->setEnabled(true);
+        }
+        disabledParts().clear();
+        return;
+    }
+    if (CShellFrame* frame = shellFrame()) {
+        DisableAllBut(frame, frame->statusBarWindow());
+    } else if (QWidget* main = zolva::engineif::registeredShellWindow(); main != nullptr && main->isEnabled()) {
+        main->setEnabled(false);
+        disabledParts().emplace_back(main);
+    }
 }
 
 CToolPalette::CToolPalette(QWidget* owner, const QString& title, QPoint point, PaletteWindowMaker makeWindow)

@@ -103,5 +103,6 @@ private:
     std::unique_ptr<QObject> releaseFilter_;
 };
 
-// Enables or disables the application's main window.
+// Disables the application's main window for input, its status bar left as it is so that the
+// palette's help texts stay readable; enable puts back what it disabled.
 void EnableMainWindow(bool enable);

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -143,6 +144,7 @@ TEST(ToolPaletteTest, HasFourteenEntriesInOneRowOf448Pixels)
     EXPECT_EQ(palette.ItemData(0)->name, zolva::shell::shellText(20512));
     EXPECT_EQ(palette.ItemData(11)->name, QStringLiteral("Included Procedure"));
     EXPECT_EQ(palette.window()->geometry().size(), QSize(448, 29));
+    EXPECT_EQ(palette.window()->viewport()->size(), QSize(448, 29));  // the canvas gets it all
     EXPECT_EQ(ArrangePaletteGrid(1, palette.window()).width(), 448 + 2 * palette::kBorderWidth);
     EXPECT_EQ(palette.window()->windowTitle(), QStringLiteral("Choose a task"));
     EXPECT_TRUE(palette.window()->isVisible());
@@ -308,17 +310,25 @@ TEST(ToolPaletteTest, AHeldKeyStopsTheMouseHighlight)
 TEST(ToolPaletteTest, TheMainWindowIsDisabledWhileItRuns)
 {
     PaletteScene scene;
+    QWidget* menus = scene.frame.menuBar();
+    QWidget* status = scene.frame.statusBarWindow();
+    ASSERT_NE(status, nullptr);
     CToolPalette palette(scene.owner, QStringLiteral("Tools"), QPoint(300, 100));
-    bool frameEnabled = true, paletteEnabled = false;
+    bool mdiEnabled = true, menusEnabled = true, statusEnabled = false, paletteEnabled = false;
     RunWith(palette, [&](CToolPalette& p) {
-        frameEnabled = scene.frame.isEnabled();
+        mdiEnabled = scene.frame.mdiArea()->isEnabled();
+        menusEnabled = menus->isEnabled();
+        statusEnabled = status->isEnabled();  // its help text is shown undimmed
         paletteEnabled = p.window()->isEnabled();
         EXPECT_TRUE(p.running());
         QTest::keyClick(p.window(), Qt::Key_Return);
     });
-    EXPECT_FALSE(frameEnabled);
+    EXPECT_FALSE(mdiEnabled);
+    EXPECT_FALSE(menusEnabled);
+    EXPECT_TRUE(statusEnabled);
     EXPECT_TRUE(paletteEnabled);
-    EXPECT_TRUE(scene.frame.isEnabled());
+    EXPECT_TRUE(scene.frame.mdiArea()->isEnabled());
+    EXPECT_TRUE(menus->isEnabled());
 }
 
 TEST(ToolPaletteTest, APaletteWhoseWindowCouldNotBeMadeAnswersCancelledAtOnce)
@@ -341,7 +351,7 @@ TEST(ToolPaletteTest, APaletteWhoseWindowCouldNotBeMadeAnswersCancelledAtOnce)
     guard.start(2000);
     EXPECT_EQ(palette.Run(), 20);
     EXPECT_FALSE(timedOut);
-    EXPECT_TRUE(scene.frame.isEnabled());
+    EXPECT_TRUE(scene.frame.mdiArea()->isEnabled());
 }
 
 }  // namespace
