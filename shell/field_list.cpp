@@ -13,7 +13,6 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 #include "platform/win/environment.h"
-#include "platform/win/text_lines.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -260,6 +259,14 @@ std::int16_t CFileFieldList::FillFieldList(std::int16_t mode, const QString& fil
     const QByteArray name = fileName.toUtf8().left(8);
     std::memcpy(info.name, name.constData(), static_cast<std::size_t>(name.size()));
     info.mode = mode;
+
+    // A second fill replaces what the first built.
+    delete fields_;
+    delete segments_;
+    delete header_;
+    fields_ = nullptr;
+    segments_ = nullptr;
+    header_ = nullptr;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int code = engine.ZOLPARSE(&info);

@@ -161,7 +161,7 @@ public:
     CFileFieldList& operator=(const CFileFieldList&) = delete;
 
     // Fills the lists from the engine's parse of the data description (mode as the caller
-    // parses it); once per object. 0 on success, else the parse's code (1 not found, 2 parse
+    // parses it); a second fill replaces the first. 0 on success, else the parse's code (1 not found, 2 parse
     // error, 4 password, 5 DEFINE error), or 6 when a field object could not be made (told in
     // a "File Parse" box; what was built stays).
     std::int16_t FillFieldList(std::int16_t mode, const QString& fileName);

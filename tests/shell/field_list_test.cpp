@@ -104,6 +104,13 @@ TEST(FieldListTest, FillsFieldsSegmentsAndHeaderFromTheEngine)
     EXPECT_EQ(employee.FindSegment(QStringLiteral("JOBSEG")), jobs);
     EXPECT_EQ(employee.FindSegment(QStringLiteral("DEPT")), employee.GetSegment(0));
     EXPECT_EQ(employee.FindSegment(QStringLiteral("dept")), nullptr);
+
+    // A second fill replaces the first, a refused one leaves the list empty.
+    ASSERT_EQ(employee.FillFieldList(0, QStringLiteral("ORDERS")), 0);
+    EXPECT_EQ(employee.fields()->GetCount(), 6);
+    EXPECT_EQ(employee.FillFieldList(0, QStringLiteral("NOSUCH")), 1);
+    EXPECT_EQ(employee.fields(), nullptr);
+    EXPECT_EQ(employee.GetFileInfo(), nullptr);
 }
 
 TEST(FieldListTest, AnswersTheParseCodesAndTellsTheEngineMessage)
