@@ -87,7 +87,14 @@ public:
     explicit CMicroScroll(QWidget* parent = nullptr);
     ~CMicroScroll() override;
 
+    // Binds the control to its edit.
     void SetPartner(CMaskEdit* partner) { partner_ = partner; }
+    // The range the arrows step the partner's number in.
+    void SetRange(std::int16_t minimum, std::int16_t maximum)
+    {
+        if (partner_ != nullptr)
+            partner_->SetRange(minimum, maximum);
+    }
     CMaskEdit* partner() const { return partner_; }
     QAbstractButton* upButton() const { return up_; }
     QAbstractButton* downButton() const { return down_; }

@@ -198,6 +198,11 @@ TEST(MaskEditTest, TheUpDownPartnerStepsTheEdit)
     EXPECT_EQ(dialog.edit->text(), QStringLiteral("9"));
     QTest::mouseClick(spin->downButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.edit->text(), QStringLiteral("8"));
+    spin->SetRange(0, 9);
+    QTest::mouseClick(spin->upButton(), Qt::LeftButton);
+    QTest::mouseClick(spin->upButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.edit->text(), QStringLiteral("9"));
+    EXPECT_EQ(mask.beepCount(), 1);
     EXPECT_TRUE(dialog.edit->hasFocus() || !dialog.isActiveWindow());
 }
 
