@@ -5,6 +5,7 @@
 
 #include "shell/field_list.h"
 #include "shell/shell_frame.h"
+#include "shell/shell_object.h"
 #include "shell/shell_settings.h"
 
 #include "platform/engineif/czolva.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -311,6 +313,9 @@ TEST(FieldListBoxTest, ShowsTheFieldsAndTheSelectedDescriptionInTheStatusBar)
     SearchPath path;
     CShellFrame frame(&testApp());
     frame.show();
+    std::optional<CShellServices> services;  // unless the application's is there
+    if (shellServices() == nullptr)
+        services.emplace();
     CFileFieldList orders;
     ASSERT_EQ(orders.FillFieldList(0, QStringLiteral("ORDERS")), 0);
     for (const bool sorted : {false, true}) {

@@ -4,6 +4,7 @@
 
 #include "shell/popup_palette.h"
 #include "shell/shell_frame.h"
+#include "shell/shell_object.h"
 #include "shell/shell_strings.h"
 #include "shell/tool_palette.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -95,6 +97,9 @@ TEST(PopupPaletteTest, KeepsItsSizeAndAnswersThePaletteViewKind)
 struct PaletteScene {
     PaletteScene()
     {
+        // The application's services object, unless a test before took it away.
+        if (shellServices() == nullptr)
+            services.emplace();
         frame.resize(900, 600);
         frame.show();
         owner = frame.mdiArea();
@@ -103,6 +108,7 @@ struct PaletteScene {
     ShellTestPlace place;
     CShellFrame frame{&testApp()};
     QWidget* owner = nullptr;
+    std::optional<CShellServices> services;
 };
 
 // Runs the palette while a timer does what the user does; answers the result.
