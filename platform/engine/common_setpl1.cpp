@@ -59,6 +59,8 @@ struct PlannedField {
     int16_t recordPosition = 0;
     int32_t valueOffset = 0;
     bool missing = false;
+    bool accept = false;   // the master field has an ACCEPT list
+    bool indexed = false;  // FIELDTYPE=I
     std::string sourceFile;  // the master that describes the field
 };
 
@@ -358,6 +360,8 @@ private:
         planned.recordPosition = static_cast<int16_t>(std::min<int32_t>(position, INT16_MAX));
         planned.segment = segment;
         planned.missing = field.GETMISSING() != 0;
+        planned.accept = field.GETACCEPTS() != nullptr;
+        planned.indexed = field.GETINDEXED() != 0;
         planned.texts.alias = field.GETALIAS();
         planned.texts.title = field.GETTITLE();
         planned.texts.recordType = planned.name == kRecordTypeName;
@@ -596,6 +600,30 @@ void SETPL1(std::string_view fileName)
     emptyTables(name);
     engineBlock<REQSTS>().setErrorByte(1);
     rtMessage(error->message, error->insert);
+}
+
+MasterOutline outlineMaster(std::string_view fileName)
+{
+    MasterOutline out;
+    out.fileName = upperCopy(win::trimBlanks(fileName.substr(0, std::min(fileName.size(), kFileNameLength))));
+    Planner planner(out.fileName);
+    if (const std::optional<SetUpError> error = planner.build(true)) {
+        out.message = error->message;
+        out.insert = error->insert;
+        return out;
+    }
+    const Plan& plan = planner.plan();
+    out.suffix = plan.suffix;
+    out.crossReferences = static_cast<int32_t>(plan.crossReferences.size());
+    for (size_t i = 0; i < plan.fields.size(); ++i) {
+        const PlannedField& field = plan.fields[i];
+        out.fields.push_back({field.name, field.texts.recordType ? std::string() : field.texts.alias,
+                              field.texts.title, field.format, field.parsed.type, field.segment,
+                              static_cast<int32_t>(i) >= plan.dataFields, field.accept, field.indexed});
+    }
+    for (const PlannedSegment& segment : plan.segments)
+        out.segments.push_back({segment.name, segment.parent, segment.type, segment.first, segment.last});
+    return out;
 }
 
 MasterFieldNames masterFieldNames(std::string_view fileName)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolva::engine {
 
@@ -79,5 +80,31 @@ struct MasterFieldNames {
     int32_t fieldCount = 0;
 };
 MasterFieldNames masterFieldNames(std::string_view fileName);
+
+// The description SETPL1 would lay out, for the workbench's field list: the fields in FLDTAB's
+// order (data-source fields, then the virtual fields, compiled), the segments in SEGTAB's, and
+// the message SETPL1 would issue (0 when it would lay the description out). Writes no table.
+struct MasterOutline {
+    struct Field {
+        std::string name, alias, title, format;
+        int16_t type = 0;  // the format's data-type code (FSIZE's)
+        int32_t segment = 0;
+        bool virtualField = false;
+        bool accept = false;
+        bool indexed = false;
+    };
+    struct Segment {
+        std::string name;
+        int16_t parent = 0, type = 0;
+        int32_t first = 0, last = 0;
+    };
+    int32_t message = 0;
+    std::string insert;
+    std::string fileName, suffix;
+    int32_t crossReferences = 0;
+    std::vector<Field> fields;
+    std::vector<Segment> segments;
+};
+MasterOutline outlineMaster(std::string_view fileName);
 
 }  // namespace zolva::engine

@@ -3,6 +3,7 @@
 // shell's application object through which engine lines reach the main frame.
 #pragma once
 
+#include "platform/engine/field_records.h"
 #include "platform/ui/help_dialog.h"
 
 #include <QObject>
@@ -126,7 +127,22 @@ public:
     // shell sets (setEditorOpener); the mode is accepted as the callers pass
     // it (0) and not used. Nonzero when an editor opened the file.
     int CALLVED(const QString& path, int mode = 0);
+
+    // The engine's description of a master file (field_records.h), answered in this process
+    // by the engine library libzvroot.so loaded from the program's directory by its path. The
+    // caller fills the name and mode of info; the parse completes it and answers a fieldparse
+    // code. A master that cannot be read or used, or whose DEFINE does not compile, is told in
+    // a message box with the engine's message. The records and their texts (GETPARSETEXT, OEM)
+    // hold until ZOLPARCLOSE or the next parse; an index beyond the counts gives null.
+    int ZOLPARSE(TAGFILEINFO* info);
+    const TAGFIELDINFO* GETFIELDINFO(int index);
+    const TAGSEGMENTINFO* GETSEGINFO(int index);
+    const char* GETPARSETEXT(std::int32_t offset);
+    void ZOLPARCLOSE();
 };
+
+// The engine's message line of the last parse that failed; empty after one that did not.
+QString lastParseMessage();
 
 // Opens a file in the workbench's editor for CALLVED; answers whether it did
 // (a refusal is told by the opener). Set by the shell's main frame while it
