@@ -88,13 +88,5 @@ void showMessageBox(std::string_view, std::string_view) {}
 extern "C" {
 
 void DMINIT() { zolva::engine::table::refuse("DMINIT"); }
-void TABACT() { zolva::engine::table::refuse("TABACT"); }
-
-void HOLPAR(const int16_t*, const int16_t*, int16_t* status)
-{
-    if (status)
-        *status = 1;
-    zolva::engine::table::refuse("HOLPAR");
-}
 
 }  // extern "C"
