@@ -12,6 +12,8 @@
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowval.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/srtblk.h"
 #include "engine/output/level_totals.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -22,100 +24,6 @@
 namespace zolva::engine::output {
 
 namespace {
-
-// One value piece of the detail FORMAT text: the descriptor, or none for a not-printed value.
-struct Slot {
-    bool printed = false;
-    std::string descriptor;
-};
-
-// Reads the value pieces of a FORMAT text in order, groups repeated.
-class SlotReader {
-public:
-    explicit SlotReader(std::string_view text) : text_(text) {}
-    std::vector<Slot> read()
-    {
-        while (at_ < text_.size() && text_[at_] != '(')
-            ++at_;
-        if (at_ >= text_.size())
-            return {};
-        ++at_;
-        return group();
-    }
-
-private:
-    std::string_view text_;
-    size_t at_ = 0;
-
-    int32_t number()
-    {
-        int32_t n = 0;
-        bool any = false;
-        while (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == ' ')) {
-            if (text_[at_] != ' ') {
-                n = std::min(n * 10 + (text_[at_] - '0'), 4096);
-                any = true;
-            }
-            ++at_;
-        }
-        return any ? n : -1;
-    }
-
-    std::vector<Slot> group()
-    {
-        std::vector<Slot> slots;
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
-            if (c == ')') {
-                ++at_;
-                return slots;
-            }
-            if (c == ',' || c == '/') {
-                ++at_;
-                continue;
-            }
-            if (c == '\'') {
-                ++at_;
-                while (at_ < text_.size()) {
-                    if (text_[at_] == '\'' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '\''))
-                        break;
-                    at_ += text_[at_] == '\'' ? 2 : 1;
-                }
-                ++at_;
-                continue;
-            }
-            if (c == '\0') {
-                at_ += 2;
-                slots.push_back({});
-                continue;
-            }
-            if (c == ' ' || std::isdigit(static_cast<unsigned char>(c))) {
-                const int32_t n = number();
-                if (at_ >= text_.size())
-                    break;
-                const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[at_])));
-                if (kind == '(') {
-                    ++at_;
-                    const std::vector<Slot> inner = group();
-                    for (int32_t i = 0; i < std::max(n, 1); ++i)
-                        slots.insert(slots.end(), inner.begin(), inner.end());
-                } else if (kind == 'H') {
-                    at_ += 1 + static_cast<size_t>(std::max(n, 0));
-                } else {
-                    ++at_;  // X, Q
-                }
-                continue;
-            }
-            size_t end = at_;
-            while (end < text_.size() && text_[end] != ',' && text_[end] != ')')
-                ++end;
-            std::string descriptor(win::trimBlanks(text_.substr(at_, end - at_)));
-            slots.push_back({true, descriptor});
-            at_ = end;
-        }
-        return slots;
-    }
-};
 
 struct FormatSizes {
     int16_t type = 0, internal = 0, formatWidth = 0, display = 0, decimals = 0;
@@ -134,19 +42,20 @@ FormatSizes sizesOf(std::string_view format)
 std::vector<HeldColumn> heldColumns()
 {
     const std::vector<TotalColumn> row = totalColumns();
-    const std::vector<Slot> slots = SlotReader(detailFormatText()).read();
     const FLDTAB fields = engineBlock<FLDTAB>();
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
     std::vector<HeldColumn> held;
     for (size_t j = 0; j < row.size(); ++j) {
         const TotalColumn& t = row[j];
-        HeldColumn c;
-        if (j < slots.size()) {
-            if (!slots[j].printed)
-                continue;
-            c.format = slots[j].descriptor;
-        } else if (t.hidden) {
+        // NOPRINT sort and display columns are left out, as is a slot of no column.
+        if (t.keyLevel > 0 && (srt.key(t.keyLevel).orderOrOperator() & 2) != 0)
             continue;
-        }
+        if (t.keyLevel == 0 && (t.descriptor == 0 || hold.columnNoPrint(t.descriptor)))
+            continue;
+        if (t.field <= 0 || t.field > fields.fieldCount())
+            continue;
+        HeldColumn c;
         c.locator = static_cast<int32_t>(j) + 1;
         c.field = t.field;
         c.keyLevel = t.keyLevel;
@@ -154,12 +63,9 @@ std::vector<HeldColumn> heldColumns()
         c.op = t.op;
         c.type = t.type;
         c.length = t.length;
-        if (c.field > 0 && c.field <= fields.fieldCount()) {
-            const auto f = fields.field(c.field);
-            if (c.format.empty())
-                c.format = std::string(win::trimTrailingSpaces(f.formatText()));
-            c.mayBeMissing = f.mayBeMissing();
-        }
+        const auto f = fields.field(c.field);
+        c.format = std::string(win::trimTrailingSpaces(f.formatText()));
+        c.mayBeMissing = f.mayBeMissing();
         if (c.op == 16)
             c.format = "F6.2";
         const FormatSizes s = sizesOf(c.format);

@@ -128,6 +128,7 @@ public:
     const std::vector<HeldColumn>& columns() const { return columns_; }
     const std::string& name() const { return name_; }
     int32_t records() const { return records_; }
+    bool missingOn() const { return missingOn_; }
 
     // The record length: the sum of the output widths, or of the internal lengths rounded up to
     // 4 bytes for SAVB.
@@ -217,6 +218,8 @@ bool writeHeldMaster(const RecordWriter& records)
         }
         text += "FIELDNAME=" + unique + (alias.empty() ? "" : ", ALIAS=" + alias) + ", USAGE=" + c.format +
                 ", ACTUAL=A" + std::to_string(c.width);
+        if (c.mayBeMissing && records.missingOn())
+            text += ", MISSING=ON";
         if (!quoted.empty())
             text += ",\n   TITLE='" + quoted + "'";
         text += ", $\n";
