@@ -114,6 +114,7 @@ private:
 void HoldOptions::run()
 {
     status_ = 1;
+    indexList.clear();
     holdblk_.setSpareWord(0);
     engineBlock<SETOPT>().setPcholdFlag(0);
     holdblk_.setTargetType(-1);
@@ -139,6 +140,8 @@ void HoldOptions::run()
             more = format();
         else if (is("MISSING"))
             more = missing();
+        else if (is("INDEX") && zolvaOrTarget() && indexList.empty())
+            more = indexWords();
         else if (mode_ == 1 && std::find(kRequestWords.begin(), kRequestWords.end(), word()) != kRequestWords.end()) {
             rtUnreadWord();
             more = false;
