@@ -25,6 +25,7 @@
 #include "engine/output/text_extracts.h"
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
+#include "platform/engine/data_files.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
@@ -94,7 +95,8 @@ public:
                                                                : hldnam.holdName()));
         missingOn_ = hldnam.missingFlag() != 0;
         columns_ = heldColumns();
-        if (!mayReplaceHeldFiles(name_))
+        // SAVE and SAVB files are described by masters their users write from the listing.
+        if (code != 3 && code != 4 && !mayReplaceHeldFiles(name_))
             return false;
         if (!out_.open(heldFilePath(name_, "FTM"), false)) {
             reportWriteFailure(name_);
@@ -259,6 +261,22 @@ void saveListing(const RecordWriter& records, int16_t code)
     put("  " + id);
 }
 
+// SAVE and SAVB define their file for the reports that read it: SAVB as fixed records of its
+// length without line ends.
+void defineSavedFile(const RecordWriter& records, int16_t code)
+{
+    const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
+    const std::string length = std::to_string(records.recordLength());
+    std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",
+                                           mode.empty() ? std::string_view("A") : std::string_view(mode)};
+    if (code == 4) {
+        words.insert(words.end(), {"RECFM", "F", "LRECL", length});
+    }
+    words.push_back(kCommandEnd);
+    rtCommand(words);
+    engineBlock<HLDNAM>().setFileDefined(1);
+}
+
 }  // namespace
 
 void runHoldPass()
@@ -323,6 +341,8 @@ void runHoldPass()
     }
     if (!failed && writer == nullptr) {
         failed = !records.finish();
+        if (!failed && (code == 3 || code == 4))
+            defineSavedFile(records, code);
         if (!failed && code == 2 && hold.zolvaLoadFlag() != 1)
             failed = !writeHeldMaster(records);
         if (code == 3 || code == 4)
