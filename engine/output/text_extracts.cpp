@@ -128,12 +128,10 @@ std::vector<std::string> columnLabels(const std::vector<HeldColumn>& columns)
     }
     std::vector<std::string> labels;
     for (const HeldColumn& c : columns) {
-        std::string label = columnTitle(c);
+        std::string label(win::trimBlanks(columnTitle(c)));
         if (c.keyLevel == 0 && c.op != 13 && acrossValues.size() > 1 && c.acrossCell >= 1 &&
             c.acrossCell <= static_cast<int32_t>(acrossValues.size()))
             label = acrossValues[static_cast<size_t>(c.acrossCell - 1)] + " " + label;
-        else if (c.op == 13)
-            label = "TOTAL " + label;
         labels.push_back(label);
     }
     return labels;
@@ -166,11 +164,14 @@ void difRow()
     for (const HeldColumn& c : state.columns) {
         const ValueLocator locator = columnLocator(c);
         const bool missing = columnMissing(c);
-        if (c.type == 6) {
+        // Dates go as their edited text, which spreadsheets read as dates.
+        if (c.type == 6 || c.date) {
             if (missing || hasMark(locator, kLocatorNotPresent))
                 t += "1,0\nNA\n";
-            else
-                t += "1,0\n" + difText(editedValue(c, locator)) + "\n";
+            else {
+                const std::string text = editedValue(c, locator);
+                t += "1,0\n" + difText(c.date ? win::trimBlanks(text) : std::string_view(text)) + "\n";
+            }
             continue;
         }
         const std::string number = missing ? std::string() : plainNumber(c);
