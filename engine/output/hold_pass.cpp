@@ -95,8 +95,8 @@ public:
                                                                : hldnam.holdName()));
         missingOn_ = hldnam.missingFlag() != 0;
         columns_ = heldColumns();
-        // SAVE and SAVB files are described by masters their users write from the listing.
-        if (code != 3 && code != 4 && !mayReplaceHeldFiles(name_))
+        // SAVE, SAVB and PCHOLD files are described by masters their users write.
+        if ((code == 2 || code == 40) && !mayReplaceHeldFiles(name_))
             return false;
         if (!out_.open(heldFilePath(name_, "FTM"), false)) {
             reportWriteFailure(name_);
