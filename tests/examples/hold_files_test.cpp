@@ -267,3 +267,21 @@ TEST_F(HoldFilesTest, AHeldMasterIsReplacedByTheNextHold)
 
 }  // namespace
 }  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// HOLD, SAVE, SAVB and PCHOLD as commands of their own hold the report that ran last.
+TEST_F(HoldFilesTest, HoldCommandsHoldTheLastReport)
+{
+    const Outcome outcome = engine_.run({"HOLD AS EARLY", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "END",
+                                         "HOLD AS HC FORMAT COMMA", "SAVB AS HS", "PCHOLD FORMAT WKS"});
+    EXPECT_TRUE(hasMessage(outcome, "026")) << outcome.output;
+    EXPECT_TRUE(hasMessage(outcome, "160")) << outcome.output;
+    EXPECT_EQ(file("HC.PRN"), "\"EAST \",3701\n\"NORTH\",4230\n\"SOUTH\",4230\n\"WEST \",4848\n");
+    EXPECT_EQ(fs::file_size(engine_.directory() / "HS.FTM"), 4u * 12u);
+    EXPECT_EQ(written(), (std::vector<std::string>{"HC.PRN", "HS.FTM"}));
+}
+
+}  // namespace
+}  // namespace zolva::examples
