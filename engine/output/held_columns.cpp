@@ -71,6 +71,20 @@ std::vector<HeldColumn> heldColumns()
         const FormatSizes s = sizesOf(c.format);
         c.width = s.display > 0 ? s.display : s.formatWidth;
         c.date = (s.decimals & 0x4000) != 0;
+        c.edit = "(" + c.format + ")";
+        std::string plain = c.format;
+        if (!c.date) {
+            plain.clear();
+            size_t i = 0;
+            while (i < c.format.size() &&
+                   (i == 0 || std::isdigit(static_cast<unsigned char>(c.format[i])) || c.format[i] == '.'))
+                plain += c.format[i++];
+            for (; i < c.format.size(); ++i)
+                if (std::string_view("CMNBR").find(c.format[i]) == std::string_view::npos)
+                    plain += c.format[i];
+        }
+        c.plainEdit = "(" + plain + ")";
+        c.plainWidth = sizesOf(plain).display;
         held.push_back(std::move(c));
     }
     return held;
@@ -86,34 +100,29 @@ bool columnMissing(const HeldColumn& column)
     return hasMark(columnLocator(column), kLocatorNotPresent) && column.mayBeMissing;
 }
 
+namespace {
+
+std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
+{
+    std::string text(static_cast<size_t>(std::max(width, 1)) + 64, ' ');
+    const std::array<ValueLocator, 1> values = {locator};
+    const FormatResult r = rtFormatRow(edit, values, text);
+    text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
+    if (static_cast<int32_t>(text.size()) < width)
+        text.resize(static_cast<size_t>(width), ' ');
+    return text;
+}
+
+}  // namespace
+
 std::string editedValue(const HeldColumn& column, ValueLocator locator)
 {
-    std::string text(static_cast<size_t>(std::max(column.width, 1)) + 64, ' ');
-    const std::string format = "(" + column.format + ")";
-    const std::array<ValueLocator, 1> values = {locator};
-    const FormatResult r = rtFormatRow(format, values, text);
-    text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
-    if (static_cast<int32_t>(text.size()) < column.width)
-        text.resize(static_cast<size_t>(column.width), ' ');
-    return text;
+    return edited(column.edit.empty() ? "(" + column.format + ")" : column.edit, column.width, locator);
 }
 
 std::string plainNumber(const HeldColumn& column)
 {
-    HeldColumn plain = column;
-    if (!column.date) {
-        std::string format;
-        size_t i = 0;
-        while (i < column.format.size() &&
-               (i == 0 || std::isdigit(static_cast<unsigned char>(column.format[i])) || column.format[i] == '.'))
-            format += column.format[i++];
-        for (; i < column.format.size(); ++i)
-            if (std::string_view("CMNBR").find(column.format[i]) == std::string_view::npos)
-                format += column.format[i];
-        plain.format = format;
-        plain.width = sizesOf(format).display;
-    }
-    return std::string(win::trimBlanks(editedValue(plain, columnLocator(column))));
+    return std::string(win::trimBlanks(edited(column.plainEdit, column.plainWidth, columnLocator(column))));
 }
 
 std::string fieldName(int32_t field)

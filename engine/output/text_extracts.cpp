@@ -37,16 +37,27 @@ bool HeldOutput::open(const std::string& path, bool toTerminal)
     return true;
 }
 
+namespace {
+constexpr size_t kOutputBlock = 64 * 1024;
+}
+
+bool HeldOutput::flush()
+{
+    if (!pending_.empty() && !failed_)
+        failed_ = !file_->write(pending_);
+    pending_.clear();
+    return !failed_;
+}
+
 bool HeldOutput::line(std::string_view text)
 {
     if (terminal_)
         return rtPutText(" " + std::string(text)) == 0 || true;
     if (file_ == nullptr || failed_)
         return false;
-    std::string record(text);
-    record += '\n';
-    failed_ = !file_->write(record);
-    return !failed_;
+    pending_.append(text);
+    pending_ += '\n';
+    return pending_.size() < kOutputBlock || flush();
 }
 
 bool HeldOutput::bytes(std::string_view data)
@@ -55,8 +66,8 @@ bool HeldOutput::bytes(std::string_view data)
         return true;
     if (file_ == nullptr || failed_)
         return false;
-    failed_ = !file_->write(data);
-    return !failed_;
+    pending_.append(data);
+    return pending_.size() < kOutputBlock || flush();
 }
 
 bool HeldOutput::commit()
@@ -67,7 +78,7 @@ bool HeldOutput::commit()
     }
     if (file_ == nullptr)
         return false;
-    const bool ok = !failed_ && static_cast<bool>(file_->commit());
+    const bool ok = flush() && static_cast<bool>(file_->commit());
     file_.reset();
     return ok;
 }
@@ -75,6 +86,7 @@ bool HeldOutput::commit()
 void HeldOutput::discard()
 {
     terminal_ = false;
+    pending_.clear();
     file_.reset();  // a replacement dropped uncommitted leaves the old file as it was
 }
 

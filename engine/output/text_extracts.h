@@ -36,7 +36,9 @@ public:
     bool isOpen() const { return terminal_ || file_ != nullptr; }
 
 private:
+    bool flush();
     std::unique_ptr<win::FileReplacement> file_;
+    std::string pending_;  // bytes not yet handed to the file
     bool terminal_ = false;
     bool failed_ = false;
 };
