@@ -285,3 +285,54 @@ TEST_F(HoldFilesTest, HoldCommandsHoldTheLastReport)
 
 }  // namespace
 }  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// MISSING OFF writes a missing number as 0 and a missing text as blanks; MISSING ON leaves the
+// missing symbol in fixed records and an empty item in comma files.
+TEST_F(HoldFilesTest, MissingOnAndOff)
+{
+    const auto east = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "PRINT RETURNS", "BY SALE_DATE", "IF STORE_CODE EQ E102",
+                                        "IF SALE_DATE LT 19950110", "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome = engine_.run(joined({east("HOLD AS ON"), east("HOLD AS OFF MISSING OFF"),
+                                                east("HOLD AS CON FORMAT COMMA"),
+                                                east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    EXPECT_EQ(file("ON.FTM"), "1995/01/04  .\n1995/01/09  0\n");
+    EXPECT_EQ(file("OFF.FTM"), "1995/01/04  0\n1995/01/09  0\n");
+    EXPECT_EQ(file("CON.PRN"), "1995/01/04,\n1995/01/09,0\n");
+    EXPECT_EQ(file("COFF.PRN"), "1995/01/04,0\n1995/01/09,0\n");
+    EXPECT_NE(file("ON.MAS").find("MISSING=ON"), std::string::npos);
+    EXPECT_EQ(file("OFF.MAS").find("MISSING=ON"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// PCHOLD writes its format: fixed records to NAME.FTM, comma lines to NAME.PRN, DIF to NAME.DIF.
+TEST_F(HoldFilesTest, PcholdWritesItsFormat)
+{
+    const auto units = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "IF REGION EQ EAST OR WEST",
+                                        "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome = engine_.run(
+        joined({units("PCHOLD AS PF"), units("PCHOLD AS PM FORMAT COMMA"), units("PCHOLD AS PD FORMAT DIF")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    EXPECT_EQ(file("PF.FTM"), "EAST  3701\nWEST  4848\n");
+    EXPECT_EQ(file("PM.PRN"), "\"EAST \",3701\n\"WEST \",4848\n");
+    EXPECT_EQ(file("PD.DIF"),
+              "TABLE\n0,1\n\"\"\nVECTORS\n0,2\n\"\"\nTUPLES\n0,2\n\"\"\nLABEL\n1,0\n\"REGION\"\nLABEL\n2,0\n"
+              "\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"EAST \"\n0,3701\nV\n-1,0\nBOT\n1,0\n\"WEST \"\n"
+              "0,4848\nV\n-1,0\nEOD\n");
+    EXPECT_EQ(written(), (std::vector<std::string>{"PD.DIF", "PF.FTM", "PM.PRN"}));
+}
+
+}  // namespace
+}  // namespace zolva::examples
