@@ -18,6 +18,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/winenv.h"
+#include "engine/output/calc_model.h"
 #include "engine/output/extract_writers.h"
 #include "engine/output/held_columns.h"
 #include "engine/output/hold_pass.h"
@@ -46,12 +47,14 @@ struct HoldingTexts {
 
 HoldingTexts holdingTexts(int16_t code, bool zolva)
 {
+    const HLDNAM hldnam = engineBlock<HLDNAM>();
+    const bool calc = hldnam.calcVariant() == 0 && hldnam.calcOption() == 0;
     switch (code) {
     case 2: case 3: case 29: case 102: return {"", zolva ? "ZOLVA FILE" : "ALPHA FILE"};
     case 4: return {"", "BINARY FILE"};
     case 7: case 107: return {" DIF FILE", "DIF FILE"};
     case 9: case 109: return {" COMMA-DELIMITED .PRN FILE", "COMMA-DELIMITED .PRN FILE"};
-    case 17: return {" ZOLCALC FILE", "ZOLCALC FILE"};
+    case 17: return calc ? HoldingTexts{" ZOLCALC FILE", "ZOLCALC FILE"} : HoldingTexts{"", ""};
     case 20: return {" WKS FILE", "WKS FILE"};
     case 21: return {" WK1 FILE", "WK1 FILE"};
     case 22: return {" WRK FILE", "WRK FILE"};
@@ -76,7 +79,9 @@ ExtractWriter writerOf(int16_t code)
         return worksheetWriter;
     if (code == 30 || code == 31)
         return dbaseWriter;
-    if (textExtract(code) && code != 17)
+    if (code == 17)
+        return calcModelWriter;
+    if (textExtract(code))
         return XTRWRT;
     if (code >= 50 && code <= 59)
         return statisticsTransferWriter;
@@ -293,10 +298,6 @@ void runHoldPass()
         table::refusePendingPhase("FOR");
         return;
     }
-    if (code == 17) {
-        table::refusePendingPhase("ZOLCALC");
-        return;
-    }
     if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1) {
         HLDLOD();
         if (reqsts.errorByte() != 0)
@@ -359,7 +360,7 @@ void runHoldPass()
         rtPutText("+ HOLDING..." + std::string(texts.terminal));
         if (hold.zolvaLoadFlag() == 1)
             rtPutText(" ZOLVA FILE");
-        if (engineBlock<WINENV>().environmentCode() == WINENV::kMessageBoxes)
+        if (engineBlock<WINENV>().environmentCode() == WINENV::kMessageBoxes && !texts.box.empty())
             table::showMessageBox("HOLDING...", texts.box);
     }
 }

@@ -336,3 +336,37 @@ TEST_F(HoldFilesTest, PcholdWritesItsFormat)
 
 }  // namespace
 }  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// The ZOLCALC model and data: SALES's data file is loaded under the ddname S$LES; CALCC types the
+// values into the model from the start cell given; a start row of 700 or more adds /ONN.
+TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
+{
+    const auto regions = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS AND REVENUE", "BY REGION", "ON TABLE " + hold,
+                                        "END"};
+    };
+    std::ofstream(engine_.directory() / "OWN.ZEX") << "-TYPE A procedure of the user's\n";
+    const Outcome outcome =
+        engine_.run(joined({regions("HOLD AS SALES FORMAT CALC"), regions("HOLD AS HC FORMAT CALCC IN 5,3"),
+                            regions("HOLD AS HN FORMAT CALCB IN 700,2"), regions("HOLD AS HT FORMAT CALC NOTITLES"),
+                            regions("HOLD AS OWN FORMAT CALC")}));
+    for (const char* name : {"SALES.ZEX", "SALES.DAT", "HC.ZEX"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file(name), slurp(kGoldens / name));
+    }
+    EXPECT_NE(file("HN.ZEX").find("/ONN"), std::string::npos);
+    EXPECT_NE(file("HN.ZEX").find("/SIDD H$.DAT#/"), std::string::npos);
+    EXPECT_EQ(file("HT.DAT").substr(0, 162), std::string(",$").append(78, ' ') + "\n'EAST,3701,18294.45,$" +
+                                                 std::string(59, ' ') + "\n");
+    // A procedure of the model's name that no HOLD wrote stays.
+    EXPECT_TRUE(hasMessage(outcome, "10054")) << outcome.output;
+    EXPECT_EQ(file("OWN.ZEX"), "-TYPE A procedure of the user's\n");
+    EXPECT_FALSE(exists("OWN.DAT"));
+    EXPECT_FALSE(exists("HC.DAT"));
+}
+
+}  // namespace
+}  // namespace zolva::examples
