@@ -260,7 +260,8 @@ void saveListing(const RecordWriter& records, int16_t code)
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
     put(line.data());
     put("0 DEFAULT FILEDEF ISSUED");
-    std::string id = records.name() + " DISK " + records.name() + " FTM A";
+    const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
+    std::string id = records.name() + " DISK " + records.name() + " FTM " + (mode.empty() ? "A" : mode);
     if (code == 4)
         id += " RECFM F LRECL " + std::to_string(records.recordLength());
     put("  " + id);
