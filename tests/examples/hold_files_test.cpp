@@ -275,7 +275,10 @@ namespace {
 TEST_F(HoldFilesTest, HoldCommandsHoldTheLastReport)
 {
     const Outcome outcome = engine_.run({"HOLD AS EARLY", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "END",
-                                         "HOLD AS HC FORMAT COMMA", "SAVB AS HS", "PCHOLD FORMAT WKS"});
+                                         "HOLD AS HC FORMAT COMMA", "SAVB AS HS", "PCHOLD FORMAT WKS",
+                                         "HOLD AS HX BY CATEGORY"});
+    // Words of a request are no options of the command.
+    EXPECT_TRUE(hasMessage(outcome, "002")) << outcome.output;
     EXPECT_TRUE(hasMessage(outcome, "026")) << outcome.output;
     EXPECT_TRUE(hasMessage(outcome, "160")) << outcome.output;
     EXPECT_EQ(file("HC.PRN"), "\"EAST \",3701\n\"NORTH\",4230\n\"SOUTH\",4230\n\"WEST \",4848\n");
