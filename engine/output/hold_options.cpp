@@ -325,7 +325,9 @@ void HoldOptions::finish()
     const std::string_view hold = hldnam_.holdName();
     const std::string_view full = hldnam_.fullAsName();
     const std::string_view asWord = full.substr(0, std::min(full.find(' '), full.size()));
-    if (hold.find('.') != std::string_view::npos || (asSeen_ && heldNameRefused(asWord))) {
+    // A database target's AS name may name its table after a period; it never names a file.
+    const bool targetName = holdblk_.targetType() != -1 && asWord.find_first_of("/\\") == std::string_view::npos;
+    if (hold.find('.') != std::string_view::npos || (asSeen_ && !targetName && heldNameRefused(asWord))) {
         const std::string insert(asSeen_ ? asWord : win::trimTrailingSpaces(hold));
         reqsts_.setMessageNumber(kHoldNameRefused);
         rtMessage(kHoldNameRefused, insert);
