@@ -105,7 +105,8 @@ TEST_F(HoldFilesTest, TheHoldingLineNamesTheFormat)
 {
     const Outcome outcome = engine_.run(joined({acrossRequest("HOLD AS HB FORMAT DIF"),
                                                 acrossRequest("HOLD AS HB FORMAT COMMA"),
-                                                acrossRequest("HOLD AS TERM FORMAT COMMA")}));
+                                                acrossRequest("HOLD AS TERM FORMAT COMMA"),
+                                                acrossRequest("HOLD AS TERM FORMAT DIF")}));
     const std::vector<std::string> lines = linesOf(outcome.output);
     std::vector<std::string> holding;
     for (const std::string& line : lines)
@@ -115,7 +116,8 @@ TEST_F(HoldFilesTest, TheHoldingLineNamesTheFormat)
     EXPECT_EQ(holding, (std::vector<std::string>{" HOLDING... DIF FILE", " HOLDING... COMMA-DELIMITED .PRN FILE"}));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\"EAST \",338,2275.05,1830,9347.15,13790.20"), lines.end())
         << outcome.output;
-    EXPECT_FALSE(exists("TERM.PRN"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "VECTORS"), lines.end()) << outcome.output;
+    EXPECT_EQ(written(), (std::vector<std::string>{"HB.DIF", "HB.PRN"}));
 }
 
 // Held files reported on again give the original's figures: a HOLD under the master it writes,
