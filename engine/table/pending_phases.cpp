@@ -84,16 +84,3 @@ int32_t accessMethodType(std::string_view suffix)
 void showMessageBox(std::string_view, std::string_view) {}
 
 }  // namespace zolva::engine::table
-
-extern "C" {
-
-void TABACT() { zolva::engine::table::refuse("TABACT"); }
-
-void HOLPAR(const int16_t*, const int16_t*, int16_t* status)
-{
-    if (status)
-        *status = 1;
-    zolva::engine::table::refuse("HOLPAR");
-}
-
-}  // extern "C"

@@ -464,7 +464,10 @@ Next RequestRun::reportCounts()
         retcnt_.setThirdCount(keptThird);
 
     state_.lastRecordCount = retcnt_.recordsRetrieved();
-    if (state_.lastRecordCount == 0 && setopt_.reportWithoutRecords() == 0)
+    // A held file is written without records too: its format's empty file replaces a stale one.
+    const int16_t held = holdblk_.holdFormatCode();
+    const bool heldFile = held > 1 && held != 10 && held != 110 && held < 600;
+    if (state_.lastRecordCount == 0 && setopt_.reportWithoutRecords() == 0 && !heldFile)
         return Next::nextFilePart;
     if (screeningTextsInForce())
         rtInform(kScreeningTexts);

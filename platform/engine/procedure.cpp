@@ -347,6 +347,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return sendToShell(split.rest, place);
     if (verb == "PASS")
         return askPassword(split.rest, place);
+    if (verb == "HOLD" || verb == "SAVE" || verb == "SAVB" || verb == "PCHOLD")
+        return holdLastReport(text, place.procedure, place.line);
     fail(kUnknownCommand, split.word, place);
     return kRunFailed;
 }
@@ -426,6 +428,8 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     request.firstLine = place.line;
     if (requests_.runTable(request) != kRunSucceeded)
         status = kRunFailed;
+    else
+        lastReport_ = std::move(request);
     return status;
 }
 

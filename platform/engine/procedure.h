@@ -224,6 +224,8 @@ private:
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
     int askPassword(std::string_view arguments, const Place& place);
+    // HOLD, SAVE, SAVB and PCHOLD after a report: the last report held with the options of line.
+    int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
 
@@ -234,6 +236,7 @@ private:
     std::vector<std::string> running_;  // full paths of the procedure files now running
     int depth_ = 0;                     // procedures now running, files or not
     bool breakTold_ = false;            // the stop by a break has been told in this run
+    std::optional<TableRequest> lastReport_;  // the last TABLE request that ran
 };
 
 }  // namespace zolva::engine

@@ -581,7 +581,9 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
         default: break;
     }
     const size_t blanks = leadingSpaces(text);
-    if (blanks == text.size()) {
+    // Blanks, or the missing symbol a HOLD with MISSING ON writes, in a field that may be missing.
+    const bool missingSymbol = f.mayBeMissing && win::trimBlanks(text) == ".";
+    if (blanks == text.size() || missingSymbol) {
         if (f.mayBeMissing)
             storeMissing(slot, f);
         else

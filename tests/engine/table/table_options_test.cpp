@@ -161,10 +161,12 @@ TEST_F(TableOptionsTest, HeldFileWordsEndThePhraseWithTheHoldOptions)
         EXPECT_EQ(engineBlock<HOLDBLK>().holdFormatCode(), c.holdCode);
         EXPECT_EQ(engineBlock<HLDNAM>().missingFlag(), c.missingFlag);
         EXPECT_EQ(engineBlock<HLDNAM>().fileType(), "FTM     ");
-        // The HOLD options are not built yet: they refuse the request.
-        EXPECT_EQ(error(), 1);
-        EXPECT_TRUE(printed({"(ZOL9001)", "HOLPAR"})) << terminalText();
-        EXPECT_FALSE(headingReached());
+        // The HOLD options took AS X and gave HEADING back.
+        EXPECT_FALSE(printed({"(ZOL9001)"})) << terminalText();
+        const auto hldnam = engineBlock<HLDNAM>();
+        EXPECT_EQ(text(c.holdCode == 3 ? hldnam.saveName() : c.holdCode == 4 ? hldnam.savbName() : hldnam.holdName()),
+                  "X       ");
+        EXPECT_TRUE(headingReached()) << terminalText();
     }
 }
 

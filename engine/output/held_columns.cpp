@@ -1,0 +1,195 @@
+// The held columns of a report row and the editing and file naming the HOLD writers share.
+#include "engine/output/held_columns.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "engine/blocks/arena.h"
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/srtblk.h"
+#include "engine/output/level_totals.h"
+#include "platform/engine/root_fields.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/row_format.h"
+#include "platform/win/dos_find.h"
+#include "platform/win/names.h"
+
+namespace zolva::engine::output {
+
+namespace {
+
+struct FormatSizes {
+    int16_t type = 0, internal = 0, formatWidth = 0, display = 0, decimals = 0;
+};
+
+FormatSizes sizesOf(std::string_view format)
+{
+    FormatSizes s;
+    const std::string padded = win::blankPadded(format.substr(0, std::min<size_t>(format.size(), 8)), 8);
+    FSIZE(padded.c_str(), &s.type, &s.internal, &s.formatWidth, &s.display, &s.decimals);
+    return s;
+}
+
+}  // namespace
+
+std::vector<HeldColumn> heldColumns()
+{
+    const std::vector<TotalColumn> row = totalColumns();
+    const FLDTAB fields = engineBlock<FLDTAB>();
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    std::vector<HeldColumn> held;
+    for (size_t j = 0; j < row.size(); ++j) {
+        const TotalColumn& t = row[j];
+        // NOPRINT sort and display columns are left out, as is a slot of no column.
+        if (t.keyLevel > 0 && (srt.key(t.keyLevel).orderOrOperator() & 2) != 0)
+            continue;
+        if (t.keyLevel == 0 && (t.descriptor == 0 || hold.columnNoPrint(t.descriptor)))
+            continue;
+        if (t.field <= 0 || t.field > fields.fieldCount())
+            continue;
+        HeldColumn c;
+        c.locator = static_cast<int32_t>(j) + 1;
+        c.field = t.field;
+        c.keyLevel = t.keyLevel;
+        c.acrossCell = t.acrossCell;
+        c.op = t.op;
+        c.type = t.type;
+        c.length = t.length;
+        const auto f = fields.field(c.field);
+        c.format = std::string(win::trimTrailingSpaces(f.formatText()));
+        c.mayBeMissing = f.mayBeMissing();
+        if (c.op == 16)
+            c.format = "F6.2";
+        const FormatSizes s = sizesOf(c.format);
+        c.width = s.display > 0 ? s.display : s.formatWidth;
+        c.date = (s.decimals & 0x4000) != 0;
+        c.edit = "(" + c.format + ")";
+        std::string plain = c.format;
+        if (!c.date) {
+            plain.clear();
+            size_t i = 0;
+            while (i < c.format.size() &&
+                   (i == 0 || std::isdigit(static_cast<unsigned char>(c.format[i])) || c.format[i] == '.'))
+                plain += c.format[i++];
+            for (; i < c.format.size(); ++i)
+                if (std::string_view("CMNBR").find(c.format[i]) == std::string_view::npos)
+                    plain += c.format[i];
+        }
+        c.plainEdit = "(" + plain + ")";
+        c.plainWidth = sizesOf(plain).display;
+        held.push_back(std::move(c));
+    }
+    return held;
+}
+
+ValueLocator columnLocator(const HeldColumn& column)
+{
+    return engineBlock<ROWVAL>().locator(column.locator);
+}
+
+bool columnMissing(const HeldColumn& column)
+{
+    return hasMark(columnLocator(column), kLocatorNotPresent) && column.mayBeMissing;
+}
+
+namespace {
+
+std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
+{
+    std::string text(static_cast<size_t>(std::max(width, 1)) + 64, ' ');
+    const std::array<ValueLocator, 1> values = {locator};
+    const FormatResult r = rtFormatRow(edit, values, text);
+    text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
+    if (static_cast<int32_t>(text.size()) < width)
+        text.resize(static_cast<size_t>(width), ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string editedValue(const HeldColumn& column, ValueLocator locator)
+{
+    return edited(column.edit.empty() ? "(" + column.format + ")" : column.edit, column.width, locator);
+}
+
+std::string plainNumber(const HeldColumn& column)
+{
+    return std::string(win::trimBlanks(edited(column.plainEdit, column.plainWidth, columnLocator(column))));
+}
+
+std::string fieldName(int32_t field)
+{
+    std::array<char, 80> out{};
+    const int32_t n = rtFieldName(field, out);
+    return std::string(out.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, 80)));
+}
+
+std::string fieldAlias(int32_t field)
+{
+    std::array<char, 80> out{};
+    const int32_t n = rtFieldNameEnd(field, out);
+    return std::string(out.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, 80)));
+}
+
+std::string fieldTitle(int32_t field)
+{
+    std::array<char, 256> out{};
+    const int32_t n = field > 0 ? rtFieldTitle(field, out) : 0;
+    return std::string(out.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, 256)));
+}
+
+std::string columnTitle(const HeldColumn& column)
+{
+    std::string title = fieldTitle(column.field);
+    if (title.empty())
+        return fieldName(column.field);
+    std::replace(title.begin(), title.end(), ',', ' ');
+    return title;
+}
+
+std::string heldFilePath(std::string_view name, std::string_view type)
+{
+    const std::string base(win::trimTrailingSpaces(name));
+    const std::string file = base + "." + std::string(type);
+    const std::optional<std::string> onDisk = win::findNameNoCase(".", file);
+    return onDisk ? *onDisk : file;
+}
+
+bool mayReplaceHeldFiles(std::string_view name)
+{
+    const std::string base(win::trimTrailingSpaces(name));
+    const std::optional<std::string> master = win::findNameNoCase(".", base + ".MAS");
+    if (!master)
+        return true;
+    std::ifstream in(*master, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    if (first == kHeldMasterMark)
+        return true;
+    REQSTS reqsts = engineBlock<REQSTS>();
+    reqsts.setMessageNumber(kNotWrittenByHold);
+    rtMessage(kNotWrittenByHold, *master);
+    reqsts.setErrorByte(1);
+    return false;
+}
+
+void reportWriteFailure(std::string_view name)
+{
+    REQSTS reqsts = engineBlock<REQSTS>();
+    reqsts.setCurrentWord(win::blankPadded(name.substr(0, std::min<size_t>(name.size(), 8)), 8));
+    reqsts.setMessageNumber(kCannotWrite);
+    rtMessage(kCannotWrite, win::trimTrailingSpaces(name));
+    reqsts.setErrorByte(1);
+}
+
+}  // namespace zolva::engine::output

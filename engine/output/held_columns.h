@@ -1,0 +1,69 @@
+// The columns of a held record: which values of the report row a HOLD file keeps, how each is
+// edited, and the held file's names and files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/blocks/value_locator.h"
+
+namespace zolva::engine::output {
+
+// One column of the report row that the held record keeps (NOPRINT columns are left out).
+struct HeldColumn {
+    int32_t locator = 0;     // ROWVAL index, from 1
+    int32_t field = 0;       // FLDTAB field number
+    int32_t keyLevel = 0;    // the BY level of a sort column, 0 for a value column
+    int32_t acrossCell = 0;  // the ACROSS repeat of a value column (1 without ACROSS)
+    int32_t op = 0;          // aggregation operator (16 PCT.CNT, 13 row total)
+    int32_t type = 0;        // data type of the value (6 alphanumeric)
+    int32_t length = 0;      // internal length of the value
+    std::string format;      // the FORMAT the report prints it with (up to its first blank)
+    int32_t width = 0;       // the FORMAT's output width
+    bool date = false;       // the FORMAT is a date format
+    bool mayBeMissing = false;
+    std::string edit;        // "(" FORMAT ")", as the formatted write takes it
+    std::string plainEdit;   // the same without the options that add characters to numbers
+    int32_t plainWidth = 0;
+};
+
+// The held columns of the current request, in row order.
+std::vector<HeldColumn> heldColumns();
+
+// The value of a column in the current row (ROWVAL): its locator; missing when the locator
+// carries the not-present mark and the field may be missing.
+ValueLocator columnLocator(const HeldColumn& column);
+bool columnMissing(const HeldColumn& column);
+
+// The value edited by the column's FORMAT, as the report shows it (width characters).
+std::string editedValue(const HeldColumn& column, ValueLocator locator);
+// A number edited for a data exchange format: its FORMAT without the options that add
+// characters around the digits (C commas, M and N "$", B brackets, R "CR"), without blanks
+// around it.
+std::string plainNumber(const HeldColumn& column);
+// The column's title for a label: its title lines joined by blanks, else its field name.
+std::string columnTitle(const HeldColumn& column);
+std::string fieldName(int32_t field);
+// The field's title as given (a comma starts a new title line); empty when it has none.
+std::string fieldTitle(int32_t field);
+std::string fieldAlias(int32_t field);
+
+// The file a held name writes in the working directory: NAME.TYPE as the name is written.
+std::string heldFilePath(std::string_view name, std::string_view type);
+// The line that marks a master file as written by HOLD, so that the next HOLD may replace it.
+inline constexpr std::string_view kHeldMasterMark = "$ HELD FILE: written by HOLD";
+// Whether a HOLD may write NAME.TYPE: false (message 10054 issued, error byte set) when a master
+// NAME.MAS is there that no HOLD wrote.
+bool mayReplaceHeldFiles(std::string_view name);
+
+inline constexpr int32_t kCannotWrite = 350;
+inline constexpr int32_t kNotWrittenByHold = 10054;
+
+// Issues message 350 for the file name (8 characters into REQSTS's current word) and sets the
+// error byte.
+void reportWriteFailure(std::string_view name);
+
+}  // namespace zolva::engine::output

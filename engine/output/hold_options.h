@@ -1,0 +1,43 @@
+// The HOLD options of HOLD, SAVE, SAVB and PCHOLD: the format table and the parser HOLPAR
+// (exported, entry_points.h) that fills HOLDBLK and HLDNAM from them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zolva::engine::output {
+
+// One word of the HOLD format table: the status HOLPAR answers, the output kind stored in
+// OUTKND in parse mode 0 (when not 0) and the HOLD format code (when not 0).
+struct HoldFormatEntry {
+    std::string_view word;
+    int16_t status;
+    int16_t outputKind;
+    int16_t code;
+};
+
+// HOLDFMTTAB, in the table's order (entry n is element n - 1).
+extern const HoldFormatEntry kHoldFormats[32];
+
+// The 1-based entry of a FORMAT word (compared on 8 characters, blank-padded); 0 = none.
+int32_t holdFormatEntry(std::string_view word);
+
+// The statistics transfer component's open: nonzero when the component can be used. HOLPAR
+// refuses the statistics formats (codes 50 to 59) when it answers 0.
+using StatisticsTransferOpen = uint8_t (*)();
+void setStatisticsTransferOpen(StatisticsTransferOpen open);
+
+// A name of a held file that would leave the working directory or make a file type of its own
+// ("/", "\", ".", ".."): such names are refused like a name with a period.
+bool heldNameRefused(std::string_view name);
+
+// Messages of the HOLD options.
+inline constexpr int32_t kHoldWordUnknown = 2;
+inline constexpr int32_t kHoldFieldUnknown = 3;
+inline constexpr int32_t kHoldIncomplete = 9;
+inline constexpr int32_t kHoldNotHere = 26;
+inline constexpr int32_t kHoldFormatUnknown = 160;
+inline constexpr int32_t kHoldMissingWord = 169;
+inline constexpr int32_t kHoldNameRefused = 10052;
+
+}  // namespace zolva::engine::output

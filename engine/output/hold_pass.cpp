@@ -1,0 +1,374 @@
+// TABACT: the output pass of a request with HOLD, SAVE, SAVB or PCHOLD. Each report row becomes
+// a record of the held file, or goes to the extract writer of its HOLD format.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/blocks/acrblk.h"
+#include "engine/blocks/arena.h"
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/hldnam.h"
+#include "engine/blocks/holdblk.h"
+#include "engine/blocks/pagcnt.h"
+#include "engine/blocks/pchflg.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/setopt.h"
+#include "engine/blocks/setpar.h"
+#include "engine/blocks/winenv.h"
+#include "engine/output/calc_model.h"
+#include "engine/output/extract_writers.h"
+#include "engine/output/held_columns.h"
+#include "engine/output/hold_pass.h"
+#include "engine/output/output_passes.h"
+#include "engine/output/text_extracts.h"
+#include "engine/table/entry_points.h"
+#include "engine/table/phases.h"
+#include "platform/engine/data_files.h"
+#include "platform/engine/root_fields.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
+#include "platform/win/names.h"
+
+namespace zolva::engine::output {
+
+namespace {
+
+bool textExtract(int16_t code) { return code == 7 || code == 9 || code == 109 || code == 107 || code == 17; }
+bool pcCode(int16_t code) { return code == 29 || code == 102; }
+
+// The terminal text after "+ HOLDING..." and the message box text of a HOLD format code.
+struct HoldingTexts {
+    std::string_view terminal;
+    std::string_view box;
+};
+
+HoldingTexts holdingTexts(int16_t code, bool zolva)
+{
+    const HLDNAM hldnam = engineBlock<HLDNAM>();
+    const bool calc = hldnam.calcVariant() == 0 && hldnam.calcOption() == 0;
+    switch (code) {
+    case 2: case 3: case 29: case 102: return {"", zolva ? "ZOLVA FILE" : "ALPHA FILE"};
+    case 4: return {"", "BINARY FILE"};
+    case 7: case 107: return {" DIF FILE", "DIF FILE"};
+    case 9: case 109: return {" COMMA-DELIMITED .PRN FILE", "COMMA-DELIMITED .PRN FILE"};
+    case 17: return calc ? HoldingTexts{" ZOLCALC FILE", "ZOLCALC FILE"} : HoldingTexts{"", ""};
+    case 20: return {" WKS FILE", "WKS FILE"};
+    case 21: return {" WK1 FILE", "WK1 FILE"};
+    case 22: return {" WRK FILE", "WRK FILE"};
+    case 23: return {" WR1 FILE", "WR1 FILE"};
+    case 30: return {" DBASE II FILE", "DBASE II FILE"};
+    case 31: return {" DBASE FILE", "DBASE FILE"};
+    case 32: return {" EXCEL FILE", "EXCEL FILE"};
+    case 40: return {" NOTES FILE", "NOTES FILE"};
+    case 50: return {" PARADOX FILE", "PARADOX FILE"};
+    case 51: return {" QUATTRO FILE", "QUATTRO FILE"};
+    case 52: return {" SAS FILE", "SAS FILE"};
+    case 53: return {" SPSS FILE", "SPSS FILE"};
+    case 54: return {" STATA FILE", "STATA FILE"};
+    case 55: return {" SYSTAT FILE", "SYSTAT FILE"};
+    default: return {"", "UNKNOWN FORMAT"};
+    }
+}
+
+ExtractWriter writerOf(int16_t code)
+{
+    if ((code >= 20 && code <= 23) || code == 32)
+        return worksheetWriter;
+    if (code == 30 || code == 31)
+        return dbaseWriter;
+    if (code == 17)
+        return calcModelWriter;
+    if (textExtract(code))
+        return XTRWRT;
+    if (code >= 50 && code <= 59)
+        return statisticsTransferWriter;
+    return nullptr;
+}
+
+// The fixed-record and binary files of HOLD, SAVE, SAVB, PCHOLD and NOTES.
+class RecordWriter {
+public:
+    bool start(int16_t code)
+    {
+        const HLDNAM hldnam = engineBlock<HLDNAM>();
+        code_ = code;
+        name_ = std::string(win::trimTrailingSpaces(code == 3 ? hldnam.saveName()
+                                                   : code == 4 ? hldnam.savbName()
+                                                               : hldnam.holdName()));
+        missingOn_ = hldnam.missingFlag() != 0;
+        columns_ = heldColumns();
+        // SAVE, SAVB and PCHOLD files are described by masters their users write.
+        if ((code == 2 || code == 40) && !mayReplaceHeldFiles(name_))
+            return false;
+        if (!out_.open(heldFilePath(name_, "FTM"), false)) {
+            reportWriteFailure(name_);
+            return false;
+        }
+        return true;
+    }
+
+    bool row()
+    {
+        std::string record;
+        for (const HeldColumn& c : columns_)
+            code_ == 4 ? binaryValue(c, record) : editedColumn(c, record);
+        ++records_;
+        const bool ok = code_ == 4 ? out_.bytes(record) : out_.line(record);
+        if (!ok)
+            reportWriteFailure(name_);
+        return ok;
+    }
+
+    bool finish()
+    {
+        if (!out_.commit()) {
+            reportWriteFailure(name_);
+            return false;
+        }
+        return true;
+    }
+
+    void discard() { out_.discard(); }
+    const std::vector<HeldColumn>& columns() const { return columns_; }
+    const std::string& name() const { return name_; }
+    int32_t records() const { return records_; }
+    bool missingOn() const { return missingOn_; }
+
+    // The record length: the sum of the output widths, or of the internal lengths rounded up to
+    // 4 bytes for SAVB.
+    int32_t recordLength() const
+    {
+        int32_t n = 0;
+        for (const HeldColumn& c : columns_)
+            n += code_ == 4 ? binaryLength(c) : c.width;
+        return n;
+    }
+
+    static int32_t binaryLength(const HeldColumn& c)
+    {
+        const int32_t length = c.op == 16 ? 4 : c.length;
+        return (std::max(length, 1) + 3) / 4 * 4;
+    }
+
+private:
+    int16_t code_ = 2;
+    std::string name_;
+    bool missingOn_ = true;
+    std::vector<HeldColumn> columns_;
+    HeldOutput out_;
+    int32_t records_ = 0;
+
+    void editedColumn(const HeldColumn& c, std::string& record) const
+    {
+        const ValueLocator locator = columnLocator(c);
+        std::string text;
+        if (columnMissing(c) && !pcCode(code_)) {
+            if (missingOn_) {
+                text = editedValue(c, withMark(locator, kLocatorShowMissing));
+            } else if (c.type == 6) {
+                text.assign(static_cast<size_t>(c.width), ' ');
+            } else {
+                const std::array<std::byte, 8> zero{};
+                text = formatFieldValue(c.format, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
+            }
+        } else {
+            text = editedValue(c, locator);
+        }
+        text.resize(static_cast<size_t>(c.width), ' ');
+        record += text;
+    }
+
+    void binaryValue(const HeldColumn& c, std::string& record) const
+    {
+        const ValueLocator locator = columnLocator(c);
+        const int32_t length = binaryLength(c);
+        std::string value(static_cast<size_t>(length), c.type == 6 ? ' ' : '\0');
+        if (columnMissing(c) && missingOn_) {
+            if (c.type == 6)
+                value[0] = '.';
+        } else if (!hasMark(locator, kLocatorNotPresent)) {
+            const int32_t n = std::clamp(c.op == 16 ? 4 : c.length, 0, length);
+            if (const std::byte* bytes = arenaBytes(locatorPlace(locator), n))
+                std::memcpy(value.data(), bytes, static_cast<size_t>(n));
+        }
+        record += value;
+    }
+};
+
+// The master description of a HOLD file: a field per held column, so that TABLE FILE NAME reads
+// it. The first line marks it as written by HOLD.
+bool writeHeldMaster(const RecordWriter& records)
+{
+    std::string text(kHeldMasterMark);
+    text += "\nFILENAME=" + records.name() + ", SUFFIX=FIX, $\n";
+    text += "SEGNAME=" + records.name() + ", SEGTYPE=S0, $\n";
+    std::vector<std::string> names;
+    for (const HeldColumn& c : records.columns()) {
+        std::string name = c.field > 0 ? fieldName(c.field) : "COLUMN";
+        if (c.op == 16)
+            name = "PCT_" + name;
+        // Repeated columns (ACROSS values, totals) get a number behind their name.
+        std::string unique = name;
+        for (int32_t n = 2; std::find(names.begin(), names.end(), unique) != names.end(); ++n)
+            unique = name.substr(0, 9) + std::to_string(n);
+        names.push_back(unique);
+        const std::string alias = unique == name ? fieldAlias(c.field) : std::string();
+        const std::string title = fieldTitle(c.field);
+        std::string quoted;
+        for (char ch : title) {
+            quoted += ch;
+            if (ch == '\'')
+                quoted += '\'';
+        }
+        text += "FIELDNAME=" + unique + (alias.empty() ? "" : ", ALIAS=" + alias) + ", USAGE=" + c.format +
+                ", ACTUAL=A" + std::to_string(c.width);
+        if (c.mayBeMissing && records.missingOn())
+            text += ", MISSING=ON";
+        if (!quoted.empty())
+            text += ",\n   TITLE='" + quoted + "'";
+        text += ", $\n";
+    }
+    HeldOutput out;
+    if (!out.open(heldFilePath(records.name(), "MAS"), false) || !out.bytes(text) || !out.commit()) {
+        reportWriteFailure(records.name());
+        return false;
+    }
+    return true;
+}
+
+void saveListing(const RecordWriter& records, int16_t code)
+{
+    std::array<char, 132> line{};
+    const auto put = [&](std::string text) { rtPutText(text); };
+    put(code == 4 ? "  INTERNAL RECORD NAMED  " + records.name() : "  ASCII RECORD NAMED  " + records.name());
+    put("0 FIELDNAME     ALIAS         FORMAT        LENGTH");
+    for (const HeldColumn& c : records.columns()) {
+        std::string name = fieldName(c.field);
+        std::string alias = fieldAlias(c.field);
+        if (name.size() > 12)
+            name = name.substr(0, 11) + ">";
+        if (alias.size() > 12)
+            alias = alias.substr(0, 11) + ">";
+        const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.width;
+        std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
+                      c.format.c_str(), static_cast<int>(length));
+        put(line.data());
+    }
+    std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
+    put(line.data());
+    put("0 DEFAULT FILEDEF ISSUED");
+    const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
+    std::string id = records.name() + " DISK " + records.name() + " FTM " + (mode.empty() ? "A" : mode);
+    if (code == 4)
+        id += " RECFM F LRECL " + std::to_string(records.recordLength());
+    put("  " + id);
+}
+
+// SAVE and SAVB define their file for the reports that read it: SAVB as fixed records of its
+// length without line ends.
+void defineSavedFile(const RecordWriter& records, int16_t code)
+{
+    const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
+    const std::string length = std::to_string(records.recordLength());
+    std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",
+                                           mode.empty() ? std::string_view("A") : std::string_view(mode)};
+    if (code == 4) {
+        words.insert(words.end(), {"RECFM", "F", "LRECL", length});
+    }
+    words.push_back(kCommandEnd);
+    rtCommand(words);
+    engineBlock<HLDNAM>().setFileDefined(1);
+}
+
+}  // namespace
+
+void runHoldPass()
+{
+    REQSTS reqsts = engineBlock<REQSTS>();
+    HOLDBLK hold = engineBlock<HOLDBLK>();
+    HLDNAM hldnam = engineBlock<HLDNAM>();
+    SETPAR pagset = engineBlock<SETPAR>();
+    const int16_t code = hold.holdFormatCode();
+    reqsts.setMessageNumber(0);
+
+    // FOR reports are held by the FOR-report line former, which this engine does not have yet.
+    if (engineBlock<ACRBLK>().forColumn() != 0) {
+        table::refusePendingPhase("FOR");
+        return;
+    }
+    if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1) {
+        HLDLOD();
+        if (reqsts.errorByte() != 0)
+            return;
+    }
+    resetOutputPasses();
+    const ExtractWriter writer = writerOf(code);
+    RecordWriter records;
+    // The first row sets up the row's layout, which the held columns follow.
+    SORTT();
+    if (writer == nullptr && !records.start(code)) {
+        resetOutputPasses();
+        return;
+    }
+    if (writer == nullptr && (code == 3 || code == 4)) {
+        hldnam.setRecordCount(0);
+        if (pagset.messageSetting() == 0)
+            saveListing(records, code);
+    }
+    int32_t context = 0, status = 0, phase = 0;
+    bool failed = false;
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    const bool columns = hold.dataColumnCount() != 0;
+    while (pag.headingLevel() != 0 && !failed) {
+        if (writer != nullptr) {
+            status = 0;
+            phase = 0;
+            writer(context, status, phase);
+            failed = status != 0;
+        } else if (columns) {
+            failed = !records.row();
+        }
+        if (!failed)
+            SORTT();
+    }
+    // Trailers, also for an answer set without rows: every format writes its file.
+    if (!failed && writer != nullptr) {
+        status = 0;
+        phase = -1;
+        writer(context, status, phase);
+        failed = status != 0;
+    }
+    if (!failed && writer == nullptr) {
+        failed = !records.finish();
+        if (!failed && (code == 3 || code == 4))
+            defineSavedFile(records, code);
+        if (!failed && code == 2 && hold.zolvaLoadFlag() != 1)
+            failed = !writeHeldMaster(records);
+        if (code == 3 || code == 4)
+            hldnam.setRecordCount(records.records());
+    } else if (failed) {
+        records.discard();
+    }
+    resetOutputPasses();
+    if (failed || reqsts.errorByte() != 0)
+        return;
+    const bool terminal = win::trimTrailingSpaces(hldnam.holdName()) == "TERM";
+    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal) {
+        const HoldingTexts texts = holdingTexts(code, hold.zolvaLoadFlag() == 1);
+        rtPutText("+ HOLDING..." + std::string(texts.terminal));
+        if (hold.zolvaLoadFlag() == 1)
+            rtPutText(" ZOLVA FILE");
+        if (engineBlock<WINENV>().environmentCode() == WINENV::kMessageBoxes && !texts.box.empty())
+            table::showMessageBox("HOLDING...", texts.box);
+    }
+}
+
+}  // namespace zolva::engine::output
+
+extern "C" void TABACT()
+{
+    zolva::engine::output::runHoldPass();
+}

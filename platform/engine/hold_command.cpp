@@ -1,0 +1,55 @@
+// The engine program's HOLD, SAVE, SAVB and PCHOLD commands: the last report held again.
+#include "platform/engine/procedure.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/win/names.h"
+
+namespace zolva::engine {
+
+namespace {
+
+// "HOLD OPTIONS ARE NOT ALLOWED HERE": no report ran before the command.
+constexpr int32_t kHoldNotHere = 26;
+// "WORD NOT RECOGNIZED OR GIVEN TWICE": a word of a request among the options.
+constexpr int32_t kWordNotRecognized = 2;
+
+// The words that would go on with the request in an ON TABLE phrase; a command takes none of
+// them (AND joins options).
+constexpr std::array<std::string_view, 14> kRequestWords = {
+    "HEADING", "PRINT", "LIST", "SUM", "WRITE", "COUNT", "COMPUTE", "ACROSS",
+    "BY",      "RANKED", "ON",  "IF",  "FOOTING", "WHERE"};
+
+}  // namespace
+
+// The last request runs again with the command as its ON TABLE phrase, so that its rows go to the
+// held file and the options are read and refused as in a request.
+int ProcedureRunner::holdLastReport(std::string_view line, std::string_view procedure, int lineNumber)
+{
+    const std::string_view text = win::trimBlanks(line);
+    if (!lastReport_ || lastReport_->lines.empty()) {
+        terminal_.message(procedureMessage(kHoldNotHere, text.substr(0, text.find(' '))) +
+                          linePlace(procedure, lineNumber));
+        return kRunFailed;
+    }
+    // The options only: the command must not change the report it holds.
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        rest.remove_prefix(start);
+        const std::string_view word = rest.substr(0, std::min(rest.find(' '), rest.size()));
+        rest.remove_prefix(word.size());
+        if (std::find(kRequestWords.begin(), kRequestWords.end(), win::upperCopy(word)) != kRequestWords.end()) {
+            terminal_.message(procedureMessage(kWordNotRecognized, word) + linePlace(procedure, lineNumber));
+            return kRunFailed;
+        }
+    }
+    TableRequest request = *lastReport_;
+    request.lines.insert(request.lines.end() - 1, "ON TABLE " + std::string(text));
+    return requests_.runTable(request);
+}
+
+}  // namespace zolva::engine

@@ -1,0 +1,377 @@
+// HOLD files written by the engine program: each text format byte for byte against a golden
+// file, held files reported on again, and the names and targets a HOLD refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/examples/engine_run.h"
+
+namespace zolva::examples {
+namespace {
+
+const fs::path kGoldens = fs::path(ZOLVA_FIXTURES) / "hold";
+
+// Two BY keys and a missing RETURNS (EAST, 4 January).
+std::vector<std::string> detailRequest(const std::string& hold)
+{
+    return {"TABLE FILE SALES", "PRINT UNITS RETURNS UNIT_PRICE CITY", "BY REGION BY SALE_DATE",
+            "IF STORE_CODE EQ E102 OR N302", "IF SALE_DATE LT 19950120", "ON TABLE " + hold, "END"};
+}
+
+// ACROSS with ROW-TOTAL.
+std::vector<std::string> acrossRequest(const std::string& hold)
+{
+    std::vector<std::string> lines = {"TABLE FILE SALES", "SUM UNITS AND REVENUE", "BY REGION ACROSS CATEGORY ROW-TOTAL",
+                                      "IF CATEGORY EQ DESK OR PAPER"};
+    if (!hold.empty())
+        lines.push_back("ON TABLE " + hold);
+    lines.push_back("END");
+    return lines;
+}
+
+// Texts with quotes and a long note, numbers edited with commas, "$", brackets and "CR".
+std::vector<std::string> textsRequest(const std::string& hold)
+{
+    return {"TABLE FILE TEXTS", "PRINT AMOUNT DEBT NOTE", "BY LABEL", "ON TABLE " + hold, "END"};
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+bool hasMessage(const Outcome& outcome, std::string_view number)
+{
+    for (const std::string& m : outcome.messages)
+        if (m.find("(ZOL" + std::string(number) + ")") != std::string::npos)
+            return true;
+    return false;
+}
+
+class HoldFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine_.available())
+            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        fs::copy_file(kGoldens / "TEXTS.MAS", engine_.directory() / "TEXTS.MAS");
+        fs::copy_file(kGoldens / "TEXTS.FTM", engine_.directory() / "TEXTS.FTM");
+    }
+    std::string file(const std::string& name) const { return slurp(engine_.directory() / name); }
+    bool exists(const std::string& name) const { return fs::exists(engine_.directory() / name); }
+    // The names in the run's directory other than the procedure, its output and the fixture.
+    std::vector<std::string> written() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(engine_.directory())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "P.ZEX" && name != "out" && name.rfind("TEXTS.", 0) != 0)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    EngineRun engine_;
+};
+
+TEST_F(HoldFilesTest, EveryTextFormatMatchesItsGoldenFile)
+{
+    const Outcome outcome = engine_.run(joined({
+        detailRequest("HOLD AS HA"),
+        detailRequest("HOLD AS HA FORMAT DIF"),
+        detailRequest("HOLD AS HA FORMAT COMMA"),
+        acrossRequest("HOLD AS HB FORMAT COMMA"),
+        acrossRequest("HOLD AS HB FORMAT DIF"),
+        textsRequest("HOLD AS TX FORMAT COMMA"),
+        textsRequest("HOLD AS TX FORMAT DIF"),
+    }));
+    ASSERT_TRUE(outcome.exited) << outcome.output;
+    for (const char* name : {"HA.FTM", "HA.MAS", "HA.DIF", "HA.PRN", "HB.DIF", "HB.PRN", "TX.DIF", "TX.PRN"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file(name), slurp(kGoldens / name));
+    }
+    // The DIF text of 255 characters was cut to a record of 248 that keeps its closing quote.
+    EXPECT_NE(outcome.output.find("LINE LENGTH EXCEEDED,LINE WAS TRUNCATED"), std::string::npos);
+    EXPECT_EQ(written(), (std::vector<std::string>{"HA.DIF", "HA.FTM", "HA.MAS", "HA.PRN", "HB.DIF", "HB.PRN",
+                                                  "TX.DIF", "TX.PRN"}));
+}
+
+TEST_F(HoldFilesTest, TheHoldingLineNamesTheFormat)
+{
+    const Outcome outcome = engine_.run(joined({acrossRequest("HOLD AS HB FORMAT DIF"),
+                                                acrossRequest("HOLD AS HB FORMAT COMMA"),
+                                                acrossRequest("HOLD AS TERM FORMAT COMMA"),
+                                                acrossRequest("HOLD AS TERM FORMAT DIF")}));
+    const std::vector<std::string> lines = linesOf(outcome.output);
+    std::vector<std::string> holding;
+    for (const std::string& line : lines)
+        if (line.find("HOLDING...") != std::string::npos)
+            holding.push_back(line);
+    // HOLD AS TERM shows its lines instead.
+    EXPECT_EQ(holding, (std::vector<std::string>{" HOLDING... DIF FILE", " HOLDING... COMMA-DELIMITED .PRN FILE"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\"EAST \",338,2275.05,1830,9347.15,13790.20"), lines.end())
+        << outcome.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "VECTORS"), lines.end()) << outcome.output;
+    EXPECT_EQ(written(), (std::vector<std::string>{"HB.DIF", "HB.PRN"}));
+}
+
+// Held files reported on again give the original's figures: a HOLD under the master it writes,
+// SAVE, SAVB and PCHOLD under masters written from their listings.
+TEST_F(HoldFilesTest, HeldFilesAreReportedOnAgain)
+{
+    const std::vector<std::string> sum = {"SUM UNITS RETURNS REVENUE", "BY REGION BY CATEGORY", "IF REGION EQ EAST"};
+    const auto request = [&](const std::string& file, const std::string& hold) {
+        std::vector<std::string> lines = {"TABLE FILE " + file};
+        lines.insert(lines.end(), sum.begin(), sum.end());
+        if (!hold.empty())
+            lines.push_back("ON TABLE " + hold);
+        lines.push_back("END");
+        return lines;
+    };
+    {
+        std::ofstream(engine_.directory() / "SV.MAS")
+            << "FILENAME=SV, SUFFIX=FIX, $\nSEGNAME=SV, SEGTYPE=S0, $\n"
+               "FIELDNAME=REGION, USAGE=A5, ACTUAL=A5, $\nFIELDNAME=CATEGORY, USAGE=A8, ACTUAL=A8, $\n"
+               "FIELDNAME=UNITS, USAGE=I5, ACTUAL=A5, $\nFIELDNAME=RETURNS, USAGE=I3, ACTUAL=A3, $\n"
+               "FIELDNAME=REVENUE, USAGE=D12.2, ACTUAL=A12, $\n";
+        std::ofstream(engine_.directory() / "SB.MAS")
+            << "FILENAME=SB, SUFFIX=FIX, $\nSEGNAME=SB, SEGTYPE=S0, $\n"
+               "FIELDNAME=REGION, USAGE=A5, ACTUAL=A8, $\nFIELDNAME=CATEGORY, USAGE=A8, ACTUAL=A8, $\n"
+               "FIELDNAME=UNITS, USAGE=I5, ACTUAL=I4, $\nFIELDNAME=RETURNS, USAGE=I3, ACTUAL=I4, $\n"
+               "FIELDNAME=REVENUE, USAGE=D12.2, ACTUAL=D8, $\n";
+        fs::copy_file(engine_.directory() / "SV.MAS", engine_.directory() / "PC.MAS");
+        std::string pc = slurp(engine_.directory() / "PC.MAS");
+        for (const char* from : {"FILENAME=SV", "SEGNAME=SV"}) {
+            const size_t at = pc.find(from);
+            pc.replace(at + std::string_view(from).size() - 2, 2, "PC");
+        }
+        std::ofstream(engine_.directory() / "PC.MAS") << pc;
+    }
+    const Outcome outcome = engine_.run(joined({request("SALES", ""), request("SALES", "HOLD AS HELD"),
+                                                request("HELD", ""), request("SALES", "SAVE AS SV"),
+                                                request("SV", ""), request("SALES", "SAVB AS SB"),
+                                                request("SB", ""), request("SALES", "PCHOLD AS PC"),
+                                                request("PC", "")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    // The report lines of each request: its rows of figures, in the order the reports wrote them.
+    std::vector<std::vector<std::string>> reports;
+    bool inReport = false;
+    for (const std::string& line : linesOf(outcome.output)) {
+        if (line.find(" PAGE     1") != std::string::npos) {
+            reports.emplace_back();
+            inReport = true;
+        } else if (line.find("RECORDS=") != std::string::npos) {
+            inReport = false;
+        } else if (inReport && !line.empty() && std::isdigit(static_cast<unsigned char>(line.back()))) {
+            reports.back().push_back(line);
+        }
+    }
+    ASSERT_EQ(reports.size(), 5u) << outcome.output;
+    ASSERT_EQ(reports[0].size(), 5u) << outcome.output;
+    for (size_t r = 1; r < reports.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(reports[r], reports[0]);
+    }
+    // SAVB's records are binary, 32 bytes each with no line end: A5 and A8 in 8 bytes, I4, I4, D8.
+    EXPECT_EQ(fs::file_size(engine_.directory() / "SB.FTM"), 5u * 32u);
+}
+
+TEST_F(HoldFilesTest, SaveListsTheRecordAndItsDefinition)
+{
+    const Outcome outcome = engine_.run(
+        {"TABLE FILE SALES", "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVE AS SV", "END", "TABLE FILE SALES",
+         "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVB AS SB", "END"});
+    const std::string expected =
+        " ASCII RECORD NAMED  SV\n"
+        "\n"
+        " FIELDNAME     ALIAS         FORMAT        LENGTH\n"
+        " REGION        RGN           A5              5\n"
+        " UNITS         UNT           I5              5\n"
+        " REVENUE                     D12.2          12\n"
+        " TOTAL                                      22\n"
+        "\n"
+        " DEFAULT FILEDEF ISSUED\n"
+        " SV DISK SV FTM A\n";
+    EXPECT_NE(outcome.output.find(expected), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(" INTERNAL RECORD NAMED  SB"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(" TOTAL                                      20\n"), std::string::npos);
+    EXPECT_NE(outcome.output.find(" SB DISK SB FTM A RECFM F LRECL 20"), std::string::npos);
+}
+
+// An answer set without rows writes the empty file of its format over a stale one.
+TEST_F(HoldFilesTest, AnEmptyAnswerSetWritesEmptyFiles)
+{
+    for (const char* stale : {"E.DIF", "E.PRN", "E.FTM"})
+        std::ofstream(engine_.directory() / stale) << "stale\n";
+    const auto none = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "IF REGION EQ NONE",
+                                        "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome =
+        engine_.run(joined({none("HOLD AS E FORMAT DIF"), none("HOLD AS E FORMAT COMMA"), none("HOLD AS E")}));
+    EXPECT_EQ(file("E.DIF"), "TABLE\n0,1\n\"\"\nVECTORS\n0,2\n\"\"\nTUPLES\n0,0\n\"\"\nLABEL\n1,0\n\"REGION\"\nLABEL\n"
+                             "2,0\n\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nEOD\n");
+    EXPECT_EQ(file("E.PRN"), "");
+    EXPECT_EQ(file("E.FTM"), "");
+    EXPECT_TRUE(exists("E.MAS"));
+}
+
+TEST_F(HoldFilesTest, RefusedNamesAndTargetsWriteNothing)
+{
+    struct Case {
+        std::string hold;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"SAVE AS ../X", "10052"},      {"HOLD AS A/B", "10052"},          {"HOLD AS A.B", "10052"},
+        {"HOLD AS A\\B", "10052"},      {"SAVB FORMAT DIF", "002"},        {"PCHOLD FORMAT WKS", "160"},
+        {"HOLD AS OWN", "10054"},       {"HOLD AS OWN FORMAT COMMA", ""},  {"HOLD AS BLOCKED", "350"},
+        {"HOLD AS BLOCKED FORMAT DIF", "350"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        EngineRun run;
+        fs::copy_file(kGoldens / "TEXTS.MAS", run.directory() / "OWN.MAS");
+        fs::create_directory(run.directory() / "BLOCKED.FTM");
+        fs::create_directory(run.directory() / "BLOCKED.DIF");
+        const Outcome outcome = run.run(acrossRequest(c.hold));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run.directory()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"BLOCKED.DIF", "BLOCKED.FTM", "OWN.MAS", "P.ZEX", "out"};
+        if (c.message.empty()) {
+            // A comma file beside a master of another file is no master or data file.
+            expected.insert(expected.begin() + 3, "OWN.PRN");
+            EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
+        } else {
+            EXPECT_TRUE(hasMessage(outcome, c.message)) << outcome.output;
+            EXPECT_EQ(outcome.output.find("HOLDING..."), std::string::npos) << outcome.output;
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(slurp(run.directory() / "OWN.MAS"), slurp(kGoldens / "TEXTS.MAS"));
+    }
+}
+
+TEST_F(HoldFilesTest, AHeldMasterIsReplacedByTheNextHold)
+{
+    const Outcome outcome =
+        engine_.run(joined({acrossRequest("HOLD AS HB"), detailRequest("HOLD AS HB"), {"TABLE FILE HB", "PRINT CITY", "END"}}));
+    EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
+    EXPECT_EQ(file("HB.MAS").substr(0, 28), "$ HELD FILE: written by HOLD");
+    EXPECT_NE(file("HB.MAS").find("FIELDNAME=CITY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// HOLD, SAVE, SAVB and PCHOLD as commands of their own hold the report that ran last.
+TEST_F(HoldFilesTest, HoldCommandsHoldTheLastReport)
+{
+    const Outcome outcome = engine_.run({"HOLD AS EARLY", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "END",
+                                         "HOLD AS HC FORMAT COMMA", "SAVB AS HS", "PCHOLD FORMAT WKS",
+                                         "HOLD AS HX BY CATEGORY"});
+    // Words of a request are no options of the command.
+    EXPECT_TRUE(hasMessage(outcome, "002")) << outcome.output;
+    EXPECT_TRUE(hasMessage(outcome, "026")) << outcome.output;
+    EXPECT_TRUE(hasMessage(outcome, "160")) << outcome.output;
+    EXPECT_EQ(file("HC.PRN"), "\"EAST \",3701\n\"NORTH\",4230\n\"SOUTH\",4230\n\"WEST \",4848\n");
+    EXPECT_EQ(fs::file_size(engine_.directory() / "HS.FTM"), 4u * 12u);
+    EXPECT_EQ(written(), (std::vector<std::string>{"HC.PRN", "HS.FTM"}));
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// MISSING OFF writes a missing number as 0 and a missing text as blanks; MISSING ON leaves the
+// missing symbol in fixed records and an empty item in comma files.
+TEST_F(HoldFilesTest, MissingOnAndOff)
+{
+    const auto east = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "PRINT RETURNS", "BY SALE_DATE", "IF STORE_CODE EQ E102",
+                                        "IF SALE_DATE LT 19950110", "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome = engine_.run(joined({east("HOLD AS ON"), east("HOLD AS OFF MISSING OFF"),
+                                                east("HOLD AS CON FORMAT COMMA"),
+                                                east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    EXPECT_EQ(file("ON.FTM"), "1995/01/04  .\n1995/01/09  0\n");
+    EXPECT_EQ(file("OFF.FTM"), "1995/01/04  0\n1995/01/09  0\n");
+    EXPECT_EQ(file("CON.PRN"), "1995/01/04,\n1995/01/09,0\n");
+    EXPECT_EQ(file("COFF.PRN"), "1995/01/04,0\n1995/01/09,0\n");
+    EXPECT_NE(file("ON.MAS").find("MISSING=ON"), std::string::npos);
+    EXPECT_EQ(file("OFF.MAS").find("MISSING=ON"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// PCHOLD writes its format: fixed records to NAME.FTM, comma lines to NAME.PRN, DIF to NAME.DIF.
+TEST_F(HoldFilesTest, PcholdWritesItsFormat)
+{
+    const auto units = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "IF REGION EQ EAST OR WEST",
+                                        "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome = engine_.run(
+        joined({units("PCHOLD AS PF"), units("PCHOLD AS PM FORMAT COMMA"), units("PCHOLD AS PD FORMAT DIF")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    EXPECT_EQ(file("PF.FTM"), "EAST  3701\nWEST  4848\n");
+    EXPECT_EQ(file("PM.PRN"), "\"EAST \",3701\n\"WEST \",4848\n");
+    EXPECT_EQ(file("PD.DIF"),
+              "TABLE\n0,1\n\"\"\nVECTORS\n0,2\n\"\"\nTUPLES\n0,2\n\"\"\nLABEL\n1,0\n\"REGION\"\nLABEL\n2,0\n"
+              "\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"EAST \"\n0,3701\nV\n-1,0\nBOT\n1,0\n\"WEST \"\n"
+              "0,4848\nV\n-1,0\nEOD\n");
+    EXPECT_EQ(written(), (std::vector<std::string>{"PD.DIF", "PF.FTM", "PM.PRN"}));
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// The ZOLCALC model and data: SALES's data file is loaded under the ddname S$LES; CALCC types the
+// values into the model from the start cell given; a start row of 700 or more adds /ONN.
+TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
+{
+    const auto regions = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS AND REVENUE", "BY REGION", "ON TABLE " + hold,
+                                        "END"};
+    };
+    std::ofstream(engine_.directory() / "OWN.ZEX") << "-TYPE A procedure of the user's\n";
+    const Outcome outcome =
+        engine_.run(joined({regions("HOLD AS SALES FORMAT CALC"), regions("HOLD AS HC FORMAT CALCC IN 5,3"),
+                            regions("HOLD AS HN FORMAT CALCB IN 700,2"), regions("HOLD AS HT FORMAT CALC NOTITLES"),
+                            regions("HOLD AS OWN FORMAT CALC")}));
+    for (const char* name : {"SALES.ZEX", "SALES.DAT", "HC.ZEX"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file(name), slurp(kGoldens / name));
+    }
+    EXPECT_NE(file("HN.ZEX").find("/ONN"), std::string::npos);
+    EXPECT_NE(file("HN.ZEX").find("/SIDD H$.DAT#/"), std::string::npos);
+    EXPECT_EQ(file("HT.DAT").substr(0, 162), std::string(",$").append(78, ' ') + "\n'EAST,3701,18294.45,$" +
+                                                 std::string(59, ' ') + "\n");
+    // A procedure of the model's name that no HOLD wrote stays.
+    EXPECT_TRUE(hasMessage(outcome, "10054")) << outcome.output;
+    EXPECT_EQ(file("OWN.ZEX"), "-TYPE A procedure of the user's\n");
+    EXPECT_FALSE(exists("OWN.DAT"));
+    EXPECT_FALSE(exists("HC.DAT"));
+}
+
+}  // namespace
+}  // namespace zolva::examples
