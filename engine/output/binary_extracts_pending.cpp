@@ -23,9 +23,6 @@ void statisticsTransferWriter(int32_t&, int32_t& status, int32_t&)
     refuseWriter("STATISTICS TRANSFER", status);
 }
 
-void dbaseWriter(int32_t&, int32_t& status, int32_t&) { refuseWriter("DBASE", status); }
-
-void worksheetWriter(int32_t&, int32_t& status, int32_t&) { refuseWriter("WORKSHEET", status); }
 
 }  // namespace zolva::engine::output
 
