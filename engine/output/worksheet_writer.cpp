@@ -46,6 +46,8 @@ constexpr RecordTypes kLotus{0, 1, 6, 8, 15, 14};
 constexpr RecordTypes kExcel{9, 10, 0, 36, 4, 3};
 constexpr uint16_t kExcelFormat = 30;
 constexpr uint16_t kExcelFont = 0x31;
+constexpr uint16_t kExcelXf = 0x43;
+constexpr uint16_t kExcelCodePage = 0x42;
 
 constexpr std::array<const char*, 39> kExcelFormats{{
     "General", "yyyymmdd", "mmddyyyy", "ddmmyyyy", "yymmdd", "mmddyy", "ddmmyy", "yyyyddmm",
@@ -101,6 +103,40 @@ bool writeRecord(uint16_t type, const std::string& data)
     return state().file.write(record);
 }
 
+// The extended formats (XF records) of the Excel file: the readers take a cell's font, number
+// format and alignment from the XF its first attribute byte names, so there is one for every
+// attribute combination the writer uses: 0 the default, 1 + f number format f, then the text
+// cells and the titles.
+constexpr uint8_t kTextXf = 1 + kExcelFormats.size();
+constexpr uint8_t kTitleXf = kTextXf + 1;
+
+uint8_t extendedFormatOf(const std::array<uint8_t, 3>& attributes)
+{
+    if (attributes[1] == (0x40 | kTitleFormat))
+        return kTitleXf;
+    if ((attributes[2] & 0x07) == 1)
+        return kTextXf;
+    return static_cast<uint8_t>(1 + (attributes[1] & 0x3F));
+}
+
+bool writeExtendedFormats()
+{
+    const auto xf = [](uint8_t font, uint8_t format, uint8_t alignment) {
+        std::string data;
+        data += static_cast<char>(font);
+        data += '\0';
+        data += static_cast<char>(format & 0x3F);
+        data += static_cast<char>(alignment);
+        return writeRecord(kExcelXf, data);
+    };
+    if (!xf(0, 0, 0))
+        return false;
+    for (uint8_t f = 0; f < kExcelFormats.size(); ++f)
+        if (!xf(0, f, 0))
+            return false;
+    return xf(0, 0, 1) && xf(1, kTitleFormat, 0x41);
+}
+
 // The cell's place: Lotus gives a format byte, column and row; Excel row, column and three
 // attribute bytes.
 std::string cellStart(int32_t row, int32_t column, uint8_t lotusFormat, std::array<uint8_t, 3> attributes)
@@ -109,6 +145,7 @@ std::string cellStart(int32_t row, int32_t column, uint8_t lotusFormat, std::arr
     if (excel()) {
         put16(data, static_cast<uint16_t>(row));
         put16(data, static_cast<uint16_t>(column));
+        attributes[0] = extendedFormatOf(attributes);
         for (uint8_t a : attributes)
             data += static_cast<char>(a);
     } else {
@@ -276,7 +313,10 @@ bool start()
         put16(bof, 0x0010);
     if (!writeRecord(types().bof, bof))
         return false;
-    if (excel() && !writeFonts())
+    // The labels are in code page 1252 (IBM2LT); the readers are told so.
+    std::string codePage;
+    put16(codePage, 1252);
+    if (excel() && (!writeRecord(kExcelCodePage, codePage) || !writeFonts()))
         return false;
     const bool named = columnsAreNamed();
     std::vector<std::string> names;
@@ -313,6 +353,8 @@ bool start()
             if (!writeRecord(kExcelFormat, data))
                 return false;
         }
+    if (excel() && !writeExtendedFormats())
+        return false;
     if (titleRow) {
         for (int32_t c = 0; c < n; ++c)
             if (s.columns[static_cast<size_t>(c)].named() &&
