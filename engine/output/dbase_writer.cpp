@@ -186,7 +186,8 @@ bool start(int32_t& status)
     }
     std::vector<std::string> full;
     for (const HeldColumn& column : s.columns) {
-        std::string name = columnsAreNamed() ? heldColumnName(column) : std::string{};
+        // Named also when no record was retrieved: a table's fields need their names.
+        std::string name = heldColumnName(column);
         name.resize(STRIPB(name, '_'));
         std::replace(name.begin(), name.end(), ',', '_');
         full.push_back(name);

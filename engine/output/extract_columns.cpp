@@ -155,8 +155,6 @@ std::vector<HeldColumn> heldColumns(bool binaryRules)
     return columns;
 }
 
-bool columnsAreNamed() { return engineBlock<RETCNT>().recordsRetrieved() != 0; }
-
 std::string heldColumnName(const HeldColumn& column)
 {
     if (!column.named())

@@ -42,9 +42,6 @@ struct HeldColumn {
 // of several columns with "D12.2".
 std::vector<HeldColumn> heldColumns(bool binaryRules);
 
-// Whether the records retrieved are not 0: only then are columns named.
-bool columnsAreNamed();
-
 // The name of a held column (empty for row-total and ACROSS total columns): the column title of
 // a BY or data column, and for an ACROSS cell the ACROSS values of its group, level 1 first,
 // followed by the data column's title.

@@ -318,7 +318,8 @@ bool start()
     put16(codePage, 1252);
     if (excel() && (!writeRecord(kExcelCodePage, codePage) || !writeFonts()))
         return false;
-    const bool named = columnsAreNamed();
+    // Titled also when no record was retrieved: an empty extract still says what its columns are.
+    const bool named = true;
     std::vector<std::string> names;
     for (const HeldColumn& column : s.columns)
         names.push_back(named && column.named() ? trimmedRight(heldColumnName(column)) : std::string{});
