@@ -86,7 +86,9 @@ std::vector<HeldColumn> heldColumns(bool binaryRules)
     const auto acr = engineBlock<ACRBLK>();
     const int32_t sets = std::max<int32_t>(1, hold.verbLevelCount());
     const int32_t levels = acr.acrossLevels();
-    const int32_t groups = std::max<int32_t>(1, acr.columnGroups());
+    // The ACROSS groups of a row: the column groups the layout counted, else the value
+    // combinations the sort found.
+    const int32_t groups = acr.columnGroups() > 0 ? acr.columnGroups() : std::max<int32_t>(1, acr.valueCombinations());
     // V(g): the BY columns before set g; E(g): the data columns up to set g.
     const auto byBefore = [&](int32_t g) -> int32_t {
         if (g <= 1)

@@ -157,6 +157,34 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
     }
 }
 
+// ACROSS cells: a field per ACROSS value, named by the value and the column's title.
+TEST_F(DbaseWriterTest, AcrossCellsAreFieldsOfTheirValue)
+{
+    if (::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0) GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_TRUE(prepareRequest({"SUM UNITS", "ACROSS REGION", "BY PRODUCT"}, kDbase3));
+    ASSERT_EQ(hold(dbaseWriter).status, 0) << terminalText();
+    const auto run = runProgram({"/usr/bin/python3", "-c", kDbfRead, "HELD.DBF"}, directory());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto lines = splitLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"Product_Co:C:3:0", "EASTUnits_:N:5:0", "NORTHUnits:N:5:0",
+                                                  "SOUTHUnits:N:5:0", "WESTUnits_:N:5:0"}));
+    std::map<std::string, std::map<std::string, int64_t>> units;
+    for (const auto& s : testing::salesLines()) units[s.product][s.region] += s.units;
+    ASSERT_EQ(lines.size(), units.size() + 1);
+    size_t i = 1;
+    for (const auto& [product, byRegion] : units) {
+        SCOPED_TRACE(product);
+        EXPECT_EQ(lines[i][0], product);
+        const char* regions[] = {"EAST", "NORTH", "SOUTH", "WEST"};
+        for (size_t r = 0; r < 4; ++r) {
+            const auto found = byRegion.find(regions[r]);
+            EXPECT_EQ(lines[i][r + 1], found == byRegion.end() ? "" : std::to_string(found->second)) << regions[r];
+        }
+        ++i;
+    }
+}
+
 TEST_F(DbaseWriterTest, DbaseTwoHoldsDatesAsTextAndEveryValueInItsField)
 {
     ASSERT_TRUE(prepareRequest({"PRINT SALE_DATE UNITS RETURNS", "BY REGION", "WHERE CITY EQ 'DUNMORE BAY'"}, kDbase2));
