@@ -3,6 +3,7 @@
 // figures compared with the data; and the record bytes the readers do not show.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/data_files.h"
 #include "tests/engine/output/held_extract.h"
 #include "tests/engine/output/sales_lines.h"
 
@@ -271,6 +273,43 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
     }
     EXPECT_EQ(formats, 39);
     EXPECT_EQ(widths, 6);
+}
+
+// Only a label's text is converted to the worksheet's character set: the length byte of a
+// 255-character label stays 255 (0xFF would become 0xA0 as a character).
+TEST_F(WorksheetWriterTest, OnlyTheLabelTextIsConverted)
+{
+    for (const auto& [code, type] : std::vector<std::pair<int16_t, std::string>>{{32, "XLS"}, {21, "WK1"}}) {
+        SCOPED_TRACE(type);
+        again();
+        for (const char* name : {"LONGTEXT.MAS", "LONGTEXT.FTM"})
+            fs::copy_file(fs::path(ZOLVA_FIXTURES) / "holdbin" / name, directory() / name);
+        // The data file's default definition of an earlier case names that case's directory.
+        const std::array<std::string_view, 4> clear = {"FILEDEF", "LONGTEXT", "CLEAR", kCommandEnd};
+        rtCommand(clear);
+        ASSERT_TRUE(prepareRequest({"PRINT NOTE", "BY CODE"}, code, "LONGTEXT"));
+        ASSERT_EQ(hold(worksheetWriter).status, 0) << terminalText();
+        const std::string b = fileBytes(directory() / ("HELD." + type));
+        std::string label;
+        for (size_t at = 0; at + 4 <= b.size();) {
+            const int t = static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+            const int n = static_cast<unsigned char>(b[at + 2]) | static_cast<unsigned char>(b[at + 3]) << 8;
+            const std::string data = b.substr(at + 4, static_cast<size_t>(n));
+            if ((t == 4 || t == 15) && data.find("\xe9t") != std::string::npos) label = data;
+            at += 4 + static_cast<size_t>(n);
+        }
+        ASSERT_FALSE(label.empty()) << "the OEM letter is converted to code page 1252";
+        if (type == "XLS") {
+            EXPECT_EQ(label.substr(4, 4), std::string("\x28\x00\x01\xff", 4)) << "attributes and length 255 as written";
+            EXPECT_EQ(label.size(), 8u + 255);
+        } else {
+            EXPECT_EQ(static_cast<unsigned char>(label[0]), 0xFF);
+            EXPECT_EQ(label.size(), 7u + 255);
+        }
+        EXPECT_EQ(label.substr(label.size() - (type == "XLS" ? 4 : 5), 4), "\xe9ND!");
+    }
+    const std::array<std::string_view, 4> clear = {"FILEDEF", "LONGTEXT", "CLEAR", kCommandEnd};
+    rtCommand(clear);
 }
 
 }  // namespace
