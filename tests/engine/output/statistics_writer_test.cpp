@@ -147,6 +147,16 @@ TEST_F(StatisticsWriterTest, SasSpssAndStataFilesReadBackWithTheFiguresOfTheData
     }
 }
 
+// An empty answer set still gets its file: the variables and no row.
+TEST_F(StatisticsWriterTest, AnEmptyAnswerSetWritesAFileWithoutRows)
+{
+    if (!testing::haveProgram("readstat")) GTEST_SKIP() << "readstat is not installed";
+    ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION", "WHERE CITY EQ 'NOWHERE'"}, 54));
+    ASSERT_EQ(hold(statisticsTransferWriter).status, 0) << terminalText();
+    ASSERT_EQ(runProgram({"readstat", "HELD.dta", "out.csv"}, directory()).status, 0);
+    EXPECT_EQ(csvRows(fileBytes(directory() / "out.csv")), (std::vector<std::vector<std::string>>{{"REGION", "Units_Sold"}}));
+}
+
 TEST_F(StatisticsWriterTest, PackagesWithoutAWriterFailWithTheComponentsText)
 {
     for (const int16_t code : {int16_t{50}, int16_t{51}, int16_t{55}}) {

@@ -275,6 +275,22 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
     EXPECT_EQ(widths, 6);
 }
 
+// An empty answer set still gets its worksheet: the title row alone.
+TEST_F(WorksheetWriterTest, AnEmptyAnswerSetWritesTheTitlesAlone)
+{
+    if (!testing::haveProgram("ssconvert")) GTEST_SKIP() << "gnumeric is not installed";
+    for (const Format& f : {kFormats[1], kFormats[4]}) {
+        SCOPED_TRACE(f.word);
+        again();
+        ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION", "WHERE CITY EQ 'NOWHERE'"}, f.code));
+        ASSERT_EQ(hold(worksheetWriter, f.name).status, 0) << terminalText();
+        const std::string file = std::string(f.name) + "." + f.type;
+        const auto run = runProgram({"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file, "empty.csv"}, directory());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(parseCsv(fileBytes(directory() / "empty.csv")), (std::vector<std::vector<std::string>>{{"REGION", "Units,Sold"}}));
+    }
+}
+
 // Only a label's text is converted to the worksheet's character set: the length byte of a
 // 255-character label stays 255 (0xFF would become 0xA0 as a character).
 TEST_F(WorksheetWriterTest, OnlyTheLabelTextIsConverted)
