@@ -14,7 +14,6 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/linbuf.h"
 #include "engine/blocks/smlbuf.h"
-#include "engine/blocks/retcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/output/column_titles.h"

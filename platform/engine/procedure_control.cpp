@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/engine/procedure.h"
-#include "platform/win/names.h"
 
 namespace zolva::engine {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -101,13 +102,20 @@ std::vector<std::vector<std::string>> splitLines(const std::string& text)
 struct Sums {
     int64_t units = 0, cents = 0, returns = 0;
     bool anyReturns = false;
+    std::string lastDate;  // YYYY-MM-DD, as dbfread shows a date
 };
 
 std::map<std::pair<std::string, std::string>, Sums> sumsByRegionProduct()
 {
     std::map<std::pair<std::string, std::string>, Sums> sums;
+    std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
+    std::vector<std::string> dates;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() >= 52) dates.push_back(line.substr(32, 4) + "-" + line.substr(36, 2) + "-" + line.substr(38, 2));
+    size_t n = 0;
     for (const auto& s : testing::salesLines()) {
         Sums& t = sums[{s.region, s.product}];
+        t.lastDate = std::max(t.lastDate, dates[n++]);
         t.units += s.units;
         t.cents += s.cents;
         if (s.returns) {
@@ -124,18 +132,18 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
 {
     if (!testing::haveProgram("python3") || ::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0)
         GTEST_SKIP() << "python3-dbfread is not installed";
-    ASSERT_TRUE(prepareRequest({"SUM UNITS RETURNS REVENUE", "BY REGION", "BY PRODUCT"}, kDbase3));
+    ASSERT_TRUE(prepareRequest({"SUM UNITS RETURNS REVENUE MAX.SALE_DATE", "BY REGION", "BY PRODUCT"}, kDbase3));
     const auto driven = hold(dbaseWriter);
     ASSERT_EQ(driven.status, 0) << terminalText();
     const std::string bytes = fileBytes(directory() / "HELD.DBF");
     const auto sums = sumsByRegionProduct();
     ASSERT_GE(bytes.size(), 33u);
-    // Header: version 3, no date, the final count, 5 fields, and no end-of-file byte.
+    // Header: version 3, no date, the final count, 6 fields, and no end-of-file byte.
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(bytes.substr(1, 3), std::string(3, '\0'));
     const auto word = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
     EXPECT_EQ(word(4), static_cast<int>(sums.size()));
-    EXPECT_EQ(word(8), 32 * 5 + 33);
+    EXPECT_EQ(word(8), 32 * 6 + 33);
     EXPECT_EQ(bytes.size(), static_cast<size_t>(word(8) + word(4) * word(10)));
 
     const auto run = runProgram({"/usr/bin/python3", "-c", kDbfRead, "HELD.DBF"}, directory());
@@ -143,16 +151,17 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
     const auto lines = splitLines(run.output);
     ASSERT_EQ(lines.size(), sums.size() + 1) << run.output;
     EXPECT_EQ(lines[0], (std::vector<std::string>{"REGION:C:5:0", "Product_Co:C:3:0", "Units_Sold:N:5:0",
-                                                  "RETURNS:N:3:0", "REVENUE:N:12:2"}));
+                                                  "RETURNS:N:3:0", "REVENUE:N:12:2", "SALE_DATE:D:8:0"}));
     size_t i = 1;
     for (const auto& [key, s] : sums) {
         SCOPED_TRACE(key.first + " " + key.second);
-        ASSERT_EQ(lines[i].size(), 5u);
+        ASSERT_EQ(lines[i].size(), 6u);
         EXPECT_EQ(lines[i][0], key.first);
         EXPECT_EQ(lines[i][1], key.second);
         EXPECT_EQ(lines[i][2], std::to_string(s.units));
         EXPECT_EQ(lines[i][3], s.anyReturns ? std::to_string(s.returns) : "");
         EXPECT_EQ(std::llround(std::stod(lines[i][4]) * 100), s.cents);
+        EXPECT_EQ(lines[i][5], s.lastDate) << "a full date is a D field";
         ++i;
     }
 }
@@ -182,6 +191,58 @@ TEST_F(DbaseWriterTest, AcrossCellsAreFieldsOfTheirValue)
             EXPECT_EQ(lines[i][r + 1], found == byRegion.end() ? "" : std::to_string(found->second)) << regions[r];
         }
         ++i;
+    }
+}
+
+// LibreOffice and ssconvert read the same table: the figures per group.
+TEST_F(DbaseWriterTest, DbaseThreeIsReadByTheSpreadsheets)
+{
+    ASSERT_TRUE(prepareRequest({"SUM UNITS REVENUE", "BY REGION", "BY PRODUCT"}, kDbase3));
+    ASSERT_EQ(hold(dbaseWriter).status, 0) << terminalText();
+    const auto sums = sumsByRegionProduct();
+    struct Reader {
+        const char* program;
+        std::vector<std::string> command;
+        const char* csv;
+    };
+    const std::vector<Reader> readers = {
+        {"soffice", {"soffice", "-env:UserInstallation=file://" + (directory() / "profile").string(), "--headless",
+                     "--convert-to", "csv", "--outdir", "lo", "HELD.DBF"}, "lo/HELD.csv"},
+        {"ssconvert", {"ssconvert", "--export-type=Gnumeric_stf:stf_csv", "HELD.DBF", "gnumeric.csv"}, "gnumeric.csv"},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.program);
+        if (!testing::haveProgram(reader.program)) continue;
+        const auto run = runProgram(reader.command, directory());
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream in(fileBytes(directory() / reader.csv));
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> cells;
+            std::string cell;
+            bool quoted = false;
+            for (char c : line) {
+                if (c == '"') quoted = !quoted;
+                else if (c == ',' && !quoted) { cells.push_back(cell); cell.clear(); }
+                else if (c != '\r') cell += c;
+            }
+            cells.push_back(cell);
+            rows.push_back(cells);
+        }
+        ASSERT_EQ(rows.size(), sums.size() + 1) << fileBytes(directory() / reader.csv);
+        EXPECT_EQ(rows[0][0].substr(0, 6), "REGION");
+        size_t i = 1;
+        for (const auto& [key, s] : sums) {
+            SCOPED_TRACE(key.first + " " + key.second);
+            ASSERT_GE(rows[i].size(), 4u);
+            EXPECT_EQ(rows[i][0], key.first);
+            EXPECT_EQ(rows[i][1], key.second);
+            EXPECT_EQ(std::stoll(rows[i][2]), s.units);
+            std::string revenue;
+            for (char c : rows[i][3]) if (c != ',') revenue += c;
+            EXPECT_EQ(std::llround(std::stod(revenue) * 100), s.cents);
+            ++i;
+        }
     }
 }
 
