@@ -2,7 +2,13 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev ccache)
+packages+=(libreadstat-dev)
+packages+=(readstat)
+packages+=(pspp)
+packages+=(python3-dbfread)
+packages+=(python3-xlrd)
 packages+=(libreoffice-calc-nogui)
+packages+=(libreoffice-base-drivers)
 packages+=(gnumeric)
 packages+=(imagemagick)
 packages+=(netpbm)

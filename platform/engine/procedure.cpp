@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace zolva::engine {
 
-// Where a line stands, for messages.
-struct ProcedureRunner::Place {
-    std::string_view procedure;
-    int line = 0;
-};
-
 namespace {
 
 std::string_view trimLeading(std::string_view text)
@@ -219,6 +213,7 @@ ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& command
 
 void ProcedureRunner::fail(int32_t number, std::string_view insert, const Place& place)
 {
+    lastFailure_ = number;
     terminal_.message(procedureMessage(number, insert) + linePlace(place.procedure, place.line));
 }
 
@@ -296,8 +291,13 @@ int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::strin
             status = kRunFailed;
             break;
         }
-        if (runLine(lines, index, name) != kRunSucceeded)
+        const bool command = !trimLeading(lines[index]).starts_with("-") && !trimLeading(lines[index]).empty();
+        lastFailure_ = 0;
+        const int lineStatus = runLine(lines, index, name);
+        if (lineStatus != kRunSucceeded)
             status = kRunFailed;
+        if (command)
+            retcode_ = lineStatus == kRunSucceeded ? 0 : (lastFailure_ != 0 ? lastFailure_ : 8);
     }
     if (--depth_ == 0)
         breakTold_ = false;
@@ -314,6 +314,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return kRunSucceeded;
     }
     if (text.front() == '-') {
+        if (isControlLine(text))
+            return runControlLine(lines, index, place);
         ++index;
         return runDialogueLine(text, place);
     }
@@ -325,6 +327,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return collectUse(lines, index, place);
     if (verb == "DEFINE")
         return collectDefine(lines, index, place);
+    if (verb == "CREATE" || verb == "MODIFY")
+        return refuseDatabaseVerb(lines, index, place);
     ++index;
     if (verb == "HELP") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
@@ -341,6 +345,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return execute(split.rest, place);
     if (verb == "DEL")
         return deleteFile(split.rest, place);
+    if (verb == "DOS")
+        return runDosCommand(split.rest, place);
     if (verb == "CD")
         return changeDirectory(split.rest, place);
     if (verb == "ZOLSHELL")
@@ -441,6 +447,10 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
     if (!collectBlock(lines, index, place, false, kUseWithoutEnd, kUseWithoutEndBeforeRun,
                       command.lines, status))
         return kRunFailed;
+    if (usesNewDatabase(command.lines)) {
+        fail(kDatabaseNotAvailable, "USE ... NEW", place);
+        return kRunFailed;
+    }
     if (commands_.runCommand(command) != kRunSucceeded)
         status = kRunFailed;
     return status;

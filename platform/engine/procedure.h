@@ -64,6 +64,10 @@ inline constexpr int32_t kEngineRequestNotKnown = 10433;    // the request
 inline constexpr int32_t kPasswordSet = 10435;
 inline constexpr int32_t kPasswordCleared = 10436;
 inline constexpr int32_t kPasswordNotChanged = 10437;       // why
+inline constexpr int32_t kDialogueNotUnderstood = 10438;    // the line
+inline constexpr int32_t kGotoLabelNotFound = 10439;        // the label
+// The database verbs belong to the native database, which this engine does not have.
+inline constexpr int32_t kDatabaseNotAvailable = 81;        // the verb
 
 // The text of an engine message for EngineTerminal::message: its line
 // (messageLine, root_messages.h) without the line-control character.
@@ -185,6 +189,15 @@ std::vector<std::string> splitProcedureText(std::string_view text);
 //                         files (askForPassword, procedure_session.h); an
 //                         empty one clears it. Words after PASS are refused
 //                         unseen: a password is never written in a line
+//   DOS DEL path          as DEL (no shell is started)
+//   -IF a op b GOTO label;  jumps to the line "-label" when the test holds: a and b
+//                         are numbers or &RETCODE, op EQ NE LT LE GT GE
+//   -GOTO label           jumps to the line "-label"
+//   -label                a label: does nothing
+//   CREATE ..., MODIFY ... up to END, USE ... NEW ... up to END: the native
+//                         database's verbs, refused with message 81
+// &RETCODE is 0 after a line that ran and the failure's message number after
+// one that failed (8 when the failure had no number of its own).
 // The last name of a DEL or CD path is matched without regard to case.
 // Commands are recognised without regard to case; a blank line does nothing.
 // A name or path may be written in double quotes when it holds blanks.
@@ -205,7 +218,11 @@ public:
     int runCommandLine(std::string_view line);
 
 private:
-    struct Place;
+    // Where a line stands, for messages.
+    struct Place {
+        std::string_view procedure;
+        int line = 0;
+    };
     int runNamed(std::string_view name, const Place* caller);
     int runProcedure(std::span<const std::string> lines, std::string_view name);
     int runLine(std::span<const std::string> lines, std::size_t& index, std::string_view name);
@@ -228,6 +245,13 @@ private:
     int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
+    // The lines of procedure_control.cpp: -IF, -GOTO and labels (false when the line is
+    // none of them), DOS commands, and the database verbs.
+    bool isControlLine(std::string_view text) const;
+    int runControlLine(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int runDosCommand(std::string_view arguments, const Place& place);
+    int refuseDatabaseVerb(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    static bool usesNewDatabase(std::span<const std::string> lines);
 
     RequestRunner& requests_;
     CommandRunner& commands_;
@@ -237,6 +261,8 @@ private:
     int depth_ = 0;                     // procedures now running, files or not
     bool breakTold_ = false;            // the stop by a break has been told in this run
     std::optional<TableRequest> lastReport_;  // the last TABLE request that ran
+    int32_t retcode_ = 0;               // &RETCODE: the result of the last command line
+    int32_t lastFailure_ = 0;           // the message number of the last failure told
 };
 
 }  // namespace zolva::engine

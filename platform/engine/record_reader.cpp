@@ -450,6 +450,8 @@ bool validDate(int32_t value, int16_t code)
         case kDateDMYY: d = value / 1000000; m = value / 10000 % 100; y = value % 10000; break;
         case kDateMDY: m = value / 10000; d = value / 100 % 100; y = 1900 + value % 100; break;
         case kDateDMY: d = value / 10000; m = value / 100 % 100; y = 1900 + value % 100; break;
+        case kDateYYDM: y = value / 10000; d = value / 100 % 100; m = value % 100; break;
+        case kDateYDM: y = 1900 + value / 10000; d = value / 100 % 100; m = value % 100; break;
         default: return true;
     }
     return m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);

@@ -53,13 +53,14 @@ int16_t dateCodeOf(std::string_view order)
         std::string_view order;
         int16_t code;
     };
-    static constexpr std::array<Known, 7> kKnown{{{"YMD", kDateYMD},
+    static constexpr std::array<Known, 8> kKnown{{{"YMD", kDateYMD},
                                                   {"MDYY", kDateMDYY},
                                                   {"DMYY", kDateDMYY},
                                                   {"YYMD", kDateYYMD},
                                                   {"MDY", kDateMDY},
                                                   {"DMY", kDateDMY},
-                                                  {"YYDM", kDateYYDM}}};
+                                                  {"YYDM", kDateYYDM},
+                                                  {"YDM", kDateYDM}}};
     for (const Known& known : kKnown)
         if (known.order == order) return known.code;
     return kDatePartial;

@@ -42,15 +42,17 @@ inline int32_t internalWords(int32_t internalLength) { return (internalLength + 
 inline constexpr int16_t kOptionCodeMask = 0x00FF;
 inline constexpr int16_t kOptionDateDigits = 0x0100;  // a date held as digits (I8YYMD, A6MDY)
 inline constexpr int16_t kOptionDateDays = 0x0200;    // a date held as a day count (codes 0-6)
-// Date-format codes of dates held as digits, by the order of their components. A day-count date
-// takes the same order's code less 31 (YMD 1 ... DMY 6); no FORMAT we accept makes one yet.
-inline constexpr int16_t kDateYMD = 32;
+// Date-format codes of dates held as digits, by the order of their components (the codes the
+// worksheet date formats are chosen by). A day-count date takes the same order's code less 31
+// (YYMD 1 ... DMY 6); no FORMAT we accept makes one yet.
+inline constexpr int16_t kDateYYMD = 32;
 inline constexpr int16_t kDateMDYY = 33;
 inline constexpr int16_t kDateDMYY = 34;
-inline constexpr int16_t kDateYYMD = 35;
+inline constexpr int16_t kDateYMD = 35;
 inline constexpr int16_t kDateMDY = 36;
 inline constexpr int16_t kDateDMY = 37;
 inline constexpr int16_t kDateYYDM = 45;
+inline constexpr int16_t kDateYDM = 46;
 // Any other order (YM, MYY, YDM ...): a partial date, written as text with its own FORMAT.
 inline constexpr int16_t kDatePartial = 64;
 

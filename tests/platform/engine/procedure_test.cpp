@@ -180,7 +180,7 @@ TEST_F(ProcedureTest, RunsAndHandsOnTheLinesOfSmallProcedures)
          "", kRunFailed, {}, {{"SALES", {"TABLE FILE SALES", "END"}}}, {}, {},
          {"TABLE REQUEST WITHOUT END OR RUN BEFORE -RUN (LINE 1 OF P.ZEX)"}},
         {"unknown commands fail the run, which goes on",
-         "P.ZEX", {{"P.ZEX", "-TYPE one\nFROB X\n-TYPE two\n-FROB\nEND\n"}},
+         "P.ZEX", {{"P.ZEX", "-TYPE one\nFROB X\n-TYPE two\n-FROB X\nEND\n"}},
          "", kRunFailed, {"one", "two"}, {}, {}, {},
          {"UNKNOWN COMMAND: FROB (LINE 2 OF P.ZEX)", "UNKNOWN COMMAND: -FROB (LINE 4 OF P.ZEX)",
           "UNKNOWN COMMAND: END (LINE 5 OF P.ZEX)"}},

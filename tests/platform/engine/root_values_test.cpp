@@ -77,16 +77,17 @@ TEST(RootValuesTest, DateFormatsCarryTheirCodeAndFlag)
         const char* format;
         int16_t type, code, displayLength, formatWidth;
     };
+    // The codes are those the worksheet date formats are chosen by: 32 yyyymmdd ... 46 yyddmm.
     const Case cases[] = {
-        {"I8YYMD", 1, kDateYYMD, 10, 8},
-        {"I6YMD", 1, kDateYMD, 8, 6},
-        {"A8MDYY", 6, kDateMDYY, 10, 8},
-        {"A8DMYY", 6, kDateDMYY, 10, 8},
-        {"I6MDY", 1, kDateMDY, 8, 6},
-        {"A6DMY", 6, kDateDMY, 8, 6},
-        {"I8YYDM", 1, kDateYYDM, 10, 8},
+        {"I8YYMD", 1, 32, 10, 8},
+        {"I6YMD", 1, 35, 8, 6},
+        {"A8MDYY", 6, 33, 10, 8},
+        {"A8DMYY", 6, 34, 10, 8},
+        {"I6MDY", 1, 36, 8, 6},
+        {"A6DMY", 6, 37, 8, 6},
+        {"I8YYDM", 1, 45, 10, 8},
+        {"A6YDM", 6, 46, 8, 6},
         {"I4YM", 1, kDatePartial, 5, 4},
-        {"A6YDM", 6, kDatePartial, 8, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

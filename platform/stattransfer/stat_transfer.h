@@ -1,0 +1,53 @@
+// The statistics transfer component libzolstat.so: the STAT_ calls by which the engine writes a
+// HOLD extract for a statistics package, over libreadstat. SAS (.sas7bdat), SPSS (.sav) and
+// STATA (.dta) files are written; PARADOX, QUATTRO and SYSTAT have no writer here, and their
+// create call fails with a text that says so.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Transfer file types of STAT_TRANSFERCREATEFILE.
+enum : int16_t {
+    kStatParadox = 10,
+    kStatQuattro = 11,
+    kStatSas = 12,
+    kStatSpss = 13,
+    kStatStata = 14,
+    kStatSystat = 16,
+};
+
+// Variable types of STAT_ADDUSERVARIABLE.
+enum : int16_t {
+    kStatNumeric = 1,  // data: a reference to the address of a double
+    kStatText = 2,     // data: a reference to the address of the text (length bytes)
+    kStatDate = 4,     // data: the text "YYYYMMDD" itself
+};
+
+// Every argument by reference. Results: 0 (or true for the open) when done.
+// Starts a transfer: forgets any earlier one. True when the component is ready.
+bool STAT_TRANSFEROPEN();
+// The number of variables of the file's dictionary; -1 when it is not above 0 ... 32767.
+int16_t STAT_INITUSERDICTIONARY(const int16_t* count);
+// Declares variable index (from 0): its name (zero-ended, at most 255 characters, made valid and
+// unique for the package when the file is created), type, length and option word (the low byte
+// gives the decimal places of a number).
+int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type,
+                             const int16_t* length, const int16_t* options);
+// Names the file: the 8-character name (zero-padded to 256) and the type give NAME.sas7bdat,
+// NAME.sav or NAME.dta in the working directory. Fails for the packages without a writer and
+// for a name that is no file name.
+int16_t STAT_TRANSFERCREATEFILE(const int16_t* fileType, const char* name);
+// Sets variable index of the row being built; a variable not set in a row is written missing.
+int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* data);
+// Ends the row.
+int16_t STAT_WRITERECORD();
+// Writes the file: by temporary file and rename, so that a failure leaves no file and keeps an
+// old one. 0 when written.
+int16_t STAT_TRANSFERCLOSE();
+// The text of the last failure: into text (length bytes on entry, at most), length = its length
+// on return (0 = no failure).
+void STAT_GETERROR(char* text, int16_t* length);
+
+}  // extern "C"
