@@ -260,7 +260,10 @@ int16_t ssNodeMatches(const SSNODE& q, const SSNODE& n, const SSSHEET& sheet) {
     if (n.selector[w] != kAny && n.selector[w] != q.selector[w]) return 0;
   bool column = false;
   const int16_t qc = q.selector[kSelColumn];
-  if (qc == kMatchByReference) {
+  if (qc == kMatchByReference && n.selector[kSelColumn] == kAny) {
+    // A node of no column matches every column, also one asked for by reference.
+    column = true;
+  } else if (qc == kMatchByReference) {
     const SSCOLREF& a = q.column;
     const SSCOLREF& b = n.column;
     if (a.kind == b.kind) {
