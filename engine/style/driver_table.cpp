@@ -27,6 +27,10 @@ void ssRegisterDriver(int16_t kind, const SSDRIVER* table) {
   if (kind >= 0 && kind < static_cast<int16_t>(registered().size())) registered()[static_cast<size_t>(kind)] = table;
 }
 
+bool ssHasDriver(int16_t kind) {
+  return (kind == kDriverPostScript || kind == kDriverWindows) && registered()[static_cast<size_t>(kind)] != nullptr;
+}
+
 void ssdrv() {
   driverTable() = SSDRIVER{};
   const int16_t kind = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind();

@@ -59,6 +59,9 @@ void ssRegisterDriver(int16_t kind, const SSDRIVER* table);
 // driver leaves it empty and writes " ssdrv: unknown driver".
 void ssdrv();
 
+// True when a driver of the kind is registered.
+bool ssHasDriver(int16_t kind);
+
 // The shared style-word routine of both drivers: NORMAL 0, BOLD 1, ITALIC 2, UNDERLINE 4,
 // OUTLINE 8, else -1.
 int32_t ssStyleBits(const char* word, int16_t length);

@@ -109,6 +109,13 @@ class RequestRunner {
 public:
     virtual ~RequestRunner() = default;
     virtual int runTable(const TableRequest& request) = 0;
+    // CHECK STYLE name: checks the style sheet NAME.STY and reports its first error or that
+    // it has none. A runner without the report library cannot check and fails.
+    virtual int checkStyle(std::string_view name)
+    {
+        (void)name;
+        return kRunFailed;
+    }
 };
 
 // One engine command that the run hands on whole: SET and FILEDEF (one line),
@@ -216,6 +223,7 @@ private:
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
     int askPassword(std::string_view arguments, const Place& place);
+    int checkCommand(std::string_view arguments, const Place& place);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
 

@@ -48,6 +48,8 @@ public:
     LibraryRequestRunner& operator=(const LibraryRequestRunner&) = delete;
 
     int runTable(const TableRequest& request) override;
+    // Runs the library's SSCSTY over the name (check_style.cpp).
+    int checkStyle(std::string_view name) override;
 
 private:
     bool load(const TableRequest& request);
