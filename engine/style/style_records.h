@@ -119,7 +119,8 @@ struct SSNODE {
   int16_t bottomGap;                 // +86
   StyleLink image;                   // +88
   int16_t recordNumber;              // +92
-  char reserved2[6];                 // +94
+  int16_t order;                     // +94: pre-order number of the derivation; derived nodes -n
+  char reserved2[4];                 // +96
 };
 static_assert(sizeof(SSNODE) == 100);
 

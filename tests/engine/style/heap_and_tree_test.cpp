@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/style/derived_nodes.h"
 #include "style_fixture.h"
 
 namespace zolva::engine::style::testing {
@@ -171,6 +172,67 @@ TEST_F(TreeTest, TextValuesCompareOverTheShorterLengthThenTheBlanks) {
     EXPECT_EQ(ssCompareText(c.a, static_cast<int16_t>(std::strlen(c.a)), c.b, static_cast<int16_t>(std::strlen(c.b))),
               c.result)
         << c.a << " / " << c.b;
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+class DerivedNodesTest : public StyleTest {
+ protected:
+  static SSNODE dataQuery(const SSNODE& withColumn) {
+    SSNODE q;
+    _SSDEFAULTSELECTORS(&q);
+    q.selector[kSelType] = 1;
+    q.selector[kSelColumn] = withColumn.selector[kSelColumn];
+    return q;
+  }
+};
+
+TEST_F(DerivedNodesTest, OverlappingDeclarationsCombineUnderTheEarlierOne) {
+  write("D.STY", "TYPE=DATA, COLOR=RED, $\nTYPE=REPORT, COLUMN=N2, SIZE=14, STYLE=BOLD, $\n");
+  // As in an engine run: the attributes are not inherited yet.
+  Parsed parsed("D", Parsed::engineRun);
+  const SSNODE* data = children(parsed.root())[0];
+  const SSNODE* column = children(parsed.root())[1];
+  const SSNODE q = dataQuery(*column);
+  EXPECT_EQ(_FINDNODE2(&q, parsed.sheet), data);
+  const int32_t live = ssLiveBlocks();
+  ASSERT_EQ(ssDeriveNodes(parsed.sheet->root), 0);
+  EXPECT_EQ(ssLiveBlocks(), live + 1);
+  const SSNODE* found = _FINDNODE2(&q, parsed.sheet);
+  ASSERT_NE(found, data);
+  EXPECT_EQ(found->text.textColor, 1);
+  EXPECT_EQ(found->text.size, 14);
+  EXPECT_TRUE(found->flags & kFlagDerived);
+}
+
+TEST_F(DerivedNodesTest, ConflictsRepeatsAndTheFlagAddNothing) {
+  const struct {
+    const char* name;
+    const char* sheet;
+    uint8_t flags;
+  } cases[] = {
+      {"conflicting types never combine", "TYPE=DATA, COLOR=RED, $\nTYPE=TITLE, COLUMN=N2, SIZE=14, $\n", 0},
+      {"a repeat adds nothing", "TYPE=DATA, COLUMN=N2, COLOR=RED, $\nTYPE=DATA, COLUMN=N2, SIZE=14, $\n", 0},
+      {"more general and more specific stay apart", "TYPE=DATA, $\nTYPE=DATA, COLUMN=N2, SIZE=14, $\n", 0},
+      {"flags bit 2 turns derivation off", "TYPE=DATA, COLOR=RED, $\nTYPE=REPORT, COLUMN=N2, SIZE=14, $\n", 0x04},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("D.STY", c.sheet);
+    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFlags(c.flags);
+    {
+      Parsed parsed("D", Parsed::engineRun);
+      const int32_t live = ssLiveBlocks();
+      ASSERT_EQ(ssDeriveNodes(parsed.sheet->root), 0);
+      EXPECT_EQ(ssLiveBlocks(), live);
+    }
+    rtDropRecordFiles();
+  }
+  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFlags(0);
 }
 
 }  // namespace

@@ -123,12 +123,14 @@ struct Parsed {
   StyleLink link = 0;
   SSSHEET* sheet = nullptr;
   std::string insert;
-  explicit Parsed(std::string_view name, bool check = false) {
+  enum Mode { workbench, check, engineRun };
+  explicit Parsed(std::string_view name, bool checkOnly = false) : Parsed(name, checkOnly ? check : workbench) {}
+  Parsed(std::string_view name, Mode mode) {
     sheet = ssNew<SSSHEET>(link);
     StyleLink nameLink = ssGetMemory(static_cast<int32_t>(name.size() + 1));
     std::memcpy(ssBytes(nameLink, 1), name.data(), name.size());
-    if (check) {
-      sheet->mode = kModeCheckEntry;
+    if (mode != workbench) {
+      sheet->mode = mode == check ? kModeCheckEntry : kModeEngineRun;
       ssSheetSettingsFromPage(*sheet);
       ssLoadSheet(*sheet, name, nullptr);
     } else {
