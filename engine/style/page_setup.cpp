@@ -11,6 +11,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_parser.h"
+#include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/settings.h"
@@ -112,6 +113,8 @@ void ssSelectStyledMode() {
 
 void ssRestorePageSetup() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  // Whatever the styled layout of the request still holds goes back to the heap.
+  style::ssReleaseStyledRequest();
   if (styledOutputKind(blockOf<OUTKND>(ENGSLOTS).outputKind())) blockOf<SETPAR>(ENGSLOTS).setPageLength(saved.pageLength);
   page.setActive(0);
   page.setPass(0);

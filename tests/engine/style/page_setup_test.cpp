@@ -9,6 +9,8 @@
 #include "engine/blocks/setpar.h"
 #include "engine/table/phases.h"
 #include "platform/engine/settings.h"
+#include "engine/style/styled_hooks.h"
+#include "engine/style/styled_records.h"
 #include "style_fixture.h"
 
 namespace zolva::engine::style::testing {
@@ -102,6 +104,67 @@ TEST_F(PageSetupTest, APostScriptHoldWithoutItsDriverIsRefusedNotPrintedPlain) {
   EXPECT_EQ(lines_.back(), "(ZOL9001) REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: POSTSCRIPT DRIVER");
   table::ssRestorePageSetup();
   EXPECT_EQ(page().psHoldPending(), 0);
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+class ActivationTest : public PageSetupTest {
+ protected:
+  void activate(const char* sheet) {
+    page().setStyleSheet(sheet);
+    page().setActive(1);
+    page().setDriverKind(kDriverWindows);
+    blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(0);
+    ssActivate();
+  }
+};
+
+TEST_F(ActivationTest, ASheetLoadsIntoThePageBlockAndIsReleasedAtTheEnd) {
+  write("WIDE.STY", "PAGESIZE=A4, ORIENTATION=LANDSCAPE, $\nTYPE=DATA, LABEL=R1, COLOR=RED, $\n");
+  table::ssSavePageSetup();
+  activate("WIDE");
+  EXPECT_EQ(page().active(), 1);
+  EXPECT_EQ(page().mode(), 0);
+  EXPECT_EQ(page().pageSize(), 12);
+  EXPECT_EQ(page().orientation(), 1);
+  ASSERT_NE(page().root(), 0);
+  EXPECT_EQ(page().current(), page().root());
+  EXPECT_EQ(page().typeFlags(2), 237);
+  EXPECT_EQ(page().typeFlags(21), 2);
+  EXPECT_EQ(page().label(), -1);
+  // Columns registered out of order land in their own records.
+  ssClearColumns();
+  ssAddFieldColumn(7, 5, 2);
+  ssAddColumnText("Units", 10, 5);
+  ssAddAcrossColumn(1, 4, 3);
+  EXPECT_EQ(page().columnCount(), 1);
+  EXPECT_EQ(ssColumn(3)->field, 7);
+  EXPECT_EQ(ssColumn(3)->titleCount, 1);
+  EXPECT_TRUE(ssColumn(1)->flags & kColAcross);
+  table::ssRestorePageSetup();
+  EXPECT_EQ(page().pageSize(), 0);
+  EXPECT_EQ(page().root(), 0);
+  EXPECT_EQ(page().cols(), 0);
+}
+
+TEST_F(ActivationTest, OffGivesModeFiveAndABrokenSheetStopsTheRequest) {
+  activate("OFF");
+  EXPECT_EQ(page().mode(), 5);
+  EXPECT_EQ(page().active(), 1);
+  EXPECT_NE(page().root(), 0);
+  ssReleaseStyledRequest();
+  write("BROKEN.STY", "TYPE=DATA, SIZE=0, $\n");
+  activate("BROKEN");
+  EXPECT_EQ(page().active(), 0);
+  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 1);
+  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).messageNumber(), 3202);
+  EXPECT_EQ(page().root(), 0);
+  EXPECT_EQ(lines_.back(), "(ZOL3202) STYLESHEET: INVALID VALUE AT RECORD 1  SIZE=0");
+  ssReleaseStyledRequest();
 }
 
 }  // namespace
