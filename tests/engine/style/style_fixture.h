@@ -131,6 +131,11 @@ struct Parsed {
     std::memcpy(ssBytes(nameLink, 1), name.data(), name.size());
     if (mode != workbench) {
       sheet->mode = mode == check ? kModeCheckEntry : kModeEngineRun;
+      if (mode == engineRun) {
+        // As the activation does: the driver table of the request's kind.
+        blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setDriverKind(kDriverWindows);
+        ssdrv();
+      }
       ssSheetSettingsFromPage(*sheet);
       ssLoadSheet(*sheet, name, nullptr);
     } else {
