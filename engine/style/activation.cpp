@@ -173,8 +173,11 @@ void ssAddColumnText(std::string_view text, int16_t titlePos, int16_t titleLen) 
 void ssReleaseStyledRequest() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   if (page.cols() != 0) ssClearColumns();
+  if (page.order() != page.cols()) ssFreeMemory(page.order());
   ssFreeMemory(page.cols());
   ssFreeMemory(page.colDescs());
+  ssFreeMemory(page.panels());
+  page.setPanels(0);
   if (SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet()); sheet != nullptr) {
     ssFreeParse(*sheet);
     ssFreeMemory(page.sheet());

@@ -87,3 +87,40 @@ ColDesc* ssColDesc(int32_t i);
 void ssReleaseStyledRequest();
 
 }  // namespace zolva::engine::style
+
+namespace zolva::engine::style {
+
+inline constexpr int kMaxPanels = 99;
+
+#pragma pack(push, 2)
+// SSPANEL: one panel of the styled report, a part of it one page wide.
+struct SSPANEL {
+  uint8_t columns[kMaxColumns / 8];  // bit n (from 1) set: the panel prints column record n
+  StyleLink pendingFirst;
+  StyleLink pendingLast;
+  int16_t leadFirst;
+  int16_t leadLast;
+  int16_t startX;
+  int16_t width;
+  int16_t firstCol;
+  int16_t lastCol;
+};
+#pragma pack(pop)
+
+// The panel table of the page block, entry i from 0; nullptr before ssPanels.
+SSPANEL* ssPanel(int32_t i);
+
+// ssSortPairs: a shell sort of n (key, value) pairs, gaps n/2, n/4 ... 1, ascending; mode 1
+// by the key, mode 2 by the key and then the value.
+void ssSortPairs(int32_t n, int16_t (*pairs)[2], int16_t mode);
+
+// ssSequenceOrder: the display order from the columns' SEQUENCE values; columns without one
+// take the lowest numbers left free, in column order.
+int16_t ssSequenceOrder();
+
+// ssPanels: cuts the report into panels of at most the page width, repeating the leading
+// sort columns; 0, 3211 (more than 99 panels) or 3212 (the repeated columns alone are too
+// wide, also without repeating). Several panels with a driver other than Windows give 3218.
+int16_t ssPanels();
+
+}  // namespace zolva::engine::style

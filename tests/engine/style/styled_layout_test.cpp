@@ -1,0 +1,121 @@
+// The styled layout over registered column records: SEQUENCE order and the cut into panels.
+#include <gtest/gtest.h>
+
+#include "engine/blocks/reqsts.h"
+#include "engine/style/styled_hooks.h"
+#include "engine/style/styled_records.h"
+#include "style_fixture.h"
+
+namespace zolva::engine::style::testing {
+namespace {
+
+class StyledLayoutTest : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    ssRegisterDriver(kDriverPostScript, &testDriver());
+    page().setStyleSheet("OFF");
+    page().setActive(1);
+    page().setDriverKind(kDriverPostScript);
+    ssActivate();
+    ASSERT_EQ(page().active(), 1);
+    ssClearColumns();
+  }
+  void TearDown() override {
+    ssReleaseStyledRequest();
+    ssRegisterDriver(kDriverPostScript, nullptr);
+    StyleTest::TearDown();
+  }
+  SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  // Columns of the widths given, 18 points apart.
+  void columns(std::initializer_list<int16_t> widths) {
+    int16_t n = 0;
+    for (const int16_t w : widths) {
+      ssAddFieldColumn(static_cast<int16_t>(n + 1), static_cast<int16_t>(n + 1), 0);
+      ssColumn(++n)->width = w;
+      ssColumn(n)->rightGap = 18;
+    }
+    page().setColumns(n);
+  }
+  std::vector<int16_t> panelColumns(int32_t p) {
+    std::vector<int16_t> result;
+    for (int16_t n = 1; n <= page().columns(); ++n)
+      if (testBit(std::as_bytes(std::span(ssPanel(p)->columns)), n)) result.push_back(n);
+    return result;
+  }
+};
+
+TEST_F(StyledLayoutTest, FreeSequenceNumbersGoToTheColumnsWithoutOne) {
+  columns({10, 20, 30});
+  ssColumn(3)->sequence = 1;
+  ASSERT_EQ(ssSequenceOrder(), 0);
+  EXPECT_EQ(ssColumn(3)->displayIndex, 0);
+  EXPECT_EQ(ssColumn(1)->displayIndex, 1);
+  EXPECT_EQ(ssColumn(2)->displayIndex, 2);
+  EXPECT_EQ(page().reordered(), 1);
+  page().setPageWidth(1000);
+  ASSERT_EQ(ssPanels(), 0);
+  EXPECT_EQ(ssColumn(3)->x, 0);
+  EXPECT_EQ(ssColumn(1)->x, 48);
+  EXPECT_EQ(ssColumn(2)->x, 76);
+}
+
+TEST_F(StyledLayoutTest, PanelsCutAtThePageWidth) {
+  struct Case {
+    const char* name;
+    int32_t pageWidth;
+    int16_t repeatCols;
+    int16_t byColumns;
+    int16_t result;
+    std::vector<std::vector<int16_t>> panels;
+    int16_t repeatUsed;
+  };
+  const Case cases[] = {
+      {"exactly page-wide is one panel", 336, 0, 0, 0, {{1, 2, 3}}, 0},
+      {"a point less cuts", 335, 0, 0, 0, {{1, 2}, {3}}, 0},
+      {"repeatCols -1 repeats every sort column", 250, -1, 1, 0, {{1, 2}, {1, 3}}, 1},
+      {"repeated columns leaving no room: none repeated", 220, -1, 2, 0, {{1, 2}, {3}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ssClearColumns();
+    columns({100, 100, 100});
+    page().setPageWidth(c.pageWidth);
+    page().setRepeatCols(c.repeatCols);
+    page().setByColumns(c.byColumns);
+    page().setUnits(1);
+    lines_.clear();
+    EXPECT_EQ(ssPanels(), c.result);
+    ASSERT_EQ(page().panelCount(), static_cast<int16_t>(c.panels.size()));
+    for (size_t p = 0; p < c.panels.size(); ++p) EXPECT_EQ(panelColumns(static_cast<int32_t>(p)), c.panels[p]) << p;
+    EXPECT_EQ(page().repeatCols(), c.repeatUsed);
+    if (c.panels.size() > 1) {
+      ASSERT_FALSE(lines_.empty());
+      EXPECT_EQ(lines_.back().rfind("(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH ", 0), 0u) << lines_.back();
+    } else {
+      EXPECT_TRUE(lines_.empty());
+    }
+  }
+  // The two panels of 218 and 100 points: 318 points are 4.42 inches.
+  ssClearColumns();
+  columns({100, 100, 100});
+  page().setPageWidth(335);
+  page().setRepeatCols(0);
+  ssPanels();
+  EXPECT_EQ(lines_.back(), "(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH 4.42 INCHES");
+}
+
+TEST_F(StyledLayoutTest, MoreThanNinetyNinePanelsStopTheLayout) {
+  for (int16_t n = 1; n <= 120; ++n) {
+    ssAddFieldColumn(n, n, 0);
+    ssColumn(n)->width = 100;
+  }
+  page().setColumns(120);
+  page().setPageWidth(100);
+  page().setRepeatCols(0);
+  EXPECT_EQ(ssPanels(), 3211);
+  EXPECT_EQ(lines_.back(), "(ZOL3211) THE STYLED REPORT NEEDS MORE THAN 99 PANELS: 99");
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
