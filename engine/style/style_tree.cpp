@@ -7,6 +7,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
+#include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
 
 namespace zolva::engine::style {
@@ -84,6 +85,30 @@ int columnRank(int16_t word, bool columnOption) {
 bool specialAfterAny(int16_t word, bool columnOption) {
   return word == kAllRowTotals || word == kEveryUse || word == kAllSortColumns || word == kAllDataColumns ||
          (columnOption && word == kAcrossColumn);
+}
+
+// In an engine run: a special column word of the node against the query's column slot.
+bool specialColumnMatches(const SSNODE& n, int16_t slot) {
+  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  if (slot == kAny || slot < 1 || slot > page.columns()) return false;
+  const SSCOLUMN* c = ssColumn(slot);
+  if (c == nullptr) return false;
+  const bool rowTotal = (c->flags & kColRowTotal) != 0;
+  switch (n.selector[kSelColumn]) {
+    case kAllRowTotals:
+      return rowTotal;
+    case kAcrossColumn:
+      return (c->flags & kColAcross) != 0 &&
+             ((n.flags & kFlagAcrossPosition) != 0 ? c->acrossOffset : c->acrossCount) == n.selector[kSelAcrossColumn];
+    case kEveryUse:
+      return c->field == n.column.number && n.column.number != 0;
+    case kAllSortColumns:
+      return (c->flags & kColField) != 0 && slot <= page.byColumns();
+    case kAllDataColumns:
+      return !rowTotal && ((c->flags & kColAcross) != 0 || ((c->flags & kColField) != 0 && slot > page.byColumns()));
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -280,7 +305,7 @@ int16_t ssNodeMatches(const SSNODE& q, const SSNODE& n, const SSSHEET& sheet) {
     column = n.selector[kSelColumn] == kAny || n.selector[kSelColumn] == qc;
   }
   if ((sheet.mode & kModeEngineRun) == 0) return column ? 1 : 0;
-  if (!column) return 0;
+  if (!column && !specialColumnMatches(n, qc)) return 0;
   if (n.condition != 0) {
     // Conditions are tested against the current row in the measuring and output passes only.
     const int32_t pass = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).pass();

@@ -239,3 +239,46 @@ TEST_F(SheetReaderTest, ScannerSplitsQuotesNumbersAndDelimiters) {
 
 }  // namespace
 }  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+TEST_F(SheetReaderTest, TheSampleSheetParsesForTheWorkbench) {
+  std::filesystem::copy_file(std::filesystem::path(ZOLVA_EXAMPLES) / "SALES.STY", "SALES.STY");
+  const int32_t live = ssLiveBlocks();
+  {
+    Parsed parsed("SALES");
+    ASSERT_EQ(parsed.sheet->result, 0) << parsed.insert;
+    const SSSHEET& s = *parsed.sheet;
+    EXPECT_EQ(s.orientation, 1);
+    EXPECT_EQ(s.leftMargin, 36);
+    EXPECT_EQ(s.squeeze, 1);
+    EXPECT_EQ(s.usageMarks, kUsesHGrids);
+    EXPECT_EQ(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind(), kDriverWindows);
+    const auto find = [&](int16_t type, int16_t line = kAny, int16_t item = kAny, int16_t by = kAny) {
+      SSNODE q;
+      _SSDEFAULTSELECTORS(&q);
+      q.selector[kSelType] = type;
+      q.selector[kSelBy] = by;
+      q.selector[kSelLine] = line;
+      q.selector[kSelObject] = line == kAny ? kAny : 1;
+      q.selector[kSelItem] = item;
+      return _FINDNODE2(&q, parsed.sheet);
+    };
+    EXPECT_EQ(find(5, 1, 1)->text.size, 14);
+    EXPECT_EQ(find(5, 1, 1)->text.style, 1);
+    EXPECT_EQ(find(5, 2, 1)->text.textColor, 2);
+    EXPECT_EQ(find(2)->text.style, 1);
+    EXPECT_EQ(find(2)->hgrid, 1);
+    EXPECT_EQ(find(16)->text.style, 5);
+    EXPECT_EQ(find(9, kAny, kAny, 1)->text.style, 1);  // +BOLD on NORMAL
+    EXPECT_EQ(find(9, kAny, kAny, 2), parsed.root());
+    EXPECT_EQ(find(1), parsed.root());
+    EXPECT_EQ(parsed.root()->text.font, 1);
+    EXPECT_EQ(parsed.root()->text.size, 9);
+  }
+  EXPECT_EQ(ssLiveBlocks(), live);
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing

@@ -119,3 +119,35 @@ TEST_F(StyledLayoutTest, MoreThanNinetyNinePanelsStopTheLayout) {
 
 }  // namespace
 }  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+// In an engine run the special column words match the column records they describe.
+TEST_F(StyledLayoutTest, SpecialColumnsMatchBySlotInAnEngineRun) {
+  columns({10, 10, 10, 10});
+  page().setByColumns(1);
+  ssColumn(4)->flags = static_cast<int16_t>(ssColumn(4)->flags | kColRowTotal);
+  write("SPECIAL.STY",
+        "TYPE=DATA, COLUMN=B*, SIZE=7, $\nTYPE=DATA, COLUMN=C*, SIZE=8, $\n"
+        "TYPE=DATA, COLUMN=ROWTOTAL(*), SIZE=9, $\n");
+  Parsed parsed("SPECIAL", Parsed::engineRun);
+  ASSERT_EQ(parsed.sheet->result, 0);
+  ssInheritTree(*parsed.root(), nullptr);
+  const int16_t sizes[] = {7, 8, 8, 9};
+  for (int16_t slot = 1; slot <= 4; ++slot) {
+    SSNODE q;
+    _SSDEFAULTSELECTORS(&q);
+    q.selector[kSelType] = 1;
+    q.selector[kSelColumn] = slot;
+    EXPECT_EQ(_FINDNODE2(&q, parsed.sheet)->text.size, sizes[slot - 1]) << slot;
+  }
+  SSNODE beyond;
+  _SSDEFAULTSELECTORS(&beyond);
+  beyond.selector[kSelType] = 1;
+  beyond.selector[kSelColumn] = 5;
+  EXPECT_EQ(_FINDNODE2(&beyond, parsed.sheet), parsed.root());
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
