@@ -3,9 +3,11 @@
 #include "platform/engine/record_files.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -203,15 +205,40 @@ void rtCloseRec(int32_t& status, FileKey key)
         return;
     const RecordFile& file = it->second;
     if (file.written) {
-        const std::string temporary = file.path + ".zolva-tmp";
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::string text;
         for (const auto& record : file.records)
-            out << record << file.lineEnd;
+            text += record + file.lineEnd;
         if (file.endOfFileByte)
-            out << '\x1a';
-        out.close();
-        if (!out || std::rename(temporary.c_str(), file.path.c_str()) != 0) {
-            ::unlink(temporary.c_str());
+            text += '\x1a';
+        // A temporary file of its own beside the file, which then takes the file's place.
+        std::string temporary = file.path + ".XXXXXX";
+        const int fd = ::mkstemp(temporary.data());
+        bool written = fd >= 0;
+        if (written) {
+            // The file keeps its permissions; a new one gets those the umask leaves.
+            struct stat old {};
+            mode_t mode = 0;
+            if (::stat(file.path.c_str(), &old) == 0) {
+                mode = old.st_mode & 07777;
+            } else {
+                const mode_t mask = ::umask(0);
+                ::umask(mask);
+                mode = 0666 & ~mask;
+            }
+            ::fchmod(fd, mode);
+        }
+        for (std::size_t done = 0; written && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0)
+                written = false;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0)
+            written = false;
+        if (!written || std::rename(temporary.c_str(), file.path.c_str()) != 0) {
+            if (fd >= 0)
+                ::unlink(temporary.c_str());
             status = kRecordNotWritten;
         }
     }
