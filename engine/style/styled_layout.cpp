@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/fldtab.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
@@ -14,6 +15,7 @@
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_values.h"
 
 namespace zolva::engine::style {
 namespace {
@@ -121,7 +123,75 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
   return 0;
 }
 
+// The node of the column's detail cells: TYPE=DATA, COLUMN=n.
+SSNODE* dataNode(int16_t n) {
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet());
+  if (sheet == nullptr) return nullptr;
+  SSNODE query;
+  _SSDEFAULTSELECTORS(&query);
+  query.selector[kSelType] = 1;
+  query.selector[kSelColumn] = n;
+  return ssFindNodeFrom(query, page.root(), *sheet);
+}
+
+int16_t measured(const std::string& text, SSNODE* node, int16_t what) {
+  SSDRIVER& driver = driverTable();
+  if (driver.measure == nullptr || node == nullptr || text.empty()) return 0;
+  SSMEASURE m{};
+  return static_cast<int16_t>(driver.measure(text.data(), static_cast<int16_t>(text.size()), node->text, &m, what));
+}
+
+// The edit options of a numeric FORMAT: the letters after its width and decimals.
+std::string editOptions(std::string_view format) {
+  std::string options;
+  size_t i = 1;
+  while (i < format.size() && ((format[i] >= '0' && format[i] <= '9') || format[i] == '.')) ++i;
+  for (; i < format.size() && format[i] != ' '; ++i) options.push_back(format[i]);
+  return options;
+}
+
 }  // namespace
+
+void ssColumnWidths() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const auto fields = blockOf<FLDTAB>(ENGSLOTS);
+  const int32_t pageWidth = page.pageWidth();
+  for (int16_t n = 1; n <= std::min(page.columns(), static_cast<int32_t>(kMaxColumns)); ++n) {
+    SSCOLUMN& c = *ssColumn(n);
+    SSNODE* node = dataNode(n);
+    if ((c.flags & kColSqueeze) == 0) {
+      const auto field = fields.field(c.field);
+      const std::string_view format = field.formatText();
+      const ParsedFormat parsed = rtParseFormat(format);
+      const bool numeric = parsed.valid() && parsed.type != 6 && !parsed.isDate();
+      std::string sign;
+      if (numeric) {
+        const std::string options = editOptions(format);
+        if (options.find('B') != std::string::npos) sign = ")";
+        if (options.find('R') != std::string::npos) sign = " CR";
+      }
+      c.signWidth = measured(sign, node, 1);
+      if (c.squeezeWidth == 0) {
+        const int32_t length = std::max<int32_t>(field.displayLength() - (numeric ? static_cast<int32_t>(sign.size()) : 0), 0);
+        const int16_t digits = measured(std::string(static_cast<size_t>(length), numeric ? '8' : 'W'), node, 4);
+        c.width = static_cast<int16_t>(digits + c.signWidth);
+        c.numberWidth = digits;
+      } else {
+        c.width = c.squeezeWidth;
+        c.minWidth = std::min(c.minWidth, c.squeezeWidth);
+        c.numberWidth = static_cast<int16_t>(std::max(c.width - c.signWidth, 0));
+      }
+    }
+    if (c.width > pageWidth) {
+      rtMessage(3210, std::to_string(n));
+      c.squeezeWidth = c.width = static_cast<int16_t>(pageWidth);
+      c.minWidth = std::min<int16_t>(c.minWidth, static_cast<int16_t>(pageWidth));
+      c.numberWidth = static_cast<int16_t>(std::max<int32_t>(pageWidth - c.signWidth, 0));
+      c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
+    }
+  }
+}
 
 SSPANEL* ssPanel(int32_t i) {
   const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);

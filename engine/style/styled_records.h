@@ -118,6 +118,11 @@ void ssSortPairs(int32_t n, int16_t (*pairs)[2], int16_t mode);
 // take the lowest numbers left free, in column order.
 int16_t ssSequenceOrder();
 
+// ssColumnWidths: the width of every column from its field's FORMAT (a trailing sign part for
+// the bracket and credit options), or its squeeze width; a column wider than the page is cut
+// to it with message 3210. Squeezed columns keep the width their values were measured with.
+void ssColumnWidths();
+
 // ssPanels: cuts the report into panels of at most the page width, repeating the leading
 // sort columns; 0, 3211 (more than 99 panels) or 3212 (the repeated columns alone are too
 // wide, also without repeating). Several panels with a driver other than Windows give 3218.

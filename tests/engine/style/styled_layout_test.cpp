@@ -1,6 +1,8 @@
-// The styled layout over registered column records: SEQUENCE order and the cut into panels.
+// The styled layout over registered column records: SEQUENCE order, column widths, the cut
+// into panels and the special column words.
 #include <gtest/gtest.h>
 
+#include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
@@ -147,6 +149,67 @@ TEST_F(StyledLayoutTest, SpecialColumnsMatchBySlotInAnEngineRun) {
   beyond.selector[kSelType] = 1;
   beyond.selector[kSelColumn] = 5;
   EXPECT_EQ(_FINDNODE2(&beyond, parsed.sheet), parsed.root());
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
+
+
+namespace zolva::engine::style::testing {
+namespace {
+
+TEST_F(StyledLayoutTest, WidthsFollowTheFormatItsSignPartOrTheSqueeze) {
+  // The test driver's default 12-point font: every character 7.2 points, rounded down per text.
+  struct Case {
+    const char* name;
+    const char* format;
+    int16_t displayLength;
+    int16_t flags;
+    int16_t squeezeWidth;
+    int16_t width;
+    int16_t signWidth;
+    int16_t numberWidth;
+  };
+  const Case cases[] = {
+      {"plain number", "D12.2", 12, 0, 0, 86, 0, 86},
+      {"credit: three characters of sign", "D12.2R", 12, 0, 0, 64 + 21, 21, 64},
+      {"bracket: one character of sign", "D12.2B", 12, 0, 0, 79 + 7, 7, 79},
+      {"alphanumeric", "A10", 10, 0, 0, 72, 0, 72},
+      {"squeeze width given", "D12.2R", 12, 0, 40, 40, 21, 19},
+      {"squeezed keeps its measured width", "D12.2", 12, kColSqueeze, 0, 33, 0, 0},
+  };
+  auto fields = blockOf<FLDTAB>(table::ENGSLOTS);
+  int16_t n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    auto field = fields.field(900 + n);
+    field.setFormatText(c.format);
+    field.setDisplayLength(c.displayLength);
+    ssAddFieldColumn(static_cast<int16_t>(900 + n), n, 0);
+    SSCOLUMN& column = *ssColumn(n);
+    column.flags = static_cast<int16_t>(column.flags | c.flags);
+    column.squeezeWidth = c.squeezeWidth;
+    column.width = 33;
+  }
+  page().setColumns(n);
+  page().setPageWidth(500);
+  ssColumnWidths();
+  n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SSCOLUMN& column = *ssColumn(++n);
+    EXPECT_EQ(column.width, c.width);
+    EXPECT_EQ(column.signWidth, c.signWidth);
+    EXPECT_EQ(column.numberWidth, c.numberWidth);
+  }
+  EXPECT_TRUE(lines_.empty());
+  // A column wider than the page is cut to it, with its number.
+  page().setPageWidth(80);
+  ssColumnWidths();
+  EXPECT_EQ(ssColumn(1)->width, 80);
+  EXPECT_EQ(ssColumn(4)->width, 72);
+  ASSERT_GE(lines_.size(), 1u);
+  EXPECT_EQ(lines_.front(), "(ZOL3210) COLUMN 1 IS WIDER THAN THE PAGE AND IS CUT");
 }
 
 }  // namespace
