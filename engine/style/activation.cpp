@@ -162,7 +162,7 @@ void ssAddColumnText(std::string_view text, int16_t titlePos, int16_t titleLen) 
   if (column == nullptr || column->titleCount < 0 || column->titleCount >= kMaxTitlePieces) return;
   const StyleLink piece = ssGetMemory(static_cast<int32_t>(text.size()));
   if (piece == 0) return;
-  std::memcpy(ssBytes(piece, static_cast<int32_t>(text.size())), text.data(), text.size());
+  if (!text.empty()) std::memcpy(ssBytes(piece, static_cast<int32_t>(text.size())), text.data(), text.size());
   column->titleTexts[column->titleCount] = piece;
   column->titleLens[column->titleCount] = static_cast<int16_t>(text.size());
   ++column->titleCount;

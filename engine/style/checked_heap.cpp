@@ -183,7 +183,8 @@ StyleLink ssNameListFind(StyleLink list, int16_t length, const char* text) {
   for (StyleLink link = head->first; link != 0;) {
     auto* entry = reinterpret_cast<SSNAMEENTRY*>(ssBytes(link, 8 + length + 1));
     if (entry == nullptr) return 0;
-    if (entry->length == length && std::memcmp(entry->text, text, static_cast<size_t>(length)) == 0) return link;
+    if (entry->length == length && (length == 0 || std::memcmp(entry->text, text, static_cast<size_t>(length)) == 0))
+      return link;
     link = entry->next;
   }
   return 0;
@@ -195,7 +196,7 @@ StyleLink ssNameListAdd(StyleLink list, int16_t length, const char* text) {
   int16_t count = 0;
   for (StyleLink link = head->first; link != 0; ++count) {
     auto* entry = reinterpret_cast<SSNAMEENTRY*>(ssBytes(link, 8));
-    if (entry->length == length && std::memcmp(entry->text, text, static_cast<size_t>(length)) == 0) {
+    if (entry->length == length && (length == 0 || std::memcmp(entry->text, text, static_cast<size_t>(length)) == 0)) {
       entry->position = count;
       return link;
     }
@@ -207,7 +208,7 @@ StyleLink ssNameListAdd(StyleLink list, int16_t length, const char* text) {
   entry->length = length;
   entry->position = count;
   entry->next = 0;
-  std::memcpy(entry->text, text, static_cast<size_t>(length));
+  if (length > 0) std::memcpy(entry->text, text, static_cast<size_t>(length));
   entry->text[length] = '\0';
   if (head->last != 0)
     reinterpret_cast<SSNAMEENTRY*>(ssBytes(head->last, 8))->next = link;

@@ -176,7 +176,7 @@ class Parser {
 
 int16_t Parser::fail(int16_t number, std::string_view offending) {
   const auto length = std::min<std::size_t>(offending.size(), sizeof work_.offending);
-  std::memcpy(work_.offending, offending.data(), length);
+  if (length > 0) std::memcpy(work_.offending, offending.data(), length);
   sheet_.offendingLength = static_cast<int16_t>(length);
   return number;
 }
@@ -1158,7 +1158,7 @@ void ssSheetFailure(SSSHEET& sheet, int16_t number, std::string_view text) {
   }
   auto* work = reinterpret_cast<WorkArea*>(ssBytes(sheet.workArea, sizeof(WorkArea)));
   const auto length = std::min<std::size_t>(text.size(), sizeof work->offending);
-  std::memcpy(work->offending, text.data(), length);
+  if (length > 0) std::memcpy(work->offending, text.data(), length);
   sheet.offendingLength = static_cast<int16_t>(length);
   sheet.offending = sheet.workArea + static_cast<StyleLink>(offsetof(WorkArea, offending));
   sheet.result = number;

@@ -206,6 +206,9 @@ static_assert(sizeof(SSSHEET) == 426);
 
 #pragma pack(pop)
 
+// Records are packed on 2-byte boundaries: an int32 field is read by value, never bound to a
+// reference (EXPECT_EQ(+node.text.textColor, ...)).
+
 // The record of type R at a link; nullptr for 0 or a link outside the arena. Records of the
 // checked heap lie on 8-byte boundaries, so the result is aligned.
 template <class R>

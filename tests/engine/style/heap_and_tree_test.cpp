@@ -113,7 +113,7 @@ TEST_F(TreeTest, ShapeFollowsGeneralityAndQueriesFindTheMostSpecific) {
   ASSERT_EQ(children(b).size(), 1u);
   const SSNODE* c = children(b)[0];
   EXPECT_EQ(c->text.size, 14);
-  EXPECT_EQ(c->text.textColor, 1);  // inherited from B
+  EXPECT_EQ(+c->text.textColor, 1);  // inherited from B
   SSNODE q = query(1, kMatchByReference);
   q.column = a->column;
   EXPECT_EQ(_FINDNODE2(&q, parsed.sheet), c);
@@ -204,7 +204,7 @@ TEST_F(DerivedNodesTest, OverlappingDeclarationsCombineUnderTheEarlierOne) {
   EXPECT_EQ(ssLiveBlocks(), live + 1);
   const SSNODE* found = _FINDNODE2(&q, parsed.sheet);
   ASSERT_NE(found, data);
-  EXPECT_EQ(found->text.textColor, 1);
+  EXPECT_EQ(+found->text.textColor, 1);
   EXPECT_EQ(found->text.size, 14);
   EXPECT_TRUE(found->flags & kFlagDerived);
 }

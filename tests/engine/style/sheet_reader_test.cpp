@@ -50,7 +50,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
       {"the same selector merges", "TYPE=DATA, COLUMN=N1, $\nTYPE=DATA, COLUMN=N1, COLOR=RED, $\n", false, 0, "",
        [](const SSSHEET&, const SSNODE& root) {
          ASSERT_EQ(children(&root).size(), 1u);
-         EXPECT_EQ(children(&root)[0]->text.textColor, 1);
+         EXPECT_EQ(+children(&root)[0]->text.textColor, 1);
          EXPECT_EQ(children(&root)[0]->selector[kSelColumn], 1000);
        }},
       {"3 and P3 are two column texts", "TYPE=DATA, COLUMN=3, $\nTYPE=DATA, COLUMN=P3, $\n", false, 0, "",
@@ -129,7 +129,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
          EXPECT_EQ(s.rightGap, 9);
          EXPECT_EQ(root.topGap, 1);
          EXPECT_EQ(root.bottomGap, 2);
-         EXPECT_EQ(children(&root)[0]->text.backColor, 2);
+         EXPECT_EQ(+children(&root)[0]->text.backColor, 2);
        }},
       {"report gaps given stay", "LEFTGAP=.5, RIGHTGAP=.25, $\nTYPE=DATA, VGRID=HEAVY, $\n", false, 0, "",
        [](const SSSHEET& s, const SSNODE&) {
@@ -159,7 +159,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
         if (c.expect) c.expect(*parsed.sheet, *parsed.root());
       }
       if (c.check) {
-        EXPECT_EQ(parsed.sheet->root, 0);
+        EXPECT_EQ(+parsed.sheet->root, 0);
       }
     }
     rtDropRecordFiles();
@@ -181,7 +181,7 @@ TEST_F(SheetReaderTest, OnOffAndNoNameGiveTheDefaultRootWithoutAFile) {
     ASSERT_NE(parsed.root(), nullptr);
     EXPECT_EQ(parsed.root()->text.size, 12);
     EXPECT_EQ(parsed.root()->drill, -2);
-    EXPECT_EQ(parsed.root()->text.backColor, kNoBackground);
+    EXPECT_EQ(+parsed.root()->text.backColor, kNoBackground);
   }
   EXPECT_EQ(rtOpenRecordFiles(), 0);
 }
@@ -267,7 +267,7 @@ TEST_F(SheetReaderTest, TheSampleSheetParsesForTheWorkbench) {
     };
     EXPECT_EQ(find(5, 1, 1)->text.size, 14);
     EXPECT_EQ(find(5, 1, 1)->text.style, 1);
-    EXPECT_EQ(find(5, 2, 1)->text.textColor, 2);
+    EXPECT_EQ(+find(5, 2, 1)->text.textColor, 2);
     EXPECT_EQ(find(2)->text.style, 1);
     EXPECT_EQ(find(2)->hgrid, 1);
     EXPECT_EQ(find(16)->text.style, 5);
