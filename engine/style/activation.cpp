@@ -11,6 +11,7 @@
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::style {
@@ -27,6 +28,25 @@ struct ColumnBlock {
   SSCOLUMN records[kMaxColumns];
 };
 
+// What the sheet reader resolves against the running request: field names by the engine's
+// field look-up, sort fields among the request's sort keys. WHEN operands and ACROSS fields
+// need the request's column descriptors, which are not built yet: they resolve to nothing, so
+// a WHEN declaration is dropped and an ACROSS field leaves its selector any.
+class RunningRequest final : public SheetRequest {
+ public:
+  int16_t fieldNumber(std::string_view name) const override {
+    const int32_t field = rtFieldLookup(name, 1, 3);
+    return field > 0 && field <= 32767 ? static_cast<int16_t>(field) : 0;
+  }
+  int16_t sortLevel(int16_t n) const override { return n; }
+  int16_t sortLevelOfField(int16_t field) const override {
+    const auto sorts = blockOf<BRKBLK>(ENGSLOTS);
+    for (int32_t k = 1; k <= sorts.sortKeyCount() && k <= BRKBLK::kMaxSortKeys; ++k)
+      if (field != 0 && sorts.keyField(k) == field) return static_cast<int16_t>(k);
+    return -1;
+  }
+};
+
 // The engine run's sheet load: a sheet record of the page block's settings, loaded by the
 // STYLESHEET name; on success its page settings go into the page block.
 void loadEngineSheet() {
@@ -41,7 +61,8 @@ void loadEngineSheet() {
   ssSheetSettingsFromPage(*sheet);
   page.setSheet(link);
   page.setRoot(0);
-  ssLoadSheet(*sheet, page.styleSheet(), nullptr);
+  const RunningRequest request;
+  ssLoadSheet(*sheet, page.styleSheet(), &request);
   if (sheet->result != 0) {
     // The request stops with the sheet's message; nothing styled runs on a broken sheet.
     ssReportSheetError(*sheet);

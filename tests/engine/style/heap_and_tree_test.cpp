@@ -237,3 +237,20 @@ TEST_F(DerivedNodesTest, ConflictsRepeatsAndTheFlagAddNothing) {
 
 }  // namespace
 }  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+TEST(PageSizeTableTest, FortyThreeNamesAndANullEnd) {
+  const char* const* table = _GETPAGESIZETABLE();
+  int count = 0;
+  while (table[count] != nullptr) ++count;
+  EXPECT_EQ(count, 43);
+  EXPECT_STREQ(table[0], "LETTER");
+  EXPECT_STREQ(table[12], "A4");
+  EXPECT_STREQ(table[38], "ENVELOPE-PERSONAL");
+  EXPECT_STREQ(table[42], "SCREEN");
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
