@@ -282,3 +282,47 @@ TEST_F(SheetReaderTest, TheSampleSheetParsesForTheWorkbench) {
 
 }  // namespace
 }  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+TEST_F(SheetReaderTest, ImagesAreFoundWithTheDriversExtensions) {
+  write("logo.wmf", "");
+  write("MAP.PIC", "");
+  const struct {
+    const char* sheet;
+    int16_t result;
+    const char* path;
+  } cases[] = {
+      {"TYPE=REPORT, IMAGE=LOGO, POSITION=(1 2), SIZE=(3 .5), $\n", 0, "logo.wmf"},
+      {"TYPE=REPORT, IMAGE=MAP.PIC, POSITION=(0 0), $\n", 0, "MAP.PIC"},
+      {"TYPE=REPORT, IMAGE=NOLOGO, $\n", kInvalidValue, nullptr},
+      {"TYPE=REPORT, IMAGE=../logo.wmf, $\n", kInvalidValue, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    write("IMG.STY", c.sheet);
+    {
+      Parsed parsed("IMG");
+      EXPECT_EQ(parsed.sheet->result, c.result) << parsed.insert;
+      if (c.path != nullptr) {
+        ASSERT_EQ(parsed.sheet->result, 0);
+        const SSNODE* node = children(parsed.root())[0];
+        EXPECT_EQ(node->selector[kSelObject], 3);
+        const SSIMAGE* image = styleRecord<SSIMAGE>(node->image);
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->path, c.path);
+        if (c.path[0] == 'l') {
+          EXPECT_EQ(image->x, 72);
+          EXPECT_EQ(image->y, 144);
+          EXPECT_EQ(image->width, 216);
+          EXPECT_EQ(image->height, 36);
+        }
+      }
+    }
+    rtDropRecordFiles();
+  }
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
