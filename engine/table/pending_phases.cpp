@@ -6,18 +6,15 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
 #include "engine/blocks/reqsts.h"
-#include "engine/blocks/setpar.h"
 #include "platform/engine/access_methods.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
-#include "platform/engine/settings.h"
 
 namespace zolva::engine::table {
 namespace {
