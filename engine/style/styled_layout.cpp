@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
@@ -151,7 +152,57 @@ std::string editOptions(std::string_view format) {
   return options;
 }
 
+// The height of a node's lines: "W" in its font with its top and bottom gaps.
+int16_t ownHeight(SSNODE& node) {
+  SSDRIVER& driver = driverTable();
+  SSMEASURE m{};
+  if (driver.measure != nullptr) driver.measure("W", 1, node.text, &m, 2);
+  return static_cast<int16_t>(node.topGap + node.bottomGap + m.height);
+}
+
+bool childApplies(const SSNODE& selected, const SSNODE& child, int16_t type) {
+  if (selected.selector[kSelType] != kAny) return true;
+  if (child.selector[kSelType] != kAny) return false;
+  const bool block = (blockOf<SSPAGEBLOCK>(ENGSLOTS).typeFlags(type + 1) & 0x02) != 0;
+  return !block || (child.selector[kSelColumn] == kAny && child.selector[kSelAcrossColumn] == kAny &&
+                    child.selector[kSelAcross] == kAny && child.selector[kSelLabel] == kAny);
+}
+
+int16_t treeHeight(SSNODE& node, int16_t type) {
+  int16_t height = ownHeight(node);
+  for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) {
+    SSNODE& child = *styleRecord<SSNODE>(c);
+    if (childApplies(node, child, type)) height = std::max(height, treeHeight(child, type));
+  }
+  return height;
+}
+
 }  // namespace
+
+int16_t ssTypeHeight(int16_t type, int16_t by, int16_t line) {
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet());
+  if (sheet == nullptr || page.root() == 0) return 0;
+  SSNODE query;
+  _SSDEFAULTSELECTORS(&query);
+  query.selector[kSelType] = type;
+  query.selector[kSelBy] = by;
+  query.selector[kSelLine] = line;
+  SSNODE* node = ssFindNodeFrom(query, page.root(), *sheet);
+  return node == nullptr ? 0 : treeHeight(*node, type);
+}
+
+void ssSubtotalHeights() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const auto sorts = blockOf<BRKBLK>(ENGSLOTS);
+  const int32_t levels = std::min(sorts.sortKeyCount(), BRKBLK::kMaxSortKeys);
+  bool marked = false;
+  for (int32_t i = 1; i <= levels; ++i) marked = marked || sorts.subtotalMark(i);
+  int32_t height = 0;
+  for (int32_t i = 1; i <= levels; ++i)
+    if (!marked || sorts.subtotalMark(i)) height += ssTypeHeight(9, static_cast<int16_t>(i), kAny);
+  page.setSubtotalHeight(static_cast<int16_t>(std::min(height, 32767)));
+}
 
 void ssColumnWidths() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);

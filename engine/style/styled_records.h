@@ -123,6 +123,15 @@ int16_t ssSequenceOrder();
 // to it with message 3210. Squeezed columns keep the width their values were measured with.
 void ssColumnWidths();
 
+// ssTypeHeight: the height of a line of the type (sort level and line number, -1 any): the
+// height of "W" in the selected node's font with its top and bottom gaps, raised to that of
+// every child that can apply to the same line.
+int16_t ssTypeHeight(int16_t type, int16_t by, int16_t line);
+
+// ssSubtotalHeights: subtotalHeight of the page block, the sum of the SUBTOTAL line heights of
+// the sort levels (only those with a sub-total mark, when any level has one).
+void ssSubtotalHeights();
+
 // ssPanels: cuts the report into panels of at most the page width, repeating the leading
 // sort columns; 0, 3211 (more than 99 panels) or 3212 (the repeated columns alone are too
 // wide, also without repeating). Several panels with a driver other than Windows give 3218.

@@ -2,6 +2,7 @@
 // into panels and the special column words.
 #include <gtest/gtest.h>
 
+#include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/style/styled_hooks.h"
@@ -210,6 +211,40 @@ TEST_F(StyledLayoutTest, WidthsFollowTheFormatItsSignPartOrTheSqueeze) {
   EXPECT_EQ(ssColumn(4)->width, 72);
   ASSERT_GE(lines_.size(), 1u);
   EXPECT_EQ(lines_.front(), "(ZOL3210) COLUMN 1 IS WIDER THAN THE PAGE AND IS CUT");
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
+
+
+namespace zolva::engine::style::testing {
+namespace {
+
+TEST_F(StyledLayoutTest, SubtotalHeightsAddTheTallestApplyingNodeOfEachLevel) {
+  ssReleaseStyledRequest();
+  write("TOTALS.STY",
+        "TYPE=SUBTOTAL, BY=1, SIZE=20, TOPGAP=2, BOTTOMGAP=3, $\n"
+        "TYPE=SUBTOTAL, BY=1, COLUMN=N1, SIZE=30, $\n"
+        "TYPE=SUBTOTAL, BY=2, SIZE=10, $\n");
+  page().setStyleSheet("TOTALS");
+  page().setActive(1);
+  ssActivate();
+  ASSERT_NE(page().root(), 0);
+  ssInheritTree(*styleRecord<SSNODE>(page().root()), nullptr);
+  EXPECT_EQ(ssTypeHeight(9, 1, kAny), 35);
+  EXPECT_EQ(ssTypeHeight(9, 2, kAny), 10);
+  auto sorts = blockOf<BRKBLK>(table::ENGSLOTS);
+  sorts.setSortKeyCount(3);
+  for (int32_t level = 1; level <= 3; ++level) sorts.setSubtotalMark(level, false);
+  ssSubtotalHeights();
+  EXPECT_EQ(page().subtotalHeight(), 35 + 10 + 12);
+  sorts.setSubtotalMark(1, true);
+  sorts.setSubtotalMark(3, true);
+  ssSubtotalHeights();
+  EXPECT_EQ(page().subtotalHeight(), 35 + 12);
+  sorts.setSortKeyCount(0);
+  sorts.setSubtotalMark(1, false);
+  sorts.setSubtotalMark(3, false);
 }
 
 }  // namespace
