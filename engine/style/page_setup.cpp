@@ -52,6 +52,15 @@ int16_t marginPoints(std::string_view name) {
   return points > 0 && points < 32767 ? static_cast<int16_t>(points) : 36;
 }
 
+// The STYLESHEET setting in upper case; "ON" when it is empty.
+std::string styleSheetSetting() {
+  std::string sheet = settingValue("STYLESHEET").value_or("");
+  if (sheet.empty()) return "ON";
+  for (char& c : sheet)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return sheet;
+}
+
 bool styledOutputKind(int16_t kind) {
   return kind == OUTKND::kScreen || kind == OUTKND::kPrinter || kind == OUTKND::kFile;
 }
@@ -61,8 +70,7 @@ bool styledOutputKind(int16_t kind) {
 void ssSavePageSetup() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   // The page settings of the SET command.
-  const auto sheet = settingValue("STYLESHEET");
-  page.setStyleSheet(sheet && !sheet->empty() ? *sheet : std::string("ON"));
+  page.setStyleSheet(styleSheetSetting());
   page.setUnits(indexOf(settingValue("UNITS"), {"PTS", "INCHES", "CM"}));
   page.setOrientation(indexOf(settingValue("ORIENTATION"), {"PORTRAIT", "LANDSCAPE"}));
   const auto size = settingValue("PAGESIZE");
@@ -88,6 +96,8 @@ void ssSelectStyledMode() {
   const int32_t pageLength = blockOf<SETPAR>(ENGSLOTS).pageLength();
   page.setPageLength(static_cast<int16_t>(pageLength));
   page.setActive(0);
+  // ON TABLE SET STYLESHEET of the request just parsed.
+  page.setStyleSheet(styleSheetSetting());
   const int16_t outputKind = blockOf<OUTKND>(ENGSLOTS).outputKind();
   if (!styledOutputKind(outputKind)) return;
   int16_t kind = 0;

@@ -38,7 +38,7 @@ class PageSetupTest : public StyleTest {
 TEST_F(PageSetupTest, EveryRequestOfACallStartsFromTheSavedSettings) {
   ASSERT_EQ(runSetCommand("SET PAGESIZE = A4"), 0);
   ASSERT_EQ(runSetCommand("SET ORIENTATION = LANDSCAPE"), 0);
-  ASSERT_EQ(runSetCommand("SET STYLESHEET = SALES"), 0);
+  ASSERT_EQ(runSetCommand("SET STYLESHEET = sales"), 0);
   table::ssSavePageSetup();
   EXPECT_EQ(page().pageSize(), 12);
   EXPECT_EQ(page().orientation(), 1);
@@ -50,7 +50,12 @@ TEST_F(PageSetupTest, EveryRequestOfACallStartsFromTheSavedSettings) {
   page().setOrientation(0);
   page().setUnits(2);
   page().setTopMargin(99);
+  // The request's own setting counts from its parse on; the call's comes back at the end.
+  ASSERT_EQ(runSetCommand("SET STYLESHEET = OFF"), 0);
+  table::ssSelectStyledMode();
+  EXPECT_EQ(page().styleSheet(), "OFF     ");
   table::ssRestorePageSetup();
+  EXPECT_EQ(page().styleSheet(), "SALES   ");
   EXPECT_EQ(page().pageSize(), 12);
   EXPECT_EQ(page().orientation(), 1);
   EXPECT_EQ(page().units(), 1);
