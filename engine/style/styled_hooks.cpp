@@ -17,11 +17,6 @@ using table::ENGSLOTS;
 bool ssStyled() { return blockOf<SSPAGEBLOCK>(ENGSLOTS).active() != 0; }
 int32_t ssPass() { return blockOf<SSPAGEBLOCK>(ENGSLOTS).pass(); }
 
-void ssActivate() {}
-void ssClearColumns() {}
-void ssAddFieldColumn(int16_t, int16_t, int16_t) {}
-void ssAddAcrossColumn(int16_t, int16_t, int16_t) {}
-void ssAddColumnText(std::string_view, int16_t, int16_t) {}
 void ssTabPrint() {}
 
 FormatResult ZVVB(std::span<const FormatValue> values, std::span<char> line, std::string_view format, int16_t,

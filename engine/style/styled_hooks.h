@@ -1,6 +1,6 @@
 // The styled writers the report phases call at every line, page and column
-// step. Only the plain path is built: while the style page block is inactive
-// each hook does what the plain engine does there (or nothing).
+// step. The activation and the column registration are built (activation.cpp);
+// the writers do what the plain engine does there (or nothing).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,10 @@ bool ssStyled();
 int32_t ssPass();
 
 // --- column registration (format set-up) ---------------------------------
-// Starts the styled layout of a request (nothing while inactive).
+// Starts the styled layout of a request (nothing while inactive): the driver,
+// the column records and the sheet of the STYLESHEET setting. A sheet that
+// cannot be loaded leaves its message in REQSTS, sets the error byte and
+// clears active.
 void ssActivate();
 // Forgets every registered column and its title pieces.
 void ssClearColumns();

@@ -6,19 +6,15 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string>
 
 #include "engine/blocks/reqsts.h"
-#include "engine/blocks/setpar.h"
-#include "engine/blocks/sspageblock.h"
 #include "platform/engine/access_methods.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
-#include "platform/engine/settings.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -46,26 +42,6 @@ void refuse(std::string_view phase)
 }  // namespace
 
 void FORPAR() { refuse("FORPAR"); }
-
-// Without the styled layout the page settings are never changed, so there is nothing to keep
-// or put back, and there is no output driver to choose: the report is plain.
-void ssSavePageSetup() {}
-
-void ssSelectStyledMode()
-{
-    auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
-    page.setPageLength(static_cast<int16_t>(blockOf<SETPAR>(ENGSLOTS).pageLength()));
-    page.setActive(0);
-    // A report asked for in a style sheet cannot be written plain as if it were styled.
-    const std::optional<std::string> sheet = settingValue("STYLESHEET");
-    if (sheet && !sheet->empty() && *sheet != "OFF")
-        refuse("STYLESHEET");
-}
-
-void ssRestorePageSetup()
-{
-    blockOf<SSPAGEBLOCK>(ENGSLOTS).setActive(0);
-}
 
 // The symbol entries and code of the computed fields of a finished FILE part go back.
 void releasePartSymbols()

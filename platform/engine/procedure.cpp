@@ -355,8 +355,21 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return askPassword(split.rest, place);
     if (verb == "HOLD" || verb == "SAVE" || verb == "SAVB" || verb == "PCHOLD")
         return holdLastReport(text, place.procedure, place.line);
+    if (verb == "CHECK")
+        return checkCommand(split.rest, place);
     fail(kUnknownCommand, split.word, place);
     return kRunFailed;
+}
+
+// CHECK STYLE name: the report library checks the sheet (procedure_library's checkStyle).
+int ProcedureRunner::checkCommand(std::string_view arguments, const Place& place)
+{
+    const Split what = splitWord(arguments);
+    if (!win::equalsNoCase(what.word, "STYLE")) {
+        fail(kUnknownCommand, "CHECK", place);
+        return kRunFailed;
+    }
+    return requests_.checkStyle(splitWord(what.rest).word);
 }
 
 int ProcedureRunner::runDialogueLine(std::string_view line, const Place& place)

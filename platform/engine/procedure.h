@@ -120,6 +120,13 @@ public:
     // Runs a HELP command line (its one line in command.lines). A runner
     // without the report library has no HELP: kHelpNotAvailable.
     virtual int runHelp(const EngineCommand& command);
+    // CHECK STYLE name: checks the style sheet NAME.STY and reports its first error or that
+    // it has none. A runner without the report library cannot check and fails.
+    virtual int checkStyle(std::string_view name)
+    {
+        (void)name;
+        return kRunFailed;
+    }
 };
 
 // One engine command that the run hands on whole: SET and FILEDEF (one line),
@@ -243,6 +250,7 @@ private:
     int askPassword(std::string_view arguments, const Place& place);
     // HOLD, SAVE, SAVB and PCHOLD after a report: the last report held with the options of line.
     int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);
+    int checkCommand(std::string_view arguments, const Place& place);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
     // The lines of procedure_control.cpp: -IF, -GOTO and labels (false when the line is

@@ -53,6 +53,8 @@ public:
     // word reader and HELPCT reads them. A help file that cannot be shown
     // (message 158) makes the command fail.
     int runHelp(const EngineCommand& command) override;
+    // Runs the library's SSCSTY over the name (check_style.cpp).
+    int checkStyle(std::string_view name) override;
 
 private:
     bool load(const TableRequest& request);

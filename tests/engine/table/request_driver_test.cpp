@@ -685,15 +685,18 @@ TEST_F(LibraryDriverTest, KeptFieldWordsLeaveTheReadingAsItIs)
     }
 }
 
-TEST_F(LibraryDriverTest, StyleSheetIsRefusedUntilStyledOutputExists)
+// No output driver kind is chosen yet, so a style sheet leaves the report plain; the sheet
+// is not even read.
+TEST_F(LibraryDriverTest, StyleSheetPrintsThePlainReportWhileNoDriverKindIsChosen)
 {
     const KeptSettings kept = keptSettings();
     ASSERT_EQ(runSetCommand("STYLESHEET = SALESRPT"), 0);
     prepare({"TABLE FILE SALES", "PRINT UNITS", "END"});
     TABCTL();
     restoreKeptSettings(kept);
-    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_TRUE(printed({"(ZOL9001)", "STYLESHEET"})) << terminalText();
+    EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
+    EXPECT_FALSE(printed({"(ZOL9001)"})) << terminalText();
+    EXPECT_TRUE(printed({"RECORDS=", "432"})) << terminalText();
 }
 
 TEST_F(LibraryDriverTest, ReOutputWithoutAReportDoesNothing)
