@@ -84,10 +84,13 @@ constexpr CheckSetting kSortedFieldList = {20782, "Sorted Field Lists", &CShellS
 constexpr int kRetrievalLimitLength = 7;
 constexpr int kMasterSuffixLength = 7;
 
-// The retrieval limit's edit: digits only (control 20783).
+// The retrieval limit's edit (control 20783): a plain edit that the dialog's masked edit
+// attaches to, digits only.
 QLineEdit* makeDigitsEdit(QWidget* parent)
 {
-    return new zolva::ui::CDigitEdit(parent);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(20783));
+    return edit;
 }
 
 bool isChecked(QWidget* w)
@@ -196,6 +199,7 @@ void COptionsDlg::build()
     controls_.insert(20786, limitLabel);
     retrievalLimit_ = makeDigitsEdit(this);
     controls_.insert(20783, retrievalLimit_);
+    retrievalMask_.SubclassDlgItem(20783, this, maskedit::Digits);
     limitLabel->setBuddy(retrievalLimit_);
     auto* suffixLabel = new QLabel(QStringLiteral("Default Master Suffix:"), this);
     controls_.insert(20785, suffixLabel);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/help_dialog.h"
+#include "shell/mask_edit.h"
 
 #include <QHash>
 
@@ -30,5 +31,6 @@ private:
 
     QHash<int, QWidget*> controls_;
     QLineEdit* retrievalLimit_ = nullptr;
+    CMaskEdit retrievalMask_;  // keeps 20783 to digits
     QComboBox* masterSuffix_ = nullptr;
 };
