@@ -45,8 +45,6 @@ void refuse(std::string_view phase)
 
 }  // namespace
 
-void FORPAR() { refuse("FORPAR"); }
-
 // Without the styled layout the page settings are never changed, so there is nothing to keep
 // or put back, and there is no output driver to choose: the report is plain.
 void ssSavePageSetup() {}

@@ -842,6 +842,9 @@ bool passesScreeningTests(int32_t segment)
         const int32_t firstWhere = whrsta.firstWhereField();
         if (firstWhere > 0 && h.field >= firstWhere && whrsta.whereFieldBit(h.field - firstWhere + 1) && f.codeLink() != 0)
             evaluateComputedField(h.field);
+        // The FOR row number is in no chain either: its selection test looks it up.
+        else if (f.kind() == kForRowLinkKind && f.codeLink() != 0)
+            evaluateComputedField(h.field);
         const auto value = forval.bytes(f.valueOffset(), std::max<int16_t>(f.internalLength(), 1));
         return passesTest(s, value);
     });
