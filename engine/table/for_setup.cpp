@@ -442,6 +442,8 @@ void forSetUp()
     blk.setTextContinuation(0);
     blk.setRowNumber(1);
     blk.setRowTextLength(0);
+    blk.setRowHasLabel(0);
+    blk.setReferenceCount(0);
     blk.setTagValues(0);
     acr.setLabelEntries(0);
     acr.setTwoPhaseFlag(0);
@@ -517,6 +519,8 @@ void forFinish()
         return lastStep();
     }
     retsta.setFieldReferenced(textField, true);
+    // The row-label column has no title: its name is blanked once it is defined.
+    fldtab.field(textField).setName("");
     // Its value stays blank: the line former shows each row's own text in the column.
     auto textSlot = engineBlock<FORVAL>().valueAt(fldtab.field(textField).valueOffset(), widest);
     std::fill(textSlot.begin(), textSlot.end(), std::byte{' '});

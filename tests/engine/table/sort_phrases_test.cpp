@@ -520,7 +520,7 @@ TEST_F(SortPhrasesTest, RowsBecomesAForPhrase)
     // first sort keys.
     parse({"PRINT UNITS", "BY PRODUCT ROWS P01 OVER P02"});
     EXPECT_EQ(error(), 0) << terminalText();
-    EXPECT_EQ(brk().keyField(2), rtFieldLookup("SMTXFM", 1, 0));
+    EXPECT_EQ(brk().keyField(2), rtFieldLookup("SMLFLD", 1, 0) + 1);
     EXPECT_EQ(brk().keyField(1), rtFieldLookup("SMLFLD", 1, 0));
     EXPECT_EQ(engineBlock<FORBLK>().forField(), rtFieldLookup("PRODUCT", 1, 0));
 }
