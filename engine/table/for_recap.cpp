@@ -323,7 +323,7 @@ ArenaOffset FORRCP(bool& newName, int32_t& lastEntry)
             return 0;
         if (entry == 0) {
             entry = acr.labelEntries() + 1;
-            if (entry > FORLAB::kMaxEntries) {
+            if (entry > kMaxLabelEntries) {
                 FORFUL();
                 return 0;
             }

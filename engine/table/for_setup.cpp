@@ -107,7 +107,7 @@ void addFieldEntries()
     const auto add = [&](int32_t field) {
         for (int kind = 0; kind < 2; ++kind) {
             const int32_t e = acr.labelEntries() + 1;
-            if (e > FORLAB::kMaxEntries)
+            if (e > kMaxLabelEntries)
                 return FORFUL();
             acr.setLabelEntries(e);
             std::array<char, 12> name{};

@@ -230,7 +230,7 @@ bool StatementParse::storeValue(std::string_view word, bool internal)
     auto slot = val.bytes(kValueListOffset + blk_.valueListNext() - 1, n + 4);
     std::vector<std::byte> value(static_cast<size_t>(n), std::byte{' '});
     if (field.dataType() == kTypeAlpha || internal) {
-        if (!internal && static_cast<int32_t>(word.size()) > n) {
+        if (!internal && word != "MISSING" && static_cast<int32_t>(word.size()) > n) {
             blk_.setTagValues(blk_.tagValues() - 1);
             fail(formsg::kTagLong);
             return false;
@@ -409,7 +409,7 @@ StatementParse::Step StatementParse::fileValues(std::string_view word)
 StatementParse::Step StatementParse::recapRow()
 {
     row_.setKind(FORROW::kRecap);
-    if (acr_.labelEntries() + 1 > FORLAB::kMaxEntries) {
+    if (acr_.labelEntries() + 1 > kMaxLabelEntries) {
         FORFUL();
         return Step::stop;
     }
@@ -501,7 +501,7 @@ StatementParse::Step StatementParse::when()
 bool StatementParse::addEntry(std::string_view text, int32_t& entry)
 {
     const int32_t e = acr_.labelEntries() + 1;
-    if (e > FORLAB::kMaxEntries) {
+    if (e > kMaxLabelEntries) {
         FORFUL();
         return false;
     }

@@ -47,6 +47,8 @@ inline constexpr int32_t kValueListOffset = 16;
 inline constexpr int32_t kValueListCapacity = 19956;
 inline constexpr int32_t kRangeListOffset = 19972;
 inline constexpr int32_t kRangeListCapacity = 6652;
+// The label table holds 249 entries: entry n takes 16n + 5 of its 4000 bytes.
+inline constexpr int32_t kMaxLabelEntries = 249;
 // The block size of ZOLSML.
 inline constexpr int32_t kRowBlockBytes = 512;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/blocks/forblk.h"
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/forblk.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
