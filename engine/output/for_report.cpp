@@ -30,6 +30,7 @@
 #include "engine/output/level_totals.h"
 #include "engine/table/for_statements.h"
 #include "platform/engine/common_polish.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/row_format.h"
@@ -72,39 +73,19 @@ CellKind cellKind(ValueLocator locator)
 
 std::optional<double> readPacked(std::span<const std::byte> b, int32_t decimals)
 {
-    if (b.empty())
+    const auto v = packedToInteger(b);
+    if (!v)
         return std::nullopt;
-    double v = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(b[i]);
-        const int hi = byte >> 4, lo = byte & 15;
-        v = v * 10 + hi;
-        if (i + 1 < b.size())
-            v = v * 10 + lo;
-        else if (lo == 0xD || lo == 0xB)
-            v = -v;
-    }
-    return v / std::pow(10.0, decimals);
+    return static_cast<double>(*v) / std::pow(10.0, decimals);
 }
 
 void writePacked(std::span<std::byte> b, double value, int32_t decimals)
 {
-    if (b.empty())
-        return;
-    double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
-    const size_t digits = 2 * b.size() - 1;
-    std::vector<int> d(digits, 0);
-    for (size_t i = digits; i-- > 0;) {
-        d[i] = static_cast<int>(std::fmod(scaled, 10.0));
-        scaled = std::floor(scaled / 10);
-    }
-    if (scaled > 0)
-        std::fill(d.begin(), d.end(), 9);  // the largest value of its digits
-    for (size_t i = 0; i < b.size(); ++i) {
-        const int hi = d[2 * i];
-        const int lo = i + 1 < b.size() ? d[2 * i + 1] : (value < 0 ? 0xD : 0xC);
-        b[i] = static_cast<std::byte>((hi << 4) | lo);
-    }
+    const double scaled = std::round(value * std::pow(10.0, decimals));
+    const double limit = static_cast<double>(packedLimit(b.size()));
+    if (!std::isfinite(scaled) || std::fabs(scaled) > limit)
+        return markPackedOverflow(b);
+    packedFromInteger(static_cast<PackedInteger>(scaled), b);
 }
 
 // A FORMAT without the edit options that put "," "$" "(" or "CR" into a number, for the POST
@@ -175,6 +156,12 @@ struct ForLineFormer::State {
     }
     std::optional<double> number(int32_t line, int32_t value) const;
     void setNumber(int32_t line, int32_t value, double v, bool ownFormat = false);
+    void setDouble(int32_t line, int32_t value, bool on)
+    {
+        const auto i = static_cast<size_t>(line) * static_cast<size_t>(valueCount) + static_cast<size_t>(value);
+        if (i < doubles.size())
+            doubles[i] = on;
+    }
     bool isDouble(int32_t line, int32_t value) const
     {
         const auto i = static_cast<size_t>(line) * static_cast<size_t>(valueCount) + static_cast<size_t>(value);
@@ -187,8 +174,11 @@ struct ForLineFormer::State {
 std::optional<double> ForLineFormer::State::number(int32_t line, int32_t value) const
 {
     const std::byte* c = cell(line, value);
-    if (c == nullptr || line < 1 || line > lines || !filled[static_cast<size_t>(line)])
+    if (c == nullptr || line < 1 || line > lines)
         return std::nullopt;
+    // A row without data counts as zero in a calculation.
+    if (!filled[static_cast<size_t>(line)])
+        return cellKind(template_[static_cast<size_t>(value)]) == CellKind::text ? std::nullopt : std::optional<double>(0.0);
     const ValueLocator t = template_[static_cast<size_t>(value)];
     if (isDouble(line, value)) {
         double d;
@@ -449,7 +439,48 @@ std::vector<ForLine> ForLineFormer::groupLines()
     std::vector<ForLine> lines;
     std::byte* texts = s.textCell();
     int32_t textAt = 0;
-    // The RECAP rows first, in the order of the rows, so that each sees the rows before it.
+    // The DATA rows' values go into the matrix lines of their rows (the ordinary record behind
+    // each DATA record names the row's entry), so that RECAP rows can use them.
+    std::map<int32_t, std::vector<std::pair<int32_t, std::string>>> dataFormats;
+    for (size_t r = 0; r + 1 < s.records.size(); ++r) {
+        const FORROW data(std::span<std::byte>(s.records[r]), s.w);
+        const FORROW row(std::span<std::byte>(s.records[r + 1]), s.w);
+        if (data.kind() != FORROW::kData || row.rowNumber() != data.rowNumber())
+            continue;
+        const int32_t entry = row.labelEntry();
+        if (entry < 1 || entry > s.lines)
+            continue;
+        auto& formats = dataFormats[entry];
+        formats.clear();
+        for (int32_t j = s.firstData - 1; j < s.valueCount; ++j) {
+            std::fill_n(s.cell(entry, j), s.slotBytes, std::byte{0});
+            s.setDouble(entry, j, false);
+        }
+        // The values, one item each, in the order of the data columns that have a field.
+        const auto area = data.textArea();
+        size_t at = 0;
+        int32_t value = s.firstData - 1;
+        for (int32_t k = 0; k < data.textLength() && at + 2 <= area.size(); ++k) {
+            for (int32_t guard = 0; guard <= s.valueCount && s.fieldOf(value) <= 0; ++guard)
+                value = value + 1 >= s.valueCount ? s.firstData - 1 : value + 1;
+            const int32_t f = s.fieldOf(value);
+            if (f <= 0)
+                break;
+            const int16_t kind = loadLittle<int16_t>(area.data() + at);
+            const int32_t n = kind == 1 ? 8 : std::max<int16_t>(engineBlock<FLDTAB>().field(f).internalLength(), 1);
+            const size_t width = 2 + static_cast<size_t>(n) + (kind == 1 ? 8 : 0);
+            if (at + width > area.size() || n > s.slotBytes)
+                break;
+            std::copy_n(area.data() + at + 2, n, s.cell(entry, value));
+            s.setDouble(entry, value, kind == 1);
+            if (kind == 1)
+                formats.emplace_back(value + 1, std::string(reinterpret_cast<const char*>(area.data() + at + 2 + 8), 8));
+            at += width;
+            value = value + 1 >= s.valueCount ? s.firstData - 1 : value + 1;
+        }
+        s.filled[static_cast<size_t>(entry)] = true;
+    }
+    // The RECAP rows next, in the order of the rows, so that each sees the rows before it.
     for (const auto& bytes : s.records) {
         const FORROW row(std::span<std::byte>(const_cast<std::byte*>(bytes.data()), bytes.size()), s.w);
         if (row.kind() != FORROW::kRecap)
@@ -504,7 +535,6 @@ std::vector<ForLine> ForLineFormer::groupLines()
             }
         }
     }
-    int16_t dataRowNumber = -1;
     for (const auto& bytes : s.records) {
         const FORROW row(std::span<std::byte>(const_cast<std::byte*>(bytes.data()), bytes.size()), s.w);
         ForLine line;
@@ -536,56 +566,21 @@ std::vector<ForLine> ForLineFormer::groupLines()
         default:
             continue;
         }
-        // The ordinary record behind a DATA record is the same row.
-        if (row.kind() == FORROW::kTag && row.rowNumber() == dataRowNumber) {
-            dataRowNumber = -1;
+        // A DATA record's values are in its row's line; the ordinary record behind it prints.
+        if (row.kind() == FORROW::kData)
             continue;
-        }
         const int32_t entry = row.matrixRow() != 0 ? row.matrixRow() : row.labelEntry();
-        const int32_t lineNumber = entry;
-        bool hasData = row.kind() != FORROW::kTag || (entry >= 1 && entry <= s.lines && s.filled[static_cast<size_t>(entry)]);
+        const auto data = dataFormats.find(entry);
+        const bool hasData = row.kind() != FORROW::kTag || (entry >= 1 && entry <= s.lines && s.filled[static_cast<size_t>(entry)]);
         line.locators.resize(static_cast<size_t>(s.valueCount));
         for (int32_t j = 0; j < s.firstData - 1; ++j)
             line.locators[static_cast<size_t>(j)] = s.locatorAt(0, j, true);
-        for (int32_t j = s.firstData - 1; j < s.valueCount; ++j)
-            line.locators[static_cast<size_t>(j)] =
-                row.kind() == FORROW::kData ? withMark(s.locatorAt(0, j, true), kLocatorNotPresent)
-                                            : s.locatorAt(lineNumber, j, hasData);
-        if (row.kind() == FORROW::kData) {
-            dataRowNumber = row.rowNumber();
-            // The values, one item each, in the order of the data columns that have a field.
-            const auto area = row.textArea();
-            size_t at = 0;
-            int32_t value = s.firstData - 1;
-            const int32_t count = row.textLength();
-            for (int32_t k = 0; k < count && at + 2 <= area.size(); ++k) {
-                while (value < s.valueCount && s.columnFields[static_cast<size_t>(value - s.firstData + 1)] <= 0)
-                    ++value;
-                if (value >= s.valueCount)
-                    value = s.firstData - 1;
-                const int16_t kind = loadLittle<int16_t>(area.data() + at);
-                const int32_t f = s.columnFields[static_cast<size_t>(value - s.firstData + 1)];
-                const int32_t n = kind == 1 ? 8 : std::max<int16_t>(engineBlock<FLDTAB>().field(f).internalLength(), 1);
-                const size_t width = 2 + static_cast<size_t>(n) + (kind == 1 ? 8 : 0);
-                if (at + width > area.size())
-                    break;
-                // The value's copy in the matrix's DATA line.
-                std::byte* c = s.cell(s.lines + 1, value);
-                if (c != nullptr && n <= s.slotBytes) {
-                    std::fill_n(c, s.slotBytes, std::byte{0});
-                    std::copy_n(area.data() + at + 2, n, c);
-                    ValueLocator l = s.template_[static_cast<size_t>(value)] & ~static_cast<ValueLocator>(kPresenceMarks);
-                    if (kind == 1) {
-                        l = asDouble(l);
-                        line.ownFormats.emplace_back(value + 1, std::string(reinterpret_cast<const char*>(area.data() + at + 2 + 8), 8));
-                    }
-                    line.locators[static_cast<size_t>(value)] = repointLocator(l, rtLoc(c));
-                }
-                at += width;
-                ++value;
-            }
-            hasData = true;
+        for (int32_t j = s.firstData - 1; j < s.valueCount; ++j) {
+            ValueLocator l = s.locatorAt(entry, j, hasData);
+            line.locators[static_cast<size_t>(j)] = s.isDouble(entry, j) ? asDouble(l) : l;
         }
+        if (data != dataFormats.end())
+            line.ownFormats = data->second;
         if (row.kind() == FORROW::kRecap) {
             // The columns of the calculations show their results, the others nothing; a
             // calculation with its own FORMAT prints its columns with it.
@@ -622,7 +617,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
         // The row's text in the row-label column.
         if (s.textLocator > 0 && texts != nullptr) {
             std::byte* t = texts + textAt;
-            const std::string_view text = row.kind() == FORROW::kData ? win::trimBlanks(row.label()) : row.rowText();
+            const std::string_view text = row.rowText();
             std::fill_n(t, s.textWidth, std::byte{' '});
             std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(text.size(), static_cast<size_t>(s.textWidth))),
                            t, [](char c) { return std::byte(c); });
@@ -644,9 +639,8 @@ std::vector<ForLine> ForLineFormer::groupLines()
             if (!s.posts.count(path))
                 s.postOrder.push_back(path);
             auto key = line;
-            s.posts[path].push_back(s.post(key, row.kind() == FORROW::kTag || row.kind() == FORROW::kData
-                                                    ? win::trimBlanks(row.label()).empty() ? row.rowText() : row.label()
-                                                    : row.rowText()));
+            // The record's key is the row's label, else its text.
+            s.posts[path].push_back(s.post(key, win::trimBlanks(row.label()).empty() ? row.rowText() : row.label()));
         }
         lines.push_back(std::move(line));
     }

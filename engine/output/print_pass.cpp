@@ -398,8 +398,14 @@ After forRowLoop(std::span<char> line)
         first[j] = row.locator(static_cast<int32_t>(j) + 1);
     if (!former.setUp(detailFormatText(), first))
         return After::endOfPass;
+    // A page break waits for the next line, so that the report does not end on an empty page.
+    bool breakDue = false;
     const auto write = [&](std::string_view text) {
         lineTouched();
+        if (breakDue) {
+            breakDue = false;
+            PAGBRK();
+        }
         const auto n = std::min(text.size(), line.size());
         std::copy_n(text.begin(), n, line.begin());
         style::SSTBPN(static_cast<int32_t>(n), text.substr(0, n));
@@ -414,10 +420,7 @@ After forRowLoop(std::span<char> line)
             // A text row starts in the row-label column.
             case ForLine::Kind::text: write(former.textLine(l.text)); break;
             case ForLine::Kind::bar: write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0)); break;
-            case ForLine::Kind::pageBreak:
-                lineTouched();
-                PAGBRK();
-                break;
+            case ForLine::Kind::pageBreak: breakDue = true; break;
             }
         }
     };

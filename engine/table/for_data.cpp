@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -19,7 +18,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowtxt.h"
 #include "engine/table/for_statements.h"
-#include "platform/engine/root_fields.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
@@ -68,7 +67,7 @@ std::vector<int32_t> dataColumns()
 }
 
 // Adds a picked-up value into the one already in the slot, by the column's data type.
-void addValue(std::span<std::byte> slot, std::span<const std::byte> value, int16_t type, int32_t decimals)
+void addValue(std::span<std::byte> slot, std::span<const std::byte> value, int16_t type)
 {
     switch (type) {
     case kTypeInteger:
@@ -94,15 +93,9 @@ void addValue(std::span<std::byte> slot, std::span<const std::byte> value, int16
         std::memcpy(slot.data(), &a, 8);
         break;
     }
-    case kTypePacked: {
-        // Packed values are added through their text: both are converted back and summed.
-        const std::string a = formatFieldValue("P31." + std::to_string(decimals), slot);
-        const std::string b = formatFieldValue("P31." + std::to_string(decimals), value);
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", decimals, std::stod(a) + std::stod(b));
-        rtToValue(text, kTypePacked, static_cast<int32_t>(slot.size()) << 16, slot, decimals);
+    case kTypePacked:
+        packedAdd(slot, value);
         break;
-    }
     default:
         break;  // texts are not added: the first record's stays
     }
@@ -189,8 +182,7 @@ bool DataRow::value(std::string_view text)
     }
     const auto at = static_cast<size_t>(position_);
     if (matched_ > 1 && at + item.size() <= items_.size()) {
-        addValue(std::span<std::byte>(items_).subspan(at + 2, converted.size()), converted, kind == 1 ? kTypeDouble : type,
-                 rtParseFormat(field.formatText()).decimals);
+        addValue(std::span<std::byte>(items_).subspan(at + 2, converted.size()), converted, kind == 1 ? kTypeDouble : type);
     } else {
         if (items_.size() > at)
             items_.resize(at);
