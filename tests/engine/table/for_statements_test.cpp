@@ -17,6 +17,7 @@
 #include "engine/blocks/forlab.h"
 #include "engine/blocks/forrow.h"
 #include "engine/blocks/forval.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/smlbuf.h"
 #include "engine/table/for_statements.h"
@@ -329,6 +330,157 @@ TEST_F(ForStatements, TheRowFileLivesInThePrivateDirectoryAndGoesAtTheEnd)
     EXPECT_FALSE(fs::exists(before / "ZOLSML.FTM"));
     removeRowWorkFile();
     EXPECT_FALSE(fs::exists(file));
+}
+
+
+// The DATA record of the first DATA row in ZOLSML: its values per record and the items.
+struct DataItem {
+    int16_t kind = 0;
+    std::vector<std::byte> value;
+    std::string format;
+};
+
+class ForDataRows : public ForStatements {
+protected:
+    // The items of the first DATA record, each with the internal length of its column.
+    static std::vector<DataItem> dataItems(int16_t& perRecord, const std::vector<int32_t>& lengths)
+    {
+        std::ifstream in(rowWorkFilePath(), std::ios::binary);
+        std::vector<std::byte> bytes;
+        for (char c; in.get(c);)
+            bytes.push_back(std::byte(c));
+        std::vector<DataItem> items;
+        for (size_t at = 0; at + 36 <= bytes.size();) {
+            FORROW r(std::span<std::byte>(bytes).subspan(at), 12);
+            if (r.rowNumber() == 0 && r.kind() == 0)
+                break;
+            if (r.kind() == FORROW::kData) {
+                perRecord = r.textLength();
+                const auto area = r.textArea();
+                size_t p = 0;
+                for (size_t k = 0; p + 2 <= static_cast<size_t>(r.recordLength() - 36); ++k) {
+                    DataItem item;
+                    item.kind = loadLittle<int16_t>(area.data() + p);
+                    const size_t n = item.kind == 1 ? 8 : static_cast<size_t>(lengths[k % lengths.size()]);
+                    item.value.assign(area.begin() + static_cast<std::ptrdiff_t>(p + 2),
+                                      area.begin() + static_cast<std::ptrdiff_t>(p + 2 + n));
+                    if (item.kind == 1)
+                        item.format = std::string(win::trimBlanks(std::string_view(
+                            reinterpret_cast<const char*>(area.data() + p + 2 + 8), 8)));
+                    p += 2 + n + (item.kind == 1 ? 8 : 0);
+                    items.push_back(std::move(item));
+                }
+                return items;
+            }
+            at += static_cast<size_t>(r.recordLength());
+        }
+        return items;
+    }
+    static int32_t asInt(const std::vector<std::byte>& v) { return loadLittle<int32_t>(v.data()); }
+};
+
+TEST_F(ForDataRows, LiteralValuesWrapAndEmptyValuesAreZero)
+{
+    // UNITS is I5 (4 bytes), CITY A12: "5,,7, X, $" gives UNITS 5, CITY blank, UNITS 7, CITY X.
+    parse("SALES", {"PRINT UNITS CITY", "FOR PRODUCT", "DATA 5,,7, X, $ LABEL D1"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    int16_t perRecord = 0;
+    const auto items = dataItems(perRecord, {4, 12});
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(perRecord, 4);
+    EXPECT_EQ(asInt(items[0].value), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[1].value.data()), 12), std::string(12, ' '));
+    EXPECT_EQ(asInt(items[2].value), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[3].value.data()), 1), "X");
+    // The row's ordinary record follows with the same row number, its entry marked DATA.
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].kind, FORROW::kData);
+    EXPECT_EQ(r[1].kind, FORROW::kTag);
+    EXPECT_EQ(r[1].number, r[0].number);
+    EXPECT_EQ(engineBlock<FORLAB>().entry(r[1].entry).rowKind(), FORROW::kData);
+}
+
+TEST_F(ForDataRows, PickedUpRecordsAreSummed)
+{
+    {
+        std::ofstream out(fs::current_path() / "PICKT.FTM");
+        out << "A           ,   10,$\n"
+               "B           ,    5,$\n"
+               "no comma here $\n"
+               "A           ,   20,$\n";
+    }
+    parse("SALES", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM PICKT A OR Z OVER",
+                    "DATA PICKUP FROM PICKT NOSUCH"});
+    fs::remove(fs::current_path() / "PICKT.FTM");
+    ASSERT_EQ(error(), 0) << terminalText();
+    int16_t perRecord = 0;
+    const auto items = dataItems(perRecord, {4});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(perRecord, 1);  // two records of one value each
+    EXPECT_EQ(asInt(items[0].value), 30);
+}
+
+TEST_F(ForDataRows, DataRowErrors)
+{
+    struct Case {
+        std::string name;
+        std::string file;      // contents of BADPICK.FTM
+        std::vector<std::string> lines;
+        int32_t message;
+    };
+    std::vector<std::string> ids = {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM BADPICK"};
+    for (int i = 0; i < 86; ++i) {
+        if (i % 10 == 0)
+            ids.emplace_back();
+        ids.back() += (i ? " OR I" : " I") + std::to_string(i);
+    }
+    const std::vector<Case> cases = {
+        {"a value too long", "", {"PRINT CITY", "FOR PRODUCT", "DATA ABCDEFGHIJKLMN $"}, 209},
+        {"a value not a number", "", {"SUM UNITS", "FOR PRODUCT", "DATA 1X $"}, 210},
+        {"no comma between values", "", {"SUM UNITS", "FOR PRODUCT", "DATA 1 2 $"}, 80},
+        {"a record without $", "A           ,   10,\n", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM BADPICK A"}, 147},
+        {"no such file", "", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM NOPICKUP A"}, 226},
+        {"a file name with a path", "", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM ../X A"}, 226},
+        {"86 identifiers", "A  ,   10,$\n", ids, 135},
+    };
+    for (const Case& c : cases) {
+        again();
+        if (!c.file.empty())
+            std::ofstream(fs::current_path() / "BADPICK.FTM") << c.file;
+        parse("SALES", c.lines);
+        fs::remove(fs::current_path() / "BADPICK.FTM");
+        EXPECT_EQ(error(), 1) << c.name;
+        EXPECT_TRUE(printed({mark(c.message)})) << c.name << "\n" << terminalText();
+    }
+}
+
+TEST_F(ForDataRows, ADecimalValueOfAColumnWithoutFlagsTakesItsOwnFormat)
+{
+    parse("SALES", {"SUM UNITS", "FOR PRODUCT", "DATA 2.50 $"});
+    const int32_t units = rtFieldLookup("UNITS", 1, 0);
+    engineBlock<FLDTAB>().field(units).setFlagWord(0);
+    double value = 0;
+    std::string format;
+    ASSERT_TRUE(FORDFM(units, "2.50", value, format));
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    EXPECT_EQ(format, "D4.2");
+    EXPECT_FALSE(FORDFM(units, "250", value, format));
+}
+
+
+TEST_F(ForDataRows, ColumnsWithoutFieldsRefuseTheRowInsteadOfSearchingForever)
+{
+    // The column search of a report whose data columns have no field never ended.
+    prepare({"TABLE FILE SALES", "1, 2, $", "END"});
+    HOLDBLK hold = engineBlock<HOLDBLK>();
+    hold.setColumnListCount(2);
+    hold.setColumnField(1, 0);
+    hold.setColumnField(2, 0);
+    engineBlock<REQSTS>().setErrorByte(0);
+    FORDAT();
+    EXPECT_EQ(error(), 1);
+    EXPECT_TRUE(printed({mark(80)})) << terminalText();
 }
 
 }  // namespace
