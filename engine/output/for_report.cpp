@@ -132,6 +132,11 @@ struct ForLineFormer::State {
 
     std::byte* base() const { return space != 0 ? rtPoolPlace(space, spaceBytes) : nullptr; }
     int32_t dataValues() const { return valueCount - firstData + 1; }
+    // The locator indexes (0-based) of the report's value columns in order: the data values the
+    // FORMAT prints (a reformatted column also carries a value that is not printed).
+    std::vector<int32_t> columns;
+    int32_t columnCount() const { return static_cast<int32_t>(columns.size()); }
+    int32_t column(int32_t c) const { return columns[static_cast<size_t>(c - 1)]; }
     std::byte* cell(int32_t line, int32_t value) const
     {
         std::byte* b = base();
@@ -371,6 +376,9 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
         s.spans[next] = {d.start + 1, d.start + d.length};
         ++next;
     }
+    for (int32_t j = s.firstData - 1; j < s.valueCount; ++j)
+        if (printed[static_cast<size_t>(j)])
+            s.columns.push_back(j);
     return true;
 }
 
@@ -459,10 +467,12 @@ std::vector<ForLine> ForLineFormer::groupLines()
         // The values, one item each, in the order of the data columns that have a field.
         const auto area = data.textArea();
         size_t at = 0;
-        int32_t value = s.firstData - 1;
-        for (int32_t k = 0; k < data.textLength() && at + 2 <= area.size(); ++k) {
-            for (int32_t guard = 0; guard <= s.valueCount && s.fieldOf(value) <= 0; ++guard)
-                value = value + 1 >= s.valueCount ? s.firstData - 1 : value + 1;
+        int32_t c = 1;
+        const auto nextColumn = [&] { c = c >= s.columnCount() ? 1 : c + 1; };
+        for (int32_t k = 0; k < data.textLength() && at + 2 <= area.size() && s.columnCount() > 0; ++k) {
+            for (int32_t guard = 0; guard <= s.columnCount() && s.fieldOf(s.column(c)) <= 0; ++guard)
+                nextColumn();
+            const int32_t value = s.column(c);
             const int32_t f = s.fieldOf(value);
             if (f <= 0)
                 break;
@@ -476,7 +486,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
             if (kind == 1)
                 formats.emplace_back(value + 1, std::string(reinterpret_cast<const char*>(area.data() + at + 2 + 8), 8));
             at += width;
-            value = value + 1 >= s.valueCount ? s.firstData - 1 : value + 1;
+            nextColumn();
         }
         s.filled[static_cast<size_t>(entry)] = true;
     }
@@ -495,7 +505,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
             at = calc.next();
             if (entry < 1 || entry > s.lines || code == nullptr)
                 continue;
-            const int32_t values = s.dataValues();
+            const int32_t values = s.columnCount();
             int32_t first = std::max<int32_t>(calc.firstColumn(), 1);
             int32_t last = calc.lastColumn();
             if (last > values || last < first)
@@ -511,7 +521,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
             }
             s.filled[static_cast<size_t>(entry)] = true;
             for (int32_t c = first; c <= last; c += step) {
-                const int32_t value = s.firstData - 2 + c;
+                const int32_t value = s.column(c);
                 if (cellKind(s.template_[static_cast<size_t>(value)]) == CellKind::text)
                     continue;
                 // A label defined by a later row is reached through its resolved reference.
@@ -594,7 +604,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
                 at = calc.next();
                 if (calc.resultEntry() != entry)
                     continue;
-                const int32_t values = s.dataValues();
+                const int32_t values = s.columnCount();
                 int32_t first = std::max<int32_t>(calc.firstColumn(), 1), last = calc.lastColumn();
                 if (last > values || last < first)
                     last = values;
@@ -604,7 +614,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
                 if (calc.firstColumn() == 0)
                     first = 1, last = values, step = 1;
                 for (int32_t c = first; c <= last; c += step) {
-                    const int32_t value = s.firstData - 2 + c;
+                    const int32_t value = s.column(c);
                     ValueLocator l = s.locatorAt(entry, value, true);
                     if (calc.step() < 0) {
                         l = asDouble(l);
@@ -657,9 +667,9 @@ std::string ForLineFormer::State::post(const ForLine& line, std::string_view lab
     std::string record(label.substr(0, std::min<size_t>(label.size(), static_cast<size_t>(w))));
     record.resize(static_cast<size_t>(w), ' ');
     record += ",";
-    for (int32_t j = firstData - 1; j < valueCount; ++j) {
-        const int32_t f = columnFields[static_cast<size_t>(j - firstData + 1)];
-        if (f <= 0 || spans[static_cast<size_t>(j)].first == 0)
+    for (const int32_t j : columns) {
+        const int32_t f = fieldOf(j);
+        if (f <= 0)
             continue;
         std::string format = plainNumberFormat(engineBlock<FLDTAB>().field(f).formatText());
         for (const auto& [index, own] : line.ownFormats)

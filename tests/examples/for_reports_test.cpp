@@ -208,4 +208,63 @@ TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
     }
 }
 
+
+// The report line of a row, from the first line that holds its text.
+std::string lineOf(const std::string& output, const std::string& text)
+{
+    for (const std::string& line : linesOf(output))
+        if ((line + " ").find(" " + text + " ") != std::string::npos) return line;
+    return {};
+}
+
+// The runs of a character in a line, as [first, last] positions from 0.
+std::vector<std::pair<size_t, size_t>> runsOf(const std::string& line, char c)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != c) continue;
+        size_t j = i;
+        while (j + 1 < line.size() && line[j + 1] == c) ++j;
+        runs.emplace_back(i, j);
+        i = j;
+    }
+    return runs;
+}
+
+TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
+{
+    EngineRun engine;
+    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    // A FORMAT wide enough for any probe value, and a column right after another: each
+    // column keeps its own span (the bar under it ends where its values end).
+    const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY/P5 AMOUNT/P9.2", "FOR ACCOUNT",
+                                           "4020 AS 'Service' LABEL SERV OVER BAR OVER",
+                                           "RECAP BIG(2)/D12.2 = 1000000; AS 'Big' OVER",
+                                           "RECAP SOME(2,99) = 1; AS 'Some'", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::string values = lineOf(outcome.output, "Service");
+    const std::string bar = [&] {
+        const auto lines = linesOf(outcome.output);
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == values) return lines[i + 1];
+        return std::string();
+    }();
+    const auto dashes = runsOf(bar, '-');
+    ASSERT_EQ(dashes.size(), 3u) << bar;
+    // Each run ends under the last digit of its column's value.
+    for (const auto& [first, last] : dashes) {
+        ASSERT_LT(last, values.size());
+        EXPECT_NE(values[last], ' ') << values << "\n" << bar;
+        EXPECT_TRUE(last + 1 == values.size() || values[last + 1] == ' ') << values << "\n" << bar;
+    }
+    // A value of its own FORMAT wider than its column's span fills the span with "*".
+    const std::string big = lineOf(outcome.output, "Big");
+    ASSERT_FALSE(big.empty()) << outcome.output;
+    EXPECT_EQ(big.substr(dashes[1].first, dashes[1].second - dashes[1].first + 1),
+              std::string(dashes[1].second - dashes[1].first + 1, '*')) << big;
+    // A column list past the last column computes up to the last: columns 2 and 3 only.
+    const auto some = wordsOf(lineOf(outcome.output, "Some"));
+    EXPECT_EQ(some, (std::vector<std::string>{"Some", "1", "1.00"})) << lineOf(outcome.output, "Some");
+}
+
 }  // namespace
