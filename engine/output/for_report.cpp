@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,9 @@
 #include "engine/output/level_totals.h"
 #include "engine/table/for_statements.h"
 #include "platform/engine/common_polish.h"
+#include "platform/engine/common_subtp1.h"
 #include "platform/engine/packed_decimal.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/row_format.h"
@@ -101,6 +104,25 @@ std::string plainNumberFormat(std::string_view format)
         if (std::string_view("CMNBR").find(c) == std::string_view::npos)
             out += c;
     return out;
+}
+
+// A text row's stored text with each embedded field reference written back as "<NAME>": the
+// row has no data row of its own whose value it could show.
+std::string textWithNames(std::string_view stored)
+{
+    std::string text;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != kFieldTokenMark || i + kFieldTokenLength > stored.size()) {
+            text += stored[i];
+            continue;
+        }
+        const int32_t field = std::atoi(std::string(stored.substr(i + 1, kFieldTokenLength - 1)).c_str());
+        std::array<char, 12> name{};
+        const int32_t n = rtFieldName(field, name);
+        text += "<" + std::string(name.data(), static_cast<size_t>(std::max(n, 0))) + ">";
+        i += kFieldTokenLength - 1;
+    }
+    return text;
 }
 
 }  // namespace
@@ -553,7 +575,7 @@ std::vector<ForLine> ForLineFormer::groupLines()
             if (s.forHold)
                 continue;
             line.kind = ForLine::Kind::text;
-            line.text = std::string(row.rowText());
+            line.text = textWithNames(row.rowText());
             lines.push_back(std::move(line));
             continue;
         case FORROW::kBar:

@@ -211,6 +211,7 @@ bool FORLNK(int32_t forField, int32_t rowField, std::span<const std::byte> table
     if (tableAt == 0)
         return false;
     std::memcpy(tableBody, table.data(), table.size());
+    forgetRowSearch();
     CodeRecord record = compileArea();
     if (!record.valid())
         return false;

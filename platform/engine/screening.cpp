@@ -826,16 +826,23 @@ bool passesTest(int32_t position, std::span<const std::byte> value)
 
 namespace {
 
-// The FOR row number of the current record: the code of SMLFLD is one RowSearch of the FOR
-// field's value, run here straight from its operands, once per record, without the evaluator's
-// stack. False when the code is not that one instruction (the evaluator then runs it).
-bool searchForRow(int32_t rowField)
+// The search the current FOR statement linked: its code link, FOR field and table, read from
+// the code once per statement.
+struct RowSearchPlan {
+    int32_t codeLink = 0;
+    int32_t forField = 0;
+    std::span<const std::byte> table;
+};
+RowSearchPlan& rowSearchPlan()
 {
-    const auto fldtab = engineBlock<FLDTAB>();
-    const auto forval = engineBlock<FORVAL>();
-    const auto f = fldtab.field(rowField);
-    // Read afresh for every record: a later request may put another table at the same place.
-    const std::byte* head = arenaBytes(f.codeLink(), CodeRecord::kCodeOffset + 10);
+    static RowSearchPlan plan;
+    return plan;
+}
+
+bool planRowSearch(int32_t codeLink, RowSearchPlan& plan)
+{
+    plan = {};
+    const std::byte* head = arenaBytes(codeLink, CodeRecord::kCodeOffset + 10);
     if (head == nullptr)
         return false;
     const uint8_t* code = reinterpret_cast<const uint8_t*>(head + CodeRecord::kCodeOffset);
@@ -868,16 +875,34 @@ bool searchForRow(int32_t rowField)
     const std::byte* all = arenaBytes(table, static_cast<int32_t>(size));
     if (all == nullptr || masks < 0 || ranges < 0)
         return false;
+    plan = {codeLink, forField, std::span<const std::byte>(all, static_cast<size_t>(size))};
+    return true;
+}
+
+// The FOR row number of the current record: the code of SMLFLD is one RowSearch of the FOR
+// field's value, run here straight from its operands, without the evaluator's stack. False
+// when the code is not that one instruction (the evaluator then runs it).
+bool searchForRow(int32_t rowField)
+{
+    const auto fldtab = engineBlock<FLDTAB>();
+    const auto forval = engineBlock<FORVAL>();
+    const auto f = fldtab.field(rowField);
+    RowSearchPlan& plan = rowSearchPlan();
+    if (plan.codeLink != f.codeLink() && !planRowSearch(f.codeLink(), plan))
+        return false;
+    const int32_t forField = plan.forField;
     const auto source = fldtab.field(forField);
     const auto value = forval.valueAt(source.valueOffset(), std::max<int16_t>(source.internalLength(), 1));
     auto slot = forval.valueAt(f.valueOffset(), 4);
     if (value.empty() || slot.size() < 4)
         return false;
-    storeLittle<int32_t>(slot.data(), BNYSRC(value, std::span<const std::byte>(all, static_cast<size_t>(size))));
+    storeLittle<int32_t>(slot.data(), BNYSRC(value, plan.table));
     return true;
 }
 
 }  // namespace
+
+void forgetRowSearch() { rowSearchPlan() = {}; }
 
 bool passesScreeningTests(int32_t segment)
 {
