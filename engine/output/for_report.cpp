@@ -337,7 +337,14 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     s.template_.assign(locators.begin(), locators.end());
     s.forLocator = keyLocator(acr.forColumn());
     s.textLocator = acr.forColumn() + 1 <= brk.sortKeyCount() ? keyLocator(acr.forColumn() + 1) : 0;
-    s.firstData = byKeyCount() + 1;
+    s.firstData = std::clamp(byKeyCount() + 1, 1, s.valueCount + 1);
+    // A row whose layout does not hold the FOR columns has nothing to place them in.
+    if (s.forLocator < 1 || s.forLocator > s.valueCount)
+        s.forLocator = 1;
+    if (s.textLocator > s.valueCount)
+        s.textLocator = 0;
+    if (s.valueCount == 0)
+        return fail(kForNoWorkSpace, {});
     s.lines = std::min(acr.labelEntries(), FORLAB::kMaxEntries);
     s.textWidth = std::max<int32_t>(engineBlock<FORBLK>().widestRowText(), 1);
     // The data values' fields, the columns repeating across the ACROSS values.
