@@ -645,6 +645,14 @@ void PolishWriter::rowSearch(int32_t field, uint32_t table)
 
 namespace {
 
+// The byte compare of two values of n bytes, inline: the values are a few bytes long.
+int compareBytes(const std::byte* a, const std::byte* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]) ? -1 : 1;
+    return 0;
+}
+
 int32_t int32At(std::span<const std::byte> b, size_t at)
 {
     int32_t v = 0;
@@ -679,10 +687,7 @@ std::optional<int> compareByType(std::span<const std::byte> value, const std::by
         return a < b ? -1 : a > b ? 1 : 0;
     }
     case 4: return std::nullopt;
-    default: {
-        const int c = std::memcmp(value.data(), bound, n);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
+    default: return compareBytes(value.data(), bound, n);
     }
 }
 
@@ -701,10 +706,10 @@ int32_t BNYSRC(std::span<const std::byte> value, std::span<const std::byte> tabl
     size_t lo = 0, hi = static_cast<size_t>(count);
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (std::memcmp(table.data() + at + mid * entry, value.data(), n) < 0) lo = mid + 1;
+        if (compareBytes(table.data() + at + mid * entry, value.data(), n) < 0) lo = mid + 1;
         else hi = mid;
     }
-    if (lo < static_cast<size_t>(count) && std::memcmp(table.data() + at + lo * entry, value.data(), n) == 0)
+    if (lo < static_cast<size_t>(count) && compareBytes(table.data() + at + lo * entry, value.data(), n) == 0)
         return int32At(table, at + lo * entry + n);
     at += static_cast<size_t>(count) * entry;
     const int32_t masks = int32At(table, at);

@@ -882,7 +882,7 @@ bool planRowSearch(int32_t codeLink, RowSearchPlan& plan)
 // The FOR row number of the current record: the code of SMLFLD is one RowSearch of the FOR
 // field's value, run here straight from its operands, without the evaluator's stack. False
 // when the code is not that one instruction (the evaluator then runs it).
-bool searchForRow(int32_t rowField)
+bool searchForRow(int32_t rowField, int32_t& row)
 {
     const auto fldtab = engineBlock<FLDTAB>();
     const auto forval = engineBlock<FORVAL>();
@@ -896,7 +896,8 @@ bool searchForRow(int32_t rowField)
     auto slot = forval.valueAt(f.valueOffset(), 4);
     if (value.empty() || slot.size() < 4)
         return false;
-    storeLittle<int32_t>(slot.data(), BNYSRC(value, plan.table));
+    row = BNYSRC(value, plan.table);
+    storeLittle<int32_t>(slot.data(), row);
     return true;
 }
 
@@ -922,9 +923,18 @@ bool passesScreeningTests(int32_t segment)
         const int32_t firstWhere = whrsta.firstWhereField();
         if (firstWhere > 0 && h.field >= firstWhere && whrsta.whereFieldBit(h.field - firstWhere + 1) && f.codeLink() != 0)
             evaluateComputedField(h.field);
-        // The FOR row number is in no chain either: its selection test looks it up.
-        else if (f.kind() == kForRowLinkKind && f.codeLink() != 0 && !searchForRow(h.field))
-            evaluateComputedField(h.field);
+        // The FOR row number is in no chain either: its selection test looks it up, and the
+        // test "NE 0" is its answer.
+        else if (f.kind() == kForRowLinkKind && f.codeLink() != 0) {
+            int32_t row = 0;
+            if (!searchForRow(h.field, row))
+                evaluateComputedField(h.field);
+            else if (h.relation == relation::kNe && h.count == 1) {
+                const auto v = areaWords(h.first, 2);
+                if (v.size() == 4 && loadLittle<int32_t>(v.data()) == 0)
+                    return row != 0;
+            }
+        }
         const auto value = forval.bytes(f.valueOffset(), std::max<int16_t>(f.internalLength(), 1));
         return passesTest(s, value);
     });
