@@ -483,5 +483,26 @@ TEST_F(ForDataRows, ColumnsWithoutFieldsRefuseTheRowInsteadOfSearchingForever)
     EXPECT_TRUE(printed({mark(80)})) << terminalText();
 }
 
+
+TEST_F(ForStatements, ARecapOfAnEarlierNameTakesItsFormatAndIsNotPrinted)
+{
+    parse("LEDGER", {"SUM AMOUNT QUANTITY", "FOR ACCOUNT", "RECAP A/D10 = 1; OVER RECAP A = 2;"});
+    ASSERT_EQ(error(), 0) << terminalText();
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    // The second row's calculation: no new name, so the row only recomputes (print option 2).
+    EXPECT_EQ(r[0].entry, r[1].entry);
+    EXPECT_EQ(r[1].print, FORROW::kNoPrint);
+    EXPECT_EQ(engineBlock<ACRBLK>().twoPhaseFlag(), 1);
+    std::ifstream in(rowWorkFilePath(), std::ios::binary);
+    std::vector<std::byte> bytes;
+    for (char c; in.get(c);)
+        bytes.push_back(std::byte(c));
+    const FORROW second(std::span<std::byte>(bytes).subspan(static_cast<size_t>(FORROW(bytes, 12).recordLength())), 12);
+    const FORCALC calc(arenaBytes(second.link(), FORCALC::kHeadBytes));
+    EXPECT_EQ(std::string(win::trimBlanks(calc.format())), "D10");
+    EXPECT_LT(calc.step(), 0);
+}
+
 }  // namespace
 }  // namespace zolva::engine::table
