@@ -374,7 +374,8 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     std::fill_n(s.base(), s.spaceBytes, std::byte{0});
     s.filled.assign(static_cast<size_t>(s.lines + 2), false);
     s.doubles.assign(static_cast<size_t>(s.lines + 3) * static_cast<size_t>(s.valueCount), false);
-    // The spans: where the report line's FORMAT puts each value, from its own field list.
+    // The spans: where the report line's FORMAT puts each value, from its own field list, so
+    // that a wide FORMAT or two columns without a gap between them move no other column's span.
     std::vector<char> image(4096, ' ');
     std::vector<FieldDescriptor> fields(static_cast<size_t>(s.valueCount) * 2 + 16);
     int32_t fieldCount = 0;

@@ -304,7 +304,7 @@ bool DataRow::pickup()
             rtUnreadWord();
             break;
         }
-        // The identifier area holds 85; the old code wrote further ones past its end.
+        // The identifier area holds 85: a further one is refused, never written past it.
         if (ids.size() >= kMaxIdentifiers) {
             FORFUL();
             return false;

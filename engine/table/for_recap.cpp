@@ -199,7 +199,7 @@ public:
             }
         const int32_t k = blk.referenceCount() + 1;
         if (k > FORBLK::kLabelReferences) {
-            // The reference list holds 20; the old code wrote the 21st past its end.
+            // The reference list holds 20: a 21st is refused, never written past it.
             if (!full_)
                 FORFUL();
             full_ = true;
