@@ -748,6 +748,12 @@ std::string ForLineFormer::formatLine(const ForLine& line) const
     return text;
 }
 
+void ForLineFormer::showKeys(ForLine& line) const
+{
+    for (int32_t j = 0; j < s_->forLocator - 1 && j < static_cast<int32_t>(line.locators.size()); ++j)
+        line.locators[static_cast<size_t>(j)] = withMark(line.locators[static_cast<size_t>(j)], kLocatorRepeat, false);
+}
+
 std::string ForLineFormer::textLine(std::string_view text) const
 {
     const State& s = *s_;

@@ -65,6 +65,9 @@ public:
     // The line's text: the values formatted, the columns with their own FORMAT placed in their
     // spans (filled with "*" when they do not fit).
     std::string formatLine(const ForLine& line) const;
+    // The line with the values of the sort fields above the FOR field shown again (the first
+    // values line of a page).
+    void showKeys(ForLine& line) const;
     // A text row's line: the text from the first position of the row-label column (of the first
     // column when the row label is not printed).
     std::string textLine(std::string_view text) const;

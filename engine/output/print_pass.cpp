@@ -413,10 +413,22 @@ After forRowLoop(std::span<char> line)
         pass.lineLength = static_cast<int32_t>(n);
         breakIfFull();
     };
+    // The page of the last values line: the first values line of a page shows the keys again.
+    int32_t keysPage = -1;
     const auto lines = [&] {
-        for (const ForLine& l : former.groupLines()) {
+        for (ForLine& l : former.groupLines()) {
             switch (l.kind) {
-            case ForLine::Kind::values: write(former.formatLine(l)); break;
+            case ForLine::Kind::values:
+                if (breakDue || (keysPage >= 0 && pag.pageNumber() != keysPage))
+                    former.showKeys(l);
+                if (breakDue) {
+                    breakDue = false;
+                    lineTouched();
+                    PAGBRK();
+                }
+                keysPage = pag.pageNumber();
+                write(former.formatLine(l));
+                break;
             // A text row starts in the row-label column.
             case ForLine::Kind::text: write(former.textLine(l.text)); break;
             case ForLine::Kind::bar: write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0)); break;
