@@ -411,7 +411,7 @@ After forRowLoop(std::span<char> line)
         style::SSTBPN(static_cast<int32_t>(n), text.substr(0, n));
         countLine(true);
         pass.lineLength = static_cast<int32_t>(n);
-        breakIfFull();
+        breakDue = breakDue || pageFull();
     };
     // The page of the last values line: the first values line of a page shows the keys again.
     int32_t keysPage = -1;

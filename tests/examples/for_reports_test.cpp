@@ -267,4 +267,33 @@ TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
     EXPECT_EQ(some, (std::vector<std::string>{"Some", "1", "1.00"})) << lineOf(outcome.output, "Some");
 }
 
+
+TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
+{
+    EngineRun engine;
+    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    const Outcome outcome = runIn(engine, {"SET LINES = 12", "TABLE FILE LEDGER", "SUM AMOUNT", "BY BRANCH", "FOR ACCOUNT",
+                                           "4010 AS 'Sales' OVER 4020 AS 'Service' OVER BAR OVER",
+                                           "5010 AS 'Purchases' OVER 6010 AS 'Overheads'", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    // The first values line under each page's heading starts with a branch, and the report
+    // ends without an empty page.
+    const auto lines = linesOf(outcome.output);
+    int pages = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].find("-----") == std::string::npos || lines[i].find_first_not_of(" -") != std::string::npos) continue;
+        if (i > 0 && lines[i - 1].find("BRANCH") == std::string::npos) continue;
+        ++pages;
+        // The first line with values (a bar line may come before it).
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j].find_first_not_of(" -") == std::string::npos) ++j;
+        ASSERT_LT(j, lines.size());
+        const auto words = wordsOf(lines[j]);
+        EXPECT_TRUE(words[0] == "HARBOUR" || words[0] == "MARKET" || words[0] == "STATION") << lines[j];
+    }
+    EXPECT_GE(pages, 3) << outcome.output;
+    const size_t lastPage = outcome.output.rfind("PAGE");
+    EXPECT_NE(outcome.output.find("STATION", lastPage), std::string::npos) << outcome.output;
+}
+
 }  // namespace
