@@ -55,14 +55,15 @@ std::string eightOf(std::string_view word)
     return eight;
 }
 
-// The data columns of the report, in order, as their fields.
+// The data columns of the report, in order, as their fields (0: no value goes there).
 std::vector<int32_t> dataColumns()
 {
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const int32_t count = hold.columnListCount() - hold.firstExtraColumns() - hold.secondExtraColumns();
     std::vector<int32_t> fields;
+    // A column that is not printed (a reformatted column's own copy, NOPRINT) takes no value.
     for (int32_t j = 1; j <= std::min<int32_t>(count, HOLDBLK::kMaxColumns); ++j)
-        fields.push_back(hold.columnField(j));
+        fields.push_back(hold.columnNoPrint(j) ? 0 : hold.columnField(j));
     return fields;
 }
 

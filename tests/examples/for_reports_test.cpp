@@ -296,4 +296,20 @@ TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
     EXPECT_NE(outcome.output.find("STATION", lastPage), std::string::npos) << outcome.output;
 }
 
+
+TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
+{
+    EngineRun engine;
+    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    // A reformatted column carries a value that is not printed: the DATA values skip it.
+    const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY", "FOR ACCOUNT",
+                                           "4010 OVER DATA 1.5, 2, $ AS 'Given' OVER DATA 7, $ AS 'Wrap' OVER",
+                                           "DATA 1, 2, 3, 4, $ AS 'Twice'", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    // 1.5 takes a FORMAT of its own width and decimals; values past the last column wrap.
+    EXPECT_EQ(wordsOf(lineOf(outcome.output, "Given")), (std::vector<std::string>{"Given", "1.5", "2"}));
+    EXPECT_EQ(wordsOf(lineOf(outcome.output, "Wrap")), (std::vector<std::string>{"Wrap", "7.00", "0"}));
+    EXPECT_EQ(wordsOf(lineOf(outcome.output, "Twice")), (std::vector<std::string>{"Twice", "3.00", "4"}));
+}
+
 }  // namespace
