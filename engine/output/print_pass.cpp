@@ -439,6 +439,11 @@ After forRowLoop(std::span<char> line)
     for (;;) {
         if (former.startsGroup())
             lines();
+        // The totals take every data row, as in any report.
+        if (pass.footingReserve != 0) {
+            lineTouched();
+            TOTACC();
+        }
         former.addRow();
         if (!nextRow()) {
             former.finish();

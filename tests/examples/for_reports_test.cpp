@@ -312,4 +312,19 @@ TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
     EXPECT_EQ(wordsOf(lineOf(outcome.output, "Twice")), (std::vector<std::string>{"Twice", "3.00", "4"}));
 }
 
+
+TEST(ForReportsTest, TheColumnTotalTakesEveryDataRow)
+{
+    EngineRun engine;
+    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 AS 'Sales' OVER",
+                                           "4020 AS 'Service'", "ON TABLE COLUMN-TOTAL", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    long total = 0;
+    for (const Entry& e : ledger())
+        if (e.account == "4010" || e.account == "4020") total += e.cents;
+    const std::string tail = outcome.output.substr(outcome.output.find("TOTAL"));
+    EXPECT_NE(tail.find(money(total)), std::string::npos) << outcome.output;
+}
+
 }  // namespace
