@@ -30,6 +30,7 @@
 #include "engine/blocks/value_locator.h"
 #include "engine/blocks/winenv.h"
 #include "engine/blocks/work_pool.h"
+#include "engine/output/for_report.h"
 #include "engine/output/level_totals.h"
 #include "engine/output/line_format.h"
 #include "engine/output/output_passes.h"
@@ -240,6 +241,11 @@ void writeRow(std::span<char> line)
 void endOfData(std::span<char> line);
 void endOfPass();
 
+// The rows of a FOR report: the line former forms them, group by group (a new value of a sort
+// field above the FOR field starts a group), from the row records and the data rows.
+enum class After;
+After forRowLoop(std::span<char> line);
+
 // Set-up steps 1 to 8: the pass words, the page capacity, printer output and a WP hold.
 void setUp()
 {
@@ -380,6 +386,75 @@ int32_t keysBefore(int32_t level)
     if (known < 0)
         known = keyLocator(level) - 1;
     return known;
+}
+
+After forRowLoop(std::span<char> line)
+{
+    const PAGCNT pag = engineBlock<PAGCNT>();
+    const ROWVAL row = engineBlock<ROWVAL>();
+    ForLineFormer former;
+    std::vector<ValueLocator> first(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+    for (size_t j = 0; j < first.size(); ++j)
+        first[j] = row.locator(static_cast<int32_t>(j) + 1);
+    if (!former.setUp(detailFormatText(), first))
+        return After::endOfPass;
+    // A page break waits for the next line, so that the report does not end on an empty page.
+    bool breakDue = false;
+    const auto write = [&](std::string_view text) {
+        lineTouched();
+        if (breakDue) {
+            breakDue = false;
+            PAGBRK();
+        }
+        const auto n = std::min(text.size(), line.size());
+        std::copy_n(text.begin(), n, line.begin());
+        style::SSTBPN(static_cast<int32_t>(n), text.substr(0, n));
+        countLine(true);
+        pass.lineLength = static_cast<int32_t>(n);
+        breakDue = breakDue || pageFull();
+    };
+    // The page of the last values line: the first values line of a page shows the keys again.
+    int32_t keysPage = -1;
+    const auto lines = [&] {
+        for (ForLine& l : former.groupLines()) {
+            switch (l.kind) {
+            case ForLine::Kind::values:
+                if (breakDue || (keysPage >= 0 && pag.pageNumber() != keysPage))
+                    former.showKeys(l);
+                if (breakDue) {
+                    breakDue = false;
+                    lineTouched();
+                    PAGBRK();
+                }
+                keysPage = pag.pageNumber();
+                write(former.formatLine(l));
+                break;
+            // A text row starts in the row-label column.
+            case ForLine::Kind::text: write(former.textLine(l.text)); break;
+            case ForLine::Kind::bar: write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0)); break;
+            case ForLine::Kind::pageBreak: breakDue = true; break;
+            }
+        }
+    };
+    for (;;) {
+        if (former.startsGroup())
+            lines();
+        // The totals take every data row, as in any report.
+        if (pass.footingReserve != 0) {
+            lineTouched();
+            TOTACC();
+        }
+        former.addRow();
+        if (!nextRow()) {
+            former.finish();
+            return After::endOfPass;
+        }
+        if (pag.headingLevel() == 0)
+            break;
+    }
+    lines();
+    former.finish();
+    return After::endOfData;
 }
 
 // The row loop; answers how it ended.
@@ -585,12 +660,6 @@ void PRTPAS()
     SETOPT runset = engineBlock<SETOPT>();
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const ACRBLK acr = engineBlock<ACRBLK>();
-    // A FOR report is laid out by the FOR-report former, which this engine does not have.
-    if (acr.forColumn() != 0) {
-        table::refusePendingPhase("FOR");
-        resetOutputPasses();
-        return;
-    }
     // Every print pass starts a new output pass, whatever an earlier request left behind.
     resetOutputPasses();
     setUp();
@@ -654,7 +723,7 @@ void PRTPAS()
         pass.formatReady = prepared.status == FormatStatus::ok;
         engineBlock<LVLBLK>().setLevelEntry(1, 0);
     }
-    const After how = rowLoop(line, noColumns);
+    const After how = acr.forColumn() != 0 && !noColumns ? forRowLoop(line) : rowLoop(line, noColumns);
     if (how == After::endOfData && reqsts.errorByte() == 0)
         endOfData(line);
     finish();

@@ -1,5 +1,5 @@
-// The phases and phrase parsers this engine does not have yet: each refuses the request with
-// message 9001 naming itself, so that no request passes for run.
+// The refusal of what this engine does not have yet (message 9001 naming it, so that no such
+// request passes for run), and small services the request phases share.
 #include "engine/table/entry_points.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
@@ -31,17 +31,6 @@ void refusePendingPhase(std::string_view phase)
     rtMessage(kPhaseNotAvailable, phase);
     reqsts.setErrorByte(1);
 }
-
-namespace {
-
-void refuse(std::string_view phase)
-{
-    refusePendingPhase(phase);
-}
-
-}  // namespace
-
-void FORPAR() { refuse("FORPAR"); }
 
 // The symbol entries and code of the computed fields of a finished FILE part go back.
 void releasePartSymbols()

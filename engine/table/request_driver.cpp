@@ -29,6 +29,7 @@
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/winenv.h"
 #include "engine/blocks/work_pool.h"
+#include "engine/table/for_statements.h"
 #include "platform/engine/dummy_hot.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_format.h"
@@ -632,6 +633,7 @@ void RequestRun::sendDatabaseNotice()
 
 void RequestRun::finish()
 {
+    removeRowWorkFile();
     setpar_.setDriverKeptSecond(state_.savedSetpar24);
     setpar_.setDriverKeptFirst(state_.savedSetpar12);
     if (!failed() && (state_.lastRecordCount != 0 || setopt_.reportWithoutRecords() != 0 || skipSort()))

@@ -775,6 +775,11 @@ public:
         out = kept->second;
         return true;
     }
+    std::span<const std::byte> fieldBytes(int32_t number) const override
+    {
+        Slot slot;
+        return slotOf(number, slot) ? std::span<const std::byte>(slot.bytes) : std::span<const std::byte>{};
+    }
     void remember() const
     {
         for (auto& [number, value] : history_)

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
+#include "engine/blocks/arena.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -18,6 +20,35 @@ double defined(double r)
     if (std::isnan(r)) return 0.0;
     if (std::isinf(r)) return r > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
     return r;
+}
+
+// The search table of a RowSearch: its counts first, then as long as they say.
+int32_t searchTableAt(std::span<const std::byte> value, ArenaOffset table)
+{
+    const std::byte* head = arenaBytes(table, 8);
+    if (head == nullptr) return 0;
+    int32_t count = 0, length = 0;
+    std::memcpy(&count, head, 4);
+    std::memcpy(&length, head + 4, 4);
+    if (count < 0 || length < 1 || length > 4096 || count > 1 << 20) return 0;
+    // Counts of masks and ranges follow the entries; read the whole table in steps.
+    const int64_t entry = length + 4;
+    int64_t size = 8 + count * entry + 4;
+    const std::byte* p = arenaBytes(table, static_cast<int32_t>(size));
+    if (p == nullptr) return 0;
+    int32_t masks = 0;
+    std::memcpy(&masks, p + size - 4, 4);
+    if (masks < 0 || masks > count) return 0;
+    size += masks * entry + 4;
+    p = arenaBytes(table, static_cast<int32_t>(size));
+    if (p == nullptr) return 0;
+    int32_t ranges = 0;
+    std::memcpy(&ranges, p + size - 4, 4);
+    if (ranges < 0 || ranges > 1 << 20) return 0;
+    if (ranges > 0) size += 4 + 2 * ranges * entry;
+    p = arenaBytes(table, static_cast<int32_t>(size));
+    if (p == nullptr) return 0;
+    return BNYSRC(value, std::span<const std::byte>(p, static_cast<size_t>(size)));
 }
 
 bool truth(const Value& v) { return v.kind == Value::Kind::Number && v.number != 0.0; }
@@ -208,6 +239,7 @@ bool isKnownOp(uint8_t b)
     case PolishOp::Max: case PolishOp::Min: case PolishOp::Substr: case PolishOp::Upcase:
     case PolishOp::Like: case PolishOp::NotLike: case PolishOp::IsMissing: case PolishOp::NotMissing:
     case PolishOp::Range: case PolishOp::OutOfRange: case PolishOp::InList: case PolishOp::NotInList:
+    case PolishOp::RowSearch:
         return true;
     }
     return false;
@@ -286,6 +318,16 @@ PolishResult evaluatePolish(std::span<const uint8_t> code, const ValueSource& so
             if (!known) return refuse(PolishStatus::BadField, at);
             if (v.kind == Value::Kind::Number) v.number = defined(v.number);
             if (!push(std::move(v))) return refuse(PolishStatus::StackOverflow, at);
+            break;
+        }
+        case PolishOp::RowSearch: {
+            uint32_t field, table;
+            if (!readU32(pc, field) || !readU32(pc + 4, table)) return refuse(PolishStatus::CodeOverrun, at);
+            pc += 8;
+            const std::span<const std::byte> value = source.fieldBytes(static_cast<int32_t>(field));
+            if (value.empty()) return refuse(PolishStatus::BadField, at);
+            if (!push(Value::ofNumber(searchTableAt(value, static_cast<ArenaOffset>(table)))))
+                return refuse(PolishStatus::StackOverflow, at);
             break;
         }
         case PolishOp::Jump:
@@ -590,6 +632,108 @@ bool ValueSource::lastField(int32_t number, Value& out) const
     if (!field(number, current)) return false;
     out = Value::missing();
     return true;
+}
+
+std::span<const std::byte> ValueSource::fieldBytes(int32_t) const { return {}; }
+
+void PolishWriter::rowSearch(int32_t field, uint32_t table)
+{
+    op(PolishOp::RowSearch);
+    u32(static_cast<uint32_t>(field));
+    u32(table);
+}
+
+namespace {
+
+// The byte compare of two values of n bytes, inline: the values are a few bytes long.
+int compareBytes(const std::byte* a, const std::byte* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]) ? -1 : 1;
+    return 0;
+}
+
+int32_t int32At(std::span<const std::byte> b, size_t at)
+{
+    int32_t v = 0;
+    if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// A range bound against the value, by the field's data type: -1, 0 or 1. Packed values (type 4)
+// are not compared by number: they compare equal to nothing.
+std::optional<int> compareByType(std::span<const std::byte> value, const std::byte* bound, size_t n, int32_t type)
+{
+    switch (type) {
+    case 1: {
+        if (n < 4) return std::nullopt;
+        int32_t a, b;
+        std::memcpy(&a, value.data(), 4);
+        std::memcpy(&b, bound, 4);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case 2: {
+        if (n < 4) return std::nullopt;
+        float a, b;
+        std::memcpy(&a, value.data(), 4);
+        std::memcpy(&b, bound, 4);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case 3: {
+        if (n < 8) return std::nullopt;
+        double a, b;
+        std::memcpy(&a, value.data(), 8);
+        std::memcpy(&b, bound, 8);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    case 4: return std::nullopt;
+    default: return compareBytes(value.data(), bound, n);
+    }
+}
+
+}  // namespace
+
+int32_t BNYSRC(std::span<const std::byte> value, std::span<const std::byte> table)
+{
+    const int32_t count = int32At(table, 0);
+    const int32_t length = int32At(table, 4);
+    if (count < 0 || length < 1 || value.size() < static_cast<size_t>(length)) return 0;
+    const auto n = static_cast<size_t>(length);
+    const size_t entry = n + 4;
+    size_t at = 8;
+    if (at + static_cast<size_t>(count) * entry + 4 > table.size()) return 0;
+    // The first of equal entries: the row given first.
+    size_t lo = 0, hi = static_cast<size_t>(count);
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (compareBytes(table.data() + at + mid * entry, value.data(), n) < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < static_cast<size_t>(count) && compareBytes(table.data() + at + lo * entry, value.data(), n) == 0)
+        return int32At(table, at + lo * entry + n);
+    at += static_cast<size_t>(count) * entry;
+    const int32_t masks = int32At(table, at);
+    at += 4;
+    if (masks < 0 || at + static_cast<size_t>(masks) * entry + 4 > table.size()) return 0;
+    for (int32_t m = 0; m < masks; ++m, at += entry) {
+        bool match = true;
+        for (size_t i = 0; i < n && match; ++i) {
+            const std::byte c = table[at + i];
+            match = c == std::byte{'$'} || c == value[i];
+        }
+        if (match) return int32At(table, at + n);
+    }
+    const int32_t ranges = int32At(table, at);
+    at += 4;
+    if (ranges <= 0 || at + 4 + static_cast<size_t>(ranges) * 2 * entry > table.size()) return 0;
+    const int32_t type = int32At(table, at);
+    at += 4;
+    for (int32_t r = 0; r < ranges; ++r, at += 2 * entry) {
+        const auto low = compareByType(value, table.data() + at, n, type);
+        const auto high = compareByType(value, table.data() + at + entry, n, type);
+        if (low && high && *low >= 0 && *high <= 0) return int32At(table, at + n);
+    }
+    return 0;
 }
 
 void PolishWriter::last(int32_t number)

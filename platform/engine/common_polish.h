@@ -32,6 +32,9 @@ struct ValueSource {
     // The field's value at the previous evaluation of the code (LAST field); false as field()
     // answers false. A source without history answers missing.
     virtual bool lastField(int32_t number, Value& out) const;
+    // The field's value in its internal form, for RowSearch; empty when the source holds no
+    // such bytes (the evaluator then refuses the code).
+    virtual std::span<const std::byte> fieldBytes(int32_t number) const;
 };
 
 // The code area of one computed field holds at most this many bytes.
@@ -111,6 +114,9 @@ inline constexpr size_t kPolishTextLimit = 4095;
 //   0x6B  Upcase      -                         n t -> r           UPCASE(len, text, output): the
 //                                                                  first n characters of t in
 //                                                                  upper case, blank-padded to n
+//   0x70  RowSearch   i32 field number,         -> n               the FOR row of the field's
+//                     u32 arena offset of a                        value: BNYSRC over the search
+//                     search table                                 table (0 = no row)
 //
 // The common functions are written as in the Functions list of the Define dialog: ABS ( field ),
 // INT, ROUND, SQRT, LOG, EXP the same; MAX ( field , field ) and MIN with two or more arguments;
@@ -179,6 +185,7 @@ enum class PolishOp : uint8_t {
     Min = 0x69,
     Substr = 0x6A,
     Upcase = 0x6B,
+    RowSearch = 0x70,
 };
 
 // Why the evaluator refused a code. Ok means the result is valid.
@@ -224,6 +231,8 @@ struct PolishWriter {
     // Sets the target of the jump emitted at `at` to the current end of the code.
     void patch(size_t at);
     void u32(uint32_t v);
+    // RowSearch of the field's value in the search table at that arena offset.
+    void rowSearch(int32_t field, uint32_t table);
     // InList or NotInList over values of one kind (numbers, or texts each cut to
     // kPolishTextLimit); name is cut to 8 characters.
     void valueList(PolishOp o, std::string_view name, std::span<const Value> values);
@@ -240,5 +249,13 @@ struct PolishList {
     std::vector<Value> values;
 };
 bool readPolishList(std::span<const uint8_t> code, size_t at, PolishList& out, size_t& end);
+
+// BNYSRC: the FOR row of a value (its internal form, n bytes) in a search table of the FOR
+// statement: int32 N, int32 n, N entries of n + 4 bytes (value, int32 row) sorted by their
+// bytes; int32 M and M mask entries (a "$" matches any character); int32 R and, when R > 0, the
+// field's data type and R pairs of entries (lower, upper). An exact value first, then the
+// masks in order, then the ranges in order, compared by the data type; 0 when none matches. A
+// table whose counts do not fit its length answers 0.
+int32_t BNYSRC(std::span<const std::byte> value, std::span<const std::byte> table);
 
 }  // namespace zolva::engine

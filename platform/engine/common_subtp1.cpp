@@ -18,8 +18,6 @@ namespace {
 
 constexpr int32_t kFieldNotRecognized = 3;
 constexpr int32_t kFieldAmbiguous = 16;
-// "REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: %1"
-constexpr int32_t kPhaseNotAvailable = 9001;
 
 void fail(int32_t number, std::string_view insert, int32_t& position)
 {
@@ -59,10 +57,7 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 {
     code = 0;
     width = 0;
-    if (kind != kSubtp1HeadingLine && kind != kSubtp1FootingLine && kind != kSubtp1SubheadLine) {
-        fail(kPhaseNotAvailable, "FOR TEXT ROWS", position);
-        return;
-    }
+    (void)kind;  // heading, footing, sub-heading lines and FOR text rows are stored alike
     line = line.substr(0, static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
 
     // The whole stored text is built first, so that a refused line leaves the store as it was.

@@ -14,6 +14,8 @@ namespace zolva::engine {
 
 // The kind codes: a sub-heading or sub-footing line, a heading line, a footing line.
 inline constexpr int32_t kSubtp1SubheadLine = 2;
+// A FOR text row (one line of a quoted text), stored as the heading lines are.
+inline constexpr int32_t kSubtp1ForText = 3;
 inline constexpr int32_t kSubtp1HeadingLine = 4;
 inline constexpr int32_t kSubtp1FootingLine = 5;
 
@@ -29,13 +31,11 @@ inline constexpr int32_t kFieldTokenLength = 6;
 // from the 1-based position `position` (the record's text position, behind its code and
 // length). On return `position` holds the stored length m, `code` the number of embedded
 // fields and `width` the stored length without trailing blanks. kind is kSubtp1HeadingLine,
-// kSubtp1FootingLine or kSubtp1SubheadLine: the three are stored alike, so that the output passes
+// kSubtp1FootingLine, kSubtp1SubheadLine or kSubtp1ForText: all are stored alike, so that the output passes
 // read every line of the store one way; the caller writes the record's code and length in front
 // of the text. On failure the error byte of REQSTS is set, a message is issued, nothing
 // is written and position is 0: message 3 with the name for an embedded field that names no
 // field, 16 for one that is ambiguous, 21 when the stored text does not fit in the store.
-// The FOR text-row form (kind 3) is not part of this engine yet: it is refused with message
-// 9001 like any phase that is not available.
 void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, int32_t& position, int16_t& code,
             int32_t& width, int32_t kind);
 

@@ -824,6 +824,87 @@ bool passesTest(int32_t position, std::span<const std::byte> value)
     }
 }
 
+namespace {
+
+// The search the current FOR statement linked: its code link, FOR field and table, read from
+// the code once per statement.
+struct RowSearchPlan {
+    int32_t codeLink = 0;
+    int32_t forField = 0;
+    std::span<const std::byte> table;
+};
+RowSearchPlan& rowSearchPlan()
+{
+    static RowSearchPlan plan;
+    return plan;
+}
+
+bool planRowSearch(int32_t codeLink, RowSearchPlan& plan)
+{
+    plan = {};
+    const std::byte* head = arenaBytes(codeLink, CodeRecord::kCodeOffset + 10);
+    if (head == nullptr)
+        return false;
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(head + CodeRecord::kCodeOffset);
+    if (code[0] != static_cast<uint8_t>(PolishOp::RowSearch) || code[9] != static_cast<uint8_t>(PolishOp::End))
+        return false;
+    int32_t forField = 0, table = 0;
+    std::memcpy(&forField, code + 1, 4);
+    std::memcpy(&table, code + 5, 4);
+    const std::byte* counts = arenaBytes(table, 8);
+    if (counts == nullptr)
+        return false;
+    // The table's length: its counts say how far it runs.
+    int32_t n = 0, length = 0, masks = 0, ranges = 0;
+    std::memcpy(&n, counts, 4);
+    std::memcpy(&length, counts + 4, 4);
+    if (n < 0 || length < 1 || length > 4096)
+        return false;
+    int64_t size = 8 + int64_t{n} * (length + 4) + 4;
+    if (const std::byte* p = arenaBytes(table, static_cast<int32_t>(size)))
+        std::memcpy(&masks, p + size - 4, 4);
+    else
+        return false;
+    size += int64_t{masks} * (length + 4) + 4;
+    if (const std::byte* p = arenaBytes(table, static_cast<int32_t>(size)))
+        std::memcpy(&ranges, p + size - 4, 4);
+    else
+        return false;
+    if (ranges > 0)
+        size += 4 + 2 * int64_t{ranges} * (length + 4);
+    const std::byte* all = arenaBytes(table, static_cast<int32_t>(size));
+    if (all == nullptr || masks < 0 || ranges < 0)
+        return false;
+    plan = {codeLink, forField, std::span<const std::byte>(all, static_cast<size_t>(size))};
+    return true;
+}
+
+// The FOR row number of the current record: the code of SMLFLD is one RowSearch of the FOR
+// field's value, run here straight from its operands, without the evaluator's stack. False
+// when the code is not that one instruction (the evaluator then runs it).
+bool searchForRow(int32_t rowField, int32_t& row)
+{
+    const auto fldtab = engineBlock<FLDTAB>();
+    const auto forval = engineBlock<FORVAL>();
+    const auto f = fldtab.field(rowField);
+    RowSearchPlan& plan = rowSearchPlan();
+    if (plan.codeLink != f.codeLink() && !planRowSearch(f.codeLink(), plan))
+        return false;
+    const int32_t forField = plan.forField;
+    const auto source = fldtab.field(forField);
+    const auto value = forval.valueAt(source.valueOffset(), std::max<int16_t>(source.internalLength(), 1));
+    auto slot = forval.valueAt(f.valueOffset(), 4);
+    if (value.empty() || slot.size() < 4)
+        return false;
+    row = BNYSRC(value, plan.table);
+    storeLittle<int32_t>(slot.data(), row);
+    return true;
+}
+
+}  // namespace
+
+void forgetRowSearch() { rowSearchPlan() = {}; }
+
 bool passesScreeningTests(int32_t segment)
 {
     const auto retsta = engineBlock<RETSTA>();
@@ -842,6 +923,18 @@ bool passesScreeningTests(int32_t segment)
         const int32_t firstWhere = whrsta.firstWhereField();
         if (firstWhere > 0 && h.field >= firstWhere && whrsta.whereFieldBit(h.field - firstWhere + 1) && f.codeLink() != 0)
             evaluateComputedField(h.field);
+        // The FOR row number is in no chain either: its selection test looks it up, and the
+        // test "NE 0" is its answer.
+        else if (f.kind() == kForRowLinkKind && f.codeLink() != 0) {
+            int32_t row = 0;
+            if (!searchForRow(h.field, row))
+                evaluateComputedField(h.field);
+            else if (h.relation == relation::kNe && h.count == 1) {
+                const auto v = areaWords(h.first, 2);
+                if (v.size() == 4 && loadLittle<int32_t>(v.data()) == 0)
+                    return row != 0;
+            }
+        }
         const auto value = forval.bytes(f.valueOffset(), std::max<int16_t>(f.internalLength(), 1));
         return passesTest(s, value);
     });

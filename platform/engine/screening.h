@@ -53,6 +53,13 @@ inline constexpr int32_t kKeyed = 32;           // added to a keyed EQ, LE or LT
 inline constexpr int32_t kSimilar = 49;
 }  // namespace relation
 
+// The FLDTAB kind (+52) of the FOR row-number field SMLFLD: computed by the screening test that
+// reads it.
+inline constexpr uint8_t kForRowLinkKind = 12;
+// The selection test keeps what it read of the last row search; a new FOR statement's link
+// makes it read its own.
+void forgetRowSearch();
+
 // PACTES: fills the header of the test at word position (1-based) from its arguments: the field
 // (0 for a TOTAL test), the relation code, the data type, the value count, reserved (0), the
 // value slot (the display column of a TOTAL test), the internal length of a value, the word

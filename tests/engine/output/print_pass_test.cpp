@@ -218,13 +218,14 @@ TEST_F(PrintPass, NoRowsGiveNoTotalLines)
 }
 
 // A FOR report reaching the print pass is refused with the phase message naming FOR.
-TEST_F(PrintPass, ForReportIsRefused)
+// The print pass takes a FOR report to the FOR-report line former; without data rows it ends
+// as any report does, without refusing it.
+TEST_F(PrintPass, ForReportIsNotRefused)
 {
     engineBlock<ACRBLK>().setForColumn(1);
     TABPRT();
-    EXPECT_EQ(error(), 1);
-    EXPECT_TRUE(printed({"FOR"})) << terminalText();
-    EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 9001);
+    EXPECT_EQ(error(), 0) << terminalText();
+    EXPECT_FALSE(printed({"NOT AVAILABLE"})) << terminalText();
 }
 
 // Total sets that do not fit the row block stop the pass with message 67 before any row.

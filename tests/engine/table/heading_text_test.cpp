@@ -2,6 +2,8 @@
 // library's REQCTL, the stored lines read back from the text store of HDTEXT.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -239,20 +241,22 @@ TEST_F(HeadingTextTest, QuotedFirstLinesStartTheHeadingAndALaterWordIsAPhrase)
     EXPECT_TRUE(printed({"(ZOL002)", "LATER"})) << terminalText();
 }
 
-TEST(Subtp1Test, OtherCallFormsAreRefused)
+TEST(Subtp1Test, ForTextRowsAreStoredAsHeadingLines)
 {
-    std::vector<std::byte> store(16);
-    for (int32_t kind : {3}) {
-        SCOPED_TRACE(kind);
+    // A FOR text row takes the stored form of a heading line.
+    std::array<std::string, 2> stored;
+    for (size_t i = 0; i < 2; ++i) {
+        const int32_t kind = i == 0 ? kSubtp1ForText : kSubtp1HeadingLine;
+        std::vector<std::byte> store(32, std::byte{' '});
         engineBlock<REQSTS>().setErrorByte(0);
         int32_t position = 1;
         int16_t code = 0;
         int32_t width = 0;
-        SUBTP1("TEXT", 4, store, position, code, width, kind);
-        EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-        EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), 9001);
-        EXPECT_EQ(position, 0);
+        SUBTP1("COSTS < 5 ", 10, store, position, code, width, kind);
+        EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 0) << kind;
+        stored[i].assign(reinterpret_cast<const char*>(store.data()), static_cast<size_t>(position));
     }
+    EXPECT_EQ(stored[0], stored[1]);
     engineBlock<REQSTS>().setErrorByte(0);
 }
 

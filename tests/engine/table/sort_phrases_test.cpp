@@ -9,6 +9,7 @@
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/forblk.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
@@ -515,13 +516,13 @@ TEST_F(SortPhrasesTest, AnEighthComputeEntryStops)
 
 TEST_F(SortPhrasesTest, RowsBecomesAForPhrase)
 {
-    // The FOR phrase's parser is not part of this engine yet: the request stops there, after the
-    // sort field was taken back.
+    // The sort field is taken back; the FOR statement's row-number and row-text fields are the
+    // first sort keys.
     parse({"PRINT UNITS", "BY PRODUCT ROWS P01 OVER P02"});
-    EXPECT_EQ(error(), 1);
-    EXPECT_TRUE(printed({mark(9001), "FORPAR"})) << terminalText();
-    EXPECT_EQ(brk().keyField(1), 0);
-    EXPECT_EQ(brk().verbSortCount(1), 0);
+    EXPECT_EQ(error(), 0) << terminalText();
+    EXPECT_EQ(brk().keyField(2), rtFieldLookup("SMLFLD", 1, 0) + 1);
+    EXPECT_EQ(brk().keyField(1), rtFieldLookup("SMLFLD", 1, 0));
+    EXPECT_EQ(engineBlock<FORBLK>().forField(), rtFieldLookup("PRODUCT", 1, 0));
 }
 
 TEST_F(SortPhrasesTest, OnTableGoesToTheTableOptions)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The FOR report benchmark (not a test): per record count (1,000,000 unless counts are given) it
+# times the engine program on a FOR report over the bench file's products (tag rows, a range, a
+# mask and a RECAP row) beside SUM UNITS AMOUNT BY PRODUCT over the same file and gawk summing
+# the same groups, and prints records per second and the ratios.
+# Usage: bash bench/for.sh [build directory] [record counts...]
+# BENCH_REPEAT (default 3) runs each timed command that many times and keeps the shortest time.
+# Needs gawk; the build must have bin/zavize and bin/make_records.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1000000)
+command -v gawk >/dev/null || { echo "bench: gawk is missing (apt-get install gawk)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$root/bench/BENCH.MAS" "$work/"
+export ZOLPATH=$work LC_ALL=C TEMP=$work
+
+cat >"$work/FORRPT.ZEX" <<'ZEX'
+TABLE FILE BENCH
+SUM UNITS AMOUNT
+FOR PRODUCT
+PAPER1 OR PAPER2 AS 'Paper' LABEL PAPER OVER
+PENS01 LABEL PENS OVER
+FOLDER TO INK999 AS 'F to I' LABEL MIDDLE OVER
+STA$$$ AS 'Staples' LABEL STAPLES OVER
+RECAP ALL = PAPER + PENS + MIDDLE + STAPLES;
+END
+ZEX
+cat >"$work/BYRPT.ZEX" <<'ZEX'
+TABLE FILE BENCH
+SUM UNITS AMOUNT
+BY PRODUCT
+END
+ZEX
+
+. "$root/bench/timing.sh"
+
+per_second() { awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.0f", n / s; else print "-" }'; }
+
+echo "$(nproc) cores; each time the shortest of $repeat runs"
+for n in "${counts[@]}"; do
+  echo "== $n records"
+  "$build/bin/make_records" "$n" "$work/BENCH.FTM"
+  cat "$work/BENCH.FTM" >/dev/null   # warm the page cache
+  for_s=$(cd "$work" && seconds_to "$work/for.txt" "$build/bin/zavize" FORRPT.ZEX)
+  by_s=$(cd "$work" && seconds_to "$work/by.txt" "$build/bin/zavize" BYRPT.ZEX)
+  for report in for by; do
+    if grep -q '(ZOL' "$work/$report.txt"; then
+      echo "bench: the engine's $report run gave a message:"; grep '(ZOL' "$work/$report.txt" | head; exit 1
+    fi
+  done
+  gawk_s=$(seconds gawk '{ p = substr($0, 18, 6); u[p] += substr($0, 26, 7); a[p] += substr($0, 33, 13) }
+                 END { for (p in u) printf "%-6s %9d %15.2f\n", p, u[p], a[p] }' "$work/BENCH.FTM")
+  echo "  FOR report: $for_s s, $(per_second "$n" "$for_s") records/s"
+  echo "  SUM BY PRODUCT: $by_s s, $(per_second "$n" "$by_s") records/s"
+  echo "  gawk: $gawk_s s, $(per_second "$n" "$gawk_s") records/s"
+  echo "  FOR x$(ratio "$for_s" "$by_s") SUM BY (goal x1.5 or less), x$(ratio "$for_s" "$gawk_s") gawk"
+  sed -n '/PAGE/,$p' "$work/for.txt" | head -20 | sed 's/^/  | /'
+done
