@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "engine/blocks/winenv.h"
 #include "engine/output/calc_model.h"
 #include "engine/output/extract_writers.h"
+#include "engine/output/for_report.h"
 #include "engine/output/held_columns.h"
 #include "engine/output/hold_pass.h"
+#include "engine/output/level_totals.h"
 #include "engine/output/output_passes.h"
 #include "engine/output/text_extracts.h"
 #include "engine/table/entry_points.h"
@@ -283,6 +286,26 @@ void defineSavedFile(const RecordWriter& records, int16_t code)
     engineBlock<HLDNAM>().setFileDefined(1);
 }
 
+// The value locators of ROWVAL's current row.
+std::vector<ValueLocator> currentLocators()
+{
+    const ROWVAL row = engineBlock<ROWVAL>();
+    std::vector<ValueLocator> locators(
+        static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+    for (size_t j = 0; j < locators.size(); ++j)
+        locators[j] = row.locator(static_cast<int32_t>(j) + 1);
+    return locators;
+}
+
+void setCurrentLocators(const std::vector<ValueLocator>& locators)
+{
+    ROWVAL row = engineBlock<ROWVAL>();
+    const auto count = std::min<size_t>(locators.size(), ROWVAL::kMaxLocators);
+    row.setValueCount(static_cast<int32_t>(count));
+    for (size_t j = 0; j < count; ++j)
+        row.setLocator(static_cast<int32_t>(j) + 1, locators[j]);
+}
+
 }  // namespace
 
 void runHoldPass()
@@ -294,11 +317,8 @@ void runHoldPass()
     const int16_t code = hold.holdFormatCode();
     reqsts.setMessageNumber(0);
 
-    // FOR reports are held by the FOR-report line former, which this engine does not have yet.
-    if (engineBlock<ACRBLK>().forColumn() != 0) {
-        table::refusePendingPhase("FOR");
-        return;
-    }
+    // A FOR report holds the values lines of its rows, as the FOR-report line former makes them.
+    const bool forReport = engineBlock<ACRBLK>().forColumn() != 0;
     if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1) {
         HLDLOD();
         if (reqsts.errorByte() != 0)
@@ -322,17 +342,55 @@ void runHoldPass()
     bool failed = false;
     const PAGCNT pag = engineBlock<PAGCNT>();
     const bool columns = hold.dataColumnCount() != 0;
-    while (pag.headingLevel() != 0 && !failed) {
+    // One held row from the current row of ROWVAL.
+    const auto holdRow = [&]() -> bool {
         if (writer != nullptr) {
             status = 0;
             phase = 0;
             writer(context, status, phase);
-            failed = status != 0;
-        } else if (columns) {
-            failed = !records.row();
+            return status == 0;
+        }
+        return !columns || records.row();
+    };
+    std::unique_ptr<ForLineFormer> former;
+    if (forReport && pag.headingLevel() != 0) {
+        former = std::make_unique<ForLineFormer>();
+        if (!former->setUp(detailFormatText(), currentLocators(), true)) {
+            records.discard();
+            resetOutputPasses();
+            return;
+        }
+    }
+    // The values lines of the FOR rows collected so far, each put in ROWVAL for the writers;
+    // the data row the sort delivered is put back afterwards.
+    const auto holdForGroup = [&]() -> bool {
+        const std::vector<ValueLocator> dataRow = currentLocators();
+        bool ok = true;
+        for (const ForLine& l : former->groupLines()) {
+            if (l.kind != ForLine::Kind::values || !ok)
+                continue;
+            setCurrentLocators(l.locators);
+            ok = holdRow();
+        }
+        setCurrentLocators(dataRow);
+        return ok;
+    };
+    while (pag.headingLevel() != 0 && !failed) {
+        if (former) {
+            if (former->startsGroup())
+                failed = !holdForGroup();
+            if (!failed)
+                former->addRow();
+        } else {
+            failed = !holdRow();
         }
         if (!failed)
             SORTT();
+    }
+    if (former) {
+        if (!failed)
+            failed = !holdForGroup();
+        former->finish();
     }
     // Trailers, also for an answer set without rows: every format writes its file.
     if (!failed && writer != nullptr) {
