@@ -94,17 +94,17 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
     const auto columns = heldColumns(false);
     const auto sub = engineBlock<BRKBLK>();
     const bool numbered = engineBlock<HOLDBLK>().numberedSegments() == 1;
-    std::vector<const HeldColumn*> keys, data;
-    for (const HeldColumn& column : columns)
+    std::vector<const ExtractColumn*> keys, data;
+    for (const ExtractColumn& column : columns)
         (column.kind == HeldKind::byColumn ? keys : data).push_back(&column);
-    const auto field = [](const HeldColumn& column) {
+    const auto field = [](const ExtractColumn& column) {
         HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field));
     };
     if (!newDatabase || keys.empty()) {
         HOLDR5(newDatabase ? "S1" : "S0", 0);
         if (!newDatabase)
             HOLDR6();
-        for (const HeldColumn& column : columns)
+        for (const ExtractColumn& column : columns)
             field(column);
     } else {
         for (size_t k = 0; k < keys.size(); ++k) {
@@ -114,7 +114,7 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
             HOLDR5(name, static_cast<int32_t>(k));
             field(*keys[k]);
             if (k + 1 == keys.size())
-                for (const HeldColumn* column : data)
+                for (const ExtractColumn* column : data)
                     field(*column);
         }
     }

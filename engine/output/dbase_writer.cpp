@@ -93,7 +93,7 @@ struct DbaseState {
     bool version2 = false;
     bool finished = true;  // no extract under way
     ExtractFile file;
-    std::vector<HeldColumn> columns;
+    std::vector<ExtractColumn> columns;
     std::vector<DbaseField> fields;
     int32_t recordLength = 1;
     int32_t records = 0;
@@ -105,7 +105,7 @@ DbaseState& state()
     return current;
 }
 
-DbaseField fieldOf(const HeldColumn& column, bool version2)
+DbaseField fieldOf(const ExtractColumn& column, bool version2)
 {
     DbaseField field;
     const int32_t width = std::max<int32_t>(1, column.parsed.formatWidth);
@@ -175,7 +175,7 @@ bool start(int32_t& status)
     s.columns = heldColumns(true);
     s.fields.clear();
     s.recordLength = 1;
-    for (const HeldColumn& column : s.columns) {
+    for (const ExtractColumn& column : s.columns) {
         s.fields.push_back(fieldOf(column, s.version2));
         s.recordLength += s.fields.back().length;
     }
@@ -185,7 +185,7 @@ bool start(int32_t& status)
         return false;
     }
     std::vector<std::string> full;
-    for (const HeldColumn& column : s.columns) {
+    for (const ExtractColumn& column : s.columns) {
         // Named also when no record was retrieved: a table's fields need their names.
         std::string name = heldColumnName(column);
         name.resize(STRIPB(name, '_'));
@@ -216,7 +216,7 @@ std::string recordBytes(const DbaseState& s)
     std::string record(static_cast<size_t>(s.recordLength), ' ');
     size_t at = 1;
     for (size_t i = 0; i < s.columns.size(); ++i) {
-        const HeldColumn& column = s.columns[i];
+        const ExtractColumn& column = s.columns[i];
         const DbaseField& field = s.fields[i];
         const auto length = static_cast<size_t>(field.length);
         std::string value;

@@ -53,9 +53,9 @@ DateClass dateClassOf(const ParsedFormat& parsed)
     return DateClass::partial;
 }
 
-HeldColumn makeColumn(HeldKind kind, int16_t field, int32_t position, int16_t index, std::string_view format)
+ExtractColumn makeColumn(HeldKind kind, int16_t field, int32_t position, int16_t index, std::string_view format)
 {
-    HeldColumn column;
+    ExtractColumn column;
     column.kind = kind;
     column.field = field;
     column.position = position;
@@ -71,14 +71,14 @@ std::string fieldFormat(int16_t field)
     return std::string(engineBlock<FLDTAB>().field(field).formatText());
 }
 
-ValueLocator rowLocator(const HeldColumn& column)
+ValueLocator rowLocator(const ExtractColumn& column)
 {
     return engineBlock<ROWVAL>().locator(column.position);
 }
 
 }  // namespace
 
-std::vector<HeldColumn> heldColumns(bool binaryRules)
+std::vector<ExtractColumn> heldColumns(bool binaryRules)
 {
     const auto hold = engineBlock<HOLDBLK>();
     const auto sub = engineBlock<BRKBLK>();
@@ -98,7 +98,7 @@ std::vector<HeldColumn> heldColumns(bool binaryRules)
     };
     const auto dataUpTo = [&](int32_t g) -> int32_t { return g <= 0 ? 0 : hold.lastColumnOfVerb(g); };
 
-    std::vector<HeldColumn> columns;
+    std::vector<ExtractColumn> columns;
     for (int32_t g = 1; g <= sets; ++g) {
         const int32_t by = byBefore(g + 1) - byBefore(g);
         const int32_t first = byBefore(g) + dataUpTo(g - 1) + 1;
@@ -131,7 +131,7 @@ std::vector<HeldColumn> heldColumns(bool binaryRules)
                     continue;
                 const int16_t field = hold.columnField(t);
                 const bool pctCount = binaryRules && hold.columnOperator(t) == kOperatorPctCount;
-                HeldColumn cell = makeColumn(HeldKind::acrossCell, field,
+                ExtractColumn cell = makeColumn(HeldKind::acrossCell, field,
                                              lastFirst + lastBy - 1 + (a - 1) * lastData + j,
                                              static_cast<int16_t>(t), pctCount ? "F6.2" : fieldFormat(field));
                 cell.acrossValue = a;
@@ -156,7 +156,7 @@ std::vector<HeldColumn> heldColumns(bool binaryRules)
     return columns;
 }
 
-std::string heldColumnName(const HeldColumn& column)
+std::string heldColumnName(const ExtractColumn& column)
 {
     if (!column.named())
         return {};
@@ -189,13 +189,13 @@ std::string heldColumnName(const HeldColumn& column)
     return prefix + std::string(buffer.data(), static_cast<size_t>(std::max(0, length)));
 }
 
-bool valueMissing(const HeldColumn& column)
+bool valueMissing(const ExtractColumn& column)
 {
     const ValueLocator locator = rowLocator(column);
     return hasMark(locator, kLocatorNotPresent) || locator == 0;
 }
 
-std::string alphanumericValue(const HeldColumn& column)
+std::string alphanumericValue(const ExtractColumn& column)
 {
     const int32_t length = std::max<int32_t>(0, column.parsed.internalLength);
     const std::byte* bytes = arenaBytes(locatorPlace(rowLocator(column)), length);
@@ -204,7 +204,7 @@ std::string alphanumericValue(const HeldColumn& column)
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
-std::optional<double> numericValue(const HeldColumn& column)
+std::optional<double> numericValue(const ExtractColumn& column)
 {
     const ValueLocator locator = rowLocator(column);
     const ArenaOffset place = locatorPlace(locator);
@@ -259,7 +259,7 @@ std::optional<double> numericValue(const HeldColumn& column)
     }
 }
 
-std::string formattedValue(const HeldColumn& column, const std::string& format)
+std::string formattedValue(const ExtractColumn& column, const std::string& format)
 {
     // The repeat mark only blanks a value on a printed page; an extract holds every value.
     const ValueLocator locator = withMark(rowLocator(column), kLocatorRepeat, false);
@@ -345,7 +345,7 @@ std::optional<HeldDate> decodeTextDate(int16_t code, std::string_view text)
     return fromGroups(code, p[0], p[1], p[2], p[3]);
 }
 
-std::optional<HeldDate> fullDate(const HeldColumn& column)
+std::optional<HeldDate> fullDate(const ExtractColumn& column)
 {
     if (column.date != DateClass::fullDate || valueMissing(column))
         return std::nullopt;
@@ -364,7 +364,7 @@ std::optional<HeldDate> fullDate(const HeldColumn& column)
     return decodeDigitDate(code, std::llround(*value));
 }
 
-std::string dateText(const HeldColumn& column)
+std::string dateText(const ExtractColumn& column)
 {
     if (column.date == DateClass::partial)
         return trimmed(formattedValue(column, column.format));

@@ -21,7 +21,7 @@ enum class DateClass {
     partial,    // a partial date (year and month ...): its own formatted text
 };
 
-struct HeldColumn {
+struct ExtractColumn {
     HeldKind kind = HeldKind::byColumn;
     int16_t field = 0;       // FLDTAB field number
     int32_t position = 0;    // row position in ROWVAL, from 1
@@ -40,21 +40,21 @@ struct HeldColumn {
 // levels), then the ACROSS cells, the row-total columns and the ACROSS total column. With
 // binaryRules (dBASE and worksheets) a PCT.CNT. cell is written with "F6.2" and an ACROSS total
 // of several columns with "D12.2".
-std::vector<HeldColumn> heldColumns(bool binaryRules);
+std::vector<ExtractColumn> heldColumns(bool binaryRules);
 
 // The name of a held column (empty for row-total and ACROSS total columns): the column title of
 // a BY or data column, and for an ACROSS cell the ACROSS values of its group, level 1 first,
 // followed by the data column's title.
-std::string heldColumnName(const HeldColumn& column);
+std::string heldColumnName(const ExtractColumn& column);
 
 // The value of the column in the current row of ROWVAL.
-bool valueMissing(const HeldColumn& column);
+bool valueMissing(const ExtractColumn& column);
 // An alphanumeric value: its bytes for the internal length.
-std::string alphanumericValue(const HeldColumn& column);
+std::string alphanumericValue(const ExtractColumn& column);
 // A numeric value as a double, from its internal form (int32, int16, single, double, packed).
-std::optional<double> numericValue(const HeldColumn& column);
+std::optional<double> numericValue(const ExtractColumn& column);
 // The value written with "(" + format + ")" by the formatted write over the row's locator.
-std::string formattedValue(const HeldColumn& column, const std::string& format);
+std::string formattedValue(const ExtractColumn& column, const std::string& format);
 // The FORMAT without its edit options (C M N B R L S ...): numbers are held unedited, so that no
 // "," "$" "(" or "CR" gets into an extract's figures.
 std::string uneditedFormat(const std::string& format);
@@ -64,9 +64,9 @@ struct HeldDate {
 };
 // A full date's year, month and day, by the digit groups of its date-format code; nothing for a
 // missing value or one that is not a date.
-std::optional<HeldDate> fullDate(const HeldColumn& column);
+std::optional<HeldDate> fullDate(const ExtractColumn& column);
 // A full date as "YYYYMMDD", or a partial date as its own formatted text.
-std::string dateText(const HeldColumn& column);
+std::string dateText(const ExtractColumn& column);
 
 // Decodes a date held as digits (an integer N, or characters in pairs) by its date-format code.
 // digits: the value's decimal digits for a number, or its characters for a text.

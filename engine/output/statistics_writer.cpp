@@ -40,7 +40,7 @@ int16_t transferFileType(int16_t code)
 
 struct StatisticsState {
     bool active = false;
-    std::vector<HeldColumn> columns;
+    std::vector<ExtractColumn> columns;
 };
 
 StatisticsState& state()
@@ -75,7 +75,7 @@ bool declare()
     if (STAT_INITUSERDICTIONARY(&count) == -1)
         return false;
     int32_t index = 0;
-    for (const HeldColumn& column : s.columns) {
+    for (const ExtractColumn& column : s.columns) {
         if (column.named()) {
             std::array<char, 256> name{};
             const std::string text = heldColumnName(column);
@@ -109,7 +109,7 @@ bool writeRow()
 {
     StatisticsState& s = state();
     int32_t index = 0;
-    for (const HeldColumn& column : s.columns) {
+    for (const ExtractColumn& column : s.columns) {
         int16_t result = 0;
         if (!valueMissing(column)) {
             if (column.date != DateClass::none) {

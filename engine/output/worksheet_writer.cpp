@@ -68,7 +68,7 @@ struct SheetState {
     bool active = false;
     SheetKind kind{};
     ExtractFile file;
-    std::vector<HeldColumn> columns;
+    std::vector<ExtractColumn> columns;
     bool titles = false;
 };
 
@@ -188,13 +188,13 @@ std::string trimmedRight(std::string text)
     return text;
 }
 
-std::string optionLetters(const HeldColumn& column)
+std::string optionLetters(const ExtractColumn& column)
 {
     std::string text = trimmedRight(column.format);
     return text.size() > 1 ? text.substr(1) : std::string{};
 }
 
-uint8_t lotusNumberFormat(const HeldColumn& column)
+uint8_t lotusNumberFormat(const ExtractColumn& column)
 {
     const uint8_t d = static_cast<uint8_t>(std::min(15, column.parsed.options & 0xFF));
     const std::string options = optionLetters(column);
@@ -209,7 +209,7 @@ uint8_t lotusNumberFormat(const HeldColumn& column)
     return format;
 }
 
-uint8_t excelNumberFormat(const HeldColumn& column)
+uint8_t excelNumberFormat(const ExtractColumn& column)
 {
     const int32_t d = std::min(4, column.parsed.options & 0xFF);
     const std::string options = optionLetters(column);
@@ -226,7 +226,7 @@ uint8_t excelNumberFormat(const HeldColumn& column)
     return format;
 }
 
-uint8_t excelDateFormat(const HeldColumn& column)
+uint8_t excelDateFormat(const ExtractColumn& column)
 {
     const int32_t code = column.parsed.dateCode();
     uint8_t index = 0;
@@ -246,7 +246,7 @@ uint8_t excelDateFormat(const HeldColumn& column)
 }
 
 // The width of a named column: Lotus in characters, Excel in 1/256 of a character.
-int32_t columnWidth(const HeldColumn& column, size_t titleLength)
+int32_t columnWidth(const ExtractColumn& column, size_t titleLength)
 {
     const auto title = static_cast<int32_t>(titleLength);
     if (excel()) {
@@ -321,10 +321,10 @@ bool start()
     // Titled also when no record was retrieved: an empty extract still says what its columns are.
     const bool named = true;
     std::vector<std::string> names;
-    for (const HeldColumn& column : s.columns)
+    for (const ExtractColumn& column : s.columns)
         names.push_back(named && column.named() ? trimmedRight(heldColumnName(column)) : std::string{});
     const bool titleRow = named && std::any_of(s.columns.begin(), s.columns.end(),
-                                               [](const HeldColumn& c) { return c.named(); });
+                                               [](const ExtractColumn& c) { return c.named(); });
     // The range of the cells: last row and column indexes (Lotus), one past them (Excel).
     const int32_t rows = engineBlock<RETCNT>().reportLines() + (titleRow ? 1 : 0);
     const auto n = static_cast<int32_t>(s.columns.size());
@@ -370,7 +370,7 @@ bool writeRow(int32_t row)
 {
     SheetState& s = state();
     for (size_t i = 0; i < s.columns.size(); ++i) {
-        const HeldColumn& column = s.columns[i];
+        const ExtractColumn& column = s.columns[i];
         const auto c = static_cast<int32_t>(i);
         if (valueMissing(column))
             continue;
