@@ -5,7 +5,9 @@
 #include "engine/table/multi_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,15 +198,17 @@ void buildRow(std::byte* row, const MatrixLayout& combined, const MatrixLayout& 
                 setPresence(row, combined.recordBytes, old.keyCount + level - shared);
 }
 
-// The first level whose slice differs from the row written before (1 for the first row).
+// The first level at which the row differs from the row written before, comparing presence and
+// key bytes (1 for the first row): the columns of a level that continues the key path stay the
+// row's before it for the reader.
 int16_t firstChangedLevel(const MatrixLayout& layout, const std::byte* row, const std::vector<std::byte>& previous)
 {
     if (previous.empty())
         return 1;
     for (int32_t level = 1; level < layout.keyCount; ++level) {
-        const int32_t from = layout.levelOffset(level);
-        const int32_t to = layout.levelOffset(level + 1);
-        if (std::memcmp(row + from, previous.data() + from, static_cast<size_t>(to - from)) != 0)
+        const MatrixKey& key = layout.keys[static_cast<size_t>(level - 1)];
+        if (presence(row, layout.recordBytes, level) != presence(previous.data(), layout.recordBytes, level) ||
+            std::memcmp(row + key.offset, previous.data() + key.offset, static_cast<size_t>(key.length)) != 0)
             return static_cast<int16_t>(level);
     }
     return static_cast<int16_t>(std::max(layout.keyCount, 1));
@@ -261,27 +265,285 @@ MatrixLayout passLayout()
     return layout;
 }
 
-bool saveLayout(const MatrixLayout& layout)
+// What a pass leaves for the passes after it: the matrix's layout and the request tables the
+// output set-up lays the report out from, as the combined description of the passes so far.
+struct PassTables {
+    MatrixLayout layout;
+    std::array<std::byte, SRTBLK::kSize> srt{};
+    std::array<std::byte, HOLDBLK::kSize> hold{};
+    std::array<std::byte, BRKBLK::kSize> brk{};
+    std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
+    int32_t refused = 0;  // non-zero: the passes' columns cannot be laid out together
+};
+static_assert(std::is_trivially_copyable_v<PassTables>);
+
+// The live tables of the current pass.
+void takeTables(PassTables& t, const MatrixLayout& layout)
 {
-    const auto* bytes = reinterpret_cast<const std::byte*>(&layout);
-    const int32_t first = writeDescriptionChain(std::span(bytes, sizeof layout), 4);
+    t.layout = layout;
+    const auto srt = boundBlock<SRTBLK>().bytes(0, static_cast<int64_t>(t.srt.size()));
+    const auto hold = boundBlock<HOLDBLK>().bytes(0, HOLDBLK::kSize);
+    const auto brk = boundBlock<BRKBLK>().bytes(0, BRKBLK::kSize);
+    const auto titles = boundBlock<TTLARE>().headingArea().first(t.titles.size());
+    std::copy(srt.begin(), srt.end(), t.srt.begin());
+    std::copy(hold.begin(), hold.end(), t.hold.begin());
+    std::copy(brk.begin(), brk.end(), t.brk.begin());
+    std::copy(titles.begin(), titles.end(), t.titles.begin());
+}
+
+bool saveTables(const PassTables& tables)
+{
+    const auto* bytes = reinterpret_cast<const std::byte*>(&tables);
+    const int32_t first = writeDescriptionChain(std::span(bytes, sizeof tables), 4);
     boundBlock<MATBLK>().setMatrixDescription(first);
     return first != 0;
 }
 
-bool loadLayout(MatrixLayout& layout)
+bool loadTables(PassTables& tables)
 {
     auto mat = boundBlock<MATBLK>();
     std::vector<std::byte> bytes;
     const int32_t first = mat.matrixDescription();
     mat.setMatrixDescription(0);
-    if (first == 0 || readDescriptionChain(first, 4, bytes) < 0 || bytes.size() != sizeof layout) {
+    if (first == 0 || readDescriptionChain(first, 4, bytes) < 0 || bytes.size() != sizeof tables) {
         if (boundBlock<REQSTS>().errorByte() == 0)
             fail(kMsgWorkFileFailed);
         return false;
     }
-    std::memcpy(&layout, bytes.data(), sizeof layout);
+    std::memcpy(&tables, bytes.data(), sizeof tables);
     return true;
+}
+
+// Whether the output set-up can lay out an earlier pass's columns beside the current pass's:
+// fields of the data source only (a pass's own computed fields are gone by the last pass), no
+// ACROSS, OVER, row totals or extra columns, and room for the verbs and columns of both.
+bool tablesCombine(PassTables& p, const PassTables& s)
+{
+    const SRTBLK ps{p.srt.data()};
+    const SRTBLK ss{const_cast<std::byte*>(s.srt.data())};
+    const HOLDBLK ph{p.hold.data()};
+    const HOLDBLK sh{const_cast<std::byte*>(s.hold.data())};
+    const BRKBLK pb{p.brk.data()};
+    const int32_t fields = boundBlock<FLDTAB>().sourceFieldCount();
+    for (const SRTBLK* t : {&ps, &ss})
+        if (t->acrossLevels() != 0)
+            return false;
+    for (const HOLDBLK* h : {&ph, &sh})
+        if (h->overCount() != 0 || h->rowTotalColumns() != 0)
+            return false;
+    if (ph.firstExtraColumns() != 0 || ph.secondExtraColumns() != 0 || ps.descriptorCount() != ph.dataColumnCount())
+        return false;
+    if (ph.verbLevelCount() + sh.verbLevelCount() > HOLDBLK::kMaxVerbLevels ||
+        ps.descriptorCount() + ss.descriptorCount() > std::min(SRTBLK::kMaxDescriptors, HOLDBLK::kMaxColumns))
+        return false;
+    for (int32_t k = 1; k <= ps.sortLevels(); ++k)
+        if (pb.keyField(k) < 1 || pb.keyField(k) > fields)
+            return false;
+    for (int32_t c = 1; c <= ph.dataColumnCount(); ++c)
+        if (ph.columnField(c) < 1 || ph.columnField(c) > fields)
+            return false;
+    return true;
+}
+
+// The title records of the list in bytes: {length, kind, index, text padded to even length}.
+template <class Visit>
+void eachTitle(std::span<const std::byte> list, Visit visit)
+{
+    size_t at = 0;
+    while (at + TTLARE::TitleRecord::kTextAt <= list.size()) {
+        const TTLARE::TitleRecord record{const_cast<std::byte*>(list.data() + at)};
+        const int16_t length = record.length();
+        const size_t end = at + TTLARE::TitleRecord::kTextAt + static_cast<size_t>(std::max<int16_t>(length, 0));
+        if (TTLARE::endsTitleList(length) || end > list.size())
+            return;
+        visit(record, list.subspan(at, end - at));
+        at = end + static_cast<size_t>(length % 2);
+    }
+}
+
+// The combined description of the matrix: the earlier passes' tables p, then the current
+// pass's s with its keys beyond the shared ones, its verbs and its columns numbered behind p's
+// and its values placed behind p's row. The request-wide words (page set-up, level options,
+// headings) stay the current pass's. False when the titles of both do not fit.
+bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combined, int32_t shared,
+                   int32_t sharedGroupEnds)
+{
+    const SRTBLK ps{const_cast<std::byte*>(p.srt.data())};
+    const HOLDBLK ph{const_cast<std::byte*>(p.hold.data())};
+    const BRKBLK pb{const_cast<std::byte*>(p.brk.data())};
+    const PassTables s = c;
+    const SRTBLK ss{const_cast<std::byte*>(s.srt.data())};
+    const HOLDBLK sh{const_cast<std::byte*>(s.hold.data())};
+    const BRKBLK sb{const_cast<std::byte*>(s.brk.data())};
+    SRTBLK cs{c.srt.data()};
+    HOLDBLK ch{c.hold.data()};
+    BRKBLK cb{c.brk.data()};
+    const int32_t pKeys = ps.sortLevels();
+    const int32_t pUnits = ps.recordLength();
+    const int32_t pVerbs = ph.verbLevelCount();
+    const int32_t pColumns = ph.dataColumnCount();
+    const int32_t pDescriptors = ps.descriptorCount();
+    const auto level = [&](int32_t l) { return l <= shared ? l : l - shared + pKeys; };
+    const auto copyEntry = [](const SRTKEY& from, SRTKEY to) {
+        std::copy_n(from.bytes(0, 28).begin(), 28, to.bytes(0, 28).begin());
+    };
+
+    // Keys: p's, then s's beyond the shared ones, placed behind p's row.
+    for (int32_t k = 1; k <= pKeys; ++k) {
+        copyEntry(ps.key(k), cs.key(k));
+        cs.setDescriptorField(k, ps.descriptorField(k));
+        cb.setKeyField(k, pb.keyField(k));
+        cb.setKeyOrder(k, pb.keyOrder(k));
+        cb.setKeyInPosition(k, pb.keyInPosition(k));
+    }
+    for (int32_t k = shared + 1; k <= ss.sortLevels(); ++k) {
+        const int32_t to = level(k);
+        SRTKEY key = cs.key(to);
+        copyEntry(ss.key(k), key);
+        key.setRecordPosition(key.recordPosition() + pUnits);
+        key.setRunningCount(static_cast<int16_t>(to));
+        if (key.firstVerbOrPath() > 0)
+            key.setFirstVerbOrPath(static_cast<int16_t>(key.firstVerbOrPath() + pVerbs));
+        if (key.lastVerbOrCount() > 0)
+            key.setLastVerbOrCount(static_cast<int16_t>(key.lastVerbOrCount() + pVerbs));
+        cs.setDescriptorField(to, ss.descriptorField(k));
+        cb.setKeyField(to, sb.keyField(k));
+        cb.setKeyOrder(to, sb.keyOrder(k));
+        cb.setKeyInPosition(to, sb.keyInPosition(k));
+    }
+    cs.setSortLevels(static_cast<int16_t>(combined.keyCount));
+    cb.setSortKeyCount(combined.keyCount);
+    cs.setRecordLength(static_cast<int16_t>(combined.recordBytes / 4));
+    if (ss.sequenceLevel() > 0)
+        cs.setSequenceLevel(static_cast<int16_t>(level(ss.sequenceLevel())));
+
+    // Display descriptors and columns: p's, then s's with their verbs renumbered.
+    for (int32_t m = 1; m <= pDescriptors; ++m) {
+        copyEntry(ps.descriptor(m), cs.descriptor(m));
+        cs.setDescriptorField(SRTBLK::kMaxKeys + m, ps.descriptorField(SRTBLK::kMaxKeys + m));
+    }
+    for (int32_t m = 1; m <= ss.descriptorCount(); ++m) {
+        SRTKEY d = cs.descriptor(pDescriptors + m);
+        copyEntry(ss.descriptor(m), d);
+        if (d.recordPosition() > 0)
+            d.setRecordPosition(d.recordPosition() + pUnits);
+        if (d.lastVerbOrCount() > 0)
+            d.setLastVerbOrCount(static_cast<int16_t>(d.lastVerbOrCount() + pUnits));
+        d.setRunningCount(static_cast<int16_t>(d.runningCount() + pDescriptors));
+        if (d.groupOrVerb() > 0)
+            d.setGroupOrVerb(static_cast<int16_t>(d.groupOrVerb() + pVerbs));
+        cs.setDescriptorField(SRTBLK::kMaxKeys + pDescriptors + m, ss.descriptorField(SRTBLK::kMaxKeys + m));
+    }
+    cs.setDescriptorCount(static_cast<int16_t>(pDescriptors + ss.descriptorCount()));
+    for (int32_t j = 1; j <= pColumns; ++j) {
+        ch.setColumnField(j, ph.columnField(j));
+        ch.setColumnOperator(j, ph.columnOperator(j));
+        ch.setColumnNoPrint(j, ph.columnNoPrint(j));
+        ch.setWithinField(j, ph.withinField(j));
+        cb.setColumnInPosition(j, pb.columnInPosition(j));
+    }
+    const int32_t sColumns = ss.descriptorCount();
+    for (int32_t j = 1; j <= sColumns; ++j) {
+        ch.setColumnField(pColumns + j, sh.columnField(j));
+        ch.setColumnOperator(pColumns + j, sh.columnOperator(j));
+        ch.setColumnNoPrint(pColumns + j, sh.columnNoPrint(j));
+        ch.setWithinField(pColumns + j, sh.withinField(j));
+        cb.setColumnInPosition(pColumns + j, sb.columnInPosition(j));
+    }
+    ch.setDataColumnCount(static_cast<int16_t>(pColumns + sh.dataColumnCount()));
+
+    // Verbs: p's, then s's, each s verb's sort columns no fewer than p's last verb's.
+    for (int32_t v = 1; v <= pVerbs; ++v) {
+        ch.setVerbKind(v, ph.verbKind(v));
+        ch.setCountField(v, ph.countField(v));
+        ch.setLastColumnOfVerb(v, ph.lastColumnOfVerb(v));
+        cb.setVerbSortCount(v, pb.verbSortCount(v));
+        cs.setVerbSlot(v, ps.verbSlot(v));
+        cs.setVerbLevelOffset(v, ps.verbLevelOffset(v));
+        cs.setVerbKeyOffset(v, ps.verbKeyOffset(v));
+    }
+    const int32_t pSorted = pVerbs > 0 ? pb.verbSortCount(pVerbs) : 0;
+    for (int32_t v = 1; v <= sh.verbLevelCount(); ++v) {
+        const int32_t to = pVerbs + v;
+        ch.setVerbKind(to, sh.verbKind(v));
+        ch.setCountField(to, sh.countField(v));
+        ch.setLastColumnOfVerb(to, static_cast<int16_t>(sh.lastColumnOfVerb(v) + pColumns));
+        cb.setVerbSortCount(to, static_cast<int16_t>(std::max(level(sb.verbSortCount(v)), pSorted)));
+        cs.setVerbSlot(to, static_cast<int16_t>(ss.verbSlot(v) > 0 ? ss.verbSlot(v) + pUnits : 0));
+        const int32_t last = level(ss.verbLevelOffset(v) / 4 + 1);
+        cs.setVerbLevelOffset(to, static_cast<int16_t>(4 * (last - 1)));
+        cs.setVerbKeyOffset(to, static_cast<int16_t>(4 * (cs.key(last).recordPosition() - 1)));
+    }
+    ch.setVerbLevelCount(static_cast<int16_t>(pVerbs + sh.verbLevelCount()));
+    cs.setVerbCount(static_cast<int16_t>(ps.verbCount() + ss.verbCount()));
+
+    // Verb groups: p's, then s's that do not end at a key where a group of p ends too.
+    int32_t groups = 0;
+    for (int32_t g = 1; g <= std::min<int32_t>(ps.verbGroups(), 6); ++g) {
+        ++groups;
+        cs.setGroupLastVerb(groups, ps.groupLastVerb(g));
+        cs.setGroupFirstVerb(groups, ps.groupFirstVerb(g));
+        cs.setGroupFirstLevel(groups, ps.groupFirstLevel(g));
+        cs.setGroupLastLevel(groups, ps.groupLastLevel(g));
+    }
+    for (int32_t g = 1; g <= std::min<int32_t>(ss.verbGroups(), 6) && groups < 6; ++g) {
+        if (ss.groupLastLevel(g) <= shared && g <= sharedGroupEnds) {
+            cs.setGroupLastVerb(g, static_cast<int16_t>(ss.groupLastVerb(g) + pVerbs));
+            continue;
+        }
+        ++groups;
+        cs.setGroupLastVerb(groups, static_cast<int16_t>(ss.groupLastVerb(g) + pVerbs));
+        cs.setGroupFirstVerb(groups, static_cast<int16_t>(ss.groupFirstVerb(g) + pVerbs));
+        cs.setGroupFirstLevel(groups, static_cast<int16_t>(level(ss.groupFirstLevel(g))));
+        cs.setGroupLastLevel(groups, static_cast<int16_t>(level(ss.groupLastLevel(g))));
+    }
+    cs.setVerbGroups(static_cast<int16_t>(groups));
+
+    // Titles: p's, then s's renumbered; the shared keys keep p's.
+    std::vector<std::byte> list;
+    eachTitle(p.titles, [&](const TTLARE::TitleRecord&, std::span<const std::byte> bytes) {
+        list.insert(list.end(), bytes.begin(), bytes.end());
+        if (list.size() % 2 != 0)
+            list.push_back(std::byte{' '});
+    });
+    bool fits = true;
+    eachTitle(s.titles, [&](const TTLARE::TitleRecord& record, std::span<const std::byte> bytes) {
+        int32_t index = record.index();
+        if (record.kind() == 1 || record.kind() == 2) {
+            if (index <= shared)
+                return;
+            index = level(index);
+        } else if (record.kind() == 4) {
+            index += pColumns;
+        }
+        const size_t at = list.size();
+        list.insert(list.end(), bytes.begin(), bytes.end());
+        if (list.size() % 2 != 0)
+            list.push_back(std::byte{' '});
+        TTLARE::TitleRecord{list.data() + at}.setIndex(static_cast<int16_t>(index));
+    });
+    if (list.size() + 2 > c.titles.size())
+        fits = false;
+    std::fill(c.titles.begin(), c.titles.end(), std::byte{0xFF});
+    if (fits) {
+        std::copy(list.begin(), list.end(), c.titles.begin());
+        TTLARE::TitleRecord{c.titles.data() + list.size()}.setLength(-1);
+    }
+    return fits;
+}
+
+// The combined description over the live tables, for the output passes.
+void installTables(const PassTables& c)
+{
+    const auto put = [](std::span<const std::byte> from, std::span<std::byte> to) {
+        std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
+    };
+    auto srt = boundBlock<SRTBLK>();
+    put(std::span(c.srt).first(SRTBLK::kSize / 2), srt.bytes(0, SRTBLK::kSize / 2));
+    put(c.hold, boundBlock<HOLDBLK>().bytes(0, HOLDBLK::kSize));
+    put(c.brk, boundBlock<BRKBLK>().bytes(0, BRKBLK::kSize));
+    srt.setFinalStringBlock(c.layout.firstBlock > 0 ? c.layout.firstBlock : -1);
+    srt.setHoldingRecord(srt.valueAreaBound() - srt.recordLength());
 }
 
 // Lets go of the rows of a matrix that will not be read.
@@ -445,19 +707,29 @@ extern "C" void DMINIT()
     const int16_t pass = mat.passCounter();
     if (pass == 0 || boundBlock<REQSTS>().errorByte() != 0)
         return;
+    // The end step clears the title records; the last pass then puts the combined ones there.
     struct EndOfStep {
-        ~EndOfStep() { endPassStep(); }
+        std::optional<std::array<std::byte, TTLARE::kFilledPerRequest>> titles;
+        ~EndOfStep()
+        {
+            endPassStep();
+            if (titles)
+                std::copy(titles->begin(), titles->end(), boundBlock<TTLARE>().headingArea().begin());
+        }
     } endOfStep;
     const MatrixLayout current = passLayout();
+    PassTables tables;
+    takeTables(tables, current);
     MatrixLayout matrix = current;
     if (pass == 1) {
         mat.setMatrixDescription(0);
     } else {
-        MatrixLayout previous;
-        if (!loadLayout(previous)) {
+        PassTables previousTables;
+        if (!loadTables(previousTables)) {
             dropRows(current);
             return;
         }
+        const MatrixLayout& previous = previousTables.layout;
         const SharedKeys shared = matchKeys(previous, current);
         holdblk.setSharedSortKeys(shared.count);
         if (shared.mismatch != 0) {
@@ -483,14 +755,24 @@ extern "C" void DMINIT()
         const int32_t row = mat.outputBuffer() + boundBlock<LVLBLK>().blockSize();
         if (joinMatrices(previous, current, shared.count, boundBlock<BRKBLK>().mergeCode(), matrix, row) < 0)
             return;
+        // A pass whose tables cannot stand beside the earlier ones still joins; its report is
+        // refused at the end.
+        if (previousTables.refused != 0 || !tablesCombine(previousTables, tables) ||
+            !combineTables(previousTables, tables, matrix, shared.count, shared.groupEnds))
+            tables.refused = 1;
     }
+    tables.layout = matrix;
     retcnt.setJoinedMatrixLines(matrix.lines);
     if (pass > 0) {
-        saveLayout(matrix);
+        saveTables(tables);
         return;
     }
-    // The output passes lay a report out from one pass's request tables; the columns of the
-    // earlier passes are not among them, so the joined matrix is not written as if it were.
-    dropRows(matrix);
-    fail(kMsgMatrixNotWritten, std::to_string(matrix.lines));
+    if (tables.refused != 0) {
+        // The output passes cannot lay out these passes' columns side by side.
+        dropRows(matrix);
+        fail(kMsgMatrixNotWritten, std::to_string(matrix.lines));
+        return;
+    }
+    installTables(tables);
+    endOfStep.titles = tables.titles;
 }
