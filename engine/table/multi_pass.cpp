@@ -274,7 +274,31 @@ struct PassTables {
     std::array<std::byte, BRKBLK::kSize> brk{};
     std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
     int32_t refused = 0;  // non-zero: the passes' columns cannot be laid out together
+    // The fields of the keys (1 ... 32) and of the display columns (33 ... 96) as the pass had
+    // them: a later pass's field table must hold the same fields at those numbers.
+    struct FieldMark {
+        std::array<char, 12> name{};
+        int16_t type = 0;
+        int16_t length = 0;
+    };
+    std::array<FieldMark, SRTBLK::kMaxKeys + HOLDBLK::kMaxColumns> fields{};
 };
+
+PassTables::FieldMark markOf(int32_t f)
+{
+    PassTables::FieldMark mark;
+    const FLDTAB::Field field = boundBlock<FLDTAB>().field(f);
+    const std::string_view name = field.name();
+    std::copy_n(name.begin(), std::min(name.size(), mark.name.size()), mark.name.begin());
+    mark.type = field.dataType();
+    mark.length = field.displayLength();
+    return mark;
+}
+
+bool sameField(const PassTables::FieldMark& a, const PassTables::FieldMark& b)
+{
+    return a.name == b.name && a.type == b.type && a.length == b.length;
+}
 static_assert(std::is_trivially_copyable_v<PassTables>);
 
 // The live tables of the current pass.
@@ -289,6 +313,12 @@ void takeTables(PassTables& t, const MatrixLayout& layout)
     std::copy(hold.begin(), hold.end(), t.hold.begin());
     std::copy(brk.begin(), brk.end(), t.brk.begin());
     std::copy(titles.begin(), titles.end(), t.titles.begin());
+    const BRKBLK brk_{t.brk.data()};
+    const HOLDBLK hold_{t.hold.data()};
+    for (int32_t k = 1; k <= std::min<int32_t>(brk_.sortKeyCount(), SRTBLK::kMaxKeys); ++k)
+        t.fields[static_cast<size_t>(k - 1)] = markOf(brk_.keyField(k));
+    for (int32_t c = 1; c <= std::min<int32_t>(hold_.dataColumnCount(), HOLDBLK::kMaxColumns); ++c)
+        t.fields[static_cast<size_t>(SRTBLK::kMaxKeys + c - 1)] = markOf(hold_.columnField(c));
 }
 
 bool saveTables(const PassTables& tables)
@@ -315,7 +345,8 @@ bool loadTables(PassTables& tables)
 }
 
 // Whether the output set-up can lay out an earlier pass's columns beside the current pass's:
-// fields of the data source only (a pass's own computed fields are gone by the last pass), no
+// fields that the current pass's field table still holds (a pass's own computed fields are
+// gone by the last pass), no
 // ACROSS, OVER, row totals or extra columns, and room for the verbs and columns of both.
 bool tablesCombine(PassTables& p, const PassTables& s)
 {
@@ -324,7 +355,7 @@ bool tablesCombine(PassTables& p, const PassTables& s)
     const HOLDBLK ph{p.hold.data()};
     const HOLDBLK sh{const_cast<std::byte*>(s.hold.data())};
     const BRKBLK pb{p.brk.data()};
-    const int32_t fields = boundBlock<FLDTAB>().sourceFieldCount();
+    const int32_t fields = boundBlock<FLDTAB>().fieldCount();
     for (const SRTBLK* t : {&ps, &ss})
         if (t->acrossLevels() != 0)
             return false;
@@ -337,10 +368,12 @@ bool tablesCombine(PassTables& p, const PassTables& s)
         ps.descriptorCount() + ss.descriptorCount() > std::min(SRTBLK::kMaxDescriptors, HOLDBLK::kMaxColumns))
         return false;
     for (int32_t k = 1; k <= ps.sortLevels(); ++k)
-        if (pb.keyField(k) < 1 || pb.keyField(k) > fields)
+        if (pb.keyField(k) < 1 || pb.keyField(k) > fields ||
+            !sameField(p.fields[static_cast<size_t>(k - 1)], markOf(pb.keyField(k))))
             return false;
     for (int32_t c = 1; c <= ph.dataColumnCount(); ++c)
-        if (ph.columnField(c) < 1 || ph.columnField(c) > fields)
+        if (ph.columnField(c) < 1 || ph.columnField(c) > fields ||
+            !sameField(p.fields[static_cast<size_t>(SRTBLK::kMaxKeys + c - 1)], markOf(ph.columnField(c))))
             return false;
     return true;
 }
@@ -395,6 +428,7 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         cb.setKeyField(k, pb.keyField(k));
         cb.setKeyOrder(k, pb.keyOrder(k));
         cb.setKeyInPosition(k, pb.keyInPosition(k));
+        c.fields[static_cast<size_t>(k - 1)] = p.fields[static_cast<size_t>(k - 1)];
     }
     for (int32_t k = shared + 1; k <= ss.sortLevels(); ++k) {
         const int32_t to = level(k);
@@ -410,6 +444,7 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         cb.setKeyField(to, sb.keyField(k));
         cb.setKeyOrder(to, sb.keyOrder(k));
         cb.setKeyInPosition(to, sb.keyInPosition(k));
+        c.fields[static_cast<size_t>(to - 1)] = s.fields[static_cast<size_t>(k - 1)];
     }
     cs.setSortLevels(static_cast<int16_t>(combined.keyCount));
     cb.setSortKeyCount(combined.keyCount);
@@ -441,6 +476,7 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         ch.setColumnNoPrint(j, ph.columnNoPrint(j));
         ch.setWithinField(j, ph.withinField(j));
         cb.setColumnInPosition(j, pb.columnInPosition(j));
+        c.fields[static_cast<size_t>(SRTBLK::kMaxKeys + j - 1)] = p.fields[static_cast<size_t>(SRTBLK::kMaxKeys + j - 1)];
     }
     const int32_t sColumns = ss.descriptorCount();
     for (int32_t j = 1; j <= sColumns; ++j) {
@@ -449,6 +485,8 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         ch.setColumnNoPrint(pColumns + j, sh.columnNoPrint(j));
         ch.setWithinField(pColumns + j, sh.withinField(j));
         cb.setColumnInPosition(pColumns + j, sb.columnInPosition(j));
+        c.fields[static_cast<size_t>(SRTBLK::kMaxKeys + pColumns + j - 1)] =
+            s.fields[static_cast<size_t>(SRTBLK::kMaxKeys + j - 1)];
     }
     ch.setDataColumnCount(static_cast<int16_t>(pColumns + sh.dataColumnCount()));
 

@@ -217,7 +217,8 @@ protected:
 
 // The join worked out apart from the merge: region by region, the rows of the two passes side by
 // side; a region in both passes gives code 3 to all its rows, one in the old pass only 2, one in
-// the new pass only 1.
+// the new pass only 1. A row that goes on along the region's key path is written from its own
+// level on, so the reader keeps the region's columns from the row before it.
 std::vector<Joined> expectedJoin(const std::vector<OldRow>& olds, const std::vector<NewRow>& news, int16_t kind)
 {
     std::map<std::string, std::pair<std::vector<OldRow>, std::vector<NewRow>>> regions;
@@ -231,9 +232,11 @@ std::vector<Joined> expectedJoin(const std::vector<OldRow>& olds, const std::vec
         const int32_t code = (o.empty() ? 0 : kOldOnly) | (n.empty() ? 0 : kNewOnly);
         if (!joinKeeps(kind, code))
             continue;
-        for (size_t i = 0; i < std::max(o.size(), n.size()); ++i)
-            out.emplace_back(i < o.size() ? o[i].region : "", i < o.size() ? o[i].value : 0,
+        for (size_t i = 0; i < std::max(o.size(), n.size()); ++i) {
+            const OldRow* above = o.empty() ? nullptr : &o[std::min(i, o.size() - 1)];
+            out.emplace_back(above != nullptr ? above->region : "", above != nullptr ? above->value : 0,
                              i < n.size() ? n[i].cat : "", i < n.size() ? n[i].value : 0);
+        }
     }
     return out;
 }
