@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/blocks/matblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retcnt.h"
+#include "engine/blocks/retsta.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/strhdr.h"
 #include "engine/blocks/ttlare.h"
@@ -39,7 +41,7 @@ namespace {
 constexpr int32_t kMsgKeysOutOfOrder = 20;   // the passes share no sort key where the join needs one
 constexpr int32_t kMsgSharedKeyDiffers = 63; // insert: the field's name
 constexpr int32_t kMsgWorkFileFailed = 10590;
-constexpr int32_t kMsgMatrixNotWritten = 10308;  // insert: the joined matrix's lines
+constexpr int32_t kMsgNotPrintable = 10308;  // insert: what the report cannot show
 constexpr int32_t kMsgTooManyMatrixKeys = 10309;
 
 void fail(int32_t message, std::string_view insert = {})
@@ -273,7 +275,8 @@ struct PassTables {
     std::array<std::byte, HOLDBLK::kSize> hold{};
     std::array<std::byte, BRKBLK::kSize> brk{};
     std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
-    int32_t refused = 0;  // non-zero: the passes' columns cannot be laid out together
+    int32_t totalTests = 0;                // non-zero: the pass has WHERE TOTAL tests
+    std::array<char, 40> refused{};        // why the passes' columns cannot be laid out together
     // The fields of the keys (1 ... 32) and of the display columns (33 ... 96) as the pass had
     // them: a later pass's field table must hold the same fields at those numbers.
     struct FieldMark {
@@ -313,6 +316,7 @@ void takeTables(PassTables& t, const MatrixLayout& layout)
     std::copy(hold.begin(), hold.end(), t.hold.begin());
     std::copy(brk.begin(), brk.end(), t.brk.begin());
     std::copy(titles.begin(), titles.end(), t.titles.begin());
+    t.totalTests = boundBlock<RETSTA>().totalTestChain() != 0 ? 1 : 0;
     const BRKBLK brk_{t.brk.data()};
     const HOLDBLK hold_{t.hold.data()};
     for (int32_t k = 1; k <= std::min<int32_t>(brk_.sortKeyCount(), SRTBLK::kMaxKeys); ++k)
@@ -344,38 +348,52 @@ bool loadTables(PassTables& tables)
     return true;
 }
 
-// Whether the output set-up can lay out an earlier pass's columns beside the current pass's:
-// fields that the current pass's field table still holds (a pass's own computed fields are
-// gone by the last pass), no
-// ACROSS, OVER, row totals or extra columns, and room for the verbs and columns of both.
-bool tablesCombine(PassTables& p, const PassTables& s)
+// Why the output set-up cannot lay out an earlier pass's columns beside the current pass's
+// (empty when it can): the earlier passes' fields must stand in the current pass's field table
+// as they were (a pass's own computed fields are gone by the last pass); ACROSS, OVER and row
+// totals lay out one pass's columns only; computed columns, RECAP and WHERE TOTAL are compiled
+// against one pass's sort record; and the verbs and columns of both must fit.
+std::string_view whyNotCombined(const PassTables& p, const PassTables& s)
 {
-    const SRTBLK ps{p.srt.data()};
+    const SRTBLK ps{const_cast<std::byte*>(p.srt.data())};
     const SRTBLK ss{const_cast<std::byte*>(s.srt.data())};
-    const HOLDBLK ph{p.hold.data()};
+    const HOLDBLK ph{const_cast<std::byte*>(p.hold.data())};
     const HOLDBLK sh{const_cast<std::byte*>(s.hold.data())};
-    const BRKBLK pb{p.brk.data()};
+    const BRKBLK pb{const_cast<std::byte*>(p.brk.data())};
+    const BRKBLK sb{const_cast<std::byte*>(s.brk.data())};
     const int32_t fields = boundBlock<FLDTAB>().fieldCount();
-    for (const SRTBLK* t : {&ps, &ss})
+    for (const SRTBLK* t : {&ps, &ss}) {
         if (t->acrossLevels() != 0)
-            return false;
-    for (const HOLDBLK* h : {&ph, &sh})
-        if (h->overCount() != 0 || h->rowTotalColumns() != 0)
-            return false;
+            return "ACROSS";
+        for (int32_t m = 1; m <= std::min<int32_t>(t->descriptorCount(), SRTBLK::kMaxDescriptors); ++m)
+            if (const int16_t op = t->descriptor(m).orderOrOperator(); op == 11 || op == 12)
+                return "COMPUTE";
+    }
+    for (const HOLDBLK* h : {&ph, &sh}) {
+        if (h->overCount() != 0)
+            return "OVER";
+        if (h->rowTotalColumns() != 0)
+            return "ROW-TOTAL";
+    }
+    if (pb.recapCount() != 0 || sb.recapCount() != 0)
+        return "RECAP";
+    if (p.totalTests != 0 || s.totalTests != 0)
+        return "WHERE TOTAL";
     if (ph.firstExtraColumns() != 0 || ph.secondExtraColumns() != 0 || ps.descriptorCount() != ph.dataColumnCount())
-        return false;
-    if (ph.verbLevelCount() + sh.verbLevelCount() > HOLDBLK::kMaxVerbLevels ||
-        ps.descriptorCount() + ss.descriptorCount() > std::min(SRTBLK::kMaxDescriptors, HOLDBLK::kMaxColumns))
-        return false;
+        return "COLUMNS BEHIND THE DISPLAY COLUMNS";
+    if (ph.verbLevelCount() + sh.verbLevelCount() > HOLDBLK::kMaxVerbLevels)
+        return "MORE THAN 6 VERB COMMANDS";
+    if (ps.descriptorCount() + ss.descriptorCount() > std::min(SRTBLK::kMaxDescriptors, HOLDBLK::kMaxColumns))
+        return "MORE THAN 64 COLUMNS";
     for (int32_t k = 1; k <= ps.sortLevels(); ++k)
         if (pb.keyField(k) < 1 || pb.keyField(k) > fields ||
             !sameField(p.fields[static_cast<size_t>(k - 1)], markOf(pb.keyField(k))))
-            return false;
+            return "A COMPUTED FIELD OF AN EARLIER PASS";
     for (int32_t c = 1; c <= ph.dataColumnCount(); ++c)
         if (ph.columnField(c) < 1 || ph.columnField(c) > fields ||
             !sameField(p.fields[static_cast<size_t>(SRTBLK::kMaxKeys + c - 1)], markOf(ph.columnField(c))))
-            return false;
-    return true;
+            return "A COMPUTED FIELD OF AN EARLIER PASS";
+    return {};
 }
 
 // The title records of the list in bytes: {length, kind, index, text padded to even length}.
@@ -426,7 +444,11 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         copyEntry(ps.key(k), cs.key(k));
         cs.setDescriptorField(k, ps.descriptorField(k));
         cb.setKeyField(k, pb.keyField(k));
-        cb.setKeyOrder(k, pb.keyOrder(k));
+        // A shared key that either pass does not print is not printed.
+        const int16_t notPrinted = k <= shared ? static_cast<int16_t>(sb.keyOrder(k) & 2) : int16_t{0};
+        cb.setKeyOrder(k, static_cast<int16_t>(pb.keyOrder(k) | notPrinted));
+        if (notPrinted != 0)
+            cs.key(k).setOrderOrOperator(static_cast<int16_t>(cs.key(k).orderOrOperator() | 2));
         cb.setKeyInPosition(k, pb.keyInPosition(k));
         c.fields[static_cast<size_t>(k - 1)] = p.fields[static_cast<size_t>(k - 1)];
     }
@@ -537,6 +559,50 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     }
     cs.setVerbGroups(static_cast<int16_t>(groups));
 
+    // The BY options: the current pass's on its keys' levels in the matrix; a level option the
+    // current pass does not set is the earlier passes'.
+    const auto option = [&](int32_t sLevel, int32_t pLevel) {
+        return sLevel >= 1 && sLevel <= SRTBLK::kMaxKeys ? level(sLevel) : sLevel != 0 ? sLevel : pLevel;
+    };
+    cb.setPageBreakLevel(option(sb.pageBreakLevel(), pb.pageBreakLevel()));
+    cb.setSubTotalLevel(option(sb.subTotalLevel(), pb.subTotalLevel()));
+    cb.setSummarizeLevel(option(sb.summarizeLevel(), pb.summarizeLevel()));
+    cb.setSkipLineLevel(option(sb.skipLineLevel(), pb.skipLineLevel()));
+    cb.setFoldLineLevel(option(sb.foldLineLevel(), pb.foldLineLevel()));
+    cb.setRepageLevel(option(sb.repageLevel(), pb.repageLevel()));
+    cb.setUnderLineLevel(static_cast<int16_t>(option(sb.underLineLevel(), pb.underLineLevel())));
+    if (sb.computeLevel() >= 1 && sb.computeLevel() <= SRTBLK::kMaxKeys)
+        cb.setComputeLevel(level(sb.computeLevel()));
+    if (sb.deepestSubhead() >= 1 && sb.deepestSubhead() <= SRTBLK::kMaxKeys)
+        cb.setDeepestSubhead(static_cast<int16_t>(level(sb.deepestSubhead())));
+    if (sb.deepestSubfoot() >= 1 && sb.deepestSubfoot() <= SRTBLK::kMaxKeys)
+        cb.setDeepestSubfoot(static_cast<int16_t>(level(sb.deepestSubfoot())));
+    for (int32_t l = 1; l <= SRTBLK::kMaxKeys; ++l) {
+        cb.setMultiLine(l, false);
+        cb.setRankColumn(l, false);
+    }
+    for (int32_t l = 1; l <= pKeys; ++l) {
+        cb.setMultiLine(l, pb.multiLine(l));
+        cb.setRankColumn(l, pb.rankColumn(l));
+    }
+    for (int32_t l = 1; l <= ss.sortLevels(); ++l) {
+        if (sb.multiLine(l))
+            cb.setMultiLine(level(l), true);
+        if (l > shared)
+            cb.setRankColumn(level(l), sb.rankColumn(l));
+    }
+    for (int32_t n = 1; n <= std::min<int32_t>(sb.subheadCount(), 9); ++n) {
+        auto entry = cb.subheadEntry(n);
+        const int16_t l = entry.level();
+        if (l != 0 && std::abs(l) <= SRTBLK::kMaxKeys)
+            entry.setLevel(static_cast<int16_t>(l < 0 ? -level(-l) : level(l)));
+    }
+    for (int32_t n = 1; n <= std::min<int32_t>(sb.recapCount(), 7); ++n) {
+        auto entry = cb.recapEntry(n);
+        if (entry.level() >= 1 && entry.level() < SRTBLK::kMaxKeys)
+            entry.setLevel(static_cast<int16_t>(level(entry.level())));
+    }
+
     // Titles: p's, then s's renumbered; the shared keys keep p's.
     std::vector<std::byte> list;
     eachTitle(p.titles, [&](const TTLARE::TitleRecord&, std::span<const std::byte> bytes) {
@@ -568,6 +634,19 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         TTLARE::TitleRecord{c.titles.data() + list.size()}.setLength(-1);
     }
     return fits;
+}
+
+// The current pass's column references (COMPUTE and the like) name its own display columns;
+// in the matrix those follow the earlier passes' columns.
+void shiftColumnReferences(int32_t by)
+{
+    auto refs = boundBlock<RETSTA>();
+    int32_t e = refs.columnReferenceHead();
+    for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences;
+         ++seen) {
+        refs.setReferenceColumn(e, static_cast<int16_t>(refs.referenceColumn(e) + by));
+        e = refs.referenceNext(e);
+    }
 }
 
 // The combined description over the live tables, for the output passes.
@@ -795,9 +874,15 @@ extern "C" void DMINIT()
             return;
         // A pass whose tables cannot stand beside the earlier ones still joins; its report is
         // refused at the end.
-        if (previousTables.refused != 0 || !tablesCombine(previousTables, tables) ||
-            !combineTables(previousTables, tables, matrix, shared.count, shared.groupEnds))
-            tables.refused = 1;
+        std::string_view why(previousTables.refused.data());
+        if (why.empty())
+            why = whyNotCombined(previousTables, tables);
+        if (why.empty() && !combineTables(previousTables, tables, matrix, shared.count, shared.groupEnds))
+            why = "ALL THE COLUMN TITLES";
+        if (!why.empty())
+            std::copy_n(why.begin(), std::min(why.size(), tables.refused.size() - 1), tables.refused.begin());
+        else if (pass < 0)
+            shiftColumnReferences(HOLDBLK{previousTables.hold.data()}.dataColumnCount());
     }
     tables.layout = matrix;
     retcnt.setJoinedMatrixLines(matrix.lines);
@@ -805,10 +890,10 @@ extern "C" void DMINIT()
         saveTables(tables);
         return;
     }
-    if (tables.refused != 0) {
+    if (tables.refused[0] != 0) {
         // The output passes cannot lay out these passes' columns side by side.
         dropRows(matrix);
-        fail(kMsgMatrixNotWritten, std::to_string(matrix.lines));
+        fail(kMsgNotPrintable, std::string_view(tables.refused.data()));
         return;
     }
     installTables(tables);

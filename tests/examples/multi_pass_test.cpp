@@ -238,6 +238,89 @@ TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
     EXPECT_EQ(printed, expected);
 }
 
+// The report from the first page on.
+std::string reportPart(const std::string& output)
+{
+    const size_t page = output.find(" PAGE ");
+    return page == std::string::npos ? std::string() : output.substr(page);
+}
+
+TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // The second pass's BY options on its own keys and on the shared one, titles of both, the
+    // verbs' prefixes, and two shared keys.
+    struct Case {
+        std::string first, second;
+    };
+    const std::vector<Case> cases{
+        {"UNITS AS 'Region,Units' BY REGION", "SUM RETURNS AS 'Back' BY REGION BY CATEGORY AS 'Kind' SUB-TOTAL"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION PAGE-BREAK BY CATEGORY"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION SKIP-LINE BY CATEGORY\nON TABLE COLUMN-TOTAL"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION NOPRINT BY CATEGORY"},
+        {"UNITS NOPRINT AND RETURNS BY REGION", "SUM AVE.UNITS PCT.RETURNS BY REGION BY CATEGORY"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBHEAD\n\"Kind <CATEGORY>\""},
+        {"MAX.UNITS BY REGION BY CITY", "SUM CNT.RETURNS BY REGION BY CITY BY PRODUCT"},
+    };
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+            lines.push_back(text.substr(start, at - start));
+        lines.push_back(text.substr(start));
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " / " + c.second);
+        std::vector<std::string> passes{"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS " + c.first, "MORE PASS"};
+        std::vector<std::string> verbs{"SET LINES = 66", "TABLE FILE SALES", "SUM " + c.first};
+        for (const std::string& line : split(c.second)) {
+            passes.push_back(line);
+            verbs.push_back(line);
+        }
+        passes.push_back("END");
+        verbs.push_back("END");
+        const Outcome joined = run.run(passes);
+        const Outcome single = run.run(verbs);
+        EXPECT_EQ(joined.status, 0) << joined.output;
+        ASSERT_FALSE(reportPart(single.output).empty()) << single.output;
+        EXPECT_EQ(reportPart(joined.output), reportPart(single.output));
+    }
+}
+
+TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    struct Case {
+        std::string first, second, what;
+    };
+    const std::vector<Case> cases{
+        {"UNITS BY REGION", "SUM RETURNS BY REGION ACROSS CATEGORY", "ACROSS"},
+        {"UNITS BY REGION", "SUM RETURNS OVER UNITS BY REGION BY CATEGORY", "OVER"},
+        {"UNITS BY REGION", "SUM RETURNS AND COMPUTE R2/I5 = RETURNS * 2; BY REGION BY CATEGORY", "COMPUTE"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY RECAP R3/I5 = RETURNS * 3;", "RECAP"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nWHERE TOTAL RETURNS GT 5", "WHERE TOTAL"},
+        // A field computed in the first pass is gone when the last one is printed.
+        {"UNITS AND COMPUTE U2/I7 = UNITS * 2; BY REGION", "SUM RETURNS BY REGION BY CATEGORY", "COMPUTE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        std::vector<std::string> lines{"TABLE FILE SALES", "MULTI-PASS " + c.first, "MORE PASS"};
+        std::string rest = c.second;
+        for (size_t at; (at = rest.find('\n')) != std::string::npos; rest = rest.substr(at + 1))
+            lines.push_back(rest.substr(0, at));
+        lines.push_back(rest);
+        lines.push_back("END");
+        const Outcome outcome = run.run(lines);
+        ASSERT_FALSE(outcome.messages.empty());
+        EXPECT_EQ(outcome.messages.back(), "(ZOL10308) A MULTI-PASS REPORT CANNOT SHOW " + c.what);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.output.find(" PAGE "), std::string::npos);
+    }
+}
+
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
 {
     EngineRun run;
