@@ -289,6 +289,34 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
     }
 }
 
+TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // CITY of the first pass lies between REGION and CATEGORY in the matrix: SKIP-LINE on
+    // CATEGORY, the deepest key, leaves a blank line before every row, not only every city's.
+    const Outcome outcome =
+        run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION BY CITY", "MORE PASS",
+                 "SUM RETURNS BY REGION BY CATEGORY SKIP-LINE", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<std::string> lines = linesOf(reportPart(outcome.output));
+    const auto under = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind(" -----", 0) == 0; });
+    ASSERT_NE(under, lines.end());
+    std::vector<std::string> body(under + 1, lines.end());
+    while (!body.empty() && body.back().find_first_not_of(' ') == std::string::npos) body.pop_back();
+    std::map<std::string, std::set<std::string>> categories, cities;
+    for (const Sale& s : sales()) {
+        categories[s.region].insert(s.category);
+        cities[s.region].insert(s.city);
+    }
+    size_t rows = 0;
+    for (const auto& [region, names] : categories) rows += std::max(names.size(), cities.at(region).size());
+    ASSERT_EQ(body.size(), 2 * rows);
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(body[i].find_first_not_of(' ') == std::string::npos, i % 2 == 0) << i << ": " << body[i];
+}
+
 TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 {
     EngineRun run;
