@@ -275,8 +275,7 @@ struct PassTables {
     std::array<std::byte, HOLDBLK::kSize> hold{};
     std::array<std::byte, BRKBLK::kSize> brk{};
     std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
-    int32_t totalTests = 0;                // non-zero: the pass has WHERE TOTAL tests
-    std::array<char, 40> refused{};        // why the passes' columns cannot be laid out together
+    int32_t totalTests = 0;  // non-zero: the pass has WHERE TOTAL tests
     // The fields of the keys (1 ... 32) and of the display columns (33 ... 96) as the pass had
     // them: a later pass's field table must hold the same fields at those numbers.
     struct FieldMark {
@@ -872,28 +871,23 @@ extern "C" void DMINIT()
         const int32_t row = mat.outputBuffer() + boundBlock<LVLBLK>().blockSize();
         if (joinMatrices(previous, current, shared.count, boundBlock<BRKBLK>().mergeCode(), matrix, row) < 0)
             return;
-        // A pass whose tables cannot stand beside the earlier ones still joins; its report is
-        // refused at the end.
-        std::string_view why(previousTables.refused.data());
-        if (why.empty())
-            why = whyNotCombined(previousTables, tables);
+        // The report could not be laid out from the joined matrix: the passes after this one
+        // are not run.
+        std::string_view why = whyNotCombined(previousTables, tables);
         if (why.empty() && !combineTables(previousTables, tables, matrix, shared.count, shared.groupEnds))
             why = "ALL THE COLUMN TITLES";
-        if (!why.empty())
-            std::copy_n(why.begin(), std::min(why.size(), tables.refused.size() - 1), tables.refused.begin());
-        else if (pass < 0)
+        if (!why.empty()) {
+            dropRows(matrix);
+            fail(kMsgNotPrintable, why);
+            return;
+        }
+        if (pass < 0)
             shiftColumnReferences(HOLDBLK{previousTables.hold.data()}.dataColumnCount());
     }
     tables.layout = matrix;
     retcnt.setJoinedMatrixLines(matrix.lines);
     if (pass > 0) {
         saveTables(tables);
-        return;
-    }
-    if (tables.refused[0] != 0) {
-        // The output passes cannot lay out these passes' columns side by side.
-        dropRows(matrix);
-        fail(kMsgNotPrintable, std::string_view(tables.refused.data()));
         return;
     }
     installTables(tables);

@@ -347,6 +347,18 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.output.find(" PAGE "), std::string::npos);
     }
+    // Found in the second of three passes, the third is not run, and the procedure goes on
+    // after the request's END.
+    const Outcome early = run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
+                                   "SUM RETURNS BY REGION ACROSS CATEGORY", "MORE PASS",
+                                   "SUM UNITS BY REGION BY CITY", "END", "TABLE FILE SALES", "SUM UNITS BY CITY",
+                                   "END"});
+    EXPECT_EQ(early.messages.back(), "(ZOL10308) A MULTI-PASS REPORT CANNOT SHOW ACROSS");
+    size_t passes = 0;
+    for (const std::string& line : linesOf(early.output)) passes += line.find("PASS RECORDS=") != std::string::npos;
+    EXPECT_EQ(passes, 2u);
+    EXPECT_NE(early.output.find("HARWICK"), std::string::npos);
+    EXPECT_EQ(early.status, 1);
 }
 
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
