@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/lvlblk.h"
@@ -326,6 +327,9 @@ protected:
         auto srt = blockOf<SRTBLK>(ENGSLOTS);
         auto fld = blockOf<FLDTAB>(ENGSLOTS);
         fld.field(1).setName("REGION");
+        fld.setFieldCount(std::max(fld.fieldCount(), 1));
+        blockOf<BRKBLK>(ENGSLOTS).setSortKeyCount(1);
+        blockOf<BRKBLK>(ENGSLOTS).setKeyField(1, 1);
         srt.setSortLevels(1);
         srt.key(1).setDataType(kAlpha);
         srt.key(1).setInternalLength(keyLength);
@@ -378,6 +382,22 @@ TEST_F(DminitTest, PassesAreJoinedAndTheirKeysChecked)
     EXPECT_EQ(error(), 1);
     EXPECT_EQ(capturedTerminalLines().back(), messageLine(20));
     EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).messageNumber(), 20);
+}
+
+TEST_F(DminitTest, TheLastPassLaysTheMatrixOverTheSortTables)
+{
+    pass(1, 4, {row("EAST", 1), row("WEST", 2)});
+    pass(-2, 4, {row("NORT", 3), row("WEST", 4)});
+    ASSERT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
+    // One shared key; the joined rows are both passes' rows whole, 12 + 12 bytes.
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    EXPECT_EQ(srt.sortLevels(), 1);
+    EXPECT_EQ(srt.recordLength(), 6);
+    EXPECT_GT(srt.finalStringBlock(), 0);
+    EXPECT_EQ(blockOf<BRKBLK>(ENGSLOTS).sortKeyCount(), 1);
+    EXPECT_EQ(blockOf<RETCNT>(ENGSLOTS).joinedMatrixLines(), 3);
+    // Nothing is kept for a further pass.
+    EXPECT_EQ(mat.matrixDescription(), 0);
 }
 
 }  // namespace
