@@ -316,12 +316,12 @@ void takeTables(PassTables& t, const MatrixLayout& layout)
     std::copy(brk.begin(), brk.end(), t.brk.begin());
     std::copy(titles.begin(), titles.end(), t.titles.begin());
     t.totalTests = boundBlock<RETSTA>().totalTestChain() != 0 ? 1 : 0;
-    const BRKBLK brk_{t.brk.data()};
-    const HOLDBLK hold_{t.hold.data()};
-    for (int32_t k = 1; k <= std::min<int32_t>(brk_.sortKeyCount(), SRTBLK::kMaxKeys); ++k)
-        t.fields[static_cast<size_t>(k - 1)] = markOf(brk_.keyField(k));
-    for (int32_t c = 1; c <= std::min<int32_t>(hold_.dataColumnCount(), HOLDBLK::kMaxColumns); ++c)
-        t.fields[static_cast<size_t>(SRTBLK::kMaxKeys + c - 1)] = markOf(hold_.columnField(c));
+    const BRKBLK keys{t.brk.data()};
+    const HOLDBLK columns{t.hold.data()};
+    for (int32_t k = 1; k <= std::min<int32_t>(keys.sortKeyCount(), SRTBLK::kMaxKeys); ++k)
+        t.fields[static_cast<size_t>(k - 1)] = markOf(keys.keyField(k));
+    for (int32_t c = 1; c <= std::min<int32_t>(columns.dataColumnCount(), HOLDBLK::kMaxColumns); ++c)
+        t.fields[static_cast<size_t>(SRTBLK::kMaxKeys + c - 1)] = markOf(columns.columnField(c));
 }
 
 bool saveTables(const PassTables& tables)
@@ -497,7 +497,8 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
         ch.setColumnNoPrint(j, ph.columnNoPrint(j));
         ch.setWithinField(j, ph.withinField(j));
         cb.setColumnInPosition(j, pb.columnInPosition(j));
-        c.fields[static_cast<size_t>(SRTBLK::kMaxKeys + j - 1)] = p.fields[static_cast<size_t>(SRTBLK::kMaxKeys + j - 1)];
+        const auto at = static_cast<size_t>(SRTBLK::kMaxKeys + j - 1);
+        c.fields[at] = p.fields[at];
     }
     const int32_t sColumns = ss.descriptorCount();
     for (int32_t j = 1; j <= sColumns; ++j) {
