@@ -1,7 +1,9 @@
 // DMINIT, the internal matrix of a multi-pass request: after each pass's sort the pass's rows
 // are joined with the matrix of the passes before it on the sort keys they share, as the
-// request's ON MATCH word says, and the matrix's description is kept in the work file for the
-// next pass.
+// request's ON MATCH word says, and the matrix's description (its layout and the combined
+// request tables of the passes) is kept in the work file for the next pass. The last pass lays
+// the combined description over the sort and request tables, so that the format set-up and the
+// output passes read the matrix as one sort's result.
 #include "engine/table/multi_pass.h"
 
 #include <algorithm>
