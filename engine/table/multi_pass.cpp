@@ -16,6 +16,7 @@
 
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/hdtext.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/matblk.h"
@@ -277,6 +278,7 @@ struct PassTables {
     std::array<std::byte, HOLDBLK::kSize> hold{};
     std::array<std::byte, BRKBLK::kSize> brk{};
     std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
+    std::array<std::byte, HDTEXT::kSize> texts{};  // headings, footings and sub-headings
     int32_t totalTests = 0;  // non-zero: the pass has WHERE TOTAL tests
     // The fields of the keys (1 ... 32) and of the display columns (33 ... 96) as the pass had
     // them: a later pass's field table must hold the same fields at those numbers.
@@ -318,6 +320,8 @@ void takeTables(PassTables& t, const MatrixLayout& layout)
     std::copy(brk.begin(), brk.end(), t.brk.begin());
     std::copy(titles.begin(), titles.end(), t.titles.begin());
     t.totalTests = boundBlock<RETSTA>().totalTestChain() != 0 ? 1 : 0;
+    const auto texts = boundBlock<HDTEXT>().bytes(0, HDTEXT::kSize);
+    std::copy(texts.begin(), texts.end(), t.texts.begin());
     const BRKBLK keys{t.brk.data()};
     const HOLDBLK columns{t.hold.data()};
     for (int32_t k = 1; k <= std::min<int32_t>(keys.sortKeyCount(), SRTBLK::kMaxKeys); ++k)
@@ -605,6 +609,13 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
             entry.setLevel(static_cast<int16_t>(level(entry.level())));
     }
 
+    // The page heading and footing: an earlier pass's when the current pass has neither and no
+    // sub-heading, whose texts share the store.
+    const HDTEXT sTexts{const_cast<std::byte*>(s.texts.data())};
+    if (sTexts.headingLines() == 0 && sTexts.footingLines() == 0 && sb.subheadCount() == 0 &&
+        sb.tableHeadingLines() == 0 && sb.tableFootingEntry() == 0)
+        c.texts = p.texts;
+
     // Titles: p's, then s's renumbered; the shared keys keep p's.
     std::vector<std::byte> list;
     eachTitle(p.titles, [&](const TTLARE::TitleRecord&, std::span<const std::byte> bytes) {
@@ -661,6 +672,7 @@ void installTables(const PassTables& c)
     put(std::span(c.srt).first(SRTBLK::kSize / 2), srt.bytes(0, SRTBLK::kSize / 2));
     put(c.hold, boundBlock<HOLDBLK>().bytes(0, HOLDBLK::kSize));
     put(c.brk, boundBlock<BRKBLK>().bytes(0, BRKBLK::kSize));
+    put(c.texts, boundBlock<HDTEXT>().bytes(0, HDTEXT::kSize));
     srt.setFinalStringBlock(c.layout.firstBlock > 0 ? c.layout.firstBlock : -1);
     srt.setHoldingRecord(srt.valueAreaBound() - srt.recordLength());
 }

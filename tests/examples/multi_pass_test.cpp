@@ -250,18 +250,21 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
     EngineRun run;
     if (!run.available()) GTEST_SKIP() << "zavize not built";
     // The second pass's BY options on its own keys and on the shared one, titles of both, the
-    // verbs' prefixes, and two shared keys.
+    // verbs' prefixes, two shared keys; the first pass's heading, footing and PAGE-BREAK when
+    // the second has none.
     struct Case {
-        std::string first, second;
+        std::string before, first, second;
     };
     const std::vector<Case> cases{
-        {"UNITS AS 'Region,Units' BY REGION", "SUM RETURNS AS 'Back' BY REGION BY CATEGORY AS 'Kind' SUB-TOTAL"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION PAGE-BREAK BY CATEGORY"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION SKIP-LINE BY CATEGORY\nON TABLE COLUMN-TOTAL"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION NOPRINT BY CATEGORY"},
-        {"UNITS NOPRINT AND RETURNS BY REGION", "SUM AVE.UNITS PCT.RETURNS BY REGION BY CATEGORY"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBHEAD\n\"Kind <CATEGORY>\""},
-        {"MAX.UNITS BY REGION BY CITY", "SUM CNT.RETURNS BY REGION BY CITY BY PRODUCT"},
+        {"", "UNITS AS 'Region,Units' BY REGION", "SUM RETURNS AS 'Back' BY REGION BY CATEGORY AS 'Kind' SUB-TOTAL"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION PAGE-BREAK BY CATEGORY"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION SKIP-LINE BY CATEGORY\nON TABLE COLUMN-TOTAL"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION NOPRINT BY CATEGORY"},
+        {"", "UNITS NOPRINT AND RETURNS BY REGION", "SUM AVE.UNITS PCT.RETURNS BY REGION BY CATEGORY"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBHEAD\n\"Kind <CATEGORY>\""},
+        {"", "MAX.UNITS BY REGION BY CITY", "SUM CNT.RETURNS BY REGION BY CITY BY PRODUCT"},
+        {"HEADING CENTER\n\"Units of <REGION>, page <TABPAGENO\"\nFOOTING\n\"End for <REGION>\"",
+         "UNITS BY REGION PAGE-BREAK", "SUM RETURNS BY REGION BY CATEGORY"},
     };
     const auto split = [](const std::string& text) {
         std::vector<std::string> lines;
@@ -273,8 +276,15 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second);
-        std::vector<std::string> passes{"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS " + c.first, "MORE PASS"};
-        std::vector<std::string> verbs{"SET LINES = 66", "TABLE FILE SALES", "SUM " + c.first};
+        std::vector<std::string> passes{"SET LINES = 66", "TABLE FILE SALES"};
+        std::vector<std::string> verbs = passes;
+        if (!c.before.empty())
+            for (const std::string& line : split(c.before)) {
+                passes.push_back(line);
+                verbs.push_back(line);
+            }
+        passes.insert(passes.end(), {"MULTI-PASS " + c.first, "MORE PASS"});
+        verbs.push_back("SUM " + c.first);
         for (const std::string& line : split(c.second)) {
             passes.push_back(line);
             verbs.push_back(line);
