@@ -577,6 +577,21 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     cb.setFoldLineLevel(option(sb.foldLineLevel(), pb.foldLineLevel()));
     cb.setRepageLevel(option(sb.repageLevel(), pb.repageLevel()));
     cb.setUnderLineLevel(static_cast<int16_t>(option(sb.underLineLevel(), pb.underLineLevel())));
+    if (sb.tableTotalKind() == 0 && sh.totalKind() == 0) {
+        cb.setTableTotalKind(pb.tableTotalKind());
+        ch.setTotalKind(ph.totalKind());
+    }
+    if (sb.grandTotalSuppression() == 0)
+        cb.setGrandTotalSuppression(pb.grandTotalSuppression());
+    // The columns that total: a pass's list marks its own columns; a pass without a list totals
+    // all of its columns unless the other pass names its own.
+    cb.setTotalColumnSwitch(std::max(sb.totalColumnSwitch(), pb.totalColumnSwitch()));
+    for (int32_t m = 1; m <= HOLDBLK::kMaxDisplayColumns; ++m)
+        cb.setTotalColumn(m, false);
+    for (int32_t m = 1; m <= pDescriptors; ++m)
+        cb.setTotalColumn(m, pb.totalColumnSwitch() == 1 && pb.totalColumn(m));
+    for (int32_t m = 1; m <= ss.descriptorCount() && pDescriptors + m <= HOLDBLK::kMaxDisplayColumns; ++m)
+        cb.setTotalColumn(pDescriptors + m, sb.totalColumnSwitch() == 1 && sb.totalColumn(m));
     if (sb.computeLevel() >= 1 && sb.computeLevel() <= SRTBLK::kMaxKeys)
         cb.setComputeLevel(level(sb.computeLevel()));
     if (sb.deepestSubhead() >= 1 && sb.deepestSubhead() <= SRTBLK::kMaxKeys)

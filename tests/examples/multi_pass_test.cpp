@@ -250,8 +250,8 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
     EngineRun run;
     if (!run.available()) GTEST_SKIP() << "zavize not built";
     // The second pass's BY options on its own keys and on the shared one, titles of both, the
-    // verbs' prefixes, two shared keys; the first pass's heading, footing and PAGE-BREAK when
-    // the second has none.
+    // verbs' prefixes, two shared keys; the first pass's heading, footing, PAGE-BREAK and
+    // COLUMN-TOTAL when the second has none.
     struct Case {
         std::string before, first, second;
     };
@@ -265,6 +265,10 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
         {"", "MAX.UNITS BY REGION BY CITY", "SUM CNT.RETURNS BY REGION BY CITY BY PRODUCT"},
         {"HEADING CENTER\n\"Units of <REGION>, page <TABPAGENO\"\nFOOTING\n\"End for <REGION>\"",
          "UNITS BY REGION PAGE-BREAK", "SUM RETURNS BY REGION BY CATEGORY"},
+        {"ON TABLE COLUMN-TOTAL", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY"},
+        // Column lists name the second pass's columns, which follow the first pass's.
+        {"", "UNITS BY REGION", "SUM RETURNS UNITS BY REGION BY CATEGORY\nON TABLE COLUMN-TOTAL RETURNS"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON REGION SUBTOTAL RETURNS"},
     };
     const auto split = [](const std::string& text) {
         std::vector<std::string> lines;
