@@ -1,11 +1,12 @@
 // Multi-pass requests through the engine program: each pass is retrieved and sorted on its own,
-// and the matrix joined from the passes has the rows the ON MATCH word keeps, worked out here
-// from the data file.
+// the passes' rows are joined as the ON MATCH word says, and the report is printed from the
+// joined matrix. Every row and figure is worked out here from the data file.
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -15,27 +16,134 @@ using namespace zolva::examples;
 
 namespace {
 
-// The regions of SALES.FTM with the categories sold in each, leaving one region out.
-std::map<std::string, std::set<std::string>> categoriesBy(const std::string& without)
+// One record of SALES.FTM.
+struct Sale {
+    std::string region, city, category;
+    long units = 0, priceCents = 0, returns = 0;
+};
+
+std::vector<Sale> sales()
 {
-    std::map<std::string, std::set<std::string>> regions;
+    std::vector<Sale> all;
     for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"))) {
-        if (line.size() < 32) continue;
-        const std::string region = wordsOf(line.substr(0, 5)).at(0);
-        if (region != without) regions[region].insert(wordsOf(line.substr(24, 8)).at(0));
+        if (line.size() < 55) continue;
+        const auto trim = [&](size_t at, size_t n) {
+            const std::string s = line.substr(at, n);
+            const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        };
+        // A blank number is a missing value, which a sum leaves out.
+        const auto number = [&](size_t at, size_t n) {
+            const std::string s = trim(at, n);
+            return s.empty() ? 0L : std::stol(s);
+        };
+        const std::string price = trim(45, 7);
+        const size_t point = price.find('.');
+        all.push_back({trim(0, 5), trim(9, 12), trim(24, 8), number(40, 5),
+                       std::stol(price.substr(0, point)) * 100 + std::stol(price.substr(point + 1)),
+                       number(52, 3)});
     }
-    return regions;
+    return all;
 }
 
-TEST(MultiPass, TwoPassesSharingRegionJoinAsTheWordSays)
+using Row = std::vector<std::string>;
+
+// The report's data rows, cell by cell: the lines under each page's underline up to the first
+// blank line, cut into columns at the positions that are blank in every one of them and in the
+// title line above the underline (a column may have no value in any row).
+std::vector<Row> reportRows(const std::string& output)
+{
+    std::vector<std::string> body, titles;
+    bool inBody = false;
+    std::string previous;
+    for (const std::string& line : linesOf(output)) {
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            inBody = false;
+        } else if (line.find("-----") != std::string::npos && line.find_first_not_of(" -") == std::string::npos) {
+            inBody = true;
+            titles.push_back(previous);
+        } else if (inBody) {
+            body.push_back(line);
+        }
+        previous = line;
+    }
+    size_t width = 0;
+    for (const std::string& line : body) width = std::max(width, line.size());
+    for (const std::string& line : titles) width = std::max(width, line.size());
+    std::vector<bool> used(width, false);
+    for (const auto* lines : {&body, &titles})
+        for (const std::string& line : *lines)
+            for (size_t i = 0; i < line.size(); ++i) used[i] = used[i] || line[i] != ' ';
+    std::vector<std::pair<size_t, size_t>> columns;
+    for (size_t i = 0; i < width; ++i)
+        if (used[i] && (i == 0 || !used[i - 1])) columns.push_back({i, i});
+        else if (used[i]) columns.back().second = i;
+    std::vector<Row> rows;
+    for (const std::string& line : body) {
+        Row row;
+        for (const auto& [from, to] : columns) {
+            std::string cell = from < line.size() ? line.substr(from, to - from + 1) : std::string();
+            const size_t b = cell.find_first_not_of(' '), e = cell.find_last_not_of(' ');
+            row.push_back(b == std::string::npos ? std::string() : cell.substr(b, e - b + 1));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string cents(long value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%02ld", value / 100, value % 100);
+    return text;
+}
+
+// A row's cells shown the way the report shows them: a key and the columns of its verb only on
+// the first row of the key's group, the page's first row repeating them.
+void dropRepeats(std::vector<Row>& rows, size_t groupCells)
+{
+    for (size_t r = rows.size(); r-- > 1;)
+        if (rows[r][0] == rows[r - 1][0])
+            for (size_t c = 0; c < groupCells; ++c) rows[r][c].clear();
+}
+
+TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 {
     EngineRun run;
     if (!run.available()) GTEST_SKIP() << "zavize not built";
-    // The first pass has one row a region, the second one a region and category.
-    const auto first = categoriesBy("SOUTH");
-    const auto second = categoriesBy("EAST");
+    const Outcome outcome = run.run(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PASSES.ZEX")));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::map<std::string, long> units;
+    std::map<std::pair<std::string, std::string>, std::pair<long, long>> byCategory;
+    for (const Sale& s : sales()) {
+        units[s.region] += s.units;
+        auto& cell = byCategory[{s.region, s.category}];
+        cell.first += s.units;
+        cell.second += s.units * s.priceCents;
+    }
+    std::vector<Row> expected;
+    for (const auto& [key, cell] : byCategory)
+        expected.push_back({key.first, std::to_string(units.at(key.first)), key.second, std::to_string(cell.first),
+                            cents(cell.second)});
+    dropRepeats(expected, 2);
+    EXPECT_EQ(reportRows(outcome.output), expected);
+    EXPECT_NE(outcome.output.find("\nKestrel Office Supply: each region and its categories\n"), std::string::npos);
+    EXPECT_NE(outcome.output.find(" MATRIX LINES=        20\n"), std::string::npos);
+}
+
+TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // The first pass leaves SOUTH out, the second EAST.
+    std::map<std::string, long> first;
+    std::map<std::string, std::map<std::string, long>> second;
+    for (const Sale& s : sales()) {
+        if (s.region != "SOUTH") first[s.region] += s.units;
+        if (s.region != "EAST") second[s.region][s.category] += s.returns;
+    }
     std::set<std::string> regions;
-    for (const auto& [r, c] : first) regions.insert(r);
+    for (const auto& [r, u] : first) regions.insert(r);
     for (const auto& [r, c] : second) regions.insert(r);
     struct Case {
         std::string word;
@@ -50,14 +158,20 @@ TEST(MultiPass, TwoPassesSharingRegionJoinAsTheWordSays)
     for (const auto& [r, c] : second) secondLines += c.size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word.empty() ? "no ON MATCH" : c.word);
-        long rows = 0;
+        std::vector<Row> expected;
         for (const std::string& region : regions) {
             const bool inOld = first.count(region) != 0, inNew = second.count(region) != 0;
-            const bool kept = inOld && inNew ? c.keepBoth : inOld ? c.keepOld : c.keepNew;
-            if (kept) rows += inNew ? static_cast<long>(second.at(region).size()) : 1;
+            if (!(inOld && inNew ? c.keepBoth : inOld ? c.keepOld : c.keepNew)) continue;
+            const std::string units = inOld ? std::to_string(first.at(region)) : "";
+            if (!inNew) expected.push_back({region, units, "", ""});
+            else
+                for (const auto& [category, returns] : second.at(region))
+                    expected.push_back({region, units, category, std::to_string(returns)});
         }
-        std::vector<std::string> lines{"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "IF REGION NE SOUTH",
-                                       "MORE PASS",        "SUM RETURNS BY REGION BY CATEGORY",
+        dropRepeats(expected, 2);
+        std::vector<std::string> lines{"SET LINES = 66",     "TABLE FILE SALES",
+                                       "MULTI-PASS UNITS BY REGION", "IF REGION NE SOUTH",
+                                       "MORE PASS",          "SUM RETURNS BY REGION BY CATEGORY",
                                        "IF REGION NE EAST"};
         if (!c.word.empty()) lines.push_back("ON MATCH " + c.word);
         lines.push_back("END");
@@ -66,40 +180,199 @@ TEST(MultiPass, TwoPassesSharingRegionJoinAsTheWordSays)
         for (const std::string& line : linesOf(outcome.output))
             if (line.find("PASS RECORDS=") != std::string::npos) passLines.push_back(wordsOf(line).back());
         EXPECT_EQ(passLines, (std::vector<std::string>{std::to_string(first.size()), std::to_string(secondLines)}));
-        EXPECT_EQ(outcome.messages.back(),
-                  "(ZOL10308) THE REPORT OF A MULTI-PASS REQUEST CANNOT BE WRITTEN YET: " + std::to_string(rows) +
-                      " MATRIX LINES");
-        EXPECT_EQ(outcome.status, 1);
+        char matrix[64];
+        std::snprintf(matrix, sizeof matrix, " MATRIX LINES=%10zu\n", expected.size());
+        EXPECT_NE(outcome.output.find(matrix), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        if (expected.empty()) continue;
+        // Shorter rows (no column of the second pass) have their cells cut off at the line's end.
+        std::vector<Row> printed = reportRows(outcome.output);
+        for (Row& row : printed) row.resize(4);
+        EXPECT_EQ(printed, expected);
     }
-}
-
-// The cities of each region.
-std::map<std::string, std::set<std::string>> citiesBy()
-{
-    std::map<std::string, std::set<std::string>> regions;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")))
-        if (line.size() >= 21) regions[wordsOf(line.substr(0, 5)).at(0)].insert(line.substr(9, 12));
-    return regions;
 }
 
 TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
 {
     EngineRun run;
     if (!run.available()) GTEST_SKIP() << "zavize not built";
-    // Passes 1 and 2 joined with every row kept: per region as many rows as its categories.
-    // Pass 3 OLD-AND-NEW: the regions of both, each with as many rows as the longer side.
-    const auto categories = categoriesBy("");
-    const auto cities = citiesBy();
-    long rows = 0;
-    for (const auto& [region, names] : categories)
-        if (cities.count(region) != 0) rows += static_cast<long>(std::max(names.size(), cities.at(region).size()));
+    // Passes 1 and 2 joined with every row kept: per region its categories. Pass 3 OLD-AND-NEW
+    // on the region: its cities beside them, row by row, as many rows as the longer side.
+    std::map<std::string, long> units;
+    std::map<std::string, std::map<std::string, long>> returns, cities;
+    for (const Sale& s : sales()) {
+        units[s.region] += s.units;
+        returns[s.region][s.category] += s.returns;
+        cities[s.region][s.city] += s.units;
+    }
+    std::vector<Row> expected;
+    for (const auto& [region, total] : units) {
+        auto category = returns.at(region).begin();
+        auto city = cities.at(region).begin();
+        while (category != returns.at(region).end() || city != cities.at(region).end()) {
+            Row row{region, std::to_string(total), "", "", "", ""};
+            if (category != returns.at(region).end()) {
+                row[2] = category->first;
+                row[3] = std::to_string(category->second);
+                ++category;
+            }
+            if (city != cities.at(region).end()) {
+                row[4] = city->first;
+                row[5] = std::to_string(city->second);
+                ++city;
+            }
+            expected.push_back(row);
+        }
+    }
+    dropRepeats(expected, 2);
     const Outcome outcome =
-        run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS", "SUM RETURNS BY REGION BY CATEGORY",
-                 "MORE PASS", "SUM UNITS BY REGION BY CITY", "ON MATCH OLD-AND-NEW", "END"});
-    EXPECT_EQ(outcome.messages.back(),
-              "(ZOL10308) THE REPORT OF A MULTI-PASS REQUEST CANNOT BE WRITTEN YET: " + std::to_string(rows) +
-                  " MATRIX LINES");
-    EXPECT_NE(outcome.output.find("MATRIX LINES="), std::string::npos);
+        run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
+                 "SUM RETURNS BY REGION BY CATEGORY", "MORE PASS", "SUM UNITS BY REGION BY CITY",
+                 "ON MATCH OLD-AND-NEW", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    char matrix[64];
+    std::snprintf(matrix, sizeof matrix, " MATRIX LINES=%10zu\n", expected.size());
+    EXPECT_NE(outcome.output.find(matrix), std::string::npos);
+    std::vector<Row> printed = reportRows(outcome.output);
+    for (Row& row : printed) row.resize(6);
+    EXPECT_EQ(printed, expected);
+}
+
+// The report from the first page on.
+std::string reportPart(const std::string& output)
+{
+    const size_t page = output.find(" PAGE ");
+    return page == std::string::npos ? std::string() : output.substr(page);
+}
+
+TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // The second pass's BY options on its own keys and on the shared one, titles of both, the
+    // verbs' prefixes, two shared keys; the first pass's heading, footing, PAGE-BREAK and
+    // COLUMN-TOTAL when the second has none.
+    struct Case {
+        std::string before, first, second;
+    };
+    const std::vector<Case> cases{
+        {"", "UNITS AS 'Region,Units' BY REGION", "SUM RETURNS AS 'Back' BY REGION BY CATEGORY AS 'Kind' SUB-TOTAL"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION PAGE-BREAK BY CATEGORY"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION SKIP-LINE BY CATEGORY\nON TABLE COLUMN-TOTAL"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION NOPRINT BY CATEGORY"},
+        {"", "UNITS NOPRINT AND RETURNS BY REGION", "SUM AVE.UNITS PCT.RETURNS BY REGION BY CATEGORY"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBHEAD\n\"Kind <CATEGORY>\""},
+        {"", "MAX.UNITS BY REGION BY CITY", "SUM CNT.RETURNS BY REGION BY CITY BY PRODUCT"},
+        {"HEADING CENTER\n\"Units of <REGION>, page <TABPAGENO\"\nFOOTING\n\"End for <REGION>\"",
+         "UNITS BY REGION PAGE-BREAK", "SUM RETURNS BY REGION BY CATEGORY"},
+        {"ON TABLE COLUMN-TOTAL", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY"},
+        // Column lists name the second pass's columns, which follow the first pass's.
+        {"", "UNITS BY REGION", "SUM RETURNS UNITS BY REGION BY CATEGORY\nON TABLE COLUMN-TOTAL RETURNS"},
+        {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON REGION SUBTOTAL RETURNS"},
+    };
+    const auto split = [](const std::string& text) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
+            lines.push_back(text.substr(start, at - start));
+        lines.push_back(text.substr(start));
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " / " + c.second);
+        std::vector<std::string> passes{"SET LINES = 66", "TABLE FILE SALES"};
+        std::vector<std::string> verbs = passes;
+        if (!c.before.empty())
+            for (const std::string& line : split(c.before)) {
+                passes.push_back(line);
+                verbs.push_back(line);
+            }
+        passes.insert(passes.end(), {"MULTI-PASS " + c.first, "MORE PASS"});
+        verbs.push_back("SUM " + c.first);
+        for (const std::string& line : split(c.second)) {
+            passes.push_back(line);
+            verbs.push_back(line);
+        }
+        passes.push_back("END");
+        verbs.push_back("END");
+        const Outcome joined = run.run(passes);
+        const Outcome single = run.run(verbs);
+        EXPECT_EQ(joined.status, 0) << joined.output;
+        ASSERT_FALSE(reportPart(single.output).empty()) << single.output;
+        EXPECT_EQ(reportPart(joined.output), reportPart(single.output));
+    }
+}
+
+TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    // CITY of the first pass lies between REGION and CATEGORY in the matrix: SKIP-LINE on
+    // CATEGORY, the deepest key, leaves a blank line before every row, not only every city's.
+    const Outcome outcome =
+        run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION BY CITY", "MORE PASS",
+                 "SUM RETURNS BY REGION BY CATEGORY SKIP-LINE", "END"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<std::string> lines = linesOf(reportPart(outcome.output));
+    const auto under = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind(" -----", 0) == 0; });
+    ASSERT_NE(under, lines.end());
+    std::vector<std::string> body(under + 1, lines.end());
+    while (!body.empty() && body.back().find_first_not_of(' ') == std::string::npos) body.pop_back();
+    std::map<std::string, std::set<std::string>> categories, cities;
+    for (const Sale& s : sales()) {
+        categories[s.region].insert(s.category);
+        cities[s.region].insert(s.city);
+    }
+    size_t rows = 0;
+    for (const auto& [region, names] : categories) rows += std::max(names.size(), cities.at(region).size());
+    ASSERT_EQ(body.size(), 2 * rows);
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_EQ(body[i].find_first_not_of(' ') == std::string::npos, i % 2 == 0) << i << ": " << body[i];
+}
+
+TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
+{
+    EngineRun run;
+    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    struct Case {
+        std::string first, second, what;
+    };
+    const std::vector<Case> cases{
+        {"UNITS BY REGION", "SUM RETURNS BY REGION ACROSS CATEGORY", "ACROSS"},
+        {"UNITS BY REGION", "SUM RETURNS OVER UNITS BY REGION BY CATEGORY", "OVER"},
+        {"UNITS BY REGION", "SUM RETURNS AND COMPUTE R2/I5 = RETURNS * 2; BY REGION BY CATEGORY", "COMPUTE"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY RECAP R3/I5 = RETURNS * 3;", "RECAP"},
+        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nWHERE TOTAL RETURNS GT 5", "WHERE TOTAL"},
+        // A field computed in the first pass is gone when the last one is printed.
+        {"UNITS AND COMPUTE U2/I7 = UNITS * 2; BY REGION", "SUM RETURNS BY REGION BY CATEGORY", "COMPUTE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        std::vector<std::string> lines{"TABLE FILE SALES", "MULTI-PASS " + c.first, "MORE PASS"};
+        std::string rest = c.second;
+        for (size_t at; (at = rest.find('\n')) != std::string::npos; rest = rest.substr(at + 1))
+            lines.push_back(rest.substr(0, at));
+        lines.push_back(rest);
+        lines.push_back("END");
+        const Outcome outcome = run.run(lines);
+        ASSERT_FALSE(outcome.messages.empty());
+        EXPECT_EQ(outcome.messages.back(), "(ZOL10308) A MULTI-PASS REPORT CANNOT SHOW " + c.what);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.output.find(" PAGE "), std::string::npos);
+    }
+    // Found in the second of three passes, the third is not run, and the procedure goes on
+    // after the request's END.
+    const Outcome early = run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
+                                   "SUM RETURNS BY REGION ACROSS CATEGORY", "MORE PASS",
+                                   "SUM UNITS BY REGION BY CITY", "END", "TABLE FILE SALES", "SUM UNITS BY CITY",
+                                   "END"});
+    EXPECT_EQ(early.messages.back(), "(ZOL10308) A MULTI-PASS REPORT CANNOT SHOW ACROSS");
+    size_t passes = 0;
+    for (const std::string& line : linesOf(early.output)) passes += line.find("PASS RECORDS=") != std::string::npos;
+    EXPECT_EQ(passes, 2u);
+    EXPECT_NE(early.output.find("HARWICK"), std::string::npos);
+    EXPECT_EQ(early.status, 1);
 }
 
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)

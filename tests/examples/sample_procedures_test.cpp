@@ -26,6 +26,15 @@ std::string firstWord(const std::string& line)
     return word;
 }
 
+// The messages but the notice between the passes of a multi-pass request, which is no fault.
+std::vector<std::string> faultsOf(const std::vector<std::string>& messages)
+{
+    std::vector<std::string> faults;
+    for (const std::string& m : messages)
+        if (m != "(ZOL10225) THE NEXT PASS OF THE REQUEST FOLLOWS") faults.push_back(m);
+    return faults;
+}
+
 // A procedure cut into its TABLE requests (from TABLE to END or RUN) and the other lines.
 struct Part {
     bool table = false;
@@ -84,7 +93,7 @@ TEST_F(SampleProceduresTest, CommandsOtherThanTheRequestsRunWithoutAMessage)
         const Outcome outcome = run(commands);
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.messages, std::vector<std::string>{});
+        EXPECT_EQ(faultsOf(outcome.messages), std::vector<std::string>{});
     }
 }
 
@@ -108,7 +117,7 @@ TEST_F(SampleProceduresTest, EveryRequestRunsToItsReport)
             const Outcome outcome = run(lines);
             ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
             EXPECT_EQ(outcome.status, 0);
-            EXPECT_EQ(outcome.messages, std::vector<std::string>{});
+            EXPECT_EQ(faultsOf(outcome.messages), std::vector<std::string>{});
             EXPECT_NE(outcome.output.find("RECORDS="), std::string::npos) << outcome.output;
         }
     }
@@ -123,7 +132,7 @@ TEST_F(SampleProceduresTest, EachProcedureRunsWhole)
         const Outcome outcome = run(linesOf(slurp(path)));
         ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.messages, std::vector<std::string>{});
+        EXPECT_EQ(faultsOf(outcome.messages), std::vector<std::string>{});
     }
 }
 

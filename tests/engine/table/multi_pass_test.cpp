@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/lvlblk.h"
@@ -217,7 +218,8 @@ protected:
 
 // The join worked out apart from the merge: region by region, the rows of the two passes side by
 // side; a region in both passes gives code 3 to all its rows, one in the old pass only 2, one in
-// the new pass only 1.
+// the new pass only 1. A row that goes on along the region's key path is written from its own
+// level on, so the reader keeps the region's columns from the row before it.
 std::vector<Joined> expectedJoin(const std::vector<OldRow>& olds, const std::vector<NewRow>& news, int16_t kind)
 {
     std::map<std::string, std::pair<std::vector<OldRow>, std::vector<NewRow>>> regions;
@@ -231,9 +233,11 @@ std::vector<Joined> expectedJoin(const std::vector<OldRow>& olds, const std::vec
         const int32_t code = (o.empty() ? 0 : kOldOnly) | (n.empty() ? 0 : kNewOnly);
         if (!joinKeeps(kind, code))
             continue;
-        for (size_t i = 0; i < std::max(o.size(), n.size()); ++i)
-            out.emplace_back(i < o.size() ? o[i].region : "", i < o.size() ? o[i].value : 0,
+        for (size_t i = 0; i < std::max(o.size(), n.size()); ++i) {
+            const OldRow* above = o.empty() ? nullptr : &o[std::min(i, o.size() - 1)];
+            out.emplace_back(above != nullptr ? above->region : "", above != nullptr ? above->value : 0,
                              i < n.size() ? n[i].cat : "", i < n.size() ? n[i].value : 0);
+        }
     }
     return out;
 }
@@ -323,6 +327,9 @@ protected:
         auto srt = blockOf<SRTBLK>(ENGSLOTS);
         auto fld = blockOf<FLDTAB>(ENGSLOTS);
         fld.field(1).setName("REGION");
+        fld.setFieldCount(std::max(fld.fieldCount(), 1));
+        blockOf<BRKBLK>(ENGSLOTS).setSortKeyCount(1);
+        blockOf<BRKBLK>(ENGSLOTS).setKeyField(1, 1);
         srt.setSortLevels(1);
         srt.key(1).setDataType(kAlpha);
         srt.key(1).setInternalLength(keyLength);
@@ -375,6 +382,22 @@ TEST_F(DminitTest, PassesAreJoinedAndTheirKeysChecked)
     EXPECT_EQ(error(), 1);
     EXPECT_EQ(capturedTerminalLines().back(), messageLine(20));
     EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).messageNumber(), 20);
+}
+
+TEST_F(DminitTest, TheLastPassLaysTheMatrixOverTheSortTables)
+{
+    pass(1, 4, {row("EAST", 1), row("WEST", 2)});
+    pass(-2, 4, {row("NORT", 3), row("WEST", 4)});
+    ASSERT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
+    // One shared key; the joined rows are both passes' rows whole, 12 + 12 bytes.
+    const auto srt = blockOf<SRTBLK>(ENGSLOTS);
+    EXPECT_EQ(srt.sortLevels(), 1);
+    EXPECT_EQ(srt.recordLength(), 6);
+    EXPECT_GT(srt.finalStringBlock(), 0);
+    EXPECT_EQ(blockOf<BRKBLK>(ENGSLOTS).sortKeyCount(), 1);
+    EXPECT_EQ(blockOf<RETCNT>(ENGSLOTS).joinedMatrixLines(), 3);
+    // Nothing is kept for a further pass.
+    EXPECT_EQ(mat.matrixDescription(), 0);
 }
 
 }  // namespace
