@@ -188,6 +188,7 @@ TEST_F(StyledLayoutTest, WidthsFollowTheFormatItsSignPartOrTheSqueeze) {
     field.setDisplayLength(c.displayLength);
     ssAddFieldColumn(static_cast<int16_t>(900 + n), n, 0);
     SSCOLUMN& column = *ssColumn(n);
+    column.fieldKey = static_cast<int16_t>(900 + n);
     column.flags = static_cast<int16_t>(column.flags | c.flags);
     column.squeezeWidth = c.squeezeWidth;
     column.width = 33;
