@@ -473,13 +473,23 @@ int16_t ssSetUpColumns() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   page.setPass(3);
   ssBuildColDescs(true);
-  if (SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) ssResolveNodeColumns(*root);
+  if (SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) {
+    // Every node takes the attributes it leaves unset from its parent before it is measured.
+    ssInheritTree(*root, nullptr);
+    ssResolveNodeColumns(*root);
+  }
   if (const int16_t result = ssColumnAttributes(); result != 0) return result;
   ssLevelHeights();
   ssTitleWidths();
   if (const int16_t result = ssSequenceOrder(); result != 0) return result;
   ssAcrossGroups();
   return 0;
+}
+
+int16_t ssEntryOfColumn(int16_t n) {
+  for (int32_t i = 0; i < descCount(); ++i)
+    if (ssColDesc(i)->column == n - 1) return static_cast<int16_t>(i);
+  return -1;
 }
 
 int16_t ssConditionsHold(int16_t item, StyleLink chain) {

@@ -58,6 +58,9 @@ int16_t ssSetUpColumns();
 // ssApplyStyles: widths, positions and panels of the finished layout; 0, 3211 or 3212.
 int16_t ssApplyStyles();
 
+// ssEntryOfColumn: the ColDesc entry (from 0) of column record n (from 1); -1 when none.
+int16_t ssEntryOfColumn(int16_t n);
+
 // ssConditionsHold: 1 when every condition of the chain holds for the current row (the value
 // locators of ROWVAL), item being the ColDesc entry of the column being styled.
 int16_t ssConditionsHold(int16_t item, StyleLink chain);

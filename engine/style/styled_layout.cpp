@@ -277,6 +277,7 @@ int16_t ssSequenceOrder() {
   if (!any) {
     if (page.order() != page.cols()) ssFreeMemory(page.order());
     page.setOrder(page.cols());
+    for (int32_t n = 1; n <= columns; ++n) ssColumn(n)->displayIndex = static_cast<int16_t>(n - 1);
     return 0;
   }
   std::vector<int16_t> used;

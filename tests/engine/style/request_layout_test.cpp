@@ -41,11 +41,14 @@ struct LayoutRun {
   std::vector<int16_t> order;  // records in display order
   std::vector<std::vector<int16_t>> panels;
   std::vector<SSNODE> nodes;  // the tree after the set-up, in pre-order
+  std::vector<SSOPERAND> operands;  // the first operand of each node's condition (item -1: none)
 };
 LayoutRun run;
 
 void keepNodes(const SSNODE& node) {
   run.nodes.push_back(node);
+  const SSCONDITION* condition = styleRecord<SSCONDITION>(node.condition);
+  run.operands.push_back(condition != nullptr ? condition->operand[0] : SSOPERAND{{}, -1, 0, 0, 0});
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) keepNodes(*styleRecord<SSNODE>(c));
 }
 
@@ -136,20 +139,210 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
   int32_t live_ = 0;
 };
 
-// The record of the column whose field is the named one.
-[[maybe_unused]] int16_t recordOf(const LayoutRun& r, std::string_view field) {
-  const int32_t f = rtFieldLookup(field, 1, 0);
-  for (size_t i = 0; i < r.columns.size(); ++i)
-    if (r.columns[i].fieldKey == f) return static_cast<int16_t>(i + 1);
-  return -1;
+// The node of the sheet that declares the size, after the set-up; nullptr when dropped.
+const SSNODE* nodeOfSize(const LayoutRun& r, int16_t size) {
+  for (const SSNODE& n : r.nodes)
+    if (n.text.size == size) return &n;
+  return nullptr;
 }
 
-TEST_F(RequestLayoutTest, Dump) {
-  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS NOPRINT RETURNS UNIT_PRICE BY REGION NOPRINT BY CATEGORY"}, "SALES");
-  for (const auto& d : r.descs) std::printf("desc kind %d value %d value2 %d column %d number %d\n", d.kind, d.value, d.value2, d.column, d.number);
-  for (const auto& c : r.columns) std::printf("col field %d key %d flags %x width %d x %d pn %d c %d a %d gap %d\n", c.field, c.fieldKey, c.flags, c.width, c.x, c.printNumber, c.allCount, c.acrossCount, c.rightGap);
-  std::printf("setup %d applied %d\n", r.setUp, r.applied);
-  std::printf("%s\n", terminalText().c_str());
+// Columns: 1 CATEGORY, 2 RETURNS, 3 UNIT_PRICE (REGION and UNITS are not printed).
+const std::vector<std::string> kNoPrintRequest = {"TABLE FILE SALES",
+                                                  "SUM UNITS NOPRINT RETURNS UNIT_PRICE BY REGION NOPRINT BY CATEGORY"};
+
+TEST_F(RequestLayoutTest, ColumnReferencesReachTheirColumnsPastNoPrintFields) {
+  struct Case {
+    const char* reference;
+    int16_t column;
+  };
+  const Case cases[] = {
+      {"B2", 1},  {"B1", kNoColumn},     {"C3", 3},         {"C2", 2},           {"C1", kNoColumn},
+      {"P2", 2},  {"RETURNS", 2},        {"UNIT_PRICE", 3}, {"REGION", kNoColumn}, {"CITY", kNoColumn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    again();
+    const LayoutRun& r = layOutRequest(kNoPrintRequest, std::string("TYPE=DATA, COLUMN=") + c.reference + ", SIZE=20, $\n");
+    ASSERT_EQ(r.setUp, 0);
+    ASSERT_NE(nodeOfSize(r, 20), nullptr);
+    EXPECT_EQ(nodeOfSize(r, 20)->selector[kSelColumn], c.column);
+  }
+  // The print number of CATEGORY is 2: the NOPRINT sort field before it counts.
+  ASSERT_EQ(run.descs.size(), 5u);
+  EXPECT_EQ(run.descs[1].number, 2);
+  EXPECT_EQ(run.descs[1].column, 0);
+  EXPECT_EQ(run.descs[2].column, -1);
+  // B2's size reaches CATEGORY's width in the layout: eight "W" of 20 points.
+  again();
+  const LayoutRun& r = layOutRequest(kNoPrintRequest, "TYPE=DATA, COLUMN=B2, SIZE=20, $\n");
+  EXPECT_EQ(r.columns[0].width, 96);
+  EXPECT_EQ(r.columns[1].width, 21);
+}
+
+TEST_F(RequestLayoutTest, WhenOperandsCompareTheFieldsFirstReportColumn) {
+  struct Case {
+    const char* operand;
+    int16_t item;  // -1: the declaration is dropped
+  };
+  const Case cases[] = {
+      {"RETURNS GT 0", 3}, {"UNITS GT 0", 2}, {"C3 GT 0", 4}, {"B2 EQ 'FOOD'", 1},
+      {"CITY EQ 'X'", -1}, {"B1 EQ 'X'", -1}, {"C9 GT 0", -1},
+      // An alphanumeric column compares only with a quoted text or another column.
+      {"B2 EQ 0", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operand);
+    again();
+    const LayoutRun& r =
+        layOutRequest(kNoPrintRequest, std::string("TYPE=DATA, COLUMN=UNIT_PRICE, WHEN=") + c.operand + ", SIZE=20, $\n");
+    ASSERT_EQ(r.setUp, 0);
+    const SSNODE* node = nodeOfSize(r, 20);
+    if (c.item < 0) {
+      EXPECT_EQ(node, nullptr);
+      continue;
+    }
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->selector[kSelType], 1);
+    EXPECT_EQ(node->selector[kSelColumn], 3);
+    const SSOPERAND& operand = r.operands[static_cast<size_t>(node - r.nodes.data())];
+    EXPECT_EQ(operand.item, c.item);
+    if (std::string_view(c.operand).starts_with("RETURNS")) {
+      // I3: a 32-bit integer.
+      EXPECT_EQ(operand.type, 1);
+      EXPECT_EQ(operand.length, 4);
+    }
+  }
+}
+
+TEST_F(RequestLayoutTest, SequenceOrdersTheColumns) {
+  struct Case {
+    const char* request;
+    const char* sheet;
+    std::vector<int16_t> order;
+  };
+  const Case cases[] = {
+      {"SUM UNITS BY REGION BY CATEGORY", "TYPE=REPORT, COLUMN=P3, SEQUENCE=1, $\n", {3, 1, 2}},
+      // The sample sheet: B1 first, C1 second, the others after them in column order.
+      {"SUM UNITS RETURNS BY REGION BY CATEGORY", "SALES", {1, 3, 2, 4}},
+      // Neither B1 nor C1 is printed: nothing is reordered.
+      {"SUM UNITS NOPRINT RETURNS UNIT_PRICE BY REGION NOPRINT BY CATEGORY", "SALES", {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.request}, c.sheet);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.order, c.order);
+  }
+}
+
+TEST_F(RequestLayoutTest, TheListCounterAloneShiftsTheSortLevels) {
+  struct Case {
+    const char* verb;
+    int16_t by;
+  };
+  // PRINT's not printed counter alone in the first level; behind a BY field; LIST's printed one.
+  const Case cases[] = {{"PRINT UNITS", 2}, {"PRINT UNITS BY REGION", 1}, {"LIST UNITS", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.verb}, "TYPE=SUBTOTAL, BY=1, SIZE=20, $\n");
+    ASSERT_NE(nodeOfSize(r, 20), nullptr);
+    EXPECT_EQ(nodeOfSize(r, 20)->selector[kSelBy], c.by);
+  }
+}
+
+TEST_F(RequestLayoutTest, WidthsAndPositionsOfTheRequestsColumns) {
+  // The test driver's 12-point font: a character is 7.2 points.
+  const LayoutRun& r = layOutRequest(
+      {"TABLE FILE SALES", "SUM UNIT_PRICE/D12.2R UNIT_PRICE/D12.2B UNIT_PRICE/D12.2 BY REGION"}, "TYPE=REPORT, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 4u);
+  // Credit: the sign part is three characters; brackets: one.
+  EXPECT_EQ(r.columns[1].signWidth, 21);
+  EXPECT_EQ(r.columns[1].width, 64 + 21);
+  EXPECT_EQ(r.columns[2].signWidth, 7);
+  EXPECT_EQ(r.columns[2].width, 79 + 7);
+  EXPECT_EQ(r.columns[3].width, 86);
+  EXPECT_EQ(r.columns[1].rightGap, 14);
+
+  struct Case {
+    const char* request;
+    int16_t column;
+    int16_t x;
+  };
+  // IN n puts the column n - 1 characters from the left edge of the panel.
+  const Case cases[] = {
+      {"SUM UNITS BY REGION IN 1", 1, 0},
+      {"SUM UNITS BY REGION IN 3", 1, 14},
+      {"SUM UNITS BY REGION IN 20", 1, 136},
+      {"SUM UNITS IN 40 BY REGION", 2, 280},
+      // A position behind the columns before it: the column follows them.
+      {"SUM UNITS IN 2 BY REGION", 2, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    again();
+    const LayoutRun& p = layOutRequest({"TABLE FILE SALES", c.request}, "TYPE=REPORT, $\n");
+    ASSERT_EQ(p.applied, 0);
+    EXPECT_EQ(p.columns[static_cast<size_t>(c.column - 1)].x, c.x);
+  }
+}
+
+TEST_F(RequestLayoutTest, SqueezedColumnsKeepTheirMeasuredWidth) {
+  struct Case {
+    const char* sheet;
+    int16_t width;
+  };
+  const Case cases[] = {
+      // UNITS is I5, 36 points by its FORMAT; the measuring pass found 20.
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=ON, $\n", 20},
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=.75, $\n", 54},
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=OFF, $\n", 36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    again();
+    LayoutRun given;
+    given.measured = {{2, 20}};
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY REGION"}, c.sheet, given);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.columns[1].width, c.width);
+  }
+}
+
+TEST_F(RequestLayoutTest, PanelsOfTheReport) {
+  // REGION 36, CATEGORY 57, UNITS 36, RETURNS 21 points, gaps of 14: 192 points without the
+  // last gap.
+  struct Case {
+    const char* name;
+    int32_t pageWidth;
+    int16_t repeatCols;
+    std::vector<std::vector<int16_t>> panels;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"exactly page-wide: one panel", 192, 0, {{1, 2, 3, 4}}, nullptr},
+      {"a point less: two", 191, 0, {{1, 2, 3}, {4}}, "(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH 2.47 INCHES"},
+      {"repeatCols -1 repeats both sort columns", 160, -1, {{1, 2, 3}, {1, 2, 4}}, "(ZOL3218)"},
+      {"the sort columns alone too wide: none repeated", 100, -1, {{1}, {2}, {3, 4}}, "(ZOL3218)"},
+      {"a column wider than the page is cut", 50, 0, {{1}, {2}, {3}, {4}}, "(ZOL3210) COLUMN 2 IS WIDER THAN THE PAGE AND IS CUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    again();
+    LayoutRun given;
+    given.pageWidth = c.pageWidth;
+    given.repeatCols = c.repeatCols;
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION BY CATEGORY"}, "TYPE=REPORT, $\n", given);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.panels, c.panels);
+    if (c.message == nullptr)
+      EXPECT_FALSE(printed({"(ZOL32"})) << terminalText();
+    else
+      EXPECT_TRUE(printed({c.message})) << terminalText();
+    EXPECT_FALSE(printed({"(ZOL3212)"})) << terminalText();
+  }
 }
 
 }  // namespace
