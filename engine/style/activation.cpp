@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
@@ -175,6 +176,7 @@ void ssClearColumns() {
   }
   page.setColumnCount(0);
   page.setFirstAcross(0);
+  page.setAcrossRegistered(0);
   page.setColumns(0);
 }
 
@@ -199,6 +201,12 @@ void ssAddFieldColumn(int16_t field, int16_t pos, int16_t base) {
 }
 
 void ssAddAcrossColumn(int16_t level, int16_t pos, int16_t base) {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  // With ACROSS levels the first column of the verb columns begins the ACROSS part.
+  if (blockOf<ACRBLK>(ENGSLOTS).acrossLevels() > 0 && page.acrossRegistered() == 0) {
+    page.setFirstAcross(pos - base - 1);
+    page.setAcrossRegistered(1);
+  }
   registerRecord(pos - base);
   if (SSCOLUMN* column = ssColumn(pos - base); column != nullptr) {
     const auto hold = blockOf<HOLDBLK>(ENGSLOTS);

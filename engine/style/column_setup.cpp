@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
@@ -29,6 +30,8 @@ constexpr int16_t kSequenceOnAcross = 3220;
 // A request IN position from 2048 on is relative to the column before.
 constexpr int16_t kRelativeInPosition = 2048;
 constexpr int32_t kScreenPageSize = 42;
+constexpr int16_t kTabFooting = 4;
+constexpr int16_t kAcrossValue = 11;
 // The type of a node that can no longer match.
 constexpr int16_t kNeverMatches = 999;
 
@@ -249,6 +252,9 @@ void resolveTree(SSNODE& node) {
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) resolveTree(*styleRecord<SSNODE>(c));
 }
 
+bool acrossLevels();
+int32_t acrossValues();
+
 }  // namespace
 
 void ssBuildColDescs(bool styledPass) {
@@ -297,6 +303,22 @@ void ssBuildColDescs(bool styledPass) {
       }
       ++all;
     }
+  }
+  // The columns of the first ACROSS value once more for every further value.
+  if (styledPass && blockOf<ACRBLK>(ENGSLOTS).acrossLevels() > 0) {
+    const LevelRange inner = levelRange(verbLevels());
+    const int32_t firstEntry = entries - (inner.lastColumn - inner.firstColumn + 1);
+    const int32_t perValue = entries - firstEntry;
+    const int32_t values = acrossValues();
+    for (int32_t k = 2; k <= values; ++k)
+      for (int32_t e = firstEntry; e < firstEntry + perValue; ++e) {
+        const ColDesc from = *ssColDesc(e);
+        const int16_t shift = static_cast<int16_t>((k - 1) * perValue);
+        ColDesc* d = add(kDescColumn, from.value, from.value2, static_cast<int16_t>(from.number + shift));
+        if (d != nullptr && from.column >= 0)
+          if (SSCOLUMN* c = takeRecord(*d); c != nullptr) c->acrossCount = (c->flags & kColRowTotal) != 0 ? 0 : d->number;
+        ++all;
+      }
   }
   if (shifted && styledPass) raiseBySelectors(page.root());
   if (ColDesc* end = ssColDesc(entries); end != nullptr) *end = ColDesc{0, 0, 0, -1, 0};
@@ -423,6 +445,11 @@ int16_t ssColumnOfField(int16_t flagMask, int16_t field) {
   return kNoColumn;
 }
 
+namespace {
+bool acrossLevels();
+int32_t acrossValues();
+}  // namespace
+
 void ssAcrossGroups() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
@@ -455,6 +482,19 @@ void ssAcrossGroups() {
     }
   }
   page.setAcrossGroups(groups);
+  if (!acrossLevels()) return;
+  // Each ACROSS value's copy of the group: its first and its last column.
+  const int32_t first = page.firstAcross();
+  const int32_t values = acrossValues();
+  const int32_t perValue = (std::min<int32_t>(page.columns(), kMaxColumns) - first) / std::max(values, 1);
+  if (perValue <= 0) return;
+  for (int32_t k = 0; k < values; ++k) {
+    SSCOLUMN& head = *ssColumn(first + k * perValue + 1);
+    SSCOLUMN& tail = *ssColumn(first + (k + 1) * perValue);
+    head.flags = static_cast<int16_t>(head.flags | kColAcrossFirst);
+    tail.flags = static_cast<int16_t>(tail.flags | kColAcrossLast);
+  }
+  page.setAcrossStride(static_cast<int16_t>(perValue));
 }
 
 void ssLevelHeights() {
@@ -465,13 +505,72 @@ void ssLevelHeights() {
   int32_t height = 0;
   // The TABFOOTING lines: the count of the table-footing entry's lines.
   const int32_t lines = entry < 0 ? -entry : entry;
-  for (int16_t line = 1; line <= std::min<int32_t>(lines, 32); ++line) height += ssTypeHeight(12, kAny, line);
+  for (int16_t line = 1; line <= std::min<int32_t>(lines, 32); ++line) height += ssTypeHeight(kTabFooting, kAny, line);
   page.setTabFootHeight(static_cast<int16_t>(std::min(height, 32767)));
+}
+
+namespace {
+
+bool acrossLevels() { return blockOf<ACRBLK>(ENGSLOTS).acrossLevels() > 0; }
+
+// The number of ACROSS values laid out: the values found and the extra (row-total) group.
+int32_t acrossValues() {
+  const int32_t found = std::max<int32_t>(blockOf<ACRBLK>(ENGSLOTS).layoutValueCount(), 1);
+  return found + (blockOf<HOLDBLK>(ENGSLOTS).rowTotalFlag() != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void ssReplicateAcross() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
+  if (!acrossLevels()) return;
+  auto acr = blockOf<ACRBLK>(ENGSLOTS);
+  acr.setLayoutValueCount(static_cast<uint8_t>(std::clamp<int32_t>(acr.valueCombinations(), 0, 255)));
+  const int32_t first = page.firstAcross();
+  const int32_t registered = std::clamp<int32_t>(page.columns() - first, 0, kMaxColumns);
+  page.setAcrossRegistered(static_cast<int16_t>(registered));
+  const int32_t levelFirst = levelRange(verbLevels()).firstColumn;
+  for (int32_t i = 0; i < registered; ++i) {
+    SSCOLUMN& c = *ssColumn(first + i + 1);
+    c.acrossSeq = static_cast<int16_t>(c.field - levelFirst + 1);
+    c.acrossOffset = static_cast<int16_t>(i + 1);
+  }
+  const bool extra = hold.rowTotalFlag() != 0;
+  const int32_t values = acrossValues();
+  int32_t next = page.columns();
+  for (int32_t k = 2; k <= values && registered > 0; ++k)
+    for (int32_t i = 0; i < registered && next < kMaxColumns; ++i) {
+      const SSCOLUMN& from = *ssColumn(first + i + 1);
+      SSCOLUMN& to = *ssColumn(++next);
+      to.fieldFormat = from.fieldFormat;
+      to.fieldKey = from.fieldKey;
+      to.field = from.field;
+      to.acrossSeq = from.acrossSeq;
+      to.acrossOffset = from.acrossOffset;
+      to.flags = static_cast<int16_t>(kColAcross | kColReplicated | (extra && k == values ? kColRowTotal : 0));
+      if (page.acrossCols() > 1) {
+        to.minWidth = from.minWidth;
+        to.width = std::max(to.width, to.minWidth);
+        to.titlePos = from.titlePos;
+        to.titleLen = from.titleLen;
+        // The pieces stay the first value's: a negative count frees them once.
+        const int32_t pieces = std::min<int32_t>(std::abs(from.titleCount), kMaxTitlePieces);
+        for (int32_t p = 0; p < pieces; ++p) {
+          to.titleTexts[p] = from.titleTexts[p];
+          to.titleLens[p] = from.titleLens[p];
+        }
+        to.titleCount = static_cast<int16_t>(-pieces);
+      }
+    }
+  page.setColumns(next);
+  page.setLastAcrossCol(static_cast<int16_t>(next - 1));
 }
 
 int16_t ssSetUpColumns() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   page.setPass(3);
+  ssReplicateAcross();
   ssBuildColDescs(true);
   if (SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) {
     // Every node takes the attributes it leaves unset from its parent before it is measured.
@@ -605,12 +704,66 @@ void nodeColumnPositions(SSNODE& node) {
   for (StyleLink l = node.firstChild; l != 0; l = styleRecord<SSNODE>(l)->nextSibling) nodeColumnPositions(*styleRecord<SSNODE>(l));
 }
 
+// The widest ACROSS value: as many "W" as each level field's display length in its
+// ACROSSVALUE node.
+void acrossValueWidth() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const auto acr = blockOf<ACRBLK>(ENGSLOTS);
+  const SSSHEET* sheet = pageSheet();
+  int16_t widest = 0;
+  for (int32_t i = 1; sheet != nullptr && i <= std::min<int32_t>(acr.acrossLevels(), ACRBLK::kMaxLevels); ++i) {
+    SSNODE query;
+    _SSDEFAULTSELECTORS(&query);
+    query.selector[kSelType] = kAcrossValue;
+    query.selector[kSelAcross] = static_cast<int16_t>(i);
+    SSNODE* node = ssFindNodeFrom(query, page.root(), *sheet);
+    const int16_t length = blockOf<FLDTAB>(ENGSLOTS).field(acr.levelField(i)).displayLength();
+    widest = std::max(widest, measure(std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), 'W'), node, 4));
+  }
+  page.setAcrossTitleWidth(widest);
+}
+
+// The ACROSS value groups: the columns at the same place in every group equally wide, and each
+// group at least as wide as the widest ACROSS value over it.
+void acrossTitles() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (!acrossLevels()) return;
+  const int32_t first = page.firstAcross();
+  const int32_t values = acrossValues();
+  const int32_t perValue = (std::min<int32_t>(page.columns(), kMaxColumns) - first) / std::max(values, 1);
+  if (perValue <= 0) return;
+  int32_t groupWidth = 0;
+  for (int32_t off = 0; off < perValue; ++off) {
+    int16_t widest = 0;
+    for (int32_t k = 0; k < values; ++k) widest = std::max(widest, ssColumn(first + k * perValue + off + 1)->width);
+    for (int32_t k = 0; k < values; ++k) ssColumn(first + k * perValue + off + 1)->width = widest;
+    const SSCOLUMN& c = *ssColumn(first + off + 1);
+    groupWidth += c.leftGap + widest + (off + 1 < perValue ? c.rightGap : 0);
+  }
+  const int32_t titleWidth = page.acrossTitleWidth();
+  if (groupWidth < titleWidth) {
+    page.setExtraWidth(static_cast<int16_t>(titleWidth - groupWidth));
+    for (int32_t k = 0; k < values; ++k) {
+      SSCOLUMN& last = *ssColumn(first + (k + 1) * perValue);
+      last.rightGap = static_cast<int16_t>(last.rightGap + titleWidth - groupWidth);
+    }
+    page.setAcrossTitleSpan(static_cast<int16_t>(titleWidth));
+  } else {
+    page.setExtraWidth(0);
+    page.setAcrossTitleSpan(static_cast<int16_t>(groupWidth));
+  }
+}
+
 }  // namespace
 
 int16_t ssApplyStyles() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
-  if (page.squeeze() != 0) squeezeWidths();
+  if (page.squeeze() != 0)
+    squeezeWidths();
+  else if (acrossLevels())
+    acrossValueWidth();
   ssColumnWidths();
+  acrossTitles();
   if (page.reordered() == 0)
     sequentialPositions();
   else if (sheetPositions())

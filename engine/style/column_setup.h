@@ -20,6 +20,10 @@ inline constexpr int16_t kNoColumn = -2;
 // the columns out (a LIST counter alone in the first level then raises every BY selector).
 void ssBuildColDescs(bool styledPass);
 
+// ssReplicateAcross: with ACROSS levels, one column record per ACROSS value (and the row-total
+// group): the columns of the first value copied with their ACROSS numbers.
+void ssReplicateAcross();
+
 // ssColumnFromDesc: the 1-based column record a reference names, kNoColumn when none.
 int16_t ssColumnFromDesc(const SSCOLREF& ref);
 

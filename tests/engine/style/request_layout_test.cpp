@@ -345,5 +345,39 @@ TEST_F(RequestLayoutTest, PanelsOfTheReport) {
   }
 }
 
+TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
+  // Four regions, two columns under each: records 2-9 after CATEGORY.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY ACROSS REGION"},
+                                     "SQUEEZE=OFF, $\nTYPE=ACROSSVALUE, SIZE=40, $\nTYPE=DATA, COLUMN=C3, SIZE=10, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 9u);
+  ASSERT_EQ(r.descs.size(), 9u);
+  for (int16_t n = 2; n <= 9; ++n) {
+    SCOPED_TRACE(n);
+    const SSCOLUMN& c = r.columns[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(c.acrossCount, n - 1);
+    EXPECT_EQ(c.acrossOffset, n % 2 == 0 ? 1 : 2);
+    EXPECT_EQ(c.fieldKey, rtFieldLookup(n % 2 == 0 ? "UNITS" : "RETURNS", 1, 0));
+    EXPECT_EQ((c.flags & kColAcrossFirst) != 0, n % 2 == 0);
+    EXPECT_EQ((c.flags & kColAcrossLast) != 0, n % 2 == 1);
+    EXPECT_EQ((c.flags & kColReplicated) != 0, n > 3);
+  }
+  // C3 is the second region's UNITS.
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 4);
+  // A region is five "W" of 40 points, 120: each group of 36 + 14 + 21 points widens by 49
+  // in the gap after its last column.
+  EXPECT_EQ(r.columns[2].rightGap, 14 + 49);
+  EXPECT_EQ(r.columns[3].x, 71 + 36 + 14 + 21 + 63);
+
+  // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
+  again();
+  const LayoutRun& t = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION ROW-TOTAL"}, "TYPE=REPORT, $\n");
+  ASSERT_EQ(t.columns.size(), 6u);
+  EXPECT_NE(t.columns[5].flags & kColRowTotal, 0);
+  EXPECT_EQ(t.columns[5].acrossCount, 0);
+  EXPECT_EQ(t.columns[4].flags & kColRowTotal, 0);
+}
+
 }  // namespace
 }  // namespace zolva::engine::style::testing
