@@ -429,8 +429,12 @@ void ssTitleWidths() {
       if (text == nullptr || owner.titleLens[p] <= 0) continue;
       const std::string_view piece(text, static_cast<size_t>(owner.titleLens[p]));
       int16_t w = measure(piece, node, 1);
-      for (StyleLink l = node->firstChild; l != 0; l = styleRecord<SSNODE>(l)->nextSibling)
-        w = std::max(w, measure(piece, styleRecord<SSNODE>(l), 1));
+      // The children that can style this title too (a condition may select them).
+      for (StyleLink l = node->firstChild; l != 0; l = styleRecord<SSNODE>(l)->nextSibling) {
+        SSNODE& child = *styleRecord<SSNODE>(l);
+        const int16_t type = child.selector[kSelType], column = child.selector[kSelColumn];
+        if ((type == kAny || type == 2) && (column == kAny || column == n)) w = std::max(w, measure(piece, &child, 1));
+      }
       widest = std::max(widest, w);
     }
     c.minWidth = std::max(c.minWidth, widest);

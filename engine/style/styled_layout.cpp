@@ -91,7 +91,10 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
   for (int32_t i = repeat; i < columns; ++i) {
     const int16_t n = order[static_cast<size_t>(i)];
     SSCOLUMN& c = *ssColumn(n);
-    const int32_t need = c.leftGap + c.width + (withGaps ? c.rightGap : 0);
+    int32_t need = c.leftGap + c.width + (withGaps ? c.rightGap : 0);
+    // An ACROSS value group goes whole onto a panel when its title span fits the page.
+    if ((c.flags & kColAcrossFirst) != 0 && page.acrossTitleSpan() > 0 && page.acrossTitleSpan() <= pageWidth)
+      need = std::max(need, c.leftGap + page.acrossTitleSpan());
     // A column at an absolute position lies there within the panel's page width of the
     // report, when that is beyond the columns placed so far.
     auto placeAbsolute = [&] {
@@ -248,6 +251,8 @@ void ssColumnWidths() {
       c.numberWidth = static_cast<int16_t>(std::max<int32_t>(pageWidth - c.signWidth, 0));
       c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
     }
+    // Before the repeated field groups a column is at least as wide as its title.
+    if (page.groupStart() <= 0 || n < page.groupStart()) c.width = std::max(c.width, c.minWidth);
   }
 }
 

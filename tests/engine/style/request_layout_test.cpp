@@ -176,7 +176,8 @@ TEST_F(RequestLayoutTest, ColumnReferencesReachTheirColumnsPastNoPrintFields) {
   again();
   const LayoutRun& r = layOutRequest(kNoPrintRequest, "TYPE=DATA, COLUMN=B2, SIZE=20, $\n");
   EXPECT_EQ(r.columns[0].width, 96);
-  EXPECT_EQ(r.columns[1].width, 21);
+  // RETURNS: its title of seven characters is wider than its I3.
+  EXPECT_EQ(r.columns[1].width, 50);
 }
 
 TEST_F(RequestLayoutTest, WhenOperandsCompareTheFieldsFirstReportColumn) {
@@ -277,8 +278,9 @@ TEST_F(RequestLayoutTest, WidthsAndPositionsOfTheRequestsColumns) {
       {"SUM UNITS BY REGION IN 3", 1, 14},
       {"SUM UNITS BY REGION IN 20", 1, 136},
       {"SUM UNITS IN 40 BY REGION", 2, 280},
-      // A position behind the columns before it: the column follows them.
-      {"SUM UNITS IN 2 BY REGION", 2, 50},
+      // A position behind the columns before it: the column follows them (REGION's title is
+      // 43 points wide).
+      {"SUM UNITS IN 2 BY REGION", 2, 57},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
@@ -305,15 +307,15 @@ TEST_F(RequestLayoutTest, SqueezedColumnsKeepTheirMeasuredWidth) {
     again();
     LayoutRun given;
     given.measured = {{2, 20}};
-    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY REGION"}, c.sheet, given);
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS AS 'U' BY REGION"}, c.sheet, given);
     ASSERT_EQ(r.applied, 0);
     EXPECT_EQ(r.columns[1].width, c.width);
   }
 }
 
 TEST_F(RequestLayoutTest, PanelsOfTheReport) {
-  // REGION 36, CATEGORY 57, UNITS 36, RETURNS 21 points, gaps of 14: 192 points without the
-  // last gap.
+  // REGION 43, CATEGORY 57, UNITS 36, RETURNS 50 points (their titles), gaps of 14: 228
+  // points without the last gap.
   struct Case {
     const char* name;
     int32_t pageWidth;
@@ -322,10 +324,10 @@ TEST_F(RequestLayoutTest, PanelsOfTheReport) {
     const char* message;
   };
   const Case cases[] = {
-      {"exactly page-wide: one panel", 192, 0, {{1, 2, 3, 4}}, nullptr},
-      {"a point less: two", 191, 0, {{1, 2, 3}, {4}}, "(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH 2.47 INCHES"},
-      {"repeatCols -1 repeats both sort columns", 160, -1, {{1, 2, 3}, {1, 2, 4}}, "(ZOL3218)"},
-      {"the sort columns alone too wide: none repeated", 100, -1, {{1}, {2}, {3, 4}}, "(ZOL3218)"},
+      {"exactly page-wide: one panel", 228, 0, {{1, 2, 3, 4}}, nullptr},
+      {"a point less: two", 227, 0, {{1, 2, 3}, {4}}, "(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH 2.97 INCHES"},
+      {"repeatCols -1 repeats both sort columns", 200, -1, {{1, 2, 3}, {1, 2, 4}}, "(ZOL3218)"},
+      {"the sort columns alone too wide: none repeated", 110, -1, {{1}, {2, 3}, {4}}, "(ZOL3218)"},
       {"a column wider than the page is cut", 50, 0, {{1}, {2}, {3}, {4}}, "(ZOL3210) COLUMN 2 IS WIDER THAN THE PAGE AND IS CUT"},
   };
   for (const auto& c : cases) {
@@ -365,10 +367,10 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
   // C3 is the second region's UNITS.
   ASSERT_NE(nodeOfSize(r, 10), nullptr);
   EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 4);
-  // A region is five "W" of 40 points, 120: each group of 36 + 14 + 21 points widens by 49
+  // A region is five "W" of 40 points, 120: each group of 36 + 14 + 50 points widens by 20
   // in the gap after its last column.
-  EXPECT_EQ(r.columns[2].rightGap, 14 + 49);
-  EXPECT_EQ(r.columns[3].x, 71 + 36 + 14 + 21 + 63);
+  EXPECT_EQ(r.columns[2].rightGap, 14 + 20);
+  EXPECT_EQ(r.columns[3].x, 71 + 36 + 14 + 50 + 34);
 
   // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
   again();
@@ -377,6 +379,29 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
   EXPECT_NE(t.columns[5].flags & kColRowTotal, 0);
   EXPECT_EQ(t.columns[5].acrossCount, 0);
   EXPECT_EQ(t.columns[4].flags & kColRowTotal, 0);
+}
+
+TEST_F(RequestLayoutTest, AnAcrossValueGroupStaysOnOnePanel) {
+  // CATEGORY 57 + 14, then groups of UNITS 36 + 14 + RETURNS 50 (+ 14): the second region's
+  // UNITS alone would fit beside the first group on a page of 250 points; its group does not.
+  LayoutRun given;
+  given.pageWidth = 250;
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY ACROSS REGION"}, "TYPE=REPORT, $\n", given);
+  ASSERT_EQ(r.applied, 0);
+  const std::vector<std::vector<int16_t>> panels = {{1, 2, 3}, {4, 5, 6, 7}, {8, 9}};
+  EXPECT_EQ(r.panels, panels);
+}
+
+TEST_F(RequestLayoutTest, TitlesWidenTheirColumns) {
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS AS 'ALL THE UNITS SOLD' RETURNS BY REGION"},
+                                     "TYPE=TITLE, COLUMN=P3, SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  // The title of 18 characters of 7.2 points; RETURNS's title in its TITLE node of 20 points:
+  // 7 characters of 12.
+  EXPECT_EQ(r.columns[1].width, 129);
+  EXPECT_EQ(r.columns[1].minWidth, 129);
+  EXPECT_EQ(r.columns[2].minWidth, 84);
+  EXPECT_EQ(r.columns[2].width, 84);
 }
 
 }  // namespace
