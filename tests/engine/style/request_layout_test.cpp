@@ -404,5 +404,16 @@ TEST_F(RequestLayoutTest, TitlesWidenTheirColumns) {
   EXPECT_EQ(r.columns[2].width, 84);
 }
 
+TEST_F(RequestLayoutTest, AHeadingPlacedAtAColumnTakesItsPosition) {
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "HEADING", "\"Units by region\"", "SUM UNITS BY REGION"},
+                                     "TYPE=HEADING, LINE=1, POSITION=UNITS, SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  const SSNODE* heading = nodeOfSize(r, 20);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->selector[kSelColumn], kAny);
+  EXPECT_EQ(heading->position, r.columns[1].x);
+  EXPECT_EQ(r.columns[1].x, 57);
+}
+
 }  // namespace
 }  // namespace zolva::engine::style::testing
