@@ -239,6 +239,8 @@ void ssReleaseStyledRequest() {
   ssFreeMemory(page.colDescs());
   ssFreeMemory(page.panels());
   page.setPanels(0);
+  ssFreeMemory(page.levelHeights());
+  page.setLevelHeights(0);
   if (SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet()); sheet != nullptr) {
     ssFreeParse(*sheet);
     ssFreeMemory(page.sheet());

@@ -31,6 +31,8 @@ constexpr int16_t kSequenceOnAcross = 3220;
 constexpr int16_t kRelativeInPosition = 2048;
 constexpr int32_t kScreenPageSize = 42;
 constexpr int16_t kTabFooting = 4;
+constexpr int16_t kSubhead = 7;
+constexpr int16_t kSubfoot = 8;
 constexpr int16_t kAcrossValue = 11;
 // The type of a node that can no longer match.
 constexpr int16_t kNeverMatches = 999;
@@ -505,12 +507,30 @@ void ssLevelHeights() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   ssSubtotalHeights();
   const auto sorts = blockOf<BRKBLK>(ENGSLOTS);
+  // The TABFOOTING lines: those of the sub-heading entry the table footing names.
   const int16_t entry = sorts.tableFootingEntry();
+  const int32_t lines = entry == 0 ? 0 : sorts.subheadEntry(std::abs(entry)).count();
   int32_t height = 0;
-  // The TABFOOTING lines: the count of the table-footing entry's lines.
-  const int32_t lines = entry < 0 ? -entry : entry;
-  for (int16_t line = 1; line <= std::min<int32_t>(lines, 32); ++line) height += ssTypeHeight(kTabFooting, kAny, line);
+  for (int16_t line = 1; line <= std::min<int32_t>(lines, 99); ++line) height += ssTypeHeight(kTabFooting, kAny, line);
   page.setTabFootHeight(static_cast<int16_t>(std::min(height, 32767)));
+  // Per sort level the heights of its sub-heading and its sub-footing lines.
+  if (page.levelHeights() == 0) {
+    const StyleLink link = ssGetMemory(static_cast<int32_t>(sizeof(int16_t) * 2 * kLevelHeightLevels));
+    if (link == 0) return;
+    page.setLevelHeights(link);
+  }
+  auto* heights = reinterpret_cast<int16_t*>(ssBytes(page.levelHeights(), sizeof(int16_t) * 2 * kLevelHeightLevels));
+  std::fill(heights, heights + 2 * kLevelHeightLevels, int16_t{0});
+  for (int32_t n = 1; n <= std::min<int32_t>(sorts.subheadCount(), 9); ++n) {
+    const auto e = sorts.subheadEntry(n);
+    const int16_t level = static_cast<int16_t>(std::abs(e.level()));
+    if (level < 1 || level > 32) continue;
+    const bool footing = e.level() < 0;
+    int32_t sum = 0;
+    for (int16_t line = 1; line <= std::min<int16_t>(e.count(), 99); ++line)
+      sum += ssTypeHeight(footing ? kSubfoot : kSubhead, level, line);
+    heights[2 * level + (footing ? 1 : 0)] = static_cast<int16_t>(std::min(sum, 32767));
+  }
 }
 
 namespace {

@@ -52,7 +52,11 @@ int16_t ssColumnOfField(int16_t flagMask, int16_t field);
 // ssAcrossGroups: the column groups of the innermost level (group-end bits of HOLDBLK).
 void ssAcrossGroups();
 
-// ssLevelHeights: the TABFOOTING height and the sub-total heights of the page block.
+// The level heights of the page block: two words per sort level 0 ... 32, the heights of the
+// level's sub-heading and of its sub-footing lines.
+inline constexpr int32_t kLevelHeightLevels = 33;
+
+// ssLevelHeights: the TABFOOTING height, the sub-total heights and the level heights.
 void ssLevelHeights();
 
 // ssSetUpColumns: the set-up before the styled passes, in order: ColDesc table, references,

@@ -42,6 +42,8 @@ struct LayoutRun {
   std::vector<std::vector<int16_t>> panels;
   std::vector<SSNODE> nodes;  // the tree after the set-up, in pre-order
   std::vector<SSOPERAND> operands;  // the first operand of each node's condition (item -1: none)
+  std::vector<int16_t> levelHeights;  // sub-heading and sub-footing heights of levels 0 ... 32
+  int16_t tabFootHeight = 0;
 };
 LayoutRun run;
 
@@ -74,6 +76,9 @@ void layOut() {
     run.panels.push_back(in);
   }
   if (const SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) keepNodes(*root);
+  if (const auto* h = reinterpret_cast<const int16_t*>(ssBytes(page.levelHeights(), 2 * 2 * kLevelHeightLevels)); h != nullptr)
+    run.levelHeights.assign(h, h + 2 * kLevelHeightLevels);
+  run.tabFootHeight = page.tabFootHeight();
 }
 
 void endFiles() {
@@ -413,6 +418,20 @@ TEST_F(RequestLayoutTest, AHeadingPlacedAtAColumnTakesItsPosition) {
   EXPECT_EQ(heading->selector[kSelColumn], kAny);
   EXPECT_EQ(heading->position, r.columns[1].x);
   EXPECT_EQ(r.columns[1].x, 57);
+}
+
+TEST_F(RequestLayoutTest, HeightsOfTheSubHeadingsAndTheTableFooting) {
+  const LayoutRun& r = layOutRequest(
+      {"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBHEAD", "\"Region <REGION\"",
+       "ON CATEGORY SUBFOOT", "\"Category <CATEGORY\"", "\"(end)\"", "ON TABLE SUBFOOT", "\"The end\""},
+      "UNITS=PTS, $\nTYPE=SUBHEAD, BY=1, SIZE=20, TOPGAP=2, $\nTYPE=SUBFOOT, BY=2, LINE=2, SIZE=30, $\n"
+      "TYPE=TABFOOTING, SIZE=16, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.levelHeights.size(), 66u);
+  EXPECT_EQ(r.levelHeights[2], 22);       // REGION's sub-heading: one line of 20 with a gap of 2
+  EXPECT_EQ(r.levelHeights[3], 0);        // no sub-footing
+  EXPECT_EQ(r.levelHeights[5], 12 + 30);  // CATEGORY's two sub-footing lines
+  EXPECT_EQ(r.tabFootHeight, 16);
 }
 
 }  // namespace
