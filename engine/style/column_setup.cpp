@@ -343,9 +343,12 @@ int16_t ssColumnFromDesc(const SSCOLREF& ref) {
     case kRefNumber: return recordWhere([&](const SSCOLUMN& c) { return c.allCount == ref.number; });
     case kRefSort: return recordWhere([&](const SSCOLUMN& c) { return (c.flags & kColField) != 0 && c.printNumber == ref.number; });
     case kRefData: return recordWhere([&](const SSCOLUMN& c) { return (c.flags & kColField) == 0 && c.acrossCount == ref.number; });
-    case kRefRowTotal:
-      if (page.rowTotal() > 0 && ref.number == 1) return static_cast<int16_t>(columns);
-      return kNoColumn;
+    case kRefRowTotal: {
+      // With ACROSS the n-th column of the row-total group; without, a row total is the last.
+      if (!acrossLevels()) return page.rowTotal() > 0 && ref.number == 1 ? static_cast<int16_t>(columns) : kNoColumn;
+      int16_t seen = 0;
+      return recordWhere([&](const SSCOLUMN& c) { return (c.flags & kColRowTotal) != 0 && ++seen == ref.number; });
+    }
     case kRefField: return recordOfEntry(entryOfField(ref.number, ref.prefix, ref.occurrence));
     case kRefFieldRowTotal: return kNoColumn;
     case kAllRowTotals:
@@ -467,12 +470,10 @@ void ssAcrossGroups() {
   bool firstOfGroup = true;
   for (int32_t i = range.firstColumn; i <= range.lastColumn; ++i) {
     if (!hold.columnNoPrint(i)) {
-      const int16_t n = ssColumnOfField(kColAcross, hold.columnField(i));
       // The record of display column i: the one whose A count is i.
       int16_t record = kNoColumn;
       for (int16_t r = 1; r <= std::min<int32_t>(page.columns(), kMaxColumns); ++r)
         if ((ssColumn(r)->flags & kColAcross) != 0 && ssColumn(r)->acrossCount == i) record = r;
-      (void)n;
       if (record > 0 && firstOfGroup && groups > 0)
         ssColumn(record)->flags = static_cast<int16_t>(ssColumn(record)->flags | kColGroupStart | kColRepeatStart);
       if (record > 0) {

@@ -114,6 +114,7 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
     ssRegisterDriver(kDriverPostScript, &testDriver());
     page().setDefaultKindNoLen(kDriverPostScript);
     page().setDefaultKindLen(kDriverPostScript);
+    setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
     live_ = ssLiveBlocks();
   }
   void TearDown() override {
@@ -121,6 +122,7 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
     page().setDefaultKindNoLen(0);
     page().setDefaultKindLen(0);
     ssRegisterDriver(kDriverPostScript, nullptr);
+    setStyleTraceSink(nullptr);
     std::filesystem::current_path(saved_);
     std::filesystem::remove_all(dir_);
     RequestFixture::TearDown();
@@ -141,6 +143,7 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
   }
 
   std::filesystem::path saved_, dir_;
+  std::vector<std::string> traces_;
   int32_t live_ = 0;
 };
 
@@ -379,8 +382,11 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
 
   // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
   again();
-  const LayoutRun& t = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION ROW-TOTAL"}, "TYPE=REPORT, $\n");
+  const LayoutRun& t = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION ROW-TOTAL"},
+                                     "TYPE=DATA, COLUMN=ROWTOTAL, SIZE=10, $\n");
   ASSERT_EQ(t.columns.size(), 6u);
+  ASSERT_NE(nodeOfSize(t, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(t, 10)->selector[kSelColumn], 6);
   EXPECT_NE(t.columns[5].flags & kColRowTotal, 0);
   EXPECT_EQ(t.columns[5].acrossCount, 0);
   EXPECT_EQ(t.columns[4].flags & kColRowTotal, 0);
