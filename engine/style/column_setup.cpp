@@ -10,6 +10,7 @@
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/holdblk.h"
+#include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/blocks/value_locator.h"
@@ -18,6 +19,7 @@
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 
 namespace zolva::engine::style {
@@ -410,7 +412,11 @@ int16_t ssColumnAttributes() {
       c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
     }
     if ((marks & kMarkSequence) != 0) {
-      if (page.groupStart() > 0 && n >= page.groupStart()) return kSequenceOnAcross;
+      if ((acrossLevels() && n > page.firstAcross()) || (page.groupStart() > 0 && n >= page.groupStart())) {
+        blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kSequenceOnAcross);
+        rtMessage(kSequenceOnAcross);
+        return kSequenceOnAcross;
+      }
       c.sequence = node->sequence;
     }
   }

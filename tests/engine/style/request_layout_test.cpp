@@ -380,6 +380,13 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
   EXPECT_EQ(r.columns[2].rightGap, 14 + 20);
   EXPECT_EQ(r.columns[3].x, 71 + 36 + 14 + 50 + 34);
 
+  // The order of the ACROSS columns is the ACROSS values': SEQUENCE on one stops the layout.
+  again();
+  const LayoutRun& q = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION"},
+                                     "TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n");
+  EXPECT_EQ(q.setUp, 3220);
+  EXPECT_TRUE(printed({"(ZOL3220) SEQUENCE NOT ALLOWED ON AN ACROSS COLUMN OR A REPEATED COLUMN"})) << terminalText();
+
   // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
   again();
   const LayoutRun& t = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION ROW-TOTAL"},
