@@ -1,11 +1,15 @@
 // Activation of the style page block for a styled request and the registration of its
 // columns by format set-up; the engine run's load of the style sheet.
+#include <algorithm>
 #include <cstring>
 
+#include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_loading.h"
 #include "engine/style/styled_hooks.h"
@@ -29,9 +33,9 @@ struct ColumnBlock {
 };
 
 // What the sheet reader resolves against the running request: field names by the engine's
-// field look-up, sort fields among the request's sort keys. WHEN operands and ACROSS fields
-// need the request's column descriptors, which are not built yet: they resolve to nothing, so
-// a WHEN declaration is dropped and an ACROSS field leaves its selector any.
+// field look-up, sort fields among the request's sort keys, WHEN operands against the
+// request's column descriptors. ACROSS fields resolve to nothing: an ACROSS field leaves its
+// selector any.
 class RunningRequest final : public SheetRequest {
  public:
   int16_t fieldNumber(std::string_view name) const override {
@@ -45,6 +49,7 @@ class RunningRequest final : public SheetRequest {
       if (field != 0 && sorts.keyField(k) == field) return static_cast<int16_t>(k);
     return -1;
   }
+  bool resolveOperand(SSOPERAND& operand) const override { return ssResolveOperand(operand); }
 };
 
 // The engine run's sheet load: a sheet record of the page block's settings, loaded by the
@@ -82,6 +87,17 @@ void loadEngineSheet() {
   page.setLeftMargin(sheet->leftMargin);
   page.setRightMargin(sheet->rightMargin);
 }
+
+// The print columns under each value of the innermost ACROSS level.
+int16_t acrossColumns() {
+  const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
+  const int16_t columns = hold.dataColumnCount();
+  const int16_t levels = hold.verbLevelCount();
+  if (levels <= 1) return columns;
+  return static_cast<int16_t>(columns - hold.lastColumnOfVerb(std::min<int32_t>(levels - 1, HOLDBLK::kMaxVerbLevels)));
+}
+
+constexpr int16_t kColumnKinds = kColField | kColAcross;
 
 }  // namespace
 
@@ -141,6 +157,9 @@ void ssActivate() {
   page.setDrills(0);
   page.setLabels(0);
   page.setLabel(-1);
+  page.setAcrossCols(acrossColumns());
+  // The descriptors of the request's columns, for the WHEN operands of the sheet.
+  ssBuildColDescs(false);
   loadEngineSheet();
   page.setCurrent(page.root());
 }
@@ -157,24 +176,45 @@ void ssClearColumns() {
   }
   page.setColumnCount(0);
   page.setFirstAcross(0);
+  page.setAcrossRegistered(0);
   page.setColumns(0);
 }
 
-void ssAddFieldColumn(int16_t field, int16_t pos, int16_t base) {
+namespace {
+// The registered record n: the last one registered and the number of records.
+void registerRecord(int32_t n) {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
-  page.setColumnCount(pos - base);
+  page.setColumnCount(n);
+  if (n >= 1 && n <= kMaxColumns) page.setColumns(std::max(page.columns(), n));
+}
+}  // namespace
+
+void ssAddFieldColumn(int16_t field, int16_t pos, int16_t base) {
+  registerRecord(pos - base);
   if (SSCOLUMN* column = ssColumn(pos - base); column != nullptr) {
+    const auto sorts = blockOf<BRKBLK>(ENGSLOTS);
     column->field = field;
-    column->flags = static_cast<int16_t>(column->flags | kColField);
+    column->fieldKey = field >= 1 && field <= BRKBLK::kMaxSortKeys ? sorts.keyField(field) : 0;
+    column->fieldFormat = field >= 1 && field <= 128 ? sorts.columnFormatWord(field) : 0;
+    column->flags = static_cast<int16_t>((column->flags & ~kColumnKinds) | kColField);
   }
 }
 
 void ssAddAcrossColumn(int16_t level, int16_t pos, int16_t base) {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
-  page.setColumnCount(pos - base);
+  // With ACROSS levels the first column of the verb columns begins the ACROSS part.
+  if (blockOf<ACRBLK>(ENGSLOTS).acrossLevels() > 0 && page.acrossRegistered() == 0) {
+    page.setFirstAcross(pos - base - 1);
+    page.setAcrossRegistered(1);
+  }
+  registerRecord(pos - base);
   if (SSCOLUMN* column = ssColumn(pos - base); column != nullptr) {
+    const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
     column->field = level;
-    column->flags = static_cast<int16_t>(column->flags | kColAcross);
+    // The column's field and its prefix operator identify its FORMAT.
+    column->fieldKey = level >= 1 && level <= HOLDBLK::kMaxColumns ? hold.columnField(level) : 0;
+    column->fieldFormat = level >= 1 && level <= HOLDBLK::kMaxColumns ? hold.columnOperator(level) : 0;
+    column->flags = static_cast<int16_t>((column->flags & ~kColumnKinds) | kColAcross);
   }
 }
 
@@ -199,6 +239,8 @@ void ssReleaseStyledRequest() {
   ssFreeMemory(page.colDescs());
   ssFreeMemory(page.panels());
   page.setPanels(0);
+  ssFreeMemory(page.levelHeights());
+  page.setLevelHeights(0);
   if (SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet()); sheet != nullptr) {
     ssFreeParse(*sheet);
     ssFreeMemory(page.sheet());

@@ -6,6 +6,7 @@
 
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
@@ -310,9 +311,42 @@ int16_t ssNodeMatches(const SSNODE& q, const SSNODE& n, const SSSHEET& sheet) {
     // Conditions are tested against the current row in the measuring and output passes only.
     const int32_t pass = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).pass();
     if (pass != 1 && pass != 2) return 0;
-    return 0;
+    return ssConditionsHold(ssEntryOfColumn(qc), n.condition);
   }
   return 1;
+}
+
+SSNODE* ssWidestStyle(int16_t type, int16_t by, int16_t slot, int16_t& width) {
+  width = 0;
+  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  const SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet());
+  if (sheet == nullptr || page.root() == 0) return nullptr;
+  SSNODE query;
+  _SSDEFAULTSELECTORS(&query);
+  query.selector[kSelType] = type;
+  query.selector[kSelBy] = by;
+  query.selector[kSelColumn] = static_cast<int16_t>(slot + 1);
+  SSNODE* widest = ssFindNodeFrom(query, page.root(), *sheet);
+  auto widthOf = [](SSNODE& node) {
+    SSMEASURE m{};
+    return driverTable().measure == nullptr ? 0 : static_cast<int16_t>(driverTable().measure("W", 1, node.text, &m, 3));
+  };
+  if (widest == nullptr) return nullptr;
+  width = widthOf(*widest);
+  // The conditional children may apply to some rows of the column: the widest of them counts.
+  for (StyleLink c = widest->firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) {
+    SSNODE& child = *styleRecord<SSNODE>(c);
+    const int16_t column = child.selector[kSelColumn];
+    if (child.condition == 0 || (child.selector[kSelType] != kAny && child.selector[kSelType] != type) ||
+        (child.selector[kSelBy] != kAny && child.selector[kSelBy] != by) ||
+        (column != kAny && column != slot + 1 && !specialColumnMatches(child, static_cast<int16_t>(slot + 1))))
+      continue;
+    if (const int16_t w = widthOf(child); w > width) {
+      width = w;
+      widest = &child;
+    }
+  }
+  return widest;
 }
 
 SSNODE* ssFindNodeFrom(const SSNODE& query, StyleLink root, const SSSHEET& sheet) {

@@ -30,6 +30,11 @@ int16_t ssNodeMatches(const SSNODE& query, const SSNODE& node, const SSSHEET& sh
 // matches); nullptr without a root.
 SSNODE* ssFindNodeFrom(const SSNODE& query, StyleLink root, const SSSHEET& sheet);
 
+// ssWidestStyle: for the type, sort level and column slot (from 0) of the page block's tree,
+// the node found and the conditional children that can apply to the column, the one whose "W"
+// is widest (a tie keeps the earlier); width its width.
+SSNODE* ssWidestStyle(int16_t type, int16_t by, int16_t slot, int16_t& width);
+
 // Sibling order of two nodes: negative when a orders before b.
 int ssSiblingOrder(const SSNODE& a, const SSNODE& b, bool columnOption);
 

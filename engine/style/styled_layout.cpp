@@ -91,7 +91,16 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
   for (int32_t i = repeat; i < columns; ++i) {
     const int16_t n = order[static_cast<size_t>(i)];
     SSCOLUMN& c = *ssColumn(n);
-    const int32_t need = c.leftGap + c.width + (withGaps ? c.rightGap : 0);
+    int32_t need = c.leftGap + c.width + (withGaps ? c.rightGap : 0);
+    // An ACROSS value group goes whole onto a panel when its title span fits the page.
+    if ((c.flags & kColAcrossFirst) != 0 && page.acrossTitleSpan() > 0 && page.acrossTitleSpan() <= pageWidth)
+      need = std::max(need, c.leftGap + page.acrossTitleSpan());
+    // A column at an absolute position lies there within the panel's page width of the
+    // report, when that is beyond the columns placed so far.
+    auto placeAbsolute = [&] {
+      if ((c.flags & kColAbsolute) != 0 && c.position - panel * pageWidth > x) x = c.position - panel * pageWidth;
+    };
+    placeAbsolute();
     if (x + need > pageWidth && x > repeatWidth) {
       SSPANEL& closed = *ssPanel(panel);
       closed.width = static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth));
@@ -104,6 +113,7 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
       openPanel(panel);
       c.flags = static_cast<int16_t>(c.flags | kColPanelFirst);
       x = repeatWidth;
+      placeAbsolute();
     }
     // A column that does not fit beside the repeated columns even on a panel of its own.
     if (x + need > pageWidth && repeat > 0) return kRepeatTooWide;
@@ -212,7 +222,7 @@ void ssColumnWidths() {
     SSCOLUMN& c = *ssColumn(n);
     SSNODE* node = dataNode(n);
     if ((c.flags & kColSqueeze) == 0) {
-      const auto field = fields.field(c.field);
+      const auto field = fields.field(c.fieldKey);
       const std::string_view format = field.formatText();
       const ParsedFormat parsed = rtParseFormat(format);
       const bool numeric = parsed.valid() && parsed.type != 6 && !parsed.isDate();
@@ -241,6 +251,8 @@ void ssColumnWidths() {
       c.numberWidth = static_cast<int16_t>(std::max<int32_t>(pageWidth - c.signWidth, 0));
       c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
     }
+    // Before the repeated field groups a column is at least as wide as its title.
+    if (page.groupStart() <= 0 || n < page.groupStart()) c.width = std::max(c.width, c.minWidth);
   }
 }
 
@@ -270,6 +282,7 @@ int16_t ssSequenceOrder() {
   if (!any) {
     if (page.order() != page.cols()) ssFreeMemory(page.order());
     page.setOrder(page.cols());
+    for (int32_t n = 1; n <= columns; ++n) ssColumn(n)->displayIndex = static_cast<int16_t>(n - 1);
     return 0;
   }
   std::vector<int16_t> used;

@@ -121,6 +121,7 @@ int16_t ssSequenceOrder();
 // ssColumnWidths: the width of every column from its field's FORMAT (a trailing sign part for
 // the bracket and credit options), or its squeeze width; a column wider than the page is cut
 // to it with message 3210. Squeezed columns keep the width their values were measured with.
+// Columns before the repeated field groups are at least as wide as their titles (minWidth).
 void ssColumnWidths();
 
 // ssTypeHeight: the height of a line of the type (sort level and line number, -1 any): the

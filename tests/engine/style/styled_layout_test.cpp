@@ -5,6 +5,9 @@
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/rowval.h"
+#include "engine/blocks/value_locator.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "style_fixture.h"
@@ -188,6 +191,7 @@ TEST_F(StyledLayoutTest, WidthsFollowTheFormatItsSignPartOrTheSqueeze) {
     field.setDisplayLength(c.displayLength);
     ssAddFieldColumn(static_cast<int16_t>(900 + n), n, 0);
     SSCOLUMN& column = *ssColumn(n);
+    column.fieldKey = static_cast<int16_t>(900 + n);
     column.flags = static_cast<int16_t>(column.flags | c.flags);
     column.squeezeWidth = c.squeezeWidth;
     column.width = 33;
@@ -245,6 +249,125 @@ TEST_F(StyledLayoutTest, SubtotalHeightsAddTheTallestApplyingNodeOfEachLevel) {
   sorts.setSortKeyCount(0);
   sorts.setSubtotalMark(1, false);
   sorts.setSubtotalMark(3, false);
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
+
+namespace zolva::engine::style::testing {
+namespace {
+
+// A value of the row: its bytes in the checked heap behind locator j of ROWVAL.
+class RowValues {
+ public:
+  ~RowValues() {
+    for (const StyleLink l : links_) ssFreeMemory(l);
+  }
+  void set(int32_t j, const std::string& bytes, bool missing = false) {
+    const StyleLink link = ssGetMemory(static_cast<int32_t>(std::max<size_t>(bytes.size(), 1)));
+    links_.push_back(link);
+    std::memcpy(ssBytes(link, 1), bytes.data(), bytes.size());
+    ValueLocator locator = makeLocator(link);
+    if (missing) locator = static_cast<ValueLocator>(static_cast<uint32_t>(locator) | kLocatorNotPresent);
+    blockOf<ROWVAL>(table::ENGSLOTS).setLocator(j, locator);
+  }
+
+ private:
+  std::vector<StyleLink> links_;
+};
+
+template <class T>
+std::string bytesOf(T value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+// A condition of the first column against a literal or the second column.
+StyleLink condition(int16_t relation, int16_t type, int16_t length, const std::string* literal, int16_t secondType,
+                    int16_t secondLength) {
+  StyleLink link = 0;
+  SSCONDITION* c = ssNew<SSCONDITION>(link, literal != nullptr ? static_cast<int32_t>(literal->size()) : 0);
+  c->relation = relation;
+  c->operand[0] = SSOPERAND{{kRefData, 1, 0, 0}, 0, type, length, 0};
+  c->operand[1] = SSOPERAND{{kRefData, 2, 0, 0}, 1, secondType, secondLength, 0};
+  if (literal != nullptr) {
+    c->literal = link + static_cast<StyleLink>(sizeof(SSCONDITION));
+    c->literalLength = static_cast<int16_t>(literal->size());
+    std::memcpy(ssBytes(c->literal, 1), literal->data(), literal->size());
+  }
+  return link;
+}
+
+TEST_F(StyledLayoutTest, ConditionsCompareTheRowsValuesByTheFirstOperandsType) {
+  page().setDescCount(2);
+  *ssColDesc(0) = ColDesc{kDescColumn, 0, 0, 0, 1};
+  *ssColDesc(1) = ColDesc{kDescColumn, 0, 0, 1, 2};
+  struct Case {
+    const char* name;
+    int16_t relation;
+    int16_t type;
+    std::string first;
+    bool literal;
+    int16_t secondType;
+    std::string second;
+    bool missing;
+    int16_t holds;
+  };
+  const Case cases[] = {
+      {"150 GT 100", 3, 1, bytesOf<int32_t>(150), true, 1, bytesOf<int32_t>(100), false, 1},
+      {"50 GT 100", 3, 1, bytesOf<int32_t>(50), true, 1, bytesOf<int32_t>(100), false, 0},
+      {"100 GE 100", 5, 1, bytesOf<int32_t>(100), true, 1, bytesOf<int32_t>(100), false, 1},
+      {"100 NE 100", 2, 1, bytesOf<int32_t>(100), true, 1, bytesOf<int32_t>(100), false, 0},
+      {"integer EQ a long real column", 1, 1, bytesOf<int32_t>(150), false, 3, bytesOf<double>(150.0), false, 1},
+      {"short real LT an integer column", 4, 2, bytesOf<float>(1.5f), false, 1, bytesOf<int32_t>(2), false, 1},
+      {"AB EQ AB and two blanks", 1, 6, "AB", false, 6, "AB  ", false, 1},
+      {"AB LT ABC", 4, 6, "AB", false, 6, "ABC", false, 1},
+      {"ABC GT AB", 3, 6, "ABC", false, 6, "AB", false, 1},
+      {"a literal over the operand's length", 1, 6, "AB", true, 6, "AB", false, 1},
+      {"text against a number: no", 1, 6, "AB", false, 1, bytesOf<int32_t>(0), false, 0},
+      {"a missing value fails", 2, 1, bytesOf<int32_t>(1), true, 1, bytesOf<int32_t>(2), true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowValues row;
+    row.set(1, c.first, c.missing);
+    if (!c.literal) row.set(2, c.second);
+    const StyleLink chain = condition(c.relation, c.type, static_cast<int16_t>(c.first.size()), c.literal ? &c.second : nullptr,
+                                      c.secondType, static_cast<int16_t>(c.second.size()));
+    EXPECT_EQ(ssConditionsHold(0, chain), c.holds);
+    // A chain holds when every condition does.
+    const std::string never = bytesOf<int32_t>(0);
+    styleRecord<SSCONDITION>(chain)->next = condition(3, 1, 4, &never, 1, 4);
+    row.set(2, bytesOf<int32_t>(0));
+    row.set(1, bytesOf<int32_t>(0));
+    EXPECT_EQ(ssConditionsHold(0, chain), 0);
+    freeConditions(chain);
+  }
+  EXPECT_EQ(ssConditionsHold(0, 0), 1);
+}
+
+TEST_F(StyledLayoutTest, AConditionalNodeMatchesOnlyInTheMeasuringAndOutputPasses) {
+  columns({10});
+  page().setDescCount(1);
+  *ssColDesc(0) = ColDesc{kDescColumn, 0, 0, 0, 1};
+  RowValues row;
+  row.set(1, bytesOf<int32_t>(150));
+  const std::string hundred = bytesOf<int32_t>(100);
+  SSNODE node;
+  _SSDEFAULTSELECTORS(&node);
+  node.condition = condition(3, 1, 4, &hundred, 1, 4);
+  SSNODE query;
+  _SSDEFAULTSELECTORS(&query);
+  query.selector[kSelColumn] = 1;
+  SSSHEET sheet{};
+  sheet.mode = kModeEngineRun;
+  for (const auto& [pass, matches] : {std::pair{1, 1}, {2, 1}, {3, 0}, {0, 0}}) {
+    page().setPass(pass);
+    EXPECT_EQ(ssNodeMatches(query, node, sheet), matches) << pass;
+  }
+  page().setPass(2);
+  row.set(1, bytesOf<int32_t>(50));
+  EXPECT_EQ(ssNodeMatches(query, node, sheet), 0);
+  freeConditions(node.condition);
 }
 
 }  // namespace

@@ -1,0 +1,451 @@
+// The styled column layout of real requests over the sample masters: the request runs through
+// parse, format set-up, sort and retrieval with a style sheet and the test driver; in place of
+// the print pass the column set-up and the style application run, and the layout is kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../table/request_fixture.h"
+#include "engine/blocks/sspageblock.h"
+#include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
+#include "engine/style/driver_table.h"
+#include "engine/style/style_tree.h"
+#include "engine/style/styled_records.h"
+#include "engine/table/entry_points.h"
+#include "engine/table/phases.h"
+#include "engine/table/request_driver.h"
+#include "platform/engine/define_files.h"
+#include "platform/engine/record_reader.h"
+#include "platform/engine/work_file.h"
+#include "style_fixture.h"
+
+namespace zolva::engine::style::testing {
+namespace {
+
+// What the layout step is given and what it keeps.
+struct LayoutRun {
+  int32_t pageWidth = 1000;
+  int16_t repeatCols = 0;
+  std::map<int16_t, int16_t> measured;  // widths of squeezed columns from a measuring pass
+  bool active = false;
+  int16_t setUp = -1;
+  int16_t applied = -1;
+  std::vector<SSCOLUMN> columns;
+  std::vector<ColDesc> descs;
+  std::vector<int16_t> order;  // records in display order
+  std::vector<std::vector<int16_t>> panels;
+  std::vector<SSNODE> nodes;  // the tree after the set-up, in pre-order
+  std::vector<SSOPERAND> operands;  // the first operand of each node's condition (item -1: none)
+  std::vector<int16_t> levelHeights;  // sub-heading and sub-footing heights of levels 0 ... 32
+  int16_t tabFootHeight = 0;
+};
+LayoutRun run;
+
+void keepNodes(const SSNODE& node) {
+  run.nodes.push_back(node);
+  const SSCONDITION* condition = styleRecord<SSCONDITION>(node.condition);
+  run.operands.push_back(condition != nullptr ? condition->operand[0] : SSOPERAND{{}, -1, 0, 0, 0});
+  for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) keepNodes(*styleRecord<SSNODE>(c));
+}
+
+void layOut() {
+  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  run.active = page.active() != 0;
+  if (!run.active) return;
+  page.setPageWidth(run.pageWidth);
+  page.setRepeatCols(run.repeatCols);
+  run.setUp = ssSetUpColumns();
+  if (run.setUp == 0) {
+    for (const auto& [n, width] : run.measured) ssColumn(n)->width = width;
+    run.applied = ssApplyStyles();
+  }
+  for (int16_t n = 1; n <= page.columns(); ++n) run.columns.push_back(*ssColumn(n));
+  for (int16_t i = 0; i < page.descCount(); ++i) run.descs.push_back(*ssColDesc(i));
+  run.order.assign(static_cast<size_t>(page.columns()), 0);
+  for (int16_t n = 1; n <= page.columns(); ++n) run.order[static_cast<size_t>(ssColumn(n)->displayIndex)] = n;
+  for (int32_t p = 0; run.applied == 0 && p < page.panelCount(); ++p) {
+    std::vector<int16_t> in;
+    for (int16_t n = 1; n <= page.columns(); ++n)
+      if (testBit(std::as_bytes(std::span(ssPanel(p)->columns)), n)) in.push_back(n);
+    run.panels.push_back(in);
+  }
+  if (const SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) keepNodes(*root);
+  if (const auto* h = reinterpret_cast<const int16_t*>(ssBytes(page.levelHeights(), 2 * 2 * kLevelHeightLevels)); h != nullptr)
+    run.levelHeights.assign(h, h + 2 * kLevelHeightLevels);
+  run.tabFootHeight = page.tabFootHeight();
+}
+
+void endFiles() {
+  endRequestFiles();
+  endRequestWorkFile();
+  releaseFileDefinitions();
+}
+
+constexpr table::DriverPhases kPhases{
+    .REQCTL = REQCTL,
+    .FORSET = FORSET,
+    .SETSRT = SETSRT,
+    .GOSORT = GOSORT,
+    .DMINIT = DMINIT,
+    .TABPRT = layOut,
+    .TABACT = TABACT,
+    .ssSavePageSetup = table::ssSavePageSetup,
+    .ssSelectStyledMode = table::ssSelectStyledMode,
+    .ssRestorePageSetup = table::ssRestorePageSetup,
+    .releasePartSymbols = table::releasePartSymbols,
+    .messageBox = table::showMessageBox,
+    .endRequestFiles = endFiles,
+};
+
+class RequestLayoutTest : public engine::testing::RequestFixture {
+ protected:
+  void SetUp() override {
+    RequestFixture::SetUp();
+    saved_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("zolva-layout-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ssRegisterDriver(kDriverPostScript, &testDriver());
+    page().setDefaultKindNoLen(kDriverPostScript);
+    page().setDefaultKindLen(kDriverPostScript);
+    setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
+    live_ = ssLiveBlocks();
+  }
+  void TearDown() override {
+    EXPECT_EQ(ssLiveBlocks(), live_) << "blocks of the checked heap left live";
+    page().setDefaultKindNoLen(0);
+    page().setDefaultKindLen(0);
+    ssRegisterDriver(kDriverPostScript, nullptr);
+    setStyleTraceSink(nullptr);
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(dir_);
+    RequestFixture::TearDown();
+  }
+  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+
+  // Runs the request lines (TABLE FILE ... without END) with the sheet, laid out as given.
+  const LayoutRun& layOutRequest(std::vector<std::string> lines, const std::string& sheet, LayoutRun given = {}) {
+    if (sheet.find('$') != std::string::npos) std::ofstream("LAYOUT.STY", std::ios::binary) << sheet;
+    lines.push_back("ON TABLE SET STYLESHEET " + std::string(sheet.find('$') != std::string::npos ? "LAYOUT" : sheet));
+    lines.push_back("END");
+    run = std::move(given);
+    prepare(std::move(lines));
+    table::DriverState state;
+    table::runTableRequest(table::ENGSLOTS, kPhases, state);
+    EXPECT_TRUE(run.active) << terminalText();
+    return run;
+  }
+
+  std::filesystem::path saved_, dir_;
+  std::vector<std::string> traces_;
+  int32_t live_ = 0;
+};
+
+// The node of the sheet that declares the size, after the set-up; nullptr when dropped.
+const SSNODE* nodeOfSize(const LayoutRun& r, int16_t size) {
+  for (const SSNODE& n : r.nodes)
+    if (n.text.size == size) return &n;
+  return nullptr;
+}
+
+// Columns: 1 CATEGORY, 2 RETURNS, 3 UNIT_PRICE (REGION and UNITS are not printed).
+const std::vector<std::string> kNoPrintRequest = {"TABLE FILE SALES",
+                                                  "SUM UNITS NOPRINT RETURNS UNIT_PRICE BY REGION NOPRINT BY CATEGORY"};
+
+TEST_F(RequestLayoutTest, ColumnReferencesReachTheirColumnsPastNoPrintFields) {
+  struct Case {
+    const char* reference;
+    int16_t column;
+  };
+  const Case cases[] = {
+      {"B2", 1},  {"B1", kNoColumn},     {"C3", 3},         {"C2", 2},           {"C1", kNoColumn},
+      {"P2", 2},  {"RETURNS", 2},        {"UNIT_PRICE", 3}, {"REGION", kNoColumn}, {"CITY", kNoColumn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    again();
+    const LayoutRun& r = layOutRequest(kNoPrintRequest, std::string("TYPE=DATA, COLUMN=") + c.reference + ", SIZE=20, $\n");
+    ASSERT_EQ(r.setUp, 0);
+    ASSERT_NE(nodeOfSize(r, 20), nullptr);
+    EXPECT_EQ(nodeOfSize(r, 20)->selector[kSelColumn], c.column);
+  }
+  // The print number of CATEGORY is 2: the NOPRINT sort field before it counts.
+  ASSERT_EQ(run.descs.size(), 5u);
+  EXPECT_EQ(run.descs[1].number, 2);
+  EXPECT_EQ(run.descs[1].column, 0);
+  EXPECT_EQ(run.descs[2].column, -1);
+  // B2's size reaches CATEGORY's width in the layout: eight "W" of 20 points.
+  again();
+  const LayoutRun& r = layOutRequest(kNoPrintRequest, "TYPE=DATA, COLUMN=B2, SIZE=20, $\n");
+  EXPECT_EQ(r.columns[0].width, 96);
+  // RETURNS: its title of seven characters is wider than its I3.
+  EXPECT_EQ(r.columns[1].width, 50);
+}
+
+TEST_F(RequestLayoutTest, WhenOperandsCompareTheFieldsFirstReportColumn) {
+  struct Case {
+    const char* operand;
+    int16_t item;  // -1: the declaration is dropped
+  };
+  const Case cases[] = {
+      {"RETURNS GT 0", 3}, {"UNITS GT 0", 2}, {"C3 GT 0", 4}, {"B2 EQ 'FOOD'", 1},
+      {"CITY EQ 'X'", -1}, {"B1 EQ 'X'", -1}, {"C9 GT 0", -1},
+      // An alphanumeric column compares only with a quoted text or another column.
+      {"B2 EQ 0", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operand);
+    again();
+    const LayoutRun& r =
+        layOutRequest(kNoPrintRequest, std::string("TYPE=DATA, COLUMN=UNIT_PRICE, WHEN=") + c.operand + ", SIZE=20, $\n");
+    ASSERT_EQ(r.setUp, 0);
+    const SSNODE* node = nodeOfSize(r, 20);
+    if (c.item < 0) {
+      EXPECT_EQ(node, nullptr);
+      continue;
+    }
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->selector[kSelType], 1);
+    EXPECT_EQ(node->selector[kSelColumn], 3);
+    const SSOPERAND& operand = r.operands[static_cast<size_t>(node - r.nodes.data())];
+    EXPECT_EQ(operand.item, c.item);
+    if (std::string_view(c.operand).starts_with("RETURNS")) {
+      // I3: a 32-bit integer.
+      EXPECT_EQ(operand.type, 1);
+      EXPECT_EQ(operand.length, 4);
+    }
+  }
+}
+
+TEST_F(RequestLayoutTest, SequenceOrdersTheColumns) {
+  struct Case {
+    const char* request;
+    const char* sheet;
+    std::vector<int16_t> order;
+  };
+  const Case cases[] = {
+      {"SUM UNITS BY REGION BY CATEGORY", "TYPE=REPORT, COLUMN=P3, SEQUENCE=1, $\n", {3, 1, 2}},
+      // The sample sheet: B1 first, C1 second, the others after them in column order.
+      {"SUM UNITS RETURNS BY REGION BY CATEGORY", "SALES", {1, 3, 2, 4}},
+      // Neither B1 nor C1 is printed: nothing is reordered.
+      {"SUM UNITS NOPRINT RETURNS UNIT_PRICE BY REGION NOPRINT BY CATEGORY", "SALES", {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.request}, c.sheet);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.order, c.order);
+  }
+}
+
+TEST_F(RequestLayoutTest, TheListCounterAloneShiftsTheSortLevels) {
+  struct Case {
+    const char* verb;
+    int16_t by;
+  };
+  // PRINT's not printed counter alone in the first level; behind a BY field; LIST's printed one.
+  const Case cases[] = {{"PRINT UNITS", 2}, {"PRINT UNITS BY REGION", 1}, {"LIST UNITS", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.verb}, "TYPE=SUBTOTAL, BY=1, SIZE=20, $\n");
+    ASSERT_NE(nodeOfSize(r, 20), nullptr);
+    EXPECT_EQ(nodeOfSize(r, 20)->selector[kSelBy], c.by);
+  }
+}
+
+TEST_F(RequestLayoutTest, WidthsAndPositionsOfTheRequestsColumns) {
+  // The test driver's 12-point font: a character is 7.2 points.
+  const LayoutRun& r = layOutRequest(
+      {"TABLE FILE SALES", "SUM UNIT_PRICE/D12.2R UNIT_PRICE/D12.2B UNIT_PRICE/D12.2 BY REGION"}, "TYPE=REPORT, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 4u);
+  // Credit: the sign part is three characters; brackets: one.
+  EXPECT_EQ(r.columns[1].signWidth, 21);
+  EXPECT_EQ(r.columns[1].width, 64 + 21);
+  EXPECT_EQ(r.columns[2].signWidth, 7);
+  EXPECT_EQ(r.columns[2].width, 79 + 7);
+  EXPECT_EQ(r.columns[3].width, 86);
+  EXPECT_EQ(r.columns[1].rightGap, 14);
+
+  struct Case {
+    const char* request;
+    int16_t column;
+    int16_t x;
+  };
+  // IN n puts the column n - 1 characters from the left edge of the panel.
+  const Case cases[] = {
+      {"SUM UNITS BY REGION IN 1", 1, 0},
+      {"SUM UNITS BY REGION IN 3", 1, 14},
+      {"SUM UNITS BY REGION IN 20", 1, 136},
+      {"SUM UNITS IN 40 BY REGION", 2, 280},
+      // A position behind the columns before it: the column follows them (REGION's title is
+      // 43 points wide).
+      {"SUM UNITS IN 2 BY REGION", 2, 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    again();
+    const LayoutRun& p = layOutRequest({"TABLE FILE SALES", c.request}, "TYPE=REPORT, $\n");
+    ASSERT_EQ(p.applied, 0);
+    EXPECT_EQ(p.columns[static_cast<size_t>(c.column - 1)].x, c.x);
+  }
+}
+
+TEST_F(RequestLayoutTest, SqueezedColumnsKeepTheirMeasuredWidth) {
+  struct Case {
+    const char* sheet;
+    int16_t width;
+  };
+  const Case cases[] = {
+      // UNITS is I5, 36 points by its FORMAT; the measuring pass found 20.
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=ON, $\n", 20},
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=.75, $\n", 54},
+      {"TYPE=REPORT, COLUMN=P2, SQUEEZE=OFF, $\n", 36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    again();
+    LayoutRun given;
+    given.measured = {{2, 20}};
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS AS 'U' BY REGION"}, c.sheet, given);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.columns[1].width, c.width);
+  }
+}
+
+TEST_F(RequestLayoutTest, PanelsOfTheReport) {
+  // REGION 43, CATEGORY 57, UNITS 36, RETURNS 50 points (their titles), gaps of 14: 228
+  // points without the last gap.
+  struct Case {
+    const char* name;
+    int32_t pageWidth;
+    int16_t repeatCols;
+    std::vector<std::vector<int16_t>> panels;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"exactly page-wide: one panel", 228, 0, {{1, 2, 3, 4}}, nullptr},
+      {"a point less: two", 227, 0, {{1, 2, 3}, {4}}, "(ZOL3218) THE REPORT NEEDS SEVERAL PANELS, TOTAL WIDTH 2.97 INCHES"},
+      {"repeatCols -1 repeats both sort columns", 200, -1, {{1, 2, 3}, {1, 2, 4}}, "(ZOL3218)"},
+      {"the sort columns alone too wide: none repeated", 110, -1, {{1}, {2, 3}, {4}}, "(ZOL3218)"},
+      {"a column wider than the page is cut", 50, 0, {{1}, {2}, {3}, {4}}, "(ZOL3210) COLUMN 2 IS WIDER THAN THE PAGE AND IS CUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    again();
+    LayoutRun given;
+    given.pageWidth = c.pageWidth;
+    given.repeatCols = c.repeatCols;
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION BY CATEGORY"}, "TYPE=REPORT, $\n", given);
+    ASSERT_EQ(r.applied, 0);
+    EXPECT_EQ(r.panels, c.panels);
+    if (c.message == nullptr)
+      EXPECT_FALSE(printed({"(ZOL32"})) << terminalText();
+    else
+      EXPECT_TRUE(printed({c.message})) << terminalText();
+    EXPECT_FALSE(printed({"(ZOL3212)"})) << terminalText();
+  }
+}
+
+TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
+  // Four regions, two columns under each: records 2-9 after CATEGORY.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY ACROSS REGION"},
+                                     "SQUEEZE=OFF, $\nTYPE=ACROSSVALUE, SIZE=40, $\nTYPE=DATA, COLUMN=C3, SIZE=10, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 9u);
+  ASSERT_EQ(r.descs.size(), 9u);
+  for (int16_t n = 2; n <= 9; ++n) {
+    SCOPED_TRACE(n);
+    const SSCOLUMN& c = r.columns[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(c.acrossCount, n - 1);
+    EXPECT_EQ(c.acrossOffset, n % 2 == 0 ? 1 : 2);
+    EXPECT_EQ(c.fieldKey, rtFieldLookup(n % 2 == 0 ? "UNITS" : "RETURNS", 1, 0));
+    EXPECT_EQ((c.flags & kColAcrossFirst) != 0, n % 2 == 0);
+    EXPECT_EQ((c.flags & kColAcrossLast) != 0, n % 2 == 1);
+    EXPECT_EQ((c.flags & kColReplicated) != 0, n > 3);
+  }
+  // C3 is the second region's UNITS.
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 4);
+  // A region is five "W" of 40 points, 120: each group of 36 + 14 + 50 points widens by 20
+  // in the gap after its last column.
+  EXPECT_EQ(r.columns[2].rightGap, 14 + 20);
+  EXPECT_EQ(r.columns[3].x, 71 + 36 + 14 + 50 + 34);
+
+  // The order of the ACROSS columns is the ACROSS values': SEQUENCE on one stops the layout.
+  again();
+  const LayoutRun& q = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION"},
+                                     "TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n");
+  EXPECT_EQ(q.setUp, 3220);
+  EXPECT_TRUE(printed({"(ZOL3220) SEQUENCE NOT ALLOWED ON AN ACROSS COLUMN OR A REPEATED COLUMN"})) << terminalText();
+
+  // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
+  again();
+  const LayoutRun& t = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION ROW-TOTAL"},
+                                     "TYPE=DATA, COLUMN=ROWTOTAL, SIZE=10, $\n");
+  ASSERT_EQ(t.columns.size(), 6u);
+  ASSERT_NE(nodeOfSize(t, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(t, 10)->selector[kSelColumn], 6);
+  EXPECT_NE(t.columns[5].flags & kColRowTotal, 0);
+  EXPECT_EQ(t.columns[5].acrossCount, 0);
+  EXPECT_EQ(t.columns[4].flags & kColRowTotal, 0);
+}
+
+TEST_F(RequestLayoutTest, AnAcrossValueGroupStaysOnOnePanel) {
+  // CATEGORY 57 + 14, then groups of UNITS 36 + 14 + RETURNS 50 (+ 14): the second region's
+  // UNITS alone would fit beside the first group on a page of 250 points; its group does not.
+  LayoutRun given;
+  given.pageWidth = 250;
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY ACROSS REGION"}, "TYPE=REPORT, $\n", given);
+  ASSERT_EQ(r.applied, 0);
+  const std::vector<std::vector<int16_t>> panels = {{1, 2, 3}, {4, 5, 6, 7}, {8, 9}};
+  EXPECT_EQ(r.panels, panels);
+}
+
+TEST_F(RequestLayoutTest, TitlesWidenTheirColumns) {
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS AS 'ALL THE UNITS SOLD' RETURNS BY REGION"},
+                                     "TYPE=TITLE, COLUMN=P3, SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  // The title of 18 characters of 7.2 points; RETURNS's title in its TITLE node of 20 points:
+  // 7 characters of 12.
+  EXPECT_EQ(r.columns[1].width, 129);
+  EXPECT_EQ(r.columns[1].minWidth, 129);
+  EXPECT_EQ(r.columns[2].minWidth, 84);
+  EXPECT_EQ(r.columns[2].width, 84);
+}
+
+TEST_F(RequestLayoutTest, AHeadingPlacedAtAColumnTakesItsPosition) {
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "HEADING", "\"Units by region\"", "SUM UNITS BY REGION"},
+                                     "TYPE=HEADING, LINE=1, POSITION=UNITS, SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  const SSNODE* heading = nodeOfSize(r, 20);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->selector[kSelColumn], kAny);
+  EXPECT_EQ(heading->position, r.columns[1].x);
+  EXPECT_EQ(r.columns[1].x, 57);
+}
+
+TEST_F(RequestLayoutTest, HeightsOfTheSubHeadingsAndTheTableFooting) {
+  const LayoutRun& r = layOutRequest(
+      {"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBHEAD", "\"Region <REGION\"",
+       "ON CATEGORY SUBFOOT", "\"Category <CATEGORY\"", "\"(end)\"", "ON TABLE SUBFOOT", "\"The end\""},
+      "UNITS=PTS, $\nTYPE=SUBHEAD, BY=1, SIZE=20, TOPGAP=2, $\nTYPE=SUBFOOT, BY=2, LINE=2, SIZE=30, $\n"
+      "TYPE=TABFOOTING, SIZE=16, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.levelHeights.size(), 66u);
+  EXPECT_EQ(r.levelHeights[2], 22);       // REGION's sub-heading: one line of 20 with a gap of 2
+  EXPECT_EQ(r.levelHeights[3], 0);        // no sub-footing
+  EXPECT_EQ(r.levelHeights[5], 12 + 30);  // CATEGORY's two sub-footing lines
+  EXPECT_EQ(r.tabFootHeight, 16);
+}
+
+}  // namespace
+}  // namespace zolva::engine::style::testing
