@@ -2,6 +2,7 @@
 // a record of the held file, or goes to the extract writer of its HOLD format.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/pchflg.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/rowtxt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/winenv.h"
 #include "engine/output/calc_model.h"
+#include "engine/output/database_load.h"
 #include "engine/output/extract_writers.h"
 #include "engine/output/held_columns.h"
 #include "engine/output/hold_pass.h"
@@ -27,9 +30,11 @@
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/wlib.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::output {
@@ -71,6 +76,38 @@ HoldingTexts holdingTexts(int16_t code, bool zolva)
     case 55: return {" SYSTAT FILE", "SYSTAT FILE"};
     default: return {"", "UNKNOWN FORMAT"};
     }
+}
+
+constexpr std::string_view kOfflineText = "0 OFFLINE...";
+
+// The on-screen viewer shows the report (RUNSET's viewer switch; -1 is the terminal).
+bool viewerShowsReport() { return engineBlock<SETOPT>().viewerMode() > 0; }
+
+// HSPMSG: a progress text on the workbench's status bar.
+void HSPMSG(std::string_view text)
+{
+    wlShellText("SHELL STATBAR " + std::string(text));
+}
+
+// The count of lines held so far, right-aligned in five places before " LINES WRITTEN" (a
+// blank keeps the count off the word).
+void showLinesWritten(int32_t lines)
+{
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%5d LINES WRITTEN", static_cast<int>(lines));
+    HSPMSG(text.data());
+}
+
+// The load procedure runs as the engine's next command: "EX" and its file in the request's
+// command text, and the same command handed to the engine program.
+void plantLoadCommand(const std::string& procedure)
+{
+    REQSTS reqsts = engineBlock<REQSTS>();
+    const std::string command = "EX " + procedure;
+    reqsts.setLineText(command);
+    reqsts.setUnreadCount(static_cast<int32_t>(std::min<size_t>(command.size(), REQSTS::kLineAreaLength)));
+    reqsts.setReadPosition(0);
+    plantNextCommand(command);
 }
 
 ExtractWriter writerOf(int16_t code)
@@ -244,17 +281,25 @@ void saveListing(const RecordWriter& records, int16_t code)
     std::array<char, 132> line{};
     const auto put = [&](std::string text) { rtPutText(text); };
     put(code == 4 ? "  INTERNAL RECORD NAMED  " + records.name() : "  ASCII RECORD NAMED  " + records.name());
-    put("0 FIELDNAME     ALIAS         FORMAT        LENGTH");
+    // The short listing shows names of 12 characters; the long one names of 32.
+    const bool shortNames = engineBlock<ROWTXT>().labelWidth() == 12;
+    put(shortNames ? "0 FIELDNAME     ALIAS         FORMAT        LENGTH"
+                   : "0 FIELDNAME                         ALIAS         FORMAT        LENGTH");
+    const size_t nameWidth = shortNames ? 12 : 32;
     for (const HeldColumn& c : records.columns()) {
         std::string name = fieldName(c.field);
         std::string alias = fieldAlias(c.field);
-        if (name.size() > 12)
-            name = name.substr(0, 11) + ">";
+        if (name.size() > nameWidth)
+            name = name.substr(0, nameWidth - 1) + ">";
         if (alias.size() > 12)
             alias = alias.substr(0, 11) + ">";
         const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.width;
-        std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
-                      c.format.c_str(), static_cast<int>(length));
+        if (shortNames)
+            std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
+                          c.format.c_str(), static_cast<int>(length));
+        else
+            std::snprintf(line.data(), line.size(), "  %-32s  %-13s %-8s  %7d", name.c_str(), alias.c_str(),
+                          c.format.c_str(), static_cast<int>(length));
         put(line.data());
     }
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
@@ -299,7 +344,8 @@ void runHoldPass()
         table::refusePendingPhase("FOR");
         return;
     }
-    if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1) {
+    const bool loadsDatabase = hold.zolvaLoadFlag() == 1 || hold.targetType() != -1;
+    if (loadsDatabase) {
         HLDLOD();
         if (reqsts.errorByte() != 0)
             return;
@@ -319,6 +365,7 @@ void runHoldPass()
             saveListing(records, code);
     }
     int32_t context = 0, status = 0, phase = 0;
+    int32_t linesWritten = 0;
     bool failed = false;
     const PAGCNT pag = engineBlock<PAGCNT>();
     const bool columns = hold.dataColumnCount() != 0;
@@ -331,8 +378,11 @@ void runHoldPass()
         } else if (columns) {
             failed = !records.row();
         }
-        if (!failed)
-            SORTT();
+        if (failed)
+            break;
+        SORTT();
+        if (viewerShowsReport())
+            showLinesWritten(++linesWritten);
     }
     // Trailers, also for an answer set without rows: every format writes its file.
     if (!failed && writer != nullptr) {
@@ -353,10 +403,15 @@ void runHoldPass()
         records.discard();
     }
     resetOutputPasses();
+    if (pagset.offlineState() == 1 && pagset.offlineOutputWord() == 0 && engineBlock<PCHFLG>().printerPending() == 0)
+        rtPutText(kOfflineText);
+    // A failed hold loads nothing: the load procedure runs only after a whole held file.
     if (failed || reqsts.errorByte() != 0)
         return;
+    if (loadsDatabase && !loadProcedurePath().empty())
+        plantLoadCommand(loadProcedurePath());
     const bool terminal = win::trimTrailingSpaces(hldnam.holdName()) == "TERM";
-    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal) {
+    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal && !viewerShowsReport()) {
         const HoldingTexts texts = holdingTexts(code, hold.zolvaLoadFlag() == 1);
         rtPutText("+ HOLDING..." + std::string(texts.terminal));
         if (hold.zolvaLoadFlag() == 1)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/engine/hold_services.h"
+
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -49,7 +51,18 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
     }
     TableRequest request = *lastReport_;
     request.lines.insert(request.lines.end() - 1, "ON TABLE " + std::string(text));
-    return requests_.runTable(request);
+    const int status = requests_.runTable(request);
+    const Place place{procedure, lineNumber};
+    return runPlantedCommand(place) == kRunSucceeded ? status : kRunFailed;
+}
+
+int ProcedureRunner::runPlantedCommand(const Place& place)
+{
+    const std::string command = takePlantedCommand();
+    constexpr std::string_view kEx = "EX ";
+    if (!command.starts_with(kEx))
+        return kRunSucceeded;
+    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place);
 }
 
 }  // namespace zolva::engine

@@ -449,7 +449,7 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
         status = kRunFailed;
     else
         lastReport_ = std::move(request);
-    return status;
+    return runPlantedCommand(place) == kRunSucceeded ? status : kRunFailed;
 }
 
 int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t& index,

@@ -250,6 +250,8 @@ private:
     int askPassword(std::string_view arguments, const Place& place);
     // HOLD, SAVE, SAVB and PCHOLD after a report: the last report held with the options of line.
     int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);
+    // The command a request left to run next (the load procedure of a database HOLD), if any.
+    int runPlantedCommand(const Place& place);
     int checkCommand(std::string_view arguments, const Place& place);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);
