@@ -113,8 +113,7 @@ protected:
         return status;
     }
 
-    // defaultName: the HOLD name before the options (the request parser's "HOLD", the engine
-    // program's "ZOL$HOLD").
+    // defaultName: the HOLD name before the options, "ZOL$HOLD" in both modes.
     void expectCase(const Case& c, std::string_view defaultName)
     {
         const HOLDBLK hold = engineBlock<HOLDBLK>();
@@ -160,7 +159,7 @@ TEST_F(HoldOptionsTest, PhrasesInARequest)
         SCOPED_TRACE(c.phrase);
         again();
         parseInRequest(c.phrase);
-        expectCase(c, "HOLD");
+        expectCase(c, "ZOL$HOLD");
         if (c.message == 0) {
             EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1) << terminalText();
         }
