@@ -5,7 +5,6 @@
 #include <array>
 
 #include "platform/engine/hold_services.h"
-
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -26,7 +25,8 @@ constexpr std::array<std::string_view, 14> kRequestWords = {
 }  // namespace
 
 // The last request runs again with the command as its ON TABLE phrase, so that its rows go to the
-// held file and the options are read and refused as in a request.
+// held file and the options are read and refused as in a request. It reads what the report read:
+// a command that could change that (SET, FILEDEF, USE ...) makes the runner forget the report.
 int ProcedureRunner::holdLastReport(std::string_view line, std::string_view procedure, int lineNumber)
 {
     const std::string_view text = win::trimBlanks(line);
@@ -54,6 +54,13 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
     const int status = requests_.runTable(request);
     const Place place{procedure, lineNumber};
     return runPlantedCommand(place) == kRunSucceeded ? status : kRunFailed;
+}
+
+bool ProcedureRunner::changesWhatReportsRead(std::string_view verb)
+{
+    constexpr std::array<std::string_view, 9> kVerbs = {"SET", "FILEDEF", "USE", "DEFINE", "CD",
+                                                        "DEL", "DOS", "CREATE", "MODIFY"};
+    return std::find(kVerbs.begin(), kVerbs.end(), verb) != kVerbs.end();
 }
 
 int ProcedureRunner::runPlantedCommand(const Place& place)

@@ -321,6 +321,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
     }
     const Split split = splitWord(text);
     const std::string verb = win::upperCopy(split.word);
+    if (changesWhatReportsRead(verb))
+        lastReport_.reset();
     if (verb == "TABLE")
         return collectTable(lines, index, place);
     if (verb == "USE")

@@ -430,3 +430,35 @@ TEST_F(HoldFilesTest, WithoutAsTheDefaultHeldFileIsZolHold)
 
 }  // namespace
 }  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// A HOLD command holds the report as it was shown: after a command that could change what the
+// report reads there is no report to hold; lines that change nothing keep it.
+TEST_F(HoldFilesTest, AHoldCommandHoldsOnlyTheReportAsShown)
+{
+    struct Case {
+        const char* between;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"-TYPE A LINE BETWEEN", true},        {"-* A COMMENT", true},
+        {"SET PRINT=ONLINE", false},           {"FILEDEF SALES DISK SALES.FTM", false},
+        {"DEFINE FILE SALES", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        EngineRun run;
+        std::vector<std::string> lines = {"TABLE FILE SALES", "SUM UNITS", "BY REGION", "END", c.between};
+        if (std::string_view(c.between).starts_with("DEFINE"))
+            lines.insert(lines.end(), {"DOUBLE/I5 = UNITS * 2;", "END"});
+        lines.push_back("HOLD AS HC FORMAT COMMA");
+        const Outcome outcome = run.run(lines);
+        EXPECT_EQ(fs::exists(run.directory() / "HC.PRN"), c.held) << outcome.output;
+        EXPECT_EQ(hasMessage(outcome, "026"), !c.held) << outcome.output;
+    }
+}
+
+}  // namespace
+}  // namespace zolva::examples
