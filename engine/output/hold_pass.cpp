@@ -413,9 +413,8 @@ void runHoldPass()
     const bool terminal = win::trimTrailingSpaces(hldnam.holdName()) == "TERM";
     if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal && !viewerShowsReport()) {
         const HoldingTexts texts = holdingTexts(code, hold.zolvaLoadFlag() == 1);
-        rtPutText("+ HOLDING..." + std::string(texts.terminal));
-        if (hold.zolvaLoadFlag() == 1)
-            rtPutText(" ZOLVA FILE");
+        // The ZOLVA load names its file on the HOLDING line, as the other formats do.
+        rtPutText("+ HOLDING..." + std::string(texts.terminal) + (hold.zolvaLoadFlag() == 1 ? " ZOLVA FILE" : ""));
         if (engineBlock<WINENV>().environmentCode() == WINENV::kMessageBoxes && !texts.box.empty())
             table::showMessageBox("HOLDING...", texts.box);
     }

@@ -298,7 +298,7 @@ TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)
 TEST_F(HoldBinaryTest, TheLoadProcedureRunsAfterTheHold)
 {
     const Outcome outcome = engine_.run(request({"SUM UNITS", "BY REGION"}, "HOLD AS SALESDB FORMAT ZOLVA"));
-    EXPECT_NE(outcome.output.find("HOLDING...\nZOLVA FILE\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("\n HOLDING... ZOLVA FILE\n"), std::string::npos) << outcome.output;
     // The new database's USE ... NEW and CREATE are refused; the -IF after CREATE ends the load.
     std::vector<std::string> refused;
     for (const std::string& m : outcome.messages)
