@@ -51,9 +51,11 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
     }
     TableRequest request = *lastReport_;
     request.lines.insert(request.lines.end() - 1, "ON TABLE " + std::string(text));
-    const int status = requests_.runTable(request);
-    const Place place{procedure, lineNumber};
-    return runPlantedCommand(place) == kRunSucceeded ? status : kRunFailed;
+    if (requests_.runTable(request) != kRunSucceeded) {
+        takePlantedCommand();
+        return kRunFailed;
+    }
+    return runPlantedCommand(Place{procedure, lineNumber});
 }
 
 bool ProcedureRunner::changesWhatReportsRead(std::string_view verb)

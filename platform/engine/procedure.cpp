@@ -3,6 +3,7 @@
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure_session.h"
 #include "platform/engine/root_messages.h"
@@ -447,11 +448,15 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     request.filePhraseEnd = static_cast<std::size_t>(name.word.data() - first.data()) + name.word.size();
     request.procedure = std::string(place.procedure);
     request.firstLine = place.line;
-    if (requests_.runTable(request) != kRunSucceeded)
+    if (requests_.runTable(request) != kRunSucceeded) {
         status = kRunFailed;
-    else
+        takePlantedCommand();
+    } else {
         lastReport_ = std::move(request);
-    return runPlantedCommand(place) == kRunSucceeded ? status : kRunFailed;
+        if (runPlantedCommand(place) != kRunSucceeded)
+            status = kRunFailed;
+    }
+    return status;
 }
 
 int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t& index,

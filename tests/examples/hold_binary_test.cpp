@@ -292,24 +292,30 @@ TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)
     }
 }
 
-// HOLD FORMAT ZOLVA: the engine runs the load procedure the HOLD wrote as its next command; the
-// native database's verbs are refused (81), so it stops before its deletes and the held records
-// stay.
+// HOLD FORMAT ZOLVA, in a request or as a command after the report: the engine runs the load
+// procedure the HOLD wrote as its next command; the native database's verbs are refused (81), so
+// it stops before its deletes and the held records stay.
 TEST_F(HoldBinaryTest, TheLoadProcedureRunsAfterTheHold)
 {
-    const Outcome outcome = engine_.run(request({"SUM UNITS", "BY REGION"}, "HOLD AS SALESDB FORMAT ZOLVA"));
-    EXPECT_NE(outcome.output.find("\n HOLDING... ZOLVA FILE\n"), std::string::npos) << outcome.output;
-    // The new database's USE ... NEW and CREATE are refused; the -IF after CREATE ends the load.
-    std::vector<std::string> refused;
-    for (const std::string& m : outcome.messages)
-        if (m.rfind("(ZOL081)", 0) == 0)
-            refused.push_back(m);
-    ASSERT_EQ(refused.size(), 2u) << outcome.output;
-    for (const std::string& m : refused)
-        EXPECT_NE(m.find("ZOL$HOLD.ZEX)"), std::string::npos) << m;
-    EXPECT_NE(refused[1].find("CREATE FILE"), std::string::npos) << refused[1];
-    EXPECT_TRUE(fs::exists(dir() / "ZOL$HOLD.FTM")) << outcome.output;
-    EXPECT_TRUE(fs::exists(dir() / "SALESDB.MAS")) << outcome.output;
+    std::vector<std::string> command = request({"SUM UNITS", "BY REGION"}, "");
+    command.push_back("HOLD AS SALESDB FORMAT ZOLVA");
+    for (const auto& lines : {request({"SUM UNITS", "BY REGION"}, "HOLD AS SALESDB FORMAT ZOLVA"), command}) {
+        SCOPED_TRACE(lines.back());
+        EngineRun run;
+        const Outcome outcome = run.run(lines);
+        EXPECT_NE(outcome.output.find("\n HOLDING... ZOLVA FILE\n"), std::string::npos) << outcome.output;
+        // The new database's USE ... NEW and CREATE are refused; the -IF after CREATE ends the load.
+        std::vector<std::string> refused;
+        for (const std::string& m : outcome.messages)
+            if (m.rfind("(ZOL081)", 0) == 0)
+                refused.push_back(m);
+        ASSERT_EQ(refused.size(), 2u) << outcome.output;
+        for (const std::string& m : refused)
+            EXPECT_NE(m.find("ZOL$HOLD.ZEX)"), std::string::npos) << m;
+        EXPECT_NE(refused[1].find("CREATE FILE"), std::string::npos) << refused[1];
+        EXPECT_TRUE(fs::exists(run.directory() / "ZOL$HOLD.FTM")) << outcome.output;
+        EXPECT_TRUE(fs::exists(run.directory() / "SALESDB.MAS")) << outcome.output;
+    }
 }
 
 }  // namespace
