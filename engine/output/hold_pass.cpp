@@ -150,7 +150,7 @@ public:
     bool row()
     {
         std::string record;
-        for (const HeldColumn& c : columns_)
+        for (const HeldRecordColumn& c : columns_)
             code_ == 4 ? binaryValue(c, record) : editedColumn(c, record);
         ++records_;
         const bool ok = code_ == 4 ? out_.bytes(record) : out_.line(record);
@@ -169,7 +169,7 @@ public:
     }
 
     void discard() { out_.discard(); }
-    const std::vector<HeldColumn>& columns() const { return columns_; }
+    const std::vector<HeldRecordColumn>& columns() const { return columns_; }
     const std::string& name() const { return name_; }
     int32_t records() const { return records_; }
     bool missingOn() const { return missingOn_; }
@@ -179,12 +179,12 @@ public:
     int32_t recordLength() const
     {
         int32_t n = 0;
-        for (const HeldColumn& c : columns_)
+        for (const HeldRecordColumn& c : columns_)
             n += code_ == 4 ? binaryLength(c) : c.width;
         return n;
     }
 
-    static int32_t binaryLength(const HeldColumn& c)
+    static int32_t binaryLength(const HeldRecordColumn& c)
     {
         const int32_t length = c.op == 16 ? 4 : c.length;
         return (std::max(length, 1) + 3) / 4 * 4;
@@ -194,11 +194,11 @@ private:
     int16_t code_ = 2;
     std::string name_;
     bool missingOn_ = true;
-    std::vector<HeldColumn> columns_;
+    std::vector<HeldRecordColumn> columns_;
     HeldOutput out_;
     int32_t records_ = 0;
 
-    void editedColumn(const HeldColumn& c, std::string& record) const
+    void editedColumn(const HeldRecordColumn& c, std::string& record) const
     {
         const ValueLocator locator = columnLocator(c);
         std::string text;
@@ -218,7 +218,7 @@ private:
         record += text;
     }
 
-    void binaryValue(const HeldColumn& c, std::string& record) const
+    void binaryValue(const HeldRecordColumn& c, std::string& record) const
     {
         const ValueLocator locator = columnLocator(c);
         const int32_t length = binaryLength(c);
@@ -243,7 +243,7 @@ bool writeHeldMaster(const RecordWriter& records)
     text += "\nFILENAME=" + records.name() + ", SUFFIX=FIX, $\n";
     text += "SEGNAME=" + records.name() + ", SEGTYPE=S0, $\n";
     std::vector<std::string> names;
-    for (const HeldColumn& c : records.columns()) {
+    for (const HeldRecordColumn& c : records.columns()) {
         std::string name = c.field > 0 ? fieldName(c.field) : "COLUMN";
         if (c.op == 16)
             name = "PCT_" + name;
@@ -286,7 +286,7 @@ void saveListing(const RecordWriter& records, int16_t code)
     put(shortNames ? "0 FIELDNAME     ALIAS         FORMAT        LENGTH"
                    : "0 FIELDNAME                         ALIAS         FORMAT        LENGTH");
     const size_t nameWidth = shortNames ? 12 : 32;
-    for (const HeldColumn& c : records.columns()) {
+    for (const HeldRecordColumn& c : records.columns()) {
         std::string name = fieldName(c.field);
         std::string alias = fieldAlias(c.field);
         if (name.size() > nameWidth)
