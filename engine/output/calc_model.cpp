@@ -55,7 +55,7 @@ struct CalcState {
     std::string startText;
     int32_t startRow = 0, startColumn = 0;
     int32_t row = 0;       // the model's next row (CALCC) or the data's next row
-    std::vector<HeldColumn> columns;
+    std::vector<HeldRecordColumn> columns;
     CardFile model, data;
 };
 CalcState calc;
@@ -105,7 +105,7 @@ bool mayReplaceModel(const std::string& name)
     return false;
 }
 
-std::string item(const HeldColumn& c, std::string_view end)
+std::string item(const HeldRecordColumn& c, std::string_view end)
 {
     if (columnMissing(c))
         return calc.variant == 2 ? std::string(end) : "'  " + std::string(end);
@@ -149,7 +149,7 @@ bool start()
         std::string titles;
         if (calc.variant == 2)
             ok = calc.model.line(cellMove(calc.row, calc.startColumn));
-        for (const HeldColumn& c : calc.columns) {
+        for (const HeldRecordColumn& c : calc.columns) {
             const std::string label = "'" + std::string(win::trimBlanks(columnTitle(c)));
             if (calc.variant == 2)
                 ok = ok && calc.model.line(label + "#/#R");
@@ -167,13 +167,13 @@ bool row()
 {
     if (calc.variant == 2) {
         bool ok = calc.model.line(cellMove(calc.row, calc.startColumn));
-        for (const HeldColumn& c : calc.columns)
+        for (const HeldRecordColumn& c : calc.columns)
             ok = ok && calc.model.line(item(c, "#/#R"));
         ++calc.row;
         return ok;
     }
     std::string line;
-    for (const HeldColumn& c : calc.columns)
+    for (const HeldRecordColumn& c : calc.columns)
         line += item(c, ",");
     ++calc.row;
     return calc.data.line(line + "$");
@@ -191,7 +191,7 @@ bool finish()
     if (lastData >= firstData && !calc.columns.empty()) {
         ok = calc.model.line(cellMove(totalRow, firstColumn) + "'TOTAL#/");
         for (size_t i = 0; ok && i < calc.columns.size(); ++i) {
-            const HeldColumn& c = calc.columns[i];
+            const HeldRecordColumn& c = calc.columns[i];
             if (c.type == 6 || c.date)
                 continue;
             const int32_t column = firstColumn + static_cast<int32_t>(i);

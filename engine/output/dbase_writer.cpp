@@ -185,11 +185,16 @@ bool start(int32_t& status)
         return false;
     }
     std::vector<std::string> full;
+    int32_t totals = 0;
     for (const ExtractColumn& column : s.columns) {
         // Named also when no record was retrieved: a table's fields need their names.
         std::string name = heldColumnName(column);
         name.resize(STRIPB(name, '_'));
         std::replace(name.begin(), name.end(), ',', '_');
+        // The total columns have no title of their own; a field without a name is no field to
+        // the readers.
+        if (!column.named())
+            name = ++totals == 1 ? "TOTAL" : "TOTAL" + std::to_string(totals);
         full.push_back(name);
     }
     std::vector<std::string> names;

@@ -39,13 +39,13 @@ FormatSizes sizesOf(std::string_view format)
 
 }  // namespace
 
-std::vector<HeldColumn> heldColumns()
+std::vector<HeldRecordColumn> heldColumns()
 {
     const std::vector<TotalColumn> row = totalColumns();
     const FLDTAB fields = engineBlock<FLDTAB>();
     const SRTBLK srt = engineBlock<SRTBLK>();
     const HOLDBLK hold = engineBlock<HOLDBLK>();
-    std::vector<HeldColumn> held;
+    std::vector<HeldRecordColumn> held;
     for (size_t j = 0; j < row.size(); ++j) {
         const TotalColumn& t = row[j];
         // NOPRINT sort and display columns are left out, as is a slot of no column.
@@ -55,7 +55,7 @@ std::vector<HeldColumn> heldColumns()
             continue;
         if (t.field <= 0 || t.field > fields.fieldCount())
             continue;
-        HeldColumn c;
+        HeldRecordColumn c;
         c.locator = static_cast<int32_t>(j) + 1;
         c.field = t.field;
         c.keyLevel = t.keyLevel;
@@ -90,12 +90,12 @@ std::vector<HeldColumn> heldColumns()
     return held;
 }
 
-ValueLocator columnLocator(const HeldColumn& column)
+ValueLocator columnLocator(const HeldRecordColumn& column)
 {
     return engineBlock<ROWVAL>().locator(column.locator);
 }
 
-bool columnMissing(const HeldColumn& column)
+bool columnMissing(const HeldRecordColumn& column)
 {
     return hasMark(columnLocator(column), kLocatorNotPresent) && column.mayBeMissing;
 }
@@ -115,12 +115,12 @@ std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
 
 }  // namespace
 
-std::string editedValue(const HeldColumn& column, ValueLocator locator)
+std::string editedValue(const HeldRecordColumn& column, ValueLocator locator)
 {
     return edited(column.edit.empty() ? "(" + column.format + ")" : column.edit, column.width, locator);
 }
 
-std::string plainNumber(const HeldColumn& column)
+std::string plainNumber(const HeldRecordColumn& column)
 {
     return std::string(win::trimBlanks(edited(column.plainEdit, column.plainWidth, columnLocator(column))));
 }
@@ -146,7 +146,7 @@ std::string fieldTitle(int32_t field)
     return std::string(out.data(), static_cast<size_t>(std::clamp<int32_t>(n, 0, 256)));
 }
 
-std::string columnTitle(const HeldColumn& column)
+std::string columnTitle(const HeldRecordColumn& column)
 {
     std::string title = fieldTitle(column.field);
     if (title.empty())

@@ -13,7 +13,7 @@
 namespace zolva::engine::output {
 
 // One column of the report row that the held record keeps (NOPRINT columns are left out).
-struct HeldColumn {
+struct HeldRecordColumn {
     int32_t locator = 0;     // ROWVAL index, from 1
     int32_t field = 0;       // FLDTAB field number
     int32_t keyLevel = 0;    // the BY level of a sort column, 0 for a value column
@@ -31,21 +31,21 @@ struct HeldColumn {
 };
 
 // The held columns of the current request, in row order.
-std::vector<HeldColumn> heldColumns();
+std::vector<HeldRecordColumn> heldColumns();
 
 // The value of a column in the current row (ROWVAL): its locator; missing when the locator
 // carries the not-present mark and the field may be missing.
-ValueLocator columnLocator(const HeldColumn& column);
-bool columnMissing(const HeldColumn& column);
+ValueLocator columnLocator(const HeldRecordColumn& column);
+bool columnMissing(const HeldRecordColumn& column);
 
 // The value edited by the column's FORMAT, as the report shows it (width characters).
-std::string editedValue(const HeldColumn& column, ValueLocator locator);
+std::string editedValue(const HeldRecordColumn& column, ValueLocator locator);
 // A number edited for a data exchange format: its FORMAT without the options that add
 // characters around the digits (C commas, M and N "$", B brackets, R "CR"), without blanks
 // around it.
-std::string plainNumber(const HeldColumn& column);
+std::string plainNumber(const HeldRecordColumn& column);
 // The column's title for a label: its title lines joined by blanks, else its field name.
-std::string columnTitle(const HeldColumn& column);
+std::string columnTitle(const HeldRecordColumn& column);
 std::string fieldName(int32_t field);
 // The field's title as given (a comma starts a new title line); empty when it has none.
 std::string fieldTitle(int32_t field);

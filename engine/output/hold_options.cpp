@@ -20,6 +20,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
+#include "platform/engine/stat_transfer_calls.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::output {
@@ -42,9 +43,8 @@ constexpr int32_t kEntryDif = 1, kEntryLotus = 2, kEntryWp = 3, kEntryComma = 15
 constexpr int16_t kCodePchold = 29;
 constexpr int32_t kMaxIndexEntries = 1023;
 
-// The component is asked by the writer itself until the statistics transfer is wired here.
-uint8_t assumeAvailable() { return 1; }
-StatisticsTransferOpen statisticsOpen = assumeAvailable;
+uint8_t transferComponentOpens() { return STAT_TRANSFEROPEN() ? 1 : 0; }
+StatisticsTransferOpen statisticsOpen = transferComponentOpens;
 
 std::vector<int16_t> indexList;
 
@@ -355,7 +355,7 @@ int32_t holdFormatEntry(std::string_view word)
 
 void setStatisticsTransferOpen(StatisticsTransferOpen open)
 {
-    statisticsOpen = open != nullptr ? open : assumeAvailable;
+    statisticsOpen = open != nullptr ? open : transferComponentOpens;
 }
 
 bool heldNameRefused(std::string_view name)

@@ -23,7 +23,8 @@ extern const HoldFormatEntry kHoldFormats[32];
 int32_t holdFormatEntry(std::string_view word);
 
 // The statistics transfer component's open: nonzero when the component can be used. HOLPAR
-// refuses the statistics formats (codes 50 to 59) when it answers 0.
+// refuses the statistics formats (codes 50 to 59) when it answers 0. By default it is the
+// engine's STAT_TRANSFEROPEN; nullptr sets that back.
 using StatisticsTransferOpen = uint8_t (*)();
 void setStatisticsTransferOpen(StatisticsTransferOpen open);
 

@@ -2,6 +2,7 @@
 // a record of the held file, or goes to the extract writer of its HOLD format.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,11 +16,13 @@
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/pchflg.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/rowtxt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/winenv.h"
 #include "engine/output/calc_model.h"
+#include "engine/output/database_load.h"
 #include "engine/output/extract_writers.h"
 #include "engine/output/for_report.h"
 #include "engine/output/held_columns.h"
@@ -30,9 +33,11 @@
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/wlib.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::output {
@@ -76,6 +81,38 @@ HoldingTexts holdingTexts(int16_t code, bool zolva)
     }
 }
 
+constexpr std::string_view kOfflineText = "0 OFFLINE...";
+
+// The on-screen viewer shows the report (RUNSET's viewer switch; -1 is the terminal).
+bool viewerShowsReport() { return engineBlock<SETOPT>().viewerMode() > 0; }
+
+// HSPMSG: a progress text on the workbench's status bar.
+void HSPMSG(std::string_view text)
+{
+    wlShellText("SHELL STATBAR " + std::string(text));
+}
+
+// The count of lines held so far, right-aligned in five places before " LINES WRITTEN" (a
+// blank keeps the count off the word).
+void showLinesWritten(int32_t lines)
+{
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%5d LINES WRITTEN", static_cast<int>(lines));
+    HSPMSG(text.data());
+}
+
+// The load procedure runs as the engine's next command: "EX" and its file in the request's
+// command text, and the same command handed to the engine program.
+void plantLoadCommand(const std::string& procedure)
+{
+    REQSTS reqsts = engineBlock<REQSTS>();
+    const std::string command = "EX " + procedure;
+    reqsts.setLineText(command);
+    reqsts.setUnreadCount(static_cast<int32_t>(std::min<size_t>(command.size(), REQSTS::kLineAreaLength)));
+    reqsts.setReadPosition(0);
+    plantNextCommand(command);
+}
+
 ExtractWriter writerOf(int16_t code)
 {
     if ((code >= 20 && code <= 23) || code == 32)
@@ -116,7 +153,7 @@ public:
     bool row()
     {
         std::string record;
-        for (const HeldColumn& c : columns_)
+        for (const HeldRecordColumn& c : columns_)
             code_ == 4 ? binaryValue(c, record) : editedColumn(c, record);
         ++records_;
         const bool ok = code_ == 4 ? out_.bytes(record) : out_.line(record);
@@ -135,7 +172,7 @@ public:
     }
 
     void discard() { out_.discard(); }
-    const std::vector<HeldColumn>& columns() const { return columns_; }
+    const std::vector<HeldRecordColumn>& columns() const { return columns_; }
     const std::string& name() const { return name_; }
     int32_t records() const { return records_; }
     bool missingOn() const { return missingOn_; }
@@ -145,12 +182,12 @@ public:
     int32_t recordLength() const
     {
         int32_t n = 0;
-        for (const HeldColumn& c : columns_)
+        for (const HeldRecordColumn& c : columns_)
             n += code_ == 4 ? binaryLength(c) : c.width;
         return n;
     }
 
-    static int32_t binaryLength(const HeldColumn& c)
+    static int32_t binaryLength(const HeldRecordColumn& c)
     {
         const int32_t length = c.op == 16 ? 4 : c.length;
         return (std::max(length, 1) + 3) / 4 * 4;
@@ -160,11 +197,11 @@ private:
     int16_t code_ = 2;
     std::string name_;
     bool missingOn_ = true;
-    std::vector<HeldColumn> columns_;
+    std::vector<HeldRecordColumn> columns_;
     HeldOutput out_;
     int32_t records_ = 0;
 
-    void editedColumn(const HeldColumn& c, std::string& record) const
+    void editedColumn(const HeldRecordColumn& c, std::string& record) const
     {
         const ValueLocator locator = columnLocator(c);
         std::string text;
@@ -184,7 +221,7 @@ private:
         record += text;
     }
 
-    void binaryValue(const HeldColumn& c, std::string& record) const
+    void binaryValue(const HeldRecordColumn& c, std::string& record) const
     {
         const ValueLocator locator = columnLocator(c);
         const int32_t length = binaryLength(c);
@@ -209,7 +246,7 @@ bool writeHeldMaster(const RecordWriter& records)
     text += "\nFILENAME=" + records.name() + ", SUFFIX=FIX, $\n";
     text += "SEGNAME=" + records.name() + ", SEGTYPE=S0, $\n";
     std::vector<std::string> names;
-    for (const HeldColumn& c : records.columns()) {
+    for (const HeldRecordColumn& c : records.columns()) {
         std::string name = c.field > 0 ? fieldName(c.field) : "COLUMN";
         if (c.op == 16)
             name = "PCT_" + name;
@@ -247,17 +284,25 @@ void saveListing(const RecordWriter& records, int16_t code)
     std::array<char, 132> line{};
     const auto put = [&](std::string text) { rtPutText(text); };
     put(code == 4 ? "  INTERNAL RECORD NAMED  " + records.name() : "  ASCII RECORD NAMED  " + records.name());
-    put("0 FIELDNAME     ALIAS         FORMAT        LENGTH");
-    for (const HeldColumn& c : records.columns()) {
+    // The short listing shows names of 12 characters; the long one names of 32.
+    const bool shortNames = engineBlock<ROWTXT>().labelWidth() == 12;
+    put(shortNames ? "0 FIELDNAME     ALIAS         FORMAT        LENGTH"
+                   : "0 FIELDNAME                         ALIAS         FORMAT        LENGTH");
+    const size_t nameWidth = shortNames ? 12 : 32;
+    for (const HeldRecordColumn& c : records.columns()) {
         std::string name = fieldName(c.field);
         std::string alias = fieldAlias(c.field);
-        if (name.size() > 12)
-            name = name.substr(0, 11) + ">";
+        if (name.size() > nameWidth)
+            name = name.substr(0, nameWidth - 1) + ">";
         if (alias.size() > 12)
             alias = alias.substr(0, 11) + ">";
         const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.width;
-        std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
-                      c.format.c_str(), static_cast<int>(length));
+        if (shortNames)
+            std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
+                          c.format.c_str(), static_cast<int>(length));
+        else
+            std::snprintf(line.data(), line.size(), "  %-32s  %-13s %-8s  %7d", name.c_str(), alias.c_str(),
+                          c.format.c_str(), static_cast<int>(length));
         put(line.data());
     }
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
@@ -319,7 +364,8 @@ void runHoldPass()
 
     // A FOR report holds the values lines of its rows, as the FOR-report line former makes them.
     const bool forReport = engineBlock<ACRBLK>().forColumn() != 0;
-    if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1) {
+    const bool loadsDatabase = hold.zolvaLoadFlag() == 1 || hold.targetType() != -1;
+    if (loadsDatabase) {
         HLDLOD();
         if (reqsts.errorByte() != 0)
             return;
@@ -339,6 +385,7 @@ void runHoldPass()
             saveListing(records, code);
     }
     int32_t context = 0, status = 0, phase = 0;
+    int32_t linesWritten = 0;
     bool failed = false;
     const PAGCNT pag = engineBlock<PAGCNT>();
     const bool columns = hold.dataColumnCount() != 0;
@@ -384,8 +431,11 @@ void runHoldPass()
         } else {
             failed = !holdRow();
         }
-        if (!failed)
-            SORTT();
+        if (failed)
+            break;
+        SORTT();
+        if (viewerShowsReport())
+            showLinesWritten(++linesWritten);
     }
     if (former) {
         if (!failed)
@@ -411,14 +461,18 @@ void runHoldPass()
         records.discard();
     }
     resetOutputPasses();
+    if (pagset.offlineState() == 1 && pagset.offlineOutputWord() == 0 && engineBlock<PCHFLG>().printerPending() == 0)
+        rtPutText(kOfflineText);
+    // A failed hold loads nothing: the load procedure runs only after a whole held file.
     if (failed || reqsts.errorByte() != 0)
         return;
+    if (loadsDatabase && !loadProcedurePath().empty())
+        plantLoadCommand(loadProcedurePath());
     const bool terminal = win::trimTrailingSpaces(hldnam.holdName()) == "TERM";
-    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal) {
+    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal && !viewerShowsReport()) {
         const HoldingTexts texts = holdingTexts(code, hold.zolvaLoadFlag() == 1);
-        rtPutText("+ HOLDING..." + std::string(texts.terminal));
-        if (hold.zolvaLoadFlag() == 1)
-            rtPutText(" ZOLVA FILE");
+        // The ZOLVA load names its file on the HOLDING line, as the other formats do.
+        rtPutText("+ HOLDING..." + std::string(texts.terminal) + (hold.zolvaLoadFlag() == 1 ? " ZOLVA FILE" : ""));
         if (engineBlock<WINENV>().environmentCode() == WINENV::kMessageBoxes && !texts.box.empty())
             table::showMessageBox("HOLDING...", texts.box);
     }

@@ -147,7 +147,7 @@ void statisticsTransferWriter(int32_t& context, int32_t& status, int32_t& phase)
     status = 0;
     if (context == 0) {
         s.active = false;
-        s.columns = heldColumns(false);
+        s.columns = heldColumns(true);
         if (!STAT_TRANSFEROPEN()) {
             XTRMOT(22, 40);
             failExtract(kMessageNoComponent, holdName());

@@ -101,7 +101,7 @@ struct ExtractState {
     bool missingOn = true;
     std::string name;
     HeldOutput out;
-    std::vector<HeldColumn> columns;
+    std::vector<HeldRecordColumn> columns;
     std::vector<std::string> labels;
     std::string tuples;  // the DIF data part, written behind the header at the end
     int32_t tupleCount = 0;
@@ -124,7 +124,7 @@ std::string difText(std::string_view text)
 }
 
 // The labels of the columns: the title, and before it the ACROSS value of a repeated column.
-std::vector<std::string> columnLabels(const std::vector<HeldColumn>& columns)
+std::vector<std::string> columnLabels(const std::vector<HeldRecordColumn>& columns)
 {
     std::vector<std::string> acrossValues;
     if (engineBlock<SRTBLK>().acrossLevels() > 0) {
@@ -139,7 +139,7 @@ std::vector<std::string> columnLabels(const std::vector<HeldColumn>& columns)
         }
     }
     std::vector<std::string> labels;
-    for (const HeldColumn& c : columns) {
+    for (const HeldRecordColumn& c : columns) {
         std::string label(win::trimBlanks(columnTitle(c)));
         if (c.keyLevel == 0 && c.op != 13 && acrossValues.size() > 1 && c.acrossCell >= 1 &&
             c.acrossCell <= static_cast<int32_t>(acrossValues.size()))
@@ -173,7 +173,7 @@ void difRow()
 {
     std::string& t = state.tuples;
     t += "-1,0\nBOT\n";
-    for (const HeldColumn& c : state.columns) {
+    for (const HeldRecordColumn& c : state.columns) {
         const ValueLocator locator = columnLocator(c);
         const bool missing = columnMissing(c);
         // Dates go as their edited text, which spreadsheets read as dates.
@@ -198,7 +198,7 @@ void difRow()
 bool commaRow()
 {
     std::string line;
-    for (const HeldColumn& c : state.columns) {
+    for (const HeldRecordColumn& c : state.columns) {
         const bool missing = columnMissing(c);
         if (c.type == 6) {
             if (missing) {

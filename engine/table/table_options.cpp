@@ -279,6 +279,8 @@ OptionReader::Step OptionReader::heldFile(int16_t holdCode, int32_t missingFlag,
     holdblk_.setHoldFormatCode(holdCode);
     if (missingFlag >= 0)
         hldnam_.setMissingFlag(missingFlag);
+    // The default HOLD name, which AS replaces.
+    hldnam_.setHoldName("ZOL$HOLD");
     const int16_t flag = 1;
     int16_t status = 0;
     HOLPAR(&kind, &flag, &status);

@@ -768,6 +768,9 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
 // HOLD, SAVE and SAVB: the hold options read what follows them.
 DisplayPhrase::Step DisplayPhrase::heldFile(int16_t kind)
 {
+    // The default HOLD name, which AS replaces; SAVE has taken its SAVE name as the HOLD name.
+    if (kind != 1)
+        blockOf<HLDNAM>(ENGSLOTS).setHoldName("ZOL$HOLD");
     const int16_t flag = 1;
     int16_t status = 0;
     HOLPAR(&kind, &flag, &status);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/engine/hold_services.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -24,7 +25,8 @@ constexpr std::array<std::string_view, 14> kRequestWords = {
 }  // namespace
 
 // The last request runs again with the command as its ON TABLE phrase, so that its rows go to the
-// held file and the options are read and refused as in a request.
+// held file and the options are read and refused as in a request. It reads what the report read:
+// a command that could change that (SET, FILEDEF, USE ...) makes the runner forget the report.
 int ProcedureRunner::holdLastReport(std::string_view line, std::string_view procedure, int lineNumber)
 {
     const std::string_view text = win::trimBlanks(line);
@@ -49,7 +51,27 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
     }
     TableRequest request = *lastReport_;
     request.lines.insert(request.lines.end() - 1, "ON TABLE " + std::string(text));
-    return requests_.runTable(request);
+    if (requests_.runTable(request) != kRunSucceeded) {
+        takePlantedCommand();
+        return kRunFailed;
+    }
+    return runPlantedCommand(Place{procedure, lineNumber});
+}
+
+bool ProcedureRunner::changesWhatReportsRead(std::string_view verb)
+{
+    constexpr std::array<std::string_view, 9> kVerbs = {"SET", "FILEDEF", "USE", "DEFINE", "CD",
+                                                        "DEL", "DOS", "CREATE", "MODIFY"};
+    return std::find(kVerbs.begin(), kVerbs.end(), verb) != kVerbs.end();
+}
+
+int ProcedureRunner::runPlantedCommand(const Place& place)
+{
+    const std::string command = takePlantedCommand();
+    constexpr std::string_view kEx = "EX ";
+    if (!command.starts_with(kEx))
+        return kRunSucceeded;
+    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place);
 }
 
 }  // namespace zolva::engine

@@ -19,7 +19,25 @@ std::string_view trimmedName(std::string_view name)
     return end == std::string_view::npos ? std::string_view{} : name.substr(0, end + 1);
 }
 
+std::string& plantedCommand()
+{
+    static std::string command;
+    return command;
+}
+
 }  // namespace
+
+void plantNextCommand(std::string_view command)
+{
+    plantedCommand() = std::string(command);
+}
+
+std::string takePlantedCommand()
+{
+    std::string command;
+    command.swap(plantedCommand());
+    return command;
+}
 
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type)
 {

@@ -29,6 +29,11 @@ void IBM2LT(std::span<char> text);
 // the worksheet's date serial (1 March 1900 is 61). 0 for a date that is not a calendar day.
 int32_t worksheetDayNumber(int32_t year, int32_t month, int32_t day);
 
+// The command a request leaves for the engine program to run as its next one (the EX of the
+// database load): the HOLD pass plants it, the program takes it once when the request is over.
+void plantNextCommand(std::string_view command);
+std::string takePlantedCommand();
+
 // The HOLD record routines: they gather the description of a database in the own format and
 // write it as the master file NAME.MAS in the working directory when it ends.
 //   SETHMODE(name, suffix) starts: answers 0 when NAME.MAS does not exist yet (the database is

@@ -3,6 +3,7 @@
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure_session.h"
 #include "platform/engine/root_messages.h"
@@ -321,6 +322,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
     }
     const Split split = splitWord(text);
     const std::string verb = win::upperCopy(split.word);
+    if (changesWhatReportsRead(verb))
+        lastReport_.reset();
     if (verb == "TABLE")
         return collectTable(lines, index, place);
     if (verb == "USE")
@@ -445,10 +448,14 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     request.filePhraseEnd = static_cast<std::size_t>(name.word.data() - first.data()) + name.word.size();
     request.procedure = std::string(place.procedure);
     request.firstLine = place.line;
-    if (requests_.runTable(request) != kRunSucceeded)
+    if (requests_.runTable(request) != kRunSucceeded) {
         status = kRunFailed;
-    else
+        takePlantedCommand();
+    } else {
         lastReport_ = std::move(request);
+        if (runPlantedCommand(place) != kRunSucceeded)
+            status = kRunFailed;
+    }
     return status;
 }
 

@@ -250,6 +250,11 @@ private:
     int askPassword(std::string_view arguments, const Place& place);
     // HOLD, SAVE, SAVB and PCHOLD after a report: the last report held with the options of line.
     int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);
+    // The command a request left to run next (the load procedure of a database HOLD), if any.
+    int runPlantedCommand(const Place& place);
+    // Commands after which the last report could read other data or settings: a HOLD command
+    // then no longer has a report to hold.
+    static bool changesWhatReportsRead(std::string_view verb);
     int checkCommand(std::string_view arguments, const Place& place);
     // Issues the message with the place of the line at its end.
     void fail(int32_t number, std::string_view insert, const Place& place);

@@ -375,3 +375,90 @@ TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
 
 }  // namespace
 }  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// A HOLD while printer output is asked for (SET PRINT=OFFLINE) says so once; it still holds.
+TEST_F(HoldFilesTest, AHoldUnderOfflineSaysOffline)
+{
+    const auto units = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "ON TABLE " + hold, "END"};
+    };
+    const Outcome outcome = engine_.run(joined({{"SET PRINT=OFFLINE"}, units("HOLD AS HO FORMAT COMMA"),
+                                                {"SET PRINT=ONLINE"}, units("HOLD AS HN FORMAT COMMA")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    const std::vector<std::string> lines = linesOf(outcome.output);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " OFFLINE..."), 1) << outcome.output;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), " HOLDING... COMMA-DELIMITED .PRN FILE"), 2) << outcome.output;
+    EXPECT_EQ(file("HO.PRN"), file("HN.PRN"));
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// HOLD and PCHOLD without AS write the default held file ZOL$HOLD, which is reported on again.
+TEST_F(HoldFilesTest, WithoutAsTheDefaultHeldFileIsZolHold)
+{
+    struct Case {
+        std::vector<std::string> request;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases = {
+        {{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "ON TABLE HOLD", "END", "TABLE FILE ZOL$HOLD", "PRINT UNITS",
+          "BY REGION", "END"},
+         {"ZOL$HOLD.FTM", "ZOL$HOLD.MAS"}},
+        {{"TABLE FILE SALES", "SUM UNITS HOLD", "BY REGION", "END"}, {"ZOL$HOLD.FTM", "ZOL$HOLD.MAS"}},
+        {{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "ON TABLE PCHOLD FORMAT COMMA", "END"}, {"ZOL$HOLD.PRN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request[1] + " " + c.request[3]);
+        EngineRun run;
+        const Outcome outcome = run.run(c.request);
+        EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run.directory()))
+            if (entry.path().filename() != "P.ZEX" && entry.path().filename() != "out")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.written);
+    }
+}
+
+}  // namespace
+}  // namespace zolva::examples
+
+namespace zolva::examples {
+namespace {
+
+// A HOLD command holds the report as it was shown: after a command that could change what the
+// report reads there is no report to hold; lines that change nothing keep it.
+TEST_F(HoldFilesTest, AHoldCommandHoldsOnlyTheReportAsShown)
+{
+    struct Case {
+        const char* between;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"-TYPE A LINE BETWEEN", true},        {"-* A COMMENT", true},
+        {"SET PRINT=ONLINE", false},           {"FILEDEF SALES DISK SALES.FTM", false},
+        {"DEFINE FILE SALES", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        EngineRun run;
+        std::vector<std::string> lines = {"TABLE FILE SALES", "SUM UNITS", "BY REGION", "END", c.between};
+        if (std::string_view(c.between).starts_with("DEFINE"))
+            lines.insert(lines.end(), {"DOUBLE/I5 = UNITS * 2;", "END"});
+        lines.push_back("HOLD AS HC FORMAT COMMA");
+        const Outcome outcome = run.run(lines);
+        EXPECT_EQ(fs::exists(run.directory() / "HC.PRN"), c.held) << outcome.output;
+        EXPECT_EQ(hasMessage(outcome, "026"), !c.held) << outcome.output;
+    }
+}
+
+}  // namespace
+}  // namespace zolva::examples

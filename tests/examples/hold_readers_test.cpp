@@ -7,96 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/examples/engine_run.h"
+#include "tests/examples/hold_readers.h"
 
 namespace zolva::examples {
 namespace {
-
-// Runs a program by its argument vector in a directory; its output goes to a file there.
-int runProgram(const std::vector<std::string>& args, const fs::path& directory)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (directory / "reader.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool onPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream in(path ? path : "");
-    for (std::string dir; std::getline(in, dir, ':');)
-        if (::access((fs::path(dir) / program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// The cells of a CSV line (quotes removed, "" inside quotes kept as one quote).
-std::vector<std::string> cellsOf(const std::string& line, char separator = ',')
-{
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                cells.back() += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == separator && !quoted) {
-            cells.emplace_back();
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
-// The figures of a row of words or cells: the texts trimmed, the numbers as numbers.
-std::vector<std::string> figures(const std::vector<std::string>& items)
-{
-    std::vector<std::string> out;
-    for (const std::string& item : items) {
-        const size_t a = item.find_first_not_of(' ');
-        const std::string t = a == std::string::npos ? "" : item.substr(a, item.find_last_not_of(' ') - a + 1);
-        char* end = nullptr;
-        const double v = std::strtod(t.c_str(), &end);
-        if (!t.empty() && end && *end == '\0') {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.2f", v);
-            out.emplace_back(text);
-        } else {
-            out.push_back(t);
-        }
-    }
-    return out;
-}
-
-std::vector<std::vector<std::string>> csvFigures(const fs::path& file)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : linesOf(slurp(file)))
-        if (!line.empty())
-            rows.push_back(figures(cellsOf(line)));
-    return rows;
-}
 
 class HoldReadersTest : public ::testing::Test {
 protected:
@@ -156,15 +70,15 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
     fs::copy_file(dir / "HA.DIF", dir / "in" / "ha-dif.dif");
     fs::copy_file(dir / "HA.PRN", dir / "in" / "ha-prn.csv");
     // One LibreOffice run for the four files, with a profile of its own.
-    ASSERT_EQ(runProgram({"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+    ASSERT_EQ(runReader({"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
                           "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", "lo", "in/hb-dif.dif",
                           "in/hb-prn.csv", "in/ha-dif.dif", "in/ha-prn.csv"},
                          dir),
               0)
         << slurp(dir / "reader.log");
     // One ssconvert run per format.
-    ASSERT_EQ(runProgram({"ssconvert", "in/hb-dif.dif", "gn-hb-dif.csv"}, dir), 0) << slurp(dir / "reader.log");
-    ASSERT_EQ(runProgram({"ssconvert", "in/ha-prn.csv", "gn-ha-prn.csv"}, dir), 0) << slurp(dir / "reader.log");
+    ASSERT_EQ(runReader({"ssconvert", "in/hb-dif.dif", "gn-hb-dif.csv"}, dir), 0) << slurp(dir / "reader.log");
+    ASSERT_EQ(runReader({"ssconvert", "in/ha-prn.csv", "gn-ha-prn.csv"}, dir), 0) << slurp(dir / "reader.log");
 
     for (const char* converted : {"lo/hb-dif.csv", "lo/hb-prn.csv", "gn-hb-dif.csv"}) {
         SCOPED_TRACE(converted);

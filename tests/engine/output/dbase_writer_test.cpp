@@ -13,6 +13,7 @@
 
 #include "tests/engine/output/held_extract.h"
 #include "tests/engine/output/sales_lines.h"
+#include "tests/examples/hold_readers.h"
 
 namespace zolva::engine::output {
 namespace {
@@ -24,57 +25,8 @@ using testing::runProgram;
 constexpr int16_t kDbase2 = 30;
 constexpr int16_t kDbase3 = 31;
 
-// dBASE II read by the published layout: 521-byte header, 16-byte descriptors ended by 0x0D,
-// then fixed records of a deletion flag and the fields.
-struct DbaseTwo {
-    struct Field {
-        std::string name;
-        char type = 0;
-        int length = 0, decimals = 0;
-    };
-    int records = 0, recordLength = 0;
-    std::vector<Field> fields;
-    std::vector<std::vector<std::string>> rows;
-    std::string fault;
-};
-
-DbaseTwo readDbaseTwo(const std::string& bytes)
-{
-    DbaseTwo table;
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (bytes.size() < 521 || byte(0) != 2) {
-        table.fault = "no dBASE II header";
-        return table;
-    }
-    table.records = byte(1) | byte(2) << 8;
-    table.recordLength = byte(6) | byte(7) << 8;
-    size_t at = 8;
-    int sum = 1;
-    for (; at + 16 <= 521 && byte(at) != 0x0D; at += 16) {
-        DbaseTwo::Field f;
-        f.name = std::string(bytes.data() + at, strnlen(bytes.data() + at, 11));
-        if (byte(at + 10) != 0) table.fault = "name byte 10 not zero";
-        f.type = bytes[at + 11];
-        f.length = byte(at + 12);
-        f.decimals = byte(at + 15);
-        sum += f.length;
-        table.fields.push_back(f);
-    }
-    if (at >= 521 || byte(at) != 0x0D) table.fault = "no end byte after the descriptors";
-    if (sum != table.recordLength) table.fault = "record length is not the sum of the fields";
-    if (bytes.size() != 521 + static_cast<size_t>(table.records * table.recordLength))
-        table.fault = "file size does not match the records";
-    for (int r = 0; r < table.records && table.fault.empty(); ++r) {
-        size_t p = 521 + static_cast<size_t>(r * table.recordLength) + 1;
-        std::vector<std::string> row;
-        for (const auto& f : table.fields) {
-            row.push_back(bytes.substr(p, static_cast<size_t>(f.length)));
-            p += static_cast<size_t>(f.length);
-        }
-        table.rows.push_back(row);
-    }
-    return table;
-}
+using examples::DbaseTwo;
+using examples::readDbaseTwo;
 
 // dbfread's view of a table: a line of field names and types, then one line per record.
 const char* kDbfRead = R"(import sys, dbfread

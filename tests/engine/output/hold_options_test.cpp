@@ -14,6 +14,7 @@
 #include "engine/output/held_index.h"
 #include "engine/output/hold_options.h"
 #include "engine/table/entry_points.h"
+#include "platform/engine/stat_transfer_calls.h"
 #include "platform/win/names.h"
 #include "tests/engine/table/request_fixture.h"
 
@@ -112,8 +113,7 @@ protected:
         return status;
     }
 
-    // defaultName: the HOLD name before the options (the request parser's "HOLD", the engine
-    // program's "ZOL$HOLD").
+    // defaultName: the HOLD name before the options, "ZOL$HOLD" in both modes.
     void expectCase(const Case& c, std::string_view defaultName)
     {
         const HOLDBLK hold = engineBlock<HOLDBLK>();
@@ -159,7 +159,7 @@ TEST_F(HoldOptionsTest, PhrasesInARequest)
         SCOPED_TRACE(c.phrase);
         again();
         parseInRequest(c.phrase);
-        expectCase(c, "HOLD");
+        expectCase(c, "ZOL$HOLD");
         if (c.message == 0) {
             EXPECT_EQ(engineBlock<HDTEXT>().headingLines(), 1) << terminalText();
         }
@@ -228,6 +228,27 @@ TEST_F(HoldOptionsTest, StatisticsFormatsNeedTheTransferComponent)
     parseCommand("HOLD FORMAT SAS");
     EXPECT_TRUE(printed({"(ZOL160)", "SAS"})) << terminalText();
     EXPECT_EQ(engineBlock<HOLDBLK>().holdFormatCode(), 2);
+}
+
+// Without the hook HOLPAR asks the engine's own open, which fails when the component's library
+// cannot be loaded: every statistics format is refused like an unknown word, in both modes.
+TEST_F(HoldOptionsTest, AComponentThatCannotBeLoadedRefusesTheStatisticsFormats)
+{
+    setStatTransferDirectory("/nonexistent-zolstat-directory");
+    for (const char* format : {"SAS", "SPSS", "STATA", "PARADOX"}) {
+        SCOPED_TRACE(format);
+        again();
+        parseCommand(std::string("HOLD FORMAT ") + format);
+        EXPECT_TRUE(printed({"(ZOL160)", format})) << terminalText();
+        again();
+        parseInRequest(std::string("HOLD FORMAT ") + format);
+        EXPECT_TRUE(printed({"(ZOL160)", format})) << terminalText();
+    }
+    setStatTransferDirectory(nullptr);
+    again();
+    parseCommand("HOLD FORMAT SAS");
+    EXPECT_FALSE(printed({"(ZOL160)"})) << terminalText();
+    EXPECT_EQ(engineBlock<HOLDBLK>().holdFormatCode(), 52);
 }
 
 TEST(HoldFormatTable, WordsAreComparedOnEightCharacters)
