@@ -8,7 +8,10 @@
 
 #include <functional>
 
-class CCommentChunk;
+namespace zolva::engineif {
+class CFILECHUNK;
+}
+using CCommentChunk = zolva::engineif::CFILECHUNK;
 class CShellObject;
 class CToolDocument;
 class QWidget;

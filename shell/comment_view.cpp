@@ -26,8 +26,6 @@ CommentViewState& state()
 }
 }  // namespace
 
-CCommentChunk::~CCommentChunk() = default;
-
 namespace {
 const QLatin1String kCommentMark("-*");
 

@@ -3,6 +3,7 @@
 // comments of the tool window activated last.
 #pragma once
 
+#include "platform/engineif/file_chunks.h"
 #include "shell/shell_object.h"
 
 #include <QString>
@@ -14,16 +15,9 @@
 class QWidget;
 class CEditorFrame;
 
-// What the holders need of a procedure chunk: its comment lines (with their
-// "-*" markers), whether a list differs from them, and making a list its
-// comments. The engine-interface library's chunk class provides these three.
-class CCommentChunk {
-public:
-    virtual ~CCommentChunk();
-    virtual QStringList* GETCSTRINGCOMMENTARRAYPOINTER() = 0;
-    virtual bool ISCOMMENTCHANGED(const QStringList& lines) = 0;
-    virtual void SAVECOMMENTCHANGES(const QStringList& lines) = 0;
-};
+// The holders' procedure chunk is the engine-interface library's chunk: its comment lines
+// (with their "-*" markers), whether a list differs from them, and making a list its comments.
+using CCommentChunk = zolva::engineif::CFILECHUNK;
 
 // The chunk of a tool window that edits a whole procedure text: its comments are the text's
 // "-*" lines as they are now, and saving puts edited comments back in their places.

@@ -616,7 +616,7 @@ int ProcedureRunner::sendToShell(std::string_view command, const Place& place)
         return kRunFailed;
     }
     shell_.sendShellCommand(command);
-    return kRunSucceeded;
+    return waitForWorkbench(command, place);
 }
 
 int ProcedureRunner::askPassword(std::string_view arguments, const Place& place)

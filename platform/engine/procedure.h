@@ -174,6 +174,10 @@ std::optional<std::string> findProcedureFile(std::string_view name,
 // may lack its end, and a Ctrl-Z ends the text as it ends a DOS text file.
 std::vector<std::string> splitProcedureText(std::string_view text);
 
+// True for a ZOLSHELL command line that the workbench answers: WORKBENCH with a verb other
+// than REPARSE. The procedure pauses after sending it until zolshell answers.
+bool answersWorkbenchLine(std::string_view command);
+
 // Runs procedures line by line. Each command that fails issues its message
 // and the run goes on with the next line, so that later lines (a DEL of the
 // procedure, a message to the shell) still run; the run's result is then a
@@ -191,7 +195,10 @@ std::vector<std::string> splitProcedureText(std::string_view text);
 //   DEL path              deletes one plain file (no directory, link or mask)
 //   CD directory          changes the working directory
 //   ZOLSHELL command      the command, as a shell command line, to the channel
-//                         (one that begins with kEngineAnswerWord is refused)
+//                         (one that begins with kEngineAnswerWord is refused);
+//                         after ZOLSHELL WORKBENCH verb (not REPARSE) the procedure
+//                         waits for zolshell (waitForShell): it goes on, or runs the
+//                         procedure file zolshell names and then goes on; a break ends it
 //   PASS                  asks zolshell for the password that opens secured
 //                         files (askForPassword, procedure_session.h); an
 //                         empty one clears it. Words after PASS are refused
@@ -247,6 +254,8 @@ private:
     int deleteFile(std::string_view arguments, const Place& place);
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
+    // After a WORKBENCH line that the toolbar answers: waits for zolshell (workbench_wait.cpp).
+    int waitForWorkbench(std::string_view command, const Place& place);
     int askPassword(std::string_view arguments, const Place& place);
     // HOLD, SAVE, SAVB and PCHOLD after a report: the last report held with the options of line.
     int holdLastReport(std::string_view line, std::string_view procedure, int lineNumber);

@@ -2,7 +2,9 @@
 // answers with shell command lines and a DONE line for each.
 #include "platform/engine/procedure_session.h"
 
+#include "platform/engine/define_files.h"
 #include "platform/win/environment.h"
+#include "platform/win/names.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zolva::engine {
@@ -84,7 +87,7 @@ void ShellTerminal::message(std::string_view text)
 
 // One request as the reader framed it.
 struct SessionRequest {
-    enum class Kind { ex, command, lines, linesCut, searchPath, unknown };
+    enum class Kind { ex, command, lines, linesCut, searchPath, clear, unknown };
     Kind kind = Kind::unknown;
     std::string text;                // the request line, or what follows its word
     std::vector<std::string> lines;  // of LINES, dots taken back
@@ -100,6 +103,8 @@ struct ShellSession::Inbox {
     // A paused procedure's wait, and the answer that ends it.
     bool waiting = false;
     std::optional<ShellAnswer> answer;
+    // CLEAR orders that came during the wait, for the waiting thread to carry out.
+    std::vector<std::string> clears;
     // The password prompt's wait and its answer (the text only while given).
     bool passwordWaiting = false;
     std::optional<PasswordAnswer::Outcome> passwordOutcome;
@@ -204,6 +209,22 @@ void readRequests(std::istream& in, ShellSession::Inbox& inbox)
             wipe(line);
             continue;
         }
+        if (takeRequest(line, "CLEAR", rest)) {
+            // Taken in its place among the requests, or at once by a paused procedure's wait:
+            // the thread that runs the requests carries it out either way.
+            const std::lock_guard lock(inbox.mutex);
+            if (inbox.waiting && batch.empty() && inbox.requests.empty()) {
+                inbox.clears.emplace_back(rest);
+                inbox.changed.notify_all();
+            } else {
+                SessionRequest request;
+                request.kind = SessionRequest::Kind::clear;
+                request.text = rest;
+                batch.push_back(std::move(request));
+                handOver();
+            }
+            continue;
+        }
         if (!line.empty() && takeRequest(line, "RUNTOOL", rest)) {
             const std::lock_guard lock(inbox.mutex);
             handOver();
@@ -262,6 +283,10 @@ int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
             request = std::move(inbox.requests.front());
             inbox.requests.pop_front();
         }
+        if (request.kind == SessionRequest::Kind::clear) {
+            forgetJoinsAndDefines(request.text);
+            continue;
+        }
         inbox.running.store(request.number);
         int status = kRunFailed;
         if (inbox.broken(request.number))
@@ -302,11 +327,18 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
             return kRunSucceeded;
         break;
     }
+    case SessionRequest::Kind::clear:  // carried out by run() without an answer
     case SessionRequest::Kind::unknown:
         break;
     }
     terminal_.message(procedureMessage(kEngineRequestNotKnown, request.text));
     return kRunFailed;
+}
+
+void forgetJoinsAndDefines(std::string_view fileName)
+{
+    // The engine keeps no joins: the DEFINE FILE fields are all it holds for a file.
+    clearDefineFileFields(win::trimBlanks(fileName));
 }
 
 bool breakRequested()
@@ -337,9 +369,19 @@ std::optional<ShellAnswer> waitForShell()
     std::optional<ShellAnswer> answer;
     {
         std::unique_lock lock(inbox->mutex);
-        inbox->changed.wait(lock, [&] {
-            return inbox->answer || inbox->ended || inbox->broken(running) || inbox->channel->lost();
-        });
+        for (;;) {
+            inbox->changed.wait(lock, [&] {
+                return inbox->answer || !inbox->clears.empty() || inbox->ended || inbox->broken(running) ||
+                       inbox->channel->lost();
+            });
+            if (inbox->clears.empty())
+                break;
+            std::vector<std::string> clears = std::exchange(inbox->clears, {});
+            lock.unlock();
+            for (const std::string& name : clears)
+                forgetJoinsAndDefines(name);
+            lock.lock();
+        }
         answer = std::move(inbox->answer);
         inbox->answer.reset();
         inbox->waiting = false;

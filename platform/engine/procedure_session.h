@@ -41,6 +41,9 @@ namespace zolva::engine {
 //   RUNTOOL 2       the shell's answer to a paused procedure (see waitForShell):
 //   RUNTOOL 3 <path>  go on; or run the procedure file <path> first (4 as 3,
 //   RUNTOOL 4 <path>  for the button the paused procedure addressed)
+//   CLEAR <name>    forget the DEFINE FILE fields and joins of the file name
+//                   (forgetJoinsAndDefines): carried out in its place among the
+//                   requests, or, while a procedure waits for the shell, at once
 //   PASSWORD <text> the answer to the password prompt (see askForPassword):
 //                   the password is the text after the one blank, empty to
 //                   clear it; "PASSWORD" alone: the user cancelled
@@ -130,6 +133,10 @@ private:
 // BREAK after it, or can no longer be answered. The procedure runner tests it before each line. False
 // outside a session. Safe to call from any thread.
 bool breakRequested();
+
+// Forgets the DEFINE FILE fields and the joins the engine holds for the file (the name's case
+// not counted). Called on the thread that runs the requests.
+void forgetJoinsAndDefines(std::string_view fileName);
 
 // The shell's answer to a paused procedure.
 struct ShellAnswer {

@@ -316,7 +316,10 @@ void CZOLVA::CLEARJOINSANDDEFINES(const QString& dataName)
     static const QRegularExpression word(QStringLiteral("^[^\\s\"';]+$"));
     if (!word.match(dataName).hasMatch())
         return;
-    EXECUTEZEXFROMARRAY({"DEFINE FILE " + dataName + " CLEAR", QStringLiteral("END")}, QStringLiteral("CLEAR"));
+    // An order, not a run: while a procedure waits for the shell it is carried out at once,
+    // not after the paused procedure (which may be about to replay a DEFINE of that file).
+    if (EngineProcess* process = engineOrTell("CLEAR " + dataName))
+        process->clearJoinsAndDefines(dataName);
 }
 
 int CZOLVA::CALLVED(const QString& path, int)

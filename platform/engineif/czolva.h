@@ -118,9 +118,10 @@ public:
     // application cannot be read or the request was refused (both are told
     // in a message box).
     int SETZOLPATHSVIAAPPLICATION(const QString& applicationFile);
-    // Makes the engine forget the computed fields it holds for the data
-    // description (DEFINE FILE name CLEAR). A name that is not one plain word
-    // is not sent: it would change the command.
+    // Makes the engine forget the computed fields (DEFINE FILE) and joins it
+    // holds for the data description, at once also while a procedure waits
+    // for the shell. A name that is not one plain word is not sent: it would
+    // change the command.
     void CLEARJOINSANDDEFINES(const QString& dataName);
     // Opens the file in the engine's editor. The engine has no editor here:
     // the file opens in the workbench's text editor, through the opener the

@@ -334,6 +334,16 @@ bool EngineProcess::setSearchPath(const QString& value)
     return true;
 }
 
+bool EngineProcess::clearJoinsAndDefines(const QString& dataName)
+{
+    const QString order = "CLEAR " + dataName;
+    QByteArray bytes;
+    QString why;
+    if (!encodeTextLine(order, bytes, why))
+        return refuse(order, why);
+    return send(order, bytes, false);
+}
+
 void EngineProcess::sendBreak()
 {
     // A break with nothing outstanding has nothing to stop.

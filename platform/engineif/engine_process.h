@@ -83,6 +83,11 @@ public:
     // now on (directories separated by ";"); empty takes it away.
     bool setSearchPath(const QString& value);
 
+    // CLEAR: the engine forgets the DEFINE FILE fields and joins of the data description, in
+    // order with the requests sent before, or at once while a procedure waits for the shell.
+    // An order: no DONE answers it. False when it was refused.
+    bool clearJoinsAndDefines(const QString& dataName);
+
     // BREAK: the engine stops the requests sent before it that have not
     // ended (the one that runs stops where the engine next looks, those still
     // queued do not start). Nothing is sent while the engine is not busy.

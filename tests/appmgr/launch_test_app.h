@@ -125,7 +125,8 @@ private:
 
 // An engine program that writes every line it is sent into a log before it answers: "EX slow"
 // keeps it busy for a while, "EX pause" pauses for the shell (the answer line is logged too),
-// (four seconds), LINES blocks are read to their "." line; every request gets its DONE.
+// (four seconds), LINES blocks are read to their "." line; every request gets its DONE (a CLEAR
+// order none).
 class RecordingEngine {
 public:
     explicit RecordingEngine(const TestPlace& place) : log_(place.path(QStringLiteral("engine.log")))
@@ -143,6 +144,7 @@ public:
                            "                echo 'ENGINE RUNTOOL 0'; echo 'ENGINE DONE 0';;\n"
                            "    LINES*) while IFS= read -r body && [ \"$body\" != . ]; do\n"
                            "              printf '%s\\n' \"$body\" >> \"$log\"; done; echo 'ENGINE DONE 0';;\n"
+                           "    CLEAR*) ;;\n"
                            "    *) echo 'ENGINE DONE 0';;\n"
                            "  esac\n"
                            "done\n")

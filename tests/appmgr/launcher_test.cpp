@@ -385,7 +385,8 @@ TEST_F(LauncherTest, APaintedNewReportClearsTheEnginesDefinesInTheAdHocViewAndFa
     ASSERT_NE(tool, nullptr);
     // The template names the description in OEM, and the painter sees it as text.
     EXPECT_EQ(tools.last()->linesAtOpen.front(), QStringLiteral("TABLE FILE \u00c9TAT"));
-    EXPECT_TRUE(engine.requests().contains(QStringLiteral("DEFINE FILE \u00c9TAT CLEAR")));
+    // An order, answered by no DONE: the log has it once the engine has read it.
+    EXPECT_TRUE(launchtest::waitFor([&] { return engine.requests().contains(QStringLiteral("CLEAR \u00c9TAT")); }));
     delete tool;
 
     tools.opens = false;

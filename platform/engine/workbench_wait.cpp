@@ -1,0 +1,60 @@
+// The pause of a procedure for the workbench: a ZOLSHELL WORKBENCH line that the toolbar
+// answers holds the procedure until zolshell says to go on, or to run a procedure first.
+#include "platform/engine/procedure.h"
+
+#include "platform/engine/procedure_session.h"
+#include "platform/win/names.h"
+
+#include <string>
+#include <vector>
+
+namespace zolva::engine {
+namespace {
+
+std::vector<std::string_view> blankSeparatedWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ' ' && text[at] != '\t')
+            ++at;
+        if (at > start)
+            words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+}  // namespace
+
+bool answersWorkbenchLine(std::string_view command)
+{
+    // The toolbar takes a WORKBENCH line with a verb and answers every verb but REPARSE,
+    // which it carries out when the engine is idle (its verbs are matched as written).
+    const std::vector<std::string_view> words = blankSeparatedWords(command);
+    return words.size() >= 2 && win::equalsNoCase(words[0], "WORKBENCH") && words[1] != "REPARSE";
+}
+
+int ProcedureRunner::waitForWorkbench(std::string_view command, const Place& place)
+{
+    if (!answersWorkbenchLine(command))
+        return kRunSucceeded;
+    const std::optional<ShellAnswer> answer = waitForShell();
+    if (!answer) {
+        // Outside a session nobody answers and the procedure goes on; a break ends it here.
+        if (!breakRequested())
+            return kRunSucceeded;
+        if (!breakTold_)
+            fail(kRequestStoppedByBreak, place.procedure, place);
+        breakTold_ = true;
+        return kRunFailed;
+    }
+    if (answer->flag == 2)
+        return kRunSucceeded;
+    // 3 and 4: the procedure the workbench wrote runs in place, then this one goes on.
+    return runNamed(answer->procedure, &place);
+}
+
+}  // namespace zolva::engine
