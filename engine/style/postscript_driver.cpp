@@ -705,7 +705,9 @@ int32_t psOpen() {
   paperSize(s.paperWidth, s.paperHeight);
   blockOf<PAGCNT>(ENGSLOTS).setPageNumber(1);
   if (const int16_t failure = loadFontTable(); failure != 0) {
-    rtMessage(failure, failure == 3223 ? trimmed(s.fonts.empty() ? "" : s.fonts[0].metricsFile) : std::string());
+    // The checked heap has said 3205 already.
+    if (failure != kNoStyleMemory)
+      rtMessage(failure, failure == 3223 ? trimmed(s.fonts.empty() ? "" : s.fonts[0].metricsFile) : std::string());
     return failure;
   }
   auto pb = page();

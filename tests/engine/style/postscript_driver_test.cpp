@@ -486,9 +486,12 @@ TEST_F(PostScriptDriverTest, TheFontTableAtOpen) {
       // STYLE OFF and ON: Courier alone, at 600 a character.
       {"FONT=COURIER, METRICSFILE=NimbusMonoPS-Regular, $\nFONT=A, $\n", "OFF     ", 0, 1, "Courier"},
       {"FONT=COURIER, METRICSFILE=NimbusMonoPS-Regular, $\nFONT=A, $\n", "ON      ", 0, 1, "Courier"},
+      // Courier's metrics too big for the reader's storage: 3205, and Courier at 600.
+      {"FONT=COURIER, METRICSFILE=BIG, $\n", "SALES   ", 3205, 1, "Courier"},
       // No Courier in the map: a Courier of 600 a character ahead of the others.
       {"FONT=A, METRICSFILE=NimbusSans-Regular, $\n", "SALES   ", 0, 2, "Courier"},
   };
+  write("BIG.afm", "FontName Big\nStartCharMetrics 30000\nEndCharMetrics\nEndFontMetrics\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
     write("PSCRIPT.FMP", c.map);
@@ -496,6 +499,12 @@ TEST_F(PostScriptDriverTest, TheFontTableAtOpen) {
     EXPECT_EQ(open(), c.result);
     EXPECT_EQ(psFontCount(), c.fonts);
     EXPECT_EQ(psFontName(0), c.courierName);
+    if (c.courierName == std::string("Courier")) {
+      SSTEXTATTR courier{};
+      courier.font = 0;
+      courier.size = 10;
+      EXPECT_EQ(driverTable().measure("ABC", 3, courier, nullptr, 1), 18);
+    }
     driverTable().close();
     opened_ = false;
     ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
