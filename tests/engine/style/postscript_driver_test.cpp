@@ -276,6 +276,7 @@ TEST_F(PostScriptDriverTest, PagesOfTextRulesGridsAndAnImageReadBackByGhostscrip
   cell(3, body, nullptr, 60);
   line();
   cell(1, oem, "Z\x81rich M\x84rz", 150);  // code page 437 letters
+  cell(2, font("HELVETICA", 4, 11, "BLACK"), "underlined", 80);
   line();
   // Page 2.
   cell(1, body, "Second page", 150);
@@ -299,6 +300,7 @@ TEST_F(PostScriptDriverTest, PagesOfTextRulesGridsAndAnImageReadBackByGhostscrip
   EXPECT_NE(ps.find("11 /NimbusRoman-Regular ff"), std::string::npos);
   EXPECT_NE(ps.find("0.656 0.656 0.656  setrgbcolor\n/ULX 18 def"), std::string::npos);
   EXPECT_NE(ps.find("2 SLW\n"), std::string::npos);
+  EXPECT_NE(ps.find("(underlined) lshow\n"), std::string::npos);
 
   std::string text;
   Picture picture;
@@ -306,7 +308,7 @@ TEST_F(PostScriptDriverTest, PagesOfTextRulesGridsAndAnImageReadBackByGhostscrip
   // The texts in order, the code page 437 letters as themselves.
   // (txtwrite reads the page by lines: the logo beside the first row.)
   std::vector<std::string> order = {"Sales by region", "North (A) \\ B", "1,234", "5,678", "LOGO", "Total", "6,912",
-                                    "Z\xc3\xbcrich M\xc3\xa4rz", "Second page"};
+                                    "Z\xc3\xbcrich M\xc3\xa4rz", "underlined", "Second page"};
   size_t at = 0;
   for (const auto& piece : order) {
     const auto found = text.find(piece, at);
