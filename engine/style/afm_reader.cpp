@@ -47,6 +47,35 @@ int keywordNumber(std::string_view token) {
   return kwNone;
 }
 
+void freeText(StyleLink& link) {
+  ssFreeMemory(link);
+  link = 0;
+}
+
+void freePairs(AfmFont& font) {
+  if (font.pairs == 0) return;
+  auto* entries = reinterpret_cast<AfmPair*>(ssBytes(font.pairs, 1));
+  for (int i = 0; i < font.pairCount; ++i) {
+    freeText(entries[i].first);
+    freeText(entries[i].second);
+  }
+  freeText(font.pairs);
+}
+
+void freeComposites(AfmFont& font) {
+  if (font.composites == 0) return;
+  auto* entries = reinterpret_cast<AfmComposite*>(ssBytes(font.composites, 1));
+  for (int i = 0; i < font.compositeCount; ++i) {
+    if (entries[i].pieces != 0) {
+      auto* pieces = reinterpret_cast<AfmPiece*>(ssBytes(entries[i].pieces, 1));
+      for (int p = 0; p < entries[i].pieceCount; ++p) freeText(pieces[p].name);
+      freeText(entries[i].pieces);
+    }
+    freeText(entries[i].name);
+  }
+  freeText(font.composites);
+}
+
 // A section's answer: the running result, or a stop that leaves at once.
 constexpr int16_t kEndOfFile = kAfmEarlyEnd;
 constexpr int16_t kFontEnd = 1;
@@ -508,10 +537,12 @@ int16_t Reader::run(StyleLink& fontLink) {
     }
     const int keyword = keywordNumber(token_);
     // Reads a section's count, and with its flag allocates its array.
-    auto section = [&](int16_t flag, int16_t& countField, auto allocate, auto read) {
+    // A section given twice is a parse error; the later one replaces what the earlier stored.
+    auto section = [&](int16_t flag, int16_t& countField, auto release, auto allocate, auto read) {
       int16_t count = 0;
       if (!integer(count)) return kEndOfFile;
       if ((flags_ & flag) != 0) {
+        if (release()) refused_ = true;
         countField = count < 0 ? 0 : count;
         if (!allocate()) return kAfmNoMemory;
       }
@@ -519,17 +550,21 @@ int16_t Reader::run(StyleLink& fontLink) {
     };
     switch (keyword) {
       case kwStartTrackKern:
-        d = section(kAfmTracks, font_->trackCount,
-                    [&] { return array<AfmTrack>(font_->trackCount, font_->tracks) != nullptr; }, [&] { return tracks(); });
+        d = section(
+            kAfmTracks, font_->trackCount, [&] { return font_->tracks != 0 && (freeText(font_->tracks), true); },
+            [&] { return array<AfmTrack>(font_->trackCount, font_->tracks) != nullptr; }, [&] { return tracks(); });
         break;
       case kwStartKernPairs:
-        d = section(kAfmPairs, font_->pairCount,
-                    [&] { return array<AfmPair>(font_->pairCount, font_->pairs) != nullptr; }, [&] { return pairs(); });
+        d = section(
+            kAfmPairs, font_->pairCount, [&] { return font_->pairs != 0 && (freePairs(*font_), true); },
+            [&] { return array<AfmPair>(font_->pairCount, font_->pairs) != nullptr; }, [&] { return pairs(); });
         break;
       case kwStartComposites:
-        d = section(kAfmComposites, font_->compositeCount,
-                    [&] { return array<AfmComposite>(font_->compositeCount, font_->composites) != nullptr; },
-                    [&] { return composites(); });
+        d = section(
+            kAfmComposites, font_->compositeCount,
+            [&] { return font_->composites != 0 && (freeComposites(*font_), true); },
+            [&] { return array<AfmComposite>(font_->compositeCount, font_->composites) != nullptr; },
+            [&] { return composites(); });
         break;
       case kwStartKernData:
       case kwEndKernData: break;
@@ -542,11 +577,6 @@ int16_t Reader::run(StyleLink& fontLink) {
   int16_t result = (e != kEndOfFile && d < 0) ? d : e;
   if (refused_ && result == 0) result = kAfmParseError;
   return result;
-}
-
-void freeText(StyleLink& link) {
-  ssFreeMemory(link);
-  link = 0;
 }
 
 }  // namespace
@@ -588,26 +618,8 @@ void afmFree(StyleLink fontLink) {
     freeText(font->chars);
   }
   freeText(font->tracks);
-  if (font->pairs != 0) {
-    auto* entries = reinterpret_cast<AfmPair*>(ssBytes(font->pairs, 1));
-    for (int i = 0; i < font->pairCount; ++i) {
-      freeText(entries[i].first);
-      freeText(entries[i].second);
-    }
-    freeText(font->pairs);
-  }
-  if (font->composites != 0) {
-    auto* entries = reinterpret_cast<AfmComposite*>(ssBytes(font->composites, 1));
-    for (int i = 0; i < font->compositeCount; ++i) {
-      if (entries[i].pieces != 0) {
-        auto* pieces = reinterpret_cast<AfmPiece*>(ssBytes(entries[i].pieces, 1));
-        for (int p = 0; p < entries[i].pieceCount; ++p) freeText(pieces[p].name);
-        freeText(entries[i].pieces);
-      }
-      freeText(entries[i].name);
-    }
-    freeText(font->composites);
-  }
+  freePairs(*font);
+  freeComposites(*font);
   ssFreeMemory(fontLink);
 }
 
