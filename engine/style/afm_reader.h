@@ -25,8 +25,8 @@ inline constexpr int16_t kAfmNoMemory = -3;    // storage could not be allocated
 // The longest token the reader keeps; a longer one is refused as a parse error.
 inline constexpr int kAfmTokenLimit = 4095;
 
-#pragma pack(push, 2)
-// Texts are links to zero-terminated copies in checked blocks (0 = none).
+// Texts are links to zero-terminated copies in checked blocks (0 = none). The records are
+// the reader's own, naturally aligned in blocks of the checked heap.
 struct AfmGlobals {
   StyleLink formatVersion, fontName, fullName, familyName, weight;
   double italicAngle;
@@ -74,7 +74,6 @@ struct AfmFont {
   int16_t compositeCount;
   StyleLink composites;
 };
-#pragma pack(pop)
 
 // afmRead: 0 read completely, kAfmParseError, kAfmEarlyEnd or kAfmNoMemory. The font is handed
 // out through font (a link) as soon as it is allocated, also with a negative result.

@@ -63,7 +63,7 @@ class MapParser {
   int16_t apply();
   int16_t fail(int16_t number, std::string_view offending) {
     const size_t length = std::min(offending.size(), sizeof map_.offending);
-    std::memcpy(map_.offending, offending.data(), length);
+    if (length > 0) std::memcpy(map_.offending, offending.data(), length);
     map_.offendingLength = static_cast<int16_t>(length);
     return number;
   }

@@ -9,7 +9,6 @@
 
 namespace zolva::engine::style {
 
-#pragma pack(push, 2)
 // One font of the map; its identity is the font name, size, bold and italic flags.
 struct SSFONTMAPENTRY {
   StyleLink next;
@@ -38,7 +37,6 @@ struct SSFONTMAP {
   StyleLink first;
   StyleLink last;
 };
-#pragma pack(pop)
 
 // The font map file name of a driver kind ("PSCRIPT ", "WINDOWS ", "PCL     "), or empty.
 std::string_view ssFontMapName(int16_t driverKind);

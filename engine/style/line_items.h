@@ -23,7 +23,6 @@ inline constexpr int16_t kGridVertical = 0x04;
 inline constexpr int16_t kGridHeavy = 0x08;
 inline constexpr int16_t kGridFill = 0x10;
 
-#pragma pack(push, 2)
 // SSITEM: one text or space of a styled line, in the chain of its column record.
 struct SSITEM {
   StyleLink text;
@@ -47,6 +46,5 @@ struct SSGRID {
   int16_t x1, y1, x2, y2;
   int32_t backColor;
 };
-#pragma pack(pop)
 
 }  // namespace zolva::engine::style

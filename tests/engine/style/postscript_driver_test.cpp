@@ -155,9 +155,13 @@ class PostScriptDriverTest : public StyleTest {
     item->width = width;
     item->rightOffset = 12;
     SSCOLUMN* col = ssColumn(column);
-    StyleLink* tail = &col->items;
-    while (*tail != 0) tail = &styleRecord<SSITEM>(*tail)->next;
-    *tail = link;
+    if (col->items == 0) {
+      col->items = link;
+      return;
+    }
+    SSITEM* last = styleRecord<SSITEM>(col->items);
+    while (last->next != 0) last = styleRecord<SSITEM>(last->next);
+    last->next = link;
   }
   void clearItems() {
     for (int c = 1; c <= kMaxColumns; ++c) {
