@@ -539,6 +539,34 @@ TEST_F(PostScriptDriverTest, TheFontTableAtOpen) {
   checkWithGhostscript("PSOUT.PS");
 }
 
+TEST_F(PostScriptDriverTest, WithoutAFontMapTheFontListFileGivesTheFonts) {
+  // Pairs of records: the metrics file, then the name in columns 1-40 with the bold flag in
+  // column 41 and the italic flag in column 46.
+  write("ZOLFONT.TXT", "NimbusSans-Bold.afm\n" + std::string("helvetica").append(31, ' ') + "X\n" +
+                           "NimbusMonoPS-Regular.afm\nCourier\n");
+  ssdrv();
+  ASSERT_EQ(driverTable().open(), 0);
+  opened_ = true;
+  EXPECT_EQ(psFontCount(), 2);
+  EXPECT_EQ(psFontName(0), "NimbusMonoPS-Regular");
+  SSTEXTATTR bold{};
+  bold.style = 1;
+  EXPECT_EQ(driverTable().fontByName("HELVETICA", 9, bold), 0);
+  EXPECT_EQ(bold.font, 1);
+  bold.size = 10;
+  EXPECT_EQ(driverTable().measure("A", 1, bold, nullptr, 1), 7);  // NimbusSans-Bold A 722
+  EXPECT_EQ(psFontName(1), "NimbusSans-Bold");
+  SSTEXTATTR plain{};
+  plain.style = 0;
+  EXPECT_EQ(driverTable().fontByName("HELVETICA", 9, plain), kFontUnknownPs);
+  driverTable().close();
+  // A first record that cannot be read: 3222.
+  write("ZOLFONT.TXT", std::string(300, 'x') + "\n");
+  EXPECT_EQ(driverTable().open(), 3222);
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_EQ(lines_.back(), "(ZOL3222) FONT LIST FILE CANNOT BE READ");
+}
+
 TEST_F(PostScriptDriverTest, TheProlog) {
   // The shipped prolog defines the operators the driver writes and re-encodes to the same
   // code page 437 names the widths are taken by.
