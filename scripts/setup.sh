@@ -2,6 +2,9 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev ccache)
+packages+=(fonts-urw-base35)
+packages+=(ghostscript)
+packages+=(poppler-utils)
 packages+=(libreadstat-dev)
 packages+=(readstat)
 packages+=(pspp)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/blocks/sspageblock.h"
+#include "engine/style/postscript_driver.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_terminal.h"
 
@@ -36,6 +37,9 @@ void ssdrv() {
   const int16_t kind = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind();
   const SSDRIVER* driver =
       (kind == kDriverPostScript || kind == kDriverWindows) ? registered()[static_cast<size_t>(kind)] : nullptr;
+  // The PostScript driver fills the table for kind 2 unless another one is registered; runs
+  // take it once it is registered for them (ssHasDriver).
+  if (driver == nullptr && kind == kDriverPostScript) driver = &postScriptDriver();
   if (driver == nullptr) {
     rtPutText(" ssdrv: unknown driver");
     return;

@@ -37,7 +37,8 @@ struct SSDRIVER {
   int32_t (*nodeDefaults)(SSNODE& node) = nullptr;                                          // 11
   void (*sendLine)(int32_t length, const char* line, int16_t a, int16_t b) = nullptr;       // 12
   void (*skipDown)(int16_t height, int16_t flag) = nullptr;                                 // 13
-  int32_t (*writeLine)(const void* cells, char* buffer) = nullptr;                          // 14
+  // The line's cells are the items of the page block's column records that the panel prints.
+  int32_t (*writeLine)(char* buffer, int16_t room, int16_t panel, int16_t xOffset, const SSNODE* node) = nullptr;  // 14
   void (*close)() = nullptr;                                                                // 15
   void (*entry16)() = nullptr;                                                              // 16
   void (*pageStart)() = nullptr;                                                            // 17

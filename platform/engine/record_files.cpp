@@ -245,6 +245,18 @@ void rtCloseRec(int32_t& status, FileKey key)
     files.erase(it);
 }
 
+void rtNewRec(FileKey key)
+{
+    RecordFile file;
+    const std::string name = recordFileName(key);
+    const auto existing = win::findNameNoCase(".", name);
+    file.path = existing ? *existing : name;
+    file.written = true;
+    openFiles()[keyName(key)] = std::move(file);
+}
+
+void rtDropRec(FileKey key) { openFiles().erase(keyName(key)); }
+
 void rtDropRecordFiles() { openFiles().clear(); }
 
 int32_t rtOpenRecordFiles() { return static_cast<int32_t>(openFiles().size()); }

@@ -57,6 +57,13 @@ int32_t rtWriteRec(int32_t recordNumber, FileKey key, std::string_view record);
 // a key that is not open does nothing (status 0).
 void rtCloseRec(int32_t& status, FileKey key);
 
+// rtNewRec: opens the file of the key as a new, empty file in the working directory, whatever
+// a file of that name holds or the search path finds (output files written afresh).
+void rtNewRec(FileKey key);
+
+// rtDropRec: closes the file of the key without writing it; the file on disk stays as it was.
+void rtDropRec(FileKey key);
+
 // Closes every open record file without writing (the end of a request that failed, tests).
 void rtDropRecordFiles();
 

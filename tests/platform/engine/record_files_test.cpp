@@ -94,5 +94,29 @@ TEST_F(RecordFilesTest, WrittenFileTakesItsPlaceAtCloseWithItsLineEnds) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 2);
 }
 
+TEST_F(RecordFilesTest, OutputFilesStartEmptyInTheWorkingDirectoryAndCanBeDropped) {
+  // A longer file of the name here and one along the path: the new file replaces the first
+  // whole, in LF lines, and leaves the other alone.
+  write(root_ / "here" / "psout.ps", "1\r\n2\r\n3\r\n");
+  write(root_ / "along" / "PSOUT.PS", "along\n");
+  const std::string out = makeFileKey("PSOUT", "PS");
+  const FileKey key(out.data(), kFileKeyLength);
+  rtNewRec(key);
+  EXPECT_EQ(rtWriteRec(2, key, "x"), kRecordBadNumber);
+  EXPECT_EQ(rtWriteRec(1, key, "new"), 3);
+  int32_t status = 1;
+  rtCloseRec(status, key);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
+  EXPECT_EQ(read(root_ / "along" / "PSOUT.PS"), "along\n");
+  // Dropped: nothing written, nothing left open.
+  rtNewRec(key);
+  rtWriteRec(1, key, "half");
+  rtDropRec(key);
+  EXPECT_EQ(rtOpenRecordFiles(), 0);
+  EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
+}
+
 }  // namespace
 }  // namespace zolva::engine
