@@ -11,6 +11,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/declaration_reader.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_parser.h"
 #include "engine/style/sheet_scanner.h"
@@ -72,11 +73,7 @@ class MapParser {
   SSFONTMAP& map_;
   int16_t driverKind_;
   char record_[kRecordLimit] = {};
-  int32_t recordLength_ = 0;
-  size_t recordPos_ = 0;
-  bool haveRecord_ = false;
-  std::array<bool, kMapKeywords> seen_{};
-  std::array<std::string, kMapKeywords> values_{};
+  DeclarationState decl_{kMapKeywords};
 };
 
 bool MapParser::nextRecord(int16_t& error) {
@@ -91,82 +88,27 @@ bool MapParser::nextRecord(int16_t& error) {
   }
   if (length <= 0) return false;
   map_.recordNumber = number;
-  recordLength_ = length;
-  recordPos_ = 0;
-  haveRecord_ = true;
+  decl_.record = record_;
+  decl_.recordLength = length;
+  decl_.recordPos = 0;
+  decl_.haveRecord = true;
   return true;
 }
 
 // One declaration into the value slots, as the style sheets' reader reads them: keyword,
 // "=", value, then "," for another pair; "$" starts a comment.
 int16_t MapParser::readDeclaration(bool& finished) {
-  enum class State { keyword, equals, value, comma } state = State::keyword;
-  seen_.fill(false);
-  for (auto& v : values_) v.clear();
-  bool inside = false;
-  int keyword = -1;
-  finished = false;
-  for (;;) {
-    if (!haveRecord_ || recordPos_ >= static_cast<size_t>(recordLength_)) {
-      haveRecord_ = false;
-      int16_t error = 0;
-      if (!nextRecord(error)) {
-        if (error != 0) return error;
-        if (inside) return fail(kEndInDeclaration, {});
-        finished = true;
-        return 0;
-      }
-    }
-    const std::string_view rest(record_ + recordPos_, static_cast<size_t>(recordLength_) - recordPos_);
-    SheetScanner scanner(rest, "=,$");
-    const Token token = scanner.next();
-    recordPos_ += scanner.position();
-    if (token.kind == TokenKind::end) {
-      recordPos_ = static_cast<size_t>(recordLength_);
-      continue;
-    }
-    switch (state) {
-      case State::keyword:
-        if (token.kind == TokenKind::delimiter && token.delimiter == '$') {
-          recordPos_ = static_cast<size_t>(recordLength_);
-          if (inside) return 0;
-          continue;
-        }
-        if (token.kind == TokenKind::word && !token.quoted) {
-          const std::string name = upper(token.text);
-          int found = -1;
-          for (int i = 0; i < kMapKeywords; ++i)
-            if (kKeywords[static_cast<size_t>(i)].name == name) found = i;
-          if (found < 0) return fail(kBadKeyword, token.text);
-          if (seen_[static_cast<size_t>(found)]) return fail(kKeywordTwice, {});
-          seen_[static_cast<size_t>(found)] = true;
-          keyword = found;
-          inside = true;
-          state = State::equals;
-          continue;
-        }
-        return fail(kBadKeyword, token.text);
-      case State::equals:
-        if (token.kind == TokenKind::delimiter && token.delimiter == '=') {
-          state = State::value;
-          continue;
-        }
-        return fail(kValueMissing, {});
-      case State::value:
-        if (token.kind == TokenKind::delimiter || token.kind == TokenKind::unterminated)
-          return fail(kValueMissing, {});
-        values_[static_cast<size_t>(keyword)] =
-            token.text.substr(0, static_cast<size_t>(kKeywords[static_cast<size_t>(keyword)].width));
-        state = State::comma;
-        continue;
-      case State::comma:
-        if (token.kind == TokenKind::delimiter && token.delimiter == ',') {
-          state = State::keyword;
-          continue;
-        }
-        return fail(kBadKeyword, token.text);
-    }
-  }
+  const DeclarationRules rules{
+      [](std::string_view name) {
+        for (int i = 0; i < kMapKeywords; ++i)
+          if (kKeywords[static_cast<size_t>(i)].name == name) return i;
+        return -1;
+      },
+      [](int k) { return static_cast<std::size_t>(kKeywords[static_cast<std::size_t>(k)].width); },
+      [this](int16_t& error) { return nextRecord(error); },
+      [this](int16_t number, std::string_view offending) { return fail(number, offending); },
+  };
+  return style::readDeclaration(decl_, rules, finished);
 }
 
 int16_t MapParser::apply() {
@@ -178,9 +120,9 @@ int16_t MapParser::apply() {
   std::memset(entry->fontFile, ' ', sizeof entry->fontFile);
   entry->size = 12;
   for (int k = 0; k < kMapKeywords; ++k) {
-    if (!seen_[static_cast<size_t>(k)]) continue;
+    if (!decl_.seen[static_cast<size_t>(k)]) continue;
     const KeywordEntry& kw = kKeywords[static_cast<size_t>(k)];
-    std::string value = trimmedRight(values_[static_cast<size_t>(k)]);
+    std::string value = trimmedRight(decl_.values[static_cast<size_t>(k)]);
     if (kw.upper) value = upper(value);
     fill(map_.keyword, sizeof map_.keyword, kw.name);
     fail(0, value);

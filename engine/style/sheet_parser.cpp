@@ -10,6 +10,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/declaration_reader.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_scanner.h"
 #include "engine/style/style_tree.h"
@@ -131,7 +132,7 @@ class Parser {
   int16_t interpret();
   int16_t finish(StyleLink nodeLink);
   int16_t interpretOne(int keyword, SSNODE& node, StyleLink nodeLink);
-  std::string_view value(int keyword) const { return values_[static_cast<size_t>(keyword)]; }
+  std::string_view value(int keyword) const { return decl_.values[static_cast<size_t>(keyword)]; }
   int16_t fail(int16_t number, std::string_view offending);
   int16_t invalid() { return fail(kInvalidValue, currentValue_); }
 
@@ -148,7 +149,7 @@ class Parser {
   int16_t zolexec(SSNODE& node);
   int16_t label(SSNODE& node);
   int16_t unitsOf(std::string_view text, int16_t& units);
-  bool columnLevel() const { return seen_[kwColumn] || seen_[kwAcrossColumn]; }
+  bool columnLevel() const { return decl_.seen[kwColumn] || decl_.seen[kwAcrossColumn]; }
   int16_t currentUnits() const { return declarationUnits_ >= 0 ? declarationUnits_ : sheet_.units; }
 
   SSSHEET& sheet_;
@@ -157,13 +158,8 @@ class Parser {
   bool engineRun() const { return (sheet_.mode & kModeEngineRun) != 0; }
   bool checkMode() const { return (sheet_.mode & kModeCheck) != 0; }
 
-  // Record state.
-  int32_t recordLength_ = 0;
-  std::size_t recordPos_ = 0;
-  bool haveRecord_ = false;
-  // Declaration state.
-  std::array<bool, kKeywordCount> seen_{};
-  std::array<std::string, kKeywordCount> values_{};
+  // Record and declaration state.
+  DeclarationState decl_{kKeywordCount};
   std::string currentValue_;
   int currentKeyword_ = -1;
   int16_t declarationUnits_ = -1;
@@ -194,84 +190,28 @@ bool Parser::nextRecord(int16_t& error) {
   }
   if (length <= 0) return false;
   sheet_.recordNumber = number;
-  recordLength_ = length;
-  recordPos_ = 0;
-  haveRecord_ = true;
+  decl_.record = work_.record;
+  decl_.recordLength = length;
+  decl_.recordPos = 0;
+  decl_.haveRecord = true;
   return true;
 }
 
 // Reads one declaration into the value slots: 0 with finished false when one was read, 0 with
 // finished true at the end of the sheet, else the error's number.
 int16_t Parser::readDeclaration(bool& finished) {
-  enum class State { keyword, equals, value, comma } state = State::keyword;
-  seen_.fill(false);
-  for (auto& v : values_) v.clear();
-  bool inside = false;
-  int keyword = -1;
-  finished = false;
-  for (;;) {
-    if (!haveRecord_ || recordPos_ >= static_cast<std::size_t>(recordLength_)) {
-      haveRecord_ = false;
-      int16_t error = 0;
-      if (!nextRecord(error)) {
-        if (error != 0) return error;
-        if (inside) return fail(kEndInDeclaration, {});
-        finished = true;
-        return 0;
-      }
-    }
-    const std::string_view rest(work_.record + recordPos_, static_cast<std::size_t>(recordLength_) - recordPos_);
-    SheetScanner scanner(rest, "=,$");
-    const Token token = scanner.next();
-    recordPos_ += scanner.position();
-    if (token.kind == TokenKind::end) {
-      recordPos_ = static_cast<std::size_t>(recordLength_);
-      continue;
-    }
-    switch (state) {
-      case State::keyword:
-        if (token.kind == TokenKind::delimiter && token.delimiter == '$') {
-          // The rest of the record is a comment either way.
-          recordPos_ = static_cast<std::size_t>(recordLength_);
-          if (inside) return 0;
-          continue;
-        }
-        if (token.kind == TokenKind::word && !token.quoted) {
-          const std::string name = upper(token.text);
-          int found = -1;
-          if (name.size() <= 12)
-            for (int i = 0; i < kKeywordCount; ++i)
-              if (kKeywords[static_cast<size_t>(i)].name == name) found = i;
-          if (found < 0) return fail(kBadKeyword, token.text);
-          if (seen_[static_cast<size_t>(found)]) return fail(kKeywordTwice, {});
-          seen_[static_cast<size_t>(found)] = true;
-          keyword = found;
-          inside = true;
-          state = State::equals;
-          continue;
-        }
-        return fail(kBadKeyword, token.text);
-      case State::equals:
-        if (token.kind == TokenKind::delimiter && token.delimiter == '=') {
-          state = State::value;
-          continue;
-        }
-        return fail(kValueMissing, {});
-      case State::value:
-        if (token.kind == TokenKind::delimiter || token.kind == TokenKind::unterminated)
-          return fail(kValueMissing, {});
-        values_[static_cast<size_t>(keyword)] =
-            token.text.substr(0, static_cast<size_t>(kKeywords[static_cast<size_t>(keyword)].width));
-        state = State::comma;
-        continue;
-      case State::comma:
-        if (token.kind == TokenKind::delimiter && token.delimiter == ',') {
-          state = State::keyword;
-          continue;
-        }
-        return fail(kBadKeyword, token.text);
-    }
-  }
+  const DeclarationRules rules{
+      [](std::string_view name) {
+        if (name.size() > 12) return -1;
+        for (int i = 0; i < kKeywordCount; ++i)
+          if (kKeywords[static_cast<std::size_t>(i)].name == name) return i;
+        return -1;
+      },
+      [](int k) { return static_cast<std::size_t>(kKeywords[static_cast<std::size_t>(k)].width); },
+      [this](int16_t& error) { return nextRecord(error); },
+      [this](int16_t number, std::string_view offending) { return fail(number, offending); },
+  };
+  return style::readDeclaration(decl_, rules, finished);
 }
 
 int16_t Parser::unitsOf(std::string_view text, int16_t& units) {
@@ -814,7 +754,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     }
     case kwItem:
       if (positiveInteger(v, node.selector[kSelItem]) != 0) return kInvalidValue;
-      if (!seen_[kwObject]) node.selector[kSelObject] = 4;
+      if (!decl_.seen[kwObject]) node.selector[kSelObject] = 4;
       return 0;
     case kwAcrossColumn: {
       SheetScanner scanner(v, " ()");
@@ -1022,10 +962,10 @@ int16_t Parser::interpret() {
   bool page = false, element = false, dropped = false;
   int16_t result = 0;
   for (int k = 0; k < kKeywordCount && result == 0; ++k) {
-    if (!seen_[static_cast<size_t>(k)]) continue;
+    if (!decl_.seen[static_cast<size_t>(k)]) continue;
     // Values are upper-cased before they are read, except file names, conditions and
     // procedure parameters.
-    std::string& v = values_[static_cast<size_t>(k)];
+    std::string& v = decl_.values[static_cast<size_t>(k)];
     if (k != kwImage && k != kwWhen && k != kwZolexec) v = upper(v);
     v = trimmedRight(v);
     currentKeyword_ = k;
