@@ -39,13 +39,7 @@ constexpr size_t kMaxIdentifiers = 85;
 
 bool fail(int32_t number, std::string_view insert = {})
 {
-    REQSTS r = engineBlock<REQSTS>();
-    if (!insert.empty())
-        r.setCurrentWord(insert);
-    r.setMessageNumber(number);
-    rtSyntaxMsg(number);
-    r.setErrorByte(1);
-    return false;
+    return forSyntaxError(number, insert);
 }
 
 std::string eightOf(std::string_view word)

@@ -44,13 +44,7 @@ std::string twelve(std::string_view s)
 
 bool fail(int32_t number, std::string_view insert = {})
 {
-    REQSTS r = engineBlock<REQSTS>();
-    if (!insert.empty())
-        r.setCurrentWord(insert);
-    r.setMessageNumber(number);
-    rtSyntaxMsg(number);
-    r.setErrorByte(1);
-    return false;
+    return forSyntaxError(number, insert);
 }
 
 // The head of one calculation, as FORRDR reads it.

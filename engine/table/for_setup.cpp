@@ -69,9 +69,7 @@ bool failed() { return reqsts().errorByte() != 0; }
 
 void parseError(int32_t number)
 {
-    reqsts().setMessageNumber(number);
-    rtSyntaxMsg(number);
-    reqsts().setErrorByte(1);
+    forSyntaxError(number);
 }
 
 int32_t labelWidth()
@@ -549,6 +547,17 @@ void FORINI()
         forSetUp();
     else
         forFinish();
+}
+
+bool forSyntaxError(int32_t number, std::string_view insert)
+{
+    REQSTS r = engineBlock<REQSTS>();
+    if (!insert.empty())
+        r.setCurrentWord(insert);
+    r.setMessageNumber(number);
+    rtSyntaxMsg(number);
+    r.setErrorByte(1);
+    return false;
 }
 
 }  // namespace zolva::engine::table

@@ -87,6 +87,10 @@ bool FORDFM(int32_t field, std::string_view text, double& value, std::string& fo
 const std::string& rowWorkFilePath();
 void removeRowWorkFile();
 
+// A syntax error of a FOR statement: the message (with the insert as the current word, when
+// given) and the error byte; answers false.
+bool forSyntaxError(int32_t number, std::string_view insert = {});
+
 // A ddname named in a request (POST TO, DATA PICKUP FROM, a value file): at most 8 characters,
 // none of "/", "\" and no "..", so that it never leaves the directories the engine reads.
 bool plainDdname(std::string_view name);
