@@ -12,6 +12,8 @@
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
+#include "shell/workbench.h"
+#include "shell/workbench_wnd.h"
 
 #include "editor/editor_frame.h"
 #include "platform/engineif/czolva.h"
@@ -159,10 +161,9 @@ bool isAbsentTool(int id)
     case cmd::ApplicationManager:  // the Application Manager
     case cmd::SaveWork:            // the workbench toolbar's work
     case cmd::ClearWork:
-    case cmd::Communications:
         return true;
     default:
-        return cmd::isToolCommand(id);
+        return false;
     }
 }
 
@@ -250,6 +251,13 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     // The engine's state shows from the start, not only after its first change.
     engineState_->setText(shellText(CZOLVA().GETBUSYFLAG() != 0 ? str::EngineActive : str::EngineIdle));
 
+    // The workbench toolbar, docked at the top (Hmenu) or on the left.
+    workbench_ = std::make_unique<CWorkbench>(settings_->GetHmenu() != 0, dockArea());
+    if (workbench_->window() != nullptr)
+        DockBar(settings_->GetHmenu() != 0 ? ui::DOCK_TOP : ui::DOCK_LEFT, workbench_->window());
+    if (CShellServices* services = shellServices())
+        services->SetWorkbench(workbench_.get());
+
     CreateMDIClient();
     mdiArea_ = mdiClient();
 
@@ -294,6 +302,11 @@ CShellFrame::~CShellFrame()
         if (dynamic_cast<CEditorFrame*>(child) != nullptr)
             delete child;
     }
+    // The toolbar goes while the settings exist; it saves the session file.
+    if (CShellServices* services = shellServices(); services != nullptr && workbench_ != nullptr &&
+                                                    services->workbench() == workbench_.get())
+        services->SetWorkbench(nullptr);
+    workbench_.reset();
     // Deleting the settings object saves them.
     setShellSettings(nullptr);
     settings_.reset();
@@ -801,6 +814,9 @@ bool CShellFrame::CloseSequence()
     // interface only once the close is certain.
     if (!closeEditorWindows())
         return false;
+    // The tools the workbench toolbar opened may refuse too.
+    if (workbench_ != nullptr && !workbench_->CanClose())
+        return false;
     recordNormalPosition();
     engineif::REGISTERSHELLWINDOW(nullptr);
     destroyFrameWindow();
@@ -860,6 +876,11 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     }
     // Run and Print belong to the active tool window; Copy and Clear to the
     // Output window, which answers them while it is active.
+    // The tool entries and Communications (the LINK tool) are the workbench toolbar's.
+    if (cmd::isToolCommand(id) || id == cmd::Communications) {
+        update.enabled = workbench_ != nullptr;
+        return true;
+    }
     if (id == cmd::Run || id == cmd::Print || id == cmd::Copy || id == cmd::Clear ||
         isAbsentTool(id)) {
         update.enabled = false;
@@ -904,10 +925,12 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
 
 bool CShellFrame::onCommand(int id)
 {
-    // The tool entries of the Command menus go to the workbench toolbar,
-    // which is not part of this build: they are taken and do nothing.
-    if (cmd::isToolCommand(id))
+    // The tool entries of the Command menus go to the workbench toolbar.
+    if (cmd::isToolCommand(id) || id == cmd::Communications) {
+        if (workbench_ != nullptr)
+            workbench_->OnToolCommand(id == cmd::Communications ? cmd::CommunicationsTool : id);
         return true;
+    }
     CZOLVA zolva;
     switch (id) {
     case cmd::Exit:
