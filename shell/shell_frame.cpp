@@ -651,10 +651,14 @@ void CShellFrame::OnShellCommand(const QString& line)
     case Kind::Terminate:
         close();
         break;
-    case Kind::View:
     case Kind::Workbench:
-        // Their owners (the Application Manager, the workbench toolbar) are
-        // not part of this build; without them the verbs do nothing.
+        if (workbench_ != nullptr) {
+            const QStringList& w = command.words;
+            workbench_->ExecuteVerb(w.value(0), w.value(1), w.value(2), w.value(3));
+        }
+        break;
+    case Kind::View:
+        // The Application Manager is not part of this build; without it the verbs do nothing.
         break;
     case Kind::Application:
         // Without an Application Manager the line is not accepted.

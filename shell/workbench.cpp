@@ -33,6 +33,7 @@
 #include <QScreen>
 
 #include <array>
+#include <utility>
 
 using zolva::engineif::CZOLVA;
 using zolva::shell::shellText;
@@ -68,8 +69,11 @@ void RegisterWorkbenchStrings()
             {20706, "&Edit"},
             {20707, "&Run"},
             {20747, "Workbench"},
-            {20748, "No workbench tool carries this command."},
-            {20749, ""},
+            {20748, "No workbench tool button answers to this command"},
+            {20749, "."},
+            {20750, "Save History"},
+            {20751, "The command names no file."},
+            {20752, "Load History"},
             {20811, "Maintains data files (MAINTAIN)"},
             {20879, "Cancel"},
         });
@@ -107,6 +111,35 @@ QWidget* windowAt(QPoint globalPoint)
 }  // namespace
 
 namespace workbench {
+EngineLink::~EngineLink() = default;
+int EngineLink::GetRunToolFlag() { return CZOLVA().GETRUNTOOLFLAG(); }
+void EngineLink::SetRunToolFlag(int value) { CZOLVA().SETRUNTOOLFLAG(value); }
+void EngineLink::SetRunExecName(const QString& procedureFile) { CZOLVA().SETRUNEXECNAME(procedureFile); }
+void EngineLink::ExecuteZex(const QString& procedureFile, const QString& applicationFile)
+{
+    CZOLVA().EXECUTEZEX(procedureFile, applicationFile);
+}
+void EngineLink::KeyboardCommand(const QString& line) { CZOLVA().KEYBOARDCOMMAND(line); }
+
+namespace {
+EngineLink*& currentLink()
+{
+    static EngineLink* link = nullptr;
+    return link;
+}
+}  // namespace
+
+EngineLink& engineLink()
+{
+    static EngineLink engine;
+    return currentLink() != nullptr ? *currentLink() : engine;
+}
+
+EngineLink* setEngineLink(EngineLink* link)
+{
+    return std::exchange(currentLink(), link);
+}
+
 QSize screenSize()
 {
     if (screenOverride())
@@ -635,7 +668,7 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
                 button->openTool->Activate();
             return;
         }
-        if (!IsBlankList(History(button->id)) && (flags & (MK_SHIFT | MK_CONTROL)) == 0) {
+        if (!IsBlankList(History(button->id)) && flags == 0) {
             flags = static_cast<std::uint16_t>(ShowButtonMenu(index));
             if (flags == 0)
                 return;
@@ -756,7 +789,13 @@ int CWorkbench::OpenTool(int index, bool isNew)
     const QString application = GetPath();
     CShellObject* tool = nullptr;
     switch (button->id) {
-    case Report: tool = LaunchReportTool(&history, this, name, application, nullptr); break;
+    case Report:
+        // The data description a NEW verb named, used by this one launch.
+        tool = LaunchReportTool(&history, this, name, application, nullptr,
+                                engineTarget_ == 0 ? newReportFile_ : QString());
+        if (engineTarget_ == 0)
+            newReportFile_.clear();
+        break;
     case Define: tool = LaunchDefineEditor(&history, this, name, application, nullptr); break;
     case 4:
     case Editor:
@@ -777,15 +816,18 @@ int CWorkbench::OpenTool(int index, bool isNew)
     case 14:
     case 15: tool = LaunchTaskViewer(&history, this, name, application, nullptr); break;
     case Link: tool = LaunchScriptTool(&history, this, name, application, nullptr); break;
-    case Maintain: CZOLVA().KEYBOARDCOMMAND(QStringLiteral("MPAINT")); break;
+    case Maintain: engineLink().KeyboardCommand(QStringLiteral("MPAINT")); break;
     default: break;
     }
+    if (tool == nullptr && button->id == FileTool)
+        history = QStringList{GetFileName()};
     if (tool != nullptr) {
         button->openTool = tool;
         ShowOpenPicture(index, true);
         return 1;
     }
-    // No tool: the history the user had comes back.
+    // No tool: the engine goes on, and the history the user had comes back.
+    ReleaseEngine();
     if (isNew && !kept.isEmpty() && (button->id != Link || history.value(0).isEmpty()))
         history = kept;
     return 0;
@@ -793,9 +835,8 @@ int CWorkbench::OpenTool(int index, bool isNew)
 
 void CWorkbench::ReleaseEngine()
 {
-    CZOLVA zolva;
-    if (zolva.GETRUNTOOLFLAG() != 0)
-        zolva.SETRUNTOOLFLAG(2);
+    if (engineLink().GetRunToolFlag() != 0)
+        engineLink().SetRunToolFlag(2);
 }
 
 void CWorkbench::RunHistory(int index)
@@ -803,18 +844,18 @@ void CWorkbench::RunHistory(int index)
     const CWorkbenchButton* button = Button(index);
     if (button == nullptr || button->kind != ToolButton)
         return;
-    CZOLVA zolva;
+    EngineLink& engine = engineLink();
     if (IsBlankList(History(button->id))) {
         zolva::ui::messageBox(shellText(20599), zolva::ui::MB_OK, shellText(20598));
-        if (engineTarget_ == index && zolva.GETRUNTOOLFLAG() != 0) {
-            zolva.SETRUNTOOLFLAG(2);
+        if (engineTarget_ == index && engine.GetRunToolFlag() != 0) {
+            engine.SetRunToolFlag(2);
             engineTarget_ = -1;
         }
         return;
     }
     // The tool run procedure: the history as it stands, and "-RUN" for a paused procedure
     // that takes the file over.
-    const bool paused = zolva.GETRUNTOOLFLAG() == 1;
+    const bool paused = engine.GetRunToolFlag() == 1;
     QStringList lines = History(button->id);
     if (paused)
         lines.append(QStringLiteral("-RUN"));
@@ -826,13 +867,13 @@ void CWorkbench::RunHistory(int index)
         return;
     }
     if (paused) {
-        zolva.SETRUNEXECNAME(file.path);
-        zolva.SETRUNTOOLFLAG(engineTarget_ == index ? 4 : 3);
+        engine.SetRunExecName(file.path);
+        engine.SetRunToolFlag(engineTarget_ == index ? 4 : 3);
         return;
     }
     if (setting(&CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
         window_->window()->showMinimized();
-    zolva.EXECUTEZEX(file.path, GetPath());
+    engine.ExecuteZex(file.path, GetPath());
 }
 
 // --- Controller slots ---------------------------------------------------------------------

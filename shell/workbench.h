@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,6 +83,21 @@ inline constexpr std::string_view kPausedRunProcedure = "zoltool3.zex";
 inline constexpr int HistoryDropKind = 4;
 // The view kind of the Task Viewer's canvas.
 inline constexpr int TaskViewerKind = 4;
+
+// What the toolbar asks of the engine interface: the run-tool flag handshake, procedure runs
+// and keyboard commands. Tests put a recorder in (an empty one goes back to the engine).
+class EngineLink {
+public:
+    virtual ~EngineLink();
+    virtual int GetRunToolFlag();
+    virtual void SetRunToolFlag(int value);
+    virtual void SetRunExecName(const QString& procedureFile);
+    virtual void ExecuteZex(const QString& procedureFile, const QString& applicationFile);
+    virtual void KeyboardCommand(const QString& line);
+};
+EngineLink& engineLink();
+// Answers the link set before; null puts the engine interface back.
+EngineLink* setEngineLink(EngineLink* link);
 
 // The screen the layout is chosen for: the primary screen's size unless a test set one
 // (an empty optional goes back to the screen).
@@ -169,6 +186,17 @@ public:
     // Lets a paused procedure go on: the run-tool flag becomes 2 when it is set.
     static void ReleaseEngine();
 
+    // The verbs of the engine's "WORKBENCH" lines: verb and up to three words, any empty.
+    void ExecuteVerb(const QString& verb, const QString& word2, const QString& word3, const QString& word4);
+    // RUNDONE: the work goes on in the report (or graph) tool.
+    void OnRunDone();
+    // The fields of the open report and graph tools are read again when a reparse is pending.
+    void Reparse();
+    std::int16_t engineTarget() const { return engineTarget_; }
+    const QString& newReportFile() const { return newReportFile_; }
+    const QString& engineToolWord() const { return engineToolWord_; }
+    bool reparsePending() const { return reparsePending_; }
+
     // Locked to one button while a procedure waits for its tool.
     void SetLocked(bool locked, int engineTarget) { locked_ = locked; engineTarget_ = static_cast<std::int16_t>(engineTarget); }
     bool locked() const { return locked_ != 0; }
@@ -216,6 +244,8 @@ private:
     void ShowOpenPicture(int index, bool open);
     bool CanDrag(int index) const;
     bool lockedOut(int index) const;
+    void verbBox(int captionId, const QString& text);
+    bool SaveHistoryVerb(int index, const QString& fileName, bool append);
 
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;
@@ -226,6 +256,13 @@ private:
     std::int16_t locked_ = 0;
     int runButtonIndex_ = 0;
     std::int16_t menuChoice_ = 0;
+    QString newReportFile_;
+    QString engineToolWord_;
+    bool reparsePending_ = false;
+    bool graphFlag_ = false;
+    bool settingsChanged_ = false;
+    QString workName_;
+    QString savedName_;
     bool workSessionOpen_ = false;
     bool dragging_ = false;
     bool closing_ = false;
