@@ -105,7 +105,17 @@ bool setting(Get get, bool fallback = true)
 // The window that is under a screen point, as the drop target sees it.
 QWidget* windowAt(QPoint globalPoint)
 {
-    return QApplication::widgetAt(globalPoint);
+    if (QWidget* widget = QApplication::widgetAt(globalPoint))
+        return widget;
+    // Platforms without a window stack to ask (offscreen): the visible top-level window
+    // that holds the point, and its child there.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->geometry().contains(globalPoint)) {
+            QWidget* child = top->childAt(top->mapFromGlobal(globalPoint));
+            return child != nullptr ? child : top;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -128,6 +138,15 @@ EngineLink*& currentLink()
     return link;
 }
 }  // namespace
+
+namespace {
+int beeps = 0;
+}  // namespace
+
+int beepCount()
+{
+    return beeps;
+}
 
 EngineLink& engineLink()
 {
@@ -637,6 +656,7 @@ void CWorkbench::Drop(unsigned flags, int index, QPoint globalPoint)
         return;
     const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
     if (canvas->ElementFromPoint(local) < 0) {
+        ++workbench::beeps;
         QApplication::beep();
         return;
     }

@@ -99,6 +99,9 @@ EngineLink& engineLink();
 // Answers the link set before; null puts the engine interface back.
 EngineLink* setEngineLink(EngineLink* link);
 
+// The beeps the toolbar gave (a drop beside every element of a Task Viewer), for tests.
+int beepCount();
+
 // The screen the layout is chosen for: the primary screen's size unless a test set one
 // (an empty optional goes back to the screen).
 QSize screenSize();

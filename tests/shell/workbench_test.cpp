@@ -6,6 +6,7 @@
 
 #include "appmgr/dib.h"
 #include "appmgr/tool_launchers.h"
+#include "appmgr/vis_bitmap.h"
 #include "appmgr/vis_canvas.h"
 #include "appmgr/vis_element.h"
 #include "appmgr/vis_shapes.h"
@@ -28,6 +29,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -462,4 +464,94 @@ TEST(Workbench, ShiftClickOpensTheToolOnTheHistoryAndItsPictureShowsItOpen)
     EXPECT_EQ(bench.window()->grab(bench.ButtonRect(set)).toImage(), closed);
     delete made;
     setToolMaker(LaunchedTool::SetTool, old);
+}
+
+namespace {
+
+// A stand-in for the Task Viewer's canvas: view kind 4, one element, the drops it receives.
+class FakeTaskViewer : public CVisController {
+public:
+    FakeTaskViewer() : window(this, &elements, viscanvas::DrawElements)
+    {
+        elements.Add(new CLabelElement(new CVisBitmapElement(20557u, QPoint(10, 10), QSize(0, 0), SRCCOPY),
+                                       QString(), QString()));
+        window.resize(300, 200);
+        window.move(1300, 100);
+        window.show();
+    }
+    ~FakeTaskViewer() override
+    {
+        for (int i = 0; i < elements.GetSize(); ++i)
+            delete elements.GetAt(i);
+    }
+    int OnDrop(int kind, void* data, unsigned, QPoint, int index) override
+    {
+        std::unique_ptr<QStringList> lines(static_cast<QStringList*>(data));
+        drops.push_back({kind, *lines, index});
+        return 1;
+    }
+    void OnClose(QWidget*) override {}
+
+    class Window : public CVisCanvasWnd {
+    public:
+        using CVisCanvasWnd::CVisCanvasWnd;
+        int GetCanvasKind() const override { return wb::TaskViewerKind; }
+    };
+    struct DropSeen {
+        int kind;
+        QStringList lines;
+        int index;
+    };
+    CVisElementArray elements;
+    Window window;
+    std::vector<DropSeen> drops;
+};
+
+// Presses on the button, drags past the threshold and releases at the target's point.
+void dragTo(const Bench& b, int index, QWidget* target, QPoint targetPoint)
+{
+    QWidget* from = b.viewport();
+    const QPoint start = b.centre(index);
+    QTest::mousePress(from, Qt::LeftButton, {}, start);
+    const QPoint end = from->mapFromGlobal(target->mapToGlobal(targetPoint));
+    QTest::mouseMove(from, start + QPoint(12, 12));
+    QTest::mouseMove(from, end);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+}
+
+}  // namespace
+
+TEST(Workbench, DraggingAHistoryOntoATaskViewerElementHandsOverEveryLine)
+{
+    Bench b;
+    CWorkbench& bench = b.bench();
+    FakeTaskViewer viewer;
+    QTest::qWait(20);
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines.append(QStringLiteral("SET LINE %1").arg(i));
+    bench.History(wb::Set) = lines;
+    const int set = b.indexOf(wb::Set);
+    QWidget* target = viewer.window.viewport();
+
+    dragTo(b, set, target, QPoint(20, 20));
+    ASSERT_EQ(viewer.drops.size(), 1u);
+    EXPECT_EQ(viewer.drops[0].kind, wb::HistoryDropKind);
+    EXPECT_EQ(viewer.drops[0].lines, lines);
+    EXPECT_EQ(viewer.drops[0].index, 0);
+
+    // On its background: a beep and no drop.
+    const int beeps = wb::beepCount();
+    dragTo(b, set, target, QPoint(250, 150));
+    EXPECT_EQ(viewer.drops.size(), 1u);
+    EXPECT_EQ(wb::beepCount(), beeps + 1);
+
+    // An empty history, or a tool that is open, starts no drag.
+    bench.History(wb::Use).clear();
+    dragTo(b, b.indexOf(wb::Use), target, QPoint(20, 20));
+    FakeTool tool(&bench);
+    bench.Button(set)->openTool = &tool;
+    dragTo(b, set, target, QPoint(20, 20));
+    bench.Button(set)->openTool = nullptr;
+    EXPECT_EQ(viewer.drops.size(), 1u);
 }
