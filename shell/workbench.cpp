@@ -57,7 +57,9 @@ void RegisterWorkbenchStrings()
         zolva::ui::registerStrings({
             {20589, "... (more lines follow)"},
             {20598, "Run"},
+            {20597, "Do you want to save the changes to"},
             {20599, "There is no request to run: this tool's history is empty."},
+            {20600, "The request has changed.\nDo you want to keep the changes?"},
             {20602, "Runs the procedure of the current window"},
             {20614, "Query: shows the engine's settings and files"},
             {20617, "Command: "},
@@ -971,20 +973,12 @@ int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lPa
 
 bool CWorkbench::ToolClosing(CShellObject* tool)
 {
-    ToolClosed(tool);
-    return true;
+    return OnToolClosed(tool);
 }
 
-void CWorkbench::ToolClosed(CShellObject* tool)
+void CWorkbench::ToolClosed(CShellObject*)
 {
-    const int index = FindToolButton(tool);
-    if (index == kNotFound)
-        return;
-    Button(index)->openTool = nullptr;
-    if (!closing_) {
-        ShowOpenPicture(index, false);
-        store_->Save();
-    }
+    // The toolbar takes its tools back when they close (ToolClosing).
 }
 
 // --- Shell services -----------------------------------------------------------------------

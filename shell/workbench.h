@@ -222,8 +222,14 @@ public:
     int OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // The tool document: the tools the toolbar opened report here.
+    int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
     bool ToolClosing(CShellObject* tool) override;
     void ToolClosed(CShellObject* tool) override;
+    // A tool the toolbar opened has closed: its history is taken back, the post-close
+    // procedure of LINK and EDITOR (and of DEFINE and JOIN in a work session) runs when the
+    // user kept the changes, and a paused procedure goes on. 0 keeps the tool open.
+    bool OnToolClosed(CShellObject* tool);
+    bool workSessionOpen() const { return workSessionOpen_; }
 
     // The shell services' hooks.
     int ShowWorkbenchTool(ToolId tool, bool visible) override;
@@ -249,6 +255,7 @@ private:
     bool lockedOut(int index) const;
     void verbBox(int captionId, const QString& text);
     bool SaveHistoryVerb(int index, const QString& fileName, bool append);
+    void RunPostCloseProcedure(int index);
 
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;
@@ -259,6 +266,7 @@ private:
     std::int16_t locked_ = 0;
     int runButtonIndex_ = 0;
     std::int16_t menuChoice_ = 0;
+    std::int16_t lastAnswer_ = 0;
     QString newReportFile_;
     QString engineToolWord_;
     bool reparsePending_ = false;

@@ -458,7 +458,7 @@ TEST(Workbench, ShiftClickOpensTheToolOnTheHistoryAndItsPictureShowsItOpen)
     QTest::mouseClick(b.viewport(), Qt::LeftButton, {}, b.centre(set));
     EXPECT_EQ(made->activated, 1);
     // Closed: the button forgets it and shows the closed picture again.
-    bench.ToolClosed(made);
+    EXPECT_TRUE(bench.ToolClosing(made));
     EXPECT_EQ(bench.Button(set)->openTool, nullptr);
     QTest::qWait(20);
     EXPECT_EQ(bench.window()->grab(bench.ButtonRect(set)).toImage(), closed);

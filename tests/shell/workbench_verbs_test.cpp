@@ -3,10 +3,13 @@
 // run-tool flag calls of each answer.
 #include "shell_test_app.h"
 
+#include "editor/editor_frame.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_strings.h"
 #include "shell/workbench.h"
+#include "shell/workbench_wnd.h"
 
+#include "platform/ui/message_box.h"
 #include "platform/win/directories.h"
 
 #include <QFile>
@@ -191,4 +194,33 @@ TEST(WorkbenchVerbs, SaveAndLoadAHistoryFile)
     b.says("WORKBENCH SET SAVE " + b.place.tempDir() + "/no/such/dir/set.zex");
     ASSERT_EQ(b.place.boxes.size(), 1u);
     EXPECT_EQ(b.place.boxes[0].caption, "Save History");
+}
+
+TEST(WorkbenchVerbs, ShiftClickOnEditorOpensWydAndYesOnCloseRunsThePostCloseProcedure)
+{
+    VerbBench b;
+    CWorkbench& bench = b.bench();
+    bench.History(wb::Editor) = {"-TYPE HELLO"};
+    ASSERT_TRUE(bench.SetButtonVisible(wb::Editor, true));
+    bench.Redraw();
+    int editor = -1;
+    ASSERT_TRUE(bench.FindButton(wb::Editor, editor));
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      bench.ButtonRect(editor).center());
+    auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
+    ASSERT_NE(wyd, nullptr);
+    QWidget* pane = wyd->GetEditPane();
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, "-TYPE WORLD");
+    // Yes to the save question.
+    const auto old = zolva::ui::setMessageBoxHandler([](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDYES; });
+    EXPECT_TRUE(wyd->CloseFrame());
+    zolva::ui::setMessageBoxHandler(old);
+    EXPECT_EQ(bench.Button(editor)->openTool, nullptr);
+    EXPECT_EQ(bench.History(wb::Editor), QStringList({"-TYPE HELLO", "-TYPE WORLD"}));
+    EXPECT_EQ(b.engine.calls, QStringList({"run zolshell.zex"}));
+    const auto path = zolva::win::privatePath("zolshell.zex");
+    EXPECT_EQ(readAll(QString::fromStdString(path.path)), "-TYPE HELLO\n-TYPE WORLD\n");
 }
