@@ -794,11 +794,9 @@ int CWorkbench::OpenTool(int index, bool isNew)
     if (button == nullptr || button->kind != ToolButton || lockedOut(index))
         return 0;
     QStringList& history = History(button->id);
-    QStringList kept;
-    if (isNew) {
-        kept = history;
+    const QStringList kept = history;
+    if (isNew)
         history.clear();
-    }
     if (history.isEmpty()) {
         isNew = true;
         history.append(QString());
@@ -850,7 +848,8 @@ int CWorkbench::OpenTool(int index, bool isNew)
     }
     // No tool: the engine goes on, and the history the user had comes back.
     ReleaseEngine();
-    if (isNew && !kept.isEmpty() && (button->id != Link || history.value(0).isEmpty()))
+    // The history comes back as it was, an empty one too (no stand-in empty line is kept).
+    if (button->id != Link || history.value(0).isEmpty())
         history = kept;
     return 0;
 }

@@ -300,6 +300,14 @@ TEST(Workbench, AToolNotBuiltYetOpensNothingAndTheHistoryComesBack)
     EXPECT_EQ(bench.History(wb::Join), QStringList({"JOIN A IN F1 TO B IN F2 AS J1"}));
     EXPECT_EQ(bench.Button(join)->openTool, nullptr);
     EXPECT_FALSE(b.place.boxes.empty());
+    // An empty history stays empty: the session file keeps its 19 lines.
+    bench.History(wb::Join).clear();
+    EXPECT_EQ(bench.OpenTool(join, false), 0);
+    EXPECT_TRUE(bench.History(wb::Join).isEmpty());
+    b.frame.reset();
+    QFile session(b.place.windowsDir() + "/zolshell.ses");
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    EXPECT_EQ(session.readAll().count('\n'), 19);
 }
 
 TEST(Workbench, AfterLockAClickElsewhereIsIgnored)
