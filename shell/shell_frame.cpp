@@ -159,8 +159,7 @@ bool isAbsentTool(int id)
 {
     switch (id) {
     case cmd::ApplicationManager:  // the Application Manager
-    case cmd::SaveWork:            // the workbench toolbar's work
-    case cmd::ClearWork:
+    case cmd::SaveWork:            // the workbench toolbar's Save Work dialog
         return true;
     default:
         return false;
@@ -881,7 +880,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     // Run and Print belong to the active tool window; Copy and Clear to the
     // Output window, which answers them while it is active.
     // The tool entries and Communications (the LINK tool) are the workbench toolbar's.
-    if (cmd::isToolCommand(id) || id == cmd::Communications) {
+    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork) {
         update.enabled = workbench_ != nullptr;
         return true;
     }
@@ -930,6 +929,11 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
 bool CShellFrame::onCommand(int id)
 {
     // The tool entries of the Command menus go to the workbench toolbar.
+    if (id == cmd::ClearWork) {
+        if (workbench_ != nullptr)
+            workbench_->ClearWork();
+        return true;
+    }
     if (cmd::isToolCommand(id) || id == cmd::Communications) {
         if (workbench_ != nullptr)
             workbench_->OnToolCommand(id == cmd::Communications ? cmd::CommunicationsTool : id);

@@ -60,6 +60,7 @@ void RegisterWorkbenchStrings()
             {20597, "Do you want to save the changes to"},
             {20599, "There is no request to run: this tool's history is empty."},
             {20600, "The request has changed.\nDo you want to keep the changes?"},
+            {20670, "Do you want to empty the histories of the workbench tools?"},
             {20602, "Runs the procedure of the current window"},
             {20614, "Query: shows the engine's settings and files"},
             {20617, "Command: "},
@@ -531,6 +532,20 @@ void CWorkbench::ClearHistories(int exceptId)
 }
 
 // --- Histories ----------------------------------------------------------------------------
+
+void CWorkbench::ClearWork()
+{
+    if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
+                              shellText(20598)) != zolva::ui::IDOK)
+        return;
+    // The first twelve buttons are tool buttons in every standard set.
+    for (int i = 0; i < 12 && i < buttons_.GetSize(); ++i) {
+        if (const CWorkbenchButton* button = Button(i); button != nullptr && button->kind == ToolButton) {
+            History(button->id).clear();
+            store_->Save();
+        }
+    }
+}
 
 void CWorkbench::WriteHistory(std::string& out, int toolId)
 {

@@ -162,6 +162,8 @@ public:
     // Histories.
     QStringList& History(int toolId) { return store_->GetList(toolId); }
     CSessionStore& sessionStore() { return *store_; }
+    // "Clear work": after the user's OK, the histories of the first twelve buttons are emptied.
+    void ClearWork();
     // Appends the history's lines (OEM, each ended by a line feed) to out; nothing when blank.
     void WriteHistory(std::string& out, int toolId);
     // Replaces the history by the lines of the file (none when it cannot be read), then saves

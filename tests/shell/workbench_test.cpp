@@ -563,3 +563,19 @@ TEST(Workbench, DraggingAHistoryOntoATaskViewerElementHandsOverEveryLine)
     bench.Button(set)->openTool = nullptr;
     EXPECT_EQ(viewer.drops.size(), 1u);
 }
+
+TEST(Workbench, ClearWorkEmptiesTheToolHistoriesAfterOk)
+{
+    Bench b;
+    CWorkbench& bench = b.bench();
+    for (const int answer : {zolva::ui::IDCANCEL, zolva::ui::IDOK}) {
+        bench.History(wb::Report) = {"TABLE FILE CAR", "END"};
+        bench.History(wb::Editor) = {"-TYPE A"};
+        const auto old = zolva::ui::setMessageBoxHandler([answer](const zolva::ui::MessageBoxRequest&) { return answer; });
+        EXPECT_TRUE(b.frame->router()->route(zolva::shell::cmd::ClearWork));
+        zolva::ui::setMessageBoxHandler(old);
+        EXPECT_EQ(bench.History(wb::Report).isEmpty(), answer == zolva::ui::IDOK) << answer;
+        EXPECT_EQ(bench.History(wb::Editor).isEmpty(), answer == zolva::ui::IDOK) << answer;
+    }
+    EXPECT_TRUE(b.frame->router()->query(zolva::shell::cmd::ClearWork).enabled);
+}
