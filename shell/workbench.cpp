@@ -831,7 +831,20 @@ int CWorkbench::OpenTool(int index, bool isNew)
         if (engineTarget_ == 0)
             newReportFile_.clear();
         break;
-    case Define: tool = LaunchDefineEditor(&history, this, name, application, nullptr); break;
+    case Define:
+        // A new DEFINE in a work session starts on the open report's (or graph's) data.
+        if (workSessionOpen_ && isNew) {
+            for (int i = 0; i < buttons_.GetSize(); ++i) {
+                const CWorkbenchButton* other = Button(i);
+                if (other != nullptr && other->openTool != nullptr && (other->id == Report || other->id == Graph)) {
+                    if (const QString data = other->openTool->GetSourceName(); !data.isEmpty())
+                        history = {QStringLiteral("DEFINE FILE ") + data, QStringLiteral("END")};
+                    break;
+                }
+            }
+        }
+        tool = LaunchDefineEditor(&history, this, name, application, nullptr);
+        break;
     case 4:
     case Editor:
     case 19:
@@ -858,6 +871,20 @@ int CWorkbench::OpenTool(int index, bool isNew)
         history = QStringList{GetFileName()};
     if (tool != nullptr) {
         button->openTool = tool;
+        if (button->id == Report || button->id == Graph) {
+            if (workSessionOpen_) {
+                button->thirdText = workName_;
+            } else if (setting(&CShellSettings::GetAdhocView, false)) {
+                // In ad hoc view the first report or graph starts a work session.
+                workSessionOpen_ = true;
+                reparsePending_ = false;
+                settingsChanged_ = false;
+                workName_.clear();
+                savedName_ = GetName();
+                ResetButtons();
+                ClearHistories(button->id);
+            }
+        }
         ShowOpenPicture(index, true);
         return 1;
     }
@@ -993,6 +1020,52 @@ bool CWorkbench::ToolClosing(CShellObject* tool)
 void CWorkbench::ToolClosed(CShellObject*)
 {
     // The toolbar takes its tools back when they close (ToolClosing).
+}
+
+QString CWorkbench::GetPath() const
+{
+    if (CShellServices* services = shellServices()) {
+        if (QString application = services->GetCurrentApplication(); !application.isEmpty())
+            return application;
+    }
+    // The session's own application only once it exists: the engine cannot take its search
+    // paths from a file that is not there, and the tools would not open.
+    const QString path = CToolDocument::GetPath();
+    return QFile::exists(path) ? path : QString();
+}
+
+bool CWorkbench::GetWorkSettings(QString& text)
+{
+    if (!workSessionOpen_)
+        return false;
+    text.clear();
+    for (int id : {Set, Filedef, Use, Join, Define}) {
+        for (int i = 0; i < buttons_.GetSize(); ++i) {
+            // An open settings tool may close, so that its changes reach its history.
+            if (const CWorkbenchButton* button = Button(i); button != nullptr && button->id == id &&
+                                                           button->kind == ToolButton && button->openTool != nullptr)
+                button->openTool->CanClose();
+        }
+        if (const QStringList& history = History(id); !IsBlankList(history)) {
+            for (const QString& line : history)
+                text += line + QLatin1Char('\n');
+        }
+    }
+    return !text.isEmpty();
+}
+
+bool CWorkbench::FlushWorkSettings()
+{
+    if (!workSessionOpen_)
+        return false;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr &&
+            (button->id == Define || button->id == Filedef || button->id == Join || button->id == Set ||
+             button->id == Use))
+            button->openTool->CanClose();
+    }
+    return settingsChanged_;
 }
 
 // --- Shell services -----------------------------------------------------------------------

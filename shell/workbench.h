@@ -226,12 +226,18 @@ public:
     // The tool document: the tools the toolbar opened report here.
     int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
     bool ToolClosing(CShellObject* tool) override;
+    // The current application, else the session's application file when it exists.
+    QString GetPath() const override;
     void ToolClosed(CShellObject* tool) override;
     // A tool the toolbar opened has closed: its history is taken back, the post-close
     // procedure of LINK and EDITOR (and of DEFINE and JOIN in a work session) runs when the
     // user kept the changes, and a paused procedure goes on. 0 keeps the tool open.
     bool OnToolClosed(CShellObject* tool);
     bool workSessionOpen() const { return workSessionOpen_; }
+    // During a work session: the SET, FILEDEF, USE, JOIN and DEFINE lines that go ahead of the
+    // report's request (true when there are any), and whether the settings changed.
+    bool GetWorkSettings(QString& text);
+    bool FlushWorkSettings();
 
     // The shell services' hooks.
     int ShowWorkbenchTool(ToolId tool, bool visible) override;

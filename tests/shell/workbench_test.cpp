@@ -579,3 +579,16 @@ TEST(Workbench, ClearWorkEmptiesTheToolHistoriesAfterOk)
     }
     EXPECT_TRUE(b.frame->router()->query(zolva::shell::cmd::ClearWork).enabled);
 }
+
+TEST(Workbench, WorkSettingsOnlyDuringAWorkSession)
+{
+    Bench b;
+    CWorkbench& bench = b.bench();
+    bench.History(wb::Set) = {"SET PAGE-NUM OFF"};
+    QString settings = QStringLiteral("kept");
+    EXPECT_FALSE(bench.GetWorkSettings(settings));
+    EXPECT_EQ(settings, QStringLiteral("kept"));
+    EXPECT_FALSE(bench.FlushWorkSettings());
+    // The session's application is passed on only once its file exists.
+    EXPECT_TRUE(bench.GetPath().isEmpty());
+}
