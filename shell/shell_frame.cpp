@@ -12,6 +12,8 @@
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
+#include "shell/workbench.h"
+#include "shell/workbench_wnd.h"
 
 #include "editor/editor_frame.h"
 #include "platform/engineif/czolva.h"
@@ -157,12 +159,10 @@ bool isAbsentTool(int id)
 {
     switch (id) {
     case cmd::ApplicationManager:  // the Application Manager
-    case cmd::SaveWork:            // the workbench toolbar's work
-    case cmd::ClearWork:
-    case cmd::Communications:
+    case cmd::SaveWork:            // the workbench toolbar's Save Work dialog
         return true;
     default:
-        return cmd::isToolCommand(id);
+        return false;
     }
 }
 
@@ -250,6 +250,13 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     // The engine's state shows from the start, not only after its first change.
     engineState_->setText(shellText(CZOLVA().GETBUSYFLAG() != 0 ? str::EngineActive : str::EngineIdle));
 
+    // The workbench toolbar, docked at the top (Hmenu) or on the left.
+    workbench_ = std::make_unique<CWorkbench>(settings_->GetHmenu() != 0, dockArea());
+    if (workbench_->window() != nullptr)
+        DockBar(settings_->GetHmenu() != 0 ? ui::DOCK_TOP : ui::DOCK_LEFT, workbench_->window());
+    if (CShellServices* services = shellServices())
+        services->SetWorkbench(workbench_.get());
+
     CreateMDIClient();
     mdiArea_ = mdiClient();
 
@@ -294,6 +301,11 @@ CShellFrame::~CShellFrame()
         if (dynamic_cast<CEditorFrame*>(child) != nullptr)
             delete child;
     }
+    // The toolbar goes while the settings exist; it saves the session file.
+    if (CShellServices* services = shellServices(); services != nullptr && workbench_ != nullptr &&
+                                                    services->workbench() == workbench_.get())
+        services->SetWorkbench(nullptr);
+    workbench_.reset();
     // Deleting the settings object saves them.
     setShellSettings(nullptr);
     settings_.reset();
@@ -638,10 +650,14 @@ void CShellFrame::OnShellCommand(const QString& line)
     case Kind::Terminate:
         close();
         break;
-    case Kind::View:
     case Kind::Workbench:
-        // Their owners (the Application Manager, the workbench toolbar) are
-        // not part of this build; without them the verbs do nothing.
+        if (workbench_ != nullptr) {
+            const QStringList& w = command.words;
+            workbench_->ExecuteVerb(w.value(0), w.value(1), w.value(2), w.value(3));
+        }
+        break;
+    case Kind::View:
+        // The Application Manager is not part of this build; without it the verbs do nothing.
         break;
     case Kind::Application:
         // Without an Application Manager the line is not accepted.
@@ -801,6 +817,9 @@ bool CShellFrame::CloseSequence()
     // interface only once the close is certain.
     if (!closeEditorWindows())
         return false;
+    // The tools the workbench toolbar opened may refuse too.
+    if (workbench_ != nullptr && !workbench_->CanClose())
+        return false;
     recordNormalPosition();
     engineif::REGISTERSHELLWINDOW(nullptr);
     destroyFrameWindow();
@@ -860,6 +879,11 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     }
     // Run and Print belong to the active tool window; Copy and Clear to the
     // Output window, which answers them while it is active.
+    // The tool entries and Communications (the LINK tool) are the workbench toolbar's.
+    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork) {
+        update.enabled = workbench_ != nullptr;
+        return true;
+    }
     if (id == cmd::Run || id == cmd::Print || id == cmd::Copy || id == cmd::Clear ||
         isAbsentTool(id)) {
         update.enabled = false;
@@ -904,10 +928,17 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
 
 bool CShellFrame::onCommand(int id)
 {
-    // The tool entries of the Command menus go to the workbench toolbar,
-    // which is not part of this build: they are taken and do nothing.
-    if (cmd::isToolCommand(id))
+    // The tool entries of the Command menus go to the workbench toolbar.
+    if (id == cmd::ClearWork) {
+        if (workbench_ != nullptr)
+            workbench_->ClearWork();
         return true;
+    }
+    if (cmd::isToolCommand(id) || id == cmd::Communications) {
+        if (workbench_ != nullptr)
+            workbench_->OnToolCommand(id == cmd::Communications ? cmd::CommunicationsTool : id);
+        return true;
+    }
     CZOLVA zolva;
     switch (id) {
     case cmd::Exit:

@@ -18,6 +18,7 @@
 
 class CEditorFrame;
 class CShellSettings;
+class CWorkbench;
 class QLabel;
 class QMdiArea;
 class QMenuBar;
@@ -74,6 +75,8 @@ public:
     // The status bar built from template 14102, docked at the bottom.
     zolva::ui::CTemplateBar* statusBarWindow() const { return statusBar_.get(); }
     zolva::ui::CommandRouter* router() const { return router_; }
+    // The workbench toolbar, docked by the frame.
+    CWorkbench* workbench() const { return workbench_.get(); }
 
     // Opens a report file the engine's viewer wrote in an MDI child at the
     // front, titled "Report - " and the run's name (the file's without one).
@@ -158,6 +161,7 @@ private:
 
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
+    std::unique_ptr<CWorkbench> workbench_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
     std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;

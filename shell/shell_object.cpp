@@ -246,22 +246,27 @@ void CShellServices::SetActiveApplication(const QString&) {}
 
 void CShellServices::OpenPackager(const QString&) {}
 
-int CShellServices::InsertWorkbenchButton(int, int, int, const QString&)
+int CShellServices::InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text)
 {
-    return 0;
+    return workbench_ ? workbench_->InsertWorkbenchButton(index, commandId, bitmapId, text) : 0;
 }
 
-int CShellServices::DeleteWorkbenchButton(int)
+int CShellServices::DeleteWorkbenchButton(int index)
 {
-    return 0;
+    return workbench_ ? workbench_->DeleteWorkbenchButton(index) : 0;
 }
 
 int CShellServices::GetWorkbenchInsertIndex()
 {
-    return 0;
+    return workbench_ ? workbench_->GetWorkbenchInsertIndex() : 0;
 }
 
 CWorkbenchHooks::~CWorkbenchHooks() = default;
+int CWorkbenchHooks::InsertWorkbenchButton(int, int, int, const QString&) { return 0; }
+int CWorkbenchHooks::DeleteWorkbenchButton(int) { return 0; }
+int CWorkbenchHooks::GetWorkbenchInsertIndex() { return 0; }
+int CWorkbenchHooks::ResetWorkbenchButtons() { return 0; }
+int CWorkbenchHooks::ClearWorkbenchHistory() { return 0; }
 
 int CShellServices::RedrawWorkbench()
 {
@@ -281,12 +286,12 @@ int CShellServices::ShowWorkbenchTool(ToolId tool, bool visible)
 
 int CShellServices::ResetWorkbenchButtons()
 {
-    return 0;
+    return workbench_ ? workbench_->ResetWorkbenchButtons() : 0;
 }
 
 int CShellServices::ClearWorkbenchHistory()
 {
-    return 0;
+    return workbench_ ? workbench_->ClearWorkbenchHistory() : 0;
 }
 
 bool CShellServices::HasWorkbenchWork()

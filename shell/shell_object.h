@@ -189,6 +189,12 @@ public:
     virtual int ShowWorkbenchTool(ToolId tool, bool visible) = 0;
     virtual void SetWorkbenchHorizontal(bool horizontal) = 0;
     virtual int RedrawWorkbench() = 0;
+    // The button services of the toolbar; a hook that lacks them answers 0.
+    virtual int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text);
+    virtual int DeleteWorkbenchButton(int index);
+    virtual int GetWorkbenchInsertIndex();
+    virtual int ResetWorkbenchButtons();
+    virtual int ClearWorkbenchHistory();
 };
 
 // The one services object: each operation calls the main frame's forwarder of
@@ -223,6 +229,7 @@ public:
 
     // The toolbar that takes the workbench calls; null withdraws it.
     void SetWorkbench(CWorkbenchHooks* workbench) { workbench_ = workbench; }
+    CWorkbenchHooks* workbench() const { return workbench_; }
 
 private:
     CWorkbenchHooks* workbench_ = nullptr;

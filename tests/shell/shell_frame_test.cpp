@@ -153,8 +153,9 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::Exec, true, "the procedure chooser"},
         {cmd::Password, true, "a keyboard command"},
         {cmd::OutputWindow, true, "the Output window toggle"},
-        {20711, false, "a tool entry: the workbench toolbar is not in this build"},
-        {20850, false, "a tool entry: the workbench toolbar is not in this build"},
+        {20711, true, "a tool entry: the workbench toolbar's"},
+        {20850, true, "a tool entry: the workbench toolbar's"},
+        {cmd::Communications, true, "the workbench toolbar's LINK tool"},
         {cmd::ApplicationManager, false, "the Application Manager is not in this build"},
         {cmd::Copy, false, "the Output window's, greyed without it"},
     };
