@@ -425,8 +425,32 @@ int16_t ssColumnAttributes() {
 
 int16_t ssDefaultGap(int16_t n) { return measure("WW", findNode(1, n), 4); }
 
+void ssRowTotalTitle() {
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (page.rowTotal() <= 0 || acrossLevels()) return;
+  SSCOLUMN* c = ssColumn(std::min<int32_t>(page.columns(), kMaxColumns));
+  if (c == nullptr || page.columns() < 1) return;
+  static constexpr std::string_view kTotal = "TOTAL    ";
+  const StyleLink piece = ssGetMemory(static_cast<int32_t>(kTotal.size()));
+  if (piece == 0) return;
+  std::memcpy(ssBytes(piece, static_cast<int32_t>(kTotal.size())), kTotal.data(), kTotal.size());
+  if (c->titleCount > 0) {
+    ssFreeMemory(c->titleTexts[0]);
+  } else {
+    // A shared or missing title: the record gets a piece of its own.
+    for (auto& t : c->titleTexts) t = 0;
+    c->titleCount = 1;
+  }
+  c->titleTexts[0] = piece;
+  // The piece's length counts the word, the column title the whole text.
+  c->titleLens[0] = 5;
+  c->titleLen = static_cast<int16_t>(kTotal.size());
+  c->flags = static_cast<int16_t>(c->flags | kColRowTotal);
+}
+
 void ssTitleWidths() {
   const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  ssRowTotalTitle();
   for (int16_t n = 1; n <= std::min<int32_t>(page.columns(), kMaxColumns); ++n) {
     SSCOLUMN& c = *ssColumn(n);
     SSNODE* node = findNode(2, n);
@@ -594,6 +618,16 @@ void ssReplicateAcross() {
         to.titleCount = static_cast<int16_t>(-pieces);
       }
     }
+  // The row totals that are no ACROSS group of their own follow the last column.
+  const int32_t rowTotals = hold.rowTotalColumns() - (extra ? 1 : 0);
+  for (int32_t k = 1; k <= rowTotals && next < kMaxColumns; ++k) {
+    const int32_t column = hold.dataColumnCount() + k;
+    SSCOLUMN& to = *ssColumn(++next);
+    to.field = static_cast<int16_t>(column);
+    to.fieldKey = column <= HOLDBLK::kMaxColumns ? hold.columnField(column) : 0;
+    to.fieldFormat = column <= HOLDBLK::kMaxColumns ? hold.columnOperator(column) : 0;
+    to.flags = static_cast<int16_t>(kColAcross | kColReplicated);
+  }
   page.setColumns(next);
   page.setLastAcrossCol(static_cast<int16_t>(next - 1));
 }

@@ -44,6 +44,7 @@ struct LayoutRun {
   std::vector<SSOPERAND> operands;  // the first operand of each node's condition (item -1: none)
   std::vector<int16_t> levelHeights;  // sub-heading and sub-footing heights of levels 0 ... 32
   int16_t tabFootHeight = 0;
+  std::vector<std::string> firstTitles;  // the text of each column's first title piece
 };
 LayoutRun run;
 
@@ -79,6 +80,11 @@ void layOut() {
   if (const auto* h = reinterpret_cast<const int16_t*>(ssBytes(page.levelHeights(), 2 * 2 * kLevelHeightLevels)); h != nullptr)
     run.levelHeights.assign(h, h + 2 * kLevelHeightLevels);
   run.tabFootHeight = page.tabFootHeight();
+  for (const SSCOLUMN& c : run.columns) {
+    const int16_t length = c.titleCount == 0 ? 0 : c.titleLens[0];
+    const char* text = length <= 0 ? nullptr : reinterpret_cast<const char*>(ssBytes(c.titleTexts[0], length));
+    run.firstTitles.emplace_back(text == nullptr ? "" : std::string(text, static_cast<size_t>(length)));
+  }
 }
 
 void endFiles() {
@@ -445,6 +451,23 @@ TEST_F(RequestLayoutTest, HeightsOfTheSubHeadingsAndTheTableFooting) {
   EXPECT_EQ(r.levelHeights[3], 0);        // no sub-footing
   EXPECT_EQ(r.levelHeights[5], 12 + 30);  // CATEGORY's two sub-footing lines
   EXPECT_EQ(r.tabFootHeight, 16);
+}
+
+
+TEST_F(RequestLayoutTest, TheRowTotalWithoutAcrossIsTheLastColumn) {
+  // Records: 1 CATEGORY, 2 UNITS, 3 RETURNS, 4 the row total.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS ROW-TOTAL BY CATEGORY"},
+                                     "TYPE=DATA, COLUMN=ROWTOTAL, SIZE=10, $\nTYPE=TITLE, COLUMN=ROWTOTAL(*), SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 4u);
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 4);
+  EXPECT_NE(r.columns[3].flags & kColRowTotal, 0);
+  EXPECT_EQ(r.columns[2].flags & kColRowTotal, 0);
+  // Its title is "TOTAL", measured in the TITLE node of all row totals: 5 characters of 12.
+  EXPECT_EQ(r.firstTitles[3], "TOTAL");
+  EXPECT_EQ(r.columns[3].titleLen, 9);
+  EXPECT_EQ(r.columns[3].minWidth, 60);
 }
 
 }  // namespace
