@@ -45,6 +45,9 @@ struct LayoutRun {
   std::vector<int16_t> levelHeights;  // sub-heading and sub-footing heights of levels 0 ... 32
   int16_t tabFootHeight = 0;
   std::vector<std::string> firstTitles;  // the text of each column's first title piece
+  std::optional<int16_t> fixedCol;  // the fixed field column (from 0), when given
+  std::vector<SSPANEL> panelRecords;
+  int16_t groupStart = 0;
 };
 LayoutRun run;
 
@@ -64,6 +67,11 @@ void layOut() {
   run.setUp = ssSetUpColumns();
   if (run.setUp == 0) {
     for (const auto& [n, width] : run.measured) ssColumn(n)->width = width;
+    if (run.fixedCol) {
+      page.setHasFixedCol(1);
+      page.setFixedCol(*run.fixedCol);
+      page.setFixedIsField(1);
+    }
     run.applied = ssApplyStyles();
   }
   for (int16_t n = 1; n <= page.columns(); ++n) run.columns.push_back(*ssColumn(n));
@@ -75,7 +83,10 @@ void layOut() {
     for (int16_t n = 1; n <= page.columns(); ++n)
       if (testBit(std::as_bytes(std::span(ssPanel(p)->columns)), n)) in.push_back(n);
     run.panels.push_back(in);
+    run.panelRecords.push_back(*ssPanel(p));
   }
+  run.groupStart = page.groupStart();
+  page.setHasFixedCol(0);
   if (const SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) keepNodes(*root);
   if (const auto* h = reinterpret_cast<const int16_t*>(ssBytes(page.levelHeights(), 2 * 2 * kLevelHeightLevels)); h != nullptr)
     run.levelHeights.assign(h, h + 2 * kLevelHeightLevels);
@@ -468,6 +479,88 @@ TEST_F(RequestLayoutTest, TheRowTotalWithoutAcrossIsTheLastColumn) {
   EXPECT_EQ(r.firstTitles[3], "TOTAL");
   EXPECT_EQ(r.columns[3].titleLen, 9);
   EXPECT_EQ(r.columns[3].minWidth, 60);
+}
+
+
+// The layouts of rows that take several lines (OVER): the line groups of every ACROSS value
+// side by side, each later line below the first, after the leading columns.
+TEST_F(RequestLayoutTest, RowsOfSeveralLinesAreLaidOutLineByLine) {
+  struct Case {
+    const char* verbs;
+    std::vector<int16_t> fields;   // HOLDBLK column of each record from 2 on
+    std::vector<int16_t> flags;    // group flags of each record from 2 on
+    std::vector<int16_t> widths;   // widths of each record from 2 on
+    std::vector<int16_t> xs;       // x of each record from 2 on
+    int16_t rightGapOfLast;
+  };
+  constexpr int16_t kFirst = kColAcrossFirst, kLast = kColAcrossLast, kStart = kColRepeatStart,
+                    kLine = kColGroupStart | kColRepeatStart;
+  const std::vector<Case> cases = {
+      // Without ACROSS both lines as wide as the widest column.
+      {"SUM UNITS OVER RETURNS BY CATEGORY", {1, 2}, {kStart, kLine}, {36, 36}, {71, 71}, 14},
+      // One column per ACROSS value: the line's first copy takes the title area of 18.
+      {"SUM UNITS OVER RETURNS BY CATEGORY ACROSS REGION",
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {kStart | kFirst | kLast, kFirst | kLast, kFirst | kLast, kFirst | kLast, kLine | kFirst | kLast, kFirst | kLast,
+        kFirst | kLast, kFirst | kLast},
+       {54, 36, 36, 36, 54, 36, 36, 36},
+       {71, 139, 189, 239, 71, 139, 189, 239},
+       14},
+      // Several columns per value: 12 more each; the second line's copies widen in the gap
+      // after them to the first line's 48 + 14 + 33.
+      {"SUM UNITS RETURNS OVER UNIT_PRICE BY CATEGORY ACROSS REGION",
+       {1, 2, 1, 2, 1, 2, 1, 2, 3, 3, 3, 3},
+       {kStart | kFirst, kLast, kFirst, kLast, kFirst, kLast, kFirst, kLast, kLine | kFirst | kLast, kFirst | kLast,
+        kFirst | kLast, kFirst | kLast},
+       {48, 33, 48, 33, 48, 33, 48, 33, 62, 62, 62, 62},
+       {71, 133, 180, 242, 289, 351, 398, 460, 71, 180, 289, 398},
+       14 + 33},
+  };
+  constexpr int16_t kGroupFlags = kColGroupStart | kColAcrossFirst | kColAcrossLast | kColRepeatStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verbs);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.verbs}, "TYPE=REPORT, $\n");
+    ASSERT_EQ(r.applied, 0);
+    ASSERT_EQ(r.columns.size(), c.fields.size() + 1);
+    for (size_t n = 1; n < r.columns.size(); ++n) {
+      SCOPED_TRACE(n + 1);
+      EXPECT_EQ(r.columns[n].field, c.fields[n - 1]);
+      EXPECT_EQ(r.columns[n].flags & kGroupFlags, c.flags[n - 1]);
+      EXPECT_EQ(r.columns[n].width, c.widths[n - 1]);
+      EXPECT_EQ(r.columns[n].x, c.xs[n - 1]);
+    }
+    EXPECT_EQ(r.columns.back().rightGap, c.rightGapOfLast);
+    EXPECT_EQ(r.groupStart, 2);
+    // The leading part of the panel: CATEGORY, up to x 71.
+    ASSERT_EQ(r.panelRecords.size(), 1u);
+    EXPECT_EQ(r.panelRecords[0].leadFirst, 0);
+    EXPECT_EQ(r.panelRecords[0].leadLast, 0);
+    EXPECT_EQ(r.panelRecords[0].startX, 71);
+  }
+  // C3, the first ACROSS value's UNIT_PRICE, is record 10 once the first line's copies of
+  // every value precede it.
+  again();
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", cases[2].verbs}, "TYPE=DATA, COLUMN=C3, SIZE=10, $\n");
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 10);
+  EXPECT_EQ(r.columns[9].field, 3);
+}
+
+// A fixed column leads the first panel; the distribution starts after it, 18 points on for a
+// field column.
+TEST_F(RequestLayoutTest, AFixedColumnLeadsTheFirstPanel) {
+  LayoutRun given;
+  given.pageWidth = 200;
+  given.fixedCol = 0;
+  // Records: 1 CATEGORY 57 + 14, 2 UNITS 36 + 14, 3 RETURNS 21 + 14, 4 UNIT_PRICE 50 + 14.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS UNIT_PRICE BY CATEGORY"}, "TYPE=REPORT, $\n", given);
+  ASSERT_EQ(r.applied, 0);
+  EXPECT_NE(r.columns[1].flags & kColPanelFirst, 0);
+  EXPECT_EQ(r.columns[1].x, 71 + 18);
+  EXPECT_EQ(r.columns[2].x, 71 + 18 + 50);
+  const std::vector<std::vector<int16_t>> panels = {{1, 2, 3}, {4}};
+  EXPECT_EQ(r.panels, panels);
 }
 
 }  // namespace
