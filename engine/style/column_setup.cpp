@@ -254,6 +254,23 @@ void resolveTree(SSNODE& node) {
     if (!ssResolveOperand(c.operand[0]) || (c.literal == 0 && !ssResolveOperand(c.operand[1])))
       node.selector[kSelType] = kNeverMatches;
   }
+  // An image whose condition names no column of the report is dropped from the node.
+  for (StyleLink* link = &node.image; *link != 0;) {
+    SSIMAGE& image = *styleRecord<SSIMAGE>(*link);
+    bool resolved = true;
+    for (StyleLink l = image.condition; l != 0 && resolved; l = styleRecord<SSCONDITION>(l)->next) {
+      SSCONDITION& c = *styleRecord<SSCONDITION>(l);
+      resolved = ssResolveOperand(c.operand[0]) && (c.literal != 0 || ssResolveOperand(c.operand[1]));
+    }
+    if (resolved) {
+      link = &image.next;
+      continue;
+    }
+    const StyleLink dropped = *link;
+    *link = image.next;
+    freeConditions(image.condition);
+    ssFreeMemory(dropped);
+  }
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) resolveTree(*styleRecord<SSNODE>(c));
 }
 

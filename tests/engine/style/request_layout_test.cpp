@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -48,11 +49,16 @@ struct LayoutRun {
   std::optional<int16_t> fixedCol;  // the fixed field column (from 0), when given
   std::vector<SSPANEL> panelRecords;
   int16_t groupStart = 0;
+  std::function<void()> beforeSetUp;  // runs on the parsed sheet before the set-up
+  std::vector<int32_t> imageCounts;   // images of each node after the set-up, in pre-order
 };
 LayoutRun run;
 
 void keepNodes(const SSNODE& node) {
   run.nodes.push_back(node);
+  int32_t images = 0;
+  for (StyleLink l = node.image; l != 0; l = styleRecord<SSIMAGE>(l)->next) ++images;
+  run.imageCounts.push_back(images);
   const SSCONDITION* condition = styleRecord<SSCONDITION>(node.condition);
   run.operands.push_back(condition != nullptr ? condition->operand[0] : SSOPERAND{{}, -1, 0, 0, 0});
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) keepNodes(*styleRecord<SSNODE>(c));
@@ -64,6 +70,7 @@ void layOut() {
   if (!run.active) return;
   page.setPageWidth(run.pageWidth);
   page.setRepeatCols(run.repeatCols);
+  if (run.beforeSetUp) run.beforeSetUp();
   run.setUp = ssSetUpColumns();
   if (run.setUp == 0) {
     for (const auto& [n, width] : run.measured) ssColumn(n)->width = width;
@@ -561,6 +568,35 @@ TEST_F(RequestLayoutTest, AFixedColumnLeadsTheFirstPanel) {
   EXPECT_EQ(r.columns[2].x, 71 + 18 + 50);
   const std::vector<std::vector<int16_t>> panels = {{1, 2, 3}, {4}};
   EXPECT_EQ(r.panels, panels);
+}
+
+
+// An image whose condition no longer names a column of the report is dropped and freed; the
+// image beside it under a condition that holds a column stays.
+TEST_F(RequestLayoutTest, AnImageOnAColumnTheReportLacksIsDropped) {
+  std::ofstream("LOGO.PIC") << "";
+  std::ofstream("SEAL.PIC") << "";
+  LayoutRun given;
+  // Both conditions name columns of the report when the sheet is read; the first then loses
+  // its field, as a column can that the layout does not have.
+  given.beforeSetUp = [] {
+    const SSNODE* root = styleRecord<SSNODE>(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).root());
+    std::vector<SSIMAGE*> images;
+    auto walk = [&](auto& self, const SSNODE& n) -> void {
+      for (StyleLink l = n.image; l != 0; l = styleRecord<SSIMAGE>(l)->next) images.push_back(styleRecord<SSIMAGE>(l));
+      for (StyleLink c = n.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) self(self, *styleRecord<SSNODE>(c));
+    };
+    if (root != nullptr) walk(walk, *root);
+    for (SSIMAGE* image : images)
+      if (std::string_view(image->name, 4) == "LOGO") styleRecord<SSCONDITION>(image->condition)->operand[0].column.number = 0;
+  };
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY"},
+                                     "TYPE=REPORT, IMAGE=LOGO.PIC, WHEN=UNITS GT 5, $\nTYPE=REPORT, IMAGE=SEAL.PIC, WHEN=RETURNS GT 5, $\n",
+                                     given);
+  ASSERT_EQ(r.applied, 0);
+  int32_t images = 0;
+  for (const int32_t n : r.imageCounts) images += n;
+  EXPECT_EQ(images, 1) << terminalText();
 }
 
 }  // namespace
