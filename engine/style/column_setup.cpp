@@ -430,7 +430,9 @@ int16_t ssColumnAttributes() {
       c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
     }
     if ((marks & kMarkSequence) != 0) {
-      if ((acrossLevels() && n > page.firstAcross()) || (page.groupStart() > 0 && n >= page.groupStart())) {
+      // With HOLD lines per group the columns of the innermost level repeat line by line.
+      const bool repeated = ssHoldLinesPerGroup() && (c.flags & kColAcross) != 0 && c.field >= levelRange(verbLevels()).firstColumn;
+      if ((acrossLevels() && n > page.firstAcross()) || repeated) {
         blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kSequenceOnAcross);
         rtMessage(kSequenceOnAcross);
         return kSequenceOnAcross;

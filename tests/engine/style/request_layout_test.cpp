@@ -410,6 +410,13 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
                                      "TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n");
   EXPECT_EQ(q.setUp, 3220);
   EXPECT_TRUE(printed({"(ZOL3220) SEQUENCE NOT ALLOWED ON AN ACROSS COLUMN OR A REPEATED COLUMN"})) << terminalText();
+  // So does SEQUENCE on a column that repeats line by line (OVER); a sort column may have one.
+  for (const auto& [sheet, result] : std::vector<std::pair<std::string, int16_t>>{
+           {"TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n", 3220}, {"TYPE=REPORT, COLUMN=B1, SEQUENCE=2, $\n", 0}}) {
+    SCOPED_TRACE(sheet);
+    again();
+    EXPECT_EQ(layOutRequest({"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY CATEGORY"}, sheet).setUp, result);
+  }
 
   // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
   again();
