@@ -254,22 +254,28 @@ void resolveTree(SSNODE& node) {
     if (!ssResolveOperand(c.operand[0]) || (c.literal == 0 && !ssResolveOperand(c.operand[1])))
       node.selector[kSelType] = kNeverMatches;
   }
-  // An image whose condition names no column of the report is dropped from the node.
-  for (StyleLink* link = &node.image; *link != 0;) {
-    SSIMAGE& image = *styleRecord<SSIMAGE>(*link);
+  // An image whose condition names no column of the report is dropped from the node. The
+  // records are packed: links are read and written by value.
+  StyleLink previous = 0;
+  for (StyleLink link = node.image; link != 0;) {
+    SSIMAGE& image = *styleRecord<SSIMAGE>(link);
+    const StyleLink next = image.next;
     bool resolved = true;
     for (StyleLink l = image.condition; l != 0 && resolved; l = styleRecord<SSCONDITION>(l)->next) {
       SSCONDITION& c = *styleRecord<SSCONDITION>(l);
       resolved = ssResolveOperand(c.operand[0]) && (c.literal != 0 || ssResolveOperand(c.operand[1]));
     }
     if (resolved) {
-      link = &image.next;
-      continue;
+      previous = link;
+    } else {
+      if (previous == 0)
+        node.image = next;
+      else
+        styleRecord<SSIMAGE>(previous)->next = next;
+      freeConditions(image.condition);
+      ssFreeMemory(link);
     }
-    const StyleLink dropped = *link;
-    *link = image.next;
-    freeConditions(image.condition);
-    ssFreeMemory(dropped);
+    link = next;
   }
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) resolveTree(*styleRecord<SSNODE>(c));
 }
