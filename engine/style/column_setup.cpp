@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
@@ -253,6 +254,29 @@ void resolveTree(SSNODE& node) {
     if (!ssResolveOperand(c.operand[0]) || (c.literal == 0 && !ssResolveOperand(c.operand[1])))
       node.selector[kSelType] = kNeverMatches;
   }
+  // An image whose condition names no column of the report is dropped from the node. The
+  // records are packed: links are read and written by value.
+  StyleLink previous = 0;
+  for (StyleLink link = node.image; link != 0;) {
+    SSIMAGE& image = *styleRecord<SSIMAGE>(link);
+    const StyleLink next = image.next;
+    bool resolved = true;
+    for (StyleLink l = image.condition; l != 0 && resolved; l = styleRecord<SSCONDITION>(l)->next) {
+      SSCONDITION& c = *styleRecord<SSCONDITION>(l);
+      resolved = ssResolveOperand(c.operand[0]) && (c.literal != 0 || ssResolveOperand(c.operand[1]));
+    }
+    if (resolved) {
+      previous = link;
+    } else {
+      if (previous == 0)
+        node.image = next;
+      else
+        styleRecord<SSIMAGE>(previous)->next = next;
+      freeConditions(image.condition);
+      ssFreeMemory(link);
+    }
+    link = next;
+  }
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) resolveTree(*styleRecord<SSNODE>(c));
 }
 
@@ -412,7 +436,9 @@ int16_t ssColumnAttributes() {
       c.flags = static_cast<int16_t>(c.flags & ~kColSqueeze);
     }
     if ((marks & kMarkSequence) != 0) {
-      if ((acrossLevels() && n > page.firstAcross()) || (page.groupStart() > 0 && n >= page.groupStart())) {
+      // With HOLD lines per group the columns of the innermost level repeat line by line.
+      const bool repeated = ssHoldLinesPerGroup() && (c.flags & kColAcross) != 0 && c.field >= levelRange(verbLevels()).firstColumn;
+      if ((acrossLevels() && n > page.firstAcross()) || repeated) {
         blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kSequenceOnAcross);
         rtMessage(kSequenceOnAcross);
         return kSequenceOnAcross;
@@ -425,8 +451,32 @@ int16_t ssColumnAttributes() {
 
 int16_t ssDefaultGap(int16_t n) { return measure("WW", findNode(1, n), 4); }
 
+void ssRowTotalTitle() {
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (page.rowTotal() <= 0 || acrossLevels()) return;
+  SSCOLUMN* c = ssColumn(std::min<int32_t>(page.columns(), kMaxColumns));
+  if (c == nullptr || page.columns() < 1) return;
+  static constexpr std::string_view kTotal = "TOTAL    ";
+  const StyleLink piece = ssGetMemory(static_cast<int32_t>(kTotal.size()));
+  if (piece == 0) return;
+  std::memcpy(ssBytes(piece, static_cast<int32_t>(kTotal.size())), kTotal.data(), kTotal.size());
+  if (c->titleCount > 0) {
+    ssFreeMemory(c->titleTexts[0]);
+  } else {
+    // A shared or missing title: the record gets a piece of its own.
+    for (auto& t : c->titleTexts) t = 0;
+    c->titleCount = 1;
+  }
+  c->titleTexts[0] = piece;
+  // The piece's length counts the word, the column title the whole text.
+  c->titleLens[0] = 5;
+  c->titleLen = static_cast<int16_t>(kTotal.size());
+  c->flags = static_cast<int16_t>(c->flags | kColRowTotal);
+}
+
 void ssTitleWidths() {
   const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  ssRowTotalTitle();
   for (int16_t n = 1; n <= std::min<int32_t>(page.columns(), kMaxColumns); ++n) {
     SSCOLUMN& c = *ssColumn(n);
     SSNODE* node = findNode(2, n);
@@ -463,6 +513,7 @@ int16_t ssColumnOfField(int16_t flagMask, int16_t field) {
 namespace {
 bool acrossLevels();
 int32_t acrossValues();
+std::vector<std::vector<int16_t>> lineGroups();
 }  // namespace
 
 void ssAcrossGroups() {
@@ -480,14 +531,14 @@ void ssAcrossGroups() {
       int16_t record = kNoColumn;
       for (int16_t r = 1; r <= std::min<int32_t>(page.columns(), kMaxColumns); ++r)
         if ((ssColumn(r)->flags & kColAcross) != 0 && ssColumn(r)->acrossCount == i) record = r;
-      if (record > 0 && firstOfGroup && groups > 0)
+      if (record > 0 && firstOfGroup && groups > 0 && !(ssHoldLinesPerGroup() && acrossLevels()))
         ssColumn(record)->flags = static_cast<int16_t>(ssColumn(record)->flags | kColGroupStart | kColRepeatStart);
       if (record > 0) {
         ++printedInGroup;
         firstOfGroup = false;
       }
     }
-    if (hold.columnStartsLine(i) || i == range.lastColumn) {
+    if (hold.columnStartsLine(i + 1) || i == range.lastColumn) {
       if (printedInGroup > 0) ++groups;
       if (printedInGroup > 1) page.setOneAcrossCol(0);
       printedInGroup = 0;
@@ -495,10 +546,40 @@ void ssAcrossGroups() {
     }
   }
   page.setAcrossGroups(groups);
+  const int32_t columns = std::min<int32_t>(page.columns(), kMaxColumns);
+  if (ssHoldLinesPerGroup()) {
+    // The repeated field groups start at the first column of the innermost level.
+    page.setGroupStart(0);
+    for (int16_t n = 1; n <= columns && page.groupStart() == 0; ++n)
+      if ((ssColumn(n)->flags & kColAcross) != 0 && ssColumn(n)->field >= range.firstColumn) {
+        ssColumn(n)->flags = static_cast<int16_t>(ssColumn(n)->flags | kColRepeatStart);
+        page.setGroupStart(n);
+      }
+  }
   if (!acrossLevels()) return;
-  // Each ACROSS value's copy of the group: its first and its last column.
   const int32_t first = page.firstAcross();
   const int32_t values = acrossValues();
+  if (ssHoldLinesPerGroup()) {
+    // Line group after line group, each ACROSS value's copy of it: its first and last column.
+    int32_t record = first;
+    bool later = false;
+    for (const auto& group : lineGroups()) {
+      const auto size = static_cast<int32_t>(group.size());
+      for (int32_t k = 0; k < values && record + size <= columns; ++k, record += size) {
+        SSCOLUMN& head = *ssColumn(record + 1);
+        head.flags = static_cast<int16_t>(head.flags | kColAcrossFirst | (later && k == 0 ? kColGroupStart | kColRepeatStart : 0));
+        ssColumn(record + size)->flags = static_cast<int16_t>(ssColumn(record + size)->flags | kColAcrossLast);
+      }
+      later = true;
+    }
+    for (int32_t n = first + 1; n <= columns; ++n)
+      if ((ssColumn(n)->flags & kColAcrossLast) != 0) {
+        page.setAcrossStride(static_cast<int16_t>(n - first));
+        break;
+      }
+    return;
+  }
+  // Each ACROSS value's copy of the group: its first and its last column.
   const int32_t perValue = (std::min<int32_t>(page.columns(), kMaxColumns) - first) / std::max(values, 1);
   if (perValue <= 0) return;
   for (int32_t k = 0; k < values; ++k) {
@@ -550,7 +631,37 @@ int32_t acrossValues() {
   return found + (blockOf<HOLDBLK>(ENGSLOTS).rowTotalFlag() != 0 ? 1 : 0);
 }
 
+// The printed columns (HOLDBLK numbers) of each line group of the innermost level.
+std::vector<std::vector<int16_t>> lineGroups() {
+  const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
+  const LevelRange range = levelRange(verbLevels());
+  std::vector<std::vector<int16_t>> groups(1);
+  for (int32_t i = range.firstColumn; i <= range.lastColumn; ++i) {
+    if (!hold.columnNoPrint(i)) groups.back().push_back(static_cast<int16_t>(i));
+    if (hold.columnStartsLine(i + 1) && i < range.lastColumn && !groups.back().empty()) groups.emplace_back();
+  }
+  if (groups.back().empty()) groups.pop_back();
+  return groups;
+}
+
+// With HOLD lines per group the ACROSS records lie group after group, every ACROSS value's
+// copy of a group next to the others; record (from 1) of value k (from 0) at place p (from 0)
+// of the engine's numbering, value after value; kNoColumn past the last column.
+int16_t physicalColumn(int32_t k, int32_t p) {
+  const int32_t values = acrossValues();
+  int32_t record = blockOf<SSPAGEBLOCK>(ENGSLOTS).firstAcross();
+  for (const auto& group : lineGroups()) {
+    const auto size = static_cast<int32_t>(group.size());
+    if (p < size) return static_cast<int16_t>(record + k * size + p + 1);
+    p -= size;
+    record += size * values;
+  }
+  return kNoColumn;
+}
+
 }  // namespace
+
+bool ssHoldLinesPerGroup() { return blockOf<HOLDBLK>(ENGSLOTS).overCount() != 0; }
 
 void ssReplicateAcross() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
@@ -562,6 +673,10 @@ void ssReplicateAcross() {
   const int32_t registered = std::clamp<int32_t>(page.columns() - first, 0, kMaxColumns);
   page.setAcrossRegistered(static_cast<int16_t>(registered));
   const int32_t levelFirst = levelRange(verbLevels()).firstColumn;
+  if (ssHoldLinesPerGroup()) {
+    ssAcrossFromFields();
+    return;
+  }
   for (int32_t i = 0; i < registered; ++i) {
     SSCOLUMN& c = *ssColumn(first + i + 1);
     c.acrossSeq = static_cast<int16_t>(c.field - levelFirst + 1);
@@ -594,8 +709,108 @@ void ssReplicateAcross() {
         to.titleCount = static_cast<int16_t>(-pieces);
       }
     }
+  // The row totals that are no ACROSS group of their own follow the last column.
+  const int32_t rowTotals = hold.rowTotalColumns() - (extra ? 1 : 0);
+  for (int32_t k = 1; k <= rowTotals && next < kMaxColumns; ++k) {
+    const int32_t column = hold.dataColumnCount() + k;
+    SSCOLUMN& to = *ssColumn(++next);
+    to.field = static_cast<int16_t>(column);
+    to.fieldKey = column <= HOLDBLK::kMaxColumns ? hold.columnField(column) : 0;
+    to.fieldFormat = column <= HOLDBLK::kMaxColumns ? hold.columnOperator(column) : 0;
+    to.flags = static_cast<int16_t>(kColAcross | kColReplicated);
+  }
   page.setColumns(next);
   page.setLastAcrossCol(static_cast<int16_t>(next - 1));
+}
+
+void ssAcrossFromFields() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const auto hold = blockOf<HOLDBLK>(ENGSLOTS);
+  const int32_t first = page.firstAcross();
+  const int32_t registered = std::clamp<int32_t>(page.columns() - first, 0, kMaxColumns - first);
+  // The registered records keep the titles of their columns; each rebuilt record takes the
+  // title of its column, shared by every further copy.
+  std::vector<SSCOLUMN> kept;
+  for (int32_t i = 1; i <= registered; ++i) kept.push_back(*ssColumn(first + i));
+  std::vector<bool> owned(kept.size(), false);
+  const bool extra = hold.rowTotalFlag() != 0;
+  const int32_t values = acrossValues();
+  const int32_t levelFirst = levelRange(verbLevels()).firstColumn;
+  int32_t next = first;
+  for (const auto& group : lineGroups())
+    for (int32_t k = 1; k <= values; ++k) {
+      int16_t offset = 0;
+      for (const int16_t i : group) {
+        if (next >= kMaxColumns) break;
+        SSCOLUMN& to = *ssColumn(++next);
+        to = SSCOLUMN{};
+        to.field = i;
+        to.fieldKey = hold.columnField(i);
+        to.fieldFormat = hold.columnOperator(i);
+        to.flags = static_cast<int16_t>(kColAcross | (extra && k == values ? kColRowTotal : 0));
+        to.acrossSeq = static_cast<int16_t>(i - levelFirst + 1);
+        to.acrossOffset = ++offset;
+        for (size_t r = 0; r < kept.size(); ++r) {
+          const SSCOLUMN& from = kept[r];
+          if (from.field != i || from.titleCount <= 0) continue;
+          to.titlePos = from.titlePos;
+          to.titleLen = from.titleLen;
+          to.minWidth = from.minWidth;
+          for (int32_t p = 0; p < std::min<int32_t>(from.titleCount, kMaxTitlePieces); ++p) {
+            to.titleTexts[p] = from.titleTexts[p];
+            to.titleLens[p] = from.titleLens[p];
+          }
+          to.titleCount = static_cast<int16_t>(owned[r] ? -from.titleCount : from.titleCount);
+          owned[r] = true;
+          break;
+        }
+      }
+    }
+  // Titles of registered records that no rebuilt record took, and records left over.
+  for (size_t r = 0; r < kept.size(); ++r)
+    if (!owned[r])
+      for (int32_t p = 0; p < std::min<int32_t>(kept[r].titleCount, kMaxTitlePieces); ++p) ssFreeMemory(kept[r].titleTexts[p]);
+  for (int32_t n = next + 1; n <= first + registered; ++n) *ssColumn(n) = SSCOLUMN{};
+  page.setColumns(next);
+  page.setLastAcrossCol(static_cast<int16_t>(next - 1));
+}
+
+void ssPhysicalColumns() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (!ssHoldLinesPerGroup() || !acrossLevels()) return;
+  const int32_t first = page.firstAcross();
+  const int32_t columns = std::min<int32_t>(page.columns(), kMaxColumns);
+  const int32_t values = std::max(acrossValues(), 1);
+  const int32_t perValue = (columns - first) / values;
+  // map[n]: the record of the engine's column n (from 1).
+  std::vector<int16_t> map(static_cast<size_t>(columns) + 1, kNoColumn);
+  for (int32_t n = 1; n <= columns; ++n) {
+    if (n <= first || perValue <= 0) {
+      map[static_cast<size_t>(n)] = static_cast<int16_t>(n);
+      continue;
+    }
+    const int32_t k = (n - first - 1) / perValue, p = (n - first - 1) % perValue;
+    const int16_t record = k < values ? physicalColumn(k, p) : kNoColumn;
+    if (record == kNoColumn || record > columns) ssTrace("physCol past last column");
+    map[static_cast<size_t>(n)] = record > columns ? kNoColumn : record;
+  }
+  auto renumber = [&](auto& self, StyleLink link) -> void {
+    for (; link != 0; link = styleRecord<SSNODE>(link)->nextSibling) {
+      SSNODE& node = *styleRecord<SSNODE>(link);
+      int16_t& word = node.selector[kSelColumn];
+      if (word >= 1 && word <= 10000 && word <= columns) word = map[static_cast<size_t>(word)];
+      self(self, node.firstChild);
+    }
+  };
+  renumber(renumber, page.root());
+  // The column entries name the same records as the selectors.
+  for (int32_t i = 0; i < descCount(); ++i) {
+    ColDesc& d = *ssColDesc(i);
+    if (d.column >= 0 && d.column < columns) {
+      const int16_t record = map[static_cast<size_t>(d.column + 1)];
+      d.column = static_cast<int16_t>(record > 0 ? record - 1 : -1);
+    }
+  }
 }
 
 int16_t ssSetUpColumns() {
@@ -613,6 +828,7 @@ int16_t ssSetUpColumns() {
   ssTitleWidths();
   if (const int16_t result = ssSequenceOrder(); result != 0) return result;
   ssAcrossGroups();
+  ssPhysicalColumns();
   return 0;
 }
 
@@ -754,10 +970,118 @@ void acrossValueWidth() {
   page.setAcrossTitleWidth(widest);
 }
 
+constexpr int16_t kLineTitleGap = 18;
+constexpr int16_t kGroupTitleGap = 12;
+
+// HOLD lines per group with one column per ACROSS value: every value column as wide as the
+// widest of them and the ACROSS value; the title area before each line's first column.
+void lineTitlesOneColumn() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const int32_t columns = std::min<int32_t>(page.columns(), kMaxColumns);
+  page.setAcrossGap(kLineTitleGap);
+  int16_t sub = 0, wide = 0;
+  for (int32_t n = page.firstAcross() + 1; n <= columns; ++n) {
+    sub = std::max(sub, ssColumn(n)->subWidth);
+    wide = std::max(wide, ssColumn(n)->width);
+  }
+  const auto span = std::max<int16_t>(wide, page.acrossTitleWidth());
+  page.setAcrossTitleSpan(span);
+  int32_t record = page.firstAcross();
+  for (const auto& group : lineGroups())
+    for (int32_t k = 0; k < acrossValues(); ++k)
+      for (size_t p = 0; p < group.size() && record < columns; ++p) {
+        SSCOLUMN& c = *ssColumn(++record);
+        const bool lead = k == 0 && p == 0;
+        c.subWidth = lead ? sub : 0;
+        c.width = static_cast<int16_t>(lead ? span + sub + kLineTitleGap : span);
+      }
+  page.setAcrossHeadHeight(static_cast<int16_t>(sub + kLineTitleGap));
+}
+
+// HOLD lines per group with ACROSS levels and several columns per value: the copies of a
+// place of a line group equally wide with their title area; every copy as wide as the widest
+// group or the ACROSS value.
+void lineTitlesSeveralColumns() {
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const int32_t columns = std::min<int32_t>(page.columns(), kMaxColumns);
+  const int32_t values = acrossValues();
+  page.setAcrossGap(kGroupTitleGap);
+  struct Copy {
+    int32_t first, size;
+  };
+  std::vector<Copy> copies;
+  int32_t record = page.firstAcross();
+  for (const auto& group : lineGroups()) {
+    const auto size = static_cast<int32_t>(group.size());
+    if (record + size * values > columns) break;
+    for (int32_t p = 0; p < size; ++p) {
+      int16_t sub = 0, wide = 0;
+      for (int32_t k = 0; k < values; ++k) {
+        const SSCOLUMN& c = *ssColumn(record + k * size + p + 1);
+        sub = std::max(sub, c.subWidth);
+        wide = std::max(wide, c.width);
+      }
+      for (int32_t k = 0; k < values; ++k) {
+        SSCOLUMN& c = *ssColumn(record + k * size + p + 1);
+        c.subWidth = sub;
+        c.width = static_cast<int16_t>(kGroupTitleGap + sub + wide);
+      }
+    }
+    for (int32_t k = 0; k < values; ++k) copies.push_back({record + k * size, size});
+    record += size * values;
+  }
+  auto copyWidth = [](const Copy& c) {
+    int32_t w = 0;
+    for (int32_t p = 1; p <= c.size; ++p) {
+      const SSCOLUMN& col = *ssColumn(c.first + p);
+      w += col.leftGap + col.width + (p < c.size ? col.rightGap : 0);
+    }
+    return w;
+  };
+  int32_t widest = 0;
+  for (const Copy& c : copies) widest = std::max(widest, copyWidth(c));
+  const int32_t titleWidth = page.acrossTitleWidth();
+  page.setExtraWidth(static_cast<int16_t>(widest < titleWidth ? titleWidth - widest : 0));
+  const int32_t span = std::max(widest, titleWidth);
+  page.setAcrossTitleSpan(static_cast<int16_t>(span));
+  for (const Copy& c : copies) {
+    SSCOLUMN& last = *ssColumn(c.first + c.size);
+    last.rightGap = static_cast<int16_t>(last.rightGap + span - copyWidth(c));
+  }
+}
+
+// HOLD lines per group without ACROSS: the repeated columns equally wide, with their titles
+// beside them.
+void lineTitlesWithoutAcross() {
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  const int32_t columns = std::min<int32_t>(page.columns(), kMaxColumns);
+  if (page.groupStart() <= 0) return;
+  int16_t sub = 0, wide = 0;
+  for (int32_t n = page.groupStart(); n <= columns; ++n) {
+    sub = std::max(sub, ssColumn(n)->subWidth);
+    wide = std::max(wide, ssColumn(n)->width);
+  }
+  for (int32_t n = page.groupStart(); n <= columns; ++n) {
+    SSCOLUMN& c = *ssColumn(n);
+    c.subWidth = sub;
+    c.width = wide;
+    if (c.subWidth > 0) c.width = static_cast<int16_t>(c.width + c.subWidth + kGroupTitleGap);
+  }
+}
+
 // The ACROSS value groups: the columns at the same place in every group equally wide, and each
 // group at least as wide as the widest ACROSS value over it.
 void acrossTitles() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (ssHoldLinesPerGroup()) {
+    if (!acrossLevels())
+      lineTitlesWithoutAcross();
+    else if (page.oneAcrossCol() != 0)
+      lineTitlesOneColumn();
+    else
+      lineTitlesSeveralColumns();
+    return;
+  }
   if (!acrossLevels()) return;
   const int32_t first = page.firstAcross();
   const int32_t values = acrossValues();

@@ -24,6 +24,17 @@ void ssBuildColDescs(bool styledPass);
 // group): the columns of the first value copied with their ACROSS numbers.
 void ssReplicateAcross();
 
+// ssHoldLinesPerGroup: true when every row of the report takes several lines (OVER).
+bool ssHoldLinesPerGroup();
+
+// ssAcrossFromFields: with HOLD lines per group, the ACROSS records rebuilt from the request's
+// columns: line group after line group, every ACROSS value's copy of a group beside the others.
+void ssAcrossFromFields();
+
+// ssPhysicalColumns: with HOLD lines per group and ACROSS levels, the column selectors of the
+// tree (and the ColDesc entries) renumbered from value-by-value to the records' order.
+void ssPhysicalColumns();
+
 // ssColumnFromDesc: the 1-based column record a reference names, kNoColumn when none.
 int16_t ssColumnFromDesc(const SSCOLREF& ref);
 

@@ -7,6 +7,7 @@
 
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
@@ -26,6 +27,8 @@ using table::ENGSLOTS;
 constexpr int16_t kTooManyPanels = 3211;
 constexpr int16_t kRepeatTooWide = 3212;
 constexpr int16_t kSeveralPanels = 3218;
+// The room after a fixed field column.
+constexpr int32_t kFixedFieldRoom = 18;
 
 // The display order: the records the order array points at.
 std::vector<int16_t> displayOrder(int32_t columns) {
@@ -88,9 +91,37 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
     c.x = static_cast<int16_t>(rx + c.leftGap);
     rx += span(c);
   }
-  for (int32_t i = repeat; i < columns; ++i) {
+  int32_t from = repeat;
+  // A fixed column and those before it lead the first panel; the distribution starts after it.
+  if (page.hasFixedCol() != 0 && repeat == 0) {
+    const int32_t fixed = std::clamp<int32_t>(page.fixedCol() + 1, 0, columns);
+    for (; from < fixed; ++from) {
+      const int16_t n = order[static_cast<size_t>(from)];
+      SSCOLUMN& c = *ssColumn(n);
+      c.x = static_cast<int16_t>(x + c.leftGap);
+      setPanelBit(*ssPanel(0), n);
+      if (ssPanel(0)->firstCol < 0) ssPanel(0)->firstCol = static_cast<int16_t>(n - 1);
+      ssPanel(0)->lastCol = static_cast<int16_t>(n - 1);
+      x += span(c);
+      lastRightGap = c.rightGap;
+      lastColumn = n;
+    }
+    if (page.fixedIsField() != 0) x += kFixedFieldRoom;
+    if (from < columns) {
+      SSCOLUMN& next = *ssColumn(order[static_cast<size_t>(from)]);
+      next.flags = static_cast<int16_t>(next.flags | kColPanelFirst);
+    }
+  }
+  int32_t lastPanel = 0;
+  int32_t groupPanel = -1;
+  for (int32_t i = from; i < columns; ++i) {
     const int16_t n = order[static_cast<size_t>(i)];
     SSCOLUMN& c = *ssColumn(n);
+    // A later line group goes on below the first, where the first began on its panel.
+    if ((c.flags & kColGroupStart) != 0 && groupPanel >= 0) {
+      panel = groupPanel;
+      x = ssPanel(panel)->startX;
+    }
     int32_t need = c.leftGap + c.width + (withGaps ? c.rightGap : 0);
     // An ACROSS value group goes whole onto a panel when its title span fits the page.
     if ((c.flags & kColAcrossFirst) != 0 && page.acrossTitleSpan() > 0 && page.acrossTitleSpan() <= pageWidth)
@@ -103,14 +134,15 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
     placeAbsolute();
     if (x + need > pageWidth && x > repeatWidth) {
       SSPANEL& closed = *ssPanel(panel);
-      closed.width = static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth));
+      closed.width = std::max(closed.width, static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth)));
       ssColumn(lastColumn)->flags = static_cast<int16_t>(ssColumn(lastColumn)->flags | kColPanelLast);
       if (++panel >= kMaxPanels) {
         blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kTooManyPanels);
         rtMessage(kTooManyPanels, "99");
         return kTooManyPanels;
       }
-      openPanel(panel);
+      if (panel > lastPanel) openPanel(panel);
+      lastPanel = std::max(lastPanel, panel);
       c.flags = static_cast<int16_t>(c.flags | kColPanelFirst);
       x = repeatWidth;
       placeAbsolute();
@@ -118,6 +150,13 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
     // A column that does not fit beside the repeated columns even on a panel of its own.
     if (x + need > pageWidth && repeat > 0) return kRepeatTooWide;
     SSPANEL& entry = *ssPanel(panel);
+    // The first repeated field group fixes the panel's leading part: the columns before it.
+    if ((c.flags & kColRepeatStart) != 0 && groupPanel < 0) {
+      groupPanel = panel;
+      entry.leadFirst = entry.firstCol;
+      entry.leadLast = lastColumn > 0 && entry.firstCol >= 0 ? static_cast<int16_t>(lastColumn - 1) : -1;
+      entry.startX = static_cast<int16_t>(x);
+    }
     if (entry.firstCol < 0) entry.firstCol = static_cast<int16_t>(n - 1);
     entry.lastCol = static_cast<int16_t>(n - 1);
     c.x = static_cast<int16_t>(x + c.leftGap);
@@ -127,7 +166,8 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
     lastColumn = n;
   }
   SSPANEL& last = *ssPanel(panel);
-  last.width = static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth));
+  last.width = std::max(last.width, static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth)));
+  panel = std::max(panel, lastPanel);
   page.setPanelCount(static_cast<int16_t>(panel + 1));
   page.setRepeatWidth(static_cast<int16_t>(repeatWidth));
   blockOf<PAGCNT>(ENGSLOTS).setPanelCount(panel + 1);
@@ -253,6 +293,24 @@ void ssColumnWidths() {
     }
     // Before the repeated field groups a column is at least as wide as its title.
     if (page.groupStart() <= 0 || n < page.groupStart()) c.width = std::max(c.width, c.minWidth);
+  }
+  // The repeated field groups: each column's title area is the title width of its place in
+  // the first group.
+  const bool everyColumn = blockOf<HOLDBLK>(ENGSLOTS).overCount() != 0 && page.acrossCols() > 1;
+  int16_t start = 0, place = 0;
+  for (int16_t n = 1; n <= std::min(page.columns(), static_cast<int32_t>(kMaxColumns)); ++n) {
+    SSCOLUMN& c = *ssColumn(n);
+    if ((c.flags & kColRepeatStart) != 0) {
+      if (start == 0) start = n;
+      place = 0;
+    } else if ((c.flags & kColAcrossFirst) != 0) {
+      place = 0;
+    }
+    if (start == 0) continue;
+    const bool takes = everyColumn || (c.flags & kColRepeatStart) != 0;
+    if (takes && (c.flags & kColSqueeze) == 0)
+      if (const SSCOLUMN* match = ssColumn(start + place); match != nullptr) c.subWidth = match->minWidth;
+    ++place;
   }
 }
 

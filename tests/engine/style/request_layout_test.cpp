@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -44,11 +45,20 @@ struct LayoutRun {
   std::vector<SSOPERAND> operands;  // the first operand of each node's condition (item -1: none)
   std::vector<int16_t> levelHeights;  // sub-heading and sub-footing heights of levels 0 ... 32
   int16_t tabFootHeight = 0;
+  std::vector<std::string> firstTitles;  // the text of each column's first title piece
+  std::optional<int16_t> fixedCol;  // the fixed field column (from 0), when given
+  std::vector<SSPANEL> panelRecords;
+  int16_t groupStart = 0;
+  std::function<void()> beforeSetUp;  // runs on the parsed sheet before the set-up
+  std::vector<int32_t> imageCounts;   // images of each node after the set-up, in pre-order
 };
 LayoutRun run;
 
 void keepNodes(const SSNODE& node) {
   run.nodes.push_back(node);
+  int32_t images = 0;
+  for (StyleLink l = node.image; l != 0; l = styleRecord<SSIMAGE>(l)->next) ++images;
+  run.imageCounts.push_back(images);
   const SSCONDITION* condition = styleRecord<SSCONDITION>(node.condition);
   run.operands.push_back(condition != nullptr ? condition->operand[0] : SSOPERAND{{}, -1, 0, 0, 0});
   for (StyleLink c = node.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) keepNodes(*styleRecord<SSNODE>(c));
@@ -60,9 +70,15 @@ void layOut() {
   if (!run.active) return;
   page.setPageWidth(run.pageWidth);
   page.setRepeatCols(run.repeatCols);
+  if (run.beforeSetUp) run.beforeSetUp();
   run.setUp = ssSetUpColumns();
   if (run.setUp == 0) {
     for (const auto& [n, width] : run.measured) ssColumn(n)->width = width;
+    if (run.fixedCol) {
+      page.setHasFixedCol(1);
+      page.setFixedCol(*run.fixedCol);
+      page.setFixedIsField(1);
+    }
     run.applied = ssApplyStyles();
   }
   for (int16_t n = 1; n <= page.columns(); ++n) run.columns.push_back(*ssColumn(n));
@@ -74,11 +90,19 @@ void layOut() {
     for (int16_t n = 1; n <= page.columns(); ++n)
       if (testBit(std::as_bytes(std::span(ssPanel(p)->columns)), n)) in.push_back(n);
     run.panels.push_back(in);
+    run.panelRecords.push_back(*ssPanel(p));
   }
+  run.groupStart = page.groupStart();
+  page.setHasFixedCol(0);
   if (const SSNODE* root = styleRecord<SSNODE>(page.root()); root != nullptr) keepNodes(*root);
   if (const auto* h = reinterpret_cast<const int16_t*>(ssBytes(page.levelHeights(), 2 * 2 * kLevelHeightLevels)); h != nullptr)
     run.levelHeights.assign(h, h + 2 * kLevelHeightLevels);
   run.tabFootHeight = page.tabFootHeight();
+  for (const SSCOLUMN& c : run.columns) {
+    const int16_t length = c.titleCount == 0 ? 0 : c.titleLens[0];
+    const char* text = length <= 0 ? nullptr : reinterpret_cast<const char*>(ssBytes(c.titleTexts[0], length));
+    run.firstTitles.emplace_back(text == nullptr ? "" : std::string(text, static_cast<size_t>(length)));
+  }
 }
 
 void endFiles() {
@@ -386,6 +410,13 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
                                      "TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n");
   EXPECT_EQ(q.setUp, 3220);
   EXPECT_TRUE(printed({"(ZOL3220) SEQUENCE NOT ALLOWED ON AN ACROSS COLUMN OR A REPEATED COLUMN"})) << terminalText();
+  // So does SEQUENCE on a column that repeats line by line (OVER); a sort column may have one.
+  for (const auto& [sheet, result] : std::vector<std::pair<std::string, int16_t>>{
+           {"TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n", 3220}, {"TYPE=REPORT, COLUMN=B1, SEQUENCE=2, $\n", 0}}) {
+    SCOPED_TRACE(sheet);
+    again();
+    EXPECT_EQ(layOutRequest({"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY CATEGORY"}, sheet).setUp, result);
+  }
 
   // ROW-TOTAL adds a fifth group of row-total columns, outside the A count.
   again();
@@ -445,6 +476,134 @@ TEST_F(RequestLayoutTest, HeightsOfTheSubHeadingsAndTheTableFooting) {
   EXPECT_EQ(r.levelHeights[3], 0);        // no sub-footing
   EXPECT_EQ(r.levelHeights[5], 12 + 30);  // CATEGORY's two sub-footing lines
   EXPECT_EQ(r.tabFootHeight, 16);
+}
+
+
+TEST_F(RequestLayoutTest, TheRowTotalWithoutAcrossIsTheLastColumn) {
+  // Records: 1 CATEGORY, 2 UNITS, 3 RETURNS, 4 the row total.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS ROW-TOTAL BY CATEGORY"},
+                                     "TYPE=DATA, COLUMN=ROWTOTAL, SIZE=10, $\nTYPE=TITLE, COLUMN=ROWTOTAL(*), SIZE=20, $\n");
+  ASSERT_EQ(r.applied, 0);
+  ASSERT_EQ(r.columns.size(), 4u);
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 4);
+  EXPECT_NE(r.columns[3].flags & kColRowTotal, 0);
+  EXPECT_EQ(r.columns[2].flags & kColRowTotal, 0);
+  // Its title is "TOTAL", measured in the TITLE node of all row totals: 5 characters of 12.
+  EXPECT_EQ(r.firstTitles[3], "TOTAL");
+  EXPECT_EQ(r.columns[3].titleLen, 9);
+  EXPECT_EQ(r.columns[3].minWidth, 60);
+}
+
+
+// The layouts of rows that take several lines (OVER): the line groups of every ACROSS value
+// side by side, each later line below the first, after the leading columns.
+TEST_F(RequestLayoutTest, RowsOfSeveralLinesAreLaidOutLineByLine) {
+  struct Case {
+    const char* verbs;
+    std::vector<int16_t> fields;   // HOLDBLK column of each record from 2 on
+    std::vector<int16_t> flags;    // group flags of each record from 2 on
+    std::vector<int16_t> widths;   // widths of each record from 2 on
+    std::vector<int16_t> xs;       // x of each record from 2 on
+    int16_t rightGapOfLast;
+  };
+  constexpr int16_t kFirst = kColAcrossFirst, kLast = kColAcrossLast, kStart = kColRepeatStart,
+                    kLine = kColGroupStart | kColRepeatStart;
+  const std::vector<Case> cases = {
+      // Without ACROSS both lines as wide as the widest column.
+      {"SUM UNITS OVER RETURNS BY CATEGORY", {1, 2}, {kStart, kLine}, {36, 36}, {71, 71}, 14},
+      // One column per ACROSS value: the line's first copy takes the title area of 18.
+      {"SUM UNITS OVER RETURNS BY CATEGORY ACROSS REGION",
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {kStart | kFirst | kLast, kFirst | kLast, kFirst | kLast, kFirst | kLast, kLine | kFirst | kLast, kFirst | kLast,
+        kFirst | kLast, kFirst | kLast},
+       {54, 36, 36, 36, 54, 36, 36, 36},
+       {71, 139, 189, 239, 71, 139, 189, 239},
+       14},
+      // Several columns per value: 12 more each; the second line's copies widen in the gap
+      // after them to the first line's 48 + 14 + 33.
+      {"SUM UNITS RETURNS OVER UNIT_PRICE BY CATEGORY ACROSS REGION",
+       {1, 2, 1, 2, 1, 2, 1, 2, 3, 3, 3, 3},
+       {kStart | kFirst, kLast, kFirst, kLast, kFirst, kLast, kFirst, kLast, kLine | kFirst | kLast, kFirst | kLast,
+        kFirst | kLast, kFirst | kLast},
+       {48, 33, 48, 33, 48, 33, 48, 33, 62, 62, 62, 62},
+       {71, 133, 180, 242, 289, 351, 398, 460, 71, 180, 289, 398},
+       14 + 33},
+  };
+  constexpr int16_t kGroupFlags = kColGroupStart | kColAcrossFirst | kColAcrossLast | kColRepeatStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verbs);
+    again();
+    const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.verbs}, "TYPE=REPORT, $\n");
+    ASSERT_EQ(r.applied, 0);
+    ASSERT_EQ(r.columns.size(), c.fields.size() + 1);
+    for (size_t n = 1; n < r.columns.size(); ++n) {
+      SCOPED_TRACE(n + 1);
+      EXPECT_EQ(r.columns[n].field, c.fields[n - 1]);
+      EXPECT_EQ(r.columns[n].flags & kGroupFlags, c.flags[n - 1]);
+      EXPECT_EQ(r.columns[n].width, c.widths[n - 1]);
+      EXPECT_EQ(r.columns[n].x, c.xs[n - 1]);
+    }
+    EXPECT_EQ(r.columns.back().rightGap, c.rightGapOfLast);
+    EXPECT_EQ(r.groupStart, 2);
+    // The leading part of the panel: CATEGORY, up to x 71.
+    ASSERT_EQ(r.panelRecords.size(), 1u);
+    EXPECT_EQ(r.panelRecords[0].leadFirst, 0);
+    EXPECT_EQ(r.panelRecords[0].leadLast, 0);
+    EXPECT_EQ(r.panelRecords[0].startX, 71);
+  }
+  // C3, the first ACROSS value's UNIT_PRICE, is record 10 once the first line's copies of
+  // every value precede it.
+  again();
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", cases[2].verbs}, "TYPE=DATA, COLUMN=C3, SIZE=10, $\n");
+  ASSERT_NE(nodeOfSize(r, 10), nullptr);
+  EXPECT_EQ(nodeOfSize(r, 10)->selector[kSelColumn], 10);
+  EXPECT_EQ(r.columns[9].field, 3);
+}
+
+// A fixed column leads the first panel; the distribution starts after it, 18 points on for a
+// field column.
+TEST_F(RequestLayoutTest, AFixedColumnLeadsTheFirstPanel) {
+  LayoutRun given;
+  given.pageWidth = 200;
+  given.fixedCol = 0;
+  // Records: 1 CATEGORY 57 + 14, 2 UNITS 36 + 14, 3 RETURNS 21 + 14, 4 UNIT_PRICE 50 + 14.
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS UNIT_PRICE BY CATEGORY"}, "TYPE=REPORT, $\n", given);
+  ASSERT_EQ(r.applied, 0);
+  EXPECT_NE(r.columns[1].flags & kColPanelFirst, 0);
+  EXPECT_EQ(r.columns[1].x, 71 + 18);
+  EXPECT_EQ(r.columns[2].x, 71 + 18 + 50);
+  const std::vector<std::vector<int16_t>> panels = {{1, 2, 3}, {4}};
+  EXPECT_EQ(r.panels, panels);
+}
+
+
+// An image whose condition no longer names a column of the report is dropped and freed; the
+// image beside it under a condition that holds a column stays.
+TEST_F(RequestLayoutTest, AnImageOnAColumnTheReportLacksIsDropped) {
+  std::ofstream("LOGO.PIC") << "";
+  std::ofstream("SEAL.PIC") << "";
+  LayoutRun given;
+  // Both conditions name columns of the report when the sheet is read; the first then loses
+  // its field, as a column can that the layout does not have.
+  given.beforeSetUp = [] {
+    const SSNODE* root = styleRecord<SSNODE>(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).root());
+    std::vector<SSIMAGE*> images;
+    auto walk = [&](auto& self, const SSNODE& n) -> void {
+      for (StyleLink l = n.image; l != 0; l = styleRecord<SSIMAGE>(l)->next) images.push_back(styleRecord<SSIMAGE>(l));
+      for (StyleLink c = n.firstChild; c != 0; c = styleRecord<SSNODE>(c)->nextSibling) self(self, *styleRecord<SSNODE>(c));
+    };
+    if (root != nullptr) walk(walk, *root);
+    for (SSIMAGE* image : images)
+      if (std::string_view(image->name, 4) == "LOGO") styleRecord<SSCONDITION>(image->condition)->operand[0].column.number = 0;
+  };
+  const LayoutRun& r = layOutRequest({"TABLE FILE SALES", "SUM UNITS RETURNS BY CATEGORY"},
+                                     "TYPE=REPORT, IMAGE=LOGO.PIC, WHEN=UNITS GT 5, $\nTYPE=REPORT, IMAGE=SEAL.PIC, WHEN=RETURNS GT 5, $\n",
+                                     given);
+  ASSERT_EQ(r.applied, 0);
+  int32_t images = 0;
+  for (const int32_t n : r.imageCounts) images += n;
+  EXPECT_EQ(images, 1) << terminalText();
 }
 
 }  // namespace
