@@ -159,7 +159,6 @@ bool isAbsentTool(int id)
 {
     switch (id) {
     case cmd::ApplicationManager:  // the Application Manager
-    case cmd::SaveWork:            // the workbench toolbar's Save Work dialog
         return true;
     default:
         return false;
@@ -880,7 +879,8 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     // Run and Print belong to the active tool window; Copy and Clear to the
     // Output window, which answers them while it is active.
     // The tool entries and Communications (the LINK tool) are the workbench toolbar's.
-    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork) {
+    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork ||
+        id == cmd::SaveWork) {
         update.enabled = workbench_ != nullptr;
         return true;
     }
@@ -932,6 +932,11 @@ bool CShellFrame::onCommand(int id)
     if (id == cmd::ClearWork) {
         if (workbench_ != nullptr)
             workbench_->ClearWork();
+        return true;
+    }
+    if (id == cmd::SaveWork) {
+        if (workbench_ != nullptr)
+            workbench_->SaveWork(workbench::kAllTools);
         return true;
     }
     if (cmd::isToolCommand(id) || id == cmd::Communications) {

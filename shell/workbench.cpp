@@ -8,6 +8,7 @@
 #include "appmgr/vis_canvas.h"
 #include "appmgr/vis_element.h"
 #include "shell/generated_procedure.h"
+#include "shell/save_work_dialog.h"
 #include "shell/info_window.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_settings.h"
@@ -15,6 +16,7 @@
 #include "shell/text_file.h"
 #include "shell/workbench_wnd.h"
 
+#include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/command.h"
 #include "platform/ui/docking_frame.h"
@@ -545,6 +547,59 @@ void CWorkbench::ClearWork()
             store_->Save();
         }
     }
+}
+
+bool CWorkbench::SaveWork(int toolId)
+{
+    namespace ui = zolva::ui;
+    SAVEWORKINFO info;
+    bool any = false;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button == nullptr || button->kind != ToolButton || button->id < 0 || button->id > 21)
+            continue;
+        const auto id = static_cast<std::size_t>(button->id);
+        info.hasHistory[id] = !IsBlankList(History(button->id));
+        info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
+        any = any || info.hasHistory[id];
+    }
+    if (!any) {
+        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        return false;
+    }
+    CSaveWorkDlg dialog(window_, info);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    const QString name = info.procedureName + QStringLiteral(".zex");
+    zolva::engineif::CZOLAPP application(info.applicationName, 1);
+    QString path;
+    application.GETFQTASKNAME(name, path);
+    if (!path.isEmpty()) {
+        if (ui::messageBox(shellText(20669), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION, shellText(20598)) != ui::IDYES)
+            return false;
+    } else {
+        application.GETTASKWRITEPATH(path);
+        path += name;
+    }
+    std::string text;
+    for (int id : {Set, Let, Form, Filedef, Editor, Use, Join, Define, Report, Graph}) {
+        if (info.selected[static_cast<std::size_t>(id)])
+            WriteHistory(text, id);
+    }
+    const zolva::win::PathResult written = zolva::win::writeFileReplacing(path.toStdString(), text);
+    if (!written) {
+        // A procedure that cannot be written is said, and the application is left as it was.
+        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        return false;
+    }
+    if (application.ADDTASK(name) != 0) {
+        if (application.GETREADONLYFLAG() != 0)
+            ui::messageBox(shellText(20666), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20665));
+        application.SAVE();
+        CShellServices().AddFileToAppViewers(info.applicationName, name);
+    }
+    return true;
 }
 
 void CWorkbench::WriteHistory(std::string& out, int toolId)

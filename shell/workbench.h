@@ -50,6 +50,7 @@ inline constexpr int Let = 13;
 inline constexpr int Link = 16;
 inline constexpr int Editor = 17;
 inline constexpr int Maintain = 18;
+inline constexpr int kAllTools = 21;
 
 // Command buttons and their pictures.
 inline constexpr int QueryCommand = 20704;
@@ -164,6 +165,9 @@ public:
     CSessionStore& sessionStore() { return *store_; }
     // "Clear work": after the user's OK, the histories of the first twelve buttons are emptied.
     void ClearWork();
+    // "Save work as": the chosen histories (all those of toolId preset, or every one for
+    // kAllTools) written one after the other into a procedure of an application.
+    bool SaveWork(int toolId);
     // Appends the history's lines (OEM, each ended by a line feed) to out; nothing when blank.
     void WriteHistory(std::string& out, int toolId);
     // Replaces the history by the lines of the file (none when it cannot be read), then saves

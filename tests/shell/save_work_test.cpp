@@ -1,0 +1,253 @@
+// Save Work: the dialog 25700 driven by keys from the File menu's command, the procedure it
+// writes into an application, an existing name, an unwritable folder and an empty name.
+#include "shell_test_app.h"
+
+#include "shell/save_work_dialog.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/workbench.h"
+
+#include "platform/engineif/czolapp.h"
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace wb = workbench;
+namespace ui = zolva::ui;
+using zolva::engineif::CZOLAPP;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The frame with its toolbar; the applications live in a folder of their own (QSNPath), and
+// the application WORK keeps its procedures in tasks/ (or where the test says).
+struct SaveBench {
+    explicit SaveBench(const QString& taskFolder = QStringLiteral("tasks"))
+    {
+        testApp();
+        apps = QDir(place.tempDir()).filePath(QStringLiteral("apps"));
+        QDir().mkpath(apps + QStringLiteral("/tasks"));
+        QFile ini(place.iniPath());
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Shell]\nQSNPath=" + apps.toUtf8() + "\n");
+        ini.close();
+        CZOLAPP application;
+        application.SETRESOLVEDTASKORIGIN(QDir(apps).filePath(taskFolder));
+        EXPECT_NE(application.SAVE(applicationFile()), 0) << application.error().toStdString();
+        CZOLAPP other;
+        EXPECT_NE(other.SAVE(QDir(apps).filePath(QStringLiteral("OTHER.qsn"))), 0);
+        wb::setScreenSize(QSize(1600, 1200));
+        if (shellServices() == nullptr)
+            services.emplace();
+        frame = std::make_unique<CShellFrame>(&testApp());
+        frame->resize(1000, 700);
+        frame->show();
+        QTest::qWait(20);
+        bench().History(wb::Set) = QStringList{"SET PAGE-NUM OFF", "SET LINES 60"};
+        bench().History(wb::Define) = QStringList{"DEFINE FILE CAR", "PROFIT/D8 = RCOST - DCOST;", "END"};
+        bench().History(wb::Report) = QStringList{"TABLE FILE CAR", "PRINT PROFIT", "END"};
+    }
+    ~SaveBench()
+    {
+        frame.reset();
+        wb::setScreenSize(std::nullopt);
+    }
+    CWorkbench& bench() const { return *frame->workbench(); }
+    QString applicationFile() const { return QDir(apps).filePath(QStringLiteral("WORK.qsn")); }
+    QString procedure(const QString& name) const { return QDir(apps).filePath(QStringLiteral("tasks/") + name); }
+
+    // Runs the command with the dialog handled by steps (none: it is left open and cancelled).
+    void runCommand(const std::function<void(CSaveWorkDlg&)>& steps)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            steps(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        ASSERT_TRUE(frame->onCommand(zolva::shell::cmd::SaveWork));
+        EXPECT_TRUE(seen);
+    }
+
+    ShellTestPlace place;
+    std::optional<CShellServices> services;
+    QString apps;
+    std::unique_ptr<CShellFrame> frame;
+};
+
+void key(CSaveWorkDlg& dialog, Qt::Key k)
+{
+    QWidget* focus = dialog.focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, k);
+}
+
+// Name, the application, Set and Define ticked beside the preset Report, Enter.
+void typeWork(CSaveWorkDlg& dialog, const QString& name)
+{
+    QTest::keyClicks(dialog.focusWidget(), name);
+    // The edit, the applications, then only the boxes that have a history: Set, Define, Report.
+    key(dialog, Qt::Key_Tab);
+    QTest::keyClicks(dialog.focusWidget(), QStringLiteral("W"));
+    key(dialog, Qt::Key_Tab);
+    key(dialog, Qt::Key_Space);
+    key(dialog, Qt::Key_Tab);
+    key(dialog, Qt::Key_Space);
+    key(dialog, Qt::Key_Return);
+}
+
+TEST(SaveWork, TheCommandIsEnabledAndTheDialogShowsTheHistoriesThatExist)
+{
+    SaveBench s;
+    s.bench().History(wb::Report).clear();
+    s.runCommand([](CSaveWorkDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Work"));
+        auto* combo = qobject_cast<QComboBox*>(dialog.control(savework::ApplicationCombo));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("OTHER"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("WORK"));
+        // With all tools asked for, each box is ticked and enabled exactly when it has a history.
+        for (const savework::CheckBoxSpec& spec : savework::kCheckBoxes) {
+            auto* box = qobject_cast<QCheckBox*>(dialog.control(spec.controlId));
+            ASSERT_NE(box, nullptr) << spec.text;
+            EXPECT_EQ(box->text(), QString::fromLatin1(spec.text));
+            const bool has = spec.toolId == wb::Set || spec.toolId == wb::Define;
+            EXPECT_EQ(box->isEnabled(), has) << spec.text;
+            EXPECT_EQ(box->isChecked(), has) << spec.text;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(dialog.control(savework::NameEdit));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->maxLength(), 8);
+        QTest::keyClicks(edit, QStringLiteral("abc.defghijkl"));
+        EXPECT_EQ(edit->text(), QStringLiteral("ABCDEFGH"));  // no period, upper case, 8 at most
+    });
+}
+
+TEST(SaveWork, KeysWriteSetDefineAndReportInOrderAndTheApplicationListsTheProcedure)
+{
+    SaveBench s;
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        typeWork(*dialog, QStringLiteral("mywork"));
+    });
+    // From a closing REPORT tool only Report is ticked; the keys tick Set and Define.
+    saved = s.bench().SaveWork(wb::Report);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readAll(s.procedure(QStringLiteral("MYWORK.zex"))),
+              QByteArray("SET PAGE-NUM OFF\nSET LINES 60\n"
+                         "DEFINE FILE CAR\nPROFIT/D8 = RCOST - DCOST;\nEND\n"
+                         "TABLE FILE CAR\nPRINT PROFIT\nEND\n"));
+    CZOLAPP application(s.applicationFile(), 1);
+    ASSERT_NE(application.ISVALID(), 0);
+    QStringList tasks;
+    application.GETTASKLIST(tasks);
+    EXPECT_EQ(tasks, QStringList{QStringLiteral("MYWORK.zex")});
+    EXPECT_TRUE(s.place.boxes.empty());
+}
+
+TEST(SaveWork, AnExistingProcedureIsReplacedOnlyOnYes)
+{
+    struct Case {
+        int answer;
+        bool replaced;
+    };
+    for (const Case c : {Case{ui::IDNO, false}, Case{ui::IDCANCEL, false}, Case{ui::IDYES, true}}) {
+        SaveBench s;
+        QFile old(s.procedure(QStringLiteral("OLD.zex")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("-* kept\n");
+        old.close();
+        int asked = 0;
+        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest&) {
+            ++asked;
+            return c.answer;
+        });
+        s.runCommand([](CSaveWorkDlg& dialog) {
+            QTest::keyClicks(dialog.focusWidget(), QStringLiteral("old"));
+            key(dialog, Qt::Key_Tab);
+            QTest::keyClicks(dialog.focusWidget(), QStringLiteral("W"));
+            key(dialog, Qt::Key_Return);
+        });
+        ui::setMessageBoxHandler(previous);
+        EXPECT_EQ(asked, 1);
+        const QByteArray text = readAll(s.procedure(QStringLiteral("OLD.zex")));
+        EXPECT_EQ(text.startsWith("SET PAGE-NUM OFF\n"), c.replaced) << text.constData();
+        EXPECT_EQ(text == "-* kept\n", !c.replaced);
+    }
+}
+
+TEST(SaveWork, AnUnwritableFolderIsSaidAndLeavesTheApplicationAsItWas)
+{
+    SaveBench s(QStringLiteral("missing/folder"));
+    const QByteArray before = readAll(s.applicationFile());
+    ASSERT_FALSE(before.isEmpty());
+    bool saved = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        typeWork(*dialog, QStringLiteral("lost"));
+    });
+    saved = s.bench().SaveWork(wb::Report);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readAll(s.applicationFile()), before);
+    ASSERT_EQ(s.place.boxes.size(), 1U);
+}
+
+TEST(SaveWork, AnEmptyNameAsksRetryOrCancel)
+{
+    SaveBench s;
+    std::vector<int> answers{ui::IDRETRY, ui::IDCANCEL};
+    std::size_t asked = 0;
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& box) {
+        EXPECT_EQ(box.style & ui::MB_TYPEMASK, ui::MB_RETRYCANCEL);
+        return answers.at(asked++);
+    });
+    bool stayedOpen = false;
+    bool saved = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        key(*dialog, Qt::Key_Return);  // Retry: the dialog stays
+        stayedOpen = dialog->isVisible();
+        key(*dialog, Qt::Key_Return);  // Cancel: it ends
+    });
+    saved = s.bench().SaveWork(wb::kAllTools);
+    ui::setMessageBoxHandler(previous);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(asked, 2U);
+    EXPECT_TRUE(QDir(s.apps + QStringLiteral("/tasks")).isEmpty());
+}
+
+TEST(SaveWork, NoHistoryAtAllSaysSoWithoutTheDialog)
+{
+    SaveBench s;
+    s.bench().ClearHistories(0);
+    EXPECT_FALSE(s.bench().SaveWork(wb::kAllTools));
+    ASSERT_EQ(s.place.boxes.size(), 1U);
+}
+
+}  // namespace
