@@ -18,6 +18,7 @@
 
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/file_chunks.h"
 #include "platform/ui/command.h"
 #include "platform/ui/docking_frame.h"
 #include "platform/ui/message_box.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <array>
@@ -135,6 +137,7 @@ void EngineLink::ExecuteZex(const QString& procedureFile, const QString& applica
     CZOLVA().EXECUTEZEX(procedureFile, applicationFile);
 }
 void EngineLink::KeyboardCommand(const QString& line) { CZOLVA().KEYBOARDCOMMAND(line); }
+void EngineLink::ClearJoinsAndDefines(const QString& dataName) { CZOLVA().CLEARJOINSANDDEFINES(dataName); }
 
 namespace {
 EngineLink*& currentLink()
@@ -600,6 +603,85 @@ bool CWorkbench::SaveWork(int toolId)
         CShellServices().AddFileToAppViewers(info.applicationName, name);
     }
     return true;
+}
+
+int CWorkbench::LoadWork(const QString& procedureFile)
+{
+    if (workSessionOpen_)
+        return 0;
+    ClearHistories(0);
+    zolva::engineif::CWORDPAIRSPARSER parser(procedureFile);
+    graphFlag_ = false;
+    zolva::engineif::CPARSERFILECHUNKLIST* chunks = parser.GETCHUNKLIST();
+    if (chunks == nullptr)
+        return 0;
+    const auto text = [](const QString& oem) {
+        return QString::fromStdString(zolva::win::oemToUtf8(oem.toLatin1().toStdString()));
+    };
+    // The engine forgets the joins and computed fields of the last report's or graph's file.
+    QString dataName;
+    for (int i = 0; i < chunks->GETCOUNT(); ++i) {
+        zolva::engineif::CFILECHUNK* chunk = chunks->GETCHUNKAT(i);
+        const QStringList& lines = *chunk->GETCSTRINGARRAYPOINTER();
+        if ((chunk->GETTYPE() == Report || chunk->GETTYPE() == Graph) && !lines.isEmpty()) {
+            static const QRegularExpression separators(QStringLiteral("[ .\\n\\t\\r]"));
+            const QStringList words = lines.front().split(separators);
+            dataName = words.size() > 2 ? text(words[2]) : QString();
+        }
+    }
+    if (!dataName.isEmpty())
+        engineLink().ClearJoinsAndDefines(dataName);
+    QStringList settings;
+    // Several chunks of one kind (a SET line each) follow one another in the history, where
+    // each would start again at its first line and keep only the last.
+    std::array<int, Maintain + 1> next{};
+    for (int i = 0; i < chunks->GETCOUNT(); ++i) {
+        zolva::engineif::CFILECHUNK* chunk = chunks->GETCHUNKAT(i);
+        const int type = chunk->GETTYPE();
+        const QStringList& lines = *chunk->GETCSTRINGARRAYPOINTER();
+        if (type == Graph)
+            graphFlag_ = true;
+        if (type >= 0 && type <= Maintain) {
+            QStringList& history = History(type);
+            int& position = next[static_cast<std::size_t>(type)];
+            for (const QString& line : lines) {
+                if (position < history.size())
+                    history[position] = text(line);
+                else
+                    history.append(text(line));
+                ++position;
+            }
+        }
+        if (type != Report && type != Graph) {
+            for (const QString& line : lines)
+                settings.append(text(line));
+        }
+        store_->Save();
+    }
+    workName_ = procedureFile;
+    if (settings.isEmpty()) {
+        OnRunDone();
+        return 1;
+    }
+    // The engine replays the settings and then answers RUNDONE.
+    EngineLink& engine = engineLink();
+    const bool paused = engine.GetRunToolFlag() == 1;
+    settings.append(QStringLiteral("ZOLSHELL WORKBENCH RUNDONE"));
+    if (paused)
+        settings.append(QStringLiteral("-RUN"));
+    const zolva::shell::ProcedureFile file =
+        zolva::shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, settings);
+    if (!file) {
+        zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (paused) {
+        engine.SetRunExecName(file.path);
+        engine.SetRunToolFlag(3);
+    } else {
+        engine.ExecuteZex(file.path, GetPath());
+    }
+    return 1;
 }
 
 void CWorkbench::WriteHistory(std::string& out, int toolId)

@@ -95,6 +95,7 @@ public:
     virtual void SetRunExecName(const QString& procedureFile);
     virtual void ExecuteZex(const QString& procedureFile, const QString& applicationFile);
     virtual void KeyboardCommand(const QString& line);
+    virtual void ClearJoinsAndDefines(const QString& dataName);
 };
 EngineLink& engineLink();
 // Answers the link set before; null puts the engine interface back.
@@ -168,6 +169,10 @@ public:
     // "Save work as": the chosen histories (all those of toolId preset, or every one for
     // kAllTools) written one after the other into a procedure of an application.
     bool SaveWork(int toolId);
+    // Loads a saved work procedure into the histories, has the engine replay its settings
+    // (then RUNDONE opens the report or graph tool); 0 during a work session or when the file
+    // cannot be read.
+    int LoadWork(const QString& procedureFile);
     // Appends the history's lines (OEM, each ended by a line feed) to out; nothing when blank.
     void WriteHistory(std::string& out, int toolId);
     // Replaces the history by the lines of the file (none when it cannot be read), then saves

@@ -9,6 +9,7 @@
 
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/directories.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -248,6 +249,90 @@ TEST(SaveWork, NoHistoryAtAllSaysSoWithoutTheDialog)
     s.bench().ClearHistories(0);
     EXPECT_FALSE(s.bench().SaveWork(wb::kAllTools));
     ASSERT_EQ(s.place.boxes.size(), 1U);
+}
+
+// Records what the toolbar asks of the engine interface.
+class RecordingEngine : public wb::EngineLink {
+public:
+    int GetRunToolFlag() override { return flag; }
+    void SetRunToolFlag(int value) override
+    {
+        calls.append(QStringLiteral("flag %1").arg(value));
+        flag = value;
+    }
+    void SetRunExecName(const QString& file) override { calls.append("name " + file.section('/', -1)); }
+    void ExecuteZex(const QString& file, const QString&) override { calls.append("run " + file.section('/', -1)); }
+    void KeyboardCommand(const QString& line) override { calls.append("key " + line); }
+    void ClearJoinsAndDefines(const QString& dataName) override { calls.append("clear " + dataName); }
+    int flag = 0;
+    QStringList calls;
+};
+
+
+TEST(LoadWork, ASavedWorkRefillsTheHistoriesAndReplaysTheSettings)
+{
+    SaveBench s;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        typeWork(*dialog, QStringLiteral("again"));
+    });
+    ASSERT_TRUE(s.bench().SaveWork(wb::Report));
+    const QStringList set = s.bench().History(wb::Set);
+    const QStringList define = s.bench().History(wb::Define);
+    const QStringList report = s.bench().History(wb::Report);
+    s.bench().ClearHistories(0);
+    s.bench().History(wb::Join) = QStringList{"JOIN A IN CAR TO B IN X AS J1"};
+
+    struct Case {
+        int flag;
+        QStringList calls;
+        const char* procedure;
+        const char* tail;
+    };
+    for (const Case& c : {Case{0, {"clear CAR", "run reduduv2.zex"}, "reduduv2.zex", ""},
+                          Case{1, {"clear CAR", "name zoltool3.zex", "flag 3"}, "zoltool3.zex", "-RUN\n"}}) {
+        RecordingEngine engine;
+        engine.flag = c.flag;
+        wb::EngineLink* old = wb::setEngineLink(&engine);
+        EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("AGAIN.zex"))), 1);
+        wb::setEngineLink(old);
+        EXPECT_EQ(engine.calls, c.calls);
+        EXPECT_EQ(s.bench().History(wb::Set), set);
+        EXPECT_EQ(s.bench().History(wb::Define), define);
+        EXPECT_EQ(s.bench().History(wb::Report), report);
+        EXPECT_TRUE(s.bench().History(wb::Join).isEmpty());
+        const zolva::win::PathResult path = zolva::win::privatePath(c.procedure);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(readAll(QString::fromStdString(path.path)),
+                  QByteArray("SET PAGE-NUM OFF\nSET LINES 60\n"
+                             "DEFINE FILE CAR\nPROFIT/D8 = RCOST - DCOST;\nEND\n"
+                             "ZOLSHELL WORKBENCH RUNDONE\n") + c.tail);
+    }
+
+    // RUNDONE goes on in the report tool; without the engine's paths it cannot open, and
+    // no work session is left open.
+    s.place.boxes.clear();
+    s.bench().ExecuteVerb(QStringLiteral("RUNDONE"), {}, {}, {});
+    EXPECT_FALSE(s.bench().workSessionOpen());
+    EXPECT_FALSE(s.place.boxes.empty());
+}
+
+TEST(LoadWork, AProcedureWithoutSettingsRunsNothingAndAMissingFileLoadsNothing)
+{
+    SaveBench s;
+    QFile file(s.procedure(QStringLiteral("G.zex")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("GRAPH FILE CAR\nSUM SALES BY COUNTRY\nEND\n");
+    file.close();
+    RecordingEngine engine;
+    wb::EngineLink* old = wb::setEngineLink(&engine);
+    EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("NONE.zex"))), 0);
+    EXPECT_EQ(s.bench().LoadWork(file.fileName()), 1);
+    wb::setEngineLink(old);
+    EXPECT_EQ(engine.calls, QStringList{QStringLiteral("clear CAR")});
+    EXPECT_EQ(s.bench().History(wb::Graph), QStringList({"GRAPH FILE CAR", "SUM SALES BY COUNTRY", "END"}));
+    EXPECT_FALSE(s.bench().workSessionOpen());
 }
 
 }  // namespace
