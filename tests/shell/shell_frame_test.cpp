@@ -156,6 +156,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {20711, true, "a tool entry: the workbench toolbar's"},
         {20850, true, "a tool entry: the workbench toolbar's"},
         {cmd::Communications, true, "the workbench toolbar's LINK tool"},
+        {cmd::SaveWork, true, "the workbench toolbar's Save Work dialog"},
         {cmd::ApplicationManager, false, "the Application Manager is not in this build"},
         {cmd::Copy, false, "the Output window's, greyed without it"},
     };
