@@ -267,6 +267,7 @@ int CWorkbenchHooks::DeleteWorkbenchButton(int) { return 0; }
 int CWorkbenchHooks::GetWorkbenchInsertIndex() { return 0; }
 int CWorkbenchHooks::ResetWorkbenchButtons() { return 0; }
 int CWorkbenchHooks::ClearWorkbenchHistory() { return 0; }
+int CWorkbenchHooks::LoadWorkbenchWork(const QString&) { return 0; }
 
 int CShellServices::RedrawWorkbench()
 {
@@ -299,9 +300,9 @@ bool CShellServices::HasWorkbenchWork()
     return false;
 }
 
-int CShellServices::LoadWorkbenchWork(const QString&)
+int CShellServices::LoadWorkbenchWork(const QString& procedureFile)
 {
-    return 0;
+    return workbench_ ? workbench_->LoadWorkbenchWork(procedureFile) : 0;
 }
 
 void CShellServices::UpdateAppViewersForAdhoc() {}

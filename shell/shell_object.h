@@ -195,6 +195,8 @@ public:
     virtual int GetWorkbenchInsertIndex();
     virtual int ResetWorkbenchButtons();
     virtual int ClearWorkbenchHistory();
+    // Refills the histories from a work procedure and replays its settings; 0 when it did not.
+    virtual int LoadWorkbenchWork(const QString& procedureFile);
 };
 
 // The one services object: each operation calls the main frame's forwarder of

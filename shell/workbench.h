@@ -257,6 +257,7 @@ public:
     int GetWorkbenchInsertIndex() override;
     int ResetWorkbenchButtons() override;
     int ClearWorkbenchHistory() override;
+    int LoadWorkbenchWork(const QString& procedureFile) override { return LoadWork(procedureFile); }
 
 private:
     void BuildButtons();

@@ -328,7 +328,12 @@ TEST(LoadWork, AProcedureWithoutSettingsRunsNothingAndAMissingFileLoadsNothing)
     RecordingEngine engine;
     wb::EngineLink* old = wb::setEngineLink(&engine);
     EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("NONE.zex"))), 0);
-    EXPECT_EQ(s.bench().LoadWork(file.fileName()), 1);
+    // Through the services, as the Application Viewer asks for it.
+    ASSERT_NE(shellServices(), nullptr);
+    CWorkbenchHooks* registered = shellServices()->workbench();
+    shellServices()->SetWorkbench(&s.bench());
+    EXPECT_EQ(shellServices()->LoadWorkbenchWork(file.fileName()), 1);
+    shellServices()->SetWorkbench(registered);
     wb::setEngineLink(old);
     EXPECT_EQ(engine.calls, QStringList{QStringLiteral("clear CAR")});
     EXPECT_EQ(s.bench().History(wb::Graph), QStringList({"GRAPH FILE CAR", "SUM SALES BY COUNTRY", "END"}));
