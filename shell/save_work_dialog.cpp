@@ -99,7 +99,9 @@ void CSaveWorkDlg::accept()
 {
     const QString name = name_->text();
     if (name.isEmpty()) {
-        const int answer = ui::messageBox(shellText(20703), ui::MB_RETRYCANCEL | ui::MB_ICONSTOP, shellText(20489));
+        // Ids 20703 and 20489 also name commands (Servers, Run), so their texts are given here.
+        const int answer = ui::messageBox(QStringLiteral("Type a name for the procedure of the saved work."),
+                                          ui::MB_RETRYCANCEL | ui::MB_ICONSTOP, QStringLiteral("Save Work"));
         if (answer == ui::IDRETRY) {
             name_->setFocus();
             return;
