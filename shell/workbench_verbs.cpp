@@ -31,7 +31,7 @@ bool CWorkbench::SaveHistoryVerb(int index, const QString& fileName, bool append
     WriteHistory(text, Button(index)->id);
     const zolva::win::PathResult written = zolva::win::writeFileReplacing(fileName.toStdString(), text);
     if (!written) {
-        // A SAVE file that cannot be written is said; the old code wrote nothing silently.
+        // A SAVE file that cannot be written is reported, so that no request is lost unseen.
         zolva::ui::messageBox(QString::fromStdString(written.error), zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
                               shellText(20750));
         return false;

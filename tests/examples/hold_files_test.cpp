@@ -120,8 +120,8 @@ TEST_F(HoldFilesTest, TheHoldingLineNamesTheFormat)
     EXPECT_EQ(written(), (std::vector<std::string>{"HB.DIF", "HB.PRN"}));
 }
 
-// Held files reported on again give the original's figures: a HOLD under the master it writes,
-// SAVE, SAVB and PCHOLD under masters written from their listings.
+// Held files reported on again give the figures of the report they hold: a HOLD under the
+// master it writes, SAVE, SAVB and PCHOLD under masters written from their listings.
 TEST_F(HoldFilesTest, HeldFilesAreReportedOnAgain)
 {
     const std::vector<std::string> sum = {"SUM UNITS RETURNS REVENUE", "BY REGION BY CATEGORY", "IF REGION EQ EAST"};

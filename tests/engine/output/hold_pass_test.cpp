@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/blocks/acrblk.h"
-#include "engine/blocks/holdblk.h"
-#include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowtxt.h"
 #include "engine/blocks/setopt.h"
 #include "engine/table/entry_points.h"
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::output {
 namespace {
