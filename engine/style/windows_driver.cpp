@@ -162,7 +162,8 @@ class RecordWriter {
  public:
   RecordWriter(char* buffer, int16_t room) : buffer_(buffer), room_(buffer == nullptr ? 0 : std::max<int16_t>(room, 0)) {}
 
-  bool fits(int bytes) const { return used_ + bytes <= room_; }
+  // Once a record did not fit, nothing more is written: the line ends where it was cut.
+  bool fits(int bytes) const { return !overflowed_ && used_ + bytes <= room_; }
   int32_t used() const { return used_; }
   void skip(int bytes) { used_ += bytes; }
 

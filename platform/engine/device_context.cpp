@@ -92,6 +92,9 @@ int scaled(int fontUnits, int em, int unitsPerEm) {
   return unitsPerEm <= 0 ? 0 : static_cast<int>(std::ceil(static_cast<double>(fontUnits) * em / unitsPerEm));
 }
 
+// Points in printer pixels, rounded up so that the printable area gives the paper's points back.
+int pixels(int points) { return (points * kPrinterDpi + 71) / 72; }
+
 template <class T>
 int16_t allocate(std::vector<T>& list) {
   for (size_t i = 1; i < list.size(); ++i)
@@ -116,7 +119,7 @@ HDC wlPrinterDC(int16_t /*mode*/) {
   const HDC handle = allocate(devices().devices);
   if (handle == 0) return 0;
   devices().devices[static_cast<size_t>(handle)] =
-      Device{true, width * kPrinterDpi / 72, height * kPrinterDpi / 72, kPrinterDpi, 0};
+      Device{true, pixels(width), pixels(height), kPrinterDpi, 0};
   return handle;
 }
 
