@@ -411,6 +411,42 @@ TEST_F(WindowsDriverTest, ImagesAreCutToThePageAndRulesCarryTheirThickness) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), std::string("\x06\x01", 2) + le16(290) + le16(10) + le32(0x00FF00) + le16(0));
 }
 
+TEST_F(WindowsDriverTest, SkippingDownWritesBlankLinesOfTheRootsHeight) {
+  Opened opened(driver());
+  MeasuredNode root("TIMES NEW ROMAN", 10);
+  root.node->topGap = 1;
+  root.node->bottomGap = 2;
+  page().setRoot(root.link);
+  page().setElemType(7);
+  const int32_t line = 1 + 2 + root.metrics().height;
+  struct Case {
+    int16_t height, flag;
+    size_t blanks;
+  } cases[] = {{100, 0, static_cast<size_t>(100 / line)}, {static_cast<int16_t>(line - 1), 0, 0}, {100, 1, 0}, {-5, 0, 0}};
+  for (const auto& c : cases) {
+    lines_.clear();
+    driver().skipDown(c.height, c.flag);
+    EXPECT_EQ(lines_.size(), c.blanks) << c.height << " " << c.flag;
+    EXPECT_EQ(page().elemType(), 7);
+  }
+  page().setRoot(0);
+}
+
+TEST_F(WindowsDriverTest, TheWorkbenchReadsTheSampleSheetWithTheWindowsDriver) {
+  ssRegisterDriver(kDriverWindows, nullptr);
+  std::filesystem::copy_file(std::filesystem::path(ZOLVA_EXAMPLES) / "SALES.STY", "SALES.STY");
+  Parsed parsed("SALES");
+  ASSERT_EQ(parsed.sheet->result, 0) << parsed.insert;
+  const SSNODE* root = parsed.root();
+  ASSERT_NE(root, nullptr);
+  // TYPE=REPORT, FONT=ARIAL, SIZE=9, COLOR=BLACK.
+  const auto report = children(root);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0]->text.font, styletab::DGETFONTNUM("ARIAL", 0));
+  EXPECT_EQ(report[0]->text.size, 9);
+  EXPECT_EQ(report[0]->text.textColor, 0);
+}
+
 class WindowsLineTest : public WindowsDriverTest {
  protected:
   void SetUp() override {
