@@ -18,10 +18,21 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-bool fontconfigReady() {
-  static const bool ready = FcInit() == FcTrue;
-  return ready;
+// The library's own fontconfig configuration, so that a program that uses fontconfig itself
+// (the workbench loads the engine's libraries) keeps its own; freed at the end of the program.
+struct Config {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  ~Config() {
+    if (config != nullptr) FcConfigDestroy(config);
+  }
+};
+
+FcConfig* configuration() {
+  static const Config c;
+  return c.config;
 }
+
+bool fontconfigReady() { return configuration() != nullptr; }
 
 std::string upperTrimmed(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
@@ -33,10 +44,11 @@ std::string upperTrimmed(std::string_view name) {
 
 // The best match of a pattern after the configuration's substitutions.
 Pattern match(Pattern pattern) {
-  if (!pattern || FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) != FcTrue) return nullptr;
+  if (!pattern || !fontconfigReady() || FcConfigSubstitute(configuration(), pattern.get(), FcMatchPattern) != FcTrue)
+    return nullptr;
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
+  return Pattern(FcFontMatch(configuration(), pattern.get(), &result));
 }
 
 Pattern familyPattern(std::string_view family) {

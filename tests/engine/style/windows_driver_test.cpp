@@ -160,8 +160,9 @@ TEST_F(WindowsDriverTest, DefaultAttributesComeFromZavizeIni) {
     EXPECT_EQ(a.font, c.font) << c.ini;
     EXPECT_EQ(a.size, c.size) << c.ini;
     EXPECT_EQ(a.style, c.style) << c.ini;
-    EXPECT_EQ(a.textColor, c.colour) << c.ini;
-    EXPECT_EQ(a.backColor, -1) << c.ini;
+    const int32_t colour = a.textColor, background = a.backColor;
+    EXPECT_EQ(colour, c.colour) << c.ini;
+    EXPECT_EQ(background, -1) << c.ini;
   }
 }
 
@@ -258,7 +259,8 @@ TEST_F(WindowsDriverTest, PageSizeOfThePrinterTheScreenAndAFormControl) {
 TEST_F(WindowsDriverTest, MeasuringWidthsHeightsAndFits) {
   Opened opened(driver());
   MeasuredNode n("TIMES NEW ROMAN", 10);
-  ASSERT_NE(n.node->text.fontMetrics, 0);
+  const StyleLink metrics = n.node->text.fontMetrics;
+  ASSERT_NE(metrics, 0);
   EXPECT_EQ(n.metrics().horizontalDpi, 300);  // the printer measures
   SSTEXTATTR& a = n.node->text;
   SSMEASURE m{};
@@ -444,7 +446,8 @@ TEST_F(WindowsDriverTest, TheWorkbenchReadsTheSampleSheetWithTheWindowsDriver) {
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0]->text.font, styletab::DGETFONTNUM("ARIAL", 0));
   EXPECT_EQ(report[0]->text.size, 9);
-  EXPECT_EQ(report[0]->text.textColor, 0);
+  const int32_t colour = report[0]->text.textColor;
+  EXPECT_EQ(colour, 0);
 }
 
 class WindowsLineTest : public WindowsDriverTest {
