@@ -448,6 +448,26 @@ TEST_F(WindowsDriverTest, TheWorkbenchReadsTheSampleSheetWithTheWindowsDriver) {
   EXPECT_EQ(report[0]->text.size, 9);
   const int32_t colour = report[0]->text.textColor;
   EXPECT_EQ(colour, 0);
+  // The nodes with one font, size and style share one metrics record; freeing the parse
+  // frees them (the fixture checks that no block of the heap is left).
+  ssWinTreeMetrics(parsed.sheet->root);
+  EXPECT_NE(report[0]->text.fontMetrics, 0);
+  int shared = 0, own = 0;
+  for (const SSNODE* node : report) {
+    const bool same = node->text.font == report[0]->text.font && node->text.size == report[0]->text.size &&
+                      std::max<int16_t>(node->text.style, 0) == std::max<int16_t>(report[0]->text.style, 0);
+    const StyleLink metrics = node->text.fontMetrics;
+    EXPECT_NE(metrics, 0);
+    if (same) {
+      EXPECT_EQ(metrics, report[0]->text.fontMetrics);
+      ++shared;
+    } else {
+      EXPECT_NE(metrics, report[0]->text.fontMetrics);
+      ++own;
+    }
+  }
+  EXPECT_GE(shared, 2);
+  EXPECT_GE(own, 1);
 }
 
 class WindowsLineTest : public WindowsDriverTest {
