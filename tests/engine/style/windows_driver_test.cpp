@@ -10,6 +10,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/style/line_items.h"
+#include "engine/style/postscript_driver.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
@@ -128,6 +129,15 @@ TEST_F(WindowsDriverTest, TheTableOfKindFourIsTheWindowsDriversWithItsEmptyEntri
   EXPECT_EQ(d.entry19, nullptr);
   EXPECT_EQ(d.prepareImage, nullptr);
   EXPECT_TRUE(lines_.empty());
+  // The PostScript driver after it: no entry of the Windows driver is left.
+  page().setDriverKind(kDriverPostScript);
+  ssdrv();
+  EXPECT_EQ(d.open, postScriptDriver().open);
+  EXPECT_EQ(d.sendLine, nullptr);
+  page().setDriverKind(kDriverWindows);
+  ssdrv();
+  EXPECT_EQ(d.rawOutput, nullptr);
+  EXPECT_EQ(d.open, driver().open);
 }
 
 TEST_F(WindowsDriverTest, DefaultAttributesComeFromZavizeIni) {
@@ -538,6 +548,13 @@ TEST_F(WindowsLineTest, ALineIsItsLineRecordMovesTextsAndBackgrounds) {
       // Column 3: a box with its background, at the page's left margin.
       std::string("\x06\x01", 2) + le16(25) + le16(98 + 36) + le32(0x00C0C0) + le16(0);
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), expected);
+  // Sent, the viewer gets the line's bytes as they are.
+  ASSERT_EQ(driver().open(), 0);
+  driver().sendLine(n, buffer, 1, 0);
+  driver().close();
+  ASSERT_EQ(viewer().lines.size(), 1u);
+  EXPECT_EQ(viewer().lines[0], expected);
+  EXPECT_EQ(viewer().ends, 1);
   // Too little room: the line record and what fits, never past the room.
   const int32_t cut = driver().writeLine(buffer, 40, 0, 0, node);
   EXPECT_LE(cut, 40);
