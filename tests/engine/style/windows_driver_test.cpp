@@ -461,7 +461,8 @@ TEST_F(WindowsDriverTest, TheWorkbenchReadsTheSampleSheetWithTheWindowsDriver) {
   // The nodes with one font, size and style share one metrics record; freeing the parse
   // frees them (the fixture checks that no block of the heap is left).
   ssWinTreeMetrics(parsed.sheet->root);
-  EXPECT_NE(report[0]->text.fontMetrics, 0);
+  const StyleLink first = report[0]->text.fontMetrics;
+  EXPECT_NE(first, 0);
   int shared = 0, own = 0;
   for (const SSNODE* node : report) {
     const bool same = node->text.font == report[0]->text.font && node->text.size == report[0]->text.size &&
@@ -469,10 +470,10 @@ TEST_F(WindowsDriverTest, TheWorkbenchReadsTheSampleSheetWithTheWindowsDriver) {
     const StyleLink metrics = node->text.fontMetrics;
     EXPECT_NE(metrics, 0);
     if (same) {
-      EXPECT_EQ(metrics, report[0]->text.fontMetrics);
+      EXPECT_EQ(metrics, first);
       ++shared;
     } else {
-      EXPECT_NE(metrics, report[0]->text.fontMetrics);
+      EXPECT_NE(metrics, first);
       ++own;
     }
   }
