@@ -101,8 +101,13 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
     QString full;
     application.GETFQTASKNAME(name, full);
     if (full.isEmpty()) {
-        application.GETTASKWRITEPATH(full);
-        full += name;
+        // A new procedure: in the application's folder for new ones, unless the name says where.
+        if (QFileInfo(name).isAbsolute()) {
+            full = name;
+        } else {
+            application.GETTASKWRITEPATH(full);
+            full += name;
+        }
     } else if (ask && ui::messageBox(shellText(20669), ui::MB_YESNO | ui::MB_ICONEXCLAMATION, shellText(20598)) !=
                           ui::IDYES) {
         return false;

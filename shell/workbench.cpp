@@ -195,7 +195,7 @@ CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sess
 {
     RegisterWorkbenchStrings();
     SetName(QString::fromStdString(sessionFile));
-    SetPath(QStringLiteral("SESSION.QSN"));
+    SetPath(zolva::engineif::GETQSNPATH() + QStringLiteral("SESSION.QSN"));
     BuildButtons();
     ChooseLayout(horizontal, false);
     window_ = new CWorkbenchWnd(this, &buttons_);
