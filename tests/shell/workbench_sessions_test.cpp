@@ -6,6 +6,9 @@
 #include "shell_test_app.h"
 
 #include "appmgr/tool_launchers.h"
+#include "editor/document_store.h"
+#include "editor/editor_frame.h"
+#include "editor/text_pane.h"
 #include "shell/common_dialogs.h"
 #include "shell/form_tool.h"
 #include "shell/save_work_dialog.h"
@@ -19,6 +22,7 @@
 #include "platform/engineif/engine_process.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
+#include "platform/win/directories.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -507,4 +511,37 @@ TEST(WorkbenchSessions, TheFormButtonAsksForTheFormFirst)
         EXPECT_EQ(s.bench().History(wb::Form), history);
         EXPECT_EQ(s.bench().Button(form)->openTool, nullptr);
     }
+}
+
+TEST(WorkbenchSessions, WydOnTheEditorsHistoryShowsItsTextTitledByTheTool)
+{
+    SessionBench s;
+    CWorkbench& bench = s.bench();
+    bench.History(wb::Editor) = {"-TYPE Café"};
+    ASSERT_TRUE(bench.SetButtonVisible(wb::Editor, true));
+    bench.Redraw();
+    const int editor = s.indexOf(wb::Editor);
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier, bench.ButtonRect(editor).center());
+    auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
+    ASSERT_NE(wyd, nullptr);
+    TWpFile& document = wyd->GetEditPane()->model().document();
+    ASSERT_EQ(document.GetLineCount(), 1);
+    EXPECT_EQ(QString::fromStdString(zolva::win::oemToUtf8(*document.GoToLine(1))), "-TYPE Café");
+    EXPECT_TRUE(wyd->windowTitle().contains("EDITOR")) << wyd->windowTitle().toStdString();
+    EXPECT_FALSE(wyd->windowTitle().contains("zolshell.ses")) << wyd->windowTitle().toStdString();
+    QWidget* pane = wyd->GetEditPane();
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, "-TYPE NOEL");
+    {
+        BoxAnswers yes(ui::IDYES);
+        EXPECT_TRUE(wyd->CloseFrame());
+    }
+    EXPECT_EQ(bench.History(wb::Editor), QStringList({"-TYPE Café", "-TYPE NOEL"}));
+    EXPECT_EQ(s.engine.calls, QStringList({"run zolshell.zex"}));
+    // The engine's file is in its OEM form, made once.
+    const auto path = zolva::win::privatePath("zolshell.zex");
+    EXPECT_EQ(readAll(QString::fromStdString(path.path)),
+              QByteArray::fromStdString(zolva::win::utf8ToOem("-TYPE Café\n-TYPE NOEL\n")));
 }
