@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -544,4 +545,28 @@ TEST(WorkbenchSessions, WydOnTheEditorsHistoryShowsItsTextTitledByTheTool)
     const auto path = zolva::win::privatePath("zolshell.zex");
     EXPECT_EQ(readAll(QString::fromStdString(path.path)),
               QByteArray::fromStdString(zolva::win::utf8ToOem("-TYPE Café\n-TYPE NOEL\n")));
+}
+
+TEST(WorkbenchSessions, AClickWithAHistoryOpensTheMenuAndRunPickedByKeysRunsIt)
+{
+    SessionBench s;
+    CWorkbench& bench = s.bench();
+    bench.History(wb::Set) = {"SET PAGE-NUM OFF"};
+    const int set = s.indexOf(wb::Set);
+    bool shown = false;
+    QTimer::singleShot(50, [&shown] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        shown = true;
+        // New, Edit, Run: Run is the third entry that can be chosen.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, {}, bench.ButtonRect(set).center());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(s.engine.calls, QStringList({"run reduduv2.zex"}));
+    EXPECT_EQ(bench.Button(set)->openTool, nullptr);
+    const auto path = zolva::win::privatePath("reduduv2.zex");
+    EXPECT_EQ(readAll(QString::fromStdString(path.path)), "SET PAGE-NUM OFF\n");
 }
