@@ -512,6 +512,21 @@ TEST(WorkbenchSessions, TheFormButtonAsksForTheFormFirst)
         EXPECT_EQ(s.bench().History(wb::Form), history);
         EXPECT_EQ(s.bench().Button(form)->openTool, nullptr);
     }
+    // While its form painter is open a click on FORM does nothing at all.
+    FakeTool painter(&s.bench(), &s.bench().History(wb::Form));
+    s.opened(wb::Form, painter, toolkind::Form);
+    s.place.boxes.clear();
+    ASSERT_TRUE(s.bench().Button(form)->visible);
+    QTest::mouseClick(s.bench().window()->viewport(), Qt::LeftButton, {}, s.bench().ButtonRect(form).center());
+    EXPECT_EQ(painter.activated, 0);
+    // Any other button with an open tool raises it.
+    FakeTool setTool(&s.bench(), &s.bench().History(wb::Set));
+    s.opened(wb::Set, setTool, toolkind::Set);
+    QTest::mouseClick(s.bench().window()->viewport(), Qt::LeftButton, {}, s.bench().ButtonRect(s.indexOf(wb::Set)).center());
+    EXPECT_EQ(setTool.activated, 1);
+    s.bench().Button(s.indexOf(wb::Set))->openTool = nullptr;
+    EXPECT_TRUE(s.place.boxes.empty());
+    s.bench().Button(form)->openTool = nullptr;
 }
 
 TEST(WorkbenchSessions, WydOnTheEditorsHistoryShowsItsTextTitledByTheTool)
