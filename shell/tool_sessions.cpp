@@ -96,7 +96,11 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
     namespace ui = zolva::ui;
     // File names stay as the user gave them: on Linux they are not in a DOS character set.
     const QString name = path + QStringLiteral(".zex");
-    const QString applicationFile = GetPath();
+    // Without a current application the procedure goes to the session's, made when it is
+    // first needed.
+    QString applicationFile = GetPath();
+    if (applicationFile.isEmpty())
+        applicationFile = CToolDocument::GetPath();
     zolva::engineif::CZOLAPP application(applicationFile, 1);
     QString full;
     application.GETFQTASKNAME(name, full);

@@ -585,3 +585,25 @@ TEST(WorkbenchSessions, AClickWithAHistoryOpensTheMenuAndRunPickedByKeysRunsIt)
     const auto path = zolva::win::privatePath("reduduv2.zex");
     EXPECT_EQ(readAll(QString::fromStdString(path.path)), "SET PAGE-NUM OFF\n");
 }
+
+TEST(WorkbenchSessions, WithoutAnApplicationSaveAsMakesTheSessionsOwn)
+{
+    SessionBench s;
+    ASSERT_TRUE(QFile::remove(s.applicationFile()));
+    FakeTool tool(&s.bench(), &s.bench().History(wb::Set));
+    s.opened(wb::Set, tool, toolkind::Set);
+    whenDialogShows<CPromptDialog>([](CPromptDialog& prompt) {
+        QTest::keyClicks(prompt.edit(), "mine");
+        QTest::keyClick(prompt.edit(), Qt::Key_Return);
+    });
+    QString path;
+    ASSERT_TRUE(s.bench().SaveAs(&tool, path));
+    EXPECT_EQ(path, QDir(s.apps).filePath("MINE.zex"));
+    EXPECT_EQ(readAll(path), "-* " + path.toUtf8() + "\n");
+    CZOLAPP application(s.applicationFile(), 1);
+    ASSERT_TRUE(application.ISVALID());
+    QString listed;
+    application.GETFQTASKNAME("MINE.zex", listed);
+    EXPECT_EQ(listed, path);
+    s.bench().Button(s.indexOf(wb::Set))->openTool = nullptr;
+}
