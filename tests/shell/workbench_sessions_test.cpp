@@ -458,6 +458,19 @@ TEST(WorkbenchSessions, LoadWorkOpensTheReportToolAndItsCloseSavesTheRequestWith
     QString path;
     EXPECT_TRUE(s.bench().SaveAs(report, path));
     EXPECT_EQ(path, work);
+    EXPECT_EQ(readAll(work), "TABLE FILE CAR\nPRINT COUNTRY\nEND\n");
+    // A new DEFINE starts on the open report's data description.
+    FakeTool* define = nullptr;
+    const ToolMaker oldDefine = setToolMaker(LaunchedTool::DefineEditor, [&](const ToolArguments& arguments) {
+        define = new FakeTool(arguments.owner, arguments.lines);
+        return define;
+    });
+    s.bench().History(wb::Define) = {"DEFINE FILE OLD", "X/I5 = 1;", "END"};
+    const int defineIndex = s.indexOf(wb::Define);
+    ASSERT_TRUE(waitFor([&] { return !idle.process.busy(); })) << "the engine took the report's search path";
+    ASSERT_EQ(s.bench().OpenTool(defineIndex, true), 1) << (s.place.boxes.empty() ? "" : s.place.boxes.back().text.toStdString());
+    ASSERT_NE(define, nullptr);
+    EXPECT_EQ(s.bench().History(wb::Define), QStringList({"DEFINE FILE CAR", "END"}));
 
     BoxAnswers yes(ui::IDYES);
     EXPECT_EQ(s.bench().Confirm(toolkind::ReportPainter, nullptr, report, ui::MB_YESNOCANCEL), ui::IDYES);
@@ -470,17 +483,22 @@ TEST(WorkbenchSessions, LoadWorkOpensTheReportToolAndItsCloseSavesTheRequestWith
     EXPECT_TRUE(s.bench().workSessionOpen());
     report->refuseSave = false;
     EXPECT_TRUE(s.bench().ToolClosing(report));
-    EXPECT_EQ(readAll(work), "SET PAGE-NUM OFF\nTABLE FILE CAR\nPRINT COUNTRY\nEND\n");
+    EXPECT_EQ(readAll(work), "SET PAGE-NUM OFF\nDEFINE FILE CAR\nEND\nTABLE FILE CAR\nPRINT COUNTRY\nEND\n");
     // The settings tools close and forget their lines; the session ends.
     EXPECT_EQ(set->closed, 1);
+    EXPECT_EQ(define->closed, 1);
     EXPECT_EQ(s.bench().Button(setIndex)->openTool, nullptr);
+    EXPECT_EQ(s.bench().Button(defineIndex)->openTool, nullptr);
     EXPECT_TRUE(s.bench().History(wb::Set).isEmpty());
+    EXPECT_TRUE(s.bench().History(wb::Define).isEmpty());
     EXPECT_FALSE(s.bench().workSessionOpen());
     EXPECT_EQ(s.bench().GetName(), "zolshell.ses");
     EXPECT_TRUE(s.bench().History(wb::Report).isEmpty());
     EXPECT_TRUE(s.bench().IsSourceChanged());
     delete report;
     delete set;
+    delete define;
+    setToolMaker(LaunchedTool::DefineEditor, oldDefine);
     setToolMaker(LaunchedTool::ReportPainter, oldReport);
     setToolMaker(LaunchedTool::SetTool, oldSet);
 }
