@@ -33,6 +33,17 @@ ProcedureFile writeGeneratedProcedure(std::string_view fileName, const QStringLi
     return {QString::fromStdString(written.path), {}};
 }
 
+QString WriteTextLines(const QString& path, const QStringList& lines)
+{
+    std::string contents;
+    for (const QString& line : lines) {
+        contents += win::utf8ToOem(line.toStdString());
+        contents += '\n';
+    }
+    const win::PathResult written = win::writeFileReplacing(path.toStdString(), contents);
+    return written ? QString() : QString::fromStdString(written.error);
+}
+
 std::optional<QString> engineArgument(const QString& text)
 {
     for (const QChar c : text) {

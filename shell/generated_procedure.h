@@ -31,6 +31,11 @@ struct ProcedureFile {
 // directory, replacing an earlier one (a link there is replaced, not followed).
 ProcedureFile writeGeneratedProcedure(std::string_view fileName, const QStringList& lines);
 
+// Writes the lines, converted to the engine's (OEM) character set, each followed by a line
+// feed, as the file at path, replacing an older one through a temporary file. An empty error
+// when written; otherwise why not, and the older file as it was.
+QString WriteTextLines(const QString& path, const QStringList& lines);
+
 // A word for an engine command line: as it is without a separator in it, in
 // double quotes with a blank, comma or tab; none with a double quote, a line
 // end or a NUL, which no form of the command can carry.

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace ui = zolva::ui;
 using zolva::shell::shellText;
 
@@ -29,7 +32,11 @@ namespace {
 template <typename W>
 W* place(W* widget, int id, int x, int y, int cx, int cy)
 {
-    widget->setGeometry(ui::dialogUnitsToPixels(x, y, cx, cy));
+    QRect rect = ui::dialogUnitsToPixels(x, y, cx, cy);
+    // A text wider in this font than its place keeps its whole width rather than being cut.
+    if constexpr (std::is_same_v<W, QLabel> || std::is_same_v<W, QCheckBox>)
+        rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+    widget->setGeometry(rect);
     widget->setObjectName(QString::number(id));
     return widget;
 }

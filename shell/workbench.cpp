@@ -86,6 +86,8 @@ void RegisterWorkbenchStrings()
             {20751, "The command names no file."},
             {20752, "Load History"},
             {20811, "Maintains data files (MAINTAIN)"},
+            {20819, "New Form"},
+            {20820, "Open Form"},
             {20879, "Cancel"},
         });
         return true;
@@ -142,6 +144,7 @@ void EngineLink::ExecuteZex(const QString& procedureFile, const QString& applica
 }
 void EngineLink::KeyboardCommand(const QString& line) { CZOLVA().KEYBOARDCOMMAND(line); }
 void EngineLink::ClearJoinsAndDefines(const QString& dataName) { CZOLVA().CLEARJOINSANDDEFINES(dataName); }
+bool EngineLink::GetBusyFlag() { return CZOLVA().GETBUSYFLAG() != 0; }
 
 namespace {
 EngineLink*& currentLink()
@@ -192,7 +195,7 @@ CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sess
 {
     RegisterWorkbenchStrings();
     SetName(QString::fromStdString(sessionFile));
-    SetPath(QStringLiteral("SESSION.QSN"));
+    SetPath(zolva::engineif::GETQSNPATH() + QStringLiteral("SESSION.QSN"));
     BuildButtons();
     ChooseLayout(horizontal, false);
     window_ = new CWorkbenchWnd(this, &buttons_);
@@ -847,7 +850,10 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
             return;
         }
         if (!IsBlankList(History(button->id)) && flags == 0) {
-            flags = static_cast<std::uint16_t>(ShowButtonMenu(index));
+            // In a work session the settings that feed the report are edited at once.
+            const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
+                                 button->id == Set || button->id == Use;
+            flags = workSessionOpen_ && setting ? MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
             if (flags == 0)
                 return;
         }
@@ -963,6 +969,23 @@ int CWorkbench::OpenTool(int index, bool isNew)
     }
     const QString name = GetName();
     const QString application = GetPath();
+    // A new DEFINE in a work session starts on the open report's (or graph's) data.
+    if (button->id == Define && workSessionOpen_ && isNew) {
+        for (int i = 0; i < buttons_.GetSize(); ++i) {
+            const CWorkbenchButton* other = Button(i);
+            if (other != nullptr && other->openTool != nullptr && (other->id == Report || other->id == Graph)) {
+                if (const QString data = other->openTool->GetSourceName(); !data.isEmpty())
+                    history = {QStringLiteral("DEFINE FILE ") + data, QStringLiteral("END")};
+                break;
+            }
+        }
+    }
+    // The launchers take procedure lines in their file form (OEM), as a procedure's chunks
+    // come; the history is text, so it goes to them in that form. The form line is the
+    // chooser's own text.
+    const bool handedAsFileForm = button->id != Form && button->id != Maintain;
+    if (handedAsFileForm)
+        StringArrayAnsiToOem(history);
     CShellObject* tool = nullptr;
     switch (button->id) {
     case Report:
@@ -972,31 +995,22 @@ int CWorkbench::OpenTool(int index, bool isNew)
         if (engineTarget_ == 0)
             newReportFile_.clear();
         break;
-    case Define:
-        // A new DEFINE in a work session starts on the open report's (or graph's) data.
-        if (workSessionOpen_ && isNew) {
-            for (int i = 0; i < buttons_.GetSize(); ++i) {
-                const CWorkbenchButton* other = Button(i);
-                if (other != nullptr && other->openTool != nullptr && (other->id == Report || other->id == Graph)) {
-                    if (const QString data = other->openTool->GetSourceName(); !data.isEmpty())
-                        history = {QStringLiteral("DEFINE FILE ") + data, QStringLiteral("END")};
-                    break;
-                }
-            }
-        }
-        tool = LaunchDefineEditor(&history, this, name, application, nullptr);
-        break;
+    case Define: tool = LaunchDefineEditor(&history, this, name, application, nullptr); break;
     case 4:
     case Editor:
     case 19:
     case 20:
+        // WYD edits the history itself, not the session file: it is titled by the tool.
         if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
-            tool = launch(&history, this, name, application, nullptr);
+            tool = launch(&history, this, button->label, application, nullptr);
         break;
     case Graph: tool = LaunchGraphTool(&history, this, name, application, nullptr); break;
     case Browse: tool = LaunchDataBrowser(&history, this, name, application); break;
     case FileTool: tool = LaunchFileToolWithPick(&history, this, name, application); break;
-    case Form: tool = LaunchFormPainter(&history, this, name, application, nullptr); break;
+    case Form:
+        if (ChooseForm(history))
+            tool = LaunchFormPainter(&history, this, name, application, nullptr);
+        break;
     case Filedef: tool = LaunchFiledefTool(&history, this, name, application, nullptr); break;
     case Join: tool = LaunchJoinEditor(&history, this, name, application, nullptr); break;
     case Set: tool = LaunchSetTool(&history, this, name, application, nullptr); break;
@@ -1008,6 +1022,8 @@ int CWorkbench::OpenTool(int index, bool isNew)
     case Maintain: engineLink().KeyboardCommand(QStringLiteral("MPAINT")); break;
     default: break;
     }
+    if (tool == nullptr && handedAsFileForm)
+        StringArrayOemToAnsi(history);
     if (tool == nullptr && button->id == FileTool)
         history = QStringList{GetFileName()};
     if (tool != nullptr) {

@@ -96,6 +96,7 @@ public:
     virtual void ExecuteZex(const QString& procedureFile, const QString& applicationFile);
     virtual void KeyboardCommand(const QString& line);
     virtual void ClearJoinsAndDefines(const QString& dataName);
+    virtual bool GetBusyFlag();
 };
 EngineLink& engineLink();
 // Answers the link set before; null puts the engine interface back.
@@ -247,6 +248,27 @@ public:
     // report's request (true when there are any), and whether the settings changed.
     bool GetWorkSettings(QString& text);
     bool FlushWorkSettings();
+    // The eight-character name of a tool's procedure, asked with the one-line prompt: the
+    // file-name part of the answer in capitals; false when cancelled or not a button's tool.
+    bool AskFileName(CShellObject* tool, QString& name);
+    // Where a tool saves its request: the button's procedure file, else a new one of a name
+    // the user gives, made in the current application (path: the file's full path).
+    bool SaveAs(CShellObject* tool, QString& path);
+    // Makes the procedure name.zex of the current application, a comment line naming it, and
+    // lists it in the application; with ask, an existing one is replaced only on Yes.
+    bool CreateToolProcedure(QString& path, bool ask);
+
+    // The other operations of the tool document, as the toolbar answers them.
+    bool IsSourceChanged() override { return !workSessionOpen_; }
+    bool CanRenameToolFile() override { return true; }
+    bool RenameToolFile(CShellObject*, const QString&) override { return false; }
+    bool CanPromptFileName() override { return true; }
+    bool PromptFileName(CShellObject* tool, QString& name) override { return AskFileName(tool, name); }
+    bool CanGetToolFileName() override { return true; }
+    bool GetToolFileName(CShellObject* tool, QString& fullName) override { return SaveAs(tool, fullName); }
+    bool GetHeaderLines(QString& text) override { return GetWorkSettings(text); }
+    bool GetTrailerLines(QString&) override { return false; }
+    bool ForceChanged() override { return FlushWorkSettings(); }
 
     // The shell services' hooks.
     int ShowWorkbenchTool(ToolId tool, bool visible) override;
@@ -274,6 +296,13 @@ private:
     void verbBox(int captionId, const QString& text);
     bool SaveHistoryVerb(int index, const QString& fileName, bool append);
     void RunPostCloseProcedure(int index);
+    // The form chooser ahead of the form painter: true with the history's first line naming
+    // the chosen form.
+    bool ChooseForm(QStringList& history);
+    // The tool's kind decides what becomes of the history it leaves.
+    void TakeHistoryBack(CWorkbenchButton* button, QStringList& history);
+    // What the user's Yes (or Save To File) does as the tool closes; false keeps it open.
+    bool KeepClosedRequest(int index, CWorkbenchButton* button);
 
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;

@@ -7,6 +7,7 @@
 #include "platform/engineif/session_window.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
+#include "platform/win/codepage.h"
 #include "platform/win/directories.h"
 #include "platform/win/environment.h"
 
@@ -208,8 +209,28 @@ void CZOLVA::EXECUTEZEX(const QString& procedureFile, const QString&, const QStr
 
 void CZOLVA::EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name)
 {
-    if (EngineProcess* process = engineOrTell("LINES " + name))
-        process->runLines(lines, name);
+    EngineProcess* process = engineOrTell("LINES " + name);
+    if (process == nullptr)
+        return;
+    // A paused procedure waits for the shell: the lines are handed to it as a run file of the
+    // private directory (only the user can read it: the lines may hold a password).
+    if (process->runToolFlag() == 1) {
+        std::string contents;
+        for (const QString& line : lines) {
+            contents += win::utf8ToOem(line.toStdString());
+            contents += '\n';
+        }
+        const win::PathResult written = win::writePrivateFile(kArrayRunFile, contents);
+        if (!written) {
+            ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION,
+                           GETRESSTRING(20696));
+            return;
+        }
+        SETRUNEXECNAME(QString::fromStdString(written.path));
+        SETRUNTOOLFLAG(3);
+        return;
+    }
+    process->runLines(lines, name);
 }
 
 void CZOLVA::KEYBOARDCOMMAND(const QString& line)

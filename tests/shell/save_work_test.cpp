@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -136,6 +137,12 @@ TEST(SaveWork, TheCommandIsEnabledAndTheDialogShowsTheHistoriesThatExist)
             const bool has = spec.toolId == wb::Set || spec.toolId == wb::Define;
             EXPECT_EQ(box->isEnabled(), has) << spec.text;
             EXPECT_EQ(box->isChecked(), has) << spec.text;
+        }
+        // Every text is shown whole in the program's font.
+        for (QWidget* text : dialog.findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(text) != nullptr || qobject_cast<QCheckBox*>(text) != nullptr) {
+                EXPECT_GE(text->width(), text->sizeHint().width()) << text->objectName().toStdString();
+            }
         }
         auto* edit = qobject_cast<QLineEdit*>(dialog.control(savework::NameEdit));
         ASSERT_NE(edit, nullptr);

@@ -9,10 +9,14 @@
 #include "shell/output_wnd.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
+#include "shell/workbench.h"
+#include "shell/workbench_wnd.h"
 
+#include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_process.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/command.h"
+#include "platform/ui/message_box.h"
 
 #include <QAction>
 #include <QDir>
@@ -207,3 +211,139 @@ TEST_F(WorkbenchRunTest, ReportsOfTheSameNameAreNumbered)
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the folder with the text, its path.
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& text)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+}
+
+QStringList outputLines(CShellFrame* frame)
+{
+    QStringList lines;
+    if (COutputWnd* output = frame->outputWindow()) {
+        for (int i = 0; i < output->lineCount(); ++i)
+            lines << output->line(i);
+    }
+    return lines;
+}
+
+// Answers every box with Yes while it lives, noting the texts.
+struct AnswerYes {
+    AnswerYes()
+    {
+        old = zolva::ui::setMessageBoxHandler([this](const zolva::ui::MessageBoxRequest& request) {
+            texts << request.text;
+            return zolva::ui::IDYES;
+        });
+    }
+    ~AnswerYes() { zolva::ui::setMessageBoxHandler(old); }
+    QStringList texts;
+    zolva::ui::MessageBoxHandler old;
+};
+
+}  // namespace
+
+// A procedure has the toolbar load a SET history from a file and run it while the procedure
+// waits: the report that follows has no page numbers, as the same request before it had.
+TEST_F(WorkbenchRunTest, ThePausedProcedureLoadsAndRunsTheSetHistoryAndItsReportHasNoPageNumbers)
+{
+    ASSERT_TRUE(started_);
+    CShellFrame* frame = app().mainFrame();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QByteArray request = "TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND\n";
+    const QString settings = writeFile(work, "f", "SET PAGE-NUM OFF\n");
+    const QString plain = writeFile(work, "PLAIN.ZEX", request);
+    const QString paused = writeFile(work, "PAUSED.ZEX",
+                                     "ZOLSHELL WORKBENCH SET LOAD " + settings.toUtf8() +
+                                         "\nZOLSHELL WORKBENCH SET RUN\n" + request);
+    for (const QString& procedure : {plain, paused}) {
+        SCOPED_TRACE(procedure.toStdString());
+        const bool toolbar = procedure == paused;
+        zolva::engineif::CZOLVA().EXECUTEZEX(procedure);
+        ASSERT_TRUE(waitFor([&] { return !reportWindows(frame).isEmpty(); })) << "no report window came up";
+        ReportWindow* report = reportWindows(frame).front();
+        EXPECT_TRUE(report->text().contains("REGION")) << report->text().toStdString();
+        EXPECT_EQ(report->text().contains("PAGE     1"), !toolbar) << report->text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return !app().engine()->busy(); }));
+        EXPECT_EQ(app().engine()->lastStatus(), 0);
+        report->parentWidget()->close();
+        ASSERT_TRUE(waitFor([&] { return reportWindows(frame).isEmpty(); }));
+    }
+    EXPECT_EQ(frame->workbench()->History(workbench::Set), QStringList({"SET PAGE-NUM OFF"}));
+}
+
+// While a procedure waits for the WYD window the toolbar opened, Break ends the run; the
+// lines after the pause do not run.
+TEST_F(WorkbenchRunTest, ABreakWhileTheProcedureWaitsForTheToolbarEndsTheRun)
+{
+    ASSERT_TRUE(started_);
+    CShellFrame* frame = app().mainFrame();
+    frame->show();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString procedure =
+        writeFile(work, "WAIT.ZEX", "-TYPE before\nZOLSHELL WORKBENCH EDITOR EDIT\n-TYPE after\n");
+    ASSERT_TRUE(frame->onCommand(cmd::OutputWindow));
+    zolva::engineif::CZOLVA().EXECUTEZEX(procedure);
+    CWorkbench& bench = *frame->workbench();
+    int editor = -1;
+    ASSERT_TRUE(bench.FindButton(workbench::Editor, editor));
+    ASSERT_TRUE(waitFor([&] { return bench.Button(editor)->openTool != nullptr; }))
+        << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
+    EXPECT_EQ(app().engine()->runToolFlag(), 1);
+    EXPECT_TRUE(frame->onCommand(cmd::Break));
+    ASSERT_TRUE(waitFor([&] { return !app().engine()->busy(); }));
+    EXPECT_NE(app().engine()->lastStatus(), 0);
+    EXPECT_EQ(app().engine()->runToolFlag(), 0);
+    EXPECT_TRUE(outputLines(frame).contains("before")) << outputLines(frame).join('|').toStdString();
+    EXPECT_FALSE(outputLines(frame).contains("after")) << outputLines(frame).join('|').toStdString();
+    // The window closes as any other; nothing is left to release.
+    auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
+    ASSERT_NE(wyd, nullptr);
+    EXPECT_TRUE(wyd->CloseFrame());
+    EXPECT_EQ(bench.Button(editor)->openTool, nullptr);
+    EXPECT_EQ(app().engine()->runToolFlag(), 0);
+}
+
+// Shift+click on EDITOR opens WYD on its history; what is typed, kept with Yes on close, runs
+// through the engine, and its output is in the Output window.
+TEST_F(WorkbenchRunTest, ShiftClickOnEditorThenYesRunsTheHistoryIntoTheOutputWindow)
+{
+    ASSERT_TRUE(started_);
+    CShellFrame* frame = app().mainFrame();
+    frame->show();
+    ASSERT_TRUE(frame->onCommand(cmd::OutputWindow));
+    CWorkbench& bench = *frame->workbench();
+    bench.History(workbench::Editor) = {"-TYPE HELLO"};
+    ASSERT_TRUE(bench.SetButtonVisible(workbench::Editor, true));
+    bench.Redraw();
+    int editor = -1;
+    ASSERT_TRUE(bench.FindButton(workbench::Editor, editor));
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      bench.ButtonRect(editor).center());
+    auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
+    ASSERT_NE(wyd, nullptr);
+    QWidget* pane = wyd->GetEditPane();
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, "-TYPE WORLD");
+    {
+        AnswerYes yes;
+        EXPECT_TRUE(wyd->CloseFrame());
+        EXPECT_EQ(yes.texts.size(), 1) << yes.texts.join('|').toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] { return outputLines(frame).contains("WORLD"); }))
+        << outputLines(frame).join('|').toStdString();
+    const QStringList lines = outputLines(frame);
+    EXPECT_EQ(lines.indexOf("HELLO") + 1, lines.indexOf("WORLD")) << lines.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !app().engine()->busy(); }));
+    EXPECT_EQ(app().engine()->lastStatus(), 0);
+}

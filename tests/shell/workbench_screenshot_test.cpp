@@ -1,14 +1,21 @@
 // Grabs the workbench toolbar to PNG files, to look at: docked at the top and on the left in
-// the main frame, and its history popup. They go to $ZOLVA_SHOTS, else to a folder
+// the main frame, its history popup, its button menu, the Save Work dialog and the Save
+// Session question. They go to $ZOLVA_SHOTS, else to a folder
 // "zolva-shots" in the system's temporary directory; nothing here is kept in the tree.
 #include "shell_test_app.h"
 
+#include "shell/common_dialogs.h"
 #include "shell/info_window.h"
+#include "shell/save_work_dialog.h"
+#include "shell/shell_ids.h"
 #include "shell/shell_frame.h"
 #include "shell/workbench.h"
 #include "shell/workbench_wnd.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QFile>
 #include <QPixmap>
 #include <QTimer>
@@ -61,6 +68,34 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
             }
         });
         QTest::mousePress(bench.window()->viewport(), Qt::RightButton, {}, bench.ButtonRect(set).center());
+
+        // A plain click on a button with a history: its menu.
+        QTimer::singleShot(100, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                EXPECT_TRUE(menu->grab().save(shotsDir() + "/workbench-menu.png"));
+                menu->close();
+            }
+        });
+        QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, {}, bench.ButtonRect(set).center());
+
+        // Save work as: dialog 25700.
+        bench.History(workbench::Report) = {"TABLE FILE SALES", "SUM UNITS", "END"};
+        QTimer::singleShot(100, [] {
+            if (auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget())) {
+                EXPECT_TRUE(dialog->grab().save(shotsDir() + "/workbench-savework.png"));
+                dialog->reject();
+            }
+        });
+        frame.onCommand(zolva::shell::cmd::SaveWork);
+
+        // The save question of a report not saved anywhere: dialog 100.
+        QTimer::singleShot(100, [] {
+            if (auto* dialog = qobject_cast<CSaveSessionDlg*>(QApplication::activeModalWidget())) {
+                EXPECT_TRUE(dialog->grab().save(shotsDir() + "/workbench-savesession.png"));
+                dialog->button(zolva::ui::IDCANCEL)->click();
+            }
+        });
+        bench.Confirm(toolkind::ReportPainter, nullptr, nullptr, zolva::ui::MB_YESNOCANCEL);
     }
 }
 
