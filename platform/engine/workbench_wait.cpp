@@ -5,7 +5,9 @@
 #include "platform/engine/procedure_session.h"
 #include "platform/win/names.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zolva::engine {
@@ -54,7 +56,15 @@ int ProcedureRunner::waitForWorkbench(std::string_view command, const Place& pla
     if (answer->flag == 2)
         return kRunSucceeded;
     // 3 and 4: the procedure the workbench wrote runs in place, then this one goes on.
-    return runNamed(answer->procedure, &place);
+    const int status = runNamed(answer->procedure, &place);
+    // Lines handed over from a list (zolarray.zex) may hold a server password: their file
+    // is removed once they ran, so that it does not stay on disk.
+    const std::filesystem::path run(answer->procedure);
+    if (win::equalsNoCase(run.filename().string(), "zolarray.zex")) {
+        std::error_code ignored;
+        std::filesystem::remove(run, ignored);
+    }
+    return status;
 }
 
 }  // namespace zolva::engine

@@ -38,12 +38,10 @@ TEST(ExecuteZexFromArray, WhileAProcedureWaitsTheLinesAreHandedToIt)
     ASSERT_TRUE(waitUntil([&] { return !engine.busy(); }));
     EXPECT_EQ(engine.lastStatus(), 0);
     EXPECT_EQ(written, QStringList({"before", "handed é", "after"}));
-    // The run file is the user's alone: the lines may hold a password.
+    // The lines may hold a password: their run file is gone once they ran.
     const win::PathResult file = win::privatePath(kArrayRunFile);
     ASSERT_TRUE(file);
-    EXPECT_EQ(QFile(QString::fromStdString(file.path)).permissions() &
-                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file.path)));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ui::setMessageBoxHandler(previous);
 }
