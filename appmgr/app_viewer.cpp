@@ -2,15 +2,18 @@
 // labels in the iconic and tabular styles, opening a file in its tool and the closing of tools.
 #include "appmgr/app_viewer.h"
 
+#include "appmgr/app_viewer_window.h"
 #include "appmgr/tool_launchers.h"
 #include "appmgr/vis_bitmap.h"
 #include "appmgr/vis_element.h"
 #include "appmgr/vis_fonts.h"
 #include "appmgr/vis_shapes.h"
 #include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
 #include "platform/engineif/file_chunks.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/undo_history.h"
+#include "shell/shell_frame.h"
 #include "shell/shell_settings.h"
 #include "shell/text_file.h"
 
@@ -156,8 +159,12 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath)
                                                                                    : ViewerText(20506) + base;
     const QString procedureCaption =
         ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
-    if (windowMaker())
+    if (windowMaker()) {
         frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(20509));
+    } else if (auto* main = qobject_cast<CShellFrame*>(zolva::engineif::registeredShellWindow());
+               main != nullptr && main->mdiArea() != nullptr) {
+        frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption, ViewerText(20509));
+    }
     activePane_ = setting(&CShellSettings::GetAppViewZolexec, 1) == 0 &&
                           setting(&CShellSettings::GetAppViewMaster, 1) != 0
                       ? 1

@@ -142,8 +142,10 @@ public:
                                                                         const QString& dataCaption)>;
     static WindowMaker SetWindowMaker(WindowMaker maker);
 
-    // owner: the Application Manager's tool document; the application file's path.
+    // owner: the Application Manager's tool document; the application file's path. Without a
+    // window maker set, a viewer opens in the MDI area of the main frame when there is one.
     CAppViewer(CToolDocument* owner, const QString& applicationPath);
+    CAppViewer(const QString& applicationPath, CToolDocument* owner) : CAppViewer(owner, applicationPath) {}
     ~CAppViewer() override;
 
     // --- The model -------------------------------------------------------------------------
@@ -188,6 +190,10 @@ public:
     // --- Commands --------------------------------------------------------------------------
     int OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnActivate(QWidget* wnd, bool activating, QWidget* activated, QWidget* deactivated);
+    void OnMDIActivate(QWidget* wnd, bool activate, QWidget* activated, QWidget* deactivated) override
+    {
+        OnActivate(wnd, activate, activated, deactivated);
+    }
     void UpdateMenus();
     void UpdateFileMenu();
     void UpdateEditMenu();

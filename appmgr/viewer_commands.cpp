@@ -4,6 +4,7 @@
 
 #include "appmgr/tool_launchers.h"
 #include "appmgr/vis_element.h"
+#include "appmgr/viewer_frame.h"
 #include "editor/editor_frame.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
@@ -65,14 +66,10 @@ QString baseName(const QString& path)
     return period <= 0 ? name : name.left(period);
 }
 
-// The popup of the menu whose item text (up to 19 characters) equals the text ignoring case.
-QMenu* findSubMenu(const QList<QAction*>& actions, const QString& text)
+// The popup of the menu bar or menu whose item text equals the text ignoring case.
+QMenu* findSubMenu(QWidget* menu, const QString& text)
 {
-    for (QAction* action : actions)
-        if (action->menu() != nullptr &&
-            action->text().left(19).compare(text.left(19), Qt::CaseInsensitive) == 0)
-            return action->menu();
-    return nullptr;
+    return FindSubMenuOf(menu, text);
 }
 
 QAction* findItem(QMenu* menu, int id)
@@ -169,7 +166,7 @@ void CAppViewer::UpdateMenus()
 void CAppViewer::UpdateFileMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* file = bar != nullptr ? findSubMenu(bar->actions(), ViewerText(20835)) : nullptr;
+    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(20835)) : nullptr;
     if (file == nullptr)
         return;
     if (adhoc()) {
@@ -200,7 +197,7 @@ void CAppViewer::UpdateFileMenu()
 void CAppViewer::UpdateEditMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* edit = bar != nullptr ? findSubMenu(bar->actions(), ViewerText(20688)) : nullptr;
+    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(20688)) : nullptr;
     if (edit == nullptr)
         return;
     const bool selection = HasSelection();
@@ -217,7 +214,7 @@ void CAppViewer::UpdateEditMenu()
 void CAppViewer::UpdateViewMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* view = bar != nullptr ? findSubMenu(bar->actions(), ViewerText(20689)) : nullptr;
+    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr;
     if (view == nullptr)
         return;
     checkItem(view, 20859, adhoc());
@@ -230,17 +227,17 @@ void CAppViewer::UpdateViewMenu()
     checkItem(view, 20864, showsData());
     ShowStatus();
     const bool sorted = (viewFlags_ & viewflag::Sorted) != 0;
-    if (QMenu* style = findSubMenu(view->actions(), ViewerText(20690))) {
+    if (QMenu* style = findSubMenu(view, ViewerText(20690))) {
         checkItem(style, 20533, (viewFlags_ & viewflag::Iconic) != 0);
         checkItem(style, 20532, (viewFlags_ & viewflag::Iconic) == 0);
     }
-    if (QMenu* field = findSubMenu(view->actions(), ViewerText(20878))) {
+    if (QMenu* field = findSubMenu(view, ViewerText(20878))) {
         const bool byName = (viewFlags_ & viewflag::ByName) != 0;
         checkItem(field, 20554, sorted && byName);
         checkItem(field, 20561, sorted && !byName);
         checkItem(field, 20553, !sorted);
     }
-    if (QMenu* order = findSubMenu(view->actions(), ViewerText(20687))) {
+    if (QMenu* order = findSubMenu(view, ViewerText(20687))) {
         const bool ascending = (viewFlags_ & viewflag::Ascending) != 0;
         checkItem(order, 20562, sorted && ascending);
         checkItem(order, 20563, sorted && !ascending);
@@ -261,7 +258,7 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
     ActivateHelpContext();
     CShellServices().SetActiveApplication(GetPath());
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    if (QMenu* view = bar != nullptr ? findSubMenu(bar->actions(), ViewerText(20689)) : nullptr) {
+    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr) {
         view->addSeparator();
         view->addAction(commandAction(20863, ViewerText(adhoc() ? 20840 : 20508), view));
         view->addAction(commandAction(20864, ViewerText(20509), view));
