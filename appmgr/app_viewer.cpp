@@ -43,9 +43,22 @@ CAppViewer::WindowMaker& windowMaker()
     return maker;
 }
 
+// Empty members of a set of dialogs take the real ones.
+ViewerDialogs completed(ViewerDialogs dialogs)
+{
+    ViewerDialogs real = RealViewerDialogs();
+    if (!dialogs.procedure) dialogs.procedure = std::move(real.procedure);
+    if (!dialogs.master) dialogs.master = std::move(real.master);
+    if (!dialogs.dataDescription) dialogs.dataDescription = std::move(real.dataDescription);
+    if (!dialogs.listPick) dialogs.listPick = std::move(real.listPick);
+    if (!dialogs.prompt) dialogs.prompt = std::move(real.prompt);
+    if (!dialogs.renameDrop) dialogs.renameDrop = std::move(real.renameDrop);
+    return dialogs;
+}
+
 ViewerDialogs& dialogsInUse()
 {
-    static ViewerDialogs dialogs;
+    static ViewerDialogs dialogs = completed({});
     return dialogs;
 }
 
@@ -77,7 +90,7 @@ void CAppViewerWindow::ScrollRows(int, int) {}
 ViewerDialogs setViewerDialogs(ViewerDialogs dialogs)
 {
     ViewerDialogs before = std::move(dialogsInUse());
-    dialogsInUse() = std::move(dialogs);
+    dialogsInUse() = completed(std::move(dialogs));
     return before;
 }
 

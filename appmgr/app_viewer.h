@@ -127,9 +127,11 @@ struct ViewerDialogs {
     // A dropped file whose name the application holds: the new name (name and extension).
     std::function<std::optional<QString>(const QString& sourcePath)> renameDrop;
 };
-// The dialogs in use; setting answers the ones set before. Empty members use the real dialogs.
+// The dialogs in use; setting answers the ones set before. Empty members take the real dialogs.
 ViewerDialogs setViewerDialogs(ViewerDialogs dialogs);
 const ViewerDialogs& viewerDialogs();
+// The real dialogs: the choosers, the list pick, the prompt and the rename of a dropped file.
+ViewerDialogs RealViewerDialogs();
 
 // The message text by number, with the viewer's own texts where the library has none.
 QString ViewerText(int id);

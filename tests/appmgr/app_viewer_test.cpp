@@ -138,6 +138,20 @@ public:
     int gridRows = 2;
 };
 
+// Dialogs that answer nothing: no modal dialog ever runs in these tests.
+ViewerDialogs silentDialogs(ViewerDialogs dialogs = {})
+{
+    if (!dialogs.procedure) dialogs.procedure = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
+    if (!dialogs.master) dialogs.master = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
+    if (!dialogs.dataDescription) dialogs.dataDescription = [](const QString&, int) { return std::optional<QString>(); };
+    if (!dialogs.listPick)
+        dialogs.listPick = [](QWidget*, int, int, const QStringList&) { return std::optional<int>(); };
+    if (!dialogs.prompt)
+        dialogs.prompt = [](QWidget*, const QString&, const QString&, const QString&, int) { return std::optional<QString>(); };
+    if (!dialogs.renameDrop) dialogs.renameDrop = [](const QString&) { return std::optional<QString>(); };
+    return dialogs;
+}
+
 class AppViewerTest : public ::testing::Test {
 protected:
     AppViewerTest()
@@ -147,7 +161,7 @@ protected:
         settings.SetAppViewZolexec(1);
         settings.SetAppViewMaster(1);
         settings.SetExperience(1);
-        previousDialogs = setViewerDialogs({});
+        previousDialogs = setViewerDialogs(silentDialogs());
     }
     ~AppViewerTest() override
     {
@@ -406,7 +420,7 @@ TEST_F(AppViewerTest, ANewProcedureIsWrittenInTheWritePathAddedAndShownWithItsTy
         EXPECT_EQ(caption, add ? 20814 : 20541);
         return ViewerDialogs::Chosen{typed, {}};
     };
-    setViewerDialogs(dialogs);
+    setViewerDialogs(silentDialogs(dialogs));
     auto* viewer = new CAppViewer(&manager, app);
     viewer->OnCommand(nullptr, 20610, 0);
     EXPECT_EQ(place.read(QStringLiteral("newp/SALES.ZEX")), QByteArray("-* File SALES.ZEX\n"));
@@ -443,7 +457,7 @@ TEST_F(AppViewerTest, ANewMasterFileGetsItsStubInTheDataWritePath)
     dialogs.master = [](const QString&, int, bool) {
         return std::optional<ViewerDialogs::Chosen>(ViewerDialogs::Chosen{QStringLiteral("orders"), QStringLiteral("FIX")});
     };
-    setViewerDialogs(dialogs);
+    setViewerDialogs(silentDialogs(dialogs));
     auto* viewer = new CAppViewer(&manager, app);
     viewer->SetActivePane(1);
     viewer->OnCommand(nullptr, 20484, 0);
@@ -528,7 +542,7 @@ TEST_F(AppViewerTest, EngineCommandsRunEncryptAndReportWithNamesPassedSafely)
     dialogs.prompt = [](QWidget*, const QString&, const QString&, const QString&, int) {
         return std::optional<QString>(QStringLiteral("A=1"));
     };
-    setViewerDialogs(dialogs);
+    setViewerDialogs(silentDialogs(dialogs));
     auto* viewer = new CAppViewer(&manager, app);
     const QString procedure = viewer->fullName(0, 0);
     viewer->OnCommand(nullptr, 20489, 0);
@@ -620,7 +634,7 @@ TEST_F(AppViewerTest, ToolsCloseByKindAndTheirServicesAnswerForTheirIcons)
         EXPECT_EQ(limit, 8);
         return std::optional<QString>(QStringLiteral("/data/report1.zex"));
     };
-    setViewerDialogs(dialogs);
+    setViewerDialogs(silentDialogs(dialogs));
     QString name = QStringLiteral("X");
     EXPECT_TRUE(viewer->PromptFileName(nullptr, name));
     EXPECT_EQ(name, QStringLiteral("REPORT1"));
