@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <array>
 #include <cstdint>
@@ -130,6 +131,8 @@ struct ViewerDialogs {
 // The dialogs in use; setting answers the ones set before. Empty members take the real dialogs.
 ViewerDialogs setViewerDialogs(ViewerDialogs dialogs);
 const ViewerDialogs& viewerDialogs();
+// The rename of a dropped file (template 20774): its new name and extension.
+std::optional<QString> RunRenameDropDialog(const QString& sourcePath);
 // The real dialogs: the choosers, the list pick, the prompt and the rename of a dropped file.
 ViewerDialogs RealViewerDialogs();
 
@@ -243,6 +246,18 @@ public:
     bool MoveSelection(unsigned key);
     // The preview of the icon's file: the text the information window shows.
     QString PreviewText(int pane, int index) const;
+    // Dragging icons between panes of one kind.
+    void OnBeginDrag(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
+    void OnDragOver(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
+    void OnEndDrag(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
+    int OnDrop(int kind, void* data, unsigned nFlags, QPoint point, int index) override;
+    // Ctrl pressed (down) or released during a drag switches between move and copy.
+    void OnKeyUpDuringDrag(unsigned key, bool down);
+    // A name the application holds already: the new name, or false when the user gives up.
+    bool ResolveDuplicateName(QString& name);
+    bool dragging() const { return dragging_; }
+    // The cursor of the drag in progress (the arrow when none is).
+    static Qt::CursorShape DragCursorShape();
     // The tool menu of an icon (built, not shown).
     std::unique_ptr<QMenu> BuildToolMenu(std::int16_t kind, int pane) const;
 
@@ -289,6 +304,8 @@ private:
     void RemoveFiles(const UndoRecord& record);
     void ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index);
     void EndViewer();
+    bool MayDrag(int pane, int index) const;
+    class CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
     QWidget* owningWindow() const;
     int paneOf(QWidget* wnd) const;
     int chooserCaption(int pane) const;

@@ -53,5 +53,6 @@ ViewerDialogs RealViewerDialogs()
             return std::nullopt;
         return result;
     };
+    real.renameDrop = RunRenameDropDialog;
     return real;
 }

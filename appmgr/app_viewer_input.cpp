@@ -170,6 +170,7 @@ void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
         break;
     }
     case VK_CONTROL:
+        OnKeyUpDuringDrag(VK_CONTROL, true);
         break;
     case VK_LEFT:
     case VK_UP:
@@ -186,7 +187,10 @@ void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
     }
 }
 
-void CAppViewer::OnKeyUp(QWidget*, unsigned, unsigned, unsigned) {}
+void CAppViewer::OnKeyUp(QWidget*, unsigned nChar, unsigned, unsigned)
+{
+    OnKeyUpDuringDrag(nChar, false);
+}
 
 bool CAppViewer::MoveSelection(unsigned key)
 {
