@@ -3,6 +3,7 @@
 #include "appmgr/app_viewer_rename_dialog.h"
 
 #include "appmgr/app_viewer.h"
+#include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
 
 #include <QDialogButtonBox>
@@ -13,6 +14,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+
+namespace {
+
+// A file of that name in the directory, compared without regard to case as DOS names are.
+bool nameTaken(const QString& directory, const QString& name)
+{
+    QString found;
+    zolva::engineif::FINDFILE(name, found, directory.isEmpty() ? QStringLiteral(".") : directory);
+    return !found.isEmpty();
+}
+
+}  // namespace
 
 CRenameDropDlg::CRenameDropDlg(const QString& sourcePath)
     : CHelpDialog(20774, nullptr, 0), sourcePath_(sourcePath)
@@ -54,15 +67,16 @@ bool CRenameDropDlg::OnInitDialog()
 void CRenameDropDlg::accept()
 {
     using namespace zolva::ui;
-    QString typed = edit_->text();
-    MakeUpper(typed);
-    if (QFileInfo::exists(typed)) {
-        messageBox(ViewerText(20543), MB_OK);
-        return;
-    }
+    // The file name is put in capitals; the directories keep their case, as Linux names them.
+    const QString typed = edit_->text();
     const qsizetype slash = typed.lastIndexOf(u'/');
     const QString directory = slash < 0 ? QString() : typed.left(slash + 1);
     QString name = slash < 0 ? typed : typed.mid(slash + 1);
+    MakeUpper(name);
+    if (nameTaken(directory, name)) {
+        messageBox(ViewerText(20543), MB_OK);
+        return;
+    }
     if (const qsizetype period = name.lastIndexOf(u'.'); period > 0)
         name.truncate(period);
     if (name.size() > 8 || name.isEmpty()) {
@@ -71,7 +85,7 @@ void CRenameDropDlg::accept()
     }
     const QString extension = data_ ? QStringLiteral(".MAS") : QStringLiteral(".ZEX");
     const QString target = directory + name + extension;
-    if (QFileInfo::exists(target)) {
+    if (nameTaken(directory, name + extension)) {
         messageBox(ViewerText(20543), MB_OK);
         return;
     }
