@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 
@@ -308,12 +309,27 @@ void CAppViewer::LoadIcons()
             application.GETTASKLIST(names);
         else
             application.GETDATALIST(names);
+        // The files along the search path, listed once: a look-up of each name on its own would
+        // read the folders once for every icon.
+        QStringList visible;
+        if (pane == 0)
+            application.GETNEWVISIBLETASKLIST(visible, QStringLiteral("*"), 1);
+        else
+            application.GETNEWVISIBLEDATALIST(visible, QStringLiteral("*"), 1);
+        QHash<QString, QString> found;
+        for (const QString& path : visible) {
+            QString key = path.mid(path.lastIndexOf(u'/') + 1);
+            MakeUpper(key);
+            found.insert(key, path);
+        }
         icons(pane).SetSize(static_cast<int>(names.size()));
         for (int i = 0; i < names.size(); ++i) {
-            QString full;
-            if (pane == 0)
+            QString key = names[i];
+            MakeUpper(key);
+            QString full = names[i].contains(u'/') ? QString() : found.value(key);
+            if (full.isEmpty() && pane == 0)
                 application.GETFQTASKNAME(names[i], full);
-            else
+            else if (full.isEmpty())
                 application.GETFQDATANAME(names[i], full);
             auto* element = new CLabelElement(NewIconicLink(pane, labelOf(names[i])), full, full);
             element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, names[i]}));

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -379,11 +380,19 @@ QString CAppViewer::GetFileRowText(const QString& fullName) const
     QString directory;
     QString name;
     SplitFilePath(fullName, directory, name);
-    CDOSFINDFILE find(name, directory.isEmpty() ? QStringLiteral(".") : directory);
-    const QString match = find.NEXT();
-    if (match.isEmpty())
-        return name + QStringLiteral("\t?\t?\t?");
-    return match + u'\t' + find.FILEDATE() + u'\t' + find.FILETIME() + u'\t' + find.FILESIZE() + u'\t';
+    // The file itself when the name is its path (as the icons' full names are), else a search
+    // of its folder without regard to case; the texts are those of the folder search.
+    QFileInfo info(fullName);
+    if (!info.isFile()) {
+        CDOSFINDFILE find(name, directory.isEmpty() ? QStringLiteral(".") : directory);
+        const QString match = find.NEXT();
+        if (match.isEmpty())
+            return name + QStringLiteral("\t?\t?\t?");
+        return match + u'\t' + find.FILEDATE() + u'\t' + find.FILETIME() + u'\t' + find.FILESIZE() + u'\t';
+    }
+    const QDateTime changed = QDateTime::fromSecsSinceEpoch(info.lastModified().toSecsSinceEpoch());
+    return info.fileName() + u'\t' + changed.toString(QStringLiteral("yyyy-MM-dd")) + u'\t' +
+           changed.toString(QStringLiteral("HH:mm")) + u'\t' + QString::number(info.size()) + u'\t';
 }
 
 void CAppViewer::NewInActivePane(int commandId)
