@@ -772,3 +772,27 @@ TEST_F(AppViewerTest, TheMenuRulesGreyCheckAndRestoreItems)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppViewerTest, EditAsTextOpensWydOnceAndItsClosingShowsTheClosedIcon)
+{
+    const QString app = makeApplication(QStringLiteral("EDIT"), {"REGIONS.ZEX"}, {});
+    place.write(QStringLiteral("edit/REGIONS.ZEX"), "TABLE FILE SALES\nPRINT *\nEND\n");
+    auto* viewer = new CAppViewer(&manager, app);
+    viewer->OnCommand(nullptr, 20488, 0);
+    CShellObject* editor = viewer->entry(0, 0)->tool;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetKind(), toolkind::TextEditor);
+    EXPECT_TRUE(viewer->ShowsOpenPicture(0, 0));
+    EXPECT_EQ(viewer->entry(0, 0)->textFile->GetLines().front(), QStringLiteral("TABLE FILE SALES"));
+    // A second Edit brings the same window forward.
+    viewer->OnCommand(nullptr, 20488, 0);
+    EXPECT_EQ(viewer->entry(0, 0)->tool, editor);
+    editor->Close();
+    EXPECT_EQ(viewer->entry(0, 0)->tool, nullptr);
+    EXPECT_FALSE(viewer->ShowsOpenPicture(0, 0));
+    viewer->Close();
+}
+
+}  // namespace
