@@ -796,3 +796,23 @@ TEST_F(AppViewerTest, EditAsTextOpensWydOnceAndItsClosingShowsTheClosedIcon)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppViewerTest, AQuickReportThatCannotBeWrittenIsNotRun)
+{
+    RecordingEngine engine{place};
+    auto* viewer = new CAppViewer(&manager, makeApplication(QStringLiteral("QR"), {}, {"SALES.MAS"}));
+    select(*viewer, 1, {0});
+    viewer->SetActivePane(1);
+    // TEMP is a file: no procedure can be written under it.
+    const QByteArray temp = qgetenv("TEMP");
+    qputenv("TEMP", place.write(QStringLiteral("not-a-folder"), "x").toLocal8Bit());
+    viewer->OnCommand(nullptr, 20771, 0);
+    qputenv("TEMP", temp);
+    EXPECT_EQ(place.boxes.size(), 1u);
+    EXPECT_TRUE(engine.requests().isEmpty());
+    viewer->Close();
+}
+
+}  // namespace
