@@ -179,6 +179,13 @@ TEST_F(AppViewerWidgetTest, PanesFillAndClicksArrowsTabAndZoomWorkOnThem)
     viewer->OnCommand(frame, 20532, 0);
     QTest::qWait(20);
     shoot(QStringLiteral("viewer-tabular"));
+    if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS")) {
+        const auto menu = viewer->BuildToolMenu(1, 0);
+        menu->popup(frame->mapToGlobal(QPoint(40, 60)));
+        QTest::qWait(20);
+        menu->grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-tool-menu.png"));
+        menu->hide();
+    }
     viewer->OnClose(frame);
     QTest::qWait(20);
 }
@@ -262,6 +269,10 @@ TEST_F(AppViewerWidgetTest, TheRenameDialogCopiesUnderAnUpperCaseNameOfAtMostEig
         dialog.nameEdit()->setText(folder + QStringLiteral("/v1.2/orders2"));
         QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
     });
+    if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS"))
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-rename.png"));
+        });
     EXPECT_EQ(dialog.DoModal(), 1);
     // The kind is the file's own, whatever periods its directory holds.
     EXPECT_EQ(title, QStringLiteral("Rename dropped Master File"));
