@@ -3,6 +3,7 @@
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/file_encryption.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure_session.h"
@@ -146,7 +147,11 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& p
         problem = std::strerror(errno);
         return std::nullopt;
     }
-    return content;
+    // An encrypted procedure runs as its plain text.
+    auto readable = readableText(std::move(content));
+    if (!readable)
+        problem = "THE ENCRYPTED FILE IS DAMAGED";
+    return readable;
 }
 
 bool isShellSeparator(char c)
@@ -348,6 +353,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return execute(split.rest, place);
     if (verb == "DEL")
         return deleteFile(split.rest, place);
+    if (verb == "ENCRYPT" || verb == "DECRYPT")
+        return encryptCommand(split.rest, place, verb == "ENCRYPT");
     if (verb == "DOS")
         return runDosCommand(split.rest, place);
     if (verb == "CD")
@@ -544,6 +551,29 @@ int ProcedureRunner::execute(std::string_view arguments, const Place& place)
     if (const auto parameters = win::trimBlanks(name.rest); !parameters.empty())
         fail(kExParametersNotUsed, parameters, place);
     return runNamed(name.text, &place);
+}
+
+int ProcedureRunner::encryptCommand(std::string_view arguments, const Place& place, bool encrypt)
+{
+    const std::string_view verb = encrypt ? "ENCRYPT" : "DECRYPT";
+    PathProblem problem{};
+    const auto written = takePath(arguments, problem);
+    if (!written) {
+        fail(kEncryptWithoutName + static_cast<int32_t>(problem), verb, place);
+        return kRunFailed;
+    }
+    const auto path = resolveNoCase(*written);
+    if (!path || !isRegularFile(*path)) {
+        fail(kEncryptNoSuchFile, *written, place);
+        return kRunFailed;
+    }
+    const EncryptionOutcome outcome = encryptFile(*path, encrypt);
+    if (outcome.message != kFileEncrypted && outcome.message != kFileDecrypted) {
+        fail(outcome.message, outcome.insert, place);
+        return kRunFailed;
+    }
+    terminal_.message(procedureMessage(outcome.message, outcome.insert));
+    return kRunSucceeded;
 }
 
 int ProcedureRunner::deleteFile(std::string_view arguments, const Place& place)

@@ -252,6 +252,7 @@ private:
     int collectDefine(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int execute(std::string_view arguments, const Place& place);
     int deleteFile(std::string_view arguments, const Place& place);
+    int encryptCommand(std::string_view arguments, const Place& place, bool encrypt);
     int changeDirectory(std::string_view arguments, const Place& place);
     int sendToShell(std::string_view command, const Place& place);
     // After a WORKBENCH line that the toolbar answers: waits for zolshell (workbench_wait.cpp).

@@ -2,6 +2,7 @@
 // fields, and writing the whole text back.
 #include "platform/schema/master_file.h"
 
+#include "platform/engine/file_encryption.h"
 #include "platform/win/text_lines.h"
 
 #include <fstream>
@@ -16,7 +17,12 @@ bool readBytes(const std::filesystem::path& file, std::string& bytes)
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (in.bad()) return false;
+    // An encrypted description reads as its plain text; a damaged one cannot be read.
+    auto readable = zolva::engine::readableText(std::move(bytes));
+    if (!readable) return false;
+    bytes = std::move(*readable);
+    return true;
 }
 
 } // namespace

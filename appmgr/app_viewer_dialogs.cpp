@@ -1,0 +1,58 @@
+// The dialogs the Application Viewer asks by default: the file choosers, the list pick and the
+// one-line prompt.
+#include "appmgr/app_viewer.h"
+
+#include "datatools/file_choosers.h"
+#include "shell/common_dialogs.h"
+
+#include <QLineEdit>
+
+ViewerDialogs RealViewerDialogs()
+{
+    ViewerDialogs real;
+    real.procedure = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
+        std::unique_ptr<CProcChooserDlg> dialog;
+        if (add)
+            dialog = std::make_unique<CProcChooserDlg>(application, ViewerText(caption), 20579, true);
+        else
+            dialog = std::make_unique<CNewProcDlg>(application, ViewerText(caption), 20576);
+        if (dialog->DoModal() != 1)
+            return std::nullopt;
+        return ViewerDialogs::Chosen{dialog->GetResult(), {}};
+    };
+    real.master = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
+        if (add) {
+            CMasterPickDlg dialog(application, ViewerText(caption), 10048);
+            if (dialog.DoModal() != 1)
+                return std::nullopt;
+            return ViewerDialogs::Chosen{dialog.GetResult(), {}};
+        }
+        CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
+        if (dialog.DoModal() != 1)
+            return std::nullopt;
+        return ViewerDialogs::Chosen{dialog.GetResult(), dialog.GetSuffix()};
+    };
+    real.dataDescription = [](const QString& application, int caption) -> std::optional<QString> {
+        CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
+        if (dialog.DoModal() != 1)
+            return std::nullopt;
+        return dialog.GetResult();
+    };
+    real.listPick = [](QWidget* parent, int caption, int prompt, const QStringList& names) -> std::optional<int> {
+        int index = 0;
+        CListPickDialog dialog(20548, parent, &names, &index, ViewerText(prompt), ViewerText(caption));
+        if (dialog.DoModal() != 1)
+            return std::nullopt;
+        return index;
+    };
+    real.prompt = [](QWidget* parent, const QString& prompt, const QString& caption, const QString& initial,
+                     int limit) -> std::optional<QString> {
+        QString result = initial;
+        CPromptDialog dialog(20544, parent, 0, &result, caption, prompt, limit);
+        if (dialog.DoModal() != 1)
+            return std::nullopt;
+        return result;
+    };
+    real.renameDrop = RunRenameDropDialog;
+    return real;
+}

@@ -1,0 +1,37 @@
+// The dialog that renames a dropped file whose name the target application holds already: the
+// file is copied under the new name beside the original.
+#pragma once
+
+#include "platform/ui/help_dialog.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+class CRenameDropDlg : public zolva::ui::CHelpDialog {
+    Q_OBJECT
+public:
+    // The control ids of template 20774.
+    static constexpr int NewNameEdit = 101;
+    static constexpr int SourceText = 102;
+
+    explicit CRenameDropDlg(const QString& sourcePath);
+    ~CRenameDropDlg() override;
+
+    // After OK: the new file's name and extension.
+    const QString& newName() const { return newName_; }
+    bool isData() const { return data_; }
+    QLineEdit* nameEdit() const { return edit_; }
+
+protected:
+    bool OnInitDialog() override;
+    void accept() override;
+
+private:
+    QString newName_;
+    QString sourcePath_;
+    bool data_ = false;
+    QLabel* source_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+};

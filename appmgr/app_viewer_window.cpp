@@ -1,0 +1,132 @@
+// The Application Viewer's window side over its viewer frame: the panes, their zoom, gaps and
+// layout, the menu bar the frame's menu stands in, and the frame's end.
+#include "appmgr/app_viewer_window.h"
+
+#include "appmgr/vis_palette.h"
+#include "appmgr/viewer_frame.h"
+
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+class CViewerFrameWindow : public CAppViewerWindow {
+public:
+    explicit CViewerFrameWindow(CViewerFrame* frame) : frame_(frame) {}
+    ~CViewerFrameWindow() override { Destroy(); }
+
+    QWidget* window() override { return frame_; }
+    QWidget* pane(int index) override { return frame_ ? frame_->GetPane(index) : nullptr; }
+    int GetActivePaneIndex() const override { return frame_ ? frame_->GetActivePaneIndex() : 0; }
+    void SetActivePane(int index) override
+    {
+        if (frame_ && frame_->GetPane(index) != nullptr) {
+            frame_->SetActivePane(frame_->GetPane(index));
+            frame_->GetPane(index)->setFocus();
+        }
+    }
+    void Relayout() override
+    {
+        if (frame_)
+            frame_->RelayoutPanes();
+    }
+    int GetZoom() const override { return frame_ ? frame_->GetZoom() : 100; }
+    void SetZoom(int percent) override
+    {
+        if (frame_)
+            frame_->SetZoom(percent);
+    }
+    void SetRowGap(int pixels) override
+    {
+        if (frame_)
+            frame_->SetRowGap(pixels);
+    }
+    void SetColumnGap(int pixels) override
+    {
+        if (frame_)
+            frame_->SetColumnGap(pixels);
+    }
+    void SetProcedureCaption(const QString& text) override
+    {
+        if (frame_)
+            frame_->SetProcedureCaption(text);
+    }
+    void LayoutPanes() override
+    {
+        if (frame_ && frame_->clientArea() != nullptr)
+            frame_->LayoutPanes(viewerframe::SIZE_RESTORED, frame_->clientArea()->width(),
+                                frame_->clientArea()->height());
+    }
+    void PaneGrid(int index, int& columns, int& rows) const override
+    {
+        columns = 0;
+        rows = 0;
+        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
+            columns = p->GetColumns();
+            rows = p->GetRows();
+        }
+    }
+    void VisibleRows(int index, int& first, int& last) const override
+    {
+        first = 0;
+        last = 1 << 20;
+        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
+            first = p->GetFirstVisibleLine();
+            last = p->GetLastVisibleLine();
+        }
+    }
+    void ScrollRows(int index, int rows) override
+    {
+        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr)
+            p->ScrollLines(rows);
+    }
+    QMenuBar* menuBar() override { return frame_ ? qobject_cast<QMenuBar*>(MenuBarOf(frame_)) : nullptr; }
+    void Repaint() override
+    {
+        if (frame_)
+            frame_->update();
+    }
+    void Show() override
+    {
+        if (!frame_)
+            return;
+        frame_->showNormal();
+        frame_->raise();
+        if (QMdiArea* area = frame_->mdiArea())
+            area->setActiveSubWindow(frame_);
+    }
+    void Destroy() override
+    {
+        // The frame may be in one of its own event handlers (its close): it goes once that ends,
+        // hidden and taking no input meanwhile.
+        if (frame_) {
+            frame_->hide();
+            frame_->setEnabled(false);
+            frame_->deleteLater();
+            frame_ = nullptr;
+        }
+    }
+
+private:
+    QPointer<CViewerFrame> frame_;
+};
+
+constexpr unsigned kViewerIcon = 20482;
+
+}  // namespace
+
+CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
+{
+    return [area](CAppViewer& viewer, const QString& title, const QString& procedureCaption,
+                  const QString& dataCaption) -> std::unique_ptr<CAppViewerWindow> {
+        auto* frame = new CViewerFrame(&viewer);
+        const int rowGap = (viewer.viewFlags() & viewflag::Iconic) != 0 ? 10 : 1;
+        if (!frame->Create(&viewer.icons(0), &viewer.icons(1), 1, rowGap, 10, title, procedureCaption, dataCaption,
+                           area, kViewerIcon, QRect())) {
+            delete frame;
+            return nullptr;
+        }
+        return std::make_unique<CViewerFrameWindow>(frame);
+    };
+}

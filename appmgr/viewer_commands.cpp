@@ -1,0 +1,764 @@
+// The Application Viewer's commands: the dispatcher and its menu rules, style, sort, panes and
+// view mode, new and added files, open, edit as text, print, run, quick report and security.
+#include "appmgr/app_viewer.h"
+
+#include "appmgr/tool_launchers.h"
+#include "appmgr/vis_element.h"
+#include "appmgr/viewer_frame.h"
+#include "editor/editor_frame.h"
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
+#include "platform/ui/command.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/undo_history.h"
+#include "shell/generated_procedure.h"
+#include "shell/shell_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+
+using zolva::engineif::CDOSFINDFILE;
+using zolva::engineif::CZOLAPP;
+using zolva::engineif::CZOLVA;
+using namespace zolva::ui;
+
+namespace {
+
+CShellSettings* settings()
+{
+    return shellSettings();
+}
+
+bool adhoc()
+{
+    return settings() != nullptr && settings()->GetAdhocView() != 0;
+}
+
+bool showsProcedures()
+{
+    return settings() == nullptr || settings()->GetAppViewZolexec() != 0;
+}
+
+bool showsData()
+{
+    return settings() == nullptr || settings()->GetAppViewMaster() != 0;
+}
+
+// The base name of a path: no directory, no extension.
+QString baseName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    QString name = slash < 0 ? path : path.mid(slash + 1);
+    const qsizetype period = name.lastIndexOf(u'.');
+    return period <= 0 ? name : name.left(period);
+}
+
+// The popup of the menu bar or menu whose item text equals the text ignoring case.
+QMenu* findSubMenu(QWidget* menu, const QString& text)
+{
+    return FindSubMenuOf(menu, text);
+}
+
+QAction* findItem(QMenu* menu, int id)
+{
+    if (menu == nullptr)
+        return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (commandIdOf(action) == id)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* inner = findItem(action->menu(), id))
+                return inner;
+    }
+    return nullptr;
+}
+
+void enableItem(QMenu* menu, int id, bool enabled)
+{
+    if (QAction* action = findItem(menu, id))
+        action->setEnabled(enabled);
+}
+
+void checkItem(QMenu* menu, int id, bool checked)
+{
+    if (QAction* action = findItem(menu, id)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+// The time a file's stamp sorts by: its last change, or the time of the sort when it has none.
+std::uint32_t stampOf(const QString& path, std::uint32_t now)
+{
+    struct stat status {};
+    const QByteArray local = QFile::encodeName(path);
+    if (::stat(local.constData(), &status) != 0)
+        return now;
+    return static_cast<std::uint32_t>(status.st_mtime);
+}
+
+}  // namespace
+
+// --- Dispatcher -------------------------------------------------------------------------------
+
+int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
+{
+    const int id = static_cast<int>(wParam);
+    switch (id) {
+    case 20480: case 20481: case 20861: OpenFile(id); return 1;
+    case 20483: case 20484: NewInActivePane(id); return 1;
+    case 20487: case 20488: EditFile(id); return 1;
+    case 20489: case 20491: case 20893: RunProcedure(id); return 1;
+    case 20501: OnClose(wnd); return 1;
+    case 20504: case 20505: case 20506: case 20507: case 20508: case 20520: case 20521:
+        OnEditCommand(wnd, id);
+        return 1;
+    case 20532: SetStyle(false); return 1;
+    case 20533: SetStyle(true); return 1;
+    case 20553:
+        viewFlags_ &= ~viewflag::Sorted;
+        ApplyStyle();
+        UpdateMenus();
+        return 1;
+    case 20554: SortFiles(true); return 1;
+    case 20561: SortFiles(false); return 1;
+    case 20562: SetSortOrder(true); return 1;
+    case 20563: SetSortOrder(false); return 1;
+    case 20610: case 20857: case 20858: NewProcedure(id, false); return 1;
+    case 20851: NewProcedure(id, true); return 1;
+    case 20611: NewMasterFile(id, false); return 1;
+    case 20852: NewMasterFile(id, true); return 1;
+    case 20700: case 20701: case 20702: OnSecurity(id); return 1;
+    case 20771: QuickReport(); return 1;
+    case 20819: CShellServices().OpenPackager(GetPath()); return 1;
+    case 20844: PrintFile(); return 1;
+    case 20853: case 20854: case 20855: case 20856: OpenByKind(); return 1;
+    case 20859: SetViewMode(true); return 1;
+    case 20860: SetViewMode(false); return 1;
+    case 20863: TogglePane(0); return 1;
+    case 20864: TogglePane(1); return 1;
+    default: return 0;
+    }
+}
+
+// --- Menu rules -------------------------------------------------------------------------------
+
+void CAppViewer::UpdateMenus()
+{
+    UpdateViewMenu();
+    UpdateEditMenu();
+    UpdateFileMenu();
+}
+
+void CAppViewer::UpdateFileMenu()
+{
+    QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
+    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(20835)) : nullptr;
+    if (file == nullptr)
+        return;
+    if (adhoc()) {
+        enableItem(file, 20775, false);
+        enableItem(file, 20776, false);
+        for (QAction* sub : file->actions())
+            if (sub->menu() != nullptr)
+                for (QAction* item : sub->menu()->actions())
+                    if (commandIdOf(item) == 20610)
+                        sub->menu()->removeAction(item), delete item;
+        return;
+    }
+    enableItem(file, 20775, true);
+    enableItem(file, 20776, true);
+    for (QAction* sub : file->actions()) {
+        QMenu* menu = sub->menu();
+        if (menu == nullptr)
+            continue;
+        const QList<QAction*> items = menu->actions();
+        if (!items.isEmpty() && commandIdOf(items.front()) == 20610)
+            return;
+        QAction* item = commandAction(20610, ViewerText(20841), menu);
+        menu->insertAction(items.isEmpty() ? nullptr : items.front(), item);
+        return;
+    }
+}
+
+void CAppViewer::UpdateEditMenu()
+{
+    QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
+    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(20688)) : nullptr;
+    if (edit == nullptr)
+        return;
+    const bool selection = HasSelection();
+    enableItem(edit, 20505, selection);
+    enableItem(edit, 20506, selection);
+    enableItem(edit, 20508, selection);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    enableItem(edit, 20507, data != nullptr && data->hasFormat(QLatin1StringView(kAppViewerMime)));
+    enableItem(edit, 20504, undo_->CanUndo());
+    enableItem(edit, 20520, undo_->CanRedo());
+    enableItem(edit, 20521, true);
+}
+
+void CAppViewer::UpdateViewMenu()
+{
+    QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
+    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr;
+    if (view == nullptr)
+        return;
+    checkItem(view, 20859, adhoc());
+    checkItem(view, 20860, !adhoc());
+    if (CShellServices().HasWorkbenchWork()) {
+        enableItem(view, 20860, false);
+        enableItem(view, 20859, false);
+    }
+    checkItem(view, 20863, showsProcedures());
+    checkItem(view, 20864, showsData());
+    ShowStatus();
+    const bool sorted = (viewFlags_ & viewflag::Sorted) != 0;
+    if (QMenu* style = findSubMenu(view, ViewerText(20690))) {
+        checkItem(style, 20533, (viewFlags_ & viewflag::Iconic) != 0);
+        checkItem(style, 20532, (viewFlags_ & viewflag::Iconic) == 0);
+    }
+    if (QMenu* field = findSubMenu(view, ViewerText(20878))) {
+        const bool byName = (viewFlags_ & viewflag::ByName) != 0;
+        checkItem(field, 20554, sorted && byName);
+        checkItem(field, 20561, sorted && !byName);
+        checkItem(field, 20553, !sorted);
+    }
+    if (QMenu* order = findSubMenu(view, ViewerText(20687))) {
+        const bool ascending = (viewFlags_ & viewflag::Ascending) != 0;
+        checkItem(order, 20562, sorted && ascending);
+        checkItem(order, 20563, sorted && !ascending);
+    }
+}
+
+void CAppViewer::UpdatePaneCaption()
+{
+    if (frame_)
+        frame_->SetProcedureCaption(ViewerText(adhoc() ? 20840 : 20508));
+}
+
+void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
+{
+    if (!activating)
+        return;
+    UpdateMenus();
+    ActivateHelpContext();
+    CShellServices().SetActiveApplication(GetPath());
+    QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
+    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr) {
+        view->addSeparator();
+        view->addAction(commandAction(20863, ViewerText(adhoc() ? 20840 : 20508), view));
+        view->addAction(commandAction(20864, ViewerText(20509), view));
+    }
+    UpdateViewMenu();
+}
+
+// --- Style, sort, panes, view mode ------------------------------------------------------------
+
+void CAppViewer::SetStyle(bool iconic)
+{
+    if (iconic)
+        viewFlags_ |= viewflag::Iconic;
+    else
+        viewFlags_ &= ~viewflag::Iconic;
+    ApplyStyle();
+    UpdateMenus();
+}
+
+void CAppViewer::SortFiles(bool byName)
+{
+    viewFlags_ |= viewflag::Sorted;
+    if (byName)
+        viewFlags_ |= viewflag::ByName;
+    else
+        viewFlags_ &= ~viewflag::ByName;
+    const bool ascending = (viewFlags_ & viewflag::Ascending) != 0;
+    // The time of the sort stands for a stamp that cannot be read, taken once for the whole sort;
+    // a stable sort keeps equal files in their order.
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    for (int pane = 0; pane < 2; ++pane) {
+        CVisElementArray& array = icons(pane);
+        struct Item {
+            CVisElement* element;
+            QString name;
+            std::uint32_t stamp;
+        };
+        std::vector<Item> items;
+        for (int i = 0; i < array.GetSize(); ++i) {
+            auto* element = static_cast<CLabelElement*>(array.GetAt(i));
+            const auto* fileEntry = reinterpret_cast<const CAppFileEntry*>(element->GetData());
+            QString name = fileEntry->name;
+            MakeUpper(name);
+            items.push_back({element, name, byName ? 0u : stampOf(element->label, now)});
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            const int order = byName ? a.name.compare(b.name) : (a.stamp < b.stamp ? -1 : (a.stamp > b.stamp ? 1 : 0));
+            return ascending ? order < 0 : order > 0;
+        });
+        for (int i = 0; i < array.GetSize(); ++i)
+            array.SetAt(i, items[static_cast<std::size_t>(i)].element);
+    }
+    RelayoutAtZoom();
+    UpdateMenus();
+}
+
+void CAppViewer::SetSortOrder(bool ascending)
+{
+    viewFlags_ |= viewflag::Sorted;
+    if (ascending)
+        viewFlags_ |= viewflag::Ascending;
+    else
+        viewFlags_ &= ~viewflag::Ascending;
+    OnCommand(owningWindow(), (viewFlags_ & viewflag::ByName) != 0 ? 20554 : 20561, 0);
+    UpdateMenus();
+}
+
+void CAppViewer::TogglePane(int pane)
+{
+    CShellSettings* s = settings();
+    if (s == nullptr)
+        return;
+    const auto get = pane == 0 ? &CShellSettings::GetAppViewZolexec : &CShellSettings::GetAppViewMaster;
+    const auto set = pane == 0 ? &CShellSettings::SetAppViewZolexec : &CShellSettings::SetAppViewMaster;
+    const auto getOther = pane == 0 ? &CShellSettings::GetAppViewMaster : &CShellSettings::GetAppViewZolexec;
+    const auto setOther = pane == 0 ? &CShellSettings::SetAppViewMaster : &CShellSettings::SetAppViewZolexec;
+    if ((s->*get)() == 0) {
+        (s->*set)(1);
+    } else {
+        (s->*set)(0);
+        SetActivePane(1 - pane);
+        if ((s->*getOther)() == 0)
+            (s->*setOther)(1);
+    }
+    if (frame_)
+        frame_->LayoutPanes();
+    UpdateViewMenu();
+}
+
+void CAppViewer::SetViewMode(bool toAdhoc)
+{
+    CShellServices services;
+    CShellSettings* s = settings();
+    if (s == nullptr || services.HasWorkbenchWork() || adhoc() == toAdhoc)
+        return;
+    s->SetAdhocView(toAdhoc ? 1 : 0);
+    if (QWidget* main = zolva::engineif::registeredShellWindow()) {
+        const QString title = main->windowTitle();
+        const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
+        if (dash > 0)
+            main->setWindowTitle(title.left(dash) + ViewerText(toAdhoc ? 20833 : 20834));
+    }
+    UpdateViewMenu();
+    UpdateFileMenu();
+    services.ResetWorkbenchButtons();
+    services.ClearWorkbenchHistory();
+    services.UpdateAppViewersForAdhoc();
+    services.SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
+    // The manager's frame is hidden in the ad hoc view and shown again after it: the manager's
+    // own work (UpdateAppViewersForAdhoc reaches it).
+    QApplication::beep();
+}
+
+// --- New and added files ----------------------------------------------------------------------
+
+QString CAppViewer::GetFileRowText(const QString& fullName) const
+{
+    QString directory;
+    QString name;
+    SplitFilePath(fullName, directory, name);
+    // The file itself when the name is its path (as the icons' full names are), else a search
+    // of its folder without regard to case; the texts are those of the folder search.
+    QFileInfo info(fullName);
+    if (!info.isFile()) {
+        CDOSFINDFILE find(name, directory.isEmpty() ? QStringLiteral(".") : directory);
+        const QString match = find.NEXT();
+        if (match.isEmpty())
+            return name + QStringLiteral("\t?\t?\t?");
+        return match + u'\t' + find.FILEDATE() + u'\t' + find.FILETIME() + u'\t' + find.FILESIZE() + u'\t';
+    }
+    const QDateTime changed = QDateTime::fromSecsSinceEpoch(info.lastModified().toSecsSinceEpoch());
+    return info.fileName() + u'\t' + changed.toString(QStringLiteral("yyyy-MM-dd")) + u'\t' +
+           changed.toString(QStringLiteral("HH:mm")) + u'\t' + QString::number(info.size()) + u'\t';
+}
+
+void CAppViewer::NewInActivePane(int commandId)
+{
+    if (activePane() == 1)
+        NewMasterFile(commandId, false);
+    else
+        NewProcedure(commandId, false);
+}
+
+void CAppViewer::NewProcedure(int commandId, bool add)
+{
+    const auto& ask = viewerDialogs().procedure;
+    if (!ask)
+        return;
+    const auto chosen = ask(GetPath(), add ? 20814 : 20541, add);
+    if (!chosen)
+        return;
+    const QString label = baseName(chosen->name);
+    QString name = label + QStringLiteral(".ZEX");
+    MakeUpper(name);
+    if (label.isEmpty())
+        return;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString full;
+    {
+        CZOLAPP application(GetPath(), 1);
+        application.GETFQTASKNAME(name, full);
+        if (full.isEmpty()) {
+            QString path;
+            application.GETTASKWRITEPATH(path);
+            path += name;
+            CShellServices().SetStatusText(ViewerText(20544));
+            QFile file(path);
+            const QByteArray text = commandId == 20857 || commandId == 20858
+                                        ? QByteArray(" ")
+                                        : QByteArray("-* File ") + name.toLatin1() + '\n';
+            // A new procedure that cannot be written is not added; it used to be added all the same.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+                !file.flush()) {
+                QApplication::restoreOverrideCursor();
+                messageBox(file.errorString(), MB_OK, path);
+                return;
+            }
+        }
+        if (application.ADDTASK(name) == 0) {
+            QApplication::restoreOverrideCursor();
+            messageBox(ViewerText(20543), MB_OK, name);
+            return;
+        }
+        WarnIfReadOnly(application);
+        application.GETFQTASKNAME(name, full);
+        auto* element = new CLabelElement(NewStyledLink(0, label, full.isEmpty() ? name : full), full, full);
+        element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, name}));
+        procedureIcons_.Add(element);
+        application.SAVE();
+        RelayoutAtZoom();
+        ShowStatus();
+    }
+    QApplication::restoreOverrideCursor();
+    if (add)
+        return;
+    for (int i = 0; i < procedureIcons_.GetSize(); ++i)
+        if (fullName(0, i) == full) {
+            if (commandId == 20857 || commandId == 20858)
+                OpenElement(i, 0, false);
+            else
+                OpenEntry(i, 0);
+            return;
+        }
+}
+
+void CAppViewer::NewMasterFile(int, bool add)
+{
+    const auto& ask = viewerDialogs().master;
+    if (!ask)
+        return;
+    const auto chosen = ask(GetPath(), add ? 20815 : 20821, add);
+    if (!chosen)
+        return;
+    const QString masterName = baseName(chosen->name);
+    if (masterName.isEmpty())
+        return;
+    QString name = masterName + QStringLiteral(".MAS");
+    MakeUpper(name);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString full;
+    {
+        CZOLAPP application(GetPath(), 1);
+        application.GETFQDATANAME(name, full);
+        if (full.isEmpty()) {
+            QString path;
+            application.GETDATAWRITEPATH(path);
+            path += name;
+            CShellServices().SetStatusText(ViewerText(20544));
+            QString why;
+            if (!WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
+                QApplication::restoreOverrideCursor();
+                messageBox(why, MB_OK, path);
+                return;
+            }
+            application.GETFQDATANAME(name, full);
+        }
+        if (application.ADDDATA(name) != 0) {
+            WarnIfReadOnly(application);
+            auto* element = new CLabelElement(NewStyledLink(1, masterName, full.isEmpty() ? name : full), full, full);
+            element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, name}));
+            dataIcons_.Add(element);
+            application.SAVE();
+            RelayoutAtZoom();
+            ShowStatus();
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (add)
+        return;
+    for (int i = 0; i < dataIcons_.GetSize(); ++i)
+        if (fullName(1, i) == full) {
+            OpenEntry(i, 1);
+            return;
+        }
+}
+
+// --- Open, edit as text, print ----------------------------------------------------------------
+
+int CAppViewer::chooserCaption(int pane) const
+{
+    return pane == 1 ? 20561 : (adhoc() ? 20836 : 20553);
+}
+
+void CAppViewer::OpenFile(int commandId)
+{
+    const int pane = activePane();
+    const int prompt = pane == 1 ? 20563 : (adhoc() ? 20838 : 20555);
+    const bool accept = commandId == 20481 || (commandId == 20861 && pane == 0);
+    int index = 0;
+    if (!ChooseEntry(index, chooserCaption(pane), prompt, accept))
+        return;
+    if (commandId == 20861) {
+        OpenEntry(index, pane);
+        return;
+    }
+    if (pane == 0 && adhoc()) {
+        lastKind_ = GetProcedureKind(0, index);
+        if (lastKind_ != procedurekind::Other) {
+            OpenElement(index, 0, true);
+            return;
+        }
+    }
+    OpenEntry(index, pane);
+}
+
+void CAppViewer::OpenByKind()
+{
+    if (activePane() == 1 || procedureIcons_.GetSize() == 0)
+        return;
+    int index = 0;
+    if (!ChooseEntry(index, adhoc() ? 20836 : 20553, adhoc() ? 20837 : 20554, true))
+        return;
+    OpenElement(index, 0, true);
+}
+
+void CAppViewer::OpenElement(int index, int pane, bool check)
+{
+    CAppFileEntry* fileEntry = entry(pane, index);
+    if (fileEntry->tool != nullptr) {
+        fileEntry->tool->Activate();
+        return;
+    }
+    const QString name = fullName(pane, index);
+    if (check) {
+        if (!ConfirmUnwritable(name))
+            return;
+        if (CShellServices().LoadWorkbenchWork(name) != 0)
+            return;
+    }
+    OpenEntry(index, pane);
+}
+
+void CAppViewer::EditFile(int commandId)
+{
+    const int pane = activePane();
+    if (icons(pane).GetSize() == 0)
+        return;
+    const int prompt = pane == 1 ? 20562 : (adhoc() ? 20837 : 20554);
+    int index = 0;
+    if (!ChooseEntry(index, chooserCaption(pane), prompt, commandId == 20488))
+        return;
+    CAppFileEntry* fileEntry = entry(pane, index);
+    if (fileEntry->tool != nullptr) {
+        fileEntry->tool->Activate();
+        return;
+    }
+    const QString name = fullName(pane, index);
+    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        QApplication::beep();
+        messageBox(ViewerText(20482), MB_OK);
+        return;
+    }
+    if (!ConfirmUnwritable(name))
+        return;
+    fileEntry->textFile = std::make_unique<CTextFile>(name);
+    if (fileEntry->textFile->Load() == 0) {
+        messageBox(name, MB_OK, ViewerText(20482));
+        fileEntry->textFile.reset();
+        return;
+    }
+    CShellObject* tool = LaunchTextEditor(fileEntry->textFile->GetLines(), this, name, GetPath(), nullptr);
+    if (tool == nullptr) {
+        fileEntry->textFile.reset();
+        return;
+    }
+    tool->SetKind(toolkind::TextEditor);
+    fileEntry->tool = tool;
+    SetPicture(pane, index, true);
+}
+
+void CAppViewer::PrintFile()
+{
+    const int pane = activePane();
+    if (icons(pane).GetSize() == 0)
+        return;
+    const int prompt = pane == 1 ? 20562 : (adhoc() ? 20837 : 20554);
+    int index = 0;
+    if (!ChooseEntry(index, chooserCaption(pane), prompt, true))
+        return;
+    const QString name = fullName(pane, index);
+    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        QApplication::beep();
+        messageBox(ViewerText(20482), MB_OK);
+        return;
+    }
+    // An editor's text file stays the editor's; printing reads a text file of its own.
+    CTextFile text(name);
+    if (text.Load() == 0)
+        messageBox(name, MB_OK, ViewerText(20482));
+    else
+        text.Print();
+}
+
+void CAppViewer::WarnIfReadOnly(const CZOLAPP& application)
+{
+    if (application.GETREADONLYFLAG() != 0)
+        messageBox(ViewerText(20666), MB_ICONEXCLAMATION, ViewerText(20665));
+}
+
+bool CAppViewer::ConfirmUnwritable(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return true;
+    // In place of a probe of network drives: the file itself and its folder must be writable.
+    if (info.isWritable() && QFileInfo(info.absolutePath()).isWritable())
+        return true;
+    return messageBox(ViewerText(20666), MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, ViewerText(20665)) ==
+           IDOK;
+}
+
+// --- Run, quick report, security --------------------------------------------------------------
+
+void CAppViewer::RunProcedure(int commandId)
+{
+    if (activePane() == 1) {
+        messageBox(ViewerText(20652), MB_OK, ViewerText(20548));
+        return;
+    }
+    if (procedureIcons_.GetSize() == 0) {
+        messageBox(ViewerText(20653), MB_OK, ViewerText(20548));
+        return;
+    }
+    int index = 0;
+    if (!ChooseEntry(index, adhoc() ? 20836 : 20553, adhoc() ? 20839 : 20556, true))
+        return;
+    const std::optional<QString> name = zolva::shell::engineArgument(fullName(0, index));
+    if (!name || name->isEmpty()) {
+        messageBox(ViewerText(20482), MB_OK, fullName(0, index));
+        return;
+    }
+    QString line = *name;
+    if (commandId == 20491) {
+        const auto& ask = viewerDialogs().prompt;
+        if (!ask)
+            return;
+        const auto parameters = ask(owningWindow(), ViewerText(20547), ViewerText(20548), {}, 0);
+        if (!parameters)
+            return;
+        // Parameters go on the command line as typed, but never a line end that would start another.
+        if (parameters->contains(u'\n') || parameters->contains(u'\r'))
+            return;
+        line += u' ' + *parameters;
+    }
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0)
+        if (QWidget* main = zolva::engineif::registeredShellWindow())
+            main->showMinimized();
+    CZOLVA().EXECUTEZEX(line, GetPath());
+}
+
+void CAppViewer::QuickReport()
+{
+    int pane = 0;
+    int count = 0;
+    int selected = 0;
+    QString name;
+    if (GetSelection(pane, count, selected, true)) {
+        name = fullName(pane, selected);
+        MakeUpper(name);
+    }
+    if (name.isEmpty() || !name.contains(QLatin1StringView(".MAS"))) {
+        const auto& ask = viewerDialogs().dataDescription;
+        if (!ask)
+            return;
+        const auto chosen = ask(GetPath(), 20880);
+        if (!chosen)
+            return;
+        name = *chosen;
+    }
+    const QString master = baseName(name);
+    // The name goes into the engine's request as a word of its own: a name that would change
+    // the request is refused.
+    const std::optional<QString> word = zolva::shell::engineArgument(master);
+    if (!word || *word != master || master.isEmpty()) {
+        messageBox(ViewerText(20482), MB_OK, name);
+        return;
+    }
+    const QStringList lines{QStringLiteral("TABLE FILE ") + master, QStringLiteral("HEADING"),
+                            QStringLiteral("\"First 100 records of file ") + master + u'"',
+                            QStringLiteral("PRINT *"), QStringLiteral("IF RECORDLIMIT EQ 100"),
+                            QStringLiteral("END")};
+    const zolva::shell::ProcedureFile file =
+        zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
+    // A report that cannot be written is not run; it used to be handed to the engine all the same.
+    if (!file) {
+        messageBox(file.error, MB_OK, ViewerText(20880));
+        return;
+    }
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0)
+        if (QWidget* main = zolva::engineif::registeredShellWindow())
+            main->showMinimized();
+    const std::optional<QString> path = zolva::shell::engineArgument(file.path);
+    if (path)
+        CZOLVA().EXECUTEZEX(*path, GetPath());
+}
+
+void CAppViewer::OnSecurity(int commandId)
+{
+    if (commandId == 20700) {
+        CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
+        return;
+    }
+    const bool encrypt = commandId == 20701;
+    int index = 0;
+    if (!ChooseEntry(index, chooserCaption(activePane()), encrypt ? 20851 : 20850, true))
+        return;
+    const QString name = fullName(activePane(), index);
+    if (encrypt == IsEncrypted(name)) {
+        messageBox(ViewerText(encrypt ? 20571 : 20572), MB_OK);
+        return;
+    }
+    const std::optional<QString> word = zolva::shell::engineArgument(name);
+    if (!word || name.isEmpty()) {
+        messageBox(ViewerText(20482), MB_OK, name);
+        return;
+    }
+    CZOLVA engine;
+    engine.SETZOLPATHSVIAAPPLICATION(GetPath());
+    engine.KEYBOARDCOMMAND((encrypt ? QStringLiteral("ENCRYPT ") : QStringLiteral("DECRYPT ")) + *word);
+}

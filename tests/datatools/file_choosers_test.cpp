@@ -1,0 +1,135 @@
+// The choosers of a procedure, a master file and a file description: where they open, when OK
+// may be pressed, what they answer, and the description shown for a chosen master file.
+#include "datatools/file_choosers.h"
+
+#include "platform/engineif/czolapp.h"
+#include "shell/shell_settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "datatools_tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr)
+            app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+class FileChoosersTest : public ::testing::Test {
+protected:
+    FileChoosersTest() { setShellSettings(&settings); }
+    ~FileChoosersTest() override { setShellSettings(nullptr); }
+
+    // SALES.QSN in its folder with the listed procedures and masters, and further files on disk.
+    QString application(const QStringList& tasks, const QStringList& data, const QStringList& onDisk)
+    {
+        for (const QString& file : onDisk) {
+            QFile out(dir.filePath(file));
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        }
+        zolva::engineif::ApplicationFileContent content;
+        content.zolvaOrigin = dir.path();
+        content.tasks = tasks;
+        content.data = data;
+        const QString path = dir.filePath(QStringLiteral("SALES.QSN"));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(zolva::engineif::formatApplicationFile(content).toLatin1());
+        return path;
+    }
+    // Runs the dialog and acts on it once it shows; answers DoModal's result.
+    template <typename Dialog>
+    int run(Dialog& dialog, std::function<void(Dialog&)> act)
+    {
+        QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+        return dialog.DoModal();
+    }
+
+    QTemporaryDir dir;
+    CShellSettings settings{"ZAVIZE.INI", false};
+};
+
+TEST_F(FileChoosersTest, TheNewProcedureChooserOpensOnThePathWithoutProceduresAndTakesATypedName)
+{
+    CNewProcDlg dialog(application({}, {}, {"A.ZEX", "B.ZEX"}), QStringLiteral("New"), 20576);
+    const int result = run<CNewProcDlg>(dialog, [](CNewProcDlg& d) {
+        EXPECT_TRUE(d.pathRadio()->isChecked());
+        EXPECT_TRUE(d.appListRadio()->text().endsWith(QStringLiteral("SALES")));
+        EXPECT_EQ(d.list()->count(), 2);
+        EXPECT_FALSE(d.okButton()->isEnabled());
+        EXPECT_EQ(d.nameEdit()->maxLength(), 8);
+        d.list()->setCurrentRow(1);
+        EXPECT_EQ(d.nameEdit()->text(), QStringLiteral("B.ZEX"));
+        EXPECT_TRUE(d.okButton()->isEnabled());
+        d.nameEdit()->clear();
+        QTest::keyClicks(d.nameEdit(), QStringLiteral("REPORT"));
+        EXPECT_TRUE(d.list()->selectedItems().isEmpty());
+        QTest::keyClick(d.nameEdit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dialog.GetResult(), QStringLiteral("REPORT"));
+}
+
+TEST_F(FileChoosersTest, TheProcedureChooserPrefersThePathAndOpensOnTheListOtherwise)
+{
+    const QString app = application({"A.ZEX"}, {}, {"A.ZEX", "B.ZEX"});
+    for (const bool preferPath : {true, false}) {
+        CProcChooserDlg dialog(app, QStringLiteral("Add"), 20579, preferPath);
+        const int result = run<CProcChooserDlg>(dialog, [&](CProcChooserDlg& d) {
+            EXPECT_EQ(d.pathRadio()->isChecked(), preferPath);
+            EXPECT_EQ(d.list()->count(), preferPath ? 2 : 1);
+            d.list()->setCurrentRow(0);
+            d.okButton()->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(dialog.GetResult(), QStringLiteral("A.ZEX"));
+    }
+    CProcChooserDlg cancelled(app, QStringLiteral("Add"), 20579, true);
+    EXPECT_EQ(run<CProcChooserDlg>(cancelled, [](CProcChooserDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }), 0);
+}
+
+TEST_F(FileChoosersTest, TheNewMasterChooserOffersTheSuffixOfTheSettingsOrZol)
+{
+    const QString app = application({}, {"SALES.MAS"}, {"SALES.MAS"});
+    for (const QString& setting : {QString(), QStringLiteral("SQLORA")}) {
+        settings.SetMasterSuffix(setting);
+        CNewMasterPickDlg dialog(app, QStringLiteral("New"), 10049);
+        const int result = run<CNewMasterPickDlg>(dialog, [](CNewMasterPickDlg& d) {
+            EXPECT_TRUE(d.appListRadio()->isChecked());
+            EXPECT_EQ(d.suffixCombo()->count(), 11);
+            QTest::keyClicks(d.nameEdit(), QStringLiteral("ORDERS"));
+            d.okButton()->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(dialog.GetResult(), QStringLiteral("ORDERS"));
+        EXPECT_EQ(dialog.GetSuffix(), setting.isEmpty() ? QStringLiteral("ZOL") : setting);
+    }
+}
+
+}  // namespace
