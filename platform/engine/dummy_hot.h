@@ -51,6 +51,19 @@ bool viewerStyled();
 // standard output. Our viewer keeps the mode word as it is.
 void LAUNCHHOT(int16_t& viewerMode);
 
+// ADDTOHOT(length, display line, word, word): adds one display line of a
+// styled report to the viewer (the Windows driver's sendLine). The line is a
+// sequence of display records (styled_report_file.h), optionally led by a
+// carriage-control character ("1" starts a new page). In a shell session the
+// lines go, after a header of the page, fonts and drill-down procedures, into
+// a styled report file in the private directory; outside one there is no
+// viewer and nothing is kept.
+void ADDTOHOT(int32_t length, const char* line, int16_t firstWord, int16_t secondWord);
+// HSEOR(): ends the viewer's styled report: its file is written whole.
+void HSEOR();
+// NHSEOR(): ends a report that did not go to the viewer: nothing to do.
+void NHSEOR();
+
 // The viewer for a report on the screen: in a shell session whose terminal
 // lines go to the session (not to a printer file), the lines that follow go
 // to a new report file, as LAUNCHHOT opens it for a styled report, so that
