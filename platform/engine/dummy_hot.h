@@ -3,6 +3,8 @@
 // viewer that keeps a styled report in a report file for zolshell.
 #pragma once
 
+#include "platform/engine/styled_report_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -64,6 +66,15 @@ void HSEOR();
 // NHSEOR(): ends a report that did not go to the viewer: nothing to do.
 void NHSEOR();
 
+// The header of the styled report file: the sheet and margins from the style
+// page block, no fonts, procedures or columns. A driver starts from it.
+StyledReportHeader viewerPageHeader();
+// The header the styled report under way is written with: the driver gives
+// its fonts (number, family, font file), the sheet's ZOLEXEC procedures and
+// the columns' places, at any time before HSEOR. Without it the file gets
+// viewerPageHeader() as HSEOR finds it.
+void setViewerReportHeader(StyledReportHeader header);
+
 // The viewer for a report on the screen: in a shell session whose terminal
 // lines go to the session (not to a printer file), the lines that follow go
 // to a new report file, as LAUNCHHOT opens it for a styled report, so that
@@ -73,7 +84,8 @@ void openScreenViewer();
 
 // What the viewer did for the request that just ran.
 struct ViewerReport {
-    bool opened = false;  // LAUNCHHOT opened a report file
+    bool opened = false;  // LAUNCHHOT opened a report file, or ADDTOHOT wrote one
+    bool styled = false;  // the report file is a styled report file
     std::string path;     // the report file
     std::string error;    // why it is incomplete (then removed); empty when it is whole
 };
