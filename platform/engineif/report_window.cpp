@@ -405,7 +405,9 @@ void ReportWindow::print()
             printer.reset();
     } else {
         // No printer queue: the report goes into a PDF file.
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(documents).isDir())
+            documents = QDir::homePath();
         const QString suggested = QDir(documents).filePath(QFileInfo(path_).completeBaseName() + ".pdf");
         const QString chosen = ui::chooseFilePath(this, QStringLiteral("Print to PDF"), suggested,
                                                   QStringLiteral("PDF files (*.pdf)"), true);
