@@ -118,6 +118,15 @@ StyledReportPages::StyledReportPages(engine::StyledReport report) : report_(std:
 
 QFont StyledReportPages::fontOf(const DisplayRecord& record) const
 {
+    return styledFont(record).font;
+}
+
+const StyledReportPages::StyledFont& StyledReportPages::styledFont(const DisplayRecord& record) const
+{
+    const quint64 key = static_cast<quint64>(static_cast<uint16_t>(record.font)) << 32 |
+                        static_cast<quint64>(static_cast<uint16_t>(record.size)) << 16 | static_cast<uint16_t>(record.style);
+    if (const auto found = fonts_.constFind(key); found != fonts_.constEnd())
+        return *found;
     QFont font(families_.value(record.font, QStringLiteral("Times New Roman")));
     // Sizes are points and the painter's units are points, so a point is a pixel here.
     font.setPixelSize(record.size > 0 ? record.size : kDefaultSize);
@@ -126,12 +135,12 @@ QFont StyledReportPages::fontOf(const DisplayRecord& record) const
     font.setUnderline((record.style & 4) != 0);
     // The same widths on the screen, the printer and in the layout.
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return *fonts_.insert(key, StyledFont{font, QFontMetricsF(font)});
 }
 
 std::pair<qreal, qreal> StyledReportPages::textExtent(const DisplayRecord& record) const
 {
-    const qreal width = QFontMetricsF(fontOf(record)).horizontalAdvance(shown(record.text));
+    const qreal width = styledFont(record).metrics.horizontalAdvance(shown(record.text));
     if (record.x < 0)
         return {-record.x - width, -record.x};
     return {record.x, record.x + width};
@@ -139,7 +148,7 @@ std::pair<qreal, qreal> StyledReportPages::textExtent(const DisplayRecord& recor
 
 QRectF StyledReportPages::textRect(const PlacedLine& placed, const DisplayRecord& record) const
 {
-    const QFontMetricsF metrics(fontOf(record));
+    const QFontMetricsF& metrics = styledFont(record).metrics;
     const auto [left, right] = textExtent(record);
     const qreal bottom = placed.top + (placed.bottom > 0 ? placed.bottom : metrics.height());
     return QRectF(report_.header.leftMargin + left, bottom - metrics.height(), right - left, metrics.height());
@@ -187,7 +196,7 @@ void StyledReportPages::paintPage(QPainter& painter, int page) const
             } else if (record.isText() && !record.text.empty()) {
                 const QFont font = fontOf(record);
                 const QRectF where = textRect(placed, record);
-                const qreal baseline = where.bottom() - QFontMetricsF(font).descent();
+                const qreal baseline = where.bottom() - styledFont(record).metrics.descent();
                 const QColor colour = colourOf(record.colour, Qt::black);
                 if ((record.style & 8) != 0) {
                     QPainterPath path;

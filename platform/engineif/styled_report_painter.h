@@ -5,6 +5,7 @@
 #include "platform/engine/styled_report_file.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -67,7 +68,13 @@ private:
         qreal bottom = 0;  // the line's text bottom: its height less the space below
     };
 
+    struct StyledFont {
+        QFont font;
+        QFontMetricsF metrics;
+    };
     QFont fontOf(const engine::DisplayRecord& record) const;
+    // The font of a record's font number, size and style, made once.
+    const StyledFont& styledFont(const engine::DisplayRecord& record) const;
     // Where a text record's text lies, in points of the page.
     QRectF textRect(const PlacedLine& placed, const engine::DisplayRecord& record) const;
     // Its horizontal extent in text positions (from the left margin), as the columns give theirs.
@@ -80,6 +87,7 @@ private:
     QSizeF pageSize_;
     QHash<int, QString> families_;  // font number to family
     mutable QHash<QString, QImage> images_;
+    mutable QHash<quint64, StyledFont> fonts_;
 };
 
 }  // namespace zolva::engineif

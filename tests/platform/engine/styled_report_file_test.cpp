@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,4 +200,74 @@ TEST(StyledReportFile, AWholeFileReadsBackAndAnUnfinishedOneIsRefused)
         EXPECT_NE(bad.error.find(c.error), std::string::npos) << c.name << ": " << bad.error;
         EXPECT_TRUE(bad.report.lines.empty()) << c.name;
     }
+}
+
+// A file made by hand from the documented layout (tests/fixtures/styled_report/make_sales.py):
+// the reader takes every field from where the layout puts it, not merely where the writer does.
+TEST(StyledReportFile, AHandMadeFileReadsAsItsLayoutSays)
+{
+    std::ifstream in(std::string(ZOLVA_FIXTURES) + "/styled_report/SALES.STYLED", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const StyledReportRead read = readStyledReport(bytes);
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    const StyledReportHeader& header = read.report.header;
+    EXPECT_EQ((std::vector<int16_t>{header.pageSize, header.orientation, header.sheetWidth, header.sheetHeight,
+                                    header.topMargin, header.bottomMargin, header.leftMargin, header.rightMargin}),
+              (std::vector<int16_t>{12, 1, 842, 595, 36, 30, 40, 20}));
+    ASSERT_EQ(header.fonts.size(), 2u);
+    EXPECT_EQ(header.fonts[1].number, 2);
+    EXPECT_EQ(header.fonts[1].family, "TIMES NEW ROMAN");
+    EXPECT_EQ(header.fonts[1].file, "/no/such/font.otf");
+    ASSERT_EQ(header.procedures.size(), 1u);
+    EXPECT_EQ(header.procedures[0].name, "CTYDRILL");
+    ASSERT_EQ(header.procedures[0].parameters.size(), 2u);
+    EXPECT_EQ(header.procedures[0].parameters[1].text, "CAR");
+    EXPECT_EQ(header.procedures[0].parameters[1].column, 2);
+    ASSERT_EQ(header.columns.size(), 2u);
+    EXPECT_EQ(header.columns[1].left, 130);
+    EXPECT_EQ(header.columns[1].right, 260);
+
+    ASSERT_EQ(read.report.lines.size(), 4u);
+    EXPECT_TRUE(read.report.lines[0].newPage);
+    EXPECT_EQ(read.report.lines[0].firstWord, 9);
+    EXPECT_EQ(read.report.lines[3].secondWord, 3);
+    struct Want {
+        uint8_t kind, subtype;
+        int16_t x;  // a text's x, a control record's first value
+        int32_t colour;
+        std::string text;
+    };
+    const std::vector<std::vector<Want>> wanted = {
+        {{kControlRecord, kImageRecord, 700, -1, "LOGO.BMP"}},
+        {{kControlRecord, kLineRecord, 16, -1, ""},
+         {kControlRecord, kBackgroundRecord, 400, 0x80ffff, ""},
+         {kTextRecord, 0, 0, -1, "COUNTRY"},
+         {kControlRecord, kMoveRecord, 130, -1, ""},
+         {kTextRecord, 0, -400, 0x0000ff, "SALES"}},
+        {{kControlRecord, kRuleRecord, 40, -1, ""}},
+        {{kControlRecord, kLineRecord, 14, -1, ""}, {kTextRecord, 0, 0, -1, "M\x81NCHEN"}},
+    };
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const DecodedLine line = decodeDisplayLine(read.report.lines[i].bytes);
+        ASSERT_TRUE(line.error.empty()) << line.error;
+        ASSERT_EQ(line.records.size(), wanted[i].size()) << "line " << i + 1;
+        for (size_t r = 0; r < wanted[i].size(); ++r) {
+            const DisplayRecord& got = line.records[r];
+            const Want& want = wanted[i][r];
+            SCOPED_TRACE("line " + std::to_string(i + 1) + " record " + std::to_string(r + 1));
+            EXPECT_EQ(got.kind, want.kind);
+            EXPECT_EQ(got.subtype, want.subtype);
+            EXPECT_EQ(got.isText() ? got.x : got.values[0], want.x);
+            if (got.isText() || got.isControl(kBackgroundRecord)) {
+                EXPECT_EQ(got.colour, want.colour);
+            }
+            EXPECT_EQ(got.text, want.text);
+        }
+    }
+    const DisplayRecord cell = decodeDisplayLine(read.report.lines[3].bytes).records[1];
+    EXPECT_EQ(cell.cellFlags[0], 0x40);
+    EXPECT_EQ(cell.cellFlags[1], 0x10);
+    EXPECT_EQ(cell.drill, 0);
+    const DisplayRecord rule = decodeDisplayLine(read.report.lines[2].bytes).records[0];
+    EXPECT_EQ((std::vector<int16_t>(rule.values, rule.values + 5)), (std::vector<int16_t>{40, 72, 440, 72, 2}));
 }
