@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
@@ -261,6 +262,16 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
     // A new size lays the view out again from the lines in sight.
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QMetaObject::invokeMethod(this, &ReportWindow::layOutLongestLine, Qt::QueuedConnection);
+    // The sheets take the plain view's Ctrl+Home and Ctrl+End; the scroll area pages and
+    // scrolls with the other keys itself.
+    if (pagesArea_ != nullptr && watched == pagesArea_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        QScrollBar* down = pagesArea_->verticalScrollBar();
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            down->setValue(key->key() == Qt::Key_Home ? down->minimum() : down->maximum());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -300,6 +311,7 @@ void ReportWindow::showStyled(engine::StyledReport report)
     layout()->addWidget(pagesArea_);
     view_->hide();
     setFocusProxy(pagesArea_);
+    pagesArea_->installEventFilter(this);
 }
 
 QWidget* ReportWindow::pagesView() const

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -264,6 +265,18 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
         EXPECT_TRUE(pages.contains(value)) << value.toStdString() << " in " << pages.toStdString();
     EXPECT_LT(pages.indexOf("12,000"), pages.indexOf("\f")) << "the total is on page 2";
     EXPECT_GT(pages.indexOf("24,750"), pages.indexOf("\f"));
+
+    // The sheets page with the keys of a viewer.
+    window.resize(900, 500);
+    QCoreApplication::processEvents();
+    QScrollBar* down = window.pagesArea()->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    QTest::keyClick(window.pagesArea(), Qt::Key_PageDown);
+    EXPECT_GT(down->value(), 0);
+    QTest::keyClick(window.pagesArea(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(down->value(), down->maximum());
+    QTest::keyClick(window.pagesArea(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(down->value(), 0);
 
     // The shell's File Print reaches the window too; a plain report prints its own pages.
     QFile plain(dir.filePath("report-pln001"));
