@@ -290,35 +290,32 @@ StyledReportRead readStyledReport(std::string_view bytes)
     for (int16_t* value : {&header.pageSize, &header.orientation, &header.sheetWidth, &header.sheetHeight,
                            &header.topMargin, &header.bottomMargin, &header.leftMargin, &header.rightMargin})
         *value = in.i16();
-    header.fonts.resize(in.u16());
-    for (StyledReportFont& font : header.fonts) {
+    // Entries are taken one by one, so that a count larger than the file stops at its end.
+    for (uint16_t n = in.u16(); n > 0 && !in.failed(); --n) {
+        StyledReportFont font;
         font.number = in.i16();
         font.family = in.string();
         font.file = in.string();
-        if (in.failed())
-            break;
+        header.fonts.push_back(std::move(font));
     }
-    if (!in.failed())
-        header.procedures.resize(in.u16());
-    for (StyledReportProcedure& procedure : header.procedures) {
+    for (uint16_t n = in.failed() ? 0 : in.u16(); n > 0 && !in.failed(); --n) {
+        StyledReportProcedure procedure;
         procedure.number = in.i16();
         procedure.name = in.string();
-        procedure.parameters.resize(in.u16());
-        for (StyledReportParameter& parameter : procedure.parameters) {
+        for (uint16_t m = in.u16(); m > 0 && !in.failed(); --m) {
+            StyledReportParameter parameter;
             parameter.text = in.string();
             parameter.column = in.i16();
-            if (in.failed())
-                break;
+            procedure.parameters.push_back(std::move(parameter));
         }
-        if (in.failed())
-            break;
+        header.procedures.push_back(std::move(procedure));
     }
-    if (!in.failed())
-        header.columns.resize(in.u16());
-    for (StyledReportColumn& column : header.columns) {
+    for (uint16_t n = in.failed() ? 0 : in.u16(); n > 0 && !in.failed(); --n) {
+        StyledReportColumn column;
         column.column = in.i16();
         column.left = in.i16();
         column.right = in.i16();
+        header.columns.push_back(column);
     }
     if (in.failed()) {
         read.error = "its header is cut short";
