@@ -373,8 +373,8 @@ bool ReportWindow::printOn(QPrinter& printer)
     font.setPointSize(9);
     painter.setFont(font);
     const QFontMetricsF metrics(painter.font());
-    const QRectF body = printer.pageRect(QPrinter::DevicePixel).adjusted(0, 0, 0, 0);
-    const qreal margin = printer.resolution() / 2.0;
+    const QRectF body = printer.pageRect(QPrinter::DevicePixel);
+    const qreal margin = printer.resolution() / 2.0;  // half an inch round the lines
     const QRectF area = body.adjusted(margin, margin, -margin, -margin);
     qreal y = area.top();
     bool pageUsed = false;
@@ -494,7 +494,7 @@ bool ReportWindow::onUpdateCommand(ui::CommandUpdate& update)
 {
     if (update.id != kPrintCommand)
         return false;
-    update.enabled = error_.isEmpty();
+    update.enabled = !path_.isEmpty() && error_.isEmpty();
     return true;
 }
 
