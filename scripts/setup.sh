@@ -2,6 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-dev ccache)
+packages+=(libfontconfig1-dev)
+packages+=(libfreetype-dev)
 packages+=(fonts-urw-base35)
 packages+=(ghostscript)
 packages+=(poppler-utils)

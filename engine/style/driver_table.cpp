@@ -6,6 +6,7 @@
 
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/postscript_driver.h"
+#include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_terminal.h"
 
@@ -40,6 +41,7 @@ void ssdrv() {
   // The PostScript driver fills the table for kind 2 unless another one is registered; runs
   // take it once it is registered for them (ssHasDriver).
   if (driver == nullptr && kind == kDriverPostScript) driver = &postScriptDriver();
+  if (driver == nullptr && kind == kDriverWindows) driver = &windowsDriver();
   if (driver == nullptr) {
     rtPutText(" ssdrv: unknown driver");
     return;

@@ -14,6 +14,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_scanner.h"
 #include "engine/style/style_tree.h"
+#include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
@@ -1105,6 +1106,7 @@ void ssSheetFailure(SSSHEET& sheet, int16_t number, std::string_view text) {
 }
 
 void ssFreeParse(SSSHEET& sheet) {
+  ssWinFreeTreeMetrics(sheet.root);
   ssFreeTree(sheet.root);
   sheet.root = 0;
   ssNameListFree(sheet.columnTexts);

@@ -97,6 +97,12 @@ struct ViewerReport {
 // nothing to show.
 ViewerReport finishViewer();
 
+// ADDTOHOT(length, line, a, b): one display line of a styled report (the Windows
+// driver's records) for the viewer; a and b are the two words the sender passes on.
+void ADDTOHOT(int32_t length, const char* line, int16_t a, int16_t b);
+// HSEOR: the end of the viewer's styled report.
+void HSEOR();
+
 // rtSessionQuery: 1 while a USE list is in force (the USE table has entries),
 // else 0.
 int32_t rtSessionQuery();
