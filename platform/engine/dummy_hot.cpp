@@ -9,6 +9,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
+#include "platform/styletab/font_table.h"
 #include "platform/win/directories.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include <unistd.h>
@@ -43,6 +45,7 @@ struct StyledViewer {
     std::optional<StyledReportHeader> header;
     std::string body;
     uint32_t lines = 0;
+    std::set<int16_t> fonts;  // the font numbers of the text records
     bool newPage = false;  // the next line starts a page
     std::string path;
     std::string error;
@@ -57,6 +60,21 @@ void styledFailure(std::string why)
 {
     if (styled.error.empty())
         styled.error = std::move(why);
+}
+
+// The fonts the text records use and the header does not name: their family and the file
+// of its regular face, as the style library gave the numbers.
+void addStyleLibraryFonts(StyledReportHeader& header, const std::set<int16_t>& used)
+{
+    for (const int16_t number : used) {
+        const bool named = std::any_of(header.fonts.begin(), header.fonts.end(),
+                                       [number](const StyledReportFont& font) { return font.number == number; });
+        const styletab::StyleFont* font = named ? nullptr : styletab::SGETFONTFROMNUM(number);
+        if (font == nullptr)
+            continue;
+        const std::optional<styletab::FontFace> face = styletab::fontFace(font->family, 400, false);
+        header.fonts.push_back({number, font->family, face ? face->file : std::string()});
+    }
 }
 
 // A styled report takes the viewer from the plain report file that was opened
@@ -184,6 +202,9 @@ void ADDTOHOT(int32_t length, const char* line, int16_t firstWord, int16_t secon
         styledFailure("the styled report passes the viewer's " + std::to_string(kMaxStyledBytes) + " bytes");
         return;
     }
+    for (const DisplayRecord& record : decoded.records)
+        if (record.isText())
+            styled.fonts.insert(record.font);
     styled.body += encodeStyledReportLine({styled.newPage, firstWord, secondWord, std::string(bytes)});
     styled.newPage = false;
     ++styled.lines;
@@ -204,7 +225,8 @@ void HSEOR()
         styled.body.clear();
         return;
     }
-    const StyledReportHeader header = styled.header ? *styled.header : viewerPageHeader();
+    StyledReportHeader header = styled.header ? *styled.header : viewerPageHeader();
+    addStyleLibraryFonts(header, styled.fonts);
     const bool written = file.write(encodeStyledReportHeader(header)) && file.write(styled.body) &&
                          file.write(encodeStyledReportEnd(styled.lines));
     const std::string writeError = file.error();

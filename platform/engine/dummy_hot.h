@@ -72,7 +72,9 @@ StyledReportHeader viewerPageHeader();
 // The header the styled report under way is written with: the driver gives
 // its fonts (number, family, font file), the sheet's ZOLEXEC procedures and
 // the columns' places, at any time before HSEOR. Without it the file gets
-// viewerPageHeader() as HSEOR finds it.
+// viewerPageHeader() as HSEOR finds it. Either way every font number of the
+// text records that the header does not name is added from the style library
+// (its family and the file of the family's regular face).
 void setViewerReportHeader(StyledReportHeader header);
 
 // The viewer for a report on the screen: in a shell session whose terminal
@@ -96,12 +98,6 @@ struct ViewerReport {
 // opened. A report file that got no line is removed and not told: there is
 // nothing to show.
 ViewerReport finishViewer();
-
-// ADDTOHOT(length, line, a, b): one display line of a styled report (the Windows
-// driver's records) for the viewer; a and b are the two words the sender passes on.
-void ADDTOHOT(int32_t length, const char* line, int16_t a, int16_t b);
-// HSEOR: the end of the viewer's styled report.
-void HSEOR();
 
 // rtSessionQuery: 1 while a USE list is in force (the USE table has entries),
 // else 0.

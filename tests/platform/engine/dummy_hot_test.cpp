@@ -6,6 +6,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
+#include "platform/styletab/font_table.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,11 @@ DisplayRecord lineRecord(int16_t height)
     return record;
 }
 
-std::string displayLine(const std::string& value, int16_t x)
+std::string displayLine(const std::string& value, int16_t x, int16_t font = 1)
 {
     DisplayRecord text;
     text.kind = kTextRecord;
-    text.font = 1;
+    text.font = font;
     text.size = 10;
     text.x = x;
     text.text = value;
@@ -178,5 +179,28 @@ TEST_F(DummyHotTest, AReportNotEndedByItsDriverIsEndedWithTheRequest)
     const StyledReportRead read = readStyledReport(readAll(report.path));
     EXPECT_TRUE(read.error.empty()) << read.error;
     EXPECT_EQ(read.report.lines.size(), 1u);
+    fs::remove(report.path);
+}
+
+TEST_F(DummyHotTest, FontsTheHeaderDoesNotNameComeFromTheStyleLibrary)
+{
+    const int16_t courier = zolva::styletab::DGETFONTNUM("COURIER", 0);
+    ASSERT_GE(courier, 0) << "fontconfig knows no Courier";
+    const int16_t named = static_cast<int16_t>(courier + 1);
+    StyledReportHeader header = viewerPageHeader();
+    header.fonts = {{named, "GIVEN", "/given.otf"}};
+    setViewerReportHeader(header);
+    add(displayLine("A", 0, courier));
+    add(displayLine("B", 0, named));
+    const ViewerReport report = finishViewer();
+    ASSERT_TRUE(report.error.empty()) << report.error;
+    const StyledReportRead read = readStyledReport(readAll(report.path));
+    ASSERT_TRUE(read.error.empty()) << read.error;
+    ASSERT_EQ(read.report.header.fonts.size(), 2u);
+    EXPECT_EQ(read.report.header.fonts[0].family, "GIVEN") << "the driver's own entry is kept";
+    const StyledReportFont& found = read.report.header.fonts[1];
+    EXPECT_EQ(found.number, courier);
+    EXPECT_EQ(found.family, zolva::styletab::SGETFONTFROMNUM(courier)->family);
+    EXPECT_TRUE(fs::is_regular_file(found.file)) << found.file;
     fs::remove(report.path);
 }
