@@ -4,16 +4,25 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/sspageblock.h"
 #include "engine/blocks/usetab.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
+#include "platform/styletab/font_table.h"
+#include "platform/win/directories.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace zolva::engine {
 namespace {
@@ -27,6 +36,76 @@ struct Viewer {
 };
 
 Viewer viewer;
+
+// The styled report under way: its lines are kept until HSEOR writes the file
+// whole, header first, so that a file the workbench is told of is complete.
+struct StyledViewer {
+    bool open = false;   // a display line came
+    bool ended = false;  // HSEOR wrote the file
+    std::optional<StyledReportHeader> header;
+    std::string body;
+    uint32_t lines = 0;
+    std::set<int16_t> fonts;  // the font numbers of the text records
+    bool newPage = false;  // the next line starts a page
+    std::string path;
+    std::string error;
+};
+
+StyledViewer styled;
+
+// The viewer keeps no more than the report window reads.
+constexpr size_t kMaxStyledBytes = 64 * 1024 * 1024;
+
+void styledFailure(std::string why)
+{
+    if (styled.error.empty())
+        styled.error = std::move(why);
+}
+
+// The fonts the text records use and the header does not name: their family and the file
+// of its regular face, as the style library gave the numbers.
+void addStyleLibraryFonts(StyledReportHeader& header, const std::set<int16_t>& used)
+{
+    for (const int16_t number : used) {
+        const bool named = std::any_of(header.fonts.begin(), header.fonts.end(),
+                                       [number](const StyledReportFont& font) { return font.number == number; });
+        const styletab::StyleFont* font = named ? nullptr : styletab::SGETFONTFROMNUM(number);
+        if (font == nullptr)
+            continue;
+        const std::optional<styletab::FontFace> face = styletab::fontFace(font->family, 400, false);
+        header.fonts.push_back({number, font->family, face ? face->file : std::string()});
+    }
+}
+
+// A styled report takes the viewer from the plain report file that was opened
+// for the request: its lines so far (the request's messages) go to the session
+// as the lines that follow do, and the file goes.
+void handOverPlainViewer()
+{
+    if (!viewer.open || terminalDestination() != TerminalKind::viewer)
+        return;
+    const std::string plainPath = viewer.path;
+    setTerminalDestination(TerminalKind::sink);
+    std::ifstream in(plainPath, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    ::unlink(plainPath.c_str());
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + from, end - from);
+        std::string shown = " ";
+        if (line.starts_with('\f')) {
+            shown = "1";
+            line.remove_prefix(1);
+        }
+        rtPutText(shown.append(line));
+        from = end + 1;
+    }
+    viewer.path.clear();
+}
 
 // The text of a fixed field without its trailing blanks.
 std::string_view used(std::string_view text)
@@ -96,6 +175,99 @@ bool viewerStyled()
     return viewer.styled;
 }
 
+void ADDTOHOT(int32_t length, const char* line, int16_t firstWord, int16_t secondWord)
+{
+    if (!terminalForwarding() || styled.ended)
+        return;
+    std::string_view bytes;
+    if (line != nullptr && length > 0)
+        bytes = std::string_view(line, static_cast<size_t>(length));
+    if (!styled.open) {
+        styled.open = true;
+        handOverPlainViewer();
+    }
+    // A carriage-control character may lead the records; "1" starts a page.
+    if (!bytes.empty() && (bytes.front() == '1' || bytes.front() == ' ' || bytes.front() == '0' || bytes.front() == '+')) {
+        styled.newPage = styled.newPage || bytes.front() == '1';
+        bytes.remove_prefix(1);
+    }
+    if (bytes.empty())
+        return;
+    const DecodedLine decoded = decodeDisplayLine(bytes);
+    if (!decoded.error.empty()) {
+        styledFailure("display line " + std::to_string(styled.lines + 1) + " holds " + decoded.error);
+        return;
+    }
+    if (styled.body.size() + bytes.size() > kMaxStyledBytes) {
+        styledFailure("the styled report passes the viewer's " + std::to_string(kMaxStyledBytes) + " bytes");
+        return;
+    }
+    for (const DisplayRecord& record : decoded.records)
+        if (record.isText())
+            styled.fonts.insert(record.font);
+    styled.body += encodeStyledReportLine({styled.newPage, firstWord, secondWord, std::string(bytes)});
+    styled.newPage = false;
+    ++styled.lines;
+}
+
+void HSEOR()
+{
+    if (!styled.open || styled.ended)
+        return;
+    styled.ended = true;
+    if (!styled.error.empty()) {
+        styled.body.clear();
+        return;
+    }
+    win::PrivateFile file = win::createUniquePrivateFile("report-");
+    if (!file) {
+        styledFailure(file.error());
+        styled.body.clear();
+        return;
+    }
+    StyledReportHeader header = styled.header ? *styled.header : viewerPageHeader();
+    addStyleLibraryFonts(header, styled.fonts);
+    const bool written = file.write(encodeStyledReportHeader(header)) && file.write(styled.body) &&
+                         file.write(encodeStyledReportEnd(styled.lines));
+    const std::string writeError = file.error();
+    const bool closed = file.close();
+    styled.body.clear();
+    styled.body.shrink_to_fit();
+    if (!written || !closed) {
+        ::unlink(file.path().c_str());
+        styledFailure((written ? file.error() : writeError) + "; the report file was removed");
+        return;
+    }
+    styled.path = file.path();
+}
+
+void NHSEOR() {}
+
+StyledReportHeader viewerPageHeader()
+{
+    const SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
+    StyledReportHeader header;
+    header.pageSize = static_cast<int16_t>(page.pageSize());
+    header.orientation = page.orientation() == 1 ? 1 : 0;
+    const auto points = [](int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, 1, 32767)); };
+    if (page.pageWidth() > 0 && page.pageHeight() > 0) {
+        header.sheetWidth = points(page.pageWidth());
+        header.sheetHeight = points(page.pageHeight());
+    } else if (header.orientation == 1) {
+        std::swap(header.sheetWidth, header.sheetHeight);
+    }
+    header.topMargin = page.topMargin();
+    header.bottomMargin = page.bottomMargin();
+    header.leftMargin = page.leftMargin();
+    header.rightMargin = page.rightMargin();
+    return header;
+}
+
+void setViewerReportHeader(StyledReportHeader header)
+{
+    styled.header = std::move(header);
+}
+
 void LAUNCHHOT(int16_t&)
 {
     if (viewer.open || !terminalForwarding())
@@ -114,6 +286,27 @@ ViewerReport finishViewer()
 {
     ViewerReport report;
     viewer.styled = false;
+    if (styled.open) {
+        // A request that stopped before the driver's end still shows what it wrote.
+        HSEOR();
+        StyledViewer ended = std::move(styled);
+        styled = StyledViewer{};
+        if (viewer.open && terminalDestination() == TerminalKind::viewer)
+            handOverPlainViewer();
+        viewer.open = false;
+        viewer.path.clear();
+        report.opened = true;
+        report.styled = true;
+        report.error = ended.error;
+        if (!report.error.empty() && !ended.path.empty())
+            ::unlink(ended.path.c_str());
+        if (!report.error.empty())
+            return report;
+        report.path = ended.path;
+        if (shellChannel())
+            shellChannel()->sendShellCommand("OUTPUT WRITE REPORT FILE " + report.path);
+        return report;
+    }
     if (!viewer.open)
         return report;
     viewer.open = false;

@@ -3,6 +3,8 @@
 // viewer that keeps a styled report in a report file for zolshell.
 #pragma once
 
+#include "platform/engine/styled_report_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -51,6 +53,30 @@ bool viewerStyled();
 // standard output. Our viewer keeps the mode word as it is.
 void LAUNCHHOT(int16_t& viewerMode);
 
+// ADDTOHOT(length, display line, word, word): adds one display line of a
+// styled report to the viewer (the Windows driver's sendLine). The line is a
+// sequence of display records (styled_report_file.h), optionally led by a
+// carriage-control character ("1" starts a new page). In a shell session the
+// lines go, after a header of the page, fonts and drill-down procedures, into
+// a styled report file in the private directory; outside one there is no
+// viewer and nothing is kept.
+void ADDTOHOT(int32_t length, const char* line, int16_t firstWord, int16_t secondWord);
+// HSEOR(): ends the viewer's styled report: its file is written whole.
+void HSEOR();
+// NHSEOR(): ends a report that did not go to the viewer: nothing to do.
+void NHSEOR();
+
+// The header of the styled report file: the sheet and margins from the style
+// page block, no fonts, procedures or columns. A driver starts from it.
+StyledReportHeader viewerPageHeader();
+// The header the styled report under way is written with: the driver gives
+// its fonts (number, family, font file), the sheet's ZOLEXEC procedures and
+// the columns' places, at any time before HSEOR. Without it the file gets
+// viewerPageHeader() as HSEOR finds it. Either way every font number of the
+// text records that the header does not name is added from the style library
+// (its family and the file of the family's regular face).
+void setViewerReportHeader(StyledReportHeader header);
+
 // The viewer for a report on the screen: in a shell session whose terminal
 // lines go to the session (not to a printer file), the lines that follow go
 // to a new report file, as LAUNCHHOT opens it for a styled report, so that
@@ -60,7 +86,8 @@ void openScreenViewer();
 
 // What the viewer did for the request that just ran.
 struct ViewerReport {
-    bool opened = false;  // LAUNCHHOT opened a report file
+    bool opened = false;  // LAUNCHHOT opened a report file, or ADDTOHOT wrote one
+    bool styled = false;  // the report file is a styled report file
     std::string path;     // the report file
     std::string error;    // why it is incomplete (then removed); empty when it is whole
 };
@@ -71,12 +98,6 @@ struct ViewerReport {
 // opened. A report file that got no line is removed and not told: there is
 // nothing to show.
 ViewerReport finishViewer();
-
-// ADDTOHOT(length, line, a, b): one display line of a styled report (the Windows
-// driver's records) for the viewer; a and b are the two words the sender passes on.
-void ADDTOHOT(int32_t length, const char* line, int16_t a, int16_t b);
-// HSEOR: the end of the viewer's styled report.
-void HSEOR();
 
 // rtSessionQuery: 1 while a USE list is in force (the USE table has entries),
 // else 0.

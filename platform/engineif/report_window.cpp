@@ -1,8 +1,27 @@
-// The read-only window over a report file of the engine's viewer.
+// The read-only window over a report file of the engine's viewer: plain text or styled pages,
+// printing, and the drill-down of styled cells.
 #include "platform/engineif/report_window.h"
 
+#include "platform/engineif/czolva.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 #include "platform/win/directories.h"
+
+#include <QAction>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QtMath>
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +64,116 @@ QString shownText(const QByteArray& bytes)
     return out;
 }
 
+ReportWindow::PrinterChooser& printerChooser()
+{
+    static ReportWindow::PrinterChooser chooser;
+    return chooser;
+}
+
+ReportWindow::DrillRunner& drillRunner()
+{
+    static ReportWindow::DrillRunner runner;
+    return runner;
+}
+
+constexpr int kPageGap = 12;  // pixels around and between the sheets
+
+// The sheets of a styled report, one under the other on a grey ground, at the
+// screen's scale; a double click on a cell hands it to the window.
+class PagesView final : public QWidget {
+public:
+    PagesView(const StyledReportPages& pages, qreal scale, std::function<void(StyledCell)> doubleClicked,
+              QWidget* parent)
+        : QWidget(parent), pages_(pages), scale_(scale), doubleClicked_(std::move(doubleClicked))
+    {
+        const QSizeF sheet = pages_.pageSize() * scale_;
+        sheet_ = QSize(qCeil(sheet.width()), qCeil(sheet.height()));
+        setFixedSize(sheet_.width() + 2 * kPageGap, std::max(1, pages_.pageCount()) * (sheet_.height() + kPageGap) + kPageGap);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    QPoint origin(int page) const { return {kPageGap, kPageGap + page * (sheet_.height() + kPageGap)}; }
+
+    // The page under a point of the widget and the point in the page's points.
+    std::optional<std::pair<int, QPointF>> pagePoint(QPoint at) const
+    {
+        const int page = (at.y() - kPageGap) / (sheet_.height() + kPageGap);
+        if (at.y() < kPageGap || page >= pages_.pageCount())
+            return std::nullopt;
+        const QPoint corner = origin(page);
+        return std::make_pair(page, QPointF(at - corner) / scale_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), QColor(128, 128, 128));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        for (int page = 0; page < pages_.pageCount(); ++page) {
+            const QRect sheet(origin(page), sheet_);
+            if (!sheet.intersects(event->rect()))
+                continue;
+            painter.fillRect(sheet, Qt::white);
+            painter.save();
+            painter.translate(sheet.topLeft());
+            painter.scale(scale_, scale_);
+            pages_.paintPage(painter, page);
+            painter.restore();
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        setCursor(drillCell(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QWidget::mouseMoveEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (const auto at = pagePoint(event->position().toPoint()))
+            if (const auto cell = pages_.cellAt(at->first, at->second))
+                doubleClicked_(*cell);
+        QWidget::mouseDoubleClickEvent(event);
+    }
+
+private:
+    bool drillCell(QPoint at) const
+    {
+        const auto where = pagePoint(at);
+        if (!where)
+            return false;
+        const auto cell = pages_.cellAt(where->first, where->second);
+        return cell && pages_.drillAt(*cell);
+    }
+
+    const StyledReportPages& pages_;
+    qreal scale_;
+    QSize sheet_;
+    std::function<void(StyledCell)> doubleClicked_;
+};
+
+// A name that goes into an engine command line as it is: letters, digits and the few marks
+// that names of procedures and columns use.
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$#@][A-Za-z0-9_$#@.-]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// The sheet as a page layout: the paper upright and the orientation, no printer margins (the
+// report's margins are on the sheet).
+QPageLayout sheetLayout(QSizeF sheet)
+{
+    const bool landscape = sheet.width() > sheet.height();
+    const QSizeF upright = landscape ? sheet.transposed() : sheet;
+    return QPageLayout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::FuzzyOrientationMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+}
+
 }  // namespace
 
 ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent), view_(new QPlainTextEdit(this))
@@ -59,6 +188,11 @@ ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent), view_(new QPlainT
     setWindowTitle(QStringLiteral("Report"));
     setFocusProxy(view_);
     view_->installEventFilter(this);
+    auto* printAction = new QAction(QStringLiteral("Print"), this);
+    printAction->setShortcut(QKeySequence::Print);
+    printAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(printAction, &QAction::triggered, this, &ReportWindow::print);
+    addAction(printAction);
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -77,9 +211,23 @@ bool ReportWindow::openFile(const QString& path, bool removeAfterRead)
                      .arg(file.size());
     } else {
         const QByteArray bytes = file.readAll();
+        const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
         if (file.error() != QFileDevice::NoError) {
             error_ = QStringLiteral("The report file %1 cannot be read: %2").arg(path, file.errorString());
+        } else if (engine::isStyledReport(content)) {
+            engine::StyledReportRead read = engine::readStyledReport(content);
+            if (!read.error.empty()) {
+                // A broken file is kept for whoever looks into it.
+                error_ = QStringLiteral("The report file %1 cannot be shown: %2")
+                             .arg(path, QString::fromStdString(read.error));
+            } else {
+                showStyled(std::move(read.report));
+                if (removeAfterRead)
+                    file.remove();
+                return true;
+            }
         } else {
+            plainText_ = QString::fromStdString(win::oemToUtf8(bytes.toStdString()));
             view_->setPlainText(shownText(bytes));
             longestLine_ = 0;
             int longestLength = 0;
@@ -114,11 +262,29 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
     // A new size lays the view out again from the lines in sight.
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QMetaObject::invokeMethod(this, &ReportWindow::layOutLongestLine, Qt::QueuedConnection);
+    // The sheets take the plain view's Ctrl+Home and Ctrl+End; the scroll area pages and
+    // scrolls with the other keys itself.
+    if (pagesArea_ != nullptr && watched == pagesArea_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        QScrollBar* down = pagesArea_->verticalScrollBar();
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            down->setValue(key->key() == Qt::Key_Home ? down->minimum() : down->maximum());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 QSize ReportWindow::sizeHint() const
 {
+    if (pagesArea_ != nullptr && pagesView() != nullptr) {
+        // A sheet's width, and its height up to what the screen shows of it.
+        const QSize sheets = pagesView()->size();
+        const int frame = 2 * pagesArea_->frameWidth();
+        const int scrollBar = pagesArea_->verticalScrollBar()->sizeHint().width();
+        const int oneSheet = pageOrigin(1).y() - pageOrigin(0).y() + kPageGap;
+        return {sheets.width() + frame + scrollBar, std::min(oneSheet, 800) + frame};
+    }
     const QFontMetrics metrics(view_->font());
     int longest = 0;
     for (QTextBlock block = view_->document()->firstBlock(); block.isValid(); block = block.next())
@@ -130,7 +296,206 @@ QSize ReportWindow::sizeHint() const
 
 QString ReportWindow::text() const
 {
-    return view_->toPlainText();
+    return pages_ ? pages_->text() : view_->toPlainText();
+}
+
+void ReportWindow::showStyled(engine::StyledReport report)
+{
+    pages_ = std::make_unique<StyledReportPages>(std::move(report));
+    delete pagesArea_;
+    pagesArea_ = new QScrollArea(this);
+    pagesArea_->setBackgroundRole(QPalette::Dark);
+    pagesArea_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    pagesArea_->setWidget(new PagesView(
+        *pages_, screenScale(), [this](StyledCell cell) { runDrill(cell); }, pagesArea_));
+    layout()->addWidget(pagesArea_);
+    view_->hide();
+    setFocusProxy(pagesArea_);
+    pagesArea_->installEventFilter(this);
+}
+
+QWidget* ReportWindow::pagesView() const
+{
+    return pagesArea_ != nullptr ? pagesArea_->widget() : nullptr;
+}
+
+QPoint ReportWindow::pageOrigin(int page) const
+{
+    const auto* view = static_cast<const PagesView*>(pagesView());
+    return view != nullptr ? view->origin(page) : QPoint();
+}
+
+qreal ReportWindow::screenScale() const
+{
+    return logicalDpiX() / 72.0;
+}
+
+ReportWindow::PrinterChooser ReportWindow::setPrinterChooser(PrinterChooser chooser)
+{
+    return std::exchange(printerChooser(), std::move(chooser));
+}
+
+ReportWindow::DrillRunner ReportWindow::setDrillRunner(DrillRunner runner)
+{
+    return std::exchange(drillRunner(), std::move(runner));
+}
+
+bool ReportWindow::printOn(QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setDocName(windowTitle());
+    if (pages_)
+        printer.setPageLayout(sheetLayout(pages_->pageSize()));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        error_ = QStringLiteral("The report cannot be printed: the printer %1 does not start")
+                     .arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+        return false;
+    }
+    if (pages_) {
+        const QSizeF sheet = pages_->pageSize();
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        // A screen report wider than the paper is made to fit it.
+        const qreal scale = std::min(paper.width() / sheet.width(), paper.height() / sheet.height());
+        for (int page = 0; page < pages_->pageCount(); ++page) {
+            if (page > 0)
+                printer.newPage();
+            painter.save();
+            painter.scale(scale, scale);
+            pages_->paintPage(painter, page);
+            painter.restore();
+        }
+        return painter.end();
+    }
+    // A plain report: its lines in the fixed font, a new sheet at each page of the report
+    // and wherever the sheet is full.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    painter.setFont(font);
+    const QFontMetricsF metrics(painter.font());
+    const QRectF body = printer.pageRect(QPrinter::DevicePixel);
+    const qreal margin = printer.resolution() / 2.0;  // half an inch round the lines
+    const QRectF area = body.adjusted(margin, margin, -margin, -margin);
+    qreal y = area.top();
+    bool pageUsed = false;
+    const QStringList pages = plainText_.split(QLatin1Char('\f'));
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        if (p > 0 && pageUsed) {
+            printer.newPage();
+            y = area.top();
+            pageUsed = false;
+        }
+        QString page = pages[p];
+        page.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QStringList lines = page.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i == lines.size() - 1 && lines[i].isEmpty())
+                break;
+            if (pageUsed && y + metrics.height() > area.bottom()) {
+                printer.newPage();
+                y = area.top();
+            }
+            painter.drawText(QPointF(area.left(), y + metrics.ascent()), lines[i]);
+            y += metrics.height();
+            pageUsed = true;
+        }
+    }
+    return painter.end();
+}
+
+void ReportWindow::print()
+{
+    std::unique_ptr<QPrinter> printer;
+    if (printerChooser()) {
+        printer = printerChooser()(*this);
+    } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (pages_)
+            printer->setPageLayout(sheetLayout(pages_->pageSize()));
+        QPrintDialog dialog(printer.get(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            printer.reset();
+    } else {
+        // No printer queue: the report goes into a PDF file.
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(documents).isDir())
+            documents = QDir::homePath();
+        const QString suggested = QDir(documents).filePath(QFileInfo(path_).completeBaseName() + ".pdf");
+        const QString chosen = ui::chooseFilePath(this, QStringLiteral("Print to PDF"), suggested,
+                                                  QStringLiteral("PDF files (*.pdf)"), true);
+        if (!chosen.isEmpty()) {
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(chosen);
+        }
+    }
+    if (printer == nullptr)
+        return;
+    if (!printOn(*printer))
+        ui::messageBox(error_, ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Print"));
+}
+
+QString ReportWindow::drillCommandLine(const DrillCall& call, QString* refusal)
+{
+    const auto refuse = [refusal](const QString& why) {
+        if (refusal != nullptr)
+            *refusal = why;
+        return QString();
+    };
+    if (!isPlainName(call.procedure))
+        return refuse(QStringLiteral("The drill-down procedure \"%1\" is not a procedure name.").arg(call.procedure));
+    QStringList parameters;
+    for (const auto& [name, value] : call.parameters) {
+        if (!isPlainName(name))
+            return refuse(QStringLiteral("The drill-down parameter \"%1\" is not a name.").arg(name));
+        for (const QChar c : value)
+            if (c.category() == QChar::Other_Control)
+                return refuse(QStringLiteral("The value of the drill-down parameter %1 holds a control character.").arg(name));
+        // Quoted, a quote doubled: the value stays one value of the command whatever it holds.
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        parameters << name.toUpper() + QStringLiteral("='") + quoted + QLatin1Char('\'');
+    }
+    QString line = QStringLiteral("EX ") + call.procedure.toUpper();
+    if (!parameters.isEmpty())
+        line += QLatin1Char(' ') + parameters.join(QLatin1Char(','));
+    return line;
+}
+
+bool ReportWindow::runDrill(StyledCell cell)
+{
+    if (!pages_)
+        return false;
+    const std::optional<DrillCall> call = pages_->drillAt(cell);
+    if (!call)
+        return false;
+    QString refusal;
+    const QString line = drillCommandLine(*call, &refusal);
+    if (line.isEmpty()) {
+        ui::messageBox(refusal, ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Drill-down"));
+        return false;
+    }
+    if (drillRunner())
+        drillRunner()({line}, call->procedure);
+    else
+        CZOLVA().EXECUTEZEXFROMARRAY({line}, call->procedure);
+    return true;
+}
+
+bool ReportWindow::onCommand(int id)
+{
+    if (id != kPrintCommand)
+        return false;
+    print();
+    return true;
+}
+
+bool ReportWindow::onUpdateCommand(ui::CommandUpdate& update)
+{
+    if (update.id != kPrintCommand)
+        return false;
+    update.enabled = !path_.isEmpty() && error_.isEmpty();
+    return true;
 }
 
 bool ReportWindow::isEngineReportFile(const QString& path)
