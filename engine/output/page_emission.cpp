@@ -246,7 +246,7 @@ void pageTop(bool firstPage, int32_t kind)
         std::array<char, 164> text{};
         text.fill(' ');
         const FormatValue number = pag.pageNumber();
-        const FormatResult r = rtFormat(ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", {&number, 1}, text);
+        const FormatResult r = ZVVB({&number, 1}, text, ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", 1, 0, kTypePageNum);
         if (firstPage && (medium == 1 || medium == 3))
             text[0] = ' ';
         SSTBPN(std::max(r.length, 1), {text.data(), static_cast<size_t>(std::max(r.length, 1))}, 0);

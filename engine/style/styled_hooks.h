@@ -21,6 +21,7 @@ inline constexpr int32_t kTypeSubtotal = 9;
 inline constexpr int32_t kTypeRecap = 14;
 inline constexpr int32_t kTypeSkipLine = 15;
 inline constexpr int32_t kTypeGrandTotal = 16;
+inline constexpr int32_t kTypePageNum = 13;
 inline constexpr int32_t kTypeFreeText = 20;
 // Bit of an element code: the values have no element type.
 inline constexpr int32_t kNoElementType = 0x80;
