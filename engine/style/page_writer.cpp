@@ -293,6 +293,9 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
     const bool marked = pageMarkDue[pIndex];
     const int16_t newPage = pb.newPage();
     pb.setNewPage(marked ? 1 : 0);
+    // The rules and bands go under the text: they are made first, so that the text sets its
+    // colours after them.
+    const std::string grid = pb.mode() != 1 && postScriptKind() ? gridText(p, lend && block, pb.vpos(), height) : "";
     int32_t length = 0;
     if (pb.mode() == 1) {
       length = ssPlainText(buffer, kLineRoom, p);
@@ -301,10 +304,7 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
     }
     pb.setNewPage(newPage);
     text.assign(buffer, static_cast<size_t>(std::clamp(length, 0, kLineRoom)));
-    if (pb.mode() != 1 && postScriptKind()) {
-      const std::string grid = gridText(p, lend && block, pb.vpos(), height);
-      if (!grid.empty()) text.insert(marked ? markLength(text) : 0, grid);
-    }
+    if (!grid.empty()) text.insert(marked ? markLength(text) : 0, grid);
     if (number != nullptr) {
       number->length = numberLength;
       number->width = numberKept.width;
