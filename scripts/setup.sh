@@ -5,6 +5,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev qt6-base-de
 packages+=(fonts-urw-base35)
 packages+=(ghostscript)
 packages+=(poppler-utils)
+packages+=(enscript)
 packages+=(libreadstat-dev)
 packages+=(readstat)
 packages+=(pspp)
