@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/print_pass.h"
 #include "engine/style/checked_heap.h"
@@ -37,6 +38,7 @@ struct Recording {
   std::set<int32_t> measuredInPass;
   std::set<int32_t> writtenInPass;
   std::vector<std::string> output;  // the texts handed on, in order: "P<panel>[*]|cell|cell..."
+  int32_t viewerLines = 0;          // lines handed to the viewer (sendLine)
 };
 Recording rec;
 
@@ -74,6 +76,8 @@ void recRawOutput(int32_t length, const char* text, int32_t code) {
   if (code == 5) rec.output.emplace_back(text, static_cast<size_t>(length));
 }
 
+void recSendLine(int32_t, const char*, int16_t, int16_t) { ++rec.viewerLines; }
+
 const SSDRIVER& recordingDriver() {
   static const SSDRIVER d = [] {
     SSDRIVER t = testDriver();
@@ -81,6 +85,7 @@ const SSDRIVER& recordingDriver() {
     t.pageSize = recPageSize;
     t.writeLine = recWriteLine;
     t.rawOutput = recRawOutput;
+    t.sendLine = recSendLine;
     return t;
   }();
   return d;
@@ -281,6 +286,24 @@ TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages) {
     }
     EXPECT_TRUE(sawBlock) << joined(r.output);
   }
+}
+
+TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines) {
+  // A page length is set: the lines go to the text line writer, as plain text, never as the
+  // driver's display records.
+  ssRegisterDriver(kDriverWindows, &recordingDriver());
+  page().setDefaultKindNoLen(kDriverWindows);
+  page().setDefaultKindLen(kDriverWindows);
+  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(1);
+  blockOf<SETPAR>(table::ENGSLOTS).setPageLength(66);
+  const Recording& r = print(kRegions, "SQUEEZE=OFF, $\n");
+  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(0);
+  ssRegisterDriver(kDriverWindows, nullptr);
+  EXPECT_TRUE(r.writtenInPass.empty());
+  EXPECT_EQ(r.viewerLines, 0);
+  EXPECT_TRUE(printed({"EAST", "3701"})) << terminalText();
+  EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
+  EXPECT_FALSE(printed({"P0"})) << terminalText();
 }
 
 }  // namespace
