@@ -12,6 +12,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/print_pass.h"
 #include "engine/style/styled_hooks.h"
@@ -217,6 +218,37 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
   return out;
 }
 
+// ssDrawImages: the images of the sheet's image declarations whose condition holds, on every
+// panel's page.
+void drawImages() {
+  auto pb = page();
+  if (driverTable().drawImage == nullptr) return;
+  SSNODE query;
+  _SSDEFAULTSELECTORS(&query);
+  query.selector[kSelObject] = 3;
+  const SSNODE* node = ssLookUp(query);
+  if (node == nullptr || node->selector[kSelObject] != 3) return;
+  char buffer[kLineRoom];
+  bool wrote = false;
+  for (StyleLink l = node->image; l != 0; l = styleRecord<SSIMAGE>(l)->next) {
+    SSIMAGE* image = styleRecord<SSIMAGE>(l);
+    if (image->condition != 0 && ssConditionsHold(-1, image->condition) == 0) continue;
+    for (int32_t p = 0; p < panelCount(); ++p) {
+      const size_t at = static_cast<size_t>(std::clamp<int32_t>(p, 0, kMaxPanels - 1));
+      const int16_t newPage = pb.newPage();
+      pb.setNewPage(pageMarkDue[at] ? 1 : 0);
+      const int32_t length = driverTable().drawImage(*image, buffer, kLineRoom);
+      pb.setNewPage(newPage);
+      if (length <= 0) continue;
+      queueText(p, pageMarkDue[at] ? '1' : ' ', std::string_view(buffer, static_cast<size_t>(std::min(length, kLineRoom))),
+                0, -1, node);
+      pageMarkDue[at] = false;
+      wrote = true;
+    }
+  }
+  if (wrote) pb.setNewPage(0);
+}
+
 }  // namespace
 
 void ssPanelLine(int32_t first, int32_t last, int32_t mode) {
@@ -373,6 +405,7 @@ void ssStyledStartPage() {
   if (pb.pass() != 2) return;
   // The PostScript driver counts its lines from the top margin already.
   if (driverTable().skipDown != nullptr) driverTable().skipDown(postScriptKind() ? 0 : pb.yOrigin(), 0);
+  drawImages();
 }
 
 void ssEndPrint(int32_t) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/blocks/pagcnt.h"
+#include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/page_emission.h"
 #include "engine/style/checked_heap.h"
@@ -60,7 +61,17 @@ FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<cha
                            int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
   if (ssStyled() && page().breakBeforeValues() != 0) {
     page().setBreakBeforeValues(0);
-    if (page().headingBusy() == 0) output::PAGBRK();
+    if (page().headingBusy() == 0) {
+      output::PAGBRK();
+      // The new page shows the row's sort values again: the break took their repeat marks off
+      // the row.
+      const ROWVAL row = blockOf<ROWVAL>(ENGSLOTS);
+      std::vector<ValueLocator> shown(locators.begin(), locators.end());
+      for (size_t j = 0; j < shown.size() && j < static_cast<size_t>(ROWVAL::kMaxLocators); ++j)
+        if (!hasMark(row.locator(static_cast<int32_t>(j) + 1), kLocatorRepeat))
+          shown[j] = withMark(shown[j], kLocatorRepeat, false);
+      return ZVVB(std::span<const ValueLocator>(shown), line, format, firstColumn, columnBase, elementCode);
+    }
   }
   return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
 }

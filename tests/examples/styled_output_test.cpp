@@ -258,6 +258,40 @@ TEST_F(StyledOutputTest, TotalsRulesAndABandInPortrait)
     EXPECT_GT(r.picture.longestDarkRow(), 40);         // a rule under the titles
 }
 
+TEST_F(StyledOutputTest, TheLogoIsEmbeddedOnceAndDrawnOnEveryPage)
+{
+    std::ofstream(engine_.directory() / "LOGOS.STY")
+        << "UNITS=PTS, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\nTYPE=REPORT, IMAGE=LOGO, POSITION=(450 30), SIZE=(100 40), $\n";
+    const Outcome run = engine_.run({"SET PRINT = OFFLINE", "SET STYLESHEET = LOGOS", "TABLE FILE SALES",
+                                     "PRINT UNITS BY REGION BY CATEGORY", "END"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path file = engine_.directory() / "OFFLINE.FTM";
+    ASSERT_TRUE(fs::exists(file)) << run.output;
+    const std::string ps = slurp(file);
+    const auto count = [&ps](const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = ps.find(piece); at != std::string::npos; at = ps.find(piece, at + 1)) ++n;
+        return n;
+    };
+    const size_t pages = count("%%Page: ");
+    ASSERT_GT(pages, 2u);
+    EXPECT_EQ(count("/EPSF_1 {%def"), 1u);
+    EXPECT_EQ(count("\nEPSF_1\nEndEPSF\n"), pages);
+    const Reading r = readBack(file, "logo");
+    EXPECT_GT(r.picture.count(0, 102, 204), 1500);  // the logo's blue
+    // A page that starts inside a sort group shows its sort values again.
+    const fs::path second = engine_.directory() / "second.txt";
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-dFirstPage=2", "-dLastPage=2",
+                "-sOutputFile=" + second.string(), file.string()},
+               engine_.directory() / "gs.log");
+    std::vector<std::string> rows;
+    for (const std::string& line : linesOf(slurp(second)))
+        if (line.find_first_of("0123456789") != std::string::npos && line.find("PAGE") == std::string::npos)
+            rows.push_back(line);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(wordsOf(rows.front()).size(), 3u) << rows.front();
+}
+
 TEST_F(StyledOutputTest, AReportWithoutRowsLeavesNoPostScriptFile)
 {
     std::vector<std::string> lines = beforeEnd(styled_, {"WHERE REGION EQ 'NOWHERE'"});
