@@ -51,7 +51,7 @@ SSITEM* textItem(int32_t n, std::string_view text, const SSNODE* node) {
 // The page test after a line: the next values wait for a new page once the body is full.
 void afterLine() {
   auto pb = page();
-  if (pb.pass() == 2 && pb.headingBusy() == 0 && pb.mode() != 5 && pb.vpos() > pb.bodyHeight())
+  if (pb.pass() == 2 && pb.headingBusy() == 0 && pb.vpos() > pb.bodyHeight())
     pb.setBreakBeforeValues(1);
 }
 

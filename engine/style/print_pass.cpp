@@ -128,7 +128,12 @@ int32_t prepare() {
   if ((pb.flags() & 0x04) == 0)
     if (const int16_t derived = ssDeriveNodes(pb.root()); derived != 0) return derived;
   if (const int16_t result = ssSetUpColumns(); result != 0) return result;
-  if (pb.mode() == 5) pb.setBodyHeight(ssMeasureText("Y", ssTypeNode(kAny), 2).height);
+  if (pb.mode() == 5) {
+    // The pages of the default style fill to the page height less one line.
+    const int32_t line = ssMeasureText("Y", ssTypeNode(kAny), 2).height;
+    pb.setBodyHeight(std::max(pb.pageHeight() - line, line));
+    pb.setBodyHeightCopy(static_cast<int16_t>(std::min<int32_t>(pb.bodyHeight(), 32767)));
+  }
   const bool squeeze = pb.squeeze() != 0;
   for (int32_t n = 1; n <= std::min<int32_t>(pb.columns(), kMaxColumns); ++n)
     if (SSCOLUMN* column = ssColumn(n); column != nullptr && squeeze && column->squeezeWidth == 0)
