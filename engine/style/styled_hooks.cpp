@@ -4,6 +4,7 @@
 #include "engine/style/styled_hooks.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/blocks/pagcnt.h"
@@ -48,9 +49,19 @@ FormatResult ZVVB(std::span<const FormatValue> values, std::span<char> line, std
 FormatResult ZVVB(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
                   int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
   if (!ssStyled() || ssPass() == 0) return rtFormatRow(format, locators, line);
+  // The FORMAT is compiled once for the lines that share it; each line applies the image and
+  // gets its field descriptors.
+  static std::string compiledFormat;
+  static std::vector<std::byte> image(kFormatImageBytes);
+  static bool compiled = false;
+  if (format != compiledFormat) {
+    compiledFormat.assign(format);
+    compiled = rtFormatPrepare(2, format, image).status == FormatStatus::ok;
+  }
   std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
   int32_t count = 0;
-  const FormatResult r = rtFormatRow(format, locators, line, fields, count);
+  const FormatResult r = compiled ? rtFormatApply(image, locators, line, fields, count)
+                                  : rtFormatRow(format, locators, line, fields, count);
   const int32_t written = std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(line.size()));
   ssRegisterCells(std::span<const FieldDescriptor>(fields).first(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(fields.size())))),
                   std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
