@@ -127,9 +127,10 @@ void outputText(std::string_view text) {
 int16_t lineHeight(bool& anyItem) {
   int16_t height = 0;
   anyItem = false;
-  for (int32_t n = 1; n <= std::min<int32_t>(page().columns(), kMaxColumns); ++n) {
-    const SSCOLUMN* column = ssColumn(n);
-    if (column == nullptr) break;
+  const SSCOLUMN* first = ssColumn(1);
+  const int32_t columns = std::clamp<int32_t>(page().columns(), 0, kMaxColumns);
+  for (int32_t n = 1; first != nullptr && n <= columns; ++n) {
+    const SSCOLUMN* column = first + (n - 1);
     for (const SSITEM* item = styleRecord<SSITEM>(column->items); item != nullptr;
          item = styleRecord<SSITEM>(item->next)) {
       height = std::max<int16_t>(height, (item->flags & kItemRule) != 0 ? 12 : item->height);

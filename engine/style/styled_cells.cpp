@@ -143,9 +143,11 @@ std::string_view ssItemText(const SSITEM& item) {
 
 void ssReleaseItems() {
   auto pb = page();
-  for (int32_t n = 1; n <= kMaxColumns; ++n) {
-    SSCOLUMN* column = ssColumn(n);
-    if (column == nullptr) break;
+  // Items hang only from the registered columns, whose records lie side by side.
+  SSCOLUMN* first = ssColumn(1);
+  const int32_t columns = std::clamp<int32_t>(pb.columns(), 0, kMaxColumns);
+  for (int32_t n = 1; first != nullptr && n <= columns; ++n) {
+    SSCOLUMN* column = first + (n - 1);
     for (StyleLink l = column->items; l != 0;) {
       SSITEM* item = styleRecord<SSITEM>(l);
       const StyleLink next = item->next;
