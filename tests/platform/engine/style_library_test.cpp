@@ -42,9 +42,9 @@ TEST(StyleLibraryTest, TheWorkbenchParsesASheetThroughTheLoadedLibrary)
     std::memcpy(name, "SALES", 6);
     sheet->name = style::styleLink(name);
     parse(sheet);
-    EXPECT_EQ(sheet->result, 0);
-    EXPECT_EQ(sheet->orientation, 1);  // LANDSCAPE
-    ASSERT_NE(sheet->root, 0);
+    EXPECT_EQ(+sheet->result, 0);
+    EXPECT_EQ(+sheet->orientation, 1);  // LANDSCAPE
+    ASSERT_NE(+sheet->root, 0);
 
     const struct {
         int16_t type, line, object, item;
@@ -65,11 +65,11 @@ TEST(StyleLibraryTest, TheWorkbenchParsesASheetThroughTheLoadedLibrary)
         const SSNODE* node = find(&query, sheet);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->selector[style::kSelType], c.type == 1 ? -1 : c.type);
-        EXPECT_EQ(node->text.size, c.size);
-        EXPECT_EQ(node->text.style, c.style);
+        EXPECT_EQ(+node->text.size, c.size);
+        EXPECT_EQ(+node->text.style, c.style);
     }
     release(sheet);
-    EXPECT_EQ(sheet->root, 0);
+    EXPECT_EQ(+sheet->root, 0);
     rtPoolFree(16, namePlace);
     rtPoolFree(sizeof(SSSHEET), sheetPlace);
     dlclose(library);
