@@ -181,7 +181,9 @@ bool acrossLines(int32_t level, int32_t kind)
     while (!format.empty() && format.back() == ' ')
         format.remove_suffix(1);
     const std::string expanded = repeatGroup(format, count);
-    FormatResult r = rtFormat(expanded, values, area);
+    // Styled, the values become the cells over their ACROSS groups.
+    FormatResult r = ZVVB(values, area, expanded, static_cast<int16_t>(ssAcrossStart() + 1), 0,
+                          ssStyled() ? kTypeAcrossValue : kNoElementType);
     int32_t length = r.length;
     if (r.status != FormatStatus::ok && r.status != FormatStatus::unusedValues) {
         // A FORMAT the formatted write cannot apply: the texts stand from the ACROSS start.

@@ -114,7 +114,7 @@ int32_t prepare() {
   const ACRBLK acr = blockOf<ACRBLK>(ENGSLOTS);
   if (acr.acrossLevels() > 0) {
     if (pb.firstAcross() >= pb.columns()) return kNoAcrossColumn;
-    if (acr.acrossValueCount() <= 0) return kNoAcrossValue;
+    if (acr.valueCombinations() <= 0) return kNoAcrossValue;
   }
   pageGeometry();
   // Without the viewer the Windows driver's lines are plain text for the line writer.
@@ -127,6 +127,10 @@ int32_t prepare() {
   }
   if ((pb.flags() & 0x04) == 0)
     if (const int16_t derived = ssDeriveNodes(pb.root()); derived != 0) return derived;
+  if (acr.acrossLevels() > 0) {
+    ACRBLK across = blockOf<ACRBLK>(ENGSLOTS);
+    across.setLayoutValueCount(static_cast<uint8_t>(std::clamp(acr.valueCombinations(), 0, 255)));
+  }
   if (const int16_t result = ssSetUpColumns(); result != 0) return result;
   if (pb.mode() == 5) {
     // The pages of the default style fill to the page height less one line.

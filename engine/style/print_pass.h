@@ -23,7 +23,6 @@ inline constexpr int16_t kTypeHeading = 5;
 inline constexpr int16_t kTypeFooting = 6;
 inline constexpr int16_t kTypeSubhead = 7;
 inline constexpr int16_t kTypeSubfoot = 8;
-inline constexpr int16_t kTypeAcrossValue = 11;
 inline constexpr int16_t kTypeAcrossTitle = 12;
 inline constexpr int16_t kTypeRule = 19;
 

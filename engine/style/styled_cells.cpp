@@ -287,6 +287,14 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
   item->lineGap = m.leading;
   item->descIndex = ssEntryOfColumn(static_cast<int16_t>(n));
   if ((flags & kTypeBlock) != 0) return;
+  if (type == kTypeAcrossValue) {
+    // An ACROSS value stands over its value group, left-aligned in the group's width.
+    const int32_t span = std::max<int16_t>(pb.acrossStride(), 1);
+    const int32_t groupWidth = std::max<int32_t>(ssColumnsWidth(e, e + span - 1, true), pb.acrossTitleWidth());
+    item->xOffset = column->leftGap;
+    item->rightOffset = static_cast<int16_t>(std::max(0, groupWidth - column->leftGap - m.width));
+    return;
+  }
   const int16_t room = std::max<int16_t>(width, m.width);
   int16_t shift = 0;
   if (number) {
@@ -320,7 +328,11 @@ void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view l
     }
     if (e >= pb.columns()) break;
     placeCell(field, line, type, e);
-    ++e;
+    e += type == kTypeAcrossValue ? std::max<int16_t>(pb.acrossStride(), 1) : 1;
+  }
+  if (type == kTypeAcrossValue && pb.pass() == 2) {
+    // The columns before the ACROSS values, and those after the last, are blank.
+    ssBlankItems(e, pb.columns() - 1);
   }
   pb.setLastCol(static_cast<int16_t>((flags & kTypeBlock) != 0 ? 0 : e - 1));
 }

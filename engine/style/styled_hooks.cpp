@@ -211,6 +211,8 @@ void ssColumnTitles() {
 void ssAcrossTitle(std::string_view) {}
 void ssAcrossValue(int32_t, std::string_view, int32_t) {}
 void ssAcrossHeadLine() {}
+int32_t ssAcrossStart() { return ssStyled() ? page().firstAcross() : 0; }
+
 void ssClearCellMarks(std::span<ValueLocator>, int16_t) {}
 void ssFitSubhead() {
   if (!finalPass()) return;
