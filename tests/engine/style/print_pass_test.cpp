@@ -288,6 +288,13 @@ TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages) {
   }
 }
 
+TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns) {
+  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS ACROSS REGION BY CATEGORY"}, "SQUEEZE=ON, $\n");
+  // The value line: a blank cell over the sort column, then one value per ACROSS column.
+  EXPECT_EQ(withCell(r, "EAST|NORTH|SOUTH|WEST").size(), 1u) << joined(r.output);
+  EXPECT_EQ(withCell(r, "COMPUTER|137|219|196|281").size(), 1u) << joined(r.output);
+}
+
 TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines) {
   // A page length is set: the lines go to the text line writer, as plain text, never as the
   // driver's display records.
