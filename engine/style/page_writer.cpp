@@ -124,9 +124,11 @@ void outputText(std::string_view text) {
 }
 
 // The tallest item of the line over all columns (rules count 12 points); 0 without items.
-int16_t lineHeight(bool& anyItem) {
+// inked: some item has a text that is not blank, or is a rule.
+int16_t lineHeight(bool& anyItem, bool& inked) {
   int16_t height = 0;
   anyItem = false;
+  inked = false;
   const SSCOLUMN* first = ssColumn(1);
   const int32_t columns = std::clamp<int32_t>(page().columns(), 0, kMaxColumns);
   for (int32_t n = 1; first != nullptr && n <= columns; ++n) {
@@ -135,6 +137,8 @@ int16_t lineHeight(bool& anyItem) {
          item = styleRecord<SSITEM>(item->next)) {
       height = std::max<int16_t>(height, (item->flags & kItemRule) != 0 ? 12 : item->height);
       anyItem = true;
+      inked = inked || (item->flags & kItemRule) != 0 ||
+              ssItemText(*item).find_first_not_of(' ') != std::string_view::npos;
     }
   }
   return height;
@@ -272,8 +276,8 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
   const auto type = static_cast<int16_t>(pb.elemType());
   const int16_t flags = ssTypeFlagsOf(type);
   const SSNODE* node = ssTypeNode(type);
-  bool anyItem = false;
-  const int16_t height = lineHeight(anyItem);
+  bool anyItem = false, inked = false;
+  const int16_t height = lineHeight(anyItem, inked);
   if (!anyItem) return 0;
   const int16_t topGap = node == nullptr ? 0 : std::max<int16_t>(node->topGap, 0);
   const int16_t bottomGap = node == nullptr ? 0 : std::max<int16_t>(node->bottomGap, 0);
@@ -328,7 +332,9 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
     pb.setNewPage(marked ? 1 : 0);
     // The rules and bands go under the text: they are made first, so that the text sets its
     // colours after them.
-    const std::string grid = pb.mode() != 1 && postScriptKind() ? gridText(p, lend && block, pb.vpos(), height) : "";
+    // Blank lines draw no grid.
+    const std::string grid =
+        inked && pb.mode() != 1 && postScriptKind() ? gridText(p, lend && block, pb.vpos(), height) : "";
     int32_t length = 0;
     if (pb.mode() == 1) {
       length = ssPlainText(buffer, kLineRoom, p);
