@@ -55,7 +55,9 @@ void append(SSHDCONTEXT& line, SSITEM* item, const SSNODE* node) {
   auto pb = page();
   if (line.x + item->width + item->xOffset > pb.pageWidth()) {
     const int32_t room = pb.pageWidth() - item->xOffset - line.x;
-    if (room <= 0) {
+    const std::string whole(ssItemText(*item));
+    // A piece of which not one character fits beside the mark is dropped as well.
+    if (room <= 0 || ssFitWithMark(whole, node, static_cast<int16_t>(room)) == 0) {
       item->next = pb.freeItems();
       pb.setFreeItems(styleLink(item));
       return;
