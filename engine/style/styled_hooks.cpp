@@ -10,6 +10,7 @@
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
+#include "engine/output/level_totals.h"
 #include "engine/output/page_emission.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
@@ -125,11 +126,41 @@ void SSHDPN(int32_t length, std::string_view line, int32_t kind) {
   }
 }
 
-int32_t ssPanelSplit(int32_t, std::string_view, int32_t) {
+int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t) {
   if (!ssStyled()) return 0;
-  // The line goes whole to the panel writer, which cuts it into its panels.
-  const int32_t last = page().lastCol();
-  ssStyledTableLine();
+  auto pb = page();
+  const int32_t last = pb.lastCol();
+  if (pb.pass() != 2) {
+    ssStyledTableLine();
+    return last + 1;
+  }
+  // Each OVER line of the row is a line of its own: its text as one cell, so that no value of
+  // the later OVER lines is lost.
+  const char mark = output::overMark();
+  std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
+  const int32_t type = pb.elemType();
+  while (true) {
+    const size_t at = rest.find(mark);
+    std::string_view piece = rest.substr(0, at);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    ssReleaseItems();
+    pb.setElemType(type);
+    SSNODE query;
+    _SSDEFAULTSELECTORS(&query);
+    query.selector[kSelType] = static_cast<int16_t>(type);
+    const SSNODE* node = ssLookUp(query);
+    if (SSITEM* item = ssNewItem(1); item != nullptr) {
+      ssSetItemText(*item, piece.empty() ? std::string_view(" ") : piece, node);
+      const SSMEASURE m = ssMeasureText(ssItemText(*item), node, 3);
+      item->width = m.width;
+      item->height = m.height;
+      item->ascent = m.ascent;
+    }
+    pb.setLastCol(0);
+    ssStyledTableLine();
+    if (at == std::string_view::npos || at + 2 > rest.size()) break;
+    rest.remove_prefix(at + 2);
+  }
   return last + 1;
 }
 void ssWritePending() {}

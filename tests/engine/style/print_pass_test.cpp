@@ -295,6 +295,18 @@ TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns) {
   EXPECT_EQ(withCell(r, "COMPUTER|137|219|196|281").size(), 1u) << joined(r.output);
 }
 
+TEST_F(PrintPassTest, EachOverLineOfARowIsALineOfItsOwn) {
+  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION"}, "SQUEEZE=OFF, $\n");
+  const auto first = withCell(r, "EAST");
+  ASSERT_EQ(first.size(), 1u) << joined(r.output);
+  const auto at = std::find(r.output.begin(), r.output.end(), first[0]);
+  ASSERT_LT(at + 2, r.output.end());
+  EXPECT_NE(at->find("3701"), std::string::npos) << *at;
+  EXPECT_NE((at + 1)->find("RETURNS"), std::string::npos) << *(at + 1);
+  EXPECT_NE((at + 1)->find("34"), std::string::npos) << *(at + 1);
+  EXPECT_NE((at + 2)->find("1043.65"), std::string::npos) << *(at + 2);
+}
+
 TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines) {
   // A page length is set: the lines go to the text line writer, as plain text, never as the
   // driver's display records.
