@@ -214,10 +214,15 @@ bool HoldOptions::format()
             return false;
     }
     if (entry == kEntryPost || entry == kEntryPs) {
+        // The report goes to the PostScript driver, which writes the HOLD file itself.
         status_ = 0;
-        // PostScript output is not in this engine yet.
-        table::refusePendingPhase("POSTSCRIPT DRIVER");
-        return false;
+        SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
+        page.setPsHoldPending(1);
+        page.setDriverKind(2);
+        holdblk_.setHoldFormatCode(0);
+        if (mode_ == 0)
+            engineBlock<OUTKND>().setOutputKind(kHoldFormats[entry - 1].outputKind);
+        return true;
     }
     if (entry == kEntryAlpha)
         return true;

@@ -181,7 +181,9 @@ bool acrossLines(int32_t level, int32_t kind)
     while (!format.empty() && format.back() == ' ')
         format.remove_suffix(1);
     const std::string expanded = repeatGroup(format, count);
-    FormatResult r = rtFormat(expanded, values, area);
+    // Styled, the values become the cells over their ACROSS groups.
+    FormatResult r = ZVVB(values, area, expanded, static_cast<int16_t>(ssAcrossStart() + 1), 0,
+                          ssStyled() ? kTypeAcrossValue : kNoElementType);
     int32_t length = r.length;
     if (r.status != FormatStatus::ok && r.status != FormatStatus::unusedValues) {
         // A FORMAT the formatted write cannot apply: the texts stand from the ACROSS start.
@@ -246,7 +248,7 @@ void pageTop(bool firstPage, int32_t kind)
         std::array<char, 164> text{};
         text.fill(' ');
         const FormatValue number = pag.pageNumber();
-        const FormatResult r = rtFormat(ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", {&number, 1}, text);
+        const FormatResult r = ZVVB({&number, 1}, text, ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", 1, 0, kTypePageNum);
         if (firstPage && (medium == 1 || medium == 3))
             text[0] = ' ';
         SSTBPN(std::max(r.length, 1), {text.data(), static_cast<size_t>(std::max(r.length, 1))}, 0);

@@ -626,7 +626,9 @@ void endOfPass()
             }
         }
     }
-    if (!wpHold && pagset.offlineState() == 1 && pagset.messageSuppression() == 0 && runset.outputMode() == 0)
+    // The styled report's measuring pass prints nothing.
+    if (!wpHold && pagset.offlineState() == 1 && pagset.messageSuppression() == 0 && runset.outputMode() == 0 &&
+        style::ssPass() != 1)
         rtPutText(kOfflineText);
     if (style::ssPass() == 2)
         style::rawOutput(0, {}, style::kRawEndOfReport);

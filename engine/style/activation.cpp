@@ -11,6 +11,7 @@
 #include "engine/style/checked_heap.h"
 #include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
+#include "engine/style/font_map.h"
 #include "engine/style/sheet_loading.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
@@ -99,6 +100,9 @@ int16_t acrossColumns() {
 
 constexpr int16_t kColumnKinds = kColField | kColAcross;
 
+// The driver of the request was opened and is not closed yet.
+bool driverOpen = false;
+
 }  // namespace
 
 SSCOLUMN* ssColumn(int32_t n) {
@@ -121,6 +125,8 @@ void ssActivate() {
   reqsts.setMessageNumber(0);
   if (page.active() == 0) return;
   page.setMode(page.styleSheet().starts_with("OFF ") ? 5 : 0);
+  // A font map that cannot be read has reported itself; the request stops there.
+  if (ssLoadFontMap() != 0) return;
   ssdrv();
   if (driverTable().open != nullptr) {
     if (const int32_t opened = driverTable().open(); opened != 0) {
@@ -128,6 +134,7 @@ void ssActivate() {
       page.setActive(0);
       return;
     }
+    driverOpen = true;
   }
   page.setPass(0);
   StyleLink cols = 0;
@@ -233,6 +240,10 @@ void ssAddColumnText(std::string_view text, int16_t titlePos, int16_t titleLen) 
 
 void ssReleaseStyledRequest() {
   auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+  if (driverOpen && driverTable().close != nullptr) driverTable().close();
+  driverOpen = false;
+  ssFreeFontMap(page.fontMap());
+  page.setFontMap(0);
   if (page.cols() != 0) ssClearColumns();
   if (page.order() != page.cols()) ssFreeMemory(page.order());
   ssFreeMemory(page.cols());

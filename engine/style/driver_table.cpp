@@ -14,7 +14,11 @@ namespace zolva::engine::style {
 namespace {
 
 std::array<const SSDRIVER*, 6>& registered() {
-  static std::array<const SSDRIVER*, 6> drivers{};
+  static std::array<const SSDRIVER*, 6> drivers = [] {
+    std::array<const SSDRIVER*, 6> d{};
+    d[kDriverPostScript] = &postScriptDriver();
+    return d;
+  }();
   return drivers;
 }
 
@@ -26,6 +30,8 @@ SSDRIVER& driverTable() {
 }
 
 void ssRegisterDriver(int16_t kind, const SSDRIVER* table) {
+  // Withdrawing a PostScript driver puts the built-in one back.
+  if (kind == kDriverPostScript && table == nullptr) table = &postScriptDriver();
   if (kind >= 0 && kind < static_cast<int16_t>(registered().size())) registered()[static_cast<size_t>(kind)] = table;
 }
 

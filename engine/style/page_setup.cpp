@@ -110,11 +110,8 @@ void ssSelectStyledMode() {
     if (kind == style::kDriverWindows && blockOf<SETPAR>(ENGSLOTS).viewerOutput() == 0) kind = 0;
   }
   if (kind == 0) return;
-  // A report that asks for a driver this engine does not have is refused, never printed plain.
-  if (!style::ssHasDriver(kind)) {
-    refusePendingPhase(kind == style::kDriverWindows ? "WINDOWS DRIVER" : "POSTSCRIPT DRIVER");
-    return;
-  }
+  // Without a driver of its kind the report prints plain.
+  if (!style::ssHasDriver(kind)) return;
   page.setDriverKind(kind);
   page.setActive(1);
   page.setPass(0);

@@ -19,6 +19,7 @@
 #include "engine/blocks/outknd.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/afm_reader.h"
 #include "engine/style/checked_heap.h"
@@ -423,7 +424,7 @@ bool writeHeader() {
     name = trimmed(blockOf<HLDNAM>(ENGSLOTS).holdName());
     if (name.empty()) name = "HOLD";
     type = "PS";
-  } else if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 2) {
+  } else if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 2 || blockOf<SETPAR>(ENGSLOTS).offlineState() != 0) {
     name = "OFFLINE";
     type = "FTM";
   } else {
@@ -595,6 +596,9 @@ int32_t psDefaultAttributes(SSTEXTATTR& a) {
 int32_t psPageSize(int16_t* record) {
   int16_t width = 0, height = 0;
   paperSize(width, height);
+  // The sheet read after the open may have turned the page.
+  state().paperWidth = width;
+  state().paperHeight = height;
   record[0] = height;
   record[1] = width;
   for (int i = 2; i < 6; ++i) record[i] = 0;

@@ -1,6 +1,7 @@
 // The styled writers the report phases call at every line, page and column
-// step. The activation and the column registration are built (activation.cpp);
-// the writers do what the plain engine does there (or nothing).
+// step. While the style page block is inactive they do what the plain engine
+// does there (or nothing); while it is active they are the styled print pass's
+// cells, lines and pages (print_pass.h).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ inline constexpr int32_t kTypeSubtotal = 9;
 inline constexpr int32_t kTypeRecap = 14;
 inline constexpr int32_t kTypeSkipLine = 15;
 inline constexpr int32_t kTypeGrandTotal = 16;
+inline constexpr int32_t kTypeAcrossValue = 11;
+inline constexpr int32_t kTypePageNum = 13;
 inline constexpr int32_t kTypeFreeText = 20;
 // Bit of an element code: the values have no element type.
 inline constexpr int32_t kNoElementType = 0x80;
@@ -125,6 +128,8 @@ void ssColumnTitles();
 void ssAcrossTitle(std::string_view text);
 void ssAcrossValue(int32_t length, std::string_view text, int32_t kind);
 void ssAcrossHeadLine();
+// The column (from 0) where the ACROSS values begin: the first ACROSS column.
+int32_t ssAcrossStart();
 // Clears the cell marks of the ACROSS value columns among cells.
 void ssClearCellMarks(std::span<ValueLocator> cells, int16_t level);
 // Page break before a sub-heading or sub-footing that would not fit.

@@ -7,7 +7,10 @@
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/outknd.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/setpar.h"
+#include "engine/blocks/sspageblock.h"
 #include "platform/engine/dummy_hot.h"
+#include "platform/engine/report_headings.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/wlib.h"
@@ -24,6 +27,30 @@ constexpr std::string_view kLibraryFile = "libzvtable.so";
 // TABCTL must never be entered while it runs; the engine is single-threaded,
 // so a flag is enough.
 bool requestRunning = false;
+
+// The output driver kind of a styled report: PostScript (2) for printer output when
+// OFFLINE-FMT is STYLED and a style sheet is named, the Windows kind (4) for the viewer when
+// ONLINE-FMT is STYLED and the viewer takes the output, else none.
+int16_t styledDriverKind()
+{
+    const auto styled = [](std::string_view name) { return settingValue(name).value_or("") == "STYLED"; };
+    if (engineBlock<SETPAR>().offlineState() != 0)
+        return styled("OFFLINE-FMT") && !settingValue("STYLESHEET").value_or("").empty() ? 2 : 0;
+    return styled("ONLINE-FMT") && terminalForwarding() ? 4 : 0;
+}
+
+// The library's styled heading exports, for the heading formatter.
+void findHeadingEntries(win::HMODULE module)
+{
+    StyledHeadingEntries entries;
+    entries.init = reinterpret_cast<void* (*)()>(win::GetProcAddress(module, "SSHDINIT"));
+    entries.text = reinterpret_cast<decltype(entries.text)>(win::GetProcAddress(module, "SSHDTEXT"));
+    entries.data = reinterpret_cast<decltype(entries.data)>(win::GetProcAddress(module, "SSHDDATA"));
+    entries.end = reinterpret_cast<decltype(entries.end)>(win::GetProcAddress(module, "SSHDEND"));
+    entries.panelLine = reinterpret_cast<decltype(entries.panelLine)>(win::GetProcAddress(module, "SSHDPN"));
+    entries.zvvb = reinterpret_cast<decltype(entries.zvvb)>(win::GetProcAddress(module, "ZVVB"));
+    setStyledHeadingEntries(entries.complete() ? entries : StyledHeadingEntries{});
+}
 
 }  // namespace
 
@@ -79,6 +106,7 @@ std::string LibraryRequestRunner::loadLibrary()
     entries_.zvtable = reinterpret_cast<int32_t (*)(int16_t, int16_t)>(zvtable);
     entries_.tabctl = reinterpret_cast<void (*)()>(tabctl);
     entries_.helpct = reinterpret_cast<void (*)()>(win::GetProcAddress(loaded.handle, "HELPCT"));
+    findHeadingEntries(loaded.handle);
     return {};
 }
 
@@ -114,6 +142,9 @@ int LibraryRequestRunner::run(const TableRequest& request)
     setRequestText(request.lines, 0, request.filePhraseEnd);
     setRunningProcedure(request.procedure);
     const KeptSettings kept = keptSettings();
+    SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
+    page.setDefaultKindNoLen(styledDriverKind());
+    page.setDefaultKindLen(page.defaultKindNoLen());
     // Under the workbench a report on the screen goes to the viewer.
     openScreenViewer();
     entries_.tabctl();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/blocks/sspageblock.h"
 #include "engine/blocks/wrkare.h"
 #include "platform/engine/common_subtp1.h"
 #include "platform/engine/report_output.h"
@@ -73,6 +76,101 @@ std::string currentValueText(int32_t f) {
   return text;
 }
 
+StyledHeadingEntries& headingEntries() {
+  static StyledHeadingEntries entries;
+  return entries;
+}
+
+// Element types of the styled heading lines.
+constexpr int16_t kTabHeading = 3, kTabFooting = 4, kHeading = 5, kFooting = 6, kSubhead = 7, kSubfoot = 8;
+
+// The element type, line number and sort level of the heading text at a store
+// position: a page heading or footing line, or a line of a sub-heading entry.
+struct HeadingPlace {
+  int16_t type = kHeading;
+  int16_t line = 1;
+  int16_t level = 0;
+};
+HeadingPlace headingPlace(int32_t position) {
+  const HDTEXT hd = engineBlock<HDTEXT>();
+  const auto inChain = [&](int32_t first, int32_t count, int16_t type, HeadingPlace& place) {
+    int32_t p = first;
+    for (int32_t i = 0; i < std::min(count, 999); ++i) {
+      if (p == position) {
+        place = HeadingPlace{type, static_cast<int16_t>(i + 1), 0};
+        return true;
+      }
+      p = hd.nextLine(p);
+    }
+    return false;
+  };
+  HeadingPlace place;
+  if (inChain(hd.firstHeading(), hd.headingLines(), kHeading, place)) return place;
+  if (inChain(hd.firstFooting(), hd.footingLines(), kFooting, place)) return place;
+  const BRKBLK brk = engineBlock<BRKBLK>();
+  for (int32_t n = 1; n <= std::min<int32_t>(brk.subheadCount(), 9); ++n) {
+    const auto entry = brk.subheadEntry(n);
+    const int16_t level = entry.level();
+    const int16_t type = level == 33 ? kTabHeading : level == -33 ? kTabFooting : level > 0 ? kSubhead : kSubfoot;
+    if (inChain(entry.first(), entry.count(), type, place)) {
+      place.level = static_cast<int16_t>(std::abs(level) == 33 ? 0 : std::abs(level));
+      return place;
+    }
+  }
+  return place;
+}
+
+// The styled form of a heading line: its texts and field values as pieces.
+class StyledHeading {
+ public:
+  explicit StyledHeading(int32_t position) : entries_(headingEntries()) {
+    SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
+    const HeadingPlace place = headingPlace(position);
+    page.setElemType(place.type);
+    page.setHdLine(place.line);
+    page.setByLevel(place.level);
+    line_ = entries_.init();
+  }
+  void text(std::string_view t) { run_.append(t); }
+  void field(const std::string& value) {
+    flush();
+    std::array<char, 512> buffer{};
+    buffer.fill(' ');
+    const std::string format = "(A" + std::to_string(std::max<size_t>(value.size(), 1)) + ")";
+    const char* values[] = {value.c_str()};
+    const int32_t count = 1;
+    int32_t written = static_cast<int32_t>(buffer.size());
+    int32_t status = 0;
+    const int16_t first = 1, base = 0;
+    const int32_t code = engineBlock<SSPAGEBLOCK>().elemType();
+    entries_.zvvb(&count, values, &written, buffer.data(), format.c_str(), &status, &first, &base, &code);
+    entries_.data(line_);
+  }
+  void end() {
+    // The stored text ends in blanks; so does the line's last piece.
+    while (!run_.empty() && run_.back() == ' ') run_.pop_back();
+    flush();
+    const int16_t flag = 0, kind = 0;
+    entries_.end(line_, &flag, &kind);
+  }
+
+ private:
+  void flush() {
+    if (run_.empty()) return;
+    const auto length = static_cast<int32_t>(run_.size());
+    const int16_t untrimmed = 1, kind = 0;
+    entries_.text(line_, &length, run_.data(), &untrimmed, &kind);
+    run_.clear();
+  }
+  const StyledHeadingEntries& entries_;
+  void* line_ = nullptr;
+  std::string run_;
+};
+
+bool styledHeadings() {
+  return engineBlock<SSPAGEBLOCK>().active() != 0 && headingEntries().complete();
+}
+
 bool isDigits(std::span<const std::byte> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) {
     const auto c = static_cast<char>(b);
@@ -82,6 +180,9 @@ bool isDigits(std::span<const std::byte> bytes) {
 
 }  // namespace
 
+void setStyledHeadingEntries(const StyledHeadingEntries& entries) { headingEntries() = entries; }
+const StyledHeadingEntries& styledHeadingEntries() { return headingEntries(); }
+
 int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine) {
   const HDTEXT hd = engineBlock<HDTEXT>();
   if (lineOffset < 1 || lineOffset > static_cast<int32_t>(line.size())) return 0;
@@ -89,6 +190,8 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
   const std::span<const std::byte> text = hd.lineText(position);
   if (text.empty()) return 0;
 
+  std::optional<StyledHeading> styled;
+  if (styledHeadings()) styled.emplace(position);
   size_t at = 0;
   const auto put = [&](char c) {
     if (at < out.size()) out[at++] = c;
@@ -99,18 +202,27 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
     if (c == kFieldTokenMark && i + kFieldTokenLength <= text.size() &&
         isDigits(text.subspan(i + 1, kFieldTokenLength - 1))) {
       const std::string digits(reinterpret_cast<const char*>(text.data()) + i + 1, kFieldTokenLength - 1);
-      for (char v : currentValueText(std::stoi(digits))) put(v);
+      const std::string value = currentValueText(std::stoi(digits));
+      for (char v : value) put(v);
+      if (styled) styled->field(value);
       i += kFieldTokenLength;
       continue;
     }
     put(c == kFieldTokenMark ? ' ' : c);
+    if (styled) styled->text(std::string(1, c == kFieldTokenMark ? ' ' : c));
     ++i;
   }
   // The stored text ends in blanks; the line ends with its last character.
   while (at > 1 && out[at - 1] == ' ') --at;
   const auto length = static_cast<int32_t>(at);
+  if (styled) styled->end();
   if (writeLine != 0) {
-    TABPAN(length, std::string_view(out.data(), at), 0);
+    if (styled) {
+      const int32_t flags = 0;
+      headingEntries().panelLine(out.data(), &length, " ", &flags);
+    } else {
+      TABPAN(length, std::string_view(out.data(), at), 0);
+    }
     ++lines;
   }
   return length;

@@ -66,7 +66,9 @@ const std::vector<Case> kCases = {
     {"HOLD MISSING MAYBE", 2, 169},
     {"HOLD FORMAT ALPHA AND MISSING OFF", 2, 0, "ZOL$HOLD", 0},
     {"HOLD FORMAT DBASE", 31, 0},
-    {"HOLD FORMAT POST", 0 /* unchanged below */, 9001},
+    // PostScript: the driver writes the file of the HOLD name; no HOLD format code.
+    {"HOLD FORMAT POST", 0, 0},
+    {"HOLD FORMAT PS AS PSREPORT", 0, 0, "PSREPORT"},
 };
 
 // The mark of a message on the terminal: "(ZOL002)", "(ZOL10052)".

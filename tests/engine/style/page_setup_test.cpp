@@ -98,17 +98,28 @@ TEST_F(PageSetupTest, OnlyScreenPrinterAndFileOutputWithAKindBecomeStyled) {
   page().setDefaultKindNoLen(0);
 }
 
-TEST_F(PageSetupTest, APostScriptHoldWithoutItsDriverIsRefusedNotPrintedPlain) {
+TEST_F(PageSetupTest, APostScriptHoldTakesTheBuiltInDriverAndAMissingDriverPrintsPlain) {
   blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(OUTKND::kFile);
   page().setPsHoldPending(1);
   page().setDriverKind(kDriverPostScript);
   table::ssSelectStyledMode();
-  EXPECT_EQ(page().active(), 0);
-  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 1);
-  ASSERT_FALSE(lines_.empty());
-  EXPECT_EQ(lines_.back(), "(ZOL9001) REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: POSTSCRIPT DRIVER");
+  EXPECT_EQ(page().active(), 1);
+  EXPECT_EQ(page().driverKind(), kDriverPostScript);
   table::ssRestorePageSetup();
   EXPECT_EQ(page().psHoldPending(), 0);
+  // The viewer's kind without its driver: the report prints plain, without a message.
+  ssRegisterDriver(kDriverWindows, nullptr);
+  blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(OUTKND::kScreen);
+  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(1);
+  page().setDefaultKindNoLen(kDriverWindows);
+  lines_.clear();
+  table::ssSelectStyledMode();
+  EXPECT_EQ(page().active(), 0);
+  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 0);
+  EXPECT_TRUE(lines_.empty());
+  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(0);
+  page().setDefaultKindNoLen(0);
+  table::ssRestorePageSetup();
 }
 
 }  // namespace

@@ -622,8 +622,13 @@ TEST_F(DriverTableTest, TheTableHoldsOneDriverByKind) {
   EXPECT_EQ(d.measure, nullptr);
   ASSERT_FALSE(lines_.empty());
   EXPECT_EQ(lines_.back(), "ssdrv: unknown driver");  // its first blank is the carriage control
-  // Until a run registers it, the PostScript driver is no driver for a run's requests.
-  EXPECT_FALSE(ssHasDriver(kDriverPostScript));
+  // The PostScript driver is the runs' own; withdrawing another puts it back.
+  EXPECT_TRUE(ssHasDriver(kDriverPostScript));
+  ssRegisterDriver(kDriverPostScript, &testDriver());
+  ssRegisterDriver(kDriverPostScript, nullptr);
+  page.setDriverKind(kDriverPostScript);
+  ssdrv();
+  EXPECT_EQ(driverTable().open, postScriptDriver().open);
 }
 
 }  // namespace

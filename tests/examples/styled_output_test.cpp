@@ -1,0 +1,306 @@
+// Styled reports through the engine program: the sample procedure under its style sheet printed
+// offline and held as PostScript, read back by Ghostscript as text and as pixels.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/examples/engine_run.h"
+
+namespace zolva::examples {
+namespace {
+
+// Runs a program by its argument vector, both its streams into a file; the exit status.
+int runProgram(const std::vector<std::string>& arguments, const fs::path& output)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::FILE* out = std::fopen(output.c_str(), "w"); out != nullptr) {
+            ::dup2(::fileno(out), 1);
+            ::dup2(::fileno(out), 2);
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ghostscriptAvailable()
+{
+    return runProgram({"gs", "--version"}, "/dev/null") == 0;
+}
+
+// The first page at 72 dpi, RGB from the top-left corner.
+struct Picture {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool is(int x, int y, int r, int g, int b) const
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
+        return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+    }
+    int count(int r, int g, int b) const
+    {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += is(x, y, r, g, b) ? 1 : 0;
+        return n;
+    }
+    // The box of the pixels that are not white: left, top, right, bottom.
+    std::array<int, 4> inkBox() const
+    {
+        std::array<int, 4> box{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (!is(x, y, 255, 255, 255)) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        return box;
+    }
+    // The longest run of dark pixels on one row.
+    int longestDarkRow() const
+    {
+        int best = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0, run = 0; x < width; ++x) {
+                run = is(x, y, 0, 0, 0) ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        return best;
+    }
+};
+
+// Ghostscript's reading of a PostScript file: it must read it without error; its text; its first
+// page's pixels; and PNGs of its pages into a folder of their own, to look at.
+struct Reading {
+    std::string text;
+    Picture picture;
+};
+Reading readBack(const fs::path& file, const std::string& name)
+{
+    Reading reading;
+    const fs::path dir = file.parent_path();
+    const fs::path log = dir / "gs.log";
+    EXPECT_EQ(runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file.string()}, log), 0)
+        << slurp(log);
+    EXPECT_EQ(slurp(log).find("Error"), std::string::npos) << slurp(log);
+    const fs::path pictures = fs::temp_directory_path() / ("zolva-styled-png-" + std::to_string(::getpid()));
+    fs::create_directories(pictures);
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r72",
+                "-sOutputFile=" + (pictures / (name + "-%d.png")).string(), file.string()},
+               log);
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                "-sOutputFile=" + (dir / "text.txt").string(), file.string()},
+               log);
+    reading.text = slurp(dir / "text.txt");
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw", "-r72", "-dFirstPage=1", "-dLastPage=1",
+                "-sOutputFile=" + (dir / "page.ppm").string(), file.string()},
+               log);
+    const std::string ppm = slurp(dir / "page.ppm");
+    // "P6", comment lines, width, height, the largest value, one blank, the pixels.
+    std::vector<std::string> fields;
+    size_t at = 0;
+    while (fields.size() < 4 && at < ppm.size()) {
+        if (ppm[at] == '#') {
+            at = ppm.find('\n', at);
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(ppm[at])) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t next = ppm.find_first_of(" \t\n", at);
+        fields.push_back(ppm.substr(at, next - at));
+        at = next;
+    }
+    if (fields.size() == 4 && at < ppm.size()) {
+        reading.picture.width = std::stoi(fields[1]);
+        reading.picture.height = std::stoi(fields[2]);
+        reading.picture.pixels = ppm.substr(at + 1);
+    }
+    EXPECT_EQ(reading.picture.pixels.size(), static_cast<size_t>(reading.picture.width) * reading.picture.height * 3);
+    return reading;
+}
+
+// The words of the plain report's detail and total lines, line by line.
+std::vector<std::vector<std::string>> reportRows(const std::string& output, const std::vector<std::string>& firsts)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : linesOf(output)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (!words.empty() && std::find(firsts.begin(), firsts.end(), words[0]) != firsts.end()) rows.push_back(words);
+    }
+    return rows;
+}
+
+// True when the words stand in the text in this order.
+bool inOrder(const std::string& text, const std::vector<std::string>& words, size_t& at)
+{
+    for (const std::string& w : words) {
+        const size_t found = text.find(w, at);
+        if (found == std::string::npos) return false;
+        at = found + w.size();
+    }
+    return true;
+}
+
+std::vector<std::string> withoutLines(const std::vector<std::string>& lines, std::string_view piece)
+{
+    std::vector<std::string> kept;
+    for (const auto& l : lines)
+        if (l.find(piece) == std::string::npos) kept.push_back(l);
+    return kept;
+}
+
+std::vector<std::string> beforeEnd(std::vector<std::string> lines, const std::vector<std::string>& more)
+{
+    const auto end = std::find(lines.begin(), lines.end(), "END");
+    lines.insert(end, more.begin(), more.end());
+    return lines;
+}
+
+class StyledOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!ghostscriptAvailable()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        styled_ = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "STYLED.ZEX"));
+    }
+    EngineRun engine_;
+    std::vector<std::string> styled_;
+};
+
+TEST_F(StyledOutputTest, TheStyledProcedurePrintedOfflineOrHeldAsPostScriptReadsAsThePlainReport)
+{
+    const Outcome plain = engine_.run(withoutLines(styled_, "STYLESHEET"));
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    const auto rows = reportRows(plain.output, {"EAST", "NORTH", "SOUTH", "WEST"});
+    ASSERT_EQ(rows.size(), 4u) << plain.output;
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* file;
+    } cases[] = {
+        {"offline", [&] {
+             std::vector<std::string> l = styled_;
+             l.insert(l.begin(), "SET PRINT = OFFLINE");
+             return l;
+         }(),
+         "OFFLINE.FTM"},
+        {"hold-ps", beforeEnd(styled_, {"ON TABLE HOLD AS UNITSPS FORMAT PS"}), "UNITSPS.PS"},
+        {"hold-post", beforeEnd(styled_, {"ON TABLE HOLD FORMAT POST"}), "ZOL$HOLD.PS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& old : fs::directory_iterator(engine_.directory()))
+            if (old.path().extension() == ".PS" || old.path().extension() == ".FTM") fs::remove(old.path());
+        const Outcome run = engine_.run(c.lines);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(run.messages.empty()) << run.output;
+        const fs::path file = engine_.directory() / c.file;
+        ASSERT_TRUE(fs::exists(file)) << run.output;
+        EXPECT_EQ(slurp(file).rfind("%!PS-Adobe-3.0\n", 0), 0u);
+        const Reading r = readBack(file, c.name);
+        // The page is landscape: its lines run up the upright sheet, so Ghostscript reads each
+        // column as a line of its own, in the report's order.
+        for (size_t column = 0; column < 2; ++column) {
+            std::vector<std::string> values;
+            for (const auto& row : rows) values.push_back(row[column]);
+            size_t at = 0;
+            EXPECT_TRUE(inOrder(r.text, values, at)) << r.text;
+        }
+        size_t at = 0;
+        EXPECT_TRUE(inOrder(r.text, {"Kestrel", "Office", "Supply:", "units", "by", "region"}, at)) << r.text;
+        // Red values, the title rules, and the ink of a turned page: taller than wide.
+        EXPECT_GT(r.picture.count(255, 0, 0), 20);
+        const auto box = r.picture.inkBox();
+        EXPECT_GT(box[3] - box[1], box[2] - box[0]);
+    }
+}
+
+// A portrait sheet with totals, grids and a band behind the grand total.
+constexpr const char* kBandsSheet =
+    "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+    "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n"
+    "TYPE=TITLE, STYLE=BOLD, HGRID=ON, $\n"
+    "TYPE=DATA, COLUMN=UNITS, WHEN=UNITS GT 400, COLOR=RED, $\n"
+    "TYPE=GRANDTOTAL, BACKCOLOR=LIGHT GREY, STYLE=BOLD, $\n";
+
+TEST_F(StyledOutputTest, TotalsRulesAndABandInPortrait)
+{
+    std::ofstream(engine_.directory() / "BANDS.STY") << kBandsSheet;
+    const std::vector<std::string> request = {"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBTOTAL",
+                                              "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'", "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> styled = request;
+    styled.insert(styled.begin(), {"SET STYLESHEET = BANDS", "SET PRINT = OFFLINE"});
+    const Outcome run = engine_.run(styled);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path file = engine_.directory() / "OFFLINE.FTM";
+    ASSERT_TRUE(fs::exists(file)) << run.output;
+    const Reading r = readBack(file, "bands");
+    // Every value and total of the plain report, row after row.
+    const auto rows = reportRows(plain.output, {"EAST", "WEST", "COMPUTER", "DESK", "FILING", "PAPER", "WRITING",
+                                                "*TOTAL", "TOTAL"});
+    ASSERT_GE(rows.size(), 13u) << plain.output;
+    size_t at = 0;
+    for (const auto& row : rows) EXPECT_TRUE(inOrder(r.text, row, at)) << "row " << row[0] << " in\n" << r.text;
+    EXPECT_GT(r.picture.count(255, 0, 0), 20);         // the red values
+    EXPECT_GT(r.picture.count(167, 167, 167), 300);    // the band behind the grand total
+    EXPECT_GT(r.picture.longestDarkRow(), 40);         // a rule under the titles
+}
+
+TEST_F(StyledOutputTest, TheLogoIsEmbeddedOnceAndDrawnOnEveryPage)
+{
+    std::ofstream(engine_.directory() / "LOGOS.STY")
+        << "UNITS=PTS, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\nTYPE=REPORT, IMAGE=LOGO, POSITION=(450 30), SIZE=(100 40), $\n";
+    const Outcome run = engine_.run({"SET PRINT = OFFLINE", "SET STYLESHEET = LOGOS", "TABLE FILE SALES",
+                                     "PRINT UNITS BY REGION BY CATEGORY", "END"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const fs::path file = engine_.directory() / "OFFLINE.FTM";
+    ASSERT_TRUE(fs::exists(file)) << run.output;
+    const std::string ps = slurp(file);
+    const auto count = [&ps](const std::string& piece) {
+        size_t n = 0;
+        for (size_t at = ps.find(piece); at != std::string::npos; at = ps.find(piece, at + 1)) ++n;
+        return n;
+    };
+    const size_t pages = count("%%Page: ");
+    ASSERT_GT(pages, 2u);
+    EXPECT_EQ(count("/EPSF_1 {%def"), 1u);
+    EXPECT_EQ(count("\nEPSF_1\nEndEPSF\n"), pages);
+    const Reading r = readBack(file, "logo");
+    EXPECT_GT(r.picture.count(0, 102, 204), 1500);  // the logo's blue
+    // A page that starts inside a sort group shows its sort values again.
+    const fs::path second = engine_.directory() / "second.txt";
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-dFirstPage=2", "-dLastPage=2",
+                "-sOutputFile=" + second.string(), file.string()},
+               engine_.directory() / "gs.log");
+    std::vector<std::string> rows;
+    for (const std::string& line : linesOf(slurp(second)))
+        if (line.find_first_of("0123456789") != std::string::npos && line.find("PAGE") == std::string::npos)
+            rows.push_back(line);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(wordsOf(rows.front()).size(), 3u) << rows.front();
+}
+
+TEST_F(StyledOutputTest, AReportWithoutRowsLeavesNoPostScriptFile)
+{
+    std::vector<std::string> lines = beforeEnd(styled_, {"WHERE REGION EQ 'NOWHERE'"});
+    lines.insert(lines.begin(), "SET PRINT = OFFLINE");
+    const Outcome run = engine_.run(lines);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(engine_.directory() / "OFFLINE.FTM")) << run.output;
+    EXPECT_FALSE(fs::exists(engine_.directory() / "PSOUT.PS")) << run.output;
+}
+
+}  // namespace
+}  // namespace zolva::examples
