@@ -1,0 +1,87 @@
+// The Task Viewer's chunk and insertion point shapes.
+#include "appmgr/task_viewer_link.h"
+
+#include "appmgr/vis_bitmap.h"
+#include "appmgr/vis_shapes.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+// The transparency value the insertion point's bitmaps keep.
+constexpr std::uint8_t kGapTransparency = 136;
+// The bounding rectangle is this much wider than the icon, and this much taller than icon and
+// label together.
+constexpr int kExtraWidth = 23;
+constexpr int kExtraHeight = 2;
+}  // namespace
+
+CTaskViewerLink::CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position)
+    : CVisSelectableLink(icon, label, position, vislink::BelowCentred)
+{
+    CTaskViewerLink::SetPosition(position);
+}
+
+QRect CTaskViewerLink::GetRect() const
+{
+    return rect_;
+}
+
+bool CTaskViewerLink::HitTest(QPoint point) const
+{
+    return RectHolds(rect_, point);
+}
+
+void CTaskViewerLink::SetPosition(QPoint point)
+{
+    CVisShape::SetPosition(point);
+    CVisShape* icon = GetFirstShape();
+    CVisShape* label = GetSecondShape();
+    const QRect iconRect = icon->GetRect();
+    const QRect labelRect = label->GetRect();
+    rect_ = QRect(point.x(), point.y(), iconRect.width() + kExtraWidth,
+                  iconRect.height() + labelRect.height() + kExtraHeight);
+    const int centre = point.x() + rect_.width() / 2;
+    icon->SetPosition(QPoint(centre - iconRect.width() / 2, point.y()));
+    label->SetPosition(QPoint(centre - labelRect.width() / 2, point.y() + iconRect.height()));
+}
+
+void CTaskViewerLink::Draw(QPainter* dc) const
+{
+    if (!IsSelected()) {
+        GetFirstShape()->Draw(dc);
+        GetSecondShape()->Draw(dc);
+        return;
+    }
+    const QPalette palette = QApplication::palette();
+    const QRect label = GetSecondShape()->GetRect();
+    dc->save();
+    dc->setBrush(palette.color(QPalette::Highlight));
+    dc->drawRect(label.adjusted(-4, -1, 4, 1));
+    dc->setPen(palette.color(QPalette::HighlightedText));
+    GetFirstShape()->Draw(dc);
+    GetSecondShape()->Draw(dc);
+    dc->restore();
+}
+
+CVisSelectableLink* MakeInsertionPointShape()
+{
+    auto* diamond = new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY,
+                                                     kGapTransparency);
+    auto* dot =
+        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, kGapTransparency);
+    return new CVisSelectableLink(diamond, dot, QPoint(0, 0), vislink::AboveCentred);
+}
+
+CVisShape* MakeChunkIcon(unsigned iconId)
+{
+    return new CVisBitmapElement(iconId, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+}
+
+CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
+                                unsigned fontAttrib)
+{
+    auto* text = new CVisTextElement(label, QPoint(0, 0), fontSize, fontName, fontAttrib, SRCCOPY);
+    return new CTaskViewerLink(MakeChunkIcon(iconId), text, QPoint(0, 0));
+}

@@ -1,0 +1,33 @@
+// The shapes of the Task Viewer: a chunk's icon with its label under it, highlighted when
+// selected, and the small diamond of an insertion point.
+#pragma once
+
+#include "appmgr/vis_links.h"
+
+#include <QRect>
+#include <QString>
+
+class CVisShape;
+
+// The chunk shape: the icon is the first shape, the label the second, the label centred under
+// the icon within a bounding rectangle a little wider than the icon.
+class CTaskViewerLink : public CVisSelectableLink {
+public:
+    CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position);
+
+    QRect GetRect() const override;
+    void Draw(QPainter* dc) const override;
+    void SetPosition(QPoint point) override;
+    bool HitTest(QPoint point) const override;
+
+private:
+    QRect rect_;
+};
+
+// The insertion point shape (the diamond, with an empty one-pixel label above it).
+CVisSelectableLink* MakeInsertionPointShape();
+// The chunk shape for an icon resource and a label in the font given.
+CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
+                                unsigned fontAttrib);
+// The icon shape of a resource, for SetFirstShape.
+CVisShape* MakeChunkIcon(unsigned iconId);
