@@ -47,7 +47,8 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {taskviewer::str::BadParameters, "The parameters must stand on one line."},
     {taskviewer::str::ReplaceFile, "The file %1 exists already. Do you want to replace it?"},
     {taskviewer::str::SaveAsCaption, "Save Procedure As"},
-    {taskviewer::str::InvalidToolKind, "A tool of the unknown kind %1 gave a chunk back; its lines are kept as they are."},
+    {taskviewer::str::InvalidToolKind,
+     "A tool of the unknown kind %1 gave a chunk back; its lines are kept as they are."},
 };
 }  // namespace
 
