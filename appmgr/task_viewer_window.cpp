@@ -219,8 +219,7 @@ int CTaskViewerRelay::OnDrop(int kind, void* data, unsigned f, QPoint p, int i)
 CTaskViewerWindow::CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
                                      int rowSpacing)
     : CTaskViewerRelay(controller),
-      CVisCanvasMDIWnd(static_cast<CTaskViewerRelay*>(this), elements, styleFlags),
-      rowSpacing_(rowSpacing)
+      CCanvasMDIFrame(static_cast<CTaskViewerRelay*>(this), elements, styleFlags, rowSpacing, 0)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     QObject::connect(this, &QMdiSubWindow::windowStateChanged, this,
@@ -233,21 +232,17 @@ CTaskViewerWindow::~CTaskViewerWindow()
         shellFrame()->InstallShellMenu();
 }
 
-int CTaskViewerWindow::ClientWidth() const
+void CTaskViewerWindow::FlowLayout(int width)
 {
-    const CVisCanvasView* view = canvasView();
-    const int pixels = view != nullptr ? view->viewport()->width() : width();
-    return zoom().UnscaleX(pixels) - zoom().UnscaleX(0);
-}
-
-void CTaskViewerWindow::Relayout()
-{
-    LayoutAt(ClientWidth());
+    if (!detached_)
+        LayoutAt(LogicalWidth(zoom(), width));
 }
 
 void CTaskViewerWindow::LayoutAt(int width)
 {
-    laidOutWidth_ = width;
+    if (detached_ || elements() == nullptr)
+        return;
+    const int rowSpacing = GetRowGap();
     CVisElementArray& all = *elements();
     const int count = all.GetSize();
     const int pairs = count / 2;
@@ -266,12 +261,12 @@ void CTaskViewerWindow::LayoutAt(int width)
     const int pairWidth = gapWidth + chunkWidth;
     const int usable = std::max(0, width - 2 * kMargin);
     if (pairs > 0 && pairWidth > 0 && 2 * pairWidth <= usable) {
-        columns_ = usable / pairWidth;
+        SetColumns(usable / pairWidth);
         int x = kMargin, y = kMargin, row = 0;
         for (int i = 0; i < count; i += 2) {
             if (x + (i + 1 < count ? pairWidth : gapWidth) > kMargin + usable && x > kMargin) {
                 x = kMargin;
-                y += chunkHeight + rowSpacing_;
+                y += chunkHeight + rowSpacing;
                 ++row;
             }
             moveTo(all, i, QPoint(x, y + (chunkHeight - rectOf(all, i).height()) / 2));
@@ -279,16 +274,16 @@ void CTaskViewerWindow::LayoutAt(int width)
                 moveTo(all, i + 1, QPoint(x + gapWidth, y));
             x += pairWidth;
         }
-        rows_ = row + 1;
+        SetRows(row + 1);
     } else {
-        columns_ = 1;
-        rows_ = pairs + 1;
+        SetColumns(1);
+        SetRows(pairs + 1);
         const int centre = std::max(width, pairWidth) / 2;
         int y = kMargin;
         for (int i = 0; i < count; ++i) {
             const QRect r = rectOf(all, i);
             moveTo(all, i, QPoint(centre - r.width() / 2, y));
-            y += r.height() + (i % 2 == 0 ? 0 : rowSpacing_);
+            y += r.height() + (i % 2 == 0 ? 0 : rowSpacing);
         }
     }
     Refresh();
@@ -308,13 +303,6 @@ void CTaskViewerWindow::SavePlacement()
 int CTaskViewerWindow::RestorePlacement(QRect& rect)
 {
     return shellSettings() != nullptr ? shellSettings()->GetTaskViewerPos(rect) : 0;
-}
-
-void CTaskViewerWindow::resizeEvent(QResizeEvent* event)
-{
-    CVisCanvasMDIWnd::resizeEvent(event);
-    if (!detached_ && elements() != nullptr && ClientWidth() != laidOutWidth_)
-        Relayout();
 }
 
 void CTaskViewerWindow::onActivation(bool active)

@@ -3,7 +3,7 @@
 // menu "TASKVIEW" while it is active.
 #pragma once
 
-#include "appmgr/vis_canvas.h"
+#include "appmgr/canvas_mdi_frame.h"
 #include "appmgr/vis_controller.h"
 
 #include <QSize>
@@ -54,18 +54,19 @@ protected:
     CVisController* target_;
 };
 
-class CTaskViewerWindow : private CTaskViewerRelay, public CVisCanvasMDIWnd {
+class CTaskViewerWindow : private CTaskViewerRelay, public CCanvasMDIFrame {
 public:
     CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
                       int rowSpacing);
     ~CTaskViewerWindow() override;
 
-    // Lays the elements out for a width, or for the client width, and updates the scroll ranges.
+    // Lays the elements out for a width in canvas units and updates the scroll ranges.
     void LayoutAt(int width);
-    void Relayout();
+    // The same for a width in pixels (Relayout: the client width).
+    void FlowLayout(int width) override;
     // The grid of the last layout: columns (pairs in a row; 1 in the column layout) and rows
     // (rows used; pairs + 1 in the column layout).
-    QSize LayoutGrid() const { return QSize(columns_, rows_); }
+    QSize LayoutGrid() const { return QSize(GetColumns(), GetRows()); }
     int GetCanvasKind() const override;
     // The viewer is going: the window tells it nothing more.
     void Detach()
@@ -79,21 +80,13 @@ public:
     // The window's menu bar "TASKVIEW".
     static std::unique_ptr<QMenuBar> BuildMenu();
 
-    // The widget the canvas draws in: its width is the client width.
-    int ClientWidth() const;
-
 protected:
     void SavePlacement() override;
     int RestorePlacement(QRect& rect) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onActivation(bool active);
 
-    int rowSpacing_;
-    int columns_ = 1;
-    int rows_ = 1;
     bool active_ = false;
     bool detached_ = false;
-    int laidOutWidth_ = -1;
 };

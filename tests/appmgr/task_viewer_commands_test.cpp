@@ -169,7 +169,12 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        viewer->frame()->LayoutAt(c.width);
+        // The client area takes the width (its scroll bar appears as it likes).
+        CTaskViewerWindow* frame = viewer->frame();
+        frame->resize(c.width + frame->width() - viewportOf(viewer)->width(), 500);
+        QApplication::processEvents();
+        frame->resize(c.width + frame->width() - viewportOf(viewer)->width(), 500);
+        QApplication::processEvents();
         ASSERT_EQ(viewer->frame()->LayoutGrid().width(), c.width == 170 ? 2 : 1);
         for (int i = 0; i < viewer->elements().GetSize(); ++i)
             viewer->Select(i, i == c.from);
