@@ -374,4 +374,78 @@ TEST(TaskViewerModelTest, AToolThatRefusesToCloseKeepsTheViewerAndItsTools)
     ASSERT_EQ(p.opener.closed.size(), 1u);
 }
 
+TEST(TaskViewerModelTest, OpensForAnOpenerAndForTheProcedureOfAnExChunk)
+{
+    Place p;
+    const QString other = p.procedure(QStringLiteral("OTHER.ZEX"), "SET O=1\n");
+    // As the Application Viewer opens it.
+    CShellObject* tool = OpenTaskViewer(p.procedure(QStringLiteral("PROC.ZEX"), kThree), &p.opener);
+    ASSERT_NE(tool, nullptr);
+    p.viewers.push_back(tool);
+    EXPECT_EQ(tool->GetKind(), toolkind::TaskViewer);
+    auto* viewer = dynamic_cast<CTaskViewer*>(tool);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetPath(), p.application);
+
+    // Chunk 2, "EX OTHER", through its launcher: a viewer of OTHER.ZEX owned by the first.
+    viewer->OpenChunk(tv::OwnKind, 5, viewer->frame());
+    auto* nested = dynamic_cast<CTaskViewer*>(viewer->ToolAt(5));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->procedurePath(), other);
+    EXPECT_EQ(nested->owner(), viewer);
+    EXPECT_EQ(p.chunkTexts(nested), QStringList({"SET O=1"}));
+    // Closed without a change, it gives the chunk back as it was.
+    nested->OnClose(nested->frame());
+    EXPECT_EQ(viewer->ToolAt(5), nullptr);
+    EXPECT_EQ(p.chunkTexts(viewer).back(), "EX OTHER");
+
+    // A chunk naming a procedure that is nowhere: no viewer, and the user is told.
+    QStringList lines{QStringLiteral("EX NOWHERE")};
+    p.place.boxes.clear();
+    EXPECT_EQ(LaunchTaskViewer(&lines, viewer, viewer->GetName(), p.application, nullptr), nullptr);
+    EXPECT_EQ(p.place.boxes.size(), 1u);
+}
+
+TEST(TaskViewerModelTest, ToolsAreAskedTheirQuestionAndTheirLinesTakenBackByTheirKind)
+{
+    Place p;
+    CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), "SET A=1\nSET B=2\n"));
+    ASSERT_NE(viewer, nullptr);
+    std::vector<FakeTool*>& tools = p.fakeTools(LaunchedTool::SetTool, toolkind::Set);
+    viewer->OpenChunk(tv::OwnKind, 1, viewer->frame());
+    viewer->OpenChunk(tv::OwnKind, 3, viewer->frame());
+    ASSERT_EQ(tools.size(), 2u);
+
+    p.place.boxes.clear();
+    p.place.answer = zolva::ui::IDNO;
+    EXPECT_EQ(viewer->Confirm(toolkind::Set, nullptr, tools[0], zolva::ui::MB_YESNOCANCEL), zolva::ui::IDNO);
+    ASSERT_EQ(p.place.boxes.size(), 1u);
+    EXPECT_EQ(p.place.boxes[0].style, zolva::ui::MB_YESNOCANCEL | zolva::ui::MB_ICONQUESTION);
+    EXPECT_EQ(p.place.boxes[0].caption, "Set Tool");
+
+    struct Case {
+        const char* name;
+        std::int16_t kind;
+        int element;
+        QString expected;
+        bool told;
+    };
+    // "\xe9" (text) is 0x82 in the file. A text editor's lines are the file's already.
+    const Case cases[] = {
+        {"a command tool's text goes back to the file's form", toolkind::Set, 1, QString::fromLatin1("SET T=\x82"),
+         false},
+        {"an unknown kind keeps the lines and says so", 19, 3, QString::fromUtf8("SET T=\xc3\xa9"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTool* tool = tools[c.element == 1 ? 0 : 1];
+        tool->SetKind(c.kind);
+        *tool->lines = QStringList({QString::fromUtf8("SET T=\xc3\xa9")});
+        p.place.boxes.clear();
+        EXPECT_TRUE(viewer->ToolClosing(tool));
+        EXPECT_EQ(*viewer->chunkList()->GETCHUNKAT(c.element / 2)->GETCSTRINGARRAYPOINTER(), QStringList({c.expected}));
+        EXPECT_EQ(p.place.boxes.size(), c.told ? 1u : 0u);
+    }
+}
+
 }  // namespace
