@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 // The transparency value the insertion point's bitmaps keep.
 constexpr std::uint8_t kGapTransparency = 136;
@@ -15,6 +17,8 @@ constexpr std::uint8_t kGapTransparency = 136;
 // label together.
 constexpr int kExtraWidth = 23;
 constexpr int kExtraHeight = 2;
+// Room on each side of a label for its highlight.
+constexpr int kLabelMargin = 5;
 }  // namespace
 
 CTaskViewerLink::CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position)
@@ -40,8 +44,10 @@ void CTaskViewerLink::SetPosition(QPoint point)
     CVisShape* label = GetSecondShape();
     const QRect iconRect = icon->GetRect();
     const QRect labelRect = label->GetRect();
-    rect_ = QRect(point.x(), point.y(), iconRect.width() + kExtraWidth,
-                  iconRect.height() + labelRect.height() + kExtraHeight);
+    // A label wider than the icon widens the rectangle, so that labels side by side never run
+    // into each other; the old rectangle was the icon's width plus 23 whatever the label.
+    const int width = std::max(iconRect.width() + kExtraWidth, labelRect.width() + 2 * kLabelMargin);
+    rect_ = QRect(point.x(), point.y(), width, iconRect.height() + labelRect.height() + kExtraHeight);
     const int centre = point.x() + rect_.width() / 2;
     icon->SetPosition(QPoint(centre - iconRect.width() / 2, point.y()));
     label->SetPosition(QPoint(centre - labelRect.width() / 2, point.y() + iconRect.height()));

@@ -271,7 +271,7 @@ void CTaskViewerWindow::LayoutAt(int width)
             }
             moveTo(all, i, QPoint(x, y + (chunkHeight - rectOf(all, i).height()) / 2));
             if (i + 1 < count)
-                moveTo(all, i + 1, QPoint(x + gapWidth, y));
+                moveTo(all, i + 1, QPoint(x + gapWidth + (chunkWidth - rectOf(all, i + 1).width()) / 2, y));
             x += pairWidth;
         }
         SetRows(row + 1);

@@ -151,6 +151,10 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
     Place p;
     CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kFive));
     ASSERT_NE(viewer, nullptr);
+    // Two pairs side by side, or one, and the margins.
+    const int pair = viewer->elements()[0]->GetShape()->GetRect().width() +
+                     viewer->elements()[1]->GetShape()->GetRect().width();
+    const int two = 2 * pair + 26, one = pair + 26;
     struct Case {
         const char* name;
         int width;
@@ -158,14 +162,14 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
         unsigned key;
         int to;  // -1: refused
     };
-    // 70 units a pair: 2 columns at 160, 1 at 100. Eleven elements.
+    // Eleven elements.
     const Case cases[] = {
-        {"two columns, down", 170, 1, 40, 5},      {"two columns, up", 170, 5, 38, 1},
-        {"two columns, up at the top", 170, 2, 38, -1},
-        {"two columns, down on the last row", 170, 9, 40, 10},
-        {"one column, down", 100, 1, 40, 2},       {"one column, up", 100, 3, 38, 2},
-        {"left at the start", 170, 0, 37, -1},     {"right at the end", 170, 10, 39, -1},
-        {"down from the last", 170, 10, 40, -1},
+        {"two columns, down", two, 1, 40, 5},      {"two columns, up", two, 5, 38, 1},
+        {"two columns, up at the top", two, 2, 38, -1},
+        {"two columns, down on the last row", two, 9, 40, 10},
+        {"one column, down", one, 1, 40, 2},       {"one column, up", one, 3, 38, 2},
+        {"left at the start", two, 0, 37, -1},     {"right at the end", two, 10, 39, -1},
+        {"down from the last", two, 10, 40, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +179,7 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
         QApplication::processEvents();
         frame->resize(c.width + frame->width() - viewportOf(viewer)->width(), 500);
         QApplication::processEvents();
-        ASSERT_EQ(viewer->frame()->LayoutGrid().width(), c.width == 170 ? 2 : 1);
+        ASSERT_EQ(viewer->frame()->LayoutGrid().width(), c.width == two ? 2 : 1);
         for (int i = 0; i < viewer->elements().GetSize(); ++i)
             viewer->Select(i, i == c.from);
         EXPECT_EQ(viewer->MoveSelection(c.key), c.to >= 0);
