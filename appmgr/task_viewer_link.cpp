@@ -2,13 +2,18 @@
 #include "appmgr/task_viewer_link.h"
 
 #include "appmgr/vis_bitmap.h"
+#include "appmgr/vis_fonts.h"
 #include "appmgr/vis_shapes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace {
 // The transparency value the insertion point's bitmaps keep.
@@ -19,7 +24,52 @@ constexpr int kExtraWidth = 23;
 constexpr int kExtraHeight = 2;
 // Room on each side of a label for its highlight.
 constexpr int kLabelMargin = 5;
+
+// The pictures, read once each: a long procedure has thousands of elements that show the same
+// few, and the shapes only borrow them.
+QImage* picture(unsigned id)
+{
+    static std::map<unsigned, std::unique_ptr<QImage>> pictures;
+    std::unique_ptr<QImage>& kept = pictures[id];
+    if (!kept) {
+        const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        kept = std::make_unique<QImage>(loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage());
+    }
+    return kept.get();
+}
 }  // namespace
+
+namespace {
+QSize measured(const QString& text, int height, const QString& face, unsigned flags)
+{
+    static std::map<std::tuple<QString, int, QString, unsigned>, QSize> sizes;
+    const auto key = std::make_tuple(text, height, face, flags);
+    if (const auto found = sizes.find(key); found != sizes.end())
+        return found->second;
+    const CVisFont font(height, nullptr, face, flags);
+    const QFontMetrics metrics(font.font());
+    return sizes[key] = QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+}  // namespace
+
+CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags)
+    : CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), SRCCOPY), text_(text), face_(face),
+      flags_(flags)
+{
+}
+
+void CTaskViewerLabel::Draw(QPainter* dc) const
+{
+    dc->setBackgroundMode(Qt::TransparentMode);
+    const CVisFont font(GetSize().height(), dc, face_, flags_);
+    const QPoint p = GetPosition();
+    dc->drawText(p.x(), p.y() + dc->fontMetrics().ascent(), text_);
+}
+
+QPen CTaskViewerLabel::CreateLinkPen() const
+{
+    return DottedLinkPen();
+}
 
 CTaskViewerLink::CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position)
     : CVisSelectableLink(icon, label, position, vislink::BelowCentred)
@@ -73,21 +123,21 @@ void CTaskViewerLink::Draw(QPainter* dc) const
 
 CVisSelectableLink* MakeInsertionPointShape()
 {
-    auto* diamond = new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY,
-                                                     kGapTransparency);
-    auto* dot =
-        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, kGapTransparency);
+    auto* diamond = new CVisTransparentBitmapElement(picture(kGapDiamondBitmap), false, QPoint(0, 0), QSize(0, 0),
+                                                     SRCCOPY, kGapTransparency);
+    auto* dot = new CVisTransparentBitmapElement(picture(kGapDotBitmap), false, QPoint(0, 0), QSize(0, 0), SRCCOPY,
+                                                 kGapTransparency);
     return new CVisSelectableLink(diamond, dot, QPoint(0, 0), vislink::AboveCentred);
 }
 
 CVisShape* MakeChunkIcon(unsigned iconId)
 {
-    return new CVisBitmapElement(iconId, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
 }
 
 CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
                                 unsigned fontAttrib)
 {
-    auto* text = new CVisTextElement(label, QPoint(0, 0), fontSize, fontName, fontAttrib, SRCCOPY);
+    auto* text = new CTaskViewerLabel(label, fontSize, fontName, fontAttrib);
     return new CTaskViewerLink(MakeChunkIcon(iconId), text, QPoint(0, 0));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "appmgr/vis_links.h"
+#include "appmgr/vis_shapes.h"
 
 #include <QRect>
 #include <QString>
@@ -22,6 +23,22 @@ public:
 
 private:
     QRect rect_;
+};
+
+// A chunk's label: one line of text drawn as the text shape draws it, its size measured once for
+// each text and font, as a procedure shows the same few labels thousands of times.
+class CTaskViewerLabel : public CVisRectElement {
+public:
+    CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags);
+
+    void Draw(QPainter* dc) const override;
+    QPen CreateLinkPen() const override;
+    const QString& GetText() const { return text_; }
+
+private:
+    QString text_;
+    QString face_;
+    unsigned flags_;
 };
 
 // The insertion point shape (the diamond, with an empty one-pixel label above it).
