@@ -535,9 +535,11 @@ void CTaskViewer::Relayout()
 
 void CTaskViewer::RepaintElement(int index)
 {
-    if (frame_ != nullptr && frame_->canvasView() != nullptr)
-        frame_->canvasView()->viewport()->update();
-    Q_UNUSED(index);
+    if (frame_ == nullptr || frame_->canvasView() == nullptr || index < 0 || index >= elements_.GetSize())
+        return;
+    const QRect r = frame_->zoom().ScaleRect(elements_[index]->GetShape()->GetRect());
+    // The highlight reaches a little beyond the label.
+    frame_->canvasView()->viewport()->update(r.adjusted(-6, -2, 6, 2));
 }
 
 void CTaskViewer::RepaintAll()
@@ -560,7 +562,7 @@ QString CTaskViewer::ScratchName(const QString& procedurePath)
     return directory + scratch;
 }
 
-std::optional<QByteArray> CTaskViewer::ProcedureBytes(const QStringList&) const
+std::optional<QByteArray> CTaskViewer::ProcedureBytes() const
 {
     CPARSERFILECHUNKLIST* list = chunkList();
     if (list == nullptr)
@@ -581,7 +583,7 @@ bool CTaskViewer::WriteProcedure()
         return false;
     const bool saveZexes = setting(&CShellSettings::GetSaveZexes, 1) != 0;
     const QString target = saveZexes ? GetName() : ScratchName(GetName());
-    const std::optional<QByteArray> bytes = ProcedureBytes({});
+    const std::optional<QByteArray> bytes = ProcedureBytes();
     // Written whole or not at all; the modified state changes only once the file is there
     // (the old code cleared it first and never checked the write).
     QSaveFile file(target);

@@ -232,7 +232,8 @@ private:
     void SetCursorFor(int cursorId);
     void EndDragCursor();
     int OpenNewProcedureChunk(int kind, QStringList* lines);
-    std::optional<QByteArray> ProcedureBytes(const QStringList& selectionOnly) const;
+    // The header, an empty line after it, then every chunk.
+    std::optional<QByteArray> ProcedureBytes() const;
 
     QString fontName_;
     std::int16_t fontSize_ = 14;

@@ -319,6 +319,43 @@ TEST(TaskViewerCommandsTest, ADragOntoTheLeftHalfOfAChunkCopiesAndWithCtrlMoves)
     }
 }
 
+TEST(TaskViewerCommandsTest, AChunkDraggedIntoAnotherViewerIsCopiedThereAndADropOnNothingBeeps)
+{
+    Place p;
+    p.settings->SetExperience(1);
+    CTaskViewer* source = p.open(p.procedure(QStringLiteral("ONE.ZEX"), kFive));
+    CTaskViewer* target = p.open(p.procedure(QStringLiteral("TWO.ZEX"), "SET Z=9\n"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    p.area->tileSubWindows();
+    QApplication::processEvents();
+    QWidget* from = viewportOf(source);
+    const auto into = [&](QPoint targetPoint) {
+        return from->mapFromGlobal(viewportOf(target)->mapToGlobal(targetPoint));
+    };
+    struct Case {
+        const char* name;
+        QPoint drop;  // in the target's viewport
+        QStringList targetChunks;
+    };
+    const Case cases[] = {
+        {"right half of its chunk", pointOf(target, 1, 0.8), {"SET Z=9", "SET B=2"}},
+        {"an empty place", QPoint(viewportOf(target)->width() - 4, viewportOf(target)->height() - 4),
+         {"SET Z=9", "SET B=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint start = pointOf(source, 3);
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        moveMouse(from, start + QPoint(20, 20));
+        moveMouse(from, into(c.drop));
+        QTest::mouseRelease(from, Qt::LeftButton, {}, into(c.drop));
+        EXPECT_EQ(p.chunkTexts(target), c.targetChunks);
+        EXPECT_EQ(source->chunkList()->GETCOUNT(), 5) << "a copy leaves the source as it was";
+    }
+    EXPECT_EQ(p.place.read(p.place.path(QStringLiteral("app/procs/TWO.$$$"))), "SET Z=9\nSET B=2\n");
+}
+
 TEST(TaskViewerCommandsTest, SaveAsWritesACopyAndTheViewerKeepsItsFile)
 {
     Place p;
