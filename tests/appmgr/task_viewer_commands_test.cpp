@@ -305,7 +305,9 @@ TEST(TaskViewerCommandsTest, ADragOntoTheLeftHalfOfAChunkCopiesAndWithCtrlMoves)
         CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kFive));
         ASSERT_NE(viewer, nullptr);
         viewer->frame()->showMaximized();
-        QApplication::processEvents();
+        // A window manager takes its time.
+        launchtest::waitFor([&] { return viewer->frame()->isMaximized(); }, 2000);
+        QTest::qWait(50);
         QWidget* viewport = viewportOf(viewer);
         const QPoint from = pointOf(viewer, 5);
         const QPoint to = pointOf(viewer, 1, 0.2);
