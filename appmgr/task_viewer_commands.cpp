@@ -536,8 +536,9 @@ void CTaskViewer::Cut()
 QStringList CTaskViewer::SplitClipboardText(const QString& text)
 {
     QStringList lines;
-    for (const QString& piece : text.split(u'\n')) {
-        const QString line = piece.left(piece.indexOf(u'\r') >= 0 ? piece.indexOf(u'\r') : piece.size());
+    for (const QString& part : text.split(u'\n')) {
+        const qsizetype cr = part.indexOf(u'\r');
+        const QString line = cr >= 0 ? part.left(cr) : part;
         if (!line.isEmpty())
             lines << line;
     }

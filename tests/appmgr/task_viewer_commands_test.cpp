@@ -227,6 +227,18 @@ TEST(TaskViewerCommandsTest, CutUndoRedoAndPasteWhereTheSelectionSays)
     }
 }
 
+TEST(TaskViewerCommandsTest, InvertSelectionTogglesTheChunksAndLeavesTheInsertionPoints)
+{
+    Place p;
+    CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kFive));
+    ASSERT_NE(viewer, nullptr);
+    viewer->Select(1, false);
+    viewer->Select(2, true);
+    viewer->Select(3, true);
+    viewer->OnCommand(viewer->frame(), tv::EditInvert, 0);
+    EXPECT_EQ(selection(viewer), std::vector<int>({1, 2, 5, 7, 9}));
+}
+
 TEST(TaskViewerCommandsTest, CopyInOneViewerPastesInAnotherAndPlainTextIsNotPasted)
 {
     Place p;
