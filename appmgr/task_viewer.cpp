@@ -394,7 +394,11 @@ int CTaskViewer::InsertParsed(int position, const QStringList& lines)
     const int before = list->GETCOUNT();
     parser_->PARSE(lines);
     const int after = list->GETCOUNT();
-    list->MERGETAIL(before, after, position);
+    // Lines that make no chunk (blank ones) leave nothing in the new chunk's place.
+    if (after == before)
+        list->DELETEAT(position);
+    else
+        list->MERGETAIL(before, after, position);
     return after - before;
 }
 
@@ -424,7 +428,10 @@ void CTaskViewer::ReplaceChunk(int index, const QStringList& comments, const QSt
     const int before = list->GETCOUNT();
     parser_->PARSE(comments, &lines);
     const int after = list->GETCOUNT();
-    list->MERGETAIL(before, after, index / 2);
+    if (after == before)
+        list->DELETEAT(index / 2);
+    else
+        list->MERGETAIL(before, after, index / 2);
     RemovePair(index);
     InsertChunkPairs(index - 1, after - before);
 }

@@ -162,6 +162,10 @@ TEST(TaskViewerModelTest, ChunksGivenBackAreParsedAgainOrRemovedWhenEmpty)
     viewer->ReplaceChunk(5, {}, {""});
     EXPECT_EQ(p.chunkTexts(viewer), QStringList({"SET PAGE=OFF", "TABLE FILE SALES|SUM UNITS|END", "EX OTHER"}));
     EXPECT_EQ(viewer->elements().GetSize(), 7);
+    // No lines at all make no chunk: nothing is left in the new chunk's place.
+    viewer->InsertLinesAt(4, QPoint(0, 0), {});
+    EXPECT_EQ(viewer->chunkList()->GETCOUNT(), 3);
+    EXPECT_EQ(viewer->elements().GetSize(), 7);
 }
 
 TEST(TaskViewerModelTest, LinesDroppedOnAChunkGoToTheSideOfItsHalfThePointIsIn)
