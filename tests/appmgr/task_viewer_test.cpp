@@ -6,12 +6,15 @@
 #include "appmgr/task_viewer_link.h"
 #include "appmgr/vis_element.h"
 #include "shell/generated_procedure.h"
+#include "shell/text_file.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +453,40 @@ TEST(TaskViewerModelTest, ToolsAreAskedTheirQuestionAndTheirLinesTakenBackByThei
         EXPECT_EQ(*viewer->chunkList()->GETCHUNKAT(c.element / 2)->GETCSTRINGARRAYPOINTER(), QStringList({c.expected}));
         EXPECT_EQ(p.place.boxes.size(), c.told ? 1u : 0u);
     }
+}
+
+TEST(TaskViewerModelTest, PrintPrintsTheHeaderAndTheSelectedChunksOnly)
+{
+    Place p;
+    CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kThree));
+    ASSERT_NE(viewer, nullptr);
+    const QString pdf = p.place.path(QStringLiteral("printed.pdf"));
+    const PrinterSource kept = setPrinterSource([pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    });
+    viewer->Select(1, false);
+    p.place.boxes.clear();
+    viewer->PrintSelection();
+    EXPECT_EQ(p.place.boxes.size(), 1u) << "nothing selected is told";
+    viewer->Select(0, true);
+    viewer->PrintSelection();
+    EXPECT_FALSE(QFile::exists(pdf)) << "an insertion point prints nothing";
+    viewer->Select(3, true);
+    viewer->PrintSelection();
+    setPrinterSource(kept);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(10000) || text.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("PROC.ZEX"));
+    EXPECT_TRUE(printed.contains("-* Header two"));
+    EXPECT_TRUE(printed.contains("TABLE FILE SALES"));
+    EXPECT_FALSE(printed.contains("SET PAGE=OFF"));
 }
 
 }  // namespace
