@@ -737,7 +737,7 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     return 1;
 }
 
-void CTaskViewer::OpenChunk(int kind, int index, QWidget* window)
+void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
 {
     CPARSERFILECHUNKLIST* list = chunkList();
     if (opening_ || list == nullptr || index < 0 || index >= elements_.GetSize())
@@ -789,7 +789,7 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget* window)
     } else if (launcher != nullptr) {
         tool = launcher(lines, this, GetName(), ApplicationPath(), chunk);
     }
-    // The launcher may have let the chunk list change meanwhile: find the chunk again.
+    // No tool came back: a chunk made for it goes again.
     if (tool == nullptr) {
         if (isNew && index < elements_.GetSize()) {
             list->DELETEAT(index / 2);
@@ -803,7 +803,6 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget* window)
     elements_[index]->SetData(reinterpret_cast<std::uintptr_t>(tool));
     SetChunkIcon(index, openKind, true);
     RepaintElement(index);
-    Q_UNUSED(window);
     opening_ = false;
 }
 
