@@ -333,6 +333,38 @@ TEST(TaskViewerCommandsTest, ADragOntoTheLeftHalfOfAChunkCopiesAndWithCtrlMoves)
     }
 }
 
+TEST(TaskViewerCommandsTest, NoDragForBeginnersNorForAChunkOpenInItsTool)
+{
+    Place p;
+    p.fakeTools(LaunchedTool::SetTool, toolkind::Set);
+    auto kept = tv::setPopupRunner([](QMenu&, QPoint) { return 0; });
+    struct Case {
+        const char* name;
+        int experience;
+        bool open;
+    };
+    const Case cases[] = {{"Experience 0", 0, false}, {"open in its tool", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.settings->SetExperience(static_cast<std::int16_t>(c.experience));
+        CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kFive));
+        ASSERT_NE(viewer, nullptr);
+        if (c.open)
+            viewer->OpenChunk(tv::OwnKind, 5, viewer->frame());
+        viewer->chunkList()->SETDIRTYSTATE(false);
+        QWidget* viewport = viewportOf(viewer);
+        const QPoint from = pointOf(viewer, 5), to = pointOf(viewer, 1, 0.2);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        moveMouse(viewport, from + QPoint(20, 20));
+        moveMouse(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        EXPECT_EQ(viewer->chunkList()->GETCOUNT(), 5);
+        EXPECT_FALSE(viewer->IsModified());
+        viewer->CloseAllTools();
+    }
+    tv::setPopupRunner(kept);
+}
+
 TEST(TaskViewerCommandsTest, AChunkDraggedIntoAnotherViewerIsCopiedThereAndADropOnNothingBeeps)
 {
     Place p;
