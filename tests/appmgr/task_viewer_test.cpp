@@ -9,6 +9,7 @@
 #include "shell/text_file.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/engine_process.h"
 #include "platform/ui/message_box.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using tvtest::FakeTool;
 using tvtest::Place;
@@ -487,6 +490,47 @@ TEST(TaskViewerModelTest, PrintPrintsTheHeaderAndTheSelectedChunksOnly)
     EXPECT_TRUE(printed.contains("-* Header two"));
     EXPECT_TRUE(printed.contains("TABLE FILE SALES"));
     EXPECT_FALSE(printed.contains("SET PAGE=OFF"));
+}
+
+TEST(TaskViewerModelTest, RunOfChunksOneAndThreeRunsThroughTheEngineProgram)
+{
+    const QString program = zolva::engineif::EngineProcess::defaultProgram();
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the engine program is not built beside the tests";
+    Place p;
+    // The engine finds the sample's data descriptions along its search path.
+    const QByteArray keptPath = qgetenv("ZOLPATH");
+    qputenv("ZOLPATH", QByteArray(ZOLVA_EXAMPLES));
+    zolva::engineif::EngineProcess engine;
+    QStringList answers;
+    QObject::connect(&engine, &zolva::engineif::EngineProcess::shellCommandLine,
+                     [&](const QString& line) { answers << line; });
+    ASSERT_TRUE(engine.start()) << engine.lastError().toStdString();
+    qputenv("ZOLPATH", keptPath);
+    CTaskViewer* viewer = p.open(p.procedure(
+        QStringLiteral("REGIONS.ZEX"),
+        "-* Units by region\n\nSET PAGE-NUM = OFF\nSET NOSUCHWORD = 1\nTABLE FILE SALES\nSUM UNITS BY REGION\nEND\n"));
+    ASSERT_NE(viewer, nullptr);
+    // Chunk 2 is a command the engine refuses: run with the others, the run fails.
+    struct Case {
+        const char* name;
+        std::vector<int> chunks;
+        int status;
+    };
+    const Case cases[] = {{"chunks 1 and 3", {1, 5}, 0}, {"all three", {1, 3, 5}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < viewer->elements().GetSize(); ++i)
+            viewer->Select(i, std::find(c.chunks.begin(), c.chunks.end(), i) != c.chunks.end());
+        answers.clear();
+        int done = -1;
+        const auto connection = QObject::connect(&engine, &zolva::engineif::EngineProcess::engineDone,
+                                                 [&](int status) { done = status; });
+        viewer->RunSelection(tv::FileRun);
+        ASSERT_TRUE(launchtest::waitFor([&] { return done >= 0; }));
+        QObject::disconnect(connection);
+        EXPECT_EQ(done, c.status) << answers.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace
