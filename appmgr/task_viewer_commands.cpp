@@ -91,14 +91,12 @@ Qt::CursorShape cursorShape(int cursorId)
 }
 
 // The Task Viewer canvas under a window point of a canvas, and the point in its coordinates.
-CVisCanvas* viewerUnder(CVisCanvas* from, QPoint point, QPoint& targetPoint, bool& anyWindow)
+CVisCanvas* viewerUnder(CVisCanvas* from, QPoint point, QPoint& targetPoint)
 {
-    anyWindow = false;
     if (from == nullptr || from->canvasView() == nullptr)
         return nullptr;
     const QPoint global = from->canvasView()->viewport()->mapToGlobal(point);
     QWidget* under = QApplication::widgetAt(global);
-    anyWindow = under != nullptr;
     if (under == nullptr || QueryViewKind(under) != tv::CanvasKind)
         return nullptr;
     CVisCanvas* target = CanvasAt(global);
@@ -358,8 +356,7 @@ void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
         return;
     dragMoves = (nFlags & MK_CONTROL) != 0;
     QPoint targetPoint;
-    bool anyWindow = false;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint, anyWindow);
+    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
         dragging_ = false;
         SetCursorFor(kNotAViewerCursor);
@@ -381,8 +378,7 @@ void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
         return;  // the drag never started: Experience 0, or a chunk open in a tool
     dragMoves = (nFlags & MK_CONTROL) != 0;
     QPoint targetPoint;
-    bool anyWindow = false;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint, anyWindow);
+    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target != nullptr) {
         const int g = target->ElementFromPoint(targetPoint);
         if (target == canvas() && g == index) {
