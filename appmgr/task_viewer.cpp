@@ -209,6 +209,14 @@ CTaskViewer::~CTaskViewer()
     FreeElements();
 }
 
+CShellObject* MakeTaskViewer(const ToolArguments& arguments)
+{
+    QStringList* lines = arguments.lines;
+    if (lines != nullptr && !lines->isEmpty() && !lines->front().trimmed().isEmpty())
+        return new CTaskViewer(lines, arguments.owner, arguments.chunk);
+    return new CTaskViewer(arguments.procedureName, arguments.owner, arguments.chunk);
+}
+
 CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk)
 {
     auto* viewer = new CTaskViewer(procedurePath, owner, chunk);

@@ -251,6 +251,12 @@ private:
     QByteArray lineEnd_ = "\n";
 };
 
+// The Task Viewer's tool maker: for a chunk's "EX name" or "-INCLUDE name" line, a viewer of
+// that procedure; without lines (the Application Viewer, the packager), of the procedure the
+// opener names. Not opened yet.
+struct ToolArguments;
+CShellObject* MakeTaskViewer(const ToolArguments& arguments);
+
 // Opens the procedure in a Task Viewer for the owner (the Application Viewer, the packager);
 // null, with the user told why, when it cannot be opened.
 CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk = nullptr);

@@ -38,10 +38,7 @@ std::map<LaunchedTool, ToolMaker>& makers()
 {
     // The Task Viewer is part of this module; the other tools' modules set their makers.
     static std::map<LaunchedTool, ToolMaker> table{
-        {LaunchedTool::TaskViewer,
-         [](const ToolArguments& arguments) -> CShellObject* {
-             return new CTaskViewer(arguments.lines, arguments.owner, arguments.chunk);
-         }},
+        {LaunchedTool::TaskViewer, MakeTaskViewer},
     };
     return table;
 }

@@ -409,6 +409,12 @@ TEST(TaskViewerModelTest, OpensForAnOpenerAndForTheProcedureOfAnExChunk)
     EXPECT_EQ(viewer->ToolAt(5), nullptr);
     EXPECT_EQ(p.chunkTexts(viewer).back(), "EX OTHER");
 
+    // Through the launcher without lines, as the Application Viewer opens a procedure.
+    CShellObject* launched = LaunchTaskViewer(CShellTool::sharedEmptyLines(), &p.opener, other, p.application, nullptr);
+    ASSERT_NE(launched, nullptr);
+    p.viewers.push_back(launched);
+    EXPECT_EQ(dynamic_cast<CTaskViewer*>(launched)->procedurePath(), other);
+
     // A chunk naming a procedure that is nowhere: no viewer, and the user is told.
     QStringList lines{QStringLiteral("EX NOWHERE")};
     p.place.boxes.clear();
