@@ -15,6 +15,17 @@
 #include <memory>
 #include <tuple>
 
+// The chunk icons' resource lives in a static library: started once, before the first picture
+// is read (outside any namespace, as Q_INIT_RESOURCE needs).
+static void StartChunkIconResources()
+{
+    static const bool started = [] {
+        Q_INIT_RESOURCE(task_viewer_bitmaps);
+        return true;
+    }();
+    Q_UNUSED(started);
+}
+
 namespace {
 // The transparency value the insertion point's bitmaps keep.
 constexpr std::uint8_t kGapTransparency = 136;
@@ -32,6 +43,7 @@ QImage* picture(unsigned id)
     static std::map<unsigned, std::unique_ptr<QImage>> pictures;
     std::unique_ptr<QImage>& kept = pictures[id];
     if (!kept) {
+        StartChunkIconResources();
         const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
         kept = std::make_unique<QImage>(loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage());
     }

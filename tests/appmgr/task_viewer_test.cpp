@@ -4,6 +4,7 @@
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_link.h"
+#include "appmgr/vis_bitmap.h"
 #include "appmgr/vis_element.h"
 #include "shell/generated_procedure.h"
 #include "shell/text_file.h"
@@ -301,6 +302,16 @@ TEST(TaskViewerModelTest, AToolHoldsItsChunkUntilItGivesItBackAndTheFileIsWritte
     FakeTool* tool = tools[0];
     EXPECT_EQ(viewer->ToolAt(1), tool);
     EXPECT_TRUE(viewer->chunkList()->GETCHUNKAT(0)->GETBUSYFLAG());
+    // The chunk shows the open picture of its kind (the SET tool's, 20507 + 1), and the idle one again
+    // once the tool has given it back.
+    const auto iconOf = [&](int element) {
+        const auto* link = dynamic_cast<CTaskViewerLink*>(viewer->elements()[element]->GetShape());
+        const auto* icon = link != nullptr ? dynamic_cast<const CVisBitmapElement*>(link->GetFirstShape()) : nullptr;
+        return icon != nullptr && icon->GetBitmap() != nullptr ? *icon->GetBitmap() : QImage();
+    };
+    const auto pictureOf = [](unsigned id) { return *CVisBitmapElement(id, {}, {}, SRCCOPY).GetBitmap(); };
+    EXPECT_FALSE(pictureOf(20508).isNull());
+    EXPECT_EQ(iconOf(1), pictureOf(20508));
     // Opening it again brings the tool to the front.
     viewer->OpenChunk(tv::OwnKind, 1, viewer->frame());
     EXPECT_EQ(tools.size(), 1u);
@@ -316,6 +327,7 @@ TEST(TaskViewerModelTest, AToolHoldsItsChunkUntilItGivesItBackAndTheFileIsWritte
     EXPECT_TRUE(scratch.contains("SET PAGE=ON\nSET TITLE=\x82\n")) << scratch.toStdString();
     EXPECT_EQ(p.chunkTexts(viewer).mid(0, 2), QStringList({"SET PAGE=ON", QString::fromLatin1("SET TITLE=\x82")}));
     EXPECT_FALSE(viewer->chunkList()->GETCHUNKAT(0)->GETBUSYFLAG());
+    EXPECT_EQ(iconOf(1), pictureOf(20507));
     // A tool the viewer does not know changes nothing.
     EXPECT_FALSE(viewer->ToolClosing(tool));
 }
