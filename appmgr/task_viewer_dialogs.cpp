@@ -58,7 +58,7 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
 std::optional<QString> tv::AskProcedureName(QWidget* parent, const QString& caption)
 {
     QString result;
-    CPromptDialog dialog(kPromptTemplate, parent, 0, &result, caption, QStringLiteral("Procedure &name:"));
+    CPromptDialog dialog(kPromptTemplate, parent, 0, &result, caption, QStringLiteral("Procedure name:"));
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return result;

@@ -21,7 +21,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {20537, "Click a chunk to select it; double-click or Enter opens it in its tool."},
     {20544, "Pasting chunks..."},
     {20547, "Run with Parameters"},
-    {20548, "&Parameters:"},
+    {20548, "Parameters:"},
     {20557, "Choose a Chunk"},
     {20558, "Choose the chunk to edit as text:"},
     {20559, "Choose the chunk to open:"},

@@ -1,5 +1,6 @@
-// Grabs the Task Viewer, its chunk menu, the preview of a chunk, the chunk list of File Open and
-// the parameters of "Run..." to temporary PNGs (/tmp/zolva-taskviewer-*.png) to look at.
+// Grabs the Task Viewer, its chunk menu, the preview of a chunk, the chunk list of File Open, the
+// parameters of "Run..." and the dialogs of a new EX and -WINFORM chunk to temporary PNGs
+// (/tmp/zolva-taskviewer-*.png) to look at.
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_strings.h"
@@ -85,6 +86,18 @@ TEST(TaskViewerScreenshotTest, GrabsTheViewerItsMenuThePreviewAndTheDialogs)
     grabNextDialog("zolva-taskviewer-run.png", parameters);
     viewer->OnCommand(viewer->frame(), tv::FileRunWith, 0);
     EXPECT_FALSE(parameters.isNull());
+
+    // The two dialogs of a new chunk: the procedure of an EX chunk and the form of a -WINFORM one.
+    const int elements = viewer->elements().GetSize();
+    QImage procedure;
+    grabNextDialog("zolva-taskviewer-new-procedure.png", procedure);
+    viewer->OpenChunk(zolva::engineif::chunkkind::Ex, 0, viewer->frame());
+    EXPECT_FALSE(procedure.isNull());
+    QImage form;
+    grabNextDialog("zolva-taskviewer-form.png", form);
+    viewer->OpenChunk(zolva::engineif::chunkkind::WinForm, 0, viewer->frame());
+    EXPECT_FALSE(form.isNull());
+    EXPECT_EQ(viewer->elements().GetSize(), elements) << "cancelled, the new chunks went again";
 }
 
 }  // namespace
