@@ -307,8 +307,9 @@ bool CTaskViewer::MoveSelection(unsigned key)
         return false;
     }
     if (step != 0 && canvas() != nullptr) {
-        // Rows of the layout are the canvas's lines: keep the new one in view.
-        const int row = s / step;
+        // Rows of the layout are the canvas's lines: keep the new one in view. In one column a
+        // line is a pair of elements (the old code counted each element as a line).
+        const int row = grid.width() == 1 ? s / 2 : s / step;
         if (row < canvas()->GetFirstVisibleLine())
             canvas()->ScrollLines(row - canvas()->GetFirstVisibleLine());
         else if (row > canvas()->GetLastVisibleLine())

@@ -283,7 +283,8 @@ void CTaskViewerWindow::LayoutAt(int width)
         for (int i = 0; i < count; ++i) {
             const QRect r = rectOf(all, i);
             moveTo(all, i, QPoint(centre - r.width() / 2, y));
-            y += r.height() + (i % 2 == 0 ? 0 : rowSpacing);
+            // Pairs follow each other without a gap: a pair is one line step of the canvas.
+            y += r.height();
         }
     }
     Refresh();

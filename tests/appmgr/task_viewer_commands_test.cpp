@@ -187,6 +187,28 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
     }
 }
 
+TEST(TaskViewerCommandsTest, ArrowsKeepTheSelectionInView)
+{
+    Place p;
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "SET N=" + QByteArray::number(i) + "\n";
+    CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("LONG.ZEX"), bytes));
+    ASSERT_NE(viewer, nullptr);
+    viewer->frame()->resize(150, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(viewer->frame()->LayoutGrid().width(), 1);
+    const QRect visible = viewportOf(viewer)->rect();
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(viewer->canvas()->canvasView(), Qt::Key_Down);
+        const int selected = viewer->SelectedElement();
+        const QRect r = viewer->canvas()->zoom().ScaleRect(viewer->elements()[selected]->GetShape()->GetRect());
+        ASSERT_TRUE(visible.intersects(r)) << "element " << selected << " out of view";
+    }
+    EXPECT_EQ(viewer->SelectedElement(), 61);
+    EXPECT_GT(viewer->canvas()->GetFirstVisibleLine(), 0);
+}
+
 TEST(TaskViewerCommandsTest, CutUndoRedoAndPasteWhereTheSelectionSays)
 {
     Place p;
