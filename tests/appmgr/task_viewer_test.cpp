@@ -513,8 +513,9 @@ TEST(TaskViewerModelTest, PrintPrintsTheHeaderAndTheSelectedChunksOnly)
 TEST(TaskViewerModelTest, RunOfChunksOneAndThreeRunsThroughTheEngineProgram)
 {
     const QString program = zolva::engineif::EngineProcess::defaultProgram();
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "the engine program is not built beside the tests";
+    const QString library = QFileInfo(program).dir().filePath(QStringLiteral("libzvtable.so"));
+    if (!QFileInfo(program).isExecutable() || !QFileInfo::exists(library))
+        GTEST_SKIP() << "the engine program and its report library are not built beside the tests";
     Place p;
     // The engine finds the sample's data descriptions along its search path.
     const QByteArray keptPath = qgetenv("ZOLPATH");
