@@ -2,6 +2,8 @@
 // choosers and makers through which the tools of other modules are reached.
 #include "appmgr/tool_launchers.h"
 
+#include "appmgr/task_viewer.h"
+
 #include "editor/editor_frame.h"
 #include "shell/form_tool.h"
 #include "shell/shell_frame.h"
@@ -34,7 +36,10 @@ namespace {
 
 std::map<LaunchedTool, ToolMaker>& makers()
 {
-    static std::map<LaunchedTool, ToolMaker> table;
+    // The Task Viewer is part of this module; the other tools' modules set their makers.
+    static std::map<LaunchedTool, ToolMaker> table{
+        {LaunchedTool::TaskViewer, MakeTaskViewer},
+    };
     return table;
 }
 

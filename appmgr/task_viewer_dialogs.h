@@ -1,0 +1,18 @@
+// The dialogs the Task Viewer asks through: the run parameters, a new procedure's name, the
+// form of a new -WINFORM chunk and the file of Save As. Tests set answers in their place.
+#pragma once
+
+#include "appmgr/task_viewer.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace taskviewer {
+std::optional<QString> AskRunParameters(QWidget* parent);
+std::optional<QString> AskProcedureName(QWidget* parent, const QString& caption);
+std::optional<ChosenForm> ChooseForm(QWidget* parent, const QString& applicationFile);
+QString ChooseSaveAsFile(QWidget* parent);
+}  // namespace taskviewer
