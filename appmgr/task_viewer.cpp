@@ -9,6 +9,7 @@
 #include "appmgr/task_viewer_window.h"
 #include "appmgr/tool_launchers.h"
 #include "appmgr/vis_element.h"
+#include "datatools/file_choosers.h"
 #include "shell/generated_procedure.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_settings.h"
@@ -702,8 +703,11 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     std::optional<QString> chosen;
     if (newProcedureChooser())
         chosen = newProcedureChooser()(ApplicationPath(), caption);
-    else
-        chosen = tv::AskProcedureName(Window(), caption);
+    else {
+        CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
+        if (dialog.DoModal() == 1)
+            chosen = dialog.GetResult();
+    }
     if (!chosen || chosen->trimmed().isEmpty())
         return 0;
     QString name = QFileInfo(QString(*chosen).replace(u'\\', u'/')).completeBaseName();
@@ -723,8 +727,7 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     QString found;
     app.GETFQTASKNAME(name + QStringLiteral(".ZEX"), found);
     if (found.isEmpty()) {
-        // The new procedure goes into the application's procedure folder, never over a file
-        // (the old code wrote it into the current directory).
+        // The new procedure goes into the application's procedure folder, never over a file.
         QString folder;
         app.GETTASKWRITEPATH(folder);
         const QString path = folder + name + QStringLiteral(".ZEX");

@@ -55,15 +55,6 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
     return result;
 }
 
-std::optional<QString> tv::AskProcedureName(QWidget* parent, const QString& caption)
-{
-    QString result;
-    CPromptDialog dialog(kPromptTemplate, parent, 0, &result, caption, QStringLiteral("Procedure name:"));
-    if (dialog.DoModal() != ui::IDOK)
-        return std::nullopt;
-    return result;
-}
-
 std::optional<tv::ChosenForm> tv::ChooseForm(QWidget* parent, const QString& applicationFile)
 {
     CFormChooserDialog dialog(kFormChooserTemplate, viewerText(20819), parent, applicationFile, QStringLiteral("*.frm"),

@@ -1,4 +1,4 @@
-// The dialogs the Task Viewer asks through: the run parameters, a new procedure's name, the
+// The dialogs the Task Viewer asks through: the run parameters, the
 // form of a new -WINFORM chunk and the file of Save As. Tests set answers in their place.
 #pragma once
 
@@ -12,7 +12,6 @@ class QWidget;
 
 namespace taskviewer {
 std::optional<QString> AskRunParameters(QWidget* parent);
-std::optional<QString> AskProcedureName(QWidget* parent, const QString& caption);
 std::optional<ChosenForm> ChooseForm(QWidget* parent, const QString& applicationFile);
 QString ChooseSaveAsFile(QWidget* parent);
 }  // namespace taskviewer
