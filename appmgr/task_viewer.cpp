@@ -260,7 +260,7 @@ bool CTaskViewer::Open()
     undo_ = std::make_unique<ui::CUndoHistory>(5, [](void* block) { delete static_cast<UndoRecord*>(block); });
     parser_ = std::make_unique<CWORDPAIRSPARSER>(path);
     if (parser_->GETCHUNKLIST() == nullptr) {
-        // The old code gave up without a word; the user is told why.
+        // An unreadable procedure is said so, with the reason.
         ui::messageBox(viewerText(str::CannotReadProcedure).arg(path, parser_->error()), ui::MB_OK | ui::MB_ICONHAND,
                        QStringLiteral("ZOLVA"));
         return false;
@@ -568,8 +568,7 @@ void CTaskViewer::RepaintAll()
 
 QString CTaskViewer::ScratchName(const QString& procedurePath)
 {
-    // The file's own extension becomes "$$$"; the old code cut the path at its first ".",
-    // which may stand in a directory name.
+    // The file's own extension becomes "$$$" (a "." may also stand in a directory name).
     const QFileInfo info(procedurePath);
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -600,8 +599,7 @@ bool CTaskViewer::WriteProcedure()
     const bool saveZexes = setting(&CShellSettings::GetSaveZexes, 1) != 0;
     const QString target = saveZexes ? GetName() : ScratchName(GetName());
     const std::optional<QByteArray> bytes = ProcedureBytes();
-    // Written whole or not at all; the modified state changes only once the file is there
-    // (the old code cleared it first and never checked the write).
+    // Written whole or not at all; the modified state changes only once the file is there.
     QSaveFile file(target);
     if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         ui::messageBox(viewerText(str::CannotWriteProcedure).arg(target, file.errorString()),

@@ -308,7 +308,7 @@ bool CTaskViewer::MoveSelection(unsigned key)
     }
     if (step != 0 && canvas() != nullptr) {
         // Rows of the layout are the canvas's lines: keep the new one in view. In one column a
-        // line is a pair of elements (the old code counted each element as a line).
+        // line is a pair of elements.
         const int row = grid.width() == 1 ? s / 2 : s / step;
         if (row < canvas()->GetFirstVisibleLine())
             canvas()->ScrollLines(row - canvas()->GetFirstVisibleLine());
@@ -488,8 +488,7 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
 
 void CTaskViewer::PutOnClipboard(const QStringList& lines) const
 {
-    // No size limit: the old code left the clipboard as it was above 32,766 bytes while Cut
-    // went on to delete the chunks.
+    // No size limit: whatever Cut deletes is on the clipboard.
     QString text;
     for (const QString& line : asText(lines))
         text += line + u'\n';

@@ -350,8 +350,7 @@ int32_t winMeasure(const char* text, int16_t length, SSTEXTATTR& a, SSMEASURE* r
   }
   if (result != nullptr) result->width = result->height = result->ascent = result->descent = result->leading = 0;
   if (length < 1 || text == nullptr) return 0;
-  // Every text is measured in the character set the fonts have, whatever its length; the
-  // old code left texts over 256 characters in OEM.
+  // Every text is measured in the character set the fonts have, whatever its length.
   const std::string ansi = win::oemToAnsi(std::string_view(text, static_cast<size_t>(length)));
   const auto* bytes = reinterpret_cast<const unsigned char*>(ansi.data());
   const bool repeated = (what & 4) != 0;
@@ -434,7 +433,6 @@ int32_t winOpen() {
   d.linesSent = 0;
   d.styleOff = pb.mode() == kStyleOffMode;
   // The display records are for the viewer alone: without it the lines are plain text.
-  // (The old code sent the records to the text line writer.)
   if (blockOf<SETPAR>(ENGSLOTS).viewerOutput() == 0 || pb.pageLength() != 0) pb.setMode(kPlainTextMode);
   winPageSize(nullptr);
   if (pb.winDevice() != 0) {
@@ -728,8 +726,8 @@ int16_t _SSWIN_SETPAGESIZE(int16_t pageSizeIndex) {
   return wlSetPaperSize(code) != 0 ? 0 : kPaperRefused;
 }
 
-// Traces never stop the run: the old code also broke into a debugger, which ends a program
-// that has none.
+// Traces never stop the run: no break into a debugger, which would end a program that has
+// none.
 void _YDEBUG(const char* text) {
   if (text != nullptr) OutputDebugString(text);
 }
