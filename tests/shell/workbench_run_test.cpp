@@ -123,8 +123,10 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     // The Application Manager is the active child after start-up; the user leaves it, and the
     // shell's own menu is in.
     ASSERT_TRUE(waitFor([&] { return frame->appManager() != nullptr; }));
+    frame->mdiArea()->setFocus();
     frame->mdiArea()->setActiveSubWindow(nullptr);
     QCoreApplication::processEvents();
+    ASSERT_EQ(frame->mdiArea()->activeSubWindow(), nullptr);
 
     // File > Open... of a copy of the sample (its lines end with LF), then File > Run in its
     // WYD window.
