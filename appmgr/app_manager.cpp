@@ -207,11 +207,12 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     frame_ = std::make_unique<CAppManagerFrame>(this, &elements_, 1, iconic ? 10 : 1, 10);
     QRect rect;
     if (area_ != nullptr) {
-        // The main window may not have laid its client area out yet.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (QLayout* layout = area_->window()->layout())
+        // The main window may not be shown yet: its client area is laid out at its size now.
+        if (QLayout* layout = area_->window()->layout()) {
+            layout->invalidate();
             layout->activate();
-        const QSize client = area_->viewport()->size();
+        }
+        const QSize client = area_->isVisible() ? area_->viewport()->size() : area_->contentsRect().size();
         const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
         rect = QRect(0, 0, std::max(client.width() / 4, 120), std::max(client.height() - iconSpacing, 120));
     }
