@@ -3,8 +3,13 @@
 
 #include "appmgr/vis_element.h"
 
+#include <QDataStream>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 CVisElementArray::CVisElementArray() = default;
 
@@ -122,4 +127,96 @@ void CVisElementArray::RemoveAndDeleteAt(int index, int count)
     for (int i = index; i < index + count; ++i)
         delete data_[i];
     RemoveAt(index, count);
+}
+
+namespace {
+
+constexpr const char* kElementClass = "CVisElement";
+constexpr const char* kLabelElementClass = "CLabelElement";
+
+void putName(QDataStream& archive, const QByteArray& name)
+{
+    archive << static_cast<quint16>(name.size());
+    archive.writeRawData(name.constData(), static_cast<int>(name.size()));
+}
+
+// Reads n raw bytes; false when the stream ends first.
+bool getBytes(QDataStream& archive, QByteArray& out, int n)
+{
+    out.resize(n);
+    return archive.readRawData(out.data(), n) == n;
+}
+
+}  // namespace
+
+bool CVisElementArray::Serialize(QDataStream& archive, bool storing, QString* error)
+{
+    const QDataStream::ByteOrder order = archive.byteOrder();
+    archive.setByteOrder(QDataStream::LittleEndian);
+    auto fail = [&](const QString& why) {
+        archive.setByteOrder(order);
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+
+    if (storing) {
+        archive << static_cast<quint16>(size_);
+        for (int i = 0; i < size_; ++i) {
+            const CVisElement* element = data_[i];
+            if (element == nullptr) {
+                archive << static_cast<quint16>(0);
+                continue;
+            }
+            const auto* label = dynamic_cast<const CLabelElement*>(element);
+            putName(archive, label != nullptr ? kLabelElementClass : kElementClass);
+            archive << static_cast<quint32>(element->GetData());
+            if (label != nullptr)
+                archive << label->label << label->extra;
+        }
+        archive.setByteOrder(order);
+        return archive.status() == QDataStream::Ok;
+    }
+
+    quint16 count = 0;
+    archive >> count;
+    if (archive.status() != QDataStream::Ok)
+        return fail(QStringLiteral("the stream ends before the element count"));
+    std::vector<std::unique_ptr<CVisElement>> read;
+    read.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        quint16 length = 0;
+        archive >> length;
+        QByteArray name;
+        if (archive.status() != QDataStream::Ok || !getBytes(archive, name, length))
+            return fail(QStringLiteral("the stream ends in element %1 of %2").arg(i + 1).arg(count));
+        if (length == 0) {
+            read.emplace_back();
+            continue;
+        }
+        const bool isLabel = name == kLabelElementClass;
+        if (!isLabel && name != kElementClass)
+            return fail(QStringLiteral("element %1 is of the class \"%2\", which is not an element")
+                            .arg(i + 1)
+                            .arg(QString::fromLatin1(name)));
+        quint32 value = 0;
+        archive >> value;
+        std::unique_ptr<CVisElement> element;
+        if (isLabel) {
+            QString labelText, extra;
+            archive >> labelText >> extra;
+            element = std::make_unique<CLabelElement>(nullptr, labelText, extra);
+        } else {
+            element = std::make_unique<CVisElement>(nullptr);
+        }
+        if (archive.status() != QDataStream::Ok)
+            return fail(QStringLiteral("the stream ends in element %1 of %2").arg(i + 1).arg(count));
+        element->SetData(value);
+        read.push_back(std::move(element));
+    }
+    SetSize(count, -1);
+    for (int i = 0; i < count; ++i)
+        data_[i] = read[static_cast<std::size_t>(i)].release();
+    archive.setByteOrder(order);
+    return true;
 }

@@ -2,7 +2,11 @@
 // elements: its user deletes them, or RemoveAndDeleteAt does. Slots may hold null.
 #pragma once
 
+#include <QString>
+
 #include <memory>
+
+class QDataStream;
 
 class CVisElement;
 
@@ -36,6 +40,15 @@ public:
     void RemoveAndDeleteAt(int index, int count = 1);
 
     int GetCapacity() const { return capacity_; }
+
+    // The array in a stream: a 16-bit count (little-endian), then each slot as its class name
+    // (a 16-bit length and the Latin-1 name; length 0 for an empty slot) and the element's own
+    // data: its 32-bit data value, and for a label element its label and extra text. Shapes
+    // are not kept: elements read back have none. Storing answers true. Loading replaces the
+    // slots (the elements held before are not deleted) and answers true; a stream that is
+    // short or names a class that is not an element is refused with the reason in error; the
+    // array is then left as it was and nothing read is kept.
+    bool Serialize(QDataStream& archive, bool storing, QString* error = nullptr);
 
 private:
     std::unique_ptr<CVisElement*[]> data_;

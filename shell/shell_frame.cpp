@@ -2,6 +2,8 @@
 // status bar, the engine command interpreter, the commands that run
 // generated procedures and those that open WYD windows.
 #include "shell/shell_frame.h"
+#include "appmgr/app_manager.h"
+#include "appmgr/viewer_frames.h"
 #include "shell/about_dialog.h"
 #include "shell/options_dialog.h"
 
@@ -158,8 +160,6 @@ void buildOutputMenu(QMenuBar* bar)
 bool isAbsentTool(int id)
 {
     switch (id) {
-    case cmd::ApplicationManager:  // the Application Manager
-        return true;
     default:
         return false;
     }
@@ -272,6 +272,14 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     installDialogHelpKey();
     installMenu(false);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CShellFrame::onSubWindowActivated);
+    // The MDI area tells nothing when the active child goes while the frame is not the active
+    // window (as under a message box, or when the desktop has the keyboard elsewhere): a child
+    // that goes is followed up here once it is gone.
+    mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+        if (event->type() == QEvent::ChildRemoved && receiver == mdiArea_->viewport())
+            ui::postCall(this, [this] { onSubWindowGone(); });
+        return false;
+    }));
 
     // The workbench's own icon on its windows and dialogs, not the toolkit's.
     const QIcon icon(QStringLiteral(":/zolva/workbench.png"));
@@ -300,6 +308,8 @@ CShellFrame::~CShellFrame()
         if (dynamic_cast<CEditorFrame*>(child) != nullptr)
             delete child;
     }
+    // The manager stores the last application in the settings as it goes.
+    appManager_.reset();
     // The toolbar goes while the settings exist; it saves the session file.
     if (CShellServices* services = shellServices(); services != nullptr && workbench_ != nullptr &&
                                                     services->workbench() == workbench_.get())
@@ -526,9 +536,109 @@ void CShellFrame::onSubWindowActivated()
     }
 }
 
-void CShellFrame::AddFileToAppViewers(const QString&, const QString&)
+void CShellFrame::onSubWindowGone()
 {
-    // The Application Manager is not part of this build.
+    if (destroyed_)
+        return;
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (active != nullptr && !active->isHidden())
+        return;
+    // The last visible child activated takes over, as when the active one closes in an active
+    // frame; with none left the frame's own menu comes back.
+    const QList<QMdiSubWindow*> order = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    QMdiSubWindow* visible = nullptr;
+    for (auto it = order.rbegin(); it != order.rend() && visible == nullptr; ++it)
+        if (!(*it)->isHidden())
+            visible = *it;
+    if (visible != nullptr)
+        mdiArea_->setActiveSubWindow(visible);
+    else if (menuKind_ != MenuKind::Shell)
+        installMenu(false);
+}
+
+void CShellFrame::AddFileToAppViewers(const QString& applicationName, const QString& fileName)
+{
+    if (appManager_)
+        appManager_->RefreshViewers(applicationName, fileName);
+}
+
+QString CShellFrame::GetCurrentApplication() const
+{
+    return appManager_ ? appManager_->GetCurrentAppName() : QString();
+}
+
+void CShellFrame::SetActiveApplication(const QString& applicationName)
+{
+    if (appManager_)
+        appManager_->SetCurrentAppName(applicationName);
+}
+
+void CShellFrame::OpenPackager(const QString& applicationName)
+{
+    if (appManager_)
+        appManager_->OpenPackager(applicationName);
+}
+
+void CShellFrame::UpdateAppViewersForAdhoc()
+{
+    if (appManager_)
+        appManager_->UpdateViewerTitles();
+}
+
+int CShellFrame::ActivateCurrentAppViewer()
+{
+    return appManager_ ? appManager_->ActivateCurrentAppViewer() : 0;
+}
+
+void CShellFrame::StartAppManager()
+{
+    if (appManager_ || destroyed_)
+        return;
+    appManager_ = std::make_unique<CAppManager>(mdiArea_);
+    if (settings_->GetOpenLastApplication() != 0) {
+        const QString name = settings_->GetLastApplication();
+        if (!name.isEmpty())
+            OpenApplication(name);
+    } else if (CAppManagerFrame* frame = appManager_->frame()) {
+        mdiArea_->setActiveSubWindow(frame);
+        frame->canvasView()->setFocus();
+    }
+}
+
+void CShellFrame::OpenApplication(const QString& name)
+{
+    if (!appManager_)
+        return;
+    CAppManagerFrame* frame = appManager_->frame();
+    appManager_->ReopenApplication(name);
+    if (frame == nullptr)
+        return;
+    // The manager makes way for the viewer; with nothing opened (no such application, or no
+    // viewer) it stays in sight.
+    if (appManager_->OpenViewerCount() == 0) {
+        mdiArea_->setActiveSubWindow(frame);
+        frame->canvasView()->setFocus();
+    } else if (settings_->GetAdhocView() != 0) {
+        frame->hide();
+        frame->SetHidden(true);
+    } else {
+        frame->ShowMinimized();
+    }
+}
+
+void CShellFrame::showAppManager()
+{
+    CAppManagerFrame* frame = appManager_ ? appManager_->frame() : nullptr;
+    if (frame == nullptr)
+        return;
+    if (frame->isMinimized())
+        frame->showNormal();
+    else
+        frame->show();
+    // Activated while still marked hidden: the frame minimises normally from now on.
+    mdiArea_->setActiveSubWindow(frame);
+    frame->SetHidden(false);
+    frame->canvasView()->setFocus();
 }
 
 void CShellFrame::installDialogHelpKey()
@@ -614,8 +724,7 @@ bool CShellFrame::event(QEvent* event)
         return true;
     }
     if (ui::PostedEvent::is(event, WM_SHELLSTARTUP)) {
-        // The Application Manager is not part of this build: there is
-        // nothing to create and no application to reopen.
+        StartAppManager();
         return true;
     }
     return CDockFrame::event(event);
@@ -643,7 +752,8 @@ void CShellFrame::OnShellCommand(const QString& line)
         setWindowTitle(command.text);
         break;
     case Kind::Shutdown:
-        // No Application Manager or workbench toolbar to delete in this build.
+        // Deleted unasked: the engine is going away.
+        appManager_.reset();
         destroyFrameWindow();
         break;
     case Kind::Terminate:
@@ -656,11 +766,16 @@ void CShellFrame::OnShellCommand(const QString& line)
         }
         break;
     case Kind::View:
-        // The Application Manager is not part of this build; without it the verbs do nothing.
+        if (appManager_)
+            appManager_->OnCommand(command.viewCommand);
         break;
     case Kind::Application:
-        // Without an Application Manager the line is not accepted.
-        unrecognisedCommand(line);
+        if (appManager_ && !command.words.value(0).isEmpty()) {
+            const QStringList& w = command.words;
+            appManager_->ExecuteCommand(w.value(0), w.value(1), w.value(2));
+        } else {
+            unrecognisedCommand(line);
+        }
         break;
     case Kind::Output:
         outputCommand(command, line);
@@ -817,8 +932,11 @@ bool CShellFrame::CloseSequence()
     if (!closeEditorWindows())
         return false;
     // The tools the workbench toolbar opened may refuse too.
+    if (appManager_ && appManager_->CanClose() == 0)
+        return false;
     if (workbench_ != nullptr && !workbench_->CanClose())
         return false;
+    appManager_.reset();
     recordNormalPosition();
     engineif::REGISTERSHELLWINDOW(nullptr);
     destroyFrameWindow();
@@ -889,6 +1007,10 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         update.enabled = false;
         return true;
     }
+    if (id == cmd::ApplicationManager) {
+        update.enabled = appManager_ != nullptr;
+        return true;
+    }
     if (id == cmd::Break) {
         // Nothing to break while the engine runs nothing.
         update.enabled = CZOLVA().GETBUSYFLAG() != 0;
@@ -948,6 +1070,9 @@ bool CShellFrame::onCommand(int id)
     switch (id) {
     case cmd::Exit:
         close();
+        return true;
+    case cmd::ApplicationManager:
+        showAppManager();
         return true;
     case cmd::Tile:
         mdiArea_->tileSubWindows();

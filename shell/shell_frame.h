@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class CAppManager;
 class CEditorFrame;
 class CShellSettings;
 class CWorkbench;
@@ -96,6 +97,18 @@ public:
     // its open viewers of that application show it. Nothing while there is no
     // Application Manager, as in this build.
     void AddFileToAppViewers(const QString& applicationName, const QString& fileName);
+    // The Application Manager's services, each doing nothing (an empty name, 0) without it.
+    QString GetCurrentApplication() const;
+    void SetActiveApplication(const QString& applicationName);
+    void OpenPackager(const QString& applicationName);
+    void UpdateAppViewersForAdhoc();
+    int ActivateCurrentAppViewer();
+    // The Application Manager, made at start-up (WM_SHELLSTARTUP); null before and after.
+    CAppManager* appManager() const { return appManager_.get(); }
+    // Makes the Application Manager and reopens the last application.
+    void StartAppManager();
+    // Shows the manager's window (hidden, iconic or not) and gives it the keyboard input.
+    void OpenApplication(const QString& name);
 
     // Shows the frame with a show command (SW_ numbers).
     void ShowWithCommand(int showCommand);
@@ -130,6 +143,7 @@ private:
     void putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind);
     void installDialogHelpKey();
     void onSubWindowActivated();
+    void onSubWindowGone();
     void setCaption();
     void fitEngineStateField();
     void placeFromSettings();
@@ -158,10 +172,12 @@ private:
     void sendKeyboardCommand(const QString& line);
     void printSetup();
     void showHelpForContext();
+    void showAppManager();
 
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
     std::unique_ptr<CWorkbench> workbench_;
+    std::unique_ptr<CAppManager> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
     std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;

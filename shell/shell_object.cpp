@@ -239,12 +239,21 @@ void CShellServices::AddFileToAppViewers(const QString& applicationFile, const Q
 
 QString CShellServices::GetCurrentApplication()
 {
-    return {};
+    CShellFrame* frame = shellFrame();
+    return frame != nullptr ? frame->GetCurrentApplication() : QString();
 }
 
-void CShellServices::SetActiveApplication(const QString&) {}
+void CShellServices::SetActiveApplication(const QString& applicationName)
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->SetActiveApplication(applicationName);
+}
 
-void CShellServices::OpenPackager(const QString&) {}
+void CShellServices::OpenPackager(const QString& applicationName)
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->OpenPackager(applicationName);
+}
 
 int CShellServices::InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text)
 {
@@ -305,6 +314,14 @@ int CShellServices::LoadWorkbenchWork(const QString& procedureFile)
     return workbench_ ? workbench_->LoadWorkbenchWork(procedureFile) : 0;
 }
 
-void CShellServices::UpdateAppViewersForAdhoc() {}
+void CShellServices::UpdateAppViewersForAdhoc()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->UpdateAppViewersForAdhoc();
+}
 
-void CShellServices::ActivateCurrentAppViewer() {}
+void CShellServices::ActivateCurrentAppViewer()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->ActivateCurrentAppViewer();
+}

@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -157,7 +158,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {20850, true, "a tool entry: the workbench toolbar's"},
         {cmd::Communications, true, "the workbench toolbar's LINK tool"},
         {cmd::SaveWork, true, "the workbench toolbar's Save Work dialog"},
-        {cmd::ApplicationManager, false, "the Application Manager is not in this build"},
+        {cmd::ApplicationManager, false, "no Application Manager before the start-up message"},
         {cmd::Copy, false, "the Output window's, greyed without it"},
     };
     for (const Case& c : cases) {
@@ -1153,6 +1154,34 @@ TEST(ClampToAreaTest, PlacesComeWhollyIntoTheArea)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ClampToArea(c.rect, std::string_view(c.what) == "no area leaves it" ? QRect() : area), c.clamped);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The last tool window closing while the frame is not the active window (a message box was up,
+// or the desktop's keyboard was elsewhere): the MDI area reports no activation then, and the
+// shell's own menu must come back all the same.
+TEST_F(ShellFrameTest, TheShellMenuComesBackWhenTheLastWindowClosesWhileTheFrameIsInactive)
+{
+    CEditorFrame* editor = frame->OpenInEditor(QString());
+    ASSERT_NE(editor, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup("&Search") != nullptr; })) << "WYD's menu is in";
+
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(frame.get(), &deactivate);
+    QPointer<CEditorFrame> closing(editor);
+    editor->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup("&Search"), nullptr);
+    ASSERT_NE(popup("&Window"), nullptr);
+    EXPECT_EQ(entries(popup("&Window")).first(), QStringLiteral("&Tile=20570"));
+    EXPECT_NE(popup("&File"), nullptr);
+    EXPECT_EQ(entries(popup("&File")).first(), QStringLiteral("&New=20610")) << "ZOLSHELL is back";
+    EXPECT_TRUE(frame->router()->query(cmd::Options).enabled) << "Window > Options can be reached";
 }
 
 }  // namespace

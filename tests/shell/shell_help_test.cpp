@@ -3,6 +3,8 @@
 // frame and of the dialog in front, and no context number ever shows.
 #include "shell_test_app.h"
 
+#include "appmgr/viewer_frames.h"
+
 #include "editor/editor_frame.h"
 #include "editor/editor_options.h"
 #include "editor/editor_search.h"
@@ -194,10 +196,13 @@ TEST_F(ShellHelpTest, F1ShowsTheTopicOfTheFrameAndOfTheDialogInFront)
 
     // With the dialogs gone F1 on the frame no longer shows a dialog's topic.
     editor->close();
-    // The Comment View made for the procedure stays, hidden, for the next one.
+    // The Comment View made for the procedure stays, hidden, for the next one; the Application
+    // Manager stays in sight.
     ASSERT_TRUE(waitFor([&] {
         const QList<QMdiSubWindow*> children = frame->mdiArea()->subWindowList();
-        return std::all_of(children.begin(), children.end(), [](const QMdiSubWindow* c) { return c->isHidden(); });
+        return std::all_of(children.begin(), children.end(), [](const QMdiSubWindow* c) {
+            return c->isHidden() || dynamic_cast<const CAppManagerFrame*>(c) != nullptr;
+        });
     }));
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));

@@ -124,6 +124,13 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     CShellFrame* frame = app().mainFrame();
     frame->show();
     EXPECT_EQ(frame->outputWindow(), nullptr) << "a fresh ZAVIZE.INI shows no Output window";
+    // The Application Manager is the active child after start-up; the user leaves it, and the
+    // shell's own menu is in.
+    ASSERT_TRUE(waitFor([&] { return frame->appManager() != nullptr; }));
+    frame->mdiArea()->setFocus();
+    frame->mdiArea()->setActiveSubWindow(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->mdiArea()->activeSubWindow(), nullptr);
 
     // File > Open... of a copy of the sample (its lines end with LF), then File > Run in its
     // WYD window.

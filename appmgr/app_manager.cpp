@@ -1,0 +1,1481 @@
+#include "appmgr/app_manager.h"
+
+#include "appmgr/app_editor_dialog.h"
+#include "appmgr/app_manager_strings.h"
+#include "appmgr/dib.h"
+#include "appmgr/vis_bitmap.h"
+#include "appmgr/vis_element.h"
+#include "appmgr/vis_fonts.h"
+#include "appmgr/vis_shapes.h"
+#include "appmgr/viewer_frame.h"
+#include "appmgr/viewer_frames.h"
+
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
+#include "platform/ui/help_dialog.h"
+#include "platform/ui/message_box.h"
+#include "shell/comment_view.h"
+#include "shell/common_dialogs.h"
+#include "shell/info_window.h"
+#include "shell/shell_frame.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+#include "shell/text_file.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
+
+using zolva::engineif::CDOSFINDFILE;
+using zolva::engineif::CZOLAPP;
+using zolva::engineif::CZOLVA;
+using zolva::shell::shellText;
+namespace ui = zolva::ui;
+using namespace appmanager;
+
+namespace {
+
+CAppManager* theManager = nullptr;
+
+AppViewerFactory& viewerFactory()
+{
+    static AppViewerFactory factory;
+    return factory;
+}
+
+constexpr unsigned VK_RETURN = 13;
+constexpr unsigned VK_LEFT = 37;
+constexpr unsigned VK_UP = 38;
+constexpr unsigned VK_RIGHT = 39;
+constexpr unsigned VK_DOWN = 40;
+constexpr unsigned VK_DELETE = 46;
+
+// The file name of a path without folder and extension (up to its first ".").
+QString bareName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+// Labels compared as the sort compares them: ASCII letters folded to lower case.
+int compareFolded(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+CShellSettings* settings()
+{
+    return shellSettings();
+}
+
+bool adhocView()
+{
+    return settings() != nullptr && settings()->GetAdhocView() != 0;
+}
+
+bool hasWorkbenchWork()
+{
+    return shellServices() != nullptr && shellServices()->HasWorkbenchWork();
+}
+
+void setStatus(const QString& text)
+{
+    if (shellServices() != nullptr)
+        shellServices()->SetStatusText(text);
+}
+
+void setHelpId()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->SetHelpId(0, 0);
+}
+
+void endHelpId()
+{
+    if (CShellFrame* frame = shellFrame())
+        frame->EndHelpId();
+}
+
+QImage loadBitmap(unsigned id)
+{
+    const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage();
+}
+
+bool clipboardHasEntries()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasFormat(QString::fromLatin1(kAppManagerClipboardFormat));
+}
+
+}  // namespace
+
+CAppViewerHooks::~CAppViewerHooks() = default;
+
+void SetAppViewerFactory(AppViewerFactory factory)
+{
+    viewerFactory() = std::move(factory);
+}
+
+CAppManager* appManager()
+{
+    return theManager;
+}
+
+// ---- CAppManagerLink
+
+CAppManagerLink::CAppManagerLink(CVisShape* icon, CVisShape* text, int attachmentType)
+    : CVisSelectableLink(icon, text, QPoint(90, 90), attachmentType)
+{
+}
+
+void CAppManagerLink::Draw(QPainter* dc) const
+{
+    if (!IsSelected()) {
+        CVisLinkElement::Draw(dc);
+        return;
+    }
+    const QPalette palette = QApplication::palette();
+    dc->save();
+    dc->setBrush(palette.color(QPalette::Active, QPalette::Highlight));
+    if (const CVisShape* text = GetSecondShape())
+        dc->drawRect(text->GetRect().adjusted(0, 0, -1, -1));
+    dc->setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
+    CVisLinkElement::Draw(dc);
+    dc->restore();
+}
+
+// ---- CAppManager: construction and the application list
+
+CAppManager::CAppManager(QMdiArea* area) : area_(area)
+{
+    RegisterAppManagerStrings();
+    theManager = this;
+    SetHelpContext(HelpContext);
+    tabStops_[0] = 5;
+
+    if (const CShellSettings* s = settings()) {
+        fontFace_ = s->GetFontName();
+        fontSize_ = s->GetFontSize();
+        fontAttributes_ = static_cast<unsigned>(s->GetFontAttrib());
+        if (s->GetIconic() != 0)
+            flags_ |= Iconic;
+    } else {
+        flags_ |= Iconic;
+    }
+    if (fontSize_ <= 0)
+        fontSize_ = 14;
+    flags_ |= ByName | Ascending;
+
+    largeClosed_ = loadBitmap(LargeClosed);
+    largeOpen_ = loadBitmap(LargeOpen);
+    smallClosed_ = loadBitmap(SmallClosed);
+    smallOpen_ = loadBitmap(SmallOpen);
+
+    LoadApplicationList();
+
+    const bool iconic = (flags_ & Iconic) != 0;
+    frame_ = std::make_unique<CAppManagerFrame>(this, &elements_, 1, iconic ? 10 : 1, 10);
+    QRect rect;
+    if (area_ != nullptr) {
+        // The main window may not be shown yet: its client area is laid out at its size now.
+        if (QLayout* layout = area_->window()->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        const QSize client = area_->isVisible() ? area_->viewport()->size() : area_->contentsRect().size();
+        const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
+        rect = QRect(0, 0, std::max(client.width() / 4, 120), std::max(client.height() - iconSpacing, 120));
+    }
+    frame_->Create(shellText(20505), area_, 20481, rect);
+    frame_->Relayout();
+    if (elements_.GetSize() > 0)
+        Select(0, true);
+    frame_->showNormal();
+    UpdateEditMenu();
+}
+
+CAppManager::~CAppManager()
+{
+    QString name = GetCurrentAppName();
+    if (!name.isEmpty())
+        name = bareName(name);
+    if (CShellSettings* s = settings())
+        s->SetLastApplication(name);
+
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (CShellObject* viewer = ViewerOf(i))
+            viewer->Close();
+    }
+    CloseCommentView();
+
+    for (int i = elements_.GetSize() - 1; i >= 0; --i)
+        RemoveEntryAt(i);
+    frame_.reset();
+    if (theManager == this)
+        theManager = nullptr;
+}
+
+void CAppManager::SetBitmaps(bool large)
+{
+    closedBitmap_ = large ? &largeClosed_ : &smallClosed_;
+    openBitmap_ = large ? &largeOpen_ : &smallOpen_;
+}
+
+CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
+{
+    auto* icon = new CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90),
+                                       QSize(0, 0), SRCCOPY);
+    auto* name = new CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
+    auto* element = new CLabelElement(new CAppManagerLink(icon, name, vislink::BelowCentred), label,
+                                      description);
+    element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
+    return element;
+}
+
+void CAppManager::LoadApplicationList()
+{
+    SetBitmaps(true);
+    const QString folder = zolva::engineif::GETQSNPATH();
+    if (frame_) {
+        frame_->SetRowGap(10);
+        frame_->SetColumnGap(10);
+    }
+    rowGap_ = 10;
+    columnGap_ = 10;
+
+    // The default application must exist, and be readable.
+    QString found;
+    zolva::engineif::FINDFILE(QStringLiteral("SESSION.QSN"), found, folder);
+    const QString path = folder + QStringLiteral("SESSION.QSN");
+    if (found.isEmpty()) {
+        CZOLAPP().NEWSAVE(path);
+    } else {
+        QFile file(found);
+        QString error;
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+        } else {
+            const QByteArray bytes = file.readAll();
+            const auto parsed = zolva::engineif::parseApplicationFile(
+                zolva::engineif::applicationFileText(std::string_view(bytes.constData(), bytes.size())));
+            if (!parsed.content)
+                error = parsed.error;
+        }
+        file.close();
+        if (!error.isEmpty()) {
+            // Kept aside rather than deleted, so that nothing the user had is lost.
+            QString aside = found + QStringLiteral(".damaged");
+            for (int n = 1; QFileInfo::exists(aside); ++n)
+                aside = found + QStringLiteral(".damaged%1").arg(n);
+            if (QFile::rename(found, aside)) {
+                ui::messageBox(shellText(str_app::SessionKeptAside).arg(QDir::toNativeSeparators(found),
+                                                                        error, QDir::toNativeSeparators(aside)),
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20505));
+                CZOLAPP().NEWSAVE(path);
+            } else {
+                ui::messageBox(shellText(str_app::SessionUnreadable).arg(QDir::toNativeSeparators(found), error),
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20505));
+            }
+        }
+    }
+
+    CDOSFINDFILE list(QStringLiteral("*.qsn"), folder);
+    const int count = list.COUNT();
+    elements_.SetSize(0);
+    elements_.SetSize(count);
+    int filled = 0;
+    for (QString name = list.NEXT(); !name.isEmpty() && filled < count; name = list.NEXT()) {
+        elements_[filled++] = MakeEntry(list.FQNAME(name), bareName(name),
+                                        name + QStringLiteral("\n") + list.FILETIME(name));
+    }
+    elements_.SetSize(filled);
+    if (filled > 0)
+        Select(0, true);
+    if ((flags_ & Iconic) == 0)
+        BuildTabular();
+}
+
+// ---- entries
+
+CLabelElement* CAppManager::Entry(int index) const
+{
+    if (index < 0 || index >= elements_.GetSize())
+        return nullptr;
+    return dynamic_cast<CLabelElement*>(elements_.GetAt(index));
+}
+
+CAppManagerLink* CAppManager::Link(int index) const
+{
+    const CLabelElement* entry = Entry(index);
+    return entry != nullptr ? dynamic_cast<CAppManagerLink*>(entry->GetShape()) : nullptr;
+}
+
+CShellObject* CAppManager::ViewerOf(int index) const
+{
+    const CLabelElement* entry = Entry(index);
+    if (entry == nullptr || entry->GetData() == 0)
+        return nullptr;
+    return reinterpret_cast<const CAppEntryData*>(entry->GetData())->viewer;
+}
+
+int CAppManager::OpenViewerCount() const
+{
+    int count = 0;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (ViewerOf(i) != nullptr)
+            ++count;
+    return count;
+}
+
+bool CAppManager::IsSelected(int index) const
+{
+    const CAppManagerLink* link = Link(index);
+    return link != nullptr && link->IsSelected();
+}
+
+void CAppManager::Select(int index, bool selected)
+{
+    if (CAppManagerLink* link = Link(index)) {
+        if (selected)
+            link->Select();
+        else
+            link->Deselect();
+        InvalidateEntry(index);
+    }
+}
+
+int CAppManager::FirstSelected() const
+{
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (IsSelected(i))
+            return i;
+    return -1;
+}
+
+QString CAppManager::EntryName(int index) const
+{
+    const CLabelElement* entry = Entry(index);
+    return entry != nullptr ? bareName(entry->label) : QString();
+}
+
+void CAppManager::InvalidateEntry(int index)
+{
+    if (frame_ && Link(index) != nullptr)
+        frame_->canvasView()->viewport()->update(frame_->zoom().ScaleRect(Link(index)->GetRect()));
+}
+
+void CAppManager::SetEntryIcon(int index, bool open)
+{
+    CAppManagerLink* link = Link(index);
+    if (link == nullptr)
+        return;
+    const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
+    link->SetFirstShape(new CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0),
+                                              QSize(0, 0), SRCCOPY));
+    InvalidateEntry(index);
+}
+
+void CAppManager::RemoveEntryAt(int index)
+{
+    CLabelElement* entry = Entry(index);
+    if (entry != nullptr && entry->GetData() != 0) {
+        delete reinterpret_cast<CAppEntryData*>(entry->GetData());
+        entry->SetData(0);
+    }
+    elements_.RemoveAndDeleteAt(index, 1);
+}
+
+void CAppManager::Relayout()
+{
+    if (!frame_)
+        return;
+    frame_->Relayout();
+    frame_->canvasView()->viewport()->update();
+}
+
+QWidget* CAppManager::frameWindow() const
+{
+    return frame_.get();
+}
+
+void CAppManager::Beep()
+{
+    ++beeps_;
+    QApplication::beep();
+}
+
+// ---- picking, opening, running, new, properties
+
+int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelection, int& index)
+{
+    if (elements_.GetSize() == 0) {
+        setHelpId();
+        ui::messageBox(shellText(20679), ui::MB_OK, shellText(20489));
+        endHelpId();
+        return 0;
+    }
+    index = FirstSelected();
+    if (acceptSelection && index >= 0)
+        return 1;
+    QStringList names;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        names << EntryName(i);
+    int chosen = index >= 0 ? index : zolva::shell::dlg::PickCancelled;
+    CListPickDialog dialog(zolva::shell::dlg::ListPickTemplate, frameWindow(), &names, &chosen,
+                           messageId != 0 ? shellText(messageId) : QString(),
+                           captionId != 0 ? shellText(captionId) : QString());
+    if (dialog.DoModal() == ui::IDCANCEL || chosen < 0 || chosen >= names.size())
+        return 0;
+    index = chosen;
+    return 1;
+}
+
+void CAppManager::OpenEntry(int index)
+{
+    CLabelElement* entry = Entry(index);
+    if (entry == nullptr)
+        return;
+    if (CShellObject* viewer = ViewerOf(index)) {
+        viewer->Activate();
+        return;
+    }
+    if (!viewerFactory()) {
+        if (quietOpen_)
+            return;
+        ui::messageBox(shellText(str_app::ViewerMissing).arg(EntryName(index)),
+                       ui::MB_OK | ui::MB_ICONINFORMATION, shellText(20551));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetEntryIcon(index, true);
+    const QString label = entry->label;
+    CShellObject* viewer = viewerFactory()(label, this);
+    QApplication::restoreOverrideCursor();
+    // The viewer may have changed the list while it opened: find the entry again.
+    index = -1;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (Entry(i) != nullptr && Entry(i)->label == label)
+            index = i;
+    if (index < 0)
+        return;
+    if (viewer == nullptr) {
+        SetEntryIcon(index, false);
+        return;
+    }
+    reinterpret_cast<CAppEntryData*>(Entry(index)->GetData())->viewer = viewer;
+    if (auto* hooks = dynamic_cast<CAppViewerHooks*>(viewer); hooks != nullptr && hooks->ViewerFrame())
+        hooks->ViewerFrame()->setFocus();
+    const QFileInfo info(label);
+    if (info.exists() && !info.isWritable()) {
+        setHelpId();
+        ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK, shellText(20665));
+        endHelpId();
+    }
+}
+
+void CAppManager::RunEntry(int index, bool askArguments)
+{
+    const CLabelElement* entry = Entry(index);
+    if (entry == nullptr)
+        return;
+    const QString label = entry->label;
+    QString task;
+    {
+        CZOLAPP application(label, 1);
+        if (application.GETFIRSTTASK(&task) == 0) {
+            setHelpId();
+            ui::messageBox(shellText(20653), ui::MB_OK, shellText(20548));
+            endHelpId();
+            return;
+        }
+    }
+    if (askArguments) {
+        QString arguments;
+        CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
+                             shellText(20548), shellText(20547));
+        if (dialog.DoModal() == ui::IDCANCEL)
+            return;
+        task += QStringLiteral(" ") + arguments;
+    }
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
+        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    CZOLVA().EXECUTEZEX(task, label);
+}
+
+void CAppManager::RunApplicationFile(const QString& application)
+{
+    QString task;
+    {
+        CZOLAPP app(application, 1);
+        if (app.GETFIRSTTASK(&task) == 0)
+            return;
+    }
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
+        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    CZOLVA().EXECUTEZEX(task, application);
+}
+
+void CAppManager::NewApplication()
+{
+    QString name = QStringLiteral("UNTITLED");
+    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name, shellText(20545),
+                         shellText(20546), 8, std::make_unique<ui::CFileNameEdit>());
+    if (dialog.DoModal() == ui::IDCANCEL)
+        return;
+    CZOLAPP application;
+    if (application.NEWSAVE(name) != 0) {
+        ui::messageBox(shellText(20543), ui::MB_OK, name);
+        return;
+    }
+    const QString file = application.GETFILENAME();
+    elements_.Add(MakeEntry(file, bareName(file), bareName(file)));
+    RebuildView();
+}
+
+void CAppManager::EditEntry(int index)
+{
+    const CLabelElement* entry = Entry(index);
+    if (entry == nullptr)
+        return;
+    zolva::appmgr::CAppEditorDialog dialog(20528, frameWindow(), entry->label);
+    if (dialog.DoModal() == zolva::appmgr::kAppEditorSavedAs && !dialog.savedAsPath().isEmpty()) {
+        // The editor tells the new file's path, so the new entry has its label at once.
+        const QString file = dialog.savedAsPath();
+        elements_.Add(MakeEntry(file, bareName(file), bareName(file)));
+    }
+    RebuildView();
+}
+
+void CAppManager::OpenPackager(const QString&)
+{
+    if (packager_ != nullptr) {
+        packager_->setFocus();
+        return;
+    }
+    ui::messageBox(shellText(zolva::shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
+                   ui::MB_OK | ui::MB_ICONINFORMATION, shellText(20796));
+}
+
+int CAppManager::CanClose()
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (CShellObject* viewer = ViewerOf(i); viewer != nullptr && !viewer->CanClose())
+            return 0;
+    }
+    return 1;
+}
+
+QString CAppManager::GetCurrentAppName()
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (ViewerOf(i) != nullptr && Entry(i)->label == currentApplication_)
+            return currentApplication_;
+    }
+    currentApplication_.clear();
+    return {};
+}
+
+int CAppManager::ActivateCurrentAppViewer()
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        CShellObject* viewer = ViewerOf(i);
+        if (viewer == nullptr || Entry(i)->label != currentApplication_)
+            continue;
+        auto* hooks = dynamic_cast<CAppViewerHooks*>(viewer);
+        QWidget* window = hooks != nullptr ? hooks->ViewerFrame() : nullptr;
+        auto* child = qobject_cast<QMdiSubWindow*>(window);
+        if (child != nullptr && area_ != nullptr) {
+            child->show();
+            area_->setActiveSubWindow(child);
+        } else {
+            viewer->Activate();
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void CAppManager::UpdateViewerTitles()
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (auto* hooks = dynamic_cast<CAppViewerHooks*>(ViewerOf(i)))
+            hooks->UpdatePaneCaption();
+    }
+}
+
+void CAppManager::RefreshViewers(const QString& application, const QString& file)
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (auto* hooks = dynamic_cast<CAppViewerHooks*>(ViewerOf(i)))
+            hooks->AddFile(application, file);
+    }
+}
+
+int CAppManager::OnViewerClosed(CShellObject* viewer)
+{
+    int index = -1;
+    for (int i = 0; i < elements_.GetSize() && index < 0; ++i)
+        if (viewer != nullptr && ViewerOf(i) == viewer)
+            index = i;
+    if (index < 0)
+        return 0;
+    SetEntryIcon(index, false);
+    reinterpret_cast<CAppEntryData*>(Entry(index)->GetData())->viewer = nullptr;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (ViewerOf(i) != nullptr)
+            return 1;
+    if (frame_ && frame_->IsHidden()) {
+        frame_->SetHidden(false);
+        frame_->ClearHideOnMinimize();
+    }
+    if (frame_) {
+        frame_->show();
+        if (area_ != nullptr)
+            area_->setActiveSubWindow(frame_.get());
+    }
+    return 1;
+}
+
+bool CAppManager::ToolClosing(CShellObject* tool)
+{
+    OnViewerClosed(tool);
+    return true;
+}
+
+void CAppManager::ToolClosed(CShellObject*) {}
+
+// ---- the APPLICATION verbs
+
+void CAppManager::ReopenApplication(const QString& name)
+{
+    quietOpen_ = true;
+    ExecuteCommand(QStringLiteral("OPEN"), name, QString());
+    quietOpen_ = false;
+}
+
+void CAppManager::ExecuteCommand(const QString& verb, const QString& word1, const QString& word2)
+{
+    if (verb == QLatin1String("SHOW")) {
+        if (!frame_)
+            return;
+        if (word1 == QLatin1String("MIN"))
+            frame_->ShowMinimized();
+        else if (word1 == QLatin1String("MAX"))
+            frame_->showMaximized();
+        else if (word1 == QLatin1String("NORMAL"))
+            frame_->showNormal();
+    } else if (verb == QLatin1String("OPEN")) {
+        if (word1.isEmpty())
+            return;
+        for (int i = 0; i < elements_.GetSize(); ++i) {
+            if (EntryName(i) == word1) {
+                OpenEntry(i);
+                return;
+            }
+        }
+    } else if (verb == QLatin1String("RUN")) {
+        if (!word1.isEmpty())
+            RunApplicationFile(word1);
+    } else if (verb == QLatin1String("VIEW")) {
+        const bool iconic = (flags_ & Iconic) != 0;
+        if (word1 == QLatin1String("ICONIC") && !iconic) {
+            flags_ |= Iconic;
+            RebuildView();
+        } else if (word1 == QLatin1String("TABULAR") && iconic) {
+            flags_ &= static_cast<std::uint16_t>(~Iconic);
+            RebuildView();
+        }
+    } else if (verb == QLatin1String("ADD")) {
+        if (!word1.isEmpty() && !word2.isEmpty())
+            AddToApplication(word1, word2);
+    }
+}
+
+void CAppManager::AddToApplication(const QString& applicationFile, const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    CZOLAPP application(applicationFile, 1);
+    const bool procedure = suffix.compare(QLatin1String("zex"), Qt::CaseInsensitive) == 0;
+    const bool data = suffix.compare(QLatin1String("mas"), Qt::CaseInsensitive) == 0;
+    if (!procedure && !data)
+        return;
+    QString found;
+    if (procedure)
+        application.GETFQTASKNAME(file, found);
+    else
+        application.GETFQDATANAME(file, found);
+    if (found.isEmpty()) {
+        ui::messageBox(shellText(str_app::NotOnSearchPath).arg(file), ui::MB_OK, shellText(20745));
+        return;
+    }
+    if ((procedure ? application.ADDTASK(file) : application.ADDDATA(file)) != 0) {
+        application.SAVE();
+        if (procedure && shellServices() != nullptr)
+            shellServices()->AddFileToAppViewers(applicationFile, file);
+    }
+}
+
+// ---- commands
+
+int CAppManager::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
+{
+    return OnCommand(static_cast<int>(wParam));
+}
+
+int CAppManager::OnCommand(int id)
+{
+    int index = -1;
+    switch (id) {
+    case 20480:
+    case 20481:
+        if (PickApplication(20549, 20551, id == 20481, index))
+            OpenEntry(index);
+        return 1;
+    case 20483:
+    case 20484:
+        NewApplication();
+        return 1;
+    case 20487:
+    case 20488:
+        if (PickApplication(20549, 20550, id == 20488, index))
+            EditEntry(index);
+        return 1;
+    case 20489:
+    case 20491:
+    case 20893:
+        if (PickApplication(20549, 20552, true, index))
+            RunEntry(index, id == 20491);
+        return 1;
+    case 20501:
+        return 1;
+    case 20504:
+    case 20506:
+        UpdateEditMenu();
+        return 1;
+    case 20505:
+        Cut();
+        return 1;
+    case 20507:
+        Paste();
+        return 1;
+    case 20508:
+        Delete();
+        return 1;
+    case 20532:
+    case 20533:
+        if (id == 20533)
+            flags_ |= Iconic;
+        else
+            flags_ &= static_cast<std::uint16_t>(~Iconic);
+        RebuildView();
+        RefreshMenus();
+        return 1;
+    case 20553:
+        flags_ &= static_cast<std::uint16_t>(~Sorted);
+        RebuildView();
+        RefreshMenus();
+        return 1;
+    case 20554:
+        SortByName();
+        return 1;
+    case 20561:
+        SortByDate();
+        return 1;
+    case 20562:
+    case 20563:
+        flags_ |= Sorted;
+        if (id == 20562)
+            flags_ |= Ascending;
+        else
+            flags_ &= static_cast<std::uint16_t>(~Ascending);
+        if (flags_ & ByName)
+            SortByName();
+        else
+            SortByDate();
+        return 1;
+    case 20700:
+        CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
+        return 1;
+    case 20819:
+        if (packager_ != nullptr) {
+            packager_->setFocus();
+        } else if (PickApplication(20549, 20754, true, index)) {
+            OpenPackager(Entry(index)->label);
+        }
+        return 1;
+    case 20859:
+    case 20860:
+        SwitchView(id == 20859);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---- clipboard and deletion
+
+void CAppManager::Cut()
+{
+    QString text;
+    for (int i = elements_.GetSize() - 1; i >= 0; --i) {
+        if (IsSelected(i) && ViewerOf(i) == nullptr)
+            text += Entry(i)->label + QStringLiteral(",");
+    }
+    if (text.isEmpty())
+        return;
+    text.chop(1);
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\0');
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kAppManagerClipboardFormat), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    const int before = elements_.GetSize();
+    for (int i = elements_.GetSize() - 1; i >= 0; --i) {
+        if (IsSelected(i) && ViewerOf(i) == nullptr) {
+            CZOLAPP().ARCHIVE(Entry(i)->label);
+            RemoveEntryAt(i);
+        }
+    }
+    if (elements_.GetSize() != before)
+        Relayout();
+    UpdateEditMenu();
+}
+
+void CAppManager::Paste()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString format = QString::fromLatin1(kAppManagerClipboardFormat);
+    if (data == nullptr || !data->hasFormat(format)) {
+        UpdateEditMenu();
+        return;
+    }
+    QByteArray bytes = data->data(format);
+    if (bytes.isEmpty())
+        return;
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0)
+        bytes.truncate(zero);
+    const QStringList names = QString::fromUtf8(bytes).split(u',');
+    for (const QString& name : names) {
+        if (!name.isEmpty() && CZOLAPP().UNARCHIVE(name) != 0)
+            elements_.Add(MakeEntry(name, QString(), QString()));
+    }
+    RebuildView();
+    UpdateEditMenu();
+}
+
+void CAppManager::Delete()
+{
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        if (IsSelected(i) && ViewerOf(i) != nullptr) {
+            ui::messageBox(shellText(20581), ui::MB_OK | ui::MB_ICONERROR, shellText(20489));
+            return;
+        }
+    }
+    const int before = elements_.GetSize();
+    bool asked = false;
+    for (int i = elements_.GetSize() - 1; i >= 0; --i) {
+        if (!IsSelected(i))
+            continue;
+        if (!asked) {
+            asked = true;
+            if (ui::messageBox(shellText(20590), ui::MB_OKCANCEL | ui::MB_ICONERROR, shellText(20580)) ==
+                ui::IDCANCEL)
+                return;
+        }
+        if (ViewerOf(i) == nullptr) {
+            CZOLAPP().ARCHIVE(Entry(i)->label);
+            RemoveEntryAt(i);
+        }
+    }
+    if (elements_.GetSize() != before)
+        Relayout();
+    UpdateEditMenu();
+}
+
+// ---- selection, keyboard and mouse
+
+void CAppManager::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
+{
+    int index = -1;
+    switch (nChar) {
+    case VK_RETURN:
+        if (PickApplication(20549, 20551, true, index))
+            OpenEntry(index);
+        break;
+    case VK_DELETE:
+        OnCommand(20508);
+        break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        MoveSelection(nChar);
+        break;
+    default:
+        break;
+    }
+}
+
+void CAppManager::MoveSelection(unsigned key)
+{
+    int s = -1;
+    if (!PickApplication(0, 0, true, s)) {
+        Beep();
+        return;
+    }
+    const int count = elements_.GetSize();
+    const int c = frame_ ? frame_->GetColumns() : 0;
+    const int r = frame_ ? frame_->GetRows() : 0;
+    int target = -1;
+    switch (key) {
+    case VK_LEFT:
+        target = s > 0 ? s - 1 : -1;
+        break;
+    case VK_RIGHT:
+        target = s < count - 1 ? s + 1 : -1;
+        break;
+    case VK_UP:
+        target = (s - c >= 0 && r >= 2) ? s - c : -1;
+        break;
+    case VK_DOWN:
+        if (s + c < count && r >= 2)
+            target = s + c;
+        else if (r <= 1 || s == count - 1)
+            target = -1;
+        else
+            target = count - 1;
+        break;
+    default:
+        break;
+    }
+    if (target < 0) {
+        Beep();
+        return;
+    }
+    if (c != 0 && frame_) {
+        const int row = target / c;
+        const int first = frame_->GetFirstVisibleLine();
+        const int last = frame_->GetLastVisibleLine();
+        if (row < first)
+            frame_->ScrollLines(row - first);
+        else if (row > last)
+            frame_->ScrollLines(row - last);
+    }
+    for (int i = 0; i < count; ++i)
+        if (IsSelected(i))
+            Select(i, false);
+    Select(target, true);
+    UpdateEditMenu();
+}
+
+void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int index)
+{
+    const bool shift = (nFlags & MK_SHIFT) != 0;
+    if (!shift) {
+        for (int i = 0; i < elements_.GetSize(); ++i)
+            if (i != index && IsSelected(i))
+                Select(i, false);
+        if (IsSelected(index))
+            Select(index, false);
+    }
+    if (CAppManagerLink* link = Link(index)) {
+        link->ToggleSelected();
+        InvalidateEntry(index);
+    }
+    UpdateEditMenu();
+    if (!shift && settings() != nullptr && settings()->GetExperience() == 0)
+        ShowEntryMenu(index);
+}
+
+void CAppManager::ShowEntryMenu(int index)
+{
+    CAppManagerLink* link = Link(index);
+    if (link == nullptr || !frame_)
+        return;
+    QMenu menu(frame_.get());
+    for (const auto& [id, text] : {std::pair{20481, 20680}, std::pair{20893, 20681}, std::pair{20488, 20682}}) {
+        QAction* action = ui::commandAction(id, shellText(text), &menu);
+        QObject::connect(action, &QAction::triggered, &menu, [this, id = id] { OnCommand(id); });
+        menu.addAction(action);
+    }
+    const QRect rect = link->GetRect();
+    const QPoint corner = frame_->zoom().ScalePoint(QPoint(rect.left(), rect.top() + rect.height()));
+    entryMenu_ = &menu;
+    TrackPopupAndDispatch(&menu, frame_->canvasView()->viewport()->mapToGlobal(corner));
+    entryMenu_ = nullptr;
+}
+
+void CAppManager::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
+{
+    if ((nFlags & MK_SHIFT) != 0)
+        ZoomCycle();
+}
+
+void CAppManager::ZoomCycle()
+{
+    if (!frame_)
+        return;
+    const int zoom = frame_->GetZoom();
+    frame_->SetZoom(zoom == 100 ? 80 : zoom == 80 ? 200 : 100);
+    frame_->canvasView()->viewport()->update();
+}
+
+void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
+{
+    if ((nFlags & MK_SHIFT) != 0)
+        EditEntry(index);
+    else
+        OpenEntry(index);
+}
+
+QString CAppManager::WrapComment(const QString& text)
+{
+    QString out = text;
+    if (out.size() <= 60)
+        return out;
+    qsizetype lastBreak = 0;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == u' ' && i - lastBreak > 60) {
+            out[i] = u'\n';
+            lastBreak = i;
+        }
+    }
+    return out;
+}
+
+void CAppManager::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int index)
+{
+    ShowComment(wnd, point, index);
+}
+
+void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
+{
+    const CLabelElement* entry = Entry(index);
+    if (entry == nullptr)
+        return;
+    QString text;
+    {
+        CZOLAPP application(entry->label, 1);
+        text = application.GETCOMMENT();
+    }
+    if (text.isEmpty())
+        text = shellText(20643);
+    // Shown as it is: the text is already in the character set the screen shows.
+    text = WrapComment(text);
+    QWidget* canvas = frame_ ? frame_->canvasView()->viewport() : wnd;
+    CInfoWin* popup = nullptr;
+    ShowInfoWindow(canvas, text, point, shellText(20534), 14, true, &popup);
+    DestroyInfoWindow(&popup);
+}
+
+void CAppManager::OnClose(QWidget*)
+{
+    // The manager is never closed by its window.
+}
+
+void CAppManager::OnInputGained(QWidget*, QWidget*)
+{
+    setStatus(PromptText());
+    UpdateEditMenu();
+}
+
+void CAppManager::OnMDIActivate(QWidget*, bool activate, QWidget*, QWidget*)
+{
+    if (!activate)
+        return;
+    UpdateViewMenu();
+    UpdateEditMenu();
+    UpdateFileMenu();
+    ActivateHelpContext();
+}
+
+int CAppManager::GetVertLineStep(int* step)
+{
+    const CAppManagerLink* link = Link(0);
+    if (link == nullptr)
+        return 0;
+    *step = link->GetRect().height() + rowGap_;
+    return 1;
+}
+
+int CAppManager::GetHorzLineStep(int* step)
+{
+    const CAppManagerLink* link = Link(0);
+    if (link == nullptr)
+        return 0;
+    *step = link->GetRect().width() + columnGap_;
+    return 1;
+}
+
+// ---- styles and sorting
+
+void CAppManager::BuildTabular()
+{
+    if (frame_) {
+        frame_->SetRowGap(1);
+        frame_->SetColumnGap(10);
+    }
+    rowGap_ = 1;
+    columnGap_ = 10;
+    SetBitmaps(false);
+
+    const CVisFont font(fontSize_, nullptr, fontFace_, fontAttributes_);
+    const int w = QFontMetrics(font.font()).horizontalAdvance(QLatin1Char('X'));
+    static constexpr std::array<int, 5> widths = {13, 12, 8, 8, 8};
+    tabStops_[0] = 5;
+    int stop = 0;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        stop += widths[k] * w;
+        tabStops_[k + 1] = static_cast<std::int16_t>(stop);
+    }
+
+    // One listing of the folder serves every entry.
+    const QString folder = zolva::engineif::GETQSNPATH();
+    CDOSFINDFILE list(QStringLiteral("*.qsn"), folder);
+    QHash<QString, QString> byName;
+    for (QString name = list.NEXT(); !name.isEmpty(); name = list.NEXT())
+        byName.insert(bareName(name).toLower(), name);
+
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        CLabelElement* entry = Entry(i);
+        if (entry == nullptr)
+            continue;
+        const QString n = bareName(entry->label);
+        const QString s = byName.value(n.toLower());
+        const QString row = s.isEmpty() ? n + QStringLiteral("\t\t\t\t")
+                                        : s + u'\t' + list.FILEDATE(s) + u'\t' + list.FILETIME(s) + u'\t' +
+                                              list.FILESIZE(s) + u'\t';
+        auto* icon = new CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        auto* text = new CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
+                                               fontAttributes_, SRCCOPY);
+        const bool selected = IsSelected(i);
+        auto* link = new CAppManagerLink(icon, text, vislink::RightCentred);
+        if (selected)
+            link->Select();
+        entry->SetShape(link);
+        entry->extra = n + QStringLiteral(".qsn\n") + (s.isEmpty() ? QString() : list.FILETIME(s));
+    }
+    if (flags_ & Sorted) {
+        if (flags_ & ByName)
+            SortByName();
+        else
+            SortByDate();
+    }
+}
+
+void CAppManager::BuildIconic()
+{
+    SetBitmaps(true);
+    if (frame_) {
+        frame_->SetRowGap(10);
+        frame_->SetColumnGap(10);
+    }
+    rowGap_ = 10;
+    columnGap_ = 10;
+    // Entries pasted or added without a description get the listing's.
+    std::unique_ptr<CDOSFINDFILE> list;
+    for (int i = 0; i < elements_.GetSize() && !list; ++i)
+        if (Entry(i) != nullptr && Entry(i)->extra.isEmpty())
+            list = std::make_unique<CDOSFINDFILE>(QStringLiteral("*.qsn"), zolva::engineif::GETQSNPATH());
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        CLabelElement* entry = Entry(i);
+        if (entry == nullptr)
+            continue;
+        auto* icon = new CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
+        auto* text = new CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
+                                         fontAttributes_, SRCCOPY);
+        const bool selected = IsSelected(i);
+        auto* link = new CAppManagerLink(icon, text, vislink::BelowCentred);
+        if (selected)
+            link->Select();
+        entry->SetShape(link);
+        if (entry->extra.isEmpty() && list) {
+            const QString name = QFileInfo(entry->label).fileName();
+            entry->extra = name + QStringLiteral("\n") + list->FILETIME(name);
+        }
+    }
+    if (flags_ & Sorted) {
+        if (flags_ & ByName)
+            SortByName();
+        else
+            SortByDate();
+    }
+}
+
+void CAppManager::RebuildView()
+{
+    if (flags_ & Iconic)
+        BuildIconic();
+    else
+        BuildTabular();
+    setStatus(PromptText());
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (ViewerOf(i) != nullptr)
+            SetEntryIcon(i, true);
+    if (frame_) {
+        frame_->Relayout();
+        frame_->canvasView()->viewport()->update();
+    }
+}
+
+void CAppManager::Sort(bool byName)
+{
+    const int count = elements_.GetSize();
+    std::vector<CVisElement*> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items.push_back(elements_.GetAt(i));
+    const bool ascending = (flags_ & Ascending) != 0;
+    auto labelOf = [](const CVisElement* e) {
+        const auto* entry = dynamic_cast<const CLabelElement*>(e);
+        return entry != nullptr ? entry->label : QString();
+    };
+    if (byName) {
+        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
+            const int c = compareFolded(labelOf(a), labelOf(b));
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        // The time of a file whose status cannot be read is the time the sort began.
+        const auto now = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+        QHash<const CVisElement*, std::uint32_t> keys;
+        for (const CVisElement* e : items) {
+            const QFileInfo info(labelOf(e));
+            keys.insert(e, info.exists() ? static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch())
+                                         : now);
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
+            return ascending ? keys.value(a) < keys.value(b) : keys.value(a) > keys.value(b);
+        });
+    }
+    for (int i = 0; i < count; ++i)
+        elements_[i] = items[static_cast<std::size_t>(i)];
+}
+
+void CAppManager::SortByName()
+{
+    flags_ |= Sorted | ByName;
+    Sort(true);
+    if (frame_) {
+        frame_->SetZoom(frame_->GetZoom());
+        frame_->canvasView()->viewport()->update();
+    }
+    RefreshMenus();
+}
+
+void CAppManager::SortByDate()
+{
+    flags_ |= Sorted;
+    flags_ &= static_cast<std::uint16_t>(~ByName);
+    Sort(false);
+    if (frame_) {
+        frame_->SetZoom(frame_->GetZoom());
+        frame_->canvasView()->viewport()->update();
+    }
+    RefreshMenus();
+}
+
+// ---- view mode
+
+void CAppManager::SwitchView(bool adhoc)
+{
+    if (hasWorkbenchWork() || settings() == nullptr)
+        return;
+    if (adhocView() == adhoc)
+        return;
+    settings()->SetAdhocView(adhoc ? 1 : 0);
+    if (CShellFrame* shell = shellFrame()) {
+        const QString title = shell->windowTitle();
+        const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
+        if (cut > 0)
+            shell->setWindowTitle(title.left(cut) + shellText(adhoc ? 20833 : 20834));
+    }
+    UpdateViewMenu();
+    UpdateFileMenu();
+    if (CShellServices* services = shellServices()) {
+        services->ResetWorkbenchButtons();
+        services->ClearWorkbenchHistory();
+    }
+    UpdateViewerTitles();
+    // The viewer comes forward before the status text is set, so that the text stays in sight.
+    if (adhoc && ActivateCurrentAppViewer() != 0 && frame_) {
+        frame_->Hide();
+        frame_->ClearHideOnMinimize();
+    }
+    setStatus(shellText(adhoc ? 20843 : 20842));
+    Beep();
+}
+
+// ---- menu state
+
+bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    const bool any = FirstSelected() >= 0;
+    const bool adhoc = adhocView();
+    const bool sorted = (flags_ & Sorted) != 0;
+    switch (update.id) {
+    case 20480:
+    case 20481:
+    case 20483:
+    case 20484:
+    case 20487:
+    case 20488:
+    case 20489:
+    case 20491:
+    case 20893:
+    case 20700:
+    case 20819:
+        update.enabled = true;
+        break;
+    case 20504:
+        update.enabled = false;
+        break;
+    case 20505:
+    case 20508:
+        update.enabled = any;
+        break;
+    case 20507:
+        update.enabled = clipboardHasEntries();
+        break;
+    case 20775:
+    case 20776:
+        update.enabled = !adhoc;
+        break;
+    case 20859:
+        update.checked = adhoc;
+        update.enabled = !hasWorkbenchWork();
+        break;
+    case 20860:
+        update.checked = !adhoc;
+        update.enabled = !hasWorkbenchWork();
+        break;
+    case 20533:
+        update.checked = (flags_ & Iconic) != 0;
+        break;
+    case 20532:
+        update.checked = (flags_ & Iconic) == 0;
+        break;
+    case 20553:
+        update.checked = !sorted;
+        break;
+    case 20554:
+        update.checked = sorted && (flags_ & ByName) != 0;
+        break;
+    case 20561:
+        update.checked = sorted && (flags_ & ByName) == 0;
+        break;
+    case 20562:
+        update.checked = sorted && (flags_ & Ascending) != 0;
+        break;
+    case 20563:
+        update.checked = sorted && (flags_ & Ascending) == 0;
+        break;
+    default:
+        return false;
+    }
+    update.handled = true;
+    return true;
+}
+
+QMenu* CAppManager::FindPopupIn(QMenu* menu, int titleId) const
+{
+    return FindSubMenuOf(menu, shellText(titleId));
+}
+
+QMenu* CAppManager::FindPopup(int titleId) const
+{
+    // The main window shows the manager's menu only while its frame is active.
+    if (!frame_ || !frame_->isActiveFrame())
+        return nullptr;
+    return FindSubMenuOf(MenuBarOf(frame_.get()), shellText(titleId));
+}
+
+namespace {
+
+// Applies the manager's answer to each listed item of the popup.
+void applyStates(CAppManager& manager, QMenu* popup, std::initializer_list<int> ids)
+{
+    if (popup == nullptr)
+        return;
+    for (int id : ids) {
+        QAction* action = FindCommandAction(popup, id);
+        if (action == nullptr)
+            continue;
+        ui::CommandUpdate update;
+        update.id = id;
+        if (!manager.onUpdateCommand(update))
+            continue;
+        action->setEnabled(update.enabled);
+        if (update.checked)
+            action->setCheckable(true);
+        if (action->isCheckable())
+            action->setChecked(update.checked);
+    }
+}
+
+}  // namespace
+
+void CAppManager::UpdateEditMenu()
+{
+    applyStates(*this, FindPopup(zolva::shell::str::EditMenu), {20504, 20505, 20507, 20508});
+}
+
+void CAppManager::UpdateFileMenu()
+{
+    applyStates(*this, FindPopup(zolva::shell::str::FileMenu), {20775, 20776});
+}
+
+void CAppManager::UpdateViewMenu()
+{
+    QMenu* view = FindPopup(zolva::shell::str::ViewMenu);
+    applyStates(*this, view, {20859, 20860});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::StyleMenu), {20532, 20533});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortFileByMenu), {20553, 20554, 20561});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortOrderMenu), {20562, 20563});
+}
+
+void CAppManager::RefreshMenus()
+{
+    UpdateViewMenu();
+    UpdateEditMenu();
+    UpdateFileMenu();
+}
+
+QString CAppManager::PromptText() const
+{
+    const bool adhoc = adhocView();
+    if (flags_ & Iconic)
+        return shellText(adhoc ? 20848 : 20536);
+    return shellText(adhoc ? 20849 : 20847);
+}

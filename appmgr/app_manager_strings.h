@@ -1,0 +1,15 @@
+// The Application Manager's texts that the engine-interface library does not hold.
+#pragma once
+
+namespace str_app {
+// The manager's own texts (ids of its own range).
+inline constexpr int ViewerMissing = 21610;        // %1 the application
+inline constexpr int SessionKeptAside = 21611;     // %1 the file, %2 why, %3 where it went
+inline constexpr int SessionUnreadable = 21612;    // %1 the file, %2 why
+inline constexpr int PackagerName = 21613;
+inline constexpr int ReadOnlyApplication = 21614;
+inline constexpr int NotOnSearchPath = 21615;      // %1 the file
+}  // namespace str_app
+
+// Registers the texts (once is enough); a text registered already under an id is kept.
+void RegisterAppManagerStrings();

@@ -1,0 +1,406 @@
+#include "appmgr/viewer_frames.h"
+
+#include "appmgr/vis_controller.h"
+#include "appmgr/vis_element.h"
+#include "appmgr/vis_element_array.h"
+#include "appmgr/vis_shapes.h"
+
+#include "shell/shell_frame.h"
+#include "shell/shell_object.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+
+#include "platform/ui/posted.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QWindowStateChangeEvent>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<FrameButton, 4> kAppButtons = {{
+    {20819, 20591, 20604},
+    {20488, 20560, 20605},
+    {20484, 20559, 20620},
+    {20481, 20562, 20604},
+}};
+
+constexpr std::array<FrameButton, 2> kTaskButtons = {{
+    {20488, 20560, 20605},
+    {20481, 20562, 20604},
+}};
+
+bool adhocView()
+{
+    const CShellSettings* settings = shellSettings();
+    return settings != nullptr && settings->GetAdhocView() != 0;
+}
+
+// The controller's answer to an update question, when the controller takes them.
+bool askController(CVisController* controller, zolva::ui::CommandUpdate& update)
+{
+    auto* target = dynamic_cast<zolva::ui::CommandTarget*>(controller);
+    return target != nullptr && target->onUpdateCommand(update);
+}
+
+void forwardActivation(CVisController* controller, QWidget* frame, bool active, QWidget* other)
+{
+    if (controller != nullptr)
+        controller->OnMDIActivate(frame, active, active ? frame : other, active ? other : frame);
+}
+
+}  // namespace
+
+std::span<const FrameButton> AppFrameButtons()
+{
+    return kAppButtons;
+}
+
+std::span<const FrameButton> TaskViewerFrameButtons()
+{
+    return kTaskButtons;
+}
+
+// ---- CFrameActivation
+
+CFrameActivation::CFrameActivation(QMdiSubWindow* frame, ViewerMenu menu,
+                                   std::span<const FrameButton> buttons)
+    : frame_(frame), menu_(menu), buttons_(buttons)
+{
+}
+
+CFrameActivation::~CFrameActivation()
+{
+    QObject::disconnect(connection_);
+}
+
+void CFrameActivation::Connect(QMdiArea* area)
+{
+    QObject::disconnect(connection_);
+    if (area == nullptr)
+        return;
+    connection_ = QObject::connect(area, &QMdiArea::subWindowActivated, frame_,
+                                   [this](QMdiSubWindow* window) { Activate(window == frame_); });
+}
+
+bool CFrameActivation::Activate(bool active)
+{
+    if (active == active_)
+        return false;
+    active_ = active;
+    CShellFrame* shell = shellFrame();
+    CShellServices* services = shellServices();
+    if (active) {
+        std::unique_ptr<QMenuBar> bar = BuildViewerMenu(menu_);
+        const CShellSettings* settings = shellSettings();
+        if (settings != nullptr && settings->GetMaintain() == 0)
+            RemoveMaintainPopups(bar.get());
+        if (shell != nullptr)
+            shell->SetToolMenu(std::move(bar), ViewerMenuWindowPopup(menu_));
+        if (services != nullptr) {
+            inserted_ = 0;
+            for (const FrameButton& button : buttons_) {
+                services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), button.command,
+                                                button.bitmap, zolva::shell::shellText(button.hint));
+                ++inserted_;
+            }
+            services->RedrawWorkbench();
+        }
+    } else {
+        if (shell != nullptr && !shell->destroyed())
+            shell->InstallShellMenu();
+        if (services != nullptr) {
+            services->SetStatusText(QString());
+            for (; inserted_ > 0; --inserted_)
+                services->DeleteWorkbenchButton(services->GetWorkbenchInsertIndex());
+            services->RedrawWorkbench();
+        }
+    }
+    return true;
+}
+
+// ---- CAppManagerFrame
+
+CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+      activation_(this, ViewerMenu::AppManager, AppFrameButtons()), hideOnMinimize_(adhocView())
+{
+}
+
+CAppManagerFrame::~CAppManagerFrame()
+{
+    QObject::disconnect(connection_);
+}
+
+bool CAppManagerFrame::Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect)
+{
+    // Connected first: showing the window may activate it at once.
+    if (parent != nullptr) {
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            OnActivate(window == this, window);
+        });
+    }
+    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+}
+
+void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
+{
+    if (!activation_.Activate(active))
+        return;
+    if (active) {
+        if (QMenuBar* bar = qobject_cast<QMenuBar*>(MenuBarOf(this))) {
+            for (int id : {20775, 20776})
+                if (QAction* item = FindCommandAction(bar, id))
+                    item->setEnabled(!adhocView());
+        }
+        if (hidden_) {
+            hidden_ = false;
+            show();
+            hideOnMinimize_ = false;
+        }
+    }
+    forwardActivation(controller(), this, active, active ? nullptr : other);
+}
+
+void CAppManagerFrame::SavePlacement()
+{
+    if (CShellSettings* settings = shellSettings())
+        settings->SaveAppManagerPos(this);
+}
+
+int CAppManagerFrame::RestorePlacement(QRect& rect)
+{
+    const CShellSettings* settings = shellSettings();
+    return settings != nullptr ? settings->GetAppManagerPos(rect) : 0;
+}
+
+bool CAppManagerFrame::OnSysCommand(unsigned command)
+{
+    if ((command & 0xFFF0u) != SC_MINIMIZE || !adhocView() || !hideOnMinimize_) {
+        if ((command & 0xFFF0u) == SC_MINIMIZE)
+            ShowMinimized();
+        return false;
+    }
+    if (shellFrame() != nullptr && shellFrame()->ActivateCurrentAppViewer() != 0)
+        Hide();
+    return true;
+}
+
+void CAppManagerFrame::ShowMinimized()
+{
+    minimizing_ = true;
+    showMinimized();
+    minimizing_ = false;
+}
+
+void CAppManagerFrame::Hide()
+{
+    if (isMinimized() || isMaximized())
+        showNormal();
+    hide();
+    hidden_ = true;
+}
+
+bool CAppManagerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    return isActiveFrame() && askController(controller(), update);
+}
+
+bool CAppManagerFrame::onCommand(int id)
+{
+    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+}
+
+bool CAppManagerFrame::event(QEvent* event)
+{
+    // The minimise button and the system menu's Minimize arrive as a state change; it is
+    // taken back and handled as the system command.
+    if (event->type() == QEvent::WindowStateChange && !minimizing_ && isMinimized()) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (!(change->oldState() & Qt::WindowMinimized)) {
+            minimizing_ = true;
+            setWindowState(change->oldState());
+            minimizing_ = false;
+            // After the minimise call has finished (it shows the window once more).
+            zolva::ui::postCall(this, [this] { OnSysCommand(SC_MINIMIZE); });
+            return true;
+        }
+    }
+    return CCanvasMDIFrame::event(event);
+}
+
+void CAppManagerFrame::resizeEvent(QResizeEvent* event)
+{
+    // A minimised frame in ad hoc view keeps no placement.
+    if (isMinimized() && adhocView())
+        return;
+    // A frame that is sized while in sight is no longer hidden.
+    if (hidden_ && isVisible() && !isMinimized())
+        hidden_ = false;
+    CCanvasMDIFrame::resizeEvent(event);
+}
+
+// ---- CAppViewerFrame
+
+CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
+    : CViewerFrame(viewer), activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
+{
+}
+
+CAppViewerFrame::~CAppViewerFrame()
+{
+    QObject::disconnect(connection_);
+}
+
+bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons,
+                             unsigned styleFlags, int rowGap, int columnGap, const QString& title,
+                             const QString& procCaption, const QString& dataCaption, QMdiArea* parent,
+                             unsigned iconId, const QRect& rect)
+{
+    if (parent != nullptr) {
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            if (activation_.Activate(window == this))
+                forwardActivation(controller(), this, window == this, window);
+        });
+    }
+    return CViewerFrame::Create(procIcons, dataIcons, styleFlags, rowGap, columnGap, title,
+                                procCaption, dataCaption, parent, iconId, rect);
+}
+
+void CAppViewerFrame::SavePlacement()
+{
+    if (CShellSettings* settings = shellSettings())
+        settings->SaveAppViewerPos(this);
+}
+
+int CAppViewerFrame::RestorePlacement(QRect& rect)
+{
+    const CShellSettings* settings = shellSettings();
+    return settings != nullptr ? settings->GetAppViewerPos(rect) : 0;
+}
+
+bool CAppViewerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    return isActiveFrame() && askController(controller(), update);
+}
+
+bool CAppViewerFrame::onCommand(int id)
+{
+    return isActiveFrame() && CViewerFrame::onCommand(id);
+}
+
+// ---- CTaskViewerFrame
+
+CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+      activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
+{
+}
+
+CTaskViewerFrame::~CTaskViewerFrame()
+{
+    QObject::disconnect(connection_);
+}
+
+bool CTaskViewerFrame::Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect)
+{
+    if (parent != nullptr) {
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            if (activation_.Activate(window == this))
+                forwardActivation(controller(), this, window == this, window);
+        });
+    }
+    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+}
+
+void CTaskViewerFrame::SavePlacement()
+{
+    if (CShellSettings* settings = shellSettings())
+        settings->SaveTaskViewerPos(this);
+}
+
+int CTaskViewerFrame::RestorePlacement(QRect& rect)
+{
+    const CShellSettings* settings = shellSettings();
+    return settings != nullptr ? settings->GetTaskViewerPos(rect) : 0;
+}
+
+void CTaskViewerFrame::FlowLayout(int width)
+{
+    if (elements() != nullptr) {
+        int columns = GetColumns(), rows = GetRows();
+        PairLayoutElements(*elements(), LogicalWidth(zoom(), width), GetRowGap(), columns, rows);
+        SetColumns(columns);
+        SetRows(rows);
+    }
+    UpdateScrollRanges();
+}
+
+bool CTaskViewerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    return isActiveFrame() && askController(controller(), update);
+}
+
+bool CTaskViewerFrame::onCommand(int id)
+{
+    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+}
+
+void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& columns, int& rows)
+{
+    auto shape = [&elements](int i) -> CVisShape* {
+        CVisElement* element = elements.GetAt(i);
+        return element != nullptr ? element->GetShape() : nullptr;
+    };
+    const int count = elements.GetSize();
+    const int pairs = count / 2;
+    if (pairs == 0 || shape(0) == nullptr || shape(1) == nullptr)
+        return;
+    const int e = width;
+    const QRect r0 = shape(0)->GetRect(), r1 = shape(1)->GetRect();
+    const int w0 = r0.width(), h0 = r0.height(), w1 = r1.width(), h1 = r1.height();
+    const int pairWidth = w0 + w1;
+    auto moveTo = [&shape](int i, int x, int y) {
+        if (CVisShape* s = shape(i))
+            s->MoveTo(x, y);
+    };
+
+    if (pairWidth < e / 2) {
+        columns = pairWidth > 0 ? e / pairWidth : 1;
+        rows = 1;
+        const int dy = (h1 - h0) / 2;
+        int x = 0, y = 0;
+        for (int k = 0; k < pairs; ++k) {
+            if (x + pairWidth > e) {
+                ++rows;
+                x = 0;
+                y += h1 + rowGap;
+            }
+            moveTo(2 * k, x, y + dy);
+            moveTo(2 * k + 1, x + w0, y);
+            x += pairWidth;
+        }
+        if (count % 2 != 0)
+            moveTo(count - 1, x, y + dy);
+    } else {
+        rows = pairs + 1;
+        columns = 1;
+        const int xoff = w1 < e ? (e - w1) / 2 : 0;
+        const int dx = (w1 - w0) / 2;
+        int y = 0;
+        for (int k = 0; k < pairs; ++k) {
+            moveTo(2 * k, dx + xoff, y);
+            moveTo(2 * k + 1, xoff, y + h0);
+            y += h0 + h1;
+        }
+        if (count % 2 != 0)
+            moveTo(count - 1, dx + xoff, y);
+    }
+}
