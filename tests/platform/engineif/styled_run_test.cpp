@@ -257,6 +257,16 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
     window.resize(1100, 900);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.pagesView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.save(pngDirectory() + "/styled_drill.png");
+    // The column titles' yellow band.
+    int yellow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            yellow += c.red() > 230 && c.green() > 230 && c.blue() < 60 ? 1 : 0;
+        }
+    EXPECT_GT(yellow, 500);
     // The cells to click, found on the page as the window lays it out.
     const auto pointOf = [&](const QString& text) -> std::optional<QPoint> {
         const StyledReportPages& pages = *window.pages();
