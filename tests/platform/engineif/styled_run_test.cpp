@@ -292,15 +292,22 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
         << pages.toStdString();
 }
 
-// Without a style sheet the report window gets the plain report file, as before.
-TEST_F(StyledRunTest, WithoutAStyleSheetTheReportFileIsPlain)
+// Without a style sheet the report window gets the plain report file, as before, and a styled
+// report in between leaves the next plain one byte for byte the same (page length, viewer).
+TEST_F(StyledRunTest, WithoutAStyleSheetTheReportFileIsPlainBeforeAndAfterAStyledOne)
 {
-    const QString path = runReport({"TABLE FILE SALES", "SUM UNITS BY REGION", "END"});
-    ASSERT_FALSE(path.isEmpty()) << events.join('\n').toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_FALSE(isStyledReport(std::string_view(text.constData(), static_cast<size_t>(text.size()))));
-    EXPECT_TRUE(text.contains(" PAGE     1\n")) << text.toStdString();
-    EXPECT_TRUE(QString::fromLatin1(text).contains(QRegularExpression("\n EAST +3701\n"))) << text.toStdString();
+    const QStringList plain = {"TABLE FILE SALES", "SUM UNITS BY REGION", "END"};
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(runReport(plain));
+    EXPECT_FALSE(isStyledReport(std::string_view(before.constData(), static_cast<size_t>(before.size()))));
+    EXPECT_TRUE(before.contains(" PAGE     1\n")) << before.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(before).contains(QRegularExpression("\n EAST +3701\n"))) << before.toStdString();
+    // The first run's file also holds the file's first-use notice.
+    const QByteArray again = bytesOf(runReport(plain));
+    const QByteArray styled = bytesOf(runReport({"EX STYLED"}));
+    EXPECT_TRUE(isStyledReport(std::string_view(styled.constData(), static_cast<size_t>(styled.size()))));
+    EXPECT_EQ(bytesOf(runReport({"SET STYLESHEET = ", "TABLE FILE SALES", "SUM UNITS BY REGION", "END"})), again);
 }
