@@ -15,6 +15,7 @@
 #include "engine/style/sheet_loading.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
+#include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -82,6 +83,12 @@ void loadEngineSheet() {
   page.setSqueeze(sheet->squeeze);
   page.setOrientation(sheet->orientation);
   page.setPageSize(sheet->pageSize);
+  // The printer the Windows driver measures and pages with takes the sheet's paper; the
+  // driver gives it back its own at close.
+  if (page.driverKind() == kDriverWindows) {
+    _SSWIN_SETORIENTATION(static_cast<int16_t>(sheet->orientation));
+    _SSWIN_SETPAGESIZE(static_cast<int16_t>(sheet->pageSize));
+  }
   page.setScale(sheet->scale);
   page.setTopMargin(sheet->topMargin);
   page.setBottomMargin(sheet->bottomMargin);

@@ -17,6 +17,7 @@ std::array<const SSDRIVER*, 6>& registered() {
   static std::array<const SSDRIVER*, 6> drivers = [] {
     std::array<const SSDRIVER*, 6> d{};
     d[kDriverPostScript] = &postScriptDriver();
+    d[kDriverWindows] = &windowsDriver();
     return d;
   }();
   return drivers;

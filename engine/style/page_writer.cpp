@@ -334,7 +334,7 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
     // colours after them.
     // Blank lines draw no grid.
     const std::string grid =
-        inked && pb.mode() != 1 && postScriptKind() ? gridText(p, lend && block, pb.vpos(), height) : "";
+        inked && pb.mode() != 1 ? gridText(p, lend && block, pb.vpos(), height) : "";
     int32_t length = 0;
     if (pb.mode() == 1) {
       length = ssPlainText(buffer, kLineRoom, p);
@@ -343,7 +343,11 @@ int32_t ssWriteLine(char carriageControl, int32_t, int32_t, bool wholeLine) {
     }
     pb.setNewPage(newPage);
     text.assign(buffer, static_cast<size_t>(std::clamp(length, 0, kLineRoom)));
-    if (!grid.empty()) text.insert(marked ? markLength(text) : 0, grid);
+    // A display line of the Windows driver begins with its line record; the grid follows it.
+    if (!grid.empty() && postScriptKind())
+      text.insert(marked ? markLength(text) : 0, grid);
+    else if (!grid.empty() && text.size() >= 12)
+      text.insert(12, grid);
     if (number != nullptr) {
       number->length = numberLength;
       number->width = numberKept.width;

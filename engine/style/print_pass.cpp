@@ -19,6 +19,7 @@
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/style/styled_records.h"
+#include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
 #include "platform/engine/root_messages.h"
 
@@ -127,6 +128,14 @@ int32_t prepare() {
   }
   if ((pb.flags() & 0x04) == 0)
     if (const int16_t derived = ssDeriveNodes(pb.root()); derived != 0) return derived;
+  // The Windows driver measures with the metrics of each node's font: the tree takes its
+  // inherited attributes first (the column set-up passes them down again, which changes
+  // nothing), then every node its metrics, freed with the parse.
+  if (pb.driverKind() == kDriverWindows)
+    if (SSNODE* root = styleRecord<SSNODE>(pb.root()); root != nullptr) {
+      ssInheritTree(*root, nullptr);
+      ssWinTreeMetrics(pb.root());
+    }
   if (acr.acrossLevels() > 0) {
     ACRBLK across = blockOf<ACRBLK>(ENGSLOTS);
     across.setLayoutValueCount(static_cast<uint8_t>(std::clamp(acr.valueCombinations(), 0, 255)));

@@ -1131,6 +1131,25 @@ void ssFreeParse(SSSHEET& sheet) {
   page.setDrills(0);
 }
 
+std::vector<SheetDrill> ssSheetDrills() {
+  std::vector<SheetDrill> drills;
+  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  for (const SSDRILL* record = styleRecord<SSDRILL>(page.drills()); record != nullptr;
+       record = styleRecord<SSDRILL>(record->next)) {
+    SheetDrill drill;
+    drill.number = record->number;
+    drill.name.assign(record->name, strnlen(record->name, sizeof record->name));
+    for (const SSDRILLPARAMETER* p = styleRecord<SSDRILLPARAMETER>(record->parameters); p != nullptr;
+         p = styleRecord<SSDRILLPARAMETER>(p->next)) {
+      std::string text(p->text, sizeof p->text);
+      text.erase(text.find_last_not_of(' ') + 1);
+      drill.parameters.emplace_back(std::move(text), p->column);
+    }
+    drills.push_back(std::move(drill));
+  }
+  return drills;
+}
+
 std::string ssErrorInsert(const SSSHEET& sheet) {
   std::string insert;
   const int16_t n = sheet.result;

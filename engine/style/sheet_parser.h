@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/style/style_records.h"
 
@@ -72,6 +74,16 @@ void ssSheetFailure(SSSHEET& sheet, int16_t number, std::string_view text);
 // Releases what a parse holds: the tree, the reader's buffers, and the page block's lists of
 // labels and drill-down procedures. The record itself stays.
 void ssFreeParse(SSSHEET& sheet);
+
+// A drill-down procedure of the sheet (ZOLEXEC): its number in the cells' styles, its name,
+// and its parameters as the sheet wrote them with the column each names.
+struct SheetDrill {
+  int16_t number = 0;
+  std::string name;
+  std::vector<std::pair<std::string, SSCOLREF>> parameters;
+};
+// The page block's drill-down procedures, in their order.
+std::vector<SheetDrill> ssSheetDrills();
 
 // The variable text of the sheet's error message, built from the parse state: the record
 // number and two blanks, the keyword and "=", and the offending text, as the message needs.

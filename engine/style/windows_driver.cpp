@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/font_map.h"
 #include "engine/style/line_items.h"
 #include "engine/style/sheet_parser.h"
@@ -58,6 +60,7 @@ struct Driver {
   int32_t linesSent = 0;
   bool createdState = false;
   bool styleOff = false;  // STYLE OFF: the mode word may have become plain text since
+  std::optional<PrinterOptions> printer;  // the printer's settings when the driver opened
 };
 
 Driver& driver() {
@@ -282,14 +285,10 @@ int32_t winPageSize(int16_t* record) {
   if (pb.pageSize() != kScreenPage) {
     int16_t dc = 0;
     bool own = false;
-    if (win::profileInt16(kProfile, "HSTable", "FrmViaPrt", 1) != 0) {
-      const WinDevice* state = deviceState();
-      if (state != nullptr && state->isScreen == 0 && state->dc != 0) {
-        dc = state->dc;
-      } else if (pb.screenMeasure() == 0) {
-        dc = wlPrinterDC(1);
-        own = dc != 0;
-      }
+    // The printer's paper as it is now: the sheet may have set it since the driver opened.
+    if (win::profileInt16(kProfile, "HSTable", "FrmViaPrt", 1) != 0 && pb.screenMeasure() == 0) {
+      dc = wlPrinterDC(1);
+      own = dc != 0;
     }
     if (dc == 0) dc = GetDC(0);
     height = static_cast<int16_t>(GetDeviceCaps(dc, VERTRES) * 72 / std::max(1, GetDeviceCaps(dc, LOGPIXELSY)));
@@ -455,6 +454,7 @@ int32_t winOpen() {
   }
   pb.setWinDevice(link);
   d.createdState = true;
+  if (PrinterOptions options{}; wlPrinterOptions(options) != 0) d.printer = options;
   return 0;
 }
 
@@ -570,10 +570,42 @@ int32_t winWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t xOf
   return out.used();
 }
 
+// The viewer's header of the report: the page, the sheet's drill-down procedures with the
+// report column of each parameter, and where each column's cells print.
+void handViewerHeader() {
+  const Driver& d = driver();
+  auto pb = page();
+  StyledReportHeader header = viewerPageHeader();
+  if (d.pageWidth > 0 && d.pageHeight > 0) {
+    header.sheetWidth = d.pageWidth;
+    header.sheetHeight = d.pageHeight;
+  }
+  for (const SheetDrill& drill : ssSheetDrills()) {
+    StyledReportProcedure procedure{drill.number, drill.name, {}};
+    for (const auto& [text, reference] : drill.parameters) {
+      const int16_t column = ssColumnFromDesc(reference);
+      procedure.parameters.push_back({text, column == kNoColumn ? static_cast<int16_t>(-1) : column});
+    }
+    header.procedures.push_back(std::move(procedure));
+  }
+  for (int32_t i = 0; i < std::clamp<int32_t>(pb.descCount(), 0, kMaxColumns); ++i) {
+    const ColDesc* desc = ssColDesc(i);
+    if (desc == nullptr) break;
+    const SSCOLUMN* column = desc->column >= 0 ? ssColumn(desc->column + 1) : nullptr;
+    if (column == nullptr || column->width <= 0) continue;
+    const auto number = static_cast<int16_t>(desc->column + 1);
+    header.columns.push_back({number, column->x, static_cast<int16_t>(column->x + column->width)});
+  }
+  setViewerReportHeader(std::move(header));
+}
+
 void winClose() {
   Driver& d = driver();
   auto pb = page();
-  if (d.linesSent > 0) HSEOR();
+  if (d.linesSent > 0) {
+    handViewerHeader();
+    HSEOR();
+  }
   if (d.createdState) {
     if (WinDevice* state = deviceState(); state != nullptr) {
       if (state->isScreen != 0)
@@ -584,6 +616,12 @@ void winClose() {
     ssFreeMemory(pb.winDevice());
     pb.setWinDevice(0);
     d.createdState = false;
+    // The printer gets back the orientation and paper the sheet changed.
+    if (PrinterOptions now{}; d.printer && wlPrinterOptions(now) != 0) {
+      if (now.orientation != d.printer->orientation) wlSetOrientation(d.printer->orientation);
+      if (now.paperSize != d.printer->paperSize) wlSetPaperSize(d.printer->paperSize);
+    }
+    d.printer.reset();
   }
   d.linesSent = 0;
 }

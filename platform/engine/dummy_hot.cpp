@@ -250,9 +250,10 @@ StyledReportHeader viewerPageHeader()
     header.pageSize = static_cast<int16_t>(page.pageSize());
     header.orientation = page.orientation() == 1 ? 1 : 0;
     const auto points = [](int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, 1, 32767)); };
+    // The page block's page is the sheet less its margins.
     if (page.pageWidth() > 0 && page.pageHeight() > 0) {
-        header.sheetWidth = points(page.pageWidth());
-        header.sheetHeight = points(page.pageHeight());
+        header.sheetWidth = points(page.pageWidth() + page.leftMargin() + page.rightMargin());
+        header.sheetHeight = points(page.pageHeight() + page.topMargin() + page.bottomMargin());
     } else if (header.orientation == 1) {
         std::swap(header.sheetWidth, header.sheetHeight);
     }

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kLibraryModule = "ZVTABLE";
 constexpr std::string_view kLibraryFile = "libzvtable.so";
+constexpr int16_t kViewerDriverKind = 4;
 
 // TABCTL must never be entered while it runs; the engine is single-threaded,
 // so a flag is enough.
@@ -30,13 +31,15 @@ bool requestRunning = false;
 
 // The output driver kind of a styled report: PostScript (2) for printer output when
 // OFFLINE-FMT is STYLED and a style sheet is named, the Windows kind (4) for the viewer when
-// ONLINE-FMT is STYLED and the viewer takes the output, else none.
+// ONLINE-FMT is STYLED, a style sheet is named and the viewer takes the output, else none.
 int16_t styledDriverKind()
 {
     const auto styled = [](std::string_view name) { return settingValue(name).value_or("") == "STYLED"; };
+    if (settingValue("STYLESHEET").value_or("").empty())
+        return 0;
     if (engineBlock<SETPAR>().offlineState() != 0)
-        return styled("OFFLINE-FMT") && !settingValue("STYLESHEET").value_or("").empty() ? 2 : 0;
-    return styled("ONLINE-FMT") && terminalForwarding() ? 4 : 0;
+        return styled("OFFLINE-FMT") ? 2 : 0;
+    return styled("ONLINE-FMT") && terminalForwarding() ? kViewerDriverKind : 0;
 }
 
 // The library's styled heading exports, for the heading formatter.
@@ -143,11 +146,22 @@ int LibraryRequestRunner::run(const TableRequest& request)
     setRunningProcedure(request.procedure);
     const KeptSettings kept = keptSettings();
     SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
-    page.setDefaultKindNoLen(styledDriverKind());
-    page.setDefaultKindLen(page.defaultKindNoLen());
+    const int16_t driverKind = styledDriverKind();
+    page.setDefaultKindNoLen(driverKind);
+    page.setDefaultKindLen(driverKind);
+    // The viewer takes a styled report whole and pages it by its sheet: no page length.
+    SETPAR settings = engineBlock<SETPAR>();
+    const int32_t pageLength = settings.pageLength();
+    const int32_t viewerOutput = settings.viewerOutput();
+    if (driverKind == kViewerDriverKind) {
+        settings.setViewerOutput(1);
+        settings.setPageLength(0);
+    }
     // Under the workbench a report on the screen goes to the viewer.
     openScreenViewer();
     entries_.tabctl();
+    settings.setPageLength(pageLength);
+    settings.setViewerOutput(viewerOutput);
 
     const ViewerReport viewer = finishViewer();
     restoreKeptSettings(kept);

@@ -76,6 +76,10 @@ protected:
         SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
         page.setPageWidth(0);
         page.setPageHeight(0);
+        page.setLeftMargin(0);
+        page.setRightMargin(0);
+        page.setTopMargin(0);
+        page.setBottomMargin(0);
         page.setOrientation(0);
         page.setPageSize(0);
     }
@@ -129,10 +133,13 @@ TEST_F(DummyHotTest, WithoutADriverHeaderThePageBlockGivesTheSheet)
     SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();
     page.setPageSize(12);
     page.setOrientation(1);
-    page.setPageWidth(842);
-    page.setPageHeight(595);
+    // The page is the sheet less the margins.
+    page.setPageWidth(842 - 36 - 18);
+    page.setPageHeight(595 - 24 - 12);
     page.setLeftMargin(36);
+    page.setRightMargin(18);
     page.setTopMargin(24);
+    page.setBottomMargin(12);
     add(displayLine("ONE", 0));
     HSEOR();
     // A line after the end is not taken into the written file.
