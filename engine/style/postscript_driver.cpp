@@ -30,6 +30,7 @@
 #include "engine/table/library_frame.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::style {
 namespace {
@@ -176,18 +177,7 @@ State& state() {
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
-std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+std::string trimmed(std::string_view text) { return std::string(win::trimBlanks(text)); }
 
 bool styleOnOrOff() {
   const std::string setting = trimmed(page().styleSheet());
@@ -336,7 +326,7 @@ int16_t readFontList(std::vector<std::array<std::string, 2>>& pairs, std::vector
 }
 
 bool isCourier(const FontEntry& entry) {
-  return equalNoCase(trimmed(std::string_view(entry.name, sizeof entry.name)), "Courier") && !entry.bold && !entry.italic;
+  return win::equalsNoCase(trimmed(std::string_view(entry.name, sizeof entry.name)), "Courier") && !entry.bold && !entry.italic;
 }
 
 int16_t loadFontTable() {
@@ -674,7 +664,7 @@ int32_t psRealizeFont(SSTEXTATTR& a) {
 int32_t psColorByName(const char* name, int16_t length, int32_t& colour) {
   const std::string wanted = trimmed(std::string_view(name, static_cast<size_t>(std::max<int16_t>(length, 0))));
   for (size_t i = 0; i < kColours.size(); ++i)
-    if (equalNoCase(kColours[i].name, wanted)) {
+    if (win::equalsNoCase(kColours[i].name, wanted)) {
       colour = static_cast<int32_t>(i);
       return 0;
     }
@@ -690,7 +680,7 @@ int32_t psFontByName(const char* name, int16_t length, SSTEXTATTR& a) {
     // With a font map the whole 40-character name counts, else the value's length.
     const std::string entryName = s.fontMap ? trimmed(std::string_view(entry.name, sizeof entry.name))
                                             : std::string(entry.name, std::min(wanted.size(), sizeof entry.name));
-    if (equalNoCase(entryName, wanted) && entry.bold == ((style & 1) != 0) && entry.italic == ((style & 2) != 0)) {
+    if (win::equalsNoCase(entryName, wanted) && entry.bold == ((style & 1) != 0) && entry.italic == ((style & 2) != 0)) {
       a.font = static_cast<int16_t>(i);
       return 0;
     }

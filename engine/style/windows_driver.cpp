@@ -32,6 +32,7 @@
 #include "platform/styletab/font_table.h"
 #include "platform/win/codepage.h"
 #include "platform/win/modules.h"
+#include "platform/win/names.h"
 #include "platform/win/profile.h"
 
 namespace zolva::engine::style {
@@ -70,17 +71,7 @@ Driver& driver() {
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
-std::string trimmed(std::string_view text) {
-  const auto begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string trimmed(std::string_view text) { return std::string(win::trimBlanks(text)); }
 
 WinDevice* deviceState() { return styleRecord<WinDevice>(page().winDevice()); }
 
@@ -324,7 +315,7 @@ int32_t winDefaultAttributes(SSTEXTATTR& a) {
   std::string name = "COURIER";
   int16_t size = 12;
   if (!styleOff()) {
-    name = upper(win::profileString(kProfile, "Table", "FontName").value_or("TIMES NEW ROMAN").substr(0, 80));
+    name = win::upperCopy(win::profileString(kProfile, "Table", "FontName").value_or("TIMES NEW ROMAN").substr(0, 80));
     size = win::profileInt16(kProfile, "Table", "FontSize", 10);
     if (size < 1 || size > 72) size = 10;
   }
@@ -333,7 +324,7 @@ int32_t winDefaultAttributes(SSTEXTATTR& a) {
   if (a.font < 0) a.font = styletab::DGETFONTNUM("COURIER", measuringDc());
   a.size = size;
   a.style = win::profileInt16(kProfile, "Table", "FontStyle", 0);
-  const std::string colour = upper(win::profileString(kProfile, "Table", "FontColor").value_or("Black"));
+  const std::string colour = win::upperCopy(win::profileString(kProfile, "Table", "FontColor").value_or("Black"));
   int32_t value = 0;
   if (winColorByName(colour.data(), static_cast<int16_t>(std::min<size_t>(colour.size(), 25)), value) != 0) value = 0;
   a.textColor = value;
