@@ -77,6 +77,14 @@ CFrameActivation::CFrameActivation(QMdiSubWindow* frame, ViewerMenu menu,
 CFrameActivation::~CFrameActivation()
 {
     QObject::disconnect(connection_);
+    if (current() == this)
+        current() = nullptr;
+}
+
+CFrameActivation*& CFrameActivation::current()
+{
+    static CFrameActivation* active = nullptr;
+    return active;
 }
 
 void CFrameActivation::Connect(QMdiArea* area)
@@ -92,7 +100,19 @@ bool CFrameActivation::Activate(bool active)
 {
     if (active == active_)
         return false;
+    // The MDI area tells its frames in the order they were connected: the frame that was active
+    // is taken off first, so that its menu, buttons and status text go before the new ones come.
+    if (active && current() != nullptr && current() != this) {
+        CFrameActivation* before = current();
+        before->Activate(false);
+        if (before->takenOver_)
+            before->takenOver_(frame_);
+    }
     active_ = active;
+    if (active)
+        current() = this;
+    else if (current() == this)
+        current() = nullptr;
     CShellFrame* shell = shellFrame();
     CShellServices* services = shellServices();
     if (active) {
@@ -131,6 +151,7 @@ CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray*
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::AppManager, AppFrameButtons()), hideOnMinimize_(adhocView())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CAppManagerFrame::~CAppManagerFrame()
@@ -251,6 +272,7 @@ void CAppManagerFrame::resizeEvent(QResizeEvent* event)
 CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
     : CViewerFrame(viewer), activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CAppViewerFrame::~CAppViewerFrame()
@@ -295,6 +317,13 @@ bool CAppViewerFrame::onCommand(int id)
     return isActiveFrame() && CViewerFrame::onCommand(id);
 }
 
+void CAppViewerFrame::Detach()
+{
+    QObject::disconnect(connection_);
+    activation_.Activate(false);
+    CViewerFrame::Detach();
+}
+
 // ---- CTaskViewerFrame
 
 CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements,
@@ -302,6 +331,7 @@ CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray*
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CTaskViewerFrame::~CTaskViewerFrame()

@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 
+#include <functional>
 #include <span>
 
 class QMdiArea;
@@ -43,8 +44,14 @@ public:
     bool Activate(bool active);
     bool isActive() const { return active_; }
     int buttonsInserted() const { return inserted_; }
+    // Called with the frame that takes over when another frame's activation comes before this
+    // frame has heard of its own deactivation: the frame tells its controller.
+    void SetOnTakenOver(std::function<void(QWidget* other)> told) { takenOver_ = std::move(told); }
 
 private:
+    static CFrameActivation*& current();
+    std::function<void(QWidget*)> takenOver_;
+
     QMdiSubWindow* frame_;
     ViewerMenu menu_;
     std::span<const FrameButton> buttons_;
@@ -124,6 +131,8 @@ public:
     // Update questions go to the viewer when it answers them (it is then a CommandTarget).
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
     bool onCommand(int id) override;
+    // Also gives up the activation: the shell's menu and buttons are back.
+    void Detach() override;
 
 private:
     CFrameActivation activation_;
