@@ -116,6 +116,7 @@ private:
 
 constexpr unsigned kViewerIcon = 20482;
 
+
 }  // namespace
 
 CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
@@ -124,11 +125,16 @@ CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
                   const QString& dataCaption) -> std::unique_ptr<CAppViewerWindow> {
         auto* frame = new CAppViewerFrame(&viewer);
         const int rowGap = (viewer.viewFlags() & viewflag::Iconic) != 0 ? 10 : 1;
+        QRect saved;
+        const bool placed = frame->RestorePlacement(saved) != 0;
+        const QRect first = FirstViewerRect(area);
         if (!frame->Create(&viewer.icons(0), &viewer.icons(1), 1, rowGap, 10, title, procedureCaption, dataCaption,
-                           area, kViewerIcon, QRect())) {
+                           area, kViewerIcon, first)) {
             delete frame;
             return nullptr;
         }
+        if (!placed)
+            frame->SetFirstRect(first);
         return std::make_unique<CViewerFrameWindow>(frame);
     };
 }

@@ -12,13 +12,16 @@
 
 #include "platform/ui/posted.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -322,6 +325,40 @@ void CAppViewerFrame::Detach()
     QObject::disconnect(connection_);
     activation_.Activate(false);
     CViewerFrame::Detach();
+}
+
+void CAppViewerFrame::SetFirstRect(const QRect& rect)
+{
+    firstRect_ = geometry() == rect ? rect : QRect();
+}
+
+void CAppViewerFrame::FitFirstRect(const QRect& rect)
+{
+    if (firstRect_.isNull() || rect.isNull())
+        return;
+    const bool minimized = isMinimized();
+    if (isMaximized() || (!minimized && geometry() != firstRect_)) {
+        firstRect_ = QRect();  // the user placed it
+        return;
+    }
+    if (rect == firstRect_)
+        return;
+    firstRect_ = rect;
+    if (minimized)
+        showNormal();
+    setGeometry(rect);
+    if (minimized)
+        showMinimized();
+}
+
+QRect FirstViewerRect(QMdiArea* area)
+{
+    if (area == nullptr)
+        return {};
+    const QSize client = area->isVisible() ? area->viewport()->size() : area->contentsRect().size();
+    const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
+    const int left = std::max(client.width() / 4, 120);
+    return QRect(left, 0, std::max(client.width() - left, 240), std::max(client.height() - iconSpacing, 160));
 }
 
 // ---- CTaskViewerFrame

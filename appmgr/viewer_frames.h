@@ -133,10 +133,15 @@ public:
     bool onCommand(int id) override;
     // Also gives up the activation: the shell's menu and buttons are back.
     void Detach() override;
+    // The first rectangle the frame was made with when no saved place was there, and the fit of
+    // a frame still at it to a new first rectangle (as the manager's, FitFirstRect).
+    void SetFirstRect(const QRect& rect);
+    void FitFirstRect(const QRect& rect);
 
 private:
     CFrameActivation activation_;
     QMetaObject::Connection connection_;
+    QRect firstRect_;
 };
 
 // The frame of a Task Viewer: its icons come in pairs (an icon and its companion) and one
@@ -166,6 +171,10 @@ private:
     CFrameActivation activation_;
     QMetaObject::Connection connection_;
 };
+
+// The first rectangle of a viewer without a saved place: beside the manager's first place, the
+// rest of the client width, as tall as the manager.
+QRect FirstViewerRect(QMdiArea* area);
 
 // The Task Viewer's pair layout of the elements for a width in canvas units; sets columns and
 // rows. Nothing happens without a pair.

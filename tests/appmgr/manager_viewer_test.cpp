@@ -208,3 +208,40 @@ TEST_F(ManagerViewerTest, AProcedureOpensInTheTaskViewerFrameAndClosingGivesTheM
 }
 
 }  // namespace
+
+namespace {
+
+// The main window reaches its final size after the manager and the reopened viewer were made:
+// both take their first places again at the new size, until the user places them.
+TEST_F(ManagerViewerTest, FirstPlacesFollowTheMainWindowUntilTheUserPlacesAFrame)
+{
+    CAppViewer* viewer = OpenSales();
+    ASSERT_NE(viewer, nullptr);
+    CAppManagerFrame* manager = place.managerFrame();
+    auto* frame = qobject_cast<CAppViewerFrame*>(viewer->ViewerFrame());
+    ASSERT_NE(frame, nullptr);
+    QMdiArea* area = place.frame->mdiArea();
+    auto expectFirstPlaces = [&] {
+        const QSize client = area->viewport()->size();
+        EXPECT_EQ(manager->geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(manager->width(), client.width() / 4);
+        EXPECT_EQ(frame->geometry(), FirstViewerRect(area));
+        EXPECT_EQ(frame->geometry().left(), manager->geometry().right() + 1) << "side by side";
+    };
+    expectFirstPlaces();
+
+    place.frame->resize(1200, 860);
+    QCoreApplication::processEvents();
+    ASSERT_GT(area->viewport()->width(), 1000);
+    expectFirstPlaces();
+
+    // Placed by the user: they keep their places.
+    manager->setGeometry(QRect(10, 10, 200, 300));
+    frame->setGeometry(QRect(300, 20, 500, 400));
+    place.frame->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(manager->geometry(), QRect(10, 10, 200, 300));
+    EXPECT_EQ(frame->geometry(), QRect(300, 20, 500, 400));
+}
+
+}  // namespace
