@@ -5,6 +5,7 @@
 #include "appmgr/tool_launchers.h"
 #include "appmgr/vis_element.h"
 #include "appmgr/viewer_frame.h"
+#include "appmgr/viewer_frames.h"
 #include "appmgr/viewer_menus.h"
 #include "editor/editor_frame.h"
 #include "platform/engineif/czolapp.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -375,9 +377,8 @@ void CAppViewer::TogglePane(int pane)
 
 void CAppViewer::SetViewMode(bool toAdhoc)
 {
-    CShellServices services;
     CShellSettings* s = settings();
-    if (s == nullptr || services.HasWorkbenchWork() || adhoc() == toAdhoc)
+    if (s == nullptr || ServicesCall()->HasWorkbenchWork() || adhoc() == toAdhoc)
         return;
     s->SetAdhocView(toAdhoc ? 1 : 0);
     if (QWidget* main = zolva::engineif::registeredShellWindow()) {
@@ -388,12 +389,25 @@ void CAppViewer::SetViewMode(bool toAdhoc)
     }
     UpdateViewMenu();
     UpdateFileMenu();
-    services.ResetWorkbenchButtons();
-    services.ClearWorkbenchHistory();
-    services.UpdateAppViewersForAdhoc();
-    services.SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
-    // The manager's frame is hidden in the ad hoc view and shown again after it: the manager's
-    // own work (UpdateAppViewersForAdhoc reaches it).
+    ServicesCall()->ResetWorkbenchButtons();
+    ServicesCall()->ClearWorkbenchHistory();
+    ServicesCall()->UpdateAppViewersForAdhoc();
+    ServicesCall()->SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
+    // The manager's frame goes out of sight behind the viewer in the ad hoc view and comes back
+    // (active) in the application view.
+    auto* manager = dynamic_cast<CAppManager*>(owner());
+    if (CAppManagerFrame* managerFrame = manager != nullptr ? manager->frame() : nullptr) {
+        managerFrame->ClearHideOnMinimize();
+        if (toAdhoc) {
+            managerFrame->Hide();
+            Show();
+        } else {
+            managerFrame->showNormal();
+            managerFrame->SetHidden(false);
+            if (QMdiArea* area = managerFrame->mdiArea())
+                area->setActiveSubWindow(managerFrame);
+        }
+    }
     QApplication::beep();
 }
 

@@ -245,3 +245,34 @@ TEST_F(ManagerViewerTest, FirstPlacesFollowTheMainWindowUntilTheUserPlacesAFrame
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer's View > AdHoc View hides the manager behind it and Application View brings it back;
+// the shell's services stay registered through the viewer's calls.
+TEST_F(ManagerViewerTest, AdHocViewFromTheViewerHidesTheManagerAndBringsItBack)
+{
+    CAppViewer* viewer = OpenSales();
+    ASSERT_NE(viewer, nullptr);
+    CShellServices* services = shellServices();
+    ASSERT_NE(services, nullptr);
+    CAppManagerFrame* manager = place.managerFrame();
+    ASSERT_TRUE(place.frame->router()->route(20859));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shellServices(), services);
+    EXPECT_EQ(shellSettings()->GetAdhocView(), 1);
+    EXPECT_TRUE(manager->IsHidden());
+    EXPECT_TRUE(manager->isHidden());
+    EXPECT_EQ(place.frame->mdiArea()->activeSubWindow(), FrameOf(*viewer));
+    EXPECT_TRUE(ask(20859).checked);
+
+    ASSERT_TRUE(place.frame->router()->route(20860));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shellServices(), services);
+    EXPECT_EQ(shellSettings()->GetAdhocView(), 0);
+    EXPECT_FALSE(manager->isHidden());
+    EXPECT_FALSE(manager->IsHidden());
+    EXPECT_EQ(place.frame->mdiArea()->activeSubWindow(), manager);
+}
+
+}  // namespace
