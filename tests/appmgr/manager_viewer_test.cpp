@@ -276,3 +276,31 @@ TEST_F(ManagerViewerTest, AdHocViewFromTheViewerHidesTheManagerAndBringsItBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A tool that saved a new file of an application tells the main frame; the open viewer of that
+// application shows it, the others do not.
+TEST_F(ManagerViewerTest, AFileAddedToAnApplicationReachesItsOpenViewer)
+{
+    CAppViewer* viewer = OpenSales();
+    ASSERT_NE(viewer, nullptr);
+    struct Case {
+        const char* application;
+        const char* file;
+        int pane;
+        int procedures;
+        int data;
+    };
+    for (const Case& c : {Case{"STOCK.QSN", "OTHER.ZEX", 0, 12, 5}, Case{"SALES.QSN", "QUARTERS.ZEX", 0, 13, 5},
+                          Case{"sales.qsn", "orders.mas", 1, 13, 6}}) {
+        SCOPED_TRACE(c.file);
+        place.frame->AddFileToAppViewers(QString::fromLatin1(c.application), QString::fromLatin1(c.file));
+        EXPECT_EQ(viewer->icons(0).GetSize(), c.procedures);
+        EXPECT_EQ(viewer->icons(1).GetSize(), c.data);
+    }
+    EXPECT_GE(IconIndex(*viewer, 0, QStringLiteral("QUARTERS.ZEX")), 0);
+    EXPECT_GE(IconIndex(*viewer, 1, QStringLiteral("ORDERS.MAS")), 0);
+}
+
+}  // namespace
