@@ -141,6 +141,51 @@ bool clipboardHasEntries()
 
 CAppViewerHooks::~CAppViewerHooks() = default;
 
+QRect CAppManager::FirstRect() const
+{
+    if (area_ == nullptr)
+        return {};
+    // The main window may not be shown yet: its client area is laid out at its size now.
+    if (QLayout* layout = area_->window()->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+    const QSize client = area_->isVisible() ? area_->viewport()->size() : area_->contentsRect().size();
+    const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
+    return QRect(0, 0, std::max(client.width() / 4, 120), std::max(client.height() - iconSpacing, 120));
+}
+
+void CAppManager::FitFirstRect()
+{
+    const QRect rect = FirstRect();  // lays the main window out at its new size first
+    FitViewerRects();
+    if (!frame_ || firstRect_.isNull())
+        return;
+    const bool minimized = frame_->isMinimized();
+    if (frame_->isMaximized() || (!minimized && frame_->geometry() != firstRect_)) {
+        firstRect_ = QRect();  // the user placed it
+        return;
+    }
+    if (rect == firstRect_)
+        return;
+    firstRect_ = rect;
+    // A minimised frame (a viewer reopened at start-up) takes the rectangle it restores to.
+    if (minimized)
+        frame_->showNormal();
+    frame_->setGeometry(rect);
+    if (minimized)
+        frame_->ShowMinimized();
+}
+
+void CAppManager::FitViewerRects()
+{
+    const QRect rect = FirstViewerRect(area_);
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (auto* hooks = dynamic_cast<CAppViewerHooks*>(ViewerOf(i)))
+            if (auto* viewerFrame = qobject_cast<CAppViewerFrame*>(hooks->ViewerFrame()))
+                viewerFrame->FitFirstRect(rect);
+}
+
 void SetAppViewerFactory(AppViewerFactory factory)
 {
     viewerFactory() = std::move(factory);
@@ -205,18 +250,12 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
 
     const bool iconic = (flags_ & Iconic) != 0;
     frame_ = std::make_unique<CAppManagerFrame>(this, &elements_, 1, iconic ? 10 : 1, 10);
-    QRect rect;
-    if (area_ != nullptr) {
-        // The main window may not be shown yet: its client area is laid out at its size now.
-        if (QLayout* layout = area_->window()->layout()) {
-            layout->invalidate();
-            layout->activate();
-        }
-        const QSize client = area_->isVisible() ? area_->viewport()->size() : area_->contentsRect().size();
-        const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
-        rect = QRect(0, 0, std::max(client.width() / 4, 120), std::max(client.height() - iconSpacing, 120));
-    }
+    const QRect rect = FirstRect();
+    QRect saved;
+    const bool placed = frame_->RestorePlacement(saved) != 0;
     frame_->Create(shellText(20505), area_, 20481, rect);
+    if (!placed && !rect.isNull() && frame_->geometry() == rect)
+        firstRect_ = rect;
     frame_->Relayout();
     if (elements_.GetSize() > 0)
         Select(0, true);

@@ -12,6 +12,7 @@
 #include "shell/shell_object.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -123,6 +124,11 @@ public:
     QString PromptText() const;
 
     CAppManagerFrame* frame() const { return frame_.get(); }
+    // The main window got a new size: a frame still at the first rectangle it was given (not
+    // restored from the settings, nor moved or sized since) takes the first rectangle of the
+    // new client area; so do the viewers' frames. The main window may reach its final size only
+    // after the manager is made.
+    void FitFirstRect();
     CVisElementArray& elements() { return elements_; }
     std::uint16_t flags() const { return flags_; }
     int GetRowGap() const { return rowGap_; }
@@ -166,6 +172,8 @@ public:
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
 private:
+    QRect FirstRect() const;
+    void FitViewerRects();
     void LoadApplicationList();
     void BuildTabular();
     void BuildIconic();
@@ -209,6 +217,7 @@ private:
     int beeps_ = 0;
     bool quietOpen_ = false;
     std::unique_ptr<CAppManagerFrame> frame_;
+    QRect firstRect_;  // the first rectangle while the frame still has it, else null
 };
 
 // The one manager while it exists, or null.

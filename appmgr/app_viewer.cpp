@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -186,6 +188,11 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath)
     const int first = procedureIcons_.GetSize() > 0 ? 0 : 1;
     if (icons(first).GetSize() > 0)
         link(first, 0)->ToggleSelected();
+    // The frame became the active MDI child while it was made, before the viewer had it: the
+    // menu work of the activation is done now.
+    if (auto* child = frame_ ? qobject_cast<QMdiSubWindow*>(frame_->window()) : nullptr;
+        child != nullptr && child->mdiArea() != nullptr && child->mdiArea()->activeSubWindow() == child)
+        OnActivate(child, true, child, nullptr);
     Show();
 }
 
@@ -195,6 +202,12 @@ CAppViewer::~CAppViewer()
         while (icons(pane).GetSize() > 0)
             DeleteIcon(pane, icons(pane).GetSize() - 1);
     frame_.reset();
+}
+
+CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
+{
+    // The viewer deletes itself when it closes, after telling the manager.
+    return new CAppViewer(manager, application);
 }
 
 CLabelElement* CAppViewer::icon(int pane, int index) const
@@ -421,7 +434,7 @@ int CAppViewer::GetStatusMessageId() const
 
 void CAppViewer::ShowStatus()
 {
-    CShellServices().SetStatusText(ViewerText(GetStatusMessageId()));
+    ServicesCall()->SetStatusText(ViewerText(GetStatusMessageId()));
 }
 
 void CAppViewer::SplitFilePath(const QString& path, QString& directory, QString& name)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "appmgr/app_file_entry.h"
+#include "appmgr/app_manager.h"
 #include "appmgr/vis_controller.h"
 #include "appmgr/vis_element_array.h"
 #include "appmgr/vis_links.h"
+#include "platform/ui/command.h"
 #include "shell/shell_object.h"
 
 #include <QString>
@@ -136,10 +138,28 @@ std::optional<QString> RunRenameDropDialog(const QString& sourcePath);
 // The real dialogs: the choosers, the list pick, the prompt and the rename of a dropped file.
 ViewerDialogs RealViewerDialogs();
 
+// The shell's services for one call: the registered ones, or a stand-in of the call's own while
+// there are none. A CShellServices of its own would register itself in their place and leave
+// none registered when it goes.
+class ServicesCall {
+public:
+    ServicesCall() : services_(shellServices())
+    {
+        if (services_ == nullptr)
+            services_ = &own_.emplace();
+    }
+    CShellServices* operator->() const { return services_; }
+
+private:
+    std::optional<CShellServices> own_;
+    CShellServices* services_;
+};
+
 // The message text by number, with the viewer's own texts where the library has none.
 QString ViewerText(int id);
 
-class CAppViewer : public CVisController, public CToolDocument, public CShellObject {
+class CAppViewer : public CVisController, public CToolDocument, public CShellObject, public CAppViewerHooks,
+                   public zolva::ui::CommandTarget {
 public:
     // Makes the window of a new viewer; none: the viewer runs without a window.
     using WindowMaker = std::function<std::unique_ptr<CAppViewerWindow>(CAppViewer& viewer, const QString& title,
@@ -200,10 +220,13 @@ public:
         OnActivate(wnd, activate, activated, deactivated);
     }
     void UpdateMenus();
+    // The state the menu rules gave an item of the viewer's own commands: asked before a menu
+    // shows, it keeps the main frame from answering for ids it uses for commands of its own.
+    bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
     void UpdateFileMenu();
     void UpdateEditMenu();
     void UpdateViewMenu();
-    void UpdatePaneCaption();
+    void UpdatePaneCaption() override;
     // Command handlers.
     void SortFiles(bool byName);
     void SetStyle(bool iconic);
@@ -269,7 +292,9 @@ public:
     bool PromptFileName(CShellObject* tool, QString& name) override;
     bool CanGetToolFileName() override { return true; }
     bool GetToolFileName(CShellObject* tool, QString& fullName) override;
-    void AddFile(const QString& applicationName, const QString& fileName);
+    void AddFile(const QString& applicationName, const QString& fileName) override;
+    // The viewer's MDI frame, or null without a window.
+    QWidget* ViewerFrame() const override { return frame_ ? frame_->window() : nullptr; }
 
     // --- Its own tool object ---------------------------------------------------------------
     bool IsModified() override { return false; }
@@ -328,6 +353,10 @@ private:
     int activePane_ = 0;  // without a window
     int zoom_ = 100;      // without a window
 };
+
+// The Application Manager's maker of viewers: a new viewer of the application (its full path)
+// with the manager as its owner.
+CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
 
 // Upper-cases ASCII letters in place.
 void MakeUpper(QString& text);

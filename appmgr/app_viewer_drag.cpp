@@ -197,7 +197,7 @@ int CAppViewer::OnDrop(int kind, void* data, unsigned, QPoint point, int index)
     for (int i = 0; i < icons(pane).GetSize(); ++i)
         if (entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0 && !ResolveDuplicateName(name))
             return 0;
-    CShellServices().SetStatusText(ViewerText(20544));
+    ServicesCall()->SetStatusText(ViewerText(20544));
     {
         CZOLAPP application(GetPath(), 1);
         InsertFile(k, name, pane, application);

@@ -137,7 +137,7 @@ void CAppViewer::Paste()
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    CShellServices().SetStatusText(ViewerText(20544));
+    ServicesCall()->SetStatusText(ViewerText(20544));
     auto record = std::make_unique<UndoRecord>();
     {
         CZOLAPP application(GetPath(), 1);

@@ -4,6 +4,7 @@
 
 #include "appmgr/vis_palette.h"
 #include "appmgr/viewer_frame.h"
+#include "appmgr/viewer_frames.h"
 
 #include <QMdiArea>
 #include <QMenuBar>
@@ -101,6 +102,7 @@ public:
         // The frame may be in one of its own event handlers (its close): it goes once that ends,
         // hidden and taking no input meanwhile.
         if (frame_) {
+            frame_->Detach();
             frame_->hide();
             frame_->setEnabled(false);
             frame_->deleteLater();
@@ -114,19 +116,25 @@ private:
 
 constexpr unsigned kViewerIcon = 20482;
 
+
 }  // namespace
 
 CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
 {
     return [area](CAppViewer& viewer, const QString& title, const QString& procedureCaption,
                   const QString& dataCaption) -> std::unique_ptr<CAppViewerWindow> {
-        auto* frame = new CViewerFrame(&viewer);
+        auto* frame = new CAppViewerFrame(&viewer);
         const int rowGap = (viewer.viewFlags() & viewflag::Iconic) != 0 ? 10 : 1;
+        QRect saved;
+        const bool placed = frame->RestorePlacement(saved) != 0;
+        const QRect first = FirstViewerRect(area);
         if (!frame->Create(&viewer.icons(0), &viewer.icons(1), 1, rowGap, 10, title, procedureCaption, dataCaption,
-                           area, kViewerIcon, QRect())) {
+                           area, kViewerIcon, first)) {
             delete frame;
             return nullptr;
         }
+        if (!placed)
+            frame->SetFirstRect(first);
         return std::make_unique<CViewerFrameWindow>(frame);
     };
 }

@@ -1,6 +1,8 @@
-// The Task Viewer's window: pair layout, layout grid, menu and activation.
+// The Task Viewer's window: pair layout, layout grid and the state of its menu items.
 #include "appmgr/task_viewer_window.h"
 
+#include "appmgr/viewer_frame.h"
+#include "appmgr/viewer_menus.h"
 #include "appmgr/vis_controller.h"
 #include "appmgr/vis_element.h"
 #include "appmgr/vis_element_array.h"
@@ -9,6 +11,7 @@
 
 #include "platform/ui/command.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -219,18 +222,12 @@ int CTaskViewerRelay::OnDrop(int kind, void* data, unsigned f, QPoint p, int i)
 CTaskViewerWindow::CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
                                      int rowSpacing)
     : CTaskViewerRelay(controller),
-      CCanvasMDIFrame(static_cast<CTaskViewerRelay*>(this), elements, styleFlags, rowSpacing, 0)
+      CTaskViewerFrame(static_cast<CTaskViewerRelay*>(this), elements, styleFlags, rowSpacing, 0)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QObject::connect(this, &QMdiSubWindow::windowStateChanged, this,
-                     [this](Qt::WindowStates, Qt::WindowStates now) { onActivation(now.testFlag(Qt::WindowActive)); });
 }
 
-CTaskViewerWindow::~CTaskViewerWindow()
-{
-    if (active_ && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
-        shellFrame()->InstallShellMenu();
-}
+CTaskViewerWindow::~CTaskViewerWindow() = default;
 
 void CTaskViewerWindow::FlowLayout(int width)
 {
@@ -295,67 +292,17 @@ int CTaskViewerWindow::GetCanvasKind() const
     return 4;
 }
 
-void CTaskViewerWindow::SavePlacement()
+bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    if (shellSettings() != nullptr)
-        shellSettings()->SaveTaskViewerPos(this);
-}
-
-int CTaskViewerWindow::RestorePlacement(QRect& rect)
-{
-    return shellSettings() != nullptr ? shellSettings()->GetTaskViewerPos(rect) : 0;
-}
-
-void CTaskViewerWindow::onActivation(bool active)
-{
-    if (detached_ || active == active_)
-        return;
-    active_ = active;
-    if (shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea()) {
-        if (active)
-            shellFrame()->SetToolMenu(BuildMenu(), 2);
-    }
-    if (target_ != nullptr)
-        target_->OnMDIActivate(this, active, active ? this : nullptr, active ? nullptr : this);
-}
-
-std::unique_ptr<QMenuBar> CTaskViewerWindow::BuildMenu()
-{
-    auto bar = std::make_unique<QMenuBar>();
-    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
-        for (const auto& [id, text] : items) {
-            if (id == 0)
-                menu->addSeparator();
-            else
-                menu->addAction(zolva::ui::commandAction(id, QString::fromUtf8(text), menu));
-        }
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, {{20480, "&Open..."},
-               {20487, "&Edit..."},
-               {0, ""},
-               {20489, "&Run"},
-               {20491, "R&un..."},
-               {0, ""},
-               {20493, "&Save..."},
-               {20495, "Save &As..."},
-               {0, ""},
-               {20844, "&Print"},
-               {0, ""},
-               {20501, "&Close\tCtrl+F4"}});
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    add(edit, {{20504, "&Undo"},
-               {20520, "&Redo"},
-               {0, ""},
-               {20505, "Cu&t"},
-               {20506, "&Copy"},
-               {20507, "&Paste"},
-               {20508, "De&lete"},
-               {0, ""},
-               {20521, "&Invert selection"}});
-    bar->addMenu(QStringLiteral("&Window"));
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    add(help, {{20576, "&Contents"}, {20578, "&How to Use Help"}, {0, ""}, {20580, "&About..."}});
-    // Ctrl+F4 is the MDI window's own close key, which asks the viewer (OnClose).
-    return bar;
+    static constexpr int kOwn[] = {20480, 20487, 20489, 20491, 20493, 20495, 20501, 20504, 20505,
+                                   20506, 20507, 20508, 20520, 20521, 20844};
+    if (!isActiveFrame() || detached_ ||
+        std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
+        return false;
+    const QAction* action = FindCommandAction(MenuBarOf(this), update.id);
+    if (action == nullptr)
+        return false;
+    update.enabled = action->isEnabled();
+    update.checked = action->isChecked();
+    return true;
 }

@@ -1,10 +1,10 @@
 // The Task Viewer's MDI window: the element canvas laid out as pairs of an insertion point and
-// a chunk, in rows when two pairs fit side by side, else in one centred column; it carries the
-// menu "TASKVIEW" while it is active.
+// a chunk, in rows when two pairs fit side by side, else in one centred column. As a Task Viewer
+// frame it carries the menu "TASKVIEW" and its workbench buttons while it is active.
 #pragma once
 
-#include "appmgr/canvas_mdi_frame.h"
 #include "appmgr/vis_controller.h"
+#include "appmgr/viewer_frames.h"
 
 #include <QSize>
 
@@ -54,7 +54,7 @@ protected:
     CVisController* target_;
 };
 
-class CTaskViewerWindow : private CTaskViewerRelay, public CCanvasMDIFrame {
+class CTaskViewerWindow : private CTaskViewerRelay, public CTaskViewerFrame {
 public:
     CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
                       int rowSpacing);
@@ -77,16 +77,10 @@ public:
     // The viewer the window shows.
     CVisController* viewer() const { return target_; }
 
-    // The window's menu bar "TASKVIEW".
-    static std::unique_ptr<QMenuBar> BuildMenu();
-
-protected:
-    void SavePlacement() override;
-    int RestorePlacement(QRect& rect) override;
+    // The Task Viewer's own commands answer with the state its menu rules gave them, so that
+    // the main frame does not answer for ids it uses for commands of its own.
+    bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
 private:
-    void onActivation(bool active);
-
-    bool active_ = false;
     bool detached_ = false;
 };

@@ -5,6 +5,8 @@
 #include "appmgr/tool_launchers.h"
 #include "appmgr/vis_element.h"
 #include "appmgr/viewer_frame.h"
+#include "appmgr/viewer_frames.h"
+#include "appmgr/viewer_menus.h"
 #include "editor/editor_frame.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -144,7 +147,7 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
     case 20852: NewMasterFile(id, true); return 1;
     case 20700: case 20701: case 20702: OnSecurity(id); return 1;
     case 20771: QuickReport(); return 1;
-    case 20819: CShellServices().OpenPackager(GetPath()); return 1;
+    case 20819: ServicesCall()->OpenPackager(GetPath()); return 1;
     case 20844: PrintFile(); return 1;
     case 20853: case 20854: case 20855: case 20856: OpenByKind(); return 1;
     case 20859: SetViewMode(true); return 1;
@@ -156,6 +159,29 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 }
 
 // --- Menu rules -------------------------------------------------------------------------------
+
+bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    static constexpr int kOwn[] = {20480, 20481, 20483, 20484, 20487, 20488, 20489, 20491, 20501, 20504,
+                                   20505, 20506, 20507, 20508, 20520, 20521, 20532, 20533, 20553, 20554,
+                                   20561, 20562, 20563, 20610, 20611, 20700, 20701, 20702, 20771, 20819,
+                                   20844, 20851, 20852, 20853, 20854, 20855, 20856, 20857, 20858, 20859,
+                                   20860, 20861, 20863, 20864, 20893};
+    if (std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
+        return false;
+    QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
+    if (bar == nullptr)
+        return false;
+    // Paste follows the clipboard, which changes behind the viewer's back.
+    if (update.id == 20507)
+        UpdateEditMenu();
+    const QAction* action = FindCommandAction(bar, update.id);
+    if (action == nullptr)
+        return false;
+    update.enabled = action->isEnabled();
+    update.checked = action->isChecked();
+    return true;
+}
 
 void CAppViewer::UpdateMenus()
 {
@@ -220,7 +246,7 @@ void CAppViewer::UpdateViewMenu()
         return;
     checkItem(view, 20859, adhoc());
     checkItem(view, 20860, !adhoc());
-    if (CShellServices().HasWorkbenchWork()) {
+    if (ServicesCall()->HasWorkbenchWork()) {
         enableItem(view, 20860, false);
         enableItem(view, 20859, false);
     }
@@ -257,7 +283,7 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
         return;
     UpdateMenus();
     ActivateHelpContext();
-    CShellServices().SetActiveApplication(GetPath());
+    ServicesCall()->SetActiveApplication(GetPath());
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
     if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr) {
         view->addSeparator();
@@ -351,9 +377,8 @@ void CAppViewer::TogglePane(int pane)
 
 void CAppViewer::SetViewMode(bool toAdhoc)
 {
-    CShellServices services;
     CShellSettings* s = settings();
-    if (s == nullptr || services.HasWorkbenchWork() || adhoc() == toAdhoc)
+    if (s == nullptr || ServicesCall()->HasWorkbenchWork() || adhoc() == toAdhoc)
         return;
     s->SetAdhocView(toAdhoc ? 1 : 0);
     if (QWidget* main = zolva::engineif::registeredShellWindow()) {
@@ -364,12 +389,25 @@ void CAppViewer::SetViewMode(bool toAdhoc)
     }
     UpdateViewMenu();
     UpdateFileMenu();
-    services.ResetWorkbenchButtons();
-    services.ClearWorkbenchHistory();
-    services.UpdateAppViewersForAdhoc();
-    services.SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
-    // The manager's frame is hidden in the ad hoc view and shown again after it: the manager's
-    // own work (UpdateAppViewersForAdhoc reaches it).
+    ServicesCall()->ResetWorkbenchButtons();
+    ServicesCall()->ClearWorkbenchHistory();
+    ServicesCall()->UpdateAppViewersForAdhoc();
+    ServicesCall()->SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
+    // The manager's frame goes out of sight behind the viewer in the ad hoc view and comes back
+    // (active) in the application view.
+    auto* manager = dynamic_cast<CAppManager*>(owner());
+    if (CAppManagerFrame* managerFrame = manager != nullptr ? manager->frame() : nullptr) {
+        managerFrame->ClearHideOnMinimize();
+        if (toAdhoc) {
+            managerFrame->Hide();
+            Show();
+        } else {
+            managerFrame->showNormal();
+            managerFrame->SetHidden(false);
+            if (QMdiArea* area = managerFrame->mdiArea())
+                area->setActiveSubWindow(managerFrame);
+        }
+    }
     QApplication::beep();
 }
 
@@ -426,7 +464,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
             QString path;
             application.GETTASKWRITEPATH(path);
             path += name;
-            CShellServices().SetStatusText(ViewerText(20544));
+            ServicesCall()->SetStatusText(ViewerText(20544));
             QFile file(path);
             const QByteArray text = commandId == 20857 || commandId == 20858
                                         ? QByteArray(" ")
@@ -489,7 +527,7 @@ void CAppViewer::NewMasterFile(int, bool add)
             QString path;
             application.GETDATAWRITEPATH(path);
             path += name;
-            CShellServices().SetStatusText(ViewerText(20544));
+            ServicesCall()->SetStatusText(ViewerText(20544));
             QString why;
             if (!WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
                 QApplication::restoreOverrideCursor();
@@ -568,7 +606,7 @@ void CAppViewer::OpenElement(int index, int pane, bool check)
     if (check) {
         if (!ConfirmUnwritable(name))
             return;
-        if (CShellServices().LoadWorkbenchWork(name) != 0)
+        if (ServicesCall()->LoadWorkbenchWork(name) != 0)
             return;
     }
     OpenEntry(index, pane);

@@ -77,6 +77,8 @@ public:
 
     // Commands go to the controller.
     bool onCommand(int id) override;
+    // The controller is going: the frame tells it nothing more.
+    virtual void Detach() { controller_ = nullptr; }
 
 protected:
     // Closing only tells the controller; it decides what becomes of the frame.

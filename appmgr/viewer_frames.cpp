@@ -12,13 +12,16 @@
 
 #include "platform/ui/posted.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -77,6 +80,14 @@ CFrameActivation::CFrameActivation(QMdiSubWindow* frame, ViewerMenu menu,
 CFrameActivation::~CFrameActivation()
 {
     QObject::disconnect(connection_);
+    if (current() == this)
+        current() = nullptr;
+}
+
+CFrameActivation*& CFrameActivation::current()
+{
+    static CFrameActivation* active = nullptr;
+    return active;
 }
 
 void CFrameActivation::Connect(QMdiArea* area)
@@ -92,7 +103,19 @@ bool CFrameActivation::Activate(bool active)
 {
     if (active == active_)
         return false;
+    // The MDI area tells its frames in the order they were connected: the frame that was active
+    // is taken off first, so that its menu, buttons and status text go before the new ones come.
+    if (active && current() != nullptr && current() != this) {
+        CFrameActivation* before = current();
+        before->Activate(false);
+        if (before->takenOver_)
+            before->takenOver_(frame_);
+    }
     active_ = active;
+    if (active)
+        current() = this;
+    else if (current() == this)
+        current() = nullptr;
     CShellFrame* shell = shellFrame();
     CShellServices* services = shellServices();
     if (active) {
@@ -131,6 +154,7 @@ CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray*
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::AppManager, AppFrameButtons()), hideOnMinimize_(adhocView())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CAppManagerFrame::~CAppManagerFrame()
@@ -251,6 +275,7 @@ void CAppManagerFrame::resizeEvent(QResizeEvent* event)
 CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
     : CViewerFrame(viewer), activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CAppViewerFrame::~CAppViewerFrame()
@@ -295,6 +320,47 @@ bool CAppViewerFrame::onCommand(int id)
     return isActiveFrame() && CViewerFrame::onCommand(id);
 }
 
+void CAppViewerFrame::Detach()
+{
+    QObject::disconnect(connection_);
+    activation_.Activate(false);
+    CViewerFrame::Detach();
+}
+
+void CAppViewerFrame::SetFirstRect(const QRect& rect)
+{
+    firstRect_ = geometry() == rect ? rect : QRect();
+}
+
+void CAppViewerFrame::FitFirstRect(const QRect& rect)
+{
+    if (firstRect_.isNull() || rect.isNull())
+        return;
+    const bool minimized = isMinimized();
+    if (isMaximized() || (!minimized && geometry() != firstRect_)) {
+        firstRect_ = QRect();  // the user placed it
+        return;
+    }
+    if (rect == firstRect_)
+        return;
+    firstRect_ = rect;
+    if (minimized)
+        showNormal();
+    setGeometry(rect);
+    if (minimized)
+        showMinimized();
+}
+
+QRect FirstViewerRect(QMdiArea* area)
+{
+    if (area == nullptr)
+        return {};
+    const QSize client = area->isVisible() ? area->viewport()->size() : area->contentsRect().size();
+    const int iconSpacing = QApplication::style()->pixelMetric(QStyle::PM_IconViewIconSize) + 32;
+    const int left = std::max(client.width() / 4, 120);
+    return QRect(left, 0, std::max(client.width() - left, 240), std::max(client.height() - iconSpacing, 160));
+}
+
 // ---- CTaskViewerFrame
 
 CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements,
@@ -302,6 +368,7 @@ CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray*
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
 {
+    activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
 
 CTaskViewerFrame::~CTaskViewerFrame()

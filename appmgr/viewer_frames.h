@@ -10,6 +10,7 @@
 
 #include <QMetaObject>
 
+#include <functional>
 #include <span>
 
 class QMdiArea;
@@ -43,8 +44,14 @@ public:
     bool Activate(bool active);
     bool isActive() const { return active_; }
     int buttonsInserted() const { return inserted_; }
+    // Called with the frame that takes over when another frame's activation comes before this
+    // frame has heard of its own deactivation: the frame tells its controller.
+    void SetOnTakenOver(std::function<void(QWidget* other)> told) { takenOver_ = std::move(told); }
 
 private:
+    static CFrameActivation*& current();
+    std::function<void(QWidget*)> takenOver_;
+
     QMdiSubWindow* frame_;
     ViewerMenu menu_;
     std::span<const FrameButton> buttons_;
@@ -124,10 +131,17 @@ public:
     // Update questions go to the viewer when it answers them (it is then a CommandTarget).
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
     bool onCommand(int id) override;
+    // Also gives up the activation: the shell's menu and buttons are back.
+    void Detach() override;
+    // The first rectangle the frame was made with when no saved place was there, and the fit of
+    // a frame still at it to a new first rectangle (as the manager's, FitFirstRect).
+    void SetFirstRect(const QRect& rect);
+    void FitFirstRect(const QRect& rect);
 
 private:
     CFrameActivation activation_;
     QMetaObject::Connection connection_;
+    QRect firstRect_;
 };
 
 // The frame of a Task Viewer: its icons come in pairs (an icon and its companion) and one
@@ -157,6 +171,10 @@ private:
     CFrameActivation activation_;
     QMetaObject::Connection connection_;
 };
+
+// The first rectangle of a viewer without a saved place: beside the manager's first place, the
+// rest of the client width, as tall as the manager.
+QRect FirstViewerRect(QMdiArea* area);
 
 // The Task Viewer's pair layout of the elements for a width in canvas units; sets columns and
 // rows. Nothing happens without a pair.

@@ -1,5 +1,6 @@
 // zolshell's start-up and shut-down, in the order the workbench needs them.
 #include "shell/shell_app.h"
+#include "appmgr/app_viewer.h"
 #include "shell/shell_object.h"
 #include "shell/splash_window.h"
 
@@ -93,7 +94,8 @@ bool CShellApp::InitInstance()
     // 4.
     settingsFileName_ = QStringLiteral("ZAVIZE.INI");
 
-    // 5. The main frame.
+    // 5. The main frame; the manager opens applications in the Application Viewer.
+    SetAppViewerFactory(MakeAppViewer);
     frame_ = std::make_unique<CShellFrame>(this);
     connect(frame_.get(), &CShellFrame::frameDestroyed, this, &QCoreApplication::quit,
             Qt::QueuedConnection);

@@ -401,6 +401,8 @@ void CShellFrame::resizeEvent(QResizeEvent* event)
 {
     CDockFrame::resizeEvent(event);
     recordPosition();
+    if (appManager_)
+        appManager_->FitFirstRect();
 }
 
 void CShellFrame::ShowWithCommand(int showCommand)

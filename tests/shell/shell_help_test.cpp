@@ -197,11 +197,12 @@ TEST_F(ShellHelpTest, F1ShowsTheTopicOfTheFrameAndOfTheDialogInFront)
     // With the dialogs gone F1 on the frame no longer shows a dialog's topic.
     editor->close();
     // The Comment View made for the procedure stays, hidden, for the next one; the Application
-    // Manager stays in sight.
+    // Manager and the viewer of the application reopened at start-up stay in sight.
     ASSERT_TRUE(waitFor([&] {
         const QList<QMdiSubWindow*> children = frame->mdiArea()->subWindowList();
         return std::all_of(children.begin(), children.end(), [](const QMdiSubWindow* c) {
-            return c->isHidden() || dynamic_cast<const CAppManagerFrame*>(c) != nullptr;
+            return c->isHidden() || dynamic_cast<const CAppManagerFrame*>(c) != nullptr ||
+                   dynamic_cast<const CAppViewerFrame*>(c) != nullptr;
         });
     }));
     frame->activateWindow();

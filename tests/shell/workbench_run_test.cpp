@@ -127,6 +127,9 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     // The Application Manager is the active child after start-up; the user leaves it, and the
     // shell's own menu is in.
     ASSERT_TRUE(waitFor([&] { return frame->appManager() != nullptr; }));
+    // The viewer of the application reopened at start-up settles first (its frame lays its
+    // panes out once it is shown).
+    QTest::qWait(50);
     frame->mdiArea()->setFocus();
     frame->mdiArea()->setActiveSubWindow(nullptr);
     QCoreApplication::processEvents();
