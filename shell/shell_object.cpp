@@ -206,7 +206,10 @@ void CToolDocument::ActivateHelpContext()
 
 CShellServices::CShellServices()
 {
-    theServices = this;
+    // The first object is the shell's own; a passing object made for one call (as in
+    // CShellServices().AddFileToAppViewers(...)) must not take its place and then leave none.
+    if (theServices == nullptr)
+        theServices = this;
 }
 
 CShellServices::~CShellServices()

@@ -144,8 +144,13 @@ TEST_F(ShellObjectFrameTest, ActivatingAToolOrADocumentMakesItsContextCurrent)
 TEST_F(ShellObjectFrameTest, ServicesReachTheStatusBarAndAnswerZeroWithoutAWorkbench)
 {
     zolva::shell::registerShellStrings();
+    CShellServices* const before = shellServices();
     CShellServices services;
-    EXPECT_EQ(shellServices(), &services);
+    CShellServices* const registered = before != nullptr ? before : &services;
+    EXPECT_EQ(shellServices(), registered);
+    // An object made for one call leaves the registered services in place when it goes.
+    CShellServices().SetStatusText(QStringLiteral("passing"));
+    EXPECT_EQ(shellServices(), registered);
     services.SetStatusText(QStringLiteral("Reading SALES"));
     EXPECT_EQ(frame->GetStatusText(), QStringLiteral("Reading SALES"));
     EXPECT_EQ(frame->statusBarWindow()->GetText(1), QStringLiteral("Reading SALES"));
