@@ -8,6 +8,7 @@
 #include "appmgr/task_viewer_strings.h"
 #include "appmgr/task_viewer_window.h"
 #include "appmgr/tool_launchers.h"
+#include "appmgr/viewer_frames.h"
 #include "appmgr/vis_element.h"
 #include "datatools/file_choosers.h"
 #include "shell/generated_procedure.h"
@@ -277,7 +278,8 @@ bool CTaskViewer::Open()
                           QFileInfo(ApplicationPath()).completeBaseName();
     frame_ = new CTaskViewerWindow(this, &elements_, 1, 10);
     ActivateComments(true, frame_);
-    if (!frame_->Create(title, area, tv::WindowIcon, QRect())) {
+    // Without a saved place it opens where a viewer would: beside the manager's place.
+    if (!frame_->Create(title, area, tv::WindowIcon, FirstViewerRect(area))) {
         delete frame_.data();
         return false;
     }
