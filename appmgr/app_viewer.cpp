@@ -266,6 +266,13 @@ CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const 
     return (viewFlags_ & viewflag::Iconic) != 0 ? NewIconicLink(pane, label) : NewTabularLink(pane, rowName);
 }
 
+CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName, const QString& full) const
+{
+    auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
+    element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));
+    return element;
+}
+
 bool CAppViewer::ShowsOpenPicture(int pane, int index) const
 {
     const auto* bitmap = static_cast<const CVisBitmapElement*>(link(pane, index)->GetFirstShape());

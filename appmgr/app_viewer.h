@@ -314,6 +314,8 @@ private:
     CAppViewerLink* NewIconicLink(int pane, const QString& label) const;
     CAppViewerLink* NewTabularLink(int pane, const QString& rowName) const;
     CAppViewerLink* NewStyledLink(int pane, const QString& label, const QString& rowName) const;
+    // A new icon of pane for the application file fileName, found at full (empty: not found).
+    CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName, const QString& full) const;
     void SetPicture(int pane, int index, bool open);
     void InvalidateIcon(int pane, int index);
     void DeleteIcon(int pane, int index);

@@ -175,8 +175,7 @@ void CAppViewer::InsertFile(int index, const QString& fileName, int pane, CZOLAP
         label = label.mid(slash + 1);
     if (const qsizetype period = label.indexOf(u'.'); period >= 0)
         label = label.left(period);
-    auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
-    element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));
+    auto* element = NewFileIcon(pane, label, fileName, full);
     CVisElementArray& array = icons(pane);
     if (index < 0 || index >= array.GetSize())
         index = array.Add(element);

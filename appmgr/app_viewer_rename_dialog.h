@@ -1,5 +1,5 @@
 // The dialog that renames a dropped file whose name the target application holds already: the
-// file is copied under the new name beside the original.
+// file is copied under the name the user types, and the dropped file is left as it is.
 #pragma once
 
 #include "platform/ui/help_dialog.h"

@@ -99,8 +99,7 @@ void CAppViewer::AddFile(const QString& applicationName, const QString& fileName
     if (const qsizetype slash = label.lastIndexOf(u'/'); slash >= 0)
         label = label.mid(slash + 1);
     MakeUpper(label);
-    auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
-    element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));
+    auto* element = NewFileIcon(pane, label, fileName, full);
     icons(pane).Add(element);
     RelayoutAtZoom();
 }

@@ -484,8 +484,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
         }
         WarnIfReadOnly(application);
         application.GETFQTASKNAME(name, full);
-        auto* element = new CLabelElement(NewStyledLink(0, label, full.isEmpty() ? name : full), full, full);
-        element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, name}));
+        auto* element = NewFileIcon(0, label, name, full);
         procedureIcons_.Add(element);
         application.SAVE();
         RelayoutAtZoom();
@@ -538,8 +537,7 @@ void CAppViewer::NewMasterFile(int, bool add)
         }
         if (application.ADDDATA(name) != 0) {
             WarnIfReadOnly(application);
-            auto* element = new CLabelElement(NewStyledLink(1, masterName, full.isEmpty() ? name : full), full, full);
-            element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, name}));
+            auto* element = NewFileIcon(1, masterName, name, full);
             dataIcons_.Add(element);
             application.SAVE();
             RelayoutAtZoom();
