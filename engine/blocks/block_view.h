@@ -15,30 +15,43 @@
 
 namespace zolva::engine {
 
-// Little-endian loads and stores of 1, 2 and 4 byte integers at any address (plain copies on a
-// little-endian machine).
+// Little-endian loads and stores of 1, 2, 4 and 8 byte integers and of float and double values
+// at any address (plain copies on a little-endian machine). The engine's records keep their
+// numbers in this one form everywhere.
+template <class T>
+inline constexpr bool kLittleValue =
+    (std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8)) ||
+    std::is_same_v<T, float> || std::is_same_v<T, double>;
+
 template <class T>
 T loadLittle(const std::byte* p) {
-  static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4));
-  if constexpr (std::endian::native == std::endian::little) {
+  static_assert(kLittleValue<T>);
+  if constexpr (std::is_floating_point_v<T>) {
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    return std::bit_cast<T>(loadLittle<Bits>(p));
+  } else if constexpr (std::endian::native == std::endian::little) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+  } else {
+    uint64_t v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return static_cast<T>(v);
   }
-  uint32_t v = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-  return static_cast<T>(v);
 }
 
 template <class T>
 void storeLittle(std::byte* p, T value) {
-  static_assert(std::is_integral_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4));
-  if constexpr (std::endian::native == std::endian::little) {
+  static_assert(kLittleValue<T>);
+  if constexpr (std::is_floating_point_v<T>) {
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    storeLittle<Bits>(p, std::bit_cast<Bits>(value));
+  } else if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(p, &value, sizeof value);
-    return;
+  } else {
+    const auto v = static_cast<uint64_t>(static_cast<std::make_unsigned_t<T>>(value));
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
   }
-  const auto v = static_cast<uint32_t>(static_cast<std::make_unsigned_t<T>>(value));
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
 }
 
 // Bit n (from 1) of a bit string: bit n is bit n - 1 counted from the high

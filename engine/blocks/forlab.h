@@ -35,6 +35,8 @@ class FORLAB : public BlockView<4076> {
     void setRowKind(int16_t v) { set<int16_t, 14>(v); }
   };
 
+  // +72 ... +2071: the entry width and the first entries, cleared when a FOR statement starts.
+  std::span<std::byte> clearedPerStatement() const { return area<72, kClearedPerStatement>(); }
   // +0 ... +59: saved copy of the FLDTAB header while a RECAP row compiles.
   std::span<std::byte> savedFieldHeader() const { return area<0, 60>(); }
   // +0, 128 characters: ON TABLE SET's saved input line.

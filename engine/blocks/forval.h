@@ -30,6 +30,12 @@ class FORVAL : public BlockView<32768> {
     if (s < 1 || s > 64) return {};
     return bytes(3576 + 8 * s, 8);
   }
+  // +0, int32: the capacity of the FOR tag value list, +4 its count of values; +19964 and +19968
+  // the same for the range list (FOR parse only).
+  void setValueListCapacity(int32_t v) { set<int32_t, 0>(v); }
+  void setValueListCount(int32_t v) { set<int32_t, 4>(v); }
+  void setRangeListCapacity(int32_t v) { set<int32_t, 19964>(v); }
+  void setRangeListCount(int32_t v) { set<int32_t, 19968>(v); }
   // +0 ... +26623: the FOR tag value list and range list (FOR parse only).
   std::span<std::byte> forLists() const { return area<0, kRecordValueArea>(); }
   // +26624 ...: the record value area; field f's value at FLDTAB +42.

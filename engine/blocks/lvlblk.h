@@ -67,8 +67,9 @@ class LVLBLK : public BlockView<848> {
   // +576: arena offset of the chain of computed fields evaluated once per
   // request; the output side's "compiled computation program" that the HOLD
   // pass runs when the sort is skipped. 0 = none.
-  ArenaOffset oncePerRequestChain() const { return get<int32_t, 576>(); }
-  void setOncePerRequestChain(ArenaOffset v) { set<int32_t, 576>(v); }
+  static constexpr int32_t kOncePerRequestChainAt = 576;
+  ArenaOffset oncePerRequestChain() const { return get<int32_t, kOncePerRequestChainAt>(); }
+  void setOncePerRequestChain(ArenaOffset v) { set<int32_t, kOncePerRequestChainAt>(v); }
 
   // +580, int32: code position of compiled fields: the arena offset of the symbol entry LKCSA
   // reserved last (a field's code link is +24, the copy behind the entry's head).

@@ -44,9 +44,10 @@ class SEGTAB : public BlockView<3112> {
     int16_t keyFlag() const { return get<int16_t, 14>(); }
     void setKeyFlag(int16_t v) { set<int16_t, 14>(v); }
     // +36: arena offset of the head of the segment's computed-field chain.
-    ArenaOffset computedChain() const { return get<int32_t, 36>(); }
-    void setComputedChain(ArenaOffset v) { set<int32_t, 36>(v); }
-    std::span<std::byte> computedChainBytes() const { return area<36, 4>(); }
+    static constexpr int32_t kComputedChainAt = 36;
+    ArenaOffset computedChain() const { return get<int32_t, kComputedChainAt>(); }
+    void setComputedChain(ArenaOffset v) { set<int32_t, kComputedChainAt>(v); }
+    std::span<std::byte> computedChainBytes() const { return area<kComputedChainAt, 4>(); }
     // +42, word: cross-reference host field (marked referenced by the set-up).
     int16_t crossReferenceField() const { return get<int16_t, 42>(); }
     void setCrossReferenceField(int16_t v) { set<int16_t, 42>(v); }

@@ -13,6 +13,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/output/held_columns.h"
 #include "engine/output/text_extracts.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
@@ -99,8 +100,8 @@ bool mayReplaceModel(const std::string& name)
     if (win::trimTrailingSpaces(first) == "CALC")
         return true;
     REQSTS reqsts = engineBlock<REQSTS>();
-    reqsts.setMessageNumber(kNotWrittenByHold);
-    rtMessage(kNotWrittenByHold, *model);
+    reqsts.setMessageNumber(msg::kNotWrittenByHold);
+    rtMessage(msg::kNotWrittenByHold, *model);
     reqsts.setErrorByte(1);
     return false;
 }
@@ -210,7 +211,7 @@ void fail(int32_t& status)
     calc.data.discard();
     if (engineBlock<REQSTS>().errorByte() == 0)
         reportWriteFailure(calc.name);
-    status = kCannotWrite;
+    status = msg::kCannotWrite;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/output/format_texts.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -168,7 +169,7 @@ void noTitleRoom(int32_t lineWidth) {
   req.setCurrentWord(image);
   req.setWordLength(4);
   req.setErrorByte(1);
-  rtMessage(kMessageNoTitleRoom, image);
+  rtMessage(msg::kNoTitleRoom, image);
 }
 
 void addStyledText(std::string_view text, int32_t position, int32_t width) {

@@ -16,9 +16,6 @@ inline constexpr int16_t kTitleSortColumn = 1;
 inline constexpr int16_t kTitleAcross = 3;
 inline constexpr int16_t kTitleDisplayColumn = 4;
 
-// The message of a title block out of room (rows or columns).
-inline constexpr int32_t kMessageNoTitleRoom = 22;
-
 // Places the title of column `column` (a sort key for kind 1, a display
 // column for kind 4) in the heading area of ACRTXT at its current column:
 // the request's AS title, else the field's title, else the prefix label and

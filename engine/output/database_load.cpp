@@ -21,6 +21,7 @@
 #include "engine/output/extract_writers.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/hold_services.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/directories.h"
@@ -29,8 +30,6 @@ namespace zolva::engine::output {
 
 namespace {
 
-constexpr int32_t kMessageNoProcedure = 326;
-constexpr int32_t kMessageFileState = 232;
 constexpr std::string_view kHeldName = "ZOL$HOLD";
 
 // A fixed text without the blanks (or zero bytes of a word never set) around it.
@@ -210,7 +209,7 @@ extern "C" void HLDLOD()
         const auto path = heldFilePath(database, "ZOL");
         std::error_code error;
         if (path && std::filesystem::exists(*path, error) && !std::filesystem::is_regular_file(*path, error)) {
-            failLoad(kMessageFileState, database);
+            failLoad(msg::kFileState, database);
             resetNames();
             return;
         }
@@ -235,7 +234,7 @@ extern "C" void HLDLOD()
     const auto written = place.error.empty() ? zolva::win::writePrivateFile(std::string(kHeldName) + ".ZEX", text)
                                              : place;
     if (!written.error.empty()) {
-        failLoad(kMessageNoProcedure, {});
+        failLoad(msg::kNoLayoutSpace, {});
         resetNames();
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/output/extract_file.h"
 #include "engine/output/extract_writers.h"
 #include "platform/engine/hold_services.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::output {
@@ -19,10 +20,6 @@ namespace zolva::engine::output {
 namespace {
 
 constexpr int16_t kFormatDbase2 = 30;
-constexpr int32_t kMessageWriteFailed = 350;
-constexpr int32_t kMessageDbase2Records = 10212;
-constexpr int32_t kMessageRecordLimit = 10213;
-constexpr int32_t kMessageHeaderRewrite = 10219;
 constexpr int32_t kDbase2RecordLimit = 65535;
 constexpr int32_t kRecordLimit = 1000000000;
 constexpr size_t kNameLength = 10;
@@ -38,10 +35,10 @@ enum NameResult : int32_t {
 int32_t nameTableMessage(int32_t code)
 {
     switch (code) {
-    case kTooManyFields: return 10214;
-    case kSameFullName: return 10215;
-    case kNoUniqueName: return 10216;
-    default: return 10218;
+    case kTooManyFields: return msg::kDbaseTooManyColumns;
+    case kSameFullName: return msg::kDbaseSameName;
+    case kNoUniqueName: return msg::kDbaseNamesNotUnique;
+    default: return msg::kDbaseNamesNotSetUp;
     }
 }
 
@@ -204,13 +201,13 @@ bool start(int32_t& status)
     }
     if (!s.file.create("DBF")) {
         s.finished = true;
-        failExtract(kMessageWriteFailed, holdName());
-        status = kMessageWriteFailed;
+        failExtract(msg::kCannotWrite, holdName());
+        status = msg::kCannotWrite;
         return false;
     }
     const int32_t expected = engineBlock<RETCNT>().reportLines();
     if (!s.file.write(headerBytes(s, names, expected))) {
-        fail(status, kMessageWriteFailed);
+        fail(status, msg::kCannotWrite);
         return false;
     }
     return true;
@@ -252,8 +249,8 @@ void finish(int32_t& status)
         return;
     s.finished = true;
     if (!s.file.close()) {
-        failExtract(kMessageWriteFailed, holdName());
-        status = kMessageWriteFailed;
+        failExtract(msg::kCannotWrite, holdName());
+        status = msg::kCannotWrite;
         return;
     }
     std::string start(s.version2 ? 6 : 8, '\0');
@@ -263,9 +260,9 @@ void finish(int32_t& status)
     else
         putLE(start, 4, static_cast<uint32_t>(s.records), 4);
     if (!s.file.rewriteStart(start)) {
-        failExtract(kMessageWriteFailed, holdName());
-        rtMessage(kMessageHeaderRewrite);
-        status = kMessageWriteFailed;
+        failExtract(msg::kCannotWrite, holdName());
+        rtMessage(msg::kHeaderRewrite);
+        status = msg::kCannotWrite;
     }
 }
 
@@ -284,12 +281,12 @@ void dbaseWriter(int32_t& context, int32_t& status, int32_t& phase)
     if (s.finished)
         return;  // ended at a record limit: later rows are not held
     if ((s.version2 && s.records >= kDbase2RecordLimit) || s.records >= kRecordLimit) {
-        rtMessage(s.version2 ? kMessageDbase2Records : kMessageRecordLimit);
+        rtMessage(s.version2 ? msg::kDbase2Records : msg::kRecordLimit);
         finish(status);
         return;
     }
     if (!s.file.write(recordBytes(s))) {
-        fail(status, kMessageWriteFailed);
+        fail(status, msg::kCannotWrite);
         return;
     }
     ++s.records;

@@ -32,6 +32,7 @@
 #include "engine/table/for_statements.h"
 #include "platform/engine/common_polish.h"
 #include "platform/engine/common_subtp1.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -312,13 +313,13 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     const std::string& path = table::rowWorkFilePath();
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in)
-        return fail(kForRowFileUnreadable, "ZOLSML");
+        return fail(msg::kForRowFileUnreadable, "ZOLSML");
     std::vector<std::byte> bytes;
     std::array<char, table::kRowBlockBytes> block{};
     while (in.read(block.data(), block.size()))
         std::transform(block.begin(), block.end(), std::back_inserter(bytes), [](char c) { return std::byte(c); });
     if (in.gcount() != 0 || in.bad())
-        return fail(kForRowFileUnreadable, "ZOLSML");
+        return fail(msg::kForRowFileUnreadable, "ZOLSML");
     const int32_t fixed = FORROW::kFixedBytes + s.w;
     for (size_t at = 0; at + static_cast<size_t>(fixed) <= bytes.size();) {
         FORROW row(std::span<std::byte>(bytes).subspan(at), s.w);
@@ -326,7 +327,7 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
             break;  // the zero fill of the last block
         const int32_t length = row.recordLength();
         if (length < fixed || at + static_cast<size_t>(length) > bytes.size())
-            return fail(kForRowFileUnreadable, "ZOLSML");
+            return fail(msg::kForRowFileUnreadable, "ZOLSML");
         s.records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(length)));
         if (row.kind() == FORROW::kTag)
@@ -344,7 +345,7 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     if (s.textLocator > s.valueCount)
         s.textLocator = 0;
     if (s.valueCount == 0)
-        return fail(kForNoWorkSpace, {});
+        return fail(msg::kNoWorkSpace, {});
     s.lines = std::min(acr.labelEntries(), FORLAB::kMaxEntries);
     s.textWidth = std::max<int32_t>(engineBlock<FORBLK>().widestRowText(), 1);
     // The data values' fields, the columns repeating across the ACROSS values.
@@ -363,13 +364,13 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     const int64_t textBytes = static_cast<int64_t>(s.records.size() + 1) * std::max(s.textWidth, s.w) + 16;
     const int64_t total = static_cast<int64_t>(s.lines + 3) * s.valueCount * s.slotBytes + textBytes;
     if (total > (64 << 20))
-        return fail(kForNoWorkSpace, {});
+        return fail(msg::kNoWorkSpace, {});
     s.spaceBytes = static_cast<int32_t>(total);
     int32_t status = 0;
     rtGetSpace(status, s.space, s.spaceBytes);
     if (status != 0 || s.base() == nullptr) {
         s.space = 0;
-        return fail(kForNoWorkSpace, {});
+        return fail(msg::kNoWorkSpace, {});
     }
     std::fill_n(s.base(), s.spaceBytes, std::byte{0});
     s.filled.assign(static_cast<size_t>(s.lines + 2), false);
@@ -786,7 +787,7 @@ void ForLineFormer::finish()
         for (const std::string& record : s.posts[path])
             contents += record + "\n";
         if (!win::writeFileReplacing(path, contents))
-            rtMessage(kForPostNotWritten, path);
+            rtMessage(msg::kCannotWrite, path);
     }
     s.posts.clear();
     s.postOrder.clear();

@@ -15,11 +15,6 @@
 
 namespace zolva::engine::output {
 
-// Messages of the FOR report.
-inline constexpr int32_t kForRowFileUnreadable = 229;
-inline constexpr int32_t kForPostNotWritten = 350;
-inline constexpr int32_t kForNoWorkSpace = 417;
-
 // One line of a FOR report.
 struct ForLine {
     enum class Kind { values, text, bar, pageBreak };

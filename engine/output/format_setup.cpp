@@ -29,6 +29,7 @@
 #include "engine/output/format_texts.h"
 #include "engine/style/styled_hooks.h"
 #include "engine/table/entry_points.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/report_pieces.h"
 #include "platform/engine/root_format.h"
@@ -38,11 +39,6 @@
 
 namespace zolva::engine::output {
 namespace {
-
-constexpr int32_t kMatrixFull = 31;
-constexpr int32_t kReportTooWide = 34;
-constexpr int32_t kTooManyPanels = 65;
-constexpr int32_t kTooManyAcrossColumns = 153;
 
 constexpr int32_t kMaxAcrossColumns = 256;
 constexpr int32_t kMaxPanels = 4;
@@ -234,7 +230,7 @@ void FormatSetup::run()
         std::copy(saved.begin(), saved.end(), area.begin());
     else
         std::copy(area.begin(), area.end(), saved.begin());
-    if (reqsts_.messageNumber() == kMatrixFull) {
+    if (reqsts_.messageNumber() == msg::kMatrixFull) {
         reqsts_.setErrorByte(1);
         finish();
         return;
@@ -258,7 +254,7 @@ void FormatSetup::run()
 
     if (outcome == Outcome::store) {
         // 15. The text is stored; a text the buffer could not hold has no room either.
-        const int32_t status = text_.overflowed() ? kNoRoomForFormat
+        const int32_t status = text_.overflowed() ? msg::kNoLayoutSpace
                                                   : storeDetailFormat(text_.buffer(), text_.position() - 1);
         if (status != 0) {
             message_ = status;
@@ -402,7 +398,7 @@ Outcome FormatSetup::layOutVerbs()
             if (across) {
                 const int32_t columns = displayColumns() * acrossValueCount();
                 if (columns > kMaxAcrossColumns)
-                    return fail(kTooManyAcrossColumns, columns);
+                    return fail(msg::kTooManyAcrossColumns, columns);
             }
             acrossStart(across);
         }
@@ -693,7 +689,7 @@ Outcome FormatSetup::widthCheck(int32_t w)
             ttl_.setHeadingLineWidth(w);
             return Outcome::restart;
         }
-        return fail(kReportTooWide, w);
+        return fail(msg::kReportTooWide, w);
     }
     if (par_.panelWidth() == 0 && w <= printWidth_)
         return Outcome::store;
@@ -712,7 +708,7 @@ Outcome FormatSetup::squeezeOrAsk(int32_t w, bool atSplit)
     }
     reqsts_.setErrorByte(1);
     if (par_.batch() != 0)
-        return fail(kReportTooWide, w);
+        return fail(msg::kReportTooWide, w);
     return askPanelWidth(w);
 }
 
@@ -725,7 +721,7 @@ Outcome FormatSetup::askPanelWidth(int32_t w)
         rtPutText(kPanelPrompt);
         const std::optional<std::string> answer = rtReadAnswer();
         if (!answer || answer->find_first_not_of(' ') == std::string::npos)
-            return fail(kReportTooWide, w);
+            return fail(msg::kReportTooWide, w);
         const size_t from = answer->find_first_not_of(' ');
         reqsts_.setCurrentWord(std::string_view(*answer).substr(from));
         const std::string_view token = reqsts_.word();
@@ -759,14 +755,14 @@ Outcome FormatSetup::panels(int32_t w)
     // The panel count is checked before the buffer is taken, so that a refused report keeps
     // no buffer.
     if (count > kMaxPanels)
-        return fail(kTooManyPanels, w);
+        return fail(msg::kTooManyPanels, w);
     const int32_t lines = std::max({par_.linesPerPage(1), par_.linesPerPage(2), 1});
     const int32_t size = lines * (w - panelWidth + 2);
     PoolOffset offset = 0;
     std::byte* buffer = size > 0 ? rtPoolTake(size, offset) : nullptr;
     if (buffer == nullptr) {
         pag_.setLongFormatSize(0);
-        return fail(kNoRoomForFormat);
+        return fail(msg::kNoLayoutSpace);
     }
     std::memset(buffer, ' ', static_cast<size_t>(size));
     pag_.setPanelBufferSize(size);
@@ -822,7 +818,7 @@ void FormatSetup::issue()
     // 14. The message, with the width or the column count as a 4-character number image.
     reqsts_.setMessageNumber(message_);
     std::string insert;
-    if (message_ == kReportTooWide || message_ == kTooManyPanels || message_ == kTooManyAcrossColumns) {
+    if (message_ == msg::kReportTooWide || message_ == msg::kTooManyPanels || message_ == msg::kTooManyAcrossColumns) {
         std::array<char, 4> image{};
         QPADD(image, parameter_);
         reqsts_.setCurrentWord(std::string_view(image.data(), image.size()));

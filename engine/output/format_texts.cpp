@@ -20,6 +20,7 @@
 #include "engine/blocks/work_pool.h"
 #include "engine/output/column_titles.h"
 #include "engine/style/styled_hooks.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_pieces.h"
 
 namespace zolva::engine::output {
@@ -368,7 +369,7 @@ int32_t storeDetailFormat(std::span<char> text, int32_t length)
         std::byte* place = rtPoolTake(size, offset);
         if (place == nullptr) {
             pag.setLongFormatSize(0);
-            return kNoRoomForFormat;
+            return msg::kNoLayoutSpace;
         }
         std::memset(place, ' ', static_cast<size_t>(size));
         std::memcpy(place, stored.data(), stored.size());

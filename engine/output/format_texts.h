@@ -34,9 +34,6 @@ inline constexpr int32_t kRelativePosition = 2048;
 inline bool isAbsolutePosition(int32_t code) { return code > 0 && code < kRelativePosition; }
 inline bool isRelativePosition(int32_t code) { return code >= kRelativePosition; }
 
-// Message of a text that cannot be stored (no room for a long text).
-inline constexpr int32_t kNoRoomForFormat = 326;
-
 // The gap piece of a column gap: "," and the skip, ",2X," for 2.
 std::string makeGapPiece(int32_t columnGap);
 

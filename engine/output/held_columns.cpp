@@ -15,6 +15,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/output/level_totals.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/row_format.h"
@@ -177,8 +178,8 @@ bool mayReplaceHeldFiles(std::string_view name)
     if (first == kHeldMasterMark)
         return true;
     REQSTS reqsts = engineBlock<REQSTS>();
-    reqsts.setMessageNumber(kNotWrittenByHold);
-    rtMessage(kNotWrittenByHold, *master);
+    reqsts.setMessageNumber(msg::kNotWrittenByHold);
+    rtMessage(msg::kNotWrittenByHold, *master);
     reqsts.setErrorByte(1);
     return false;
 }
@@ -187,8 +188,8 @@ void reportWriteFailure(std::string_view name)
 {
     REQSTS reqsts = engineBlock<REQSTS>();
     reqsts.setCurrentWord(win::blankPadded(name.substr(0, std::min<size_t>(name.size(), 8)), 8));
-    reqsts.setMessageNumber(kCannotWrite);
-    rtMessage(kCannotWrite, win::trimTrailingSpaces(name));
+    reqsts.setMessageNumber(msg::kCannotWrite);
+    rtMessage(msg::kCannotWrite, win::trimTrailingSpaces(name));
     reqsts.setErrorByte(1);
 }
 

@@ -59,9 +59,6 @@ inline constexpr std::string_view kHeldMasterMark = "$ HELD FILE: written by HOL
 // NAME.MAS is there that no HOLD wrote.
 bool mayReplaceHeldFiles(std::string_view name);
 
-inline constexpr int32_t kCannotWrite = 350;
-inline constexpr int32_t kNotWrittenByHold = 10054;
-
 // Issues message 350 for the file name (8 characters into REQSTS's current word) and sets the
 // error byte.
 void reportWriteFailure(std::string_view name);

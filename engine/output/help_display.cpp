@@ -13,6 +13,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -26,7 +27,6 @@ namespace {
 using table::ENGSLOTS;
 
 // "HELP FILE NOT FOUND OR EMPTY: %1", the insert naming the file.
-constexpr int32_t kHelpFileNotFound = 158;
 constexpr std::string_view kDefaultHelpFile = "HELP";
 constexpr std::string_view kHelpFileType = "HLP";
 constexpr int32_t kHelpLineWidth = 80;
@@ -52,9 +52,9 @@ bool namesAPlace(std::string_view word)
 // The error byte tells the engine program that the command failed.
 void fileNotFound(REQSTS& reqsts, std::string_view name)
 {
-    reqsts.setMessageNumber(kHelpFileNotFound);
+    reqsts.setMessageNumber(msg::kHelpFileNotFound);
     reqsts.setCurrentWord(name);
-    rtMessage(kHelpFileNotFound, win::trimBlanks(name));
+    rtMessage(msg::kHelpFileNotFound, win::trimBlanks(name));
     reqsts.setErrorByte(1);
 }
 

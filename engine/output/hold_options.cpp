@@ -17,6 +17,7 @@
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/access_methods.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -122,7 +123,7 @@ void HoldOptions::run()
     if (mode_ == 0) {
         const int32_t context = engineBlock<OUTKND>().commandContext();
         if (context != 1 && context != 25) {
-            fail(kHoldNotHere);
+            fail(msg::kHoldNotHere);
             return finish();
         }
     }
@@ -146,7 +147,7 @@ void HoldOptions::run()
             rtUnreadWord();
             more = false;
         } else {
-            more = recoverable(kHoldWordUnknown);
+            more = recoverable(msg::kWordNotRecognized);
         }
         if (!more)
             break;
@@ -157,12 +158,12 @@ void HoldOptions::run()
 bool HoldOptions::asName()
 {
     if (asSeen_) {
-        fail(kHoldWordUnknown);
+        fail(msg::kWordNotRecognized);
         return false;
     }
     asSeen_ = true;
     if (!read()) {
-        fail(kHoldIncomplete);
+        fail(msg::kIncomplete);
         return false;
     }
     const std::string name = word();
@@ -184,7 +185,7 @@ bool HoldOptions::asName()
 bool HoldOptions::format()
 {
     if (formatSeen_) {
-        fail(kHoldWordUnknown);
+        fail(msg::kWordNotRecognized);
         return false;
     }
     formatSeen_ = true;
@@ -192,7 +193,7 @@ bool HoldOptions::format()
     int32_t entry = 0;
     for (;;) {
         if (!read()) {
-            fail(kHoldIncomplete);
+            fail(msg::kIncomplete);
             return false;
         }
         entry = holdFormatEntry(word());
@@ -210,7 +211,7 @@ bool HoldOptions::format()
         if (type != -1 && type != 32)
             break;
         holdblk_.setTargetType(-1);
-        if (!recoverable(kHoldFormatUnknown))
+        if (!recoverable(msg::kHoldFormatUnknown))
             return false;
     }
     if (entry == kEntryPost || entry == kEntryPs) {
@@ -281,12 +282,12 @@ bool HoldOptions::format()
 bool HoldOptions::missing()
 {
     if (missingSeen_) {
-        fail(kHoldWordUnknown);
+        fail(msg::kWordNotRecognized);
         return false;
     }
     missingSeen_ = true;
     if (!read()) {
-        fail(kHoldIncomplete);
+        fail(msg::kIncomplete);
         return false;
     }
     if (word().starts_with("OFF"))
@@ -294,7 +295,7 @@ bool HoldOptions::missing()
     else if (word().starts_with("ON"))
         hldnam_.setMissingFlag(1);
     else {
-        fail(kHoldMissingWord);
+        fail(msg::kHoldMissingWord);
         return false;
     }
     return true;
@@ -307,7 +308,7 @@ bool HoldOptions::indexWords()
     for (;;) {
         if (!read()) {
             if (count == 0)
-                fail(kHoldIncomplete);
+                fail(msg::kIncomplete);
             return false;
         }
         const int32_t field = rtFieldLookup(reqsts_.word(), 0, 3);
@@ -316,7 +317,7 @@ bool HoldOptions::indexWords()
                 rtUnreadWord();
                 return true;
             }
-            if (!recoverable(kHoldFieldUnknown))
+            if (!recoverable(msg::kFieldNotRecognized))
                 return false;
             continue;
         }
@@ -334,8 +335,8 @@ void HoldOptions::finish()
     const bool targetName = holdblk_.targetType() != -1 && asWord.find_first_of("/\\") == std::string_view::npos;
     if (hold.find('.') != std::string_view::npos || (asSeen_ && !targetName && heldNameRefused(asWord))) {
         const std::string insert(asSeen_ ? asWord : win::trimTrailingSpaces(hold));
-        reqsts_.setMessageNumber(kHoldNameRefused);
-        rtMessage(kHoldNameRefused, insert);
+        reqsts_.setMessageNumber(msg::kHoldNameRefused);
+        rtMessage(msg::kHoldNameRefused, insert);
         reqsts_.setErrorByte(1);
     }
     if (holdblk_.targetType() != -1) {

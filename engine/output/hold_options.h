@@ -32,13 +32,4 @@ void setStatisticsTransferOpen(StatisticsTransferOpen open);
 // ("/", "\", ".", ".."): such names are refused like a name with a period.
 bool heldNameRefused(std::string_view name);
 
-// Messages of the HOLD options.
-inline constexpr int32_t kHoldWordUnknown = 2;
-inline constexpr int32_t kHoldFieldUnknown = 3;
-inline constexpr int32_t kHoldIncomplete = 9;
-inline constexpr int32_t kHoldNotHere = 26;
-inline constexpr int32_t kHoldFormatUnknown = 160;
-inline constexpr int32_t kHoldMissingWord = 169;
-inline constexpr int32_t kHoldNameRefused = 10052;
-
 }  // namespace zolva::engine::output

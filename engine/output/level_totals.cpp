@@ -24,6 +24,7 @@
 #include "engine/blocks/work_pool.h"
 #include "engine/output/line_format.h"
 #include "engine/output/output_passes.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 #include "engine/output/output_phases.h"
 #include "engine/output/page_emission.h"
@@ -689,8 +690,8 @@ void TOTSET()
         rtPoolTake(kBlockBytes, block) == nullptr) {
         state.setSize = 0;
         state.columns.clear();
-        reqsts.setMessageNumber(kTotalSetsTooLarge);
-        rtMessage(kTotalSetsTooLarge);
+        reqsts.setMessageNumber(msg::kTotalSetsTooLarge);
+        rtMessage(msg::kTotalSetsTooLarge);
         reqsts.setErrorByte(1);
         return;
     }

@@ -17,9 +17,6 @@ inline constexpr int32_t kTotalsReset = 2;       // TOTRST
 inline constexpr int32_t kTotalsGrand = 3;       // TOTGRD
 inline constexpr int32_t kTotalsSummarize = 4;   // TOTSUM
 
-// Message: the total sets need more locators (512) or cells (335) than the row block holds.
-inline constexpr int32_t kTotalSetsTooLarge = 67;
-
 // TOTSET: builds the accumulator sets once per pass (after the first page heading, when the
 // request has totals). Too many locators or cells: message 67 and the error byte.
 void TOTSET();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/blocks/block_view.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/brksts.h"
 #include "engine/blocks/fldtab.h"
@@ -38,19 +39,6 @@ namespace zolva::engine::output {
 
 
 namespace {
-
-template <class T>
-T loadAt(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T>
-void storeAt(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
 
@@ -279,7 +267,7 @@ void advanceCounter(std::byte* counterPlace)
         pass.counter = 0;
     ++pass.counter;
     if (counterPlace != nullptr)
-        storeAt<int32_t>(counterPlace, pass.counter);
+        storeLittle<int32_t>(counterPlace, pass.counter);
 }
 
 }  // namespace
@@ -427,16 +415,16 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
         return computedLocator(d, m, 1);  // worked out by computeColumns once the row's values are in
     std::byte* value = record + unitByte(d.recordPosition());
     const std::byte* countPlace = record + unitByte(d.lastVerbOrCount());
-    const int32_t count = loadAt<int32_t>(countPlace);
+    const int32_t count = loadLittle<int32_t>(countPlace);
     if (op == 9 || op == 10 || op == 16)
         return locatorOf(value, type, length);
     if (count == 0)
         return withMark(locatorOf(reserve + unitByte(d.recordPosition()), type, length), kLocatorNotPresent);
     if (op == 1 || op == 7) {
         switch (type) {
-        case 1: storeAt<int32_t>(value, loadAt<int32_t>(value) / count); break;
-        case 2: storeAt<float>(value, static_cast<float>(double{loadAt<float>(value)} / count)); break;
-        case 3: storeAt<double>(value, loadAt<double>(value) / count); break;
+        case 1: storeLittle<int32_t>(value, loadLittle<int32_t>(value) / count); break;
+        case 2: storeLittle<float>(value, static_cast<float>(double{loadLittle<float>(value)} / count)); break;
+        case 3: storeLittle<double>(value, loadLittle<double>(value) / count); break;
         case 4:
             if (op == 1)
                 notePackedAverageSum(value, value, length);
@@ -558,9 +546,9 @@ double numericValue(const std::byte* p, int16_t type, int32_t length)
     if (p == nullptr)
         return 0;
     switch (type) {
-    case 1: return loadAt<int32_t>(p);
-    case 2: return loadAt<float>(p);
-    case 3: return loadAt<double>(p);
+    case 1: return loadLittle<int32_t>(p);
+    case 2: return loadLittle<float>(p);
+    case 3: return loadLittle<double>(p);
     case 4: {
         double v = 0;
         const int32_t n = std::clamp<int32_t>(length, 1, 16);
@@ -594,10 +582,10 @@ bool percentSource(const SRTKEY& d, const std::byte* record, double& value)
 {
     const std::byte* count = record + unitByte(d.lastVerbOrCount());
     if (d.orderOrOperator() == 16) {
-        value = loadAt<float>(count);
+        value = loadLittle<float>(count);
         return true;
     }
-    if (loadAt<int32_t>(count) == 0)
+    if (loadLittle<int32_t>(count) == 0)
         return false;
     value = numericValue(record + unitByte(d.recordPosition()), d.dataType(), d.internalLength());
     return true;
@@ -657,10 +645,10 @@ void placeShare(const SRTBLK& srt, int32_t m, int32_t a)
         return;
     std::byte* place = piece + 8 * at;
     if (op == 16) {
-        storeAt<float>(place, static_cast<float>(share));
+        storeLittle<float>(place, static_cast<float>(share));
         row.setLocator(index, withMark(locatorOf(place, 2, 4), kLocatorShowMissing, hasMark(loc, kLocatorShowMissing)));
     } else {
-        storeAt<double>(place, share);
+        storeLittle<double>(place, share);
         row.setLocator(index, withMark(locatorOf(place, 3, 8), kLocatorShowMissing, hasMark(loc, kLocatorShowMissing)));
     }
 }
@@ -757,9 +745,9 @@ void unsortedRow()
     const int32_t rowRecords = pass.groupRecords;
     for (int32_t k = 1; k <= keys - srt.acrossLevels(); ++k)
         if (!locators.empty())
-            row.setLocator(keyIndex(srt, k), loadAt<int32_t>(locators.data() + 4 * (k - 1)));
+            row.setLocator(keyIndex(srt, k), loadLittle<int32_t>(locators.data() + 4 * (k - 1)));
     for (int32_t m = 1; m <= descriptors; ++m) {
-        ValueLocator loc = locators.empty() ? 0 : loadAt<int32_t>(locators.data() + 4 * (keys + m - 1));
+        ValueLocator loc = locators.empty() ? 0 : loadLittle<int32_t>(locators.data() + 4 * (keys + m - 1));
         if (record != nullptr && reserve != nullptr &&
             ((pass.finishing || rowRecords > 1) || srt.descriptor(m).orderOrOperator() == 13))
             loc = finishEntry(m, record, reserve);
@@ -931,14 +919,14 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
         const int32_t length = std::max<int32_t>(key.internalLength(), 0);
         std::byte* slot = record.data() + unitByte(key.recordPosition());
         if (k == pass.countingLevel) {
-            storeAt<int32_t>(slot, pass.counter + 1);
+            storeLittle<int32_t>(slot, pass.counter + 1);
         } else if (const std::byte* value = arenaBytes(key.valuePlace(), length); value != nullptr && length > 0) {
             std::memcpy(slot, value, static_cast<size_t>(length));
         }
         ValueLocator loc = locatorOf(slot, key.dataType(), length);
         loc = withMark(loc, kLocatorOrder, key.orderOrOperator() >= 2);
         loc = withMark(loc, kLocatorNotPresent, !testBit(mask, k));
-        storeAt<int32_t>(locators.data() + 4 * (k - 1), loc);
+        storeLittle<int32_t>(locators.data() + 4 * (k - 1), loc);
     }
     const std::byte* presence = arenaBytes(srt.presenceSet(), 8);
     for (int32_t m = 1; m <= descriptors; ++m) {
@@ -951,7 +939,7 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
                                                                              : count;
         if (count == nullptr || value == nullptr)
             continue;
-        storeAt<int32_t>(count, 0);
+        storeLittle<int32_t>(count, 0);
         const bool hasField = srt.descriptorField(SRTBLK::kMaxKeys + m) != 0;
         const std::byte* source = arenaBytes(d.valuePlace(), std::max(length, 1));
         const int32_t segment = d.segment();
@@ -961,34 +949,34 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
         if (present && op <= 10)
             present = table::TSTPAT(d.valuePlace(), static_cast<int16_t>(keys + m - 1)) != 0;
         if (op >= 11 && op <= 14) {
-            storeAt<int32_t>(count, 0);
+            storeLittle<int32_t>(count, 0);
             if (op != 11 && op != 12)
                 std::memset(value, 0, static_cast<size_t>(length));
         } else if (op == 10 || (op == 9 && !hasField)) {
-            storeAt<int32_t>(count, 1);
+            storeLittle<int32_t>(count, 1);
         } else if (present) {
             if (op == 9) {
-                storeAt<int32_t>(count, srt.preCounted() != 0 && length >= 4 ? loadAt<int32_t>(source) : 1);
+                storeLittle<int32_t>(count, srt.preCounted() != 0 && length >= 4 ? loadLittle<int32_t>(source) : 1);
             } else if (op == 16) {
-                storeAt<float>(count, 1.0f);
+                storeLittle<float>(count, 1.0f);
             } else if (op == 7 && type >= 1 && type <= 3) {
                 if (type == 1) {
-                    const int64_t v = loadAt<int32_t>(source);
-                    storeAt<int32_t>(value, static_cast<int32_t>(static_cast<uint32_t>(v * v)));
+                    const int64_t v = loadLittle<int32_t>(source);
+                    storeLittle<int32_t>(value, static_cast<int32_t>(static_cast<uint32_t>(v * v)));
                 } else if (type == 2) {
-                    const float v = loadAt<float>(source);
-                    storeAt<float>(value, v * v);
+                    const float v = loadLittle<float>(source);
+                    storeLittle<float>(value, v * v);
                 } else {
-                    const double v = loadAt<double>(source);
-                    storeAt<double>(value, v * v);
+                    const double v = loadLittle<double>(source);
+                    storeLittle<double>(value, v * v);
                 }
-                storeAt<int32_t>(count, 1);
+                storeLittle<int32_t>(count, 1);
             } else {
                 std::memcpy(value, source, static_cast<size_t>(length));
-                storeAt<int32_t>(count, type <= 4 ? 1 : cnt.recordsRetrieved());
+                storeLittle<int32_t>(count, type <= 4 ? 1 : cnt.recordsRetrieved());
             }
         }
-        const int32_t c = loadAt<int32_t>(count);
+        const int32_t c = loadLittle<int32_t>(count);
         ValueLocator loc = 0;
         if (op == 9 || op == 10 || op == 16)
             loc = locatorOf(count, type, length);
@@ -996,7 +984,7 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
             loc = withMark(locatorOf(reserve.data() + unitByte(d.recordPosition()), type, length), kLocatorNotPresent);
         else
             loc = locatorOf(value, type, length);
-        storeAt<int32_t>(locators.data() + 4 * (keys + m - 1), loc);
+        storeLittle<int32_t>(locators.data() + 4 * (keys + m - 1), loc);
     }
     cnt.setReportLines(cnt.reportLines() + 1);
 }
@@ -1045,10 +1033,10 @@ int32_t nextMatrixEntry(std::byte* image)
     const std::byte* entry = wrk + unitByte(srt.levelTableStart()) - 4 * int64_t{n} * pass.entry;
     int32_t first = 0;
     for (int32_t lv = 1; lv <= n; ++lv) {
-        const ArenaOffset a = loadAt<int32_t>(entry + 4 * (lv - 1));
+        const ArenaOffset a = loadLittle<int32_t>(entry + 4 * (lv - 1));
         if (a == 0)
             break;
-        const ArenaOffset next = lv < n ? loadAt<int32_t>(entry + 4 * lv) : 0;
+        const ArenaOffset next = lv < n ? loadLittle<int32_t>(entry + 4 * lv) : 0;
         const int32_t from = offset(lv);
         const int32_t to = next == 0 ? recordBytes : offset(lv + 1);
         const std::byte* slice = arenaBytes(a, to - from);
@@ -1269,9 +1257,9 @@ namespace {
 double numberAt(const std::byte* p, int16_t type)
 {
     switch (type) {
-    case 1: return loadAt<int32_t>(p);
-    case 2: return loadAt<float>(p);
-    case 3: return loadAt<double>(p);
+    case 1: return loadLittle<int32_t>(p);
+    case 2: return loadLittle<float>(p);
+    case 3: return loadLittle<double>(p);
     default: return 0;
     }
 }
@@ -1279,9 +1267,9 @@ double numberAt(const std::byte* p, int16_t type)
 void storeNumber(std::byte* p, int16_t type, double v)
 {
     switch (type) {
-    case 1: storeAt<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0))); break;
-    case 2: storeAt<float>(p, static_cast<float>(v)); break;
-    case 3: storeAt<double>(p, v); break;
+    case 1: storeLittle<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0))); break;
+    case 2: storeLittle<float>(p, static_cast<float>(v)); break;
+    case 3: storeLittle<double>(p, v); break;
     default: break;
     }
 }
@@ -1313,7 +1301,7 @@ void RPCTRW()
                 continue;
             if (total == 0) {
                 if (type == 3)
-                    storeAt<double>(p, 0.0);
+                    storeLittle<double>(p, 0.0);
                 continue;
             }
             storeNumber(p, type, numberAt(p, type) * 10 * 10 / total);

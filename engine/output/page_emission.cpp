@@ -30,6 +30,7 @@
 #include "engine/output/column_titles.h"
 #include "engine/output/line_format.h"
 #include "engine/style/styled_hooks.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/root_format.h"
@@ -41,7 +42,6 @@ using namespace style;
 
 namespace {
 
-constexpr int32_t kNoWorkSpace = 417;
 constexpr int32_t kNoPaging = 999;
 constexpr int32_t kDefaultHeadingWidth = 130;
 constexpr int32_t kHeadingLine = 392;
@@ -159,8 +159,8 @@ bool acrossLines(int32_t level, int32_t kind)
     std::byte* texts = rtPoolTake(kAcrossTexts, piece);
     if (texts == nullptr) {
         REQSTS reqsts = engineBlock<REQSTS>();
-        reqsts.setMessageNumber(kNoWorkSpace);
-        rtMessage(kNoWorkSpace);
+        reqsts.setMessageNumber(msg::kNoWorkSpace);
+        rtMessage(msg::kNoWorkSpace);
         reqsts.setErrorByte(1);
         return false;
     }

@@ -40,6 +40,7 @@
 #include "engine/style/styled_hooks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
@@ -707,8 +708,8 @@ void PRTPAS()
     if (status == 0)
         rtGetSpace(status, pass.formatImage, kImageBytes);
     if (status != 0 || pass.lineImage == 0 || pass.formatImage == 0) {
-        reqsts.setMessageNumber(kNoPrintWorkSpace);
-        rtMessage(kNoPrintWorkSpace);
+        reqsts.setMessageNumber(msg::kNoPrintWorkSpace);
+        rtMessage(msg::kNoPrintWorkSpace);
         reqsts.setEndState(1);
         reqsts.setErrorByte(1);
         resetOutputPasses();

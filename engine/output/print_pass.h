@@ -19,8 +19,4 @@ void PRTPAS();
 // than 0 and 5.
 void TABEOR(int32_t& a, int32_t& b, int32_t& c);
 
-// Message numbers the pass issues.
-inline constexpr int32_t kNoPrintWorkSpace = 10053;  // no work space for the line images
-inline constexpr int32_t kTooManyOversInFor = 138;   // FOR report with 16 or more OVER breaks
-
 }  // namespace zolva::engine::output

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/blocks/block_view.h"
 #include "engine/blocks/acrblk.h"
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/brksts.h"
@@ -54,17 +55,6 @@ struct LoopState {
   int32_t sampleCounter = 0;
 };
 LoopState loop;
-
-template <class T>
-T loadValue(const std::byte* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void storeValue(std::byte* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 void callReferenceReader() {
   REF2(loop.referenceFlags[0], loop.referenceFlags[1], loop.referenceWork, loop.referenceWord, 0,
@@ -120,15 +110,15 @@ void SMPREC() {
     const auto place = recbuf.bytes(field.valueOffset(), width);
     if (place.empty()) continue;
     if ((field.flagWord() & kAlignLikeAlpha) != 0) {
-      storeValue(place.data(), loop.sampleCounter);
+      storeLittle(place.data(), loop.sampleCounter);
     } else if (type == 2) {
-      storeValue(place.data(), loop.sampleSingle);
+      storeLittle(place.data(), loop.sampleSingle);
     } else if (type == 3 || type == 4) {
-      storeValue(place.data(), loop.sampleDouble);
+      storeLittle(place.data(), loop.sampleDouble);
     } else if (type == 5 || type == 6) {
       std::memset(place.data(), letter, place.size());
     } else {
-      storeValue(place.data(), loop.sampleInteger);
+      storeLittle(place.data(), loop.sampleInteger);
     }
   }
   rec.setSegment(1);
@@ -148,27 +138,27 @@ void groupKey(SRTBLK& srt, int32_t keyIndex, const InGroupsEntry& entry) {
   const auto top = entry.topValue();
   std::byte* target = type >= 1 && type <= 3 ? boundBytes(key.valuePlace(), length) : nullptr;
   if (type == 1) {
-    const int32_t g = loadValue<int32_t>(size.data());
+    const int32_t g = loadLittle<int32_t>(size.data());
     if (g == 0 || target == nullptr || target == field.data()) return pointAtField();
-    const int32_t v = loadValue<int32_t>(field.data());
+    const int32_t v = loadLittle<int32_t>(field.data());
     int32_t grouped = v - std::abs(v % g);
-    const int32_t limit = loadValue<int32_t>(top.data());
+    const int32_t limit = loadLittle<int32_t>(top.data());
     if (limit != 0 && limit < grouped) grouped = limit;
-    storeValue(target, grouped);
+    storeLittle(target, grouped);
   } else if (type == 2) {
-    const float g = loadValue<float>(size.data());
+    const float g = loadLittle<float>(size.data());
     if (g == 0.0f || target == nullptr || target == field.data()) return pointAtField();
-    float grouped = std::trunc(loadValue<float>(field.data()) / g) * g;
-    const float limit = loadValue<float>(top.data());
+    float grouped = std::trunc(loadLittle<float>(field.data()) / g) * g;
+    const float limit = loadLittle<float>(top.data());
     if (limit != 0.0f && grouped > limit) grouped = limit;
-    storeValue(target, grouped);
+    storeLittle(target, grouped);
   } else if (type == 3) {
-    const double g = loadValue<double>(size.data());
+    const double g = loadLittle<double>(size.data());
     if (g == 0.0 || target == nullptr || target == field.data()) return pointAtField();
-    double grouped = std::trunc(loadValue<double>(field.data()) / g) * g;
-    const double limit = loadValue<double>(top.data());
+    double grouped = std::trunc(loadLittle<double>(field.data()) / g) * g;
+    const double limit = loadLittle<double>(top.data());
     if (limit != 0.0 && grouped > limit) grouped = limit;
-    storeValue(target, grouped);
+    storeLittle(target, grouped);
   } else if (type == 4) {
     // Packed keys (P fields, I10 and I11) group on their digits as integers do; the size and
     // the top are packed at the field's scale in 8 bytes.
@@ -205,12 +195,12 @@ void GRPKEY(SRTBLK& srt) {
 
 // The 8 status bytes (the path mask) read and written as one word.
 uint64_t statusWords(const TSTBLK& rec) {
-  return rec.valid() ? loadValue<uint64_t>(rec.origin()) : 0;
+  return rec.valid() ? loadLittle<uint64_t>(rec.origin()) : 0;
 }
 bool statusWordsClear(const TSTBLK& rec) { return statusWords(rec) == 0; }
 
 void clearStatusWords(TSTBLK& rec) {
-  if (rec.valid()) storeValue<uint64_t>(rec.origin(), 0);
+  if (rec.valid()) storeLittle<uint64_t>(rec.origin(), 0);
 }
 
 // A 4-byte level mask with its first count bits set (bit 1 the high bit of the first byte).
@@ -301,7 +291,7 @@ void markLevels(SRTBLK& srt, const TSTBLK& rec) {
 void firstValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t length, int16_t type,
                 int32_t sequence) {
   std::memcpy(acc, value, static_cast<size_t>(length));
-  storeValue<int32_t>(count, type <= 4 ? 1 : sequence);
+  storeLittle<int32_t>(count, type <= 4 ? 1 : sequence);
 }
 
 // Numbers are added and counted (the average divides by the count), packed decimals on their
@@ -309,24 +299,24 @@ void firstValue(std::byte* acc, std::byte* count, const std::byte* value, int32_
 void addValue(std::byte* acc, std::byte* count, const std::byte* value, int32_t length, int16_t type,
               int32_t sequence) {
   if (type >= 1 && type <= 4) {
-    storeValue(count, loadValue<int32_t>(count) + 1);
+    storeLittle(count, loadLittle<int32_t>(count) + 1);
     // The usual integer and double sums in place, the others through the typed add.
     if (type == 1) addInteger(acc, value, false);
-    else if (type == 3) storeValue(acc, loadValue<double>(acc) + loadValue<double>(value));
+    else if (type == 3) storeLittle(acc, loadLittle<double>(acc) + loadLittle<double>(value));
     else addTyped(type, length, acc, value, false);
     return;
   }
   std::memcpy(acc, value, static_cast<size_t>(length));
-  storeValue(count, sequence);
+  storeLittle(count, sequence);
 }
 
 // Negative, 0 or positive as the accumulator orders before, equal to or
 // after the value.
 int compareValues(const std::byte* acc, const std::byte* value, int32_t length, int16_t type) {
   switch (type) {
-    case 1: { const auto a = loadValue<int32_t>(acc), b = loadValue<int32_t>(value); return (a > b) - (a < b); }
-    case 2: { const auto a = loadValue<float>(acc), b = loadValue<float>(value); return (a > b) - (a < b); }
-    case 3: { const auto a = loadValue<double>(acc), b = loadValue<double>(value); return (a > b) - (a < b); }
+    case 1: { const auto a = loadLittle<int32_t>(acc), b = loadLittle<int32_t>(value); return (a > b) - (a < b); }
+    case 2: { const auto a = loadLittle<float>(acc), b = loadLittle<float>(value); return (a > b) - (a < b); }
+    case 3: { const auto a = loadLittle<double>(acc), b = loadLittle<double>(value); return (a > b) - (a < b); }
     case 4: return compareAggregate(type, length, acc, value);
     default: return std::memcmp(acc, value, static_cast<size_t>(length));
   }
@@ -520,7 +510,7 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
     std::byte* count = slot(d.countByte, 4);
     if (count == nullptr) continue;
     if (!d.hasField) {
-      if (op == 10) storeValue(count, loadValue<int32_t>(count) + 1);
+      if (op == 10) storeLittle(count, loadLittle<int32_t>(count) + 1);
       continue;
     }
     if (op == 11 || op == 12 || op == 13 || op == 15) continue;
@@ -531,7 +521,7 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
     if (presence == nullptr || d.segmentByte < 0 || (presence[d.segmentByte] & d.segmentBit) == std::byte{0}) continue;
     if (runPatternTest(d.test, {value, static_cast<size_t>(length)}, record) == 0) continue;
     const int16_t type = d.type;
-    const bool empty = loadValue<int32_t>(count) == 0;
+    const bool empty = loadLittle<int32_t>(count) == 0;
     switch (op) {
       case 0: case 1: case 4: case 8: case 14:
         if (empty) firstValue(acc, count, value, length, type, sequence);
@@ -548,12 +538,12 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
       case 5:
         if (empty) {
           std::memcpy(acc, value, static_cast<size_t>(length));
-          storeValue(count, sequence);
+          storeLittle(count, sequence);
         }
         break;
       case 6:
         std::memcpy(acc, value, static_cast<size_t>(length));
-        storeValue(count, sequence);
+        storeLittle(count, sequence);
         break;
       case 7: {
         std::byte square[16] = {};
@@ -567,11 +557,11 @@ void TSTKEY(int16_t& keyNumber, std::span<std::byte> accumulators, std::span<con
         break;
       }
       case 9: case 10:
-        if (plan.preCounted && length >= 4) storeValue(count, loadValue<int32_t>(value));
-        else storeValue(count, loadValue<int32_t>(count) + 1);
+        if (plan.preCounted && length >= 4) storeLittle(count, loadLittle<int32_t>(value));
+        else storeLittle(count, loadLittle<int32_t>(count) + 1);
         break;
       case 16:
-        storeValue(count, loadValue<float>(count) + 1.0f);
+        storeLittle(count, loadLittle<float>(count) + 1.0f);
         break;
       default:
         break;

@@ -11,6 +11,7 @@
 #include "engine/output/extract_columns.h"
 #include "engine/output/extract_file.h"
 #include "engine/output/extract_writers.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/stat_transfer_calls.h"
 
@@ -18,8 +19,6 @@ namespace zolva::engine::output {
 
 namespace {
 
-constexpr int32_t kMessageWriteFailed = 350;
-constexpr int32_t kMessageNoComponent = 10220;
 constexpr int16_t kVariableNumeric = 1;
 constexpr int16_t kVariableText = 2;
 constexpr int16_t kVariableDate = 4;
@@ -64,8 +63,8 @@ void fail(int32_t& status)
 {
     showTransferError();
     state().active = false;
-    failExtract(kMessageWriteFailed, holdName());
-    status = kMessageWriteFailed;
+    failExtract(msg::kCannotWrite, holdName());
+    status = msg::kCannotWrite;
 }
 
 bool declare()
@@ -150,8 +149,8 @@ void statisticsTransferWriter(int32_t& context, int32_t& status, int32_t& phase)
         s.columns = heldColumns(true);
         if (!STAT_TRANSFEROPEN()) {
             XTRMOT(22, 40);
-            failExtract(kMessageNoComponent, holdName());
-            status = kMessageNoComponent;
+            failExtract(msg::kNoComponent, holdName());
+            status = msg::kNoComponent;
             return;
         }
         s.active = true;

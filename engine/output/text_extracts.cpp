@@ -10,6 +10,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/output/held_columns.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
@@ -257,7 +258,7 @@ void fail(int32_t& status)
 {
     state.out.discard();
     reportWriteFailure(state.name);
-    status = kCannotWrite;
+    status = msg::kCannotWrite;
 }
 
 }  // namespace

@@ -14,15 +14,13 @@
 #include "engine/blocks/usetab.h"
 #include "engine/output/output_phases.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_memory.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::table {
 namespace {
 
-constexpr int32_t kMsgStampMismatch = 54;
-constexpr int32_t kMsgNoStampCheck = 85;
-constexpr int32_t kMsgNoRecordDescription = 129;
 constexpr int32_t kKeyField = 36;  // the first name inside a USE entry
 constexpr int32_t kNameLength = 8;
 // Added to the access key when a stamp is written and checked.
@@ -109,7 +107,7 @@ int16_t SETUSE() {
       entry.accessStamp().find_first_not_of(' ') != std::string_view::npos) {
     const auto key = static_cast<uint32_t>(blockOf<ACCKEY>(ENGSLOTS).accessKey());
     if (entry.accessStamp().substr(0, kNameLength) != stampText(key + kStampOffset)) {
-      return failSwitch(use, kMsgStampMismatch, entryNumber);
+      return failSwitch(use, msg::kStampMismatch, entryNumber);
     }
   }
   if (settings.useMode() <= 0) use.setCurrentPosition(entryNumber);
@@ -127,12 +125,12 @@ int16_t SETUSE() {
     }
     if (segment.readFromUseList() && use.entry(segment.useEntry()).usable() == 0) {
       if (segments.segment(e).recordLength() <= 4) {
-        return failSwitch(use, kMsgNoRecordDescription, segment.useEntry());
+        return failSwitch(use, msg::kNoRecordDescription, segment.useEntry());
       }
       if (settings.quiet() == 0) {
         const std::string name(use.entry(segment.useEntry()).key());
         blockOf<REQSTS>(ENGSLOTS).setCurrentWord(name);
-        rtWarning(kMsgNoStampCheck, name);
+        rtWarning(msg::kNoStampCheck, name);
       }
     }
   }

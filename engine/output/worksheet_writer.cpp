@@ -14,12 +14,11 @@
 #include "engine/output/extract_file.h"
 #include "engine/output/extract_writers.h"
 #include "platform/engine/hold_services.h"
+#include "platform/engine/message_numbers.h"
 
 namespace zolva::engine::output {
 
 namespace {
-
-constexpr int32_t kMessageWriteFailed = 350;
 
 enum class Sheet { wks, wk1, wrk, wr1, excel };
 
@@ -400,8 +399,8 @@ void fail(int32_t& status)
     SheetState& s = state();
     s.file.discard();
     s.active = false;
-    failExtract(kMessageWriteFailed, holdName());
-    status = kMessageWriteFailed;
+    failExtract(msg::kCannotWrite, holdName());
+    status = msg::kCannotWrite;
 }
 
 }  // namespace

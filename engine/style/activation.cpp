@@ -17,6 +17,7 @@
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 
@@ -61,7 +62,7 @@ void loadEngineSheet() {
   StyleLink link = 0;
   SSSHEET* sheet = ssNew<SSSHEET>(link);
   if (sheet == nullptr) {
-    blockOf<REQSTS>(ENGSLOTS).setMessageNumber(3205);
+    blockOf<REQSTS>(ENGSLOTS).setMessageNumber(msg::kNoStyleMemory);
     return;
   }
   sheet->mode = kModeEngineRun;
@@ -150,7 +151,7 @@ void ssActivate() {
   if (block == nullptr || descs == 0) {
     ssFreeMemory(cols);
     ssFreeMemory(descs);
-    reqsts.setMessageNumber(3205);
+    reqsts.setMessageNumber(msg::kNoStyleMemory);
     return;
   }
   for (int i = 0; i < kMaxColumns; ++i)

@@ -12,6 +12,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_memory.h"
@@ -22,7 +23,6 @@ namespace zolva::engine::style {
 namespace {
 
 constexpr int32_t kHeaderBytes = 8;
-constexpr int32_t kNoMemory = 3205;
 
 // The blocks handed out, by the arena offset of their area, with their pool piece. The
 // registry keeps the heap's own bookkeeping out of the pool's bytes, so that a second release
@@ -46,7 +46,7 @@ std::function<void(std::string_view)>& traceSink() {
 
 StyleLink ssGetMemory(int32_t size) {
   if (size < 0 || size > kLargestArea) {
-    rtMessage(kNoMemory);
+    rtMessage(msg::kNoStyleMemory);
     return 0;
   }
   PoolOffset piece = 0;
@@ -54,7 +54,7 @@ StyleLink ssGetMemory(int32_t size) {
   rtPoolAlloc(size + kHeaderBytes, piece, status);
   std::byte* bytes = status == 0 ? rtPoolPlace(piece, size + kHeaderBytes) : nullptr;
   if (bytes == nullptr) {
-    rtMessage(kNoMemory);
+    rtMessage(msg::kNoStyleMemory);
     return 0;
   }
   std::memset(bytes, 0, static_cast<size_t>(size + kHeaderBytes));

@@ -20,6 +20,7 @@
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 
@@ -29,7 +30,6 @@ namespace {
 using table::ENGSLOTS;
 
 constexpr int16_t kDetailVerb = 2;
-constexpr int16_t kSequenceOnAcross = 3220;
 // A request IN position from 2048 on is relative to the column before.
 constexpr int16_t kRelativeInPosition = 2048;
 constexpr int32_t kScreenPageSize = 42;
@@ -439,9 +439,9 @@ int16_t ssColumnAttributes() {
       // With HOLD lines per group the columns of the innermost level repeat line by line.
       const bool repeated = ssHoldLinesPerGroup() && (c.flags & kColAcross) != 0 && c.field >= levelRange(verbLevels()).firstColumn;
       if ((acrossLevels() && n > page.firstAcross()) || repeated) {
-        blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kSequenceOnAcross);
-        rtMessage(kSequenceOnAcross);
-        return kSequenceOnAcross;
+        blockOf<REQSTS>(ENGSLOTS).setMessageNumber(msg::kSequenceOnAcross);
+        rtMessage(msg::kSequenceOnAcross);
+        return msg::kSequenceOnAcross;
       }
       c.sequence = node->sequence;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/style/sheet_parser.h"
 #include "engine/style/sheet_scanner.h"
+#include "platform/engine/message_numbers.h"
 
 namespace zolva::engine::style {
 
@@ -22,7 +23,7 @@ int16_t readDeclaration(DeclarationState& state, const DeclarationRules& rules, 
       int16_t error = 0;
       if (!rules.nextRecord(error)) {
         if (error != 0) return error;
-        if (inside) return rules.fail(kEndInDeclaration, {});
+        if (inside) return rules.fail(msg::kEndInDeclaration, {});
         finished = true;
         return 0;
       }
@@ -48,24 +49,24 @@ int16_t readDeclaration(DeclarationState& state, const DeclarationRules& rules, 
           std::string name = token.text;
           for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
           const int found = rules.keyword(name);
-          if (found < 0) return rules.fail(kBadKeyword, token.text);
-          if (state.seen[static_cast<std::size_t>(found)]) return rules.fail(kKeywordTwice, {});
+          if (found < 0) return rules.fail(msg::kBadKeyword, token.text);
+          if (state.seen[static_cast<std::size_t>(found)]) return rules.fail(msg::kKeywordTwice, {});
           state.seen[static_cast<std::size_t>(found)] = true;
           keyword = found;
           inside = true;
           step = Step::equals;
           continue;
         }
-        return rules.fail(kBadKeyword, token.text);
+        return rules.fail(msg::kBadKeyword, token.text);
       case Step::equals:
         if (token.kind == TokenKind::delimiter && token.delimiter == '=') {
           step = Step::value;
           continue;
         }
-        return rules.fail(kValueMissing, {});
+        return rules.fail(msg::kValueMissing, {});
       case Step::value:
         if (token.kind == TokenKind::delimiter || token.kind == TokenKind::unterminated)
-          return rules.fail(kValueMissing, {});
+          return rules.fail(msg::kValueMissing, {});
         state.values[static_cast<std::size_t>(keyword)] = token.text.substr(0, rules.width(keyword));
         step = Step::comma;
         continue;
@@ -74,7 +75,7 @@ int16_t readDeclaration(DeclarationState& state, const DeclarationRules& rules, 
           step = Step::keyword;
           continue;
         }
-        return rules.fail(kBadKeyword, token.text);
+        return rules.fail(msg::kBadKeyword, token.text);
     }
   }
 }

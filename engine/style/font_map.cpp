@@ -16,6 +16,7 @@
 #include "engine/style/sheet_parser.h"
 #include "engine/style/sheet_scanner.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
 
@@ -83,7 +84,7 @@ bool MapParser::nextRecord(int16_t& error) {
   const int16_t length = ssReadRecord(number, map_.fileKey, record_);
   if (length == kRecordTooLong) {
     map_.recordNumber = number;
-    error = fail(kBadKeyword, {});
+    error = fail(msg::kBadKeyword, {});
     return false;
   }
   if (length <= 0) return false;
@@ -114,7 +115,7 @@ int16_t MapParser::readDeclaration(bool& finished) {
 int16_t MapParser::apply() {
   StyleLink link = 0;
   auto* entry = ssNew<SSFONTMAPENTRY>(link);
-  if (entry == nullptr) return kNoStyleMemory;
+  if (entry == nullptr) return msg::kNoStyleMemory;
   std::memset(entry->fontName, ' ', sizeof entry->fontName);
   std::memset(entry->deviceName, ' ', sizeof entry->deviceName);
   std::memset(entry->fontFile, ' ', sizeof entry->fontFile);
@@ -135,13 +136,13 @@ int16_t MapParser::apply() {
         bool expectWord = true;
         for (Token token = scanner.next(); token.kind != TokenKind::end; token = scanner.next()) {
           if (token.kind == TokenKind::delimiter) {
-            if (expectWord && token.delimiter != '+') error = kInvalidValue;
+            if (expectWord && token.delimiter != '+') error = msg::kInvalidValue;
             expectWord = true;
             continue;
           }
           const int32_t bits = ssStyleBits(token.text.c_str(), static_cast<int16_t>(token.text.size()));
           if (bits < 0 || token.kind != TokenKind::word) {
-            error = kInvalidValue;
+            error = msg::kInvalidValue;
             break;
           }
           if ((bits & 1) != 0) entry->bold = 1;
@@ -155,7 +156,7 @@ int16_t MapParser::apply() {
           return std::isdigit(static_cast<unsigned char>(c)) != 0;
         });
         const int size = digits ? std::stoi(value) : 0;
-        if (size < 1) error = kInvalidValue;
+        if (size < 1) error = msg::kInvalidValue;
         entry->size = static_cast<int16_t>(size);
         break;
       }
@@ -251,7 +252,7 @@ int16_t ssLoadFontMap() {
   if (name.empty()) return 0;
   StyleLink link = 0;
   auto* map = ssNew<SSFONTMAP>(link);
-  if (map == nullptr) return kNoStyleMemory;
+  if (map == nullptr) return msg::kNoStyleMemory;
   map->flags = 16;
   std::memset(map->metricsDir, ' ', sizeof map->metricsDir);
   std::memset(map->fontDir, ' ', sizeof map->fontDir);
@@ -270,9 +271,9 @@ int16_t ssLoadFontMap() {
     const int16_t number = map->result;
     std::string insert = std::to_string(map->recordNumber) + "  ";
     const std::string_view offending(map->offending, static_cast<size_t>(std::max<int16_t>(map->offendingLength, 0)));
-    if (number == kInvalidValue)
+    if (number == msg::kInvalidValue)
       insert += trimmedRight(std::string_view(map->keyword, sizeof map->keyword)) + "=" + std::string(offending);
-    else if (number == kBadKeyword)
+    else if (number == msg::kBadKeyword)
       insert += std::string(offending);
     blockOf<REQSTS>(ENGSLOTS).setMessageNumber(number);
     rtMessage(number, insert);

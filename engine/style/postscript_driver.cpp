@@ -28,6 +28,7 @@
 #include "engine/style/sheet_parser.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/names.h"
@@ -378,7 +379,7 @@ int16_t loadFontTable() {
   const int16_t result = path ? readMetrics(*path, metrics, psName, opened) : kAfmEarlyEnd;
   if (!path || !opened) return 3223;
   // Without memory for the reader there are no metrics: Courier stays at 600 a character.
-  if (result == kAfmNoMemory) return kNoStyleMemory;
+  if (result == kAfmNoMemory) return msg::kNoStyleMemory;
   if (!psName.empty()) s.fonts[0].psName = psName;
   s.slots.push_back(metrics);
   s.fonts[0].slot = 0;
@@ -668,7 +669,7 @@ int32_t psColorByName(const char* name, int16_t length, int32_t& colour) {
       colour = static_cast<int32_t>(i);
       return 0;
     }
-  return kInvalidValue;
+  return msg::kInvalidValue;
 }
 
 int32_t psFontByName(const char* name, int16_t length, SSTEXTATTR& a) {
@@ -685,7 +686,7 @@ int32_t psFontByName(const char* name, int16_t length, SSTEXTATTR& a) {
       return 0;
     }
   }
-  return kFontUnknownPs;
+  return msg::kFontUnknownPs;
 }
 
 int32_t psSetSize(int16_t size, SSTEXTATTR& a) {
@@ -700,7 +701,7 @@ int32_t psOpen() {
   blockOf<PAGCNT>(ENGSLOTS).setPageNumber(1);
   if (const int16_t failure = loadFontTable(); failure != 0) {
     // The checked heap has said 3205 already.
-    if (failure != kNoStyleMemory)
+    if (failure != msg::kNoStyleMemory)
       rtMessage(failure, failure == 3223 ? trimmed(s.fonts.empty() ? "" : s.fonts[0].metricsFile) : std::string());
     return failure;
   }

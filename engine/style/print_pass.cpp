@@ -21,6 +21,7 @@
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::style {
@@ -29,9 +30,6 @@ namespace {
 using table::ENGSLOTS;
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
-
-constexpr int32_t kNoAcrossColumn = 3214;
-constexpr int32_t kNoAcrossValue = 3217;
 
 void pageGeometry() {
   auto pb = page();
@@ -114,8 +112,8 @@ int32_t prepare() {
   auto pb = page();
   const ACRBLK acr = blockOf<ACRBLK>(ENGSLOTS);
   if (acr.acrossLevels() > 0) {
-    if (pb.firstAcross() >= pb.columns()) return kNoAcrossColumn;
-    if (acr.valueCombinations() <= 0) return kNoAcrossValue;
+    if (pb.firstAcross() >= pb.columns()) return msg::kNoAcrossColumn;
+    if (acr.valueCombinations() <= 0) return msg::kNoAcrossValue;
   }
   pageGeometry();
   // Without the viewer the Windows driver's lines are plain text for the line writer.

@@ -9,6 +9,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/style_tree.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_terminal.h"
 
@@ -59,7 +60,7 @@ int16_t ssLoadSheet(SSSHEET& sheet, std::string_view name, const SheetRequest* r
   if (padded.starts_with("ON ") || padded.starts_with("OFF ")) {
     if ((sheet.mode & kModeCheck) == 0) {
       sheet.root = ssDefaultRoot();
-      if (sheet.root == 0) return sheet.result = kNoStyleMemory;
+      if (sheet.root == 0) return sheet.result = msg::kNoStyleMemory;
     }
     return sheet.result = 0;
   }
@@ -69,7 +70,7 @@ int16_t ssLoadSheet(SSSHEET& sheet, std::string_view name, const SheetRequest* r
       rtReadRec(1, FileKey(sheet.fileKey, kFileKeyLength), std::span<char>(probe)) != kRecordTooLong) {
     int32_t status = 0;
     rtCloseRec(status, FileKey(sheet.fileKey, kFileKeyLength));
-    ssSheetFailure(sheet, kSheetNotFound, trimmed(padded) + ".STY");
+    ssSheetFailure(sheet, msg::kSheetNotFound, trimmed(padded) + ".STY");
     return sheet.result;
   }
   const int16_t result = ssParseSheet(sheet, request);

@@ -16,6 +16,7 @@
 #include "engine/style/style_tree.h"
 #include "engine/style/windows_driver.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
 
@@ -135,7 +136,7 @@ class Parser {
   int16_t interpretOne(int keyword, SSNODE& node, StyleLink nodeLink);
   std::string_view value(int keyword) const { return decl_.values[static_cast<size_t>(keyword)]; }
   int16_t fail(int16_t number, std::string_view offending);
-  int16_t invalid() { return fail(kInvalidValue, currentValue_); }
+  int16_t invalid() { return fail(msg::kInvalidValue, currentValue_); }
 
   int16_t columnReference(SheetScanner& scanner, SSCOLREF& ref, bool inColumn, std::string* text = nullptr);
   int16_t measurement(const Token& token, int16_t& points);
@@ -186,7 +187,7 @@ bool Parser::nextRecord(int16_t& error) {
   if (length == kRecordTooLong) {
     // A record longer than the buffer is refused whole rather than read cut off.
     sheet_.recordNumber = number;
-    error = fail(kBadKeyword, {});
+    error = fail(msg::kBadKeyword, {});
     return false;
   }
   if (length <= 0) return false;
@@ -260,8 +261,8 @@ int16_t Parser::pair(std::string_view text, int16_t& first, int16_t& second) {
   SheetScanner scanner(text, " ()");
   Token t = scanner.next();
   if (t.kind != TokenKind::delimiter || t.delimiter != '(') return invalid();
-  if (measurement(scanner.next(), first) != 0) return kInvalidValue;
-  if (measurement(scanner.next(), second) != 0) return kInvalidValue;
+  if (measurement(scanner.next(), first) != 0) return msg::kInvalidValue;
+  if (measurement(scanner.next(), second) != 0) return msg::kInvalidValue;
   t = scanner.next();
   if (t.kind != TokenKind::delimiter || t.delimiter != ')') return invalid();
   if (scanner.next().kind != TokenKind::end) return invalid();
@@ -416,12 +417,12 @@ int16_t Parser::position(SSNODE& node) {
   if (image_) {
     auto* img = styleRecord<SSIMAGE>(imageLink_);
     int16_t x = 0, y = 0;
-    if (pair(text, x, y) != 0) return kInvalidValue;
+    if (pair(text, x, y) != 0) return msg::kInvalidValue;
     img->x = x;
     img->y = y;
     return 0;
   }
-  if (node.selector[kSelColumn] >= kAllRowTotals) return fail(kSpecialColumn, currentValue_);
+  if (node.selector[kSelColumn] >= kAllRowTotals) return fail(msg::kSpecialColumn, currentValue_);
   SheetScanner scanner(text, " +-");
   SheetScanner probe = scanner;
   Token token = probe.next();
@@ -437,8 +438,8 @@ int16_t Parser::position(SSNODE& node) {
     // The items of a heading-like line placed at a column.
     SheetScanner refScanner(text, " ()");
     SSCOLREF ref{};
-    if (columnReference(refScanner, ref, false) != 0) return kInvalidValue;
-    if (ref.kind >= 10000) return fail(kSpecialColumn, currentValue_);
+    if (columnReference(refScanner, ref, false) != 0) return msg::kInvalidValue;
+    if (ref.kind >= 10000) return fail(msg::kSpecialColumn, currentValue_);
     if (refScanner.next().kind != TokenKind::end) return invalid();
     node.column = ref;
     node.selector[kSelColumn] = kColumnText;
@@ -446,7 +447,7 @@ int16_t Parser::position(SSNODE& node) {
     return 0;
   }
   int16_t points = 0;
-  if (measurement(token, points) != 0) return kInvalidValue;
+  if (measurement(token, points) != 0) return msg::kInvalidValue;
   if (scanner.next().kind != TokenKind::end) return invalid();
   if (!heading && type != kAny) return invalid();
   node.position = sign == '-' ? static_cast<int16_t>(-points) : points;
@@ -462,7 +463,7 @@ int16_t Parser::position(SSNODE& node) {
 int16_t Parser::image(SSNODE& node) {
   const std::string name = std::string(value(kwImage));
   SSIMAGE* img = ssNew<SSIMAGE>(imageLink_);
-  if (img == nullptr) return kNoStyleMemory;
+  if (img == nullptr) return msg::kNoStyleMemory;
   img->nameLength = static_cast<int16_t>(std::min<std::size_t>(name.size(), 80));
   std::memcpy(img->name, name.data(), static_cast<size_t>(img->nameLength));
   char found[80] = {};
@@ -502,7 +503,7 @@ int16_t Parser::label(SSNODE& node) {
   const std::string_view v = value(kwLabel);
   std::memcpy(name, v.data(), std::min<std::size_t>(v.size(), 12));
   const StyleLink entry = ssNameListAdd(page.labels(), 12, name);
-  if (entry == 0) return kNoStyleMemory;
+  if (entry == 0) return msg::kNoStyleMemory;
   node.selector[kSelLabel] = reinterpret_cast<SSNAMEENTRY*>(ssBytes(entry, 8))->position;
   return 0;
 }
@@ -548,7 +549,7 @@ int16_t Parser::zolexec(SSNODE& node) {
       break;
     }
     Parameter p;
-    if (columnReference(scanner, p.ref, false, &p.text) != 0) return kInvalidValue;
+    if (columnReference(scanner, p.ref, false, &p.text) != 0) return msg::kInvalidValue;
     if (p.text.size() > 12) return invalid();
     parameters.push_back(std::move(p));
   }
@@ -556,7 +557,7 @@ int16_t Parser::zolexec(SSNODE& node) {
   auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
   StyleLink link = 0;
   SSDRILL* drill = ssNew<SSDRILL>(link);
-  if (drill == nullptr) return kNoStyleMemory;
+  if (drill == nullptr) return msg::kNoStyleMemory;
   std::memcpy(drill->name, name.text.data(), std::min<std::size_t>(name.text.size(), sizeof drill->name));
   int16_t number = 0;
   if (page.drills() == 0) {
@@ -575,7 +576,7 @@ int16_t Parser::zolexec(SSNODE& node) {
   for (const auto& p : parameters) {
     StyleLink plink = 0;
     SSDRILLPARAMETER* parameter = ssNew<SSDRILLPARAMETER>(plink);
-    if (parameter == nullptr) return kNoStyleMemory;
+    if (parameter == nullptr) return msg::kNoStyleMemory;
     std::memset(parameter->text, ' ', sizeof parameter->text);
     std::memcpy(parameter->text, p.text.data(), p.text.size());
     parameter->column = p.ref;
@@ -596,8 +597,8 @@ int16_t Parser::when(SSNODE& node, StyleLink& conditionLink) {
   SheetScanner scanner(text, " ()");
   SSOPERAND first{};
   first.item = -1;
-  if (columnReference(scanner, first.column, false) != 0) return kInvalidValue;
-  if (first.column.kind >= 10000) return fail(kSpecialColumn, currentValue_);
+  if (columnReference(scanner, first.column, false) != 0) return msg::kInvalidValue;
+  if (first.column.kind >= 10000) return fail(msg::kSpecialColumn, currentValue_);
   if (!request_->resolveOperand(first)) return kDropped;
   SheetScanner relScanner(scanner.rest(), " ");
   const Token rel = relScanner.next();
@@ -641,8 +642,8 @@ int16_t Parser::when(SSNODE& node, StyleLink& conditionLink) {
       haveLiteral = true;
       valueScanner = probe;
     } else {
-      if (columnReference(valueScanner, second.column, false) != 0) return kInvalidValue;
-      if (second.column.kind >= 10000) return fail(kSpecialColumn, currentValue_);
+      if (columnReference(valueScanner, second.column, false) != 0) return msg::kInvalidValue;
+      if (second.column.kind >= 10000) return fail(msg::kSpecialColumn, currentValue_);
       if (!request_->resolveOperand(second)) return kDropped;
     }
   } else {
@@ -650,7 +651,7 @@ int16_t Parser::when(SSNODE& node, StyleLink& conditionLink) {
   }
   if (valueScanner.next().kind != TokenKind::end) return invalid();
   SSCONDITION* condition = ssNew<SSCONDITION>(conditionLink, static_cast<int32_t>(literal.size()));
-  if (condition == nullptr) return kNoStyleMemory;
+  if (condition == nullptr) return msg::kNoStyleMemory;
   condition->relation = relation;
   condition->operand[0] = first;
   condition->operand[1] = second;
@@ -710,7 +711,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwBy: {
       SheetScanner scanner(v, " ()");
       SSCOLREF ref{};
-      if (columnReference(scanner, ref, false) != 0) return kInvalidValue;
+      if (columnReference(scanner, ref, false) != 0) return msg::kInvalidValue;
       if (scanner.next().kind != TokenKind::end) return invalid();
       if (ref.kind == kRefNumber || ref.kind == kRefSort) {
         node.selector[kSelBy] = engineRun() && request_ != nullptr ? request_->sortLevel(ref.number) : ref.number;
@@ -726,7 +727,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwAcross: {
       SheetScanner scanner(v, " ()");
       SSCOLREF ref{};
-      if (columnReference(scanner, ref, false) != 0) return kInvalidValue;
+      if (columnReference(scanner, ref, false) != 0) return msg::kInvalidValue;
       if (scanner.next().kind != TokenKind::end) return invalid();
       if (ref.kind == kRefNumber)
         node.selector[kSelAcross] = ref.number;
@@ -740,7 +741,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwColumn: {
       SheetScanner scanner(v, " ()");
       SSCOLREF ref{};
-      if (columnReference(scanner, ref, true) != 0) return kInvalidValue;
+      if (columnReference(scanner, ref, true) != 0) return msg::kInvalidValue;
       if (scanner.next().kind != TokenKind::end) return invalid();
       node.column = ref;
       if (ref.kind >= 10000) {
@@ -748,19 +749,19 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
         return 0;
       }
       const StyleLink entry = ssNameListAdd(sheet_.columnTexts, static_cast<int16_t>(v.size()), v.data());
-      if (entry == 0) return kNoStyleMemory;
+      if (entry == 0) return msg::kNoStyleMemory;
       node.selector[kSelColumn] =
           static_cast<int16_t>(kColumnText + reinterpret_cast<SSNAMEENTRY*>(ssBytes(entry, 8))->position);
       return 0;
     }
     case kwItem:
-      if (positiveInteger(v, node.selector[kSelItem]) != 0) return kInvalidValue;
+      if (positiveInteger(v, node.selector[kSelItem]) != 0) return msg::kInvalidValue;
       if (!decl_.seen[kwObject]) node.selector[kSelObject] = 4;
       return 0;
     case kwAcrossColumn: {
       SheetScanner scanner(v, " ()");
       SSCOLREF ref{};
-      if (columnReference(scanner, ref, false) != 0) return kInvalidValue;
+      if (columnReference(scanner, ref, false) != 0) return msg::kInvalidValue;
       if (scanner.next().kind != TokenKind::end) return invalid();
       node.selector[kSelColumn] = kAcrossColumn;
       if (ref.kind == kRefPhysical) {
@@ -780,13 +781,13 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
       if (image_) {
         auto* img = styleRecord<SSIMAGE>(imageLink_);
         int16_t w = 0, h = 0;
-        if (pair(v, w, h) != 0) return kInvalidValue;
+        if (pair(v, w, h) != 0) return msg::kInvalidValue;
         img->width = w;
         img->height = h;
         return 0;
       }
       int16_t size = 0;
-      if (positiveInteger(v, size) != 0) return kInvalidValue;
+      if (positiveInteger(v, size) != 0) return msg::kInvalidValue;
       if (!checkMode()) {
         if (driver.setSize != nullptr)
           driver.setSize(size, node.text);
@@ -803,7 +804,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
         std::memset(slot, ' ', sizeof slot);
         std::memcpy(slot, v.data(), std::min<std::size_t>(v.size(), sizeof slot));
         const int32_t error = driver.fontByName(slot, 80, node.text);
-        if (error != 0) return error == kFontUnknownPs ? fail(kFontUnknownPs, {}) : invalid();
+        if (error != 0) return error == msg::kFontUnknownPs ? fail(msg::kFontUnknownPs, {}) : invalid();
       }
       return 0;
     case kwColor:
@@ -814,8 +815,8 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
       }
       return 0;
     case kwSequence:
-      if (positiveInteger(v, node.sequence) != 0) return kInvalidValue;
-      if (node.selector[kSelColumn] >= kAllRowTotals) return fail(kSpecialColumn, currentValue_);
+      if (positiveInteger(v, node.sequence) != 0) return msg::kInvalidValue;
+      if (node.selector[kSelColumn] >= kAllRowTotals) return fail(msg::kSpecialColumn, currentValue_);
       node.marks |= kMarkSequence;
       return 0;
     case kwPosition:
@@ -823,7 +824,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwRightGap:
     case kwLeftGap: {
       int16_t points = 0;
-      if (measurementText(v, points) != 0) return kInvalidValue;
+      if (measurementText(v, points) != 0) return msg::kInvalidValue;
       const bool right = keyword == kwRightGap;
       if (columnLevel()) {
         (right ? node.rightGap : node.leftGap) = points;
@@ -836,7 +837,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     }
     case kwUnits: {
       int16_t units = 0;
-      if (unitsOf(v, units) != 0) return kInvalidValue;
+      if (unitsOf(v, units) != 0) return msg::kInvalidValue;
       declarationUnits_ = units;
       sheet_.units = units;
       return 0;
@@ -849,7 +850,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
           node.marks = static_cast<uint16_t>((node.marks | kMarkSqueezeOff) & ~kMarkSqueezeOn);
         } else {
           int16_t points = 0;
-          if (measurementText(v, points) != 0) return kInvalidValue;
+          if (measurementText(v, points) != 0) return msg::kInvalidValue;
           node.squeezeWidth = points;
           node.marks |= kMarkSqueezeWidth;
         }
@@ -861,7 +862,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
         sheet_.squeeze = 0;
       } else {
         int16_t points = 0;
-        if (measurementText(v, points) != 0) return kInvalidValue;
+        if (measurementText(v, points) != 0) return msg::kInvalidValue;
         sheet_.squeezeWidth = points;
         sheet_.pageMarks = static_cast<int16_t>(sheet_.pageMarks | kPageSqueezeGiven);
       }
@@ -899,7 +900,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwHGrid:
     case kwVGrid: {
       int16_t grid = 0;
-      if (gridValue(v, grid) != 0) return kInvalidValue;
+      if (gridValue(v, grid) != 0) return msg::kInvalidValue;
       if (keyword != kwVGrid) node.hgrid = grid;
       if (keyword != kwHGrid) node.vgrid = grid;
       if (grid != 0) {
@@ -911,7 +912,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
     case kwTopGap:
     case kwBottomGap: {
       int16_t points = 0;
-      if (measurementText(v, points) != 0) return kInvalidValue;
+      if (measurementText(v, points) != 0) return msg::kInvalidValue;
       if (columnLevel()) return 0;
       if (keyword == kwTopGap) {
         node.topGap = points;
@@ -949,7 +950,7 @@ int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
 int16_t Parser::interpret() {
   StyleLink nodeLink = 0;
   SSNODE* node = ssNew<SSNODE>(nodeLink);
-  if (node == nullptr) return kNoStyleMemory;
+  if (node == nullptr) return msg::kNoStyleMemory;
   for (int16_t& w : node->selector) w = kAny;
   node->text = SSTEXTATTR{-1, -1, -1, -1, -1, 0};
   node->drill = -1;
@@ -987,7 +988,7 @@ int16_t Parser::interpret() {
     dropped = true;
     result = 0;
   }
-  if (result == 0 && page && element) result = fail(kBadKeyword, currentValue_);
+  if (result == 0 && page && element) result = fail(msg::kBadKeyword, currentValue_);
   if (result != 0 || dropped || page || !element) {
     // Nothing of the declaration is kept.
     ssFreeMemory(conditionLink);
@@ -1040,7 +1041,7 @@ int16_t Parser::run() {
         return 0;
       }
       sheet_.root = ssBuildTree(nodeCount_, nodes_, sheet_);
-      return sheet_.root == 0 ? kNoStyleMemory : 0;
+      return sheet_.root == 0 ? msg::kNoStyleMemory : 0;
     }
     if (result == 0) result = interpret();
     if (result != 0) {
@@ -1076,7 +1077,7 @@ int16_t ssParseSheet(SSSHEET& sheet, const SheetRequest* request) {
   sheet.offendingLength = 0;
   sheet.result = 0;
   WorkArea* work = ssNew<WorkArea>(sheet.workArea);
-  if (work == nullptr) return sheet.result = kNoStyleMemory;
+  if (work == nullptr) return sheet.result = msg::kNoStyleMemory;
   sheet.recordBuffer = sheet.workArea + static_cast<StyleLink>(offsetof(WorkArea, record));
   sheet.recordLength = kRecordLimit;
   sheet.valueBuffer = sheet.workArea + static_cast<StyleLink>(offsetof(WorkArea, values));
@@ -1094,7 +1095,7 @@ int16_t ssParseSheet(SSSHEET& sheet, const SheetRequest* request) {
 
 void ssSheetFailure(SSSHEET& sheet, int16_t number, std::string_view text) {
   if (sheet.workArea == 0 && ssNew<WorkArea>(sheet.workArea) == nullptr) {
-    sheet.result = kNoStyleMemory;
+    sheet.result = msg::kNoStyleMemory;
     return;
   }
   auto* work = reinterpret_cast<WorkArea*>(ssBytes(sheet.workArea, sizeof(WorkArea)));
@@ -1157,12 +1158,12 @@ std::string ssErrorInsert(const SSSHEET& sheet) {
   const std::string_view offending =
       work == nullptr ? std::string_view()
                       : std::string_view(work->offending, static_cast<size_t>(std::max<int16_t>(sheet.offendingLength, 0)));
-  if (n == kSheetNotFound || n == kPaperRefused) return std::string(offending);
+  if (n == msg::kSheetNotFound || n == msg::kPaperRefused) return std::string(offending);
   insert = std::to_string(sheet.recordNumber) + "  ";
-  if (n == kInvalidValue && work != nullptr) {
+  if (n == msg::kInvalidValue && work != nullptr) {
     insert += trimmedRight(std::string_view(work->keyword, 12)) + "=";
     insert += std::string(offending.substr(0, 80));
-  } else if (n == kBadKeyword || n == kSpecialColumn) {
+  } else if (n == msg::kBadKeyword || n == msg::kSpecialColumn) {
     insert += std::string(offending.substr(0, 80));
   }
   return insert;

@@ -13,18 +13,6 @@
 
 namespace zolva::engine::style {
 
-// Message numbers of the sheet reader.
-inline constexpr int16_t kKeywordTwice = 3201;
-inline constexpr int16_t kInvalidValue = 3202;
-inline constexpr int16_t kFontUnknownPs = 3203;
-inline constexpr int16_t kSheetNotFound = 3204;
-inline constexpr int16_t kNoStyleMemory = 3205;
-inline constexpr int16_t kValueMissing = 3207;
-inline constexpr int16_t kEndInDeclaration = 3208;
-inline constexpr int16_t kBadKeyword = 3209;
-inline constexpr int16_t kSpecialColumn = 3219;
-inline constexpr int16_t kPaperRefused = 3227;
-
 // What the reader asks of the running request in an engine run. The default answers are those
 // outside a run: no field is known, no column resolves.
 class SheetRequest {

@@ -16,6 +16,7 @@
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 
@@ -24,9 +25,6 @@ namespace {
 
 using table::ENGSLOTS;
 
-constexpr int16_t kTooManyPanels = 3211;
-constexpr int16_t kRepeatTooWide = 3212;
-constexpr int16_t kSeveralPanels = 3218;
 // The room after a fixed field column.
 constexpr int32_t kFixedFieldRoom = 18;
 
@@ -74,7 +72,7 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
   int32_t repeatWidth = 0;
   for (int32_t i = 0; i < repeat; ++i) repeatWidth += span(*ssColumn(order[static_cast<size_t>(i)]));
   if (repeat > 0 && repeatWidth - (withGaps ? 0 : ssColumn(order[static_cast<size_t>(repeat - 1)])->rightGap) > pageWidth)
-    return kRepeatTooWide;
+    return msg::kRepeatTooWide;
   int32_t panel = 0;
   int32_t x = repeatWidth;
   int32_t lastRightGap = 0;
@@ -137,9 +135,9 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
       closed.width = std::max(closed.width, static_cast<int16_t>(std::min(x - (withGaps ? 0 : lastRightGap), pageWidth)));
       ssColumn(lastColumn)->flags = static_cast<int16_t>(ssColumn(lastColumn)->flags | kColPanelLast);
       if (++panel >= kMaxPanels) {
-        blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kTooManyPanels);
-        rtMessage(kTooManyPanels, "99");
-        return kTooManyPanels;
+        blockOf<REQSTS>(ENGSLOTS).setMessageNumber(msg::kTooManyStyledPanels);
+        rtMessage(msg::kTooManyStyledPanels, "99");
+        return msg::kTooManyStyledPanels;
       }
       if (panel > lastPanel) openPanel(panel);
       lastPanel = std::max(lastPanel, panel);
@@ -148,7 +146,7 @@ int16_t splitPanels(int32_t repeat, const std::vector<int16_t>& order) {
       placeAbsolute();
     }
     // A column that does not fit beside the repeated columns even on a panel of its own.
-    if (x + need > pageWidth && repeat > 0) return kRepeatTooWide;
+    if (x + need > pageWidth && repeat > 0) return msg::kRepeatTooWide;
     SSPANEL& entry = *ssPanel(panel);
     // The first repeated field group fixes the panel's leading part: the columns before it.
     if ((c.flags & kColRepeatStart) != 0 && groupPanel < 0) {
@@ -285,7 +283,7 @@ void ssColumnWidths() {
       }
     }
     if (c.width > pageWidth) {
-      rtMessage(3210, std::to_string(n));
+      rtMessage(msg::kColumnCut, std::to_string(n));
       c.squeezeWidth = c.width = static_cast<int16_t>(pageWidth);
       c.minWidth = std::min<int16_t>(c.minWidth, static_cast<int16_t>(pageWidth));
       c.numberWidth = static_cast<int16_t>(std::max<int32_t>(pageWidth - c.signWidth, 0));
@@ -385,14 +383,14 @@ int16_t ssPanels() {
   if (repeat < 0 || repeat > page.byColumns()) repeat = page.byColumns();
   const std::vector<int16_t> order = displayOrder(std::min(page.columns(), static_cast<int32_t>(kMaxColumns)));
   int16_t result = splitPanels(repeat, order);
-  if (result == kRepeatTooWide && repeat != 0) {
+  if (result == msg::kRepeatTooWide && repeat != 0) {
     repeat = 0;
     result = splitPanels(0, order);
   }
   if (result != 0) {
-    if (result == kRepeatTooWide) {
-      blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kRepeatTooWide);
-      rtMessage(kRepeatTooWide);
+    if (result == msg::kRepeatTooWide) {
+      blockOf<REQSTS>(ENGSLOTS).setMessageNumber(msg::kRepeatTooWide);
+      rtMessage(msg::kRepeatTooWide);
     }
     return result;
   }
@@ -404,7 +402,7 @@ int16_t ssPanels() {
     const int16_t length = ssRealToText(ssPointsToUnits(static_cast<int16_t>(std::min(total, 32767))), digits);
     static constexpr const char* kUnitNames[] = {" POINTS", " INCHES", " CM    "};
     const int32_t units = std::clamp(page.units(), 0, 2);
-    rtMessage(kSeveralPanels, std::string(digits, static_cast<size_t>(length)) + kUnitNames[units]);
+    rtMessage(msg::kSeveralPanels, std::string(digits, static_cast<size_t>(length)) + kUnitNames[units]);
   }
   return 0;
 }

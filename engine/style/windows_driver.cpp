@@ -27,6 +27,7 @@
 #include "platform/engine/debug_output.h"
 #include "platform/engine/device_context.h"
 #include "platform/engine/dummy_hot.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/virtual_printer.h"
 #include "platform/styletab/colour_table.h"
 #include "platform/styletab/font_table.h"
@@ -306,7 +307,7 @@ int32_t winColorByName(const char* name, int16_t length, int32_t& colour) {
   std::string padded(name == nullptr ? "" : std::string_view(name, static_cast<size_t>(std::max<int16_t>(length, 0))));
   padded.resize(25, ' ');
   const int16_t index = styletab::COLORTABLELKP(padded);
-  if (index == 0) return kInvalidValue;
+  if (index == 0) return msg::kInvalidValue;
   colour = styletab::GETRGBFROMINDEX(static_cast<int16_t>(index - 1));
   return 0;
 }
@@ -396,7 +397,7 @@ int32_t winFontByName(const char* name, int16_t length, SSTEXTATTR& a) {
       break;
     }
   const int16_t number = styletab::DGETFONTNUM(wanted, measuringDc());
-  if (number < 0) return kInvalidValue;
+  if (number < 0) return msg::kInvalidValue;
   a.font = number;
   return 0;
 }
@@ -431,7 +432,7 @@ int32_t winOpen() {
   }
   StyleLink link = 0;
   WinDevice* state = ssNew<WinDevice>(link);
-  if (state == nullptr) return kNoStyleMemory;
+  if (state == nullptr) return msg::kNoStyleMemory;
   if (pb.screenMeasure() == 0) {
     state->dc = wlPrinterDC(1);
     if (state->dc != 0 && probeWidth(state->dc) <= 0) {
@@ -751,8 +752,8 @@ int16_t _SSWIN_SETORIENTATION(int16_t orientation) {
 int16_t _SSWIN_SETPAGESIZE(int16_t pageSizeIndex) {
   if (pageSizeIndex == kScreenPage) return 0;
   const int16_t code = ssWinPaperCode(pageSizeIndex);
-  if (code == -1) return kPaperRefused;
-  return wlSetPaperSize(code) != 0 ? 0 : kPaperRefused;
+  if (code == -1) return msg::kPaperRefused;
+  return wlSetPaperSize(code) != 0 ? 0 : msg::kPaperRefused;
 }
 
 // Traces never stop the run: no break into a debugger, which would end a program that has

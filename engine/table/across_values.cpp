@@ -77,16 +77,16 @@ int32_t compareEntries(const SRTBLK& srt, const Layout& layout, const std::byte*
         int32_t c = 0;
         switch (k.dataType()) {
         case 1: {
-            const auto x = load<int32_t>(a + off);
-            const auto y = load<int32_t>(b + off);
+            const auto x = loadLittle<int32_t>(a + off);
+            const auto y = loadLittle<int32_t>(b + off);
             c = x < y ? -1 : (x > y ? 1 : 0);
             break;
         }
         case 2:
-            c = rtSingleCmp(load<float>(a + off), load<float>(b + off));
+            c = rtSingleCmp(loadLittle<float>(a + off), loadLittle<float>(b + off));
             break;
         case 3:
-            c = rtDoubleCmp(load<double>(a + off), load<double>(b + off));
+            c = rtDoubleCmp(loadLittle<double>(a + off), loadLittle<double>(b + off));
             break;
         case 4: {
             const auto n = static_cast<size_t>(std::min(length, 16));
@@ -112,14 +112,14 @@ void addIntoSlot(const SRTKEY& d, std::byte* slot, const std::byte* value, const
     case 1:
         // The column total of an integer field is the sum of its values (its percentages are
         // taken of it), added as the engine adds int32 words.
-        store<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(load<int32_t>(slot)) +
-                                                  static_cast<uint32_t>(load<int32_t>(value))));
+        storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
+                                                  static_cast<uint32_t>(loadLittle<int32_t>(value))));
         break;
     case 2:
-        store<float>(slot, rtSingleAdd(load<float>(slot), load<float>(value)));
+        storeLittle<float>(slot, rtSingleAdd(loadLittle<float>(slot), loadLittle<float>(value)));
         break;
     case 3:
-        store<double>(slot, rtDoubleAdd(load<double>(slot), load<double>(value)));
+        storeLittle<double>(slot, rtDoubleAdd(loadLittle<double>(slot), loadLittle<double>(value)));
         break;
     case 4:
         // The slot holds 8 bytes: a longer packed total is an overflow.
@@ -129,8 +129,8 @@ void addIntoSlot(const SRTKEY& d, std::byte* slot, const std::byte* value, const
             markPackedOverflow({slot, 8});
         break;
     default:
-        store<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(load<int32_t>(slot)) +
-                                                  static_cast<uint32_t>(load<int32_t>(countWord))));
+        storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
+                                                  static_cast<uint32_t>(loadLittle<int32_t>(countWord))));
     }
 }
 
@@ -162,7 +162,7 @@ void ACRCOL(std::span<std::byte> scratch, int32_t& error)
         bool complete = true;
         for (int32_t lv = layout.firstAcross; lv <= n && complete; ++lv) {
             const auto length = std::max<int32_t>(srt.key(lv).internalLength(), 1);
-            const std::byte* key = arenaBytes(load<ArenaOffset>(entry + 4 * (lv - 1)), length);
+            const std::byte* key = arenaBytes(loadLittle<ArenaOffset>(entry + 4 * (lv - 1)), length);
             if (key == nullptr)
                 complete = false;
             else
@@ -189,8 +189,8 @@ void ACRCOL(std::span<std::byte> scratch, int32_t& error)
         // that level differs (from the deepest level up; a shared level shares all above it).
         std::byte* row = table + width * static_cast<size_t>(found);
         for (int32_t lv = n; lv >= layout.firstAcross; --lv) {
-            const ArenaOffset a = load<ArenaOffset>(entry + 4 * (lv - 1));
-            if (nextEntry != nullptr && load<ArenaOffset>(nextEntry + 4 * (lv - 1)) == a)
+            const ArenaOffset a = loadLittle<ArenaOffset>(entry + 4 * (lv - 1));
+            if (nextEntry != nullptr && loadLittle<ArenaOffset>(nextEntry + 4 * (lv - 1)) == a)
                 break;
             const SRTKEY k = srt.key(lv);
             if (k.lastVerbOrCount() == 0)
@@ -208,7 +208,7 @@ void ACRCOL(std::span<std::byte> scratch, int32_t& error)
                 const int64_t valueAt = 4 * (int64_t{d.recordPosition()} - 1);
                 const int32_t slot = slotOf(d, layout, slotWidth(d));
                 if (slot < 0 || countAt < keyAt || countAt + 4 > recordBytes || valueAt < keyAt ||
-                    valueAt + slotWidth(d) > recordBytes || load<int32_t>(base + countAt) == 0)
+                    valueAt + slotWidth(d) > recordBytes || loadLittle<int32_t>(base + countAt) == 0)
                     continue;
                 addIntoSlot(d, row + slot, base + valueAt, base + countAt);
             }

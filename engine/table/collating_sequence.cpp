@@ -73,8 +73,8 @@ int32_t compareAlphanumeric(const std::byte* a, const std::byte* b, int32_t leng
 // Single precision by the sign bits first, then the bit patterns, reversed for two negatives.
 int32_t compareSingleBits(const std::byte* a, const std::byte* b)
 {
-    const auto x = load<uint32_t>(a);
-    const auto y = load<uint32_t>(b);
+    const auto x = loadLittle<uint32_t>(a);
+    const auto y = loadLittle<uint32_t>(b);
     const bool xn = (x >> 31) != 0;
     const bool yn = (y >> 31) != 0;
     if (xn != yn)
@@ -148,14 +148,14 @@ int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const s
     switch (type) {
     case 0:
     case 1: {
-        const auto x = load<int32_t>(a);
-        const auto y = load<int32_t>(b);
+        const auto x = loadLittle<int32_t>(a);
+        const auto y = loadLittle<int32_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case 2:
         return compareSingleBits(a, b);
     case 3:
-        return rtDoubleCmp(load<double>(a), load<double>(b));
+        return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
     case 4:
         return comparePacked(a, b, length);
     case 5:
@@ -163,8 +163,8 @@ int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const s
     case 7:
         return compareAlphanumeric(a, b, length);
     case 8: {
-        const auto x = load<int16_t>(a);
-        const auto y = load<int16_t>(b);
+        const auto x = loadLittle<int16_t>(a);
+        const auto y = loadLittle<int16_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     default:
@@ -178,7 +178,7 @@ int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const s
 int32_t compareMergeKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
 {
     if (type == 2)
-        return rtSingleCmp(load<float>(a), load<float>(b));
+        return rtSingleCmp(loadLittle<float>(a), loadLittle<float>(b));
     return compareLoadKey(type, length, a, b);
 }
 
@@ -186,9 +186,9 @@ int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const
 {
     switch (type) {
     case 2:
-        return rtSingleCmp(load<float>(a), load<float>(b));
+        return rtSingleCmp(loadLittle<float>(a), loadLittle<float>(b));
     case 3:
-        return rtDoubleCmp(load<double>(a), load<double>(b));
+        return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
     case 4:
     case 5:
     case 6:
@@ -196,8 +196,8 @@ int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const
     case 8:
         return compareBytes(a, b, length);
     default: {
-        const auto x = load<int32_t>(a);
-        const auto y = load<int32_t>(b);
+        const auto x = loadLittle<int32_t>(a);
+        const auto y = loadLittle<int32_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     }
@@ -207,8 +207,8 @@ int32_t compareMinMax(int16_t type, int32_t length, const std::byte* a, const st
 {
     // As the appended strings' keys, except that type 8 compares as an int32 here.
     if (type == 8) {
-        const auto x = load<int32_t>(a);
-        const auto y = load<int32_t>(b);
+        const auto x = loadLittle<int32_t>(a);
+        const auto y = loadLittle<int32_t>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     return compareAppendKey(type, length, a, b);

@@ -25,6 +25,7 @@
 #include "engine/table/where_field.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_lexer.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -37,11 +38,6 @@ namespace {
 constexpr std::string_view kPartName = "        ";
 constexpr int32_t kListKind = 3;
 constexpr int32_t kElementKind = 7;
-
-constexpr int32_t kTooManyColumns = 5;
-constexpr int32_t kTitlesFull = 22;
-constexpr int32_t kBadInPosition = 145;
-constexpr int32_t kComputeWithoutCalculation = 125;
 
 constexpr std::string_view kRowTotalName = "    TOTAL   ";
 constexpr std::string_view kMixedFormat = "D12.2   ";
@@ -165,8 +161,8 @@ void ComputeCompiler::computeTexts()
         if (status == kCompileNoText) {
             // A COMPUTE must compute something: the word after it starts no text.
             if (!sawText) {
-                reqsts_.setMessageNumber(kMessageComputeText);
-                rtSyntaxMsg(kMessageComputeText);
+                reqsts_.setMessageNumber(msg::kComputeText);
+                rtSyntaxMsg(msg::kComputeText);
                 setError();
             }
             return;
@@ -188,7 +184,7 @@ void ComputeCompiler::computeTexts()
         if (status == kCompileNoText && absMode_ != 6) {
             // A column computed from nothing ("X/I5 = ;") is refused with the request, as the
             // sort phrases' COMPUTE is; dropping it silently printed a report without it.
-            rtMessage(kComputeWithoutCalculation);
+            rtMessage(msg::kComputeWithoutCalculation);
             setError();
             return;
         }
@@ -280,7 +276,7 @@ bool ComputeCompiler::countDisplayColumn()
 // symbol entries are released and the request fails.
 void ComputeCompiler::refuseColumn()
 {
-    expctx_.setFailureReason(kTooManyColumns);
+    expctx_.setFailureReason(msg::kTooManyColumns);
     LEXREP();
     expctx_.setFailureReason(0);
     RLCSA(kPartName, kListKind, kElementKind);
@@ -343,8 +339,8 @@ void readColumnPosition(int32_t kind)
             }
             return;
         }
-        reqsts.setMessageNumber(kBadInPosition);
-        rtSyntaxMsg(kBadInPosition);
+        reqsts.setMessageNumber(msg::kBadInPosition);
+        rtSyntaxMsg(msg::kBadInPosition);
         if (reqsts.errorByte() != 0)
             return;
     }
@@ -356,7 +352,7 @@ void storeTitle(int32_t index, int32_t kind, std::string_view text)
     const int32_t used = ttlare.bytesUsed();
     const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), TTLARE::kTitleLimit + 1));
     if (used < 0 || used + length > TTLARE::kTitleLimit) {
-        rtMessage(kTitlesFull);
+        rtMessage(msg::kNoTitleRoom);
         return;
     }
     const int32_t padded = (length + 1) / 2 * 2;

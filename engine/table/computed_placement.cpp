@@ -28,16 +28,13 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_paths.h"
 #include "platform/engine/define_files.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 
 namespace zolva::engine::table {
 namespace {
-
-constexpr int32_t kScreeningAreaFull = 17;
-constexpr int32_t kComputedNotPlaced = 243;
-constexpr int32_t kIndexedTestMissing = 269;
 
 // A definition record of the pool: the DEFINE fields of one file.
 constexpr int32_t kRecordNext = 0;
@@ -58,7 +55,6 @@ constexpr int32_t kEntryKind = 62;
 constexpr int32_t kEntryUsed = 72;
 constexpr int16_t kEvaluatedInOwnSegment = 1;
 constexpr int16_t kEvaluatedOnce = 3;
-
 
 // The places of the pool records are arena offsets; a field of one is read through these.
 std::byte* at(ArenaOffset place, int32_t offset, int32_t length)
@@ -187,7 +183,7 @@ void ComputedPlacement::run()
         first = false;
         const auto a = unresolved();
         if (std::any_of(a.begin(), a.end(), [](std::byte b) { return b != std::byte{0}; })) {
-            fail(kComputedNotPlaced, false);
+            fail(msg::kComputedNotPlaced, false);
             return;
         }
         if (!pending && !placed_)
@@ -266,14 +262,14 @@ void ComputedPlacement::pass(ArenaOffset record, bool first)
         } else if (n != 0 && (negative || rtBitTest(n, unresolved()) != 0)) {
             const int16_t kind = wordAt(entry, kEntryKind);
             if (kind == kEvaluatedOnce) {
-                insert(entry, n, rtLoc(lvlblk_.origin()), 576);
+                insert(entry, n, rtLoc(lvlblk_.origin()), LVLBLK::kOncePerRequestChainAt);
             } else {
                 int32_t segment = defaultSegment_;
                 if (kind == kEvaluatedInOwnSegment || negative)
                     segment = fldtab_.field(n).segment();
                 const auto chain = segtab_.segment(segment);
                 if (chain.valid())
-                    insert(entry, n, rtLoc(chain.origin()), 36);
+                    insert(entry, n, rtLoc(chain.origin()), SEGTAB::Segment::kComputedChainAt);
             }
             mark(entry, n, !negative);
         }
@@ -348,7 +344,7 @@ void ComputedPlacement::addEvaluationNodes()
         const int32_t t = retsta_.testWordsUsed();
         const ArenaOffset data = rtLoc(segment.computedChainBytes().data());
         if (t < 1 || t > RETSTA::kTestAreaWords || t + words - 1 > RETSTA::kTestAreaWords || data >= (1 << 24)) {
-            fail(kScreeningAreaFull, true);
+            fail(msg::kScreeningAreaFull, true);
             return;
         }
         SCRNODE added = retsta_.testNode(t);
@@ -387,8 +383,8 @@ void IDXSET()
     REQSTS reqsts = blockOf<REQSTS>(slots);
     const SETPAR setpar = blockOf<SETPAR>(slots);
     auto missing = [&] {
-        reqsts.setMessageNumber(kIndexedTestMissing);
-        rtSyntaxMsg(kIndexedTestMissing);
+        reqsts.setMessageNumber(msg::kIndexedTestMissing);
+        rtSyntaxMsg(msg::kIndexedTestMissing);
     };
     int32_t node = retsta.screeningChain(2);
     for (int32_t guard = 0;; ++guard) {

@@ -18,6 +18,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowtxt.h"
 #include "engine/table/for_statements.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -133,7 +134,7 @@ bool DataRow::nextColumn()
         ++column_;
     }
     // No data column has a field: the search for one would never end.
-    return fail(formsg::kWord);
+    return fail(msg::kWord);
 }
 
 bool DataRow::value(std::string_view text)
@@ -152,7 +153,7 @@ bool DataRow::value(std::string_view text)
     std::string format;
     if (type == kTypeAlpha) {
         if (static_cast<int32_t>(text.size()) > n)
-            return fail(formsg::kDataLong, text);
+            return fail(msg::kDataLong, text);
         std::transform(text.begin(), text.end(), converted.begin(), [](char c) { return std::byte(c); });
     } else if (!text.empty()) {
         double number = 0;
@@ -165,7 +166,7 @@ bool DataRow::value(std::string_view text)
                                         static_cast<uint16_t>(field.flagWord());
             const int32_t decimals = rtParseFormat(field.formatText()).decimals;
             if (rtToValue(text, type, lengthFlags, converted, decimals) != kValueValid)
-                return fail(formsg::kDataType, text);
+                return fail(msg::kDataType, text);
         }
     }
     storeLittle<int16_t>(item.data(), kind);
@@ -195,7 +196,7 @@ bool DataRow::values(std::string_view text, bool& ended)
     size_t i = 0;
     if (needComma_) {
         if (text.empty() || text.front() != ',')
-            return fail(formsg::kWord, text);
+            return fail(msg::kWord, text);
         i = 1;
         needComma_ = false;
     }
@@ -241,7 +242,7 @@ bool DataRow::write()
     int32_t status = 0;
     FORWRT(status, record.first(static_cast<size_t>(length)));
     if (status != 0)
-        return fail(formsg::kWorkFile, "ZOLSML  ZOLTEMP");
+        return fail(msg::kWorkFile, "ZOLSML  ZOLTEMP");
     acr_.setDataAreaLength(std::max<int16_t>(acr_.dataAreaLength(), static_cast<int16_t>(items_.size() + 1)));
     acr_.setLongestRowRecord(std::max<int16_t>(acr_.longestRowRecord(), static_cast<int16_t>(length)));
     // The row's ordinary record is built afresh in the same area.
@@ -256,7 +257,7 @@ bool DataRow::literal(bool first)
     while (!ended) {
         rtNextWord();
         if (reqsts_.wordLength() == 0)
-            return fail(formsg::kCutOff);
+            return fail(msg::kCutOff);
         const std::string word(reqsts_.word());
         if (firstWord && word.compare(0, 4, "PICK") == 0)
             return pickup();
@@ -280,14 +281,14 @@ bool DataRow::pickup()
         rtNextWord();
         if (reqsts_.wordLength() == 0) {
             if (ids.empty())
-                return fail(formsg::kCutOff);
+                return fail(msg::kCutOff);
             break;
         }
         const std::string word(reqsts_.word());
         if (ids.empty() && expectId && eightOf(word).compare(0, 5, "FROM ") == 0) {
             rtNextWord();
             if (reqsts_.wordLength() == 0)
-                return fail(formsg::kCutOff);
+                return fail(msg::kCutOff);
             ddname = std::string(reqsts_.word());
             continue;
         }
@@ -310,7 +311,7 @@ bool DataRow::pickup()
     }
     if (!plainDdname(ddname) || SETFIL(eightOf(ddname)) != 0) {
         reqsts_.setErrorByte(0);
-        return fail(formsg::kNoFile, ddname);
+        return fail(msg::kFileNotFound, ddname);
     }
     const auto key = [&](std::string_view text) {
         std::string k(text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(w_))));
@@ -329,7 +330,7 @@ bool DataRow::pickup()
         if (record.find('$') == std::string_view::npos) {
             closeValueFile();
             std::string insert(record.substr(0, std::min<size_t>(record.size(), 80)));
-            return fail(formsg::kPickupRecord, insert);
+            return fail(msg::kPickupRecord, insert);
         }
         const size_t comma = record.find(',');
         if (comma == std::string_view::npos)
@@ -373,7 +374,7 @@ bool DataRow::pickup()
             if (f > 0 && !value({}))
                 return false;
         if (columns_.empty() || std::none_of(columns_.begin(), columns_.end(), [](int32_t f) { return f > 0; }))
-            return fail(formsg::kWord);
+            return fail(msg::kWord);
     }
     return write();
 }

@@ -20,6 +20,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_expression.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
@@ -100,12 +101,12 @@ bool readHead(std::string_view text, Head& head)
     const size_t nameEnd = text.find_first_of(" (/=", i);
     head.name = std::string(text.substr(i, nameEnd == std::string_view::npos ? std::string_view::npos : nameEnd - i));
     if (head.name.size() > 12)
-        return fail(formsg::kRecapName, head.name);
+        return fail(msg::kRecapName, head.name);
     i = nameEnd;
     bool list = false, format = false;
     for (;;) {
         if (i == std::string_view::npos || i >= text.size())
-            return fail(formsg::kRecapToken, head.name);
+            return fail(msg::kRecapToken, head.name);
         const char c = text[i];
         if (c == ' ') {
             ++i;
@@ -120,9 +121,9 @@ bool readHead(std::string_view text, Head& head)
             const std::string_view inside =
                 text.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
             if (inside.find_first_of("(=") != std::string_view::npos)
-                return fail(formsg::kRecapParen, std::string(inside));
+                return fail(msg::kRecapParen, std::string(inside));
             if (close == std::string_view::npos)
-                return fail(formsg::kColumnValue, std::string(inside));
+                return fail(msg::kColumnValue, std::string(inside));
             std::vector<std::string> values;
             size_t start = 0;
             for (;;) {
@@ -133,7 +134,7 @@ bool readHead(std::string_view text, Head& head)
                 start = comma + 1;
             }
             if (values.size() > 3)
-                return fail(formsg::kColumnValue, std::string(inside));
+                return fail(msg::kColumnValue, std::string(inside));
             std::array<int32_t, 3> v{0, 0, 1};
             for (size_t k = 0; k < values.size(); ++k) {
                 std::string s = values[k];
@@ -141,14 +142,14 @@ bool readHead(std::string_view text, Head& head)
                 if (k == 1 && s == "*")
                     v[1] = 9999;
                 else if (!positiveNumber(s, v[k]))
-                    return fail(formsg::kColumnValue, s.empty() ? std::string(inside) : s);
+                    return fail(msg::kColumnValue, s.empty() ? std::string(inside) : s);
             }
             if (values.size() == 1)
                 v[1] = v[0];
             if (v[1] < v[0])
-                return fail(formsg::kColumnLast, std::string(inside));
+                return fail(msg::kColumnLast, std::string(inside));
             if (values.size() == 3 && v[2] > v[1])
-                return fail(formsg::kColumnStep, std::string(inside));
+                return fail(msg::kColumnStep, std::string(inside));
             head.first = v[0];
             head.last = v[1];
             head.step = v[2];
@@ -161,12 +162,12 @@ bool readHead(std::string_view text, Head& head)
             const size_t end = text.find_first_of(" =", i + 1);
             head.format = std::string(text.substr(i + 1, end == std::string_view::npos ? end : end - i - 1));
             if (head.format.size() > 8 || !rtParseFormat(head.format).valid())
-                return fail(formsg::kFormat, head.format);
+                return fail(msg::kFormatNotRecognized, head.format);
             format = true;
             i = end;
             continue;
         }
-        return fail(formsg::kRecapToken, std::string(1, c));
+        return fail(msg::kRecapToken, std::string(1, c));
     }
 }
 
@@ -218,10 +219,10 @@ bool checkEarlier(int32_t entry, Head& head, FORCALC calc)
     FORLAB lab = engineBlock<FORLAB>();
     // The labels of the sort and ACROSS fields hold field numbers, not calculations.
     if (entry <= acr.levelBound() + acr.acrossBound())
-        return fail(formsg::kRecapConflict, head.name);
+        return fail(msg::kRecapConflict, head.name);
     const int32_t link = lab.entry(entry).link();
     if (link == 0)
-        return head.format.empty() || fail(formsg::kRecapConflict, head.name);
+        return head.format.empty() || fail(msg::kRecapConflict, head.name);
     const std::string name = twelve(head.name);
     for (int32_t at = link, guard = 0; at != 0 && guard < FORLAB::kMaxEntries; ++guard) {
         std::byte* place = arenaBytes(at, FORCALC::kHeadBytes);
@@ -233,7 +234,7 @@ bool checkEarlier(int32_t entry, Head& head, FORCALC calc)
             continue;
         const bool there = earlier.firstColumn() != 0;
         if (!head.range && there)
-            return fail(formsg::kRecapConflict, head.name);
+            return fail(msg::kRecapConflict, head.name);
         if (head.range && there) {
             const int32_t step = std::max<int32_t>(std::abs(earlier.step()), 1);
             if (head.last < earlier.firstColumn() || head.first > earlier.lastColumn())
@@ -242,20 +243,20 @@ bool checkEarlier(int32_t entry, Head& head, FORCALC calc)
             for (int32_t c = head.first; c <= head.last; c += std::max(head.step, 1)) {
                 ++columns;
                 if (c > earlier.lastColumn())
-                    return fail(formsg::kRecapConflict, head.name);
+                    return fail(msg::kRecapConflict, head.name);
                 if (c >= earlier.firstColumn() && (c - earlier.firstColumn()) % step == 0)
                     ++common;
             }
             if (common == 0)
                 continue;
             if (common != columns)
-                return fail(formsg::kRecapConflict, head.name);
+                return fail(msg::kRecapConflict, head.name);
         }
         const bool formatThere = earlier.step() < 0;
         if (!head.format.empty() && !formatThere)
-            return fail(formsg::kRecapConflict, head.name);
+            return fail(msg::kRecapConflict, head.name);
         if (!head.format.empty() && rtParseFormat(head.format).type != earlier.formatType())
-            return fail(formsg::kRecapConflict, head.name);
+            return fail(msg::kRecapConflict, head.name);
         if (head.format.empty() && formatThere)
             head.format = std::string(win::trimBlanks(earlier.format()));
         (void)calc;
@@ -285,14 +286,14 @@ ArenaOffset FORRCP(bool& newName, int32_t& lastEntry)
         rtNextWord();
         if (r.wordLength() == 0) {
             if (n == 0) {
-                fail(formsg::kCutOff);
+                fail(msg::kCutOff);
                 return 0;
             }
             return first;
         }
         if (endsRecap(r.word())) {
             if (n == 0) {
-                fail(formsg::kRecapToken);
+                fail(msg::kRecapToken);
                 return 0;
             }
             rtUnreadWord();
@@ -301,7 +302,7 @@ ArenaOffset FORRCP(bool& newName, int32_t& lastEntry)
         rtUnreadWord();
         std::string text;
         if (!calculationText(text)) {
-            fail(formsg::kCutOff);
+            fail(msg::kCutOff);
             return 0;
         }
         Head head;

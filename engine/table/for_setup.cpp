@@ -29,6 +29,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_polish.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -130,7 +131,7 @@ int32_t appendSortField(int32_t field, int16_t order)
     BRKBLK brk = engineBlock<BRKBLK>();
     const int32_t j = brk.sortKeyCount() + 1;
     if (j > BRKBLK::kMaxSortKeys) {
-        parseError(formsg::kAreaFull);
+        parseError(msg::kForAreaFull);
         return 0;
     }
     brk.setSortKeyCount(j);
@@ -269,8 +270,8 @@ void lastStep()
 void FORFUL()
 {
     REQSTS r = reqsts();
-    r.setMessageNumber(formsg::kAreaFull);
-    rtMessage(formsg::kAreaFull);
+    r.setMessageNumber(msg::kForAreaFull);
+    rtMessage(msg::kForAreaFull);
     if (std::byte* scratch = slotBlock(engineSlots(), kScratchSlot))
         storeLittle<int32_t>(scratch + 44, 6);
     r.setErrorByte(1);
@@ -381,12 +382,12 @@ void forSetUp()
     int32_t field = 0;
     rtNextWord();
     if (r.wordLength() == 0) {
-        parseError(formsg::kWord);
+        parseError(msg::kWord);
         return;
     }
     field = rtFieldLookup(r.word(), 1, 0);
     if (field <= 0) {
-        parseError(field < 0 ? formsg::kAmbiguous : formsg::kNoField);
+        parseError(field < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized);
         return;
     }
     blk.setForField(field);
@@ -412,7 +413,7 @@ void forSetUp()
         break;
     }
     blk.setLabelEntryWidth(FORLAB::kEntryBytes);
-    const auto cleared = lab.bytes(72, FORLAB::kClearedPerStatement);
+    const auto cleared = lab.clearedPerStatement();
     std::fill(cleared.begin(), cleared.end(), std::byte{0});
     lab.setEntryWidth(FORLAB::kEntryBytes);
     acr.setLevelBound(0);
@@ -424,10 +425,10 @@ void forSetUp()
     acr.setRecapRows(0);
     blk.setValueListNext(1);
     FORVAL val = engineBlock<FORVAL>();
-    storeLittle<int32_t>(val.bytes(0, 4).data(), kValueListCapacity);
-    storeLittle<int32_t>(val.bytes(4, 4).data(), 0);
-    storeLittle<int32_t>(val.bytes(19964, 4).data(), kRangeListCapacity);
-    storeLittle<int32_t>(val.bytes(19968, 4).data(), 0);
+    val.setValueListCapacity(kValueListCapacity);
+    val.setValueListCount(0);
+    val.setRangeListCapacity(kRangeListCapacity);
+    val.setRangeListCount(0);
     blk.setRangeListNext(1);
     blk.setAwaitingUpperBound(0);
     lab.setCurrentEntry(1);
@@ -466,7 +467,7 @@ void forFinish()
     closeWorkFile();
     if (status != 0 || workFile().failed) {
         reqsts().setCurrentWord("ZOLSML  ZOLTEMP");
-        parseError(formsg::kWorkFile);
+        parseError(msg::kWorkFile);
         finishFailed();
         return lastStep();
     }
@@ -483,8 +484,8 @@ void forFinish()
                 found = e;
         if (found == 0) {
             reqsts().setCurrentWord(win::trimBlanks(ref.label()));
-            reqsts().setMessageNumber(formsg::kLabelUndefined);
-            rtMessage(formsg::kLabelUndefined, win::trimBlanks(ref.label()));
+            reqsts().setMessageNumber(msg::kLabelUndefined);
+            rtMessage(msg::kLabelUndefined, win::trimBlanks(ref.label()));
             finishFailed();
             return lastStep();
         }

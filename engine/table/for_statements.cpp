@@ -21,6 +21,7 @@
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/common_subtp1.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
@@ -167,7 +168,7 @@ StatementParse::Step StatementParse::rowStart()
     if (!readWord()) {
         // The request ends where a row is due: the statement is cut off.
         failedRequest_ = true;
-        return fail(formsg::kCutOff);
+        return fail(msg::kCutOff);
     }
     const std::string word(reqsts_.word());
     if (word.front() == '"')
@@ -232,7 +233,7 @@ bool StatementParse::storeValue(std::string_view word, bool internal)
     if (field.dataType() == kTypeAlpha || internal) {
         if (!internal && word != "MISSING" && static_cast<int32_t>(word.size()) > n) {
             blk_.setTagValues(blk_.tagValues() - 1);
-            fail(formsg::kTagLong);
+            fail(msg::kValueTooLong);
             return false;
         }
         if (!internal && word == "MISSING")
@@ -248,7 +249,7 @@ bool StatementParse::storeValue(std::string_view word, bool internal)
         const int32_t decimals = rtParseFormat(field.formatText()).decimals;
         if (rtToValue(word, field.dataType(), lengthFlags, value, decimals) != kValueValid) {
             blk_.setTagValues(blk_.tagValues() - 1);
-            fail(formsg::kTagType);
+            fail(msg::kValueNotSuitable);
             return false;
         }
     }
@@ -287,7 +288,7 @@ bool StatementParse::closeRange()
         // The upper value is taken back; the next value read is the upper bound again.
         blk_.setValueListNext(blk_.valueListNext() - (n + 4));
         blk_.setTagValues(blk_.tagValues() - 1);
-        fail(formsg::kRange);
+        fail(msg::kRange);
         return false;
     }
     if (blk_.rangeListNext() + 2 * n + 8 > kRangeListCapacity) {
@@ -327,7 +328,7 @@ StatementParse::Step StatementParse::textRow(bool continued)
     } else {
         if (!rtNextLine()) {
             failedRequest_ = true;
-            return fail(formsg::kCutOff);
+            return fail(msg::kCutOff);
         }
         const auto n = static_cast<size_t>(std::max(reqsts_.unreadCount(), 0));
         std::string line(reqsts_.lineText().substr(0, n));
@@ -370,7 +371,7 @@ StatementParse::Step StatementParse::fileValues(std::string_view word)
         name.pop_back();
     if (!plainDdname(name)) {
         reqsts_.setCurrentWord(name);
-        return fail(formsg::kNoFile);
+        return fail(msg::kFileNotFound);
     }
     const bool internal = eightOf(name) == "HOLD    ";
     FORVAL val = engineBlock<FORVAL>();
@@ -382,7 +383,7 @@ StatementParse::Step StatementParse::fileValues(std::string_view word)
     if (status != 0 || stopped()) {
         reqsts_.setErrorByte(0);
         reqsts_.setCurrentWord(name);
-        return fail(formsg::kNoFile);
+        return fail(msg::kFileNotFound);
     }
     const auto field = fldtab_.field(blk_.forField());
     const int32_t length = internal ? blk_.valueLength() : std::max<int16_t>(field.displayLength(), 1);
@@ -450,7 +451,7 @@ StatementParse::Step StatementParse::options()
             const Step s = endRow(false);
             return s == Step::stop ? s : Step::statementEnd;
         }
-        return fail(formsg::kWord);
+        return fail(msg::kWord);
     case Option::orValue:
         return Step::rowStart;
     case Option::over:
@@ -458,7 +459,7 @@ StatementParse::Step StatementParse::options()
     case Option::as:
         if (!readWord()) {
             failedRequest_ = true;
-            return fail(formsg::kCutOff);
+            return fail(msg::kCutOff);
         }
         setRowText(reqsts_.word());
         return Step::options;
@@ -483,7 +484,7 @@ StatementParse::Step StatementParse::when()
 {
     if (!readWord()) {
         failedRequest_ = true;
-        return fail(formsg::kCutOff);
+        return fail(msg::kCutOff);
     }
     const std::string eight = eightOf(reqsts_.word());
     if (eight == "EXIST   " || eight == "EXISTS  ")
@@ -494,7 +495,7 @@ StatementParse::Step StatementParse::when()
         const Step s = endRow(false);
         return s == Step::stop ? s : Step::statementEnd;
     } else
-        return fail(formsg::kWord);
+        return fail(msg::kWord);
     return Step::options;
 }
 
@@ -516,11 +517,11 @@ StatementParse::Step StatementParse::label()
 {
     if (!readWord()) {
         failedRequest_ = true;
-        return fail(formsg::kCutOff);
+        return fail(msg::kCutOff);
     }
     const std::string text(reqsts_.word());
     if (static_cast<int32_t>(text.size()) > w_)
-        return fail(formsg::kLabelLong);
+        return fail(msg::kLabelLong);
     const int16_t kind = row_.kind();
     if (kind == FORROW::kBar || kind == FORROW::kText || kind == FORROW::kPageBreak) {
         const auto pending = rowtxt_.pendingRowText();
@@ -534,12 +535,12 @@ StatementParse::Step StatementParse::label()
     if (blk_.rowHasLabel() != 0) {
         // A RECAP row's label is its result's name.
         if (lab_.entry(row_.labelEntry()).label() != twelve)
-            return fail(formsg::kLabelUsed);
+            return fail(msg::kLabelUsed);
         return Step::options;
     }
     for (int32_t e = acr_.labelEntries(); e >= 1; --e)
         if (lab_.entry(e).label() == twelve)
-            return fail(formsg::kLabelUsed);
+            return fail(msg::kLabelUsed);
     int32_t entry = 0;
     if (!addEntry(twelve, entry))
         return Step::stop;
@@ -559,12 +560,12 @@ StatementParse::Step StatementParse::post()
     if (eightOf(reqsts_.word()) == "TO      ") {
         if (!readWord()) {
             failedRequest_ = true;
-            return fail(formsg::kCutOff);
+            return fail(msg::kCutOff);
         }
         const std::string name(reqsts_.word());
         // The name is a ddname, written in the working directory or where its FILEDEF says.
         if (!plainDdname(name))
-            return fail(formsg::kPostFile);
+            return fail(msg::kPostFile);
         postName_ = eightOf(name);
         return Step::options;
     }
@@ -608,7 +609,7 @@ StatementParse::Step StatementParse::endRow(bool over)
         FORWRT(status, blk_.rowRecord().first(static_cast<size_t>(length)));
         if (status != 0) {
             reqsts_.setCurrentWord("ZOLSML  ZOLTEMP");
-            return fail(formsg::kWorkFile);
+            return fail(msg::kWorkFile);
         }
         acr_.setLongestRowRecord(std::max<int16_t>(acr_.longestRowRecord(), static_cast<int16_t>(length)));
     }

@@ -14,32 +14,7 @@ namespace zolva::engine::table {
 
 // Messages of the FOR statement.
 namespace formsg {
-inline constexpr int32_t kNoField = 3;
-inline constexpr int32_t kTagType = 6;
-inline constexpr int32_t kTagLong = 15;
-inline constexpr int32_t kAmbiguous = 16;
-inline constexpr int32_t kWord = 80;
-inline constexpr int32_t kRange = 84;
-inline constexpr int32_t kLabelUsed = 91;
-inline constexpr int32_t kLabelLong = 92;
-inline constexpr int32_t kAreaFull = 135;
-inline constexpr int32_t kPickupRecord = 147;
-inline constexpr int32_t kDataLong = 209;
-inline constexpr int32_t kDataType = 210;
-inline constexpr int32_t kNoFile = 226;
-inline constexpr int32_t kFormat = 253;
-inline constexpr int32_t kRecapToken = 258;
-inline constexpr int32_t kRecapName = 259;
-inline constexpr int32_t kRecapParen = 262;
-inline constexpr int32_t kWorkFile = 325;
-inline constexpr int32_t kColumnValue = 341;
-inline constexpr int32_t kColumnLast = 342;
-inline constexpr int32_t kColumnStep = 343;
-inline constexpr int32_t kRecapConflict = 344;
-inline constexpr int32_t kLabelUndefined = 345;
-inline constexpr int32_t kPostFile = 403;
 // The request ends where a FOR row, or the word an option needs, is due.
-inline constexpr int32_t kCutOff = 10470;
 }  // namespace formsg
 
 // The FOR field's values in FORVAL: the value list from +16 and the range list from +19972.

@@ -15,15 +15,14 @@
 #include "engine/blocks/wrkare.h"
 #include "engine/output/bound_blocks.h"
 #include "engine/table/library_frame.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/work_file.h"
 
 namespace zolva::engine::table {
 namespace {
 
-constexpr int32_t kMsgNoBlock = 135;
 // Our own: the work file could not be made, read or written.
-constexpr int32_t kMsgWorkFileFailed = 10590;
 
 constexpr int32_t kInlineMapOffset = 436;
 constexpr int32_t kInlineMapBytes = 124;
@@ -142,7 +141,7 @@ void startOutputBlock(MATBLK& mat, std::span<std::byte> buffer, int32_t number) 
 bool writeBlock(std::span<std::byte> buffer) {
   const int32_t number = STRHDR{buffer}.ownNumber();
   if (rtBlockWrite(1, number, buffer) == kWorkFileOk) return true;
-  abortRequest(kMsgWorkFileFailed);
+  abortRequest(msg::kWorkFileFailed);
   return false;
 }
 
@@ -166,7 +165,7 @@ int32_t GETBLK() {
     const int32_t bit = firstClearBit(map, from);
     if (bit < 0 || bit + 1 > kLastBlockNumber) {
       if (!growMap(mat)) {
-        abortRequest(kMsgNoBlock);
+        abortRequest(msg::kForAreaFull);
         return 0;
       }
       continue;
@@ -177,7 +176,7 @@ int32_t GETBLK() {
     if (number == 1) continue;  // block 1 is never handed out; it stays marked
     if (!coverHighestBlock(mat, number)) {
       BITCLR(number);
-      abortRequest(kMsgWorkFileFailed);
+      abortRequest(msg::kWorkFileFailed);
       return 0;
     }
     return number;
@@ -242,7 +241,7 @@ int32_t GETREC(int16_t k) {
     if (rtBlockRead(1, nextBlock, buffer) != kWorkFileOk) {
       mat.setInputNext(k, 0);
       mat.setInputBlock(k, 0);
-      abortRequest(kMsgWorkFileFailed);
+      abortRequest(msg::kWorkFileFailed);
       return 0;
     }
     mat.setInputBlock(k, nextBlock);
@@ -376,8 +375,6 @@ void ENDSTR(int16_t k) {
 
 namespace {
 
-constexpr int32_t kMsgNoChainBlock = 501;
-
 // Whether block n is handed out (its bit set in the map in use).
 bool blockInUse(int32_t n) {
   if (n < 2) return false;
@@ -398,7 +395,7 @@ void freeChain(std::span<const int32_t> blocks) {
 int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryBytes) {
   const int32_t size = blockBytes();
   if (entryBytes <= 0 || size < kChainBlockHeader + entryBytes) {
-    abortRequest(kMsgWorkFileFailed);
+    abortRequest(msg::kWorkFileFailed);
     return 0;
   }
   const auto perBlock = static_cast<size_t>((size - kChainBlockHeader) / entryBytes);
@@ -409,7 +406,7 @@ int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryB
     const int32_t number = GETBLK();
     if (number == 0) {
       freeChain(numbers);
-      abortRequest(kMsgNoChainBlock);
+      abortRequest(msg::kNoChainBlock);
       return 0;
     }
     numbers.push_back(number);
@@ -428,7 +425,7 @@ int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryB
                   count * static_cast<size_t>(entryBytes));
     if (rtBlockWrite(1, numbers[i], buffer) != kWorkFileOk) {
       freeChain(numbers);
-      abortRequest(kMsgWorkFileFailed);
+      abortRequest(msg::kWorkFileFailed);
       return 0;
     }
   }
@@ -438,7 +435,7 @@ int32_t writeDescriptionChain(std::span<const std::byte> entries, int32_t entryB
 int32_t readDescriptionChain(int32_t first, int32_t entryBytes, std::vector<std::byte>& entries) {
   const int32_t size = blockBytes();
   if (entryBytes <= 0 || size < kChainBlockHeader + entryBytes) {
-    abortRequest(kMsgWorkFileFailed);
+    abortRequest(msg::kWorkFileFailed);
     return -1;
   }
   const int32_t perBlock = (size - kChainBlockHeader) / entryBytes;
@@ -455,7 +452,7 @@ int32_t readDescriptionChain(int32_t first, int32_t entryBytes, std::vector<std:
     if (guard > boundBlock<MATBLK>().highestBlock() || !blockInUse(block) ||
         rtBlockRead(1, block, buffer) != kWorkFileOk ||
         get(4) != block || get(0) < 0 || get(0) > perBlock) {
-      abortRequest(kMsgWorkFileFailed);
+      abortRequest(msg::kWorkFileFailed);
       return -1;
     }
     const int32_t count = get(0);

@@ -34,18 +34,13 @@
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/work_file.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::table {
 namespace {
-
-constexpr int32_t kMsgKeysOutOfOrder = 20;   // the passes share no sort key where the join needs one
-constexpr int32_t kMsgSharedKeyDiffers = 63; // insert: the field's name
-constexpr int32_t kMsgWorkFileFailed = 10590;
-constexpr int32_t kMsgNotPrintable = 10308;  // insert: what the report cannot show
-constexpr int32_t kMsgTooManyMatrixKeys = 10309;
 
 void fail(int32_t message, std::string_view insert = {})
 {
@@ -346,7 +341,7 @@ bool loadTables(PassTables& tables)
     mat.setMatrixDescription(0);
     if (first == 0 || readDescriptionChain(first, 4, bytes) < 0 || bytes.size() != sizeof tables) {
         if (boundBlock<REQSTS>().errorByte() == 0)
-            fail(kMsgWorkFileFailed);
+            fail(msg::kWorkFileFailed);
         return false;
     }
     std::memcpy(&tables, bytes.data(), sizeof tables);
@@ -768,7 +763,7 @@ int32_t joinMatrices(const MatrixLayout& old, const MatrixLayout& fresh, int32_t
     auto mat = boundBlock<MATBLK>();
     const auto rowBytes = boundBlock<WRKARE>().bytes(rowPosition, combined.recordBytes);
     if (rowBytes.empty() || combined.keyCount < 1) {
-        fail(kMsgWorkFileFailed);
+        fail(msg::kWorkFileFailed);
         return -1;
     }
     for (int32_t level = 1; level <= combined.keyCount; ++level)
@@ -810,7 +805,7 @@ int32_t joinMatrices(const MatrixLayout& old, const MatrixLayout& fresh, int32_t
             newHas = news.next();
     }
     if (olds.broken() || news.broken() || !closeString()) {
-        fail(kMsgWorkFileFailed);
+        fail(msg::kWorkFileFailed);
         return -1;
     }
     combined.firstBlock = written > 0 ? mat.stringFirstBlock() : 0;
@@ -880,20 +875,20 @@ extern "C" void DMINIT()
         holdblk.setSharedSortKeys(shared.count);
         if (shared.mismatch != 0) {
             const auto& name = current.keys[static_cast<size_t>(shared.mismatch - 1)].name;
-            fail(kMsgSharedKeyDiffers, zolva::win::trimBlanks(std::string_view(name.data(), name.size())));
+            fail(msg::kSharedKeyDiffers, zolva::win::trimBlanks(std::string_view(name.data(), name.size())));
             dropRows(previous);
             dropRows(current);
             return;
         }
         if (shared.count == 0 && (holdblk.zolvaLoadFlag() == 2 || holdblk.targetType() != -1)) {
-            fail(kMsgKeysOutOfOrder);
+            fail(msg::kLaterVerbOrder);
             dropRows(previous);
             dropRows(current);
             return;
         }
         matrix = combinedLayout(previous, current, shared.count);
         if (matrix.keyCount == 0) {
-            fail(kMsgTooManyMatrixKeys);
+            fail(msg::kTooManyMatrixKeys);
             dropRows(previous);
             dropRows(current);
             return;
@@ -908,7 +903,7 @@ extern "C" void DMINIT()
             why = "ALL THE COLUMN TITLES";
         if (!why.empty()) {
             dropRows(matrix);
-            fail(kMsgNotPrintable, why);
+            fail(msg::kNotPrintable, why);
             return;
         }
         if (pass < 0)

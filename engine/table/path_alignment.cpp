@@ -17,6 +17,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/work_file.h"
 
@@ -24,7 +25,6 @@ namespace zolva::engine::table {
 namespace {
 
 // The work file could not be read or written: the request stops.
-constexpr int32_t kMsgWorkFileFailed = 10590;
 constexpr int32_t kMaxBuffers = 32;
 constexpr int32_t kMaxCursors = MATBLK::kMaxInputStrings;
 
@@ -77,7 +77,7 @@ private:
     std::byte* imageBase(std::byte* b, int32_t at) const { return b + at + kStringRecordPrefix - offset_[firstLevel(b, at)]; }
     bool holdsInstance(size_t c, std::byte* b, int32_t at) const
     {
-        return load<int32_t>(imageBase(b, at) + positions_[c].instanceAt) != 0;
+        return loadLittle<int32_t>(imageBase(b, at) + positions_[c].instanceAt) != 0;
     }
 
     bool enter(Cursor& c, int32_t ordinal, int32_t number);
@@ -185,9 +185,9 @@ void Aligner::fail()
 {
     failed_ = true;
     auto req = blockOf<REQSTS>(ENGSLOTS);
-    req.setMessageNumber(kMsgWorkFileFailed);
+    req.setMessageNumber(msg::kWorkFileFailed);
     req.setErrorByte(1);
-    rtMessage(kMsgWorkFileFailed);
+    rtMessage(msg::kWorkFileFailed);
 }
 
 // Puts the cursor into block number (ordinal in the string), sharing the buffer of a cursor that
@@ -256,7 +256,7 @@ void Aligner::writeOut(Buffer& b)
             cnt.setReportLines(cnt.reportLines() - 1);
         } else {
             const auto base = static_cast<int32_t>(imageBase(data, at) - wrk_);
-            if (PUTREC(StringRecordHeader{base, f, load<int16_t>(data + at + 2)}) == 0) {
+            if (PUTREC(StringRecordHeader{base, f, loadLittle<int16_t>(data + at + 2)}) == 0) {
                 failed_ = true;  // no block: GETBLK has reported it
                 return;
             }
@@ -309,12 +309,12 @@ void Aligner::moveOnto(size_t from, const Cursor& source, const Cursor& target)
     std::byte* t = imageBase(block(target), target.pending);
     const Position& pos = positions_[from];
     std::memcpy(t + pos.instanceAt, s + pos.instanceAt, 4);
-    store<int32_t>(s + pos.instanceAt, 0);
+    storeLittle<int32_t>(s + pos.instanceAt, 0);
     for (const Moved& mv : pos.moved) {
-        if (load<int32_t>(s + mv.countAt) == 0)
+        if (loadLittle<int32_t>(s + mv.countAt) == 0)
             continue;
         std::memcpy(t + mv.countAt, s + mv.countAt, static_cast<size_t>(mv.bytes));
-        store<int32_t>(s + mv.countAt, 0);
+        storeLittle<int32_t>(s + mv.countAt, 0);
     }
 }
 

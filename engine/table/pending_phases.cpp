@@ -12,6 +12,7 @@
 #include "platform/engine/access_methods.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -20,15 +21,14 @@ namespace zolva::engine::table {
 namespace {
 
 // "REQUEST PHASE NOT AVAILABLE IN THIS ENGINE: %1", the insert naming the phase.
-constexpr int32_t kPhaseNotAvailable = 9001;
 
 }  // namespace
 
 void refusePendingPhase(std::string_view phase)
 {
     auto reqsts = blockOf<REQSTS>(ENGSLOTS);
-    reqsts.setMessageNumber(kPhaseNotAvailable);
-    rtMessage(kPhaseNotAvailable, phase);
+    reqsts.setMessageNumber(msg::kPhaseNotAvailable);
+    rtMessage(msg::kPhaseNotAvailable, phase);
     reqsts.setErrorByte(1);
 }
 

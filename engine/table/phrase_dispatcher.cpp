@@ -32,6 +32,7 @@
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/common_setpl1.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -41,21 +42,7 @@ namespace zolva::engine::table {
 namespace {
 
 // Messages of the parse.
-constexpr int32_t kNotAPhrase = 2;
-constexpr int32_t kNothingToShow = 7;
-constexpr int32_t kIncomplete = 9;
-constexpr int32_t kTooManySortKeys = 10;
-constexpr int32_t kFileOutOfPlace = 12;
-constexpr int32_t kFewerSortKeys = 23;
-constexpr int32_t kListNotLast = 24;
-constexpr int32_t kUnsortedRequest = 37;
-constexpr int32_t kNotAllowedHere = 70;
-constexpr int32_t kFootingOption = 89;
-constexpr int32_t kCrossLengths = 237;
-constexpr int32_t kCrossHostMissing = 370;
-constexpr int32_t kCrossHostNotParent = 731;
 // HEADING followed by a word that is not a text line in double quotes.
-constexpr int32_t kHeadingTextExpected = 9002;
 
 // The text kinds the collector takes in REQSTS's message number word.
 constexpr int32_t kHeadingKind = 2;
@@ -234,13 +221,13 @@ bool RequestParse::resolveCrossReferences()
         const int32_t host = rtFieldFind(hostName, 0);
         if (host <= 0 || host > fldtab_.sourceFieldCount()) {
             reqsts_.setCurrentWord(hostName);
-            fail(kCrossHostMissing, hostName);
+            fail(msg::kCrossHostMissing, hostName);
             return false;
         }
         const int32_t target = entry.targetField();
         if (entry.lengthsMustMatch() == 1 &&
             fldtab_.field(host).internalLength() != fldtab_.field(target).internalLength()) {
-            fail(kCrossLengths);
+            fail(msg::kCrossLengths);
             return false;
         }
         const int16_t targetSegment = fldtab_.field(target).segment();
@@ -268,8 +255,8 @@ bool RequestParse::resolveCrossReferences()
                 const auto length = static_cast<size_t>(std::clamp(kNameAt + nameLength, kNameAt, REQSTS::kWordAreaLength));
                 const std::string_view insert(text.data(), length);
                 reqsts_.setCurrentWord(insert);
-                reqsts_.setMessageNumber(kCrossHostNotParent);
-                rtMessage(kCrossHostNotParent, insert);
+                reqsts_.setMessageNumber(msg::kCrossHostNotParent);
+                rtMessage(msg::kCrossHostNotParent, insert);
                 break;
             }
             s = parent;
@@ -314,7 +301,7 @@ void RequestParse::initialiseTables()
     holdblk_.resetForRequest();
     hdtext_.resetForRequest();
 
-    reqsts_.setMessageNumber(kIncomplete);
+    reqsts_.setMessageNumber(msg::kIncomplete);
     pagcnt_.setPhraseCounter(0);
     blockOf<SSPAGEBLOCK>(slots_).setRowTotal(0);
     retsta_.setTestWordsUsed(1);
@@ -327,7 +314,7 @@ Next RequestParse::dispatch()
     reqsts_.setErrorByte(0);
     const int32_t k = STAPH();
     if (k < 1 || k > limit) {
-        reqsts_.setMessageNumber(kNotAPhrase);
+        reqsts_.setMessageNumber(msg::kWordNotRecognized);
         reqsts_.setErrorByte(1);
         // A quoted line before any heading is the first line of the heading.
         if (hdtext_.headingLines() == 0 && wordIsTextLine()) {
@@ -341,7 +328,7 @@ Next RequestParse::dispatch()
     switch (k) {
     case phrase::kFile:
         if (fldtab_.fieldCount() != 0) {
-            reqsts_.setMessageNumber(kFileOutOfPlace);
+            reqsts_.setMessageNumber(msg::kFileOutOfPlace);
             reqsts_.setErrorByte(1);
             return reportSyntaxError();
         }
@@ -419,7 +406,7 @@ Next RequestParse::heading()
     if (reqsts_.wordLength() == 0)
         return Next::endOfText;
     if (!wordIsTextLine()) {
-        reqsts_.setMessageNumber(kHeadingTextExpected);
+        reqsts_.setMessageNumber(msg::kHeadingTextExpected);
         reqsts_.setErrorByte(1);
         return reportSyntaxError();
     }
@@ -493,7 +480,7 @@ int32_t RequestParse::defineCounter(std::string_view name)
 
 Next RequestParse::footing()
 {
-    reqsts_.setMessageNumber(kFootingOption);
+    reqsts_.setMessageNumber(msg::kFootingOption);
     // CENTER and BOTTOM may both be given, in any order and more than once.
     int32_t placement = 0;
     for (rtPeekWord(); reqsts_.wordLength() != 0; rtPeekWord()) {
@@ -590,7 +577,7 @@ Next RequestParse::endOfText()
     reqsts_.setErrorByte(1);
     if (pagcnt_.phraseCounter() > 0) {
         if (brkblk_.sortKeyCount() == 0) {
-            fail(kNothingToShow);
+            fail(msg::kNothingToShow);
             return Next::tail;
         }
         // Only sort phrases: the first sort field is displayed, as a column that is not
@@ -608,8 +595,8 @@ Next RequestParse::endOfText()
     }
     // An empty request.
     if (!(setpar_.storedTextsParse() == 0 && reqsts_.endState() != 0)) {
-        reqsts_.setMessageNumber(kIncomplete);
-        rtMessage(kIncomplete);
+        reqsts_.setMessageNumber(msg::kIncomplete);
+        rtMessage(msg::kIncomplete);
     }
     return Next::tail;
 }
@@ -619,11 +606,11 @@ Next RequestParse::complete()
     sortStep();
     const int16_t n = levels();
     if (holdblk_.skipSortFlag() == 1 && (acrblk_.acrossLevels() > 0 || acrblk_.forColumn() != 0 || n > 1)) {
-        fail(kUnsortedRequest);
+        fail(msg::kUnsortedRequest);
         return Next::tail;
     }
     if (acrblk_.acrossLevels() > 0 && blockOf<OUTKND>(slots_).outputKind() == 32) {
-        fail(kNotAllowedHere);
+        fail(msg::kNotAllowedHere);
         return Next::tail;
     }
     if (holdblk_.rowTotalFlag() != 0) {
@@ -653,7 +640,7 @@ bool RequestParse::addVerbLevelKeys()
         if (kind == 1 || kind == 2) {
             const int32_t count = brkblk_.sortKeyCount() + 1;
             if (count > BRKBLK::kMaxSortKeys) {
-                fail(kTooManySortKeys);
+                fail(msg::kTooManySortFields);
                 return false;
             }
             const int32_t counter = defineCounter(kCounterName);
@@ -667,14 +654,14 @@ bool RequestParse::addVerbLevelKeys()
                 ++levelCount;
             brkblk_.setVerbSortCount(i, levelCount);
             if (i != n) {
-                fail(kListNotLast);
+                fail(msg::kListNotLast);
                 return false;
             }
         }
         const int16_t levelCount = brkblk_.verbSortCount(i);
         const int16_t previous = i > 1 ? brkblk_.verbSortCount(i - 1) : 0;
         if (i > 1 && previous != 0 && levelCount < previous) {
-            fail(kFewerSortKeys);
+            fail(msg::kFewerSortKeys);
             return false;
         }
         if (levelCount == 0) {
@@ -691,7 +678,7 @@ bool RequestParse::insertCounterKey()
 {
     const int32_t count = brkblk_.sortKeyCount();
     if (count + 1 > BRKBLK::kMaxSortKeys) {
-        fail(kTooManySortKeys);
+        fail(msg::kTooManySortFields);
         return false;
     }
     const int32_t counter = defineCounter(kCounterName);
@@ -794,7 +781,7 @@ void RequestParse::applyScreeningTexts()
 Next RequestParse::phraseFailed()
 {
     if (reqsts_.endState() != REQSTS::kEndAfterParse)
-        fail(kIncomplete);
+        fail(msg::kIncomplete);
     return Next::tail;
 }
 

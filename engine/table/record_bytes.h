@@ -4,34 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "engine/blocks/block_view.h"
 
 namespace zolva::engine::table {
-
-template <class T>
-T load(const std::byte* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void store(std::byte* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // The int32 sum (or difference) of the accumulator and a value, in place: a sum that leaves the 4
 // bytes keeps the overflow mark (INT32_MIN) rather than a wrapped sum, as does a mark added.
 inline void addInteger(std::byte* accumulator, const std::byte* value, bool subtract)
 {
     constexpr int32_t kMark = INT32_MIN;
-    const int32_t a = load<int32_t>(accumulator);
-    const int32_t b = load<int32_t>(value);
+    const int32_t a = loadLittle<int32_t>(accumulator);
+    const int32_t b = loadLittle<int32_t>(value);
     const int64_t sum = subtract ? int64_t{a} - b : int64_t{a} + b;
     const bool overflow = a == kMark || b == kMark || sum <= kMark || sum > INT32_MAX;
-    store<int32_t>(accumulator, overflow ? kMark : static_cast<int32_t>(sum));
+    storeLittle<int32_t>(accumulator, overflow ? kMark : static_cast<int32_t>(sum));
 }
 
 // The byte offset of 4-byte unit u (from 1).

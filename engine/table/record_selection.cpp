@@ -21,6 +21,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -30,21 +31,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-namespace msg {
-constexpr int32_t kAfterValue = 2;
-constexpr int32_t kField = 3;
-constexpr int32_t kValue = 6;
-constexpr int32_t kRelation = 11;
-constexpr int32_t kTooLong = 15;
-constexpr int32_t kRefused = 16;
-constexpr int32_t kAreaFull = 17;
-constexpr int32_t kNoColumn = 33;
-constexpr int32_t kNoFileValue = 38;
-constexpr int32_t kIncludes = 60;
-constexpr int32_t kLimitRelation = 128;
-constexpr int32_t kValueFile = 226;
-}  // namespace msg
 
 struct RelationWord {
     std::string_view word;
@@ -244,7 +230,7 @@ void TestCompiler::missingRewrite()
 
 TestCompiler::Step TestCompiler::fieldStep()
 {
-    if (!readWord(msg::kField)) {
+    if (!readWord(msg::kFieldNotRecognized)) {
         reqsts_.setErrorByte(1);
         return Step::Done;
     }
@@ -279,7 +265,7 @@ TestCompiler::Step TestCompiler::fieldStep()
         return Step::Limit;
     }
     // A TOTAL test keeps message 33 pending: a prefix operator or a name that matches no column.
-    return fail(found < 0 ? msg::kRefused : (total_ ? msg::kNoColumn : msg::kField));
+    return fail(found < 0 ? msg::kFieldAmbiguous : (total_ ? msg::kNoColumn : msg::kFieldNotRecognized));
 }
 
 TestCompiler::Step TestCompiler::continueWithField(int32_t field)
@@ -347,7 +333,7 @@ void TestCompiler::trueTest(int32_t field, bool total)
     }
     reqsts_.setMessageNumber(msg::kIncludes);
     buildHeader();
-    reqsts_.setMessageNumber(msg::kValue);
+    reqsts_.setMessageNumber(msg::kValueNotSuitable);
     auto f = fldtab_.field(field_);
     const int32_t length = std::max<int32_t>(f.internalLength(), 1);
     std::vector<std::byte> value(static_cast<size_t>(std::max(length, 8)), std::byte{0});
@@ -355,7 +341,7 @@ void TestCompiler::trueTest(int32_t field, bool total)
     const int32_t decimals = rtParseFormat(f.formatText()).decimals;
     if (rtToValue("TRUE", f.dataType(), lengthFlags, value, decimals) != kValueValid &&
         rtToValue(" 1", f.dataType(), lengthFlags, value, decimals) != kValueValid) {
-        fail(msg::kValue);
+        fail(msg::kValueNotSuitable);
         return;
     }
     value.resize(static_cast<size_t>(length));
@@ -365,14 +351,14 @@ void TestCompiler::trueTest(int32_t field, bool total)
 
 TestCompiler::Step TestCompiler::relationStep()
 {
-    if (!readWord(msg::kRelation)) {
+    if (!readWord(msg::kRelationNotRecognized)) {
         reqsts_.setErrorByte(1);
         return Step::Done;
     }
     const std::string_view word = first(reqsts_.word(), 8);
     const auto r = std::find_if(kRelations.begin(), kRelations.end(), [&](const RelationWord& w) { return w.word == word; });
     if (r == kRelations.end())
-        return fail(msg::kRelation);
+        return fail(msg::kRelationNotRecognized);
     relation_ = r->code;
     if (relation_ == relation::kIncludes || relation_ == relation::kExcludes) {
         reqsts_.setMessageNumber(msg::kIncludes);
@@ -415,17 +401,17 @@ TestCompiler::Step TestCompiler::valueStep()
 {
     if (valueFile_)
         return fromFile();
-    if (!readWord(msg::kValue)) {
+    if (!readWord(msg::kValueNotSuitable)) {
         reqsts_.setErrorByte(1);
         return Step::Done;
     }
     std::string word(reqsts_.word());
     if (word.size() >= 2 && word.front() == '(' && word.back() == ')') {
-        reqsts_.setMessageNumber(msg::kValueFile);
+        reqsts_.setMessageNumber(msg::kFileNotFound);
         fileName_ = word.substr(1, word.size() - 2);
         fileName_.resize(8, ' ');
         if (SETFIL(fileName_) != 0 || reqsts_.errorByte() != 0)
-            return fail(msg::kValueFile);
+            return fail(msg::kFileNotFound);
         valueFile_ = true;
         return fromFile();
     }
@@ -482,7 +468,7 @@ TestCompiler::Step TestCompiler::convert(std::string word)
     }
     if (type == kTypeAlpha)
         return alphanumeric(std::move(word));
-    reqsts_.setMessageNumber(msg::kValue);
+    reqsts_.setMessageNumber(msg::kValueNotSuitable);
     const ParsedFormat format = rtParseFormat(f.formatText());
     std::vector<std::byte> value(static_cast<size_t>(std::max<int32_t>(length, 8)), std::byte{0});
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
@@ -500,16 +486,16 @@ TestCompiler::Step TestCompiler::convert(std::string word)
             break;
         word = word == "TRUE" ? "1" : "0";
     }
-    return fail(msg::kValue);
+    return fail(msg::kValueNotSuitable);
 }
 
 TestCompiler::Step TestCompiler::alphanumeric(std::string word)
 {
-    reqsts_.setMessageNumber(msg::kTooLong);
+    reqsts_.setMessageNumber(msg::kValueTooLong);
     auto f = fldtab_.field(field_);
     const int32_t length = std::max<int32_t>(f.internalLength(), 1);
     if (static_cast<int32_t>(word.size()) > length && !f.markBit(16))
-        return fail(msg::kTooLong);
+        return fail(msg::kValueTooLong);
     if (relation_ == relation::kEq || relation_ == relation::kNe) {
         if (word.find('$') != std::string::npos)
             mask_ = true;
@@ -523,7 +509,7 @@ TestCompiler::Step TestCompiler::alphanumeric(std::string word)
         const auto w = areaWords(retsta_, retsta_.testWordsUsed(), 1);
         if (w.empty()) {
             reqsts_.setErrorByte(1);
-            return fail(msg::kAreaFull);
+            return fail(msg::kScreeningAreaFull);
         }
         const auto n = static_cast<int16_t>(std::max<size_t>(word.size(), 1) - 1);
         std::memcpy(w.data(), &n, 2);
@@ -573,8 +559,8 @@ bool TestCompiler::storeValue(std::span<const std::byte> value)
     for (const auto& v : values) {
         const auto area = areaWords(retsta_, next, words);
         if (area.empty() || count_ + 1 > kMaxTestValues) {
-            reqsts_.setMessageNumber(msg::kAreaFull);
-            rtSyntaxMsg(msg::kAreaFull);
+            reqsts_.setMessageNumber(msg::kScreeningAreaFull);
+            rtSyntaxMsg(msg::kScreeningAreaFull);
             reqsts_.setErrorByte(1);
             return false;
         }
@@ -618,10 +604,10 @@ TestCompiler::Step TestCompiler::afterValue()
             return Step::Value;
         }
     }
-    reqsts_.setMessageNumber(msg::kAfterValue);
+    reqsts_.setMessageNumber(msg::kWordNotRecognized);
     if (STAPH() != 0)
         return finish();
-    return fail(msg::kAfterValue);
+    return fail(msg::kWordNotRecognized);
 }
 
 // Appends the test at start_ behind the last test of the chain whose head is head.
@@ -647,7 +633,7 @@ bool TestCompiler::appendToChain(int32_t head, bool totalChain, int32_t seg)
         p = link;
     }
     reqsts_.setErrorByte(1);
-    fail(msg::kAreaFull);
+    fail(msg::kScreeningAreaFull);
     return false;
 }
 
@@ -657,7 +643,7 @@ TestCompiler::Step TestCompiler::finish()
     const int32_t seg = std::clamp<int32_t>(f.segment(), 1, 64);
     if (start_ + headerWords_ - 1 > RETSTA::kTestAreaWords) {
         reqsts_.setErrorByte(1);
-        return fail(msg::kAreaFull);
+        return fail(msg::kScreeningAreaFull);
     }
     if (count_ == 0) {
         reqsts_.setCurrentWord(trimRight(fileName_));
@@ -707,7 +693,7 @@ TestCompiler::Step TestCompiler::finish()
 TestCompiler::Step TestCompiler::limitStep()
 {
     if (!limitRead_) {
-        if (!readWord(msg::kRelation)) {
+        if (!readWord(msg::kRelationNotRecognized)) {
             if (reqsts_.endState() != 0)
                 reqsts_.setErrorByte(1);
             return Step::Done;
@@ -722,7 +708,7 @@ TestCompiler::Step TestCompiler::limitStep()
         reqsts_.setErrorByte(1);
         return Step::Done;
     }
-    reqsts_.setMessageNumber(msg::kValue);
+    reqsts_.setMessageNumber(msg::kValueNotSuitable);
     std::string word(reqsts_.word());
     if (word.size() > 1 && word.back() == ';')
         word.pop_back();
@@ -731,7 +717,7 @@ TestCompiler::Step TestCompiler::limitStep()
     if (rtToValue(word, kTypeInteger, 4 << 16, value) == kValueValid)
         std::memcpy(&limit, value.data(), 4);
     if (limit <= 0)
-        return fail(msg::kValue);
+        return fail(msg::kValueNotSuitable);
     auto retcnt = blockOf<RETCNT>(ENGSLOTS);
     const int32_t old = limitOffset_ == 72 ? retcnt.readLimit() : retcnt.recordLimit();
     if (old == 0 || old > limit) {

@@ -31,6 +31,7 @@
 #include "engine/blocks/work_pool.h"
 #include "engine/table/for_statements.h"
 #include "platform/engine/dummy_hot.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_memory.h"
@@ -40,23 +41,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-// Count messages: the FORMAT text inside each message begins at a fixed character.
-constexpr int32_t kPassCounts = 10223;      // records and lines of a pass, at 16
-constexpr int32_t kWidthTail = 10224;       // the width item, from 17, copied over 33068 at 66
-constexpr int32_t kMatrixLines = 10226;     // lines of the joined matrix, at 16
-constexpr int32_t kGraphCounts = 10227;     // records and points of a graph, at 17
-constexpr int32_t kReportCounts = 33068;    // records and lines of a report, at 15
-constexpr int32_t kSecondCounts = 33069;    // the second pair of counts, at 15
-
-constexpr int32_t kDatabaseInUse = 10034;
-constexpr int32_t kReportFollows = 10003;
-constexpr int32_t kTotalTestsApplied = 10222;
-constexpr int32_t kNextPass = 10225;
-constexpr int32_t kScreeningTexts = 10228;
-constexpr int32_t kTooFewPlotItems = 915;
-constexpr int32_t kPassWithoutMultiPass = 10307;
-constexpr int32_t kNoWorkSpace = 417;
 
 constexpr std::string_view kStatusBar = "SHELL STATBAR ";
 // The status bar is cleared with blanks: 60 characters with the command.
@@ -261,7 +245,7 @@ void RequestRun::databaseMessage()
     if (name.empty() || rtSessionQuery() != 1 || quiet() || setopt_.outputMode() != 0)
         return;
     if (rtUseQuery(name) == 1)
-        rtMessage(kDatabaseInUse);
+        rtMessage(msg::kDatabaseInUse);
 }
 
 void RequestRun::clearForCall()
@@ -289,7 +273,7 @@ Next RequestRun::parsePass()
     if (failed() || state_.endState == REQSTS::kEndAfterParse)
         return Next::release;
     if (kindIs(OutputKind::graph) && !enoughPlotItems()) {
-        fail(kTooFewPlotItems);
+        fail(msg::kTooFewPlotItems);
         return Next::release;
     }
     if (kindIs(OutputKind::passes) && matblk_.passCounter() == 0)
@@ -298,7 +282,7 @@ Next RequestRun::parsePass()
     // MORE PASS ends a pass of a multi-pass request only: elsewhere the words after it would
     // be dropped unread.
     if (pass == 0 && state_.endState == REQSTS::kPassFollows) {
-        fail(kPassWithoutMultiPass);
+        fail(msg::kPassWithoutMultiPass);
         return Next::release;
     }
     releaseBlockMap(pass);
@@ -332,9 +316,9 @@ Next RequestRun::multiPassStep(int16_t pass)
 {
     if (!quiet()) {
         const auto values = recordsAndLines();
-        rtFormatPut(loadCountFormat(kPassCounts, 16, false), values, asChars(reqsts_.lineArea()));
+        rtFormatPut(loadCountFormat(msg::kPassCounts, 16, false), values, asChars(reqsts_.lineArea()));
         if (screeningTextsInForce())
-            rtInform(kScreeningTexts);
+            rtInform(msg::kScreeningTexts);
     }
     phases_.DMINIT();
     if (failed())
@@ -344,7 +328,7 @@ Next RequestRun::multiPassStep(int16_t pass)
     retcnt_.setJoinedMatrixLines(0);
     if (!quiet() && pass != 1) {
         const std::array<FormatValue, 1> lines{retcnt_.reportLines()};
-        rtFormatPut(loadCountFormat(kMatrixLines, 16, false), lines, asChars(reqsts_.lineArea()));
+        rtFormatPut(loadCountFormat(msg::kMatrixLines, 16, false), lines, asChars(reqsts_.lineArea()));
     }
 
     if (pass < 1) {
@@ -361,7 +345,7 @@ Next RequestRun::multiPassStep(int16_t pass)
 
     if (!quiet() && setpar_.storedTextsParse() == 0) {
         rtBlankLine();
-        rtInform(kNextPass);
+        rtInform(msg::kNextPass);
     }
     reqsts_.setUnreadCount(0);
     reqsts_.setReadPosition(0);
@@ -397,7 +381,7 @@ Next RequestRun::singlePassCounts()
             retcnt_.setReportLines(acrblk_.valueCombinations());
         if (quiet())
             return Next::checkError;
-        const std::string_view format = loadCountFormat(kGraphCounts, 17, false);
+        const std::string_view format = loadCountFormat(msg::kGraphCounts, 17, false);
         const auto values = recordsAndLines();
         const auto line = asChars(reqsts_.graphCountsLine());
         const FormatResult made = rtFormat(format, values, line);
@@ -415,7 +399,7 @@ Next RequestRun::singlePassCounts()
     }
 
     if (blockOf<RETSTA>(slots_).totalTestChain() != 0)
-        rtInform(kTotalTestsApplied);
+        rtInform(msg::kTotalTestsApplied);
     if (!styledScreen())
         rtBlankLine();
     return Next::checkError;
@@ -425,7 +409,7 @@ Next RequestRun::singlePassCounts()
 // Answers Next::counts to go on with the notices, or where the call goes instead.
 Next RequestRun::reportCounts()
 {
-    std::string_view format = loadCountFormat(kReportCounts, 15, true);
+    std::string_view format = loadCountFormat(msg::kReportCounts, 15, true);
     std::array<FormatValue, 3> values{retcnt_.recordsRetrieved(), retcnt_.reportLines(), 0};
     size_t valueCount = 2;
     const int32_t width = setpar_.reportWidth();
@@ -437,7 +421,7 @@ Next RequestRun::reportCounts()
         values[2] = width;
         valueCount = 3;
         const auto tail = asChars(reqsts_.lineArea()).first(state_.messageBuffer.size());
-        const int32_t tailLength = rtMessageText(kWidthTail, tail, 1);
+        const int32_t tailLength = rtMessageText(msg::kWidthTail, tail, 1);
         auto& buffer = state_.messageBuffer;
         for (int32_t from = 17, to = 66; from <= tailLength && to <= static_cast<int32_t>(buffer.size()); ++from, ++to)
             buffer[static_cast<size_t>(to - 1)] = tail[static_cast<size_t>(from - 1)];
@@ -451,7 +435,7 @@ Next RequestRun::reportCounts()
     sendStatus(format, shown);
 
     if (hasSecondCounts()) {
-        format = loadCountFormat(kSecondCounts, 15, true);
+        format = loadCountFormat(msg::kSecondCounts, 15, true);
         const auto second = secondCounts();
         if (!styledScreen()) {
             const auto line = asChars(reqsts_.lineArea()).first(kWideReport);
@@ -471,7 +455,7 @@ Next RequestRun::reportCounts()
     if (state_.lastRecordCount == 0 && setopt_.reportWithoutRecords() == 0 && !heldFile)
         return Next::nextFilePart;
     if (screeningTextsInForce())
-        rtInform(kScreeningTexts);
+        rtInform(msg::kScreeningTexts);
     return Next::counts;
 }
 
@@ -480,7 +464,7 @@ Next RequestRun::outputPass()
     runViewerStep(slots_, state_, true);
     if (setpar_.endNoticeWord() != 0 && setpar_.pageLength() != 1 && holdblk_.holdFormatCode() <= 0 &&
         !styleActive() && !kindIs(OutputKind::graph) && setopt_.outputMode() == 0 && setopt_.viewerMode() == -1)
-        rtInform(kReportFollows);
+        rtInform(msg::kReportFollows);
     if (styleActive() && ssPage_.psHoldPending() != 0)
         rtPutText("  HOLDING... FORMAT POSTSCRIPT");
     // A graph gives back its pool pieces and settings like any request: no caller takes them
@@ -546,14 +530,14 @@ void RequestRun::printerClose()
         return;
     rtPutText("1 ");
     const bool show = !styleActive() && !quiet();
-    std::string_view format = loadCountFormat(kReportCounts, 15, true);
+    std::string_view format = loadCountFormat(msg::kReportCounts, 15, true);
     if (show) {
         auto& line = state_.closeLine;
         line.fill(' ');
         rtFormatPut(format, recordsAndLines(), line);
     }
     if (hasSecondCounts()) {
-        format = loadCountFormat(kSecondCounts, 15, true);
+        format = loadCountFormat(msg::kSecondCounts, 15, true);
         if (show) {
             const auto line = asChars(reqsts_.lineArea()).first(kWideReport);
             std::fill(line.begin(), line.end(), ' ');
@@ -561,7 +545,7 @@ void RequestRun::printerClose()
         }
     }
     if (!quiet() && screeningTextsInForce())
-        rtInform(kScreeningTexts);
+        rtInform(msg::kScreeningTexts);
     rtPutText("0 ");
 }
 
@@ -679,7 +663,7 @@ void RequestRun::keepFieldSegments()
     std::byte* place = rtPoolTake(size, offset);
     if (place == nullptr) {
         // Without room the words stay as they are: setting them to 1 would lose them.
-        fail(kNoWorkSpace);
+        fail(msg::kNoWorkSpace);
         return;
     }
     setopt_.setKeptFieldSize(size);

@@ -20,6 +20,7 @@
 #include "platform/engine/access_methods.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/data_paths.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_format.h"
@@ -29,13 +30,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-constexpr int32_t kMsgScreeningKind = 28;
-constexpr int32_t kMsgNoRecordType = 32;
-constexpr int32_t kMsgRoutineNotAvailable = 81;
-constexpr int32_t kMsgProgramFull = 207;
-constexpr int32_t kMsgNoDataFile = 226;
-constexpr int32_t kMsgNoDefinition = 351;
 
 // The access-method tables: 8-character words, looked up on all 8 characters.
 constexpr std::string_view kEngineSuffixes = "        COM     OFIX    ZOL     ZOLU    OVSAM   OISAM   DBF     ";
@@ -306,7 +300,7 @@ bool DataSourceSetUp::chooseRoutine()
     int32_t status = 0;
     REFCH(routine, status);
     if (status != 0)
-        return fail(kMsgRoutineNotAvailable, routine);
+        return fail(msg::kRoutineNotAvailable, routine);
     if (setpar_.readRoutine() != routine) {
         setpar_.setReadRoutine(routine);
         if (setpar_.readMode() <= 1 && setpar_.quiet() == 0) {
@@ -362,7 +356,7 @@ bool DataSourceSetUp::defineFile()
     int32_t status = 0;
     if (rtFiledefQuery(ddname) == 0) {
         if (setpar_.readMode() >= 2)
-            return fail(kMsgNoDefinition, ddname);
+            return fail(msg::kNoDefinition, ddname);
         // The USE entry of the ddname, among the first 20.
         int32_t useEntry = 0;
         for (int32_t j = 1; j <= USETAB::kMaxEntries && useEntry == 0; ++j)
@@ -388,7 +382,7 @@ bool DataSourceSetUp::defineFile()
                 return refused();
             defined = std::string(name) + " DATA *";
         } else {
-            return fail(setpar_.readMode() >= 2 ? kMsgNoDefinition : kMsgNoDataFile, ddname);
+            return fail(setpar_.readMode() >= 2 ? msg::kNoDefinition : msg::kFileNotFound, ddname);
         }
         if (!defined.empty()) {
             const std::array<FormatValue, 1> file{std::string_view(defined)};
@@ -409,7 +403,7 @@ bool DataSourceSetUp::emitField(int32_t field)
 {
     ELMSET(field, program_.area(), program_.counter());
     if (program_.full())
-        return fail(kMsgProgramFull, numberText(field));
+        return fail(msg::kProgramFull, numberText(field));
     return true;
 }
 
@@ -428,7 +422,7 @@ bool DataSourceSetUp::emitRecordType()
     for (int32_t i = 0; i < segments_ + valueWords && !program_.full(); ++i)
         program_.put({0});
     if (program_.full())
-        return fail(kMsgProgramFull, numberText(typeField_));
+        return fail(msg::kProgramFull, numberText(typeField_));
     return true;
 }
 
@@ -443,7 +437,7 @@ bool DataSourceSetUp::emitScreening(int32_t s)
         const int32_t field = test.field();
         const int32_t kind = test.kind();
         if (kind == 11 || kind == 12)
-            return fail(kMsgScreeningKind, {});
+            return fail(msg::kScreeningKind, {});
         test.setValueOffset(fldtab_.field(field).valueOffset());
         if (field >= 1 && field <= sourceFields && kind != SCRNODE::kEvaluationNode && !noElements()) {
             if (!emitField(field))
@@ -460,7 +454,7 @@ bool DataSourceSetUp::emitRecordTypeValue(int32_t s)
     const int32_t at = (s - 1) * typeLength_;
     auto area = program_.bytesFrom(valueAreaAt_, typeLength_ * segments_);
     if (area.empty())
-        return fail(kMsgProgramFull, numberText(typeField_));
+        return fail(msg::kProgramFull, numberText(typeField_));
     auto slot = area.subspan(static_cast<size_t>(at), static_cast<size_t>(typeLength_));
     if (typesAreSegments()) {
         std::array<std::byte, 4> number{};
@@ -484,7 +478,7 @@ bool DataSourceSetUp::emitRecordTypeValue(int32_t s)
     if ((segment.useEntry() & 0xFF) != ownEntry)
         return true;
     if (segment.recordTypeWord() == 0)
-        return fail(kMsgNoRecordType, numberText(segment.firstField()));
+        return fail(msg::kNoRecordType, numberText(segment.firstField()));
     return true;
 }
 
@@ -508,7 +502,7 @@ bool DataSourceSetUp::emitSegment(int32_t s)
     segmentStart_[static_cast<size_t>(s - 1)] = program_.counter();
     program_.put({7, s, 0, segment.recordLength(), segment.useEntry()});
     if (program_.full())
-        return fail(kMsgProgramFull, numberText(segment.firstField()));
+        return fail(msg::kProgramFull, numberText(segment.firstField()));
 
     if (!emitScreening(s))
         return false;
@@ -551,7 +545,7 @@ bool DataSourceSetUp::emitSegment(int32_t s)
     }
     program_.put({6, 1});
     if (program_.full())
-        return fail(kMsgProgramFull, numberText(segment.firstField()));
+        return fail(msg::kProgramFull, numberText(segment.firstField()));
     return true;
 }
 
@@ -601,7 +595,7 @@ void DataSourceSetUp::run()
     const int32_t terminator = program_.counter();
     program_.put({0});
     if (program_.full()) {
-        fail(kMsgProgramFull, "0");
+        fail(msg::kProgramFull, "0");
         return;
     }
     if (typeField_ > 0)

@@ -66,18 +66,18 @@ void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t len
 {
     switch (type) {
     case 1: {
-        const int64_t v = load<int32_t>(from);
-        store<int32_t>(to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
+        const int64_t v = loadLittle<int32_t>(from);
+        storeLittle<int32_t>(to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
         break;
     }
     case 2: {
-        const auto v = load<float>(from);
-        store<float>(to, v * v);
+        const auto v = loadLittle<float>(from);
+        storeLittle<float>(to, v * v);
         break;
     }
     case 3: {
-        const auto v = load<double>(from);
-        store<double>(to, v * v);
+        const auto v = loadLittle<double>(from);
+        storeLittle<double>(to, v * v);
         break;
     }
     case 4: {
@@ -100,12 +100,12 @@ void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::b
         addInteger(accumulator, value, subtract);
         break;
     case 2:
-        store<float>(accumulator, subtract ? rtSingleSub(load<float>(accumulator), load<float>(value))
-                                           : rtSingleAdd(load<float>(accumulator), load<float>(value)));
+        storeLittle<float>(accumulator, subtract ? rtSingleSub(loadLittle<float>(accumulator), loadLittle<float>(value))
+                                           : rtSingleAdd(loadLittle<float>(accumulator), loadLittle<float>(value)));
         break;
     case 3:
-        store<double>(accumulator, subtract ? rtDoubleSub(load<double>(accumulator), load<double>(value))
-                                            : rtDoubleAdd(load<double>(accumulator), load<double>(value)));
+        storeLittle<double>(accumulator, subtract ? rtDoubleSub(loadLittle<double>(accumulator), loadLittle<double>(value))
+                                            : rtDoubleAdd(loadLittle<double>(accumulator), loadLittle<double>(value)));
         break;
     case 4: {
         // Packed values add exactly on their digits; a sum too long for the slot keeps the
@@ -162,11 +162,11 @@ void initialiseFromPlan(const DescriptorPlan& plan, int32_t firstVerb, int32_t l
         }
         std::byte* countAt = base + countByte;
         if (op == 9 || op == 10) {
-            store<int32_t>(countAt, 1);
+            storeLittle<int32_t>(countAt, 1);
             continue;
         }
         if (op == 16) {
-            store<float>(countAt, 1.0f);
+            storeLittle<float>(countAt, 1.0f);
             continue;
         }
         const int32_t length = d.internalLength;
@@ -178,7 +178,7 @@ void initialiseFromPlan(const DescriptorPlan& plan, int32_t firstVerb, int32_t l
         else
             std::memcpy(valueAt, d.whole, static_cast<size_t>(length));
         const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && d.type > 4);
-        store<int32_t>(countAt, bySequence ? sequence : 1);
+        storeLittle<int32_t>(countAt, bySequence ? sequence : 1);
     }
 }
 
@@ -213,11 +213,11 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
             continue;
         std::byte* countAt = countWord(d, base);
         if (op == 9 || op == 10) {
-            store<int32_t>(countAt, 1);
+            storeLittle<int32_t>(countAt, 1);
             continue;
         }
         if (op == 16) {
-            store<float>(countAt, 1.0f);
+            storeLittle<float>(countAt, 1.0f);
             continue;
         }
         const int16_t type = d.dataType();
@@ -231,7 +231,7 @@ void initialiseGroupValues(int32_t firstVerb, int32_t lastVerb, std::byte* base)
         else
             std::memcpy(valueAt, value, static_cast<size_t>(length));
         const bool bySequence = op == 5 || op == 6 || ((op <= 1 || op == 4 || op == 8 || op == 14) && type > 4);
-        store<int32_t>(countAt, bySequence ? sequence : 1);
+        storeLittle<int32_t>(countAt, bySequence ? sequence : 1);
     }
 }
 
@@ -252,18 +252,18 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             continue;
         std::byte* countA = countWord(d, a);
         std::byte* countB = countWord(d, b);
-        const int32_t nb = load<int32_t>(countB);
+        const int32_t nb = loadLittle<int32_t>(countB);
         if (nb == 0)
             continue;
-        const int32_t na = load<int32_t>(countA);
+        const int32_t na = loadLittle<int32_t>(countA);
         if (op == 9 || op == 10) {
-            store<int32_t>(countA, wrappingAdd(na, nb));
+            storeLittle<int32_t>(countA, wrappingAdd(na, nb));
             continue;
         }
         if (op == 16) {
             // The count is a single-precision value; both parts of a group that spans strings
             // count, or the percentage would rest on one string's records only.
-            store<float>(countA, rtSingleAdd(load<float>(countA), load<float>(countB)));
+            storeLittle<float>(countA, rtSingleAdd(loadLittle<float>(countA), loadLittle<float>(countB)));
             continue;
         }
         const int16_t type = d.dataType();
@@ -281,7 +281,7 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             const int32_t c = compareAggregate(type, length, valueA, valueB);
             if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
-                store<int32_t>(countA, wrappingAdd(na, nb));
+                storeLittle<int32_t>(countA, wrappingAdd(na, nb));
             }
             break;
         }
@@ -300,7 +300,7 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
                 addTyped(type, length, valueA, valueB, false);
             else
                 std::memcpy(valueA, valueB, static_cast<size_t>(length));
-            store<int32_t>(countA, wrappingAdd(na, nb));
+            storeLittle<int32_t>(countA, wrappingAdd(na, nb));
         }
     }
 }

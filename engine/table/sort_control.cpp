@@ -28,6 +28,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_paths.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -35,11 +36,7 @@
 namespace zolva::engine::table {
 namespace {
 
-constexpr int32_t kNoLowestSegment = 29;
-constexpr int32_t kDisplayOffPath = 30;
-constexpr int32_t kSortRecordTooLong = 98;
 // The key table has room for 32 levels; a request with more BY and ACROSS levels is refused.
-constexpr int32_t kTooManySortLevels = 10500;
 
 constexpr int16_t kOrderConstantOne = 4;
 
@@ -192,7 +189,7 @@ void SortControlBuilder::run()
 {
     clearAndCount();
     if (levels_ > SRTBLK::kMaxKeys) {
-        fail(kTooManySortLevels);
+        fail(msg::kTooManySortLevels);
         return;
     }
     formGroups();
@@ -443,7 +440,7 @@ bool SortControlBuilder::endOfGroup(int32_t g, int32_t k)
     if (!isEmpty(groupSet)) {
         std::array<int16_t, 64> list{};
         if (lowestSegments(groupSet, list) != 1)
-            return fail(kNoLowestSegment);
+            return fail(msg::kNoLowestSegment);
         lowest = list[0];
     }
 
@@ -477,7 +474,7 @@ bool SortControlBuilder::endOfGroup(int32_t g, int32_t k)
             descriptors_ = saved;
         }
         if (!checkDisplayPath(g, v, lowest))
-            return fail(kDisplayOffPath);
+            return fail(msg::kDisplayOffPath);
     }
     if (g < groups_) {
         const auto next = srtblk_.groupSegments(g + 1);
@@ -730,11 +727,11 @@ bool SortControlBuilder::partitionWorkArea()
         n = std::max(n, 1);
         srtblk_.setLevelTableStart(bound - levels_);
         if (perLevel >= slice)
-            return fail(kSortRecordTooLong);
+            return fail(msg::kSortRecordTooLong);
         for (;;) {
             srtblk_.setKeyAreaStart(bound - n * levels_);
             if (srtblk_.keyAreaStart() < base)
-                return fail(kSortRecordTooLong);
+                return fail(msg::kSortRecordTooLong);
             // Without sort levels more key slots would not move the key area: it stays empty.
             if (slice <= 0 || levels_ == 0 || (srtblk_.keyAreaStart() - base) % slice > recordLength)
                 break;

@@ -21,6 +21,7 @@
 #include "engine/table/key_bytes.h"
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::table {
@@ -405,8 +406,8 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
             stopGroup_ = std::max<int32_t>(stopGroup_, keyGroup_[i]);
     }
     for (int32_t g = 1; g <= 6; ++g) {
-        groupSegments_[g] = load<uint64_t>(srt_.groupSegments(g).data());
-        displaySegments_[g] = load<uint64_t>(srt_.displaySegments(g).data());
+        groupSegments_[g] = loadLittle<uint64_t>(srt_.groupSegments(g).data());
+        displaySegments_[g] = loadLittle<uint64_t>(srt_.displaySegments(g).data());
         groupLastVerb_[g] = srt_.groupLastVerb(g);
         groupLastLevel_[g] = srt_.groupLastLevel(g);
         verbSlot_[g] = srt_.verbSlot(g);
@@ -475,17 +476,17 @@ void Loader::accumulate(int32_t verb, std::byte* base)
                 continue;
             std::byte* count = base + d->countByte;
             std::byte* acc = base + d->valueByte;
-            const int32_t n = load<int32_t>(count);
+            const int32_t n = loadLittle<int32_t>(count);
             if (n == 0) {
                 std::memcpy(acc, d->value, d->type == 1 ? 4 : 8);
-                store<int32_t>(count, 1);
+                storeLittle<int32_t>(count, 1);
                 continue;
             }
-            store<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
+            storeLittle<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
             if (d->type == 1)
                 addInteger(acc, d->value, false);
             else
-                store<double>(acc, load<double>(acc) + load<double>(d->value));
+                storeLittle<double>(acc, loadLittle<double>(acc) + loadLittle<double>(d->value));
         }
         return;
     }
@@ -611,7 +612,7 @@ bool Loader::process(bool firstPass)
     m_ = std::clamp<int32_t>(srt_.recordLevel(), 1, n_);
     const int32_t groups = srt_.recordGroup();
     int32_t g = 1;
-    const uint64_t path = load<uint64_t>(pathMask);
+    const uint64_t path = loadLittle<uint64_t>(pathMask);
     while (g <= groups && (g > 6 || (groupSegments_[g] & path) == 0))
         ++g;
     int32_t level = 1;
@@ -624,7 +625,7 @@ bool Loader::process(bool firstPass)
             if ((display & path) == 0)
                 continue;
             matched = true;
-            store<uint64_t>(maskPlace_, display & path);
+            storeLittle<uint64_t>(maskPlace_, display & path);
             srt_.setPresenceSet(static_cast<ArenaOffset>(maskPlace_ - arena_));
             accumulate(v, verbBase(current_, v));
             srt_.setPresenceSet(segmentMask);
@@ -674,10 +675,10 @@ bool Loader::process(bool firstPass)
             }
             int32_t c;
             if (level == sequenceLevel) {
-                if (load<int32_t>(at(stored)) == count)
+                if (loadLittle<int32_t>(at(stored)) == count)
                     c = 0;
                 else
-                    c = load<int16_t>(at(stored) + instanceOffset) == 1 ? 1 : -1;
+                    c = loadLittle<int16_t>(at(stored) + instanceOffset) == 1 ? 1 : -1;
             } else {
                 c = asBytes_[level] ? compareKeyBytes(value_, at(stored), keyLength_[level])
                                     : compareLoadKey(keyType_[level], keyLength_[level], value_, at(stored));
@@ -763,9 +764,9 @@ void LODMAT()
     if (!loader.valid()) {
         // A sort without a usable partition of the work area cannot hold a record.
         auto req = boundBlock<REQSTS>();
-        req.setMessageNumber(31);
+        req.setMessageNumber(msg::kMatrixFull);
         req.setErrorByte(1);
-        rtMessage(31);
+        rtMessage(msg::kMatrixFull);
         srt.setMatrixEnd(srt.levelTableStart() + std::max<int32_t>(srt.sortLevels(), 1));
         srt.setSingleLoad(kInputEnded);
         return;

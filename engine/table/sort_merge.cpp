@@ -29,6 +29,7 @@
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/dummy_hot.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/work_file.h"
@@ -41,19 +42,18 @@ constexpr int32_t kMaxStrings = MATBLK::kMaxInputStrings;
 void failWith31()
 {
     auto req = boundBlock<REQSTS>();
-    req.setMessageNumber(31);
+    req.setMessageNumber(msg::kMatrixFull);
     req.setErrorByte(1);
-    rtMessage(31);
+    rtMessage(msg::kMatrixFull);
 }
 
 // The work file refused a block read or write: the request stops.
 void failWorkFile()
 {
-    constexpr int32_t kMsgWorkFileFailed = 10590;
     auto req = boundBlock<REQSTS>();
-    req.setMessageNumber(kMsgWorkFileFailed);
+    req.setMessageNumber(msg::kWorkFileFailed);
     req.setErrorByte(1);
-    rtMessage(kMsgWorkFileFailed);
+    rtMessage(msg::kWorkFileFailed);
 }
 
 // The strings do not fit one load and the work area below the holding record has no room for
@@ -61,11 +61,10 @@ void failWorkFile()
 // request stops rather than let the input pages run over the holding record and the areas above.
 void failMergeRoom()
 {
-    constexpr int32_t kMsgNoMergeRoom = 10570;
     auto req = boundBlock<REQSTS>();
-    req.setMessageNumber(kMsgNoMergeRoom);
+    req.setMessageNumber(msg::kNoMergeRoom);
     req.setErrorByte(1);
-    rtMessage(kMsgNoMergeRoom);
+    rtMessage(msg::kNoMergeRoom);
 }
 
 bool failed() { return boundBlock<REQSTS>().errorByte() != 0; }
@@ -261,9 +260,9 @@ void Merge::fold(Head& h, const Head& r)
     if (r.last > h.last) {
         const int32_t from = levels.offset[h.last + 1];
         const int32_t presence = levels.recordBytes - 4;
-        const auto bits = load<uint32_t>(hb + presence);
+        const auto bits = loadLittle<uint32_t>(hb + presence);
         std::memcpy(hb + from, rb + from, static_cast<size_t>(levels.recordBytes - from));
-        store<uint32_t>(hb + presence, bits | load<uint32_t>(hb + presence));
+        storeLittle<uint32_t>(hb + presence, bits | loadLittle<uint32_t>(hb + presence));
         h.last = r.last;
     }
     auto cnt = boundBlock<RETCNT>();
@@ -448,7 +447,7 @@ bool copyEntryKeys(int32_t entry, std::span<std::byte> to)
     size_t at = 0;
     bool complete = true;
     for (int32_t lv = 1; lv <= levels.n; ++lv) {
-        const auto address = load<ArenaOffset>(slots + 4 * (lv - 1));
+        const auto address = loadLittle<ArenaOffset>(slots + 4 * (lv - 1));
         const auto length = static_cast<size_t>(levels.length[lv]);
         const std::byte* key = address == 0 ? nullptr : boundBytes(address, levels.length[lv]);
         if (key == nullptr) {
@@ -805,9 +804,9 @@ extern "C" void GOSORT()
         } else {
             const int32_t g = srt.verbGroups();
             if (g > 1 && srt.sequenceLevel() > 0) {
-                const uint64_t set = load<uint64_t>(srt.groupSegments(g).data()) |
-                                     load<uint64_t>(srt.displaySegments(g).data());
-                if ((set & load<uint64_t>(tst.pathMask().data())) == 0)
+                const uint64_t set = loadLittle<uint64_t>(srt.groupSegments(g).data()) |
+                                     loadLittle<uint64_t>(srt.displaySegments(g).data());
+                if ((set & loadLittle<uint64_t>(tst.pathMask().data())) == 0)
                     cnt.setRecordsRetrieved(cnt.recordsRetrieved() - 1);
             }
             if (!loadAndCollect(t))

@@ -20,6 +20,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -101,32 +102,6 @@ constexpr int32_t kRepage = 9;
 constexpr int32_t kSkipLine = 10;
 constexpr int32_t kUnderLine = 11;
 }  // namespace target
-
-// Messages.
-constexpr int32_t kWordNotRecognized = 2;
-constexpr int32_t kFieldNotRecognized = 3;
-constexpr int32_t kTooManyGroups = 8;
-constexpr int32_t kIncomplete = 9;
-constexpr int32_t kTooManySortFields = 10;
-constexpr int32_t kNeedsSortField = 13;
-constexpr int32_t kTooManyAcross = 14;
-constexpr int32_t kFieldRefused = 16;
-constexpr int32_t kOnWithoutOption = 18;
-constexpr int32_t kLaterVerbOrder = 20;
-constexpr int32_t kGroupValue = 25;
-constexpr int32_t kGroupNotNumeric = 27;
-constexpr int32_t kNotForOutputKind = 44;
-constexpr int32_t kNotAllowedHere = 70;
-constexpr int32_t kFoldLineField = 83;
-constexpr int32_t kGivenTwice = 95;
-constexpr int32_t kSubheadWithoutText = 96;
-constexpr int32_t kLimitSortFields = 106;
-constexpr int32_t kTooManyComputes = 107;
-constexpr int32_t kComputeWithoutCode = 125;
-constexpr int32_t kTooManySubheads = 580;
-constexpr int32_t kWhenAfterWhen = 762;
-constexpr int32_t kWhenWithoutOption = 777;
-constexpr int32_t kWhenNotPermitted = 1051;
 
 constexpr int32_t kMaxAcrossLevels = 5;
 constexpr int32_t kMaxGroupEntries = 5;
@@ -284,7 +259,7 @@ private:
     {
         if (level_ != 0)
             return true;
-        then = optionError(kNeedsSortField);
+        then = optionError(msg::kNeedsSortField);
         return false;
     }
     // Plants generated request text in the line area for the parser called next.
@@ -352,7 +327,7 @@ void SortPhrase::run()
 // Step 1: the word after the phrase word is the field.
 bool SortPhrase::readField()
 {
-    reqsts_.setMessageNumber(kFieldNotRecognized);
+    reqsts_.setMessageNumber(msg::kFieldNotRecognized);
     if (reqsts_.endState() != 0) {
         reqsts_.setErrorByte(1);
         return false;
@@ -409,7 +384,7 @@ bool SortPhrase::classifyField()
                 if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 32) {
                     const std::string text = "BY         " + keyword + " " + number;
                     reqsts_.setCurrentWord(text);
-                    stop(kNotForOutputKind, text);
+                    stop(msg::kNotForThisOutput, text);
                     return false;
                 }
                 limit_ = loadLittle<int32_t>(value.data());
@@ -420,7 +395,7 @@ bool SortPhrase::classifyField()
             found = lookUp(name);
             continue;
         }
-        if (syntaxError(found < 0 ? kFieldRefused : kFieldNotRecognized))
+        if (syntaxError(found < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized))
             return false;
         name = word();
         found = lookUp(name);
@@ -439,7 +414,7 @@ bool SortPhrase::storeField()
     if (across()) {
         const int32_t n = acrblk_.acrossLevels() + 1;
         acrblk_.setAcrossLevels(n);
-        if (n > kMaxAcrossLevels && syntaxError(kTooManyAcross))
+        if (n > kMaxAcrossLevels && syntaxError(msg::kTooManyAcross))
             return false;
         acrblk_.setLevelField(n, static_cast<int16_t>(field_));
         acrblk_.setLevelOrder(n, order_);
@@ -462,14 +437,14 @@ bool SortPhrase::storeSortField()
             known = known || brkblk_.keyField(k) == field_;
         const bool repeats = perVerb <= count ? brkblk_.keyField(perVerb) == field_ : !known;
         if (!repeats)
-            return !syntaxError(kLaterVerbOrder);
+            return !syntaxError(msg::kLaterVerbOrder);
         if (perVerb <= count)
             return true;  // already in the list at its place
     }
     const int32_t k = count + 1;
     brkblk_.setSortKeyCount(k);
     if (k > BRKBLK::kMaxSortKeys)
-        return !syntaxError(kTooManySortFields);
+        return !syntaxError(msg::kTooManySortFields);
     brkblk_.setKeyField(k, static_cast<int16_t>(field_));
     brkblk_.setKeyOrder(k, order_);
     if (limit_ > 0)
@@ -482,7 +457,7 @@ bool SortPhrase::storeSortField()
 bool SortPhrase::rankCounter(int32_t sortFields)
 {
     if (sortFields > kMaxLimitedSortFields) {
-        stop(kLimitSortFields);
+        stop(msg::kLimitSortFields);
         return false;
     }
     const std::string token = fieldToken(field_);
@@ -547,12 +522,12 @@ void SortPhrase::optionLoop()
         }
         whenTarget_ = 0;
 
-        reqsts_.setMessageNumber(kWordNotRecognized);
+        reqsts_.setMessageNumber(msg::kWordNotRecognized);
         const std::string current = word();
         const int32_t code = OPTFND(current, first_, last_);
         if (code == 0) {
             if (entry_ == kOnEntry && lastOption_ == 0) {
-                if (syntaxError(kOnWithoutOption))
+                if (syntaxError(msg::kOnWithoutOption))
                     return;
                 continue;
             }
@@ -567,7 +542,7 @@ void SortPhrase::optionLoop()
                 pending = false;
                 continue;
             }
-            if (syntaxError(kWordNotRecognized))
+            if (syntaxError(msg::kWordNotRecognized))
                 return;
             continue;
         }
@@ -583,11 +558,11 @@ void SortPhrase::optionLoop()
 bool SortPhrase::whenCondition()
 {
     if (whnctl_.whenAllowed() == 0) {
-        stop(kWhenNotPermitted);
+        stop(msg::kWhenNotPermitted);
         return false;
     }
     if (whenTarget_ == 0) {
-        stop(lastOption_ == option::kWhen ? kWhenAfterWhen : kWhenWithoutOption);
+        stop(lastOption_ == option::kWhen ? msg::kWhenAfterWhen : msg::kWhenWithoutOption);
         return false;
     }
     WHNCMP(whenTarget_, level_);
@@ -602,18 +577,18 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
     switch (code) {
     case option::kFoldLine:
         if (brkblk_.foldLineLevel() != 0)
-            rtMessage(kGivenTwice, word());
+            rtMessage(msg::kGivenTwice, word());
         brkblk_.setFoldLineLevel(level_);
         if (level_ == 0) {
             const int32_t column = firstColumnOf(field_);
             if (column == 0)
-                return optionError(kFoldLineField);
+                return optionError(msg::kFoldLineField);
             brkblk_.setFoldLineLevel(-column);
         }
         break;
     case option::kSkipLine:
         if (brkblk_.skipLineLevel() != 0)
-            rtMessage(kGivenTwice, word());
+            rtMessage(msg::kGivenTwice, word());
         brkblk_.setSkipLineLevel(level_ != 0 ? level_ : kEveryDetailLine);
         whenTarget_ = target::kSkipLine;
         break;
@@ -642,7 +617,7 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         return noPrint();
     case option::kUnderLine:
         if (brkblk_.underLineLevel() != 0)
-            rtMessage(kGivenTwice, word());
+            rtMessage(msg::kGivenTwice, word());
         brkblk_.setUnderLineLevel(static_cast<int16_t>(level_));
         whenTarget_ = target::kUnderLine;
         break;
@@ -664,12 +639,12 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         break;
     // The selection tests leave the word after their values current.
     case option::kFrom:
-        reqsts_.setMessageNumber(kIncomplete);
+        reqsts_.setMessageNumber(msg::kIncomplete);
         IFTGE(field_);
         then = Then::currentWord;
         break;
     case option::kTo:
-        reqsts_.setMessageNumber(kIncomplete);
+        reqsts_.setMessageNumber(msg::kIncomplete);
         IFTLE(field_);
         then = Then::currentWord;
         break;
@@ -687,14 +662,14 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
         break;
     case option::kColumns:
         if (!across())
-            return optionError(kNotAllowedHere);
+            return optionError(msg::kNotAllowedHere);
         IFTEQ(field_);
         then = Then::currentWord;
         break;
     case option::kRows:
     case option::kRowsAgain:
         if (entry_ != kByEntry || brkblk_.sortKeyCount() == 0)
-            return optionError(kNotAllowedHere);
+            return optionError(msg::kNotAllowedHere);
         return rowsRewrite();
     case option::kWhen:
         // The WHEN check of the loop follows with WHEN current.
@@ -726,7 +701,7 @@ SortPhrase::Then SortPhrase::summarize(bool recompute)
 SortPhrase::Then SortPhrase::compute()
 {
     if (!retsta_.fieldReferenced(field_))
-        return optionError(kNeedsSortField);
+        return optionError(msg::kNeedsSortField);
     whenTarget_ = target::kCompute;
     if (across()) {
         int32_t mode = 4;
@@ -743,7 +718,7 @@ SortPhrase::Then SortPhrase::compute()
     brkblk_.setComputeLevel(std::max(deepest, level_));
     const int32_t n = brkblk_.recapCount() + 1;
     if (n > kMaxComputeEntries) {
-        stop(kTooManyComputes);
+        stop(msg::kTooManyComputes);
         return Then::stop;
     }
     brkblk_.setRecapCount(static_cast<int16_t>(n));
@@ -760,7 +735,7 @@ SortPhrase::Then SortPhrase::compute()
         brkblk_.setComputeLevel(deepest);
         entry.setLevel(0);
         brkblk_.setRecapCount(static_cast<int16_t>(n - 1));
-        rtMessage(kComputeWithoutCode);
+        rtMessage(msg::kComputeWithoutCalculation);
         dropped_ = true;
     }
     // The compiler leaves the word after the texts current.
@@ -792,7 +767,7 @@ SortPhrase::Then SortPhrase::noPrint()
     }
     if (entry_ == kOnEntry) {
         if (!retsta_.fieldReferenced(field_))
-            return optionError(kNeedsSortField);
+            return optionError(msg::kNeedsSortField);
         kind_ = 0;
     }
     return Then::nextWord;
@@ -808,7 +783,7 @@ SortPhrase::Then SortPhrase::subheading(int32_t code)
         brkblk_.setDeepestSubfoot(static_cast<int16_t>(level_));
     const int32_t n = brkblk_.subheadCount() + 1;
     if (n > kMaxSubheadEntries)
-        return optionError(kTooManySubheads);
+        return optionError(msg::kTooManySubheads);
     brkblk_.setSubheadCount(static_cast<int16_t>(n));
     BRKBLK::LevelEntry entry = brkblk_.subheadEntry(n);
     entry.setLevel(static_cast<int16_t>(head ? level_ : -level_));
@@ -822,7 +797,7 @@ SortPhrase::Then SortPhrase::subheading(int32_t code)
         entry.setLevel(0);
         entry.setFirst(0);
         brkblk_.setSubheadCount(static_cast<int16_t>(n - 1));
-        rtMessage(kSubheadWithoutText);
+        rtMessage(msg::kSubheadWithoutText);
         return Then::currentWord;
     }
     if (whnctl_.whenAllowed() != 0 && !styledSubheading(head ? 1 : 2, entry))
@@ -837,7 +812,7 @@ bool SortPhrase::styledSubheading(int32_t j, const BRKBLK::LevelEntry& entry)
     const int32_t m = whnctl_.styledSubheadCount(j) + 1;
     whnctl_.setStyledSubheadCount(j, static_cast<int16_t>(m));
     if (m > kMaxStyledSubheads)
-        return !syntaxError(kTooManySubheads);
+        return !syntaxError(msg::kTooManySubheads);
     const int16_t key = brkblk_.keyField(level_);
     int32_t before = 0;
     for (int32_t i = 1; i < m; ++i)
@@ -855,7 +830,7 @@ SortPhrase::Then SortPhrase::title(bool afterList)
 {
     rtNextWord();
     if (reqsts_.wordLength() == 0)
-        return optionError(kIncomplete);
+        return optionError(msg::kIncomplete);
     const int32_t index = afterList ? listLevel_ : across() ? acrblk_.acrossLevels() : brkblk_.sortKeyCount();
     storeTitle(index, afterList ? kFieldListTitle : kind_, word());
     return failed() ? Then::stop : Then::nextWord;
@@ -864,13 +839,13 @@ SortPhrase::Then SortPhrase::title(bool afterList)
 // IN-GROUPS-OF value [TOP value] of a numeric field.
 SortPhrase::Then SortPhrase::inGroupsOf()
 {
-    reqsts_.setMessageNumber(kTooManyGroups);
+    reqsts_.setMessageNumber(msg::kTooManyGroups);
     InGroupsEntry entry;
     if (across()) {
         const int32_t n = acrblk_.groupEntryCount() + 1;
         acrblk_.setGroupEntryCount(n);
         if (n > kMaxGroupEntries)
-            return optionError(kTooManyGroups);
+            return optionError(msg::kTooManyGroups);
         entry = acrblk_.groupEntry(n);
         entry.setLevel(acrblk_.acrossLevels());
     } else {
@@ -885,16 +860,16 @@ SortPhrase::Then SortPhrase::inGroupsOf()
     }
     const int16_t type = fldtab_.field(field_).dataType();
     if (type < kTypeInteger || type > kTypePacked)
-        return optionError(kGroupNotNumeric);
+        return optionError(msg::kGroupNotNumeric);
     rtNextWord();
     if (!convertValue(entry.groupSize()))
-        return optionError(kGroupValue);
+        return optionError(msg::kGroupValue);
     rtNextWord();
     if (reqsts_.wordLength() == 0 || win::blankPadded(word(), 5) != "TOP  ")
         return Then::currentWord;
     rtNextWord();
     if (!convertValue(entry.topValue()))
-        return optionError(kGroupValue);
+        return optionError(msg::kGroupValue);
     return Then::nextWord;
 }
 
@@ -959,7 +934,7 @@ SortPhrase::Then SortPhrase::fieldList()
         }
         const int32_t column = listColumn(current);
         if (column == 0) {
-            if (syntaxError(kWordNotRecognized))
+            if (syntaxError(msg::kWordNotRecognized))
                 return Then::stop;
             readNext = false;
             continue;

@@ -31,15 +31,13 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_paths.h"
 #include "platform/engine/dummy_hot.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 
 namespace zolva::engine::table {
 namespace {
-
-constexpr int32_t kDatabaseUnusable = 36;
-constexpr int32_t kOffPathScreening = 144;
 
 using SegmentSet = std::array<std::byte, 8>;
 
@@ -198,8 +196,8 @@ void SortSetup::checkOffPathScreening()
             if (!test.valid())
                 break;
             if (!appliesOffPath(test.kind())) {
-                reqsts_.setMessageNumber(kOffPathScreening);
-                rtMessage(kOffPathScreening);
+                reqsts_.setMessageNumber(msg::kOffPathScreening);
+                rtMessage(msg::kOffPathScreening);
                 reqsts_.setErrorByte(0);
                 return;
             }
@@ -238,8 +236,8 @@ void SortSetup::nativeRoad()
     const std::string_view name = usetab_.entry(j).fileName();
     const size_t used = std::min<size_t>(name.find_last_not_of(' ') == std::string_view::npos ? 0 : name.find_last_not_of(' ') + 1, 64);
     reqsts_.setCurrentWord(name.substr(0, used));
-    reqsts_.setMessageNumber(kDatabaseUnusable);
-    rtSyntaxMsg(kDatabaseUnusable);
+    reqsts_.setMessageNumber(msg::kDatabaseUnusable);
+    rtSyntaxMsg(msg::kDatabaseUnusable);
     reqsts_.setErrorByte(1);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/table/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
@@ -26,17 +27,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-// Messages of the options.
-constexpr int32_t kNotAColumn = 2;
-constexpr int32_t kUnknownTableWord = 39;
-constexpr int32_t kUnknownMergeWord = 43;
-constexpr int32_t kNotAllowed = 44;
-constexpr int32_t kSubheadWithoutText = 96;
-constexpr int32_t kTooManyRecaps = 107;
-constexpr int32_t kEmptyRecap = 125;
-constexpr int32_t kNoWorkSpace = 417;
-constexpr int32_t kTooManySubheads = 580;
 
 // Entries of BRKBLK.
 constexpr int16_t kMaxRecaps = 7;
@@ -202,7 +192,7 @@ OptionReader::Step OptionReader::option()
 
     const int32_t code = TABPH(reqsts_.wordLength(), word());
     if (code == 0)
-        return syntaxError(kUnknownTableWord);
+        return syntaxError(msg::kUnknownTableWord);
     lastCode_ = code;
     switch (code) {
     case tableWord::kRecap:
@@ -244,8 +234,8 @@ OptionReader::Step OptionReader::option()
 OptionReader::Step OptionReader::recap()
 {
     if (brkblk_.recapCount() >= kMaxRecaps) {
-        reqsts_.setMessageNumber(kTooManyRecaps);
-        rtMessage(kTooManyRecaps);
+        reqsts_.setMessageNumber(msg::kTooManyComputes);
+        rtMessage(msg::kTooManyComputes);
         return stop();
     }
     const auto n = static_cast<int16_t>(brkblk_.recapCount() + 1);
@@ -266,7 +256,7 @@ OptionReader::Step OptionReader::recap()
         brkblk_.setRecapCount(static_cast<int16_t>(n - 1));
         holdblk_.setTotalKind(static_cast<int16_t>(holdblk_.totalKind() - 3));
         brkblk_.setTableTotalKind(0);
-        return syntaxError(kEmptyRecap);
+        return syntaxError(msg::kComputeWithoutCalculation);
     }
     // The compiler leaves the word behind the calculations current.
     return Step::trailingCurrent;
@@ -293,7 +283,7 @@ OptionReader::Step OptionReader::heldFile(int16_t holdCode, int32_t missingFlag,
 OptionReader::Step OptionReader::subheading(bool heading)
 {
     if (brkblk_.subheadCount() >= kMaxSubheads)
-        return syntaxError(kTooManySubheads);
+        return syntaxError(msg::kTooManySubheads);
     const auto n = static_cast<int16_t>(brkblk_.subheadCount() + 1);
     brkblk_.setSubheadCount(n);
     auto entry = brkblk_.subheadEntry(n);
@@ -307,7 +297,7 @@ OptionReader::Step OptionReader::subheading(bool heading)
         entry.setLevel(0);
         entry.setFirst(0);
         brkblk_.setSubheadCount(static_cast<int16_t>(n - 1));
-        rtMessage(kSubheadWithoutText);
+        rtMessage(msg::kSubheadWithoutText);
     } else {
         const auto index = static_cast<int16_t>(negativeIndex_ ? -n : n);
         if (heading)
@@ -341,8 +331,8 @@ OptionReader::Step OptionReader::setParameter(bool parameterCurrent)
 
     if (!saveSettings()) {
         // The SET must not run when its settings could not be put back.
-        reqsts_.setMessageNumber(kNoWorkSpace);
-        rtSyntaxMsg(kNoWorkSpace);
+        reqsts_.setMessageNumber(msg::kNoWorkSpace);
+        rtSyntaxMsg(msg::kNoWorkSpace);
         return stop();
     }
     // The reader's whole state is kept, the whole line with it: a request line is longer than
@@ -458,7 +448,7 @@ OptionReader::Step OptionReader::columnList(bool read)
             return Step::done;
         const int32_t column = findColumn(word());
         if (column == 0)
-            return syntaxError(kNotAColumn);
+            return syntaxError(msg::kWordNotRecognized);
         brkblk_.setTotalColumn(column, true);
         brkblk_.setTotalColumnSwitch(1);
     }
@@ -539,8 +529,8 @@ void OptionReader::onMatch()
                 if (!advance())
                     return;
                 if (wordIs("INDEX")) {
-                    reqsts_.setMessageNumber(kNotAllowed);
-                    rtSyntaxMsg(kNotAllowed);
+                    reqsts_.setMessageNumber(msg::kNotForThisOutput);
+                    rtSyntaxMsg(msg::kNotForThisOutput);
                     stop();
                     return;
                 }
@@ -553,8 +543,8 @@ void OptionReader::onMatch()
             rtNextWord();
             return;
         }
-        reqsts_.setMessageNumber(kUnknownMergeWord);
-        rtSyntaxMsg(kUnknownMergeWord);
+        reqsts_.setMessageNumber(msg::kUnknownMergeWord);
+        rtSyntaxMsg(msg::kUnknownMergeWord);
         if (failed() || ended())
             return;
     }

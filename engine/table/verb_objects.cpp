@@ -25,6 +25,7 @@
 #include "engine/blocks/tstblk.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/data_paths.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -34,17 +35,6 @@
 
 namespace zolva::engine::table {
 namespace {
-
-// Messages of the display phrase.
-constexpr int32_t kNotAnObject = 3;
-constexpr int32_t kUnknownPrefix = 4;
-constexpr int32_t kTooManyColumns = 5;
-constexpr int32_t kRefusedName = 16;
-constexpr int32_t kTooManyVerbs = 19;
-constexpr int32_t kNotForThisOutput = 44;
-constexpr int32_t kFormatNotSuitable = 282;
-constexpr int32_t kStarOverBranches = 757;
-constexpr int32_t kStarCut = 763;
 
 // Prefix-operator codes with a meaning of their own here.
 constexpr int32_t kCountPrefix = 9;       // CNT.: the field's internal count field
@@ -247,7 +237,7 @@ void DisplayPhrase::run()
     verb_ = holdblk_.verbLevelCount();
     if (verb_ > HOLDBLK::kMaxVerbLevels) {
         // A seventh verb has no tables to go into, whatever word a correction supplies.
-        raise(kTooManyVerbs);
+        raise(msg::kTooManyVerbs);
         reqsts_.setErrorByte(1);
         return;
     }
@@ -329,7 +319,7 @@ DisplayPhrase::Step DisplayPhrase::afterAndWord()
     const SegmentPath path = pathWithWarning();
     const int32_t field = path.last > 0 ? firstFieldOf(path.last) : 0;
     if (field <= 0)
-        return raise(kNotAnObject);
+        return raise(msg::kFieldNotRecognized);
     const bool counted = prefix_ == kCountPrefix;
     const Step next = addColumn(field, prefix_);
     if (counted && next == Step::readAfterObject && !failed()) {
@@ -343,7 +333,7 @@ SegmentPath DisplayPhrase::pathWithWarning() const
 {
     SegmentPath path = pathThroughAllSegments();
     if (path.branches > 1 && blockOf<SETPAR>(ENGSLOTS).quiet() == 0)
-        rtWarning(kStarOverBranches);
+        rtWarning(msg::kStarOverBranches);
     return path;
 }
 
@@ -363,7 +353,7 @@ DisplayPhrase::Step DisplayPhrase::firstObject(bool withOptions)
     if (win::blankPadded(current, 7) == "ENTRIES") {
         const int32_t count = holdblk_.countField(verb_);
         if (count == 0)
-            return raise(kNotAnObject);
+            return raise(msg::kFieldNotRecognized);
         return addColumn(count, kCountColumn);
     }
     return prefixWord();
@@ -416,11 +406,11 @@ DisplayPhrase::Step DisplayPhrase::analyse(bool findPrefixLength)
         const SegmentPath path = pathWithWarning();
         const int32_t field = path.segments.empty() ? 0 : firstFieldOf(path.segments.front());
         if (field <= 0)
-            return raise(kNotAnObject);
+            return raise(msg::kFieldNotRecognized);
         return addColumn(field, kCountPrefix);
     }
     if (current.size() <= static_cast<size_t>(prefixLength_))
-        return raise(kNotAnObject);
+        return raise(msg::kFieldNotRecognized);
 
     int32_t field = lookUp(current.substr(static_cast<size_t>(prefixLength_)));
     if (field <= 0 && prefixLength_ != 0 && current.size() > 8) {
@@ -434,7 +424,7 @@ DisplayPhrase::Step DisplayPhrase::analyse(bool findPrefixLength)
         }
     }
     if (field <= 0)
-        return raise(field < 0 ? kRefusedName : kNotAnObject);
+        return raise(field < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized);
     return prefixOf(field, prefixLength_);
 }
 
@@ -449,7 +439,7 @@ DisplayPhrase::Step DisplayPhrase::prefixOf(int32_t field, int32_t prefixLength)
         } else {
             const int32_t code = prefixCode(current);
             if (code == 0)
-                return raise(kUnknownPrefix);
+                return raise(msg::kUnknownPrefix);
             prefix_ = code;
         }
     }
@@ -476,14 +466,14 @@ DisplayPhrase::Step DisplayPhrase::formatObject(int32_t prefixLength, size_t sla
         }
     }
     if (field <= 0)
-        return raise(kNotAnObject);
+        return raise(msg::kFieldNotRecognized);
     prefixLength_ = found;
 
     FormatChange change;
     change.format = win::blankPadded(current.substr(slash + 1), 8);
     const ParsedFormat parsed = rtParseFormat(change.format);
     if (!parsed.valid())
-        return raise(kFormatNotSuitable);
+        return raise(msg::kFormatNotSuitable);
     const auto entry = fldtab_.field(field);
     const int32_t fieldType = entry.dataType();
     if (parsed.type == 0 || numericType(fieldType) != numericType(parsed.type))
@@ -560,7 +550,7 @@ DisplayPhrase::Step DisplayPhrase::appendSegment(int32_t field)
         if (!rtIsU2Format(fldtab_.field(f).formatText()))
             fields.push_back(f);
     if (holdblk_.columnListCount() + static_cast<int32_t>(fields.size()) > kMaxColumns)
-        return raise(kTooManyColumns);
+        return raise(msg::kTooManyColumns);
     for (const int32_t f : fields)
         if (const int32_t refused = VERBST(f, 0); refused != 0)
             return raise(refused);
@@ -604,7 +594,7 @@ DisplayPhrase::Step DisplayPhrase::compileFormatChange(int32_t prefix)
     countObject();
     holdblk_.setColumnOperator(listPosition(column), static_cast<int16_t>(prefix));
     if (columnListFull())
-        return raise(kTooManyColumns);
+        return raise(msg::kTooManyColumns);
     return Step::readAfterObject;
 }
 
@@ -634,7 +624,7 @@ DisplayPhrase::Step DisplayPhrase::starExpansion()
         }
     }
     if (cut)
-        rtWarning(kStarCut);
+        rtWarning(msg::kStarCut);
     endObject();
     return Step::readAfterObject;
 }
@@ -721,7 +711,7 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
         break;
     case kCompute: {
         if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
-            return raise(kNotForThisOutput);
+            return raise(msg::kNotForThisOutput);
         // The compiler may stop on the word after its texts and leave it current.
         reqsts_.setCurrentWord("");
         int32_t mode = 3;
@@ -729,7 +719,7 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
         if (failed())
             return Step::done;
         if (columnListFull())
-            return raise(kTooManyColumns);
+            return raise(msg::kTooManyColumns);
         if (reqsts_.wordLength() > 0 && reqsts_.endState() == 0) {
             resume_ = Step::afterObjectWord;
             return afterObjectWord();
@@ -783,7 +773,7 @@ DisplayPhrase::Step DisplayPhrase::withinField()
 {
     const int32_t field = lookUp(word());
     if (field <= 0)
-        return raise(field < 0 ? kRefusedName : kNotAnObject);
+        return raise(field < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized);
     holdblk_.setWithinField(columns(), static_cast<int16_t>(field));
     holdblk_.setWithinCount(static_cast<int16_t>(holdblk_.withinCount() + 1));
     return Step::readAfterObject;

@@ -28,6 +28,7 @@
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_lexer.h"
 #include "platform/engine/data_paths.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -42,11 +43,6 @@ constexpr int32_t kListKind = 3;
 constexpr int32_t kElementKind = 7;
 constexpr int16_t kWhereMode = 12;
 constexpr int16_t kTotalMode = 3;
-constexpr int32_t kReasonColumns = 5;
-constexpr int32_t kReasonPaths = 62;
-constexpr int32_t kReasonSegment = 246;
-constexpr int32_t kMessageNoStorage = 553;
-constexpr int32_t kMessageWhereWithoutTest = 10463;
 constexpr int32_t kMaxDisplayColumns = 96;
 
 // Stores the compiled code of the WHERE field in the work pool and gives the field its code
@@ -99,7 +95,7 @@ int32_t evaluationSegment(const CodeRecord& record, int32_t& reason)
         return 1;
     if (segments == 1 || (segments == 2 && blockOf<SETPAR>(ENGSLOTS).whereLastSegment() != 0))
         return segments;
-    reason = kReasonPaths;
+    reason = msg::kPathsDiffer;
     return 0;
 }
 
@@ -197,7 +193,7 @@ void WHRCMP()
     if (status == kCompileNoText) {
         // "WHERE ;" tests nothing: refused with the request. Left in place, its field had no
         // code and every record failed the test, giving an empty report and a good status.
-        rtMessage(kMessageWhereWithoutTest);
+        rtMessage(msg::kWhereWithoutTest);
         refuseField();
         return;
     }
@@ -233,7 +229,7 @@ void WHRCMP()
 
     if (!storeCode(record, bitStringWords)) {
         takeBack();
-        refuse(kMessageNoStorage);
+        refuse(msg::kNoStorage);
         return;
     }
 
@@ -263,17 +259,17 @@ void WHRCMP()
             }
         } else if (r == where::kNoSegment) {
             takeBack();
-            refuse(kReasonSegment);
+            refuse(msg::kReasonSegment);
             return;
         } else if (r == where::kNoStorage) {
-            rtMessage(kMessageNoStorage);
+            rtMessage(msg::kNoStorage);
             reqsts.setErrorByte(1);
             fldtab.setSourceFieldCount(base);
             return;
         }
     } else if (whereTotal) {
         if (!addHiddenColumn(field))
-            refuse(kReasonColumns);
+            refuse(msg::kTooManyColumns);
         fldtab.setSourceFieldCount(base);
         return;
     }

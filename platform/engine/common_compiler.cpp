@@ -2,6 +2,7 @@
 // code area, the symbol entries and code lists of compiled code in the work pool, and the
 // evaluation of compiled fields over the values in their value slots.
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/packed_decimal.h"
 
 #include <algorithm>
@@ -139,8 +140,6 @@ CodeRecord compileArea()
 
 namespace {
 
-constexpr int32_t kNoWorkSpace = 417;
-constexpr int32_t kFormatNotRecognized = 253;
 constexpr size_t kNameLength = 12;
 constexpr size_t kFormatLength = 8;
 constexpr uint8_t kComputedKind = 8;
@@ -229,11 +228,11 @@ int32_t LHS()
     LEXGTF();
     const LexToken name = lexToken();
     if (name.tokenClass != kLexClassName || name.text.empty()) {
-        fail(kMessageComputeEqual, name.text);
+        fail(msg::kComputeEqual, name.text);
         return kCompileError;
     }
     if (name.text.size() > kNameLength) {
-        fail(kMessageComputeName, name.text);
+        fail(msg::kComputeName, name.text);
         return kCompileError;
     }
     std::string format(kDefaultComputeFormat);
@@ -244,7 +243,7 @@ int32_t LHS()
         const LexToken written = lexToken();
         if (written.tokenClass != kLexClassName || written.text.size() > kFormatLength ||
             !rtParseFormat(win::blankPadded(written.text, kFormatLength)).valid()) {
-            fail(kFormatNotRecognized, written.text);
+            fail(msg::kFormatNotRecognized, written.text);
             return kCompileError;
         }
         format = win::blankPadded(written.text, kFormatLength);
@@ -252,7 +251,7 @@ int32_t LHS()
         next = lexToken();
     }
     if (next.tokenClass != kLexClassOperator || next.code != kLexEqual) {
-        fail(kMessageComputeEqual, next.text.empty() ? name.text : next.text);
+        fail(msg::kComputeEqual, next.text.empty() ? name.text : next.text);
         return kCompileError;
     }
 
@@ -388,7 +387,7 @@ public:
     int32_t valueFile(std::string_view name, ExprType type, int32_t field, std::vector<Value>& values) const override
     {
         if (SETFIL(win::blankPadded(name, 8)) != 0)
-            return kExprMsgNoFile;
+            return msg::kFileNotFound;
         const FLDTAB fldtab = engineBlock<FLDTAB>();
         const int32_t display = field > 0 && field <= std::min(fldtab.fieldCount(), FLDTAB::kMaxFields)
                                     ? fldtab.field(field).displayLength()
@@ -415,7 +414,7 @@ public:
             char* end = nullptr;
             const double n = std::strtod(number.c_str(), &end);
             if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(n)) {
-                message = kExprMsgType;
+                message = msg::kValueNotSuitable;
                 break;
             }
             values.push_back(Value::ofNumber(n));
@@ -490,20 +489,20 @@ int32_t GENPOL()
     ReaderTokens tokens;
     const CompileResult result = compileExpression(tokens, names);
     if (!result.ok) {
-        if (result.message == kExprMsgIncomplete && tokens.endedAtFirst() &&
+        if (result.message == msg::kIncomplete && tokens.endedAtFirst() &&
             engineBlock<REQSTS>().endState() == 0)
             return kCompileNoText;  // ";" alone
         fail(result.message, tokens.textAt(result.position));
         return kCompileError;
     }
     if (names.referencesFull() || !record.setCode(result.code)) {
-        fail(kNoWorkSpace, {});
+        fail(msg::kNoWorkSpace, {});
         return kCompileError;
     }
     const bool text = result.type == ExprType::Text;
     if (text != (record.resultType() == CodeRecord::kResultText)) {
         const FLDTAB fldtab = engineBlock<FLDTAB>();
-        fail(kExprMsgType, trimmed(fldtab.field(record.field()).name()));
+        fail(msg::kValueNotSuitable, trimmed(fldtab.field(record.field()).name()));
         return kCompileError;
     }
     return kCompileGoOn;
@@ -597,13 +596,13 @@ int32_t LSTPOL(std::string_view name, int32_t listKind, int32_t elementKind)
 int32_t LKCSA(std::string_view name, int32_t size, int32_t mode)
 {
     if (size < CodeRecord::kHeadBytes || size > kWorkPoolBytes) {
-        fail(kNoWorkSpace, {});
+        fail(msg::kNoWorkSpace, {});
         return 0;
     }
     PoolOffset offset = 0;
     std::byte* bytes = rtPoolTake(size, offset);
     if (bytes == nullptr) {
-        fail(kNoWorkSpace, {});
+        fail(msg::kNoWorkSpace, {});
         return 0;
     }
     const std::string key = win::blankPadded(name, 8);

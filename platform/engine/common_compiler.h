@@ -121,11 +121,6 @@ inline constexpr int32_t kCompileError = 2;  // refused: a message was issued, t
 // The default FORMAT of a computed field written without one.
 inline constexpr std::string_view kDefaultComputeFormat = "D12.2   ";
 
-// Messages of the left side.
-inline constexpr int32_t kMessageComputeName = 10460;    // a COMPUTE name longer than 12 characters
-inline constexpr int32_t kMessageComputeEqual = 10461;   // no "=" after the COMPUTE name and format
-inline constexpr int32_t kMessageComputeText = 10462;    // a COMPUTE that holds no text
-
 // LHS: the left side "NAME/FORMAT =" (or "NAME =", which takes kDefaultComputeFormat) of the
 // next COMPUTE text, read from the word reader's position. Status 1 when the next word starts
 // no left side (the word is then the reader's current word, for the phrase that follows);

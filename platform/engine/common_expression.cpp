@@ -1,6 +1,7 @@
 // The expression lexer and the recursive-descent compiler that writes Polish code, checking
 // types, nesting and code size as it goes.
 #include "platform/engine/common_expression.h"
+#include "platform/engine/message_numbers.h"
 
 #include <cctype>
 #include <charconv>
@@ -34,12 +35,12 @@ public:
         ExprType type = ExprType::Number;
         if (!expression(type)) return refused();
         if (tok_.kind != TokenKind::Semicolon && tok_.kind != TokenKind::End) {
-            fail(tok_.kind == TokenKind::Error ? errorMessage() : kExprMsgWord);
+            fail(tok_.kind == TokenKind::Error ? errorMessage() : msg::kWordNotRecognized);
             return refused();
         }
         w_.op(PolishOp::End);
         if (w_.bytes.size() > kPolishCodeLimit) {
-            fail(kExprMsgSpace);
+            fail(msg::kNoWorkSpace);
             return refused();
         }
         r.ok = true;
@@ -84,7 +85,7 @@ private:
 
     int32_t errorMessage() const
     {
-        return !tok_.text.empty() && tok_.text[0] == '\'' ? kExprMsgIncomplete : kExprMsgWord;
+        return !tok_.text.empty() && tok_.text[0] == '\'' ? msg::kIncomplete : msg::kWordNotRecognized;
     }
 
     bool fail(int32_t message, int32_t position = -1)
@@ -114,8 +115,8 @@ private:
     // Counts a value pushed; refuses code whose stack would outgrow the evaluator's.
     bool pushed(int32_t position)
     {
-        if (++depth_ > kPolishStackLimit) return fail(kExprMsgSpace, position);
-        if (w_.bytes.size() > kPolishCodeLimit) return fail(kExprMsgSpace, position);
+        if (++depth_ > kPolishStackLimit) return fail(msg::kNoWorkSpace, position);
+        if (w_.bytes.size() > kPolishCodeLimit) return fail(msg::kNoWorkSpace, position);
         return true;
     }
 
@@ -128,7 +129,7 @@ private:
 
     bool nest(int32_t position)
     {
-        if (++nesting_ > kNestingLimit) return fail(kExprMsgSpace, position);
+        if (++nesting_ > kNestingLimit) return fail(msg::kNoWorkSpace, position);
         return true;
     }
 
@@ -148,7 +149,7 @@ private:
             advance();
             ExprType right;
             if (!andExpr(right)) return false;
-            if (type != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+            if (type != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::Or);
         }
         return true;
@@ -162,7 +163,7 @@ private:
             advance();
             ExprType right;
             if (!notExpr(right)) return false;
-            if (type != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+            if (type != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::And);
         }
         return true;
@@ -177,7 +178,7 @@ private:
         bool ok = notExpr(type);
         --nesting_;
         if (!ok) return false;
-        if (type != ExprType::Number) return fail(kExprMsgType, at);
+        if (type != ExprType::Number) return fail(msg::kValueNotSuitable, at);
         w_.op(PolishOp::Not);
         return true;
     }
@@ -248,12 +249,12 @@ private:
         std::vector<Value> values;
         const int32_t message = names_.valueFile(file, type, singleField(leftStart), values);
         if (message != 0) return fail(message, at);
-        if (values.empty()) return fail(kExprMsgNoValue, at);
+        if (values.empty()) return fail(msg::kNoFileValue, at);
         for (const Value& v : values)
             if (v.kind != (type == ExprType::Text ? Value::Kind::Text : Value::Kind::Number))
-                return fail(kExprMsgType, at);
+                return fail(msg::kValueNotSuitable, at);
         w_.valueList(op == PolishOp::Eq ? PolishOp::InList : PolishOp::NotInList, file, values);
-        if (w_.bytes.size() > kPolishCodeLimit || values.size() > 0xFFFF) return fail(kExprMsgSpace, at);
+        if (w_.bytes.size() > kPolishCodeLimit || values.size() > 0xFFFF) return fail(msg::kNoWorkSpace, at);
         advance();
         advance();
         advance();
@@ -289,14 +290,14 @@ private:
             advance();
             ExprType upper;
             if (!concat(upper)) return false;
-            if (left != right || left != upper) return fail(kExprMsgType, at);
+            if (left != right || left != upper) return fail(msg::kValueNotSuitable, at);
             w_.op(op);
             depth_ -= 2;
             return noSecondRelation();
         }
         const bool textOnly = op == PolishOp::Contains || op == PolishOp::Omits || op == PolishOp::Like ||
                               op == PolishOp::NotLike;
-        if (left != right || (textOnly && left != ExprType::Text)) return fail(kExprMsgType, at);
+        if (left != right || (textOnly && left != ExprType::Text)) return fail(msg::kValueNotSuitable, at);
         binary(op);
         return noSecondRelation();
     }
@@ -306,7 +307,7 @@ private:
     {
         PolishOp again;
         size_t words = 1;
-        if (relation(again, words)) return fail(kExprMsgRelation);
+        if (relation(again, words)) return fail(msg::kRelationNotRecognized);
         return true;
     }
 
@@ -318,7 +319,7 @@ private:
             advance();
             ExprType right;
             if (!additive(right)) return false;
-            if (type != ExprType::Text || right != ExprType::Text) return fail(kExprMsgType, at);
+            if (type != ExprType::Text || right != ExprType::Text) return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::Concat);
         }
         return true;
@@ -326,7 +327,7 @@ private:
 
     bool arithmetic(ExprType left, ExprType right, int32_t at)
     {
-        if (left != ExprType::Number || right != ExprType::Number) return fail(kExprMsgType, at);
+        if (left != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
         return true;
     }
 
@@ -383,7 +384,7 @@ private:
         bool ok = unary(type);
         --nesting_;
         if (!ok) return false;
-        if (type != ExprType::Number) return fail(kExprMsgType, at);
+        if (type != ExprType::Number) return fail(msg::kValueNotSuitable, at);
         if (negate) w_.op(PolishOp::Negate);
         return true;
     }
@@ -394,13 +395,13 @@ private:
         advance();
         ExprType cond;
         if (!expression(cond)) return false;
-        if (cond != ExprType::Number) return fail(kExprMsgType, at);
-        if (!keyword("THEN")) return fail(tok_.kind == TokenKind::End ? kExprMsgIncomplete : kExprMsgWord);
+        if (cond != ExprType::Number) return fail(msg::kValueNotSuitable, at);
+        if (!keyword("THEN")) return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
         advance();
         size_t toElse = w_.jump(PolishOp::JumpFalse);
         --depth_;
         if (!expression(type)) return false;
-        if (!keyword("ELSE")) return fail(tok_.kind == TokenKind::End ? kExprMsgIncomplete : kExprMsgWord);
+        if (!keyword("ELSE")) return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
         int32_t elseAt = tok_.position;
         advance();
         size_t toEnd = w_.jump(PolishOp::Jump);
@@ -408,7 +409,7 @@ private:
         --depth_;
         ExprType other;
         if (!expression(other)) return false;
-        if (other != type) return fail(kExprMsgType, elseAt);
+        if (other != type) return fail(msg::kValueNotSuitable, elseAt);
         w_.patch(toEnd);
         return true;
     }
@@ -424,7 +425,7 @@ private:
             advance();
             ExprType mask;
             if (!expression(mask)) return false;
-            if (arg != ExprType::Text || mask != ExprType::Text) return fail(kExprMsgType, commaAt);
+            if (arg != ExprType::Text || mask != ExprType::Text) return fail(msg::kValueNotSuitable, commaAt);
             binary(PolishOp::EditMask);
             type = ExprType::Text;
         } else {
@@ -437,8 +438,8 @@ private:
     // The token is not the one the grammar needs: the text ended too early, or a wrong word.
     bool missingToken()
     {
-        return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? kExprMsgIncomplete
-                                                                                    : kExprMsgWord);
+        return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? msg::kIncomplete
+                                                                                    : msg::kWordNotRecognized);
     }
 
     // One argument of a function: an expression of the given type.
@@ -447,7 +448,7 @@ private:
         const int32_t at = tok_.position;
         ExprType got;
         if (!expression(got)) return false;
-        if (got != want) return fail(kExprMsgType, at);
+        if (got != want) return fail(msg::kValueNotSuitable, at);
         return true;
     }
 
@@ -518,7 +519,7 @@ private:
             type = ExprType::Text;
             return closeParen();
         }
-        return fail(kExprMsgWord, at);
+        return fail(msg::kWordNotRecognized, at);
     }
 
     // A constant of DECODE: a number (with an optional sign) or a quoted text, pushed.
@@ -529,13 +530,13 @@ private:
         if (tok_.kind == TokenKind::Minus || tok_.kind == TokenKind::Plus) {
             negative = tok_.kind == TokenKind::Minus;
             advance();
-            if (tok_.kind != TokenKind::Number) return fail(kExprMsgWord);
+            if (tok_.kind != TokenKind::Number) return fail(msg::kWordNotRecognized);
         }
         if (tok_.kind == TokenKind::Number) {
             w_.number(negative ? -tok_.number : tok_.number);
             type = ExprType::Number;
         } else if (tok_.kind == TokenKind::Text) {
-            if (tok_.text.size() > kPolishTextLimit) return fail(kExprMsgSpace);
+            if (tok_.text.size() > kPolishTextLimit) return fail(msg::kNoWorkSpace);
             w_.text(tok_.text);
             type = ExprType::Text;
         } else {
@@ -551,7 +552,7 @@ private:
     {
         const int32_t fieldAt = tok_.position;
         NameInfo info;
-        if (!names_.resolve(tok_.text, info)) return fail(kExprMsgName);
+        if (!names_.resolve(tok_.text, info)) return fail(msg::kFieldNotRecognized);
         advance();
         if (tok_.kind != TokenKind::LeftParen)
             return missingToken();
@@ -561,7 +562,7 @@ private:
         auto result = [&](int32_t at) {
             ExprType got;
             if (!constant(got)) return false;
-            if (typed && got != type) return fail(kExprMsgType, at);
+            if (typed && got != type) return fail(msg::kValueNotSuitable, at);
             type = got;
             typed = true;
             return true;
@@ -573,7 +574,7 @@ private:
                 break;
             }
             if (tok_.kind == TokenKind::RightParen) {
-                if (!typed) return fail(kExprMsgWord);  // nothing to decode to
+                if (!typed) return fail(msg::kWordNotRecognized);  // nothing to decode to
                 if (type == ExprType::Text) w_.text({});
                 else w_.number(0);
                 if (!pushed(tok_.position)) return false;
@@ -584,7 +585,7 @@ private:
             if (!pushed(fieldAt)) return false;
             ExprType codeType;
             if (!constant(codeType)) return false;
-            if (codeType != info.type) return fail(kExprMsgType, codeAt);
+            if (codeType != info.type) return fail(msg::kValueNotSuitable, codeAt);
             binary(PolishOp::Eq);
             const size_t toNext = w_.jump(PolishOp::JumpFalse);
             --depth_;
@@ -617,7 +618,7 @@ private:
             advance();
             return pushed(at);
         case TokenKind::Text:
-            if (tok_.text.size() > kPolishTextLimit) return fail(kExprMsgSpace);
+            if (tok_.text.size() > kPolishTextLimit) return fail(msg::kNoWorkSpace);
             w_.text(tok_.text);
             type = ExprType::Text;
             advance();
@@ -629,14 +630,14 @@ private:
         }
         case TokenKind::Name: {
             if (tok_.text == "IF") return ifExpr(type);
-            if (reserved(tok_.text)) return fail(kExprMsgWord);
+            if (reserved(tok_.text)) return fail(msg::kWordNotRecognized);
             std::string name = tok_.text;
             advance();
             // LAST field: the field's value at the previous evaluation.
             if (name == "LAST" && tok_.kind == TokenKind::Name && !reserved(tok_.text) && tok_.text != "LAST") {
                 const int32_t fieldAt = tok_.position;
                 NameInfo last;
-                if (!names_.resolve(tok_.text, last)) return fail(kExprMsgName, fieldAt);
+                if (!names_.resolve(tok_.text, last)) return fail(msg::kFieldNotRecognized, fieldAt);
                 advance();
                 w_.last(last.field);
                 type = last.type;
@@ -650,18 +651,18 @@ private:
                 return call(name, at, type);
             }
             NameInfo info;
-            if (!names_.resolve(name, info)) return fail(kExprMsgName, at);
+            if (!names_.resolve(name, info)) return fail(msg::kFieldNotRecognized, at);
             w_.field(info.field);
             type = info.type;
             return pushed(at);
         }
         case TokenKind::End:
         case TokenKind::Semicolon:
-            return fail(kExprMsgIncomplete);
+            return fail(msg::kIncomplete);
         case TokenKind::Error:
             return fail(errorMessage());
         default:
-            return fail(kExprMsgWord);
+            return fail(msg::kWordNotRecognized);
         }
     }
 };
@@ -772,7 +773,7 @@ Token ExpressionLexer::next()
 
 int32_t NameResolver::valueFile(std::string_view, ExprType, int32_t, std::vector<Value>&) const
 {
-    return kExprMsgName;
+    return msg::kFieldNotRecognized;
 }
 
 CompileResult compileExpression(std::string_view text, const NameResolver& names)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/common_polish.h"
+#include "platform/engine/message_numbers.h"
 
 #include <cstdint>
 #include <string>
@@ -20,16 +21,6 @@ struct NameInfo {
     ExprType type = ExprType::Number;
 };
 
-// Message numbers of a refused expression (texts in engine.msg).
-inline constexpr int32_t kExprMsgWord = 2;        // WORD NOT RECOGNIZED: unexpected token
-inline constexpr int32_t kExprMsgName = 3;        // FIELDNAME IS NOT RECOGNIZED
-inline constexpr int32_t kExprMsgType = 6;        // VALUE DOES NOT SUIT THE FIELD'S FORMAT
-inline constexpr int32_t kExprMsgIncomplete = 9;  // text ends too early, quote or ( left open
-inline constexpr int32_t kExprMsgRelation = 11;   // RELATION NOT RECOGNIZED: A LT B LT C
-inline constexpr int32_t kExprMsgNoValue = 38;    // VALUE FILE GAVE NO VALUE
-inline constexpr int32_t kExprMsgNoFile = 226;    // FILE CANNOT BE FOUND (a value file)
-inline constexpr int32_t kExprMsgSpace = 417;     // code or nesting beyond the code area
-
 // Resolves names at compile time. The name comes in upper case; answer false when unknown.
 struct NameResolver {
     virtual ~NameResolver() = default;
@@ -37,8 +28,8 @@ struct NameResolver {
     // The values of the value file of that name (1 to 8 characters) for a test "operand EQ
     // (name)" or NE: one value a record, of the operand's type, a text cut to the display length
     // of field (the operand's field number, 0 when the operand is no single field). Answers 0,
-    // or the message of a refusal (kExprMsgNoFile, kExprMsgNoValue, kExprMsgType). A resolver
-    // that knows no value files answers kExprMsgName, as for an unknown name.
+    // or the message of a refusal (msg::kFileNotFound, msg::kNoFileValue, msg::kValueNotSuitable). A resolver
+    // that knows no value files answers msg::kFieldNotRecognized, as for an unknown name.
     virtual int32_t valueFile(std::string_view name, ExprType type, int32_t field, std::vector<Value>& values) const;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/define_files.h"
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
@@ -44,7 +45,7 @@ constexpr int32_t kDescribedFieldsBytes = 384;
 
 // Why the description cannot be set up: the message and its insert.
 struct SetUpError {
-    int32_t message = kMessageMasterUnusable;
+    int32_t message = msg::kMasterUnusable;
     std::string insert;
 };
 
@@ -99,7 +100,7 @@ struct Plan {
 
 SetUpError unusable(std::string_view file, std::string_view reason)
 {
-    return {kMessageMasterUnusable, std::string(file) + ": " + std::string(reason)};
+    return {msg::kMasterUnusable, std::string(file) + ": " + std::string(reason)};
 }
 
 // A master file by name: the name of a file, never a path.
@@ -109,7 +110,7 @@ std::unique_ptr<CMASTERFILE> readMaster(const std::string& name, std::optional<S
     const std::optional<std::string> path =
         plainName ? findMasterFile(name, masterSearchPath()) : std::nullopt;
     if (!path) {
-        error = SetUpError{kMessageMasterNotFound, name};
+        error = SetUpError{msg::kMasterNotFound, name};
         return nullptr;
     }
     auto master = std::make_unique<CMASTERFILE>(*path, 0);
@@ -233,7 +234,7 @@ private:
             names.forgetUsed();
             const VirtualFieldCode compiled = compileVirtualField(define.texts.expression, define.parsed, names);
             if (!compiled.ok)
-                return SetUpError{kMasterDefineNotCompiled,
+                return SetUpError{msg::kMasterDefineNotCompiled,
                                   define.sourceFile + ": " + define.name + ": " + compiled.reason()};
             addDefinition(static_cast<int32_t>(i) + 1, compiled.code, names);
             names.add(expressionField(static_cast<int32_t>(i) + 1));
@@ -244,7 +245,7 @@ private:
             names.forgetUsed();
             const VirtualFieldCode compiled = compileVirtualField(field.expression, field.parsed, names);
             if (!compiled.ok)
-                return SetUpError{kDefineFileFieldNotCompiled,
+                return SetUpError{msg::kDefineFileFieldNotCompiled,
                                   plan_.fileName + ": " + field.name + ": " + compiled.reason()};
             PlannedField planned;
             planned.name = field.name;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/message_numbers.h"
 
 #include <cstdint>
 #include <string>
@@ -13,8 +14,6 @@ namespace zolva::engine {
 
 // The master file of the request is not found; it cannot be read or does not suit the engine
 // (the insert is the file name, then the reason: "EMPLOYEE: LINE 12 COLUMN 18: ...").
-inline constexpr int32_t kMessageMasterNotFound = 1040;
-inline constexpr int32_t kMessageMasterUnusable = 1041;
 
 // The file mode of the USE entries the set-up makes, and the format of a DEFINE written
 // without one.
@@ -63,8 +62,8 @@ inline constexpr std::string_view kDefineDefaultFormat = "D12.2";
 // A master that is not found, cannot be read, or does not fit the tables (more than 64
 // segments or 3056 fields, a name longer than 12 characters, a field without USAGE or
 // ACTUAL, values beyond the record value area, no USE entry left) issues message
-// kMessageMasterNotFound or kMessageMasterUnusable, and a virtual field whose expression does
-// not compile kMasterDefineNotCompiled or kDefineFileFieldNotCompiled (define_files.h), and sets
+// msg::kMasterNotFound or msg::kMasterUnusable, and a virtual field whose expression does
+// not compile msg::kMasterDefineNotCompiled or msg::kDefineFileFieldNotCompiled (define_files.h), and sets
 // the error byte; the field table is then empty (its counts 0, the file name kept), the segment
 // table too, and no virtual field is kept.
 void SETPL1(std::string_view fileName);
@@ -72,7 +71,7 @@ void SETPL1(std::string_view fileName);
 // The fields of the file's master as SETPL1 numbers them, the data-source fields and then the
 // master's DEFINE fields (their expressions not compiled), for compiling DEFINE FILE fields
 // over them; fieldCount is their number. Writes no table. A master SETPL1 could not describe
-// gives message kMessageMasterNotFound or kMessageMasterUnusable with its insert, and no names.
+// gives message msg::kMasterNotFound or msg::kMasterUnusable with its insert, and no names.
 struct MasterFieldNames {
     int32_t message = 0;
     std::string insert;

@@ -9,15 +9,13 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/reqsts.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 
 namespace zolva::engine {
 namespace {
-
-constexpr int32_t kFieldNotRecognized = 3;
-constexpr int32_t kFieldAmbiguous = 16;
 
 void fail(int32_t number, std::string_view insert, int32_t& position)
 {
@@ -45,8 +43,8 @@ void put(std::span<std::byte> buffer, std::string_view text, int32_t at)
 void textStoreFull()
 {
     auto reqsts = engineBlock<REQSTS>();
-    reqsts.setMessageNumber(kTextStoreFullMessage);
-    rtSyntaxMsg(kTextStoreFullMessage);
+    reqsts.setMessageNumber(msg::kTextStoreFullMessage);
+    rtSyntaxMsg(msg::kTextStoreFullMessage);
     reqsts.setErrorByte(1);
 }
 
@@ -78,7 +76,7 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
             u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
         const int32_t field = rtFieldLookup(upper, 1, 0);
         if (field <= 0) {
-            fail(field < 0 ? kFieldAmbiguous : kFieldNotRecognized, upper, position);
+            fail(field < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized, upper, position);
             return;
         }
         const std::string digits = std::to_string(100000 + std::min(field, 99999));
@@ -90,7 +88,7 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 
     const int64_t from = static_cast<int64_t>(position) - 1;
     if (from < 0 || from + static_cast<int64_t>(stored.size()) > static_cast<int64_t>(store.size())) {
-        fail(kTextStoreFullMessage, {}, position);
+        fail(msg::kTextStoreFullMessage, {}, position);
         return;
     }
     std::transform(stored.begin(), stored.end(), store.begin() + from, [](char c) { return std::byte(c); });

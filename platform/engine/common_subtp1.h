@@ -44,7 +44,6 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 // (the first 300 bytes of FORVAL).
 
 // "TOO MUCH HEADING AND FOOTING TEXT"
-inline constexpr int32_t kTextStoreFullMessage = 21;
 
 // The current request line, blank beyond its end over the whole line area.
 std::string collectorLine();

@@ -4,6 +4,7 @@
 
 #include "platform/engine/engine_commands.h"
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_reader.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"
@@ -66,7 +67,7 @@ int32_t runFiledef(const std::vector<std::string_view>& w)
     }
     FiledefCommand filedef = parseFiledef(line);
     if (!filedef) {
-        rtMessage(kMsgCommandRefused, filedef.error);
+        rtMessage(msg::kCommandRefused, filedef.error);
         return kCommandRefusedCode;
     }
     if (filedef.clear) {
@@ -173,7 +174,7 @@ void rtDbfFile(std::string_view ddname, std::string_view fileName, char, int32_t
                int32_t& status, int32_t& out)
 {
     (void)fileName;
-    rtMessage(kMsgDbfNotRead, win::trimBlanks(ddname));
+    rtMessage(msg::kDbfNotRead, win::trimBlanks(ddname));
     status = 1;
     out = 0;
 }
@@ -194,7 +195,7 @@ int32_t LNKXTM(std::span<std::byte> slot, std::string_view routine)
         number = kRoutineBinarySearch;
     std::memcpy(slot.data(), &number, 4);
     if (number == 0) {
-        rtMessage(kMsgRoutineNotKnown, win::trimBlanks(routine));
+        rtMessage(msg::kRoutineNotKnown, win::trimBlanks(routine));
         return 1;
     }
     return 0;

@@ -8,16 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include "platform/engine/message_numbers.h"
 
 namespace zolva::engine {
-
-// Messages of the data files and the record reader.
-inline constexpr int32_t kMsgDataFileNotFound = 10540;   // no data file for the ddname
-inline constexpr int32_t kMsgDataFileNotOpened = 10541;  // the data file cannot be opened
-inline constexpr int32_t kMsgDataFileReadError = 10542;  // a read of the data file failed
-inline constexpr int32_t kMsgCommandRefused = 10543;     // an engine command was refused
-inline constexpr int32_t kMsgDbfNotRead = 10544;         // dBASE files are not read here
-inline constexpr int32_t kMsgRoutineNotKnown = 10545;    // LNKXTM: no such external routine
 
 // Answers of rtCommand.
 inline constexpr int32_t kCommandDone = 0;
@@ -33,7 +26,7 @@ inline constexpr std::string_view kCommandEnd = "????????";
 //   FILEDEF ddname DISK name type mode [RECFM F|FB|V|VB] [LRECL n]   (also DISK path)
 //   FILEDEF ddname CLEAR
 //   STATE name type mode          (0 when the file exists, else kCommandFileNotFound)
-// A refused FILEDEF issues kMsgCommandRefused with the reason and answers
+// A refused FILEDEF issues msg::kCommandRefused with the reason and answers
 // kCommandRefusedCode; nothing is entered then.
 int32_t rtCommand(std::span<const std::string_view> words);
 // The same for a list held as one text of 8-character words one after the other.
@@ -55,12 +48,12 @@ std::optional<std::string> dataFilePath(std::string_view ddname);
 // FDEF: defines a disk file for a ddname. fileName is "NAME TYPE" (or "NAME TYPE MODE", or a
 // path); recordFormat "FB"/"F" or "VB"/"V"; recordLength 0 = not given. The file is placed in
 // the working directory unless STATE finds it elsewhere. Answers 0, or kCommandRefusedCode
-// with message kMsgCommandRefused.
+// with message msg::kCommandRefused.
 int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordLength,
              std::string_view recordFormat);
 
 // The DBF-file call (ddname, ddname, 'F', 1, 'O', 1, 'D', status, int32 out). This engine reads
-// fixed-format and comma-delimited files only: the call issues kMsgDbfNotRead with the ddname
+// fixed-format and comma-delimited files only: the call issues msg::kDbfNotRead with the ddname
 // and answers status 1, out 0; the ddname stays without definition.
 void rtDbfFile(std::string_view ddname, std::string_view fileName, char formatLetter,
                int32_t formatCount, char openLetter, int32_t openCount, char kindLetter,
@@ -77,7 +70,7 @@ int32_t rtFileCall(std::string_view ddname, int32_t status);
 inline constexpr int32_t kRoutineBinarySearch = 1;  // "BNYSRC"
 // LNKXTM: binds the external routine named (8 characters) into the 4 bytes of a code
 // template (words 22-23 of a search node): its routine number as an int32. An unknown name
-// writes 0, issues kMsgRoutineNotKnown and answers 1; else 0.
+// writes 0, issues msg::kRoutineNotKnown and answers 1; else 0.
 int32_t LNKXTM(std::span<std::byte> slot, std::string_view routine);
 // The routine number a template slot holds (0 = none bound).
 int32_t boundRoutine(std::span<const std::byte> slot);

@@ -10,6 +10,7 @@
 #include "engine/blocks/work_pool.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_setpl1.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/names.h"
 
@@ -121,7 +122,7 @@ DefineFileOutcome compileBlock(const BlockText& block, VirtualFieldNames& names,
         const std::size_t semicolon = text.find(';', at);
         if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
             const std::size_t end = std::min(semicolon, text.size());
-            return refusal(kDefineFieldWithoutEquals, std::string(win::trimBlanks(text.substr(at, end - at))), line);
+            return refusal(msg::kDefineFieldWithoutEquals, std::string(win::trimBlanks(text.substr(at, end - at))), line);
         }
         const std::string_view left = text.substr(at, equals - at);
         const std::size_t slash = left.find('/');
@@ -130,24 +131,24 @@ DefineFileOutcome compileBlock(const BlockText& block, VirtualFieldNames& names,
             slash == std::string_view::npos ? std::string() : win::upperCopy(win::trimBlanks(left.substr(slash + 1)));
         const std::string shown = format.empty() ? name : name + "/" + format;
         if (!isFieldName(name))
-            return refusal(kDefineFieldName, std::string(win::trimBlanks(left)), line);
+            return refusal(msg::kDefineFieldName, std::string(win::trimBlanks(left)), line);
         if (name.size() > kFieldNameLength)
-            return refusal(kDefineFieldNameLength, name, line);
+            return refusal(msg::kDefineFieldNameLength, name, line);
         if (format.empty())
             format = std::string(kDefineDefaultFormat);
         const ParsedFormat parsed = rtParseFormat(format);
         if (format.size() > kFormatLength || !parsed.valid())
-            return refusal(kDefineFieldFormat, shown, line);
+            return refusal(msg::kDefineFieldFormat, shown, line);
         if (fieldCount >= FLDTAB::kMaxFields)
-            return refusal(kDefineTooManyFields, fileName, line);
+            return refusal(msg::kDefineTooManyFields, fileName, line);
 
         const std::string_view rest = text.substr(equals + 1);
         const VirtualFieldCode compiled = compileVirtualField(rest, parsed, names);
         if (!compiled.ok)
-            return refusal(kDefineFieldExpression, shown + ": " + compiled.reason(),
+            return refusal(msg::kDefineFieldExpression, shown + ": " + compiled.reason(),
                            block.lineOf(equals + 1 + compiled.offset));
         if (!compiled.semicolon)
-            return refusal(kDefineFieldWithoutSemicolon, shown, line);
+            return refusal(msg::kDefineFieldWithoutSemicolon, shown, line);
 
         DefineFileField field;
         field.name = name;
@@ -182,10 +183,10 @@ DefineFileOutcome runDefineFile(std::span<const std::string> lines)
 {
     const auto header = lines.empty() ? std::vector<std::string_view>{} : wordsOf(lines.front());
     if (header.size() < 3 || !win::equalsNoCase(header[0], "DEFINE") || !win::equalsNoCase(header[1], "FILE"))
-        return refusal(kDefineWithoutFileName, {}, 0);
+        return refusal(msg::kDefineWithoutFileName, {}, 0);
     const std::string fileName = win::upperCopy(header[2]);
     if (fileName.size() > kFileNameLength)
-        return refusal(kDefineFileNameLength, std::string(header[2]), 0);
+        return refusal(msg::kDefineFileNameLength, std::string(header[2]), 0);
     bool add = false;
     bool clear = false;
     for (std::size_t i = 3; i < header.size(); ++i) {
@@ -194,7 +195,7 @@ DefineFileOutcome runDefineFile(std::span<const std::string> lines)
         else if (i == 3 && win::equalsNoCase(header[i], "CLEAR"))
             clear = true;
         else
-            return refusal(kDefineOptionNotKnown, std::string(header[i]), 0);
+            return refusal(msg::kDefineOptionNotKnown, std::string(header[i]), 0);
     }
 
     // The block's statements end at its END; a command given without one ends with its lines.
@@ -206,16 +207,16 @@ DefineFileOutcome runDefineFile(std::span<const std::string> lines)
     if (clear) {
         for (std::size_t i = 0; i < statements.size(); ++i)
             if (const auto words = wordsOf(statements[i]); !words.empty())
-                return refusal(kDefineOptionNotKnown, std::string(words.front()), i + 1);
+                return refusal(msg::kDefineOptionNotKnown, std::string(words.front()), i + 1);
         clearDefineFileFields(fileName);
         return {};
     }
 
     MasterFieldNames master = masterFieldNames(fileName);
-    if (master.message == kMessageMasterNotFound)
-        return refusal(kDefineMasterNotFound, fileName, 0);
+    if (master.message == msg::kMasterNotFound)
+        return refusal(msg::kDefineMasterNotFound, fileName, 0);
     if (master.message != 0)
-        return refusal(kDefineMasterUnusable, master.insert, 0);
+        return refusal(msg::kDefineMasterUnusable, master.insert, 0);
 
     int32_t fieldCount = master.fieldCount;
     std::vector<DefineFileField> fields;
@@ -225,9 +226,9 @@ DefineFileOutcome runDefineFile(std::span<const std::string> lines)
         for (const DefineFileField& kept : defineFileFields(fileName)) {
             const VirtualFieldCode compiled = compileVirtualField(kept.expression, kept.parsed, master.names);
             if (!compiled.ok)
-                return refusal(kDefineFileFieldNotCompiled, fileName + ": " + kept.name + ": " + compiled.reason(), 0);
+                return refusal(msg::kDefineFileFieldNotCompiled, fileName + ": " + kept.name + ": " + compiled.reason(), 0);
             if (fieldCount >= FLDTAB::kMaxFields)
-                return refusal(kDefineTooManyFields, fileName, 0);
+                return refusal(msg::kDefineTooManyFields, fileName, 0);
             DefineFileField field = kept;
             field.code = compiled.code;
             ++fieldCount;
@@ -302,7 +303,7 @@ VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& 
         return out;
     }
     if (compiled.type != expressionTypeOf(format)) {
-        out.message = kExprMsgType;
+        out.message = msg::kValueNotSuitable;
         const std::size_t start = text.find_first_not_of(" \t");
         out.offset = start == std::string_view::npos ? 0 : start;
         return out;
@@ -333,7 +334,6 @@ constexpr int32_t kEntryKind = 62;
 // The symbol entries of a file's definitions are released as the compilers release theirs.
 constexpr int32_t kListKind = 3;
 constexpr int32_t kElementKind = 7;
-constexpr int32_t kNoWorkSpace = 417;
 
 ArenaOffset workPoolBase()
 {
@@ -385,7 +385,7 @@ RequestDefinitions& requestDefinitions()
 
 void failForRoom()
 {
-    rtMessage(kNoWorkSpace);
+    rtMessage(msg::kNoWorkSpace);
     engineBlock<REQSTS>().setErrorByte(1);
 }
 
@@ -440,7 +440,7 @@ bool layOut(const std::string& name, std::span<const VirtualDefinition> fields)
         CodeRecord code(bytes);
         if (!entry.valid() || !code.setCode(field.code)) {
             undo();
-            rtMessage(kNoWorkSpace);
+            rtMessage(msg::kNoWorkSpace);
             return false;
         }
         const int16_t kind = evaluationKind(field, dataFields, kinds);

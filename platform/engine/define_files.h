@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/common_expression.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_values.h"
 
 #include <cstdint>
@@ -15,24 +16,8 @@
 namespace zolva::engine {
 
 // Messages of the DEFINE FILE command (the insert in the comment) and of the request set-up.
-inline constexpr int32_t kDefineWithoutEnd = 10440;
-inline constexpr int32_t kDefineWithoutEndBeforeRun = 10441;
-inline constexpr int32_t kDefineWithoutFileName = 10442;
-inline constexpr int32_t kDefineFileNameLength = 10443;     // the name
-inline constexpr int32_t kDefineOptionNotKnown = 10444;     // the word
-inline constexpr int32_t kDefineMasterNotFound = 10445;     // the name
-inline constexpr int32_t kDefineMasterUnusable = 10446;     // the file name, ": " and why
-inline constexpr int32_t kDefineFieldWithoutEquals = 10447; // the text
-inline constexpr int32_t kDefineFieldName = 10448;          // the name
-inline constexpr int32_t kDefineFieldNameLength = 10449;    // the name
-inline constexpr int32_t kDefineFieldFormat = 10450;        // name/format
-inline constexpr int32_t kDefineFieldExpression = 10451;    // name/format, ": " and why
-inline constexpr int32_t kDefineFieldWithoutSemicolon = 10452;  // name/format
-inline constexpr int32_t kDefineTooManyFields = 10453;      // the file name
 // SETPL1 refuses the request when a virtual field does not compile over the file's fields
 // (the file name, ": ", the field's name, ": " and why).
-inline constexpr int32_t kMasterDefineNotCompiled = 10454;
-inline constexpr int32_t kDefineFileFieldNotCompiled = 10455;
 
 // One DEFINE FILE field.
 struct DefineFileField {
@@ -113,7 +98,7 @@ private:
 };
 
 // A virtual field's expression compiled for its FORMAT: the code, or the reason it was
-// refused (the compiler's message and the word at fault, or kExprMsgType when the value's type
+// refused (the compiler's message and the word at fault, or msg::kValueNotSuitable when the value's type
 // does not suit the FORMAT).
 struct VirtualFieldCode {
     bool ok = false;

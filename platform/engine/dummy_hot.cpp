@@ -6,6 +6,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/blocks/usetab.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/wlib.h"
@@ -122,7 +123,7 @@ void openViewerFile()
         // A failed switch leaves standard output current, which carries the
         // session's answers: give the lines back to the session at once.
         setTerminalDestination(TerminalKind::sink);
-        rtMessage(kViewerNotOpened, opened.error);
+        rtMessage(msg::kViewerNotOpened, opened.error);
         return;
     }
     viewer.open = true;
@@ -148,7 +149,7 @@ void ZOLSEN(int32_t, std::string_view, std::span<const std::byte>) {}
 
 void UAINT(int32_t)
 {
-    rtMessage(kReadRoutineNotAvailable, "UAINT");
+    rtMessage(msg::kRoutineNotAvailable, "UAINT");
     engineBlock<REQSTS>().setErrorByte(1);
 }
 

@@ -15,9 +15,6 @@ namespace zolva::engine {
 
 // The viewer's report file could not be made (insert: why); the report then
 // goes where the other terminal lines go.
-inline constexpr int32_t kViewerNotOpened = 10306;
-// The message of a user read routine, which this engine does not have.
-inline constexpr int32_t kReadRoutineNotAvailable = 81;
 
 // The procedure whose TABLE request runs now, as the procedure runner names
 // it (a path, a file name, or the name of lines without a file).

@@ -7,6 +7,7 @@
 #include "engine/blocks/useidx.h"
 #include "engine/blocks/usetab.h"
 #include "platform/engine/define_files.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/settings.h"
 #include "platform/win/dos_find.h"
@@ -370,7 +371,7 @@ int EngineCommandRunner::runCommand(const EngineCommand& command)
                           linePlace(command.procedure, command.firstLine + static_cast<int>(outcome.line)));
         return kRunFailed;
     }
-    return refuse(command, procedureMessage(kCommandNotAvailable, command.verb));
+    return refuse(command, procedureMessage(msg::kCommandNotAvailable, command.verb));
 }
 
 }  // namespace zolva::engine

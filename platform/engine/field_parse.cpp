@@ -4,6 +4,7 @@
 
 #include "platform/engine/common_setpl1.h"
 #include "platform/engine/define_files.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 #include <algorithm>
@@ -53,9 +54,9 @@ void copyText(char* out, std::size_t n, const std::string& text)
 int16_t codeOf(int32_t message)
 {
     switch (message) {
-    case zolva::engine::kMessageMasterNotFound: return fieldparse::NotFound;
-    case zolva::engine::kMasterDefineNotCompiled:
-    case zolva::engine::kDefineFileFieldNotCompiled: return fieldparse::DefineError;
+    case zolva::engine::msg::kMasterNotFound: return fieldparse::NotFound;
+    case zolva::engine::msg::kMasterDefineNotCompiled:
+    case zolva::engine::msg::kDefineFileFieldNotCompiled: return fieldparse::DefineError;
     default: return fieldparse::ParseError;
     }
 }

@@ -2,6 +2,7 @@
 // the file replaced by a rename, so that a failure leaves the old file as it was.
 #include "platform/engine/file_encryption.h"
 
+#include "platform/engine/message_numbers.h"
 #include "platform/win/names.h"
 
 #include <sys/stat.h>
@@ -74,25 +75,25 @@ EncryptionOutcome encryptFile(const std::string& path, bool encrypt)
 {
     std::string bytes;
     if (!readAll(path, bytes))
-        return {kEncryptNoSuchFile, path};
+        return {msg::kEncryptNoSuchFile, path};
     const bool encrypted = isEncryptedText(bytes);
     if (encrypt && encrypted)
-        return {kEncryptedAlready, path};
+        return {msg::kEncryptedAlready, path};
     if (!encrypt && !encrypted)
-        return {kNotEncrypted, path};
+        return {msg::kNotEncrypted, path};
     std::string result;
     if (encrypt) {
         result = encryptText(bytes, isDescription(path));
     } else {
         auto plain = decryptText(bytes);
         if (!plain)
-            return {kEncryptedDamaged, path};
+            return {msg::kEncryptedDamaged, path};
         result = std::move(*plain);
     }
     std::string why;
     if (!replaceFile(path, result, why))
-        return {kEncryptNotReplaced, path + ": " + why};
-    return {encrypt ? kFileEncrypted : kFileDecrypted, path};
+        return {msg::kEncryptNotReplaced, path + ": " + why};
+    return {encrypt ? msg::kFileEncrypted : msg::kFileDecrypted, path};
 }
 
 }  // namespace zolva::engine

@@ -122,15 +122,4 @@ struct EncryptionOutcome {
 };
 EncryptionOutcome encryptFile(const std::string& path, bool encrypt);
 
-inline constexpr std::int32_t kEncryptWithoutName = 10480;    // 10480-10482 in the order of the
-inline constexpr std::int32_t kEncryptQuoteMissing = 10481;   // path problems; insert: the verb
-inline constexpr std::int32_t kEncryptTextAfterQuote = 10482;
-inline constexpr std::int32_t kEncryptNoSuchFile = 10483;     // the path
-inline constexpr std::int32_t kEncryptedAlready = 10484;      // the path
-inline constexpr std::int32_t kNotEncrypted = 10485;          // the path
-inline constexpr std::int32_t kEncryptedDamaged = 10486;      // the path
-inline constexpr std::int32_t kEncryptNotReplaced = 10487;    // the path, ": " and why
-inline constexpr std::int32_t kFileEncrypted = 10488;         // the path
-inline constexpr std::int32_t kFileDecrypted = 10489;         // the path
-
 }  // namespace zolva::engine

@@ -1,5 +1,6 @@
 // The HELP command of the engine program: the report library's HELPCT reads
 // the words after HELP and shows the help file or the message they name.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure_library.h"
 
 #include "engine/blocks/engslots.h"
@@ -22,7 +23,7 @@ int LibraryRequestRunner::runHelp(const EngineCommand& command)
     const std::string place = linePlace(command.procedure, command.firstLine);
     const std::string why = loadLibrary();
     if (!why.empty()) {
-        terminal_.message(procedureMessage(kCommandNotAvailable, "HELP: " + why) + place);
+        terminal_.message(procedureMessage(msg::kCommandNotAvailable, "HELP: " + why) + place);
         return kRunFailed;
     }
     if (!entries_.helpct)

@@ -1,4 +1,5 @@
 // The engine program's HOLD, SAVE, SAVB and PCHOLD commands: the last report held again.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace zolva::engine {
 namespace {
 
 // "HOLD OPTIONS ARE NOT ALLOWED HERE": no report ran before the command.
-constexpr int32_t kHoldNotHere = 26;
 // "WORD NOT RECOGNIZED OR GIVEN TWICE": a word of a request among the options.
-constexpr int32_t kWordNotRecognized = 2;
 
 // The words that would go on with the request in an ON TABLE phrase; a command takes none of
 // them (AND joins options).
@@ -31,7 +30,7 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
 {
     const std::string_view text = win::trimBlanks(line);
     if (!lastReport_ || lastReport_->lines.empty()) {
-        terminal_.message(procedureMessage(kHoldNotHere, text.substr(0, text.find(' '))) +
+        terminal_.message(procedureMessage(msg::kHoldNotHere, text.substr(0, text.find(' '))) +
                           linePlace(procedure, lineNumber));
         return kRunFailed;
     }
@@ -45,7 +44,7 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
         const std::string_view word = rest.substr(0, std::min(rest.find(' '), rest.size()));
         rest.remove_prefix(word.size());
         if (std::find(kRequestWords.begin(), kRequestWords.end(), win::upperCopy(word)) != kRequestWords.end()) {
-            terminal_.message(procedureMessage(kWordNotRecognized, word) + linePlace(procedure, lineNumber));
+            terminal_.message(procedureMessage(msg::kWordNotRecognized, word) + linePlace(procedure, lineNumber));
             return kRunFailed;
         }
     }

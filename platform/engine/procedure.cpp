@@ -1,5 +1,6 @@
 // The procedure runner: finds and reads procedure files, recognises their
 // commands and carries them out or hands them on.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/define_files.h"
@@ -71,7 +72,7 @@ Argument takeArgument(std::string_view text)
 }
 
 // What is wrong with the path of a DEL or a CD: added to the command's first
-// path message (kDelWithoutPath, kCdWithoutPath) it gives its message.
+// path message (msg::kDelWithoutPath, msg::kCdWithoutPath) it gives its message.
 enum class PathProblem : int32_t { missing = 0, quoteMissing = 1, textAfterQuote = 2 };
 
 // The one path of DEL and CD: the whole rest of the line, or one quoted text.
@@ -173,7 +174,7 @@ std::string linePlace(std::string_view procedure, int line)
 
 int UnavailableCommandRunner::runCommand(const EngineCommand& command)
 {
-    terminal_.message(procedureMessage(kCommandNotAvailable, command.verb) +
+    terminal_.message(procedureMessage(msg::kCommandNotAvailable, command.verb) +
                       linePlace(command.procedure, command.firstLine));
     return kRunFailed;
 }
@@ -239,23 +240,23 @@ int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
     };
     const std::string shown(win::trimBlanks(name));
     if (shown.empty())
-        return complain(kExWithoutName, {});
+        return complain(msg::kExWithoutName, {});
     if (depth_ >= kMaxProcedureDepth)
-        return complain(kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + shown);
+        return complain(msg::kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + shown);
     // Procedures are looked for where master files are: here, then along ZOLPATH.
     const auto path = findProcedureFile(name, masterSearchPath());
     if (!path)
-        return complain(kProcedureNotFound, shown);
+        return complain(msg::kProcedureNotFound, shown);
     std::error_code error;
     std::string identity = fs::weakly_canonical(*path, error).string();
     if (error)
         identity = *path;
     if (std::find(running_.begin(), running_.end(), identity) != running_.end())
-        return complain(kExAlreadyRunning, *path);
+        return complain(msg::kExAlreadyRunning, *path);
     std::string problem;
     const auto content = readWholeFile(*path, problem);
     if (!content)
-        return complain(kProcedureNotRead, *path + ": " + problem);
+        return complain(msg::kProcedureNotRead, *path + ": " + problem);
     const std::vector<std::string> lines = splitProcedureText(*content);
     running_.push_back(identity);
     const int status = runProcedure(lines, *path);
@@ -267,7 +268,7 @@ int ProcedureRunner::runLines(std::span<const std::string> lines, std::string_vi
 {
     if (depth_ >= kMaxProcedureDepth) {
         terminal_.message(procedureMessage(
-            kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + std::string(name)));
+            msg::kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + std::string(name)));
         return kRunFailed;
     }
     return runProcedure(lines, name);
@@ -292,7 +293,7 @@ int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::strin
         // before its next line; it is told once.
         if (breakRequested()) {
             if (!breakTold_)
-                fail(kRequestStoppedByBreak, name, Place{name, static_cast<int>(index + 1)});
+                fail(msg::kRequestStoppedByBreak, name, Place{name, static_cast<int>(index + 1)});
             breakTold_ = true;
             status = kRunFailed;
             break;
@@ -342,7 +343,7 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
         const int status = requests_.runHelp(command);
         if (status == kHelpNotAvailable)
-            fail(kCommandNotAvailable, split.word, place);
+            fail(msg::kCommandNotAvailable, split.word, place);
         return status == kRunSucceeded ? kRunSucceeded : kRunFailed;
     }
     if (verb == "SET" || verb == "FILEDEF") {
@@ -367,7 +368,7 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return holdLastReport(text, place.procedure, place.line);
     if (verb == "CHECK")
         return checkCommand(split.rest, place);
-    fail(kUnknownCommand, split.word, place);
+    fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }
 
@@ -376,7 +377,7 @@ int ProcedureRunner::checkCommand(std::string_view arguments, const Place& place
 {
     const Split what = splitWord(arguments);
     if (!win::equalsNoCase(what.word, "STYLE")) {
-        fail(kUnknownCommand, "CHECK", place);
+        fail(msg::kUnknownCommand, "CHECK", place);
         return kRunFailed;
     }
     return requests_.checkStyle(splitWord(what.rest).word);
@@ -399,7 +400,7 @@ int ProcedureRunner::runDialogueLine(std::string_view line, const Place& place)
         terminal_.putLine(text);
         return kRunSucceeded;
     }
-    fail(kUnknownCommand, split.word, place);
+    fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }
 
@@ -443,11 +444,11 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     const Split name = splitWord(file.rest);
     const bool wellFormed = win::equalsNoCase(file.word, "FILE") && !name.word.empty();
     if (!wellFormed)
-        fail(kTableWithoutFileName, {}, place);
+        fail(msg::kTableWithoutFileName, {}, place);
 
     TableRequest request;
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, true, kTableWithoutEnd, kTableWithoutEndBeforeRun,
+    if (!collectBlock(lines, index, place, true, msg::kTableWithoutEnd, msg::kTableWithoutEndBeforeRun,
                       request.lines, status) ||
         !wellFormed)
         return kRunFailed;
@@ -471,11 +472,11 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
 {
     EngineCommand command{"USE", {}, std::string(place.procedure), place.line};
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, false, kUseWithoutEnd, kUseWithoutEndBeforeRun,
+    if (!collectBlock(lines, index, place, false, msg::kUseWithoutEnd, msg::kUseWithoutEndBeforeRun,
                       command.lines, status))
         return kRunFailed;
     if (usesNewDatabase(command.lines)) {
-        fail(kDatabaseNotAvailable, "USE ... NEW", place);
+        fail(msg::kRoutineNotAvailable, "USE ... NEW", place);
         return kRunFailed;
     }
     if (commands_.runCommand(command) != kRunSucceeded)
@@ -512,7 +513,7 @@ int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size
             // carry on an expression.
             if (text.starts_with("-*") || verb == "-TYPE" || verb == "-RUN") {
                 if (verb == "-RUN") {
-                    fail(kDefineWithoutEndBeforeRun, {}, place);
+                    fail(msg::kDefineWithoutEndBeforeRun, {}, place);
                     ++index;
                     return kRunFailed;
                 }
@@ -526,7 +527,7 @@ int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size
             ended = verb == "END";
         }
         if (!ended) {
-            fail(kDefineWithoutEnd, {}, place);
+            fail(msg::kDefineWithoutEnd, {}, place);
             return kRunFailed;
         }
     }
@@ -539,17 +540,17 @@ int ProcedureRunner::execute(std::string_view arguments, const Place& place)
 {
     const Argument name = takeArgument(arguments);
     if (name.error) {
-        fail(kExQuoteMissing, {}, place);
+        fail(msg::kExQuoteMissing, {}, place);
         return kRunFailed;
     }
     if (name.text.empty()) {
-        fail(kExWithoutName, {}, place);
+        fail(msg::kExWithoutName, {}, place);
         return kRunFailed;
     }
     // Our procedures have no variables to take parameters; say so rather
     // than drop them unseen.
     if (const auto parameters = win::trimBlanks(name.rest); !parameters.empty())
-        fail(kExParametersNotUsed, parameters, place);
+        fail(msg::kExParametersNotUsed, parameters, place);
     return runNamed(name.text, &place);
 }
 
@@ -559,16 +560,16 @@ int ProcedureRunner::encryptCommand(std::string_view arguments, const Place& pla
     PathProblem problem{};
     const auto written = takePath(arguments, problem);
     if (!written) {
-        fail(kEncryptWithoutName + static_cast<int32_t>(problem), verb, place);
+        fail(msg::kEncryptWithoutName + static_cast<int32_t>(problem), verb, place);
         return kRunFailed;
     }
     const auto path = resolveNoCase(*written);
     if (!path || !isRegularFile(*path)) {
-        fail(kEncryptNoSuchFile, *written, place);
+        fail(msg::kEncryptNoSuchFile, *written, place);
         return kRunFailed;
     }
     const EncryptionOutcome outcome = encryptFile(*path, encrypt);
-    if (outcome.message != kFileEncrypted && outcome.message != kFileDecrypted) {
+    if (outcome.message != msg::kFileEncrypted && outcome.message != msg::kFileDecrypted) {
         fail(outcome.message, outcome.insert, place);
         return kRunFailed;
     }
@@ -581,29 +582,29 @@ int ProcedureRunner::deleteFile(std::string_view arguments, const Place& place)
     PathProblem problem{};
     const auto written = takePath(arguments, problem);
     if (!written) {
-        fail(kDelWithoutPath + static_cast<int32_t>(problem), {}, place);
+        fail(msg::kDelWithoutPath + static_cast<int32_t>(problem), {}, place);
         return kRunFailed;
     }
     if (written->find_first_of("*?") != std::string::npos) {
-        fail(kDelMask, *written, place);
+        fail(msg::kDelMask, *written, place);
         return kRunFailed;
     }
     const auto path = resolveNoCase(*written);
     if (!path) {
-        fail(kDelNoSuchFile, *written, place);
+        fail(msg::kDelNoSuchFile, *written, place);
         return kRunFailed;
     }
     std::error_code error;
     const auto type = fs::symlink_status(*path, error).type();
     if (error || type != fs::file_type::regular) {
-        const int32_t refusal = type == fs::file_type::directory ? kDelDirectory
-                                : type == fs::file_type::symlink ? kDelLink
-                                                                 : kDelNotPlainFile;
+        const int32_t refusal = type == fs::file_type::directory ? msg::kDelDirectory
+                                : type == fs::file_type::symlink ? msg::kDelLink
+                                                                 : msg::kDelNotPlainFile;
         fail(refusal, *path, place);
         return kRunFailed;
     }
     if (!fs::remove(*path, error) || error) {
-        fail(kDelFailed, *path + ": " + (error ? error.message() : "NOT REMOVED"), place);
+        fail(msg::kDelFailed, *path + ": " + (error ? error.message() : "NOT REMOVED"), place);
         return kRunFailed;
     }
     return kRunSucceeded;
@@ -614,18 +615,18 @@ int ProcedureRunner::changeDirectory(std::string_view arguments, const Place& pl
     PathProblem problem{};
     const auto written = takePath(arguments, problem);
     if (!written) {
-        fail(kCdWithoutPath + static_cast<int32_t>(problem), {}, place);
+        fail(msg::kCdWithoutPath + static_cast<int32_t>(problem), {}, place);
         return kRunFailed;
     }
     const auto path = resolveNoCase(*written);
     std::error_code error;
     if (!path || !fs::is_directory(*path, error)) {
-        fail(kCdNoSuchDirectory, *written, place);
+        fail(msg::kCdNoSuchDirectory, *written, place);
         return kRunFailed;
     }
     fs::current_path(*path, error);
     if (error) {
-        fail(kCdFailed, *path + ": " + error.message(), place);
+        fail(msg::kCdFailed, *path + ": " + error.message(), place);
         return kRunFailed;
     }
     return kRunSucceeded;
@@ -635,14 +636,14 @@ int ProcedureRunner::sendToShell(std::string_view command, const Place& place)
 {
     command = trimLeading(command);
     if (command.empty()) {
-        fail(kShellLineWithoutCommand, {}, place);
+        fail(msg::kShellLineWithoutCommand, {}, place);
         return kRunFailed;
     }
     // A procedure must not pass for the engine program in its own answers.
     const auto wordEnd = std::find_if(command.begin(), command.end(), isShellSeparator);
     const std::string_view first(command.begin(), wordEnd);
     if (win::equalsNoCase(first, kEngineAnswerWord)) {
-        fail(kShellLineAnswerWord, kEngineAnswerWord, place);
+        fail(msg::kShellLineAnswerWord, kEngineAnswerWord, place);
         return kRunFailed;
     }
     shell_.sendShellCommand(command);
@@ -653,21 +654,21 @@ int ProcedureRunner::askPassword(std::string_view arguments, const Place& place)
 {
     // What follows PASS is not shown: it may be the password itself.
     if (!win::trimBlanks(arguments).empty()) {
-        fail(kPasswordNotChanged, "WORDS AFTER PASS ARE NOT TAKEN; THE PASSWORD IS ASKED FOR", place);
+        fail(msg::kPasswordNotChanged, "WORDS AFTER PASS ARE NOT TAKEN; THE PASSWORD IS ASKED FOR", place);
         return kRunFailed;
     }
     const PasswordAnswer answer = askForPassword();
     switch (answer.outcome) {
     case PasswordAnswer::Outcome::given:
-        terminal_.message(procedureMessage(enginePasswordSet() ? kPasswordSet : kPasswordCleared));
+        terminal_.message(procedureMessage(enginePasswordSet() ? msg::kPasswordSet : msg::kPasswordCleared));
         return kRunSucceeded;
     case PasswordAnswer::Outcome::cancelled:
-        terminal_.message(procedureMessage(kPasswordNotChanged, "NOT GIVEN"));
+        terminal_.message(procedureMessage(msg::kPasswordNotChanged, "NOT GIVEN"));
         return kRunSucceeded;
     case PasswordAnswer::Outcome::noShell:
         break;
     }
-    fail(kPasswordNotChanged, "NO WORKBENCH TO ASK FOR IT", place);
+    fail(msg::kPasswordNotChanged, "NO WORKBENCH TO ASK FOR IT", place);
     return kRunFailed;
 }
 

@@ -27,47 +27,7 @@ inline constexpr std::string_view kEngineAnswerWord = "ENGINE";
 
 // Messages of the procedure runner, the request runner and the session (the
 // insert, where there is one, is in the comment).
-inline constexpr int32_t kProcedureNotFound = 10400;        // the name
-inline constexpr int32_t kExWithoutName = 10401;
-inline constexpr int32_t kExNestedTooDeep = 10402;          // the depth, ": " and the name
-inline constexpr int32_t kExAlreadyRunning = 10403;         // the path
-inline constexpr int32_t kProcedureNotRead = 10404;         // the path, ": " and why
-inline constexpr int32_t kUnknownCommand = 10405;           // the command's word
-inline constexpr int32_t kTableWithoutFileName = 10406;
-inline constexpr int32_t kTableWithoutEnd = 10407;
-inline constexpr int32_t kTableWithoutEndBeforeRun = 10408;
-inline constexpr int32_t kUseWithoutEnd = 10409;
-inline constexpr int32_t kUseWithoutEndBeforeRun = 10410;
-inline constexpr int32_t kExQuoteMissing = 10411;
-inline constexpr int32_t kExParametersNotUsed = 10412;      // the parameters
-inline constexpr int32_t kDelWithoutPath = 10413;           // 10413-10415 in the order of
-inline constexpr int32_t kDelQuoteMissing = 10414;          // the path problems, as are
-inline constexpr int32_t kDelTextAfterQuote = 10415;        // 10422-10424 for CD
-inline constexpr int32_t kDelMask = 10416;                  // the path
-inline constexpr int32_t kDelNoSuchFile = 10417;            // the path
-inline constexpr int32_t kDelDirectory = 10418;             // the path
-inline constexpr int32_t kDelLink = 10419;                  // the path
-inline constexpr int32_t kDelNotPlainFile = 10420;          // the path
-inline constexpr int32_t kDelFailed = 10421;                // the path, ": " and why
-inline constexpr int32_t kCdWithoutPath = 10422;
-inline constexpr int32_t kCdQuoteMissing = 10423;
-inline constexpr int32_t kCdTextAfterQuote = 10424;
-inline constexpr int32_t kCdNoSuchDirectory = 10425;        // the path
-inline constexpr int32_t kCdFailed = 10426;                 // the path, ": " and why
-inline constexpr int32_t kShellLineWithoutCommand = 10427;
-inline constexpr int32_t kShellLineAnswerWord = 10428;      // kEngineAnswerWord
-inline constexpr int32_t kCommandNotAvailable = 10429;      // the command's verb
-inline constexpr int32_t kTableRequestNotRun = 10430;       // why
-inline constexpr int32_t kReportFileNotWritten = 10431;     // why
-inline constexpr int32_t kLinesWithoutEnd = 10432;          // the name of the lines
-inline constexpr int32_t kEngineRequestNotKnown = 10433;    // the request
-inline constexpr int32_t kPasswordSet = 10435;
-inline constexpr int32_t kPasswordCleared = 10436;
-inline constexpr int32_t kPasswordNotChanged = 10437;       // why
-inline constexpr int32_t kDialogueNotUnderstood = 10438;    // the line
-inline constexpr int32_t kGotoLabelNotFound = 10439;        // the label
 // The database verbs belong to the native database, which this engine does not have.
-inline constexpr int32_t kDatabaseNotAvailable = 81;        // the verb
 
 // The text of an engine message for EngineTerminal::message: its line
 // (messageLine, root_messages.h) without the line-control character.

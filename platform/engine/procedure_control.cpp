@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure.h"
 
 namespace zolva::engine {
@@ -83,7 +84,7 @@ int ProcedureRunner::runControlLine(std::span<const std::string> lines, std::siz
         const auto right = operand(nextWord(rest));
         if (!left || !right || upper(nextWord(rest)) != "GOTO" ||
             (op != "EQ" && op != "NE" && op != "LT" && op != "LE" && op != "GT" && op != "GE")) {
-            fail(kDialogueNotUnderstood, text, place);
+            fail(msg::kDialogueNotUnderstood, text, place);
             return kRunFailed;
         }
         jump = op == "EQ"   ? *left == *right
@@ -95,7 +96,7 @@ int ProcedureRunner::runControlLine(std::span<const std::string> lines, std::siz
     }
     const std::string label = upper(nextWord(rest));
     if (!isLabelText(label)) {
-        fail(kDialogueNotUnderstood, text, place);
+        fail(msg::kDialogueNotUnderstood, text, place);
         return kRunFailed;
     }
     if (!jump)
@@ -111,7 +112,7 @@ int ProcedureRunner::runControlLine(std::span<const std::string> lines, std::siz
         }
     }
     // A label that is not there ends the procedure: nothing after the jump may run by mistake.
-    fail(kGotoLabelNotFound, label, place);
+    fail(msg::kGotoLabelNotFound, label, place);
     index = lines.size();
     return kRunFailed;
 }
@@ -123,7 +124,7 @@ int ProcedureRunner::runDosCommand(std::string_view arguments, const Place& plac
     // Only DEL is known, and it deletes by path: no command interpreter is started.
     if (command == "DEL" || command == "ERASE")
         return deleteFile(rest, place);
-    fail(kUnknownCommand, "DOS " + command, place);
+    fail(msg::kUnknownCommand, "DOS " + command, place);
     return kRunFailed;
 }
 
@@ -139,7 +140,7 @@ int ProcedureRunner::refuseDatabaseVerb(std::span<const std::string> lines, std:
             if (upper(nextWord(line)) == "END")
                 break;
         }
-    fail(kDatabaseNotAvailable, verb + " FILE", place);
+    fail(msg::kRoutineNotAvailable, verb + " FILE", place);
     return kRunFailed;
 }
 

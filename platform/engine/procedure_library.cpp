@@ -1,6 +1,7 @@
 // The request runner over libzvtable.so: loads the library, prepares the
 // shared blocks and the word reader for one request, calls TABCTL and reads
 // the error byte, refusing what it cannot run so no request passes for run.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure_library.h"
 
 #include "engine/blocks/engslots.h"
@@ -75,7 +76,7 @@ LibraryRequestRunner::~LibraryRequestRunner()
 
 void LibraryRequestRunner::refuse(const TableRequest& request, const std::string& why)
 {
-    terminal_.message(procedureMessage(kTableRequestNotRun, why) +
+    terminal_.message(procedureMessage(msg::kTableRequestNotRun, why) +
                       linePlace(request.procedure, request.firstLine));
 }
 
@@ -166,7 +167,7 @@ int LibraryRequestRunner::run(const TableRequest& request)
     const ViewerReport viewer = finishViewer();
     restoreKeptSettings(kept);
     if (!viewer.error.empty())
-        terminal_.message(procedureMessage(kReportFileNotWritten, viewer.error) +
+        terminal_.message(procedureMessage(msg::kReportFileNotWritten, viewer.error) +
                           linePlace(request.procedure, request.firstLine));
     return status.errorByte() != 0 || !viewer.error.empty() ? kRunFailed : kRunSucceeded;
 }

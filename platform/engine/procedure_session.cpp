@@ -1,5 +1,6 @@
 // The NOMENU session: reads zolshell's requests line by line, runs them and
 // answers with shell command lines and a DONE line for each.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure_session.h"
 
 #include "platform/engine/define_files.h"
@@ -290,7 +291,7 @@ int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
         inbox.running.store(request.number);
         int status = kRunFailed;
         if (inbox.broken(request.number))
-            terminal_.message(procedureMessage(kRequestStoppedByBreak, request.text));
+            terminal_.message(procedureMessage(msg::kRequestStoppedByBreak, request.text));
         else
             status = serve(request, runner);
         inbox.running.store(0);
@@ -317,7 +318,7 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
         return runner.runLines(request.lines, request.text);
     case SessionRequest::Kind::linesCut:
         // The lines were cut off: run none of them.
-        terminal_.message(procedureMessage(kLinesWithoutEnd, request.text));
+        terminal_.message(procedureMessage(msg::kLinesWithoutEnd, request.text));
         return kRunFailed;
     case SessionRequest::Kind::searchPath: {
         const bool set = request.text.empty()
@@ -331,7 +332,7 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
     case SessionRequest::Kind::unknown:
         break;
     }
-    terminal_.message(procedureMessage(kEngineRequestNotKnown, request.text));
+    terminal_.message(procedureMessage(msg::kEngineRequestNotKnown, request.text));
     return kRunFailed;
 }
 

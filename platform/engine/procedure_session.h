@@ -69,7 +69,6 @@ namespace zolva::engine {
 
 // Message of a request that a BREAK stopped before it started (insert: the
 // procedure file, the name of the lines or the command line).
-inline constexpr int32_t kRequestStoppedByBreak = 10434;
 
 // The channel over the answers' stream: each line is written whole and
 // flushed at once, because zolshell reads them as they come.

@@ -1,5 +1,6 @@
 // The engine's record reader: reads the request's fixed-format or comma-delimited data file as
 // the retrieval program describes it and hands each record to the retrieval loop.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_reader.h"
 
 #include "engine/blocks/engslots.h"
@@ -273,7 +274,7 @@ bool nextLine(Reader& r, std::string_view& line)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            failRequest(kMsgDataFileReadError, r.path);
+            failRequest(msg::kDataFileReadError, r.path);
             return false;
         }
         if (got == 0)
@@ -658,7 +659,7 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
         std::string_view stored;
         if (commaRecord) {
             if (static_cast<size_t>(f.column) >= r.columns.size()) {
-                reportRecord(kMsgRecordTooShort);
+                reportRecord(msg::kRecordTooShort);
                 return false;
             }
             stored = r.columns[static_cast<size_t>(f.column)];
@@ -667,7 +668,7 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
             const auto position = static_cast<size_t>(f.position);
             const auto length = static_cast<size_t>(f.storedLength);
             if (position + length > line.size()) {
-                reportRecord(kMsgRecordTooShort);
+                reportRecord(msg::kRecordTooShort);
                 return false;
             }
             stored = std::string_view(line.data() + position, length);
@@ -703,7 +704,7 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
         if (c == Conversion::ok)
             continue;
         const std::string name = std::string(win::trimBlanks(engineBlock<FLDTAB>().field(f.field).name()));
-        reportRecord(c == Conversion::badDate ? kMsgRecordBadDate : kMsgRecordBadNumber, name);
+        reportRecord(c == Conversion::badDate ? msg::kRecordBadDate : msg::kRecordBadNumber, name);
         if (!f.mayBeMissing)
             return false;
         --r.refused;  // the record is kept with the value missing
@@ -781,7 +782,7 @@ bool buildPlan(Reader& r)
     r.segments.resize(static_cast<size_t>(r.segmentCount) + 1);
     r.comma = win::trimBlanks(fldtab.accessSuffix()) == "COM";
     if (r.segmentCount < 1 || word(1) != kOpHeader) {
-        failRequest(kMsgProgramNotUsable, "HEADER");
+        failRequest(msg::kProgramNotUsable, "HEADER");
         return false;
     }
     r.rootUseEntry = segtab.segment(1).useEntry() & 0xFF;
@@ -799,7 +800,7 @@ bool buildPlan(Reader& r)
                 const int32_t f = word(w + 1);
                 const int32_t s = segmentHolding(segtab, r.segmentCount, f, current != 0 ? current : fldtab.field(f).segment());
                 if (f < 1 || f > fldtab.sourceFieldCount() || s < 1 || s > r.segmentCount) {
-                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    failRequest(msg::kProgramNotUsable, std::to_string(w));
                     return false;
                 }
                 elementFields[static_cast<size_t>(s)].push_back(f);
@@ -811,7 +812,7 @@ bool buildPlan(Reader& r)
                 const int32_t length = word(w + 1);
                 const int32_t n = word(w + 5);
                 if (length < 0 || n < 0) {
-                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    failRequest(msg::kProgramNotUsable, std::to_string(w));
                     return false;
                 }
                 w += 7 + n + (length * n + 1) / 2;
@@ -826,7 +827,7 @@ bool buildPlan(Reader& r)
             case kOpSegment: {
                 const int32_t s = word(w + 1);
                 if (s < 1 || s > r.segmentCount) {
-                    failRequest(kMsgProgramNotUsable, std::to_string(w));
+                    failRequest(msg::kProgramNotUsable, std::to_string(w));
                     return false;
                 }
                 current = s;
@@ -841,7 +842,7 @@ bool buildPlan(Reader& r)
             case kOpEpilogue: w += 3; break;
             case kOpTypeTest: w += 5; break;
             case kOpTypeField: w += 4; break;
-            default: failRequest(kMsgProgramNotUsable, std::to_string(w)); return false;
+            default: failRequest(msg::kProgramNotUsable, std::to_string(w)); return false;
         }
     }
     // A cross-referenced segment's records come from its own file: the request's file has the
@@ -887,7 +888,7 @@ bool buildPlan(Reader& r)
         }
         for (const FieldPlan& p : plan.fields) {
             if (!slotUsable(p) || p.position < 0 || p.storedLength < 0) {
-                failRequest(kMsgProgramNotUsable, std::string(win::trimBlanks(fldtab.field(p.field).name())));
+                failRequest(msg::kProgramNotUsable, std::string(win::trimBlanks(fldtab.field(p.field).name())));
                 return false;
             }
         }
@@ -902,7 +903,7 @@ bool openFile(Reader& r, const std::string& path)
 {
     r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (r.fd < 0) {
-        failRequest(kMsgDataFileNotOpened, path);
+        failRequest(msg::kDataFileNotOpened, path);
         return false;
     }
     r.path = path;
@@ -945,7 +946,7 @@ bool loadCrossFile(Reader& r, int32_t s)
     }
     const auto path = dataFilePath(fileName);
     if (target <= 0 || host <= 0 || !path) {
-        failRequest(kMsgCrossFileNotRead, fileName);
+        failRequest(msg::kCrossFileNotRead, fileName);
         return false;
     }
     auto cross = std::make_unique<CrossFile>();
@@ -959,7 +960,7 @@ bool loadCrossFile(Reader& r, int32_t s)
     sub.buffer.resize(1 << 16);
     sub.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (sub.fd < 0) {
-        failRequest(kMsgCrossFileNotRead, *path);
+        failRequest(msg::kCrossFileNotRead, *path);
         return false;
     }
     std::string_view line;
@@ -999,7 +1000,7 @@ bool openRequest(Reader& r)
         definition = fileDefinition(ddname);
     }
     if (!path) {
-        failRequest(kMsgDataFileNotFound, ddname);
+        failRequest(msg::kDataFileNotFound, ddname);
         return false;
     }
     // The record length: the FILEDEF's LRECL, else the longest segment of the file's own.
@@ -1103,9 +1104,9 @@ void finishFile(Reader& r)
     closeFile(r);
     r.ended = true;
     if (r.refused > kReportedRecords)
-        rtMessage(kMsgRecordsRefused, std::to_string(r.refused));
+        rtMessage(msg::kRecordsRefused, std::to_string(r.refused));
     if (r.cut > 1)
-        rtMessage(kMsgRecordsCut, std::to_string(r.cut));
+        rtMessage(msg::kRecordsCut, std::to_string(r.cut));
 }
 
 }  // namespace
@@ -1154,14 +1155,14 @@ void OUTREC()
         }
         ++r.number;
         if (r.lastCut && ++r.cut == 1)
-            rtMessage(kMsgRecordCut, std::to_string(r.number) + ", LENGTH " + std::to_string(line.size()));
+            rtMessage(msg::kRecordCut, std::to_string(r.number) + ", LENGTH " + std::to_string(line.size()));
         if (r.comma && !splitColumns(r, line)) {
-            reportRecord(kMsgRecordBadQuotes);
+            reportRecord(msg::kRecordBadQuotes);
             continue;
         }
         const int32_t s = recognise(r, line);
         if (s == 0) {
-            reportRecord(kMsgRecordTypeUnknown);
+            reportRecord(msg::kRecordTypeUnknown);
             continue;
         }
         SegmentPlan& plan = r.segments[static_cast<size_t>(s)];

@@ -9,18 +9,6 @@
 
 namespace zolva::engine {
 
-// Messages of the record reader (the data files' are in data_files.h).
-inline constexpr int32_t kMsgRecordTooShort = 10550;     // record n ends before its fields
-inline constexpr int32_t kMsgRecordBadNumber = 10551;    // record n: a numeric field is no number
-inline constexpr int32_t kMsgRecordBadDate = 10552;      // record n: a date field is no date
-inline constexpr int32_t kMsgRecordTypeUnknown = 10553;  // record n: no segment has its type
-inline constexpr int32_t kMsgProgramNotUsable = 10554;   // the retrieval program is not usable
-inline constexpr int32_t kMsgRecordBadQuotes = 10555;    // record n: a quoted value is not closed
-inline constexpr int32_t kMsgCrossFileNotRead = 10556;   // a cross-referenced file cannot be read
-inline constexpr int32_t kMsgRecordsRefused = 10557;     // n records refused in all
-inline constexpr int32_t kMsgRecordCut = 10558;          // record n cut at its length (the first)
-inline constexpr int32_t kMsgRecordsCut = 10559;         // n records cut in all
-
 // Opcodes of the retrieval program (16-bit words in FORLAB, word 1 first).
 inline constexpr int16_t kOpEnd = 0;
 inline constexpr int16_t kOpHeader = 1;         // 1, K, 1

@@ -1,5 +1,6 @@
 // The plain report output: panel lines, heading lines, page ends, the table
 // screen and the OFFLINE printer file.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace zolva::engine {
 
 namespace {
 
-constexpr int32_t kMessagePrinterFile = 10610;
-constexpr int32_t kMessageLineNotWritten = 10611;
 constexpr int32_t kPrinterActive = 2;
 
 // One line of the current page kept for the later panels.
@@ -59,7 +58,7 @@ void putLine(std::string_view text) {
     return;
   }
   if (!s.lineFailed) {
-    rtMessage(kMessageLineNotWritten, terminalError());
+    rtMessage(msg::kLineNotWritten, terminalError());
     setErrorByte();
   }
   s.lineFailed = true;
@@ -257,9 +256,9 @@ int32_t rtOpenOffline() {
   if (!result) {
     s.offline = false;
     setTerminalDestination(previous);
-    rtMessage(kMessagePrinterFile, result.error);
+    rtMessage(msg::kPrinterFile, result.error);
     setErrorByte();
-    return kMessagePrinterFile;
+    return msg::kPrinterFile;
   }
   s.previous = previous;
   s.switched = true;
@@ -278,9 +277,9 @@ int32_t rtCloseOffline() {
   // Finishing the printer file writes it (temporary file and rename).
   const TerminalResult result = setTerminalDestination(s.previous);
   if (!result) {
-    rtMessage(kMessagePrinterFile, result.error);
+    rtMessage(msg::kPrinterFile, result.error);
     setErrorByte();
-    return kMessagePrinterFile;
+    return msg::kPrinterFile;
   }
   return 0;
 }

@@ -1,7 +1,9 @@
 // The root run time's field and segment services over FLDTAB and SEGTAB, the texts of the file
 // description kept beside them, and the format size and value display services FSIZE and ZVV.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 
+#include "engine/blocks/block_view.h"
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/forval.h"
@@ -307,14 +309,14 @@ int32_t rtDefineField(std::string_view name, std::string_view format, int32_t se
 {
     const ParsedFormat parsed = rtParseFormat(format);
     if (!parsed.valid()) {
-        failRequest(kMessageFormatNotRecognized, trimBlanksOnly(format));
+        failRequest(msg::kFormatNotRecognized, trimBlanksOnly(format));
         return 0;
     }
     FLDTAB table = fieldTable();
     const int32_t field = fieldCount() + 1;
     const int32_t offset = freeValueOffset(field - 1);
     if (field > FLDTAB::kMaxFields || offset + valueSlotBytes(parsed) > kRecordValueEnd) {
-        failRequest(kMessageNoWorkSpace, dropTrailingBlanks(name));
+        failRequest(msg::kNoWorkSpace, dropTrailingBlanks(name));
         return 0;
     }
     FLDTAB::Field entry = table.field(field);
@@ -517,14 +519,6 @@ std::string dateFromDigits(std::string_view digits, const DateOrder& order)
     return joinDate(parts);
 }
 
-template <class T>
-T loadValue(std::span<const std::byte> value)
-{
-    std::array<std::byte, sizeof(T)> raw{};
-    std::copy_n(value.begin(), sizeof(T), raw.begin());
-    return std::bit_cast<T>(raw);
-}
-
 // A number as its sign, integer digits and the given count of fraction digits.
 struct DecimalText {
     bool negative = false;
@@ -667,7 +661,7 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     DateOrder order;
     if (isDateLetters(text, order)) {
         if (value.size() < 4) return {};
-        return dateFromDayCount(loadValue<int32_t>(value), order);
+        return dateFromDayCount(loadLittle<int32_t>(value.data()), order);
     }
     const ParsedFormat parsed = rtParseFormat(text);
     if (!parsed.valid()) return {};
@@ -682,7 +676,7 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
         order = dateOrderOf(check.info.dateFormat);
         if (parsed.type == kTypeInteger) {
             if (value.size() < 4) return {};
-            const int32_t number = loadValue<int32_t>(value);
+            const int32_t number = loadLittle<int32_t>(value.data());
             std::string digits = std::to_string(number);
             if (number < 0 || static_cast<int32_t>(digits.size()) > parsed.formatWidth) return stars;
             digits.insert(0, static_cast<size_t>(parsed.formatWidth) - digits.size(), '0');
@@ -697,7 +691,7 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     switch (parsed.type) {
     case kTypeInteger: {
         if (value.size() < 4) return {};
-        const int64_t number = loadValue<int32_t>(value);
+        const int64_t number = loadLittle<int32_t>(value.data());
         if (number == kIntegerOverflow) return stars;
         return editNumber(fromDigits(number < 0, std::to_string(number < 0 ? -number : number), 0), options, width);
     }
@@ -706,7 +700,7 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     case kTypeShort: {
         const bool single = parsed.type == kTypeSingle;
         if (value.size() < (single ? 4u : 8u)) return {};
-        const double real = single ? static_cast<double>(loadValue<float>(value)) : loadValue<double>(value);
+        const double real = single ? static_cast<double>(loadLittle<float>(value.data())) : loadLittle<double>(value.data());
         if (hasOption(options, 'E')) {
             if (!std::isfinite(real)) return stars;
             DecimalText sign;

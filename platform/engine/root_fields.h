@@ -26,10 +26,6 @@ inline constexpr int32_t kFlagIntegerDate = 15;   // byte +29 bit 7: a date held
 bool fieldFlag(int32_t field, int32_t bit);
 void setFieldFlag(int32_t field, int32_t bit, bool on);
 
-// Messages of the field services: a FORMAT that is not one; no room left for another field.
-inline constexpr int32_t kMessageFormatNotRecognized = 253;
-inline constexpr int32_t kMessageNoWorkSpace = 417;
-
 // Fills what a field's entry takes from its FORMAT: +8 the FORMAT text (upper case), +22 a
 // date's code, +26 type, the date flags of +28, +30 internal length, +32 its 4-byte units and
 // +34 display length. The data-source set-up and rtDefineField share it.

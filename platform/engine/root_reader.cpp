@@ -1,5 +1,6 @@
 // The engine's word reader: the words of a TABLE request, read from the line
 // area of REQSTS, the next request line fetched when one is used up.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_reader.h"
 
 #include "engine/blocks/engslots.h"
@@ -325,7 +326,7 @@ void readWord(bool fetch)
         noWord(block, REQSTS::kRequestEnded);
         block.setErrorByte(1);
         const std::string text = r.lines[refused].substr(0, kRefusedLineShown);
-        rtMessage(kLineTooLongMessage, text);
+        rtMessage(msg::kLineTooLongMessage, text);
         return;
     }
     if (got != Step::word) {
@@ -422,7 +423,7 @@ bool rtNextLine()
         place.last.reset();
         noWord(block, REQSTS::kRequestEnded);
         block.setErrorByte(1);
-        rtMessage(kLineTooLongMessage, candidate.substr(0, kRefusedLineShown));
+        rtMessage(msg::kLineTooLongMessage, candidate.substr(0, kRefusedLineShown));
         return false;
     }
     block.setLineText(candidate);

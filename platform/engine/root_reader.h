@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/engine/message_numbers.h"
 
 namespace zolva::engine {
 
@@ -81,12 +82,11 @@ namespace zolva::engine {
 // Resets REQSTS +0/+148/+156/+160/+164 and everything the reader kept (saved
 // states, a pending FILE part). A line longer than 130 characters (trailing
 // blanks and a carriage return aside) is refused when the reader comes to it:
-// message kLineTooLongMessage with the line's first words, the error byte set,
+// message msg::kLineTooLongMessage with the line's first words, the error byte set,
 // length 0 and end state 1.
 void setRequestText(std::vector<std::string> lines, std::size_t line, std::size_t column);
 
 // The message that refuses a request line longer than the card image.
-inline constexpr int32_t kLineTooLongMessage = 1030;
 // The longest request line the reader takes.
 inline constexpr std::size_t kRequestLineLength = 130;
 

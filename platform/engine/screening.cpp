@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/blocks/block_view.h"
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/forval.h"
@@ -41,17 +42,14 @@ std::span<std::byte> areaWords(int32_t t, int32_t count)
 template <class T>
 T loadAt(std::span<const std::byte> bytes, size_t at)
 {
-    T v{};
-    if (at + sizeof(T) <= bytes.size())
-        std::memcpy(&v, bytes.data() + at, sizeof(T));
-    return v;
+    return at + sizeof(T) <= bytes.size() ? loadLittle<T>(bytes.data() + at) : T{};
 }
 
 template <class T>
 void storeAt(std::span<std::byte> bytes, size_t at, T v)
 {
     if (at + sizeof(T) <= bytes.size())
-        std::memcpy(bytes.data() + at, &v, sizeof(T));
+        storeLittle<T>(bytes.data() + at, v);
 }
 
 // The header of the test at word s, as PACTES wrote it.

@@ -1,5 +1,6 @@
 // The engine's settings: the parameter table of the SET command, its checks,
 // the block fields the parameters stand for, and the defaults of both blocks.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/settings.h"
 
 #include "engine/blocks/engslots.h"
@@ -521,7 +522,7 @@ SetOutcome setCommand(std::string_view text)
     ensureSettingsDefaults();
     const Parse parsed = parse(text);
     if (!parsed.problem.empty())
-        return {kSetNotUnderstood, parsed.problem};
+        return {msg::kSetNotUnderstood, parsed.problem};
 
     const auto& table = parameters();
     struct Taken {
@@ -532,10 +533,10 @@ SetOutcome setCommand(std::string_view text)
     for (const Pair& pair : parsed.pairs) {
         const auto index = resolve(pair.name);
         if (!index)
-            return {kSetParameterUnknown, pair.name};
+            return {msg::kSetParameterUnknown, pair.name};
         const auto value = check(table[*index], pair.value);
         if (!value)
-            return {kSetValueNotValid, std::string(table[*index].name) + "=" + pair.value};
+            return {msg::kSetValueNotValid, std::string(table[*index].name) + "=" + pair.value};
         taken.push_back({*index, *value});
     }
     auto& kept = keptValues();

@@ -10,11 +10,6 @@
 
 namespace zolva::engine {
 
-// Messages of the SET command (the insert names the parameter or the text).
-inline constexpr int32_t kSetParameterUnknown = 10301;  // no such parameter
-inline constexpr int32_t kSetValueNotValid = 10302;     // "NAME=VALUE" the parameter refuses
-inline constexpr int32_t kSetNotUnderstood = 10303;     // text that is no "name = value" list
-
 // The parameters, as the SET command knows them. Names are compared without
 // regard to case; a name may be shortened: it stands for the first parameter,
 // in the order of the names, that begins with it ("PRIN" is PRINT, "STYLE" is

@@ -1,5 +1,6 @@
 // The statistics transfer calls of the engine, forwarded to the component loaded by name.
 #include "platform/engine/stat_transfer_calls.h"
+#include "platform/engine/message_numbers.h"
 
 #include <string>
 
@@ -9,8 +10,6 @@
 namespace zolva::engine {
 
 namespace {
-
-constexpr int32_t kMessageNoComponent = 10220;
 
 struct Component {
     bool tried = false;
@@ -102,7 +101,7 @@ void STAT_GETERROR(char* text, int16_t* length)
 void XTRMOT(int32_t, int32_t)
 {
     const std::string& why = component().error;
-    rtMessage(kMessageNoComponent, why.empty() ? std::string("ZOLSTAT") : why);
+    rtMessage(msg::kNoComponent, why.empty() ? std::string("ZOLSTAT") : why);
 }
 
 }  // namespace zolva::engine

@@ -1,5 +1,6 @@
 // ZVWLIB: registration of the library's block table, the engine steps by name,
 // the shell channel and the forwarding of terminal lines in a shell session.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/wlib.h"
 
 #include "engine/blocks/reqsts.h"
@@ -95,10 +96,10 @@ void wlRunNamed(std::string_view name8, int32_t& result)
         if (passPending())
             result = 0;
         else
-            refuseStep(kNoFurtherPass, {});
+            refuseStep(msg::kNoFurtherPass, {});
         return;
     }
-    refuseStep(kEngineStepNotAvailable, name);
+    refuseStep(msg::kEngineStepNotAvailable, name);
 }
 
 void setShellChannel(ShellChannel* shell)

@@ -19,10 +19,6 @@ namespace zolva::engine {
 inline constexpr int32_t kEngSlotTableBytes = 268;
 static_assert(sizeof(EngSlotTable) == kEngSlotTableBytes);
 
-// Messages of the engine steps.
-inline constexpr int32_t kEngineStepNotAvailable = 10304;  // insert: the step's name
-inline constexpr int32_t kNoFurtherPass = 10305;           // FILRET with no MORE PASS read
-
 // Lays the blocks out (layOutEngineBlocks), puts the settings defaults on the
 // first call of the process, and fills slots with the blocks' places. When the
 // blocks cannot be laid out every slot is 0, which wlModuleCall reports.

@@ -1,5 +1,6 @@
 // The pause of a procedure for the workbench: a ZOLSHELL WORKBENCH line that the toolbar
 // answers holds the procedure until zolshell says to go on, or to run a procedure first.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure.h"
 
 #include "platform/engine/procedure_session.h"
@@ -49,7 +50,7 @@ int ProcedureRunner::waitForWorkbench(std::string_view command, const Place& pla
         if (!breakRequested())
             return kRunSucceeded;
         if (!breakTold_)
-            fail(kRequestStoppedByBreak, place.procedure, place);
+            fail(msg::kRequestStoppedByBreak, place.procedure, place);
         breakTold_ = true;
         return kRunFailed;
     }

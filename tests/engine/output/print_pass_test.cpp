@@ -235,7 +235,7 @@ TEST_F(PrintPass, TotalSetsBeyondTheRowBlockAreRefused)
     engineBlock<BRKBLK>().setLevelsWithTotals(3);
     output::TOTSET();
     EXPECT_EQ(error(), 1);
-    EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), output::kTotalSetsTooLarge);
+    EXPECT_EQ(engineBlock<REQSTS>().messageNumber(), msg::kTotalSetsTooLarge);
     EXPECT_EQ(output::totalSetSize(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/style/line_items.h"
 #include "engine/style/postscript_driver.h"
 #include "engine/style/styled_records.h"
+#include "platform/engine/message_numbers.h"
 #include "style_fixture.h"
 
 namespace zolva::engine::style::testing {
@@ -558,7 +559,7 @@ TEST_F(PostScriptDriverTest, WithoutAFontMapTheFontListFileGivesTheFonts) {
   EXPECT_EQ(psFontName(1), "NimbusSans-Bold");
   SSTEXTATTR plain{};
   plain.style = 0;
-  EXPECT_EQ(driverTable().fontByName("HELVETICA", 9, plain), kFontUnknownPs);
+  EXPECT_EQ(driverTable().fontByName("HELVETICA", 9, plain), msg::kFontUnknownPs);
   driverTable().close();
   // A first record that cannot be read: 3222.
   write("ZOLFONT.TXT", std::string(300, 'x') + "\n");

@@ -6,6 +6,7 @@
 
 #include "engine/style/sheet_parser.h"
 #include "engine/style/sheet_scanner.h"
+#include "platform/engine/message_numbers.h"
 #include "style_fixture.h"
 
 namespace zolva::engine::style::testing {
@@ -29,7 +30,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
          EXPECT_EQ(root.text.font, 1);
          EXPECT_TRUE(children(&root).empty());
        }},
-      {"the comma before $ is required", "TYPE=REPORT, FONT=ARIAL, SIZE=10 $\n", false, kBadKeyword, "1  $", {}},
+      {"the comma before $ is required", "TYPE=REPORT, FONT=ARIAL, SIZE=10 $\n", false, msg::kBadKeyword, "1  $", {}},
       {"a decimal measurement truncates", "UNITS=INCHES, LEFTMARGIN=.13, $\n", false, 0, "",
        [](const SSSHEET& s, const SSNODE&) { EXPECT_EQ(s.leftMargin, 9); }},
       {"one declaration over three records", "TYPE=DATA,\n COLOR=RED,\n SIZE=9, $ SIZE=12, $\n", false, 0, "",
@@ -43,10 +44,10 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
          EXPECT_TRUE(children(&root).empty());
          EXPECT_EQ(root.text.size, 12);
        }},
-      {"a keyword twice", "SIZE=10, SIZE=12, $\n", false, kKeywordTwice, "1  ", {}},
-      {"a missing value", "\n\nCOLOR=, $\n", false, kValueMissing, "3  ", {}},
-      {"an unknown keyword names itself", "fontx=1, $\n", false, kBadKeyword, "1  fontx", {}},
-      {"a keyword over 12 characters", "ACROSSCOLUMNS=1, $\n", false, kBadKeyword, "1  ACROSSCOLUMNS", {}},
+      {"a keyword twice", "SIZE=10, SIZE=12, $\n", false, msg::kKeywordTwice, "1  ", {}},
+      {"a missing value", "\n\nCOLOR=, $\n", false, msg::kValueMissing, "3  ", {}},
+      {"an unknown keyword names itself", "fontx=1, $\n", false, msg::kBadKeyword, "1  fontx", {}},
+      {"a keyword over 12 characters", "ACROSSCOLUMNS=1, $\n", false, msg::kBadKeyword, "1  ACROSSCOLUMNS", {}},
       {"the same selector merges", "TYPE=DATA, COLUMN=N1, $\nTYPE=DATA, COLUMN=N1, COLOR=RED, $\n", false, 0, "",
        [](const SSSHEET&, const SSNODE& root) {
          ASSERT_EQ(children(&root).size(), 1u);
@@ -62,18 +63,18 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
          EXPECT_EQ(data[0]->column.kind, kRefPhysical);
          EXPECT_EQ(data[1]->column.number, 3);
        }},
-      {"a minus in an absolute style", "TYPE=DATA, STYLE=BOLD-ITALIC, $\n", false, kInvalidValue,
+      {"a minus in an absolute style", "TYPE=DATA, STYLE=BOLD-ITALIC, $\n", false, msg::kInvalidValue,
        "1  STYLE=BOLD-ITALIC", {}},
-      {"an unknown style word", "TYPE=DATA, STYLE=BOLD+HEAVY, $\n", false, kInvalidValue, "1  STYLE=BOLD+HEAVY", {}},
-      {"SCALE below 25", "SCALE=24, $\n", false, kInvalidValue, "1  SCALE=24", {}},
-      {"SCALE above 400", "SCALE=401, $\n", false, kInvalidValue, "1  SCALE=401", {}},
+      {"an unknown style word", "TYPE=DATA, STYLE=BOLD+HEAVY, $\n", false, msg::kInvalidValue, "1  STYLE=BOLD+HEAVY", {}},
+      {"SCALE below 25", "SCALE=24, $\n", false, msg::kInvalidValue, "1  SCALE=24", {}},
+      {"SCALE above 400", "SCALE=401, $\n", false, msg::kInvalidValue, "1  SCALE=401", {}},
       {"SCALE bounds", "SCALE=25, $\nSCALE=400, ORIENTATION=landscape, PAGESIZE=a4, $\n", false, 0, "",
        [](const SSSHEET& s, const SSNODE&) {
          EXPECT_EQ(s.scale, 400);
          EXPECT_EQ(s.orientation, 1);
          EXPECT_EQ(s.pageSize, 12);
        }},
-      {"POSITION of a data line", "TYPE=DATA, POSITION=2, $\n", false, kInvalidValue, "1  POSITION=2", {}},
+      {"POSITION of a data line", "TYPE=DATA, POSITION=2, $\n", false, msg::kInvalidValue, "1  POSITION=2", {}},
       {"POSITION of a heading at a column", "TYPE=HEADING, POSITION=N3, $\n", false, 0, "",
        [](const SSSHEET&, const SSNODE& root) {
          ASSERT_EQ(children(&root).size(), 1u);
@@ -82,7 +83,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
          EXPECT_TRUE(h.marks & kMarkAtColumn);
          EXPECT_EQ(h.column.kind, kRefField);
        }},
-      {"SEQUENCE on all sort columns", "TYPE=REPORT, COLUMN=B*, SEQUENCE=2, $\n", false, kSpecialColumn, "1  2", {}},
+      {"SEQUENCE on all sort columns", "TYPE=REPORT, COLUMN=B*, SEQUENCE=2, $\n", false, msg::kSpecialColumn, "1  2", {}},
       {"UNITS of an earlier declaration", "UNITS=CM, $\nTOPMARGIN=1, $\n", false, 0, "",
        [](const SSSHEET& s, const SSNODE&) { EXPECT_EQ(s.topMargin, 28); }},
       {"UNITS before the margins of its declaration", "TOPMARGIN=1, UNITS=CM, $\n", false, 0, "",
@@ -92,21 +93,21 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
        }},
       {"WHEN outside an engine run drops the declaration", "TYPE=DATA, COLUMN=N1, WHEN=N1 GT 5, COLOR=RED, $\n",
        false, 0, "", [](const SSSHEET&, const SSNODE& root) { EXPECT_TRUE(children(&root).empty()); }},
-      {"page and element keywords mixed", "TYPE=DATA, UNITS=CM, $\n", false, kBadKeyword, "1  CM", {}},
-      {"the sheet ends inside a declaration", "TYPE=DATA, COLOR=RED,\nSIZE=9,\n", false, kEndInDeclaration, "2  ",
+      {"page and element keywords mixed", "TYPE=DATA, UNITS=CM, $\n", false, msg::kBadKeyword, "1  CM", {}},
+      {"the sheet ends inside a declaration", "TYPE=DATA, COLOR=RED,\nSIZE=9,\n", false, msg::kEndInDeclaration, "2  ",
        {}},
-      {"a measurement beyond a word", "UNITS=INCHES, LEFTMARGIN=500, $\n", false, kInvalidValue,
+      {"a measurement beyond a word", "UNITS=INCHES, LEFTMARGIN=500, $\n", false, msg::kInvalidValue,
        "1  LEFTMARGIN=500", {}},
-      {"a size beyond a word", "TYPE=DATA, SIZE=40000, $\n", false, kInvalidValue, "1  SIZE=40000", {}},
-      {"a position beyond a word", "TYPE=REPORT, POSITION=-500, $\n", false, kInvalidValue,
+      {"a size beyond a word", "TYPE=DATA, SIZE=40000, $\n", false, msg::kInvalidValue, "1  SIZE=40000", {}},
+      {"a position beyond a word", "TYPE=REPORT, POSITION=-500, $\n", false, msg::kInvalidValue,
        "1  POSITION=-500", {}},
-      {"an unknown colour", "TYPE=DATA, COLOR=MAUVE, $\n", false, kInvalidValue, "1  COLOR=MAUVE", {}},
-      {"an unknown type", "TYPE=DATUM, $\n", false, kInvalidValue, "1  TYPE=DATUM", {}},
+      {"an unknown colour", "TYPE=DATA, COLOR=MAUVE, $\n", false, msg::kInvalidValue, "1  COLOR=MAUVE", {}},
+      {"an unknown type", "TYPE=DATUM, $\n", false, msg::kInvalidValue, "1  TYPE=DATUM", {}},
       {"a quoted font keeps its comma", "TYPE=TITLE, FONT='times new roman', $\n", false, 0, "",
        [](const SSSHEET&, const SSNODE& root) { EXPECT_EQ(children(&root)[0]->text.font, 3); }},
-      {"an unterminated quote", "TYPE=TITLE, FONT='ARIAL, $\n", false, kValueMissing, "1  ", {}},
-      {"a suffix on a sort column", "TYPE=DATA, COLUMN=B1(2), $\n", false, kInvalidValue, "1  COLUMN=B1(2)", {}},
-      {"a missing parenthesis", "TYPE=DATA, COLUMN=N1(2, $\n", false, kInvalidValue, "1  COLUMN=N1(2", {}},
+      {"an unterminated quote", "TYPE=TITLE, FONT='ARIAL, $\n", false, msg::kValueMissing, "1  ", {}},
+      {"a suffix on a sort column", "TYPE=DATA, COLUMN=B1(2), $\n", false, msg::kInvalidValue, "1  COLUMN=B1(2)", {}},
+      {"a missing parenthesis", "TYPE=DATA, COLUMN=N1(2, $\n", false, msg::kInvalidValue, "1  COLUMN=N1(2", {}},
       {"special columns keep their kind", "TYPE=DATA, COLUMN=ROWTOTAL(*), $\nTYPE=TITLE, COLUMN=N2(*), $\n", false, 0,
        "",
        [](const SSSHEET&, const SSNODE& root) {
@@ -141,7 +142,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
       {"a drill-down procedure and its parameters", "TYPE=DATA, COLUMN=B1, ZOLEXEC=Detail(B1 N2), $\n", false, 0,
        "",
        [](const SSSHEET&, const SSNODE& root) { EXPECT_EQ(children(&root)[0]->drill, 0); }},
-      {"a drill-down without parameters", "TYPE=DATA, ZOLEXEC=DETAIL, $\n", false, kInvalidValue,
+      {"a drill-down without parameters", "TYPE=DATA, ZOLEXEC=DETAIL, $\n", false, msg::kInvalidValue,
        "1  ZOLEXEC=DETAIL", {}},
   };
   for (const auto& c : cases) {
@@ -169,7 +170,7 @@ TEST_F(SheetReaderTest, EdgeCasesGiveTheirNodesPageValuesOrMessage) {
 TEST_F(SheetReaderTest, RecordOverTheLimitIsRefusedWithItsNumber) {
   write("LONG.STY", "TYPE=DATA,\nCOLOR=RED, " + std::string(250, ' ') + "SIZE=9, $\n");
   Parsed parsed("LONG");
-  EXPECT_EQ(parsed.sheet->result, kBadKeyword);
+  EXPECT_EQ(parsed.sheet->result, msg::kBadKeyword);
   EXPECT_EQ(parsed.insert, "2  ");
 }
 
@@ -188,7 +189,7 @@ TEST_F(SheetReaderTest, OnOffAndNoNameGiveTheDefaultRootWithoutAFile) {
 
 TEST_F(SheetReaderTest, MissingSheetIsNamedWithItsType) {
   Parsed parsed("nosuch");
-  EXPECT_EQ(parsed.sheet->result, kSheetNotFound);
+  EXPECT_EQ(parsed.sheet->result, msg::kSheetNotFound);
   EXPECT_EQ(parsed.insert, "NOSUCH.STY");
   ASSERT_FALSE(lines_.empty());
   EXPECT_EQ(lines_.back(), "(ZOL3204) STYLESHEET NOT FOUND: NOSUCH.STY");
@@ -296,8 +297,8 @@ TEST_F(SheetReaderTest, ImagesAreFoundWithTheDriversExtensions) {
   } cases[] = {
       {"TYPE=REPORT, IMAGE=LOGO, POSITION=(1 2), SIZE=(3 .5), $\n", 0, "logo.wmf"},
       {"TYPE=REPORT, IMAGE=MAP.PIC, POSITION=(0 0), $\n", 0, "MAP.PIC"},
-      {"TYPE=REPORT, IMAGE=NOLOGO, $\n", kInvalidValue, nullptr},
-      {"TYPE=REPORT, IMAGE=../logo.wmf, $\n", kInvalidValue, nullptr},
+      {"TYPE=REPORT, IMAGE=NOLOGO, $\n", msg::kInvalidValue, nullptr},
+      {"TYPE=REPORT, IMAGE=../logo.wmf, $\n", msg::kInvalidValue, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sheet);

@@ -1,6 +1,7 @@
 // The expression compiler: values of compiled expressions, refusals with their position and
 // message, and random token sequences that must compile or be refused, never crash.
 #include "platform/engine/common_expression.h"
+#include "platform/engine/message_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ struct Record : NameResolver, ValueSource {
     int32_t valueFile(std::string_view name, ExprType type, int32_t, std::vector<Value>& values) const override
     {
         auto it = files.find(std::string(name));
-        if (it == files.end()) return kExprMsgNoFile;
+        if (it == files.end()) return msg::kFileNotFound;
         for (const Value& v : it->second)
-            if ((v.kind == Value::Kind::Text) != (type == ExprType::Text)) return kExprMsgType;
+            if ((v.kind == Value::Kind::Text) != (type == ExprType::Text)) return msg::kValueNotSuitable;
         values = it->second;
         return 0;
     }
@@ -259,19 +260,19 @@ TEST(CommonExpressionTest, MalformedSelectionRelationsAreRefusedAtTheirPosition)
         int32_t position;
     };
     const Case cases[] = {
-        {"SALARY LIKE 'A%';", kExprMsgType, 8},
-        {"NAME LIKE 5;", kExprMsgType, 6},
-        {"SALARY FROM 1;", kExprMsgIncomplete, 14},
-        {"SALARY FROM 1 2;", kExprMsgWord, 15},
-        {"SALARY NOT-FROM 1 TO 'A';", kExprMsgType, 8},
-        {"SALARY GT MISSING;", kExprMsgName, 11},
-        {"SALARY NOT 5;", kExprMsgWord, 8},
-        {"SALARY IS 1 IS 2;", kExprMsgRelation, 13},
-        {"BONUS IS MISSING EQ 1;", kExprMsgRelation, 18},
-        {"CITY EQ (NOFILE);", kExprMsgNoFile, 10},
-        {"CITY EQ (EMPTY);", kExprMsgNoValue, 10},
-        {"SALARY EQ (CITIES);", kExprMsgType, 12},
-        {"CITY GT (CITIES);", kExprMsgName, 10},
+        {"SALARY LIKE 'A%';", msg::kValueNotSuitable, 8},
+        {"NAME LIKE 5;", msg::kValueNotSuitable, 6},
+        {"SALARY FROM 1;", msg::kIncomplete, 14},
+        {"SALARY FROM 1 2;", msg::kWordNotRecognized, 15},
+        {"SALARY NOT-FROM 1 TO 'A';", msg::kValueNotSuitable, 8},
+        {"SALARY GT MISSING;", msg::kFieldNotRecognized, 11},
+        {"SALARY NOT 5;", msg::kWordNotRecognized, 8},
+        {"SALARY IS 1 IS 2;", msg::kRelationNotRecognized, 13},
+        {"BONUS IS MISSING EQ 1;", msg::kRelationNotRecognized, 18},
+        {"CITY EQ (NOFILE);", msg::kFileNotFound, 10},
+        {"CITY EQ (EMPTY);", msg::kNoFileValue, 10},
+        {"SALARY EQ (CITIES);", msg::kValueNotSuitable, 12},
+        {"CITY GT (CITIES);", msg::kFieldNotRecognized, 10},
     };
     Record rec;
     for (const Case& c : cases) {
@@ -291,7 +292,7 @@ TEST(CommonExpressionTest, MalformedSelectionRelationsAreRefusedAtTheirPosition)
     };
     const CompileResult cr = compileExpression("CITY EQ (CITIES);", NoFiles{});
     EXPECT_FALSE(cr.ok);
-    EXPECT_EQ(cr.message, kExprMsgName);
+    EXPECT_EQ(cr.message, msg::kFieldNotRecognized);
 }
 
 TEST(CommonExpressionTest, CompilationStopsAtTheSemicolon)
@@ -312,49 +313,49 @@ TEST(CommonExpressionTest, MalformedExpressionsAreRefusedAtTheirPosition)
         int32_t position;
     };
     const Case cases[] = {
-        {";", kExprMsgIncomplete, 1},
-        {"", kExprMsgIncomplete, 1},
-        {"1 +;", kExprMsgIncomplete, 4},
-        {"1 + 2)", kExprMsgWord, 6},
-        {"(1 + 2;", kExprMsgIncomplete, 7},
-        {"1 2;", kExprMsgWord, 3},
-        {"SALARY * WAGES;", kExprMsgName, 10},
-        {"NAME + 1;", kExprMsgType, 6},
-        {"NAME || 1;", kExprMsgType, 6},
-        {"SALARY EQ 'A';", kExprMsgType, 8},
-        {"SALARY CONTAINS 1;", kExprMsgType, 8},
-        {"NOT NAME;", kExprMsgType, 1},
-        {"-NAME;", kExprMsgType, 1},
-        {"NAME AND 1;", kExprMsgType, 6},
-        {"1 LT 2 LT 3;", kExprMsgRelation, 8},
-        {"IF 1 THEN 2;", kExprMsgWord, 12},
-        {"IF 1 THEN 2", kExprMsgIncomplete, 12},
-        {"IF 1 2 ELSE 3;", kExprMsgWord, 6},
-        {"IF NAME THEN 1 ELSE 2;", kExprMsgType, 1},
-        {"IF 1 THEN 'A' ELSE 2;", kExprMsgType, 15},
-        {"'OPEN QUOTE;", kExprMsgIncomplete, 1},
-        {"1 # 2;", kExprMsgWord, 3},
-        {"1 | 2;", kExprMsgWord, 3},
-        {"SQUARE(4);", kExprMsgWord, 1},
-        {"ABS(NAME);", kExprMsgType, 5},
-        {"ABS(1, 2);", kExprMsgWord, 6},
-        {"MAX(1);", kExprMsgWord, 6},
-        {"MAX(1, 'A');", kExprMsgType, 8},
-        {"SUBSTR(8, SALARY, 1, 2, 2, 'A2');", kExprMsgType, 11},
-        {"SUBSTR(8, CITY, 1, 2, 2);", kExprMsgWord, 24},
-        {"SUBSTR(8, CITY, 1, 2, 2, 3);", kExprMsgWord, 26},
-        {"UPCASE(5, NAME, 'A5';", kExprMsgIncomplete, 21},
-        {"UPCASE(NAME, 5, 'A5');", kExprMsgType, 8},
-        {"DECODE NAME(1 2);", kExprMsgType, 13},
-        {"DECODE NAME('A' 1 'B' 'X');", kExprMsgType, 23},
-        {"DECODE WAGES(1 2);", kExprMsgName, 8},
-        {"DECODE NAME();", kExprMsgWord, 13},
-        {"DECODE NAME('A' 1;", kExprMsgIncomplete, 18},
-        {"DECODE NAME('A' NAME);", kExprMsgWord, 17},
-        {"EDIT(1;", kExprMsgIncomplete, 7},
-        {"EDIT(1, 'X');", kExprMsgType, 7},
-        {"THEN + 1;", kExprMsgWord, 1},
-        {"1 * * 2;", kExprMsgWord, 5},
+        {";", msg::kIncomplete, 1},
+        {"", msg::kIncomplete, 1},
+        {"1 +;", msg::kIncomplete, 4},
+        {"1 + 2)", msg::kWordNotRecognized, 6},
+        {"(1 + 2;", msg::kIncomplete, 7},
+        {"1 2;", msg::kWordNotRecognized, 3},
+        {"SALARY * WAGES;", msg::kFieldNotRecognized, 10},
+        {"NAME + 1;", msg::kValueNotSuitable, 6},
+        {"NAME || 1;", msg::kValueNotSuitable, 6},
+        {"SALARY EQ 'A';", msg::kValueNotSuitable, 8},
+        {"SALARY CONTAINS 1;", msg::kValueNotSuitable, 8},
+        {"NOT NAME;", msg::kValueNotSuitable, 1},
+        {"-NAME;", msg::kValueNotSuitable, 1},
+        {"NAME AND 1;", msg::kValueNotSuitable, 6},
+        {"1 LT 2 LT 3;", msg::kRelationNotRecognized, 8},
+        {"IF 1 THEN 2;", msg::kWordNotRecognized, 12},
+        {"IF 1 THEN 2", msg::kIncomplete, 12},
+        {"IF 1 2 ELSE 3;", msg::kWordNotRecognized, 6},
+        {"IF NAME THEN 1 ELSE 2;", msg::kValueNotSuitable, 1},
+        {"IF 1 THEN 'A' ELSE 2;", msg::kValueNotSuitable, 15},
+        {"'OPEN QUOTE;", msg::kIncomplete, 1},
+        {"1 # 2;", msg::kWordNotRecognized, 3},
+        {"1 | 2;", msg::kWordNotRecognized, 3},
+        {"SQUARE(4);", msg::kWordNotRecognized, 1},
+        {"ABS(NAME);", msg::kValueNotSuitable, 5},
+        {"ABS(1, 2);", msg::kWordNotRecognized, 6},
+        {"MAX(1);", msg::kWordNotRecognized, 6},
+        {"MAX(1, 'A');", msg::kValueNotSuitable, 8},
+        {"SUBSTR(8, SALARY, 1, 2, 2, 'A2');", msg::kValueNotSuitable, 11},
+        {"SUBSTR(8, CITY, 1, 2, 2);", msg::kWordNotRecognized, 24},
+        {"SUBSTR(8, CITY, 1, 2, 2, 3);", msg::kWordNotRecognized, 26},
+        {"UPCASE(5, NAME, 'A5';", msg::kIncomplete, 21},
+        {"UPCASE(NAME, 5, 'A5');", msg::kValueNotSuitable, 8},
+        {"DECODE NAME(1 2);", msg::kValueNotSuitable, 13},
+        {"DECODE NAME('A' 1 'B' 'X');", msg::kValueNotSuitable, 23},
+        {"DECODE WAGES(1 2);", msg::kFieldNotRecognized, 8},
+        {"DECODE NAME();", msg::kWordNotRecognized, 13},
+        {"DECODE NAME('A' 1;", msg::kIncomplete, 18},
+        {"DECODE NAME('A' NAME);", msg::kWordNotRecognized, 17},
+        {"EDIT(1;", msg::kIncomplete, 7},
+        {"EDIT(1, 'X');", msg::kValueNotSuitable, 7},
+        {"THEN + 1;", msg::kWordNotRecognized, 1},
+        {"1 * * 2;", msg::kWordNotRecognized, 5},
     };
     Record rec;
     for (const Case& c : cases) {
@@ -373,18 +374,18 @@ TEST(CommonExpressionTest, DeepNestingAndHugeTextsAreRefusedNotOverflowed)
     deep += "1" + std::string(200, ')') + ";";
     CompileResult a = compileExpression(deep, rec);
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(a.message, kExprMsgSpace);
+    EXPECT_EQ(a.message, msg::kNoWorkSpace);
 
     std::string wide = "1";
     for (int i = 0; i < 3000; ++i) wide += " + 1";
     CompileResult b = compileExpression(wide + ";", rec);
     EXPECT_FALSE(b.ok);
-    EXPECT_EQ(b.message, kExprMsgSpace);
+    EXPECT_EQ(b.message, msg::kNoWorkSpace);
 
     std::string longText = "'" + std::string(kPolishTextLimit + 1, 'X') + "';";
     CompileResult c = compileExpression(longText, rec);
     EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.message, kExprMsgSpace);
+    EXPECT_EQ(c.message, msg::kNoWorkSpace);
 
     // Right-nested operands that each hold a value on the stack.
     std::string stacked;

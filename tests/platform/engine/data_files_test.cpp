@@ -3,6 +3,7 @@
 #include "platform/engine/data_files.h"
 
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 #include "tests/platform/engine/master_fixture.h"
@@ -107,7 +108,7 @@ TEST_F(DataFilesTest, DbfCallRefusesAndLnkxtmBindsTheSearchRoutine)
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(rtFiledefQuery("MYDATA"), 0);
-    EXPECT_NE(terminalText().find(messageLine(kMsgDbfNotRead, "MYDATA").substr(1)), std::string::npos);
+    EXPECT_NE(terminalText().find(messageLine(msg::kDbfNotRead, "MYDATA").substr(1)), std::string::npos);
 
     std::byte slot[4]{};
     EXPECT_EQ(LNKXTM(slot, "BNYSRC  "), 0);

@@ -1,5 +1,6 @@
 // DEFINE FILE: reading and compiling the block, ADD, CLEAR and replacing, refusals that keep the
 // file's fields, the block in a procedure, and the virtual fields SETPL1 sets up from them.
+#include "platform/engine/message_numbers.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/define_files.h"
 
@@ -202,40 +203,40 @@ TEST_F(DefineFilesTest, ARefusedBlockKeepsTheFieldsTheFileHad)
         std::string insert;  // the insert, or its start
     };
     const std::vector<Case> cases = {
-        {"no FILE word", {"DEFINE SALES", "A/I5=1;", "END"}, kDefineWithoutFileName, 0, ""},
-        {"no file name", {"DEFINE FILE", "END"}, kDefineWithoutFileName, 0, ""},
-        {"a file name too long", {"DEFINE FILE SALESLONG", "END"}, kDefineFileNameLength, 0, "SALESLONG"},
-        {"an unknown option", {"DEFINE FILE SALES KEEP", "END"}, kDefineOptionNotKnown, 0, "KEEP"},
-        {"no such master", {"DEFINE FILE NOSUCH", "A/I5=1;", "END"}, kDefineMasterNotFound, 0, "NOSUCH"},
-        {"a bad format", {"DEFINE FILE SALES", "A/I5=1;", "B/X9 = 2;", "END"}, kDefineFieldFormat, 2, "B/X9"},
-        {"a format too long", {"DEFINE FILE SALES", "B/D12.2CMBS = 2;", "END"}, kDefineFieldFormat, 1, "B/D12.2CMBS"},
+        {"no FILE word", {"DEFINE SALES", "A/I5=1;", "END"}, msg::kDefineWithoutFileName, 0, ""},
+        {"no file name", {"DEFINE FILE", "END"}, msg::kDefineWithoutFileName, 0, ""},
+        {"a file name too long", {"DEFINE FILE SALESLONG", "END"}, msg::kDefineFileNameLength, 0, "SALESLONG"},
+        {"an unknown option", {"DEFINE FILE SALES KEEP", "END"}, msg::kDefineOptionNotKnown, 0, "KEEP"},
+        {"no such master", {"DEFINE FILE NOSUCH", "A/I5=1;", "END"}, msg::kDefineMasterNotFound, 0, "NOSUCH"},
+        {"a bad format", {"DEFINE FILE SALES", "A/I5=1;", "B/X9 = 2;", "END"}, msg::kDefineFieldFormat, 2, "B/X9"},
+        {"a format too long", {"DEFINE FILE SALES", "B/D12.2CMBS = 2;", "END"}, msg::kDefineFieldFormat, 1, "B/D12.2CMBS"},
         {"an unknown field on a later line of the expression",
-         {"DEFINE FILE SALES", "A/I5=1;", "M/D12.2 = UNITS *", "    UNITZ;", "END"}, kDefineFieldExpression, 3,
+         {"DEFINE FILE SALES", "A/I5=1;", "M/D12.2 = UNITS *", "    UNITZ;", "END"}, msg::kDefineFieldExpression, 3,
          "M/D12.2: FIELDNAME IS NOT RECOGNIZED: UNITZ"},
         {"an unknown field behind a quoted text split over lines",
-         {"DEFINE FILE SALES", "R/A12 = 'EAST ", "COAST' || NOSUCH;", "END"}, kDefineFieldExpression, 2,
+         {"DEFINE FILE SALES", "R/A12 = 'EAST ", "COAST' || NOSUCH;", "END"}, msg::kDefineFieldExpression, 2,
          "R/A12: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
         {"a field named before it is defined", {"DEFINE FILE SALES", "A/I5 = B;", "B/I5 = 1;", "END"},
-         kDefineFieldExpression, 1, "A/I5: FIELDNAME IS NOT RECOGNIZED: B"},
-        {"a text for a number", {"DEFINE FILE SALES", "A/I5 = REGION;", "END"}, kDefineFieldExpression, 1,
+         msg::kDefineFieldExpression, 1, "A/I5: FIELDNAME IS NOT RECOGNIZED: B"},
+        {"a text for a number", {"DEFINE FILE SALES", "A/I5 = REGION;", "END"}, msg::kDefineFieldExpression, 1,
          "A/I5: VALUE DOES NOT SUIT THE FIELD'S FORMAT"},
         {"two statements run together", {"DEFINE FILE SALES", "A/I5 = 1", "B/I5 = 2;", "END"},
-         kDefineFieldExpression, 2, "A/I5: WORD NOT RECOGNIZED OR GIVEN TWICE: B"},
-        {"an empty expression", {"DEFINE FILE SALES", "A/I5 = ;", "END"}, kDefineFieldExpression, 1, "A/I5: "},
-        {"no equals sign", {"DEFINE FILE SALES", "A/I5 1;", "END"}, kDefineFieldWithoutEquals, 1, "A/I5 1"},
+         msg::kDefineFieldExpression, 2, "A/I5: WORD NOT RECOGNIZED OR GIVEN TWICE: B"},
+        {"an empty expression", {"DEFINE FILE SALES", "A/I5 = ;", "END"}, msg::kDefineFieldExpression, 1, "A/I5: "},
+        {"no equals sign", {"DEFINE FILE SALES", "A/I5 1;", "END"}, msg::kDefineFieldWithoutEquals, 1, "A/I5 1"},
         {"text after the last statement", {"DEFINE FILE SALES", "A/I5=1;", "STRAY", "END"},
-         kDefineFieldWithoutEquals, 2, "STRAY"},
+         msg::kDefineFieldWithoutEquals, 2, "STRAY"},
         {"no semicolon before END", {"DEFINE FILE SALES", "A/I5=1;", "B/I5 = 2", "END"},
-         kDefineFieldWithoutSemicolon, 2, "B/I5"},
-        {"a name that is no name", {"DEFINE FILE SALES", "NET PAY/D12.2 = 1;", "END"}, kDefineFieldName, 1,
+         msg::kDefineFieldWithoutSemicolon, 2, "B/I5"},
+        {"a name that is no name", {"DEFINE FILE SALES", "NET PAY/D12.2 = 1;", "END"}, msg::kDefineFieldName, 1,
          "NET PAY/D12.2"},
-        {"a name starting with a digit", {"DEFINE FILE SALES", "1A/I5 = 1;", "END"}, kDefineFieldName, 1, "1A/I5"},
-        {"no name", {"DEFINE FILE SALES", "/I5 = 1;", "END"}, kDefineFieldName, 1, "/I5"},
-        {"a name too long", {"DEFINE FILE SALES", "ABCDEFGHIJKLM/I5 = 1;", "END"}, kDefineFieldNameLength, 1,
+        {"a name starting with a digit", {"DEFINE FILE SALES", "1A/I5 = 1;", "END"}, msg::kDefineFieldName, 1, "1A/I5"},
+        {"no name", {"DEFINE FILE SALES", "/I5 = 1;", "END"}, msg::kDefineFieldName, 1, "/I5"},
+        {"a name too long", {"DEFINE FILE SALES", "ABCDEFGHIJKLM/I5 = 1;", "END"}, msg::kDefineFieldNameLength, 1,
          "ABCDEFGHIJKLM"},
-        {"an ADD with a bad field", {"DEFINE FILE SALES ADD", "Z/I5 = NOSUCH;", "END"}, kDefineFieldExpression, 1,
+        {"an ADD with a bad field", {"DEFINE FILE SALES ADD", "Z/I5 = NOSUCH;", "END"}, msg::kDefineFieldExpression, 1,
          "Z/I5: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
-        {"fields after CLEAR", {"DEFINE FILE SALES CLEAR", "A/I5=1;", "END"}, kDefineOptionNotKnown, 1, "A/I5=1;"},
+        {"fields after CLEAR", {"DEFINE FILE SALES CLEAR", "A/I5=1;", "END"}, msg::kDefineOptionNotKnown, 1, "A/I5=1;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +257,7 @@ TEST_F(DefineFilesTest, AMasterThatCannotBeDescribedRefusesTheBlock)
     writeMaster("LOCAL", "FILENAME=LOCAL, SUFFIX=FIX, $\nSEGNAME=ONE, SEGTYPE=S0, $\n"
                          "FIELDNAME=CODE, ALIAS=C, USAGE=A4, $\n");
     const DefineFileOutcome outcome = runDefineFile(Lines{"DEFINE FILE LOCAL", "A/I5=1;", "END"});
-    EXPECT_EQ(outcome.message, kDefineMasterUnusable);
+    EXPECT_EQ(outcome.message, msg::kDefineMasterUnusable);
     EXPECT_EQ(outcome.insert, "LOCAL: FIELD CODE HAS NO ACTUAL");
     EXPECT_TRUE(defineFileFields("LOCAL").empty());
 }
@@ -364,11 +365,11 @@ TEST_F(DefineFilesTest, AVirtualFieldThatDoesNotCompileRefusesTheRequest)
     };
     const std::vector<Case> cases = {
         {"a master DEFINE naming no field", head + "DEFINE BAD/D12.2 = NOSUCH * 2; $\n", "", "",
-         kMasterDefineNotCompiled, "LOCAL: BAD: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
-        {"a master DEFINE of the wrong type", head + "DEFINE BAD/I5 = CODE; $\n", "", "", kMasterDefineNotCompiled,
+         msg::kMasterDefineNotCompiled, "LOCAL: BAD: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
+        {"a master DEFINE of the wrong type", head + "DEFINE BAD/I5 = CODE; $\n", "", "", msg::kMasterDefineNotCompiled,
          "LOCAL: BAD: VALUE DOES NOT SUIT THE FIELD'S FORMAT"},
         {"a DEFINE FILE field whose field has gone", head + "FIELDNAME=QTY, ALIAS=Q, USAGE=I5, ACTUAL=A5, $\n",
-         "TWICE/I5 = QTY * 2;", head, kDefineFileFieldNotCompiled, "LOCAL: TWICE: FIELDNAME IS NOT RECOGNIZED: QTY"},
+         "TWICE/I5 = QTY * 2;", head, msg::kDefineFileFieldNotCompiled, "LOCAL: TWICE: FIELDNAME IS NOT RECOGNIZED: QTY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // The engine commands of a procedure: FILEDEF into the file table, USE into
 // the USE table, SET through the settings, and what the runner refuses.
+#include "platform/engine/message_numbers.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/engine_commands.h"
 
@@ -248,7 +249,7 @@ TEST_F(EngineCommandsTest, SetCommandsChangeTheSettings)
     EXPECT_EQ(run("SET", {"SET LINES = 61, COLOUR = RED"}), kRunFailed);
     EXPECT_EQ(engineBlock<SETPAR>().pageLength(), 60);
     EXPECT_EQ(terminal_.messages,
-              Lines{messageLine(kSetParameterUnknown, "COLOUR").substr(1) + " (LINE 4 OF X.ZEX)"});
+              Lines{messageLine(msg::kSetParameterUnknown, "COLOUR").substr(1) + " (LINE 4 OF X.ZEX)"});
 }
 
 TEST_F(EngineCommandsTest, OtherCommandsAreRefused)

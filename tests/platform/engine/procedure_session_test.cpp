@@ -1,5 +1,6 @@
 // The NOMENU session with zolshell: requests in, shell command lines and one
 // DONE line per request out.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure_session.h"
 
 #include "platform/engine/root_terminal.h"
@@ -358,9 +359,9 @@ TEST_F(ProcedureSessionTest, ABreakStopsTheRequestsSentBeforeItAndNoneAfter)
     EXPECT_TRUE(requests.sawBreak);
     EXPECT_FALSE(breakRequested());
     // The running procedure stops before its next line.
-    EXPECT_EQ(answers, "OUTPUT WRITE " + procedureMessage(kRequestStoppedByBreak, "x") + " (LINE 3 OF x)\n"
+    EXPECT_EQ(answers, "OUTPUT WRITE " + procedureMessage(msg::kRequestStoppedByBreak, "x") + " (LINE 3 OF x)\n"
                        "ENGINE DONE 1\n"
-                       "OUTPUT WRITE " + procedureMessage(kRequestStoppedByBreak, "SUB") + "\n"
+                       "OUTPUT WRITE " + procedureMessage(msg::kRequestStoppedByBreak, "SUB") + "\n"
                        "ENGINE DONE 1\nOUTPUT WRITE from sub\nENGINE DONE 0\n");
 }
 

@@ -1,5 +1,6 @@
 // The procedure runner: which lines it carries out, what it hands on, and the
 // messages and results of what it refuses.
+#include "platform/engine/message_numbers.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
 #include "platform/engine/procedure_library.h"
@@ -318,7 +319,7 @@ TEST_F(ProcedureTest, CdChangesTheDirectoryThatLaterLinesSee)
 
 TEST_F(ProcedureTest, MessagesAreNumberedAndTheirTextsAreInTheMessageFile)
 {
-    for (int32_t number = kProcedureNotFound; number <= kEngineRequestNotKnown; ++number)
+    for (int32_t number = msg::kProcedureNotFound; number <= msg::kEngineRequestNotKnown; ++number)
         EXPECT_TRUE(hasMessage(number)) << number;
     // The path problems of DEL and CD stand in the same order after each
     // command's first path message.

@@ -1,5 +1,6 @@
 // Tests of the record reader: the sample files read through a retrieval program, checked
 // against an independent reading of the data files, and the handling of malformed records.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/record_reader.h"
 
 #include "engine/blocks/forlab.h"
@@ -288,10 +289,10 @@ TEST_F(RecordReaderTest, MalformedRecordsAreReportedByNumber)
         const char* insert;
     };
     const Case cases[] = {
-        {kMsgRecordTooShort, "2"},
-        {kMsgRecordBadNumber, "3, FIELD UNITS"},
-        {kMsgRecordBadDate, "4, FIELD SALE_DATE"},
-        {kMsgRecordBadNumber, "5, FIELD RETURNS"},
+        {msg::kRecordTooShort, "2"},
+        {msg::kRecordBadNumber, "3, FIELD UNITS"},
+        {msg::kRecordBadDate, "4, FIELD SALE_DATE"},
+        {msg::kRecordBadNumber, "5, FIELD RETURNS"},
     };
     const std::string all = terminalText();
     for (const Case& c : cases) {
@@ -486,7 +487,7 @@ TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)
     releaseFile("SALES");
     EXPECT_EQ(segment(), 0);
     EXPECT_EQ(engineBlock<REQSTS>().errorByte(), 1);
-    EXPECT_NE(terminalText().find(messageLine(kMsgDataFileNotOpened, root_.string() + "/NOSUCH.FTM").substr(1)),
+    EXPECT_NE(terminalText().find(messageLine(msg::kDataFileNotOpened, root_.string() + "/NOSUCH.FTM").substr(1)),
               std::string::npos);
 }
 
@@ -590,10 +591,10 @@ TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
         EXPECT_EQ(n, lines.size());
         EXPECT_EQ(recordsRefused(), 0);
         const std::string all = terminalText();
-        const bool first = all.find(messageLine(kMsgRecordCut, "1, LENGTH 55").substr(1)) != std::string::npos;
+        const bool first = all.find(messageLine(msg::kRecordCut, "1, LENGTH 55").substr(1)) != std::string::npos;
         EXPECT_EQ(first, c.cut != nullptr) << all;
         if (c.cut != nullptr)
-            EXPECT_NE(all.find(messageLine(kMsgRecordsCut, c.cut).substr(1)), std::string::npos) << all;
+            EXPECT_NE(all.find(messageLine(msg::kRecordsCut, c.cut).substr(1)), std::string::npos) << all;
         else
             EXPECT_EQ(all.find("CUT"), std::string::npos) << all;
     }
@@ -607,7 +608,7 @@ TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
     releaseFile("SALES");
     EXPECT_EQ(segment(), 0);
     EXPECT_EQ(recordsRead(), 5000);
-    EXPECT_NE(terminalText().find(messageLine(kMsgRecordCut, "1, LENGTH 55").substr(1)), std::string::npos);
+    EXPECT_NE(terminalText().find(messageLine(msg::kRecordCut, "1, LENGTH 55").substr(1)), std::string::npos);
 }
 
 // A file of one segment with a cross-referenced one: every record is of that segment (there is

@@ -1,6 +1,7 @@
 // Engine messages: the message file beside the library holds every number the
 // engine raises, the count messages hold their FORMAT texts where the TABLE
 // driver takes them, inserts are placed, and a missing file or number falls back.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include <unistd.h>
 
@@ -60,28 +63,39 @@ TEST_F(RootMessages, FileBesideTheLibraryHoldsEveryNumberTheEngineRaises)
     for (const std::string& problem : report.problems)
         ADD_FAILURE() << report.path << " " << problem;
 
-    // The numbers raised by request compilation, retrieval and sort, and by
-    // formatting, output, HOLD files and style sheets.
-    const std::vector<std::pair<int32_t, int32_t>> ranges = {
-        {2, 25}, {26, 26}, {27, 33}, {34, 34}, {36, 39}, {43, 44}, {54, 54}, {60, 60}, {63, 63},
-        {65, 65}, {67, 67}, {70, 70}, {80, 81}, {83, 85}, {89, 89}, {91, 92}, {95, 96}, {98, 98},
-        {106, 107}, {125, 125}, {128, 129}, {135, 135}, {138, 138}, {144, 145}, {147, 147},
-        {153, 153}, {158, 158}, {160, 160}, {169, 169}, {209, 210}, {226, 226}, {229, 229},
-        {232, 232}, {237, 237}, {243, 243}, {246, 246}, {253, 253}, {258, 259}, {262, 262},
-        {269, 269}, {282, 282}, {325, 326}, {341, 345}, {349, 351}, {370, 370}, {403, 403},
-        {417, 417}, {501, 501}, {553, 553}, {580, 580}, {591, 591}, {731, 731}, {757, 757},
-        {762, 763}, {777, 777}, {847, 847}, {915, 915}, {1051, 1051}, {3201, 3205},
-        {3207, 3212}, {3214, 3214}, {3217, 3220}, {3222, 3224}, {3227, 3227}, {10003, 10003},
-        {10034, 10034}, {10052, 10053}, {10212, 10219}, {10222, 10228}, {33068, 33069},
-    };
-    for (const auto& [first, last] : ranges) {
-        for (int32_t number = first; number <= last; ++number) {
-            EXPECT_TRUE(hasMessage(number)) << "message " << number;
-            const std::string text = messageText(number);
-            EXPECT_TRUE(std::none_of(text.begin(), text.end(), ::islower))
-                << "message " << number << " is not upper case: " << text;
-        }
+    // Every number the engine and the run time name has its text, in upper case.
+    for (const msg::NamedMessage& named : msg::kAllMessages) {
+        EXPECT_TRUE(hasMessage(named.number)) << named.name << " " << named.number;
+        const std::string text = messageText(named.number);
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), ::islower))
+            << "message " << named.number << " is not upper case: " << text;
     }
+}
+
+// The message file and the header of message numbers hold the same numbers, each
+// number named once: a message added to one and not the other, or a number given
+// two names, is found here.
+TEST_F(RootMessages, MessageFileAndHeaderNameTheSameNumbersOnce)
+{
+    std::map<int32_t, std::vector<std::string>> names;
+    for (const msg::NamedMessage& named : msg::kAllMessages)
+        names[named.number].push_back(named.name);
+    for (const auto& [number, given] : names)
+        EXPECT_EQ(given.size(), 1u) << "message " << number << " is named " << given.front() << " and " << given.back();
+
+    std::ifstream file(messageFilePath());
+    ASSERT_TRUE(file) << messageFilePath();
+    std::set<int32_t> inFile;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const int32_t number = std::stoi(line);
+        inFile.insert(number);
+        EXPECT_TRUE(names.count(number)) << "message " << number << " of " << messageFilePath() << " has no name";
+    }
+    for (const auto& [number, given] : names)
+        EXPECT_TRUE(inFile.count(number)) << given.front() << " (" << number << ") has no line in the file";
 }
 
 // Takes a count message's FORMAT text as the TABLE driver does: the message

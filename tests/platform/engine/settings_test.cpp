@@ -1,5 +1,6 @@
 // The engine's settings: the defaults of SETPAR and SETOPT, the SET command on
 // each parameter the blocks hold, its name rules, and what it refuses.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/settings.h"
 
 #include "engine/blocks/engslots.h"
@@ -196,25 +197,25 @@ TEST_F(SettingsTest, RefusesWhatItCannotTakeAndChangesNothing)
         const char* insert;
     };
     const std::vector<Case> cases = {
-        {"SET FOO = 1", kSetParameterUnknown, "FOO"},
-        {"SET REPORTOUT = FORM.CTL", kSetParameterUnknown, "REPORTOUT"},
-        {"SET LINES = 40, FOO = 1", kSetParameterUnknown, "FOO"},
-        {"SET LINES = ABC", kSetValueNotValid, "LINES=ABC"},
-        {"SET LINES = 0", kSetValueNotValid, "LINES=0"},
-        {"SET LINES = 40, WIDTH = 5000", kSetValueNotValid, "WIDTH=5000"},
-        {"SET LINES = 99999999999", kSetValueNotValid, "LINES=99999999999"},
-        {"SET LINES =", kSetValueNotValid, "LINES="},
-        {"SET PAGE-NUM = MAYBE", kSetValueNotValid, "PAGE-NUM=MAYBE"},
-        {"SET PRINT = TAPE", kSetValueNotValid, "PRINT=TAPE"},
-        {"SET LEFTMARGIN = 1.2.3", kSetValueNotValid, "LEFTMARGIN=1.2.3"},
-        {"SET CURRENCYSYM = DOLLAR", kSetValueNotValid, "CURRENCYSYM=DOLLAR"},
-        {"SET BACKPATTERN = ##", kSetValueNotValid, "BACKPATTERN=##"},
-        {"SET PRINT", kSetNotUnderstood, "PRINT"},
-        {"SET", kSetNotUnderstood, "SET"},
-        {"SET LINES = 40 50", kSetNotUnderstood, "50"},
-        {"SET = 40", kSetNotUnderstood, "= 40"},
-        {"SET NODATA = 'N/A", kSetNotUnderstood, "NODATA = 'N/A"},
-        {"SET LINES = 40 $ WIDTH = 80", kSetNotUnderstood, "$ WIDTH = 80"},
+        {"SET FOO = 1", msg::kSetParameterUnknown, "FOO"},
+        {"SET REPORTOUT = FORM.CTL", msg::kSetParameterUnknown, "REPORTOUT"},
+        {"SET LINES = 40, FOO = 1", msg::kSetParameterUnknown, "FOO"},
+        {"SET LINES = ABC", msg::kSetValueNotValid, "LINES=ABC"},
+        {"SET LINES = 0", msg::kSetValueNotValid, "LINES=0"},
+        {"SET LINES = 40, WIDTH = 5000", msg::kSetValueNotValid, "WIDTH=5000"},
+        {"SET LINES = 99999999999", msg::kSetValueNotValid, "LINES=99999999999"},
+        {"SET LINES =", msg::kSetValueNotValid, "LINES="},
+        {"SET PAGE-NUM = MAYBE", msg::kSetValueNotValid, "PAGE-NUM=MAYBE"},
+        {"SET PRINT = TAPE", msg::kSetValueNotValid, "PRINT=TAPE"},
+        {"SET LEFTMARGIN = 1.2.3", msg::kSetValueNotValid, "LEFTMARGIN=1.2.3"},
+        {"SET CURRENCYSYM = DOLLAR", msg::kSetValueNotValid, "CURRENCYSYM=DOLLAR"},
+        {"SET BACKPATTERN = ##", msg::kSetValueNotValid, "BACKPATTERN=##"},
+        {"SET PRINT", msg::kSetNotUnderstood, "PRINT"},
+        {"SET", msg::kSetNotUnderstood, "SET"},
+        {"SET LINES = 40 50", msg::kSetNotUnderstood, "50"},
+        {"SET = 40", msg::kSetNotUnderstood, "= 40"},
+        {"SET NODATA = 'N/A", msg::kSetNotUnderstood, "NODATA = 'N/A"},
+        {"SET LINES = 40 $ WIDTH = 80", msg::kSetNotUnderstood, "$ WIDTH = 80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -235,7 +236,7 @@ TEST_F(SettingsTest, RunSetCommandIssuesTheMessageOfARefusal)
     EXPECT_EQ(runSetCommand("SET LINES = 45, FROB = 2"), 1);
     const std::vector<std::string> lines = capturedTerminalLines();
     closeTerminalDestination();
-    EXPECT_EQ(lines, std::vector<std::string>{messageLine(kSetParameterUnknown, "FROB")});
+    EXPECT_EQ(lines, std::vector<std::string>{messageLine(msg::kSetParameterUnknown, "FROB")});
     EXPECT_EQ(par().pageLength(), 44);
 }
 

@@ -1,6 +1,7 @@
 // ZVWLIB, ZVDUMMY and ZVHOT: the library's block table, the engine steps by
 // name, shell lines and the forwarding of terminal lines, the memory and
 // number services, and the notices and viewer of the engine program.
+#include "platform/engine/message_numbers.h"
 #include "platform/engine/wlib.h"
 
 #include "engine/blocks/engslots.h"
@@ -129,7 +130,7 @@ TEST_F(WlibTest, SetStepRunsTheTextOnTableSetPlanted)
             EXPECT_TRUE(lines.empty());
             EXPECT_EQ(engineBlock<SETPAR>().pageLength(), c.position == 1 ? 57 : 58);
         } else {
-            EXPECT_EQ(lines, std::vector<std::string>{messageLine(kSetParameterUnknown, "LINESX")});
+            EXPECT_EQ(lines, std::vector<std::string>{messageLine(msg::kSetParameterUnknown, "LINESX")});
             EXPECT_EQ(engineBlock<SETPAR>().pageLength(), 22);
         }
     }
@@ -142,9 +143,9 @@ TEST_F(WlibTest, StepsItCannotRunFailTheRequestWithAMessage)
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"FILRET  ", messageLine(kNoFurtherPass)},
-        {"COMCTL  ", messageLine(kEngineStepNotAvailable, "COMCTL")},
-        {"FROB", messageLine(kEngineStepNotAvailable, "FROB")},
+        {"FILRET  ", messageLine(msg::kNoFurtherPass)},
+        {"COMCTL  ", messageLine(msg::kEngineStepNotAvailable, "COMCTL")},
+        {"FROB", messageLine(msg::kEngineStepNotAvailable, "FROB")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +295,7 @@ TEST_F(WlibTest, UserReadRoutinesFailTheRequest)
 {
     const auto lines = captured([] { UAINT(2); });
     EXPECT_EQ(request().errorByte(), 1);
-    EXPECT_EQ(lines, std::vector<std::string>{messageLine(kReadRoutineNotAvailable, "UAINT")});
+    EXPECT_EQ(lines, std::vector<std::string>{messageLine(msg::kRoutineNotAvailable, "UAINT")});
 }
 
 TEST_F(WlibTest, StatisticsLineGoesToTheStatusBarOrTheTerminal)
