@@ -19,7 +19,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/work_pool.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_terminal.h"
 

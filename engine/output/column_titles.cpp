@@ -20,16 +20,14 @@
 #include "engine/blocks/ttlare.h"
 #include "engine/blocks/ttlchn.h"
 #include "engine/output/format_texts.h"
-#include "engine/style/styled_hooks.h"
-#include "engine/table/library_frame.h"
+#include "engine/output/styled_hooks.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::output {
-
-using table::ENGSLOTS;
 
 namespace {
 

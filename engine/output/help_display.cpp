@@ -1,6 +1,6 @@
 // HELPCT, the engine's HELP command: shows a help text file line by line on the
 // terminal or the table screen, or, for HELP n, engine message n.
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 
 #include <array>
 #include <charconv>
@@ -12,7 +12,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/root_messages.h"
@@ -23,8 +23,6 @@
 
 namespace zolva::engine::output {
 namespace {
-
-using table::ENGSLOTS;
 
 // "HELP FILE NOT FOUND OR EMPTY: %1", the insert naming the file.
 constexpr std::string_view kDefaultHelpFile = "HELP";
@@ -96,7 +94,6 @@ extern "C" void HELPCT()
     using namespace zolva;
     using namespace zolva::engine;
     using namespace zolva::engine::output;
-    using table::ENGSLOTS;
     auto reqsts = blockOf<REQSTS>(ENGSLOTS);
     rtNextWord();
     std::string name = win::blankPadded(kDefaultHelpFile, 8);

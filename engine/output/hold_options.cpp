@@ -14,7 +14,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/held_index.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/access_methods.h"
 #include "platform/engine/message_numbers.h"

@@ -30,7 +30,7 @@
 #include "engine/output/level_totals.h"
 #include "engine/output/output_passes.h"
 #include "engine/output/text_extracts.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/hold_services.h"

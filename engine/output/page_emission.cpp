@@ -29,7 +29,7 @@
 #include "engine/blocks/work_pool.h"
 #include "engine/output/column_titles.h"
 #include "engine/output/line_format.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/report_output.h"

@@ -6,7 +6,7 @@
 
 // TABPRT (declared there): the request driver's entry. Plain output (style page block
 // inactive): pass word 0, then PRTPAS; styled: the styled print pass.
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 
 namespace zolva::engine::output {
 

@@ -14,7 +14,7 @@
 #include "engine/output/level_totals.h"
 #include "engine/output/line_format.h"
 #include "engine/output/page_emission.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/row_format.h"
 #include "platform/engine/root_fields.h"

@@ -13,18 +13,16 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/font_map.h"
 #include "engine/style/sheet_loading.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 // The element-type flags set at activation, by type from -1 (the word before REPORT) to 16,
 // then FREETEXT (20); the words of types 17-19 are not set.

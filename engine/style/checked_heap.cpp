@@ -11,7 +11,7 @@
 #include "engine/blocks/block_view.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/blocks/work_pool.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_format.h"
@@ -138,7 +138,7 @@ int16_t ssRealToText(double value, char* target) {
 
 double ssPointsToUnits(int16_t points) {
   static double result;
-  const int32_t units = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).units();
+  const int32_t units = blockOf<SSPAGEBLOCK>(ENGSLOTS).units();
   const double factor = units == 1 ? 72.0 : units == 2 ? 28.35 : 1.0;
   result = points / factor;
   return result;

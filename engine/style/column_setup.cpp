@@ -19,15 +19,13 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 constexpr int16_t kDetailVerb = 2;
 // A request IN position from 2048 on is relative to the column before.

@@ -8,7 +8,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/style_tree.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::style {
 namespace {
@@ -99,7 +99,7 @@ bool ssCanCombine(const SSNODE& p, const SSNODE& q) {
 }
 
 int16_t ssDeriveNodes(StyleLink root) {
-  if (root == 0 || (blockOf<SSPAGEBLOCK>(table::ENGSLOTS).flags() & 0x04) != 0) return 0;
+  if (root == 0 || (blockOf<SSPAGEBLOCK>(ENGSLOTS).flags() & 0x04) != 0) return 0;
   std::vector<StyleLink> nodes;
   preOrder(root, nodes);
   for (size_t i = 0; i < nodes.size(); ++i) styleRecord<SSNODE>(nodes[i])->order = static_cast<int16_t>(i);

@@ -7,7 +7,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/postscript_driver.h"
 #include "engine/style/windows_driver.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/root_terminal.h"
 
 namespace zolva::engine::style {
@@ -42,7 +42,7 @@ bool ssHasDriver(int16_t kind) {
 
 void ssdrv() {
   driverTable() = SSDRIVER{};
-  const int16_t kind = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind();
+  const int16_t kind = blockOf<SSPAGEBLOCK>(ENGSLOTS).driverKind();
   const SSDRIVER* driver =
       (kind == kDriverPostScript || kind == kDriverWindows) ? registered()[static_cast<size_t>(kind)] : nullptr;
   // The PostScript driver fills the table for kind 2 unless another one is registered; runs

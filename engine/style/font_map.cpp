@@ -15,15 +15,13 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_parser.h"
 #include "engine/style/sheet_scanner.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 enum MapKeyword { kwFont, kwStyle, kwSize, kwName, kwMetricsFile, kwFontFile, kwPrtName, kwMetricsDir,
                   kwDefaultPrt, kwFontDir, kMapKeywords };

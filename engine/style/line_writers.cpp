@@ -9,14 +9,12 @@
 #include "engine/output/page_emission.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/print_pass.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 

@@ -12,7 +12,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_parser.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/settings.h"
 

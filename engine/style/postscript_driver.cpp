@@ -27,7 +27,7 @@
 #include "engine/style/line_items.h"
 #include "engine/style/sheet_parser.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
@@ -35,8 +35,6 @@
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 constexpr std::array<std::string_view, 256> kCp437Names = {
     ".notdef", "smileface", "invsmileface", "heart", "diamond", "club", "spade", "bullet",

@@ -17,17 +17,15 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/print_pass.h"
 #include "engine/style/style_tree.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 

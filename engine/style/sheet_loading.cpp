@@ -8,7 +8,7 @@
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/style_tree.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_terminal.h"
@@ -37,7 +37,7 @@ void workbenchDefaults(SSSHEET& sheet) {
 }  // namespace
 
 void ssSheetSettingsFromPage(SSSHEET& sheet) {
-  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   sheet.units = static_cast<int16_t>(page.units());
   sheet.squeeze = static_cast<int16_t>(page.squeeze());
   sheet.orientation = static_cast<int16_t>(page.orientation());
@@ -100,7 +100,7 @@ __attribute__((visibility("default"))) void _SSPGO(SSSHEET* sheet) {
   }
   sheet->mode = kModeWorkbench;
   workbenchDefaults(*sheet);
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   page.setDriverKind(kDriverWindows);
   ssdrv();
   page.setMode(0);

@@ -15,7 +15,7 @@
 #include "engine/style/sheet_scanner.h"
 #include "engine/style/style_tree.h"
 #include "engine/style/windows_driver.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
@@ -471,7 +471,7 @@ int16_t Parser::image(SSNODE& node) {
   if (name.find('.') != std::string::npos) {
     located = ssFindOnPath(found, sizeof found, name) == 0;
   } else {
-    const int16_t kind = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind();
+    const int16_t kind = blockOf<SSPAGEBLOCK>(ENGSLOTS).driverKind();
     static constexpr std::string_view kPs[] = {".eps"};
     static constexpr std::string_view kWin[] = {".bmp", ".wmf"};
     std::span<const std::string_view> extensions;
@@ -497,7 +497,7 @@ int16_t Parser::image(SSNODE& node) {
 }
 
 int16_t Parser::label(SSNODE& node) {
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   char name[12];
   std::memset(name, ' ', sizeof name);
   const std::string_view v = value(kwLabel);
@@ -554,7 +554,7 @@ int16_t Parser::zolexec(SSNODE& node) {
     parameters.push_back(std::move(p));
   }
   if (scanner.next().kind != TokenKind::end) return invalid();
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   StyleLink link = 0;
   SSDRILL* drill = ssNew<SSDRILL>(link);
   if (drill == nullptr) return msg::kNoStyleMemory;
@@ -689,7 +689,7 @@ bool equalConditions(StyleLink a, StyleLink b) {
 int16_t Parser::interpretOne(int keyword, SSNODE& node, StyleLink nodeLink) {
   (void)nodeLink;
   const std::string_view v = value(keyword);
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   SSDRIVER& driver = driverTable();
   switch (keyword) {
     case kwType: {
@@ -1072,7 +1072,7 @@ int16_t sheetTypeCode(std::string_view value) {
 const char* const* pageSizeTable() { return kPageSizes.data(); }
 
 int16_t ssParseSheet(SSSHEET& sheet, const SheetRequest* request) {
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   sheet.recordNumber = 0;
   sheet.offendingLength = 0;
   sheet.result = 0;
@@ -1115,7 +1115,7 @@ void ssFreeParse(SSSHEET& sheet) {
   ssFreeMemory(sheet.workArea);
   sheet.workArea = 0;
   sheet.recordBuffer = sheet.valueBuffer = sheet.keyword = sheet.offending = 0;
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   ssNameListFree(page.labels());
   page.setLabels(0);
   for (StyleLink drill = page.drills(); drill != 0;) {
@@ -1134,7 +1134,7 @@ void ssFreeParse(SSSHEET& sheet) {
 
 std::vector<SheetDrill> ssSheetDrills() {
   std::vector<SheetDrill> drills;
-  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   for (const SSDRILL* record = styleRecord<SSDRILL>(page.drills()); record != nullptr;
        record = styleRecord<SSDRILL>(record->next)) {
     SheetDrill drill;
@@ -1171,7 +1171,7 @@ std::string ssErrorInsert(const SSSHEET& sheet) {
 
 void ssReportSheetError(const SSSHEET& sheet) {
   if (sheet.result == 0) return;
-  blockOf<REQSTS>(table::ENGSLOTS).setMessageNumber(sheet.result);
+  blockOf<REQSTS>(ENGSLOTS).setMessageNumber(sheet.result);
   rtMessage(sheet.result, ssErrorInsert(sheet));
 }
 

@@ -9,7 +9,7 @@
 #include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::style {
 namespace {
@@ -56,7 +56,7 @@ void rootDefaults(SSNODE& root) {
   }
   if (root.text.textColor == -1) root.text.textColor = defaults.textColor;
   if (fontUnset) root.text.font = defaults.font;
-  if (fontUnset && blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind() == kDriverPostScript &&
+  if (fontUnset && blockOf<SSPAGEBLOCK>(ENGSLOTS).driverKind() == kDriverPostScript &&
       driver.realizeFont != nullptr)
     driver.realizeFont(root.text);
   if (root.hgrid == -1) root.hgrid = 0;
@@ -90,7 +90,7 @@ bool specialAfterAny(int16_t word, bool columnOption) {
 
 // In an engine run: a special column word of the node against the query's column slot.
 bool specialColumnMatches(const SSNODE& n, int16_t slot) {
-  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   if (slot == kAny || slot < 1 || slot > page.columns()) return false;
   const SSCOLUMN* c = ssColumn(slot);
   if (c == nullptr) return false;
@@ -220,7 +220,7 @@ StyleLink ssBuildTree(int32_t count, StyleLink list, SSSHEET& sheet) {
   for (size_t i = first; i < order.size(); ++i)
     (styleRecord<SSNODE>(order[i])->selector[kSelType] == kAny ? untyped : typed).push_back(order[i]);
   typed.insert(typed.end(), untyped.begin(), untyped.end());
-  const bool columnOption = (blockOf<SSPAGEBLOCK>(table::ENGSLOTS).flags() & 0x04) != 0;
+  const bool columnOption = (blockOf<SSPAGEBLOCK>(ENGSLOTS).flags() & 0x04) != 0;
   for (const StyleLink entryLink : typed) {
     SSNODE& entry = *styleRecord<SSNODE>(entryLink);
     SSNODE* current = styleRecord<SSNODE>(root);
@@ -269,7 +269,7 @@ void ssInheritTree(SSNODE& node, const SSNODE* parent) {
       node.text.textColor = parent->text.textColor;
       node.text.backColor = parent->text.backColor;
     }
-    if (blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind() == kDriverPostScript && driverTable().realizeFont != nullptr)
+    if (blockOf<SSPAGEBLOCK>(ENGSLOTS).driverKind() == kDriverPostScript && driverTable().realizeFont != nullptr)
       driverTable().realizeFont(node.text);
     if (node.hgrid == -1) node.hgrid = parent->hgrid;
     if (node.vgrid == -1) node.vgrid = parent->vgrid;
@@ -309,7 +309,7 @@ int16_t ssNodeMatches(const SSNODE& q, const SSNODE& n, const SSSHEET& sheet) {
   if (!column && !specialColumnMatches(n, qc)) return 0;
   if (n.condition != 0) {
     // Conditions are tested against the current row in the measuring and output passes only.
-    const int32_t pass = blockOf<SSPAGEBLOCK>(table::ENGSLOTS).pass();
+    const int32_t pass = blockOf<SSPAGEBLOCK>(ENGSLOTS).pass();
     if (pass != 1 && pass != 2) return 0;
     return ssConditionsHold(ssEntryOfColumn(qc), n.condition);
   }
@@ -318,7 +318,7 @@ int16_t ssNodeMatches(const SSNODE& q, const SSNODE& n, const SSSHEET& sheet) {
 
 SSNODE* ssWidestStyle(int16_t type, int16_t by, int16_t slot, int16_t& width) {
   width = 0;
-  const auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  const auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   const SSSHEET* sheet = styleRecord<SSSHEET>(page.sheet());
   if (sheet == nullptr || page.root() == 0) return nullptr;
   SSNODE query;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/style/print_pass.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 
 using namespace zolva::engine;
 

@@ -8,14 +8,12 @@
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/print_pass.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
@@ -114,7 +112,7 @@ void releaseChain(StyleLink first) {
 using namespace zolva::engine::style;
 using zolva::engine::blockOf;
 using zolva::engine::SSPAGEBLOCK;
-using zolva::engine::table::ENGSLOTS;
+using zolva::engine::ENGSLOTS;
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // The styled writers the report phases call: while the style page block is
 // inactive the plain engine's lines (or nothing where the plain pass does the
 // work itself), while it is active the styled print pass's writers.
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 
 #include <algorithm>
 #include <string>
@@ -15,13 +15,11 @@
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/print_pass.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/row_format.h"
 
 namespace zolva::engine::style {
-
-using table::ENGSLOTS;
 
 namespace {
 SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }

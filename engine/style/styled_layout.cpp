@@ -15,15 +15,13 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 // The room after a fixed field column.
 constexpr int32_t kFixedFieldRoom = 18;

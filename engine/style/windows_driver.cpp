@@ -21,9 +21,9 @@
 #include "engine/style/line_items.h"
 #include "engine/style/sheet_parser.h"
 #include "engine/style/style_tree.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/debug_output.h"
 #include "platform/engine/device_context.h"
 #include "platform/engine/dummy_hot.h"
@@ -38,8 +38,6 @@
 
 namespace zolva::engine::style {
 namespace {
-
-using table::ENGSLOTS;
 
 constexpr const char* kProfile = "ZAVIZE.INI";
 constexpr int16_t kScreenPage = 42;

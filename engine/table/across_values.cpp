@@ -9,7 +9,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_arith.h"

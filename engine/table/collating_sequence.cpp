@@ -1,6 +1,6 @@
 // The collating sequence of the sort: the 256-byte table the engine installs with CMPSET and
 // the key comparison CMPEXIT that applies it.
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "engine/table/record_bytes.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/setopt.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/key_bytes.h"
 #include "engine/table/phases.h"
 #include "platform/engine/root_arith.h"

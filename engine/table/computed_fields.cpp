@@ -21,7 +21,7 @@
 #include "engine/blocks/whnctl.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/where_field.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_lexer.h"

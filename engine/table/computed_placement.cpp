@@ -22,7 +22,7 @@
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/whrsta.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"

@@ -24,7 +24,7 @@
 #include "engine/blocks/smlbuf.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/table/for_statements.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/common_polish.h"

@@ -17,7 +17,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/rowtxt.h"
 #include "engine/table/for_statements.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/common_subtp1.h"

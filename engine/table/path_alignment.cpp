@@ -14,7 +14,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/matrix_blocks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/message_numbers.h"

@@ -1,7 +1,7 @@
 // The refusal of what this engine does not have yet (message 9001 naming it, so that no such
 // request passes for run), and small services the request phases share.
-#include "engine/table/entry_points.h"
-#include "engine/table/library_frame.h"
+#include "engine/entry_points.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 
 #include <algorithm>

@@ -18,7 +18,7 @@
 #include "engine/blocks/segtab.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/usetab.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/message_numbers.h"

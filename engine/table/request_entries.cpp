@@ -1,7 +1,7 @@
 // The exported request entries TABCTL, XTABCTLD and REQCTL: the driver and the phrase
 // dispatcher over the library's block table, statics and phases.
-#include "engine/table/entry_points.h"
-#include "engine/table/library_frame.h"
+#include "engine/entry_points.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "engine/table/phrase_dispatcher.h"
 #include "engine/table/request_driver.h"
@@ -62,18 +62,21 @@ extern "C" {
 
 void TABCTL()
 {
+    using namespace zolva::engine;
     using namespace zolva::engine::table;
     runTableRequest(ENGSLOTS, kLibraryPhases, driverState);
 }
 
 void XTABCTLD(const uint8_t* flag)
 {
+    using namespace zolva::engine;
     using namespace zolva::engine::table;
     runViewerStep(ENGSLOTS, driverState, flag != nullptr && *flag != 0);
 }
 
 void REQCTL()
 {
+    using namespace zolva::engine;
     using namespace zolva::engine::table;
     compileRequest(ENGSLOTS, kLibraryParsers, dispatcherState);
 }

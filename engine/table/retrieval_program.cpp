@@ -16,7 +16,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/usetab.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/access_methods.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/data_paths.h"

@@ -8,17 +8,17 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/forval.h"
-#include "engine/output/bound_blocks.h"
-#include "engine/output/descriptor_plan.h"
-#include "engine/table/library_frame.h"
+#include "engine/table/bound_blocks.h"
+#include "engine/table/descriptor_plan.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "engine/blocks/fldtab.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_arith.h"
 #include "platform/engine/root_values.h"
 
-#if __has_include("engine/output/output_phases.h")
-#include "engine/output/output_phases.h"
+#if __has_include("engine/table/output_phases.h")
+#include "engine/table/output_phases.h"
 #else
 namespace zolva::engine::table {
 int16_t TSTPAT(ArenaOffset value, int16_t descriptor);

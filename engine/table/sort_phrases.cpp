@@ -17,7 +17,7 @@
 #include "engine/blocks/retsta.h"
 #include "engine/blocks/whnctl.h"
 #include "engine/blocks/whntab.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/message_numbers.h"

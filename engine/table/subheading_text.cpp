@@ -11,7 +11,7 @@
 #include "engine/blocks/hdtext.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_subtp1.h"
 #include "platform/engine/root_reader.h"

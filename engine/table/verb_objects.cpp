@@ -1,8 +1,8 @@
 // The objects of a display phrase (PRINT, SUM, LIST, COUNT ...): fields with their prefix
 // operators and formats, star and segment expansions, count fields and computed columns, and
 // the options that follow an object, all turned into the display columns of HOLDBLK.
-#include "engine/table/entry_points.h"
-#include "engine/table/library_frame.h"
+#include "engine/entry_points.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@
 #include "engine/blocks/whrsta.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "engine/table/record_selection.h"
 #include "engine/table/where_field.h"

@@ -10,7 +10,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/whnctl.h"
 #include "engine/blocks/whrsta.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_values.h"

@@ -11,7 +11,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/trenode.h"
 #include "engine/blocks/whrsta.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "engine/table/record_selection.h"
 #include "platform/engine/root_fields.h"

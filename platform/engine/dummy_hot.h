@@ -3,7 +3,7 @@
 // viewer that keeps a styled report in a report file for zolshell.
 #pragma once
 
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The engine's parse of a master file for the workbench's field list: the description SETPL1
 // would lay out, copied into the fixed-width records of field_records.h.
-#include "platform/engine/field_records.h"
+#include "platform/records/field_records.h"
 
 #include "platform/engine/common_setpl1.h"
 #include "platform/engine/define_files.h"

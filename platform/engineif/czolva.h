@@ -3,7 +3,7 @@
 // shell's application object through which engine lines reach the main frame.
 #pragma once
 
-#include "platform/engine/field_records.h"
+#include "platform/records/field_records.h"
 #include "platform/ui/help_dialog.h"
 
 #include <QObject>

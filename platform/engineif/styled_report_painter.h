@@ -2,7 +2,7 @@
 // it and prints it with the same code.
 #pragma once
 
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 // fields, and writing the whole text back.
 #include "platform/schema/master_file.h"
 
-#include "platform/engine/file_encryption.h"
+#include "platform/records/encrypted_text.h"
 #include "platform/win/text_lines.h"
 
 #include <fstream>

@@ -9,14 +9,14 @@
 #include "engine/blocks/engslots.h"
 #include "engine/style/afm_reader.h"
 #include "engine/style/checked_heap.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::style::fuzz {
 
 // The reader's result, or 1 for an empty input.
 inline int16_t runAfmInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    layOutEngineBlocks(table::ENGSLOTS);
+    layOutEngineBlocks(ENGSLOTS);
     return true;
   }();
   (void)ready;

@@ -13,7 +13,7 @@
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_loading.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/record_files.h"
 
 namespace zolva::engine::style::fuzz {
@@ -47,7 +47,7 @@ inline const SSDRIVER& fuzzDriver() {
 
 inline void runSheetInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    layOutEngineBlocks(table::ENGSLOTS);
+    layOutEngineBlocks(ENGSLOTS);
     ssRegisterDriver(kDriverWindows, &fuzzDriver());
     return true;
   }();

@@ -1,6 +1,6 @@
 // libFuzzer target: the styled report file's reader and the display-line decoder take any
 // bytes without reading past them.
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 
 #include <cstddef>
 #include <cstdint>

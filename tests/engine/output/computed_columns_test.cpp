@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/blocks/setpar.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 

@@ -20,7 +20,7 @@
 #include "engine/blocks/ttlare.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/output/format_texts.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/report_pieces.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"

@@ -10,7 +10,7 @@
 #include "engine/blocks/brksts.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/engine_commands.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"

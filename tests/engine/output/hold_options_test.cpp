@@ -13,7 +13,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/output/held_index.h"
 #include "engine/output/hold_options.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/stat_transfer_calls.h"
 #include "platform/win/names.h"
 #include "tests/engine/table/request_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "engine/blocks/rowtxt.h"
 #include "engine/blocks/setopt.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "tests/engine/output/held_extract.h"
 
 namespace zolva::engine::output {

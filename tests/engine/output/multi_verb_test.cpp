@@ -16,7 +16,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/output/output_passes.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 

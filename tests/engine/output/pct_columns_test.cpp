@@ -19,7 +19,7 @@
 #include "engine/blocks/srtblk.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/output/output_passes.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/work_file.h"
 #include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"

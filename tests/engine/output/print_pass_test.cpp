@@ -17,7 +17,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/output/level_totals.h"
 #include "engine/output/print_pass.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "tests/engine/output/sales_lines.h"
 #include "tests/engine/table/request_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/sspageblock.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::style {

@@ -16,13 +16,13 @@ namespace {
 class FontMapTest : public StyleTest {
  protected:
   int16_t load(int16_t kind) {
-    auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+    auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
     page.setDriverKind(kind);
     return ssLoadFontMap();
   }
   void TearDown() override {
-    ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFontMap(0);
+    ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setFontMap(0);
     StyleTest::TearDown();
   }
   static std::string name(const char (&text)[40]) {
@@ -31,7 +31,7 @@ class FontMapTest : public StyleTest {
   }
   std::vector<SSFONTMAPENTRY*> entries() const {
     std::vector<SSFONTMAPENTRY*> list;
-    for (auto* e = ssFontMapFirst(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap()); e != nullptr; e = ssFontMapNext(*e))
+    for (auto* e = ssFontMapFirst(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap()); e != nullptr; e = ssFontMapNext(*e))
       list.push_back(e);
     return list;
   }
@@ -65,7 +65,7 @@ TEST_F(FontMapTest, EntriesTheirIdentityAndOrder) {
       got.push_back(name(e->fontName) + " " + std::to_string(e->size) + " " + std::to_string(e->bold) + " " +
                     std::to_string(e->italic) + " " + e->metricsFile + " " + name(e->deviceName));
     EXPECT_EQ(got, c.expected);
-    ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
+    ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
   }
 }
 
@@ -86,8 +86,8 @@ TEST_F(FontMapTest, BadDeclarationsFailWithTheirMessage) {
     write("PSCRIPT.FMP", c.text);
     lines_.clear();
     EXPECT_EQ(load(2), c.message);
-    EXPECT_EQ(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap(), 0);
-    EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).messageNumber(), c.message);
+    EXPECT_EQ(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap(), 0);
+    EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).messageNumber(), c.message);
     ASSERT_FALSE(lines_.empty());
     if (c.line != nullptr) {
       EXPECT_EQ(lines_.back(), c.line);
@@ -99,11 +99,11 @@ TEST_F(FontMapTest, KindsWithoutAMapAndMissingFilesLoadNothing) {
   write("PSCRIPT.FMP", "FONT=A, $\n");
   for (const int16_t kind : {int16_t{0}, int16_t{1}, int16_t{3}}) {
     EXPECT_EQ(load(kind), 0) << kind;
-    EXPECT_EQ(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap(), 0) << kind;
+    EXPECT_EQ(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap(), 0) << kind;
   }
   // No WINDOWS.FMP anywhere on the search path.
   EXPECT_EQ(load(4), 0);
-  EXPECT_EQ(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap(), 0);
+  EXPECT_EQ(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap(), 0);
 }
 
 TEST_F(FontMapTest, TheShippedPostScriptMapNamesTheUrwMetrics) {

@@ -71,7 +71,7 @@ TEST_F(HeapTest, ScansConversionsAndNameLists) {
   EXPECT_EQ(_CCHARCV(3, 3, ".25", &r), 0);
   EXPECT_DOUBLE_EQ(r, 0.25);
   EXPECT_NE(_CCHARCV(1, 3, "1.5", &n), 0);
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   page.setUnits(1);
   EXPECT_DOUBLE_EQ(ssPointsToUnits(144), 2.0);
   page.setUnits(2);
@@ -223,7 +223,7 @@ TEST_F(DerivedNodesTest, ConflictsRepeatsAndTheFlagAddNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write("D.STY", c.sheet);
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFlags(c.flags);
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setFlags(c.flags);
     {
       Parsed parsed("D", Parsed::engineRun);
       const int32_t live = ssLiveBlocks();
@@ -232,7 +232,7 @@ TEST_F(DerivedNodesTest, ConflictsRepeatsAndTheFlagAddNothing) {
     }
     rtDropRecordFiles();
   }
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFlags(0);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setFlags(0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/table/phases.h"
 #include "platform/engine/settings.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "style_fixture.h"
 
@@ -21,9 +21,9 @@ class PageSetupTest : public StyleTest {
   void SetUp() override {
     StyleTest::SetUp();
     ensureSettingsDefaults();
-    for (int slot : {OUTKND::kSlot, HOLDBLK::kSlot}) clearBlock(table::ENGSLOTS, slot);
-    blockOf<SETOPT>(table::ENGSLOTS).setStyledOutputSuppressed(0);
-    blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(0);
+    for (int slot : {OUTKND::kSlot, HOLDBLK::kSlot}) clearBlock(ENGSLOTS, slot);
+    blockOf<SETOPT>(ENGSLOTS).setStyledOutputSuppressed(0);
+    blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
   }
   void TearDown() override {
     runSetCommand("SET UNITS = INCHES");
@@ -32,7 +32,7 @@ class PageSetupTest : public StyleTest {
     runSetCommand("SET STYLESHEET = ");
     StyleTest::TearDown();
   }
-  SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 };
 
 TEST_F(PageSetupTest, EveryRequestOfACallStartsFromTheSavedSettings) {
@@ -84,14 +84,14 @@ TEST_F(PageSetupTest, OnlyScreenPrinterAndFileOutputWithAKindBecomeStyled) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(c.outputKind);
-    blockOf<HOLDBLK>(table::ENGSLOTS).setHoldFormatCode(c.holdCode);
-    blockOf<SETOPT>(table::ENGSLOTS).setStyledOutputSuppressed(c.suppressed);
-    blockOf<SETPAR>(table::ENGSLOTS).setPageLength(0);
+    blockOf<OUTKND>(ENGSLOTS).setOutputKind(c.outputKind);
+    blockOf<HOLDBLK>(ENGSLOTS).setHoldFormatCode(c.holdCode);
+    blockOf<SETOPT>(ENGSLOTS).setStyledOutputSuppressed(c.suppressed);
+    blockOf<SETPAR>(ENGSLOTS).setPageLength(0);
     page().setDefaultKindNoLen(c.kindNoLen);
     table::ssSelectStyledMode();
     EXPECT_EQ(page().active(), c.active);
-    EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 0);
+    EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
     page().setActive(0);
   }
   ssRegisterDriver(kDriverPostScript, nullptr);
@@ -99,7 +99,7 @@ TEST_F(PageSetupTest, OnlyScreenPrinterAndFileOutputWithAKindBecomeStyled) {
 }
 
 TEST_F(PageSetupTest, APostScriptHoldTakesTheBuiltInDriverAndAMissingDriverPrintsPlain) {
-  blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(OUTKND::kFile);
+  blockOf<OUTKND>(ENGSLOTS).setOutputKind(OUTKND::kFile);
   page().setPsHoldPending(1);
   page().setDriverKind(kDriverPostScript);
   table::ssSelectStyledMode();
@@ -109,15 +109,15 @@ TEST_F(PageSetupTest, APostScriptHoldTakesTheBuiltInDriverAndAMissingDriverPrint
   EXPECT_EQ(page().psHoldPending(), 0);
   // The viewer's kind without its driver: the report prints plain, without a message.
   ssRegisterDriver(kDriverWindows, nullptr);
-  blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(OUTKND::kScreen);
-  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(1);
+  blockOf<OUTKND>(ENGSLOTS).setOutputKind(OUTKND::kScreen);
+  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
   page().setDefaultKindNoLen(kDriverWindows);
   lines_.clear();
   table::ssSelectStyledMode();
   EXPECT_EQ(page().active(), 0);
-  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 0);
+  EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 0);
   EXPECT_TRUE(lines_.empty());
-  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(0);
+  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
   page().setDefaultKindNoLen(0);
   table::ssRestorePageSetup();
 }
@@ -134,7 +134,7 @@ class ActivationTest : public PageSetupTest {
     page().setStyleSheet(sheet);
     page().setActive(1);
     page().setDriverKind(kDriverWindows);
-    blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(0);
+    blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
     ssActivate();
   }
 };
@@ -176,8 +176,8 @@ TEST_F(ActivationTest, OffGivesModeFiveAndABrokenSheetStopsTheRequest) {
   write("BROKEN.STY", "TYPE=DATA, SIZE=0, $\n");
   activate("BROKEN");
   EXPECT_EQ(page().active(), 0);
-  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).errorByte(), 1);
-  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).messageNumber(), 3202);
+  EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).errorByte(), 1);
+  EXPECT_EQ(blockOf<REQSTS>(ENGSLOTS).messageNumber(), 3202);
   EXPECT_EQ(page().root(), 0);
   EXPECT_EQ(lines_.back(), "(ZOL3202) STYLESHEET: INVALID VALUE AT RECORD 1  SIZE=0");
   ssReleaseStyledRequest();

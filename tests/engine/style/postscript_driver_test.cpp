@@ -78,7 +78,7 @@ class PostScriptDriverTest : public StyleTest {
  protected:
   void SetUp() override {
     StyleTest::SetUp();
-    auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+    auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
     page.setDriverKind(kDriverPostScript);
     page.setStyleSheet("SALES   ");
     page.setPageSize(0);
@@ -96,16 +96,16 @@ class PostScriptDriverTest : public StyleTest {
     page.setPanels(panels_);
     page.setColumns(3);
     std::memset(ssPanel(0)->columns, 0xff, sizeof ssPanel(0)->columns);
-    blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(0);
-    blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(1);
+    blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
+    blockOf<OUTKND>(ENGSLOTS).setOutputKind(1);
     pictures_ = std::filesystem::temp_directory_path() / "zolva-postscript-pictures";
     std::filesystem::create_directories(pictures_);
   }
   void TearDown() override {
     if (opened_) driverTable().close();
     clearItems();
-    ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
-    auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+    ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
+    auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
     page.setFontMap(0);
     ssFreeMemory(cols_);
     ssFreeMemory(panels_);
@@ -180,7 +180,7 @@ class PostScriptDriverTest : public StyleTest {
   }
   // Writes the line of the items placed and hands it on; newPage for the first of a page.
   void line(bool newPage = false) {
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setNewPage(newPage ? 1 : 0);
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setNewPage(newPage ? 1 : 0);
     if (newPage) driverTable().skipDown(0, 1);
     const int32_t length = driverTable().writeLine(buffer_, sizeof buffer_, 0, 0, nullptr);
     if (length > 0) driverTable().rawOutput(length, buffer_, 5);
@@ -264,7 +264,7 @@ TEST_F(PostScriptDriverTest, PagesOfTextRulesGridsAndAnImageReadBackByGhostscrip
   const SSTEXTATTR red = font("ARIAL", 0, 11, "RED");
   const SSTEXTATTR oem = font("COURIER", 0, 11, "BLACK");
   // Page 1: the image, a title, a grey band behind the totals with a grid rule, two red cells.
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setNewPage(1);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setNewPage(1);
   driverTable().skipDown(0, 1);
   int32_t length = driverTable().drawImage(logo, buffer_, sizeof buffer_);
   driverTable().rawOutput(length, buffer_, 5);
@@ -327,9 +327,9 @@ TEST_F(PostScriptDriverTest, PagesOfTextRulesGridsAndAnImageReadBackByGhostscrip
 }
 
 TEST_F(PostScriptDriverTest, ALandscapePageIsTurned) {
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setOrientation(1);
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setPageHeight(612 - 36);
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setPageWidth(792 - 36);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setOrientation(1);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setPageHeight(612 - 36);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setPageWidth(792 - 36);
   ASSERT_EQ(open(), 0);
   int16_t size[6] = {};
   driverTable().pageSize(size);
@@ -364,22 +364,22 @@ TEST_F(PostScriptDriverTest, OutputFileByRequest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    blockOf<OUTKND>(table::ENGSLOTS).setOutputKind(c.outputKind);
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setPsHoldPending(c.psHold);
-    blockOf<HLDNAM>(table::ENGSLOTS).setHoldName(c.holdName);
+    blockOf<OUTKND>(ENGSLOTS).setOutputKind(c.outputKind);
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setPsHoldPending(c.psHold);
+    blockOf<HLDNAM>(ENGSLOTS).setHoldName(c.holdName);
     ASSERT_EQ(open(), 0);
     cell(1, font("COURIER", 0, 10, "BLACK"), "text", 40);
     line(true);
     end();
     driverTable().close();
     opened_ = false;
-    ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
+    ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
     const std::string ps = slurp(c.file);
     EXPECT_NE(ps.find(c.title), std::string::npos);
     checkWithGhostscript(c.file);
     std::filesystem::remove(c.file);
   }
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setPsHoldPending(0);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setPsHoldPending(0);
 }
 
 TEST_F(PostScriptDriverTest, NoStyledTextOrAFailedReportLeavesNoFile) {
@@ -392,17 +392,17 @@ TEST_F(PostScriptDriverTest, NoStyledTextOrAFailedReportLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists("PSOUT.PS"));
   // A report that fails keeps the file of the run before as it was.
   write("PSOUT.PS", "before\n");
-  ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
+  ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
   ASSERT_EQ(open(), 0);
   cell(1, font("COURIER", 0, 10, "BLACK"), "half a report", 40);
   line(true);
-  blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(1);
+  blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
   end();
   EXPECT_EQ(slurp("PSOUT.PS"), "before\n");
   // Closed without an end at all: the same.
-  blockOf<REQSTS>(table::ENGSLOTS).setErrorByte(0);
+  blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
   driverTable().close();
-  ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
+  ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
   ASSERT_EQ(open(), 0);
   cell(1, font("COURIER", 0, 10, "BLACK"), "cut short", 40);
   line(true);
@@ -502,7 +502,7 @@ TEST_F(PostScriptDriverTest, TheFontTableAtOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
     write("PSCRIPT.FMP", c.map);
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setStyleSheet(c.styleSheet);
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setStyleSheet(c.styleSheet);
     EXPECT_EQ(open(), c.result);
     EXPECT_EQ(psFontCount(), c.fonts);
     EXPECT_EQ(psFontName(0), c.courierName);
@@ -514,24 +514,24 @@ TEST_F(PostScriptDriverTest, TheFontTableAtOpen) {
     }
     driverTable().close();
     opened_ = false;
-    ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
-    blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setFontMap(0);
+    ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
+    blockOf<SSPAGEBLOCK>(ENGSLOTS).setFontMap(0);
   }
   // A 101st font is refused; the table holds 100.
   std::string many = "FONT=COURIER, METRICSFILE=NimbusMonoPS-Regular, $\n";
   for (int i = 0; i < 120; ++i) many += "FONT=F" + std::to_string(i) + ", METRICSFILE=NimbusSans-Regular, $\n";
   write("PSCRIPT.FMP", many);
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setStyleSheet("SALES   ");
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setStyleSheet("SALES   ");
   traces_.clear();
   EXPECT_EQ(open(), 0);
   EXPECT_EQ(psFontCount(), 100);
   EXPECT_FALSE(traces_.empty());
   // Landscape is not turned with STYLE OFF.
   driverTable().close();
-  ssFreeFontMap(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).fontMap());
+  ssFreeFontMap(blockOf<SSPAGEBLOCK>(ENGSLOTS).fontMap());
   write("PSCRIPT.FMP", "FONT=COURIER, METRICSFILE=NimbusMonoPS-Regular, $\n");
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setStyleSheet("OFF     ");
-  blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setOrientation(1);
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setStyleSheet("OFF     ");
+  blockOf<SSPAGEBLOCK>(ENGSLOTS).setOrientation(1);
   ASSERT_EQ(open(), 0);
   cell(1, font("COURIER", 0, 10, "BLACK"), "upright", 40);
   line(true);
@@ -595,7 +595,7 @@ namespace {
 class DriverTableTest : public StyleTest {};
 
 TEST_F(DriverTableTest, TheTableHoldsOneDriverByKind) {
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   // Kind 2: the PostScript driver, every entry but 12, 16 and 19 (and 17, whose landscape turn
   // goes with the page marks).
   page.setDriverKind(kDriverPostScript);

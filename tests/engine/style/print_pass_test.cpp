@@ -19,7 +19,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/print_pass.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "engine/table/phases.h"
 #include "engine/table/request_driver.h"
 #include "platform/engine/define_files.h"
@@ -43,7 +43,7 @@ struct Recording {
 Recording rec;
 
 int32_t recMeasure(const char* text, int16_t length, SSTEXTATTR& a, SSMEASURE* m, int16_t what) {
-  rec.measuredInPass.insert(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).pass());
+  rec.measuredInPass.insert(blockOf<SSPAGEBLOCK>(ENGSLOTS).pass());
   return testMeasure(text, length, a, m, what);
 }
 int32_t recPageSize(int16_t* r) {
@@ -54,7 +54,7 @@ int32_t recPageSize(int16_t* r) {
 }
 // "P<panel>", "*" when the text starts a page, then each printed column's item texts.
 int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, const SSNODE*) {
-  auto pb = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto pb = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   rec.writtenInPass.insert(pb.pass());
   const SSPANEL* panel = ssPanel(panelIndex);
   std::string out = "P" + std::to_string(panelIndex) + (pb.newPage() != 0 ? "*" : "");
@@ -149,7 +149,7 @@ class PrintPassTest : public engine::testing::RequestFixture {
     std::filesystem::remove_all(dir_);
     RequestFixture::TearDown();
   }
-  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
   // Runs the request (TABLE FILE ... without END) under the sheet with the recording driver.
   const Recording& print(std::vector<std::string> lines, const std::string& sheet, Recording given = {}) {
@@ -159,7 +159,7 @@ class PrintPassTest : public engine::testing::RequestFixture {
     rec = std::move(given);
     prepare(std::move(lines));
     table::DriverState state;
-    table::runTableRequest(table::ENGSLOTS, kPhases, state);
+    table::runTableRequest(ENGSLOTS, kPhases, state);
     EXPECT_EQ(error(), 0) << terminalText();
     return rec;
   }
@@ -313,10 +313,10 @@ TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines) {
   ssRegisterDriver(kDriverWindows, &recordingDriver());
   page().setDefaultKindNoLen(kDriverWindows);
   page().setDefaultKindLen(kDriverWindows);
-  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(1);
-  blockOf<SETPAR>(table::ENGSLOTS).setPageLength(66);
+  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
+  blockOf<SETPAR>(ENGSLOTS).setPageLength(66);
   const Recording& r = print(kRegions, "SQUEEZE=OFF, $\n");
-  blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(0);
+  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
   ssRegisterDriver(kDriverWindows, nullptr);
   EXPECT_TRUE(r.writtenInPass.empty());
   EXPECT_EQ(r.viewerLines, 0);

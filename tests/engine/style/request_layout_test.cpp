@@ -18,7 +18,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/style_tree.h"
 #include "engine/style/styled_records.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "engine/table/phases.h"
 #include "engine/table/request_driver.h"
 #include "platform/engine/define_files.h"
@@ -65,7 +65,7 @@ void keepNodes(const SSNODE& node) {
 }
 
 void layOut() {
-  auto page = blockOf<SSPAGEBLOCK>(table::ENGSLOTS);
+  auto page = blockOf<SSPAGEBLOCK>(ENGSLOTS);
   run.active = page.active() != 0;
   if (!run.active) return;
   page.setPageWidth(run.pageWidth);
@@ -151,7 +151,7 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
     std::filesystem::remove_all(dir_);
     RequestFixture::TearDown();
   }
-  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
   // Runs the request lines (TABLE FILE ... without END) with the sheet, laid out as given.
   const LayoutRun& layOutRequest(std::vector<std::string> lines, const std::string& sheet, LayoutRun given = {}) {
@@ -161,7 +161,7 @@ class RequestLayoutTest : public engine::testing::RequestFixture {
     run = std::move(given);
     prepare(std::move(lines));
     table::DriverState state;
-    table::runTableRequest(table::ENGSLOTS, kPhases, state);
+    table::runTableRequest(ENGSLOTS, kPhases, state);
     EXPECT_TRUE(run.active) << terminalText();
     return run;
   }
@@ -587,7 +587,7 @@ TEST_F(RequestLayoutTest, AnImageOnAColumnTheReportLacksIsDropped) {
   // Both conditions name columns of the report when the sheet is read; the first then loses
   // its field, as a column can that the layout does not have.
   given.beforeSetUp = [] {
-    const SSNODE* root = styleRecord<SSNODE>(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).root());
+    const SSNODE* root = styleRecord<SSNODE>(blockOf<SSPAGEBLOCK>(ENGSLOTS).root());
     std::vector<SSIMAGE*> images;
     auto walk = [&](auto& self, const SSNODE& n) -> void {
       for (StyleLink l = n.image; l != 0; l = styleRecord<SSIMAGE>(l)->next) images.push_back(styleRecord<SSIMAGE>(l));

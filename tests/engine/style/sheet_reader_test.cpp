@@ -255,7 +255,7 @@ TEST_F(SheetReaderTest, TheSampleSheetParsesForTheWorkbench) {
     EXPECT_EQ(s.leftMargin, 36);
     EXPECT_EQ(s.squeeze, 1);
     EXPECT_EQ(s.usageMarks, kUsesHGrids);
-    EXPECT_EQ(blockOf<SSPAGEBLOCK>(table::ENGSLOTS).driverKind(), kDriverWindows);
+    EXPECT_EQ(blockOf<SSPAGEBLOCK>(ENGSLOTS).driverKind(), kDriverWindows);
     const auto find = [&](int16_t type, int16_t line = kAny, int16_t item = kAny, int16_t by = kAny) {
       SSNODE q;
       _SSDEFAULTSELECTORS(&q);

@@ -15,7 +15,7 @@
 #include "engine/style/driver_table.h"
 #include "engine/style/sheet_loading.h"
 #include "engine/style/style_tree.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_terminal.h"
 
@@ -85,8 +85,8 @@ inline const SSDRIVER& testDriver() {
 class StyleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(layOutEngineBlocks(table::ENGSLOTS));
-    clearBlock(table::ENGSLOTS, SSPAGEBLOCK::kSlot);
+    ASSERT_TRUE(layOutEngineBlocks(ENGSLOTS));
+    clearBlock(ENGSLOTS, SSPAGEBLOCK::kSlot);
     saved_ = std::filesystem::current_path();
     root_ = std::filesystem::temp_directory_path() /
             ("zolva-style-" + std::to_string(::getpid()) + "-" +
@@ -133,7 +133,7 @@ struct Parsed {
       sheet->mode = mode == check ? kModeCheckEntry : kModeEngineRun;
       if (mode == engineRun) {
         // As the activation does: the driver table of the request's kind.
-        blockOf<SSPAGEBLOCK>(table::ENGSLOTS).setDriverKind(kDriverWindows);
+        blockOf<SSPAGEBLOCK>(ENGSLOTS).setDriverKind(kDriverWindows);
         ssdrv();
       }
       ssSheetSettingsFromPage(*sheet);

@@ -8,7 +8,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/print_pass.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "style_fixture.h"
 
@@ -39,7 +39,7 @@ class StyledHeadingsTest : public StyleTest {
     page().setPass(0);
     StyleTest::TearDown();
   }
-  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
   static int16_t text(SSHDCONTEXT* line, const std::string& t) {
     const auto n = static_cast<int32_t>(t.size());
     const int16_t untrimmed = 1, kind = 0;

@@ -8,7 +8,7 @@
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/value_locator.h"
 #include "engine/style/column_setup.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "style_fixture.h"
 
@@ -32,7 +32,7 @@ class StyledLayoutTest : public StyleTest {
     ssRegisterDriver(kDriverPostScript, nullptr);
     StyleTest::TearDown();
   }
-  SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
   // Columns of the widths given, 18 points apart.
   void columns(std::initializer_list<int16_t> widths) {
     int16_t n = 0;
@@ -182,7 +182,7 @@ TEST_F(StyledLayoutTest, WidthsFollowTheFormatItsSignPartOrTheSqueeze) {
       {"squeeze width given", "D12.2R", 12, 0, 40, 40, 21, 19},
       {"squeezed keeps its measured width", "D12.2", 12, kColSqueeze, 0, 33, 0, 0},
   };
-  auto fields = blockOf<FLDTAB>(table::ENGSLOTS);
+  auto fields = blockOf<FLDTAB>(ENGSLOTS);
   int16_t n = 0;
   for (const auto& c : cases) {
     ++n;
@@ -237,7 +237,7 @@ TEST_F(StyledLayoutTest, SubtotalHeightsAddTheTallestApplyingNodeOfEachLevel) {
   ssInheritTree(*styleRecord<SSNODE>(page().root()), nullptr);
   EXPECT_EQ(ssTypeHeight(9, 1, kAny), 35);
   EXPECT_EQ(ssTypeHeight(9, 2, kAny), 10);
-  auto sorts = blockOf<BRKBLK>(table::ENGSLOTS);
+  auto sorts = blockOf<BRKBLK>(ENGSLOTS);
   sorts.setSortKeyCount(3);
   for (int32_t level = 1; level <= 3; ++level) sorts.setSubtotalMark(level, false);
   ssSubtotalHeights();
@@ -269,7 +269,7 @@ class RowValues {
     std::memcpy(ssBytes(link, 1), bytes.data(), bytes.size());
     ValueLocator locator = makeLocator(link);
     if (missing) locator = static_cast<ValueLocator>(static_cast<uint32_t>(locator) | kLocatorNotPresent);
-    blockOf<ROWVAL>(table::ENGSLOTS).setLocator(j, locator);
+    blockOf<ROWVAL>(ENGSLOTS).setLocator(j, locator);
   }
 
  private:

@@ -11,7 +11,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/style/line_items.h"
 #include "engine/style/postscript_driver.h"
-#include "engine/style/styled_hooks.h"
+#include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/style/windows_driver.h"
 #include "platform/engine/debug_output.h"
@@ -66,7 +66,7 @@ class WindowsDriverTest : public StyleTest {
     ::setenv("ZOLVA_WINDIR", root_.c_str(), 1);
     setDebugOutputSink([this](std::string_view t) { debug_.emplace_back(t); });
     viewer() = ViewerCalls{};
-    blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(1);
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
     page().setDriverKind(kDriverWindows);
   }
   void TearDown() override {
@@ -74,7 +74,7 @@ class WindowsDriverTest : public StyleTest {
     ::unsetenv("ZOLVA_WINDIR");
     StyleTest::TearDown();
   }
-  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(table::ENGSLOTS); }
+  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
   const SSDRIVER& driver() const { return windowsDriver(); }
   static void ini(const std::string& text) { write("ZAVIZE.INI", text); }
   static std::string iniText() {
@@ -257,13 +257,13 @@ TEST_F(WindowsDriverTest, PageSizeOfThePrinterTheScreenAndAFormControl) {
   // A form control cannot be found here: said in the debug output, then the printer's page.
   ini("");
   page().setPageSize(0);
-  blockOf<SETOPT>(table::ENGSLOTS).setFormControlName("ORDERS.GRID1");
+  blockOf<SETOPT>(ENGSLOTS).setFormControlName("ORDERS.GRID1");
   int16_t record[6] = {};
   driver().pageSize(record);
   EXPECT_EQ(record[0], 792);
   ASSERT_EQ(debug_.size(), 1u);
   EXPECT_EQ(debug_[0], "SSWIN Error: VUZEZA.DLL not found");
-  blockOf<SETOPT>(table::ENGSLOTS).setFormControlName("");
+  blockOf<SETOPT>(ENGSLOTS).setFormControlName("");
 }
 
 TEST_F(WindowsDriverTest, MeasuringWidthsHeightsAndFits) {
@@ -346,7 +346,7 @@ TEST_F(WindowsDriverTest, OpenTakesThePrinterOrTheScreenAndWithoutTheViewerWrite
       {0, 0, 5, 0, 1, 0},
   };
   for (const auto& c : cases) {
-    blockOf<SETPAR>(table::ENGSLOTS).setViewerOutput(c.viewer);
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(c.viewer);
     page().setPageLength(c.pageLength);
     page().setMode(c.modeBefore);
     page().setScreenMeasure(c.screenMeasure);

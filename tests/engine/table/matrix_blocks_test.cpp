@@ -13,7 +13,7 @@
 #include "engine/blocks/strhdr.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/output/output_phases.h"
+#include "engine/table/output_phases.h"
 #include "engine/table/matrix_blocks.h"
 #include "platform/engine/work_file.h"
 

@@ -15,7 +15,7 @@
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/retsta.h"
 #include "engine/blocks/whrsta.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 #include "engine/table/record_selection.h"
 #include "platform/engine/common_polish.h"
 #include "platform/engine/root_fields.h"

@@ -3,7 +3,7 @@
 // report's sheet, and the drill-down of a cell run with its column values quoted.
 #include "platform/engineif/report_window.h"
 
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 #include "platform/ui/message_box.h"
 #include "test_app.h"
 

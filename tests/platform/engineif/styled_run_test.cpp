@@ -3,7 +3,7 @@
 // paints it, prints it to a PDF on the sheet's paper and runs a drill-down cell's procedure.
 #include "platform/engineif/engine_process.h"
 
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "test_app.h"

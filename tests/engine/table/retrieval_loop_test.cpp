@@ -17,8 +17,8 @@
 #include "engine/blocks/tstblk.h"
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/wrkare.h"
-#include "engine/output/output_phases.h"
-#include "engine/table/library_frame.h"
+#include "engine/table/output_phases.h"
+#include "engine/library_frame.h"
 
 
 namespace zolva::engine::table {

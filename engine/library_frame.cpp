@@ -1,11 +1,11 @@
 // The report library's frame: its block table ENGSLOTS, registered with the engine when the
 // library is loaded, the library exit and the entry points that only forward or do nothing.
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/wlib.h"
 
-namespace zolva::engine::table {
+namespace zolva::engine {
 
 EngSlotTable ENGSLOTS{};
 
@@ -19,7 +19,7 @@ __attribute__((constructor)) void startLibrary()
 }
 
 }  // namespace
-}  // namespace zolva::engine::table
+}  // namespace zolva::engine
 
 extern "C" {
 
@@ -30,8 +30,8 @@ int WEP()
 
 int32_t ZVTABLE(int16_t a, int16_t b)
 {
-    return zolva::engine::wlModuleCall(static_cast<int32_t>(sizeof(zolva::engine::table::ENGSLOTS)), a, b,
-                                       zolva::engine::table::ENGSLOTS);
+    return zolva::engine::wlModuleCall(static_cast<int32_t>(sizeof(zolva::engine::ENGSLOTS)), a, b,
+                                       zolva::engine::ENGSLOTS);
 }
 
 void XTABCTLA() {}

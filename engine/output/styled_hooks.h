@@ -1,7 +1,8 @@
 // The styled writers the report phases call at every line, page and column
-// step. While the style page block is inactive they do what the plain engine
-// does there (or nothing); while it is active they are the styled print pass's
-// cells, lines and pages (print_pass.h).
+// step: the output phase declares what it calls here, and the style phase
+// (engine/style) defines it. While the style page block is inactive they do
+// what the plain engine does there (or nothing); while it is active they are
+// the styled print pass's cells, lines and pages.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "engine/blocks/arena.h"
 #include "engine/blocks/engslots.h"
-#include "engine/table/library_frame.h"
+#include "engine/library_frame.h"
 
 namespace zolva::engine::table {
 

@@ -1,5 +1,5 @@
 // The styled report file and its display records: writing and checked reading.
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 
 #include <algorithm>
 #include <cstring>

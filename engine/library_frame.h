@@ -4,10 +4,10 @@
 
 #include "engine/blocks/engslots.h"
 
-namespace zolva::engine::table {
+namespace zolva::engine {
 
 // Zero when the library is loaded; the engine fills it when the library registers it at load.
 // The library itself never writes it.
 extern EngSlotTable ENGSLOTS;
 
-}  // namespace zolva::engine::table
+}  // namespace zolva::engine

@@ -1,6 +1,6 @@
 // The styled report file: display records written and read back, whole files read, and the
 // faults a reader must refuse.
-#include "platform/engine/styled_report_file.h"
+#include "platform/records/styled_report_file.h"
 
 #include <gtest/gtest.h>
 
