@@ -3,6 +3,8 @@
 // handlers run (where Qt's own objects would go first).
 #pragma once
 
+#include "tests/support/qt_settle.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
