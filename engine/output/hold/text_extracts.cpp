@@ -1,5 +1,5 @@
 // XTRWRT: the DIF and comma-delimited extracts of the HOLD pass, and the held files' output.
-#include "engine/output/text_extracts.h"
+#include "engine/output/hold/text_extracts.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/srtblk.h"
-#include "engine/output/held_columns.h"
+#include "engine/output/hold/held_columns.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/root_messages.h"

@@ -10,9 +10,9 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/retcnt.h"
-#include "engine/output/extract_columns.h"
-#include "engine/output/extract_file.h"
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_columns.h"
+#include "engine/output/hold/extract_file.h"
+#include "engine/output/hold/extract_writers.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/engine/data_files.h"
-#include "tests/engine/output/held_extract.h"
+#include "tests/engine/output/hold/held_extract.h"
 #include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {

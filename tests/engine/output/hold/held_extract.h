@@ -22,7 +22,7 @@
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_writers.h"
 #include "engine/output/output_passes.h"
 #include "platform/engine/work_file.h"
 #include "tests/engine/table/request_fixture.h"

@@ -8,9 +8,9 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/holdblk.h"
-#include "engine/output/extract_columns.h"
-#include "engine/output/extract_file.h"
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_columns.h"
+#include "engine/output/hold/extract_file.h"
+#include "engine/output/hold/extract_writers.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_terminal.h"
 #include "platform/engine/stat_transfer_calls.h"

@@ -1,5 +1,5 @@
 // HOLPAR: the HOLD options that follow HOLD, SAVE, SAVB and PCHOLD.
-#include "engine/output/hold_options.h"
+#include "engine/output/hold/hold_options.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/sspageblock.h"
-#include "engine/output/held_index.h"
+#include "engine/output/hold/held_index.h"
 #include "engine/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/access_methods.h"

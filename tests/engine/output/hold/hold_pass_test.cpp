@@ -8,7 +8,7 @@
 #include "engine/blocks/rowtxt.h"
 #include "engine/blocks/setopt.h"
 #include "engine/entry_points.h"
-#include "tests/engine/output/held_extract.h"
+#include "tests/engine/output/hold/held_extract.h"
 
 namespace zolva::engine::output {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/output/extract_columns.h"
-#include "tests/engine/output/held_extract.h"
+#include "engine/output/hold/extract_columns.h"
+#include "tests/engine/output/hold/held_extract.h"
 
 namespace zolva::engine::output {
 namespace {

@@ -1,5 +1,5 @@
 // The extract column model of the binary HOLD writers: the column walk, names, values and dates.
-#include "engine/output/extract_columns.h"
+#include "engine/output/hold/extract_columns.h"
 
 #include <algorithm>
 #include <array>

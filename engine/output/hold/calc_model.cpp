@@ -1,6 +1,6 @@
 // HOLD FORMAT CALC, CALCC and CALCB: the ZOLCALC model procedure (NAME.ZEX) and, for CALC and
 // CALCB, its data file (NAME.DAT), both of 80-column records.
-#include "engine/output/calc_model.h"
+#include "engine/output/hold/calc_model.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/reqsts.h"
-#include "engine/output/held_columns.h"
-#include "engine/output/text_extracts.h"
+#include "engine/output/hold/held_columns.h"
+#include "engine/output/hold/text_extracts.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_messages.h"
 #include "platform/win/dos_find.h"

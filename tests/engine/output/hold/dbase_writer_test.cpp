@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/output/held_extract.h"
+#include "tests/engine/output/hold/held_extract.h"
 #include "tests/support/sample_data.h"
 #include "tests/examples/hold_readers.h"
 

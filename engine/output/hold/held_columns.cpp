@@ -1,5 +1,5 @@
 // The held columns of a report row and the editing and file naming the HOLD writers share.
-#include "engine/output/held_columns.h"
+#include "engine/output/hold/held_columns.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // HLDLOD: the database description of a HOLD FORMAT ZOLVA through the HOLD record routines, and
 // the generated procedure ZOL$HOLD.ZEX that loads the held records into the database.
-#include "engine/output/database_load.h"
+#include "engine/output/hold/database_load.h"
 
 #include <array>
 #include <filesystem>
@@ -17,8 +17,8 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/smlbuf.h"
-#include "engine/output/extract_columns.h"
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_columns.h"
+#include "engine/output/hold/extract_writers.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"

@@ -1,5 +1,5 @@
 // HOLDIO: the binary file access of the extract writers, over numbered handles.
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_writers.h"
 
 #include <fcntl.h>
 #include <unistd.h>

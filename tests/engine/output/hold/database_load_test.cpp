@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/blocks/setpar.h"
-#include "engine/output/database_load.h"
-#include "tests/engine/output/held_extract.h"
+#include "engine/output/hold/database_load.h"
+#include "tests/engine/output/hold/held_extract.h"
 #include "tests/support/sample_data.h"
 #include "tests/examples/engine_run.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/output/held_extract.h"
+#include "tests/engine/output/hold/held_extract.h"
 #include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {

@@ -1,12 +1,12 @@
 // The held files of the binary extract writers, over HOLDIO.
-#include "engine/output/extract_file.h"
+#include "engine/output/hold/extract_file.h"
 
 #include <unistd.h>
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/reqsts.h"
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_writers.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/root_messages.h"
 

@@ -1,5 +1,5 @@
 // HOLDIO: created files take their place only when closed, failures leave the old file.
-#include "engine/output/extract_writers.h"
+#include "engine/output/hold/extract_writers.h"
 
 #include <gtest/gtest.h>
 
