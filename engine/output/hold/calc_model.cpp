@@ -11,6 +11,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/output/hold/extract_writers.h"
 #include "engine/output/hold/held_columns.h"
 #include "engine/output/hold/text_extracts.h"
 #include "platform/engine/message_numbers.h"
@@ -218,20 +219,29 @@ void fail(int32_t& status)
 
 void calcModelWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
-    status = 0;
-    if (context == 0 && !start())
-        return fail(status);
-    if (context == 0)
-        context = 1;
-    if (phase == -1) {
-        if (!finish())
-            return fail(status);
-        calc = CalcState{};
-        return;
-    }
-    if (!row())
-        return fail(status);
-    ++context;
+    static constexpr WriterSteps steps{
+        .start = [](int32_t& context, int32_t& status) {
+            if (!start()) {
+                fail(status);
+                return false;
+            }
+            context = 1;
+            return true;
+        },
+        .row = [](int32_t&, int32_t& status) {
+            if (!row()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .finish = [](int32_t&, int32_t& status) {
+            if (!finish())
+                return fail(status);
+            calc = CalcState{};
+        },
+    };
+    runWriter(steps, context, status, phase);
 }
 
 }  // namespace zolva::engine::output

@@ -270,27 +270,27 @@ void finish(int32_t& status)
 
 void dbaseWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
-    DbaseState& s = state();
-    status = 0;
-    if (context == 0 && !start(status))
-        return;
-    if (phase == -1) {
-        finish(status);
-        return;
-    }
-    if (s.finished)
-        return;  // ended at a record limit: later rows are not held
-    if ((s.version2 && s.records >= kDbase2RecordLimit) || s.records >= kRecordLimit) {
-        rtMessage(s.version2 ? msg::kDbase2Records : msg::kRecordLimit);
-        finish(status);
-        return;
-    }
-    if (!s.file.write(recordBytes(s))) {
-        fail(status, msg::kCannotWrite);
-        return;
-    }
-    ++s.records;
-    ++context;
+    static constexpr WriterSteps steps{
+        .start = [](int32_t&, int32_t& status) { return start(status); },
+        // Ended at a record limit: later rows are not held (the file is closed already).
+        .active = [] { return !state().finished; },
+        .row = [](int32_t&, int32_t& status) {
+            DbaseState& s = state();
+            if ((s.version2 && s.records >= kDbase2RecordLimit) || s.records >= kRecordLimit) {
+                rtMessage(s.version2 ? msg::kDbase2Records : msg::kRecordLimit);
+                finish(status);
+                return false;
+            }
+            if (!s.file.write(recordBytes(s))) {
+                fail(status, msg::kCannotWrite);
+                return false;
+            }
+            ++s.records;
+            return true;
+        },
+        .finish = [](int32_t&, int32_t& status) { finish(status); },
+    };
+    runWriter(steps, context, status, phase);
 }
 
 }  // namespace zolva::engine::output

@@ -11,6 +11,33 @@ namespace zolva::engine::output {
 // the line now in the line buffer and the current row of ROWVAL, -1 to write trailers and close.
 using ExtractWriter = void (*)(int32_t& context, int32_t& status, int32_t& phase);
 
+// A writer as its steps, which runWriter calls in the order of that protocol: status cleared;
+// start at the first call (context 0); nothing more once the writer is not active (it stopped
+// early: a record limit, a component that would not open); then finish at phase -1, else row,
+// after which context counts the row. A step that answers false ends the call with status as
+// it left it (0, or the failure it reported).
+struct WriterSteps {
+    bool (*start)(int32_t& context, int32_t& status) = nullptr;
+    bool (*active)() = nullptr;  // none: always active
+    bool (*row)(int32_t& context, int32_t& status) = nullptr;
+    void (*finish)(int32_t& context, int32_t& status) = nullptr;
+};
+
+inline void runWriter(const WriterSteps& steps, int32_t& context, int32_t& status, int32_t phase)
+{
+    status = 0;
+    if (context == 0 && !steps.start(context, status))
+        return;
+    if (steps.active != nullptr && !steps.active())
+        return;
+    if (phase == -1) {
+        steps.finish(context, status);
+        return;
+    }
+    if (steps.row(context, status))
+        ++context;
+}
+
 // HOLD FORMAT PARADOX, QUATTRO, SAS, SPSS, STATA, SYSTAT: the statistics-package transfer.
 void statisticsTransferWriter(int32_t& context, int32_t& status, int32_t& phase);
 // HOLD FORMAT DBASE2/DBASEII (dBASE II) and DBASE, DBASE3 … DBASEIV (dBASE III).

@@ -142,37 +142,40 @@ bool writeRow()
 
 void statisticsTransferWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
-    StatisticsState& s = state();
-    status = 0;
-    if (context == 0) {
-        s.active = false;
-        s.columns = heldColumns(true);
-        if (!STAT_TRANSFEROPEN()) {
-            XTRMOT(22, 40);
-            failExtract(msg::kNoComponent, holdName());
-            status = msg::kNoComponent;
-            return;
-        }
-        s.active = true;
-        if (!declare()) {
-            fail(status);
-            return;
-        }
-    }
-    if (!s.active)
-        return;
-    if (phase == -1) {
-        s.active = false;
-        if (STAT_TRANSFERCLOSE() != 0)
-            fail(status);
-        ++context;
-        return;
-    }
-    if (!writeRow()) {
-        fail(status);
-        return;
-    }
-    ++context;
+    static constexpr WriterSteps steps{
+        .start = [](int32_t&, int32_t& status) {
+            StatisticsState& s = state();
+            s.active = false;
+            s.columns = heldColumns(true);
+            if (!STAT_TRANSFEROPEN()) {
+                XTRMOT(22, 40);
+                failExtract(msg::kNoComponent, holdName());
+                status = msg::kNoComponent;
+                return false;
+            }
+            s.active = true;
+            if (!declare()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .active = [] { return state().active; },
+        .row = [](int32_t&, int32_t& status) {
+            if (!writeRow()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .finish = [](int32_t& context, int32_t& status) {
+            state().active = false;
+            if (STAT_TRANSFERCLOSE() != 0)
+                fail(status);
+            ++context;
+        },
+    };
+    runWriter(steps, context, status, phase);
 }
 
 }  // namespace zolva::engine::output

@@ -9,6 +9,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/srtblk.h"
+#include "engine/output/hold/extract_writers.h"
 #include "engine/output/hold/held_columns.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_headings.h"
@@ -265,23 +266,33 @@ void fail(int32_t& status)
 
 void XTRWRT(int32_t& context, int32_t& status, int32_t& phase)
 {
-    status = 0;
-    if (context == 0 && !start())
-        return fail(status);
-    if (phase == -1) {
-        const bool ok = state.dif ? finishDif() : true;
-        if (!ok || !state.out.commit())
-            return fail(status);
-        state = ExtractState{};
-        return;
-    }
-    if (context == 0)
-        context = 1;
-    if (state.dif)
-        difRow();
-    else if (!commaRow())
-        return fail(status);
-    ++context;
+    static constexpr WriterSteps steps{
+        .start = [](int32_t&, int32_t& status) {
+            if (!start()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .row = [](int32_t& context, int32_t& status) {
+            if (context == 0)
+                context = 1;
+            if (state.dif) {
+                difRow();
+            } else if (!commaRow()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .finish = [](int32_t&, int32_t& status) {
+            const bool ok = state.dif ? finishDif() : true;
+            if (!ok || !state.out.commit())
+                return fail(status);
+            state = ExtractState{};
+        },
+    };
+    runWriter(steps, context, status, phase);
 }
 
 }  // namespace zolva::engine::output

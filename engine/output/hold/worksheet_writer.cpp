@@ -407,33 +407,36 @@ void fail(int32_t& status)
 
 void worksheetWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
-    SheetState& s = state();
-    status = 0;
-    if (context == 0) {
-        s.file.discard();
-        s.active = false;
-        if (!start()) {
-            fail(status);
-            return;
-        }
-    }
-    if (!s.active)
-        return;
-    if (phase == -1) {
-        s.active = false;
-        if (!writeRecord(types().eof, {}) || !s.file.close())
-            fail(status);
-        return;
-    }
-    // With a title row the counter is increased first and is the row number.
-    int32_t row = context;
-    if (s.titles)
-        row = context + 1;
-    if (!writeRow(row)) {
-        fail(status);
-        return;
-    }
-    ++context;
+    static constexpr WriterSteps steps{
+        .start = [](int32_t&, int32_t& status) {
+            SheetState& s = state();
+            s.file.discard();
+            s.active = false;
+            if (!start()) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .active = [] { return state().active; },
+        .row = [](int32_t& context, int32_t& status) {
+            // With a title row the counter is increased first and is the row number.
+            int32_t row = context;
+            if (state().titles)
+                row = context + 1;
+            if (!writeRow(row)) {
+                fail(status);
+                return false;
+            }
+            return true;
+        },
+        .finish = [](int32_t&, int32_t& status) {
+            state().active = false;
+            if (!writeRecord(types().eof, {}) || !state().file.close())
+                fail(status);
+        },
+    };
+    runWriter(steps, context, status, phase);
 }
 
 }  // namespace zolva::engine::output
