@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/engine_commands.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -46,6 +48,18 @@ namespace {
 
 bool textExtract(int16_t code) { return code == 7 || code == 9 || code == 109 || code == 107 || code == 17; }
 bool pcCode(int16_t code) { return code == 29 || code == 102; }
+
+// The disk FILEDEF of a held name: HOLD, SAVE and SAVB write their file through it, so that the
+// reports that read the name read what was held. PC files are named by their file name alone.
+std::optional<FileDefinition> diskDefinition(std::string_view name, int16_t code)
+{
+    if (pcCode(code))
+        return std::nullopt;
+    auto definition = fileDefinition(name);
+    if (!definition || definition->device != FileDevice::disk || definition->path.empty())
+        return std::nullopt;
+    return definition;
+}
 
 // The terminal text after "+ HOLDING..." and the message box text of a HOLD format code.
 struct HoldingTexts {
@@ -143,7 +157,8 @@ public:
         // SAVE, SAVB and PCHOLD files are described by masters their users write.
         if ((code == 2 || code == 40) && !mayReplaceHeldFiles(name_))
             return false;
-        if (!out_.open(heldFilePath(name_, "FTM"), false)) {
+        const auto definition = diskDefinition(name_, code);
+        if (!out_.open(definition ? definition->path : heldFilePath(name_, "FTM"), false)) {
             reportWriteFailure(name_);
             return false;
         }
@@ -177,13 +192,13 @@ public:
     int32_t records() const { return records_; }
     bool missingOn() const { return missingOn_; }
 
-    // The record length: the sum of the output widths, or of the internal lengths rounded up to
+    // The record length: the sum of the held widths, or of the internal lengths rounded up to
     // 4 bytes for SAVB.
     int32_t recordLength() const
     {
         int32_t n = 0;
         for (const HeldRecordColumn& c : columns_)
-            n += code_ == 4 ? binaryLength(c) : c.width;
+            n += code_ == 4 ? binaryLength(c) : c.heldWidth;
         return n;
     }
 
@@ -205,19 +220,21 @@ private:
     {
         const ValueLocator locator = columnLocator(c);
         std::string text;
+        // Values are held without the report's edit options, so that the held master's USAGE
+        // reads them back; a report on the held file edits them again.
         if (columnMissing(c) && !pcCode(code_)) {
             if (missingOn_) {
-                text = editedValue(c, withMark(locator, kLocatorShowMissing));
+                text = heldValue(c, withMark(locator, kLocatorShowMissing));
             } else if (c.type == 6) {
-                text.assign(static_cast<size_t>(c.width), ' ');
+                text.assign(static_cast<size_t>(c.heldWidth), ' ');
             } else {
                 const std::array<std::byte, 8> zero{};
-                text = formatFieldValue(c.format, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
+                text = formatFieldValue(c.heldFormat, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
             }
         } else {
-            text = editedValue(c, locator);
+            text = heldValue(c, locator);
         }
-        text.resize(static_cast<size_t>(c.width), ' ');
+        text.resize(static_cast<size_t>(c.heldWidth), ' ');
         record += text;
     }
 
@@ -264,7 +281,7 @@ bool writeHeldMaster(const RecordWriter& records)
                 quoted += '\'';
         }
         text += "FIELDNAME=" + unique + (alias.empty() ? "" : ", ALIAS=" + alias) + ", USAGE=" + c.format +
-                ", ACTUAL=A" + std::to_string(c.width);
+                ", ACTUAL=A" + std::to_string(c.heldWidth);
         if (c.mayBeMissing && records.missingOn())
             text += ", MISSING=ON";
         if (!quoted.empty())
@@ -277,6 +294,14 @@ bool writeHeldMaster(const RecordWriter& records)
         return false;
     }
     return true;
+}
+
+// Whether SAVE or SAVB keeps the definition its name has: SAVE any disk FILEDEF, SAVB one of
+// fixed records of its record length.
+bool keepsDefinition(const RecordWriter& records, int16_t code)
+{
+    const auto definition = diskDefinition(records.name(), code);
+    return definition && (code != 4 || (definition->fixed && definition->recordLength == records.recordLength()));
 }
 
 void saveListing(const RecordWriter& records, int16_t code)
@@ -296,7 +321,7 @@ void saveListing(const RecordWriter& records, int16_t code)
             name = name.substr(0, nameWidth - 1) + ">";
         if (alias.size() > 12)
             alias = alias.substr(0, 11) + ">";
-        const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.width;
+        const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.heldWidth;
         if (shortNames)
             std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
                           c.format.c_str(), static_cast<int>(length));
@@ -307,18 +332,32 @@ void saveListing(const RecordWriter& records, int16_t code)
     }
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
     put(line.data());
+    if (keepsDefinition(records, code))
+        return;
     put("0 DEFAULT FILEDEF ISSUED");
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
-    std::string id = records.name() + " DISK " + records.name() + " FTM " + (mode.empty() ? "A" : mode);
+    const auto definition = diskDefinition(records.name(), code);
+    std::string id = records.name() + " DISK " +
+                     (definition ? definition->path : records.name() + " FTM " + (mode.empty() ? "A" : mode));
     if (code == 4)
         id += " RECFM F LRECL " + std::to_string(records.recordLength());
     put("  " + id);
 }
 
 // SAVE and SAVB define their file for the reports that read it: SAVB as fixed records of its
-// length without line ends.
+// length without line ends. A FILEDEF of the name that the file was written through stays where
+// it points; SAVB gives it its record format and length.
 void defineSavedFile(const RecordWriter& records, int16_t code)
 {
+    if (keepsDefinition(records, code))
+        return;
+    if (auto definition = diskDefinition(records.name(), code)) {
+        definition->fixed = true;
+        definition->recordLength = records.recordLength();
+        defineFile(*definition);
+        engineBlock<HLDNAM>().setFileDefined(1);
+        return;
+    }
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
     const std::string length = std::to_string(records.recordLength());
     std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",
