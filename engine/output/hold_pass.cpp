@@ -39,6 +39,8 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/root_values.h"
+#include "platform/engine/screening.h"
 #include "platform/engine/wlib.h"
 #include "platform/win/names.h"
 
@@ -244,8 +246,14 @@ private:
         const int32_t length = binaryLength(c);
         std::string value(static_cast<size_t>(length), c.type == 6 ? ' ' : '\0');
         if (columnMissing(c) && missingOn_) {
+            // A missing number is held as the missing value of its type, which a master that
+            // says MISSING=ON reads back as missing; a count as that of a single.
             if (c.type == 6)
                 value[0] = '.';
+            else
+                storeMissingValue(c.op == 16 ? kTypeSingle : c.type,
+                                  std::span<std::byte>(reinterpret_cast<std::byte*>(value.data()),
+                                                       static_cast<size_t>(std::min(c.op == 16 ? 4 : c.length, length))));
         } else if (!hasMark(locator, kLocatorNotPresent)) {
             const int32_t n = std::clamp(c.op == 16 ? 4 : c.length, 0, length);
             if (const std::byte* bytes = arenaBytes(locatorPlace(locator), n))
