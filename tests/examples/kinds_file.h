@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/examples/engine_run.h"
@@ -19,23 +20,36 @@ inline void copyKinds(const EngineRun& engine)
 }
 
 // The data lines of each report of an output: the lines after a report's dashed title rule up
-// to its first blank line.
+// to the engine's next line (a count, a message, the next page), without the blank lines at
+// its end. A blank line inside is a value shown as blanks.
 inline std::vector<std::vector<std::string>> reportBodies(const std::string& output)
 {
     std::vector<std::vector<std::string>> reports;
     bool inBody = false;
+    const auto endBody = [&] {
+        if (!inBody)
+            return;
+        while (!reports.back().empty() && reports.back().back().find_first_not_of(' ') == std::string::npos)
+            reports.back().pop_back();
+        inBody = false;
+    };
     for (const std::string& line : linesOf(output)) {
         const size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos && line.compare(first, 5, "-----") == 0 &&
-            line.find_first_not_of('-', first) == std::string::npos) {
+        const std::string_view text = first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
+        if (text.size() >= 3 && text.find_first_not_of('-') == std::string_view::npos) {
+            endBody();
             reports.emplace_back();
             inBody = true;
-        } else if (inBody && line.find_first_not_of(' ') == std::string::npos) {
-            inBody = false;
-        } else if (inBody) {
-            reports.back().push_back(line);
+            continue;
         }
+        for (const std::string_view engineLine : {"RECORDS=", "PAGE ", "DEFAULT FILEDEF", "HOLDING", "(ZOL", "ASCII RECORD",
+                                                  "INTERNAL RECORD"})
+            if (text.rfind(engineLine, 0) == 0)
+                endBody();
+        if (inBody)
+            reports.back().push_back(line);
     }
+    endBody();
     return reports;
 }
 
