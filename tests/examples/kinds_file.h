@@ -13,10 +13,12 @@ namespace zolva::examples {
 
 inline const fs::path kKindsFixtures = fs::path(ZOLVA_FIXTURES) / "kinds";
 
+// The fixture's files (the master, its data, a three-record copy KINDS3.FTM and the style sheet
+// ORDER.STY) copied into the run's directory.
 inline void copyKinds(const EngineRun& engine)
 {
-    for (const char* name : {"KINDS.MAS", "KINDS.FTM"})
-        fs::copy_file(kKindsFixtures / name, engine.directory() / name, fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(kKindsFixtures))
+        fs::copy_file(entry.path(), engine.directory() / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 // The data lines of each report of an output: the lines after a report's dashed title rule up
