@@ -107,8 +107,11 @@ TEST_F(HeldRoundTripTest, AReportOnAHeldFileGivesTheReportsFiguresBack)
         const char* what;
         Kind kind;
     };
-    const std::vector<Format> formats = {
-        {"HOLD", Kind::hold}, {"SAVE", Kind::save}, {"SAVB", Kind::savb}, {"PCHOLD", Kind::pchold}};
+    const std::vector<Format> formats = {{"HOLD AS HX", Kind::hold},
+                                         {"HOLD AS HX FORMAT ALPHA", Kind::hold},
+                                         {"SAVE", Kind::save},
+                                         {"SAVB", Kind::savb},
+                                         {"PCHOLD", Kind::pchold}};
     for (const std::string& column : columns)
         for (const Format& format : formats) {
             SCOPED_TRACE(column + " held by " + format.what);
@@ -116,7 +119,7 @@ TEST_F(HeldRoundTripTest, AReportOnAHeldFileGivesTheReportsFiguresBack)
                 fs::remove(engine_.directory() / name);
             Outcome outcome;
             if (format.kind == Kind::hold) {
-                outcome = engine_.run(joined({request("KINDS", column, ""), request("KINDS", column, "HOLD AS HX"),
+                outcome = engine_.run(joined({request("KINDS", column, ""), request("KINDS", column, format.what),
                                               request("HX", "*", "")}));
             } else {
                 // The user's master follows the listing of a SAVE or SAVB of the same report.
