@@ -159,8 +159,14 @@ public:
         // SAVE, SAVB and PCHOLD files are described by masters their users write.
         if ((code == 2 || code == 40) && !mayReplaceHeldFiles(name_))
             return false;
+        // HOLD writes through the FILEDEF of its name. SAVE keeps one unless an earlier SAVE made
+        // the definition in force, and SAVB one of fixed records of its length; otherwise they
+        // write NAME.FTM and define the name anew when done.
         const auto definition = diskDefinition(name_, code);
-        if (!out_.open(definition ? definition->path : heldFilePath(name_, "FTM"), false)) {
+        keepsDefinition_ = definition && (code != 3 || hldnam.fileDefined() == 0) &&
+                           (code != 4 || (definition->fixed && definition->recordLength == recordLength()));
+        const bool through = definition && (keepsDefinition_ || (code != 3 && code != 4));
+        if (!out_.open(through ? definition->path : heldFilePath(name_, "FTM"), false)) {
             reportWriteFailure(name_);
             return false;
         }
@@ -193,6 +199,8 @@ public:
     const std::string& name() const { return name_; }
     int32_t records() const { return records_; }
     bool missingOn() const { return missingOn_; }
+    // SAVE and SAVB: the file went through the name's FILEDEF, which stays as it is.
+    bool keepsDefinition() const { return keepsDefinition_; }
 
     // The record length: the sum of the held widths, or of the internal lengths rounded up to
     // 4 bytes for SAVB.
@@ -214,6 +222,7 @@ private:
     int16_t code_ = 2;
     std::string name_;
     bool missingOn_ = true;
+    bool keepsDefinition_ = false;
     std::vector<HeldRecordColumn> columns_;
     HeldOutput out_;
     int32_t records_ = 0;
@@ -304,14 +313,6 @@ bool writeHeldMaster(const RecordWriter& records)
     return true;
 }
 
-// Whether SAVE or SAVB keeps the definition its name has: SAVE any disk FILEDEF, SAVB one of
-// fixed records of its record length.
-bool keepsDefinition(const RecordWriter& records, int16_t code)
-{
-    const auto definition = diskDefinition(records.name(), code);
-    return definition && (code != 4 || (definition->fixed && definition->recordLength == records.recordLength()));
-}
-
 void saveListing(const RecordWriter& records, int16_t code)
 {
     std::array<char, 132> line{};
@@ -340,32 +341,22 @@ void saveListing(const RecordWriter& records, int16_t code)
     }
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
     put(line.data());
-    if (keepsDefinition(records, code))
+    if (records.keepsDefinition())
         return;
     put("0 DEFAULT FILEDEF ISSUED");
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
-    const auto definition = diskDefinition(records.name(), code);
-    std::string id = records.name() + " DISK " +
-                     (definition ? definition->path : records.name() + " FTM " + (mode.empty() ? "A" : mode));
+    std::string id = records.name() + " DISK " + records.name() + " FTM " + (mode.empty() ? "A" : mode);
     if (code == 4)
         id += " RECFM F LRECL " + std::to_string(records.recordLength());
     put("  " + id);
 }
 
 // SAVE and SAVB define their file for the reports that read it: SAVB as fixed records of its
-// length without line ends. A FILEDEF of the name that the file was written through stays where
-// it points; SAVB gives it its record format and length.
+// length without line ends. A FILEDEF the file was written through stays as it is.
 void defineSavedFile(const RecordWriter& records, int16_t code)
 {
-    if (keepsDefinition(records, code))
+    if (records.keepsDefinition())
         return;
-    if (auto definition = diskDefinition(records.name(), code)) {
-        definition->fixed = true;
-        definition->recordLength = records.recordLength();
-        defineFile(*definition);
-        engineBlock<HLDNAM>().setFileDefined(1);
-        return;
-    }
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
     const std::string length = std::to_string(records.recordLength());
     std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",

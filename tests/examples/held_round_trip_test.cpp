@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/examples/kinds_file.h"
@@ -162,30 +163,38 @@ TEST_F(HeldRoundTripTest, AReportOnAHeldFileGivesTheReportsFiguresBack)
         }
 }
 
-// A HOLD, SAVE or SAVB name with a FILEDEF is written where the FILEDEF points, and the next
-// report on the name reads what was just held; nothing is written beside the procedure.
+// A HOLD or SAVE name with a FILEDEF is written where the FILEDEF points, as is a SAVB name
+// whose FILEDEF gives fixed records of its length; a SAVB name with any other FILEDEF is
+// written beside the procedure and defined anew. Either way the next report on the name reads
+// what was just held.
 TEST_F(HeldRoundTripTest, AHeldFileGoesWhereItsFiledefPoints)
 {
     const std::string columns = "CODE QTY PRICE BIG SOLD ADATE OPT";
     struct Case {
         const char* what;
+        std::string filedef;
         std::string hold;
         std::string master;  // the user's master for SAVE and SAVB; HOLD writes its own
+        bool throughFiledef;
     };
     const std::string text =
         "FIELDNAME=CODE, USAGE=A4, ACTUAL=A4, $\nFIELDNAME=QTY, USAGE=I5, ACTUAL=A5, $\n"
         "FIELDNAME=PRICE, USAGE=P9.2, ACTUAL=A9, $\nFIELDNAME=BIG, USAGE=I11, ACTUAL=A11, $\n"
         "FIELDNAME=SOLD, USAGE=I8YYMD, ACTUAL=A8, $\nFIELDNAME=ADATE, USAGE=A8YYMD, ACTUAL=A8, $\n"
         "FIELDNAME=OPT, USAGE=I5, ACTUAL=A5, MISSING=ON, $\n";
+    // 40 bytes: A4 in 4, I5 in 4, the packed P9.2 and I11 in 8 each, the date in 4, A8, I5.
     const std::string binary =
         "FIELDNAME=CODE, USAGE=A4, ACTUAL=A4, $\nFIELDNAME=QTY, USAGE=I5, ACTUAL=I4, $\n"
         "FIELDNAME=PRICE, USAGE=P9.2, ACTUAL=P8, $\nFIELDNAME=BIG, USAGE=I11, ACTUAL=P8, $\n"
         "FIELDNAME=SOLD, USAGE=I8YYMD, ACTUAL=I4, $\nFIELDNAME=ADATE, USAGE=A8YYMD, ACTUAL=A8, $\n"
         "FIELDNAME=OPT, USAGE=I5, ACTUAL=I4, MISSING=ON, $\n";
     const std::vector<Case> cases = {
-        {"HOLD", "HOLD AS HM", ""},
-        {"SAVE", "SAVE AS HM MISSING ON", text},
-        {"SAVB", "SAVB AS HM MISSING ON", binary},
+        {"HOLD", "FILEDEF HM DISK sub/HMX.FTM", "HOLD AS HM", "", true},
+        {"HOLD FORMAT ALPHA", "FILEDEF HM DISK sub/HMX.FTM", "HOLD AS HM FORMAT ALPHA", "", true},
+        {"SAVE", "FILEDEF HM DISK sub/HMX.FTM", "SAVE AS HM MISSING ON", text, true},
+        {"SAVB, fixed records of its length", "FILEDEF HM DISK sub/HMX.FTM RECFM F LRECL 40", "SAVB AS HM MISSING ON",
+         binary, true},
+        {"SAVB, other records", "FILEDEF HM DISK sub/HMX.FTM", "SAVB AS HM MISSING ON", binary, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,19 +202,19 @@ TEST_F(HeldRoundTripTest, AHeldFileGoesWhereItsFiledefPoints)
         fs::create_directories(engine_.directory() / "sub");
         for (const char* name : {"HM.FTM", "HM.MAS"})
             fs::remove(engine_.directory() / name);
-        std::ofstream(engine_.directory() / "sub" / "HMX.FTM") << "OLD     1\n";
+        // An older file of other figures stands where the FILEDEF points.
+        const std::string old = "OLD     1\n";
+        std::ofstream(engine_.directory() / "sub" / "HMX.FTM") << old;
         if (!c.master.empty())
             std::ofstream(engine_.directory() / "HM.MAS") << "FILENAME=HM, SUFFIX=FIX, $\nSEGNAME=HM, SEGTYPE=S0, $\n"
                                                            << c.master;
-        // An older held file of other figures stands where the FILEDEF points.
-        const Outcome outcome = engine_.run(
-            joined({{"FILEDEF HM DISK sub/HMX.FTM"}, request("KINDS", columns, ""), request("KINDS", columns, c.hold),
-                    request("HM", "*", "")}));
+        const Outcome outcome = engine_.run(joined({{c.filedef}, request("KINDS", columns, ""),
+                                                    request("KINDS", columns, c.hold), request("HM", "*", "")}));
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
-        EXPECT_TRUE(exists("sub/HMX.FTM"));
-        EXPECT_FALSE(exists("HM.FTM"));
+        EXPECT_EQ(slurp(engine_.directory() / "sub" / "HMX.FTM") != old, c.throughFiledef);
+        EXPECT_EQ(exists("HM.FTM"), !c.throughFiledef);
         const auto reports = reportBodies(outcome.output);
         ASSERT_EQ(reports.size(), 2u) << outcome.output;
         EXPECT_EQ(reports[0].size(), 8u) << outcome.output;
@@ -217,10 +226,12 @@ TEST_F(HeldRoundTripTest, AHeldFileGoesWhereItsFiledefPoints)
 // and no held file beside the procedure.
 TEST_F(HeldRoundTripTest, AFiledefIntoAMissingFolderFailsTheHold)
 {
-    for (const std::string hold : {"HOLD AS HM", "SAVE AS HM", "SAVB AS HM"}) {
+    // SAVB keeps a FILEDEF of fixed records of its length: 20 bytes here.
+    for (const auto& [hold, options] : std::vector<std::pair<std::string, std::string>>{
+             {"HOLD AS HM", ""}, {"SAVE AS HM", ""}, {"SAVB AS HM", " RECFM F LRECL 20"}}) {
         SCOPED_TRACE(hold);
-        const Outcome outcome =
-            engine_.run(joined({{"FILEDEF HM DISK nowhere/HMX.FTM"}, request("KINDS", "CODE QTY PRICE SOLD", hold)}));
+        const Outcome outcome = engine_.run(joined(
+            {{"FILEDEF HM DISK nowhere/HMX.FTM" + options}, request("KINDS", "CODE QTY PRICE SOLD", hold)}));
         EXPECT_TRUE(outcome.exited);
         EXPECT_NE(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(hasMessageNumber(outcome, "350")) << outcome.output;
