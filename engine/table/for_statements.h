@@ -12,11 +12,6 @@
 
 namespace zolva::engine::table {
 
-// Messages of the FOR statement.
-namespace formsg {
-// The request ends where a FOR row, or the word an option needs, is due.
-}  // namespace formsg
-
 // The FOR field's values in FORVAL: the value list from +16 and the range list from +19972.
 inline constexpr int32_t kValueListOffset = 16;
 inline constexpr int32_t kValueListCapacity = 19956;
