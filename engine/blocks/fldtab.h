@@ -129,6 +129,11 @@ class FLDTAB : public BlockView<56 + 72 * 3056> {
     return Field{origin() + kEntryBytes * f};
   }
 
+  // +0 ... +19: the counts of the header, which a compilation keeps to take the
+  // fields it added back.
+  static constexpr int32_t kCountsBytes = 20;
+  std::span<std::byte> counts() const { return area<0, kCountsBytes>(); }
+
   // +0, int32: number of fields (internal fields of the request get the next
   // numbers; rtDefineField appends).
   int32_t fieldCount() const { return get<int32_t, 0>(); }

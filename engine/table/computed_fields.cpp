@@ -44,7 +44,6 @@ constexpr std::string_view kMixedFormat = "D12.2   ";
 constexpr int32_t kRowTotalKind = 11;
 constexpr int16_t kAcrossElementType = 4;
 
-constexpr int32_t kHeaderKeptBytes = 20;
 constexpr int32_t kMaxInValue = 512;
 constexpr int32_t kRelativePosition = 2046;
 
@@ -146,8 +145,8 @@ void ComputeCompiler::computeTexts()
         std::fill(area.begin(), area.end(), std::byte{0});
         record_.setAreaSize(static_cast<int16_t>(CodeRecord::kAreaBytes));
         record_.setMode(static_cast<int16_t>(absMode_));
-        std::array<std::byte, kHeaderKeptBytes> header{};
-        if (const auto kept = fldtab_.bytes(0, kHeaderKeptBytes); !kept.empty())
+        std::array<std::byte, FLDTAB::kCountsBytes> header{};
+        if (const auto kept = fldtab_.counts(); !kept.empty())
             std::copy(kept.begin(), kept.end(), header.begin());
 
         const bool when = whnctl_.compiling() == 1;
@@ -189,7 +188,7 @@ void ComputeCompiler::computeTexts()
             return;
         }
         if (status == kCompileNoText) {
-            if (const auto kept = fldtab_.bytes(0, kHeaderKeptBytes); !kept.empty())
+            if (const auto kept = fldtab_.counts(); !kept.empty())
                 std::copy(header.begin(), header.end(), kept.begin());
             continue;
         }

@@ -436,7 +436,8 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     const int32_t pDescriptors = ps.descriptorCount();
     const auto level = [&](int32_t l) { return l <= shared ? l : l - shared + pKeys; };
     const auto copyEntry = [](const SRTKEY& from, SRTKEY to) {
-        std::copy_n(from.bytes(0, 28).begin(), 28, to.bytes(0, 28).begin());
+        const auto source = from.bytes(0, SRTKEY::kHigh);
+        std::copy(source.begin(), source.end(), to.bytes(0, SRTKEY::kHigh).begin());
     };
 
     // Keys: p's, then s's beyond the shared ones, placed behind p's row.

@@ -149,11 +149,11 @@ void WHRCMP()
     const bool whereTotal = whrsta.wherePhraseTotal() == 1;
     const int16_t mode = whereTotal ? kTotalMode : kWhereMode;
     // The counts of FLDTAB, so that a dropped WHERE field can be taken back.
-    std::array<std::byte, 20> counts{};
-    const auto head = fldtab.bytes(0, 20);
+    std::array<std::byte, FLDTAB::kCountsBytes> counts{};
+    const auto head = fldtab.counts();
     std::copy(head.begin(), head.end(), counts.begin());
     const auto takeBack = [&] {
-        std::copy(counts.begin(), counts.end(), fldtab.bytes(0, 20).begin());
+        std::copy(counts.begin(), counts.end(), fldtab.counts().begin());
     };
 
     wrkare.clearCompileHeader();
