@@ -2,11 +2,11 @@
 
 #include "appmgr/app_editor_dialog.h"
 #include "appmgr/app_manager_strings.h"
-#include "appmgr/dib.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_fonts.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/dib.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_fonts.h"
+#include "canvas/vis_shapes.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 

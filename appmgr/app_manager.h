@@ -4,9 +4,9 @@
 // controller of its frame's canvas and the tool document the viewers report their closing to.
 #pragma once
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_links.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_links.h"
 
 #include "platform/ui/command.h"
 #include "shell/shell_object.h"

@@ -2,7 +2,7 @@
 // double click, the preview of a file's first lines, zooming and moving the selection.
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "platform/ui/command.h"
 #include "platform/win/codepage.h"
 #include "shell/info_window.h"

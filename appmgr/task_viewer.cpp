@@ -9,7 +9,7 @@
 #include "appmgr/task_viewer_window.h"
 #include "appmgr/tool_launchers.h"
 #include "appmgr/viewer_frames.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "datatools/file_choosers.h"
 #include "shell/generated_procedure.h"
 #include "shell/shell_frame.h"

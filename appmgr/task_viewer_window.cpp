@@ -3,9 +3,9 @@
 
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_menus.h"
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_settings.h"
 

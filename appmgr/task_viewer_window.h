@@ -3,7 +3,7 @@
 // frame it carries the menu "TASKVIEW" and its workbench buttons while it is active.
 #pragma once
 
-#include "appmgr/vis_controller.h"
+#include "canvas/vis_controller.h"
 #include "appmgr/viewer_frames.h"
 
 #include <QSize>

@@ -3,7 +3,7 @@
 #include "appmgr/app_viewer.h"
 
 #include "appmgr/tool_launchers.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 #include "appmgr/viewer_menus.h"

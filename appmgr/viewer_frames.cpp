@@ -1,9 +1,9 @@
 #include "appmgr/viewer_frames.h"
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_shapes.h"
 
 #include "shell/shell_frame.h"
 #include "shell/shell_object.h"

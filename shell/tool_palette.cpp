@@ -6,9 +6,9 @@
 #include "shell/shell_object.h"
 #include "shell/shell_strings.h"
 
-#include "appmgr/dib.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
+#include "canvas/dib.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"

@@ -4,9 +4,9 @@
 #include "shell/workbench.h"
 
 #include "appmgr/tool_launchers.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_canvas.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_canvas.h"
+#include "canvas/vis_element.h"
 #include "shell/generated_procedure.h"
 #include "shell/save_work_dialog.h"
 #include "shell/info_window.h"

@@ -2,8 +2,8 @@
 // with the histories of the tools behind them and the services other windows call.
 #pragma once
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
 #include "shell/session_store.h"
 #include "shell/shell_object.h"
 

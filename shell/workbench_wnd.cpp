@@ -1,9 +1,9 @@
 // The workbench toolbar's canvas window and the layout of its buttons.
 #include "shell/workbench_wnd.h"
 
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_shapes.h"
 #include "shell/workbench.h"
 
 #include <QPalette>

@@ -2,7 +2,7 @@
 // grey, sizes nothing itself and answers the view-kind query with 6.
 #pragma once
 
-#include "appmgr/vis_canvas.h"
+#include "canvas/vis_canvas.h"
 
 #include <QRect>
 

@@ -4,8 +4,8 @@
 // frame's buttons and minimise rules, the APPLICATION lines and the last application.
 #include "manager_test_place.h"
 
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_shapes.h"
 
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/command.h"

@@ -3,7 +3,7 @@
 // collected and answered from a queue, and a stand-in Application Viewer.
 #pragma once
 
-#include "vis_test_app.h"
+#include "tests/canvas/vis_test_app.h"
 
 #include "appmgr/app_manager.h"
 #include "appmgr/viewer_frames.h"

@@ -8,9 +8,9 @@
 #include "shell/shell_strings.h"
 #include "shell/tool_palette.h"
 
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>

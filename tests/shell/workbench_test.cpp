@@ -4,12 +4,12 @@
 // lock, the button services and the histories it keeps in the session file.
 #include "shell_test_app.h"
 
-#include "appmgr/dib.h"
+#include "canvas/dib.h"
 #include "appmgr/tool_launchers.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_canvas.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_canvas.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_shapes.h"
 #include "shell/info_window.h"
 #include "shell/shell_frame.h"
 #include "shell/shell_ids.h"
