@@ -2,6 +2,7 @@
 // double clicks: an untitled application, files not on the search path, Add, Remove,
 // Starting, a new name in the combo, Save as, Paths with Initialize and Browse, and the
 // application file read back by CZOLAPP.
+#include "tests/support/shots.h"
 #include "launch_test_app.h"
 
 #include "appmgr/app_editor_dialog.h"
@@ -481,10 +482,10 @@ TEST_F(AppPathsTest, GrabsBothDialogs)
     auto editor = open(shop);
     editor->resize(editor->sizeHint().expandedTo(QSize(620, 440)));
     QTest::qWait(50);
-    EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/zolva-app-editor.png")));
+    EXPECT_TRUE(zolva::test::saveShot(editor->grab(), QStringLiteral("zolva-app-editor.png")));
     runPaths(*editor, [&](CAppPathsDialog& paths) {
         QTest::qWait(50);
-        EXPECT_TRUE(paths.grab().save(QStringLiteral("/tmp/zolva-app-paths.png")));
+        EXPECT_TRUE(zolva::test::saveShot(paths.grab(), QStringLiteral("zolva-app-paths.png")));
     });
 }
 

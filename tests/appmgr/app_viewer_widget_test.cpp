@@ -1,6 +1,7 @@
 // The Application Viewer in its window: the panes filled from the application, clicks, Shift+
 // clicks, arrow keys, Tab between panes and the zoom of Shift+clicks on the background, driven
 // with mouse and key events; with ZOLVA_SHOTS set the window is grabbed into that folder.
+#include "tests/support/shots.h"
 #include "appmgr/app_viewer.h"
 
 #include "appmgr/app_viewer_rename_dialog.h"
@@ -126,9 +127,7 @@ protected:
     }
     void shoot(const QString& name)
     {
-        const QByteArray folder = qgetenv("ZOLVA_SHOTS");
-        if (!folder.isEmpty())
-            main.grab().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png"));
+        zolva::test::saveShot(main.grab(), name + QStringLiteral(".png"));
     }
 
     TestPlace place;
@@ -183,7 +182,7 @@ TEST_F(AppViewerWidgetTest, PanesFillAndClicksArrowsTabAndZoomWorkOnThem)
         const auto menu = viewer->BuildToolMenu(1, 0);
         menu->popup(frame->mapToGlobal(QPoint(40, 60)));
         QTest::qWait(20);
-        menu->grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-tool-menu.png"));
+        zolva::test::saveShot(menu->grab(), QStringLiteral("viewer-tool-menu.png"));
         menu->hide();
     }
     viewer->OnClose(frame);
@@ -271,7 +270,7 @@ TEST_F(AppViewerWidgetTest, TheRenameDialogCopiesUnderAnUpperCaseNameOfAtMostEig
     });
     if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS"))
         QTimer::singleShot(0, &dialog, [&] {
-            dialog.grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-rename.png"));
+            zolva::test::saveShot(dialog.grab(), QStringLiteral("viewer-rename.png"));
         });
     EXPECT_EQ(dialog.DoModal(), 1);
     // The kind is the file's own, whatever periods its directory holds.

@@ -1,6 +1,7 @@
 // FOR reports through the engine program: BALANCE.ZEX's and PICKUP.ZEX's figures worked out
 // again from LEDGER.FTM, the POST file they share, and the refusals a user meets (a clear
 // message, a failing status, no file left behind).
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -94,7 +95,7 @@ bool rowFileLeft(const EngineRun& engine)
 TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "BALANCE.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_FALSE(rowFileLeft(engine));
@@ -153,7 +154,7 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PICKUP.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     long sales = 0, service = 0, salesQty = 0, serviceQty = 0;
@@ -176,7 +177,7 @@ TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
 TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     {
         std::ofstream(engine.directory() / "NODOLLAR.FTM") << "SALES       ,   1.00,  2,\n";
     }
@@ -234,7 +235,7 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::string& line, char c)
 TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A FORMAT wide enough for any probe value, and a column right after another: each
     // column keeps its own span (the bar under it ends where its values end).
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY/P5 AMOUNT/P9.2", "FOR ACCOUNT",
@@ -271,7 +272,7 @@ TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
 TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, {"SET LINES = 12", "TABLE FILE LEDGER", "SUM AMOUNT", "BY BRANCH", "FOR ACCOUNT",
                                            "4010 AS 'Sales' OVER 4020 AS 'Service' OVER BAR OVER",
                                            "5010 AS 'Purchases' OVER 6010 AS 'Overheads'", "END"});
@@ -300,7 +301,7 @@ TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
 TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A reformatted column carries a value that is not printed: the DATA values skip it.
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY", "FOR ACCOUNT",
                                            "4010 OVER DATA 1.5, 2, $ AS 'Given' OVER DATA 7, $ AS 'Wrap' OVER",
@@ -316,7 +317,7 @@ TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
 TEST(ForReportsTest, TheColumnTotalTakesEveryDataRow)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 AS 'Sales' OVER",
                                            "4020 AS 'Service'", "ON TABLE COLUMN-TOTAL", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;

@@ -1,5 +1,6 @@
 // HOLD files written by the engine program: each text format byte for byte against a golden
 // file, held files reported on again, and the names and targets a HOLD refuses.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         fs::copy_file(kGoldens / "TEXTS.MAS", engine_.directory() / "TEXTS.MAS");
         fs::copy_file(kGoldens / "TEXTS.FTM", engine_.directory() / "TEXTS.FTM");
     }

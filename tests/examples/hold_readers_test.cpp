@@ -1,5 +1,6 @@
 // The DIF and comma HOLD files opened by real spreadsheet programs (LibreOffice headless and
 // gnumeric's ssconvert), their figures compared with the report's.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,9 +18,9 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         if (!onPath("soffice") || !onPath("ssconvert"))
-            GTEST_SKIP() << "LibreOffice or gnumeric is not installed (scripts/setup.sh installs them)";
+            ZOLVA_SKIP_MISSING() << "LibreOffice or gnumeric is not installed (scripts/setup.sh installs them)";
     }
     EngineRun engine_;
 };

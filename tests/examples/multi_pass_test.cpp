@@ -1,6 +1,7 @@
 // Multi-pass requests through the engine program: each pass is retrieved and sorted on its own,
 // the passes' rows are joined as the ON MATCH word says, and the report is printed from the
 // joined matrix. Every row and figure is worked out here from the data file.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -110,7 +111,7 @@ void dropRepeats(std::vector<Row>& rows, size_t groupCells)
 TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     const Outcome outcome = run.run(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PASSES.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     std::map<std::string, long> units;
@@ -134,7 +135,7 @@ TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // The first pass leaves SOUTH out, the second EAST.
     std::map<std::string, long> first;
     std::map<std::string, std::map<std::string, long>> second;
@@ -195,7 +196,7 @@ TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // Passes 1 and 2 joined with every row kept: per region its categories. Pass 3 OLD-AND-NEW
     // on the region: its cities beside them, row by row, as many rows as the longer side.
     std::map<std::string, long> units;
@@ -248,7 +249,7 @@ std::string reportPart(const std::string& output)
 TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // The second pass's BY options on its own keys and on the shared one, titles of both, the
     // verbs' prefixes, two shared keys; the first pass's heading, footing, PAGE-BREAK and
     // COLUMN-TOTAL when the second has none.
@@ -306,7 +307,7 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // CITY of the first pass lies between REGION and CATEGORY in the matrix: SKIP-LINE on
     // CATEGORY, the deepest key, leaves a blank line before every row, not only every city's.
     const Outcome outcome =
@@ -334,7 +335,7 @@ TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         std::string first, second, what;
     };
@@ -378,7 +379,7 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         const char* name;
         std::vector<std::string> lines;

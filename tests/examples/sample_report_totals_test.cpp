@@ -2,6 +2,7 @@
 // the sub-total lines of REGIONS.ZEX and the cells, row totals and column totals of the ACROSS
 // report of CATEGORY.ZEX must be the sums of the sale lines in SALES.FTM, and the packed decimal
 // sums, averages and extremes of LEDGER.ZEX those of the entries in LEDGER.FTM, to the cent.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -120,7 +121,7 @@ std::vector<std::string> reportOf(const std::string& procedure, int request = 1)
 
 TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::pair<long, long>> byRegion;  // units, revenue in cents
     long units = 0, revenue = 0;
     for (const Sale& s : salesLines()) {
@@ -146,7 +147,7 @@ TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
 
 TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, long>> cells;  // region -> category -> units
     std::map<std::string, long> columns;
     for (const Sale& s : salesLines()) {
@@ -181,7 +182,7 @@ TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfThei
 
 TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEntries)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, LedgerSums>> cells;  // branch -> account
     std::map<std::string, LedgerSums> byBranch, byAccount;
     LedgerSums all;
@@ -278,7 +279,7 @@ std::map<std::string, std::vector<std::string>> totalLinesOf(const std::string& 
 TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     struct Extremes {
         long low = 0, high = 0;
         bool any = false;

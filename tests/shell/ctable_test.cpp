@@ -1,6 +1,7 @@
 // CTable over the grid control: user keys and clicks bring the notifications
 // with the right record and column, answers refuse moves and records, and
 // the dispatcher calls the handler of each code.
+#include "tests/support/shots.h"
 #include "shell/ctable.h"
 
 #include "platform/grid/grid_pane.h"
@@ -469,7 +470,7 @@ TEST(CTableDispatchTest, CreateFailsWithoutTheGridClass)
 namespace {
 
 // Grabs a view with a selection, a coloured record and the heading column to
-// /tmp/zolshell-grid.png, to look at how the grid appears.
+// zolshell-grid.png in $ZOLVA_SHOTS, to look at how the grid appears.
 TEST_F(CTableTest, GrabsTheGrid)
 {
     ColumnDescriptor heading;
@@ -486,7 +487,7 @@ TEST_F(CTableTest, GrabsTheGrid)
     QTest::qWait(100);
     const QPixmap picture = host.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-grid.png")));
+    EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-grid.png")));
     // The coloured record draws in its colour.
     const QRect cell = pane->visualRect(pane->model()->index(2, 0));
     const QImage image = pane->viewport()->grab().toImage();

@@ -1,5 +1,6 @@
-// Grabs the main frame with its menus, status bar and Output window to
-// /tmp/zolshell-frame.png, to look at how the workbench appears.
+// Grabs the main frame with its menus, status bar and Output window, checks that the Output window
+// drew its lines, and keeps the picture in $ZOLVA_SHOTS when set, to look at how the workbench appears.
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/output_wnd.h"
@@ -38,7 +39,10 @@ TEST(FrameScreenshotTest, GrabsTheMainFrame)
 
     const QPixmap picture = frame.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-frame.png")));
+    EXPECT_EQ(picture.size(), frame.size());
+    // Seven lines of text in the Output window: a few hundred pixels of ink at least.
+    EXPECT_GT(zolva::test::drawnPixels(frame.outputWindow()->grab().toImage()), 300);
+    EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-frame.png")));
 }
 
 }  // namespace

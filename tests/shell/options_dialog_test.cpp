@@ -1,6 +1,7 @@
 // The Options dialog: opened from the frame's Window menu, its controls set
 // from the settings, OK's steps with the workbench toolbar, ZAVIZE.INI
 // written and read back, and Cancel changing nothing.
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/data_sources.h"
@@ -271,7 +272,7 @@ TEST_F(OptionsDialogTest, ValuesComeBackAtTheNextStartAndHiddenOnesStayAsTheyWer
 
 namespace {
 
-// Grabs the dialog to /tmp/zolshell-options.png, to look at its layout.
+// Grabs the dialog to zolshell-options.png in $ZOLVA_SHOTS, to look at its layout.
 TEST_F(OptionsDialogTest, GrabsTheDialog)
 {
     shellSettings()->SetMasterSuffix(QStringLiteral("FIX"));
@@ -280,7 +281,7 @@ TEST_F(OptionsDialogTest, GrabsTheDialog)
         QTest::qWait(100);
         const QPixmap picture = d.grab();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-options.png")));
+        EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-options.png")));
     }, 2);
 }
 

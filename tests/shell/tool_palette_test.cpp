@@ -1,5 +1,6 @@
 // The tool palette and its pop-up window: the grid arrangement, placement on the desktop, keys,
 // mouse, highlight, title and status text, and the loop that ends with the chosen type.
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/popup_palette.h"
@@ -251,7 +252,7 @@ TEST(ToolPaletteTest, TheHighlightInvertsItsIconAndShowsItsHelp)
     });
     EXPECT_EQ(status, CToolPalette::GetToolHelpText(3));
     ASSERT_FALSE(picture.isNull());
-    picture.save(QStringLiteral("/tmp/zolshell-tool-palette.png"));
+    zolva::test::saveShot(picture, QStringLiteral("zolshell-tool-palette.png"));
     // The inverted icon's green title bar became magenta-white (XOR over the white canvas); the
     // next one keeps its purple.
     EXPECT_EQ(picture.pixelColor(74, 5), QColor(255, 127, 255));
