@@ -17,7 +17,7 @@
 #include "shell/comment_view.h"
 #include "shell/common_dialogs.h"
 #include "shell/info_window.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
@@ -115,13 +115,13 @@ void setStatus(const QString& text)
 
 void setHelpId()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetHelpId(0, 0);
 }
 
 void endHelpId()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->EndHelpId();
 }
 
@@ -385,6 +385,42 @@ CShellObject* CAppManager::ViewerOf(int index) const
     if (entry == nullptr || entry->GetData() == 0)
         return nullptr;
     return reinterpret_cast<const CAppEntryData*>(entry->GetData())->viewer;
+}
+
+void CAppManager::FocusManager()
+{
+    if (frame_ == nullptr)
+        return;
+    if (QMdiArea* area = frame_->mdiArea())
+        area->setActiveSubWindow(frame_.get());
+    frame_->canvasView()->setFocus();
+}
+
+void CAppManager::ShowManager()
+{
+    if (frame_ == nullptr)
+        return;
+    if (frame_->isMinimized())
+        frame_->showNormal();
+    else
+        frame_->show();
+    // Activated while still marked hidden: the frame minimises normally from now on.
+    if (QMdiArea* area = frame_->mdiArea())
+        area->setActiveSubWindow(frame_.get());
+    frame_->SetHidden(false);
+    frame_->canvasView()->setFocus();
+}
+
+void CAppManager::MakeWayForViewer(bool hide)
+{
+    if (frame_ == nullptr)
+        return;
+    if (hide) {
+        frame_->hide();
+        frame_->SetHidden(true);
+    } else {
+        frame_->ShowMinimized();
+    }
 }
 
 int CAppManager::OpenViewerCount() const
@@ -1354,7 +1390,7 @@ void CAppManager::SwitchView(bool adhoc)
     if (adhocView() == adhoc)
         return;
     settings()->SetAdhocView(adhoc ? 1 : 0);
-    if (CShellFrame* shell = shellFrame()) {
+    if (CFrameServices* shell = shellFrame()) {
         const QString title = shell->windowTitle();
         const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
         if (cut > 0)

@@ -6,7 +6,7 @@
 #include "canvas/vis_controller.h"
 #include "canvas/vis_element.h"
 #include "canvas/vis_element_array.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_settings.h"
 
 #include "platform/ui/command.h"

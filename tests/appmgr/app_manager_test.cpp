@@ -14,7 +14,7 @@
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
-#include "shell/workbench.h"
+#include "shell/workbench/workbench.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 #include "appmgr/viewer_frames.h"
 
 #include "platform/ui/message_box.h"
-#include "shell/shell_frame.h"
+#include "shell/workbench/shell_frame.h"
 #include "shell/shell_object.h"
 
 #include <QDir>
@@ -119,9 +119,9 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         frame->StartAppManager();
         QCoreApplication::processEvents();
-        return frame->appManager();
+        return dynamic_cast<CAppManager*>(frame->appManager());
     }
-    CAppManager* manager() const { return frame ? frame->appManager() : nullptr; }
+    CAppManager* manager() const { return frame ? dynamic_cast<CAppManager*>(frame->appManager()) : nullptr; }
     CAppManagerFrame* managerFrame() const { return manager() != nullptr ? manager()->frame() : nullptr; }
 
     // Viewers made by Open are FakeViewers, kept here.

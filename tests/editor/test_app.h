@@ -26,7 +26,9 @@ public:
         static int argc = 1;
         static char name[] = "editor_tests";
         static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
+        // One application object a program: another environment may have made it.
+        if (QCoreApplication::instance() == nullptr)
+            app_ = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { app_.reset(); }
 
