@@ -92,6 +92,47 @@ def find_circle(edges):
     return None
 
 
+def circles(edges):
+    """One circle in each group of folders that reach each other (Tarjan's components)."""
+    index = {}
+    low = {}
+    stack = []
+    on_stack = set()
+    groups = []
+    counter = [0]
+
+    def connect(node):
+        index[node] = low[node] = counter[0]
+        counter[0] += 1
+        stack.append(node)
+        on_stack.add(node)
+        for target in sorted(edges.get(node, ())):
+            if target not in index:
+                connect(target)
+                low[node] = min(low[node], low[target])
+            elif target in on_stack:
+                low[node] = min(low[node], index[target])
+        if low[node] == index[node]:
+            group = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.add(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(group)
+
+    for node in sorted(edges):
+        if node not in index:
+            connect(node)
+    found = []
+    for group in sorted(groups, key=lambda g: sorted(g)):
+        inside = {a: {b for b in edges.get(a, ()) if b in group} for a in group}
+        found.append(find_circle(inside))
+    return found
+
+
 def check(root, table_path):
     """The faults of the tree under root against the table, as lines of text."""
     rows = read_table(table_path)
@@ -138,8 +179,7 @@ def check(root, table_path):
                         if target not in rows[own]:
                             faults.append(f"{relative}:{number}: {own} may not include {target} "
                                           f"({included})")
-    circle = find_circle(edges)
-    if circle:
+    for circle in circles(edges):
         steps = [f"{a} -> {b} ({where[(a, b)]})" for a, b in zip(circle, circle[1:])]
         faults.append("circle between folders: " + ", ".join(steps))
     return faults
