@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
+#include "tests/support/sample_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,34 +18,10 @@ using namespace zolva::examples;
 
 namespace {
 
-// One record of SALES.FTM.
-struct Sale {
-    std::string region, city, category;
-    long units = 0, priceCents = 0, returns = 0;
-};
-
-std::vector<Sale> sales()
+using Sale = zolva::engine::testing::SaleLine;
+const std::vector<Sale>& sales()
 {
-    std::vector<Sale> all;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"))) {
-        if (line.size() < 55) continue;
-        const auto trim = [&](size_t at, size_t n) {
-            const std::string s = line.substr(at, n);
-            const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        // A blank number is a missing value, which a sum leaves out.
-        const auto number = [&](size_t at, size_t n) {
-            const std::string s = trim(at, n);
-            return s.empty() ? 0L : std::stol(s);
-        };
-        const std::string price = trim(45, 7);
-        const size_t point = price.find('.');
-        all.push_back({trim(0, 5), trim(9, 12), trim(24, 8), number(40, 5),
-                       std::stol(price.substr(0, point)) * 100 + std::stol(price.substr(point + 1)),
-                       number(52, 3)});
-    }
-    return all;
+    return zolva::engine::testing::salesLines();
 }
 
 using Row = std::vector<std::string>;
@@ -141,7 +118,7 @@ TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
     std::map<std::string, std::map<std::string, long>> second;
     for (const Sale& s : sales()) {
         if (s.region != "SOUTH") first[s.region] += s.units;
-        if (s.region != "EAST") second[s.region][s.category] += s.returns;
+        if (s.region != "EAST") second[s.region][s.category] += s.returns.value_or(0);
     }
     std::set<std::string> regions;
     for (const auto& [r, u] : first) regions.insert(r);
@@ -203,7 +180,7 @@ TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
     std::map<std::string, std::map<std::string, long>> returns, cities;
     for (const Sale& s : sales()) {
         units[s.region] += s.units;
-        returns[s.region][s.category] += s.returns;
+        returns[s.region][s.category] += s.returns.value_or(0);
         cities[s.region][s.city] += s.units;
     }
     std::vector<Row> expected;

@@ -1,6 +1,7 @@
 // CTable over the grid control: user keys and clicks bring the notifications
 // with the right record and column, answers refuse moves and records, and
 // the dispatcher calls the handler of each code.
+#include "tests/support/qt_settle.h"
 #include "tests/support/shots.h"
 #include "shell/ctable.h"
 
@@ -484,7 +485,7 @@ TEST_F(CTableTest, GrabsTheGrid)
     table.SetRecordSelected(4, 1);
     table.SetRecordSelected(5, 1);
     QTest::keyClicks(pane, "X9");
-    QTest::qWait(100);
+    zolva::test::settle();
     const QPixmap picture = host.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-grid.png")));

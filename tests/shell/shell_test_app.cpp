@@ -1,9 +1,11 @@
-// The application object of the shell's service tests: a plain QApplication with what the
-// program's application object gives every part (the shell's strings, the services object).
+// The application object of the shell's service tests: the test program's QApplication with
+// what the program's application object gives every part (the shell's strings, the services
+// object).
 #include "tests/shell/shell_test_app.h"
 
 #include "shell/shell_object.h"
 #include "shell/shell_strings.h"
+#include "tests/support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +13,12 @@
 
 namespace {
 
-std::unique_ptr<QApplication> ownApp;
 std::unique_ptr<CShellServices> services;
 
 class ServicesAppEnvironment : public testing::Environment {
 public:
     void SetUp() override { testApp(); }
-    void TearDown() override
-    {
-        services.reset();
-        ownApp.reset();
-    }
+    void TearDown() override { services.reset(); }
 };
 
 [[maybe_unused]] testing::Environment* const environment =
@@ -31,18 +28,11 @@ public:
 
 QApplication& testApp()
 {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app == nullptr) {
-        static int argc = 1;
-        static char name[] = "shell_tests";
-        static char* argv[] = {name, nullptr};
-        ownApp = std::make_unique<QApplication>(argc, argv);
-        app = ownApp.get();
-    }
+    QApplication& app = zolva::test::qtApp();
     if (services == nullptr) {
-        app->setQuitOnLastWindowClosed(false);
+        app.setQuitOnLastWindowClosed(false);
         zolva::shell::registerShellStrings();
         services = std::make_unique<CShellServices>();
     }
-    return *app;
+    return app;
 }

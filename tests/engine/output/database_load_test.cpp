@@ -12,7 +12,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/output/database_load.h"
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/examples/engine_run.h"
 
 namespace zolva::engine::output {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/examples/hold_readers.h"
 
 namespace zolva::engine::output {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {
 namespace {

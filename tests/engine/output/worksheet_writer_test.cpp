@@ -14,7 +14,7 @@
 
 #include "platform/engine/data_files.h"
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {
 namespace {

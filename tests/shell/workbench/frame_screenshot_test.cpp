@@ -1,5 +1,6 @@
 // Grabs the main frame with its menus, status bar and Output window, checks that the Output window
 // drew its lines, and keeps the picture in $ZOLVA_SHOTS when set, to look at how the workbench appears.
+#include "tests/support/qt_settle.h"
 #include "tests/support/shots.h"
 #include "shell_test_app.h"
 
@@ -35,7 +36,7 @@ TEST(FrameScreenshotTest, GrabsTheMainFrame)
     ASSERT_NE(frame.outputWindow(), nullptr);
     frame.outputWindow()->resize(560, 300);
     frame.outputWindow()->move(20, 20);
-    QTest::qWait(200);  // the moved window painted
+    zolva::test::settle();  // the moved window painted
 
     const QPixmap picture = frame.grab();
     ASSERT_FALSE(picture.isNull());

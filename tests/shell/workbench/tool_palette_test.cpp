@@ -1,5 +1,6 @@
 // The tool palette and its pop-up window: the grid arrangement, placement on the desktop, keys,
 // mouse, highlight, title and status text, and the loop that ends with the chosen type.
+#include "tests/support/qt_settle.h"
 #include "tests/support/shots.h"
 #include "shell_test_app.h"
 
@@ -104,7 +105,7 @@ struct PaletteScene {
         frame.resize(900, 600);
         frame.show();
         owner = frame.mdiArea();
-        QTest::qWait(20);
+        zolva::test::settle();
     }
     ShellTestPlace place;
     CShellFrame frame{&testApp()};
@@ -246,7 +247,7 @@ TEST(ToolPaletteTest, TheHighlightInvertsItsIconAndShowsItsHelp)
         EXPECT_EQ(rop(0), SRCCOPY);
         EXPECT_EQ(rop(1), SRCCOPY);
         status = scene.frame.GetStatusText();
-        QTest::qWait(50);
+        zolva::test::settle();
         picture = p.window()->grab().toImage();
         QTest::keyClick(p.window(), Qt::Key_Escape);
     });

@@ -1,6 +1,7 @@
 // Grabs the workbench toolbar docked at the top and on the left in the main frame, its history
 // popup, its button menu, the Save Work dialog and the Save Session question, and checks that each
 // drew something. The pictures go to $ZOLVA_SHOTS when it is set, to look at.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
 #include "tests/support/shots.h"
 
@@ -50,7 +51,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         CShellFrame frame(&testApp());
         frame.resize(900, 650);
         frame.show();
-        QTest::qWait(100);
+        zolva::test::settle();
         const QString name = horizontal ? "workbench-top.png" : "workbench-left.png";
         look(frame.grab(), name);
         if (!horizontal)
