@@ -829,15 +829,17 @@ void CVisCanvasView::wheelEvent(QWheelEvent* event)
 
 void CVisCanvasView::keyPressEvent(QKeyEvent* event)
 {
-    CVisController* controller = canvas_ != nullptr ? canvas_->controller() : nullptr;
-    if (controller == nullptr)
+    if (canvas_ == nullptr || canvas_->controller() == nullptr)
         return;
     const unsigned repeat = static_cast<unsigned>(std::max(event->count(), 1));
     const unsigned flags = event->isAutoRepeat() ? 0x4000u : 0u;  // the previous key state
+    // The controller is asked afresh for each call: a key may take it away (the viewer closes).
     if (const unsigned key = VirtualKeyOf(event->key()); key != 0)
-        controller->OnKeyDown(canvas_->canvasWindow(), key, repeat, flags);
-    for (const QChar c : event->text())
-        controller->OnChar(canvas_->canvasWindow(), c.unicode(), repeat, flags);
+        canvas_->controller()->OnKeyDown(canvas_->canvasWindow(), key, repeat, flags);
+    for (const QChar c : event->text()) {
+        if (CVisController* controller = canvas_->controller())
+            controller->OnChar(canvas_->canvasWindow(), c.unicode(), repeat, flags);
+    }
 }
 
 void CVisCanvasView::keyReleaseEvent(QKeyEvent* event)

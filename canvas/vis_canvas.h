@@ -110,6 +110,8 @@ public:
     // The widget that shows the elements; points are in its viewport's coordinates.
     CVisCanvasView* canvasView() const { return view_; }
     CVisController* controller() const { return controller_; }
+    // A window whose controller goes before it is given none: from then on it tells nobody.
+    void SetController(CVisController* controller) { controller_ = controller; }
     CVisElementArray* elements() const { return elements_; }
     const CVisZoom& zoom() const { return zoom_; }
     // The union of the element rectangles at the last scroll-range update, in canvas units.
