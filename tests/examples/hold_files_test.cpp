@@ -307,8 +307,8 @@ TEST_F(HoldFilesTest, MissingOnAndOff)
                                                 east("HOLD AS CON FORMAT COMMA"),
                                                 east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
     ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
-    EXPECT_EQ(file("ON.FTM"), "1995/01/04  .\n1995/01/09  0\n");
-    EXPECT_EQ(file("OFF.FTM"), "1995/01/04  0\n1995/01/09  0\n");
+    EXPECT_EQ(file("ON.FTM"), "19950104  .\n19950109  0\n");
+    EXPECT_EQ(file("OFF.FTM"), "19950104  0\n19950109  0\n");
     EXPECT_EQ(file("CON.PRN"), "1995/01/04,\n1995/01/09,0\n");
     EXPECT_EQ(file("COFF.PRN"), "1995/01/04,0\n1995/01/09,0\n");
     EXPECT_NE(file("ON.MAS").find("MISSING=ON"), std::string::npos);

@@ -56,11 +56,15 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
             report.push_back(figures(words));
     }
     ASSERT_EQ(report.size(), 4u) << outcome.output;
-    // The detail request's figures as the fixed HOLD file has them: UNITS, RETURNS, UNIT_PRICE.
+    // The detail request's figures as the fixed HOLD file has them: UNITS, RETURNS, UNIT_PRICE,
+    // and the date, held as its digits, as the report shows it.
     std::vector<std::vector<std::string>> detailFigures;
-    for (const std::string& record : linesOf(slurp(engine_.directory() / "HA.FTM")))
-        detailFigures.push_back(figures({record.substr(0, 5), record.substr(5, 10), record.substr(15, 5),
-                                         record.substr(20, 3), record.substr(23, 7)}));
+    for (const std::string& record : linesOf(slurp(engine_.directory() / "HA.FTM"))) {
+        const std::string digits = record.substr(5, 8);
+        const std::string date = digits.substr(0, 4) + "/" + digits.substr(4, 2) + "/" + digits.substr(6, 2);
+        detailFigures.push_back(figures({record.substr(0, 5), date, record.substr(13, 5), record.substr(18, 3),
+                                         record.substr(21, 7)}));
+    }
     ASSERT_EQ(detailFigures.size(), 8u);
 
     const fs::path dir = engine_.directory();
