@@ -14,6 +14,7 @@
 #include "platform/engineif/czolva.h"
 #include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_codes.h"
 #include "shell/comment_view.h"
 #include "shell/common_dialogs.h"
 #include "shell/info_window.h"
@@ -61,12 +62,12 @@ AppViewerFactory& viewerFactory()
     return factory;
 }
 
-constexpr unsigned VK_RETURN = 13;
-constexpr unsigned VK_LEFT = 37;
-constexpr unsigned VK_UP = 38;
-constexpr unsigned VK_RIGHT = 39;
-constexpr unsigned VK_DOWN = 40;
-constexpr unsigned VK_DELETE = 46;
+using zolva::ui::VK_DELETE;
+using zolva::ui::VK_DOWN;
+using zolva::ui::VK_LEFT;
+using zolva::ui::VK_RETURN;
+using zolva::ui::VK_RIGHT;
+using zolva::ui::VK_UP;
 
 // The file name of a path without folder and extension (up to its first ".").
 QString bareName(const QString& path)

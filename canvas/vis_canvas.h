@@ -11,6 +11,7 @@
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/posted.h"
 #include "platform/ui/scroll_codes.h"
+#include "platform/ui/window_codes.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>
@@ -56,9 +57,9 @@ using zolva::ui::SB_BOTTOM;
 using zolva::ui::SB_ENDSCROLL;
 
 // Window style bits that Create honours.
-inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
+using zolva::ui::WS_BORDER;
+using zolva::ui::WS_CAPTION;
+using zolva::ui::WS_VISIBLE;
 }  // namespace viscanvas
 
 class CVisCanvasView;
