@@ -17,6 +17,7 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/wlib.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,13 +60,22 @@ void removeScratch()
     fs::remove_all(scratch().root, ignored);
 }
 
-// Texts left out: a path with a directory, a drive, a home or a parent and CD (they leave the
-// scratch folder); ZOLSHELL and PASS lines (they wait for answers on standard input); GOTO (a jump
-// back loops for as long as the procedure's author asked).
+// Texts left out: an absolute path (a "/" after anything but a letter, a digit, "." or "_", and
+// before a name), a drive, a home, a parent and CD (they leave the scratch folder; a
+// "/" between words is a field's format or a division); ZOLSHELL and PASS lines (they wait for
+// answers on standard input); GOTO (a jump back loops for as long as the procedure asks).
 bool staysInScratch(std::string_view text)
 {
-    if (text.find_first_of("/\\:~") != std::string_view::npos || text.find("..") != std::string_view::npos)
+    if (text.find_first_of("\\:~") != std::string_view::npos || text.find("..") != std::string_view::npos)
         return false;
+    for (std::size_t at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
+        const auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; };
+        const bool opens = at == 0 || !inName(text[at - 1]);
+        const char after = at + 1 < text.size() ? text[at + 1] : ' ';
+        const bool name = inName(after) || after == '/' || after == '&' || after == '%' || after == '$';
+        if (opens && name)
+            return false;
+    }
     for (std::size_t at = 0; at + 4 <= text.size(); ++at)
         if (::strncasecmp(text.data() + at, "GOTO", 4) == 0)
             return false;

@@ -196,7 +196,7 @@ def wait(condition, timeout, what):
 
 
 def ink(screen, box):
-    """The pixels of a box that are not white or near it: icons and text drawn there."""
+    """The pixels of a box dark enough to be the lines of an icon or text."""
     width, pixels = screen
     x0, y0, x1, y1 = box
     count = 0
