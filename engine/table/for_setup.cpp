@@ -93,6 +93,7 @@ void openWorkFile()
     // The name tells the run that made it, so that one left by a killed run is removed here;
     // a run ended by SIGTERM, SIGINT or SIGHUP removes its own.
     win::removeAbandonedPrivateFiles(kRowWorkFilePrefix);
+    const win::HeldRunSignals held;  // made and registered as one step
     w.file = win::createUniquePrivateFile(std::string(kRowWorkFilePrefix) + win::runTag());
     w.failed = !w.file;
     if (w.file) {

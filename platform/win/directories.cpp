@@ -506,6 +506,7 @@ void FileReplacement::openAt(int directoryFd, const std::string& directory, cons
     const std::string base = "." + name.substr(0, temporaryBaseLimit) + ".";
     removeAbandonedRunFiles(directoryFd, base);
     std::string temporary;
+    const HeldRunSignals held;  // made and registered as one step
     fd_ = openNewFileAt(directoryFd, base + runTag(), static_cast<mode_t>(mode), temporary);
     if (fd_ < 0) {
         error_ = "cannot write " + shownPath_ + ": " + systemReason(errno) + linkNote_;

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,21 @@ int registerRunFile(int directoryFd, std::string_view name)
         return i;
     }
     return -1;
+}
+
+HeldRunSignals::HeldRunSignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+HeldRunSignals::~HeldRunSignals()
+{
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 void unregisterRunFile(int registration)

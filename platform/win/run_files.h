@@ -3,6 +3,8 @@
 // a way no program can catch, by a later run that finds them.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,19 @@ namespace zolva::win {
 // registration, or -1 when the registry is full or the name too long (the file is then only
 // left to a later run). Async-signal-safe storage: nothing is allocated.
 int registerRunFile(int directoryFd, std::string_view name);
+
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives, so that a file made and then registered
+// under it is never left unregistered by a signal that comes between the two steps.
+class HeldRunSignals {
+public:
+    HeldRunSignals();
+    ~HeldRunSignals();
+    HeldRunSignals(const HeldRunSignals&) = delete;
+    HeldRunSignals& operator=(const HeldRunSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // Forgets a registration (the file was renamed or removed); -1 does nothing.
 void unregisterRunFile(int registration);
