@@ -2,11 +2,11 @@
 
 #include "appmgr/app_editor_dialog.h"
 #include "appmgr/app_manager_strings.h"
-#include "appmgr/dib.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_fonts.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/dib.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_fonts.h"
+#include "canvas/vis_shapes.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 
@@ -14,10 +14,11 @@
 #include "platform/engineif/czolva.h"
 #include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window_codes.h"
 #include "shell/comment_view.h"
 #include "shell/common_dialogs.h"
 #include "shell/info_window.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
@@ -61,12 +62,12 @@ AppViewerFactory& viewerFactory()
     return factory;
 }
 
-constexpr unsigned VK_RETURN = 13;
-constexpr unsigned VK_LEFT = 37;
-constexpr unsigned VK_UP = 38;
-constexpr unsigned VK_RIGHT = 39;
-constexpr unsigned VK_DOWN = 40;
-constexpr unsigned VK_DELETE = 46;
+using zolva::ui::VK_DELETE;
+using zolva::ui::VK_DOWN;
+using zolva::ui::VK_LEFT;
+using zolva::ui::VK_RETURN;
+using zolva::ui::VK_RIGHT;
+using zolva::ui::VK_UP;
 
 // The file name of a path without folder and extension (up to its first ".").
 QString bareName(const QString& path)
@@ -115,13 +116,13 @@ void setStatus(const QString& text)
 
 void setHelpId()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetHelpId(0, 0);
 }
 
 void endHelpId()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->EndHelpId();
 }
 
@@ -385,6 +386,42 @@ CShellObject* CAppManager::ViewerOf(int index) const
     if (entry == nullptr || entry->GetData() == 0)
         return nullptr;
     return reinterpret_cast<const CAppEntryData*>(entry->GetData())->viewer;
+}
+
+void CAppManager::FocusManager()
+{
+    if (frame_ == nullptr)
+        return;
+    if (QMdiArea* area = frame_->mdiArea())
+        area->setActiveSubWindow(frame_.get());
+    frame_->canvasView()->setFocus();
+}
+
+void CAppManager::ShowManager()
+{
+    if (frame_ == nullptr)
+        return;
+    if (frame_->isMinimized())
+        frame_->showNormal();
+    else
+        frame_->show();
+    // Activated while still marked hidden: the frame minimises normally from now on.
+    if (QMdiArea* area = frame_->mdiArea())
+        area->setActiveSubWindow(frame_.get());
+    frame_->SetHidden(false);
+    frame_->canvasView()->setFocus();
+}
+
+void CAppManager::MakeWayForViewer(bool hide)
+{
+    if (frame_ == nullptr)
+        return;
+    if (hide) {
+        frame_->hide();
+        frame_->SetHidden(true);
+    } else {
+        frame_->ShowMinimized();
+    }
 }
 
 int CAppManager::OpenViewerCount() const
@@ -1354,7 +1391,7 @@ void CAppManager::SwitchView(bool adhoc)
     if (adhocView() == adhoc)
         return;
     settings()->SetAdhocView(adhoc ? 1 : 0);
-    if (CShellFrame* shell = shellFrame()) {
+    if (CFrameServices* shell = shellFrame()) {
         const QString title = shell->windowTitle();
         const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
         if (cut > 0)

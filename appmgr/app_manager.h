@@ -4,9 +4,9 @@
 // controller of its frame's canvas and the tool document the viewers report their closing to.
 #pragma once
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_links.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_links.h"
 
 #include "platform/ui/command.h"
 #include "shell/shell_object.h"
@@ -76,7 +76,8 @@ inline constexpr unsigned SmallClosed = 20604;
 inline constexpr unsigned SmallOpen = 20610;
 }  // namespace appmanager
 
-class CAppManager : public CVisController, public CToolDocument, public zolva::ui::CommandTarget {
+class CAppManager : public CVisController, public CToolDocument, public CAppManagerHooks,
+                    public zolva::ui::CommandTarget {
 public:
     // Reads the settings, loads the application list (SESSION.QSN made when missing) and makes
     // the frame at the top left of the MDI area, a quarter of its width wide.
@@ -85,22 +86,22 @@ public:
     ~CAppManager() override;
 
     // 0 as soon as an open viewer refuses to close, else 1.
-    int CanClose();
+    int CanClose() override;
     // The APPLICATION verbs SHOW, OPEN, RUN, VIEW and ADD, compared exactly.
-    void ExecuteCommand(const QString& verb, const QString& word1, const QString& word2);
+    void ExecuteCommand(const QString& verb, const QString& word1, const QString& word2) override;
     // OPEN of the application reopened at start-up: the same, but a missing viewer is not told.
-    void ReopenApplication(const QString& name);
+    void ReopenApplication(const QString& name) override;
     // The command handler; 1 when it handled the id.
-    int OnCommand(int id);
-    void RefreshViewers(const QString& application, const QString& file);
-    void SetCurrentAppName(const QString& name) { currentApplication_ = name; }
+    int OnCommand(int id) override;
+    void RefreshViewers(const QString& application, const QString& file) override;
+    void SetCurrentAppName(const QString& name) override { currentApplication_ = name; }
     // The current application while one of its entries still has an open viewer, else empty
     // (and forgotten).
-    QString GetCurrentAppName();
+    QString GetCurrentAppName() override;
     // Activates the viewer of the current application; 1 when there was one.
-    int ActivateCurrentAppViewer();
-    void UpdateViewerTitles();
-    void OpenPackager(const QString& application);
+    int ActivateCurrentAppViewer() override;
+    void UpdateViewerTitles() override;
+    void OpenPackager(const QString& application) override;
     // A viewer closed: its entry shows closed again; the hidden frame comes back with the last.
     int OnViewerClosed(CShellObject* viewer);
 
@@ -124,11 +125,15 @@ public:
     QString PromptText() const;
 
     CAppManagerFrame* frame() const { return frame_.get(); }
+    bool HasManagerWindow() const override { return frame_ != nullptr; }
+    void FocusManager() override;
+    void ShowManager() override;
+    void MakeWayForViewer(bool hide) override;
     // The main window got a new size: a frame still at the first rectangle it was given (not
     // restored from the settings, nor moved or sized since) takes the first rectangle of the
     // new client area; so do the viewers' frames. The main window may reach its final size only
     // after the manager is made.
-    void FitFirstRect();
+    void FitFirstRect() override;
     CVisElementArray& elements() { return elements_; }
     std::uint16_t flags() const { return flags_; }
     int GetRowGap() const { return rowGap_; }
@@ -138,7 +143,7 @@ public:
     CAppManagerLink* Link(int index) const;
     CShellObject* ViewerOf(int index) const;
     // How many entries have an open viewer.
-    int OpenViewerCount() const;
+    int OpenViewerCount() const override;
     bool IsSelected(int index) const;
     void Select(int index, bool selected);
     int FirstSelected() const;

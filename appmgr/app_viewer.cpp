@@ -3,17 +3,17 @@
 #include "appmgr/app_viewer.h"
 
 #include "appmgr/app_viewer_window.h"
-#include "appmgr/tool_launchers.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_fonts.h"
-#include "appmgr/vis_shapes.h"
+#include "shell/tool_launchers.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_fonts.h"
+#include "canvas/vis_shapes.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/file_chunks.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/undo_history.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_settings.h"
 #include "shell/text_file.h"
 
@@ -177,7 +177,7 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath)
         ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
     if (windowMaker()) {
         frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(20509));
-    } else if (auto* main = qobject_cast<CShellFrame*>(zolva::engineif::registeredShellWindow());
+    } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());
                main != nullptr && main->mdiArea() != nullptr) {
         frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption, ViewerText(20509));
     }

@@ -4,9 +4,9 @@
 
 #include "appmgr/app_file_entry.h"
 #include "appmgr/app_manager.h"
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_links.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_links.h"
 #include "platform/ui/command.h"
 #include "shell/shell_object.h"
 
@@ -33,7 +33,7 @@ namespace zolva::ui {
 class CUndoHistory;
 }
 
-// The pictures of the viewer's icons (appmgr/bitmaps/).
+// The pictures of the viewer's icons (canvas/bitmaps/).
 namespace viewerbitmap {
 inline constexpr unsigned ProcedureClosed = 20489;  // 64 x 35
 inline constexpr unsigned ProcedureOpen = 20490;

@@ -4,10 +4,11 @@
 #include "appmgr/app_viewer.h"
 
 #include "appmgr/app_viewer_rename_dialog.h"
-#include "appmgr/vis_canvas.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_canvas.h"
+#include "canvas/vis_element.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
+#include "shell/shell_settings.h"
 
 #include <QApplication>
 #include <QCursor>

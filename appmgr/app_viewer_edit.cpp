@@ -2,7 +2,7 @@
 // clipboard, with undo and redo of removals and pastes, and the inverted selection.
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/undo_history.h"
 

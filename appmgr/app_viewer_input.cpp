@@ -2,8 +2,9 @@
 // double click, the preview of a file's first lines, zooming and moving the selection.
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "platform/ui/command.h"
+#include "platform/ui/window_codes.h"
 #include "platform/win/codepage.h"
 #include "shell/info_window.h"
 #include "shell/shell_settings.h"
@@ -16,14 +17,14 @@
 
 namespace {
 
-constexpr unsigned VK_TAB = 9;
-constexpr unsigned VK_RETURN = 13;
-constexpr unsigned VK_CONTROL = 17;
-constexpr unsigned VK_LEFT = 37;
-constexpr unsigned VK_UP = 38;
-constexpr unsigned VK_RIGHT = 39;
-constexpr unsigned VK_DOWN = 40;
-constexpr unsigned VK_DELETE = 46;
+using zolva::ui::VK_CONTROL;
+using zolva::ui::VK_DELETE;
+using zolva::ui::VK_DOWN;
+using zolva::ui::VK_LEFT;
+using zolva::ui::VK_RETURN;
+using zolva::ui::VK_RIGHT;
+using zolva::ui::VK_TAB;
+using zolva::ui::VK_UP;
 
 std::int16_t settingOr(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback)
 {

@@ -2,7 +2,7 @@
 // from, a Save As onto another icon) and the Application Manager (a file a tool added).
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "platform/engineif/czolapp.h"
 
 using zolva::engineif::CZOLAPP;

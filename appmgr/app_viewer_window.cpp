@@ -2,7 +2,7 @@
 // layout, the menu bar the frame's menu stands in, and the frame's end.
 #include "appmgr/app_viewer_window.h"
 
-#include "appmgr/vis_palette.h"
+#include "canvas/vis_palette.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 

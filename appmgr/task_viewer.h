@@ -4,8 +4,8 @@
 #pragma once
 
 #include "appmgr/task_viewer_window.h"
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
 #include "shell/comment_view.h"
 #include "shell/shell_object.h"
 

@@ -6,7 +6,7 @@
 #include "appmgr/task_viewer_dialogs.h"
 #include "appmgr/task_viewer_strings.h"
 #include "appmgr/task_viewer_window.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "shell/common_dialogs.h"
 #include "shell/info_window.h"
 #include "shell/shell_object.h"

@@ -1,9 +1,9 @@
 // The Task Viewer's chunk and insertion point shapes.
 #include "appmgr/task_viewer_link.h"
 
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_fonts.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_fonts.h"
+#include "canvas/vis_shapes.h"
 
 #include <QApplication>
 #include <QFontMetrics>

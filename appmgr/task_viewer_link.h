@@ -2,8 +2,8 @@
 // selected, and the small diamond of an insertion point.
 #pragma once
 
-#include "appmgr/vis_links.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_links.h"
+#include "canvas/vis_shapes.h"
 
 #include <QRect>
 #include <QString>

@@ -3,10 +3,10 @@
 
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_menus.h"
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "shell/shell_frame.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "shell/frame_services.h"
 #include "shell/shell_settings.h"
 
 #include "platform/ui/command.h"
@@ -38,191 +38,9 @@ void moveTo(CVisElementArray& elements, int index, QPoint point)
 }
 }  // namespace
 
-void CTaskViewerRelay::OnChar(QWidget* w, unsigned c, unsigned r, unsigned f)
-{
-    if (target_ != nullptr)
-        target_->OnChar(w, c, r, f);
-}
-
-void CTaskViewerRelay::OnKeyDown(QWidget* w, unsigned c, unsigned r, unsigned f)
-{
-    if (target_ != nullptr)
-        target_->OnKeyDown(w, c, r, f);
-}
-
-void CTaskViewerRelay::OnKeyUp(QWidget* w, unsigned c, unsigned r, unsigned f)
-{
-    if (target_ != nullptr)
-        target_->OnKeyUp(w, c, r, f);
-}
-
-void CTaskViewerRelay::OnElementLButtonUp(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementLButtonUp(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnLButtonUp(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnLButtonUp(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementLButtonDown(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementLButtonDown(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnLButtonDown(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnLButtonDown(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementLButtonDblClk(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementLButtonDblClk(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnLButtonDblClk(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnLButtonDblClk(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementRButtonUp(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementRButtonUp(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnRButtonUp(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnRButtonUp(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementRButtonDown(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementRButtonDown(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnRButtonDown(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnRButtonDown(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementRButtonDblClk(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementRButtonDblClk(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnRButtonDblClk(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnRButtonDblClk(w, f, p);
-}
-
-void CTaskViewerRelay::OnElementMouseMove(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnElementMouseMove(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnMouseMove(QWidget* w, unsigned f, QPoint p)
-{
-    if (target_ != nullptr)
-        target_->OnMouseMove(w, f, p);
-}
-
-void CTaskViewerRelay::OnBeginDrag(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnBeginDrag(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnEndDrag(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnEndDrag(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnDragOver(QWidget* w, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        target_->OnDragOver(w, f, p, i);
-}
-
-void CTaskViewerRelay::OnPaint(QWidget* w, QPainter* dc)
-{
-    if (target_ != nullptr)
-        target_->OnPaint(w, dc);
-}
-
-void CTaskViewerRelay::OnClose(QWidget* w)
-{
-    if (target_ != nullptr)
-        target_->OnClose(w);
-}
-
-int CTaskViewerRelay::OnCommand(QWidget* w, std::uintptr_t wp, std::intptr_t lp)
-{
-    return target_ != nullptr ? target_->OnCommand(w, wp, lp) : 0;
-}
-
-void CTaskViewerRelay::OnInputGained(QWidget* w, QWidget* o)
-{
-    if (target_ != nullptr)
-        target_->OnInputGained(w, o);
-}
-
-void CTaskViewerRelay::OnInputLost(QWidget* w, QWidget* n)
-{
-    if (target_ != nullptr)
-        target_->OnInputLost(w, n);
-}
-
-void CTaskViewerRelay::OnSize(QWidget* w, unsigned t, int cx, int cy)
-{
-    if (target_ != nullptr)
-        target_->OnSize(w, t, cx, cy);
-}
-
-void CTaskViewerRelay::OnMDIActivate(QWidget* w, bool a, QWidget* on, QWidget* off)
-{
-    if (target_ != nullptr)
-        target_->OnMDIActivate(w, a, on, off);
-}
-
-int CTaskViewerRelay::GetVertLineStep(int* step)
-{
-    return target_ != nullptr ? target_->GetVertLineStep(step) : 0;
-}
-
-int CTaskViewerRelay::GetHorzLineStep(int* step)
-{
-    return target_ != nullptr ? target_->GetHorzLineStep(step) : 0;
-}
-
-int CTaskViewerRelay::OnDrop(int kind, void* data, unsigned f, QPoint p, int i)
-{
-    if (target_ != nullptr)
-        return target_->OnDrop(kind, data, f, p, i);
-    // Nobody takes the lines: they are freed here, as the receiver would.
-    if (kind == 4)
-        delete static_cast<QStringList*>(data);
-    return 0;
-}
-
 CTaskViewerWindow::CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
                                      int rowSpacing)
-    : CTaskViewerRelay(controller),
-      CTaskViewerFrame(static_cast<CTaskViewerRelay*>(this), elements, styleFlags, rowSpacing, 0)
+    : CTaskViewerFrame(controller, elements, styleFlags, rowSpacing, 0)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }

@@ -2,12 +2,11 @@
 // view mode, new and added files, open, edit as text, print, run, quick report and security.
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/tool_launchers.h"
-#include "appmgr/vis_element.h"
+#include "shell/tool_launchers.h"
+#include "canvas/vis_element.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 #include "appmgr/viewer_menus.h"
-#include "editor/editor_frame.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/command.h"

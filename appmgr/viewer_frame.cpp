@@ -1,7 +1,7 @@
 #include "appmgr/viewer_frame.h"
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_palette.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_palette.h"
 
 #include "platform/ui/posted.h"
 

@@ -3,6 +3,8 @@
 // its close go to its controller.
 #pragma once
 
+#include "canvas/vis_palette.h"
+
 #include "platform/ui/command.h"
 #include "shell/shell_settings.h"
 
@@ -25,7 +27,7 @@ inline constexpr int SIZE_MAXIMIZED = 2;
 }  // namespace viewerframe
 
 // Virtual operations added to CSavedPosMDIChild's: RelayoutPanes.
-class CViewerFrame : public CSavedPosMDIChild, public zolva::ui::CommandTarget {
+class CViewerFrame : public CSavedPosMDIChild, public CPaneHost, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
     explicit CViewerFrame(CVisController* controller);
@@ -58,7 +60,7 @@ public:
     int GetActivePaneIndex() const;
     CViewerPane* activePane() const { return activePane_; }
     // Called by a pane that gained the keyboard input.
-    void SetActivePane(CViewerPane* pane);
+    void SetActivePane(CViewerPane* pane) override;
 
     void SetRowGap(int gap);
     void SetColumnGap(int gap);

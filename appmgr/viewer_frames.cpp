@@ -1,11 +1,11 @@
 #include "appmgr/viewer_frames.h"
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_shapes.h"
 
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_object.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
@@ -116,7 +116,7 @@ bool CFrameActivation::Activate(bool active)
         current() = this;
     else if (current() == this)
         current() = nullptr;
-    CShellFrame* shell = shellFrame();
+    CFrameServices* shell = shellFrame();
     CShellServices* services = shellServices();
     if (active) {
         std::unique_ptr<QMenuBar> bar = BuildViewerMenu(menu_);

@@ -4,7 +4,7 @@
 // ad hoc view; the Task Viewer's lays its icons out in pairs.
 #pragma once
 
-#include "appmgr/canvas_mdi_frame.h"
+#include "canvas/canvas_mdi_frame.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_menus.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
-#include "shell/shell_frame.h"
+#include "shell/workbench/shell_frame.h"
 #include "shell/shell_object.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
 // The start-up benchmark: the time from the start of a process to a usable
 // workbench frame (shown, active, and a key handled), beside the same for a
 // bare Qt main window. Each run is a process of its own.
-#include "shell/shell_app.h"
-#include "shell/shell_frame.h"
+#include "shell/workbench/shell_app.h"
+#include "shell/workbench/shell_frame.h"
+#include "shell/workbench/workbench_tools.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ int child(const std::string& kind, int argc, char** argv)
         window.show();
         return usable(&window) ? 0 : 1;
     }
+    RegisterWorkbenchTools();
     CShellApp app(argc, argv);
     if (!app.InitInstance())
         return 1;

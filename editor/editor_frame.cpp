@@ -11,7 +11,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
 #include "platform/win/codepage.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_ids.h"
 #include "shell/shell_strings.h"
 
@@ -1196,15 +1196,7 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
     return frame;
 }
 
-CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const QString& name,
-                               const QString& application, CCommentChunk* chunk)
+QString CEditorFrame::EditedFile() const
 {
-    auto* frame = new CEditorFrame(&lines, owner, name, chunk, application, CEditorFrame::Style::Tool);
-    if (!frame->Open()) {
-        delete frame;
-        return nullptr;
-    }
-    frame->SetKind(toolkind::TextEditor);
-    frame->showNormal();
-    return frame;
+    return ownsFile() && !untitled_ ? request_.path : QString();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/command.h"
 #include "shell/comment_view.h"
 #include "shell/shell_settings.h"
+#include "shell/tool_launchers.h"
 
 #include <QPointer>
 #include <QRect>
@@ -49,7 +50,8 @@ struct CEditorRequest {
     std::int16_t resultCode = 0;  // 5 after a passed run check
 };
 
-class CEditorFrame : public CSavedPosMDIChild, public CToolComment, public zolva::ui::CommandTarget {
+class CEditorFrame : public CSavedPosMDIChild, public CToolComment, public CCommentViewWindow,
+                     public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
     // The window kinds the openers ask for: a tool window, or the Comment
@@ -66,10 +68,10 @@ public:
     ~CEditorFrame() override;
 
     // Shows the opener's lines (no line for an empty list); not modified.
-    void LoadLines();
+    void LoadLines() override;
     // When modified, copies the text into the lines and answers the longest
     // line's length; else 0 and the lines stay.
-    int StoreLines();
+    int StoreLines() override;
     CEditorPane* GetEditPane() const { return pane_; }
     CEditorStatusPane* statusPane() const { return status_; }
     CEditorOptions* options() const { return options_.get(); }
@@ -100,6 +102,14 @@ public:
     void Activate() override;
     bool CanClose() override;
     bool Open() override;
+    // What the main frame asks: a text window of its own, the file it edits as its own (none
+    // while untitled), and Close (CloseFrame).
+    bool IsTextWindow() const override { return true; }
+    QString EditedFile() const override;
+    bool CloseAsked() override { return CloseFrame(); }
+    // The Comment View's window and holder (this frame in its CommentView style).
+    QWidget* viewWindow() override { return this; }
+    CCommentHolder* viewHolder() override { return this; }
 
     // Close and Exit: keep the settings, ask, close. Query Close: ask, store
     // the settings (written), destroy; false when cancelled.
@@ -191,10 +201,3 @@ private:
 // untitled). Answers the window, or null when the file cannot be read (said
 // in a message box).
 CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea = nullptr);
-
-// The text-editor launcher: opens the lines in a new WYD window owned by
-// owner, titled with the name, run under the application, its comments those
-// of the chunk (none: the text's own); answers its tool object (kind 1), or
-// null when no window was opened.
-CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const QString& name,
-                               const QString& application, CCommentChunk* chunk = nullptr);

@@ -9,35 +9,6 @@
 #include <QFileInfo>
 #include <QWidget>
 
-QString ExpandTabs(const QString& line, int tabSize)
-{
-    QString destination;
-    if (line.isEmpty() || tabSize <= 0)
-        return destination;
-    if (!LineHasTab(line))
-        return line;
-    destination.reserve(line.size() + tabSize);
-    for (QChar c : line) {
-        if (c == u'\t') {
-            const qsizetype blanks = tabSize - destination.size() % tabSize;
-            destination.append(QString(blanks, u' '));
-        } else {
-            destination.append(c);
-        }
-    }
-    return destination;
-}
-
-void ExpandTabs(QString& destination, const QString& line, int tabSize)
-{
-    destination = ExpandTabs(line, tabSize);
-}
-
-bool LineHasTab(const QString& line)
-{
-    return line.contains(u'\t');
-}
-
 QString EditorPrintTitle(const QString& windowTitle)
 {
     const QString title = windowTitle.left(127).trimmed();

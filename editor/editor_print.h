@@ -1,19 +1,13 @@
-// The WYD editor's tab expansion (lines as the pane shows them) and its
-// printing: the print title of a frame and the printer set-up command.
+// The WYD editor's printing: the print title of a frame and the printer set-up command. Its
+// tab expansion is the text files' (shell/text_file.h), which print the same way.
 #pragma once
+
+#include "shell/text_file.h"
 
 #include <QString>
 #include <QStringList>
 
 class QWidget;
-
-// The line with every tab replaced by blanks up to the next multiple of the
-// tab size (at least one blank); empty when the line is empty or the tab
-// size is 0 (or below).
-QString ExpandTabs(const QString& line, int tabSize);
-// The Windows shape: the destination becomes the expanded line.
-void ExpandTabs(QString& destination, const QString& line, int tabSize);
-bool LineHasTab(const QString& line);
 
 // The title a frame prints under: the file name with its extension of the
 // window title, without directories; "UNTITLED.ZEX" for an empty title.

@@ -4,6 +4,7 @@
 
 #include "editor/text_model.h"
 #include "platform/ui/scroll_codes.h"
+#include "platform/ui/window_codes.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -30,27 +31,27 @@ public:
 
 namespace zolva::editor {
 
-// Window style bits of a pane, as Windows numbers them.
-inline constexpr std::uint32_t WS_HSCROLL = 0x00100000;
-inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
+// Window style bits of a pane.
+using zolva::ui::WS_BORDER;
+using zolva::ui::WS_HSCROLL;
+using zolva::ui::WS_VSCROLL;
 
 // The virtual-key codes the pane's keyboard handler knows.
-inline constexpr int VK_BACK = 8;
-inline constexpr int VK_TAB = 9;
-inline constexpr int VK_RETURN = 13;
-inline constexpr int VK_SHIFT = 16;
-inline constexpr int VK_CONTROL = 17;
-inline constexpr int VK_PRIOR = 33;
-inline constexpr int VK_NEXT = 34;
-inline constexpr int VK_END = 35;
-inline constexpr int VK_HOME = 36;
-inline constexpr int VK_LEFT = 37;
-inline constexpr int VK_UP = 38;
-inline constexpr int VK_RIGHT = 39;
-inline constexpr int VK_DOWN = 40;
-inline constexpr int VK_INSERT = 45;
-inline constexpr int VK_DELETE = 46;
+using zolva::ui::VK_BACK;
+using zolva::ui::VK_CONTROL;
+using zolva::ui::VK_DELETE;
+using zolva::ui::VK_DOWN;
+using zolva::ui::VK_END;
+using zolva::ui::VK_HOME;
+using zolva::ui::VK_INSERT;
+using zolva::ui::VK_LEFT;
+using zolva::ui::VK_NEXT;
+using zolva::ui::VK_PRIOR;
+using zolva::ui::VK_RETURN;
+using zolva::ui::VK_RIGHT;
+using zolva::ui::VK_SHIFT;
+using zolva::ui::VK_TAB;
+using zolva::ui::VK_UP;
 
 // Scroll-bar action codes of the scroll handlers.
 using zolva::ui::SB_LINEUP;

@@ -5,14 +5,15 @@
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
 
-#include "editor/editor_frame.h"
-
 #include <QApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 struct CommentViewState {
-    CEditorFrame* view = nullptr;
+    CCommentViewWindow* view = nullptr;
+    CommentViewMaker maker;
     CCommentHolder* holder = nullptr;
     QWidget* window = nullptr;
     bool createdOnce = false;
@@ -124,8 +125,8 @@ CCommentHolder::~CCommentHolder()
         s.holder = nullptr;
         s.window = nullptr;
         s.lines.clear();
-        if (s.view != nullptr && s.view != dynamic_cast<CEditorFrame*>(this))
-            s.view->hide();
+        if (s.view != nullptr && s.view->viewHolder() != this)
+            s.view->viewWindow()->hide();
     }
 }
 
@@ -139,12 +140,12 @@ void CCommentHolder::ActivateComments(bool activate, QWidget* activated)
 {
     CommentViewState& s = state();
     if (s.view != nullptr) {
-        CCommentHolder* viewHolder = s.view;
+        CCommentHolder* viewHolder = s.view->viewHolder();
         if (this == viewHolder && activate)
             return;
         if (this == viewHolder && !activate && activated == s.window)
             return;
-        if (activated == s.view)
+        if (activated == s.view->viewWindow())
             return;
     } else if (s.createdOnce) {
         return;
@@ -152,7 +153,7 @@ void CCommentHolder::ActivateComments(bool activate, QWidget* activated)
     if (activate)
         ShowInCommentView(this, activated);
     else if (s.view != nullptr)
-        s.view->hide();
+        s.view->viewWindow()->hide();
 }
 
 CToolComment::CToolComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
@@ -207,7 +208,7 @@ void CToolComment::SyncWithChunk(bool takeViewEdits)
         return;
     CommentViewState& s = state();
     const bool shown = s.holder == this && s.view != nullptr;
-    if (shown && takeViewEdits && s.view->IsModified()) {
+    if (shown && takeViewEdits && s.view->viewHolder()->IsModified()) {
         StoreCommentViewEdits();
         if (IsCommentChanged())
             SaveCommentChanges();
@@ -219,7 +220,7 @@ void CToolComment::SyncWithChunk(bool takeViewEdits)
     s.lines = editList_;
     StripCommentMarks();
     // Reloading puts the view's caret at the top: only when its text changes.
-    if (s.lines != before || s.view->IsModified())
+    if (s.lines != before || s.view->viewHolder()->IsModified())
         s.view->LoadLines();
 }
 
@@ -313,14 +314,14 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
 {
     CommentViewState& s = state();
     if (s.holder != nullptr) {
-        if ((s.view != nullptr && holder == static_cast<CCommentHolder*>(s.view)) ||
+        if ((s.view != nullptr && holder == s.view->viewHolder()) ||
             (s.view == nullptr && s.createdOnce))
             return;
         if (s.view != nullptr)
             StoreCommentViewEdits();
         if (holder == s.holder) {
             if (s.view != nullptr)
-                s.view->setEnabled(true);
+                s.view->viewWindow()->setEnabled(true);
             return;
         }
     }
@@ -334,28 +335,30 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
     const QString title = viewTitle(holder, window);
     if (s.view != nullptr) {
         s.view->LoadLines();
-        s.view->setWindowTitle(title);
-        s.view->setEnabled(true);
-        placeBehind(s.view, window);
+        s.view->viewWindow()->setWindowTitle(title);
+        s.view->viewWindow()->setEnabled(true);
+        placeBehind(s.view->viewWindow(), window);
         return;
     }
+    if (!s.maker)
+        return;
     s.createdOnce = true;
     s.beingCreated = true;
-    s.view = new CEditorFrame(&s.lines, holder->owner(), title, nullptr, QString(), CEditorFrame::Style::CommentView);
+    s.view = s.maker(&s.lines, holder->owner(), title);
     s.beingCreated = false;
-    QObject::connect(s.view, &QObject::destroyed, [] { state().view = nullptr; });
-    placeBeside(s.view, window);
-    placeBehind(s.view, window);
-    if (s.view->GetEditPane() != nullptr)
-        s.view->GetEditPane()->allUpper = false;
-    s.view->onCommand(zolva::shell::ved::StatusBar);
-    s.view->hide();
+    if (s.view == nullptr)
+        return;
+    QWidget* view = s.view->viewWindow();
+    QObject::connect(view, &QObject::destroyed, [] { state().view = nullptr; });
+    placeBeside(view, window);
+    placeBehind(view, window);
+    view->hide();
 }
 
 void StoreCommentViewEdits()
 {
     CommentViewState& s = state();
-    if (s.view == nullptr || s.holder == nullptr || !s.view->IsModified())
+    if (s.view == nullptr || s.holder == nullptr || !s.view->viewHolder()->IsModified())
         return;
     s.view->StoreLines();
     s.holder->AddCommentMarks();
@@ -369,28 +372,36 @@ void SwitchCommentView()
     QWidget* focus = QApplication::focusWidget();
     if (s.view == nullptr || s.window == nullptr || s.holder == nullptr || focus == nullptr)
         return;
-    if (focus == s.view || s.view->isAncestorOf(focus))
+    QWidget* view = s.view->viewWindow();
+    if (focus == view || view->isAncestorOf(focus))
         s.holder->Activate();
     else if (focus == s.window || s.window->isAncestorOf(focus))
-        s.view->Activate();
+        s.view->viewHolder()->Activate();
 }
 
 void CloseCommentView()
 {
     CommentViewState& s = state();
     if (s.view != nullptr) {
-        CEditorFrame* view = s.view;
+        QWidget* view = s.view->viewWindow();
         s.view = nullptr;
         delete view;
     }
 }
 
-CEditorFrame* commentViewFrame() { return state().view; }
+CCommentViewWindow* commentViewFrame() { return state().view; }
 CCommentHolder* currentCommentHolder() { return state().holder; }
 QWidget* currentCommentWindow() { return state().window; }
 bool commentViewBeingCreated() { return state().beingCreated; }
 bool commentViewCreatedOnce() { return state().createdOnce; }
 QStringList& commentViewLines() { return state().lines; }
+
+CCommentViewWindow::~CCommentViewWindow() = default;
+
+CommentViewMaker SetCommentViewMaker(CommentViewMaker maker)
+{
+    return std::exchange(state().maker, std::move(maker));
+}
 
 void ResetCommentView()
 {

@@ -13,7 +13,6 @@
 #include <optional>
 
 class QWidget;
-class CEditorFrame;
 
 // The holders' procedure chunk is the engine-interface library's chunk: its comment lines
 // (with their "-*" markers), whether a list differs from them, and making a list its comments.
@@ -124,6 +123,23 @@ private:
     QStringList savedList_;
 };
 
+// The window of the Comment View: an MDI child over the shared comment lines that is a comment
+// holder itself. The text editor makes it (SetCommentViewMaker); without a maker there is no view.
+class CCommentViewWindow {
+public:
+    virtual ~CCommentViewWindow();
+    virtual QWidget* viewWindow() = 0;
+    virtual CCommentHolder* viewHolder() = 0;
+    // Shows the shared lines again (not modified); copies its text into them when modified.
+    virtual void LoadLines() = 0;
+    virtual int StoreLines() = 0;
+};
+// Makes the view over the lines for the holder's owner with the title, hidden; answers the
+// maker set before.
+using CommentViewMaker =
+    std::function<CCommentViewWindow*(QStringList* lines, CToolDocument* owner, const QString& title)>;
+CommentViewMaker SetCommentViewMaker(CommentViewMaker maker);
+
 // The Comment View state and operations (one set for the program).
 void ShowInCommentView(CCommentHolder* holder, QWidget* window);
 void StoreCommentViewEdits();
@@ -133,7 +149,7 @@ void SwitchCommentView();
 void CloseCommentView();
 
 // The view's frame, or null; the current holder and window; the flags.
-CEditorFrame* commentViewFrame();
+CCommentViewWindow* commentViewFrame();
 CCommentHolder* currentCommentHolder();
 QWidget* currentCommentWindow();
 bool commentViewBeingCreated();

@@ -2,8 +2,7 @@
 #include "shell/common_dialogs.h"
 
 #include "platform/ui/message_box.h"
-#include "shell/shell_app.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -23,8 +22,7 @@ namespace {
 // The main window's client area in global coordinates, or nothing without a main window.
 std::optional<QRect> mainClientArea()
 {
-    CShellApp* app = shellApp();
-    CShellFrame* frame = app != nullptr ? app->mainFrame() : nullptr;
+    CFrameServices* frame = shellFrame();
     if (frame == nullptr || !frame->isVisible())
         return std::nullopt;
     const QWidget* client = frame->centralWidget() != nullptr ? frame->centralWidget() : frame;

@@ -2,6 +2,8 @@
 // the default handlers.
 #include "shell/ctable.h"
 
+#include "platform/ui/window_codes.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QResizeEvent>
@@ -12,8 +14,8 @@ using namespace zolva::grid;
 
 namespace {
 
-constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-constexpr std::uint32_t WS_BORDER = 0x00800000;
+using zolva::ui::WS_BORDER;
+using zolva::ui::WS_VISIBLE;
 
 // The handle map: grid window → its CTable.
 QHash<const QWidget*, CTable*>& tables()

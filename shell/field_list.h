@@ -3,6 +3,7 @@
 // description file (NAME.DEF) or from the master; and the list box that shows the fields.
 #pragma once
 
+#include <QListWidget>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class QDataStream;
-class QListWidget;
 
 // The base of the objects the lists hold: deleted through its virtual destructor.
 class CObject {

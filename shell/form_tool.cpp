@@ -4,8 +4,7 @@
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
-#include "shell/shell_app.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,8 +31,7 @@ constexpr int kFormNameLimit = 81;
 
 QWidget* mainWindow()
 {
-    CShellApp* app = shellApp();
-    return app != nullptr ? app->mainFrame() : nullptr;
+    return shellFrame();
 }
 
 // The tools made by Launch, each deleted by its own Close.

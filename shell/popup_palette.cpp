@@ -1,8 +1,8 @@
 // The pop-up palette window and the grid arrangement.
 #include "shell/popup_palette.h"
 
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the view-kind query as a palette; and the grid arrangement of its elements.
 #pragma once
 
-#include "appmgr/vis_canvas.h"
+#include "canvas/vis_canvas.h"
 
 #include <QRect>
 

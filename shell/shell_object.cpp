@@ -2,7 +2,7 @@
 // the shell services that forward to the main frame.
 #include "shell/shell_object.h"
 
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_strings.h"
 
 #include "platform/ui/message_box.h"
@@ -83,6 +83,24 @@ bool CShellObject::RefreshFields()
 
 void CShellObject::ActivateComments(bool, QWidget*) {}
 
+bool CShellObject::IsTextWindow() const
+{
+    return false;
+}
+
+QString CShellObject::EditedFile() const
+{
+    return {};
+}
+
+bool CShellObject::CloseAsked()
+{
+    if (!CanClose())
+        return false;
+    Close();
+    return true;
+}
+
 // --- CShellTool --------------------------------------------------------------------
 
 CShellTool::CShellTool(QStringList* lines, CToolDocument* owner)
@@ -102,7 +120,7 @@ QStringList* CShellTool::sharedEmptyLines()
 
 void CShellTool::ActivateHelpContext()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetHelpContext(helpContext_);
 }
 
@@ -195,7 +213,7 @@ bool CToolDocument::ForceChanged()
 
 void CToolDocument::ActivateHelpContext()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetHelpContext(helpContext_);
 }
 
@@ -225,7 +243,7 @@ CShellServices* shellServices()
 
 void CShellServices::SetStatusText(const QString& text)
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetStatusText(text);
 }
 
@@ -236,25 +254,25 @@ void CShellServices::SetStatusTextId(int messageId)
 
 void CShellServices::AddFileToAppViewers(const QString& applicationFile, const QString& fileName)
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->AddFileToAppViewers(applicationFile, fileName);
 }
 
 QString CShellServices::GetCurrentApplication()
 {
-    CShellFrame* frame = shellFrame();
+    CFrameServices* frame = shellFrame();
     return frame != nullptr ? frame->GetCurrentApplication() : QString();
 }
 
 void CShellServices::SetActiveApplication(const QString& applicationName)
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->SetActiveApplication(applicationName);
 }
 
 void CShellServices::OpenPackager(const QString& applicationName)
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->OpenPackager(applicationName);
 }
 
@@ -273,6 +291,7 @@ int CShellServices::GetWorkbenchInsertIndex()
     return workbench_ ? workbench_->GetWorkbenchInsertIndex() : 0;
 }
 
+CAppManagerHooks::~CAppManagerHooks() = default;
 CWorkbenchHooks::~CWorkbenchHooks() = default;
 int CWorkbenchHooks::InsertWorkbenchButton(int, int, int, const QString&) { return 0; }
 int CWorkbenchHooks::DeleteWorkbenchButton(int) { return 0; }
@@ -319,12 +338,12 @@ int CShellServices::LoadWorkbenchWork(const QString& procedureFile)
 
 void CShellServices::UpdateAppViewersForAdhoc()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->UpdateAppViewersForAdhoc();
 }
 
 void CShellServices::ActivateCurrentAppViewer()
 {
-    if (CShellFrame* frame = shellFrame())
+    if (CFrameServices* frame = shellFrame())
         frame->ActivateCurrentAppViewer();
 }

@@ -84,6 +84,14 @@ public:
     virtual bool Open() = 0;
     virtual void ActivateComments(bool activate, QWidget* activated);
 
+    // What the main frame asks of its MDI children besides the slots: a text window of the
+    // frame's own kind (WYD and the Comment View), which the frame closes first and asks
+    // before it goes; the file the window edits as its own (empty when it edits an opener's
+    // lines or is untitled); and the close that asks first (false when it was refused).
+    virtual bool IsTextWindow() const;
+    virtual QString EditedFile() const;
+    virtual bool CloseAsked();
+
     CToolDocument* owner() const { return owner_; }
 
 private:
@@ -197,6 +205,38 @@ public:
     virtual int ClearWorkbenchHistory();
     // Refills the histories from a work procedure and replays its settings; 0 when it did not.
     virtual int LoadWorkbenchWork(const QString& procedureFile);
+};
+
+// What the main frame asks of the Application Manager, which the manager's library makes for
+// it (setAppManagerMaker). The manager's window is one of the frame's MDI children; the calls
+// about it do nothing while it has none.
+class CAppManagerHooks {
+public:
+    virtual ~CAppManagerHooks();
+    // May the program close (asks about unsaved work); 0 refuses.
+    virtual int CanClose() = 0;
+    // The engine's "APPLICATION verb word1 word2" and "VIEW command" lines.
+    virtual void ExecuteCommand(const QString& verb, const QString& word1, const QString& word2) = 0;
+    virtual int OnCommand(int id) = 0;
+    // Opens the application (its name or path) as at start-up.
+    virtual void ReopenApplication(const QString& name) = 0;
+    virtual int OpenViewerCount() const = 0;
+    // A file added to an application reaches its open viewers.
+    virtual void RefreshViewers(const QString& application, const QString& file) = 0;
+    virtual QString GetCurrentAppName() = 0;
+    virtual void SetCurrentAppName(const QString& name) = 0;
+    virtual int ActivateCurrentAppViewer() = 0;
+    virtual void UpdateViewerTitles() = 0;
+    virtual void OpenPackager(const QString& application) = 0;
+    // The frame's client area changed size.
+    virtual void FitFirstRect() = 0;
+    // The manager's window: whether there is one; made the active child with the keyboard
+    // input; shown (from hidden or iconic) and activated; out of the way of a viewer that
+    // opened (hidden when hide is true, else minimised).
+    virtual bool HasManagerWindow() const = 0;
+    virtual void FocusManager() = 0;
+    virtual void ShowManager() = 0;
+    virtual void MakeWayForViewer(bool hide) = 0;
 };
 
 // The one services object: each operation calls the main frame's forwarder of

@@ -1,15 +1,11 @@
 // The shell's settings over ZAVIZE.INI: typed profile access, the load and
-// save of the whole key table, the saved window positions and the MDI child
-// frame that opens at its saved position.
+// save of the whole key table and the saved window positions.
 #include "shell/shell_settings.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/win/codepage.h"
 #include "platform/win/names.h"
 
-#include <QMdiArea>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -317,72 +313,3 @@ int CShellSettings::getPos(const CSavedPos& pos, QRect& rect) const {
 CShellSettings* shellSettings() { return theShellSettings; }
 
 void setShellSettings(CShellSettings* settings) { theShellSettings = settings; }
-
-// CSavedPosMDIChild
-
-CSavedPosMDIChild::CSavedPosMDIChild(QWidget* parent, Qt::WindowFlags flags)
-    : QMdiSubWindow(parent, flags) {}
-
-CSavedPosMDIChild::~CSavedPosMDIChild() = default;
-
-bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea* parent, bool show) {
-    if (parent == nullptr) return false;
-    QRect place;
-    const bool restored = RestorePlacement(place) != 0;
-    if (!restored) place = rect;
-    setWindowTitle(title);
-    parent->addSubWindow(this);
-    // A saved place counts even when its size is zero; a null rect from the
-    // caller leaves the MDI area to place the child. A place off the MDI
-    // area (another screen, a larger frame) is brought back onto it.
-    if (restored || !place.isNull()) {
-        const QWidget* viewport = parent->viewport();
-        if (parent->isVisible() && viewport != nullptr) place = ClampToArea(place, viewport->rect());
-        setGeometry(place);
-    }
-    keepNormalPlacement();
-    if (show) QMdiSubWindow::show();
-    return true;
-}
-
-void CSavedPosMDIChild::SavePlacement() {}
-
-int CSavedPosMDIChild::RestorePlacement(QRect&) { return 0; }
-
-void CSavedPosMDIChild::moveEvent(QMoveEvent* event) {
-    QMdiSubWindow::moveEvent(event);
-    keepNormalPlacement();
-    OnMove();
-}
-
-void CSavedPosMDIChild::resizeEvent(QResizeEvent* event) {
-    QMdiSubWindow::resizeEvent(event);
-    keepNormalPlacement();
-    OnSize();
-}
-
-void CSavedPosMDIChild::keepNormalPlacement() {
-    if (!isMinimized() && !isMaximized()) normalPlacement_ = geometry();
-}
-
-// A minimised child moves to the bottom of the area as an icon strip: that
-// place is never saved as the child's own (it would reopen as a strip).
-void CSavedPosMDIChild::OnMove() {
-    if (!isMinimized() && !isMaximized()) SavePlacement();
-}
-
-void CSavedPosMDIChild::OnSize() {
-    if (!isMinimized() && !isMaximized()) SavePlacement();
-}
-
-QRect ClampToArea(const QRect& rect, const QRect& area) {
-    if (area.isEmpty()) return rect;
-    QRect result = rect;
-    result.setWidth(std::min(rect.width(), area.width()));
-    result.setHeight(std::min(rect.height(), area.height()));
-    const int width = std::max(result.width(), 0);
-    const int height = std::max(result.height(), 0);
-    result.moveLeft(std::clamp(rect.left(), area.left(), area.left() + area.width() - width));
-    result.moveTop(std::clamp(rect.top(), area.top(), area.top() + area.height() - height));
-    return result;
-}

@@ -3,7 +3,7 @@
 
 #include "platform/ui/message_box.h"
 #include "platform/win/profile.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_ids.h"
 
 #include <QGuiApplication>
@@ -117,7 +117,7 @@ void CSplashWnd::showMainFrame()
     bitmaps_.clear();
     current_ = -1;
     if (QWidget* frame = mainFrame_.data()) {
-        if (auto* shellFrame = qobject_cast<CShellFrame*>(frame)) {
+        if (auto* shellFrame = qobject_cast<CFrameServices*>(frame)) {
             if (!shellFrame->destroyed())
                 shellFrame->ShowWithCommand(showCommand_);
         } else {

@@ -1,10 +1,10 @@
 // CTextFile, the OEM/ANSI conversion of line lists, dispatching popup menus and
-// the printing of line lists with a Cancel dialog.
+// the printing of line lists with a Cancel dialog, and the tab expansion of
+// the lines they print.
 #include "shell/text_file.h"
 
 #include "shell/shell_ids.h"
 
-#include "editor/editor_print.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 
@@ -262,4 +262,35 @@ void CPrintAbortDlg::reject()
 {
     // Cancel marks the run; the printing loop ends it and closes the dialog.
     aborted_ = true;
+}
+
+// --- Tabs ----------------------------------------------------------------------------------
+
+QString ExpandTabs(const QString& line, int tabSize)
+{
+    QString destination;
+    if (line.isEmpty() || tabSize <= 0)
+        return destination;
+    if (!LineHasTab(line))
+        return line;
+    destination.reserve(line.size() + tabSize);
+    for (QChar c : line) {
+        if (c == u'\t') {
+            const qsizetype blanks = tabSize - destination.size() % tabSize;
+            destination.append(QString(blanks, u' '));
+        } else {
+            destination.append(c);
+        }
+    }
+    return destination;
+}
+
+void ExpandTabs(QString& destination, const QString& line, int tabSize)
+{
+    destination = ExpandTabs(line, tabSize);
+}
+
+bool LineHasTab(const QString& line)
+{
+    return line.contains(u'\t');
 }

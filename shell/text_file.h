@@ -125,3 +125,11 @@ private:
     QPushButton* cancel_;
     bool aborted_ = false;
 };
+
+// The line with every tab replaced by blanks up to the next multiple of the
+// tab size (at least one blank); empty when the line is empty or the tab
+// size is 0 (or below).
+QString ExpandTabs(const QString& line, int tabSize);
+// The Windows shape: the destination becomes the expanded line.
+void ExpandTabs(QString& destination, const QString& line, int tabSize);
+bool LineHasTab(const QString& line);

@@ -2,16 +2,17 @@
 #include "shell/tool_palette.h"
 
 #include "shell/popup_palette.h"
-#include "shell/shell_frame.h"
+#include "shell/frame_services.h"
 #include "shell/shell_object.h"
 #include "shell/shell_strings.h"
 
-#include "appmgr/dib.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
+#include "canvas/dib.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/template_bar.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -144,7 +145,7 @@ void EnableMainWindow(bool enable)
         disabledParts().clear();
         return;
     }
-    if (CShellFrame* frame = shellFrame()) {
+    if (CFrameServices* frame = shellFrame()) {
         DisableAllBut(frame, frame->statusBarWindow());
     } else if (QWidget* main = zolva::engineif::registeredShellWindow(); main != nullptr && main->isEnabled()) {
         main->setEnabled(false);

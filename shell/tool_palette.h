@@ -2,8 +2,8 @@
 // one with the mouse or the keyboard and the caller gets its tool type, or 20 when cancelled.
 #pragma once
 
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element_array.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element_array.h"
 
 #include <QPoint>
 #include <QPointer>

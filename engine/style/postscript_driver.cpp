@@ -31,6 +31,7 @@
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::style {
@@ -161,6 +162,7 @@ struct State {
   std::string fileKey = std::string(kFileKeyLength, ' ');
   int32_t nextRecord = 0;  // 0: header not written yet
   bool failed = false;     // the output cannot be made: nothing more is written
+  std::string writeFailure;  // why a record of the output could not be written
   int32_t y = 0;           // the vertical position, in PostScript's upward points
   int32_t spaceBelow = 0;  // the space the previous line leaves below it
   bool noSpaceAbove = false;
@@ -255,7 +257,7 @@ const Metrics* metricsOf(int16_t entryIndex) {
   std::string psName;
   const int16_t result = path ? readMetrics(*path, metrics, psName, opened) : kAfmEarlyEnd;
   if (!path || !opened || result == kAfmEarlyEnd || result == kAfmNoMemory) {
-    rtMessage(3224, entry.metricsFile);
+    rtMessage(msg::kFontMetricsUnreadable, entry.metricsFile);
     entry.slot = kLoadFailed;
     return s.courierLoaded ? &s.slots[0] : nullptr;
   }
@@ -294,7 +296,8 @@ void addFont(std::string_view metricsFile, std::string_view name, bool bold, boo
   s.fonts.push_back(std::move(entry));
 }
 
-// The font list file ZOLFONT.TXT in pairs of records: 0, 3222, or -1 when there is none.
+// The font list file ZOLFONT.TXT in pairs of records: 0, kFontListUnreadable, or -1 when there
+// is none.
 int16_t readFontList(std::vector<std::array<std::string, 2>>& pairs, std::vector<std::array<bool, 2>>& flags) {
   const std::string key = makeFileKey("ZOLFONT", "TXT");
   std::array<char, kRecordLimit> record{};
@@ -306,7 +309,7 @@ int16_t readFontList(std::vector<std::array<std::string, 2>>& pairs, std::vector
   }
   if (first <= 0) {
     rtDropRec(FileKey(key.data(), kFileKeyLength));
-    return 3222;
+    return msg::kFontListUnreadable;
   }
   for (int32_t n = 1;; n += 2) {
     const int32_t a = rtReadRec(n, FileKey(key.data(), kFileKeyLength), record);
@@ -343,7 +346,7 @@ int16_t loadFontTable() {
       std::vector<std::array<std::string, 2>> pairs;
       std::vector<std::array<bool, 2>> flags;
       const int16_t read = readFontList(pairs, flags);
-      if (read == 3222) return 3222;
+      if (read == msg::kFontListUnreadable) return msg::kFontListUnreadable;
       for (size_t i = 0; i < pairs.size(); ++i) addFont(pairs[i][0], pairs[i][1], flags[i][0], flags[i][1]);
     }
   }
@@ -375,7 +378,7 @@ int16_t loadFontTable() {
   bool opened = false;
   std::string psName;
   const int16_t result = path ? readMetrics(*path, metrics, psName, opened) : kAfmEarlyEnd;
-  if (!path || !opened) return 3223;
+  if (!path || !opened) return msg::kCourierMetricsMissing;
   // Without memory for the reader there are no metrics: Courier stays at 600 a character.
   if (result == kAfmNoMemory) return msg::kNoStyleMemory;
   if (!psName.empty()) s.fonts[0].psName = psName;
@@ -394,9 +397,22 @@ void writeRecord(std::string_view line) {
   if (s.failed) return;
   if (rtWriteRec(s.nextRecord, outputKey(), line) < 0) {
     s.failed = true;
+    s.writeFailure = "line " + std::to_string(s.nextRecord) + " of " + recordFileName(outputKey()) + " is longer than " +
+                     std::to_string(kRecordLimit) + " characters";
     return;
   }
   ++s.nextRecord;
+}
+
+// The output file cannot be written: the reason as a line of output, then message 350 with the
+// file's name; the request fails and the file that was there before stays as it was.
+void failOutput(const std::string& reason) {
+  if (!reason.empty()) rtPutText(" " + reason);
+  auto reqsts = blockOf<REQSTS>(ENGSLOTS);
+  const std::string name = recordFileName(outputKey());
+  reqsts.setMessageNumber(msg::kCannotWrite);
+  rtMessage(msg::kCannotWrite, name);
+  reqsts.setErrorByte(1);
 }
 
 std::string number(int32_t value) { return std::to_string(value) + " "; }
@@ -449,7 +465,7 @@ bool writeHeader() {
   int32_t status = 0;
   rtCloseRec(status, FileKey(prolog.data(), kFileKeyLength));
   if (n == 1) {
-    rtMessage(3225);
+    rtMessage(msg::kPrologUnreadable);
     s.failed = true;
     return false;
   }
@@ -700,7 +716,7 @@ int32_t psOpen() {
   if (const int16_t failure = loadFontTable(); failure != 0) {
     // The checked heap has said 3205 already.
     if (failure != msg::kNoStyleMemory)
-      rtMessage(failure, failure == 3223 ? trimmed(s.fonts.empty() ? "" : s.fonts[0].metricsFile) : std::string());
+      rtMessage(failure, failure == msg::kCourierMetricsMissing ? trimmed(s.fonts.empty() ? "" : s.fonts[0].metricsFile) : std::string());
     return failure;
   }
   auto pb = page();
@@ -812,6 +828,12 @@ void psRawOutput(int32_t length, const char* text, int32_t code) {
       // A failed report leaves no file; the file that was there before stays as it was.
       if (blockOf<REQSTS>(ENGSLOTS).errorByte() != 0 || s.failed) {
         rtDropRec(outputKey());
+        // A record that could not be written fails the request (a missing prolog has said
+        // its message already).
+        if (s.failed && blockOf<REQSTS>(ENGSLOTS).errorByte() == 0) {
+          if (!s.writeFailure.empty()) failOutput(s.writeFailure);
+          blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
+        }
         s.nextRecord = 0;
         return;
       }
@@ -823,8 +845,10 @@ void psRawOutput(int32_t length, const char* text, int32_t code) {
       int32_t status = 0;
       if (!s.failed) {
         rtCloseRec(status, outputKey());
+        if (status != 0) failOutput(rtRecordCloseError());
       } else {
         rtDropRec(outputKey());
+        failOutput(s.writeFailure);
       }
       s.nextRecord = 0;
       return;

@@ -263,6 +263,8 @@ namespace zolva::engine::msg {
     X(kRecordsRefused, 10557)                 \
     X(kRecordCut, 10558)                      \
     X(kRecordsCut, 10559)                     \
+    X(kRecordEndsFile, 10560)                 \
+    X(kFileCutAtLimit, 10561)                 \
     X(kNoMergeRoom, 10570)                    \
     X(kWorkFileFailed, 10590)                 \
     X(kPrinterFile, 10610)                    \

@@ -3,6 +3,8 @@
 // handler of the owner that gives initial texts and takes the notifications.
 #pragma once
 
+#include "platform/ui/window_codes.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,15 +30,7 @@ inline constexpr std::uint8_t kClassScrollBar = 0x84;
 inline constexpr std::uint8_t kClassComboBox = 0x85;
 
 // Styles a bar reads.
-inline constexpr std::uint32_t WS_CHILD = 0x40000000u;
-inline constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
-inline constexpr std::uint32_t DS_SETFONT = 0x40u;
-inline constexpr std::uint32_t BS_PUSHBUTTON = 0x00u;
-inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x01u;
-inline constexpr std::uint32_t BS_CHECKBOX = 0x02u;
-inline constexpr std::uint32_t BS_OWNERDRAW = 0x0Bu;
-inline constexpr std::uint32_t SS_LEFT = 0x00u;
-inline constexpr std::uint32_t SS_GRAYRECT = 0x05u;
+// (WS_CHILD, WS_VISIBLE, DS_SETFONT, BS_ and SS_ styles: window_codes.h.)
 
 // Type codes of the bar controls.
 inline constexpr std::int16_t kBarButton = 128;

@@ -4,8 +4,8 @@
 // frame's buttons and minimise rules, the APPLICATION lines and the last application.
 #include "manager_test_place.h"
 
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_shapes.h"
 
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/command.h"
@@ -14,7 +14,7 @@
 #include "shell/shell_ids.h"
 #include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
-#include "shell/workbench.h"
+#include "shell/workbench/workbench.h"
 
 #include <QClipboard>
 #include <QFileInfo>

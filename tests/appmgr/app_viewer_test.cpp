@@ -3,8 +3,8 @@
 // the services to tools and the menu rules.
 #include "appmgr/app_viewer.h"
 
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_shapes.h"
 #include "launch_test_app.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/command.h"

@@ -7,9 +7,9 @@
 
 #include "appmgr/app_viewer_rename_dialog.h"
 #include "appmgr/app_viewer_window.h"
-#include "appmgr/vis_canvas.h"
+#include "canvas/vis_canvas.h"
 #include "appmgr/viewer_frame.h"
-#include "appmgr/vis_palette.h"
+#include "canvas/vis_palette.h"
 #include "launch_test_app.h"
 #include "platform/engineif/czolapp.h"
 #include "shell/shell_settings.h"

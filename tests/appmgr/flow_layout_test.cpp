@@ -1,15 +1,15 @@
 // The flow layout of the icon canvases and the windows built on it: the palette, the viewer
 // frame's two panes (placement, captions, keyboard input) and the MDI canvas frame.
-#include "vis_test_app.h"
+#include "tests/canvas/vis_test_app.h"
 
-#include "appmgr/canvas_mdi_frame.h"
-#include "appmgr/flow_layout.h"
+#include "canvas/canvas_mdi_frame.h"
+#include "canvas/flow_layout.h"
 #include "appmgr/viewer_frame.h"
-#include "appmgr/vis_controller.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_palette.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_controller.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_palette.h"
+#include "canvas/vis_shapes.h"
 
 #include "shell/shell_settings.h"
 

@@ -4,7 +4,7 @@
 // are not part of the build.
 #include "launch_test_app.h"
 
-#include "appmgr/tool_launchers.h"
+#include "shell/tool_launchers.h"
 
 #include "editor/editor_frame.h"
 #include "shell/shell_object.h"

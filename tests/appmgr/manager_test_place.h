@@ -3,13 +3,13 @@
 // collected and answered from a queue, and a stand-in Application Viewer.
 #pragma once
 
-#include "vis_test_app.h"
+#include "tests/canvas/vis_test_app.h"
 
 #include "appmgr/app_manager.h"
 #include "appmgr/viewer_frames.h"
 
 #include "platform/ui/message_box.h"
-#include "shell/shell_frame.h"
+#include "shell/workbench/shell_frame.h"
 #include "shell/shell_object.h"
 
 #include <QDir>
@@ -119,9 +119,9 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         frame->StartAppManager();
         QCoreApplication::processEvents();
-        return frame->appManager();
+        return dynamic_cast<CAppManager*>(frame->appManager());
     }
-    CAppManager* manager() const { return frame ? frame->appManager() : nullptr; }
+    CAppManager* manager() const { return frame ? dynamic_cast<CAppManager*>(frame->appManager()) : nullptr; }
     CAppManagerFrame* managerFrame() const { return manager() != nullptr ? manager()->frame() : nullptr; }
 
     // Viewers made by Open are FakeViewers, kept here.

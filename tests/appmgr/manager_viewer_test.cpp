@@ -8,8 +8,8 @@
 #include "appmgr/task_viewer_window.h"
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_menus.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_palette.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_palette.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -5,7 +5,7 @@
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_window.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "editor/editor_frame.h"
 #include "editor/text_pane.h"
 #include "shell/popup_palette.h"

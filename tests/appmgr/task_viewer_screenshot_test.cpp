@@ -6,7 +6,7 @@
 
 #include "appmgr/task_viewer_strings.h"
 #include "appmgr/task_viewer_window.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_element.h"
 #include "shell/info_window.h"
 
 #include <QApplication>

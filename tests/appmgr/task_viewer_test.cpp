@@ -5,8 +5,8 @@
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_link.h"
-#include "appmgr/vis_bitmap.h"
-#include "appmgr/vis_element.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_element.h"
 #include "shell/generated_procedure.h"
 #include "shell/text_file.h"
 

@@ -5,7 +5,7 @@
 #include "launch_test_app.h"
 
 #include "appmgr/task_viewer.h"
-#include "appmgr/tool_launchers.h"
+#include "shell/tool_launchers.h"
 #include "shell/shell_object.h"
 #include "shell/shell_settings.h"
 

@@ -1,13 +1,13 @@
 // The viewer frames' menus as code tables, the popup titles the manager finds them by, the
 // caption texts that the view switch cuts, and the Task Viewer's pair layout.
-#include "vis_test_app.h"
+#include "tests/canvas/vis_test_app.h"
 
 #include "appmgr/app_manager_strings.h"
 #include "appmgr/viewer_frames.h"
 #include "appmgr/viewer_menus.h"
-#include "appmgr/vis_element.h"
-#include "appmgr/vis_element_array.h"
-#include "appmgr/vis_shapes.h"
+#include "canvas/vis_element.h"
+#include "canvas/vis_element_array.h"
+#include "canvas/vis_shapes.h"
 
 #include "platform/ui/command.h"
 #include "shell/shell_ids.h"

@@ -1,71 +1,10 @@
-// The shell tests' one application object and a private place for each test:
-// a Windows directory (ZAVIZE.INI) and a TEMP directory of its own.
+// The shell's service tests: their application object and each test's private place.
 #pragma once
 
-#include "shell/command_dialogs.h"
-#include "shell/shell_app.h"
+#include "tests/shell/shell_test_place.h"
 
-#include "platform/ui/message_box.h"
+#include <QApplication>
 
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <optional>
-#include <ostream>
-#include <utility>
-#include <vector>
-
-// Texts in test messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-// The program's CShellApp, made before the first test (shell_app_test.cpp).
-CShellApp& testApp();
-
-// Points ZOLVA_WINDIR and TEMP into a new temporary directory for the test's
-// life, and collects the message boxes shown meanwhile (answering OK).
-class ShellTestPlace {
-public:
-    ShellTestPlace();
-    ~ShellTestPlace();
-    ShellTestPlace(const ShellTestPlace&) = delete;
-    ShellTestPlace& operator=(const ShellTestPlace&) = delete;
-
-    QString windowsDir() const;
-    QString tempDir() const;
-    // The path of ZAVIZE.INI in the Windows directory.
-    QString iniPath() const;
-
-    std::vector<zolva::ui::MessageBoxRequest> boxes;
-
-private:
-    QTemporaryDir root_;
-    QByteArray oldWindir_;
-    QByteArray oldTemp_;
-    bool hadWindir_ = false;
-    bool hadTemp_ = false;
-    zolva::ui::MessageBoxHandler oldHandler_;
-};
-
-// Runs the event loop until done() answers true, ten seconds at most; answers done().
-template <typename Done>
-bool waitFor(Done done)
-{
-    return QTest::qWaitFor(done, 10000);
-}
-
-// The frame's command dialogs with a file chooser that always chooses the one file, as a user
-// picking it in the dialog.
-class ChooseOneFile : public zolva::shell::CommandDialogs {
-public:
-    explicit ChooseOneFile(QString path) : path_(std::move(path)) {}
-    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return path_;
-    }
-
-private:
-    QString path_;
-};
+// The test program's application object (the one it has, else one made on first use and deleted
+// after the last test), with the shell's strings and services object in place.
+QApplication& testApp();

@@ -1,7 +1,6 @@
 // Tests of CTextFile, the line-list conversions, tab expansion and line printing.
 #include "shell/text_file.h"
 
-#include "editor/editor_print.h"
 #include "shell_test_app.h"
 
 #include <QFile>
@@ -106,14 +105,6 @@ TEST(ExpandTabs, Cases)
         EXPECT_EQ(ExpandTabs(QString::fromLatin1(c.line), c.tabSize), QString::fromLatin1(c.expanded)) << c.line;
     EXPECT_TRUE(LineHasTab("x\ty"));
     EXPECT_FALSE(LineHasTab("xy"));
-}
-
-TEST(EditorPrintTitle, FileNameWithoutDirectories)
-{
-    testApp();
-    EXPECT_EQ(EditorPrintTitle("/home/u/apps/SALES.ZEX"), "SALES.ZEX");
-    EXPECT_EQ(EditorPrintTitle("C:\\ZOLVA\\SALES.ZEX"), "SALES.ZEX");
-    EXPECT_EQ(EditorPrintTitle(""), "UNTITLED.ZEX");
 }
 
 TEST(PrintLinePlacer, TwoHundredLinesOfSixtyAPageGiveFourPages)

@@ -1,5 +1,7 @@
 // The dBASE writer of HOLD FORMAT DBASE2 (dBASE II) and DBASE ... DBASEIV (dBASE III): the
 // table header with unique field names, then one record per output row.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -94,6 +96,7 @@ struct DbaseState {
     std::vector<DbaseField> fields;
     int32_t recordLength = 1;
     int32_t records = 0;
+    int32_t expected = 0;  // the record count the header was written with
 };
 
 DbaseState& state()
@@ -205,8 +208,8 @@ bool start(int32_t& status)
         status = msg::kCannotWrite;
         return false;
     }
-    const int32_t expected = engineBlock<RETCNT>().reportLines();
-    if (!s.file.write(headerBytes(s, names, expected))) {
+    s.expected = engineBlock<RETCNT>().reportLines();
+    if (!s.file.write(headerBytes(s, names, s.expected))) {
         fail(status, msg::kCannotWrite);
         return false;
     }
@@ -250,6 +253,18 @@ void finish(int32_t& status)
     s.finished = true;
     if (!s.file.close()) {
         failExtract(msg::kCannotWrite, holdName());
+        status = msg::kCannotWrite;
+        return;
+    }
+    // The header was written with the count the report expected: when the records held are
+    // as many, the file is whole. Otherwise the count is put right in place, which only a
+    // plain file allows: a pipe or a device has had its bytes, and the request fails.
+    if (s.records == s.expected)
+        return;
+    struct stat target {};
+    if (::stat(s.file.path().c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+        failExtract(msg::kCannotWrite, holdName());
+        rtMessage(msg::kHeaderRewrite);
         status = msg::kCannotWrite;
         return;
     }

@@ -1,0 +1,6 @@
+// The application manager's registration with the frame's tool registry.
+#pragma once
+
+// Registers the Application Manager (made by the frame at start-up), its Application Viewer and
+// the Task Viewer. The program calls it at start-up.
+void RegisterAppManagerTools();

@@ -1,0 +1,1282 @@
+// The workbench toolbar: its buttons in their standard order, the layout in rows or columns,
+// the highlight and status text while a button is pressed, the history popup, the drag of a
+// history onto a Task Viewer, the button services and the clicks that open or run a tool.
+#include "shell/workbench/workbench.h"
+
+#include "shell/tool_launchers.h"
+#include "canvas/vis_bitmap.h"
+#include "canvas/vis_canvas.h"
+#include "canvas/vis_element.h"
+#include "shell/generated_procedure.h"
+#include "shell/save_work_dialog.h"
+#include "shell/info_window.h"
+#include "shell/workbench/shell_frame.h"
+#include "shell/shell_settings.h"
+#include "shell/shell_strings.h"
+#include "shell/text_file.h"
+#include "shell/workbench/workbench_wnd.h"
+
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
+#include "platform/engineif/file_chunks.h"
+#include "platform/ui/command.h"
+#include "platform/ui/docking_frame.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/posted.h"
+#include "platform/ui/strings.h"
+#include "platform/win/codepage.h"
+#include "platform/win/directories.h"
+#include "platform/win/text_lines.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <array>
+#include <utility>
+
+using zolva::engineif::CZOLVA;
+using zolva::shell::shellText;
+
+static void StartWorkbenchBitmaps()
+{
+    static const bool started = [] {
+        Q_INIT_RESOURCE(palette_bitmaps);
+        Q_INIT_RESOURCE(workbench_bitmaps);
+        return true;
+    }();
+    Q_UNUSED(started);
+}
+
+namespace {
+
+void RegisterWorkbenchStrings()
+{
+    static const bool registered = [] {
+        // The toolbar's texts that the engine-interface library does not hold.
+        zolva::ui::registerStrings({
+            {20589, "... (more lines follow)"},
+            {20598, "Run"},
+            {20597, "Do you want to save the changes to"},
+            {20599, "There is no request to run: this tool's history is empty."},
+            {20600, "The request has changed.\nDo you want to keep the changes?"},
+            {20670, "Do you want to empty the histories of the workbench tools?"},
+            {20665, "Save Work"},
+            {20666, "The application is read-only: the procedure is written, but the application cannot list it."},
+            {20669, "A procedure of this name exists in the application. Do you want to replace it?"},
+            {20671, "There is no work to save: no workbench tool has a request yet."},
+            {20602, "Runs the procedure of the current window"},
+            {20614, "Query: shows the engine's settings and files"},
+            {20617, "Command: "},
+            {20618, ""},
+            {20646, "Browses the records of a data file"},
+            {20673, "Edits a data description (master file)"},
+            {20674, "Sets up the data servers"},
+            {20705, "&New"},
+            {20706, "&Edit"},
+            {20707, "&Run"},
+            {20747, "Workbench"},
+            {20748, "No workbench tool button answers to this command"},
+            {20749, "."},
+            {20750, "Save History"},
+            {20751, "The command names no file."},
+            {20752, "Load History"},
+            {20811, "Maintains data files (MAINTAIN)"},
+            {20819, "New Form"},
+            {20820, "Open Form"},
+            {20879, "Cancel"},
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+std::optional<QSize>& screenOverride()
+{
+    static std::optional<QSize> size;
+    return size;
+}
+
+void setStatus(const QString& text)
+{
+    if (CShellServices* services = shellServices())
+        services->SetStatusText(text);
+}
+
+// A setting of section Shell; without a settings object the defaults of a new file.
+template <typename Get>
+bool setting(Get get, bool fallback = true)
+{
+    const CShellSettings* settings = shellSettings();
+    return settings != nullptr ? (settings->*get)() != 0 : fallback;
+}
+
+// The window that is under a screen point, as the drop target sees it.
+QWidget* windowAt(QPoint globalPoint)
+{
+    if (QWidget* widget = QApplication::widgetAt(globalPoint))
+        return widget;
+    // Platforms without a window stack to ask (offscreen): the visible top-level window
+    // that holds the point, and its child there.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->geometry().contains(globalPoint)) {
+            QWidget* child = top->childAt(top->mapFromGlobal(globalPoint));
+            return child != nullptr ? child : top;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace workbench {
+EngineLink::~EngineLink() = default;
+int EngineLink::GetRunToolFlag() { return CZOLVA().GETRUNTOOLFLAG(); }
+void EngineLink::SetRunToolFlag(int value) { CZOLVA().SETRUNTOOLFLAG(value); }
+void EngineLink::SetRunExecName(const QString& procedureFile) { CZOLVA().SETRUNEXECNAME(procedureFile); }
+void EngineLink::ExecuteZex(const QString& procedureFile, const QString& applicationFile)
+{
+    CZOLVA().EXECUTEZEX(procedureFile, applicationFile);
+}
+void EngineLink::KeyboardCommand(const QString& line) { CZOLVA().KEYBOARDCOMMAND(line); }
+void EngineLink::ClearJoinsAndDefines(const QString& dataName) { CZOLVA().CLEARJOINSANDDEFINES(dataName); }
+bool EngineLink::GetBusyFlag() { return CZOLVA().GETBUSYFLAG() != 0; }
+
+namespace {
+EngineLink*& currentLink()
+{
+    static EngineLink* link = nullptr;
+    return link;
+}
+}  // namespace
+
+namespace {
+int beeps = 0;
+}  // namespace
+
+int beepCount()
+{
+    return beeps;
+}
+
+EngineLink& engineLink()
+{
+    static EngineLink engine;
+    return currentLink() != nullptr ? *currentLink() : engine;
+}
+
+EngineLink* setEngineLink(EngineLink* link)
+{
+    return std::exchange(currentLink(), link);
+}
+
+QSize screenSize()
+{
+    if (screenOverride())
+        return *screenOverride();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->size() : QSize(1024, 768);
+}
+
+void setScreenSize(std::optional<QSize> size)
+{
+    screenOverride() = size;
+}
+}  // namespace workbench
+
+using namespace workbench;
+
+CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile)
+    : horizontal_(horizontal), store_(std::make_unique<CSessionStore>(sessionFile))
+{
+    RegisterWorkbenchStrings();
+    SetName(QString::fromStdString(sessionFile));
+    SetPath(zolva::engineif::GETQSNPATH() + QStringLiteral("SESSION.QSN"));
+    BuildButtons();
+    ChooseLayout(horizontal, false);
+    window_ = new CWorkbenchWnd(this, &buttons_);
+    QRect rect = window_->LayoutButtons(layoutMode_);
+    rect.adjust(0, 0, 2, 2);
+    window_->Create(QStringLiteral("workbench"), kControlId, parent, 0, rect);
+    window_->hide();
+    ResetButtons();
+}
+
+CWorkbench::~CWorkbench()
+{
+    closing_ = true;
+    CloseTools();
+    delete window_;
+    window_ = nullptr;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        if (CVisElement* element = buttons_.GetAt(i)) {
+            delete ButtonOf(element);
+            delete element;
+        }
+    }
+    buttons_.SetSize(0);
+    store_->Save();
+}
+
+CWorkbenchButton* CWorkbench::ButtonOf(const CVisElement* element)
+{
+    return element != nullptr ? reinterpret_cast<CWorkbenchButton*>(element->GetData()) : nullptr;
+}
+
+CWorkbenchButton* CWorkbench::Button(int index) const
+{
+    if (index < 0 || index >= buttons_.GetSize())
+        return nullptr;
+    return ButtonOf(buttons_.GetAt(index));
+}
+
+QRect CWorkbench::ButtonRect(int index) const
+{
+    if (index < 0 || index >= buttons_.GetSize() || window_ == nullptr)
+        return {};
+    return window_->zoom().ScaleRect(buttons_.GetAt(index)->GetShape()->GetRect());
+}
+
+// --- Building ---------------------------------------------------------------------------
+
+CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
+{
+    StartWorkbenchBitmaps();
+    return new CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+}
+
+CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
+{
+    static constexpr std::array<unsigned, 20> bases = {
+        20551, 20531, 20551, 20533, 20535, 20537, 20580, 20584, 20539, 20541,
+        20543, 20545, 20547, 20549, 20553, 20555, 20572, 20551, 20607, 20519};
+    const unsigned base = toolId >= 0 && toolId < static_cast<int>(bases.size())
+                              ? bases[static_cast<std::size_t>(toolId)]
+                              : 20551u;
+    return CreateBitmap(base + (open ? 1u : 0u));
+}
+
+void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int edit, int newId,
+                               int run, int hoverId)
+{
+    auto* element = new CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
+    buttons_.Add(element);
+    auto* button = new CWorkbenchButton;
+    button->kind = ToolButton;
+    button->id = toolId;
+    button->label = QString::fromLatin1(label);
+    button->hoverText = shellText(hoverId);
+    button->editCommand = edit;
+    button->newCommand = newId;
+    button->runCommand = run;
+    button->visible = visible;
+    element->SetData(reinterpret_cast<std::uintptr_t>(button));
+}
+
+void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible, int hoverId)
+{
+    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    buttons_.Add(element);
+    auto* button = new CWorkbenchButton;
+    button->kind = CommandButton;
+    button->id = commandId;
+    button->hoverText = hoverId != 0 ? shellText(hoverId) : QString();
+    button->visible = visible;
+    element->SetData(reinterpret_cast<std::uintptr_t>(button));
+}
+
+void CWorkbench::AddSeparator(bool visible)
+{
+    auto* element = new CLabelElement(CreateBitmap(SeparatorBitmap), QString(), QString());
+    buttons_.Add(element);
+    auto* button = new CWorkbenchButton;
+    button->kind = Separator;
+    button->visible = visible;
+    element->SetData(reinterpret_cast<std::uintptr_t>(button));
+}
+
+void CWorkbench::BuildButtons()
+{
+    using S = CShellSettings;
+    AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), 20711, 20731, 20751, 20629);
+    AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), 20712, 20732, 20752, 20632);
+    AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), 20713, 20733, 20753, 20630);
+    AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), 20714, 20734, 20754, 20642);
+    if (setting(&S::GetMaintain, false))
+        AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), 20848, 20849, 20850, 20811);
+    AddToolButton(Set, "SET", setting(&S::GetSSMBSet), 20717, 20737, 20757, 20635);
+    AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), 20718, 20738, 20758, 20634);
+    AddToolButton(Use, "USE", setting(&S::GetSSMBUse), 20722, 20742, 20762, 20636);
+    AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), 20716, 20736, 20756, 20633);
+    AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), 20721, 20741, 20761, 20640);
+    AddToolButton(Let, "LET", setting(&S::GetSSMBLet), 20720, 20740, 20760, 20637);
+    AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), 20719, 20739, 20759, 20641);
+    AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), 20723, 20743, 0, 20673);
+    AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), 20614);
+    AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), 20674);
+    if (setting(&S::GetBrowser, false))
+        AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), 20715, 20735, 0, 20646);
+    AddSeparator(true);
+    runButtonIndex_ = buttons_.GetSize();
+    AddCommandButton(RunCommand, RunBitmap, true, 20602);
+    // The insert point: command buttons of other windows follow it.
+    AddSeparator(false);
+}
+
+// --- Life -------------------------------------------------------------------------------
+
+bool CWorkbench::CanClose()
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr &&
+            !button->openTool->CanClose())
+            return false;
+    }
+    return true;
+}
+
+void CWorkbench::CloseTools()
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr) {
+            CShellObject* tool = button->openTool;
+            button->openTool = nullptr;
+            tool->Close();
+        }
+    }
+}
+
+// --- Layout -----------------------------------------------------------------------------
+
+void CWorkbench::ChooseLayout(bool horizontal, bool resize)
+{
+    horizontal_ = horizontal;
+    if (buttons_.GetSize() == 0)
+        return;
+    const QSize first = buttons_.GetAt(0)->GetShape()->GetRect().size();
+    int widthSum = 3 * first.width();
+    int heightSum = 3 * first.height();
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        if (const CWorkbenchButton* button = Button(i); button != nullptr && button->visible) {
+            const QSize size = buttons_.GetAt(i)->GetShape()->GetRect().size();
+            widthSum += size.width();
+            heightSum += size.height();
+        }
+    }
+    const QSize screen = screenSize();
+    if (horizontal)
+        layoutMode_ = screen.width() < widthSum ? 2 : 1;
+    else
+        layoutMode_ = screen.height() - 4 * kCaptionHeight < heightSum ? 5 : 4;
+    if (layoutMode_ == 2 || layoutMode_ == 5) {
+        for (int i = 0; i < buttons_.GetSize(); ++i) {
+            if (CWorkbenchButton* button = Button(i); button != nullptr && button->kind == Separator)
+                button->visible = false;
+        }
+    }
+    if (resize && window_ != nullptr) {
+        const QRect rect = window_->LayoutButtons(layoutMode_);
+        window_->resize(rect.width() + 2, rect.height() + 2);
+        window_->viewport()->update();
+    }
+}
+
+void CWorkbench::Redraw()
+{
+    if (window_ == nullptr)
+        return;
+    window_->LayoutButtons(layoutMode_);
+    window_->viewport()->update();
+}
+
+// --- Button services ----------------------------------------------------------------------
+
+void CWorkbench::InsertButton(int index, int commandId, unsigned bitmapId, const QString& hoverText)
+{
+    index = std::clamp(index, 0, buttons_.GetSize());
+    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    buttons_.InsertAt(index, element);
+    auto* button = new CWorkbenchButton;
+    button->kind = CommandButton;
+    button->id = commandId;
+    button->hoverText = hoverText;
+    element->SetData(reinterpret_cast<std::uintptr_t>(button));
+    if (highlighted_ != kNoHighlight && highlighted_ >= index)
+        ++highlighted_;
+    Redraw();
+}
+
+void CWorkbench::DeleteButton(int index)
+{
+    if (index < 0 || index >= buttons_.GetSize())
+        return;
+    CVisElement* element = buttons_.GetAt(index);
+    delete ButtonOf(element);
+    buttons_.RemoveAt(index);
+    delete element;
+    if (highlighted_ == index)
+        highlighted_ = kNoHighlight;
+    else if (highlighted_ != kNoHighlight && highlighted_ > index)
+        --highlighted_;
+    Redraw();
+}
+
+int CWorkbench::GetInsertIndex() const
+{
+    for (int i = buttons_.GetSize() - 1; i >= 0; --i) {
+        if (const CWorkbenchButton* button = Button(i); button != nullptr && button->kind == Separator)
+            return i + 1;
+    }
+    return 1;
+}
+
+bool CWorkbench::FindButton(int id, int& index) const
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind != Separator && button->id == id) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CWorkbench::SetButtonVisible(int id, bool visible)
+{
+    int index = 0;
+    if (!FindButton(id, index))
+        return false;
+    Button(index)->visible = visible;
+    return true;
+}
+
+bool CWorkbench::ToggleButton(int index)
+{
+    if (index < 0 || index >= buttons_.GetSize())
+        return false;
+    CVisShape* shape = buttons_.GetAt(index)->GetShape();
+    SetRasterOp(index, shape->GetRasterOp() == SRCINVERT ? SRCCOPY : SRCINVERT);
+    return true;
+}
+
+void CWorkbench::ToggleButtonById(int id)
+{
+    int index = 0;
+    if (FindButton(id, index))
+        ToggleButton(index);
+}
+
+void CWorkbench::ResetCommand(int index, int commandId, unsigned bitmapId, const QString& hoverText)
+{
+    CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != CommandButton) {
+        zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK, QStringLiteral("ResetCommand"));
+        return;
+    }
+    if (bitmapId != 0) {
+        CVisElement* element = buttons_.GetAt(index);
+        const QPoint place = element->GetShape()->GetPosition();
+        element->SetShape(CreateBitmap(bitmapId));
+        element->GetShape()->MoveTo(place.x(), place.y());
+    }
+    button->kind = CommandButton;
+    button->hoverText = hoverText;
+    if (commandId != 0)
+        button->id = commandId;
+    RepaintButton(index);
+}
+
+void CWorkbench::ResetButtons()
+{
+    using S = CShellSettings;
+    const auto show = [this](int id, bool visible) { SetButtonVisible(id, visible); };
+    const auto showWhen = [&show](int id, bool set) {
+        if (set)
+            show(id, true);
+    };
+    const auto hideWhen = [&show](int id, bool set) {
+        if (set)
+            show(id, false);
+    };
+    const bool settingsTools[] = {setting(&S::GetSSMBDefine), setting(&S::GetSSMBFiledef),
+                                  setting(&S::GetSSMBJoin), setting(&S::GetSSMBSet), setting(&S::GetSSMBUse)};
+    const int settingsIds[] = {Define, Filedef, Join, Set, Use};
+    if (workSessionOpen_) {
+        hideWhen(Report, setting(&S::GetSSMBTable));
+        hideWhen(Graph, setting(&S::GetSSMBGraph));
+        for (int i = 0; i < 5; ++i)
+            showWhen(settingsIds[i], settingsTools[i]);
+    } else if (setting(&S::GetAdhocView, false)) {
+        show(Form, false);
+        showWhen(Report, setting(&S::GetSSMBTable));
+        showWhen(Graph, setting(&S::GetSSMBGraph));
+        for (int id : {Define, Filedef, Join, Set, Use, Let, Editor})
+            show(id, false);
+        hideWhen(Maintain, setting(&S::GetMaintain, false));
+        hideWhen(Browse, setting(&S::GetBrowser, false));
+    } else {
+        showWhen(Form, setting(&S::GetSSMBWinform));
+        for (int i = 0; i < 5; ++i)
+            showWhen(settingsIds[i], settingsTools[i]);
+        showWhen(Let, setting(&S::GetSSMBLet));
+        showWhen(Editor, setting(&S::GetSSMBWyd));
+        showWhen(Maintain, setting(&S::GetMaintain, false) && setting(&S::GetSSMMaintain));
+        showWhen(Browse, setting(&S::GetBrowser, false) && setting(&S::GetSSMBBrowse));
+    }
+    Redraw();
+}
+
+void CWorkbench::ClearHistories(int exceptId)
+{
+    for (int id : {Set, Filedef, Use, Join, Define, Graph, Report}) {
+        if (id == exceptId)
+            continue;
+        History(id).clear();
+        store_->Save();
+    }
+}
+
+// --- Histories ----------------------------------------------------------------------------
+
+void CWorkbench::ClearWork()
+{
+    if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
+                              shellText(20598)) != zolva::ui::IDOK)
+        return;
+    // The first twelve buttons are tool buttons in every standard set.
+    for (int i = 0; i < 12 && i < buttons_.GetSize(); ++i) {
+        if (const CWorkbenchButton* button = Button(i); button != nullptr && button->kind == ToolButton) {
+            History(button->id).clear();
+            store_->Save();
+        }
+    }
+}
+
+bool CWorkbench::SaveWork(int toolId)
+{
+    namespace ui = zolva::ui;
+    SAVEWORKINFO info;
+    bool any = false;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button == nullptr || button->kind != ToolButton || button->id < 0 || button->id > 21)
+            continue;
+        const auto id = static_cast<std::size_t>(button->id);
+        info.hasHistory[id] = !IsBlankList(History(button->id));
+        info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
+        any = any || info.hasHistory[id];
+    }
+    if (!any) {
+        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        return false;
+    }
+    CSaveWorkDlg dialog(window_, info);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    const QString name = info.procedureName + QStringLiteral(".zex");
+    zolva::engineif::CZOLAPP application(info.applicationName, 1);
+    QString path;
+    application.GETFQTASKNAME(name, path);
+    if (!path.isEmpty()) {
+        if (ui::messageBox(shellText(20669), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION, shellText(20598)) != ui::IDYES)
+            return false;
+    } else {
+        application.GETTASKWRITEPATH(path);
+        path += name;
+    }
+    std::string text;
+    for (int id : {Set, Let, Form, Filedef, Editor, Use, Join, Define, Report, Graph}) {
+        if (info.selected[static_cast<std::size_t>(id)])
+            WriteHistory(text, id);
+    }
+    const zolva::win::PathResult written = zolva::win::writeFileReplacing(path.toStdString(), text);
+    if (!written) {
+        // A procedure that cannot be written is said, and the application is left as it was.
+        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        return false;
+    }
+    if (application.ADDTASK(name) != 0) {
+        if (application.GETREADONLYFLAG() != 0)
+            ui::messageBox(shellText(20666), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20665));
+        application.SAVE();
+        CShellServices().AddFileToAppViewers(info.applicationName, name);
+    }
+    return true;
+}
+
+int CWorkbench::LoadWork(const QString& procedureFile)
+{
+    if (workSessionOpen_)
+        return 0;
+    ClearHistories(0);
+    zolva::engineif::CWORDPAIRSPARSER parser(procedureFile);
+    graphFlag_ = false;
+    zolva::engineif::CPARSERFILECHUNKLIST* chunks = parser.GETCHUNKLIST();
+    if (chunks == nullptr)
+        return 0;
+    const auto text = [](const QString& oem) {
+        return QString::fromStdString(zolva::win::oemToUtf8(oem.toLatin1().toStdString()));
+    };
+    // The engine forgets the joins and computed fields of the last report's or graph's file.
+    QString dataName;
+    for (int i = 0; i < chunks->GETCOUNT(); ++i) {
+        zolva::engineif::CFILECHUNK* chunk = chunks->GETCHUNKAT(i);
+        const QStringList& lines = *chunk->GETCSTRINGARRAYPOINTER();
+        if ((chunk->GETTYPE() == Report || chunk->GETTYPE() == Graph) && !lines.isEmpty()) {
+            static const QRegularExpression separators(QStringLiteral("[ .\\n\\t\\r]"));
+            const QStringList words = lines.front().split(separators);
+            dataName = words.size() > 2 ? text(words[2]) : QString();
+        }
+    }
+    if (!dataName.isEmpty())
+        engineLink().ClearJoinsAndDefines(dataName);
+    QStringList settings;
+    // Several chunks of one kind (a SET line each) follow one another in the history, where
+    // each would start again at its first line and keep only the last.
+    std::array<int, Maintain + 1> next{};
+    for (int i = 0; i < chunks->GETCOUNT(); ++i) {
+        zolva::engineif::CFILECHUNK* chunk = chunks->GETCHUNKAT(i);
+        const int type = chunk->GETTYPE();
+        const QStringList& lines = *chunk->GETCSTRINGARRAYPOINTER();
+        if (type == Graph)
+            graphFlag_ = true;
+        if (type >= 0 && type <= Maintain) {
+            QStringList& history = History(type);
+            int& position = next[static_cast<std::size_t>(type)];
+            for (const QString& line : lines) {
+                if (position < history.size())
+                    history[position] = text(line);
+                else
+                    history.append(text(line));
+                ++position;
+            }
+        }
+        if (type != Report && type != Graph) {
+            for (const QString& line : lines)
+                settings.append(text(line));
+        }
+        store_->Save();
+    }
+    workName_ = procedureFile;
+    if (settings.isEmpty()) {
+        OnRunDone();
+        return 1;
+    }
+    // The engine replays the settings and then answers RUNDONE.
+    EngineLink& engine = engineLink();
+    const bool paused = engine.GetRunToolFlag() == 1;
+    settings.append(QStringLiteral("ZOLSHELL WORKBENCH RUNDONE"));
+    if (paused)
+        settings.append(QStringLiteral("-RUN"));
+    const zolva::shell::ProcedureFile file =
+        zolva::shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, settings);
+    if (!file) {
+        zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (paused) {
+        engine.SetRunExecName(file.path);
+        engine.SetRunToolFlag(3);
+    } else {
+        engine.ExecuteZex(file.path, GetPath());
+    }
+    return 1;
+}
+
+void CWorkbench::WriteHistory(std::string& out, int toolId)
+{
+    // The history stays text; it is made OEM here, once, as it goes into the file.
+    out += historyFileText(History(toolId));
+}
+
+void CWorkbench::LoadHistory(const QString& fileName, int toolId)
+{
+    QStringList& history = History(toolId);
+    history.clear();
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        // Lines are read whole, however long.
+        history = historyFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    store_->Save();
+}
+
+// --- Mouse --------------------------------------------------------------------------------
+
+void CWorkbench::SetRasterOp(int index, std::uint32_t rop)
+{
+    if (index < 0 || index >= buttons_.GetSize())
+        return;
+    buttons_.GetAt(index)->GetShape()->SetRasterOp(rop);
+    RepaintButton(index);
+}
+
+void CWorkbench::RepaintButton(int index)
+{
+    if (window_ != nullptr)
+        window_->viewport()->update(ButtonRect(index));
+}
+
+void CWorkbench::HighlightButton(int index)
+{
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr || index == highlighted_)
+        return;
+    if (button->kind == ToolButton)
+        setStatus(button->hoverText);
+    else if (button->kind == CommandButton)
+        setStatus(shellText(kCommandTextBefore) + button->hoverText + shellText(kCommandTextAfter));
+    else
+        return;
+    SetRasterOp(index, SRCINVERT);
+    if (highlighted_ != kNoHighlight)
+        SetRasterOp(highlighted_, SRCCOPY);
+    highlighted_ = static_cast<std::int16_t>(index);
+}
+
+void CWorkbench::ForgetHighlight()
+{
+    if (highlighted_ == kNoHighlight)
+        return;
+    SetRasterOp(highlighted_, SRCCOPY);
+    highlighted_ = kNoHighlight;
+}
+
+QString CWorkbench::HistoryInfoText(int index) const
+{
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != ToolButton)
+        return {};
+    const QStringList& history = store_->GetList(button->id);
+    QString text = QLatin1Char('-') + button->hoverText + QStringLiteral("-\n");
+    for (int i = 0; i < history.size() && i < kHistoryInfoLines; ++i)
+        text += history[i] + QLatin1Char('\n');
+    if (history.size() > kHistoryInfoLines)
+        text += shellText(kHistoryCutMessage);
+    return text;
+}
+
+void CWorkbench::ShowHistoryInfo(int index, QPoint point)
+{
+    const QString text = HistoryInfoText(index);
+    if (text.isEmpty())
+        return;
+    CInfoWin* info = nullptr;
+    ShowInfoWindow(window_, text, point, shellText(kInfoFaceMessage), kInfoFaceSize, true, &info);
+    DestroyInfoWindow(&info);
+}
+
+bool CWorkbench::CanDrag(int index) const
+{
+    const CWorkbenchButton* button = Button(index);
+    return button != nullptr && button->kind == ToolButton && button->openTool == nullptr &&
+           !store_->GetList(button->id).isEmpty();
+}
+
+bool CWorkbench::BeginDrag(int index)
+{
+    dragging_ = CanDrag(index);
+    return dragging_;
+}
+
+void CWorkbench::DragOver(int index, QPoint globalPoint)
+{
+    if (!dragging_ || !CanDrag(index) || window_ == nullptr)
+        return;
+    QWidget* target = windowAt(globalPoint);
+    if (target != nullptr && (target == window_ || window_->isAncestorOf(target)))
+        return;
+    Qt::CursorShape shape = Qt::ForbiddenCursor;
+    if (CVisCanvas* canvas = CVisCanvas::FromWidget(target);
+        canvas != nullptr && canvas->GetCanvasKind() == TaskViewerKind) {
+        const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
+        shape = canvas->ElementFromPoint(local) >= 0 ? Qt::DragCopyCursor : Qt::ArrowCursor;
+    }
+    window_->viewport()->setCursor(shape);
+}
+
+void CWorkbench::Drop(unsigned flags, int index, QPoint globalPoint)
+{
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    if (window_ != nullptr)
+        window_->viewport()->unsetCursor();
+    if (!wasDragging || !CanDrag(index))
+        return;
+    CVisCanvas* canvas = CVisCanvas::FromWidget(windowAt(globalPoint));
+    if (canvas == nullptr || canvas->GetCanvasKind() != TaskViewerKind)
+        return;
+    const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
+    if (canvas->ElementFromPoint(local) < 0) {
+        ++workbench::beeps;
+        QApplication::beep();
+        return;
+    }
+    // The target owns the copy from here on.
+    auto* lines = new QStringList(store_->GetList(Button(index)->id));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    canvas->DropAt(HistoryDropKind, lines, flags, local);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// --- Clicks -------------------------------------------------------------------------------
+
+bool CWorkbench::lockedOut(int index) const
+{
+    return locked_ != 0 && engineTarget_ != index;
+}
+
+void CWorkbench::OnButtonClick(unsigned flags, int index)
+{
+    ForgetHighlight();
+    CWorkbenchButton* button = Button(index);
+    if (button == nullptr)
+        return;
+    if (button->kind == ToolButton) {
+        if (lockedOut(index))
+            return;
+        if (button->openTool != nullptr) {
+            if (button->id != Form)
+                button->openTool->Activate();
+            return;
+        }
+        if (!IsBlankList(History(button->id)) && flags == 0) {
+            // In a work session the settings that feed the report are edited at once.
+            const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
+                                 button->id == Set || button->id == Use;
+            flags = workSessionOpen_ && setting ? MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
+            if (flags == 0)
+                return;
+        }
+    }
+    if (flags & MK_CONTROL) {
+        if (lockedOut(index))
+            return;
+        if (button->kind == ToolButton)
+            RunHistory(index);
+        return;
+    }
+    if (button->kind == ToolButton) {
+        OpenTool(index, (flags & MK_SHIFT) == 0);
+    } else if (button->kind == CommandButton) {
+        if (locked_ != 0 && index != runButtonIndex_)
+            return;
+        // Posted to the main frame, which carries the command out once this click is over.
+        if (CShellFrame* frame = qobject_cast<CShellFrame*>(shellFrame())) {
+            const int command = button->id;
+            QMetaObject::invokeMethod(
+                frame, [command] {
+                    auto* current = qobject_cast<CShellFrame*>(shellFrame());
+                    if (current != nullptr && current->router() != nullptr)
+                        current->router()->route(command);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+std::int16_t CWorkbench::ShowButtonMenu(int index)
+{
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr)
+        return 0;
+    menuChoice_ = 0;
+    QMenu menu(window_);
+    menu.setObjectName(QStringLiteral("workbenchButtonMenu"));
+    menu.addAction(button->label)->setEnabled(false);
+    menu.addSeparator();
+    const auto add = [this, &menu](int command, int textId) {
+        QAction* action = menu.addAction(shellText(textId));
+        action->setData(command);
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [this, command] { OnCommand(window_, static_cast<std::uintptr_t>(command), 0); });
+    };
+    if (button->newCommand != 0)
+        add(MenuNew, 20705);
+    if (button->editCommand != 0)
+        add(MenuEdit, 20706);
+    if (button->runCommand != 0)
+        add(MenuRun, 20707);
+    menu.addSeparator();
+    menu.addAction(shellText(20879))->setData(0);
+    TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
+    return menuChoice_;
+}
+
+void CWorkbench::OnToolCommand(int commandId)
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button == nullptr || button->kind != ToolButton)
+            continue;
+        if (commandId == button->runCommand) {
+            RunHistory(i);
+            return;
+        }
+        if (commandId == button->editCommand || commandId == button->newCommand) {
+            OpenTool(i, commandId == button->newCommand);
+            return;
+        }
+    }
+    zolva::ui::messageBox(shellText(20748) + shellText(20749), zolva::ui::MB_OK, shellText(20747));
+}
+
+int CWorkbench::FindToolButton(const CShellObject* tool) const
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        if (const CWorkbenchButton* button = Button(i); button != nullptr && tool != nullptr && button->openTool == tool)
+            return i;
+    }
+    return kNotFound;
+}
+
+void CWorkbench::ShowOpenPicture(int index, bool open)
+{
+    CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != ToolButton)
+        return;
+    CVisElement* element = buttons_.GetAt(index);
+    const QPoint place = element->GetShape()->GetPosition();
+    element->SetShape(CreateToolBitmap(button->id, open));
+    element->GetShape()->MoveTo(place.x(), place.y());
+    Redraw();
+}
+
+int CWorkbench::OpenTool(int index, bool isNew)
+{
+    CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != ToolButton || lockedOut(index))
+        return 0;
+    QStringList& history = History(button->id);
+    const QStringList kept = history;
+    if (isNew)
+        history.clear();
+    if (history.isEmpty()) {
+        isNew = true;
+        history.append(QString());
+    }
+    if (button->openTool != nullptr) {
+        button->openTool->Activate();
+        return 1;
+    }
+    const QString name = GetName();
+    const QString application = GetPath();
+    // A new DEFINE in a work session starts on the open report's (or graph's) data.
+    if (button->id == Define && workSessionOpen_ && isNew) {
+        for (int i = 0; i < buttons_.GetSize(); ++i) {
+            const CWorkbenchButton* other = Button(i);
+            if (other != nullptr && other->openTool != nullptr && (other->id == Report || other->id == Graph)) {
+                if (const QString data = other->openTool->GetSourceName(); !data.isEmpty())
+                    history = {QStringLiteral("DEFINE FILE ") + data, QStringLiteral("END")};
+                break;
+            }
+        }
+    }
+    // The launchers take procedure lines in their file form (OEM), as a procedure's chunks
+    // come; the history is text, so it goes to them in that form. The form line is the
+    // chooser's own text.
+    const bool handedAsFileForm = button->id != Form && button->id != Maintain;
+    if (handedAsFileForm)
+        StringArrayAnsiToOem(history);
+    CShellObject* tool = nullptr;
+    switch (button->id) {
+    case Report:
+        // The data description a NEW verb named, used by this one launch.
+        tool = LaunchReportTool(&history, this, name, application, nullptr,
+                                engineTarget_ == 0 ? newReportFile_ : QString());
+        if (engineTarget_ == 0)
+            newReportFile_.clear();
+        break;
+    case Define: tool = LaunchDefineEditor(&history, this, name, application, nullptr); break;
+    case 4:
+    case Editor:
+    case 19:
+    case 20:
+        // WYD edits the history itself, not the session file: it is titled by the tool.
+        if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
+            tool = launch(&history, this, button->label, application, nullptr);
+        break;
+    case Graph: tool = LaunchGraphTool(&history, this, name, application, nullptr); break;
+    case Browse: tool = LaunchDataBrowser(&history, this, name, application); break;
+    case FileTool: tool = LaunchFileToolWithPick(&history, this, name, application); break;
+    case Form:
+        if (ChooseForm(history))
+            tool = LaunchFormPainter(&history, this, name, application, nullptr);
+        break;
+    case Filedef: tool = LaunchFiledefTool(&history, this, name, application, nullptr); break;
+    case Join: tool = LaunchJoinEditor(&history, this, name, application, nullptr); break;
+    case Set: tool = LaunchSetTool(&history, this, name, application, nullptr); break;
+    case Use: tool = LaunchUseTool(&history, this, name, application, nullptr); break;
+    case Let: tool = LaunchLetEditor(&history, this, name, application, nullptr); break;
+    case 14:
+    case 15: tool = LaunchTaskViewer(&history, this, name, application, nullptr); break;
+    case Link: tool = LaunchScriptTool(&history, this, name, application, nullptr); break;
+    case Maintain: engineLink().KeyboardCommand(QStringLiteral("MPAINT")); break;
+    default: break;
+    }
+    if (tool == nullptr && handedAsFileForm)
+        StringArrayOemToAnsi(history);
+    if (tool == nullptr && button->id == FileTool)
+        history = QStringList{GetFileName()};
+    if (tool != nullptr) {
+        button->openTool = tool;
+        if (button->id == Report || button->id == Graph) {
+            if (workSessionOpen_) {
+                button->thirdText = workName_;
+            } else if (setting(&CShellSettings::GetAdhocView, false)) {
+                // In ad hoc view the first report or graph starts a work session.
+                workSessionOpen_ = true;
+                reparsePending_ = false;
+                settingsChanged_ = false;
+                workName_.clear();
+                savedName_ = GetName();
+                ResetButtons();
+                ClearHistories(button->id);
+            }
+        }
+        ShowOpenPicture(index, true);
+        return 1;
+    }
+    // No tool: the engine goes on, and the history the user had comes back.
+    ReleaseEngine();
+    // The history comes back as it was, an empty one too (no stand-in empty line is kept).
+    if (button->id != Link || history.value(0).isEmpty())
+        history = kept;
+    return 0;
+}
+
+void CWorkbench::ReleaseEngine()
+{
+    if (engineLink().GetRunToolFlag() != 0)
+        engineLink().SetRunToolFlag(2);
+}
+
+void CWorkbench::RunHistory(int index)
+{
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != ToolButton)
+        return;
+    EngineLink& engine = engineLink();
+    if (IsBlankList(History(button->id))) {
+        zolva::ui::messageBox(shellText(20599), zolva::ui::MB_OK, shellText(20598));
+        if (engineTarget_ == index && engine.GetRunToolFlag() != 0) {
+            engine.SetRunToolFlag(2);
+            engineTarget_ = -1;
+        }
+        return;
+    }
+    // The tool run procedure: the history as it stands, and "-RUN" for a paused procedure
+    // that takes the file over.
+    const bool paused = engine.GetRunToolFlag() == 1;
+    QStringList lines = History(button->id);
+    if (paused)
+        lines.append(QStringLiteral("-RUN"));
+    const zolva::shell::ProcedureFile file =
+        zolva::shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, lines);
+    if (!file) {
+        zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
+        ReleaseEngine();
+        return;
+    }
+    if (paused) {
+        engine.SetRunExecName(file.path);
+        engine.SetRunToolFlag(engineTarget_ == index ? 4 : 3);
+        return;
+    }
+    if (setting(&CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
+        window_->window()->showMinimized();
+    engine.ExecuteZex(file.path, GetPath());
+}
+
+// --- Controller slots ---------------------------------------------------------------------
+
+void CWorkbench::OnElementLButtonUp(QWidget*, unsigned nFlags, QPoint, int index)
+{
+    OnButtonClick(nFlags, index);
+}
+
+void CWorkbench::OnLButtonUp(QWidget*, unsigned, QPoint)
+{
+    ForgetHighlight();
+}
+
+void CWorkbench::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
+{
+    HighlightButton(index);
+}
+
+void CWorkbench::OnElementRButtonDown(QWidget*, unsigned, QPoint point, int index)
+{
+    ShowHistoryInfo(index, point);
+}
+
+void CWorkbench::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
+{
+    if (nFlags & MK_LBUTTON)
+        HighlightButton(index);
+}
+
+void CWorkbench::OnMouseMove(QWidget*, unsigned nFlags, QPoint)
+{
+    if (nFlags & MK_LBUTTON)
+        ForgetHighlight();
+}
+
+void CWorkbench::OnBeginDrag(QWidget*, unsigned, QPoint, int index)
+{
+    BeginDrag(index);
+}
+
+void CWorkbench::OnEndDrag(QWidget* wnd, unsigned nFlags, QPoint point, int index)
+{
+    const QPoint global = window_ != nullptr ? window_->viewport()->mapToGlobal(point) : wnd->mapToGlobal(point);
+    Drop(nFlags, index, global);
+}
+
+void CWorkbench::OnDragOver(QWidget* wnd, unsigned, QPoint point, int index)
+{
+    const QPoint global = window_ != nullptr ? window_->viewport()->mapToGlobal(point) : wnd->mapToGlobal(point);
+    DragOver(index, global);
+}
+
+int CWorkbench::OnDrop(int, void*, unsigned, QPoint, int)
+{
+    return 1;
+}
+
+void CWorkbench::OnClose(QWidget*)
+{
+    // The toolbar's owner, the main frame, deletes it.
+}
+
+int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (static_cast<int>(wParam)) {
+    case MenuNew: menuChoice_ = ChoiceNew; return 1;
+    case MenuEdit: menuChoice_ = static_cast<std::int16_t>(MK_SHIFT); return 1;
+    case MenuRun: menuChoice_ = static_cast<std::int16_t>(MK_CONTROL); return 1;
+    default: return CVisController::OnCommand(wnd, wParam, lParam);
+    }
+}
+
+// --- Tool document ------------------------------------------------------------------------
+
+bool CWorkbench::ToolClosing(CShellObject* tool)
+{
+    return OnToolClosed(tool);
+}
+
+void CWorkbench::ToolClosed(CShellObject*)
+{
+    // The toolbar takes its tools back when they close (ToolClosing).
+}
+
+QString CWorkbench::GetPath() const
+{
+    if (CShellServices* services = shellServices()) {
+        if (QString application = services->GetCurrentApplication(); !application.isEmpty())
+            return application;
+    }
+    // The session's own application only once it exists: the engine cannot take its search
+    // paths from a file that is not there, and the tools would not open.
+    const QString path = CToolDocument::GetPath();
+    return QFile::exists(path) ? path : QString();
+}
+
+bool CWorkbench::GetWorkSettings(QString& text)
+{
+    if (!workSessionOpen_)
+        return false;
+    text.clear();
+    for (int id : {Set, Filedef, Use, Join, Define}) {
+        for (int i = 0; i < buttons_.GetSize(); ++i) {
+            // An open settings tool may close, so that its changes reach its history.
+            if (const CWorkbenchButton* button = Button(i); button != nullptr && button->id == id &&
+                                                           button->kind == ToolButton && button->openTool != nullptr)
+                button->openTool->CanClose();
+        }
+        if (const QStringList& history = History(id); !IsBlankList(history)) {
+            for (const QString& line : history)
+                text += line + QLatin1Char('\n');
+        }
+    }
+    return !text.isEmpty();
+}
+
+bool CWorkbench::FlushWorkSettings()
+{
+    if (!workSessionOpen_)
+        return false;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr &&
+            (button->id == Define || button->id == Filedef || button->id == Join || button->id == Set ||
+             button->id == Use))
+            button->openTool->CanClose();
+    }
+    return settingsChanged_;
+}
+
+// --- Shell services -----------------------------------------------------------------------
+
+int CWorkbench::ShowWorkbenchTool(ToolId tool, bool visible)
+{
+    return SetButtonVisible(static_cast<int>(tool), visible) ? 1 : 0;
+}
+
+void CWorkbench::SetWorkbenchHorizontal(bool horizontal)
+{
+    ChooseLayout(horizontal, true);
+    // Docked anew: at the top when horizontal, else on the left.
+    if (window_ != nullptr) {
+        if (auto* frame = dynamic_cast<zolva::ui::CDockFrame*>(window_->window())) {
+            frame->UndockBar(window_);
+            frame->DockBar(horizontal ? zolva::ui::DOCK_TOP : zolva::ui::DOCK_LEFT, window_);
+        }
+    }
+    Redraw();
+}
+
+int CWorkbench::RedrawWorkbench()
+{
+    Redraw();
+    return 1;
+}
+
+int CWorkbench::InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text)
+{
+    InsertButton(index, commandId, static_cast<unsigned>(bitmapId), text);
+    return 1;
+}
+
+int CWorkbench::DeleteWorkbenchButton(int index)
+{
+    DeleteButton(index);
+    return 1;
+}
+
+int CWorkbench::GetWorkbenchInsertIndex()
+{
+    return GetInsertIndex();
+}
+
+int CWorkbench::ResetWorkbenchButtons()
+{
+    ResetButtons();
+    return 1;
+}
+
+int CWorkbench::ClearWorkbenchHistory()
+{
+    ClearHistories(0);
+    return 1;
+}

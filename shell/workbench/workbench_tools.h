@@ -1,0 +1,5 @@
+// The program's tools: every tool library registered with the frame's tool registry.
+#pragma once
+
+// Calls each tool library's registration function; the program does so before its start-up.
+void RegisterWorkbenchTools();

@@ -1,0 +1,6 @@
+// The editor tests' program registers the editor's windows, as zolshell does at start-up.
+#include "editor/editor_tools.h"
+
+namespace {
+[[maybe_unused]] const bool registered = (RegisterEditorTools(), true);
+}  // namespace
