@@ -161,6 +161,8 @@ private:
     friend class CEditorPane;
     // The typed character after the frame's rules; none when it is refused.
     std::optional<int> typedCharacter(int character);
+    // Text the frame puts in for the user (a replacement) under the kind's All Upper rule.
+    QString textAsTyped(const QString& text) const;
     QStringList documentText() const;
     bool loadDocument(const QString& path);
 

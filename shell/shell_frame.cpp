@@ -896,13 +896,16 @@ void CShellFrame::toggleOutputWindow()
 void CShellFrame::ShowReport(const QString& path, const QString& runName)
 {
     auto* report = new engineif::ReportWindow;
+    if (!runName.isEmpty())
+        report->setReportName(runName);
     // The report file is the viewer's: once read it has served.
     report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
+    connect(report, &engineif::ReportWindow::printed, this, &CShellFrame::SetStatusText);
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
     // Reports of the same name (the requests of one procedure, runs again) are numbered, so that
     // the Window menu tells them apart.
-    const QString title = runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName;
+    const QString title = report->windowTitle();
     auto numbered = [&title](int n) { return n == 1 ? title : QStringLiteral("%1 (%2)").arg(title).arg(n); };
     QStringList taken;
     for (QMdiSubWindow* other : mdiArea_->subWindowList())

@@ -5,6 +5,7 @@
 #include "shell/shell_ids.h"
 
 #include "editor/editor_print.h"
+#include "platform/engineif/print_target.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 
@@ -22,6 +23,7 @@
 #include <QSaveFile>
 
 namespace ui = zolva::ui;
+namespace engineif = zolva::engineif;
 
 // --- CTextFile ------------------------------------------------------------------------
 
@@ -129,8 +131,10 @@ std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portNa
         printer = printerSource()();
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull())
+        if (!info.isNull()) {
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            printer->setPageLayout(engineif::printerSettingsLayout());
+        }
     }
     if (printer == nullptr)
         return nullptr;
@@ -171,6 +175,14 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
     QString device;
     QString port;
     std::unique_ptr<QPrinter> printer = GetDefaultPrinter(device, port);
+    if (printer == nullptr && !printerSource() && !engineif::hasPrinterQueue()) {
+        // No printer queue: the lines go into a PDF file, as a report window's do.
+        printer = engineif::choosePdfPrinter(ui::messageBoxOwner(), engineif::proposedPdfPath(title));
+        if (printer == nullptr)
+            return result;
+        device = QStringLiteral("PDF");
+        port = printer->outputFileName();
+    }
     if (printer == nullptr) {
         // Printers on Linux are CUPS's: the advice says where to add one.
         ui::messageBox(QStringLiteral("There is no default printer.\nAdd a printer in the system's printer "
@@ -224,6 +236,8 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
         result.pages = placer.pages();
     }
     result.printed = completed;
+    if (completed)
+        result.message = engineif::printedMessage(*printer);
 
     if (mainWindow != nullptr)
         mainWindow->setEnabled(true);

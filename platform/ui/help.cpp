@@ -290,12 +290,36 @@ void HelpWindow::placeBeside(const QWidget* owner) {
     const int decorationHeight = std::max(0, outer.height() - frame->geometry().height());
     const int outerWidth = width + decorationWidth;
     const int height = std::min(outer.height(), area.height()) - decorationHeight;
-    if (area.right() - outer.right() >= outerWidth) {
+    const int roomRight = area.right() - outer.right();
+    const int roomLeft = outer.left() - area.left();
+    if (roomRight >= outerWidth) {
         move(outer.right() + 1, std::max(outer.top(), area.top()));
         resize(width, height);
-    } else if (outer.left() - area.left() >= outerWidth) {
+    } else if (roomLeft >= outerWidth) {
         move(outer.left() - outerWidth, std::max(outer.top(), area.top()));
         resize(width, height);
+    } else if (qobject_cast<const QMainWindow*>(frame) == nullptr) {
+        // A dialog is never covered (its buttons stay in reach): a narrower window on its
+        // wider side, else the screen's height above or below it, else at the screen's edge
+        // beside the dialog's middle part.
+        constexpr int kNarrowest = 240;
+        const int side = std::max(roomRight, roomLeft) - decorationWidth;
+        const int below = area.bottom() - outer.bottom() - decorationHeight;
+        const int above = outer.top() - area.top() - decorationHeight;
+        const int tall = std::max(200, std::min(outer.height(), area.height()) - decorationHeight);
+        if (side >= kNarrowest) {
+            const int x = roomRight >= roomLeft ? outer.right() + 1 : outer.left() - side - decorationWidth;
+            move(x, std::max(outer.top(), area.top()));
+            resize(side, tall);
+        } else if (std::max(below, above) >= 160) {
+            const int y = below >= above ? outer.bottom() + 1 : area.top();
+            move(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), y);
+            resize(width, std::max(below, above));
+        } else {
+            const int x = roomRight >= roomLeft ? area.right() + 1 - outerWidth : area.left();
+            move(x, std::max(outer.top(), area.top()));
+            resize(width, tall);
+        }
     } else {
         // No room beside it: at the screen's right edge, below the frame's menu
         // bar, so that the workbench's menus stay in reach.
@@ -357,11 +381,11 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
     if (window == nullptr) {
         window = new HelpWindow(parent);
         openWindow() = window;
-        window->placeBeside(owner != nullptr ? owner : parent);
+        window->placeBeside(modal != nullptr ? modal : owner != nullptr ? owner : parent);
     } else if (modal != nullptr && window->parentWidget() != modal) {
-        const QRect place = window->geometry();
+        // Help asked in a dialog goes beside the dialog, wherever it stood before.
         window->setParent(modal, Qt::Window);
-        window->setGeometry(place);
+        window->placeBeside(modal);
     }
     window->showTopic(file, command, data, key);
     if (!note.isEmpty()) window->addNote(note);
