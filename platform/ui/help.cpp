@@ -299,26 +299,33 @@ void HelpWindow::placeBeside(const QWidget* owner) {
         move(outer.left() - outerWidth, std::max(outer.top(), area.top()));
         resize(width, height);
     } else if (qobject_cast<const QMainWindow*>(frame) == nullptr) {
-        // A dialog is never covered (its buttons stay in reach): a narrower window on its
-        // wider side, else the screen's height above or below it, else at the screen's edge
-        // beside the dialog's middle part.
-        constexpr int kNarrowest = 240;
-        const int side = std::max(roomRight, roomLeft) - decorationWidth;
-        const int below = area.bottom() - outer.bottom() - decorationHeight;
-        const int above = outer.top() - area.top() - decorationHeight;
-        const int tall = std::max(200, std::min(outer.height(), area.height()) - decorationHeight);
-        if (side >= kNarrowest) {
-            const int x = roomRight >= roomLeft ? outer.right() + 1 : outer.left() - side - decorationWidth;
-            move(x, std::max(outer.top(), area.top()));
-            resize(side, tall);
-        } else if (std::max(below, above) >= 160) {
-            const int y = below >= above ? outer.bottom() + 1 : area.top();
-            move(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), y);
-            resize(width, std::max(below, above));
+        // A dialog stays uncovered: the largest free place beside, below or above it, narrower
+        // or lower than the window would be. On a screen with no such place the window ends
+        // above the dialog's foot, where its buttons are.
+        constexpr int kSmallest = 120;
+        constexpr int kButtonRow = 64;
+        const int tall = std::min(outer.height(), area.height()) - decorationHeight;
+        const QRect places[] = {
+            QRect(outer.right() + 1, std::max(outer.top(), area.top()), roomRight - decorationWidth, tall),
+            QRect(outer.left() - roomLeft, std::max(outer.top(), area.top()), roomLeft - decorationWidth, tall),
+            QRect(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), outer.bottom() + 1,
+                  width, area.bottom() - outer.bottom() - decorationHeight),
+            QRect(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), area.top(), width,
+                  outer.top() - area.top() - decorationHeight),
+        };
+        const QRect* best = nullptr;
+        for (const QRect& place : places) {
+            if (place.width() < kSmallest || place.height() < kSmallest)
+                continue;
+            if (best == nullptr || place.width() * place.height() > best->width() * best->height())
+                best = &place;
+        }
+        if (best != nullptr) {
+            move(best->topLeft());
+            resize(std::min(best->width(), width), best->height());
         } else {
-            const int x = roomRight >= roomLeft ? area.right() + 1 - outerWidth : area.left();
-            move(x, std::max(outer.top(), area.top()));
-            resize(width, tall);
+            move(area.right() + 1 - outerWidth, area.top());
+            resize(width, std::max(kSmallest, outer.bottom() - kButtonRow - area.top() - decorationHeight));
         }
     } else {
         // No room beside it: at the screen's right edge, below the frame's menu
