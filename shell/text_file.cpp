@@ -6,6 +6,7 @@
 
 #include "editor/editor_print.h"
 #include "platform/engineif/print_target.h"
+#include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 
@@ -265,6 +266,7 @@ CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, cons
     layout->addWidget(new QLabel(port, this), 2, 1);
     layout->addWidget(cancel_, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(cancel_, &QPushButton::clicked, this, &CPrintAbortDlg::reject);
+    ui::keepDialogSize(this);
 }
 
 CPrintAbortDlg* CPrintAbortDlg::current()

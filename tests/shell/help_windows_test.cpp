@@ -1,6 +1,6 @@
 // The workbench's help for the windows and dialogs a user reaches beyond the frame and WYD:
 // the Application Manager, the viewers and their dialogs have topics, and F1 in the Options
-// dialog shows its topic beside the dialog, leaving its buttons in sight.
+// dialog shows its topic beside the dialog, leaving its buttons in sight; the dialog keeps its size.
 #include "shell_test_app.h"
 
 #include "appmgr/app_manager.h"
@@ -123,9 +123,12 @@ TEST(HelpWindows, F1InOptionsShowsItsTopicBesideTheDialog)
         QRect helpPlace;
         QList<QRect> buttons;
         bool beside = false;
+        bool fixedSize = false;
         QTimer::singleShot(0, frame, [&] {
             auto* dialog = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            // A dialog keeps its size: no maximise button, no resize handle below it.
+            fixedSize = dialog->minimumSize() == dialog->maximumSize() && dialog->size() == dialog->minimumSize();
             if (!c.corner.isNull())
                 dialog->move(c.corner);
             QCoreApplication::processEvents();
@@ -145,6 +148,7 @@ TEST(HelpWindows, F1InOptionsShowsItsTopicBesideTheDialog)
         ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::Options));
         EXPECT_EQ(topic, QStringLiteral("options"));
         EXPECT_TRUE(beside) << "the help window goes with the dialog";
+        EXPECT_TRUE(fixedSize);
         ASSERT_EQ(buttons.size(), 2);
         for (const QRect& button : buttons)
             EXPECT_FALSE(helpPlace.intersects(button)) << "help covers a button of the dialog";
