@@ -548,7 +548,7 @@ void CWorkbench::ClearHistories(int exceptId)
 void CWorkbench::ClearWork()
 {
     if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
-                              shellText(20598)) != zolva::ui::IDOK)
+                              QStringLiteral("Clear Work")) != zolva::ui::IDOK)
         return;
     // The first twelve buttons are tool buttons in every standard set.
     for (int i = 0; i < 12 && i < buttons_.GetSize(); ++i) {
@@ -573,8 +573,8 @@ bool CWorkbench::SaveWork(int toolId)
         info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
         any = any || info.hasHistory[id];
     }
-    // Every box of Save Work says so in its caption.
-    const QString caption = shellText(20665);
+    // Every box of Save Work says so in its caption (the engine interface gives 20665 another text).
+    const QString caption = QStringLiteral("Save Work");
     if (!any) {
         ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;

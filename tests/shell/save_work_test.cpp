@@ -164,7 +164,7 @@ TEST(SaveWork, KeysWriteSetDefineAndReportInOrderAndTheApplicationListsTheProced
     // From a closing REPORT tool only Report is ticked; the keys tick Set and Define.
     saved = s.bench().SaveWork(wb::Report);
     EXPECT_TRUE(saved);
-    EXPECT_EQ(readAll(s.procedure(QStringLiteral("MYWORK.zex"))),
+    EXPECT_EQ(readAll(s.procedure(QStringLiteral("MYWORK.ZEX"))),
               QByteArray("SET PAGE-NUM OFF\nSET LINES 60\n"
                          "DEFINE FILE CAR\nPROFIT/D8 = RCOST - DCOST;\nEND\n"
                          "TABLE FILE CAR\nPRINT PROFIT\nEND\n"));
@@ -172,7 +172,7 @@ TEST(SaveWork, KeysWriteSetDefineAndReportInOrderAndTheApplicationListsTheProced
     ASSERT_NE(application.ISVALID(), 0);
     QStringList tasks;
     application.GETTASKLIST(tasks);
-    EXPECT_EQ(tasks, QStringList{QStringLiteral("MYWORK.zex")});
+    EXPECT_EQ(tasks, QStringList{QStringLiteral("MYWORK.ZEX")}) << "named as every procedure";
     EXPECT_TRUE(s.place.boxes.empty());
 }
 
@@ -184,13 +184,17 @@ TEST(SaveWork, AnExistingProcedureIsReplacedOnlyOnYes)
     };
     for (const Case c : {Case{ui::IDNO, false}, Case{ui::IDCANCEL, false}, Case{ui::IDYES, true}}) {
         SaveBench s;
-        QFile old(s.procedure(QStringLiteral("OLD.zex")));
+        QFile old(s.procedure(QStringLiteral("OLD.ZEX")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("-* kept\n");
         old.close();
         int asked = 0;
-        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest&) {
+        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& box) {
             ++asked;
+            // A question that names what it replaces.
+            EXPECT_TRUE(box.text.contains(QStringLiteral("OLD.ZEX"))) << box.text.toStdString();
+            EXPECT_EQ(box.style & ui::MB_ICONMASK, ui::MB_ICONQUESTION);
+            EXPECT_EQ(box.caption, QStringLiteral("Save Work"));
             return c.answer;
         });
         s.runCommand([](CSaveWorkDlg& dialog) {
@@ -201,7 +205,7 @@ TEST(SaveWork, AnExistingProcedureIsReplacedOnlyOnYes)
         });
         ui::setMessageBoxHandler(previous);
         EXPECT_EQ(asked, 1);
-        const QByteArray text = readAll(s.procedure(QStringLiteral("OLD.zex")));
+        const QByteArray text = readAll(s.procedure(QStringLiteral("OLD.ZEX")));
         EXPECT_EQ(text.startsWith("SET PAGE-NUM OFF\n"), c.replaced) << text.constData();
         EXPECT_EQ(text == "-* kept\n", !c.replaced);
     }
@@ -222,6 +226,7 @@ TEST(SaveWork, AnUnwritableFolderIsSaidAndLeavesTheApplicationAsItWas)
     EXPECT_FALSE(saved);
     EXPECT_EQ(readAll(s.applicationFile()), before);
     ASSERT_EQ(s.place.boxes.size(), 1U);
+    EXPECT_EQ(s.place.boxes[0].caption, QStringLiteral("Save Work"));
 }
 
 TEST(SaveWork, AnEmptyNameAsksRetryOrCancel)
