@@ -1078,6 +1078,7 @@ void CEditorFrame::openChosenFile(FileDialogKind kind)
         pane_->setModified(false);
         untitled_ = false;
         setWindowTitle(*path);
+        followFileName(*path);
     }
     afterFileCommand();
 }
@@ -1133,8 +1134,17 @@ bool CEditorFrame::fileSaveAs()
     pane_->setModified(false);
     untitled_ = false;
     setWindowTitle(*path);
+    followFileName(*path);
     pane_->setFocus();
     return true;
+}
+
+void CEditorFrame::followFileName(const QString& path)
+{
+    // A window of its own file runs under the file's name, whichever file it now holds; an
+    // opener's lines keep the name the opener gave.
+    if (ownsFile())
+        runName_ = QFileInfo(path).completeBaseName();
 }
 
 bool CEditorFrame::openRequestedFile()

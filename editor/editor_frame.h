@@ -141,6 +141,7 @@ private:
     void keepInOptions();
     void onActivated(bool active);
     void afterFileCommand();
+    void followFileName(const QString& path);
     QString saveQuestionName() const;
     std::optional<QString> choosePath(FileDialogKind kind);
     void openChosenFile(FileDialogKind kind);

@@ -117,7 +117,9 @@ struct Fixture {
 TEST(EditorFrameFiles, NewInTheFileDialogMakesAFileOfANewName)
 {
     Fixture f;
-    CEditorFrame* frame = OpenEditorWindow(QString(), f.area);
+    const QString first = f.temp("FIRST.ZEX");
+    ASSERT_TRUE(writeAll(first, "-* the file the window opened on\n"));
+    CEditorFrame* frame = OpenEditorWindow(first, f.area);
     ASSERT_NE(frame, nullptr);
     const QString path = f.temp("NEWONE.ZEX");
     FileDialogAnswer answer(path);
@@ -136,6 +138,13 @@ TEST(EditorFrameFiles, NewInTheFileDialogMakesAFileOfANewName)
     QTest::keyClicks(frame->GetEditPane(), "end");
     frame->onCommand(ved::Save);
     EXPECT_EQ(readAll(path), QByteArray("TABLE FILE SALES\nEND\n")) << "a new file: LF, in capitals";
+    // Run goes under the new file's name, which titles its reports.
+    QStringList runs;
+    const CEditorFrame::RunHandler old =
+        CEditorFrame::setRunHandler([&](const QStringList&, const QString& name) { runs << name; });
+    frame->onCommand(ved::Run);
+    CEditorFrame::setRunHandler(old);
+    EXPECT_EQ(runs, QStringList{"NEWONE"});
     frame->close();
 }
 
