@@ -1203,10 +1203,14 @@ void CShellFrame::runGeneratedProcedure(int commandId)
         ui::messageBox(procedure.error, ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return;
     }
-    runProcedureLines(procedure.lines);
+    // Its reports are titled with the utility, not with the generated file.
+    const QString title = commandId == cmd::Query    ? QStringLiteral("QUERY")
+                          : commandId == cmd::Import ? QStringLiteral("IMPORT")
+                                                     : QStringLiteral("REBUILD");
+    runProcedureLines(procedure.lines, title);
 }
 
-void CShellFrame::runProcedureLines(const QStringList& lines)
+void CShellFrame::runProcedureLines(const QStringList& lines, const QString& title)
 {
     const ProcedureFile file = writeGeneratedProcedure(kShellProcedureName, lines);
     if (!file) {
@@ -1217,7 +1221,7 @@ void CShellFrame::runProcedureLines(const QStringList& lines)
                        ui::MB_OK | ui::MB_ICONSTOP);
         return;
     }
-    CZOLVA().EXECUTEZEX(file.path);
+    CZOLVA().EXECUTEZEX(file.path, {}, title);
 }
 
 void CShellFrame::chooseAndOpen()

@@ -11,18 +11,16 @@
 #include "platform/ui/help.h"
 #include "shell/shell_ids.h"
 #include "shell_test_app.h"
+#include "tests/platform/ui/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontInfo>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,39 +57,6 @@ QStringList frameText(CEditorFrame* frame)
     return text;
 }
 
-// Answers the next file dialog as a user does: notes what it proposes and whether it saves,
-// types the path into its name field and presses Enter.
-struct FileDialogAnswer {
-    explicit FileDialogAnswer(QString answer) : path(std::move(answer))
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            timer.stop();
-            seen = true;
-            saves = dialog->acceptMode() == QFileDialog::AcceptSave;
-            title = dialog->windowTitle();
-            proposed = dialog->selectedFiles().value(0);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr) {
-                dialog->reject();
-                return;
-            }
-            name->selectAll();
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        timer.start(20);
-    }
-    QTimer timer;
-    QString path;
-    bool seen = false;
-    bool saves = false;
-    QString title;
-    QString proposed;
-};
-
 // An MDI area to open frames in, with the real file dialogs.
 struct Fixture {
     Fixture()
@@ -122,12 +87,12 @@ TEST(EditorFrameFiles, NewInTheFileDialogMakesAFileOfANewName)
     CEditorFrame* frame = OpenEditorWindow(first, f.area);
     ASSERT_NE(frame, nullptr);
     const QString path = f.temp("NEWONE.ZEX");
-    FileDialogAnswer answer(path);
+    FileDialogAnswers answer({path});
     frame->GetEditPane()->setFocus();
     frame->onCommand(ved::New);
-    EXPECT_TRUE(answer.seen);
-    EXPECT_TRUE(answer.saves) << "a dialog that takes a name that does not exist";
-    EXPECT_EQ(answer.title, QStringLiteral("New File..."));
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_TRUE(answer.seen()[0].saves) << "a dialog that takes a name that does not exist";
+    EXPECT_EQ(answer.seen()[0].title, QStringLiteral("New File..."));
     EXPECT_TRUE(f.place.boxes.empty()) << f.place.boxes.front().text.toStdString();
     EXPECT_EQ(frame->windowTitle(), path);
     EXPECT_FALSE(frame->untitled());
@@ -167,19 +132,10 @@ TEST(EditorFrameFiles, AnEncryptedFileIsRefusedUnreadAndKeptAsItIs)
         {"File > Open in a WYD window",
          [&] {
              holder = f.open(&opener, QStringLiteral("UNTITLED.ZEX"));
-             FileDialogAnswer first(path);
-             QTimer later;
              // The refused file sends the user back to the dialog: Cancel there.
-             QObject::connect(&later, &QTimer::timeout, [&] {
-                 if (!first.seen)
-                     return;
-                 if (auto* again = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                     later.stop();
-                     again->reject();
-                 }
-             });
-             later.start(50);
+             FileDialogAnswers answers({path, QString()});
              holder->onCommand(ved::Open);
+             EXPECT_EQ(answers.seen().size(), 2u);
              return holder->windowTitle() == path;
          }},
         {"the viewer's Edit as text",
@@ -270,10 +226,11 @@ TEST(EditorFrameFiles, PrintWithoutAPrinterQueueWritesThePdfTheUserNames)
     QStringList lines{"TABLE FILE SALES", "SUM UNITS", "END"};
     CEditorFrame* frame = f.open(&lines, QStringLiteral("/x/y/REGIONS.ZEX"));
     const QString pdf = f.temp("printed.pdf");
-    FileDialogAnswer answer(pdf);
+    FileDialogAnswers answer({pdf});
     frame->onCommand(ved::Print);
     QDir::setCurrent(oldDirectory);
-    EXPECT_EQ(answer.proposed, f.temp("REGIONS.pdf")) << "the file's name, in the working directory";
+    ASSERT_EQ(answer.seen().size(), 1u);
+    EXPECT_EQ(answer.seen()[0].proposed, f.temp("REGIONS.pdf")) << "the file's name, in the working directory";
     ASSERT_TRUE(QFile::exists(pdf));
     const QString info = run("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << "Letter: " << info.toStdString();

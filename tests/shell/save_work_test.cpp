@@ -307,7 +307,7 @@ TEST(LoadWork, ASavedWorkRefillsTheHistoriesAndReplaysTheSettings)
         RecordingEngine engine;
         engine.flag = c.flag;
         wb::EngineLink* old = wb::setEngineLink(&engine);
-        EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("AGAIN.zex"))), 1);
+        EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("AGAIN.ZEX"))), 1);
         wb::setEngineLink(old);
         EXPECT_EQ(engine.calls, c.calls);
         EXPECT_EQ(s.bench().History(wb::Set), set);

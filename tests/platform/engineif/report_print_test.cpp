@@ -6,16 +6,14 @@
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "test_app.h"
+#include "tests/platform/ui/file_dialog_answer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,31 +64,9 @@ protected:
         ini.write(text);
     }
 
-    // Answers the PDF dialog that the next step opens as a user does: notes the file it
-    // proposes, types the file's path and presses Enter.
-    void answerPdfDialog(const QString& path)
-    {
-        auto* timer = new QTimer(qApp);
-        QObject::connect(timer, &QTimer::timeout, [this, timer, path] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            proposed = dialog->selectedFiles().value(0);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->selectAll();
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        timer->start(20);
-    }
-
     QTemporaryDir dir;
     QString oldDirectory;
     QStringList boxes;
-    QString proposed;
     ui::MessageBoxHandler oldBoxes;
 };
 
@@ -131,9 +107,10 @@ TEST_F(ReportPrintTest, CtrlPWritesTheReportIntoAPdfOnThePaperOfThePrinterSettin
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QString pdf = dir.filePath("out.pdf");
         QFile::remove(pdf);
-        answerPdfDialog(pdf);
+        FileDialogAnswers answer({pdf});
         QTest::keyClick(window.view(), Qt::Key_P, Qt::ControlModifier);
-        EXPECT_EQ(proposed, QDir::current().absoluteFilePath("REGIONS.pdf")) << "the report's name, here";
+        ASSERT_EQ(answer.seen().size(), 1u);
+        EXPECT_EQ(answer.seen()[0].proposed, QDir::current().absoluteFilePath("REGIONS.pdf")) << "the report's name, here";
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(said, QStringList{"Printed to " + pdf});
         const QString info = run("pdfinfo", {pdf});
