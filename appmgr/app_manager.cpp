@@ -873,6 +873,9 @@ int CAppManager::OnCommand(int id)
             flags_ |= Iconic;
         else
             flags_ &= static_cast<std::uint16_t>(~Iconic);
+        // The Options dialog shows and stores the style chosen here, not the one of the start.
+        if (CShellSettings* s = settings())
+            s->SetIconic(id == 20533 ? 1 : 0);
         RebuildView();
         RefreshMenus();
         return 1;
@@ -979,16 +982,19 @@ void CAppManager::Delete()
         }
     }
     const int before = elements_.GetSize();
-    bool asked = false;
+    // The question names what it deletes.
+    QStringList names;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (IsSelected(i))
+            names << QFileInfo(Entry(i)->label).fileName();
+    if (names.isEmpty())
+        return;
+    if (ui::messageBox(shellText(20590).arg(names.join(QStringLiteral(", "))), ui::MB_OKCANCEL | ui::MB_ICONQUESTION,
+                       shellText(20580)) == ui::IDCANCEL)
+        return;
     for (int i = elements_.GetSize() - 1; i >= 0; --i) {
         if (!IsSelected(i))
             continue;
-        if (!asked) {
-            asked = true;
-            if (ui::messageBox(shellText(20590), ui::MB_OKCANCEL | ui::MB_ICONERROR, shellText(20580)) ==
-                ui::IDCANCEL)
-                return;
-        }
         if (ViewerOf(i) == nullptr) {
             CZOLAPP().ARCHIVE(Entry(i)->label);
             RemoveEntryAt(i);

@@ -23,7 +23,7 @@ void RegisterAppManagerStrings()
             {20552, "Run Application"},
             {20580, "Delete Application"},
             {20581, "An application whose viewer is open cannot be deleted. Close its viewer first."},
-            {20590, "Do you want to delete the selected applications?"},
+            {20590, "Do you want to delete %1?"},
             {20604, "Opens the chosen application"},
             {20605, "Shows the properties of the chosen application"},
             {20620, "Makes a new application"},

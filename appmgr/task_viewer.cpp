@@ -667,7 +667,7 @@ void CTaskViewer::RunSelection(int commandId)
     if (setting(&CShellSettings::GetMinOnWinZexRun) != 0)
         minimiseMainWindow();
     if (parameters.trimmed().isEmpty()) {
-        CZOLVA().EXECUTEZEX(file.path, ApplicationPath());
+        CZOLVA().EXECUTEZEX(file.path, ApplicationPath(), QFileInfo(GetName()).completeBaseName());
         return;
     }
     const std::optional<QString> command = zolva::shell::execCommandLine(file.path, false);

@@ -5,6 +5,8 @@
 
 #include "shell/shell_ids.h"
 
+#include "platform/engineif/print_target.h"
+#include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 
@@ -22,6 +24,7 @@
 #include <QSaveFile>
 
 namespace ui = zolva::ui;
+namespace engineif = zolva::engineif;
 
 // --- CTextFile ------------------------------------------------------------------------
 
@@ -129,8 +132,10 @@ std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portNa
         printer = printerSource()();
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull())
+        if (!info.isNull()) {
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            printer->setPageLayout(engineif::printerSettingsLayout());
+        }
     }
     if (printer == nullptr)
         return nullptr;
@@ -171,6 +176,14 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
     QString device;
     QString port;
     std::unique_ptr<QPrinter> printer = GetDefaultPrinter(device, port);
+    if (printer == nullptr && !printerSource() && !engineif::hasPrinterQueue()) {
+        // No printer queue: the lines go into a PDF file, as a report window's do.
+        printer = engineif::choosePdfPrinter(ui::messageBoxOwner(), engineif::proposedPdfPath(title));
+        if (printer == nullptr)
+            return result;
+        device = QStringLiteral("PDF");
+        port = printer->outputFileName();
+    }
     if (printer == nullptr) {
         // Printers on Linux are CUPS's: the advice says where to add one.
         ui::messageBox(QStringLiteral("There is no default printer.\nAdd a printer in the system's printer "
@@ -224,6 +237,8 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
         result.pages = placer.pages();
     }
     result.printed = completed;
+    if (completed)
+        result.message = engineif::printedMessage(*printer);
 
     if (mainWindow != nullptr)
         mainWindow->setEnabled(true);
@@ -251,6 +266,7 @@ CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, cons
     layout->addWidget(new QLabel(port, this), 2, 1);
     layout->addWidget(cancel_, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(cancel_, &QPushButton::clicked, this, &CPrintAbortDlg::reject);
+    ui::keepDialogSize(this);
 }
 
 CPrintAbortDlg* CPrintAbortDlg::current()

@@ -873,13 +873,16 @@ void CShellFrame::toggleOutputWindow()
 void CShellFrame::ShowReport(const QString& path, const QString& runName)
 {
     auto* report = new engineif::ReportWindow;
+    if (!runName.isEmpty())
+        report->setReportName(runName);
     // The report file is the viewer's: once read it has served.
     report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
+    connect(report, &engineif::ReportWindow::printed, this, &CShellFrame::SetStatusText);
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
     // Reports of the same name (the requests of one procedure, runs again) are numbered, so that
     // the Window menu tells them apart.
-    const QString title = runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName;
+    const QString title = report->windowTitle();
     auto numbered = [&title](int n) { return n == 1 ? title : QStringLiteral("%1 (%2)").arg(title).arg(n); };
     QStringList taken;
     for (QMdiSubWindow* other : mdiArea_->subWindowList())
@@ -1182,10 +1185,14 @@ void CShellFrame::runGeneratedProcedure(int commandId)
         ui::messageBox(procedure.error, ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return;
     }
-    runProcedureLines(procedure.lines);
+    // Its reports are titled with the utility, not with the generated file.
+    const QString title = commandId == cmd::Query    ? QStringLiteral("QUERY")
+                          : commandId == cmd::Import ? QStringLiteral("IMPORT")
+                                                     : QStringLiteral("REBUILD");
+    runProcedureLines(procedure.lines, title);
 }
 
-void CShellFrame::runProcedureLines(const QStringList& lines)
+void CShellFrame::runProcedureLines(const QStringList& lines, const QString& title)
 {
     const ProcedureFile file = writeGeneratedProcedure(kShellProcedureName, lines);
     if (!file) {
@@ -1196,7 +1203,7 @@ void CShellFrame::runProcedureLines(const QStringList& lines)
                        ui::MB_OK | ui::MB_ICONSTOP);
         return;
     }
-    CZOLVA().EXECUTEZEX(file.path);
+    CZOLVA().EXECUTEZEX(file.path, {}, title);
 }
 
 void CShellFrame::chooseAndOpen()

@@ -159,7 +159,7 @@ private:
     void destroyFrameWindow();
 
     void runGeneratedProcedure(int commandId);
-    void runProcedureLines(const QStringList& lines);
+    void runProcedureLines(const QStringList& lines, const QString& title = {});
     // Asks for a file (from start, which then holds the choice) and sends
     // the keyboard command that lineFor makes of it.
     void chooseAndOpen();

@@ -67,7 +67,7 @@ void RegisterWorkbenchStrings()
             {20670, "Do you want to empty the histories of the workbench tools?"},
             {20665, "Save Work"},
             {20666, "The application is read-only: the procedure is written, but the application cannot list it."},
-            {20669, "A procedure of this name exists in the application. Do you want to replace it?"},
+            {20669, "%1 exists in the application %2. Do you want to replace it?"},
             {20671, "There is no work to save: no workbench tool has a request yet."},
             {20602, "Runs the procedure of the current window"},
             {20614, "Query: shows the engine's settings and files"},
@@ -548,7 +548,7 @@ void CWorkbench::ClearHistories(int exceptId)
 void CWorkbench::ClearWork()
 {
     if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
-                              shellText(20598)) != zolva::ui::IDOK)
+                              QStringLiteral("Clear Work")) != zolva::ui::IDOK)
         return;
     // The first twelve buttons are tool buttons in every standard set.
     for (int i = 0; i < 12 && i < buttons_.GetSize(); ++i) {
@@ -573,20 +573,26 @@ bool CWorkbench::SaveWork(int toolId)
         info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
         any = any || info.hasHistory[id];
     }
+    // Every box of Save Work says so in its caption (the engine interface gives 20665 another text).
+    const QString caption = QStringLiteral("Save Work");
     if (!any) {
-        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
     CSaveWorkDlg dialog(window_, info);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    const QString name = info.procedureName + QStringLiteral(".zex");
+    // Named as every procedure of an application is: NAME.ZEX.
+    QString name = info.procedureName.trimmed().toUpper();
+    if (!name.endsWith(QStringLiteral(".ZEX")))
+        name += QStringLiteral(".ZEX");
     zolva::engineif::CZOLAPP application(info.applicationName, 1);
     QString path;
     application.GETFQTASKNAME(name, path);
     if (!path.isEmpty()) {
-        if (ui::messageBox(shellText(20669), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION, shellText(20598)) != ui::IDYES)
+        if (ui::messageBox(shellText(20669).arg(name, info.applicationName), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
+                           caption) != ui::IDYES)
             return false;
     } else {
         application.GETTASKWRITEPATH(path);
@@ -600,7 +606,7 @@ bool CWorkbench::SaveWork(int toolId)
     const zolva::win::PathResult written = zolva::win::writeFileReplacing(path.toStdString(), text);
     if (!written) {
         // A procedure that cannot be written is said, and the application is left as it was.
-        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
     if (application.ADDTASK(name) != 0) {

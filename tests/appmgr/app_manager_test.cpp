@@ -248,7 +248,9 @@ TEST(AppManagerTest, DeleteAsksAndCancelKeepsAll)
     place.answers = {zolva::ui::IDCANCEL};
     QTest::keyClick(place.managerFrame()->canvasView(), Qt::Key_Delete);
     ASSERT_EQ(place.boxes.size(), 1u);
-    EXPECT_EQ(place.boxes[0].text, shellText(20590));
+    // A question that names what it deletes.
+    EXPECT_TRUE(place.boxes[0].text.contains(QStringLiteral("STOCK.QSN"))) << place.boxes[0].text.toStdString();
+    EXPECT_EQ(place.boxes[0].style & zolva::ui::MB_ICONMASK, zolva::ui::MB_ICONQUESTION);
     EXPECT_EQ(manager->elements().GetSize(), 4);
     EXPECT_TRUE(QFile::exists(place.appsDir() + QStringLiteral("STOCK.QSN")));
 
