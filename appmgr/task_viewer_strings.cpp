@@ -49,6 +49,10 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {taskviewer::str::SaveAsCaption, "Save Procedure As"},
     {taskviewer::str::InvalidToolKind,
      "A tool of the unknown kind %1 gave a chunk back; its lines are kept as they are."},
+    {taskviewer::str::ChunkTitle, "Chunk of %1"},
+    {taskviewer::str::KeepChunkChanges, "Do you want to keep the changes to this chunk of %1?"},
+    {taskviewer::str::ChunkSavedAtOnce, "The procedure %1 is saved with them at once."},
+    {taskviewer::str::ChunkSavedLater, "They go back to the Task Viewer; its Save writes them to %1."},
 };
 }  // namespace
 
@@ -68,4 +72,11 @@ QString taskviewer::viewerText(int id)
 {
     registerViewerStrings();
     return zolva::shell::shellText(id);
+}
+
+QString taskviewer::chunkTitle(const QString& procedurePath)
+{
+    // The file's extension stays last: the editor takes the kind of text from it.
+    const qsizetype slash = procedurePath.lastIndexOf(u'/');
+    return viewerText(str::ChunkTitle).arg(procedurePath.mid(slash + 1));
 }

@@ -2,6 +2,8 @@
 // choosers and makers through which the tools of other modules are reached.
 #include "appmgr/tool_launchers.h"
 
+#include "appmgr/task_viewer_strings.h"
+
 #include "appmgr/task_viewer.h"
 
 #include "editor/editor_frame.h"
@@ -225,6 +227,15 @@ CShellObject* textEditorForChunk(QStringList* lines, CToolDocument* owner, const
     if (lines == nullptr)
         return nullptr;
     return LaunchTextEditor(*lines, owner, procedureName, applicationName, chunk);
+}
+
+// A chunk of a procedure opened from the Task Viewer: its window says whose chunk it edits.
+CShellObject* textEditorForTaskChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
+                                     const QString& applicationName, CCommentChunk* chunk)
+{
+    if (lines == nullptr)
+        return nullptr;
+    return LaunchTextEditor(*lines, owner, taskviewer::chunkTitle(procedureName), applicationName, chunk);
 }
 
 CShellObject* dataBrowserForChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
@@ -535,11 +546,12 @@ CShellObject* LaunchFileToolWithPick(QStringList* lines, CToolDocument* owner, c
 ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
 {
     const bool viewer = opener == ChunkOpener::TaskViewer;
+    const ChunkLauncher textEditor = viewer ? textEditorForTaskChunk : textEditorForChunk;
     switch (chunkKind) {
     case 1: return reportToolForChunk;
-    case 2: return viewer ? textEditorForChunk : nullptr;
+    case 2: return viewer ? textEditor : nullptr;
     case 3: return LaunchDefineEditor;
-    case 4: return textEditorForChunk;
+    case 4: return textEditor;
     case 5: return LaunchGraphTool;
     case 6: return dataBrowserForChunk;
     case 7: return viewer ? nullptr : fileToolWithPickForChunk;
@@ -554,7 +566,7 @@ ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
     case 16: return LaunchScriptTool;
     case 17:
     case 19:
-    case 20: return textEditorForChunk;
+    case 20: return textEditor;
     case 22: return viewer ? LaunchScriptTool : nullptr;
     default: return nullptr;  // 18 ("MPAINT" from the workbench), 21 and unknown kinds
     }

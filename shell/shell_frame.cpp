@@ -258,8 +258,12 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
 
     CreateMDIClient();
     mdiArea_ = mdiClient();
+    // A window that closes hands the activation to the one used before it.
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
+    if (workbench_)
+        workbench_->UpdateCommandStates();
     // In a dialog F1 is the frame's help at the dialog's context; elsewhere
     // command 17005 goes through the chain, where an active WYD window takes
     // it as its word help.
@@ -326,6 +330,9 @@ CShellFrame::~CShellFrame()
 void CShellFrame::setCommandDialogs(std::unique_ptr<CommandDialogs> dialogs)
 {
     dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<CommandDialogs>();
+    // The Query and Servers buttons follow the dialogs that exist now.
+    if (workbench_)
+        workbench_->UpdateCommandStates();
 }
 
 // --- Window placement and caption -------------------------------------------------
@@ -491,8 +498,12 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
                     item->setChecked(child == mdiArea_->activeSubWindow());
                     QPointer<QMdiSubWindow> target(child);
                     connect(item, &QAction::triggered, this, [this, target] {
-                        if (target)
-                            mdiArea_->setActiveSubWindow(target);
+                        if (!target)
+                            return;
+                        // A minimised window chosen here comes back to its place.
+                        if (target->isMinimized())
+                            target->showNormal();
+                        mdiArea_->setActiveSubWindow(target);
                     });
                 }
             });
@@ -504,6 +515,8 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
 
 void CShellFrame::onSubWindowActivated()
 {
+    if (workbench_)
+        workbench_->UpdateCommandStates();
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     // A hidden child (the Comment View while it is not shown) takes no keys: when closing a
     // window hands it the activation, the last visible child gets it, or none.
@@ -597,7 +610,8 @@ void CShellFrame::StartAppManager()
     if (appManager_ || destroyed_)
         return;
     appManager_ = std::make_unique<CAppManager>(mdiArea_);
-    if (settings_->GetOpenLastApplication() != 0) {
+    // At the first start no application was open before: the manager is what the user meets.
+    if (settings_->GetOpenLastApplication() != 0 && settings_->HasSavedLastApplication()) {
         const QString name = settings_->GetLastApplication();
         if (!name.isEmpty())
             OpenApplication(name);
@@ -859,7 +873,13 @@ void CShellFrame::OnEngineState(unsigned state)
 bool CShellFrame::createOutputWindow(bool minimised)
 {
     auto* window = new COutputWnd;
-    if (!window->Create(QString::fromLatin1(kOutputCaption), QRect(), mdiArea_, minimised, &output_)) {
+    // Two thirds of the workspace wide and half of it high, at its bottom: lines are readable and
+    // the windows above stay in sight.
+    const QRect work = mdiArea_->viewport()->rect();
+    const int width = std::min(work.width(), std::max(work.width() * 2 / 3, 480));
+    const int height = std::min(work.height(), std::max(work.height() / 2, 240));
+    const QRect place(work.left(), work.bottom() + 1 - height, width, height);
+    if (!window->Create(QString::fromLatin1(kOutputCaption), place, mdiArea_, minimised, &output_)) {
         delete window;
         return false;
     }
