@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
@@ -261,6 +262,15 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
         Select(0, true);
     frame_->showNormal();
     UpdateEditMenu();
+
+    // A viewer (or another program) that writes an application replaces its file in the folder:
+    // the table's date, time and size columns follow, a moment after the last write.
+    folderWatch_ = std::make_unique<QFileSystemWatcher>(QStringList{zolva::engineif::GETQSNPATH()});
+    rowRefresh_.setSingleShot(true);
+    rowRefresh_.setInterval(200);
+    QObject::connect(&rowRefresh_, &QTimer::timeout, [this] { RefreshTabularRows(); });
+    QObject::connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, &rowRefresh_,
+                     [this] { rowRefresh_.start(); });
 }
 
 CAppManager::~CAppManager()

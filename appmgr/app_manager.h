@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -24,6 +25,7 @@
 class CAppManager;
 class CAppManagerFrame;
 class CLabelElement;
+class QFileSystemWatcher;
 class QMdiArea;
 class QMenu;
 namespace zolva::engineif {
@@ -226,6 +228,8 @@ private:
     QMdiArea* area_ = nullptr;
     QMenu* entryMenu_ = nullptr;
     CClickMenuDelay clickMenu_;
+    std::unique_ptr<QFileSystemWatcher> folderWatch_;
+    QTimer rowRefresh_;
     int beeps_ = 0;
     bool quietOpen_ = false;
     std::unique_ptr<CAppManagerFrame> frame_;

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -258,8 +259,6 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
 
     CreateMDIClient();
     mdiArea_ = mdiClient();
-    // A window that closes hands the activation to the one used before it.
-    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
     if (workbench_)
@@ -279,9 +278,30 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     // The MDI area tells nothing when the active child goes while the frame is not the active
     // window (as under a message box, or when the desktop has the keyboard elsewhere): a child
     // that goes is followed up here once it is gone.
-    mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
-        if (event->type() == QEvent::ChildRemoved && receiver == mdiArea_->viewport())
+    // A child that closes while active hands the activation to the child used before it; the MDI
+    // area on its own would take the next one made (the manager, which the user did not ask for).
+    // The area's own activation order stays that of creation: ordered by use, Tile would move
+    // the windows round at every click.
+    auto* closeWatch = new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+        if (event->type() != QEvent::Close || receiver != mdiArea_->activeSubWindow())
+            return false;
+        heir_ = nullptr;
+        for (auto it = usedOrder_.rbegin(); it != usedOrder_.rend() && heir_ == nullptr; ++it)
+            if (*it != nullptr && *it != receiver && !(*it)->isHidden())
+                heir_ = *it;
+        // A close that was refused (a question cancelled) leaves no heir behind.
+        ui::postCall(this, [this] { heir_ = nullptr; });
+        return false;
+    });
+    mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this, closeWatch](QObject* receiver, QEvent* event) {
+        if (receiver != mdiArea_->viewport())
+            return false;
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                child->installEventFilter(closeWatch);
+        } else if (event->type() == QEvent::ChildRemoved) {
             ui::postCall(this, [this] { onSubWindowGone(); });
+        }
         return false;
     }));
 
@@ -518,6 +538,15 @@ void CShellFrame::onSubWindowActivated()
     if (workbench_)
         workbench_->UpdateCommandStates();
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (heir_ != nullptr && active != heir_ && !heir_->isHidden() && mdiArea_->subWindowList().contains(heir_)) {
+        const QPointer<QMdiSubWindow> heir = std::exchange(heir_, nullptr);
+        mdiArea_->setActiveSubWindow(heir);
+        return;
+    }
+    if (active != nullptr && !active->isHidden()) {
+        usedOrder_.removeIf([active](const QPointer<QMdiSubWindow>& w) { return w == nullptr || w == active; });
+        usedOrder_.append(active);
+    }
     // A hidden child (the Comment View while it is not shown) takes no keys: when closing a
     // window hands it the activation, the last visible child gets it, or none.
     if (active != nullptr && active->isHidden()) {

@@ -9,6 +9,8 @@
 #include "shell/output_wnd.h"
 #include "shell/shell_command.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -177,6 +179,10 @@ private:
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
     std::unique_ptr<CWorkbench> workbench_;
+    // The children in the order they were last active (the most recent last), and the one that
+    // takes the activation over when the active child closes.
+    QList<QPointer<QMdiSubWindow>> usedOrder_;
+    QPointer<QMdiSubWindow> heir_;
     std::unique_ptr<CAppManager> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
