@@ -27,7 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -282,7 +281,7 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     // area on its own would take the next one made (the manager, which the user did not ask for).
     // The area's own activation order stays that of creation: ordered by use, Tile would move
     // the windows round at every click.
-    auto* closeWatch = new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+    closeWatch_ = new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
         if (event->type() != QEvent::Close || receiver != mdiArea_->activeSubWindow())
             return false;
         heir_ = nullptr;
@@ -293,15 +292,9 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
         ui::postCall(this, [this] { heir_ = nullptr; });
         return false;
     });
-    mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this, closeWatch](QObject* receiver, QEvent* event) {
-        if (receiver != mdiArea_->viewport())
-            return false;
-        if (event->type() == QEvent::ChildAdded) {
-            if (auto* child = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
-                child->installEventFilter(closeWatch);
-        } else if (event->type() == QEvent::ChildRemoved) {
+    mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+        if (event->type() == QEvent::ChildRemoved && receiver == mdiArea_->viewport())
             ui::postCall(this, [this] { onSubWindowGone(); });
-        }
         return false;
     }));
 
@@ -544,6 +537,9 @@ void CShellFrame::onSubWindowActivated()
         return;
     }
     if (active != nullptr && !active->isHidden()) {
+        // Watched for its close from its first activation on (installed once however often).
+        if (closeWatch_ != nullptr)
+            active->installEventFilter(closeWatch_);
         usedOrder_.removeIf([active](const QPointer<QMdiSubWindow>& w) { return w == nullptr || w == active; });
         usedOrder_.append(active);
     }

@@ -183,6 +183,7 @@ private:
     // takes the activation over when the active child closes.
     QList<QPointer<QMdiSubWindow>> usedOrder_;
     QPointer<QMdiSubWindow> heir_;
+    QObject* closeWatch_ = nullptr;  // the filter that names the heir of a closing child
     std::unique_ptr<CAppManager> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
