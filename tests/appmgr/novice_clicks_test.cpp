@@ -15,8 +15,13 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -51,14 +56,36 @@ void DoubleClick(QWidget* viewport, QPoint at)
     QCoreApplication::processEvents();
 }
 
-// Waits past the double-click time: answers the popup menu that came up meanwhile, if any.
-QMenu* PopupAfterTheDoubleClickTime()
+// Runs act on each popup menu that comes up (inside its own loop) for the double-click time and
+// a little more.
+void WhilePopupsCome(const std::function<void(QMenu*)>& act)
 {
-    QMenu* shown = nullptr;
-    const bool up = QTest::qWaitFor(
-        [&] { return (shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-        QApplication::doubleClickInterval() + 300);
-    return up ? shown : nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    QPointer<QMenu> last;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu != nullptr && menu->isVisible() && menu != last) {
+            last = menu;
+            act(menu);
+        }
+    });
+    poll.start();
+    QTest::qWait(QApplication::doubleClickInterval() + 400);
+}
+
+// The texts of the popup menu that came up after the double-click time (closed again), or none.
+std::optional<QStringList> PopupAfterTheDoubleClickTime()
+{
+    std::optional<QStringList> seen;
+    WhilePopupsCome([&](QMenu* menu) {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        seen = texts;
+        menu->close();
+    });
+    return seen;
 }
 
 // Counts the paint events a widget gets.
@@ -110,18 +137,16 @@ TEST_F(NoviceClicksTest, AClickPopsUpTheMenuAfterTheDoubleClickTimeAndADoubleCli
     QTest::mouseClick(viewport, Qt::LeftButton, {}, ManagerCentre(place, sales));
     EXPECT_TRUE(manager->IsSelected(sales));
     EXPECT_TRUE(manager->entryMenuPending());
-    QMenu* menu = PopupAfterTheDoubleClickTime();
-    ASSERT_NE(menu, nullptr) << "the entry menu";
-    EXPECT_EQ(menu->actions().size(), 3);
-    menu->close();
-    QCoreApplication::processEvents();
+    const std::optional<QStringList> entryMenu = PopupAfterTheDoubleClickTime();
+    ASSERT_TRUE(entryMenu.has_value()) << "the entry menu";
+    EXPECT_EQ(entryMenu->size(), 3);
 
     // A double-click opens the application; no menu comes up after it.
     DoubleClick(viewport, ManagerCentre(place, sales));
     EXPECT_FALSE(manager->entryMenuPending());
     auto* viewer = dynamic_cast<CAppViewer*>(manager->ViewerOf(sales));
     ASSERT_NE(viewer, nullptr) << "SALES is open";
-    EXPECT_EQ(PopupAfterTheDoubleClickTime(), nullptr);
+    EXPECT_FALSE(PopupAfterTheDoubleClickTime().has_value());
 
     // In the viewer alike: a click on REGIONS brings its tool menu after the double-click time,
     // a double-click opens it in the Task Viewer and brings no menu.
@@ -130,13 +155,10 @@ TEST_F(NoviceClicksTest, AClickPopsUpTheMenuAfterTheDoubleClickTimeAndADoubleCli
     QWidget* procedures = FrameOf(*viewer)->GetPane(0)->viewport();
     QTest::mouseClick(procedures, Qt::LeftButton, {}, IconCentre(*viewer, 0, regions));
     EXPECT_TRUE(viewer->toolMenuPending());
-    menu = PopupAfterTheDoubleClickTime();
-    ASSERT_NE(menu, nullptr) << "the tool menu";
-    menu->close();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(PopupAfterTheDoubleClickTime().has_value()) << "the tool menu";
     DoubleClick(procedures, IconCentre(*viewer, 0, regions));
     EXPECT_FALSE(viewer->toolMenuPending());
-    EXPECT_EQ(PopupAfterTheDoubleClickTime(), nullptr);
+    EXPECT_FALSE(PopupAfterTheDoubleClickTime().has_value());
     EXPECT_NE(viewer->entry(0, regions)->tool, nullptr) << "REGIONS is open in its tool";
     EXPECT_NE(qobject_cast<CTaskViewerFrame*>(place.frame->mdiArea()->activeSubWindow()), nullptr);
 }
@@ -146,18 +168,25 @@ TEST_F(NoviceClicksTest, TheMenuBarOpensWithTheClickThatClosesAnEntryMenu)
     CAppViewer* viewer = OpenSales();
     ASSERT_NE(viewer, nullptr);
     QWidget* procedures = FrameOf(*viewer)->GetPane(0)->viewport();
-    QTest::mouseClick(procedures, Qt::LeftButton, {}, IconCentre(*viewer, 0, 0));
-    QMenu* menu = PopupAfterTheDoubleClickTime();
-    ASSERT_NE(menu, nullptr);
-    // One click on the menu bar's first menu: the entry menu goes and the bar's menu is up.
     QMenuBar* bar = place.frame->menuBar();
-    const QPoint title = bar->actionGeometry(bar->actions().first()).center();
-    QTest::mousePress(menu, Qt::LeftButton, {}, menu->mapFromGlobal(bar->mapToGlobal(title)));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* up = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return up != nullptr && up != menu && up == bar->actions().first()->menu();
-    })) << "the bar's menu is up";
-    QApplication::activePopupWidget()->close();
+    QMenu* barMenu = bar->actions().first()->menu();
+    QTest::mouseClick(procedures, Qt::LeftButton, {}, IconCentre(*viewer, 0, 0));
+    // One click on the menu bar's first title while the tool menu is up: the tool menu goes and
+    // the bar's menu comes up.
+    bool entryMenuSeen = false;
+    bool barMenuSeen = false;
+    WhilePopupsCome([&](QMenu* menu) {
+        if (menu == barMenu) {
+            barMenuSeen = true;
+            menu->close();
+            return;
+        }
+        entryMenuSeen = true;
+        const QPoint title = bar->mapToGlobal(bar->actionGeometry(bar->actions().first()).center());
+        QTest::mousePress(menu, Qt::LeftButton, {}, menu->mapFromGlobal(title));
+    });
+    EXPECT_TRUE(entryMenuSeen);
+    EXPECT_TRUE(barMenuSeen);
 }
 
 TEST_F(NoviceClicksTest, TheStatusBarSaysWhatAClickDoesAtTheCurrentLevel)

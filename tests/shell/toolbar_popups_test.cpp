@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,14 +52,21 @@ struct Toolbar {
         bench().FindButton(id, index);
         return index;
     }
-    // The popup up after a right press on the button, or null.
-    QMenu* rightPress(int index) const
+    // A right press on the button; act runs on the popup that comes up, inside its own loop.
+    void rightPress(int index, const std::function<void(QMenu*)>& act) const
     {
+        QTimer poll;
+        poll.setInterval(10);
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu != nullptr && !done) {
+                done = true;
+                act(menu);
+            }
+        });
+        poll.start();
         QTest::mousePress(viewport(), Qt::RightButton, {}, bench().ButtonRect(index).center());
-        QMenu* menu = nullptr;
-        const bool up = QTest::qWaitFor(
-            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000);
-        return up ? menu : nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done && QApplication::activePopupWidget() == nullptr; }, 3000));
     }
 
     ShellTestPlace place;
@@ -113,25 +121,30 @@ TEST(ToolbarPopupsTest, TheHistoryPopupOpensAtItsButtonCutsLongLinesAndStaysUnti
                                             "ACROSS MONTH IF REGION EQ 'NORTH' OR 'SOUTH'");
     t.bench().History(wb::Report) = {longLine, QStringLiteral("END & GO")};
     const int report = t.indexOf(wb::Report);
-    QMenu* menu = t.rightPress(report);
-    ASSERT_NE(menu, nullptr);
-    // Under its button.
-    const QRect button(t.viewport()->mapToGlobal(t.bench().ButtonRect(report).topLeft()), t.bench().ButtonRect(report).size());
-    EXPECT_LE(std::abs(menu->geometry().left() - button.left()), 2);
-    EXPECT_GE(menu->geometry().top(), button.bottom());
-    EXPECT_LE(menu->geometry().top(), button.bottom() + 4);
-    // The release of the right button leaves it up.
-    QTest::mouseRelease(t.viewport(), Qt::RightButton, {}, t.bench().ButtonRect(report).center());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(menu->isVisible());
-
+    const QRect button(t.viewport()->mapToGlobal(t.bench().ButtonRect(report).topLeft()),
+                       t.bench().ButtonRect(report).size());
+    QRect at;
+    bool upAfterRelease = false;
     struct Line {
         QString text, tip;
     };
     std::vector<Line> lines;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator() && action->isEnabled())
-            lines.push_back({action->text(), action->toolTip()});
+    t.rightPress(report, [&](QMenu* menu) {
+        at = menu->geometry();
+        // The release of the right button leaves it up.
+        QTest::mouseRelease(t.viewport(), Qt::RightButton, {}, t.bench().ButtonRect(report).center());
+        QCoreApplication::processEvents();
+        upAfterRelease = menu->isVisible();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                lines.push_back({action->text(), action->toolTip()});
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    // Under its button.
+    EXPECT_LE(std::abs(at.left() - button.left()), 2);
+    EXPECT_GE(at.top(), button.bottom());
+    EXPECT_LE(at.top(), button.bottom() + 4);
+    EXPECT_TRUE(upAfterRelease);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text.size(), wb::kHistoryLineWidth);
     EXPECT_TRUE(lines[0].text.endsWith(QChar(0x2026)));
@@ -139,9 +152,6 @@ TEST(ToolbarPopupsTest, TheHistoryPopupOpensAtItsButtonCutsLongLinesAndStaysUnti
     EXPECT_EQ(lines[0].tip, longLine);
     EXPECT_EQ(lines[1].text, QStringLiteral("END && GO")) << "an ampersand is shown, not a mnemonic";
     EXPECT_EQ(lines[1].tip, QStringLiteral("END & GO"));
-
-    QTest::keyClick(menu, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
 }
 
 TEST(ToolbarPopupsTest, QueryAndServersAreGreyedWithTheirMenuItems)
