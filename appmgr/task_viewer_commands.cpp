@@ -678,8 +678,9 @@ void CTaskViewer::SaveAs()
 
 void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
+    // What a click on a chunk does at the current level: its menu at the Novice level.
     if (shellServices() != nullptr)
-        shellServices()->SetStatusTextId(20537);
+        shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
     UpdateEditMenu();
 }
 

@@ -16,6 +16,7 @@ inline constexpr int ChunkTitle = 28007;            // %1 the procedure's file n
 inline constexpr int KeepChunkChanges = 28008;      // %1 the procedure's file name
 inline constexpr int ChunkSavedAtOnce = 28009;      // %1 the procedure's file name
 inline constexpr int ChunkSavedLater = 28010;       // %1 the procedure's file name
+inline constexpr int ChunkClickMenu = 28011;        // the status hint at the Novice level
 }  // namespace taskviewer::str
 
 namespace taskviewer {
