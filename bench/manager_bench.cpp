@@ -1,5 +1,7 @@
-// The Application Manager benchmark: a folder of 2,000 applications listed at start-up, built as
-// tabular rows and sorted by date, beside `ls -l` of the same folder; best of three rounds each.
+// The Application Manager benchmark: a folder of applications (2,000 unless told) listed at
+// start-up, built as tabular rows and sorted by date, beside `ls -l` of the same folder; each
+// time the best of its rounds (three unless told).
+// Usage: manager_bench [rounds] [applications]
 #include "appmgr/app_manager.h"
 #include "appmgr/viewer_frames.h"
 
@@ -18,18 +20,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kApplications = 2000;
-constexpr int kRounds = 3;
-
-double bestOf(const std::function<void()>& run)
+double bestOf(int rounds, const std::function<void()>& run)
 {
     double best = 1e9;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         run();
@@ -44,12 +44,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    const int applications = std::max(1, argc > 2 ? std::atoi(argv[2]) : 2000);
     QTemporaryDir root;
     const QString apps = root.filePath(QStringLiteral("apps")) + QLatin1Char('/');
     QDir(root.path()).mkpath(QStringLiteral("apps"));
     QDir(root.path()).mkpath(QStringLiteral("windows"));
-    for (int i = 0; i < kApplications; ++i) {
-        QFile file(apps + QStringLiteral("APP%1.QSN").arg(i, 4, 10, QLatin1Char('0')));
+    for (int i = 0; i < applications; ++i) {
+        QFile file(apps + QStringLiteral("APP%1.QSN").arg(i, 5, 10, QLatin1Char('0')));
         file.open(QIODevice::WriteOnly);
         file.write("ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
                    "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
@@ -70,22 +72,22 @@ int main(int argc, char** argv)
     frame.resize(1200, 800);
     frame.show();
 
-    const double startup = bestOf([&] {
+    const double startup = bestOf(rounds, [&] {
         auto manager = std::make_unique<CAppManager>(frame.mdiArea());
         QCoreApplication::processEvents();
     });
     CAppManager manager(frame.mdiArea());
-    const double tabular = bestOf([&] { manager.ExecuteCommand("VIEW", "TABULAR", {});
+    const double tabular = bestOf(rounds, [&] { manager.ExecuteCommand("VIEW", "TABULAR", {});
                                          manager.ExecuteCommand("VIEW", "ICONIC", {}); });
     manager.ExecuteCommand("VIEW", "TABULAR", {});
-    const double sort = bestOf([&] { manager.SortByDate(); });
-    const double ls = bestOf([&] {
+    const double sort = bestOf(rounds, [&] { manager.SortByDate(); });
+    const double ls = bestOf(rounds, [&] {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("ls"), {QStringLiteral("-l"), apps});
         process.waitForFinished();
     });
-    std::printf("applications         %d (%d entries listed)\n", kApplications, manager.elements().GetSize());
+    std::printf("applications         %d (%d entries listed)\n", applications, manager.elements().GetSize());
     std::printf("start-up listing     %.3f s\n", startup);
     std::printf("tabular + iconic     %.3f s\n", tabular);
     std::printf("date sort            %.3f s\n", sort);

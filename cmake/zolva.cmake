@@ -42,7 +42,7 @@ function(zolva_test_folder name)
     return()
   endif()
   add_executable(${name} ${tests})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zolva_test_support)
   target_compile_definitions(${name} PRIVATE
     ZOLVA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     ZOLVA_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"

@@ -19,6 +19,9 @@ packages+=(gnumeric)
 packages+=(imagemagick)
 packages+=(netpbm)
 packages+=(libfontconfig-dev)
+# The real-window walk of the workbench (tests/x11/): a virtual X server, a window manager, keys and
+# clicks, window names.
+packages+=(python3 xvfb openbox xdotool x11-utils)
 packages+=(fonts-urw-base35)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 // The dBASE writer of HOLD FORMAT DBASE2 (dBASE II) and DBASE ... DBASEIV (dBASE III): the
 // table header with unique field names, then one record per output row.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -97,6 +99,7 @@ struct DbaseState {
     std::vector<DbaseField> fields;
     int32_t recordLength = 1;
     int32_t records = 0;
+    int32_t expected = 0;  // the record count the header was written with
 };
 
 DbaseState& state()
@@ -208,8 +211,8 @@ bool start(int32_t& status)
         status = kMessageWriteFailed;
         return false;
     }
-    const int32_t expected = engineBlock<RETCNT>().reportLines();
-    if (!s.file.write(headerBytes(s, names, expected))) {
+    s.expected = engineBlock<RETCNT>().reportLines();
+    if (!s.file.write(headerBytes(s, names, s.expected))) {
         fail(status, kMessageWriteFailed);
         return false;
     }
@@ -253,6 +256,18 @@ void finish(int32_t& status)
     s.finished = true;
     if (!s.file.close()) {
         failExtract(kMessageWriteFailed, holdName());
+        status = kMessageWriteFailed;
+        return;
+    }
+    // The header was written with the count the report expected: when the records held are
+    // as many, the file is whole. Otherwise the count is put right in place, which only a
+    // plain file allows: a pipe or a device has had its bytes, and the request fails.
+    if (s.records == s.expected)
+        return;
+    struct stat target {};
+    if (::stat(s.file.path().c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+        failExtract(kMessageWriteFailed, holdName());
+        rtMessage(kMessageHeaderRewrite);
         status = kMessageWriteFailed;
         return;
     }

@@ -35,6 +35,7 @@
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/row_format.h"
 #include "platform/engine/work_space.h"
@@ -785,8 +786,11 @@ void ForLineFormer::finish()
         std::string contents;
         for (const std::string& record : s.posts[path])
             contents += record + "\n";
-        if (!win::writeFileReplacing(path, contents))
-            rtMessage(kForPostNotWritten, path);
+        // The report goes on without the file, and the request fails at its end.
+        if (const win::PathResult written = win::writeFileReplacing(path, contents); !written) {
+            rtPutText(" " + written.error);
+            rtMessageFailingAtEnd(kForPostNotWritten, path);
+        }
     }
     s.posts.clear();
     s.postOrder.clear();

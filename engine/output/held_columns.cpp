@@ -18,6 +18,7 @@
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/row_format.h"
+#include "platform/schema/master_format.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
 
@@ -38,6 +39,32 @@ FormatSizes sizesOf(std::string_view format)
 }
 
 }  // namespace
+
+std::string heldFormatOf(std::string_view format)
+{
+    const schema::FormatCheck check = schema::checkUsage(format);
+    if (!check.ok)
+        return std::string(format);
+    const schema::FormatInfo& info = check.info;
+    std::string held(1, info.type);
+    if (!info.dateFormat.empty()) {
+        // A date is held as its digits in the format's order, as a data file gives them; an
+        // integer date keeps its leading zeros (010195 for I6MDY).
+        held += std::to_string(info.width);
+        if (info.type == 'I')
+            held += 'L';
+        return held;
+    }
+    held += std::to_string(info.width);
+    if (info.decimals > 0)
+        held += "." + std::to_string(info.decimals);
+    // Commas, currency signs, brackets, CR, percent signs and blanks for zero are what the
+    // report adds around a number; leading zeros and the exponent form read back as they are.
+    for (const char o : info.editOptions)
+        if (o == 'L' || o == 'E')
+            held += o;
+    return held;
+}
 
 std::vector<HeldRecordColumn> heldColumns()
 {
@@ -85,6 +112,10 @@ std::vector<HeldRecordColumn> heldColumns()
         }
         c.plainEdit = "(" + plain + ")";
         c.plainWidth = sizesOf(plain).display;
+        c.heldFormat = heldFormatOf(c.format);
+        c.heldEdit = "(" + c.heldFormat + ")";
+        const FormatSizes h = sizesOf(c.heldFormat);
+        c.heldWidth = h.display > 0 ? h.display : h.formatWidth;
         held.push_back(std::move(c));
     }
     return held;
@@ -118,6 +149,11 @@ std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
 std::string editedValue(const HeldRecordColumn& column, ValueLocator locator)
 {
     return edited(column.edit.empty() ? "(" + column.format + ")" : column.edit, column.width, locator);
+}
+
+std::string heldValue(const HeldRecordColumn& column, ValueLocator locator)
+{
+    return edited(column.heldEdit, column.heldWidth, locator);
 }
 
 std::string plainNumber(const HeldRecordColumn& column)

@@ -28,7 +28,16 @@ struct HeldRecordColumn {
     std::string edit;        // "(" FORMAT ")", as the formatted write takes it
     std::string plainEdit;   // the same without the options that add characters to numbers
     int32_t plainWidth = 0;
+    std::string heldFormat;  // how a fixed-record file holds the value (heldFormatOf)
+    std::string heldEdit;    // "(" heldFormat ")"
+    int32_t heldWidth = 0;   // the held FORMAT's output width
 };
+
+// The FORMAT a fixed-record HOLD or SAVE file holds a value with, so that a master giving the
+// report's FORMAT as USAGE and the held width as ACTUAL reads it back: the FORMAT without the
+// edit options that add characters around the digits (C, M, N, B, R, %, S), and a date as its
+// digits without separators (I8YYMD held as I8L, A6MDY as A6).
+std::string heldFormatOf(std::string_view format);
 
 // The held columns of the current request, in row order.
 std::vector<HeldRecordColumn> heldColumns();
@@ -40,6 +49,8 @@ bool columnMissing(const HeldRecordColumn& column);
 
 // The value edited by the column's FORMAT, as the report shows it (width characters).
 std::string editedValue(const HeldRecordColumn& column, ValueLocator locator);
+// The value as a fixed-record file holds it (heldWidth characters).
+std::string heldValue(const HeldRecordColumn& column, ValueLocator locator);
 // A number edited for a data exchange format: its FORMAT without the options that add
 // characters around the digits (C commas, M and N "$", B brackets, R "CR"), without blanks
 // around it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,13 @@
 #include "engine/table/entry_points.h"
 #include "engine/table/phases.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/engine_commands.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
+#include "platform/engine/root_values.h"
+#include "platform/engine/screening.h"
 #include "platform/engine/wlib.h"
 #include "platform/win/names.h"
 
@@ -46,6 +50,18 @@ namespace {
 
 bool textExtract(int16_t code) { return code == 7 || code == 9 || code == 109 || code == 107 || code == 17; }
 bool pcCode(int16_t code) { return code == 29 || code == 102; }
+
+// The disk FILEDEF of a held name: HOLD, SAVE and SAVB write their file through it, so that the
+// reports that read the name read what was held. PC files are named by their file name alone.
+std::optional<FileDefinition> diskDefinition(std::string_view name, int16_t code)
+{
+    if (pcCode(code))
+        return std::nullopt;
+    auto definition = fileDefinition(name);
+    if (!definition || definition->device != FileDevice::disk || definition->path.empty())
+        return std::nullopt;
+    return definition;
+}
 
 // The terminal text after "+ HOLDING..." and the message box text of a HOLD format code.
 struct HoldingTexts {
@@ -143,7 +159,14 @@ public:
         // SAVE, SAVB and PCHOLD files are described by masters their users write.
         if ((code == 2 || code == 40) && !mayReplaceHeldFiles(name_))
             return false;
-        if (!out_.open(heldFilePath(name_, "FTM"), false)) {
+        // HOLD writes through the FILEDEF of its name. SAVE keeps one unless an earlier SAVE made
+        // the definition in force, and SAVB one of fixed records of its length; otherwise they
+        // write NAME.FTM and define the name anew when done.
+        const auto definition = diskDefinition(name_, code);
+        keepsDefinition_ = definition && (code != 3 || hldnam.fileDefined() == 0) &&
+                           (code != 4 || (definition->fixed && definition->recordLength == recordLength()));
+        const bool through = definition && (keepsDefinition_ || (code != 3 && code != 4));
+        if (!out_.open(through ? definition->path : heldFilePath(name_, "FTM"), false)) {
             reportWriteFailure(name_);
             return false;
         }
@@ -176,14 +199,16 @@ public:
     const std::string& name() const { return name_; }
     int32_t records() const { return records_; }
     bool missingOn() const { return missingOn_; }
+    // SAVE and SAVB: the file went through the name's FILEDEF, which stays as it is.
+    bool keepsDefinition() const { return keepsDefinition_; }
 
-    // The record length: the sum of the output widths, or of the internal lengths rounded up to
+    // The record length: the sum of the held widths, or of the internal lengths rounded up to
     // 4 bytes for SAVB.
     int32_t recordLength() const
     {
         int32_t n = 0;
         for (const HeldRecordColumn& c : columns_)
-            n += code_ == 4 ? binaryLength(c) : c.width;
+            n += code_ == 4 ? binaryLength(c) : c.heldWidth;
         return n;
     }
 
@@ -197,6 +222,7 @@ private:
     int16_t code_ = 2;
     std::string name_;
     bool missingOn_ = true;
+    bool keepsDefinition_ = false;
     std::vector<HeldRecordColumn> columns_;
     HeldOutput out_;
     int32_t records_ = 0;
@@ -205,19 +231,21 @@ private:
     {
         const ValueLocator locator = columnLocator(c);
         std::string text;
+        // Values are held without the report's edit options, so that the held master's USAGE
+        // reads them back; a report on the held file edits them again.
         if (columnMissing(c) && !pcCode(code_)) {
             if (missingOn_) {
-                text = editedValue(c, withMark(locator, kLocatorShowMissing));
+                text = heldValue(c, withMark(locator, kLocatorShowMissing));
             } else if (c.type == 6) {
-                text.assign(static_cast<size_t>(c.width), ' ');
+                text.assign(static_cast<size_t>(c.heldWidth), ' ');
             } else {
                 const std::array<std::byte, 8> zero{};
-                text = formatFieldValue(c.format, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
+                text = formatFieldValue(c.heldFormat, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
             }
         } else {
-            text = editedValue(c, locator);
+            text = heldValue(c, locator);
         }
-        text.resize(static_cast<size_t>(c.width), ' ');
+        text.resize(static_cast<size_t>(c.heldWidth), ' ');
         record += text;
     }
 
@@ -227,8 +255,14 @@ private:
         const int32_t length = binaryLength(c);
         std::string value(static_cast<size_t>(length), c.type == 6 ? ' ' : '\0');
         if (columnMissing(c) && missingOn_) {
+            // A missing number is held as the missing value of its type, which a master that
+            // says MISSING=ON reads back as missing; a count as that of a single.
             if (c.type == 6)
                 value[0] = '.';
+            else
+                storeMissingValue(c.op == 16 ? kTypeSingle : c.type,
+                                  std::span<std::byte>(reinterpret_cast<std::byte*>(value.data()),
+                                                       static_cast<size_t>(std::min(c.op == 16 ? 4 : c.length, length))));
         } else if (!hasMark(locator, kLocatorNotPresent)) {
             const int32_t n = std::clamp(c.op == 16 ? 4 : c.length, 0, length);
             if (const std::byte* bytes = arenaBytes(locatorPlace(locator), n))
@@ -264,7 +298,7 @@ bool writeHeldMaster(const RecordWriter& records)
                 quoted += '\'';
         }
         text += "FIELDNAME=" + unique + (alias.empty() ? "" : ", ALIAS=" + alias) + ", USAGE=" + c.format +
-                ", ACTUAL=A" + std::to_string(c.width);
+                ", ACTUAL=A" + std::to_string(c.heldWidth);
         if (c.mayBeMissing && records.missingOn())
             text += ", MISSING=ON";
         if (!quoted.empty())
@@ -296,7 +330,7 @@ void saveListing(const RecordWriter& records, int16_t code)
             name = name.substr(0, nameWidth - 1) + ">";
         if (alias.size() > 12)
             alias = alias.substr(0, 11) + ">";
-        const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.width;
+        const int32_t length = code == 4 ? RecordWriter::binaryLength(c) : c.heldWidth;
         if (shortNames)
             std::snprintf(line.data(), line.size(), "  %-12s  %-12s  %-8s  %7d", name.c_str(), alias.c_str(),
                           c.format.c_str(), static_cast<int>(length));
@@ -307,6 +341,8 @@ void saveListing(const RecordWriter& records, int16_t code)
     }
     std::snprintf(line.data(), line.size(), "  TOTAL%33s%7d", "", static_cast<int>(records.recordLength()));
     put(line.data());
+    if (records.keepsDefinition())
+        return;
     put("0 DEFAULT FILEDEF ISSUED");
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
     std::string id = records.name() + " DISK " + records.name() + " FTM " + (mode.empty() ? "A" : mode);
@@ -316,9 +352,11 @@ void saveListing(const RecordWriter& records, int16_t code)
 }
 
 // SAVE and SAVB define their file for the reports that read it: SAVB as fixed records of its
-// length without line ends.
+// length without line ends. A FILEDEF the file was written through stays as it is.
 void defineSavedFile(const RecordWriter& records, int16_t code)
 {
+    if (records.keepsDefinition())
+        return;
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
     const std::string length = std::to_string(records.recordLength());
     std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",

@@ -439,8 +439,8 @@ int16_t ssColumnAttributes() {
       // With HOLD lines per group the columns of the innermost level repeat line by line.
       const bool repeated = ssHoldLinesPerGroup() && (c.flags & kColAcross) != 0 && c.field >= levelRange(verbLevels()).firstColumn;
       if ((acrossLevels() && n > page.firstAcross()) || repeated) {
+        // The print pass issues the message it is given back.
         blockOf<REQSTS>(ENGSLOTS).setMessageNumber(kSequenceOnAcross);
-        rtMessage(kSequenceOnAcross);
         return kSequenceOnAcross;
       }
       c.sequence = node->sequence;

@@ -30,6 +30,7 @@
 #include "engine/table/library_frame.h"
 #include "platform/engine/record_files.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/root_terminal.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::style {
@@ -119,6 +120,8 @@ constexpr std::array<std::array<int16_t, 2>, 43> kPageSizes = {{
 }};
 
 constexpr int kMaxFonts = 100;
+// "CANNOT WRITE TO FILE %1": the output file could not be written.
+constexpr int32_t kOutputNotWritten = 350;
 constexpr int kMetricsSlots = 15;
 constexpr int kLineStates = 100;
 constexpr int16_t kNotLoaded = -1;
@@ -162,6 +165,7 @@ struct State {
   std::string fileKey = std::string(kFileKeyLength, ' ');
   int32_t nextRecord = 0;  // 0: header not written yet
   bool failed = false;     // the output cannot be made: nothing more is written
+  std::string writeFailure;  // why a record of the output could not be written
   int32_t y = 0;           // the vertical position, in PostScript's upward points
   int32_t spaceBelow = 0;  // the space the previous line leaves below it
   bool noSpaceAbove = false;
@@ -395,9 +399,22 @@ void writeRecord(std::string_view line) {
   if (s.failed) return;
   if (rtWriteRec(s.nextRecord, outputKey(), line) < 0) {
     s.failed = true;
+    s.writeFailure = "line " + std::to_string(s.nextRecord) + " of " + recordFileName(outputKey()) + " is longer than " +
+                     std::to_string(kRecordLimit) + " characters";
     return;
   }
   ++s.nextRecord;
+}
+
+// The output file cannot be written: the reason as a line of output, then message 350 with the
+// file's name; the request fails and the file that was there before stays as it was.
+void failOutput(const std::string& reason) {
+  if (!reason.empty()) rtPutText(" " + reason);
+  auto reqsts = blockOf<REQSTS>(ENGSLOTS);
+  const std::string name = recordFileName(outputKey());
+  reqsts.setMessageNumber(kOutputNotWritten);
+  rtMessage(kOutputNotWritten, name);
+  reqsts.setErrorByte(1);
 }
 
 std::string number(int32_t value) { return std::to_string(value) + " "; }
@@ -813,6 +830,12 @@ void psRawOutput(int32_t length, const char* text, int32_t code) {
       // A failed report leaves no file; the file that was there before stays as it was.
       if (blockOf<REQSTS>(ENGSLOTS).errorByte() != 0 || s.failed) {
         rtDropRec(outputKey());
+        // A record that could not be written fails the request (a missing prolog has said
+        // its message already).
+        if (s.failed && blockOf<REQSTS>(ENGSLOTS).errorByte() == 0) {
+          if (!s.writeFailure.empty()) failOutput(s.writeFailure);
+          blockOf<REQSTS>(ENGSLOTS).setErrorByte(1);
+        }
         s.nextRecord = 0;
         return;
       }
@@ -824,8 +847,10 @@ void psRawOutput(int32_t length, const char* text, int32_t code) {
       int32_t status = 0;
       if (!s.failed) {
         rtCloseRec(status, outputKey());
+        if (status != 0) failOutput(rtRecordCloseError());
       } else {
         rtDropRec(outputKey());
+        failOutput(s.writeFailure);
       }
       s.nextRecord = 0;
       return;

@@ -187,6 +187,8 @@ void ssStyledTabPrint() {
   if (message != 0) {
     reqsts.setMessageNumber(message);
     if (message != 3205) rtMessage(message);
+    // The report stopped before its output: the request fails.
+    reqsts.setErrorByte(1);
   }
   ssEndPrint(message);
 }

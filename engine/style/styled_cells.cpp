@@ -256,10 +256,11 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
   }
   SSMEASURE m = ssMeasureText(text, node, 3);
   if (pb.pass() == 1) {
-    // The measuring pass widens the squeezed columns to their widest value.
+    // The measuring pass widens the squeezed columns to their widest value. A field of a
+    // heading line still becomes an item, for the heading record to take and measure.
     if (column != nullptr && (flags & kTypeColumns) != 0 && !literal && (column->flags & kColSqueeze) != 0)
       column->width = std::max<int16_t>(column->width, m.width);
-    return;
+    if ((flags & kTypeBlock) == 0) return;
   }
   if (pb.pass() != 2 && (flags & kTypeBlock) == 0) return;
   if (column == nullptr) return;

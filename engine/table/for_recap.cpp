@@ -97,10 +97,17 @@ bool positiveNumber(std::string_view s, int32_t& out)
 bool readHead(std::string_view text, Head& head)
 {
     size_t i = text.find_first_not_of(' ');
+    // A calculation with no text (";" where a name is due) names nothing: as in a RECAP outside
+    // FOR, the ";" is a word not recognised.
+    if (i == std::string_view::npos)
+        return fail(formsg::kNotRecognised, ";");
     const size_t nameEnd = text.find_first_of(" (/=", i);
     head.name = std::string(text.substr(i, nameEnd == std::string_view::npos ? std::string_view::npos : nameEnd - i));
     if (head.name.size() > 12)
         return fail(formsg::kRecapName, head.name);
+    // A calculation must name its result: "= 1" has no name before its "=".
+    if (head.name.empty())
+        return fail(formsg::kRecapToken, std::string(1, text[i]));
     i = nameEnd;
     bool list = false, format = false;
     for (;;) {

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/blocks/acrblk.h"
@@ -35,6 +38,7 @@
 #include "platform/engine/screening.h"
 #include "platform/win/directories.h"
 #include "platform/win/names.h"
+#include "platform/win/run_files.h"
 
 namespace zolva::engine::table {
 namespace {
@@ -49,10 +53,14 @@ constexpr uint8_t kRowLinkKind = kForRowLinkKind;
 // Slot 42 +44: 6 after an area-full report.
 constexpr int32_t kScratchSlot = 42;
 
+// The row work file's name in the private directory: the prefix, the run's tag, six characters.
+constexpr std::string_view kRowWorkFilePrefix = "ZOLSML";
+
 struct RowWorkFile {
     win::PrivateFile file;
     std::string path;
     bool failed = false;
+    int registration = -1;  // its place among the run's files
 };
 RowWorkFile& workFile()
 {
@@ -82,10 +90,15 @@ void openWorkFile()
 {
     removeRowWorkFile();
     RowWorkFile& w = workFile();
-    w.file = win::createUniquePrivateFile("ZOLSML");
+    // The name tells the run that made it, so that one left by a killed run is removed here;
+    // a run ended by SIGTERM, SIGINT or SIGHUP removes its own.
+    win::removeAbandonedPrivateFiles(kRowWorkFilePrefix);
+    w.file = win::createUniquePrivateFile(std::string(kRowWorkFilePrefix) + win::runTag());
     w.failed = !w.file;
-    if (w.file)
+    if (w.file) {
         w.path = w.file.path();
+        w.registration = win::registerRunFile(AT_FDCWD, w.path);
+    }
 }
 
 void closeWorkFile()
@@ -348,6 +361,7 @@ void removeRowWorkFile()
         w.file.close();
     if (!w.path.empty())
         ::unlink(w.path.c_str());
+    win::unregisterRunFile(std::exchange(w.registration, -1));
     w.path.clear();
     w.failed = false;
 }

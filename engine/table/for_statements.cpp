@@ -267,22 +267,8 @@ bool StatementParse::closeRange()
     const auto upper = val.bytes(upperAt, n + 4);
     const auto lower = val.bytes(upperAt - (n + 4), n + 4);
     const int16_t type = fldtab_.field(blk_.forField()).dataType();
-    bool below = true;
-    if (type == 1) {
-        below = loadLittle<int32_t>(lower.data()) < loadLittle<int32_t>(upper.data());
-    } else if (type == 2) {
-        float a, b;
-        std::memcpy(&a, lower.data(), 4);
-        std::memcpy(&b, upper.data(), 4);
-        below = a < b;
-    } else if (type == 3) {
-        double a, b;
-        std::memcpy(&a, lower.data(), 8);
-        std::memcpy(&b, upper.data(), 8);
-        below = a < b;
-    } else if (type != 4) {
-        below = std::memcmp(lower.data(), upper.data(), static_cast<size_t>(n)) < 0;
-    }
+    // The bounds are ordered by value for numbers (packed ones too), by their bytes for texts.
+    const bool below = compareValues(type, lower.first(static_cast<size_t>(n)), upper.first(static_cast<size_t>(n)), n) < 0;
     if (!below) {
         // The upper value is taken back; the next value read is the upper bound again.
         blk_.setValueListNext(blk_.valueListNext() - (n + 4));

@@ -14,6 +14,7 @@ namespace zolva::engine::table {
 
 // Messages of the FOR statement.
 namespace formsg {
+inline constexpr int32_t kNotRecognised = 2;
 inline constexpr int32_t kNoField = 3;
 inline constexpr int32_t kTagType = 6;
 inline constexpr int32_t kTagLong = 15;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/blocks/arena.h"
+#include "platform/engine/screening.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine {
@@ -660,37 +661,6 @@ int32_t int32At(std::span<const std::byte> b, size_t at)
     return v;
 }
 
-// A range bound against the value, by the field's data type: -1, 0 or 1. Packed values (type 4)
-// are not compared by number: they compare equal to nothing.
-std::optional<int> compareByType(std::span<const std::byte> value, const std::byte* bound, size_t n, int32_t type)
-{
-    switch (type) {
-    case 1: {
-        if (n < 4) return std::nullopt;
-        int32_t a, b;
-        std::memcpy(&a, value.data(), 4);
-        std::memcpy(&b, bound, 4);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-    case 2: {
-        if (n < 4) return std::nullopt;
-        float a, b;
-        std::memcpy(&a, value.data(), 4);
-        std::memcpy(&b, bound, 4);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-    case 3: {
-        if (n < 8) return std::nullopt;
-        double a, b;
-        std::memcpy(&a, value.data(), 8);
-        std::memcpy(&b, bound, 8);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-    case 4: return std::nullopt;
-    default: return compareBytes(value.data(), bound, n);
-    }
-}
-
 }  // namespace
 
 int32_t BNYSRC(std::span<const std::byte> value, std::span<const std::byte> table)
@@ -728,10 +698,15 @@ int32_t BNYSRC(std::span<const std::byte> value, std::span<const std::byte> tabl
     if (ranges <= 0 || at + 4 + static_cast<size_t>(ranges) * 2 * entry > table.size()) return 0;
     const int32_t type = int32At(table, at);
     at += 4;
+    // A range holds the values from its lower to its upper bound by the value's data type; a
+    // missing value lies in no range.
+    const auto v = value.first(n);
+    if (isMissingValue(type, v)) return 0;
     for (int32_t r = 0; r < ranges; ++r, at += 2 * entry) {
-        const auto low = compareByType(value, table.data() + at, n, type);
-        const auto high = compareByType(value, table.data() + at + entry, n, type);
-        if (low && high && *low >= 0 && *high <= 0) return int32At(table, at + n);
+        const auto low = table.subspan(at, n);
+        const auto high = table.subspan(at + entry, n);
+        if (compareValues(type, v, low, length) >= 0 && compareValues(type, v, high, length) <= 0)
+            return int32At(table, at + n);
     }
     return 0;
 }

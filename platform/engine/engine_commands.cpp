@@ -293,11 +293,12 @@ std::string runUseCommand(std::span<const std::string> lines)
             if (w.empty() || !is(w[0], "USE"))
                 return "NOT A USE COMMAND: " + std::string(win::trimBlanks(lines[i]));
             at = 1;
+            // The action word may be followed by a file on the same line.
             if (at < w.size() && (is(w[at], "CLEAR") || is(w[at], "ADD") || is(w[at], "REPLACE"))) {
                 action = is(w[at], "ADD")       ? Action::add
                          : is(w[at], "REPLACE") ? Action::replace
                                                 : Action::clear;
-                continue;
+                ++at;
             }
         }
         if (at >= w.size())

@@ -70,7 +70,7 @@ struct UseFile {
 const std::vector<UseFile>& useFiles();
 
 // A USE command from its "USE [CLEAR | ADD | REPLACE]" line to its END:
-//   file [AS master] [NEW | READ]    one a line (the first may follow USE)
+//   file [AS master] [NEW | READ]    one a line (the first may follow USE or its action word)
 // CLEAR (also a bare USE) replaces the list, ADD appends to it, REPLACE puts
 // each file in the place of the entry of the same key, or appends it. The
 // list holds at most 20 files; a file must exist unless it is NEW; its name

@@ -11,6 +11,7 @@
 #include "engine/blocks/sspageblock.h"
 #include "platform/engine/dummy_hot.h"
 #include "platform/engine/report_headings.h"
+#include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/wlib.h"
@@ -159,7 +160,9 @@ int LibraryRequestRunner::run(const TableRequest& request)
     }
     // Under the workbench a report on the screen goes to the viewer.
     openScreenViewer();
+    rtTakeFailureAtEnd();
     entries_.tabctl();
+    const bool failedAtEnd = rtTakeFailureAtEnd();
     settings.setPageLength(pageLength);
     settings.setViewerOutput(viewerOutput);
 
@@ -168,7 +171,7 @@ int LibraryRequestRunner::run(const TableRequest& request)
     if (!viewer.error.empty())
         terminal_.message(procedureMessage(kReportFileNotWritten, viewer.error) +
                           linePlace(request.procedure, request.firstLine));
-    return status.errorByte() != 0 || !viewer.error.empty() ? kRunFailed : kRunSucceeded;
+    return status.errorByte() != 0 || failedAtEnd || !viewer.error.empty() ? kRunFailed : kRunSucceeded;
 }
 
 }  // namespace zolva::engine

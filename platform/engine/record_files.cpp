@@ -3,15 +3,12 @@
 #include "platform/engine/record_files.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "platform/engine/bounded_lines.h"
+#include "platform/engine/root_messages.h"
+#include "platform/win/directories.h"
 #include "platform/win/dos_find.h"
 #include "platform/win/environment.h"
 #include "platform/win/names.h"
@@ -38,6 +35,7 @@ struct RecordFile {
     bool endOfFileByte = false;
     bool missing = false;  // not found: reads answer kRecordNoFile until a write
     bool written = false;
+    bool readInPart = false;  // the reading stopped before the file's end: never written back
 };
 
 // Open files by their key, name and type upper-cased (the mode does not tell files apart).
@@ -45,6 +43,12 @@ std::map<std::string, RecordFile>& openFiles()
 {
     static std::map<std::string, RecordFile> files;
     return files;
+}
+
+std::string& lastCloseError()
+{
+    static std::string error;
+    return error;
 }
 
 std::string keyName(FileKey key)
@@ -62,34 +66,6 @@ std::string engineDataDirectory()
     return slash == std::string::npos ? std::string(".") : library.substr(0, slash);
 }
 
-void splitRecords(const std::string& bytes, RecordFile& file)
-{
-    std::string current;
-    bool sawLineEnd = false;
-    std::size_t i = 0;
-    for (; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\x1a') {
-            file.endOfFileByte = true;
-            break;
-        }
-        if (c == '\n' || c == '\r') {
-            const bool crlf = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-            if (!sawLineEnd)
-                file.lineEnd = crlf ? "\r\n" : std::string(1, c);
-            sawLineEnd = true;
-            if (crlf)
-                ++i;
-            file.records.push_back(std::move(current));
-            current.clear();
-            continue;
-        }
-        current.push_back(c);
-    }
-    if (!current.empty())
-        file.records.push_back(std::move(current));
-}
-
 RecordFile& openFile(FileKey key)
 {
     auto& files = openFiles();
@@ -100,13 +76,22 @@ RecordFile& openFile(FileKey key)
     const std::string name = recordFileName(key);
     if (const auto found = rtFindOnPath(name)) {
         file.path = *found;
-        std::ifstream in(file.path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad() || !in.is_open())
+        // Read no further than a record can be used: a longer record is the last one read.
+        std::optional<BoundedLines> lines = readBoundedLines(file.path, kRecordLimit);
+        if (!lines) {
             file.missing = true;
-        else
-            splitRecords(bytes.str(), file);
+        } else {
+            file.records = std::move(lines->lines);
+            if (!lines->firstLineEnd.empty())
+                file.lineEnd = lines->firstLineEnd;
+            file.endOfFileByte = lines->endOfFileByte;
+            file.readInPart = lines->stop != BoundedLines::Stop::end;
+            if (lines->stop == BoundedLines::Stop::longRecord)
+                rtMessage(kMsgRecordEndsFile,
+                          file.path + ", RECORD NUMBER " + std::to_string(file.records.size()));
+            else if (lines->stop == BoundedLines::Stop::byteLimit)
+                rtMessage(kMsgFileCutAtLimit, file.path);
+        }
     } else {
         file.path = name;
         file.missing = true;
@@ -204,46 +189,27 @@ void rtCloseRec(int32_t& status, FileKey key)
     if (it == files.end())
         return;
     const RecordFile& file = it->second;
-    if (file.written) {
+    if (file.written && file.readInPart) {
+        lastCloseError() = file.path + " was read only in part and is not written back";
+        status = kRecordNotWritten;
+    } else if (file.written) {
         std::string text;
         for (const auto& record : file.records)
             text += record + file.lineEnd;
         if (file.endOfFileByte)
             text += '\x1a';
-        // A temporary file of its own beside the file, which then takes the file's place.
-        std::string temporary = file.path + ".XXXXXX";
-        const int fd = ::mkstemp(temporary.data());
-        bool written = fd >= 0;
-        if (written) {
-            // The file keeps its permissions; a new one gets those the umask leaves.
-            struct stat old {};
-            mode_t mode = 0;
-            if (::stat(file.path.c_str(), &old) == 0) {
-                mode = old.st_mode & 07777;
-            } else {
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ::fchmod(fd, mode);
-        }
-        for (std::size_t done = 0; written && done < text.size();) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n <= 0)
-                written = false;
-            else
-                done += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0 && ::close(fd) != 0)
-            written = false;
-        if (!written || std::rename(temporary.c_str(), file.path.c_str()) != 0) {
-            if (fd >= 0)
-                ::unlink(temporary.c_str());
+        // Written as every file the engine writes: through a temporary file beside it that then
+        // takes its place, a link followed to its file, a pipe or a device written into.
+        const win::PathResult written = win::writeFileReplacing(file.path, text);
+        if (!written) {
+            lastCloseError() = written.error;
             status = kRecordNotWritten;
         }
     }
     files.erase(it);
 }
+
+const std::string& rtRecordCloseError() { return lastCloseError(); }
 
 void rtNewRec(FileKey key)
 {

@@ -53,9 +53,14 @@ int32_t rtWriteRec(int32_t recordNumber, FileKey key, std::string_view record);
 
 // rtCloseRec: closes the file of the key. A file that was written goes to a temporary file in
 // its directory, which then takes the file's place, with the line ends the file had (LF for a
-// new file) and its end-of-file byte when it had one. status 0, or kRecordNotWritten. Closing
-// a key that is not open does nothing (status 0).
+// new file) and its end-of-file byte when it had one; a symbolic link is followed to its file,
+// a pipe or a device is written into where it stands. status 0, or kRecordNotWritten (the old
+// file stays as it was; rtRecordCloseError says why). Closing a key that is not open does
+// nothing (status 0).
 void rtCloseRec(int32_t& status, FileKey key);
+
+// Why the last rtCloseRec that answered kRecordNotWritten could not write its file.
+const std::string& rtRecordCloseError();
 
 // rtNewRec: opens the file of the key as a new, empty file in the working directory, whatever
 // a file of that name holds or the search path finds (output files written afresh).

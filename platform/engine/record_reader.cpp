@@ -224,8 +224,14 @@ bool nextLine(Reader& r, std::string_view& line)
     for (;;) {
         const char* data = r.buffer.data();
         const size_t available = r.end - r.begin;
-        const size_t lf = findByte(r, r.lineFeed, '\n');
-        const size_t cr = findByte(r, r.carriageReturn, '\r');
+        // Fixed records (RECFM F with an LRECL) are the record length each, whatever bytes they
+        // hold: a binary value may hold the byte of a line end.
+        if (r.fixedRecords && (available >= r.recordCap || (r.atEof && available > 0))) {
+            takeRecord(r, line, std::min(available, r.recordCap), r.begin + std::min(available, r.recordCap));
+            return true;
+        }
+        const size_t lf = r.fixedRecords ? std::string_view::npos : findByte(r, r.lineFeed, '\n');
+        const size_t cr = r.fixedRecords ? std::string_view::npos : findByte(r, r.carriageReturn, '\r');
         const size_t stop = std::min(lf, cr);
         const bool waitForLf = stop == cr && cr + 1 == r.end && !r.atEof;  // CR LF split by a read
         const bool near = stop != std::string_view::npos && stop - r.begin <= r.lookAhead;

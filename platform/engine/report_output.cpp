@@ -255,7 +255,8 @@ int32_t rtOpenOffline() {
   const TerminalKind previous = terminalDestination();
   const TerminalResult result = setTerminalDestination(TerminalKind::printerFile, path);
   if (!result) {
-    s.offline = false;
+    // The report's lines stay on the terminal, and printer output counts as started, so that
+    // the next line does not try the file again: one message for the report.
     setTerminalDestination(previous);
     rtMessage(kMessagePrinterFile, result.error);
     setErrorByte();

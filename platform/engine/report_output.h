@@ -87,7 +87,8 @@ std::string offlineDefaultPath();
 // rtOpenOffline: starts printer output: report lines now go to the OFFLINE
 // file, which is written as a whole when printer output ends. 0 when the file
 // could be started (or printer output is already active), else the message
-// number issued (error byte set; lines stay on the terminal).
+// number issued (error byte set; lines stay on the terminal, and the file is
+// not tried again before rtCloseOffline).
 int32_t rtOpenOffline();
 
 // rtCloseOffline: ends printer output: the OFFLINE file is finished (through

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -193,6 +194,21 @@ std::string messageLine(int32_t number, std::string_view insert)
 void rtMessage(int32_t number, std::string_view insert)
 {
     rtPutText(messageLine(number, insert));
+}
+
+namespace {
+bool failureAtEnd = false;
+}  // namespace
+
+void rtMessageFailingAtEnd(int32_t number, std::string_view insert)
+{
+    rtMessage(number, insert);
+    failureAtEnd = true;
+}
+
+bool rtTakeFailureAtEnd()
+{
+    return std::exchange(failureAtEnd, false);
 }
 
 void rtWarning(int32_t number, std::string_view insert)

@@ -59,6 +59,15 @@ std::string messageLine(int32_t number, std::string_view insert = {});
 // output. The request's error byte is the caller's to set or leave.
 void rtMessage(int32_t number, std::string_view insert = {});
 
+// Issues the message of a failure that lets the request go on to its end (a
+// POST file that cannot be written: the report is still printed whole); the
+// engine program reports the request as failed when it ends.
+void rtMessageFailingAtEnd(int32_t number, std::string_view insert = {});
+
+// Whether a failure of rtMessageFailingAtEnd came since the last call; the
+// mark is cleared.
+bool rtTakeFailureAtEnd();
+
 // Issues a warning (rtWarning); processing goes on.
 void rtWarning(int32_t number, std::string_view insert = {});
 

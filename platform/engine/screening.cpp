@@ -24,6 +24,7 @@
 #include "platform/engine/common_polish.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/master_lookup.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_values.h"
 #include "platform/win/names.h"
 
@@ -128,32 +129,8 @@ std::string trimmed(std::string_view s)
 
 // ---- value comparison
 
-// The value of a packed decimal as a long double (sign nibble B or D negative); nullopt when a
-// digit nibble is not a digit.
-std::optional<long double> packedValue(std::span<const std::byte> v)
-{
-    long double r = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const auto b = static_cast<uint8_t>(v[i]);
-        const int hi = b >> 4;
-        const int lo = b & 0x0F;
-        if (hi > 9)
-            return std::nullopt;
-        r = r * 10 + hi;
-        if (i + 1 < v.size()) {
-            if (lo > 9)
-                return std::nullopt;
-            r = r * 10 + lo;
-        } else if (lo == 0x0B || lo == 0x0D) {
-            r = -r;
-        } else if (lo < 0x0A) {
-            return std::nullopt;
-        }
-    }
-    return r;
-}
+}  // namespace
 
-// Compares a with b as values of the type over width bytes: -1, 0 or 1.
 int compareValues(int32_t type, std::span<const std::byte> a, std::span<const std::byte> b, int32_t width)
 {
     const auto n = static_cast<size_t>(std::max(0, width));
@@ -163,19 +140,17 @@ int compareValues(int32_t type, std::span<const std::byte> a, std::span<const st
     case kTypeSingle: return sign(loadAt<float>(a, 0), loadAt<float>(b, 0));
     case kTypeDouble: return sign(loadAt<double>(a, 0), loadAt<double>(b, 0));
     case kTypeShort: return sign(loadAt<int16_t>(a, 0), loadAt<int16_t>(b, 0));
-    case kTypePacked: {
-        const auto x = packedValue(a.first(std::min(n, a.size())));
-        const auto y = packedValue(b.first(std::min(n, b.size())));
-        if (x && y)
-            return sign(*x, *y);
-        break;
-    }
+    case kTypePacked:
+        // Exact on all 31 digits; a slot that holds no number orders after every number.
+        return sign(packedCompare(a.first(std::min(n, a.size())), b.first(std::min(n, b.size()))), 0);
     default: break;
     }
     const size_t m = std::min({n, a.size(), b.size()});
     const int c = m == 0 ? 0 : std::memcmp(a.data(), b.data(), m);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+namespace {
 
 // A mask value: "$" stands for any one character.
 bool matchesMask(std::span<const std::byte> value, std::span<const std::byte> mask)

@@ -79,6 +79,11 @@ void storeMissingValue(int32_t dataType, std::span<std::byte> slot);
 // True when value (a slot as storeMissingValue writes it) holds the missing value of the type.
 bool isMissingValue(int32_t dataType, std::span<const std::byte> value);
 
+// Compares two internal values of a data type over width bytes: -1, 0 or 1. Numbers compare by
+// value (packed ones on every digit, a slot holding no number after every number), texts and
+// zoned digits by their bytes.
+int compareValues(int32_t type, std::span<const std::byte> a, std::span<const std::byte> b, int32_t width);
+
 // MVMISS: puts the missing-value form of an alphanumeric field, length characters (1 ... 8), into
 // the current word of REQSTS (+8, its length at +0).
 void MVMISS(int32_t length);

@@ -2,15 +2,14 @@
 // name says, read whole once, and handed out a line at a time.
 #include "platform/engine/text_records.h"
 
+#include "platform/engine/bounded_lines.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/root_messages.h"
 #include "platform/win/names.h"
-#include "platform/win/text_lines.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,16 +33,20 @@ std::optional<std::string> recordFilePath(std::string_view name, std::string_vie
     return stateFile(name, type, "*");
 }
 
+// The lines of the file, read no further than a record can be shown: a longer line is cut at
+// the record length and ends the reading, with a message, as does a file past the byte limit.
 std::optional<std::vector<std::string>> readLines(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<BoundedLines> read = readBoundedLines(path, kTextRecordLength);
+    if (!read)
         return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    const std::string_view content = std::string_view(text).substr(0, text.find('\x1A'));
-    return win::splitTextLines(content);
+    if (read->stop == BoundedLines::Stop::longRecord) {
+        read->lines.back().resize(kTextRecordLength);
+        rtMessage(kMsgRecordEndsFile, path + ", RECORD NUMBER " + std::to_string(read->lines.size()));
+    } else if (read->stop == BoundedLines::Stop::byteLimit) {
+        rtMessage(kMsgFileCutAtLimit, path);
+    }
+    return std::move(read->lines);
 }
 
 }  // namespace

@@ -693,18 +693,18 @@ CDOSFINDFILE::CDOSFINDFILE(const QString& mask, const QString& folders)
     QStringList directories = splitDirectories(folders);
     if (directories.isEmpty())
         directories << QStringLiteral(".");
-    QStringList seen;
     for (const QString& folder : directories) {
         const QString absolute = absoluteFrom(QString(folder).replace(u'\\', u'/'), {});
         if (absolute.isEmpty())
             continue;
         const win::DosListing listing = win::listDirectory(local(absolute), local(mask));
+        const QString directory = withSlash(absolute);
         for (const win::DosFileEntry& entry : listing.entries) {
-            const QString name = fromLocal(entry.name);
-            if (listed(seen, name))
+            // A name met in an earlier folder hides the later files of that name.
+            if (!byFoldedName_.try_emplace(win::upperCopy(entry.name), matches_.size()).second)
                 continue;
-            seen << name;
-            matches_.push_back({name, withSlash(absolute) + name, qint64(entry.size), qint64(entry.modified)});
+            const QString name = fromLocal(entry.name);
+            matches_.push_back({name, directory + name, qint64(entry.size), qint64(entry.modified)});
         }
     }
 }
@@ -728,10 +728,8 @@ const CDOSFINDFILE::Match* CDOSFINDFILE::find(const QString& name) const
 {
     if (name.isEmpty())
         return current_ >= 0 && current_ < int(matches_.size()) ? &matches_[current_] : nullptr;
-    for (const Match& match : matches_)
-        if (match.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &match;
-    return nullptr;
+    const auto found = byFoldedName_.find(win::upperCopy(local(name)));
+    return found != byFoldedName_.end() ? &matches_[found->second] : nullptr;
 }
 
 void CDOSFINDFILE::NAME(QString& out) const

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QListWidget;
@@ -189,7 +190,8 @@ inline constexpr const char* kApplicationArchiveFolder = ".zolva-archive";
 
 // CDOSFINDFILE: the files that match a mask in a folder or along a ";"-list
 // of folders (the first file of each name, compared without regard to case),
-// in the order of the folders and by name within each.
+// in the order of the folders and by name within each. A look-up by name
+// costs the same however many files there are.
 class CDOSFINDFILE {
 public:
     CDOSFINDFILE(const QString& mask, const QString& folders);
@@ -224,6 +226,8 @@ private:
     const Match* find(const QString& name) const;
 
     std::vector<Match> matches_;
+    // Each match's index by its name with its ASCII letters in upper case.
+    std::unordered_map<std::string, std::size_t> byFoldedName_;
     int current_ = -1;
 };
 

@@ -262,15 +262,26 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
     // A new size lays the view out again from the lines in sight.
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QMetaObject::invokeMethod(this, &ReportWindow::layOutLongestLine, Qt::QueuedConnection);
+    if (event->type() != QEvent::KeyPress || (watched != view_ && watched != pagesArea_))
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool control = (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    // Ctrl+End in the plain view: the cursor to the report's end and the view to the bottom of
+    // its range, where the last line shows whole. The view's own key stops where the last line
+    // touches the window's edge, which is a line short of the bottom or not as the font's line
+    // height falls.
+    if (watched == view_ && control && key->key() == Qt::Key_End) {
+        view_->moveCursor(QTextCursor::End);
+        view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+        view_->ensureCursorVisible();
+        return true;
+    }
     // The sheets take the plain view's Ctrl+Home and Ctrl+End; the scroll area pages and
     // scrolls with the other keys itself.
-    if (pagesArea_ != nullptr && watched == pagesArea_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
+    if (watched == pagesArea_ && control && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
         QScrollBar* down = pagesArea_->verticalScrollBar();
-        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
-            down->setValue(key->key() == Qt::Key_Home ? down->minimum() : down->maximum());
-            return true;
-        }
+        down->setValue(key->key() == Qt::Key_Home ? down->minimum() : down->maximum());
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/codepage.h"
 #include "platform/win/directories.h"
 
 #define ZOLSTAT_EXPORT __attribute__((visibility("default")))
@@ -246,6 +247,8 @@ ZOLSTAT_EXPORT int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* da
         value.text.assign(text, static_cast<size_t>(v.length));
         while (!value.text.empty() && (value.text.back() == ' ' || value.text.back() == '\0'))
             value.text.pop_back();
+        // The engine's texts are in the OEM code page; the package files hold UTF-8.
+        value.text = zolva::win::oemToUtf8(value.text);
         break;
     }
     default: value.number = **static_cast<const double* const*>(data); break;
@@ -287,10 +290,16 @@ ZOLSTAT_EXPORT int16_t STAT_TRANSFERCLOSE()
         const Variable& v = t.variables[i];
         const std::string name = validName(t.fileType, v.declared ? v.name : std::string{}, i, used);
         const bool text = v.declared && v.type == kStatText;
+        // A text variable is as wide as the field, or as its longest value in UTF-8 bytes (a
+        // letter outside ASCII takes two or three of them).
+        size_t width = text ? static_cast<size_t>(std::max<int16_t>(v.length, 1)) : 0;
+        if (text)
+            for (const auto& row : t.rows)
+                width = std::max(width, row[i].text.size());
         handles[i] = readstat_add_variable(writer, name.c_str(), text ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-                                           text ? static_cast<size_t>(v.length) : 0);
+                                           width);
         if (v.declared && v.name != name)
-            readstat_variable_set_label(handles[i], v.name.c_str());
+            readstat_variable_set_label(handles[i], zolva::win::oemToUtf8(v.name).c_str());
         if (v.declared && v.type == kStatDate)
             readstat_variable_set_format(handles[i], dateFormat(t.fileType));
         else if (!text)

@@ -4,6 +4,7 @@
 
 #include "platform/win/dos_find.h"
 #include "platform/win/environment.h"
+#include "platform/win/run_files.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -406,6 +407,15 @@ PrivateFile createUniquePrivateFile(std::string_view prefix)
     return {fd, joinPath(directory.path, name), {}};
 }
 
+void removeAbandonedPrivateFiles(std::string_view prefix)
+{
+    PathResult directory;
+    ScopedFd directoryFd(openPrivateDirectory(directory));
+    if (directoryFd.get() >= 0) {
+        removeAbandonedRunFiles(directoryFd.get(), prefix);
+    }
+}
+
 PathResult writePrivateFile(std::string_view fileName, std::string_view contents)
 {
     if (!isPlainFileName(fileName)) {
@@ -491,14 +501,18 @@ void FileReplacement::openAt(int directoryFd, const std::string& directory, cons
     }
     mode_ = mode;
     temporary_.clear();
+    // The temporary name tells the run that made it: one left by a run that was killed is
+    // removed by the next replacement of the file.
     const std::string base = "." + name.substr(0, temporaryBaseLimit) + ".";
+    removeAbandonedRunFiles(directoryFd, base);
     std::string temporary;
-    fd_ = openNewFileAt(directoryFd, base, static_cast<mode_t>(mode), temporary);
+    fd_ = openNewFileAt(directoryFd, base + runTag(), static_cast<mode_t>(mode), temporary);
     if (fd_ < 0) {
         error_ = "cannot write " + shownPath_ + ": " + systemReason(errno) + linkNote_;
         return;
     }
     temporary_ = std::move(temporary);
+    registration_ = registerRunFile(directoryFd, temporary_);
     target_ = name;
 }
 
@@ -506,10 +520,12 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : path_(std::move(other.path_)), shownPath_(std::move(other.shownPath_)),
       linkNote_(std::move(other.linkNote_)), temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)), directoryFd_(other.directoryFd_), fd_(other.fd_),
-      mode_(other.mode_), copyMode_(other.copyMode_), error_(std::move(other.error_))
+      mode_(other.mode_), copyMode_(other.copyMode_), registration_(other.registration_),
+      error_(std::move(other.error_))
 {
     other.directoryFd_ = -1;
     other.fd_ = -1;
+    other.registration_ = -1;
     other.temporary_.clear();
 }
 
@@ -528,6 +544,7 @@ void FileReplacement::abandon()
         ::unlinkat(directoryFd_, temporary_.c_str(), 0);
     }
     temporary_.clear();
+    unregisterRunFile(std::exchange(registration_, -1));
     if (directoryFd_ >= 0) {
         ::close(directoryFd_);
         directoryFd_ = -1;
@@ -586,6 +603,7 @@ PathResult FileReplacement::commit()
         return {path_, error_};
     }
     temporary_.clear();
+    unregisterRunFile(std::exchange(registration_, -1));
     ::fsync(directoryFd_);
     abandon();
     return {path_, {}};

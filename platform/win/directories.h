@@ -73,6 +73,10 @@ PrivateFile createPrivateFile(std::string_view fileName);
 // random characters, as mkstemp does; for scratch and swap files.
 PrivateFile createUniquePrivateFile(std::string_view prefix);
 
+// Removes the files of the private directory that a run made with the prefix and its run tag
+// (createUniquePrivateFile(prefix + runTag())) and that outlived it (run_files.h).
+void removeAbandonedPrivateFiles(std::string_view prefix);
+
 // Writes contents as the file of that plain name in the private directory,
 // replacing whatever had the name (a link there is replaced, not followed).
 PathResult writePrivateFile(std::string_view fileName, std::string_view contents);
@@ -88,7 +92,10 @@ PathResult writeFileReplacing(const std::string& path, std::string_view contents
 // A file written piece by piece with writeFileReplacing's rules: begin opens a temporary file
 // beside the file path names (its links followed), or the pipe, device or socket found there;
 // write adds bytes; commit puts the file in place. A replacement not committed, or one whose
-// write failed, removes its temporary file and leaves the old file as it was.
+// write failed, removes its temporary file and leaves the old file as it was. The temporary
+// file is ".NAME." with the run's tag and six random characters (run_files.h): a run ended by
+// SIGTERM, SIGINT or SIGHUP removes it, and the next replacement of the file removes one left
+// by a run that no longer exists.
 class FileReplacement {
 public:
     static FileReplacement begin(const std::string& path);
@@ -125,6 +132,7 @@ private:
     int fd_ = -1;
     unsigned mode_ = 0;
     bool copyMode_ = false;
+    int registration_ = -1;  // the temporary file's place among the run's files
     std::string error_;
 };
 

@@ -118,6 +118,11 @@ std::optional<std::string> findNameNoCase(const std::string& directory, std::str
         std::any_of(name.begin(), name.end(), isSeparator)) {
         return std::nullopt;
     }
+    // The name as written wins, and is found without reading the whole directory.
+    struct stat info {};
+    if (!directory.empty() && ::lstat(joinPath(directory, name).c_str(), &info) == 0) {
+        return std::string(name);
+    }
     std::error_code error;
     std::filesystem::directory_iterator it(directory, error);
     if (error) {

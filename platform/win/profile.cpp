@@ -4,6 +4,7 @@
 
 #include "platform/win/dos_find.h"
 #include "platform/win/names.h"
+#include "platform/win/text_lines.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -202,18 +203,16 @@ std::size_t copyList(const std::vector<std::string>& names, char* buffer, std::s
 
 Profile::Profile(std::string_view text)
 {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines_.emplace_back(line);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(end + 1);
+    // An end-of-file byte after the last line is kept for the write, not read as a line.
+    if (!text.empty() && text.back() == '\x1A') {
+        text.remove_suffix(1);
+        endOfFileByte_ = true;
     }
+    // The file is written back with the line end its first line has.
+    if (const auto end = text.find_first_of("\r\n"); end != std::string_view::npos) {
+        lineEnd_ = text.compare(end, 2, "\r\n") == 0 ? "\r\n" : std::string(1, text[end]);
+    }
+    lines_ = splitTextLines(text);
 }
 
 std::string Profile::text() const
@@ -221,7 +220,10 @@ std::string Profile::text() const
     std::string text;
     for (const auto& line : lines_) {
         text += line;
-        text += '\n';
+        text += lineEnd_;
+    }
+    if (endOfFileByte_) {
+        text += '\x1A';
     }
     return text;
 }

@@ -23,10 +23,11 @@ namespace zolva::win {
 class Profile {
 public:
     Profile() = default;
-    // Lines may end in LF or CR LF.
+    // Lines may end in LF, CR LF or a lone CR.
     explicit Profile(std::string_view text);
 
-    // The file text, every line ended by LF.
+    // The file text, every line ended by the line end the text was read with (LF for a new
+    // text), and the end-of-file byte 0x1A behind it when the text had one.
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -49,6 +50,8 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    std::string lineEnd_ = "\n";
+    bool endOfFileByte_ = false;
 };
 
 // Where a profile file is: a name without a directory is in the Windows

@@ -2,6 +2,8 @@
 // double clicks: an untitled application, files not on the search path, Add, Remove,
 // Starting, a new name in the combo, Save as, Paths with Initialize and Browse, and the
 // application file read back by CZOLAPP.
+#include "tests/support/qt_app.h"
+#include "tests/support/shots.h"
 #include "launch_test_app.h"
 
 #include "appmgr/app_editor_dialog.h"
@@ -339,7 +341,7 @@ TEST_F(AppEditorTest, TheComboValidatesLettersAndDigitsWhenAsked)
     EXPECT_FALSE(ValidateApplicationName(QStringLiteral("."), false));
     // Posted, it is answered from the event loop (to nobody) all the same.
     zolva::ui::postMessage(dialog->combo(), WM_VALIDATECONTROL);
-    QTest::qWait(10);
+    zolva::test::settle();
 }
 
 class AppPathsTest : public AppEditorTest {
@@ -480,11 +482,11 @@ TEST_F(AppPathsTest, GrabsBothDialogs)
 {
     auto editor = open(shop);
     editor->resize(editor->sizeHint().expandedTo(QSize(620, 440)));
-    QTest::qWait(50);
-    EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/zolva-app-editor.png")));
+    zolva::test::settle();
+    EXPECT_TRUE(zolva::test::saveShot(editor->grab(), QStringLiteral("zolva-app-editor.png")));
     runPaths(*editor, [&](CAppPathsDialog& paths) {
-        QTest::qWait(50);
-        EXPECT_TRUE(paths.grab().save(QStringLiteral("/tmp/zolva-app-paths.png")));
+        zolva::test::settle();
+        EXPECT_TRUE(zolva::test::saveShot(paths.grab(), QStringLiteral("zolva-app-paths.png")));
     });
 }
 

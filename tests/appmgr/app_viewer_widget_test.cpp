@@ -1,6 +1,8 @@
 // The Application Viewer in its window: the panes filled from the application, clicks, Shift+
 // clicks, arrow keys, Tab between panes and the zoom of Shift+clicks on the background, driven
 // with mouse and key events; with ZOLVA_SHOTS set the window is grabbed into that folder.
+#include "tests/support/qt_app.h"
+#include "tests/support/shots.h"
 #include "appmgr/app_viewer.h"
 
 #include "appmgr/app_viewer_rename_dialog.h"
@@ -126,9 +128,7 @@ protected:
     }
     void shoot(const QString& name)
     {
-        const QByteArray folder = qgetenv("ZOLVA_SHOTS");
-        if (!folder.isEmpty())
-            main.grab().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png"));
+        zolva::test::saveShot(main.grab(), name + QStringLiteral(".png"));
     }
 
     TestPlace place;
@@ -144,7 +144,7 @@ TEST_F(AppViewerWidgetTest, PanesFillAndClicksArrowsTabAndZoomWorkOnThem)
     CViewerFrame* frame = frameOf(*viewer);
     ASSERT_NE(frame, nullptr);
     frame->resize(600, 400);
-    QTest::qWait(50);
+    zolva::test::settle();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Application: SALES"));
     EXPECT_EQ(frame->GetPane(0)->elements()->GetSize(), 3);
     EXPECT_EQ(frame->GetPane(1)->elements()->GetSize(), 1);
@@ -177,17 +177,17 @@ TEST_F(AppViewerWidgetTest, PanesFillAndClicksArrowsTabAndZoomWorkOnThem)
     }
 
     viewer->OnCommand(frame, 20532, 0);
-    QTest::qWait(20);
+    zolva::test::settle();
     shoot(QStringLiteral("viewer-tabular"));
     if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS")) {
         const auto menu = viewer->BuildToolMenu(1, 0);
         menu->popup(frame->mapToGlobal(QPoint(40, 60)));
-        QTest::qWait(20);
-        menu->grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-tool-menu.png"));
+        zolva::test::settle();
+        zolva::test::saveShot(menu->grab(), QStringLiteral("viewer-tool-menu.png"));
         menu->hide();
     }
     viewer->OnClose(frame);
-    QTest::qWait(20);
+    zolva::test::settle();
 }
 
 TEST_F(AppViewerWidgetTest, DraggingCopiesWithCtrlMovesAndRefusesTheOtherKindOfPane)
@@ -199,7 +199,7 @@ TEST_F(AppViewerWidgetTest, DraggingCopiesWithCtrlMovesAndRefusesTheOtherKindOfP
     auto* b = new CAppViewer(&manager, second);
     frameOf(*a)->setGeometry(0, 0, 420, 300);
     frameOf(*b)->setGeometry(430, 0, 420, 300);
-    QTest::qWait(50);
+    zolva::test::settle();
     CViewerPane* targetProcedures = frameOf(*b)->GetPane(0);
     const QPoint after = centreOf(*b, 0, 0) + QPoint(20, 0);
 
@@ -271,7 +271,7 @@ TEST_F(AppViewerWidgetTest, TheRenameDialogCopiesUnderAnUpperCaseNameOfAtMostEig
     });
     if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS"))
         QTimer::singleShot(0, &dialog, [&] {
-            dialog.grab().save(qEnvironmentVariable("ZOLVA_SHOTS") + QStringLiteral("/viewer-rename.png"));
+            zolva::test::saveShot(dialog.grab(), QStringLiteral("viewer-rename.png"));
         });
     EXPECT_EQ(dialog.DoModal(), 1);
     // The kind is the file's own, whatever periods its directory holds.

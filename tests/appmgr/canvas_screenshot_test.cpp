@@ -1,5 +1,6 @@
 // Grabs a canvas of boxes, lines, texts and links at 100 and 200 percent, and a chain canvas, to
 // temporary PNGs (/tmp/zolva-canvas-*.png) to look at how the canvas draws.
+#include "tests/support/shots.h"
 #include "vis_test_app.h"
 
 #include "appmgr/vis_canvas.h"
@@ -55,7 +56,7 @@ QImage Grab(CVisCanvasWnd& canvas, const QString& name)
 {
     canvas.viewport()->repaint();
     const QImage image = canvas.grab().toImage();
-    image.save(QDir::temp().filePath(name));
+    zolva::test::saveShot(image, name);
     return image;
 }
 

@@ -1,5 +1,6 @@
 // Our BMP files against outside readers (ImageMagick's identify and convert, netpbm's bmptopnm),
 // and the files convert writes (info and core headers, bare DIBs) read by our code.
+#include "tests/support/test_place.h"
 #include "appmgr/dib.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ const std::vector<Depth> kDepths = {{1, 2}, {4, 11}, {8, 70}, {24, 0}};
 TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
 {
     if (!HaveTools({"identify", "convert", "bmptopnm"}))
-        GTEST_SKIP() << "identify, convert or bmptopnm is not installed";
+        ZOLVA_SKIP_MISSING() << "identify, convert or bmptopnm is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // And 8 bits with a table of 3 colours, fewer than the depth.
@@ -125,7 +126,7 @@ TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
 TEST(DibReaders, ConvertsInfoCoreAndBareFilesReadTheSame)
 {
     if (!HaveTools({"convert"}))
-        GTEST_SKIP() << "convert is not installed";
+        ZOLVA_SKIP_MISSING() << "convert is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Depth& d : kDepths) {

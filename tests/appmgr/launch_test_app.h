@@ -3,6 +3,7 @@
 // test's own that notes every request it is sent.
 #pragma once
 
+#include "tests/support/qt_app.h"
 #include "platform/engineif/engine_process.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
@@ -26,25 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace launchtest {
-
-// One QApplication for the program, made by whichever test file's environment comes first.
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "appmgr_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline ::testing::Environment* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 template <typename Done>
 bool waitFor(Done done, int ms = 10000)

@@ -1,6 +1,7 @@
 // The Task Viewer's window and commands as a user drives them: clicks, the tool palette on an
 // insertion point, the chunk menu, zoom, arrows, the clipboard between viewers with undo and redo,
 // Delete of an open chunk, drag and drop, Save As and the preview text.
+#include "tests/support/qt_app.h"
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_window.h"
@@ -343,7 +344,7 @@ TEST(TaskViewerCommandsTest, ADragOntoTheLeftHalfOfAChunkCopiesAndWithCtrlMoves)
         viewer->frame()->showMaximized();
         // A window manager takes its time.
         launchtest::waitFor([&] { return viewer->frame()->isMaximized(); }, 2000);
-        QTest::qWait(50);
+        zolva::test::settle();
         QWidget* viewport = viewportOf(viewer);
         const QPoint from = pointOf(viewer, 5);
         const QPoint to = pointOf(viewer, 1, 0.2);

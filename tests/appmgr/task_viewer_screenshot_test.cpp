@@ -1,6 +1,7 @@
 // Grabs the Task Viewer, its chunk menu, the preview of a chunk, the chunk list of File Open, the
 // parameters of "Run..." and the dialogs of a new EX and -WINFORM chunk to temporary PNGs
 // (/tmp/zolva-taskviewer-*.png) to look at.
+#include "tests/support/shots.h"
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_strings.h"
@@ -29,7 +30,7 @@ constexpr char kSample[] =
 
 QImage save(const QImage& image, const char* name)
 {
-    image.save(QDir::temp().filePath(QString::fromLatin1(name)));
+    zolva::test::saveShot(image, QString::fromLatin1(name));
     return image;
 }
 

@@ -1,6 +1,7 @@
 // The Task Viewer's document: opening a procedure, the header comment, the elements that mirror
 // the chunks, writing the procedure and its scratch copy, edits of the chunk list, running and
 // the protocol with the tools of its chunks and with its own opener.
+#include "tests/support/test_place.h"
 #include "task_viewer_test_place.h"
 
 #include "appmgr/task_viewer_link.h"
@@ -502,7 +503,7 @@ TEST(TaskViewerModelTest, PrintPrintsTheHeaderAndTheSelectedChunksOnly)
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     if (!text.waitForFinished(10000) || text.exitCode() != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
+        ZOLVA_SKIP_MISSING() << "pdftotext is not installed";
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains("PROC.ZEX"));
     EXPECT_TRUE(printed.contains("-* Header two"));
@@ -515,7 +516,7 @@ TEST(TaskViewerModelTest, RunOfChunksOneAndThreeRunsThroughTheEngineProgram)
     const QString program = zolva::engineif::EngineProcess::defaultProgram();
     const QString library = QFileInfo(program).dir().filePath(QStringLiteral("libzvtable.so"));
     if (!QFileInfo(program).isExecutable() || !QFileInfo::exists(library))
-        GTEST_SKIP() << "the engine program and its report library are not built beside the tests";
+        ZOLVA_SKIP_MISSING() << "the engine program and its report library are not built beside the tests";
     Place p;
     // The engine finds the sample's data descriptions along its search path.
     const QByteArray keptPath = qgetenv("ZOLPATH");

@@ -1,5 +1,6 @@
 // The bitmap shapes: sizes from the three constructors, ownership, palettes, drawing on images
 // with raster operations, transparency over colour, and the DIB path of printers and pictures.
+#include "tests/support/shots.h"
 #include "vis_test_app.h"
 
 #include "appmgr/vis_bitmap.h"
@@ -311,7 +312,7 @@ TEST(VisBitmapTest, CanvasShowsPicturesAtTwoZooms)
         canvas.Refresh();
         canvas.viewport()->repaint();
         const QImage shot = canvas.grab().toImage();
-        shot.save(QDir::temp().filePath(QStringLiteral("zolva-bitmap-canvas-%1.png").arg(c.zoom)));
+        zolva::test::saveShot(shot, QStringLiteral("zolva-bitmap-canvas-%1.png").arg(c.zoom));
         const QPoint t = c.toolPixel, k = c.diamondCorner, m = c.diamondCentre;
         EXPECT_EQ(At(shot, t.x(), t.y()), At(tool, 5, 5)) << c.zoom;
         EXPECT_EQ(At(shot, k.x(), k.y()), paper.rgb() & 0xFFFFFF) << c.zoom;

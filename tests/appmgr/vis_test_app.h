@@ -1,7 +1,8 @@
-// The canvas tests' application object: the one the test program already has, else a plain
-// QApplication made on first use and deleted after the last test (before the program's exit,
-// where Qt's own objects would go first).
+// The canvas tests' application object (tests/support/qt_app.h) and how their points and
+// rectangles print.
 #pragma once
+
+#include "tests/support/qt_app.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -13,30 +14,10 @@
 #include <memory>
 #include <ostream>
 
-inline std::unique_ptr<QApplication>& visOwnTestApp()
-{
-    static std::unique_ptr<QApplication> app;
-    return app;
-}
-
 inline QApplication& visTestApp()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "appmgr_tests";
-    static char* argv[] = {name, nullptr};
-    visOwnTestApp() = std::make_unique<QApplication>(argc, argv);
-    return *visOwnTestApp();
+    return zolva::test::qtApp();
 }
-
-class VisTestAppEnvironment : public testing::Environment {
-public:
-    void TearDown() override { visOwnTestApp().reset(); }
-};
-
-inline testing::Environment* const visTestAppEnvironment =
-    testing::AddGlobalTestEnvironment(new VisTestAppEnvironment);
 
 inline void PrintTo(const QPoint& p, std::ostream* out)
 {

@@ -1,5 +1,6 @@
 // The choosers of a procedure, a master file and a file description: where they open, when OK
 // may be pressed, what they answer, and the description shown for a chosen master file.
+#include "tests/support/qt_app.h"
 #include "datatools/file_choosers.h"
 
 #include "platform/engineif/czolapp.h"
@@ -23,23 +24,6 @@
 #include <memory>
 
 namespace {
-
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "datatools_tests";
-        static char* argv[] = {name, nullptr};
-        if (QApplication::instance() == nullptr)
-            app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 class FileChoosersTest : public ::testing::Test {
 protected:

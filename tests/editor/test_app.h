@@ -3,6 +3,7 @@
 // and a folder for the test's files.
 #pragma once
 
+#include "tests/support/qt_app.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
@@ -18,24 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class EditorAppEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "editor_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline testing::Environment* const editorAppEnvironment =
-    testing::AddGlobalTestEnvironment(new EditorAppEnvironment);
 
 // Points TEMP into a new temporary directory for the test's life and collects the message boxes
 // shown meanwhile (answering OK).

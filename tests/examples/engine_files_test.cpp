@@ -1,5 +1,6 @@
 // The engine program's files at their edges: printer output into whatever stands at the
 // FILEDEF's path, data files of every shape, and the sort work file of a run that is killed.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -48,7 +49,7 @@ class EngineFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     }
 
     // A report of the sample sales written to the printer file at path.

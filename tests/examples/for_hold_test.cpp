@@ -1,5 +1,6 @@
 // FOR reports held: the values lines of the rows go to the HOLD file as the report prints them,
 // text and bar rows stay out, and the held file is reported on again.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,7 @@ TEST(ForHoldTest, HeldRowsAreThePrintedValuesLines)
 {
     EngineRun engine;
     if (!engine.available())
-        GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const Outcome printed = engine.run(forRequest(""));
     ASSERT_EQ(printed.status, 0) << printed.output;
     const auto rows = printedRows(printed.output);

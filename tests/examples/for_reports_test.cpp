@@ -1,9 +1,11 @@
 // FOR reports through the engine program: BALANCE.ZEX's and PICKUP.ZEX's figures worked out
 // again from LEDGER.FTM, the POST file they share, and the refusals a user meets (a clear
 // message, a failing status, no file left behind).
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
+#include "tests/support/sample_data.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,43 +18,13 @@ using namespace zolva::examples;
 
 namespace {
 
-struct Entry {
-    std::string branch, account, quarter;
-    long quantity = 0;
-    long cents = 0;
-};
+using zolva::engine::testing::centsText;
+using zolva::engine::testing::LedgerEntry;
+using zolva::engine::testing::ledgerEntries;
 
-std::string trimmed(std::string s)
+std::string quarterOf(const LedgerEntry& e)
 {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
-}
-
-std::vector<Entry> ledger()
-{
-    std::vector<Entry> entries;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "LEDGER.FTM"))) {
-        if (line.size() < 38) continue;
-        Entry e;
-        e.branch = trimmed(line.substr(0, 8));
-        e.account = line.substr(8, 4);
-        e.quarter = line.substr(12, 8) < "19950401" ? "Q1" : "Q2";
-        e.quantity = std::stol(line.substr(20, 5));
-        const std::string amount = trimmed(line.substr(25, 13));
-        const size_t point = amount.find('.');
-        const long whole = std::labs(std::stol(amount.substr(0, point)));
-        e.cents = (whole * 100 + std::stol(amount.substr(point + 1))) * (amount.front() == '-' ? -1 : 1);
-        entries.push_back(e);
-    }
-    return entries;
-}
-
-std::string money(long cents)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100, std::labs(cents) % 100);
-    return text;
+    return e.date < "19950401" ? "Q1" : "Q2";
 }
 
 // The lines of a report that start with the given row text (after the BY value, if any).
@@ -94,7 +66,7 @@ bool rowFileLeft(const EngineRun& engine)
 TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "BALANCE.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_FALSE(rowFileLeft(engine));
@@ -102,8 +74,8 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
     std::map<std::string, std::map<std::string, std::map<std::string, long>>> sums;
     std::map<std::string, long> totals, quantities;
     std::map<std::string, std::map<std::string, bool>> has;
-    for (const Entry& e : ledger()) {
-        auto& q = sums[e.branch][e.quarter];
+    for (const LedgerEntry& e : ledgerEntries()) {
+        auto& q = sums[e.branch][quarterOf(e)];
         const std::string row = e.account == "4010" ? "Sales" : e.account == "4020" ? "Service"
                               : e.account[0] == '5' && e.account[1] == '0' && e.account[3] == '0' ? "Purchases"
                               : e.account >= "6000" && e.account <= "6999" ? "Overheads" : "";
@@ -132,7 +104,7 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
                 const long income = m["Sales"] + m["Service"];
                 const long costs = m["Purchases"] + m["Overheads"];
                 if (!tagged || any)
-                    want.push_back(money(r == "Income" ? income : r == "Margin" ? income - costs : m[r]));
+                    want.push_back(centsText(r == "Income" ? income : r == "Margin" ? income - costs : m[r]));
             }
             EXPECT_EQ(lines[b], want) << branches[b];
         }
@@ -142,9 +114,9 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
     EXPECT_EQ(posted, slurp(fs::path(ZOLVA_EXAMPLES) / "BALPOST.FTM"));
     const auto records = linesOf(posted);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[0], "SALES       ,      " + money(totals["Sales"]) + ",  " + std::to_string(quantities["Sales"]) + ",$");
+    EXPECT_EQ(records[0], "SALES       ,      " + centsText(totals["Sales"]) + ",  " + std::to_string(quantities["Sales"]) + ",$");
     const long net = totals["Sales"] + totals["Service"] - totals["Costs"];
-    EXPECT_NE(records[3].find("NET         ,      " + money(net) + ","), std::string::npos) << records[3];
+    EXPECT_NE(records[3].find("NET         ,      " + centsText(net) + ","), std::string::npos) << records[3];
     // POST numbers carry no edit characters that the pick-up would split.
     for (const std::string& r : records)
         EXPECT_EQ(std::count(r.begin(), r.end(), ','), 3) << r;
@@ -153,11 +125,11 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PICKUP.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     long sales = 0, service = 0, salesQty = 0, serviceQty = 0;
-    for (const Entry& e : ledger()) {
+    for (const LedgerEntry& e : ledgerEntries()) {
         if (e.account == "4010") sales += e.cents, salesQty += e.quantity;
         if (e.account == "4020") service += e.cents, serviceQty += e.quantity;
     }
@@ -165,18 +137,18 @@ TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
         const auto r = rowsNamed(outcome.output, text);
         return r.empty() ? std::vector<std::string>{} : r.front();
     };
-    EXPECT_EQ(row("Sales now"), (std::vector<std::string>{money(sales), std::to_string(salesQty)}));
-    EXPECT_EQ(row("Sales posted"), (std::vector<std::string>{money(sales), std::to_string(salesQty)}));
+    EXPECT_EQ(row("Sales now"), (std::vector<std::string>{centsText(sales), std::to_string(salesQty)}));
+    EXPECT_EQ(row("Sales posted"), (std::vector<std::string>{centsText(sales), std::to_string(salesQty)}));
     EXPECT_EQ(row("Income posted"),
-              (std::vector<std::string>{money(sales + service), std::to_string(salesQty + serviceQty)}));
+              (std::vector<std::string>{centsText(sales + service), std::to_string(salesQty + serviceQty)}));
     EXPECT_EQ(row("Sales budget"), (std::vector<std::string>{"750000.00", "15000"}));
-    EXPECT_EQ(row("Over budget"), (std::vector<std::string>{money(sales - 75000000), std::to_string(salesQty - 15000)}));
+    EXPECT_EQ(row("Over budget"), (std::vector<std::string>{centsText(sales - 75000000), std::to_string(salesQty - 15000)}));
 }
 
 TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     {
         std::ofstream(engine.directory() / "NODOLLAR.FTM") << "SALES       ,   1.00,  2,\n";
     }
@@ -234,7 +206,7 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::string& line, char c)
 TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A FORMAT wide enough for any probe value, and a column right after another: each
     // column keeps its own span (the bar under it ends where its values end).
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY/P5 AMOUNT/P9.2", "FOR ACCOUNT",
@@ -271,7 +243,7 @@ TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
 TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, {"SET LINES = 12", "TABLE FILE LEDGER", "SUM AMOUNT", "BY BRANCH", "FOR ACCOUNT",
                                            "4010 AS 'Sales' OVER 4020 AS 'Service' OVER BAR OVER",
                                            "5010 AS 'Purchases' OVER 6010 AS 'Overheads'", "END"});
@@ -300,7 +272,7 @@ TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
 TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A reformatted column carries a value that is not printed: the DATA values skip it.
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY", "FOR ACCOUNT",
                                            "4010 OVER DATA 1.5, 2, $ AS 'Given' OVER DATA 7, $ AS 'Wrap' OVER",
@@ -316,15 +288,15 @@ TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
 TEST(ForReportsTest, TheColumnTotalTakesEveryDataRow)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built";
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 AS 'Sales' OVER",
                                            "4020 AS 'Service'", "ON TABLE COLUMN-TOTAL", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     long total = 0;
-    for (const Entry& e : ledger())
+    for (const LedgerEntry& e : ledgerEntries())
         if (e.account == "4010" || e.account == "4020") total += e.cents;
     const std::string tail = outcome.output.substr(outcome.output.find("TOTAL"));
-    EXPECT_NE(tail.find(money(total)), std::string::npos) << outcome.output;
+    EXPECT_NE(tail.find(centsText(total)), std::string::npos) << outcome.output;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The HELP command through the engine program: the sample's help text, a message by number, a
 // help file of its own FILEDEF, and a missing file failing the run.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -14,7 +15,7 @@ namespace {
 TEST(HelpCommand, ShowsTextsAndMessages)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     const std::string help = slurp(fs::path(ZOLVA_EXAMPLES) / "HELP.HLP");
     const std::string blanks = slurp(fs::path(ZOLVA_FIXTURES) / "help" / "BLANKS.HLP");
     struct Case {

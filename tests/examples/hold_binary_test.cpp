@@ -2,6 +2,7 @@
 // requests held as dBASE II and III, the four worksheets, Excel and the three statistics
 // packages, each file opened by its real reader with the report's figures; the refusals of the
 // binary formats; and the database load the engine runs after a HOLD FORMAT ZOLVA.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,7 +100,7 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     }
     const fs::path& dir() const { return engine_.directory(); }
     std::string name(char request, const Format& f) const { return std::string(1, request) + f.tag; }

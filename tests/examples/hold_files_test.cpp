@@ -1,5 +1,6 @@
 // HOLD files written by the engine program: each text format byte for byte against a golden
 // file, held files reported on again, and the names and targets a HOLD refuses.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         fs::copy_file(kGoldens / "TEXTS.MAS", engine_.directory() / "TEXTS.MAS");
         fs::copy_file(kGoldens / "TEXTS.FTM", engine_.directory() / "TEXTS.FTM");
     }
@@ -306,8 +307,8 @@ TEST_F(HoldFilesTest, MissingOnAndOff)
                                                 east("HOLD AS CON FORMAT COMMA"),
                                                 east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
     ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
-    EXPECT_EQ(file("ON.FTM"), "1995/01/04  .\n1995/01/09  0\n");
-    EXPECT_EQ(file("OFF.FTM"), "1995/01/04  0\n1995/01/09  0\n");
+    EXPECT_EQ(file("ON.FTM"), "19950104  .\n19950109  0\n");
+    EXPECT_EQ(file("OFF.FTM"), "19950104  0\n19950109  0\n");
     EXPECT_EQ(file("CON.PRN"), "1995/01/04,\n1995/01/09,0\n");
     EXPECT_EQ(file("COFF.PRN"), "1995/01/04,0\n1995/01/09,0\n");
     EXPECT_NE(file("ON.MAS").find("MISSING=ON"), std::string::npos);

@@ -1,5 +1,6 @@
 // The DIF and comma HOLD files opened by real spreadsheet programs (LibreOffice headless and
 // gnumeric's ssconvert), their figures compared with the report's.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,9 +18,9 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         if (!onPath("soffice") || !onPath("ssconvert"))
-            GTEST_SKIP() << "LibreOffice or gnumeric is not installed (scripts/setup.sh installs them)";
+            ZOLVA_SKIP_MISSING() << "LibreOffice or gnumeric is not installed (scripts/setup.sh installs them)";
     }
     EngineRun engine_;
 };
@@ -55,11 +56,15 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
             report.push_back(figures(words));
     }
     ASSERT_EQ(report.size(), 4u) << outcome.output;
-    // The detail request's figures as the fixed HOLD file has them: UNITS, RETURNS, UNIT_PRICE.
+    // The detail request's figures as the fixed HOLD file has them: UNITS, RETURNS, UNIT_PRICE,
+    // and the date, held as its digits, as the report shows it.
     std::vector<std::vector<std::string>> detailFigures;
-    for (const std::string& record : linesOf(slurp(engine_.directory() / "HA.FTM")))
-        detailFigures.push_back(figures({record.substr(0, 5), record.substr(5, 10), record.substr(15, 5),
-                                         record.substr(20, 3), record.substr(23, 7)}));
+    for (const std::string& record : linesOf(slurp(engine_.directory() / "HA.FTM"))) {
+        const std::string digits = record.substr(5, 8);
+        const std::string date = digits.substr(0, 4) + "/" + digits.substr(4, 2) + "/" + digits.substr(6, 2);
+        detailFigures.push_back(figures({record.substr(0, 5), date, record.substr(13, 5), record.substr(18, 3),
+                                         record.substr(21, 7)}));
+    }
     ASSERT_EQ(detailFigures.size(), 8u);
 
     const fs::path dir = engine_.directory();

@@ -1,9 +1,11 @@
 // Multi-pass requests through the engine program: each pass is retrieved and sorted on its own,
 // the passes' rows are joined as the ON MATCH word says, and the report is printed from the
 // joined matrix. Every row and figure is worked out here from the data file.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
+#include "tests/support/sample_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,34 +18,10 @@ using namespace zolva::examples;
 
 namespace {
 
-// One record of SALES.FTM.
-struct Sale {
-    std::string region, city, category;
-    long units = 0, priceCents = 0, returns = 0;
-};
-
-std::vector<Sale> sales()
+using Sale = zolva::engine::testing::SaleLine;
+const std::vector<Sale>& sales()
 {
-    std::vector<Sale> all;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"))) {
-        if (line.size() < 55) continue;
-        const auto trim = [&](size_t at, size_t n) {
-            const std::string s = line.substr(at, n);
-            const size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        // A blank number is a missing value, which a sum leaves out.
-        const auto number = [&](size_t at, size_t n) {
-            const std::string s = trim(at, n);
-            return s.empty() ? 0L : std::stol(s);
-        };
-        const std::string price = trim(45, 7);
-        const size_t point = price.find('.');
-        all.push_back({trim(0, 5), trim(9, 12), trim(24, 8), number(40, 5),
-                       std::stol(price.substr(0, point)) * 100 + std::stol(price.substr(point + 1)),
-                       number(52, 3)});
-    }
-    return all;
+    return zolva::engine::testing::salesLines();
 }
 
 using Row = std::vector<std::string>;
@@ -110,7 +88,7 @@ void dropRepeats(std::vector<Row>& rows, size_t groupCells)
 TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     const Outcome outcome = run.run(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PASSES.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     std::map<std::string, long> units;
@@ -134,13 +112,13 @@ TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // The first pass leaves SOUTH out, the second EAST.
     std::map<std::string, long> first;
     std::map<std::string, std::map<std::string, long>> second;
     for (const Sale& s : sales()) {
         if (s.region != "SOUTH") first[s.region] += s.units;
-        if (s.region != "EAST") second[s.region][s.category] += s.returns;
+        if (s.region != "EAST") second[s.region][s.category] += s.returns.value_or(0);
     }
     std::set<std::string> regions;
     for (const auto& [r, u] : first) regions.insert(r);
@@ -195,14 +173,14 @@ TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // Passes 1 and 2 joined with every row kept: per region its categories. Pass 3 OLD-AND-NEW
     // on the region: its cities beside them, row by row, as many rows as the longer side.
     std::map<std::string, long> units;
     std::map<std::string, std::map<std::string, long>> returns, cities;
     for (const Sale& s : sales()) {
         units[s.region] += s.units;
-        returns[s.region][s.category] += s.returns;
+        returns[s.region][s.category] += s.returns.value_or(0);
         cities[s.region][s.city] += s.units;
     }
     std::vector<Row> expected;
@@ -248,7 +226,7 @@ std::string reportPart(const std::string& output)
 TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // The second pass's BY options on its own keys and on the shared one, titles of both, the
     // verbs' prefixes, two shared keys; the first pass's heading, footing, PAGE-BREAK and
     // COLUMN-TOTAL when the second has none.
@@ -306,7 +284,7 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     // CITY of the first pass lies between REGION and CATEGORY in the matrix: SKIP-LINE on
     // CATEGORY, the deepest key, leaves a blank line before every row, not only every city's.
     const Outcome outcome =
@@ -334,7 +312,7 @@ TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         std::string first, second, what;
     };
@@ -378,7 +356,7 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
 {
     EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         const char* name;
         std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 // sums and DEFINE results; sums and results too large for their format show the overflow mark
 // instead of a wrapped or clamped number (tests/fixtures/engine/numbers: integers past the
 // 4-byte limit and near 11 digits, packed amounts near the 15-digit limit).
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -50,7 +51,7 @@ Outcome runOnBigint(const std::vector<std::string>& request)
 
 TEST(NumberOverflowTest, WideIntegersAreExactAndOverflowShowsTheMark)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::string stars11(11, '*'), stars15(15, '*'), stars33(33, '*');
     struct Case {
         const char* name;

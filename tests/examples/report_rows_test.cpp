@@ -1,5 +1,6 @@
 // Reports run through zavize on the sample files, checked against values worked out again from
 // the data files: reports of a single row, and the pages of paged reports with totals.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -41,7 +42,7 @@ std::vector<std::string> rowsOf(const std::string& output)
 
 TEST(ReportRowsTest, AReportOfOneRowPrintsThatRowsValues)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::string firstSale = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")).front();
     const std::string firstUnits = std::to_string(std::stol(firstSale.substr(40, 5)));
     const std::string firstCity = firstSale.substr(9, 12);
@@ -89,7 +90,7 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& output)
 
 TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::vector<std::vector<std::string>> requests = {
         {"SUM UNITS", "BY REGION SUB-TOTAL", "BY CITY"},
         {"SUM UNITS AND REVENUE", "BY REGION SUB-TOTAL", "BY CITY SUB-TOTAL", "BY PRODUCT"},

@@ -1,5 +1,6 @@
 // Requests on the sample sales file whose phrases are refused, and OVER and ACROSS layouts,
 // run through the engine program zavize.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -16,7 +17,7 @@ class RequestLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     }
 
     Outcome table(const std::vector<std::string>& phrases) const

@@ -1,5 +1,6 @@
 // Requests run one after another, and requests in several FILE parts, through zavize on the
 // sample files: what one request or part compiled must not change what the next one selects.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -71,7 +72,7 @@ std::vector<std::string> concat(std::vector<std::string> lines, const std::vecto
 
 TEST(RequestPartsTest, AWhereOfAnEarlierRequestOrPartLeavesTheNextOnesWhereAlone)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const Report over30 = salesWhere([](long u) { return u > 30; });
     const Report over50 = salesWhere([](long u) { return u > 50; });
     const Report all = salesWhere([](long) { return true; });

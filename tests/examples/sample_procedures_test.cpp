@@ -1,5 +1,6 @@
 // The sample procedures run through the engine program zavize: their commands run without a
 // message, and each TABLE request runs to its report.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -65,7 +66,7 @@ class SampleProceduresTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         for (const auto& entry : fs::directory_iterator(ZOLVA_EXAMPLES))
             if (entry.path().extension() == ".ZEX") procedures_.push_back(entry.path());
         std::sort(procedures_.begin(), procedures_.end());

@@ -2,9 +2,11 @@
 // the sub-total lines of REGIONS.ZEX and the cells, row totals and column totals of the ACROSS
 // report of CATEGORY.ZEX must be the sums of the sale lines in SALES.FTM, and the packed decimal
 // sums, averages and extremes of LEDGER.ZEX those of the entries in LEDGER.FTM, to the cent.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
+#include "tests/support/sample_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,70 +20,13 @@ using namespace zolva::examples;
 
 namespace {
 
-// One sale line of SALES.FTM (fixed columns, as SALES.MAS describes them).
-struct Sale {
-    std::string region;
-    std::string category;
-    long units = 0;
-    long priceCents = 0;  // UNIT_PRICE in cents
-};
+using zolva::engine::testing::centsText;
+using zolva::engine::testing::ledgerEntries;
+using zolva::engine::testing::salesLines;
+using Entry = zolva::engine::testing::LedgerEntry;
+using Sale = zolva::engine::testing::SaleLine;
 
-std::string trimmed(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
 
-std::vector<Sale> salesLines()
-{
-    std::vector<Sale> sales;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"))) {
-        if (line.size() < 52) continue;
-        Sale s;
-        s.region = trimmed(line.substr(0, 5));
-        s.category = trimmed(line.substr(24, 8));
-        s.units = std::stol(line.substr(40, 5));
-        const std::string price = trimmed(line.substr(45, 7));
-        const size_t point = price.find('.');
-        s.priceCents = std::stol(price.substr(0, point)) * 100 + std::stol(price.substr(point + 1));
-        sales.push_back(s);
-    }
-    return sales;
-}
-
-std::string money(long cents)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100, std::labs(cents) % 100);
-    return text;
-}
-
-// One entry of LEDGER.FTM (fixed columns, as LEDGER.MAS describes them).
-struct Entry {
-    std::string branch;
-    std::string account;
-    long quantity = 0;
-    long cents = 0;  // AMOUNT in cents, signed
-};
-
-std::vector<Entry> ledgerEntries()
-{
-    std::vector<Entry> entries;
-    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "LEDGER.FTM"))) {
-        if (line.size() < 38) continue;
-        Entry e;
-        e.branch = trimmed(line.substr(0, 8));
-        e.account = line.substr(8, 4);
-        e.quantity = std::stol(line.substr(20, 5));
-        const std::string amount = trimmed(line.substr(25, 13));
-        const size_t point = amount.find('.');
-        const long whole = std::labs(std::stol(amount.substr(0, point)));
-        e.cents = (whole * 100 + std::stol(amount.substr(point + 1))) * (amount.front() == '-' ? -1 : 1);
-        entries.push_back(e);
-    }
-    return entries;
-}
 
 // The sums of a group of entries and their average to the cent (halves away from zero).
 struct LedgerSums {
@@ -98,7 +43,7 @@ struct LedgerSums {
     long average() const { return (cents < 0 ? -1 : 1) * ((std::labs(cents) * 2 + count) / (2 * count)); }
     std::vector<std::string> words() const
     {
-        return {money(cents), std::to_string(quantity), money(average())};
+        return {centsText(cents), std::to_string(quantity), centsText(average())};
     }
 };
 
@@ -120,7 +65,7 @@ std::vector<std::string> reportOf(const std::string& procedure, int request = 1)
 
 TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::pair<long, long>> byRegion;  // units, revenue in cents
     long units = 0, revenue = 0;
     for (const Sale& s : salesLines()) {
@@ -139,14 +84,14 @@ TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
     ASSERT_EQ(printed.size(), byRegion.size());
     for (const auto& [region, sums] : byRegion) {
         SCOPED_TRACE(region);
-        EXPECT_EQ(printed[region], (std::vector<std::string>{std::to_string(sums.first), money(sums.second)}));
+        EXPECT_EQ(printed[region], (std::vector<std::string>{std::to_string(sums.first), centsText(sums.second)}));
     }
-    EXPECT_EQ(grand, (std::vector<std::string>{std::to_string(units), money(revenue)}));
+    EXPECT_EQ(grand, (std::vector<std::string>{std::to_string(units), centsText(revenue)}));
 }
 
 TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, long>> cells;  // region -> category -> units
     std::map<std::string, long> columns;
     for (const Sale& s : salesLines()) {
@@ -181,7 +126,7 @@ TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfThei
 
 TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEntries)
 {
-    if (!EngineRun().available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, LedgerSums>> cells;  // branch -> account
     std::map<std::string, LedgerSums> byBranch, byAccount;
     LedgerSums all;
@@ -220,7 +165,7 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     want.clear();
     printed.clear();
     for (const auto& [account, sums] : byAccount)
-        want.push_back({account, money(sums.lowest), money(sums.highest), std::to_string(sums.count)});
+        want.push_back({account, centsText(sums.lowest), centsText(sums.highest), std::to_string(sums.count)});
     for (const std::string& line : reportOf("LEDGER.ZEX", 2))
         if (const auto words = wordsOf(line); words.size() == 4 && byAccount.count(words[0])) printed.push_back(words);
     EXPECT_EQ(printed, want);
@@ -232,13 +177,13 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     for (const auto& [name, accounts] : cells) {
         std::vector<std::string> words{name};
         for (const auto& [account, sums] : byAccount)
-            if (accounts.count(account)) words.push_back(money(accounts.at(account).cents));
-        words.push_back(money(byBranch[name].cents));
+            if (accounts.count(account)) words.push_back(centsText(accounts.at(account).cents));
+        words.push_back(centsText(byBranch[name].cents));
         want.push_back(words);
     }
     std::vector<std::string> totals{"TOTAL"};
-    for (const auto& [account, sums] : byAccount) totals.push_back(money(sums.cents));
-    totals.push_back(money(all.cents));
+    for (const auto& [account, sums] : byAccount) totals.push_back(centsText(sums.cents));
+    totals.push_back(centsText(all.cents));
     want.push_back(totals);
     for (const std::string& line : reportOf("LEDGER.ZEX", 3))
         if (const auto words = wordsOf(line); !words.empty() && (cells.count(words[0]) || (words[0] == "TOTAL" && words.size() > 2)))
@@ -278,7 +223,7 @@ std::map<std::string, std::vector<std::string>> totalLinesOf(const std::string& 
 TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     struct Extremes {
         long low = 0, high = 0;
         bool any = false;
@@ -298,8 +243,8 @@ TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
         }
     }
     const auto words = [](const std::pair<Extremes, Extremes>& e) {
-        return std::vector<std::string>{std::to_string(e.first.low), std::to_string(e.first.high), money(e.second.low),
-                                        money(e.second.high), money(e.second.low), money(e.second.high)};
+        return std::vector<std::string>{std::to_string(e.first.low), std::to_string(e.first.high), centsText(e.second.low),
+                                        centsText(e.second.high), centsText(e.second.low), centsText(e.second.high)};
     };
     std::map<std::string, std::vector<std::string>> want;
     for (const auto& [region, e] : byRegion) want["*TOTAL " + region] = words(e);
@@ -317,8 +262,8 @@ TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
         ledger.add(e.cents);
     }
     want.clear();
-    for (const auto& [branch, e] : byBranch) want["*TOTAL " + branch] = {money(e.low), money(e.high)};
-    want["TOTAL"] = {money(ledger.low), money(ledger.high)};
+    for (const auto& [branch, e] : byBranch) want["*TOTAL " + branch] = {centsText(e.low), centsText(e.high)};
+    want["TOTAL"] = {centsText(ledger.low), centsText(ledger.high)};
     const Outcome packed = engine.run({"TABLE FILE LEDGER", "SUM MIN.AMOUNT MAX.AMOUNT", "BY BRANCH SUB-TOTAL",
                                        "BY ACCOUNT", "END"});
     EXPECT_EQ(packed.status, 0) << packed.output;

@@ -2,6 +2,7 @@
 // (tests/fixtures/reports), and their totals worked out again from the data files.
 //
 // To look at a changed report: ZOLVA_REPORTS_OUT=<dir> writes every report made into <dir>.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include "tests/examples/engine_run.h"
@@ -29,7 +30,7 @@ std::vector<fs::path> sampleProcedures()
 TEST(SampleReportsTest, EachProcedureWritesItsCheckedInReport)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const char* out = std::getenv("ZOLVA_REPORTS_OUT");
     for (const fs::path& procedure : sampleProcedures()) {
         SCOPED_TRACE(procedure.filename().string());

@@ -1,5 +1,6 @@
 // Style sheets through the engine program: CHECK STYLE on good, bad and missing sheets, and a
 // request under a style sheet printing the plain report while no output driver is built.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,7 +13,7 @@ namespace {
 TEST(StyleSheetsTest, CheckStyleConfirmsOrReportsTheFirstError)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::ofstream(engine.directory() / "bad.sty") << "TYPE=DATA, COLOR=RED, $\nTYPE=TITLE,\n  SIZE=big, $\n";
     const struct {
         const char* line;
@@ -35,7 +36,7 @@ TEST(StyleSheetsTest, CheckStyleConfirmsOrReportsTheFirstError)
 TEST(StyleSheetsTest, StyledProcedurePrintsThePlainReportUnchanged)
 {
     EngineRun engine;
-    if (!engine.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::vector<std::string> styled = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "STYLED.ZEX"));
     std::vector<std::string> plain;
     for (const auto& line : styled)

@@ -1,7 +1,9 @@
 // Styled reports through the engine program: the sample procedure under its style sheet printed
 // offline and held as PostScript, read back by Ghostscript as text and as pixels.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -77,7 +79,7 @@ struct Picture {
 };
 
 // Ghostscript's reading of a PostScript file: it must read it without error; its text; its first
-// page's pixels; and PNGs of its pages into a folder of their own, to look at.
+// page's pixels; and PNGs of its pages into $ZOLVA_SHOTS when it is set, to look at.
 struct Reading {
     std::string text;
     Picture picture;
@@ -90,11 +92,14 @@ Reading readBack(const fs::path& file, const std::string& name)
     EXPECT_EQ(runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", file.string()}, log), 0)
         << slurp(log);
     EXPECT_EQ(slurp(log).find("Error"), std::string::npos) << slurp(log);
-    const fs::path pictures = fs::temp_directory_path() / ("zolva-styled-png-" + std::to_string(::getpid()));
-    fs::create_directories(pictures);
-    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r72",
-                "-sOutputFile=" + (pictures / (name + "-%d.png")).string(), file.string()},
-               log);
+    // PNGs of the pages only where asked for, to look at.
+    if (const char* shots = std::getenv("ZOLVA_SHOTS"); shots != nullptr && *shots != '\0') {
+        const fs::path pictures = shots;
+        fs::create_directories(pictures);
+        runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r72",
+                    "-sOutputFile=" + (pictures / (name + "-%d.png")).string(), file.string()},
+                   log);
+    }
     runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
                 "-sOutputFile=" + (dir / "text.txt").string(), file.string()},
                log);
@@ -169,8 +174,8 @@ class StyledOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
-        if (!ghostscriptAvailable()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!ghostscriptAvailable()) ZOLVA_SKIP_MISSING() << "Ghostscript (gs) is not installed";
         styled_ = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "STYLED.ZEX"));
     }
     EngineRun engine_;

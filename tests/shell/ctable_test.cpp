@@ -1,6 +1,8 @@
 // CTable over the grid control: user keys and clicks bring the notifications
 // with the right record and column, answers refuse moves and records, and
 // the dispatcher calls the handler of each code.
+#include "tests/support/qt_settle.h"
+#include "tests/support/shots.h"
 #include "shell/ctable.h"
 
 #include "platform/grid/grid_pane.h"
@@ -469,7 +471,7 @@ TEST(CTableDispatchTest, CreateFailsWithoutTheGridClass)
 namespace {
 
 // Grabs a view with a selection, a coloured record and the heading column to
-// /tmp/zolshell-grid.png, to look at how the grid appears.
+// zolshell-grid.png in $ZOLVA_SHOTS, to look at how the grid appears.
 TEST_F(CTableTest, GrabsTheGrid)
 {
     ColumnDescriptor heading;
@@ -483,10 +485,10 @@ TEST_F(CTableTest, GrabsTheGrid)
     table.SetRecordSelected(4, 1);
     table.SetRecordSelected(5, 1);
     QTest::keyClicks(pane, "X9");
-    QTest::qWait(100);
+    zolva::test::settle();
     const QPixmap picture = host.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-grid.png")));
+    EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-grid.png")));
     // The coloured record draws in its colour.
     const QRect cell = pane->visualRect(pane->model()->index(2, 0));
     const QImage image = pane->viewport()->grab().toImage();

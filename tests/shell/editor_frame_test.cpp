@@ -1,6 +1,7 @@
 // Tests of the WYD editor window: lines in and out, the file commands (New over
 // an existing file, Save As that fails), typing limits, status bar, search
 // commands, Run and Print.
+#include "tests/support/shots.h"
 #include "editor/editor_frame.h"
 
 #include "editor/editor_search.h"
@@ -155,7 +156,7 @@ TEST(EditorFrame, StatusBarShowsCaretLineCountAndInsertMode)
     EXPECT_EQ(frame->statusPane()->message(), "Press ALT to choose commands");
     frame->ShowMenuHelp(ved::New);
     EXPECT_EQ(frame->statusPane()->message(), "Creates a new file");
-    frame->grab().save("/tmp/e3-editor-frame.png");
+    zolva::test::saveShot(frame->grab(), QStringLiteral("e3-editor-frame.png"));
     delete frame;
 }
 

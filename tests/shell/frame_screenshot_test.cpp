@@ -1,5 +1,7 @@
-// Grabs the main frame with its menus, status bar and Output window to
-// /tmp/zolshell-frame.png, to look at how the workbench appears.
+// Grabs the main frame with its menus, status bar and Output window, checks that the Output window
+// drew its lines, and keeps the picture in $ZOLVA_SHOTS when set, to look at how the workbench appears.
+#include "tests/support/qt_settle.h"
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/output_wnd.h"
@@ -34,11 +36,14 @@ TEST(FrameScreenshotTest, GrabsTheMainFrame)
     ASSERT_NE(frame.outputWindow(), nullptr);
     frame.outputWindow()->resize(560, 300);
     frame.outputWindow()->move(20, 20);
-    QTest::qWait(200);  // the moved window painted
+    zolva::test::settle();  // the moved window painted
 
     const QPixmap picture = frame.grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-frame.png")));
+    EXPECT_EQ(picture.size(), frame.size());
+    // Seven lines of text in the Output window: a few hundred pixels of ink at least.
+    EXPECT_GT(zolva::test::drawnPixels(frame.outputWindow()->grab().toImage()), 300);
+    EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-frame.png")));
 }
 
 }  // namespace

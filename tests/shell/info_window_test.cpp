@@ -1,6 +1,7 @@
 // The information popup: its nine placements, centring and cursor offset on an area of known
 // size, its frame and text, and its own loop ended by a button release anywhere, which the
 // parent then receives at the anchor.
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/info_window.h"
@@ -168,7 +169,7 @@ TEST(InfoWindowTest, PaintsAStackedFrameAndTheText)
     QPixmap picture;
     ShownPopup shown = ShowAndRelease(parent, elsewhere, Qt::LeftButton, true, &picture);
     ASSERT_FALSE(picture.isNull());
-    picture.save(QStringLiteral("/tmp/zolshell-info-popup.png"));
+    zolva::test::saveShot(picture, QStringLiteral("zolshell-info-popup.png"));
     const QImage image = picture.toImage();
     const int w = image.width(), h = image.height();
     // The topmost rectangle's corner at (1, 1) and the lowest one's at (w - 2, h - 2) are drawn.

@@ -1,6 +1,8 @@
 // The Options dialog: opened from the frame's Window menu, its controls set
 // from the settings, OK's steps with the workbench toolbar, ZAVIZE.INI
 // written and read back, and Cancel changing nothing.
+#include "tests/support/qt_settle.h"
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/data_sources.h"
@@ -271,16 +273,16 @@ TEST_F(OptionsDialogTest, ValuesComeBackAtTheNextStartAndHiddenOnesStayAsTheyWer
 
 namespace {
 
-// Grabs the dialog to /tmp/zolshell-options.png, to look at its layout.
+// Grabs the dialog to zolshell-options.png in $ZOLVA_SHOTS, to look at its layout.
 TEST_F(OptionsDialogTest, GrabsTheDialog)
 {
     shellSettings()->SetMasterSuffix(QStringLiteral("FIX"));
     shellSettings()->SetRetrievalLimit(QStringLiteral("1000"));
     run([](COptionsDlg& d) {
-        QTest::qWait(100);
+        zolva::test::settle();
         const QPixmap picture = d.grab();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(QStringLiteral("/tmp/zolshell-options.png")));
+        EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-options.png")));
     }, 2);
 }
 

@@ -1,5 +1,6 @@
 // Save Work: the dialog 25700 driven by keys from the File menu's command, the procedure it
 // writes into an application, an existing name, an unwritable folder and an empty name.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
 
 #include "shell/save_work_dialog.h"
@@ -61,7 +62,7 @@ struct SaveBench {
         frame = std::make_unique<CShellFrame>(&testApp());
         frame->resize(1000, 700);
         frame->show();
-        QTest::qWait(20);
+        zolva::test::settle();
         bench().History(wb::Set) = QStringList{"SET PAGE-NUM OFF", "SET LINES 60"};
         bench().History(wb::Define) = QStringList{"DEFINE FILE CAR", "PROFIT/D8 = RCOST - DCOST;", "END"};
         bench().History(wb::Report) = QStringList{"TABLE FILE CAR", "PRINT PROFIT", "END"};

@@ -16,7 +16,6 @@
 #include "platform/win/profile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QStatusBar>
@@ -171,7 +170,7 @@ TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
     app.ExitInstance();
 }
 
-TEST(ShellAppTest, TheFrameIsShownAndTakesInputWithinASecondWhateverTheSplashSetting)
+TEST(ShellAppTest, TheFrameIsShownAndTakesInputBeforeTheSplashPeriodWhateverTheSplashSetting)
 {
     struct Case {
         const char* what;
@@ -190,8 +189,9 @@ TEST(ShellAppTest, TheFrameIsShownAndTakesInputWithinASecondWhateverTheSplashSet
             ini.write(c.ini);
         }
         CShellApp& app = testApp();
-        QElapsedTimer clock;
-        clock.start();
+        // A splash period far longer than the wait below: the frame shows once start-up is
+        // through, never after the splash's timer.
+        app.setSplashPeriod(10 * 60 * 1000);
         ASSERT_TRUE(app.InitInstance());
         CShellFrame* frame = app.mainFrame();
         EXPECT_FALSE(frame->isVisible()) << "start-up itself never shows the frame";
@@ -199,11 +199,10 @@ TEST(ShellAppTest, TheFrameIsShownAndTakesInputWithinASecondWhateverTheSplashSet
         // Usable: a key reaches it (F1 opens the help window).
         QTest::keyClick(frame, Qt::Key_F1);
         EXPECT_NE(zolva::ui::helpWindow(), nullptr);
-        const qint64 elapsed = clock.elapsed();
-        EXPECT_LT(elapsed, 1000) << "the frame took " << elapsed << " ms";
         EXPECT_EQ(app.splashWindow(), nullptr) << "the splash window has gone";
         zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
         app.ExitInstance();
+        app.setSplashPeriod(CShellApp::kSplashPeriodMs);
     }
 }
 

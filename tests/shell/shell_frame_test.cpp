@@ -2,6 +2,7 @@
 // (status bar, Output window, unrecognised lines), the engine state, window
 // placement, the generated procedures, and the WYD windows the File menu opens
 // (edit, save, a failed save, the close sequence asking them, F1 in them).
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
@@ -697,7 +698,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].first, (QStringList{"TABLE FILE SALES", "PRINT UNITS REVENUE", "END"}));
     EXPECT_EQ(runs[0].second, "SALES");
-    frame->grab().save("/tmp/q3-frame-wyd.png");
+    zolva::test::saveShot(frame->grab(), QStringLiteral("q3-frame-wyd.png"));
 
     // The same file again, and WYD last: the window that has it comes forward.
     chosen.push_back(sales);

@@ -1,5 +1,7 @@
 // The tool palette and its pop-up window: the grid arrangement, placement on the desktop, keys,
 // mouse, highlight, title and status text, and the loop that ends with the chosen type.
+#include "tests/support/qt_settle.h"
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/popup_palette.h"
@@ -103,7 +105,7 @@ struct PaletteScene {
         frame.resize(900, 600);
         frame.show();
         owner = frame.mdiArea();
-        QTest::qWait(20);
+        zolva::test::settle();
     }
     ShellTestPlace place;
     CShellFrame frame{&testApp()};
@@ -253,13 +255,13 @@ TEST(ToolPaletteTest, TheHighlightInvertsItsIconAndShowsItsHelp)
         EXPECT_EQ(rop(0), SRCCOPY);
         EXPECT_EQ(rop(1), SRCCOPY);
         status = scene.frame.GetStatusText();
-        QTest::qWait(50);
+        zolva::test::settle();
         picture = p.window()->grab().toImage();
         QTest::keyClick(p.window(), Qt::Key_Escape);
     });
     EXPECT_EQ(status, CToolPalette::GetToolHelpText(3));
     ASSERT_FALSE(picture.isNull());
-    picture.save(QStringLiteral("/tmp/zolshell-tool-palette.png"));
+    zolva::test::saveShot(picture, QStringLiteral("zolshell-tool-palette.png"));
     // The inverted icon's green title bar became magenta-white (XOR over the white canvas); the
     // next one keeps its purple.
     EXPECT_EQ(picture.pixelColor(74, 5), QColor(255, 127, 255));

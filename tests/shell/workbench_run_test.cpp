@@ -2,6 +2,7 @@
 // sample procedure opened in WYD and run with File > Run shows its report in a
 // report window at the front; View > Output Window opens and closes the
 // Output window; the file, saved unedited, keeps its bytes.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
@@ -129,7 +130,7 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     ASSERT_TRUE(waitFor([&] { return frame->appManager() != nullptr; }));
     // The viewer of the application reopened at start-up settles first (its frame lays its
     // panes out once it is shown).
-    QTest::qWait(50);
+    zolva::test::settle();
     frame->mdiArea()->setFocus();
     frame->mdiArea()->setActiveSubWindow(nullptr);
     QCoreApplication::processEvents();

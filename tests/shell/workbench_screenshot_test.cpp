@@ -1,8 +1,9 @@
-// Grabs the workbench toolbar to PNG files, to look at: docked at the top and on the left in
-// the main frame, its history popup, its button menu, the Save Work dialog and the Save
-// Session question. They go to $ZOLVA_SHOTS, else to a folder
-// "zolva-shots" in the system's temporary directory; nothing here is kept in the tree.
+// Grabs the workbench toolbar docked at the top and on the left in the main frame, its history
+// popup, its button menu, the Save Work dialog and the Save Session question, and checks that each
+// drew something. The pictures go to $ZOLVA_SHOTS when it is set, to look at.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
+#include "tests/support/shots.h"
 
 #include "shell/common_dialogs.h"
 #include "shell/info_window.h"
@@ -26,12 +27,12 @@
 
 namespace {
 
-QString shotsDir()
+// Keeps the picture where asked and checks that the window drew more than its background.
+void look(const QPixmap& picture, const QString& name)
 {
-    const QByteArray set = qgetenv("ZOLVA_SHOTS");
-    const QString dir = set.isEmpty() ? QDir::tempPath() + "/zolva-shots" : QString::fromLocal8Bit(set);
-    QDir().mkpath(dir);
-    return dir;
+    EXPECT_FALSE(picture.isNull()) << name.toStdString();
+    EXPECT_GT(zolva::test::drawnPixels(picture.toImage()), 50) << name.toStdString();
+    EXPECT_TRUE(zolva::test::saveShot(picture, name));
 }
 
 TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
@@ -50,9 +51,9 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         CShellFrame frame(&testApp());
         frame.resize(900, 650);
         frame.show();
-        QTest::qWait(100);
+        zolva::test::settle();
         const QString name = horizontal ? "workbench-top.png" : "workbench-left.png";
-        EXPECT_TRUE(frame.grab().save(shotsDir() + '/' + name));
+        look(frame.grab(), name);
         if (!horizontal)
             continue;
         CWorkbench& bench = *frame.workbench();
@@ -62,7 +63,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         bool shot = false;
         QTimer::singleShot(100, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                EXPECT_TRUE(menu->grab().save(shotsDir() + "/workbench-history.png"));
+                look(menu->grab(), QStringLiteral("workbench-history.png"));
                 menu->close();
             }
             shot = true;
@@ -73,7 +74,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         // A plain click on a button with a history: its menu.
         QTimer::singleShot(100, [] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                EXPECT_TRUE(menu->grab().save(shotsDir() + "/workbench-menu.png"));
+                look(menu->grab(), QStringLiteral("workbench-menu.png"));
                 menu->close();
             }
         });
@@ -83,7 +84,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         bench.History(workbench::Report) = {"TABLE FILE SALES", "SUM UNITS", "END"};
         QTimer::singleShot(100, [] {
             if (auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget())) {
-                EXPECT_TRUE(dialog->grab().save(shotsDir() + "/workbench-savework.png"));
+                look(dialog->grab(), QStringLiteral("workbench-savework.png"));
                 dialog->reject();
             }
         });
@@ -92,7 +93,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         // The save question of a report not saved anywhere: dialog 100.
         QTimer::singleShot(100, [] {
             if (auto* dialog = qobject_cast<CSaveSessionDlg*>(QApplication::activeModalWidget())) {
-                EXPECT_TRUE(dialog->grab().save(shotsDir() + "/workbench-savesession.png"));
+                look(dialog->grab(), QStringLiteral("workbench-savesession.png"));
                 dialog->button(zolva::ui::IDCANCEL)->click();
             }
         });

@@ -3,6 +3,7 @@
 // the application, what a closing tool's kind leaves in the history, the form chooser ahead of
 // the form painter, and a work session from a saved work: its report tool (a fake) opened,
 // its settings edited at once, the request saved with the settings ahead of it on close.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
 
 #include "appmgr/tool_launchers.h"
@@ -141,7 +142,7 @@ struct SessionBench {
         frame = std::make_unique<CShellFrame>(&testApp());
         frame->resize(1000, 700);
         frame->show();
-        QTest::qWait(20);
+        zolva::test::settle();
     }
     ~SessionBench()
     {

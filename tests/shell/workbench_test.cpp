@@ -2,6 +2,7 @@
 // screen size gives, the highlight and status text while a button is held, the history popup,
 // the button menu, clicks with Shift and Ctrl, the drag of a history onto a Task Viewer, the
 // lock, the button services and the histories it keeps in the session file.
+#include "tests/support/qt_settle.h"
 #include "shell_test_app.h"
 
 #include "appmgr/dib.h"
@@ -62,7 +63,7 @@ struct Bench {
         frame = std::make_unique<CShellFrame>(&testApp());
         frame->resize(1000, 700);
         frame->show();
-        QTest::qWait(20);
+        zolva::test::settle();
     }
     ~Bench()
     {
@@ -470,7 +471,7 @@ TEST(Workbench, ShiftClickOpensTheToolOnTheHistoryAndItsPictureShowsItOpen)
     // Closed: the button forgets it and shows the closed picture again.
     EXPECT_TRUE(bench.ToolClosing(made));
     EXPECT_EQ(bench.Button(set)->openTool, nullptr);
-    QTest::qWait(20);
+    zolva::test::settle();
     EXPECT_EQ(bench.window()->grab(bench.ButtonRect(set)).toImage(), closed);
     delete made;
     setToolMaker(LaunchedTool::SetTool, old);
@@ -536,7 +537,7 @@ TEST(Workbench, DraggingAHistoryOntoATaskViewerElementHandsOverEveryLine)
     Bench b;
     CWorkbench& bench = b.bench();
     FakeTaskViewer viewer;
-    QTest::qWait(20);
+    zolva::test::settle();
     QStringList lines;
     for (int i = 1; i <= 12; ++i)
         lines.append(QStringLiteral("SET LINE %1").arg(i));

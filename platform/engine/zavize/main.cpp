@@ -10,6 +10,7 @@
 #include "platform/engine/wlib.h"
 #include "platform/schema/master_file.h"
 #include "platform/win/names.h"
+#include "platform/win/run_files.h"
 
 #include <csignal>
 #include <cstdio>
@@ -165,6 +166,8 @@ int main(int argc, char* argv[])
     // A reader that goes away (a FIFO at the printer file's path, a closed standard output, a
     // workbench that has ended) fails the write with its message instead of killing the run.
     std::signal(SIGPIPE, SIG_IGN);
+    // A run ended by SIGTERM, SIGINT or SIGHUP leaves no temporary or work file behind.
+    win::removeRunFilesOnSignals();
     if (argc == 3 && std::strcmp(argv[1], "--fields") == 0)
         return listFields(argv[2]);
     if (argc >= 2 && win::equalsNoCase(argv[1], "NOMENU"))

@@ -2,6 +2,7 @@
 // directory for the tests that read ZAVIZE.INI.
 #pragma once
 
+#include "tests/support/qt_app.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
@@ -19,24 +20,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-class PaneAppEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "editor_pane_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline testing::Environment* const paneAppEnvironment =
-    testing::AddGlobalTestEnvironment(new PaneAppEnvironment);
 
 // Points ZOLVA_WINDIR at a new directory for the test's life and collects the message boxes
 // shown meanwhile (answering OK).

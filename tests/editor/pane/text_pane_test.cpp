@@ -1,5 +1,7 @@
 // The text pane window driven by real key and mouse events: typing, caret movement, selection
 // with keys and mouse, the clipboard keys, scrolling, the dialog keys and the whole text.
+#include "tests/support/qt_app.h"
+#include "tests/support/shots.h"
 #include "pane_fixture.h"
 
 #include "platform/ui/help.h"
@@ -395,12 +397,12 @@ TEST_F(TextPaneTest, FewLinesShowFromTheTopAndTheEndLeavesOneEmptyRow)
     makePane(10);
     setLines(numberedLines(3));
     EXPECT_EQ(pane->topLine(), 0);
-    QTest::qWait(20);
+    zolva::test::settle();
     EXPECT_EQ(pane->topLine(), 0) << "painting keeps the first line at the top";
 
     setLines(numberedLines(30));
     pane->ScrollLines(100);
-    QTest::qWait(20);
+    zolva::test::settle();
     EXPECT_EQ(pane->topLine(), 30 - 10 + 1) << "the last line and one empty row";
 }
 
@@ -637,7 +639,7 @@ TEST_F(TextPaneTest, CaretAfterEndStandsAtTheEndOfThePaintedText)
 
         const QImage view = pane->viewport()->grab().toImage();
         if (c.face && c.height == 0 && c.fixed) {
-            ASSERT_TRUE(view.save(QStringLiteral("/tmp/c1_pane_caret_after_end.png")));
+            ASSERT_TRUE(zolva::test::saveShot(view, QStringLiteral("c1_pane_caret_after_end.png")));
         }
         const QPoint caretAt = pane->caretPixel();
         const int lh = pane->lineHeight();
@@ -673,8 +675,8 @@ TEST_F(TextPaneTest, PictureOfASelection)
     makePane(6, 36);
     setLines({"TABLE FILE SALES", "PRINT UNITS AND\tDOLLARS", "BY REGION", "END"});
     pane->SetSelection(CTextPos{2, 2}, CTextPos{1, 6});
-    QTest::qWait(20);
-    ASSERT_TRUE(pane->grab().save(QStringLiteral("/tmp/e2_pane_selection.png")));
+    zolva::test::settle();
+    ASSERT_TRUE(zolva::test::saveShot(pane->grab(), QStringLiteral("e2_pane_selection.png")));
     // The selected band is drawn in the selection colour; the rest on the background.
     const QImage view = pane->viewport()->grab().toImage();
     const QPoint blankInSelection = pointAt(1, 11);  // the blank after UNITS

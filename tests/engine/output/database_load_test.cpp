@@ -2,6 +2,7 @@
 // reviewed by hand), the database description through the HOLD record routines, and the
 // engine program running the procedure's lines: a refused database verb stops it before it
 // deletes the held records.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "engine/blocks/setpar.h"
 #include "engine/output/database_load.h"
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/examples/engine_run.h"
 
 namespace zolva::engine::output {
@@ -119,7 +120,7 @@ TEST_F(DatabaseLoadTest, AnExistingDatabaseKeepsItsDescription)
 TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
 {
     examples::EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize is not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const auto touch = [&](const char* name) { std::ofstream(run.directory() / name) << "x\n"; };
     touch("ZOL$HOLD.FTM");
     touch("ZOL$HOLD.MAS");
@@ -155,7 +156,7 @@ TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
 TEST(LoadProcedureRun, DatabaseVerbsAreRefusedAndSetTheReturnCode)
 {
     examples::EngineRun run;
-    if (!run.available()) GTEST_SKIP() << "zavize is not built";
+    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
     const auto outcome = run.run({"CREATE FILE SALESDB", "-IF &RETCODE EQ 81 GOTO REFUSED;", "-TYPE NOT REFUSED",
                                   "-REFUSED", "MODIFY FILE SALESDB", "FIXFORM FROM ZOL$HOLD ALIAS", "DATA ON ZOL$HOLD",
                                   "END", "USE REPLACE", "SALESDB.ZOL NEW", "END", "-IF &RETCODE NE 81 GOTO NOWHERE;",

@@ -1,6 +1,7 @@
 // The dBASE writer: real requests held as dBASE III (read back by dbfread) and dBASE II (read
 // back by a checker of our own), field names made unique, values unedited and in their fields,
 // and the failures that leave no file.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/examples/hold_readers.h"
 
 namespace zolva::engine::output {
@@ -83,7 +84,7 @@ class DbaseWriterTest : public testing::HeldExtractTest {};
 TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
 {
     if (!testing::haveProgram("python3") || ::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0)
-        GTEST_SKIP() << "python3-dbfread is not installed";
+        ZOLVA_SKIP_MISSING() << "python3-dbfread is not installed";
     ASSERT_TRUE(prepareRequest({"SUM UNITS RETURNS REVENUE MAX.SALE_DATE", "BY REGION", "BY PRODUCT"}, kDbase3));
     const auto driven = hold(dbaseWriter);
     ASSERT_EQ(driven.status, 0) << terminalText();
@@ -121,7 +122,7 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
 // ACROSS cells: a field per ACROSS value, named by the value and the column's title.
 TEST_F(DbaseWriterTest, AcrossCellsAreFieldsOfTheirValue)
 {
-    if (::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0) GTEST_SKIP() << "python3-dbfread is not installed";
+    if (::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0) ZOLVA_SKIP_MISSING() << "python3-dbfread is not installed";
     ASSERT_TRUE(prepareRequest({"SUM UNITS", "ACROSS REGION", "BY PRODUCT"}, kDbase3));
     ASSERT_EQ(hold(dbaseWriter).status, 0) << terminalText();
     const auto run = runProgram({"/usr/bin/python3", "-c", kDbfRead, "HELD.DBF"}, directory());

@@ -8,6 +8,7 @@
 #include "engine/blocks/rowtxt.h"
 #include "engine/blocks/setopt.h"
 #include "engine/table/entry_points.h"
+#include "platform/engine/engine_commands.h"
 #include "tests/engine/output/held_extract.h"
 
 namespace zolva::engine::output {
@@ -63,6 +64,8 @@ TEST_F(HoldPassRun, TheLongListingHasRoomForLongNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         again();
+        // The FILEDEF the last case's SAVE issued points into that case's directory.
+        releaseFile("SV");
         engineBlock<ROWTXT>().setLabelWidth(c.width);
         run("SAVE AS SV");
         EXPECT_TRUE(printed({c.header})) << terminalText();

@@ -17,7 +17,7 @@
 #include "engine/blocks/srtblk.h"
 #include "engine/output/output_passes.h"
 #include "engine/table/entry_points.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {

@@ -1,5 +1,6 @@
 // Tests of page emission over parsed requests: page tops by page-number mode and medium, page
 // headings and footings with embedded fields, sub-headings in level order, column titles.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,7 +202,7 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "the engine program is not built";
+            ZOLVA_SKIP_MISSING() << "the engine program is not built";
     }
 
     std::vector<std::string> report(std::vector<std::string> procedure)

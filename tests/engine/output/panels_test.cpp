@@ -1,6 +1,7 @@
 // Tests of reports wider than the line printed in panels: each page panel by panel, every panel
 // with the page top, the headings, the fixed part, its own slice of the titles and of the ACROSS
 // heading lines, cut where a column begins.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,7 +139,7 @@ protected:
     void SetUp() override
     {
         if (!engine_.available())
-            GTEST_SKIP() << "the engine program is not built";
+            ZOLVA_SKIP_MISSING() << "the engine program is not built";
     }
 
     std::vector<std::vector<std::string>> panels(const std::vector<std::string>& procedure)

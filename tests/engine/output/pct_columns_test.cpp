@@ -21,7 +21,7 @@
 #include "engine/output/output_passes.h"
 #include "engine/table/entry_points.h"
 #include "platform/engine/work_file.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {

@@ -18,7 +18,7 @@
 #include "engine/output/level_totals.h"
 #include "engine/output/print_pass.h"
 #include "engine/table/entry_points.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 #include "tests/engine/table/request_fixture.h"
 
 namespace zolva::engine::testing {

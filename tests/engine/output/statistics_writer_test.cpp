@@ -1,6 +1,7 @@
 // The statistics-package writer: one request held as SAS, SPSS and STATA, each file read back
 // by readstat (and the SPSS file by pspp-convert) with the figures of the data; the packages
 // without a writer fail with the component's text and leave no file.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {
 namespace {
@@ -85,7 +86,7 @@ class StatisticsWriterTest : public testing::HeldExtractTest {};
 
 TEST_F(StatisticsWriterTest, SasSpssAndStataFilesReadBackWithTheFiguresOfTheData)
 {
-    if (!testing::haveProgram("readstat")) GTEST_SKIP() << "readstat is not installed";
+    if (!testing::haveProgram("readstat")) ZOLVA_SKIP_MISSING() << "readstat is not installed";
     struct Case {
         const char* word;
         int16_t code;
@@ -150,7 +151,7 @@ TEST_F(StatisticsWriterTest, SasSpssAndStataFilesReadBackWithTheFiguresOfTheData
 // An empty answer set still gets its file: the variables and no row.
 TEST_F(StatisticsWriterTest, AnEmptyAnswerSetWritesAFileWithoutRows)
 {
-    if (!testing::haveProgram("readstat")) GTEST_SKIP() << "readstat is not installed";
+    if (!testing::haveProgram("readstat")) ZOLVA_SKIP_MISSING() << "readstat is not installed";
     ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION", "WHERE CITY EQ 'NOWHERE'"}, 54));
     ASSERT_EQ(hold(statisticsTransferWriter).status, 0) << terminalText();
     ASSERT_EQ(runProgram({"readstat", "HELD.dta", "out.csv"}, directory()).status, 0);

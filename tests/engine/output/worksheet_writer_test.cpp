@@ -1,6 +1,7 @@
 // The worksheet writer: one request held as WKS, WK1, WRK, WR1 and Excel, each file opened by the
 // real readers (ssconvert for all, LibreOffice for WKS, WK1 and XLS, xlrd for XLS) and its
 // figures compared with the data; and the record bytes the readers do not show.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +14,7 @@
 
 #include "platform/engine/data_files.h"
 #include "tests/engine/output/held_extract.h"
-#include "tests/engine/output/sales_lines.h"
+#include "tests/support/sample_data.h"
 
 namespace zolva::engine::output {
 namespace {
@@ -153,7 +154,7 @@ protected:
 
 TEST_F(WorksheetWriterTest, EveryFormatIsReadBackWithTheFiguresOfTheData)
 {
-    if (!testing::haveProgram("ssconvert")) GTEST_SKIP() << "gnumeric is not installed";
+    if (!testing::haveProgram("ssconvert")) ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
     holdAll();
     for (const Format& f : kFormats) {
         const std::string file = std::string(f.name) + "." + f.type;
@@ -278,7 +279,7 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
 // An empty answer set still gets its worksheet: the title row alone.
 TEST_F(WorksheetWriterTest, AnEmptyAnswerSetWritesTheTitlesAlone)
 {
-    if (!testing::haveProgram("ssconvert")) GTEST_SKIP() << "gnumeric is not installed";
+    if (!testing::haveProgram("ssconvert")) ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
     for (const Format& f : {kFormats[1], kFormats[4]}) {
         SCOPED_TRACE(f.word);
         again();

@@ -409,7 +409,9 @@ TEST_F(RequestLayoutTest, AcrossColumnsAreLaidOutOncePerValue) {
   const LayoutRun& q = layOutRequest({"TABLE FILE SALES", "SUM UNITS BY CATEGORY ACROSS REGION"},
                                      "TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n");
   EXPECT_EQ(q.setUp, 3220);
-  EXPECT_TRUE(printed({"(ZOL3220) SEQUENCE NOT ALLOWED ON AN ACROSS COLUMN OR A REPEATED COLUMN"})) << terminalText();
+  // The set-up gives the message back; the print pass issues it, once.
+  EXPECT_EQ(blockOf<REQSTS>(table::ENGSLOTS).messageNumber(), 3220);
+  EXPECT_FALSE(printed({"(ZOL3220)"})) << terminalText();
   // So does SEQUENCE on a column that repeats line by line (OVER); a sort column may have one.
   for (const auto& [sheet, result] : std::vector<std::pair<std::string, int16_t>>{
            {"TYPE=REPORT, COLUMN=C1, SEQUENCE=1, $\n", 3220}, {"TYPE=REPORT, COLUMN=B1, SEQUENCE=2, $\n", 0}}) {

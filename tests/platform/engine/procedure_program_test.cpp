@@ -1,5 +1,6 @@
 // The engine program zavize run as zolshell and the README run it: its modes,
 // what it writes where, and its exit status.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ protected:
     {
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         root_ = fs::temp_directory_path() / ("zolva-program-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);

@@ -1,5 +1,6 @@
 // The procedure runner: which lines it carries out, what it hands on, and the
 // messages and results of what it refuses.
+#include "tests/support/test_place.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
 #include "platform/engine/procedure_library.h"
@@ -414,7 +415,7 @@ TEST_F(LibraryRunnerTest, RefusesWhenTheLibraryIsMissing)
 TEST_F(LibraryRunnerTest, RefusesALibraryWithoutItsEntryPoints)
 {
     if (!fs::exists(fs::path(ZOLVA_BINDIR) / "libzvtable.so"))
-        GTEST_SKIP() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
+        ZOLVA_SKIP_MISSING() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
     const auto probe = zolva::win::LoadLibrary("ZVTABLE", ZOLVA_BINDIR);
     ASSERT_TRUE(probe) << probe.error;
     const bool hasEntries = zolva::win::GetProcAddress(probe.handle, "TABCTL") != nullptr &&

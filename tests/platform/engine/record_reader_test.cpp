@@ -558,6 +558,10 @@ TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
         unbroken += line;
         padded += line + "EXTRA\n";
     }
+    // Fixed records hold any byte: a binary value may be the byte of a line end.
+    std::string withLineEndBytes = unbroken;
+    for (size_t record = 0; record < lines.size(); record += 7)
+        withLineEndBytes[record * 55 + 2] = record % 2 == 0 ? '\n' : '\r';
     struct Case {
         const char* name;
         const std::string* data;
@@ -568,6 +572,7 @@ TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
     const Case cases[] = {
         {"segment length", &unbroken, false, 0, "431"},  // the last record is all that is left
         {"RECFM F LRECL 55", &unbroken, true, 55, nullptr},
+        {"RECFM F LRECL 55, line-end bytes inside records", &withLineEndBytes, true, 55, nullptr},
         {"longer lines, LRECL 55", &padded, false, 55, "432"},
     };
     setUp("SALES");

@@ -1,5 +1,6 @@
 // The engine program zavize sorting through its work file when the file cannot grow: the run
 // stops with the work file's message and a failing exit status, and writes no report.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,7 +32,7 @@ protected:
     {
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         root_ = fs::temp_directory_path() / ("zolva-sortfile-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);

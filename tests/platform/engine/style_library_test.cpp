@@ -1,6 +1,7 @@
 // The report library's style-sheet exports as the workbench uses them: libzvtable.so loaded by
 // its path, a sheet parsed with _SSPGO, its nodes found with _FINDNODE2, and released with
 // _FREEPARSE.
+#include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -23,7 +24,7 @@ TEST(StyleLibraryTest, TheWorkbenchParsesASheetThroughTheLoadedLibrary)
 {
     const std::filesystem::path path = std::filesystem::path(ZOLVA_BINDIR) / "libzvtable.so";
     if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
+        ZOLVA_SKIP_MISSING() << "libzvtable.so is not built in " << ZOLVA_BINDIR;
     setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

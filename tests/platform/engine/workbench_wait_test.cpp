@@ -1,5 +1,6 @@
 // The engine program paused by the workbench: zavize run as zolshell runs it, with the test
 // playing the shell's part over the pipes (WORKBENCH lines, RUNTOOL answers, BREAK, CLEAR).
+#include "tests/support/test_place.h"
 #include "platform/engine/procedure.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ protected:
     void SetUp() override
     {
         if (!fs::exists(fs::path(ZOLVA_BINDIR) / "zavize"))
-            GTEST_SKIP() << "zavize is not built in " << ZOLVA_BINDIR;
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         root_ = fs::temp_directory_path() / ("zolva-workbench-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);

@@ -397,6 +397,44 @@ TEST_F(CzolappTest, FolderListingsFollowTheFoldersInOrder)
     EXPECT_TRUE(found.isEmpty());
 }
 
+// A name is found whatever the case of its ASCII letters; other letters are compared as they
+// are, as the file names of the folders are.
+TEST_F(CzolappTest, FolderListingsFindEachNameWithoutRegardToCase)
+{
+    const QString one = folder(QStringLiteral("one"));
+    const QString two = folder(QStringLiteral("two"));
+    write(one + QStringLiteral("/Sales.qsn"), "1");
+    write(one + QString::fromUtf8("/caf\u00e9.qsn"), "22");
+    write(one + QString::fromUtf8("/CAF\u00c9.qsn"), "333");
+    write(two + QStringLiteral("/SALES.qsn"), "hidden by one/Sales.qsn");
+    write(two + QStringLiteral("/Extra.QSN"), "55555");
+
+    CDOSFINDFILE find(QStringLiteral("*.qsn"), one + u';' + two);
+    EXPECT_EQ(find.COUNT(), 4);
+    struct Case {
+        QString name;
+        QString path;  // empty: none
+        QString size;  // the FILESIZE text
+    };
+    const Case cases[] = {
+        {QStringLiteral("SALES.QSN"), one + QStringLiteral("/Sales.qsn"), QStringLiteral("1")},
+        {QStringLiteral("sales.qsn"), one + QStringLiteral("/Sales.qsn"), QStringLiteral("1")},
+        {QString::fromUtf8("Caf\u00e9.QSN"), one + QString::fromUtf8("/caf\u00e9.qsn"), QStringLiteral("2")},
+        {QString::fromUtf8("caf\u00c9.qsn"), one + QString::fromUtf8("/CAF\u00c9.qsn"), QStringLiteral("3")},
+        {QStringLiteral("extra.qsn"), two + QStringLiteral("/Extra.QSN"), QStringLiteral("5")},
+        {QStringLiteral("Sales"), {}, {}},
+        {QStringLiteral("SALES.QSN "), {}, {}},
+        {QStringLiteral("notthere.qsn"), {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(find.FQNAME(c.name), c.path);
+        EXPECT_EQ(find.FILESIZE(c.name), c.size);
+        EXPECT_EQ(find.FILEDATE(c.name).isEmpty(), c.path.isEmpty());
+        EXPECT_EQ(find.FILETIME(c.name).isEmpty(), c.path.isEmpty());
+    }
+}
+
 TEST_F(CzolappTest, TheApplicationFolderIsTheSettingOrTheWindowsDirectory)
 {
     EXPECT_EQ(GETQSNPATH(), qsnFolder());

@@ -534,7 +534,7 @@ TEST_F(ScriptedEngineTest, AnEngineThatDiesMidLineIsToldWithWhatItWroteAndCanBeS
 
     // An engine the shell stops is not offered again.
     engine->stop();
-    QTest::qWait(50);
+    QTest::qWait(50);  // a wait for something that must not happen: no condition ends it sooner
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_FALSE(engine->running());
 }
@@ -551,7 +551,7 @@ TEST_F(ScriptedEngineTest, StoppingABusyEngineEndsItAndSaysWhatWasNotAnswered)
     EXPECT_NE(::kill(pid, 0), 0);
     ASSERT_EQ(died.size(), 1);
     EXPECT_TRUE(died[0].contains("1 request(s)")) << died[0].toStdString();
-    // Asked to end, it is not offered to be started again.
+    // Asked to end, it is not offered to be started again (a wait for nothing to happen).
     QTest::qWait(50);
     EXPECT_TRUE(boxes.isEmpty());
 }

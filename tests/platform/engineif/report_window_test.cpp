@@ -51,6 +51,58 @@ TEST(ReportWindowTest, ShowsTheReportReadOnlyWithItsPages)
     EXPECT_TRUE(window.text().endsWith("TOTAL      12"));
 }
 
+// True when the cursor is on the report's last line and that line shows whole in the view.
+bool lastLineWhole(QPlainTextEdit& view)
+{
+    const QRect line = view.cursorRect();
+    return view.textCursor().blockNumber() == view.document()->blockCount() - 1 && line.top() >= 0 &&
+           line.bottom() < view.viewport()->height();
+}
+
+// Ctrl+End shows the last line whole at the bottom of the scroll range, and Ctrl+Home the
+// first, whatever the font's line height and the window's height (the lines fill the window
+// to a pixel in some of them, with any font).
+TEST(ReportWindowTest, CtrlEndShowsTheLastLineWholeWhateverTheFont)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("report-ends01");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 120; ++i)
+        file.write(" LINE " + QByteArray::number(i) + "\n");
+    file.close();
+
+    for (const int pixels : {0, 9, 11, 13, 16, 19, 23}) {
+        for (const int height : {200, 233, 300, 317}) {
+            SCOPED_TRACE(QStringLiteral("font %1 px, window %2 px high").arg(pixels).arg(height).toStdString());
+            ReportWindow window;
+            ASSERT_TRUE(window.openFile(path));
+            QPlainTextEdit* view = window.view();
+            if (pixels > 0) {
+                QFont font = view->font();
+                font.setPixelSize(pixels);
+                view->setFont(font);
+            }
+            window.resize(400, height);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            view->setFocus();
+            QScrollBar* down = view->verticalScrollBar();
+            ASSERT_GT(down->maximum(), 0);
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(down->value(), down->maximum());
+            EXPECT_TRUE(lastLineWhole(*view)) << "line at " << view->cursorRect().top() << "-"
+                                              << view->cursorRect().bottom() << " in "
+                                              << view->viewport()->height();
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(down->value(), 0);
+            EXPECT_EQ(view->textCursor().position(), 0);
+        }
+    }
+}
+
 // A long, wide report pages with the keys of a viewer and the scroll bars;
 // the window asks for the width of its longest line; a file read to be
 // removed is gone once shown.
@@ -91,7 +143,7 @@ TEST(ReportWindowTest, PagesWithTheKeysAndTheScrollBars)
         {Qt::Key_PageDown, Qt::NoModifier, "PgDn again", [&](int before) { return down->value() > before + 5; }},
         {Qt::Key_PageUp, Qt::NoModifier, "PgUp pages up", [&](int before) { return down->value() < before - 5; }},
         {Qt::Key_End, Qt::ControlModifier, "Ctrl+End goes to the bottom",
-         [&](int) { return down->value() == down->maximum(); }},
+         [&](int) { return down->value() == down->maximum() && lastLineWhole(*view); }},
         {Qt::Key_Home, Qt::ControlModifier, "Ctrl+Home goes to the top", [&](int) { return down->value() == 0; }},
     };
     view->setFocus();

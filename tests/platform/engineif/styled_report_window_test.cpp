@@ -1,6 +1,7 @@
 // The report window over a styled report file: its pages painted (colours, rules,
 // backgrounds, right-aligned cells, an image), printed with Ctrl+P into a PDF on the
 // report's sheet, and the drill-down of a cell run with its column values quoted.
+#include "tests/support/shots.h"
 #include "platform/engineif/report_window.h"
 
 #include "platform/engine/styled_report_file.h"
@@ -193,9 +194,7 @@ TEST_F(StyledReportWindowTest, PaintsThePagesWithColoursRulesBackgroundsAndRight
     QWidget* view = window.pagesView();
     ASSERT_NE(view, nullptr);
     const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // Kept beside the test's files, to be looked at.
-    shot.save(QString::fromUtf8(qgetenv("ZOLVA_TEST_PNG_DIR").isEmpty() ? dir.path().toUtf8() : qgetenv("ZOLVA_TEST_PNG_DIR")) +
-              "/styled_report.png");
+    zolva::test::saveShot(shot, QStringLiteral("styled_report.png"));
     const qreal scale = window.screenScale();
     const QPoint origin = window.pageOrigin(0);
     const auto pixel = [&](qreal x, qreal y) { return QColor(shot.pixel(origin + (QPointF(x, y) * scale).toPoint())); };

@@ -1,6 +1,7 @@
 // Styled reports on the screen end to end: the engine program runs a procedure under a style
 // sheet as zolshell runs it, its viewer writes a styled report file, and the report window
 // paints it, prints it to a PDF on the sheet's paper and runs a drill-down cell's procedure.
+#include "tests/support/shots.h"
 #include "platform/engineif/engine_process.h"
 
 #include "platform/engine/styled_report_file.h"
@@ -139,12 +140,6 @@ protected:
         return {run("pdfinfo", {pdf}), run("pdftotext", {"-layout", pdf, "-"})};
     }
 
-    QString pngDirectory() const
-    {
-        const QByteArray asked = qgetenv("ZOLVA_TEST_PNG_DIR");
-        return asked.isEmpty() ? windows.path() : QString::fromUtf8(asked);
-    }
-
     QTemporaryDir windows;
     std::unique_ptr<EngineProcess> engine;
     QStringList events;
@@ -197,7 +192,7 @@ TEST_F(StyledRunTest, TheStyledProcedureIsAStyledReportFileThatTheWindowPaintsAn
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage shot = window.pagesView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(pngDirectory() + "/styled_run.png");
+    zolva::test::saveShot(shot, QStringLiteral("styled_run.png"));
     const qreal scale = window.screenScale();
     const QPoint origin = window.pageOrigin(0);
     // The count of pixels of the kind over the first page's margin box.
@@ -258,7 +253,7 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage shot = window.pagesView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(pngDirectory() + "/styled_drill.png");
+    zolva::test::saveShot(shot, QStringLiteral("styled_drill.png"));
     // The column titles' yellow band.
     int yellow = 0;
     for (int y = 0; y < shot.height(); ++y)

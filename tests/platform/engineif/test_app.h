@@ -3,6 +3,7 @@
 // application's hooks as the shell implements them.
 #pragma once
 
+#include "tests/support/qt_app.h"
 #include "platform/engineif/czolva.h"
 
 #include <QApplication>
@@ -22,27 +23,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace zolva::engineif::testing {
-
-class AppEnvironment : public ::testing::Environment {
-public:
-    static std::unique_ptr<QApplication>& app()
-    {
-        static std::unique_ptr<QApplication> instance;
-        return instance;
-    }
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "engineif_tests";
-        static char* argv[] = {name, nullptr};
-        if (!app())
-            app() = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app().reset(); }
-};
-
-inline ::testing::Environment* const appEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // Runs the event loop until done() holds, ten seconds at most.
 template <typename Done>

@@ -1,5 +1,6 @@
 // The grid window on its own: records fetched on demand and memory bounded,
 // the definition's checks, redraw off, headings, and the clipboard.
+#include "tests/support/qt_app.h"
 #include "platform/grid/grid_pane.h"
 
 #include <QApplication>
@@ -20,23 +21,6 @@
 using namespace zolva::grid;
 
 namespace {
-
-// The program's one QApplication, made before the first test.
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "grid_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-::testing::Environment* const appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 constexpr int kRecordSize = 200;
 

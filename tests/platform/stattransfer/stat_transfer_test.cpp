@@ -1,5 +1,6 @@
 // The statistics transfer component: names made valid and unique for each package, variables
 // not set in a row written missing, and the packages without a writer refused with a text.
+#include "tests/support/test_place.h"
 #include "platform/stattransfer/stat_transfer.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_F(StatTransferTest, NamesAreMadeValidAndUniqueForEachPackage)
         SCOPED_TRACE(cases[k].file);
         ASSERT_EQ(writeFile(cases[k].type, given), 0) << errorText();
         const std::string csv = readstatCsv(dir_ / cases[k].file);
-        if (csv.empty()) GTEST_SKIP() << "readstat is not installed";
+        if (csv.empty()) ZOLVA_SKIP_MISSING() << "readstat is not installed";
         std::string header;
         for (size_t i = 0; i < expected[k].size(); ++i) header += (i ? "," : "") + ("\"" + expected[k][i] + "\"");
         EXPECT_EQ(csv.substr(0, csv.find('\n')), header);

@@ -134,6 +134,7 @@ TEST(DosFind, LooksNamesUpWithoutRegardToCase) {
         {"Sales.Fix", "Sales.Fix"},  // the exact case wins
         {"sales.FIX", "SALES.FIX"},  // otherwise the first in byte order
         {"DATA", "Data"},
+        {"Data", "Data"},
         {"missing.mas", std::nullopt},
         {"", std::nullopt},
         {"..", std::nullopt},

@@ -1,4 +1,5 @@
 // Tests of module loading by Windows name.
+#include "tests/support/test_place.h"
 #include "platform/win/modules.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_F(CopiedModule, LoadFindEntriesAndFree) {
 TEST(Modules, TheEngineRunTimeLoadsFromTheBuildWhenBuilt) {
     std::error_code error;
     if (!fs::exists(fs::path(ZOLVA_BINDIR) / "libzvroot.so", error)) {
-        GTEST_SKIP() << "libzvroot.so is not built";
+        ZOLVA_SKIP_MISSING() << "libzvroot.so is not built";
     }
     const ModuleLoad load = LoadLibrary("ZVROOT", ZOLVA_BINDIR);
     ASSERT_TRUE(load) << load.error;
