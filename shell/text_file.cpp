@@ -16,12 +16,17 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <optional>
 
 namespace ui = zolva::ui;
 namespace engineif = zolva::engineif;
@@ -100,9 +105,55 @@ int StringArrayAnsiToOem(QStringList& lines)
     return static_cast<int>(lines.size());
 }
 
+namespace {
+
+// Notes the press that closes a popup menu from outside it.
+class OutsidePressWatch : public QObject {
+public:
+    explicit OutsidePressWatch(QMenu* menu) : menu_(menu) { menu->installEventFilter(this); }
+
+    std::optional<QPoint> where;
+    Qt::MouseButton button = Qt::NoButton;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == menu_ && event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!menu_->rect().contains(mouse->position().toPoint())) {
+                where = mouse->globalPosition().toPoint();
+                button = mouse->button();
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+};
+
+}  // namespace
+
 QAction* TrackPopupAndDispatch(QMenu* menu, const QPoint& globalPos)
 {
-    return menu != nullptr ? menu->exec(globalPos) : nullptr;
+    if (menu == nullptr)
+        return nullptr;
+    OutsidePressWatch watch(menu);
+    QAction* chosen = menu->exec(globalPos);
+    // A click on a menu bar that closes the menu also opens the bar's menu, as one click. Where the
+    // platform hands the press on itself, a popup is up by the time the check runs.
+    if (chosen == nullptr && watch.where && watch.button == Qt::LeftButton) {
+        const QPoint at = *watch.where;
+        QTimer::singleShot(0, qApp, [at] {
+            auto* bar = qobject_cast<QMenuBar*>(QApplication::widgetAt(at));
+            if (bar == nullptr || QApplication::activePopupWidget() != nullptr || !bar->isEnabled())
+                return;
+            const QPointF local = bar->mapFromGlobal(QPointF(at));
+            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, local, QPointF(at),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        });
+    }
+    return chosen;
 }
 
 // --- Printers -------------------------------------------------------------------------

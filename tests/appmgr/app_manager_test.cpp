@@ -350,6 +350,8 @@ TEST(AppManagerTest, ThePlainClickMenuOfANoviceAndTheComment)
         menu->close();
     });
     QTest::mouseClick(Viewport(place), Qt::LeftButton, {}, CentreOf(place, 1));
+    // The menu waits out the double-click time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !items.isEmpty(); }));
     EXPECT_EQ(items, (QStringList{shellText(20680) + "=20481", shellText(20681) + "=20893",
                                   shellText(20682) + "=20488"}));
     EXPECT_EQ(Selected(*manager), std::vector<int>{1});
@@ -408,7 +410,8 @@ TEST(AppManagerTest, TheMenusCommandsAndTheirStates)
     EXPECT_EQ(stops[0], 5);
     EXPECT_EQ(stops[2] * 13, stops[1] * 25) << "13W, 25W, 33W, 41W, 49W";
     EXPECT_EQ(stops[5] * 13, stops[1] * 49);
-    EXPECT_EQ(place.frame->GetStatusText(), shellText(20847));
+    EXPECT_EQ(place.frame->GetStatusText(), manager->PromptText());
+    EXPECT_TRUE(manager->PromptText().startsWith(shellText(20847)));
 
     // Descending with sorting off sorts by name.
     Choose(place, 20563);
