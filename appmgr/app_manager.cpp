@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
@@ -262,6 +263,15 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
         Select(0, true);
     frame_->showNormal();
     UpdateEditMenu();
+
+    // A viewer (or another program) that writes an application replaces its file in the folder:
+    // the table's date, time and size columns follow, a moment after the last write.
+    folderWatch_ = std::make_unique<QFileSystemWatcher>(QStringList{zolva::engineif::GETQSNPATH()});
+    rowRefresh_.setSingleShot(true);
+    rowRefresh_.setInterval(200);
+    QObject::connect(&rowRefresh_, &QTimer::timeout, [this] { RefreshTabularRows(); });
+    QObject::connect(folderWatch_.get(), &QFileSystemWatcher::directoryChanged, &rowRefresh_,
+                     [this] { rowRefresh_.start(); });
 }
 
 CAppManager::~CAppManager()
@@ -873,6 +883,9 @@ int CAppManager::OnCommand(int id)
             flags_ |= Iconic;
         else
             flags_ &= static_cast<std::uint16_t>(~Iconic);
+        // The Options dialog shows and stores the style chosen here, not the one of the start.
+        if (CShellSettings* s = settings())
+            s->SetIconic(id == 20533 ? 1 : 0);
         RebuildView();
         RefreshMenus();
         return 1;
@@ -979,16 +992,19 @@ void CAppManager::Delete()
         }
     }
     const int before = elements_.GetSize();
-    bool asked = false;
+    // The question names what it deletes.
+    QStringList names;
+    for (int i = 0; i < elements_.GetSize(); ++i)
+        if (IsSelected(i))
+            names << QFileInfo(Entry(i)->label).fileName();
+    if (names.isEmpty())
+        return;
+    if (ui::messageBox(shellText(20590).arg(names.join(QStringLiteral(", "))), ui::MB_OKCANCEL | ui::MB_ICONQUESTION,
+                       shellText(20580)) == ui::IDCANCEL)
+        return;
     for (int i = elements_.GetSize() - 1; i >= 0; --i) {
         if (!IsSelected(i))
             continue;
-        if (!asked) {
-            asked = true;
-            if (ui::messageBox(shellText(20590), ui::MB_OKCANCEL | ui::MB_ICONERROR, shellText(20580)) ==
-                ui::IDCANCEL)
-                return;
-        }
         if (ViewerOf(i) == nullptr) {
             CZOLAPP().ARCHIVE(Entry(i)->label);
             RemoveEntryAt(i);
@@ -1090,8 +1106,11 @@ void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int in
         InvalidateEntry(index);
     }
     UpdateEditMenu();
+    // The menu waits for the double-click time: a double-click opens the entry instead.
     if (!shift && settings() != nullptr && settings()->GetExperience() == 0)
-        ShowEntryMenu(index);
+        clickMenu_.Arm([this, index] { ShowEntryMenu(index); });
+    else
+        clickMenu_.Cancel();
 }
 
 void CAppManager::ShowEntryMenu(int index)
@@ -1129,6 +1148,7 @@ void CAppManager::ZoomCycle()
 
 void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
 {
+    clickMenu_.Cancel();
     if ((nFlags & MK_SHIFT) != 0)
         EditEntry(index);
     else
@@ -1190,6 +1210,7 @@ void CAppManager::OnMDIActivate(QWidget*, bool activate, QWidget*, QWidget*)
 {
     if (!activate)
         return;
+    RefreshTabularRows();
     UpdateViewMenu();
     UpdateEditMenu();
     UpdateFileMenu();
@@ -1249,9 +1270,7 @@ void CAppManager::BuildTabular()
             continue;
         const QString n = bareName(entry->label);
         const QString s = byName.value(n.toLower());
-        const QString row = s.isEmpty() ? n + QStringLiteral("\t\t\t\t")
-                                        : s + u'\t' + list.FILEDATE(s) + u'\t' + list.FILETIME(s) + u'\t' +
-                                              list.FILESIZE(s) + u'\t';
+        const QString row = TabularRow(n, s, list);
         auto* icon = new CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
         auto* text = new CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
                                                fontAttributes_, SRCCOPY);
@@ -1267,6 +1286,34 @@ void CAppManager::BuildTabular()
             SortByName();
         else
             SortByDate();
+    }
+}
+
+QString CAppManager::TabularRow(const QString& name, const QString& fileName, const CDOSFINDFILE& list)
+{
+    if (fileName.isEmpty())
+        return name + QStringLiteral("\t\t\t\t");
+    return fileName + u'\t' + list.FILEDATE(fileName) + u'\t' + list.FILETIME(fileName) + u'\t' +
+           list.FILESIZE(fileName) + u'\t';
+}
+
+void CAppManager::RefreshTabularRows()
+{
+    if (flags_ & Iconic)
+        return;
+    CDOSFINDFILE list(QStringLiteral("*.qsn"), zolva::engineif::GETQSNPATH());
+    QHash<QString, QString> byName;
+    for (QString name = list.NEXT(); !name.isEmpty(); name = list.NEXT())
+        byName.insert(bareName(name).toLower(), name);
+    // Only a row whose file changed (a viewer saved it, another program wrote it) is rebuilt.
+    for (int i = 0; i < elements_.GetSize(); ++i) {
+        const CAppManagerLink* link = Link(i);
+        const auto* text = link != nullptr ? dynamic_cast<const CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
+        const QString n = bareName(Entry(i)->label);
+        if (text != nullptr && text->GetText() != TabularRow(n, byName.value(n.toLower()), list)) {
+            RebuildView();
+            return;
+        }
     }
 }
 
@@ -1551,7 +1598,7 @@ void CAppManager::RefreshMenus()
 QString CAppManager::PromptText() const
 {
     const bool adhoc = adhocView();
-    if (flags_ & Iconic)
-        return shellText(adhoc ? 20848 : 20536);
-    return shellText(adhoc ? 20849 : 20847);
+    const int view = (flags_ & Iconic) ? (adhoc ? 20848 : 20536) : (adhoc ? 20849 : 20847);
+    const bool menu = settings() != nullptr && settings()->GetExperience() == 0;
+    return shellText(view) + u' ' + shellText(menu ? str_app::ClickHintMenu : str_app::ClickHintChoose);
 }

@@ -4,6 +4,7 @@
 // controller of its frame's canvas and the tool document the viewers report their closing to.
 #pragma once
 
+#include "appmgr/click_menu.h"
 #include "canvas/vis_controller.h"
 #include "canvas/vis_element_array.h"
 #include "canvas/vis_links.h"
@@ -13,6 +14,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -23,8 +25,12 @@
 class CAppManager;
 class CAppManagerFrame;
 class CLabelElement;
+class QFileSystemWatcher;
 class QMdiArea;
 class QMenu;
+namespace zolva::engineif {
+class CDOSFINDFILE;
+}
 
 // The link of an entry: the icon and the name (or the tabular row). A selected entry draws its
 // text on the highlight colour.
@@ -153,6 +159,8 @@ public:
     static QString WrapComment(const QString& text);
     // The entry menu of a plain click (Experience 0), or null when none is up.
     QMenu* entryMenu() const { return entryMenu_; }
+    // True while a plain click's entry menu waits out the double-click time.
+    bool entryMenuPending() const { return clickMenu_.Pending(); }
     // How many times the manager beeped (a move that is impossible, a view switch).
     int beeps() const { return beeps_; }
 
@@ -176,8 +184,13 @@ public:
     // The menu states the manager keeps, for the frame's update questions.
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
+    // The tabular rows brought up to the files' dates, times and sizes, where any changed.
+    void RefreshTabularRows();
+
 private:
     QRect FirstRect() const;
+    static QString TabularRow(const QString& name, const QString& fileName,
+                              const zolva::engineif::CDOSFINDFILE& list);
     void FitViewerRects();
     void LoadApplicationList();
     void BuildTabular();
@@ -219,6 +232,9 @@ private:
     QString currentApplication_;
     QMdiArea* area_ = nullptr;
     QMenu* entryMenu_ = nullptr;
+    CClickMenuDelay clickMenu_;
+    std::unique_ptr<QFileSystemWatcher> folderWatch_;
+    QTimer rowRefresh_;
     int beeps_ = 0;
     bool quietOpen_ = false;
     std::unique_ptr<CAppManagerFrame> frame_;

@@ -10,7 +10,7 @@ void RegisterAppManagerStrings()
         static constexpr std::pair<int, const char*> texts[] = {
             {20489, "Application Manager"},
             {20505, "Application Manager"},
-            {20536, "Applications: click one to choose it, double-click to open it"},
+            {20536, "Applications:"},
             {20543, "The application file could not be created: the name is not usable, or an "
                     "application of that name exists already."},
             {20545, "New Application"},
@@ -23,7 +23,7 @@ void RegisterAppManagerStrings()
             {20552, "Run Application"},
             {20580, "Delete Application"},
             {20581, "An application whose viewer is open cannot be deleted. Close its viewer first."},
-            {20590, "Do you want to delete the selected applications?"},
+            {20590, "Do you want to delete %1?"},
             {20604, "Opens the chosen application"},
             {20605, "Shows the properties of the chosen application"},
             {20620, "Makes a new application"},
@@ -37,9 +37,9 @@ void RegisterAppManagerStrings()
             {20796, "Application Packager"},
             {20842, "Application View"},
             {20843, "Ad Hoc View"},
-            {20847, "Applications in a table: click one to choose it, double-click to open it"},
-            {20848, "Ad hoc view: click an application to choose it, double-click to open it"},
-            {20849, "Ad hoc view, applications in a table: double-click one to open it"},
+            {20847, "Applications in a table:"},
+            {20848, "Ad hoc view:"},
+            {20849, "Ad hoc view, applications in a table:"},
             {str_app::ViewerMissing, "The Application Viewer is not part of this version of the ZOLVA "
                                      "Workbench, so \"%1\" cannot be opened."},
             {str_app::SessionKeptAside, "The default application %1 could not be read (%2).\n"
@@ -50,6 +50,8 @@ void RegisterAppManagerStrings()
             {str_app::ReadOnlyApplication, "This application file is read-only: its changes cannot be "
                                            "saved."},
             {str_app::NotOnSearchPath, "The file %1 cannot be found along the application's search path."},
+            {str_app::ClickHintMenu, "click one for its menu, double-click it to open it"},
+            {str_app::ClickHintChoose, "click one to choose it, double-click it to open it"},
         };
         for (const auto& [id, text] : texts) {
             if (!zolva::ui::hasString(id))

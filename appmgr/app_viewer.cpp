@@ -17,6 +17,7 @@
 #include "shell/shell_settings.h"
 #include "shell/text_file.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -298,8 +299,12 @@ void CAppViewer::SetPicture(int pane, int index, bool open)
 
 void CAppViewer::InvalidateIcon(int pane, int)
 {
-    if (frame_ && frame_->pane(pane) != nullptr)
-        frame_->pane(pane)->update();
+    QWidget* window = frame_ ? frame_->pane(pane) : nullptr;
+    // The icons are drawn on the pane's viewport: an update of the pane itself leaves them as drawn.
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(window))
+        view->viewport()->update();
+    else if (window != nullptr)
+        window->update();
 }
 
 void CAppViewer::DeleteIcon(int pane, int index)
@@ -439,9 +444,17 @@ int CAppViewer::GetStatusMessageId() const
     return table[row][(iconic ? 0 : 2) + (adhoc ? 1 : 0)];
 }
 
+QString CAppViewer::StatusText() const
+{
+    // A plain click pops up the tool menu in the ad hoc view and at the Novice level.
+    const bool menu = setting(&CShellSettings::GetAdhocView, 0) != 0 || setting(&CShellSettings::GetExperience, 1) == 0;
+    return ViewerText(GetStatusMessageId()) + u' ' +
+           ViewerText(menu ? viewertext::ClickHintMenu : viewertext::ClickHintChoose);
+}
+
 void CAppViewer::ShowStatus()
 {
-    ServicesCall()->SetStatusText(ViewerText(GetStatusMessageId()));
+    ServicesCall()->SetStatusText(StatusText());
 }
 
 void CAppViewer::SplitFilePath(const QString& path, QString& directory, QString& name)

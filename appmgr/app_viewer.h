@@ -158,6 +158,12 @@ private:
 // The message text by number, with the viewer's own texts where the library has none.
 QString ViewerText(int id);
 
+namespace viewertext {
+// What a click does, after the panes' description in the status bar.
+inline constexpr int ClickHintMenu = 21630;
+inline constexpr int ClickHintChoose = 21631;
+}  // namespace viewertext
+
 class CAppViewer : public CVisController, public CToolDocument, public CShellObject, public CAppViewerHooks,
                    public zolva::ui::CommandTarget {
 public:
@@ -187,6 +193,8 @@ public:
     CAppViewerWindow* frame() const { return frame_.get(); }
     zolva::ui::CUndoHistory& undoHistory() { return *undo_; }
     std::int16_t lastClickedKind() const { return lastKind_; }
+    // True while a plain click's tool menu waits out the double-click time.
+    bool toolMenuPending() const { return clickMenu_.Pending(); }
     // The icon's picture is the open one.
     bool ShowsOpenPicture(int pane, int index) const;
 
@@ -201,6 +209,8 @@ public:
     bool GetSelection(int& pane, int& count, int& selected, bool acceptSelection) const;
     bool ChooseEntry(int& index, int caption, int prompt, bool acceptSelection);
     int GetStatusMessageId() const;
+    // The status bar's text: what the panes show and what a click does at the current level.
+    QString StatusText() const;
     bool CanClose();
     void CloseTools();
     bool OnToolClosed(CShellObject* tool);
@@ -343,6 +353,7 @@ private:
     std::array<std::unique_ptr<CVisBitmapElement>, 8> pictures_;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
     std::int16_t lastKind_ = procedurekind::Other;
+    CClickMenuDelay clickMenu_;
     QString fontFace_;
     std::array<std::int16_t, 6> tabStops_{};
     std::int16_t fontSize_ = 14;

@@ -69,7 +69,13 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
                       settingOr(&CShellSettings::GetExperience, 1) == 0;
     if (!shift && menu && !fullName(pane, index).isEmpty()) {
         lastKind_ = GetProcedureKind(pane, index);
-        ShowToolMenu(lastKind_, frame_ ? frame_->pane(pane) : nullptr, index);
+        // The menu waits for the double-click time: a double-click opens the icon instead.
+        clickMenu_.Arm([this, pane, index] {
+            if (index < icons(pane).GetSize())
+                ShowToolMenu(lastKind_, frame_ ? frame_->pane(pane) : nullptr, index);
+        });
+    } else {
+        clickMenu_.Cancel();
     }
 }
 
@@ -99,7 +105,7 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [this](QAction* action) {
         OnCommand(owningWindow(), static_cast<std::uintptr_t>(zolva::ui::commandIdOf(action)), 0);
     });
-    menu->exec(at);
+    TrackPopupAndDispatch(menu.get(), at);
 }
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
@@ -112,6 +118,7 @@ void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 
 void CAppViewer::OnElementLButtonDblClk(QWidget* wnd, unsigned, QPoint, int index)
 {
+    clickMenu_.Cancel();
     const int pane = paneOf(wnd);
     if (index < 0 || index >= icons(pane).GetSize())
         return;

@@ -18,7 +18,7 @@ const std::map<int, QString>& ownTexts()
         {20509, QStringLiteral("Master Files")},
         {20512, QStringLiteral("Report")},
         {20515, QStringLiteral("Graph")},
-        {20536, QStringLiteral("Icons of procedures and master files. Double-click an icon to open it.")},
+        {20536, QStringLiteral("Icons of procedures and master files.")},
         {20541, QStringLiteral("New Zolexec File")},
         {20543, QStringLiteral("A file of that name exists already.")},
         {20544, QStringLiteral("Updating the application...")},
@@ -77,6 +77,8 @@ const std::map<int, QString>& ownTexts()
         {20877, QStringLiteral("Session")},
         {20878, QStringLiteral("Sort File &by")},
         {20880, QStringLiteral("Quick Report")},
+        {viewertext::ClickHintMenu, QStringLiteral("Click an icon for its menu; double-click it to open it.")},
+        {viewertext::ClickHintChoose, QStringLiteral("Click an icon to choose it; double-click it to open it.")},
     };
     return texts;
 }

@@ -85,8 +85,13 @@ public:
     QMenuBar* menuBar() override { return frame_ ? qobject_cast<QMenuBar*>(MenuBarOf(frame_)) : nullptr; }
     void Repaint() override
     {
-        if (frame_)
-            frame_->update();
+        if (!frame_)
+            return;
+        // The icons are drawn on the panes' viewports, which an update of the frame leaves alone.
+        frame_->update();
+        for (int index = 0; index < 2; ++index)
+            if (CViewerPane* p = frame_->GetPane(index))
+                p->viewport()->update();
     }
     void Show() override
     {

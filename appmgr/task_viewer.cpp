@@ -301,8 +301,12 @@ void CTaskViewer::ReadHeaderComment()
     while (header.size() < comments->size() && comments->at(header.size()).startsWith(QLatin1String("-*")))
         header << comments->at(header.size());
     comments->erase(comments->begin(), comments->begin() + header.size());
-    while (!comments->isEmpty() && comments->front().isEmpty())
+    // The empty lines under the header are the file's own: they are written back as read.
+    headerGap_ = 0;
+    while (!comments->isEmpty() && comments->front().isEmpty()) {
         comments->removeFirst();
+        ++headerGap_;
+    }
     header_ = header;
     // The comment holder edits the header unless it stands for an opener's chunk.
     if (chunk() == nullptr) {
@@ -588,8 +592,10 @@ std::optional<QByteArray> CTaskViewer::ProcedureBytes() const
     const QStringList& header = headerComment();
     for (const QString& line : header)
         bytes += line.toLatin1() + lineEnd_;
+    // No empty line the file did not have comes between the header and the first chunk.
     if (!header.isEmpty())
-        bytes += lineEnd_;
+        for (int i = 0; i < headerGap_; ++i)
+            bytes += lineEnd_;
     return bytes + list->text();
 }
 
@@ -615,12 +621,19 @@ bool CTaskViewer::WriteProcedure()
 bool CTaskViewer::SaveProcedure()
 {
     CShellSettings* settings = shellSettings();
-    if (settings == nullptr)
-        return WriteProcedure();
+    if (settings == nullptr) {
+        const bool written = WriteProcedure();
+        if (written)
+            QFile::remove(ScratchName(GetName()));
+        return written;
+    }
     const std::int16_t kept = settings->GetSaveZexes();
     settings->SetSaveZexes(1);
     const bool written = WriteProcedure();
     settings->SetSaveZexes(kept);
+    // The procedure now holds every change: the scratch copy of the edits is not left beside it.
+    if (written)
+        QFile::remove(ScratchName(GetName()));
     return written;
 }
 
@@ -667,7 +680,7 @@ void CTaskViewer::RunSelection(int commandId)
     if (setting(&CShellSettings::GetMinOnWinZexRun) != 0)
         minimiseMainWindow();
     if (parameters.trimmed().isEmpty()) {
-        CZOLVA().EXECUTEZEX(file.path, ApplicationPath());
+        CZOLVA().EXECUTEZEX(file.path, ApplicationPath(), QFileInfo(GetName()).completeBaseName());
         return;
     }
     const std::optional<QString> command = zolva::shell::execCommandLine(file.path, false);
@@ -858,9 +871,12 @@ bool CTaskViewer::ToolClosing(CShellObject* tool)
 
 int CTaskViewer::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
 {
-    const int answer =
-        ui::messageBox(viewerText(20597) + u' ' + QFileInfo(GetName()).fileName() + u'?', boxType | ui::MB_ICONQUESTION,
-                       viewerText(GetToolKindStringId(kind)));
+    // The question says what Yes keeps: the chunk's lines, and where they are written.
+    const QString name = QFileInfo(GetName()).fileName();
+    const bool atOnce = setting(&CShellSettings::GetSaveZexes, 1) != 0;
+    const QString text = viewerText(str::KeepChunkChanges).arg(name) + u'\n' +
+                         viewerText(atOnce ? str::ChunkSavedAtOnce : str::ChunkSavedLater).arg(name);
+    const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, viewerText(GetToolKindStringId(kind)));
     if (tool != nullptr && answer == ui::IDYES && tool->IsCommentChanged())
         tool->SaveCommentChanges();
     return answer;

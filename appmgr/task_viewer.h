@@ -3,6 +3,7 @@
 // copied, cut, pasted and deleted, and the procedure is written back, run or printed.
 #pragma once
 
+#include "appmgr/click_menu.h"
 #include "appmgr/task_viewer_window.h"
 #include "canvas/vis_controller.h"
 #include "canvas/vis_element_array.h"
@@ -247,6 +248,8 @@ private:
     QPointer<CTaskViewerWindow> frame_;
     // The header carried through to the file while the comment holder shows an opener's chunk.
     QStringList header_;
+    int headerGap_ = 0;
+    CClickMenuDelay clickMenu_;  // empty lines between the header comment and the first chunk
     // The line end of new lines: the one of the file's first line (LF for a file without one).
     QByteArray lineEnd_ = "\n";
 };

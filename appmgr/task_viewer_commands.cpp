@@ -140,8 +140,14 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
             OpenChunk(kind, index, wnd);
         return;
     }
+    // The menu waits for the double-click time: a double-click opens the chunk instead.
     if ((nFlags & MK_SHIFT) == 0 && experience() == 0)
-        ShowChunkMenu(index);
+        clickMenu_.Arm([this, index] {
+            if (index < elements_.GetSize())
+                ShowChunkMenu(index);
+        });
+    else
+        clickMenu_.Cancel();
 }
 
 void CTaskViewer::ShowChunkMenu(int index)
@@ -158,7 +164,7 @@ void CTaskViewer::ShowChunkMenu(int index)
     int chosen = 0;
     if (popupRunner()) {
         chosen = popupRunner()(menu, global);
-    } else if (QAction* action = menu.exec(global)) {
+    } else if (QAction* action = TrackPopupAndDispatch(&menu, global)) {
         chosen = action->data().toInt();
     }
     if (chosen != 0)
@@ -176,6 +182,7 @@ void CTaskViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 
 void CTaskViewer::OnElementLButtonDblClk(QWidget* wnd, unsigned, QPoint, int index)
 {
+    clickMenu_.Cancel();
     if (index % 2 == 1)
         OpenChunk(tv::OwnKind, index, wnd);
 }
@@ -671,8 +678,9 @@ void CTaskViewer::SaveAs()
 
 void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
+    // What a click on a chunk does at the current level: its menu at the Novice level.
     if (shellServices() != nullptr)
-        shellServices()->SetStatusTextId(20537);
+        shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
     UpdateEditMenu();
 }
 

@@ -770,7 +770,7 @@ void CAppViewer::QuickReport()
             main->showMinimized();
     const std::optional<QString> path = zolva::shell::engineArgument(file.path);
     if (path)
-        CZOLVA().EXECUTEZEX(*path, GetPath());
+        CZOLVA().EXECUTEZEX(*path, GetPath(), master);
 }
 
 void CAppViewer::OnSecurity(int commandId)

@@ -248,8 +248,13 @@ bool CAppManagerFrame::event(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && !minimizing_ && isMinimized()) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         if (!(change->oldState() & Qt::WindowMinimized)) {
+            // Taken back to where it was, so that a later restore brings that place back, not
+            // the size of the icon it had for a moment.
+            const QRect place = normalPlacement();
             minimizing_ = true;
             setWindowState(change->oldState());
+            if (!place.isEmpty() && !(change->oldState() & Qt::WindowMaximized))
+                setGeometry(place);
             minimizing_ = false;
             // After the minimise call has finished (it shows the window once more).
             zolva::ui::postCall(this, [this] { OnSysCommand(SC_MINIMIZE); });

@@ -6,6 +6,7 @@
 #include "editor/editor_search.h"
 #include "editor/text_model.h"
 
+#include "platform/engine/file_encryption.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -312,11 +314,12 @@ QStringList CEditorFrame::documentText() const
 
 int CEditorFrame::ShowMessage(int stringId, const QStringList& arguments)
 {
+    // The questions show the question icon, the other messages the exclamation mark.
     unsigned style = ui::MB_ICONEXCLAMATION;
     if (stringId == ved::CreateQuestion || stringId == ved::SaveBeforeClosing || stringId == ved::SaveQuestion)
-        style |= ui::MB_YESNOCANCEL;
+        style = ui::MB_ICONQUESTION | ui::MB_YESNOCANCEL;
     else if (stringId == ved::OverwriteQuestion)
-        style |= ui::MB_YESNO | ui::MB_DEFBUTTON2;
+        style = ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_DEFBUTTON2;
     return ui::messageBox(FormatEditorMessage(stringId, arguments), style);
 }
 
@@ -342,11 +345,29 @@ void CEditorFrame::ShowMenuHelp(int commandId)
     status_->SetTexts(text, {}, {}, {}, {});
 }
 
+// The All Upper rule of typing: a small letter of the first 256 characters becomes its capital.
+static int upperAsTyped(int character)
+{
+    if (character < 0x100 && QChar(character).isLower())
+        return QChar(character).toUpper().unicode();
+    return character;
+}
+
+QString CEditorFrame::textAsTyped(const QString& text) const
+{
+    if (!pane_->allUpper)
+        return text;
+    QString out = text;
+    for (QChar& c : out)
+        c = QChar(upperAsTyped(c.unicode()));
+    return out;
+}
+
 std::optional<int> CEditorFrame::typedCharacter(int character)
 {
     int typed = character;
-    if (pane_->allUpper && typed < 0x100 && QChar(typed).isLower())
-        typed = QChar(typed).toUpper().unicode();
+    if (pane_->allUpper)
+        typed = upperAsTyped(typed);
     if (typed >= 0x80) {
         const std::string oem = zolva::win::utf8ToOem(QString(QChar(typed)).toStdString());
         typed = oem.empty() ? typed : static_cast<unsigned char>(oem[0]);
@@ -696,7 +717,8 @@ bool CEditorFrame::onCommand(int id)
         pane_->MoveCaretToLine(request_.requestedLine);
         return true;
     case ved::WordHelp:
-        pane_->ShowWordHelp(QStringLiteral("langref.hlp"));
+        // The language topics of the workbench's own help.
+        pane_->ShowWordHelp(QString());
         return true;
     case ved::RefreshMetrics:
         pane_->RefreshMetrics();
@@ -792,11 +814,12 @@ void CEditorFrame::searchCommand(int id)
                     const QString findText = d->findText();
                     if (!find)
                         s.replaceText = d->replaceText();
+                    const QString replacement = textAsTyped(s.replaceText);
                     (find ? s.findText : s.replaceFindText) = findText;
                     if (findText.isEmpty())
                         return;
                     if (action == CFindReplaceDialog::Action::ReplaceAll) {
-                        ReplaceAllInText(findText, s.replaceText, d->matchCase(), t);
+                        ReplaceAllInText(findText, replacement, d->matchCase(), t);
                     } else {
                         bool replaced = false;
                         if (action == CFindReplaceDialog::Action::Replace) {
@@ -804,13 +827,13 @@ void CEditorFrame::searchCommand(int id)
                             const bool equal = d->matchCase() ? selected == findText
                                                               : selected.compare(findText, Qt::CaseInsensitive) == 0;
                             if (!selected.isEmpty() && equal) {
-                                ReplaceSelection(s.replaceText, t);
+                                ReplaceSelection(replacement, t);
                                 replaced = true;
                             }
                         }
                         if (FindInText(findText, d->searchDown() ? 1 : -1, d->matchCase(), t)) {
                             if (action == CFindReplaceDialog::Action::Replace && !replaced)
-                                ReplaceSelection(s.replaceText, t);
+                                ReplaceSelection(replacement, t);
                         } else {
                             ShowEditorMessage(ui::MB_ICONEXCLAMATION, ved::NotFound, {findText});
                         }
@@ -846,7 +869,7 @@ void CEditorFrame::searchCommand(int id)
         if (search.replaceFindText.isEmpty())
             return;
         if (FindInText(search.replaceFindText, id == ved::ReplaceNext ? 1 : -1, search.replaceMatchCase, target)) {
-            ReplaceSelection(search.replaceText, target);
+            ReplaceSelection(textAsTyped(search.replaceText), target);
             if (search.replaceDialog)
                 search.replaceDialog->activateWindow();
         } else {
@@ -894,8 +917,12 @@ void CEditorFrame::optionsCommand(int id)
         toggleStatusBar();
         break;
     case ved::FixedFont:
+        pane_->UseDefaultFont(true);
+        break;
     case ved::ProportionalFont:
-        pane_->UseDefaultFont(id == ved::FixedFont);
+        // The desktop's proportional face: the default face would give the fixed font again.
+        if (pane_->SetPaneFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 0, false, 0, false))
+            pane_->RefreshMetrics();
         break;
     case ved::TabStops: {
         CEditorPane* pane = pane_;
@@ -970,7 +997,9 @@ std::optional<QString> CEditorFrame::choosePath(FileDialogKind kind)
             path = fileChooser()(kind, title);
         } else {
             const QString filter = zolva::shell::dialogFilter(fileFilter_);
-            const QString chosen = ui::chooseFilePath(this, title, QString(), filter, kind == FileDialogKind::SaveAs,
+            // New takes a name that does not exist yet: a save dialog, whose overwrite
+            // question is the frame's own.
+            const QString chosen = ui::chooseFilePath(this, title, QString(), filter, kind != FileDialogKind::Open,
                                                       QFileDialog::DontConfirmOverwrite);
             if (!chosen.isEmpty())
                 path = chosen;
@@ -982,6 +1011,10 @@ std::optional<QString> CEditorFrame::choosePath(FileDialogKind kind)
             continue;
         }
         const QFileInfo info(*path);
+        if (kind != FileDialogKind::SaveAs && info.exists() && isEncryptedFile(*path)) {
+            ShowMessage(ved::EncryptedFile, {info.fileName()});
+            continue;
+        }
         if (kind == FileDialogKind::Open) {
             if (!info.exists()) {
                 ShowMessage(ved::CannotRead);
@@ -993,7 +1026,7 @@ std::optional<QString> CEditorFrame::choosePath(FileDialogKind kind)
             ShowMessage(ved::ReadOnlyFile);
             continue;
         }
-        if (info.exists() && ShowMessage(ved::OverwriteQuestion) != ui::IDYES)
+        if (info.exists() && ShowMessage(ved::OverwriteQuestion, {info.fileName()}) != ui::IDYES)
             continue;
         return info.absoluteFilePath();
     }
@@ -1034,6 +1067,7 @@ void CEditorFrame::openChosenFile(FileDialogKind kind)
         pane_->setModified(false);
         untitled_ = false;
         setWindowTitle(*path);
+        followFileName(*path);
     }
     afterFileCommand();
 }
@@ -1089,8 +1123,17 @@ bool CEditorFrame::fileSaveAs()
     pane_->setModified(false);
     untitled_ = false;
     setWindowTitle(*path);
+    followFileName(*path);
     pane_->setFocus();
     return true;
+}
+
+void CEditorFrame::followFileName(const QString& path)
+{
+    // A window of its own file runs under the file's name, whichever file it now holds; an
+    // opener's lines keep the name the opener gave.
+    if (ownsFile())
+        runName_ = QFileInfo(path).completeBaseName();
 }
 
 bool CEditorFrame::openRequestedFile()
@@ -1112,6 +1155,10 @@ bool CEditorFrame::openRequestedFile()
         ShowMessage(ved::InvalidName);
         fileOpen();
         return true;
+    }
+    if (!untitled_ && isEncryptedFile(name)) {
+        ShowMessage(ved::EncryptedFile, {QFileInfo(name).fileName()});
+        return false;
     }
     if (!untitled_ && !loadDocument(name))
         return false;
@@ -1152,7 +1199,9 @@ void CEditorFrame::run()
 
 void CEditorFrame::print()
 {
-    PrintEditorLines(this, windowTitle(), documentText());
+    const QString printed = PrintEditorLines(this, windowTitle(), documentText());
+    if (!printed.isEmpty())
+        status_->SetTexts(printed, {}, {}, {}, {});
 }
 
 CEditorFrame::FileChooser CEditorFrame::setFileChooser(FileChooser chooser)
@@ -1167,6 +1216,17 @@ CEditorFrame::RunHandler CEditorFrame::setRunHandler(RunHandler handler)
 
 // --- Launcher ---------------------------------------------------------------------------
 
+// True when the file is an encrypted procedure or data description: its bytes are no text to
+// edit, and a save would write the garbled text over it.
+bool isEncryptedFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(zolva::engine::kEncryptedHeaderSize);
+    return zolva::engine::isEncryptedText(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+}
+
 CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
 {
     if (!path.isEmpty()) {
@@ -1174,6 +1234,11 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
         QFile file(path);
         if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
             ui::messageBox(FormatEditorMessage(ved::CannotRead, {}), ui::MB_ICONEXCLAMATION);
+            return nullptr;
+        }
+        if (isEncryptedFile(path)) {
+            ui::messageBox(FormatEditorMessage(ved::EncryptedFile, {QFileInfo(path).fileName()}),
+                           ui::MB_ICONEXCLAMATION);
             return nullptr;
         }
     }

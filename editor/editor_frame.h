@@ -151,6 +151,7 @@ private:
     void keepInOptions();
     void onActivated(bool active);
     void afterFileCommand();
+    void followFileName(const QString& path);
     QString saveQuestionName() const;
     std::optional<QString> choosePath(FileDialogKind kind);
     void openChosenFile(FileDialogKind kind);
@@ -171,6 +172,8 @@ private:
     friend class CEditorPane;
     // The typed character after the frame's rules; none when it is refused.
     std::optional<int> typedCharacter(int character);
+    // Text the frame puts in for the user (a replacement) under the kind's All Upper rule.
+    QString textAsTyped(const QString& text) const;
     QStringList documentText() const;
     bool loadDocument(const QString& path);
 
@@ -201,3 +204,7 @@ private:
 // untitled). Answers the window, or null when the file cannot be read (said
 // in a message box).
 CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea = nullptr);
+
+// True when the file is an encrypted procedure or data description: its bytes are no text to
+// edit, and a save would write the garbled text over it.
+bool isEncryptedFile(const QString& path);

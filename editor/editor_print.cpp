@@ -22,15 +22,16 @@ QString EditorPrintTitle(const QString& windowTitle)
     return name.isEmpty() ? zolva::ui::loadString(zolva::shell::ved::Untitled) : name;
 }
 
-void PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines)
+QString PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines)
 {
     if (frame != nullptr)
         frame->setEnabled(false);
-    PrintStringArray(EditorPrintTitle(windowTitle), lines);
+    const PrintResult result = PrintStringArray(EditorPrintTitle(windowTitle), lines);
     if (frame != nullptr) {
         frame->setEnabled(true);
         frame->setFocus();
     }
+    return result.message;
 }
 
 void SetupEditorPrinterPort(QWidget* frame)

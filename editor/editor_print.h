@@ -15,7 +15,8 @@ QString EditorPrintTitle(const QString& windowTitle);
 
 // Prints the lines under the frame's title (PrintStringArray), with the
 // frame disabled meanwhile; the keyboard goes back to the frame afterwards.
-void PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines);
+// Answers where a completed printout went (empty when nothing was printed).
+QString PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines);
 
 // The printer port set-up command: the engine's printer set-up, then the
 // keyboard goes back to the frame.

@@ -212,6 +212,7 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
     order << cancel_;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    zolva::ui::keepDialogSize(this);
 }
 
 QString CFindReplaceDialog::findText() const { return findEdit_->text(); }

@@ -2,9 +2,14 @@
 #include "editor/editor_tools.h"
 
 #include "editor/editor_frame.h"
+#include "editor/editor_search.h"
 #include "shell/comment_view.h"
 #include "shell/shell_ids.h"
 #include "shell/tool_launchers.h"
+
+#include "platform/ui/message_box.h"
+
+#include <QFileInfo>
 
 void RegisterEditorTools()
 {
@@ -14,6 +19,13 @@ void RegisterEditorTools()
     setToolMaker(LaunchedTool::TextEditor, [](const ToolArguments& arguments) -> CShellObject* {
         if (arguments.lines == nullptr)
             return nullptr;
+        // A viewer's file opened as text: an encrypted one is refused before its lines are shown.
+        const QString& name = arguments.procedureName;
+        if (QFileInfo(name).isFile() && isEncryptedFile(name)) {
+            zolva::ui::messageBox(FormatEditorMessage(zolva::shell::ved::EncryptedFile, {QFileInfo(name).fileName()}),
+                                  zolva::ui::MB_ICONEXCLAMATION);
+            return nullptr;
+        }
         return new CEditorFrame(arguments.lines, arguments.owner, arguments.procedureName, arguments.chunk,
                                 arguments.applicationName, CEditorFrame::Style::Tool);
     });

@@ -198,6 +198,8 @@ void COptionsDlg::build()
     auto* limitLabel = new QLabel(QStringLiteral("Retrieval Limit:"), this);
     controls_.insert(20786, limitLabel);
     retrievalLimit_ = makeDigitsEdit(this);
+    // The edit holds no more than OK stores: a limit is saved as it is shown.
+    retrievalLimit_->setMaxLength(kRetrievalLimitLength);
     controls_.insert(20783, retrievalLimit_);
     retrievalMask_.SubclassDlgItem(20783, this, maskedit::Digits);
     limitLabel->setBuddy(retrievalLimit_);

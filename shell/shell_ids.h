@@ -185,6 +185,7 @@ inline constexpr int StatusColumn = 16469;
 inline constexpr int StatusTotal = 16470;
 inline constexpr int SaveFailed = 16471;          // ours: a save that could not write
 inline constexpr int ErrorCaption = 16472;
+inline constexpr int EncryptedFile = 16473;       // ours: an encrypted file is not opened
 inline constexpr int KindZex = 16474;
 inline constexpr int KindMas = 16475;
 inline constexpr int KindDat = 16476;

@@ -188,7 +188,8 @@ int CShellSettings::Load() {
     sortedFieldList_ = GetInt(kShell, "SortedFieldList", 0);
     adhocView_ = GetInt(kShell, "AdhocView", 0);
     appViewZolexec_ = GetInt(kShell, "AppViewZolexec", 1);
-    appViewMaster_ = GetInt(kShell, "AppViewMaster", 0);
+    // The viewer shows its master files beside the procedures unless told otherwise.
+    appViewMaster_ = GetInt(kShell, "AppViewMaster", 1);
     // The viewer must show something.
     if (appViewZolexec_ == 0 && appViewMaster_ == 0) appViewZolexec_ = 1;
     loadPos(commentToolPos_, "SaveCommentTool");
@@ -208,6 +209,8 @@ int CShellSettings::Load() {
     tableFontStyle_ = GetInt(kTable, "FontStyle", 0);
     tableFontColor_ = GetString(kTable, "FontColor");
     lastApplication_ = GetString(kShell, "LastApplication", QStringLiteral("SESSION"));
+    // A file that never held the key is a first start: no application was open before.
+    lastApplicationSaved_ = GetString(kShell, "LastApplication", QStringLiteral("\x01")) != QStringLiteral("\x01");
     masterSuffix_ = GetString(kShell, "MasterSuffix", QStringLiteral("ZOL"));
     retrievalLimit_ = GetString(kShell, "RetrievalLimit");
     return 1;

@@ -202,6 +202,8 @@ public:
     void GetLastApplication(QString& out) const { out = lastApplication_; }
     QString GetLastApplication() const { return lastApplication_; }
     void SetLastApplication(const QString& v) { lastApplication_ = v; }
+    // Whether the file named a last application when it was read (not at the first start).
+    bool HasSavedLastApplication() const { return lastApplicationSaved_; }
     void GetMasterSuffix(QString& out) const { out = masterSuffix_; }
     QString GetMasterSuffix() const { return masterSuffix_; }
     void SetMasterSuffix(const QString& v) { masterSuffix_ = v; }
@@ -276,7 +278,7 @@ private:
     std::int16_t sortedFieldList_ = 0;
     std::int16_t adhocView_ = 0;
     std::int16_t appViewZolexec_ = 1;
-    std::int16_t appViewMaster_ = 0;
+    std::int16_t appViewMaster_ = 1;
     CSavedPos commentToolPos_;
     CSavedPos toolPos_;
     CSavedPos mainWindowPos_;
@@ -293,6 +295,7 @@ private:
     std::int16_t tableFontStyle_ = 0;
     QString tableFontColor_;
     QString lastApplication_;
+    bool lastApplicationSaved_ = false;
     QString masterSuffix_;
     QString retrievalLimit_;
 

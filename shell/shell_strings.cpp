@@ -107,7 +107,7 @@ void registerShellStrings()
         {16456, "Do you want to save %s before closing?"},
         {16457, "Do you want to save this file ?"},
         {16458, "Not a valid file name"},
-        {16459, "The File exists.  OverWrite Existing one?"},
+        {16459, "The File %s exists.  OverWrite Existing one?"},
         {16460, "You cannot run non-ZOLEXEC files!"},
         {16461, "ZOLVA Exec Files (*.zex)|*.zex|ZOLVA Master Files ( *.mas )|*.mas|ZOLVA Data Files "
                 "(*.dat)|*.dat|ZOLVA Temp Files (*.ftm)|*.ftm|All Files (*.*)|*.*||"},
@@ -122,6 +122,7 @@ void registerShellStrings()
         {16470, "TotalLines: %d"},
         {16471, "Could not write the file '%s'; it was not saved."},
         {16472, "Error, Error."},
+        {16473, "%s is encrypted: decrypt it in the Application Viewer first."},
         {16474, "ZEX"},
         {16475, "MAS"},
         {16476, "DAT"},

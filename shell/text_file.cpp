@@ -5,6 +5,8 @@
 
 #include "shell/shell_ids.h"
 
+#include "platform/engineif/print_target.h"
+#include "platform/ui/help_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
 
@@ -14,14 +16,20 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <optional>
 
 namespace ui = zolva::ui;
+namespace engineif = zolva::engineif;
 
 // --- CTextFile ------------------------------------------------------------------------
 
@@ -97,9 +105,55 @@ int StringArrayAnsiToOem(QStringList& lines)
     return static_cast<int>(lines.size());
 }
 
+namespace {
+
+// Notes the press that closes a popup menu from outside it.
+class OutsidePressWatch : public QObject {
+public:
+    explicit OutsidePressWatch(QMenu* menu) : menu_(menu) { menu->installEventFilter(this); }
+
+    std::optional<QPoint> where;
+    Qt::MouseButton button = Qt::NoButton;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == menu_ && event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!menu_->rect().contains(mouse->position().toPoint())) {
+                where = mouse->globalPosition().toPoint();
+                button = mouse->button();
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+};
+
+}  // namespace
+
 QAction* TrackPopupAndDispatch(QMenu* menu, const QPoint& globalPos)
 {
-    return menu != nullptr ? menu->exec(globalPos) : nullptr;
+    if (menu == nullptr)
+        return nullptr;
+    OutsidePressWatch watch(menu);
+    QAction* chosen = menu->exec(globalPos);
+    // A click on a menu bar that closes the menu also opens the bar's menu, as one click. Where the
+    // platform hands the press on itself, a popup is up by the time the check runs.
+    if (chosen == nullptr && watch.where && watch.button == Qt::LeftButton) {
+        const QPoint at = *watch.where;
+        QTimer::singleShot(0, qApp, [at] {
+            auto* bar = qobject_cast<QMenuBar*>(QApplication::widgetAt(at));
+            if (bar == nullptr || QApplication::activePopupWidget() != nullptr || !bar->isEnabled())
+                return;
+            const QPointF local = bar->mapFromGlobal(QPointF(at));
+            QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, local, QPointF(at),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        });
+    }
+    return chosen;
 }
 
 // --- Printers -------------------------------------------------------------------------
@@ -129,8 +183,10 @@ std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portNa
         printer = printerSource()();
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull())
+        if (!info.isNull()) {
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            printer->setPageLayout(engineif::printerSettingsLayout());
+        }
     }
     if (printer == nullptr)
         return nullptr;
@@ -171,6 +227,14 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
     QString device;
     QString port;
     std::unique_ptr<QPrinter> printer = GetDefaultPrinter(device, port);
+    if (printer == nullptr && !printerSource() && !engineif::hasPrinterQueue()) {
+        // No printer queue: the lines go into a PDF file, as a report window's do.
+        printer = engineif::choosePdfPrinter(ui::messageBoxOwner(), engineif::proposedPdfPath(title));
+        if (printer == nullptr)
+            return result;
+        device = QStringLiteral("PDF");
+        port = printer->outputFileName();
+    }
     if (printer == nullptr) {
         // Printers on Linux are CUPS's: the advice says where to add one.
         ui::messageBox(QStringLiteral("There is no default printer.\nAdd a printer in the system's printer "
@@ -224,6 +288,8 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
         result.pages = placer.pages();
     }
     result.printed = completed;
+    if (completed)
+        result.message = engineif::printedMessage(*printer);
 
     if (mainWindow != nullptr)
         mainWindow->setEnabled(true);
@@ -251,6 +317,7 @@ CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, cons
     layout->addWidget(new QLabel(port, this), 2, 1);
     layout->addWidget(cancel_, 3, 0, 1, 2, Qt::AlignHCenter);
     connect(cancel_, &QPushButton::clicked, this, &CPrintAbortDlg::reject);
+    ui::keepDialogSize(this);
 }
 
 CPrintAbortDlg* CPrintAbortDlg::current()

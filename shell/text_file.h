@@ -65,9 +65,10 @@ int StringArrayAnsiToOem(QStringList& lines);
 // action, or null.
 QAction* TrackPopupAndDispatch(QMenu* menu, const QPoint& globalPos);
 
-// The default printer with its device and port names, or null when there is
-// none. Tests replace the source of printers (for a PDF file); an empty
-// function restores the system's default printer.
+// The default printer with its device and port names, on the paper of
+// ZAVIZE.INI [Printer], or null when there is none. Tests replace the source
+// of printers (for a PDF file); an empty function restores the system's
+// default printer.
 using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
 std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portName);
 PrinterSource setPrinterSource(PrinterSource source);
@@ -76,6 +77,7 @@ PrinterSource setPrinterSource(PrinterSource source);
 struct PrintResult {
     bool printed = false;  // the job was completed
     int pages = 0;         // pages started
+    QString message;       // where a completed job went, for a status bar
 };
 
 // Where a print run puts its lines: the next line goes at y on the current
@@ -100,8 +102,11 @@ private:
 
 // Prints the lines on the default printer with the title centred at the top
 // of the first page and a Cancel dialog; tabs expand to the default tab
-// stops (8). No printer: the message "There is no default printer..."
-// with caption "Error"; a failed or cancelled job: "Nothing Printed".
+// stops (8). Without a printer queue the lines go into a PDF file the user
+// names (proposed after the title in the working directory; nothing when
+// the user cancels). A printer source that has no printer: the message
+// "There is no default printer..." with caption "Error"; a failed or
+// cancelled job: "Nothing Printed".
 PrintResult PrintStringArray(const QString& title, const QStringList& lines);
 
 // The modeless Cancel dialog of a print run (template 21075, caption "Print").

@@ -235,6 +235,18 @@ CShellObject* textEditorForChunk(QStringList* lines, CToolDocument* owner, const
     return LaunchTextEditor(*lines, owner, procedureName, applicationName, chunk);
 }
 
+// A chunk of a procedure opened from the Task Viewer: its window says whose chunk it edits.
+CShellObject* textEditorForTaskChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
+                                     const QString& applicationName, CCommentChunk* chunk)
+{
+    if (lines == nullptr)
+        return nullptr;
+    // The title's text ("Chunk of %1", the procedure's file name) is the Task Viewer's own string.
+    constexpr int kChunkTitle = 28007;
+    const QString file = procedureName.mid(procedureName.lastIndexOf(u'/') + 1);
+    return LaunchTextEditor(*lines, owner, zolva::shell::shellText(kChunkTitle).arg(file), applicationName, chunk);
+}
+
 CShellObject* dataBrowserForChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
                                   const QString& applicationName, CCommentChunk*)
 {
@@ -588,11 +600,12 @@ CShellObject* LaunchFileToolWithPick(QStringList* lines, CToolDocument* owner, c
 ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
 {
     const bool viewer = opener == ChunkOpener::TaskViewer;
+    const ChunkLauncher textEditor = viewer ? textEditorForTaskChunk : textEditorForChunk;
     switch (chunkKind) {
     case 1: return reportToolForChunk;
-    case 2: return viewer ? textEditorForChunk : nullptr;
+    case 2: return viewer ? textEditor : nullptr;
     case 3: return LaunchDefineEditor;
-    case 4: return textEditorForChunk;
+    case 4: return textEditor;
     case 5: return LaunchGraphTool;
     case 6: return dataBrowserForChunk;
     case 7: return viewer ? nullptr : fileToolWithPickForChunk;
@@ -607,7 +620,7 @@ ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
     case 16: return LaunchScriptTool;
     case 17:
     case 19:
-    case 20: return textEditorForChunk;
+    case 20: return textEditor;
     case 22: return viewer ? LaunchScriptTool : nullptr;
     default: return nullptr;  // 18 ("MPAINT" from the workbench), 21 and unknown kinds
     }

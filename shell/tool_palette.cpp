@@ -75,8 +75,8 @@ QRect DesktopOf(const QWidget* owner)
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 640, 480);
 }
 
-// While the palette runs, a left release anywhere in the program reaches its canvas, as under a
-// mouse capture; presses elsewhere go nowhere.
+// While the palette runs, a press or release anywhere in the program reaches its canvas, as
+// under a mouse capture.
 class CaptureFilter : public QObject {
 public:
     explicit CaptureFilter(CPopupPaletteWnd* window) : window_(window) {}
@@ -90,14 +90,13 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() == window_)
             return false;
-        if (release) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            QWidget* viewport = window_->viewport();
-            const QPointF global = mouse->globalPosition();
-            QMouseEvent moved(QEvent::MouseButtonRelease, viewport->mapFromGlobal(global), global,
-                              mouse->button(), mouse->buttons(), mouse->modifiers());
-            QCoreApplication::sendEvent(viewport, &moved);
-        }
+        // A press elsewhere reaches it too: once the palette waits for a click, that cancels it.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QWidget* viewport = window_->viewport();
+        const QPointF global = mouse->globalPosition();
+        QMouseEvent moved(event->type(), viewport->mapFromGlobal(global), global, mouse->button(),
+                          mouse->buttons(), mouse->modifiers());
+        QCoreApplication::sendEvent(viewport, &moved);
         return true;
     }
 
@@ -345,6 +344,20 @@ void CToolPalette::OnElementLButtonUp(QWidget*, unsigned, QPoint, int index)
 
 void CToolPalette::OnLButtonUp(QWidget*, unsigned, QPoint)
 {
+    // The release of a plain click that opened the palette: it stays up for a click on a tool.
+    // A button held over the tools and released off them cancels, as before.
+    if (!clickMode_ && !reachedTool_) {
+        clickMode_ = true;
+        return;
+    }
+    result_ = Cancelled;
+    EndLoop();
+}
+
+void CToolPalette::OnLButtonDown(QWidget*, unsigned, QPoint)
+{
+    if (!clickMode_)
+        return;
     result_ = Cancelled;
     EndLoop();
 }
@@ -356,8 +369,10 @@ void CToolPalette::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
     EndLoop();
 }
 
-void CToolPalette::OnElementMouseMove(QWidget*, unsigned, QPoint, int index)
+void CToolPalette::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
+    if ((nFlags & MK_LBUTTON) != 0)
+        reachedTool_ = true;
     if (keyboard_ == 0)
         Highlight(index);
 }

@@ -75,6 +75,7 @@ public:
     void OnElementLButtonUp(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
     void OnLButtonUp(QWidget* wnd, unsigned nFlags, QPoint point) override;
     void OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
+    void OnLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point) override;
     void OnElementMouseMove(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
     void OnMouseMove(QWidget* wnd, unsigned nFlags, QPoint point) override;
     void OnClose(QWidget* wnd) override;
@@ -85,6 +86,9 @@ public:
     int highlighted() const { return highlighted_; }
     bool keyboardFlag() const { return keyboard_ != 0; }
     bool running() const { return running_; }
+    // True once the click that opened the palette has ended off it: the palette then waits for a
+    // click on a tool (a click elsewhere, or Escape, cancels).
+    bool clickMode() const { return clickMode_; }
     const CPaletteItemData* ItemData(int index) const;
 
 private:
@@ -99,6 +103,8 @@ private:
     bool windowMade_ = false;
     bool ended_ = false;
     bool running_ = false;
+    bool clickMode_ = false;
+    bool reachedTool_ = false;  // the held button has been over a tool
     QEventLoop* loop_ = nullptr;
     std::unique_ptr<QObject> releaseFilter_;
 };

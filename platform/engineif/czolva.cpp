@@ -193,7 +193,7 @@ QString runExecName()
     return execName();
 }
 
-void CZOLVA::EXECUTEZEX(const QString& procedureFile, const QString&, const QString&)
+void CZOLVA::EXECUTEZEX(const QString& procedureFile, const QString&, const QString& title)
 {
     EngineProcess* process = engineOrTell("EX " + procedureFile);
     if (process == nullptr)
@@ -204,7 +204,7 @@ void CZOLVA::EXECUTEZEX(const QString& procedureFile, const QString&, const QStr
         SETRUNTOOLFLAG(3);
         return;
     }
-    process->runFile(procedureFile);
+    process->runFile(procedureFile, title);
 }
 
 void CZOLVA::EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name)

@@ -75,8 +75,8 @@ public:
     virtual ~CZOLVA() = default;
 
     // Runs the procedure file. The application file names the application
-    // whose directories the engine is to search, and the title names the run;
-    // neither is used yet. While the run-tool flag is 1 (a paused procedure
+    // whose directories the engine is to search (not used yet); the title
+    // names the run's report windows (the file's base name when empty). While the run-tool flag is 1 (a paused procedure
     // waits for the shell), the file is handed over instead: SETRUNEXECNAME
     // with it and the flag set to 3.
     void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {},

@@ -52,6 +52,25 @@ QString oneLine(QString text)
     return text;
 }
 
+// The name a run's report windows are titled with: the procedure's name, without its directory,
+// its extension and the parameters after it.
+QString procedureTitle(const QString& request)
+{
+    const QString file = oneLine(request).trimmed().section(QLatin1Char(' '), 0, 0);
+    const QString name = QFileInfo(file).completeBaseName();
+    return name.isEmpty() ? QFileInfo(file).fileName() : name;
+}
+
+// A typed command names its run: "EX file ..." by the procedure, any other command as typed.
+QString commandTitle(const QString& typed)
+{
+    const QString verb = typed.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const QString file = typed.trimmed().section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
+    const bool run = verb.compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0 ||
+                     verb.compare(QLatin1String("EXEC"), Qt::CaseInsensitive) == 0;
+    return run && !file.isEmpty() ? procedureTitle(file) : typed;
+}
+
 }  // namespace
 
 struct EngineProcess::State {
@@ -224,12 +243,12 @@ int EngineProcess::lastStatus() const
     return state_->lastStatus;
 }
 
-bool EngineProcess::runFile(const QString& path)
+bool EngineProcess::runFile(const QString& path, const QString& title)
 {
     const QString request = "EX " + path;
     if (!sendPathLine(QStringLiteral("EX"), path, request))
         return false;
-    state_->requestNames.append(QFileInfo(path).fileName());
+    state_->requestNames.append(title.isEmpty() ? procedureTitle(path) : oneLine(title));
     addSessionLine("> " + request);
     return true;
 }
@@ -253,7 +272,7 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
     block.append(".\n");
     if (!send(header, block, true))
         return false;
-    state_->requestNames.append(name.isEmpty() ? QStringLiteral("LINES") : QFileInfo(oneLine(name)).fileName());
+    state_->requestNames.append(name.isEmpty() ? QStringLiteral("LINES") : procedureTitle(oneLine(name)));
     addSessionLine("> " + header);
     return true;
 }
@@ -263,7 +282,7 @@ bool EngineProcess::keyboardCommand(const QString& line)
     if (!sendLine("CMD " + line, line, true))
         return false;
     const QString typed = line.startsWith(QChar(0x1B)) ? line.mid(1) : line;
-    state_->requestNames.append(typed);
+    state_->requestNames.append(commandTitle(typed));
     addSessionLine("> " + typed);
     return true;
 }
@@ -470,16 +489,19 @@ void EngineProcess::handleAnswer(const QByteArray& line)
         return;
     }
     const QString text = decodeAnswerLine(line);
-    if (text.startsWith(kOutputWrite))
-        addSessionLine(text.mid(kOutputWrite.size()));
     emit shellCommandLine(text);
-    if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
-        hooks->PostShellCommand(text);
+    // The report file the viewer wrote opens a report window; it is no line the engine wrote
+    // for the user, so neither the session nor the Output window shows it.
     if (text.startsWith(kReportFileLine)) {
         const QString path = text.mid(kReportFileLine.size());
         if (ReportWindow::isEngineReportFile(path))
             emit reportReady(path);
+        return;
     }
+    if (text.startsWith(kOutputWrite))
+        addSessionLine(text.mid(kOutputWrite.size()));
+    if (ShellApplicationHooks* hooks = shellApplicationHooks(); hooks != nullptr && !state_->destroying)
+        hooks->PostShellCommand(text);
 }
 
 void EngineProcess::setPending(int pending)

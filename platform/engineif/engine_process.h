@@ -70,8 +70,9 @@ public:
 
     // Requests. Each answers true when it was sent to the engine, false when
     // it was refused (see above).
-    // EX: runs the procedure file (found as the engine's EX finds it).
-    bool runFile(const QString& path);
+    // EX: runs the procedure file (found as the engine's EX finds it). Its
+    // reports are titled with title, or without one with the file's base name.
+    bool runFile(const QString& path, const QString& title = {});
     // LINES: runs the lines as one procedure called name in messages. A
     // string holding line ends counts as several lines; a line end in the
     // name becomes a blank.
@@ -120,8 +121,9 @@ public:
     // the line; "> EX path" and "> LINES name" for runs), the last
     // kSessionLineLimit of them, since the object was made.
     QStringList sessionLines() const;
-    // The name of the request the engine is answering now: a procedure
-    // file's name, the name of lines, or a command line; empty when idle.
+    // The name of the request the engine is answering now: the procedure's
+    // name (its title, or its file's base name), the name of lines, the
+    // procedure an EX command runs, or the command line; empty when idle.
     QString runningRequest() const;
     static constexpr int kSessionLineLimit = 5000;
 

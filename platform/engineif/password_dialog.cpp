@@ -1,6 +1,8 @@
 // The password dialog of the engine's PASS command.
 #include "platform/engineif/password_dialog.h"
 
+#include "platform/ui/help_dialog.h"
+
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -30,6 +32,7 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent), edit_(new QLi
     layout->addWidget(note);
     layout->addWidget(buttons);
     edit_->setFocus();
+    ui::keepDialogSize(this);
 }
 
 PasswordDialog::~PasswordDialog()

@@ -3,6 +3,7 @@
 #include "platform/engineif/report_window.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/print_target.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
@@ -18,9 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QtMath>
 
 #include <QDir>
@@ -201,7 +200,8 @@ bool ReportWindow::openFile(const QString& path, bool removeAfterRead)
 {
     path_ = path;
     error_.clear();
-    setWindowTitle("Report - " + QFileInfo(path).fileName());
+    if (name_.isEmpty())
+        setWindowTitle("Report - " + QFileInfo(path).fileName());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("The report file %1 cannot be read: %2").arg(path, file.errorString());
@@ -389,7 +389,12 @@ bool ReportWindow::printOn(QPrinter& printer)
     const QRectF area = body.adjusted(margin, margin, -margin, -margin);
     qreal y = area.top();
     bool pageUsed = false;
-    const QStringList pages = plainText_.split(QLatin1Char('\f'));
+    QStringList pages = plainText_.split(QLatin1Char('\f'));
+    // The report's pages each begin with a form feed; what stands before the first one is what
+    // the engine said before the report began (DEFAULT FILEDEF ..., RECORDS= ...), which the
+    // window shows but a printout leaves out.
+    if (pages.size() > 1)
+        pages.removeFirst();
     for (qsizetype p = 0; p < pages.size(); ++p) {
         if (p > 0 && pageUsed) {
             printer.newPage();
@@ -419,31 +424,29 @@ void ReportWindow::print()
     std::unique_ptr<QPrinter> printer;
     if (printerChooser()) {
         printer = printerChooser()(*this);
-    } else if (!QPrinterInfo::availablePrinters().isEmpty()) {
+    } else if (hasPrinterQueue()) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (pages_)
-            printer->setPageLayout(sheetLayout(pages_->pageSize()));
+        printer->setPageLayout(pages_ ? sheetLayout(pages_->pageSize()) : printerSettingsLayout());
         QPrintDialog dialog(printer.get(), this);
         if (dialog.exec() != QDialog::Accepted)
             printer.reset();
     } else {
         // No printer queue: the report goes into a PDF file.
-        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(documents).isDir())
-            documents = QDir::homePath();
-        const QString suggested = QDir(documents).filePath(QFileInfo(path_).completeBaseName() + ".pdf");
-        const QString chosen = ui::chooseFilePath(this, QStringLiteral("Print to PDF"), suggested,
-                                                  QStringLiteral("PDF files (*.pdf)"), true);
-        if (!chosen.isEmpty()) {
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(chosen);
-        }
+        printer = choosePdfPrinter(this, proposedPdfPath(name_.isEmpty() ? path_ : name_));
     }
     if (printer == nullptr)
         return;
-    if (!printOn(*printer))
+    if (!printOn(*printer)) {
         ui::messageBox(error_, ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Print"));
+        return;
+    }
+    emit printed(printedMessage(*printer));
+}
+
+void ReportWindow::setReportName(const QString& name)
+{
+    name_ = name;
+    setWindowTitle(QStringLiteral("Report - ") + name);
 }
 
 QString ReportWindow::drillCommandLine(const DrillCall& call, QString* refusal)

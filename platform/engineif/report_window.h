@@ -25,7 +25,8 @@ namespace zolva::engineif {
 // a line of dashes. A styled report file (styled_report_file.h) shows its
 // pages as sheets, painted with their fonts, colours, rules, backgrounds and
 // images; a double click on a cell whose style names a drill-down procedure
-// runs that procedure. Its window title is "Report - " and the file name.
+// runs that procedure. Its window title is "Report - " and the report's name
+// (setReportName), else the file name.
 // Ctrl+P, and the shell's File Print while the window is active, print it.
 class ReportWindow : public QWidget, public ui::CommandTarget {
     Q_OBJECT
@@ -39,6 +40,11 @@ public:
     // With removeAfterRead the file is removed once it has been read whole
     // (the viewer's report files are shown once).
     bool openFile(const QString& path, bool removeAfterRead = false);
+
+    // Names the report (the procedure that made it): the window's title
+    // becomes "Report - " and the name, and a PDF printout is proposed as
+    // the name's PDF file in the working directory.
+    void setReportName(const QString& name);
 
     const QString& path() const { return path_; }
     const QString& error() const { return error_; }
@@ -74,10 +80,12 @@ public:
 
     // Prints the report on the printer: a styled report page by page on its
     // sheet and orientation, a plain one in a fixed font, a page for each page
-    // of the report. False (error() says why) when the printer cannot start.
+    // of the report, without the engine's lines before its first page. False
+    // (error() says why) when the printer cannot start.
     bool printOn(QPrinter& printer);
     // Ctrl+P: with a printer queue, the print dialog; without one, a PDF file
-    // the user names. Then printOn.
+    // the user names (print_target.h). Then printOn, and printed() says where
+    // the printout went.
     void print();
     // Replaces the choice of print and PDF dialogs (tests); answers the one
     // set before. A chooser that answers null cancels.
@@ -103,6 +111,10 @@ public:
     bool onCommand(int id) override;
     bool onUpdateCommand(ui::CommandUpdate& update) override;
 
+signals:
+    // A print finished: what a status bar says of it.
+    void printed(const QString& message);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -117,6 +129,7 @@ private:
     QString plainText_;    // the plain report as read, form feeds kept, for printing
     int longestLine_ = 0;  // the block number of the longest line
     QString path_;
+    QString name_;
     QString error_;
 };
 

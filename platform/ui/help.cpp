@@ -290,12 +290,43 @@ void HelpWindow::placeBeside(const QWidget* owner) {
     const int decorationHeight = std::max(0, outer.height() - frame->geometry().height());
     const int outerWidth = width + decorationWidth;
     const int height = std::min(outer.height(), area.height()) - decorationHeight;
-    if (area.right() - outer.right() >= outerWidth) {
+    const int roomRight = area.right() - outer.right();
+    const int roomLeft = outer.left() - area.left();
+    if (roomRight >= outerWidth) {
         move(outer.right() + 1, std::max(outer.top(), area.top()));
         resize(width, height);
-    } else if (outer.left() - area.left() >= outerWidth) {
+    } else if (roomLeft >= outerWidth) {
         move(outer.left() - outerWidth, std::max(outer.top(), area.top()));
         resize(width, height);
+    } else if (qobject_cast<const QMainWindow*>(frame) == nullptr) {
+        // A dialog stays uncovered: the largest free place beside, below or above it, narrower
+        // or lower than the window would be. On a screen with no such place the window ends
+        // above the dialog's foot, where its buttons are.
+        constexpr int kSmallest = 120;
+        constexpr int kButtonRow = 64;
+        const int tall = std::min(outer.height(), area.height()) - decorationHeight;
+        const QRect places[] = {
+            QRect(outer.right() + 1, std::max(outer.top(), area.top()), roomRight - decorationWidth, tall),
+            QRect(outer.left() - roomLeft, std::max(outer.top(), area.top()), roomLeft - decorationWidth, tall),
+            QRect(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), outer.bottom() + 1,
+                  width, area.bottom() - outer.bottom() - decorationHeight),
+            QRect(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outerWidth)), area.top(), width,
+                  outer.top() - area.top() - decorationHeight),
+        };
+        const QRect* best = nullptr;
+        for (const QRect& place : places) {
+            if (place.width() < kSmallest || place.height() < kSmallest)
+                continue;
+            if (best == nullptr || place.width() * place.height() > best->width() * best->height())
+                best = &place;
+        }
+        if (best != nullptr) {
+            move(best->topLeft());
+            resize(std::min(best->width(), width), best->height());
+        } else {
+            move(area.right() + 1 - outerWidth, area.top());
+            resize(width, std::max(kSmallest, outer.bottom() - kButtonRow - area.top() - decorationHeight));
+        }
     } else {
         // No room beside it: at the screen's right edge, below the frame's menu
         // bar, so that the workbench's menus stay in reach.
@@ -357,11 +388,11 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
     if (window == nullptr) {
         window = new HelpWindow(parent);
         openWindow() = window;
-        window->placeBeside(owner != nullptr ? owner : parent);
+        window->placeBeside(modal != nullptr ? modal : owner != nullptr ? owner : parent);
     } else if (modal != nullptr && window->parentWidget() != modal) {
-        const QRect place = window->geometry();
+        // Help asked in a dialog goes beside the dialog, wherever it stood before.
         window->setParent(modal, Qt::Window);
-        window->setGeometry(place);
+        window->placeBeside(modal);
     }
     window->showTopic(file, command, data, key);
     if (!note.isEmpty()) window->addNote(note);

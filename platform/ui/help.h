@@ -77,7 +77,10 @@ public:
     // Puts a sentence in front of what the line above the topic says.
     void addNote(const QString& note);
     // Puts the window beside the owner's window (right of it, else left of
-    // it, else at the screen's right edge below the owner's menu bar).
+    // it). Without room there: beside a dialog narrower, else above or below
+    // it, so that the dialog stays uncovered; beside the main window at the
+    // screen's right edge below its menu bar. A modal dialog that asks for
+    // help has the window beside it.
     void placeBeside(const QWidget* owner);
 
     const QString& helpFile() const { return helpFile_; }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 
@@ -76,6 +77,19 @@ void setDialogHelpId(QDialog* dialog, unsigned id)
     new DialogHelpId(dialog, id);
 }
 
+void keepDialogSize(QDialog* dialog)
+{
+    if (dialog->minimumSize() == dialog->maximumSize())
+        return;  // sized already
+    // At once, not when the layout next runs: the window manager reads the size limits when
+    // the window is mapped.
+    if (QLayout* layout = dialog->layout()) {
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->activate();
+    } else
+        dialog->setFixedSize(dialog->size());
+}
+
 // --- CHelpDialog -------------------------------------------------------------------
 
 CHelpDialog::CHelpDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext)
@@ -139,6 +153,7 @@ void CHelpDialog::showEvent(QShowEvent* event)
 {
     // Opened with open() or show() rather than DoModal.
     initialiseOnce();
+    keepDialogSize(this);
     QDialog::showEvent(event);
 }
 

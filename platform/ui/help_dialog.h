@@ -44,6 +44,11 @@ void setDialogHelpId(QDialog* dialog, unsigned id);
 // template id stays as the dialog's name for help and tests); OnInitDialog
 // runs once, just before the dialog first shows, whether it is run with
 // DoModal or opened with open()/show().
+// Keeps a dialog at the size its layout gives it, as a dialog template is: the window
+// manager then offers neither a maximise button nor a resize handle below its foot. Called
+// once the dialog's controls are laid out (CHelpDialog does it when it is first shown).
+void keepDialogSize(QDialog* dialog);
+
 class CHelpDialog : public QDialog {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -24,13 +25,51 @@ bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea
     // caller leaves the MDI area to place the child. A place off the MDI
     // area (another screen, a larger frame) is brought back onto it.
     if (restored || !place.isNull()) {
-        const QWidget* viewport = parent->viewport();
+        QWidget* viewport = parent->viewport();
         if (parent->isVisible() && viewport != nullptr) place = ClampToArea(place, viewport->rect());
         setGeometry(place);
+        // Made before the frame is on the screen (the windows a start restores): the place is
+        // fitted once the workspace has its size.
+        if (!parent->isVisible() && viewport != nullptr) FitWhenShown(viewport, place);
     }
     keepNormalPlacement();
     if (show) QMdiSubWindow::show();
     return true;
+}
+
+namespace {
+
+// Waits for the workspace's first size on the screen, fits the child into it and goes.
+class FitOnShow : public QObject {
+public:
+    FitOnShow(CSavedPosMDIChild* child, QWidget* viewport, const QRect& place)
+        : QObject(child), child_(child), viewport_(viewport), place_(place) {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+            viewport_->isVisible() && !viewport_->rect().isEmpty()) {
+            viewport_->removeEventFilter(this);
+            // A child the user or the program has moved meanwhile keeps its new place.
+            if (child_->geometry() == place_ && !child_->isMinimized() && !child_->isMaximized())
+                child_->setGeometry(ClampToArea(place_, viewport_->rect()));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    CSavedPosMDIChild* child_;
+    QPointer<QWidget> viewport_;
+    QRect place_;
+};
+
+}  // namespace
+
+void CSavedPosMDIChild::FitWhenShown(QWidget* viewport, const QRect& place) {
+    new FitOnShow(this, viewport, place);
 }
 
 void CSavedPosMDIChild::SavePlacement() {}

@@ -42,6 +42,8 @@ protected:
 
 private:
     void keepNormalPlacement();
+    // Fits place into the viewport once the viewport is first on the screen with its size.
+    void FitWhenShown(QWidget* viewport, const QRect& place);
     QRect normalPlacement_;
 };
 

@@ -4,9 +4,12 @@
 #include "platform/ui/strings.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <cstdio>
@@ -98,6 +101,9 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler newHandler) {
     return previous;
 }
 
+// The width a title bar takes beside its text: the window's icon and its three buttons.
+constexpr int kTitleDecoration = 140;
+
 int messageBox(const QString& text, unsigned style, const QString& caption) {
     if (handler()) return handler()(MessageBoxRequest{text, caption, style});
 
@@ -124,6 +130,15 @@ int messageBox(const QString& text, unsigned style, const QString& caption) {
     const int onClose = closeAnswer(buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].answer == onClose) box.setEscapeButton(made[i]);
+    // A box with a short text is at least as wide as its title with the window manager's
+    // icon and buttons beside it, so that the title is not cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int wanted = QFontMetrics(titleFont).horizontalAdvance(boxTitle) + kTitleDecoration;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -251,6 +251,8 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     mdiArea_ = mdiClient();
 
     router_ = new ui::CommandRouter(this, mdiArea_, application, this);
+    if (workbench_)
+        workbench_->UpdateCommandStates();
     // In a dialog F1 is the frame's help at the dialog's context; elsewhere
     // command 17005 goes through the chain, where an active WYD window takes
     // it as its word help.
@@ -266,6 +268,21 @@ CShellFrame::CShellFrame(ui::CommandTarget* application)
     // The MDI area tells nothing when the active child goes while the frame is not the active
     // window (as under a message box, or when the desktop has the keyboard elsewhere): a child
     // that goes is followed up here once it is gone.
+    // A child that closes while active hands the activation to the child used before it; the MDI
+    // area on its own would take the next one made (the manager, which the user did not ask for).
+    // The area's own activation order stays that of creation: ordered by use, Tile would move
+    // the windows round at every click.
+    closeWatch_ = new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
+        if (event->type() != QEvent::Close || receiver != mdiArea_->activeSubWindow())
+            return false;
+        heir_ = nullptr;
+        for (auto it = usedOrder_.rbegin(); it != usedOrder_.rend() && heir_ == nullptr; ++it)
+            if (*it != nullptr && *it != receiver && !(*it)->isHidden())
+                heir_ = *it;
+        // A close that was refused (a question cancelled) leaves no heir behind.
+        ui::postCall(this, [this] { heir_ = nullptr; });
+        return false;
+    });
     mdiArea_->viewport()->installEventFilter(new KeyFilter(this, [this](QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::ChildRemoved && receiver == mdiArea_->viewport())
             ui::postCall(this, [this] { onSubWindowGone(); });
@@ -316,6 +333,9 @@ CShellFrame::~CShellFrame()
 void CShellFrame::setCommandDialogs(std::unique_ptr<CommandDialogs> dialogs)
 {
     dialogs_ = dialogs ? std::move(dialogs) : std::make_unique<CommandDialogs>();
+    // The Query and Servers buttons follow the dialogs that exist now.
+    if (workbench_)
+        workbench_->UpdateCommandStates();
 }
 
 // --- Window placement and caption -------------------------------------------------
@@ -481,8 +501,12 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
                     item->setChecked(child == mdiArea_->activeSubWindow());
                     QPointer<QMdiSubWindow> target(child);
                     connect(item, &QAction::triggered, this, [this, target] {
-                        if (target)
-                            mdiArea_->setActiveSubWindow(target);
+                        if (!target)
+                            return;
+                        // A minimised window chosen here comes back to its place.
+                        if (target->isMinimized())
+                            target->showNormal();
+                        mdiArea_->setActiveSubWindow(target);
                     });
                 }
             });
@@ -494,7 +518,21 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
 
 void CShellFrame::onSubWindowActivated()
 {
+    if (workbench_)
+        workbench_->UpdateCommandStates();
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (heir_ != nullptr && active != heir_ && !heir_->isHidden() && mdiArea_->subWindowList().contains(heir_)) {
+        const QPointer<QMdiSubWindow> heir = std::exchange(heir_, nullptr);
+        mdiArea_->setActiveSubWindow(heir);
+        return;
+    }
+    if (active != nullptr && !active->isHidden()) {
+        // Watched for its close from its first activation on (installed once however often).
+        if (closeWatch_ != nullptr)
+            active->installEventFilter(closeWatch_);
+        usedOrder_.removeIf([active](const QPointer<QMdiSubWindow>& w) { return w == nullptr || w == active; });
+        usedOrder_.append(active);
+    }
     // A hidden child (the Comment View while it is not shown) takes no keys: when closing a
     // window hands it the activation, the last visible child gets it, or none.
     if (active != nullptr && active->isHidden()) {
@@ -589,7 +627,8 @@ void CShellFrame::StartAppManager()
     appManager_ = MakeAppManager(mdiArea_);
     if (!appManager_)
         return;
-    if (settings_->GetOpenLastApplication() != 0) {
+    // At the first start no application was open before: the manager is what the user meets.
+    if (settings_->GetOpenLastApplication() != 0 && settings_->HasSavedLastApplication()) {
         const QString name = settings_->GetLastApplication();
         if (!name.isEmpty())
             OpenApplication(name);
@@ -836,7 +875,13 @@ void CShellFrame::OnEngineState(unsigned state)
 bool CShellFrame::createOutputWindow(bool minimised)
 {
     auto* window = new COutputWnd;
-    if (!window->Create(QString::fromLatin1(kOutputCaption), QRect(), mdiArea_, minimised, &output_)) {
+    // Two thirds of the workspace wide and half of it high, at its bottom: lines are readable and
+    // the windows above stay in sight.
+    const QRect work = mdiArea_->viewport()->rect();
+    const int width = std::min(work.width(), std::max(work.width() * 2 / 3, 480));
+    const int height = std::min(work.height(), std::max(work.height() / 2, 240));
+    const QRect place(work.left(), work.bottom() + 1 - height, width, height);
+    if (!window->Create(QString::fromLatin1(kOutputCaption), place, mdiArea_, minimised, &output_)) {
         delete window;
         return false;
     }
@@ -873,13 +918,16 @@ void CShellFrame::toggleOutputWindow()
 void CShellFrame::ShowReport(const QString& path, const QString& runName)
 {
     auto* report = new engineif::ReportWindow;
+    if (!runName.isEmpty())
+        report->setReportName(runName);
     // The report file is the viewer's: once read it has served.
     report->openFile(path, engineif::ReportWindow::isEngineReportFile(path));
+    connect(report, &engineif::ReportWindow::printed, this, &CShellFrame::SetStatusText);
     QMdiSubWindow* child = mdiArea_->addSubWindow(report);
     child->setAttribute(Qt::WA_DeleteOnClose);
     // Reports of the same name (the requests of one procedure, runs again) are numbered, so that
     // the Window menu tells them apart.
-    const QString title = runName.isEmpty() ? report->windowTitle() : QStringLiteral("Report - ") + runName;
+    const QString title = report->windowTitle();
     auto numbered = [&title](int n) { return n == 1 ? title : QStringLiteral("%1 (%2)").arg(title).arg(n); };
     QStringList taken;
     for (QMdiSubWindow* other : mdiArea_->subWindowList())
@@ -1182,10 +1230,14 @@ void CShellFrame::runGeneratedProcedure(int commandId)
         ui::messageBox(procedure.error, ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return;
     }
-    runProcedureLines(procedure.lines);
+    // Its reports are titled with the utility, not with the generated file.
+    const QString title = commandId == cmd::Query    ? QStringLiteral("QUERY")
+                          : commandId == cmd::Import ? QStringLiteral("IMPORT")
+                                                     : QStringLiteral("REBUILD");
+    runProcedureLines(procedure.lines, title);
 }
 
-void CShellFrame::runProcedureLines(const QStringList& lines)
+void CShellFrame::runProcedureLines(const QStringList& lines, const QString& title)
 {
     const ProcedureFile file = writeGeneratedProcedure(kShellProcedureName, lines);
     if (!file) {
@@ -1196,7 +1248,7 @@ void CShellFrame::runProcedureLines(const QStringList& lines)
                        ui::MB_OK | ui::MB_ICONSTOP);
         return;
     }
-    CZOLVA().EXECUTEZEX(file.path);
+    CZOLVA().EXECUTEZEX(file.path, {}, title);
 }
 
 void CShellFrame::chooseAndOpen()

@@ -10,6 +10,8 @@
 #include "shell/output_wnd.h"
 #include "shell/shell_command.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -159,7 +161,7 @@ private:
     void destroyFrameWindow();
 
     void runGeneratedProcedure(int commandId);
-    void runProcedureLines(const QStringList& lines);
+    void runProcedureLines(const QStringList& lines, const QString& title = {});
     // Asks for a file (from start, which then holds the choice) and sends
     // the keyboard command that lineFor makes of it.
     void chooseAndOpen();
@@ -178,6 +180,11 @@ private:
     std::unique_ptr<CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
     std::unique_ptr<CWorkbench> workbench_;
+    // The children in the order they were last active (the most recent last), and the one that
+    // takes the activation over when the active child closes.
+    QList<QPointer<QMdiSubWindow>> usedOrder_;
+    QPointer<QMdiSubWindow> heir_;
+    QObject* closeWatch_ = nullptr;  // the filter that names the heir of a closing child
     std::unique_ptr<CAppManagerHooks> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).

@@ -112,8 +112,8 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
             application.GETTASKWRITEPATH(full);
             full += name;
         }
-    } else if (ask && ui::messageBox(shellText(20669), ui::MB_YESNO | ui::MB_ICONEXCLAMATION, shellText(20598)) !=
-                          ui::IDYES) {
+    } else if (ask && ui::messageBox(shellText(20669).arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
+                                     ui::MB_YESNO | ui::MB_ICONQUESTION, shellText(20598)) != ui::IDYES) {
         return false;
     }
     const QString error = zolva::shell::WriteTextLines(full, {QStringLiteral("-* ") + full});

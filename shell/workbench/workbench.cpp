@@ -67,7 +67,7 @@ void RegisterWorkbenchStrings()
             {20670, "Do you want to empty the histories of the workbench tools?"},
             {20665, "Save Work"},
             {20666, "The application is read-only: the procedure is written, but the application cannot list it."},
-            {20669, "A procedure of this name exists in the application. Do you want to replace it?"},
+            {20669, "%1 exists in the application %2. Do you want to replace it?"},
             {20671, "There is no work to save: no workbench tool has a request yet."},
             {20602, "Runs the procedure of the current window"},
             {20614, "Query: shows the engine's settings and files"},
@@ -89,6 +89,7 @@ void RegisterWorkbenchStrings()
             {20819, "New Form"},
             {20820, "Open Form"},
             {20879, "Cancel"},
+            {workbench::kRanMessage, "%1 ran: %2"},
         });
         return true;
     }();
@@ -286,6 +287,7 @@ void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible
     button->id = commandId;
     button->hoverText = hoverId != 0 ? shellText(hoverId) : QString();
     button->visible = visible;
+    button->bitmapId = bitmapId;
     element->SetData(reinterpret_cast<std::uintptr_t>(button));
 }
 
@@ -391,8 +393,59 @@ void CWorkbench::Redraw()
 {
     if (window_ == nullptr)
         return;
+    UpdateCommandStates();
     window_->LayoutButtons(layoutMode_);
     window_->viewport()->update();
+}
+
+void CWorkbench::UpdateCommandStates()
+{
+    auto* frame = qobject_cast<CShellFrame*>(shellFrame());
+    if (frame == nullptr || frame->router() == nullptr)
+        return;
+    bool changed = false;
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        CWorkbenchButton* button = Button(i);
+        // Only the frame's own commands have a state to ask for; Run belongs to the active window.
+        if (button == nullptr || button->kind != CommandButton || button->bitmapId == 0 ||
+            (button->id != QueryCommand && button->id != ServersCommand))
+            continue;
+        const bool greyed = !frame->router()->query(button->id).enabled;
+        if (greyed == button->greyed)
+            continue;
+        button->greyed = greyed;
+        CVisElement* element = buttons_.GetAt(i);
+        const QPoint place = element->GetShape()->GetPosition();
+        CVisBitmapElement* picture = CreateBitmap(button->bitmapId);
+        if (greyed && picture->GetBitmap() != nullptr) {
+            // The picture in grey on the toolbar's own grey, as a disabled button looks.
+            auto* grey = new QImage(picture->GetBitmap()->convertToFormat(QImage::Format_RGB32));
+            for (int y = 0; y < grey->height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(grey->scanLine(y));
+                for (int x = 0; x < grey->width(); ++x) {
+                    const int level = 128 + qGray(line[x]) / 2;
+                    line[x] = qRgb(level, level, level);
+                }
+            }
+            delete picture;
+            picture = new CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        }
+        element->SetShape(picture);
+        element->GetShape()->MoveTo(place.x(), place.y());
+        changed = true;
+    }
+    if (changed && window_ != nullptr)
+        window_->viewport()->update();
+}
+
+QString CWorkbench::ToolTipText(int index) const
+{
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind == Separator)
+        return {};
+    if (button->kind == ToolButton)
+        return button->label + QStringLiteral(": ") + button->hoverText;
+    return button->hoverText;
 }
 
 // --- Button services ----------------------------------------------------------------------
@@ -406,6 +459,7 @@ void CWorkbench::InsertButton(int index, int commandId, unsigned bitmapId, const
     button->kind = CommandButton;
     button->id = commandId;
     button->hoverText = hoverText;
+    button->bitmapId = bitmapId;
     element->SetData(reinterpret_cast<std::uintptr_t>(button));
     if (highlighted_ != kNoHighlight && highlighted_ >= index)
         ++highlighted_;
@@ -548,7 +602,7 @@ void CWorkbench::ClearHistories(int exceptId)
 void CWorkbench::ClearWork()
 {
     if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
-                              shellText(20598)) != zolva::ui::IDOK)
+                              QStringLiteral("Clear Work")) != zolva::ui::IDOK)
         return;
     // The first twelve buttons are tool buttons in every standard set.
     for (int i = 0; i < 12 && i < buttons_.GetSize(); ++i) {
@@ -573,20 +627,26 @@ bool CWorkbench::SaveWork(int toolId)
         info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
         any = any || info.hasHistory[id];
     }
+    // Every box of Save Work says so in its caption (the engine interface gives 20665 another text).
+    const QString caption = QStringLiteral("Save Work");
     if (!any) {
-        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
     CSaveWorkDlg dialog(window_, info);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
-    const QString name = info.procedureName + QStringLiteral(".zex");
+    // Named as every procedure of an application is: NAME.ZEX.
+    QString name = info.procedureName.trimmed().toUpper();
+    if (!name.endsWith(QStringLiteral(".ZEX")))
+        name += QStringLiteral(".ZEX");
     zolva::engineif::CZOLAPP application(info.applicationName, 1);
     QString path;
     application.GETFQTASKNAME(name, path);
     if (!path.isEmpty()) {
-        if (ui::messageBox(shellText(20669), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION, shellText(20598)) != ui::IDYES)
+        if (ui::messageBox(shellText(20669).arg(name, info.applicationName), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
+                           caption) != ui::IDYES)
             return false;
     } else {
         application.GETTASKWRITEPATH(path);
@@ -600,7 +660,7 @@ bool CWorkbench::SaveWork(int toolId)
     const zolva::win::PathResult written = zolva::win::writeFileReplacing(path.toStdString(), text);
     if (!written) {
         // A procedure that cannot be written is said, and the application is left as it was.
-        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
     if (application.ADDTASK(name) != 0) {
@@ -765,14 +825,39 @@ QString CWorkbench::HistoryInfoText(int index) const
     return text;
 }
 
-void CWorkbench::ShowHistoryInfo(int index, QPoint point)
+std::unique_ptr<QMenu> CWorkbench::BuildHistoryMenu(int index) const
 {
-    const QString text = HistoryInfoText(index);
-    if (text.isEmpty())
+    const CWorkbenchButton* button = Button(index);
+    if (button == nullptr || button->kind != ToolButton)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(window_);
+    menu->setObjectName(QStringLiteral("workbenchHistory"));
+    menu->setToolTipsVisible(true);
+    menu->addAction(QLatin1Char('-') + button->hoverText + QLatin1Char('-'))->setEnabled(false);
+    menu->addSeparator();
+    const QStringList& history = store_->GetList(button->id);
+    for (int i = 0; i < history.size() && i < kHistoryInfoLines; ++i) {
+        const QString& line = history[i];
+        const bool cut = line.size() > kHistoryLineWidth;
+        // "&" in a request is text, not a mnemonic.
+        QString shown = cut ? line.left(kHistoryLineWidth - 1) + QChar(0x2026) : line;
+        QAction* action = menu->addAction(shown.replace(u'&', QStringLiteral("&&")));
+        action->setToolTip(line);
+    }
+    if (history.size() > kHistoryInfoLines)
+        menu->addAction(shellText(kHistoryCutMessage))->setEnabled(false);
+    return menu;
+}
+
+void CWorkbench::ShowHistoryInfo(int index, QPoint)
+{
+    std::unique_ptr<QMenu> menu = BuildHistoryMenu(index);
+    if (!menu || window_ == nullptr)
         return;
-    CInfoWin* info = nullptr;
-    ShowInfoWindow(window_, text, point, shellText(kInfoFaceMessage), kInfoFaceSize, true, &info);
-    DestroyInfoWindow(&info);
+    // Under its button, and up until a choice or Escape: the release of the click that opened it
+    // does not close it.
+    const QRect at = ButtonRect(index);
+    TrackPopupAndDispatch(menu.get(), window_->viewport()->mapToGlobal(at.bottomLeft() + QPoint(0, 1)));
 }
 
 bool CWorkbench::CanDrag(int index) const
@@ -868,7 +953,8 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
     if (button->kind == ToolButton) {
         OpenTool(index, (flags & MK_SHIFT) == 0);
     } else if (button->kind == CommandButton) {
-        if (locked_ != 0 && index != runButtonIndex_)
+        UpdateCommandStates();
+        if ((locked_ != 0 && index != runButtonIndex_) || button->greyed)
             return;
         // Posted to the main frame, which carries the command out once this click is over.
         if (CShellFrame* frame = qobject_cast<CShellFrame*>(shellFrame())) {
@@ -1095,6 +1181,16 @@ void CWorkbench::RunHistory(int index)
     if (setting(&CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
         window_->window()->showMinimized();
     engine.ExecuteZex(file.path, GetPath());
+    // Nothing else shows what a Ctrl+click ran: the status bar names the tool and its request.
+    QString first;
+    for (const QString& line : History(button->id))
+        if (!line.trimmed().isEmpty()) {
+            first = line.trimmed();
+            break;
+        }
+    if (first.size() > kHistoryLineWidth)
+        first = first.left(kHistoryLineWidth - 1) + QChar(0x2026);
+    setStatus(shellText(kRanMessage).arg(button->label, first));
 }
 
 // --- Controller slots ---------------------------------------------------------------------
@@ -1116,7 +1212,9 @@ void CWorkbench::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
 
 void CWorkbench::OnElementRButtonDown(QWidget*, unsigned, QPoint point, int index)
 {
-    ShowHistoryInfo(index, point);
+    // Once the press is over: a menu run inside the press would keep the toolbar's mouse grab.
+    if (window_ != nullptr)
+        zolva::ui::postCall(window_, [this, index, point] { ShowHistoryInfo(index, point); });
 }
 
 void CWorkbench::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)

@@ -24,6 +24,7 @@
 class CVisBitmapElement;
 class CVisElement;
 class CWorkbenchWnd;
+class QMenu;
 class QWidget;
 
 namespace workbench {
@@ -64,6 +65,10 @@ inline constexpr unsigned SeparatorBitmap = 20569;
 // The history popup: more than this many lines are cut, and message 20589 says so.
 inline constexpr int kHistoryInfoLines = 10;
 inline constexpr int kHistoryCutMessage = 20589;
+// The characters of a history line the popup shows; longer lines are cut with an ellipsis.
+inline constexpr int kHistoryLineWidth = 60;
+// The status text after a Ctrl+click run: %1 the tool word, %2 its request's first line.
+inline constexpr int kRanMessage = 21640;
 inline constexpr int kInfoFaceMessage = 20534;
 inline constexpr std::int16_t kInfoFaceSize = 14;
 // A command button's status text: message 20617, its own text, message 20618.
@@ -125,6 +130,8 @@ struct CWorkbenchButton {
     int newCommand = 0;
     int runCommand = 0;
     bool visible = true;
+    unsigned bitmapId = 0;  // a command button's picture
+    bool greyed = false;    // a command button whose command is not available now
 };
 
 class CWorkbench : public CVisController, public CToolDocument, public CWorkbenchHooks {
@@ -187,6 +194,13 @@ public:
     // The history popup of a tool button at a point of the toolbar window; the text it shows.
     QString HistoryInfoText(int index) const;
     void ShowHistoryInfo(int index, QPoint point);
+    // The history popup of a right click: the hover text, then each history line cut to a
+    // readable width (the whole line in its tooltip). It stays up until a choice or Escape.
+    std::unique_ptr<QMenu> BuildHistoryMenu(int index) const;
+    // The tooltip of a button: what it does, and for a tool button its word.
+    QString ToolTipText(int index) const;
+    // Greys the command buttons whose commands the frame cannot carry out now (and back).
+    void UpdateCommandStates();
     bool BeginDrag(int index);
     void DragOver(int index, QPoint globalPoint);
     void Drop(unsigned flags, int index, QPoint globalPoint);

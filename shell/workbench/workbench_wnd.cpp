@@ -6,7 +6,9 @@
 #include "canvas/vis_shapes.h"
 #include "shell/workbench/workbench.h"
 
+#include <QHelpEvent>
 #include <QPalette>
+#include <QToolTip>
 
 CWorkbenchWnd::CWorkbenchWnd(CVisController* controller, CVisElementArray* elements)
     : CVisCanvasWnd(controller, elements, viscanvas::DrawElements)
@@ -23,6 +25,22 @@ CWorkbenchWnd::CWorkbenchWnd(CVisController* controller, CVisElementArray* eleme
 }
 
 CWorkbenchWnd::~CWorkbenchWnd() = default;
+
+bool CWorkbenchWnd::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = ElementFromPoint(help->pos());
+        const auto* bench = dynamic_cast<const CWorkbench*>(controller());
+        const QString text = bench != nullptr && index >= 0 ? bench->ToolTipText(index) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), bench->ButtonRect(index));
+        return true;
+    }
+    return CVisCanvasWnd::viewportEvent(event);
+}
 
 int CWorkbenchWnd::UpdateScrollRanges()
 {

@@ -29,4 +29,8 @@ public:
     // far off. Answers the rectangle (0, 0, width, height) that holds the cells, empty when
     // no button is visible.
     QRect LayoutButtons(int mode);
+
+protected:
+    // Every button says in its tooltip what it does.
+    bool viewportEvent(QEvent* event) override;
 };

@@ -248,7 +248,9 @@ TEST(AppManagerTest, DeleteAsksAndCancelKeepsAll)
     place.answers = {zolva::ui::IDCANCEL};
     QTest::keyClick(place.managerFrame()->canvasView(), Qt::Key_Delete);
     ASSERT_EQ(place.boxes.size(), 1u);
-    EXPECT_EQ(place.boxes[0].text, shellText(20590));
+    // A question that names what it deletes.
+    EXPECT_TRUE(place.boxes[0].text.contains(QStringLiteral("STOCK.QSN"))) << place.boxes[0].text.toStdString();
+    EXPECT_EQ(place.boxes[0].style & zolva::ui::MB_ICONMASK, zolva::ui::MB_ICONQUESTION);
     EXPECT_EQ(manager->elements().GetSize(), 4);
     EXPECT_TRUE(QFile::exists(place.appsDir() + QStringLiteral("STOCK.QSN")));
 
@@ -348,6 +350,8 @@ TEST(AppManagerTest, ThePlainClickMenuOfANoviceAndTheComment)
         menu->close();
     });
     QTest::mouseClick(Viewport(place), Qt::LeftButton, {}, CentreOf(place, 1));
+    // The menu waits out the double-click time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !items.isEmpty(); }));
     EXPECT_EQ(items, (QStringList{shellText(20680) + "=20481", shellText(20681) + "=20893",
                                   shellText(20682) + "=20488"}));
     EXPECT_EQ(Selected(*manager), std::vector<int>{1});
@@ -406,7 +410,8 @@ TEST(AppManagerTest, TheMenusCommandsAndTheirStates)
     EXPECT_EQ(stops[0], 5);
     EXPECT_EQ(stops[2] * 13, stops[1] * 25) << "13W, 25W, 33W, 41W, 49W";
     EXPECT_EQ(stops[5] * 13, stops[1] * 49);
-    EXPECT_EQ(place.frame->GetStatusText(), shellText(20847));
+    EXPECT_EQ(place.frame->GetStatusText(), manager->PromptText());
+    EXPECT_TRUE(manager->PromptText().startsWith(shellText(20847)));
 
     // Descending with sorting off sorts by name.
     Choose(place, 20563);

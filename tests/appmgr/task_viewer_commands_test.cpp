@@ -140,6 +140,8 @@ TEST(TaskViewerCommandsTest, AChunkClickOpensTheChunkMenuOnlyForBeginners)
         p.settings->SetExperience(static_cast<std::int16_t>(experience));
         click(viewer, 3);
     }
+    // The menu waits out the double-click time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
     tv::setPopupRunner(kept);
     EXPECT_EQ(shown, QStringList({"&Open", "&Run", "&Edit as Text"}));
     ASSERT_EQ(tools.size(), 1u);

@@ -180,7 +180,8 @@ TEST(EditorFrame, NewOverAnExistingFileKeepsIt)
     frame->onCommand(ved::New);
     zolva::ui::setMessageBoxHandler(old);
     ASSERT_FALSE(f.place.boxes.empty());
-    EXPECT_EQ(f.place.boxes[0].text, "The File exists.  OverWrite Existing one?");
+    EXPECT_EQ(f.place.boxes[0].text, "The File KEEP.ZEX exists.  OverWrite Existing one?");
+    EXPECT_EQ(f.place.boxes[0].style & zolva::ui::MB_ICONMASK, zolva::ui::MB_ICONQUESTION);
     EXPECT_EQ(frame->windowTitle(), path);
     EXPECT_EQ(frame->request()->path, path);
     QPointer<CEditorFrame> watch(frame);

@@ -125,7 +125,7 @@ const std::vector<IntKey>& intKeys() {
         {"Shell", "SortedFieldList", &CShellSettings::GetSortedFieldList, &CShellSettings::SetSortedFieldList, 0},
         {"Shell", "AdhocView", &CShellSettings::GetAdhocView, &CShellSettings::SetAdhocView, 0},
         {"Shell", "AppViewZolexec", &CShellSettings::GetAppViewZolexec, &CShellSettings::SetAppViewZolexec, 1},
-        {"Shell", "AppViewMaster", &CShellSettings::GetAppViewMaster, &CShellSettings::SetAppViewMaster, 0},
+        {"Shell", "AppViewMaster", &CShellSettings::GetAppViewMaster, &CShellSettings::SetAppViewMaster, 1},
         {"Shell", "FontSize", &CShellSettings::GetFontSize, &CShellSettings::SetFontSize, 14},
         {"Shell", "FontAttrib", &CShellSettings::GetFontAttrib, &CShellSettings::SetFontAttrib, 2},
         {"Shell", "Experience", &CShellSettings::GetExperience, &CShellSettings::SetExperience, 0},

@@ -417,8 +417,10 @@ def options_limit_saved(s):
     settings = lambda: read(s.ini).decode("cp437")
     wait(lambda: "RetrievalLimit=" in settings(), 5, "RetrievalLimit in ZAVIZE.INI")
     saved = re.search(r"^RetrievalLimit=(.*)$", settings(), re.M).group(1).strip()
-    if saved != "123456789":
-        raise Failed("RetrievalLimit=%s saved for 123456789" % saved)
+    # The edit holds the seven digits the setting keeps: the last two keys are refused, and what
+    # was shown is what is saved.
+    if saved != "1234567":
+        raise Failed("RetrievalLimit=%s saved for 123456789 typed into a seven-digit edit" % saved)
 
 
 def tiles(s):

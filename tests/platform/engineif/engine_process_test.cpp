@@ -133,10 +133,11 @@ TEST_F(EngineProcessTest, RunsAProcedureFileAndLinesAndAnswersEachWithDone)
     EXPECT_EQ(engine->lastStatus(), 1);
     EXPECT_EQ(states, (QList<bool>{true, false}));
 
-    // The application's hooks got every shell line and both states.
+    // The application's hooks got every shell line but the report file's, which opens a
+    // report window, and both states.
     QStringList shellLines;
     for (const QString& event : events) {
-        if (event.startsWith("L "))
+        if (event.startsWith("L ") && !event.startsWith("L OUTPUT WRITE REPORT FILE "))
             shellLines << event.mid(2);
     }
     EXPECT_EQ(application.lines, shellLines);

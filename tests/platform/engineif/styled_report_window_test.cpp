@@ -277,10 +277,12 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
     QTest::keyClick(window.pagesArea(), Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(down->value(), 0);
 
-    // The shell's File Print reaches the window too; a plain report prints its own pages.
+    // The shell's File Print reaches the window too; a plain report prints its own pages, each
+    // begun by a form feed, and not the engine's lines before its first page.
     QFile plain(dir.filePath("report-pln001"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write("  PAGE 1\nENGLAND      12,000\n\f  PAGE 2\nTOTAL        24,750\n");
+    plain.write("\n DEFAULT FILEDEF ISSUED FOR CAR FTM *\n RECORDS=  2  LINES=  2\n\n"
+                "\f  PAGE 1\nENGLAND      12,000\n\f  PAGE 2\nTOTAL        24,750\n");
     plain.close();
     ReportWindow plainWindow;
     ASSERT_TRUE(plainWindow.openFile(plain.fileName()));
@@ -292,6 +294,9 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
     EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
     const QString plainPages = run("pdftotext", {pdf, "-"});
     EXPECT_TRUE(plainPages.contains("ENGLAND") && plainPages.contains("24,750")) << plainPages.toStdString();
+    EXPECT_TRUE(plainPages.trimmed().startsWith("PAGE 1")) << "the report from the first page on: " << plainPages.toStdString();
+    EXPECT_FALSE(plainPages.contains("DEFAULT FILEDEF") || plainPages.contains("RECORDS=")) << plainPages.toStdString();
+    EXPECT_TRUE(plainWindow.text().contains("RECORDS=")) << "the window shows them";
 }
 
 TEST_F(StyledReportWindowTest, ADoubleClickOnADrillCellRunsItsProcedureWithTheLinesValuesQuoted)

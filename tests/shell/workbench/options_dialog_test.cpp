@@ -148,6 +148,7 @@ TEST_F(OptionsDialogTest, TheRetrievalLimitTakesDigitsAndKeepsSeven)
         EXPECT_EQ(edit->text(), QStringLiteral("123"));
         edit->clear();
         QTest::keyClicks(edit, "123456789");
+        EXPECT_EQ(edit->text(), QStringLiteral("1234567")) << "the edit holds what is kept";
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(shellSettings()->GetRetrievalLimit(), QStringLiteral("1234567"));

@@ -165,7 +165,7 @@ TEST(SaveWork, KeysWriteSetDefineAndReportInOrderAndTheApplicationListsTheProced
     // From a closing REPORT tool only Report is ticked; the keys tick Set and Define.
     saved = s.bench().SaveWork(wb::Report);
     EXPECT_TRUE(saved);
-    EXPECT_EQ(readAll(s.procedure(QStringLiteral("MYWORK.zex"))),
+    EXPECT_EQ(readAll(s.procedure(QStringLiteral("MYWORK.ZEX"))),
               QByteArray("SET PAGE-NUM OFF\nSET LINES 60\n"
                          "DEFINE FILE CAR\nPROFIT/D8 = RCOST - DCOST;\nEND\n"
                          "TABLE FILE CAR\nPRINT PROFIT\nEND\n"));
@@ -173,7 +173,7 @@ TEST(SaveWork, KeysWriteSetDefineAndReportInOrderAndTheApplicationListsTheProced
     ASSERT_NE(application.ISVALID(), 0);
     QStringList tasks;
     application.GETTASKLIST(tasks);
-    EXPECT_EQ(tasks, QStringList{QStringLiteral("MYWORK.zex")});
+    EXPECT_EQ(tasks, QStringList{QStringLiteral("MYWORK.ZEX")}) << "named as every procedure";
     EXPECT_TRUE(s.place.boxes.empty());
 }
 
@@ -185,13 +185,17 @@ TEST(SaveWork, AnExistingProcedureIsReplacedOnlyOnYes)
     };
     for (const Case c : {Case{ui::IDNO, false}, Case{ui::IDCANCEL, false}, Case{ui::IDYES, true}}) {
         SaveBench s;
-        QFile old(s.procedure(QStringLiteral("OLD.zex")));
+        QFile old(s.procedure(QStringLiteral("OLD.ZEX")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("-* kept\n");
         old.close();
         int asked = 0;
-        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest&) {
+        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& box) {
             ++asked;
+            // A question that names what it replaces.
+            EXPECT_TRUE(box.text.contains(QStringLiteral("OLD.ZEX"))) << box.text.toStdString();
+            EXPECT_EQ(box.style & ui::MB_ICONMASK, ui::MB_ICONQUESTION);
+            EXPECT_EQ(box.caption, QStringLiteral("Save Work"));
             return c.answer;
         });
         s.runCommand([](CSaveWorkDlg& dialog) {
@@ -202,7 +206,7 @@ TEST(SaveWork, AnExistingProcedureIsReplacedOnlyOnYes)
         });
         ui::setMessageBoxHandler(previous);
         EXPECT_EQ(asked, 1);
-        const QByteArray text = readAll(s.procedure(QStringLiteral("OLD.zex")));
+        const QByteArray text = readAll(s.procedure(QStringLiteral("OLD.ZEX")));
         EXPECT_EQ(text.startsWith("SET PAGE-NUM OFF\n"), c.replaced) << text.constData();
         EXPECT_EQ(text == "-* kept\n", !c.replaced);
     }
@@ -223,6 +227,7 @@ TEST(SaveWork, AnUnwritableFolderIsSaidAndLeavesTheApplicationAsItWas)
     EXPECT_FALSE(saved);
     EXPECT_EQ(readAll(s.applicationFile()), before);
     ASSERT_EQ(s.place.boxes.size(), 1U);
+    EXPECT_EQ(s.place.boxes[0].caption, QStringLiteral("Save Work"));
 }
 
 TEST(SaveWork, AnEmptyNameAsksRetryOrCancel)
@@ -303,7 +308,7 @@ TEST(LoadWork, ASavedWorkRefillsTheHistoriesAndReplaysTheSettings)
         RecordingEngine engine;
         engine.flag = c.flag;
         wb::EngineLink* old = wb::setEngineLink(&engine);
-        EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("AGAIN.zex"))), 1);
+        EXPECT_EQ(s.bench().LoadWork(s.procedure(QStringLiteral("AGAIN.ZEX"))), 1);
         wb::setEngineLink(old);
         EXPECT_EQ(engine.calls, c.calls);
         EXPECT_EQ(s.bench().History(wb::Set), set);

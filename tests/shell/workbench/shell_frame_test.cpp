@@ -808,7 +808,7 @@ TEST_F(FrameEditorTest, F1InAWydWindowIsItsWordHelpWithoutAnAmbiguousKey)
     zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
     QTest::keyClick(editor->GetEditPane(), Qt::Key_F1);
     EXPECT_EQ(zolva::ui::lastHelpCommand(), zolva::ui::HELP_PARTIALKEY);
-    EXPECT_EQ(zolva::ui::lastHelpFile(), "langref.hlp");
+    EXPECT_EQ(zolva::ui::lastHelpFile(), zolva::ui::findHelpFile()) << "the language topics of the workbench's help";
 
     // A dialog over the WYD window: F1 is the frame's help at the dialog's context.
     QDialog dialog(frame.get());

@@ -130,6 +130,14 @@ QPoint EntryCentre(int index)
     return QPoint(index * 32 + 16, 14);
 }
 
+// The mouse moved with the left button still down from the press that opened the palette.
+void HeldMove(CToolPalette& palette, QPoint to)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), Canvas(palette)->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Canvas(palette), &move);
+}
+
 TEST(ToolPaletteTest, HasFourteenEntriesInOneRowOf448Pixels)
 {
     PaletteScene scene;
@@ -274,10 +282,18 @@ TEST(ToolPaletteTest, TheMouseHighlightsClicksAndCancels)
     const Case cases[] = {
         {"release on an icon", [](CToolPalette& p) { QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, EntryCentre(3)); }, 5},
         {"press on an icon", [](CToolPalette& p) { QTest::mousePress(Canvas(p), Qt::LeftButton, {}, EntryCentre(5)); }, 10},
-        {"release off the icons",
-         [](CToolPalette& p) { QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, QPoint(10, 40)); }, 20},
-        {"release on another window",
-         [&](CToolPalette&) { QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5)); }, 20},
+        {"held over an icon, released off the icons",
+         [](CToolPalette& p) {
+             HeldMove(p, EntryCentre(2));
+             QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, QPoint(10, 40));
+         },
+         20},
+        {"held over an icon, released on another window",
+         [&](CToolPalette& p) {
+             HeldMove(p, EntryCentre(2));
+             QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         20},
         {"close", [](CToolPalette& p) { p.window()->close(); }, 20},
         {"move off the icons, then Enter",
          [](CToolPalette& p) {
@@ -295,6 +311,36 @@ TEST(ToolPaletteTest, TheMouseHighlightsClicksAndCancels)
     for (const Case& c : cases) {
         CToolPalette palette(scene.owner, QStringLiteral("Tools"), QPoint(300, 100));
         EXPECT_EQ(RunWith(palette, c.user), c.result) << c.what;
+    }
+}
+
+TEST(ToolPaletteTest, APlainClickLeavesItUpForAClickOnATool)
+{
+    PaletteScene scene;
+    QWidget elsewhere;
+    elsewhere.resize(60, 60);
+    elsewhere.show();
+    struct Case {
+        const char* what;
+        std::function<void(CToolPalette&)> then;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"a click on an icon", [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, EntryCentre(4)); }, 11},
+        {"a click off the icons", [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, QPoint(10, 40)); }, 20},
+        {"a click on another window", [&](CToolPalette&) { QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5)); }, 20},
+        {"Escape", [](CToolPalette& p) { QTest::keyClick(p.window(), Qt::Key_Escape); }, 20},
+    };
+    for (const Case& c : cases) {
+        CToolPalette palette(scene.owner, QStringLiteral("Tools"), QPoint(300, 100));
+        const std::int16_t result = RunWith(palette, [&c](CToolPalette& p) {
+            // The release of the click that opened it, where it was pressed (off the palette).
+            QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, QPoint(10, -30));
+            EXPECT_TRUE(p.running()) << c.what;
+            EXPECT_TRUE(p.clickMode()) << c.what;
+            c.then(p);
+        });
+        EXPECT_EQ(result, c.result) << c.what;
     }
 }
 

@@ -60,15 +60,16 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         bench.History(workbench::Set) = {"SET PAGE-NUM OFF", "SET LINES 60"};
         int set = -1;
         ASSERT_TRUE(bench.FindButton(workbench::Set, set));
+        bool shot = false;
         QTimer::singleShot(100, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* info = qobject_cast<CInfoWin*>(widget); info != nullptr && info->isVisible()) {
-                    look(info->grab(), QStringLiteral("workbench-history.png"));
-                    QTest::mouseRelease(info, Qt::RightButton);
-                }
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                look(menu->grab(), QStringLiteral("workbench-history.png"));
+                menu->close();
             }
+            shot = true;
         });
         QTest::mousePress(bench.window()->viewport(), Qt::RightButton, {}, bench.ButtonRect(set).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shot; }));
 
         // A plain click on a button with a history: its menu.
         QTimer::singleShot(100, [] {

@@ -314,8 +314,9 @@ TEST(WorkbenchSessions, SaveAsAsksAnEightCharacterNameAndMakesTheProcedureInTheA
     EXPECT_FALSE(s.bench().SaveAs(&tool, path));
     EXPECT_EQ(prompts, 2);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, shellText(20669));
-    EXPECT_EQ(boxes.boxes[0].style, ui::MB_YESNO | ui::MB_ICONEXCLAMATION);
+    // A question that names the procedure it would replace.
+    EXPECT_EQ(boxes.boxes[0].text, shellText(20669).arg(QStringLiteral("REP1.zex"), QStringLiteral("SESSION.QSN")));
+    EXPECT_EQ(boxes.boxes[0].style, ui::MB_YESNO | ui::MB_ICONQUESTION);
     EXPECT_EQ(readAll(made), "TABLE FILE CAR\n");
 
     // A button with its procedure: that file, made again outside a work session.

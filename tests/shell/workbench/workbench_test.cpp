@@ -241,15 +241,17 @@ TEST(Workbench, RightClickShowsTheFirstTenHistoryLines)
     bench.History(wb::Set) = lines;
     const int set = b.indexOf(wb::Set);
     QString shown;
-    QTimer::singleShot(50, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* info = qobject_cast<CInfoWin*>(widget); info != nullptr && info->isVisible()) {
-                shown = info->text();
-                QTest::mouseRelease(info, Qt::RightButton);
-            }
-        }
+    whenMenuShows([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        shown = texts.join(u'\n');
+        menu->close();
     });
     QTest::mousePress(b.viewport(), Qt::RightButton, {}, b.centre(set));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
     const QStringList shownLines = shown.split('\n');
     ASSERT_GE(shownLines.size(), 12) << shown.toStdString();
     EXPECT_EQ(shownLines[0], '-' + bench.Button(set)->hoverText + '-');
