@@ -6,7 +6,7 @@
 #include "editor/editor_search.h"
 #include "editor/text_model.h"
 
-#include "platform/engine/file_encryption.h"
+#include "platform/records/encrypted_text.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"

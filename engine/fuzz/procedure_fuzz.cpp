@@ -6,7 +6,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/output/output_passes.h"
-#include "engine/table/entry_points.h"
+#include "engine/entry_points.h"
 #include "platform/engine/define_files.h"
 #include "platform/engine/engine_commands.h"
 #include "platform/engine/procedure.h"
