@@ -163,8 +163,8 @@ void CAppPathEdit::keyPressEvent(QKeyEvent* event)
 {
     // The comment keeps at most its limit of characters.
     const QString text = event->text();
-    const bool adds = !text.isEmpty() && (text.front().isPrint() || event->key() == Qt::Key_Return ||
-                                          event->key() == Qt::Key_Enter);
+    const bool adds =
+        !text.isEmpty() && (text.front().isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (adds && !textCursor().hasSelection() && toPlainText().size() >= kCommentLimit) {
         QApplication::beep();
         return;
@@ -271,8 +271,8 @@ CAppEditorDialog::CAppEditorDialog(unsigned templateId, QWidget* parent, const Q
     layout->addLayout(buttons);
 
     // The keyboard goes through the controls as they stand.
-    QWidget* order[] = {combo_, availableTasks, add_, remove_, starting_, currentTasks, availableData,
-                        currentData, comment_, ok_, cancel_, saveAs_, paths_};
+    QWidget* order[] = {combo_,      availableTasks, add_, remove_, starting_, currentTasks, availableData,
+                        currentData, comment_,       ok_,  cancel_, saveAs_,   paths_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -426,8 +426,8 @@ void CAppEditorDialog::refreshButtons()
 {
     const bool availableSelected = !list(appdlg::AvailableTasks)->selectedItems().isEmpty() ||
                                    !list(appdlg::AvailableData)->selectedItems().isEmpty();
-    const bool currentSelected = selectedRow(list(appdlg::CurrentTasks)) >= 0 ||
-                                 selectedRow(list(appdlg::CurrentData)) >= 0;
+    const bool currentSelected =
+        selectedRow(list(appdlg::CurrentTasks)) >= 0 || selectedRow(list(appdlg::CurrentData)) >= 0;
     add_->setEnabled(availableSelected);
     remove_->setEnabled(currentSelected);
     starting_->setEnabled(selectedRow(list(appdlg::CurrentTasks)) > 0);
@@ -457,8 +457,8 @@ void CAppEditorDialog::add()
     };
     bool moved = false;
     adjusting_ = true;
-    for (const Pair pair : {Pair{appdlg::AvailableTasks, appdlg::CurrentTasks},
-                            Pair{appdlg::AvailableData, appdlg::CurrentData}}) {
+    for (const Pair pair :
+         {Pair{appdlg::AvailableTasks, appdlg::CurrentTasks}, Pair{appdlg::AvailableData, appdlg::CurrentData}}) {
         CAppListBox* from = list(pair.available);
         CAppListBox* to = list(pair.current);
         QList<int> rows;
@@ -493,8 +493,8 @@ void CAppEditorDialog::remove()
     };
     bool moved = false;
     adjusting_ = true;
-    for (const Pair pair : {Pair{appdlg::CurrentTasks, appdlg::AvailableTasks},
-                            Pair{appdlg::CurrentData, appdlg::AvailableData}}) {
+    for (const Pair pair :
+         {Pair{appdlg::CurrentTasks, appdlg::AvailableTasks}, Pair{appdlg::CurrentData, appdlg::AvailableData}}) {
         CAppListBox* from = list(pair.current);
         const int row = selectedRow(from);
         if (row < 0)
@@ -667,8 +667,8 @@ void CAppEditorDialog::comboChosen(int index)
             combo_->setEditText(currentFileName());
     };
     if (modified_) {
-        const int answer = ui::messageBox(GETRESSTRING(20566), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
-                                          GETRESSTRING(20565));
+        const int answer =
+            ui::messageBox(GETRESSTRING(20566), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, GETRESSTRING(20565));
         if (answer == ui::IDCANCEL) {
             reselect();
             return;

@@ -303,11 +303,9 @@ void CAppManager::SetBitmaps(bool large)
 
 CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
 {
-    auto* icon = new CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90),
-                                       QSize(0, 0), SRCCOPY);
+    auto* icon = new CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
     auto* name = new CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
-    auto* element = new CLabelElement(new CAppManagerLink(icon, name, vislink::BelowCentred), label,
-                                      description);
+    auto* element = new CLabelElement(new CAppManagerLink(icon, name, vislink::BelowCentred), label, description);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
     return element;
 }
@@ -348,8 +346,8 @@ void CAppManager::LoadApplicationList()
             for (int n = 1; QFileInfo::exists(aside); ++n)
                 aside = found + QStringLiteral(".damaged%1").arg(n);
             if (QFile::rename(found, aside)) {
-                ui::messageBox(shellText(str_app::SessionKeptAside).arg(QDir::toNativeSeparators(found),
-                                                                        error, QDir::toNativeSeparators(aside)),
+                ui::messageBox(shellText(str_app::SessionKeptAside)
+                                   .arg(QDir::toNativeSeparators(found), error, QDir::toNativeSeparators(aside)),
                                ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20505));
                 CZOLAPP().NEWSAVE(path);
             } else {
@@ -365,8 +363,8 @@ void CAppManager::LoadApplicationList()
     elements_.SetSize(count);
     int filled = 0;
     for (QString name = list.NEXT(); !name.isEmpty() && filled < count; name = list.NEXT()) {
-        elements_[filled++] = MakeEntry(list.FQNAME(name), bareName(name),
-                                        name + QStringLiteral("\n") + list.FILETIME(name));
+        elements_[filled++] =
+            MakeEntry(list.FQNAME(name), bareName(name), name + QStringLiteral("\n") + list.FILETIME(name));
     }
     elements_.SetSize(filled);
     if (filled > 0)
@@ -486,8 +484,7 @@ void CAppManager::SetEntryIcon(int index, bool open)
     if (link == nullptr)
         return;
     const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
-    link->SetFirstShape(new CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0),
-                                              QSize(0, 0), SRCCOPY));
+    link->SetFirstShape(new CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), SRCCOPY));
     InvalidateEntry(index);
 }
 
@@ -558,8 +555,8 @@ void CAppManager::OpenEntry(int index)
     if (!viewerFactory()) {
         if (quietOpen_)
             return;
-        ui::messageBox(shellText(str_app::ViewerMissing).arg(EntryName(index)),
-                       ui::MB_OK | ui::MB_ICONINFORMATION, shellText(20551));
+        ui::messageBox(shellText(str_app::ViewerMissing).arg(EntryName(index)), ui::MB_OK | ui::MB_ICONINFORMATION,
+                       shellText(20551));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -634,8 +631,8 @@ void CAppManager::RunApplicationFile(const QString& application)
 void CAppManager::NewApplication()
 {
     QString name = QStringLiteral("UNTITLED");
-    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name, shellText(20545),
-                         shellText(20546), 8, std::make_unique<ui::CFileNameEdit>());
+    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name, shellText(20545), shellText(20546),
+                         8, std::make_unique<ui::CFileNameEdit>());
     if (dialog.DoModal() == ui::IDCANCEL)
         return;
     CZOLAPP application;
@@ -842,92 +839,92 @@ int CAppManager::OnCommand(int id)
 {
     int index = -1;
     switch (id) {
-    case 20480:
-    case 20481:
-        if (PickApplication(20549, 20551, id == 20481, index))
-            OpenEntry(index);
-        return 1;
-    case 20483:
-    case 20484:
-        NewApplication();
-        return 1;
-    case 20487:
-    case 20488:
-        if (PickApplication(20549, 20550, id == 20488, index))
-            EditEntry(index);
-        return 1;
-    case 20489:
-    case 20491:
-    case 20893:
-        if (PickApplication(20549, 20552, true, index))
-            RunEntry(index, id == 20491);
-        return 1;
-    case 20501:
-        return 1;
-    case 20504:
-    case 20506:
-        UpdateEditMenu();
-        return 1;
-    case 20505:
-        Cut();
-        return 1;
-    case 20507:
-        Paste();
-        return 1;
-    case 20508:
-        Delete();
-        return 1;
-    case 20532:
-    case 20533:
-        if (id == 20533)
-            flags_ |= Iconic;
-        else
-            flags_ &= static_cast<std::uint16_t>(~Iconic);
-        // The Options dialog shows and stores the style chosen here, not the one of the start.
-        if (CShellSettings* s = settings())
-            s->SetIconic(id == 20533 ? 1 : 0);
-        RebuildView();
-        RefreshMenus();
-        return 1;
-    case 20553:
-        flags_ &= static_cast<std::uint16_t>(~Sorted);
-        RebuildView();
-        RefreshMenus();
-        return 1;
-    case 20554:
-        SortByName();
-        return 1;
-    case 20561:
-        SortByDate();
-        return 1;
-    case 20562:
-    case 20563:
-        flags_ |= Sorted;
-        if (id == 20562)
-            flags_ |= Ascending;
-        else
-            flags_ &= static_cast<std::uint16_t>(~Ascending);
-        if (flags_ & ByName)
+        case 20480:
+        case 20481:
+            if (PickApplication(20549, 20551, id == 20481, index))
+                OpenEntry(index);
+            return 1;
+        case 20483:
+        case 20484:
+            NewApplication();
+            return 1;
+        case 20487:
+        case 20488:
+            if (PickApplication(20549, 20550, id == 20488, index))
+                EditEntry(index);
+            return 1;
+        case 20489:
+        case 20491:
+        case 20893:
+            if (PickApplication(20549, 20552, true, index))
+                RunEntry(index, id == 20491);
+            return 1;
+        case 20501:
+            return 1;
+        case 20504:
+        case 20506:
+            UpdateEditMenu();
+            return 1;
+        case 20505:
+            Cut();
+            return 1;
+        case 20507:
+            Paste();
+            return 1;
+        case 20508:
+            Delete();
+            return 1;
+        case 20532:
+        case 20533:
+            if (id == 20533)
+                flags_ |= Iconic;
+            else
+                flags_ &= static_cast<std::uint16_t>(~Iconic);
+            // The Options dialog shows and stores the style chosen here, not the one of the start.
+            if (CShellSettings* s = settings())
+                s->SetIconic(id == 20533 ? 1 : 0);
+            RebuildView();
+            RefreshMenus();
+            return 1;
+        case 20553:
+            flags_ &= static_cast<std::uint16_t>(~Sorted);
+            RebuildView();
+            RefreshMenus();
+            return 1;
+        case 20554:
             SortByName();
-        else
+            return 1;
+        case 20561:
             SortByDate();
-        return 1;
-    case 20700:
-        CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
-        return 1;
-    case 20819:
-        if (packager_ != nullptr) {
-            packager_->setFocus();
-        } else if (PickApplication(20549, 20754, true, index)) {
-            OpenPackager(Entry(index)->label);
-        }
-        return 1;
-    case 20859:
-    case 20860:
-        SwitchView(id == 20859);
-        return 1;
-    default:
-        return 0;
+            return 1;
+        case 20562:
+        case 20563:
+            flags_ |= Sorted;
+            if (id == 20562)
+                flags_ |= Ascending;
+            else
+                flags_ &= static_cast<std::uint16_t>(~Ascending);
+            if (flags_ & ByName)
+                SortByName();
+            else
+                SortByDate();
+            return 1;
+        case 20700:
+            CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
+            return 1;
+        case 20819:
+            if (packager_ != nullptr) {
+                packager_->setFocus();
+            } else if (PickApplication(20549, 20754, true, index)) {
+                OpenPackager(Entry(index)->label);
+            }
+            return 1;
+        case 20859:
+        case 20860:
+            SwitchView(id == 20859);
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -1021,21 +1018,21 @@ void CAppManager::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     int index = -1;
     switch (nChar) {
-    case VK_RETURN:
-        if (PickApplication(20549, 20551, true, index))
-            OpenEntry(index);
-        break;
-    case VK_DELETE:
-        OnCommand(20508);
-        break;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        MoveSelection(nChar);
-        break;
-    default:
-        break;
+        case VK_RETURN:
+            if (PickApplication(20549, 20551, true, index))
+                OpenEntry(index);
+            break;
+        case VK_DELETE:
+            OnCommand(20508);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            MoveSelection(nChar);
+            break;
+        default:
+            break;
     }
 }
 
@@ -1051,25 +1048,25 @@ void CAppManager::MoveSelection(unsigned key)
     const int r = frame_ ? frame_->GetRows() : 0;
     int target = -1;
     switch (key) {
-    case VK_LEFT:
-        target = s > 0 ? s - 1 : -1;
-        break;
-    case VK_RIGHT:
-        target = s < count - 1 ? s + 1 : -1;
-        break;
-    case VK_UP:
-        target = (s - c >= 0 && r >= 2) ? s - c : -1;
-        break;
-    case VK_DOWN:
-        if (s + c < count && r >= 2)
-            target = s + c;
-        else if (r <= 1 || s == count - 1)
-            target = -1;
-        else
-            target = count - 1;
-        break;
-    default:
-        break;
+        case VK_LEFT:
+            target = s > 0 ? s - 1 : -1;
+            break;
+        case VK_RIGHT:
+            target = s < count - 1 ? s + 1 : -1;
+            break;
+        case VK_UP:
+            target = (s - c >= 0 && r >= 2) ? s - c : -1;
+            break;
+        case VK_DOWN:
+            if (s + c < count && r >= 2)
+                target = s + c;
+            else if (r <= 1 || s == count - 1)
+                target = -1;
+            else
+                target = count - 1;
+            break;
+        default:
+            break;
     }
     if (target < 0) {
         Beep();
@@ -1308,7 +1305,8 @@ void CAppManager::RefreshTabularRows()
     // Only a row whose file changed (a viewer saved it, another program wrote it) is rebuilt.
     for (int i = 0; i < elements_.GetSize(); ++i) {
         const CAppManagerLink* link = Link(i);
-        const auto* text = link != nullptr ? dynamic_cast<const CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
+        const auto* text =
+            link != nullptr ? dynamic_cast<const CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
         const QString n = bareName(Entry(i)->label);
         if (text != nullptr && text->GetText() != TabularRow(n, byName.value(n.toLower()), list)) {
             RebuildView();
@@ -1336,8 +1334,8 @@ void CAppManager::BuildIconic()
         if (entry == nullptr)
             continue;
         auto* icon = new CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
-        auto* text = new CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
-                                         fontAttributes_, SRCCOPY);
+        auto* text =
+            new CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
         const bool selected = IsSelected(i);
         auto* link = new CAppManagerLink(icon, text, vislink::BelowCentred);
         if (selected)
@@ -1395,8 +1393,7 @@ void CAppManager::Sort(bool byName)
         QHash<const CVisElement*, std::uint32_t> keys;
         for (const CVisElement* e : items) {
             const QFileInfo info(labelOf(e));
-            keys.insert(e, info.exists() ? static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch())
-                                         : now);
+            keys.insert(e, info.exists() ? static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()) : now);
         }
         std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
             return ascending ? keys.value(a) < keys.value(b) : keys.value(a) > keys.value(b);
@@ -1468,64 +1465,64 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
     const bool adhoc = adhocView();
     const bool sorted = (flags_ & Sorted) != 0;
     switch (update.id) {
-    case 20480:
-    case 20481:
-    case 20483:
-    case 20484:
-    case 20487:
-    case 20488:
-    case 20489:
-    case 20491:
-    case 20893:
-    case 20700:
-    case 20819:
-        update.enabled = true;
-        break;
-    case 20504:
-        update.enabled = false;
-        break;
-    case 20505:
-    case 20508:
-        update.enabled = any;
-        break;
-    case 20507:
-        update.enabled = clipboardHasEntries();
-        break;
-    case 20775:
-    case 20776:
-        update.enabled = !adhoc;
-        break;
-    case 20859:
-        update.checked = adhoc;
-        update.enabled = !hasWorkbenchWork();
-        break;
-    case 20860:
-        update.checked = !adhoc;
-        update.enabled = !hasWorkbenchWork();
-        break;
-    case 20533:
-        update.checked = (flags_ & Iconic) != 0;
-        break;
-    case 20532:
-        update.checked = (flags_ & Iconic) == 0;
-        break;
-    case 20553:
-        update.checked = !sorted;
-        break;
-    case 20554:
-        update.checked = sorted && (flags_ & ByName) != 0;
-        break;
-    case 20561:
-        update.checked = sorted && (flags_ & ByName) == 0;
-        break;
-    case 20562:
-        update.checked = sorted && (flags_ & Ascending) != 0;
-        break;
-    case 20563:
-        update.checked = sorted && (flags_ & Ascending) == 0;
-        break;
-    default:
-        return false;
+        case 20480:
+        case 20481:
+        case 20483:
+        case 20484:
+        case 20487:
+        case 20488:
+        case 20489:
+        case 20491:
+        case 20893:
+        case 20700:
+        case 20819:
+            update.enabled = true;
+            break;
+        case 20504:
+            update.enabled = false;
+            break;
+        case 20505:
+        case 20508:
+            update.enabled = any;
+            break;
+        case 20507:
+            update.enabled = clipboardHasEntries();
+            break;
+        case 20775:
+        case 20776:
+            update.enabled = !adhoc;
+            break;
+        case 20859:
+            update.checked = adhoc;
+            update.enabled = !hasWorkbenchWork();
+            break;
+        case 20860:
+            update.checked = !adhoc;
+            update.enabled = !hasWorkbenchWork();
+            break;
+        case 20533:
+            update.checked = (flags_ & Iconic) != 0;
+            break;
+        case 20532:
+            update.checked = (flags_ & Iconic) == 0;
+            break;
+        case 20553:
+            update.checked = !sorted;
+            break;
+        case 20554:
+            update.checked = sorted && (flags_ & ByName) != 0;
+            break;
+        case 20561:
+            update.checked = sorted && (flags_ & ByName) == 0;
+            break;
+        case 20562:
+            update.checked = sorted && (flags_ & Ascending) != 0;
+            break;
+        case 20563:
+            update.checked = sorted && (flags_ & Ascending) == 0;
+            break;
+        default:
+            return false;
     }
     update.handled = true;
     return true;

@@ -82,7 +82,9 @@ inline constexpr unsigned SmallClosed = 20604;
 inline constexpr unsigned SmallOpen = 20610;
 }  // namespace appmanager
 
-class CAppManager : public CVisController, public CToolDocument, public CAppManagerHooks,
+class CAppManager : public CVisController,
+                    public CToolDocument,
+                    public CAppManagerHooks,
                     public zolva::ui::CommandTarget {
 public:
     // Reads the settings, loads the application list (SESSION.QSN made when missing) and makes
@@ -189,8 +191,7 @@ public:
 
 private:
     QRect FirstRect() const;
-    static QString TabularRow(const QString& name, const QString& fileName,
-                              const zolva::engineif::CDOSFINDFILE& list);
+    static QString TabularRow(const QString& name, const QString& fileName, const zolva::engineif::CDOSFINDFILE& list);
     void FitViewerRects();
     void LoadApplicationList();
     void BuildTabular();

@@ -11,8 +11,9 @@ void RegisterAppManagerStrings()
             {20489, "Application Manager"},
             {20505, "Application Manager"},
             {20536, "Applications:"},
-            {20543, "The application file could not be created: the name is not usable, or an "
-                    "application of that name exists already."},
+            {20543,
+             "The application file could not be created: the name is not usable, or an "
+             "application of that name exists already."},
             {20545, "New Application"},
             {20546, "Name of the new application:"},
             {20547, "Arguments for the procedure:"},
@@ -40,15 +41,19 @@ void RegisterAppManagerStrings()
             {20847, "Applications in a table:"},
             {20848, "Ad hoc view:"},
             {20849, "Ad hoc view, applications in a table:"},
-            {str_app::ViewerMissing, "The Application Viewer is not part of this version of the ZOLVA "
-                                     "Workbench, so \"%1\" cannot be opened."},
-            {str_app::SessionKeptAside, "The default application %1 could not be read (%2).\n"
-                                        "It was renamed to %3 and a new, empty one was made."},
-            {str_app::SessionUnreadable, "The default application %1 could not be read (%2), and it "
-                                         "could not be renamed to make a new one."},
+            {str_app::ViewerMissing,
+             "The Application Viewer is not part of this version of the ZOLVA "
+             "Workbench, so \"%1\" cannot be opened."},
+            {str_app::SessionKeptAside,
+             "The default application %1 could not be read (%2).\n"
+             "It was renamed to %3 and a new, empty one was made."},
+            {str_app::SessionUnreadable,
+             "The default application %1 could not be read (%2), and it "
+             "could not be renamed to make a new one."},
             {str_app::PackagerName, "application packager"},
-            {str_app::ReadOnlyApplication, "This application file is read-only: its changes cannot be "
-                                           "saved."},
+            {str_app::ReadOnlyApplication,
+             "This application file is read-only: its changes cannot be "
+             "saved."},
             {str_app::NotOnSearchPath, "The file %1 cannot be found along the application's search path."},
             {str_app::ClickHintMenu, "click one for its menu, double-click it to open it"},
             {str_app::ClickHintChoose, "click one to choose it, double-click it to open it"},

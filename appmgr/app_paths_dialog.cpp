@@ -66,7 +66,8 @@ CAppPathsDialog::DirectoryChooser CAppPathsDialog::setDirectoryChooser(Directory
 }
 
 CAppPathsDialog::CAppPathsDialog(unsigned templateId, CAppEditorDialog* editor)
-    : CHelpDialog(templateId, editor), editor_(editor)
+    : CHelpDialog(templateId, editor),
+      editor_(editor)
 {
     setWindowTitle(QStringLiteral("Application Paths"));
     auto makeEdit = [this](int id) {
@@ -100,9 +101,9 @@ CAppPathsDialog::CAppPathsDialog(unsigned templateId, CAppEditorDialog* editor)
 
     auto* grid = new QGridLayout;
     int row = 0;
-    for (auto [text, edit, browse] : {std::tuple{"ZOL&PATH", zolva_, browseZolva_},
-                                      std::tuple{"ZOL&EX", task_, browseTask_},
-                                      std::tuple{"ZOL&DATA", data_, browseData_}}) {
+    for (auto [text, edit, browse] :
+         {std::tuple{"ZOL&PATH", zolva_, browseZolva_}, std::tuple{"ZOL&EX", task_, browseTask_},
+          std::tuple{"ZOL&DATA", data_, browseData_}}) {
         auto* label = new QLabel(QString::fromUtf8(text), this);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
@@ -127,8 +128,8 @@ CAppPathsDialog::CAppPathsDialog(unsigned templateId, CAppEditorDialog* editor)
     layout->addWidget(source);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {zolva_, browseZolva_, task_, browseTask_, data_, browseData_,
-                        environment_, engine_, initialize_, ok_, cancel_};
+    QWidget* order[] = {zolva_,       browseZolva_, task_,       browseTask_, data_,  browseData_,
+                        environment_, engine_,      initialize_, ok_,         cancel_};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -152,10 +153,14 @@ int CAppPathsDialog::DoModal()
 QLineEdit* CAppPathsDialog::edit(int id) const
 {
     switch (id) {
-    case pathsdlg::ZolvaOrigin: return zolva_;
-    case pathsdlg::TaskOrigin: return task_;
-    case pathsdlg::DataOrigin: return data_;
-    default: return nullptr;
+        case pathsdlg::ZolvaOrigin:
+            return zolva_;
+        case pathsdlg::TaskOrigin:
+            return task_;
+        case pathsdlg::DataOrigin:
+            return data_;
+        default:
+            return nullptr;
     }
 }
 
@@ -167,13 +172,20 @@ QRadioButton* CAppPathsDialog::radio(int id) const
 QPushButton* CAppPathsDialog::button(int id) const
 {
     switch (id) {
-    case pathsdlg::BrowseZolva: return browseZolva_;
-    case pathsdlg::BrowseTask: return browseTask_;
-    case pathsdlg::BrowseData: return browseData_;
-    case pathsdlg::Initialize: return initialize_;
-    case pathsdlg::Ok: return ok_;
-    case pathsdlg::Cancel: return cancel_;
-    default: return nullptr;
+        case pathsdlg::BrowseZolva:
+            return browseZolva_;
+        case pathsdlg::BrowseTask:
+            return browseTask_;
+        case pathsdlg::BrowseData:
+            return browseData_;
+        case pathsdlg::Initialize:
+            return initialize_;
+        case pathsdlg::Ok:
+            return ok_;
+        case pathsdlg::Cancel:
+            return cancel_;
+        default:
+            return nullptr;
     }
 }
 

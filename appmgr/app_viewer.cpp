@@ -36,10 +36,10 @@ namespace {
 constexpr std::uint8_t kPictureValue = 136;
 
 // The picture slots of the data model, in the order of their resource ids.
-constexpr std::array<unsigned, 8> kPictureIds = {
-    viewerbitmap::ProcedureClosed,      viewerbitmap::ProcedureOpen,      viewerbitmap::DataClosed,
-    viewerbitmap::DataOpen,             viewerbitmap::SmallProcedureClosed, viewerbitmap::SmallDataClosed,
-    viewerbitmap::SmallDataOpen,        viewerbitmap::SmallProcedureOpen};
+constexpr std::array<unsigned, 8> kPictureIds = {viewerbitmap::ProcedureClosed,      viewerbitmap::ProcedureOpen,
+                                                 viewerbitmap::DataClosed,           viewerbitmap::DataOpen,
+                                                 viewerbitmap::SmallProcedureClosed, viewerbitmap::SmallDataClosed,
+                                                 viewerbitmap::SmallDataOpen,        viewerbitmap::SmallProcedureOpen};
 
 CAppViewer::WindowMaker& windowMaker()
 {
@@ -51,12 +51,18 @@ CAppViewer::WindowMaker& windowMaker()
 ViewerDialogs completed(ViewerDialogs dialogs)
 {
     ViewerDialogs real = RealViewerDialogs();
-    if (!dialogs.procedure) dialogs.procedure = std::move(real.procedure);
-    if (!dialogs.master) dialogs.master = std::move(real.master);
-    if (!dialogs.dataDescription) dialogs.dataDescription = std::move(real.dataDescription);
-    if (!dialogs.listPick) dialogs.listPick = std::move(real.listPick);
-    if (!dialogs.prompt) dialogs.prompt = std::move(real.prompt);
-    if (!dialogs.renameDrop) dialogs.renameDrop = std::move(real.renameDrop);
+    if (!dialogs.procedure)
+        dialogs.procedure = std::move(real.procedure);
+    if (!dialogs.master)
+        dialogs.master = std::move(real.master);
+    if (!dialogs.dataDescription)
+        dialogs.dataDescription = std::move(real.dataDescription);
+    if (!dialogs.listPick)
+        dialogs.listPick = std::move(real.listPick);
+    if (!dialogs.prompt)
+        dialogs.prompt = std::move(real.prompt);
+    if (!dialogs.renameDrop)
+        dialogs.renameDrop = std::move(real.renameDrop);
     return dialogs;
 }
 
@@ -149,8 +155,7 @@ CAppViewer::WindowMaker CAppViewer::SetWindowMaker(WindowMaker maker)
     return before;
 }
 
-CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath)
-    : CShellObject(owner)
+CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : CShellObject(owner)
 {
     SetName(applicationPath);
     SetPath(applicationPath);
@@ -173,19 +178,17 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath)
     SplitFilePath(applicationPath, directory, file);
     const QString base = labelOf(file);
     title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0 ? ViewerText(20877)
-                                                                                   : ViewerText(20506) + base;
-    const QString procedureCaption =
-        ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
+                                                                                  : ViewerText(20506) + base;
+    const QString procedureCaption = ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
     if (windowMaker()) {
         frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(20509));
     } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());
                main != nullptr && main->mdiArea() != nullptr) {
         frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption, ViewerText(20509));
     }
-    activePane_ = setting(&CShellSettings::GetAppViewZolexec, 1) == 0 &&
-                          setting(&CShellSettings::GetAppViewMaster, 1) != 0
-                      ? 1
-                      : 0;
+    activePane_ =
+        setting(&CShellSettings::GetAppViewZolexec, 1) == 0 && setting(&CShellSettings::GetAppViewMaster, 1) != 0 ? 1
+                                                                                                                  : 0;
     const int first = procedureIcons_.GetSize() > 0 ? 0 : 1;
     if (icons(first).GetSize() > 0)
         link(first, 0)->ToggleSelected();
@@ -242,24 +245,24 @@ const QImage* CAppViewer::picture(unsigned id) const
 CVisShape* CAppViewer::NewPicture(unsigned id) const
 {
     // The viewer keeps the eight pictures; every icon's picture only points at one.
-    return new CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0),
-                                            SRCCOPY, kPictureValue);
+    return new CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0), SRCCOPY,
+                                            kPictureValue);
 }
 
 CAppViewerLink* CAppViewer::NewIconicLink(int pane, const QString& label) const
 {
     auto* text = new CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, SRCCOPY);
-    return new CAppViewerLink(NewPicture(pane == 0 ? viewerbitmap::ProcedureClosed : viewerbitmap::DataClosed),
-                              text, QPoint(0, 0), vislink::BelowCentred);
+    return new CAppViewerLink(NewPicture(pane == 0 ? viewerbitmap::ProcedureClosed : viewerbitmap::DataClosed), text,
+                              QPoint(0, 0), vislink::BelowCentred);
 }
 
 CAppViewerLink* CAppViewer::NewTabularLink(int pane, const QString& rowName) const
 {
-    auto* row = new CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_,
-                                          fontFace_, fontAttrib_, SRCCOPY);
+    auto* row = new CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
+                                          fontAttrib_, SRCCOPY);
     return new CAppViewerLink(
-        NewPicture(pane == 0 ? viewerbitmap::SmallProcedureClosed : viewerbitmap::SmallDataClosed), row,
-        QPoint(0, 0), vislink::RightCentred);
+        NewPicture(pane == 0 ? viewerbitmap::SmallProcedureClosed : viewerbitmap::SmallDataClosed), row, QPoint(0, 0),
+        vislink::RightCentred);
 }
 
 CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const QString& rowName) const
@@ -267,7 +270,8 @@ CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const 
     return (viewFlags_ & viewflag::Iconic) != 0 ? NewIconicLink(pane, label) : NewTabularLink(pane, rowName);
 }
 
-CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName, const QString& full) const
+CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                       const QString& full) const
 {
     auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));

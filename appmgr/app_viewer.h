@@ -37,7 +37,7 @@ class CUndoHistory;
 namespace viewerbitmap {
 inline constexpr unsigned ProcedureClosed = 20489;  // 64 x 35
 inline constexpr unsigned ProcedureOpen = 20490;
-inline constexpr unsigned DataClosed = 20491;       // 64 x 36
+inline constexpr unsigned DataClosed = 20491;  // 64 x 36
 inline constexpr unsigned DataOpen = 20492;
 inline constexpr unsigned SmallProcedureClosed = 20594;  // 14 x 14
 inline constexpr unsigned SmallDataClosed = 20595;
@@ -121,8 +121,7 @@ struct ViewerDialogs {
     // A data description of the application (Quick Report).
     std::function<std::optional<QString>(const QString& application, int caption)> dataDescription;
     // One of the names: its index.
-    std::function<std::optional<int>(QWidget* parent, int caption, int prompt, const QStringList& names)>
-        listPick;
+    std::function<std::optional<int>(QWidget* parent, int caption, int prompt, const QStringList& names)> listPick;
     // A line of text (Run...'s parameters, a tool's new file name).
     std::function<std::optional<QString>(QWidget* parent, const QString& prompt, const QString& caption,
                                          const QString& initial, int limit)>
@@ -164,13 +163,15 @@ inline constexpr int ClickHintMenu = 21630;
 inline constexpr int ClickHintChoose = 21631;
 }  // namespace viewertext
 
-class CAppViewer : public CVisController, public CToolDocument, public CShellObject, public CAppViewerHooks,
+class CAppViewer : public CVisController,
+                   public CToolDocument,
+                   public CShellObject,
+                   public CAppViewerHooks,
                    public zolva::ui::CommandTarget {
 public:
     // Makes the window of a new viewer; none: the viewer runs without a window.
-    using WindowMaker = std::function<std::unique_ptr<CAppViewerWindow>(CAppViewer& viewer, const QString& title,
-                                                                        const QString& procedureCaption,
-                                                                        const QString& dataCaption)>;
+    using WindowMaker = std::function<std::unique_ptr<CAppViewerWindow>(
+        CAppViewer& viewer, const QString& title, const QString& procedureCaption, const QString& dataCaption)>;
     static WindowMaker SetWindowMaker(WindowMaker maker);
 
     // owner: the Application Manager's tool document; the application file's path. Without a

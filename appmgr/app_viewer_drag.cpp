@@ -35,10 +35,14 @@ enum class DragCursor { Copy, Move, NoDrop, NoPlace };
 Qt::CursorShape shapeOf(DragCursor cursor)
 {
     switch (cursor) {
-    case DragCursor::Copy: return Qt::DragCopyCursor;
-    case DragCursor::Move: return Qt::DragMoveCursor;
-    case DragCursor::NoDrop: return Qt::ForbiddenCursor;
-    case DragCursor::NoPlace: return Qt::CrossCursor;
+        case DragCursor::Copy:
+            return Qt::DragCopyCursor;
+        case DragCursor::Move:
+            return Qt::DragMoveCursor;
+        case DragCursor::NoDrop:
+            return Qt::ForbiddenCursor;
+        case DragCursor::NoPlace:
+            return Qt::CrossCursor;
     }
     return Qt::ArrowCursor;
 }

@@ -17,41 +17,50 @@ using zolva::engineif::CZOLAPP;
 void CAppViewer::OnEditCommand(QWidget*, int commandId)
 {
     switch (commandId) {
-    case 20504: {
-        std::uint32_t value = 0;
-        void* block = nullptr;
-        if (undo_->Undo(value, block) != 0) {
-            const auto& record = *static_cast<UndoRecord*>(block);
-            if (value == kUndoRemoval)
-                RestoreFiles(record);
-            else if (value == kUndoPaste)
-                RemoveFiles(record);
+        case 20504: {
+            std::uint32_t value = 0;
+            void* block = nullptr;
+            if (undo_->Undo(value, block) != 0) {
+                const auto& record = *static_cast<UndoRecord*>(block);
+                if (value == kUndoRemoval)
+                    RestoreFiles(record);
+                else if (value == kUndoPaste)
+                    RemoveFiles(record);
+            }
+            break;
         }
-        break;
-    }
-    case 20520: {
-        std::uint32_t value = 0;
-        void* block = nullptr;
-        if (undo_->Redo(value, block) != 0) {
-            const auto& record = *static_cast<UndoRecord*>(block);
-            if (value == kUndoRemoval)
-                RemoveFiles(record);
-            else if (value == kUndoPaste)
-                RestoreFiles(record);
+        case 20520: {
+            std::uint32_t value = 0;
+            void* block = nullptr;
+            if (undo_->Redo(value, block) != 0) {
+                const auto& record = *static_cast<UndoRecord*>(block);
+                if (value == kUndoRemoval)
+                    RemoveFiles(record);
+                else if (value == kUndoPaste)
+                    RestoreFiles(record);
+            }
+            break;
         }
-        break;
-    }
-    case 20505: RemoveSelected(true); break;
-    case 20508: RemoveSelected(false); break;
-    case 20506: {
-        const QString text = SelectedNames(nullptr);
-        if (!text.isEmpty())
-            PutOnClipboard(text);
-        break;
-    }
-    case 20507: Paste(); break;
-    case 20521: InvertSelection(); break;
-    default: break;
+        case 20505:
+            RemoveSelected(true);
+            break;
+        case 20508:
+            RemoveSelected(false);
+            break;
+        case 20506: {
+            const QString text = SelectedNames(nullptr);
+            if (!text.isEmpty())
+                PutOnClipboard(text);
+            break;
+        }
+        case 20507:
+            Paste();
+            break;
+        case 20521:
+            InvertSelection();
+            break;
+        default:
+            break;
     }
     UpdateEditMenu();
 }

@@ -65,8 +65,8 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
         link(pane, index)->ToggleSelected();
     InvalidateIcon(pane, index);
     UpdateEditMenu();
-    const bool menu = settingOr(&CShellSettings::GetAdhocView, 0) != 0 ||
-                      settingOr(&CShellSettings::GetExperience, 1) == 0;
+    const bool menu =
+        settingOr(&CShellSettings::GetAdhocView, 0) != 0 || settingOr(&CShellSettings::GetExperience, 1) == 0;
     if (!shift && menu && !fullName(pane, index).isEmpty()) {
         lastKind_ = GetProcedureKind(pane, index);
         // The menu waits for the double-click time: a double-click opens the icon instead.
@@ -160,38 +160,39 @@ void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int 
 void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
-    case VK_TAB:
-        if (settingOr(&CShellSettings::GetAppViewZolexec, 1) != 0 && settingOr(&CShellSettings::GetAppViewMaster, 1) != 0)
-            SetActivePane(1 - activePane());
-        break;
-    case VK_RETURN: {
-        int pane = 0;
-        int count = 0;
-        int selected = 0;
-        if (!GetSelection(pane, count, selected, true) || count == 0)
+        case VK_TAB:
+            if (settingOr(&CShellSettings::GetAppViewZolexec, 1) != 0 &&
+                settingOr(&CShellSettings::GetAppViewMaster, 1) != 0)
+                SetActivePane(1 - activePane());
             break;
-        if (pane == 0 && settingOr(&CShellSettings::GetAdhocView, 0) != 0 &&
-            GetProcedureKind(pane, selected) != procedurekind::Other)
-            OpenElement(selected, pane, true);
-        else
-            OpenEntry(selected, pane);
-        break;
-    }
-    case VK_CONTROL:
-        OnKeyUpDuringDrag(VK_CONTROL, true);
-        break;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        if (!MoveSelection(nChar))
-            QApplication::beep();
-        break;
-    case VK_DELETE:
-        OnCommand(owningWindow(), 20508, 0);
-        break;
-    default:
-        break;
+        case VK_RETURN: {
+            int pane = 0;
+            int count = 0;
+            int selected = 0;
+            if (!GetSelection(pane, count, selected, true) || count == 0)
+                break;
+            if (pane == 0 && settingOr(&CShellSettings::GetAdhocView, 0) != 0 &&
+                GetProcedureKind(pane, selected) != procedurekind::Other)
+                OpenElement(selected, pane, true);
+            else
+                OpenEntry(selected, pane);
+            break;
+        }
+        case VK_CONTROL:
+            OnKeyUpDuringDrag(VK_CONTROL, true);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (!MoveSelection(nChar))
+                QApplication::beep();
+            break;
+        case VK_DELETE:
+            OnCommand(owningWindow(), 20508, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -217,31 +218,31 @@ bool CAppViewer::MoveSelection(unsigned key)
     }
     int next = s;
     switch (key) {
-    case VK_LEFT:
-        if (s <= 0)
+        case VK_LEFT:
+            if (s <= 0)
+                return false;
+            next = s - 1;
+            break;
+        case VK_UP:
+            if (s - c < 0 || r <= 1)
+                return false;
+            next = s - c;
+            break;
+        case VK_RIGHT:
+            if (s >= n - 1)
+                return false;
+            next = s + 1;
+            break;
+        case VK_DOWN:
+            if (s + c < n && r > 1)
+                next = s + c;
+            else if (r > 1 && s != n - 1)
+                next = n - 1;
+            else
+                return false;
+            break;
+        default:
             return false;
-        next = s - 1;
-        break;
-    case VK_UP:
-        if (s - c < 0 || r <= 1)
-            return false;
-        next = s - c;
-        break;
-    case VK_RIGHT:
-        if (s >= n - 1)
-            return false;
-        next = s + 1;
-        break;
-    case VK_DOWN:
-        if (s + c < n && r > 1)
-            next = s + c;
-        else if (r > 1 && s != n - 1)
-            next = n - 1;
-        else
-            return false;
-        break;
-    default:
-        return false;
     }
     if (c != 0 && frame_) {
         const int row = next / c;

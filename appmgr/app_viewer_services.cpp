@@ -24,8 +24,8 @@ bool CAppViewer::PromptFileName(CShellObject*, QString& name)
     const auto& ask = viewerDialogs().prompt;
     if (!ask)
         return false;
-    const auto answer = ask(nullptr, QStringLiteral("Enter eight character file name."), QStringLiteral("File Save"),
-                            name, 8);
+    const auto answer =
+        ask(nullptr, QStringLiteral("Enter eight character file name."), QStringLiteral("File Save"), name, 8);
     if (!answer)
         return false;
     // Names are written with "/" on this system; a "\" from a DOS habit separates as well.

@@ -121,7 +121,6 @@ private:
 
 constexpr unsigned kViewerIcon = 20482;
 
-
 }  // namespace
 
 CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)

@@ -10,9 +10,8 @@
 
 void RegisterAppManagerTools()
 {
-    setAppManagerMaker([](QMdiArea* area) -> std::unique_ptr<CAppManagerHooks> {
-        return std::make_unique<CAppManager>(area);
-    });
+    setAppManagerMaker(
+        [](QMdiArea* area) -> std::unique_ptr<CAppManagerHooks> { return std::make_unique<CAppManager>(area); });
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
     setToolMaker(LaunchedTool::TaskViewer, MakeTaskViewer);

@@ -136,26 +136,45 @@ void tv::setMdiArea(QMdiArea* area)
 tv::ChunkLook tv::LookOfKind(int kind)
 {
     switch (kind) {
-    case 1: return {20493, 20512};
-    case 2: return {20515, 20628};
-    case 3: return {20495, 20513};
-    case 4: return {20497, 20514};
-    case 5: return {20499, 20515};
-    case 6: return {20578, 20644};
-    case 8: return {20501, 20516};
-    case 9: return {20503, 20517};
-    case 10: return {20505, 20518};
-    case 11: return {20507, 20519};
-    case 12: return {20509, 20520};
-    case 13: return {20511, 20521};
-    case 14: return {20521, 20523};
-    // Text 20531 names the host link profile in this program: the included procedure has 20524.
-    case 15: return {20523, 20524};
-    case 16: return {20513, 20527};
-    case 17: return {20515, 20522};
-    case 19: return {20519, 20524};
-    case 22: return {20513, 20678};
-    default: return {20515, 0};
+        case 1:
+            return {20493, 20512};
+        case 2:
+            return {20515, 20628};
+        case 3:
+            return {20495, 20513};
+        case 4:
+            return {20497, 20514};
+        case 5:
+            return {20499, 20515};
+        case 6:
+            return {20578, 20644};
+        case 8:
+            return {20501, 20516};
+        case 9:
+            return {20503, 20517};
+        case 10:
+            return {20505, 20518};
+        case 11:
+            return {20507, 20519};
+        case 12:
+            return {20509, 20520};
+        case 13:
+            return {20511, 20521};
+        case 14:
+            return {20521, 20523};
+        // Text 20531 names the host link profile in this program: the included procedure has 20524.
+        case 15:
+            return {20523, 20524};
+        case 16:
+            return {20513, 20527};
+        case 17:
+            return {20515, 20522};
+        case 19:
+            return {20519, 20524};
+        case 22:
+            return {20513, 20678};
+        default:
+            return {20515, 0};
     }
 }
 
@@ -342,8 +361,8 @@ CVisElement* CTaskViewer::MakeInsertionPoint() const
 CVisElement* CTaskViewer::MakeChunkElement(int kind, bool busy) const
 {
     const tv::ChunkLook look = tv::LookOfKind(kind);
-    return new CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind), fontName_,
-                                            fontSize_, static_cast<unsigned>(fontAttrib_)),
+    return new CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind), fontName_, fontSize_,
+                                            static_cast<unsigned>(fontAttrib_)),
                              QString(), QString());
 }
 
@@ -733,8 +752,8 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     const QString oemName = oemOf(name);
     if (lines->isEmpty())
         lines->append(QString());
-    (*lines)[0] = (kind == zolva::engineif::chunkkind::Ex ? QStringLiteral("EX ") : QStringLiteral("-INCLUDE ")) +
-                  oemName;
+    (*lines)[0] =
+        (kind == zolva::engineif::chunkkind::Ex ? QStringLiteral("EX ") : QStringLiteral("-INCLUDE ")) + oemName;
     const QString application = ApplicationPath();
     const CZOLAPP app = application.isEmpty() ? CZOLAPP() : CZOLAPP(application, 1);
     QString found;
@@ -746,15 +765,13 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
         const QString path = folder + name + QStringLiteral(".ZEX");
         QFile file(path);
         const QByteArray text = "-* File " + (oemName + QStringLiteral(".ZEX")).toLatin1() + lineEnd_;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() ||
-            !file.flush()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() || !file.flush()) {
             const QString why = file.errorString();
             if (file.isOpen()) {
                 file.close();
                 file.remove();
             }
-            ui::messageBox(viewerText(str::CannotWriteProcedure).arg(path, why), ui::MB_OK | ui::MB_ICONSTOP,
-                           caption);
+            ui::messageBox(viewerText(str::CannotWriteProcedure).arg(path, why), ui::MB_OK | ui::MB_ICONSTOP, caption);
             return 0;
         }
     }
@@ -799,8 +816,8 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
                 form = tv::ChooseForm(Window(), ApplicationPath());
             go = form.has_value();
             if (go)
-                (*lines)[0] = QStringLiteral("-WINFORM ") + oemOf(form->name) + QStringLiteral(" IN ") +
-                              oemOf(form->file);
+                (*lines)[0] =
+                    QStringLiteral("-WINFORM ") + oemOf(form->name) + QStringLiteral(" IN ") + oemOf(form->file);
         }
         if (go) {
             tool = LaunchFormPainter(lines, this, GetName(), ApplicationPath(), nullptr);
@@ -920,8 +937,8 @@ bool CTaskViewer::SaveIfModified()
     const bool commentChanged = CTaskComment::IsCommentChanged();
     if (!commentChanged && !IsModified())
         return true;
-    const int answer = ui::messageBox(viewerText(20532) + GetName(), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
-                                      viewerText(20525));
+    const int answer =
+        ui::messageBox(viewerText(20532) + GetName(), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, viewerText(20525));
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES) {

@@ -78,8 +78,8 @@ QString LabelOfKind(int kind);
 
 // The new-procedure dialog of an EX or -INCLUDE chunk: the chosen procedure name, or none when
 // the user cancelled. caption is the dialog's caption text.
-using NewProcedureChooser = std::function<std::optional<QString>(const QString& applicationFile,
-                                                                  const QString& caption)>;
+using NewProcedureChooser =
+    std::function<std::optional<QString>(const QString& applicationFile, const QString& caption)>;
 NewProcedureChooser setNewProcedureChooser(NewProcedureChooser chooser);
 // The form chooser of a new -WINFORM chunk: the form name and its file, or none.
 struct ChosenForm {

@@ -84,9 +84,12 @@ QStringList asOem(QStringList lines)
 Qt::CursorShape cursorShape(int cursorId)
 {
     switch (cursorId) {
-    case kCopyCursor: return Qt::DragCopyCursor;
-    case kMoveCursor: return Qt::DragMoveCursor;
-    default: return Qt::ForbiddenCursor;
+        case kCopyCursor:
+            return Qt::DragCopyCursor;
+        case kMoveCursor:
+            return Qt::DragMoveCursor;
+        default:
+            return Qt::ForbiddenCursor;
     }
 }
 
@@ -129,8 +132,8 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
     }
     Select(index, !IsSelected(index));
     if (index % 2 == 0) {
-        QWidget* owner = canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport()
-                                                                                 : wnd;
+        QWidget* owner =
+            canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport() : wnd;
         int kind = tv::OwnKind;
         {
             CToolPalette palette(owner, viewerText(20584), point);
@@ -217,44 +220,45 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
 void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
-    case kReturn: {
-        const int index = SelectedElement();
-        // Nothing selected: Enter does nothing.
-        if (index < 0)
+        case kReturn: {
+            const int index = SelectedElement();
+            // Nothing selected: Enter does nothing.
+            if (index < 0)
+                return;
+            if (index % 2 == 1) {
+                OpenChunk(tv::OwnKind, index, Window());
+                return;
+            }
+            QWidget* owner = canvas() != nullptr && canvas()->canvasView() != nullptr
+                                 ? canvas()->canvasView()->viewport()
+                                 : Window();
+            int kind = tv::OwnKind;
+            {
+                CToolPalette palette(owner, viewerText(20584), QPoint(0, 0));
+                kind = palette.Run();
+            }
+            if (kind != tv::OwnKind)
+                OpenChunk(kind, index, Window());
             return;
-        if (index % 2 == 1) {
-            OpenChunk(tv::OwnKind, index, Window());
+        }
+        case kControl:
+            if (dragging_ && !dragMoves) {
+                dragMoves = true;
+                SetCursorFor(kMoveCursor);
+            }
             return;
-        }
-        QWidget* owner = canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport()
-                                                                                 : Window();
-        int kind = tv::OwnKind;
-        {
-            CToolPalette palette(owner, viewerText(20584), QPoint(0, 0));
-            kind = palette.Run();
-        }
-        if (kind != tv::OwnKind)
-            OpenChunk(kind, index, Window());
-        return;
-    }
-    case kControl:
-        if (dragging_ && !dragMoves) {
-            dragMoves = true;
-            SetCursorFor(kMoveCursor);
-        }
-        return;
-    case kLeft:
-    case kUp:
-    case kRight:
-    case kDown:
-        if (!MoveSelection(nChar))
-            QApplication::beep();
-        return;
-    case kDelete:
-        OnCommand(Window(), tv::EditDelete, 0);
-        return;
-    default:
-        return;
+        case kLeft:
+        case kUp:
+        case kRight:
+        case kDown:
+            if (!MoveSelection(nChar))
+                QApplication::beep();
+            return;
+        case kDelete:
+            OnCommand(Window(), tv::EditDelete, 0);
+            return;
+        default:
+            return;
     }
 }
 
@@ -287,31 +291,31 @@ bool CTaskViewer::MoveSelection(unsigned key)
         step = 2 * grid.width();
     }
     switch (key) {
-    case kLeft:
-        if (s <= 0)
+        case kLeft:
+            if (s <= 0)
+                return false;
+            --s;
+            break;
+        case kUp:
+            if (s - step < 0 || rows <= 1)
+                return false;
+            s -= step;
+            break;
+        case kRight:
+            if (s >= n - 1)
+                return false;
+            ++s;
+            break;
+        case kDown:
+            if (s + step < n && rows > 1)
+                s += step;
+            else if (rows > 1 && s != n - 1)
+                s = n - 1;
+            else
+                return false;
+            break;
+        default:
             return false;
-        --s;
-        break;
-    case kUp:
-        if (s - step < 0 || rows <= 1)
-            return false;
-        s -= step;
-        break;
-    case kRight:
-        if (s >= n - 1)
-            return false;
-        ++s;
-        break;
-    case kDown:
-        if (s + step < n && rows > 1)
-            s += step;
-        else if (rows > 1 && s != n - 1)
-            s = n - 1;
-        else
-            return false;
-        break;
-    default:
-        return false;
     }
     if (step != 0 && canvas() != nullptr) {
         // Rows of the layout are the canvas's lines: keep the new one in view. In one column a
@@ -432,44 +436,58 @@ int CTaskViewer::OnDrop(int kind, void* data, unsigned, QPoint point, int index)
 int CTaskViewer::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
 {
     switch (static_cast<int>(wParam)) {
-    case tv::FileOpen:
-        OpenChunk(tv::OwnKind, ChooseChunk(false, 20559), Window());
-        return 1;
-    case tv::OpenChunkCommand:
-        OpenChunk(tv::OwnKind, ChooseChunk(true, 20559), Window());
-        return 1;
-    case tv::FileEdit:
-        OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, 20558), Window());
-        return 1;
-    case tv::EditChunkCommand:
-        OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
-        return 1;
-    case tv::FileRun:
-    case tv::FileRunWith:
-    case tv::RunChunkCommand:
-        RunSelection(static_cast<int>(wParam));
-        return 1;
-    case tv::FileSave:
-        SaveProcedure();
-        return 1;
-    case tv::FileSaveAs:
-        SaveAs();
-        return 1;
-    case tv::FileClose:
-        OnClose(Window());
-        return 1;
-    case tv::EditUndo: Undo(); return 1;
-    case tv::EditCut: Cut(); return 1;
-    case tv::EditCopy: Copy(); return 1;
-    case tv::EditPaste: Paste(); return 1;
-    case tv::EditDelete: Delete(); return 1;
-    case tv::EditRedo: Redo(); return 1;
-    case tv::EditInvert: InvertSelection(); return 1;
-    case tv::FilePrint:
-        PrintSelection();
-        return 1;
-    default:
-        return 0;
+        case tv::FileOpen:
+            OpenChunk(tv::OwnKind, ChooseChunk(false, 20559), Window());
+            return 1;
+        case tv::OpenChunkCommand:
+            OpenChunk(tv::OwnKind, ChooseChunk(true, 20559), Window());
+            return 1;
+        case tv::FileEdit:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, 20558), Window());
+            return 1;
+        case tv::EditChunkCommand:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
+            return 1;
+        case tv::FileRun:
+        case tv::FileRunWith:
+        case tv::RunChunkCommand:
+            RunSelection(static_cast<int>(wParam));
+            return 1;
+        case tv::FileSave:
+            SaveProcedure();
+            return 1;
+        case tv::FileSaveAs:
+            SaveAs();
+            return 1;
+        case tv::FileClose:
+            OnClose(Window());
+            return 1;
+        case tv::EditUndo:
+            Undo();
+            return 1;
+        case tv::EditCut:
+            Cut();
+            return 1;
+        case tv::EditCopy:
+            Copy();
+            return 1;
+        case tv::EditPaste:
+            Paste();
+            return 1;
+        case tv::EditDelete:
+            Delete();
+            return 1;
+        case tv::EditRedo:
+            Redo();
+            return 1;
+        case tv::EditInvert:
+            InvertSelection();
+            return 1;
+        case tv::FilePrint:
+            PrintSelection();
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -645,10 +663,17 @@ void CTaskViewer::UpdateEditMenu()
     const bool paste = data != nullptr && data->hasFormat(QString::fromLatin1(tv::ClipboardMarker));
     for (QAction* action : edit->actions()) {
         switch (ui::commandIdOf(action)) {
-        case tv::EditPaste: action->setEnabled(paste); break;
-        case tv::EditUndo: action->setEnabled(undo_ != nullptr && undo_->CanUndo()); break;
-        case tv::EditRedo: action->setEnabled(undo_ != nullptr && undo_->CanRedo()); break;
-        default: break;
+            case tv::EditPaste:
+                action->setEnabled(paste);
+                break;
+            case tv::EditUndo:
+                action->setEnabled(undo_ != nullptr && undo_->CanUndo());
+                break;
+            case tv::EditRedo:
+                action->setEnabled(undo_ != nullptr && undo_->CanRedo());
+                break;
+            default:
+                break;
         }
     }
 }

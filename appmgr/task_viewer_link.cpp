@@ -65,7 +65,9 @@ QSize measured(const QString& text, int height, const QString& face, unsigned fl
 }  // namespace
 
 CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags)
-    : CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), SRCCOPY), text_(text), face_(face),
+    : CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), SRCCOPY),
+      text_(text),
+      face_(face),
       flags_(flags)
 {
 }

@@ -9,14 +9,14 @@ namespace taskviewer::str {
 inline constexpr int CannotReadProcedure = 28001;   // %1 path, %2 why
 inline constexpr int CannotWriteProcedure = 28002;  // %1 path, %2 why
 inline constexpr int BadParameters = 28003;
-inline constexpr int ReplaceFile = 28004;           // %1 path
+inline constexpr int ReplaceFile = 28004;  // %1 path
 inline constexpr int SaveAsCaption = 28005;
-inline constexpr int InvalidToolKind = 28006;       // %1 the tool kind
-inline constexpr int ChunkTitle = 28007;            // %1 the procedure's file name
-inline constexpr int KeepChunkChanges = 28008;      // %1 the procedure's file name
-inline constexpr int ChunkSavedAtOnce = 28009;      // %1 the procedure's file name
-inline constexpr int ChunkSavedLater = 28010;       // %1 the procedure's file name
-inline constexpr int ChunkClickMenu = 28011;        // the status hint at the Novice level
+inline constexpr int InvalidToolKind = 28006;   // %1 the tool kind
+inline constexpr int ChunkTitle = 28007;        // %1 the procedure's file name
+inline constexpr int KeepChunkChanges = 28008;  // %1 the procedure's file name
+inline constexpr int ChunkSavedAtOnce = 28009;  // %1 the procedure's file name
+inline constexpr int ChunkSavedLater = 28010;   // %1 the procedure's file name
+inline constexpr int ChunkClickMenu = 28011;    // the status hint at the Novice level
 }  // namespace taskviewer::str
 
 namespace taskviewer {

@@ -112,10 +112,9 @@ int CTaskViewerWindow::GetCanvasKind() const
 
 bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {20480, 20487, 20489, 20491, 20493, 20495, 20501, 20504, 20505,
-                                   20506, 20507, 20508, 20520, 20521, 20844};
-    if (!isActiveFrame() || detached_ ||
-        std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
+    static constexpr int kOwn[] = {20480, 20487, 20489, 20491, 20493, 20495, 20501, 20504,
+                                   20505, 20506, 20507, 20508, 20520, 20521, 20844};
+    if (!isActiveFrame() || detached_ || std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
         return false;
     const QAction* action = FindCommandAction(MenuBarOf(this), update.id);
     if (action == nullptr)

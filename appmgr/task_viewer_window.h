@@ -17,8 +17,7 @@ class QMenuBar;
 // window goes) reach nobody.
 class CTaskViewerWindow : public CTaskViewerFrame {
 public:
-    CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
-                      int rowSpacing);
+    CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowSpacing);
     ~CTaskViewerWindow() override;
 
     // Lays the elements out for a width in canvas units and updates the scroll ranges.

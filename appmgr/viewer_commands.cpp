@@ -121,39 +121,107 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 {
     const int id = static_cast<int>(wParam);
     switch (id) {
-    case 20480: case 20481: case 20861: OpenFile(id); return 1;
-    case 20483: case 20484: NewInActivePane(id); return 1;
-    case 20487: case 20488: EditFile(id); return 1;
-    case 20489: case 20491: case 20893: RunProcedure(id); return 1;
-    case 20501: OnClose(wnd); return 1;
-    case 20504: case 20505: case 20506: case 20507: case 20508: case 20520: case 20521:
-        OnEditCommand(wnd, id);
-        return 1;
-    case 20532: SetStyle(false); return 1;
-    case 20533: SetStyle(true); return 1;
-    case 20553:
-        viewFlags_ &= ~viewflag::Sorted;
-        ApplyStyle();
-        UpdateMenus();
-        return 1;
-    case 20554: SortFiles(true); return 1;
-    case 20561: SortFiles(false); return 1;
-    case 20562: SetSortOrder(true); return 1;
-    case 20563: SetSortOrder(false); return 1;
-    case 20610: case 20857: case 20858: NewProcedure(id, false); return 1;
-    case 20851: NewProcedure(id, true); return 1;
-    case 20611: NewMasterFile(id, false); return 1;
-    case 20852: NewMasterFile(id, true); return 1;
-    case 20700: case 20701: case 20702: OnSecurity(id); return 1;
-    case 20771: QuickReport(); return 1;
-    case 20819: ServicesCall()->OpenPackager(GetPath()); return 1;
-    case 20844: PrintFile(); return 1;
-    case 20853: case 20854: case 20855: case 20856: OpenByKind(); return 1;
-    case 20859: SetViewMode(true); return 1;
-    case 20860: SetViewMode(false); return 1;
-    case 20863: TogglePane(0); return 1;
-    case 20864: TogglePane(1); return 1;
-    default: return 0;
+        case 20480:
+        case 20481:
+        case 20861:
+            OpenFile(id);
+            return 1;
+        case 20483:
+        case 20484:
+            NewInActivePane(id);
+            return 1;
+        case 20487:
+        case 20488:
+            EditFile(id);
+            return 1;
+        case 20489:
+        case 20491:
+        case 20893:
+            RunProcedure(id);
+            return 1;
+        case 20501:
+            OnClose(wnd);
+            return 1;
+        case 20504:
+        case 20505:
+        case 20506:
+        case 20507:
+        case 20508:
+        case 20520:
+        case 20521:
+            OnEditCommand(wnd, id);
+            return 1;
+        case 20532:
+            SetStyle(false);
+            return 1;
+        case 20533:
+            SetStyle(true);
+            return 1;
+        case 20553:
+            viewFlags_ &= ~viewflag::Sorted;
+            ApplyStyle();
+            UpdateMenus();
+            return 1;
+        case 20554:
+            SortFiles(true);
+            return 1;
+        case 20561:
+            SortFiles(false);
+            return 1;
+        case 20562:
+            SetSortOrder(true);
+            return 1;
+        case 20563:
+            SetSortOrder(false);
+            return 1;
+        case 20610:
+        case 20857:
+        case 20858:
+            NewProcedure(id, false);
+            return 1;
+        case 20851:
+            NewProcedure(id, true);
+            return 1;
+        case 20611:
+            NewMasterFile(id, false);
+            return 1;
+        case 20852:
+            NewMasterFile(id, true);
+            return 1;
+        case 20700:
+        case 20701:
+        case 20702:
+            OnSecurity(id);
+            return 1;
+        case 20771:
+            QuickReport();
+            return 1;
+        case 20819:
+            ServicesCall()->OpenPackager(GetPath());
+            return 1;
+        case 20844:
+            PrintFile();
+            return 1;
+        case 20853:
+        case 20854:
+        case 20855:
+        case 20856:
+            OpenByKind();
+            return 1;
+        case 20859:
+            SetViewMode(true);
+            return 1;
+        case 20860:
+            SetViewMode(false);
+            return 1;
+        case 20863:
+            TogglePane(0);
+            return 1;
+        case 20864:
+            TogglePane(1);
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -161,11 +229,10 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 
 bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {20480, 20481, 20483, 20484, 20487, 20488, 20489, 20491, 20501, 20504,
-                                   20505, 20506, 20507, 20508, 20520, 20521, 20532, 20533, 20553, 20554,
-                                   20561, 20562, 20563, 20610, 20611, 20700, 20701, 20702, 20771, 20819,
-                                   20844, 20851, 20852, 20853, 20854, 20855, 20856, 20857, 20858, 20859,
-                                   20860, 20861, 20863, 20864, 20893};
+    static constexpr int kOwn[] = {20480, 20481, 20483, 20484, 20487, 20488, 20489, 20491, 20501, 20504, 20505, 20506,
+                                   20507, 20508, 20520, 20521, 20532, 20533, 20553, 20554, 20561, 20562, 20563, 20610,
+                                   20611, 20700, 20701, 20702, 20771, 20819, 20844, 20851, 20852, 20853, 20854, 20855,
+                                   20856, 20857, 20858, 20859, 20860, 20861, 20863, 20864, 20893};
     if (std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
         return false;
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
@@ -684,8 +751,7 @@ bool CAppViewer::ConfirmUnwritable(const QString& fileName)
     // In place of a probe of network drives: the file itself and its folder must be writable.
     if (info.isWritable() && QFileInfo(info.absolutePath()).isWritable())
         return true;
-    return messageBox(ViewerText(20666), MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, ViewerText(20665)) ==
-           IDOK;
+    return messageBox(ViewerText(20666), MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, ViewerText(20665)) == IDOK;
 }
 
 // --- Run, quick report, security --------------------------------------------------------------
@@ -754,9 +820,11 @@ void CAppViewer::QuickReport()
         messageBox(ViewerText(20482), MB_OK, name);
         return;
     }
-    const QStringList lines{QStringLiteral("TABLE FILE ") + master, QStringLiteral("HEADING"),
+    const QStringList lines{QStringLiteral("TABLE FILE ") + master,
+                            QStringLiteral("HEADING"),
                             QStringLiteral("\"First 100 records of file ") + master + u'"',
-                            QStringLiteral("PRINT *"), QStringLiteral("IF RECORDLIMIT EQ 100"),
+                            QStringLiteral("PRINT *"),
+                            QStringLiteral("IF RECORDLIMIT EQ 100"),
                             QStringLiteral("END")};
     const zolva::shell::ProcedureFile file =
         zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);

@@ -38,8 +38,7 @@ QMenu* FindSubMenuOf(QWidget* menu, const QString& name)
     if (menu == nullptr)
         return nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr &&
-            action->text().left(18).compare(name, Qt::CaseInsensitive) == 0)
+        if (action->menu() != nullptr && action->text().left(18).compare(name, Qt::CaseInsensitive) == 0)
             return action->menu();
     }
     return nullptr;
@@ -73,10 +72,9 @@ CViewerFrame::~CViewerFrame()
     dataPane_ = nullptr;
 }
 
-bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons,
-                          unsigned styleFlags, int rowGap, int columnGap, const QString& title,
-                          const QString& procCaption, const QString& dataCaption, QMdiArea* parent,
-                          unsigned iconId, const QRect& rect)
+bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
+                          int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+                          QMdiArea* parent, unsigned iconId, const QRect& rect)
 {
     iconId_ = iconId;
     if (!CSavedPosMDIChild::Create(title, rect, parent))
@@ -203,8 +201,7 @@ QMenu* CViewerFrame::FindSubMenu(QWidget* menu, const QString& name) const
 
 bool CViewerFrame::onCommand(int id)
 {
-    return controller_ != nullptr &&
-           controller_->OnCommand(this, static_cast<std::uintptr_t>(id), 0) != 0;
+    return controller_ != nullptr && controller_->OnCommand(this, static_cast<std::uintptr_t>(id), 0) != 0;
 }
 
 void CViewerFrame::closeEvent(QCloseEvent* event)

@@ -37,9 +37,9 @@ public:
     // (control ids 0 and 1, each with its caption), places them by [Shell] AppViewZolexec and
     // AppViewMaster, lays them out, gives the active pane the keyboard input and posts itself a
     // size change. False when a window could not be made.
-    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags,
-                int rowGap, int columnGap, const QString& title, const QString& procCaption,
-                const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect);
+    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
+                int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+                QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     // Places the panes in a client area of cx by cy: the shown pane over all of it, a hidden one
     // 0 x 0; with both shown the procedures pane above (height cy / 2) and the data pane from

@@ -71,9 +71,10 @@ std::span<const FrameButton> TaskViewerFrameButtons()
 
 // ---- CFrameActivation
 
-CFrameActivation::CFrameActivation(QMdiSubWindow* frame, ViewerMenu menu,
-                                   std::span<const FrameButton> buttons)
-    : frame_(frame), menu_(menu), buttons_(buttons)
+CFrameActivation::CFrameActivation(QMdiSubWindow* frame, ViewerMenu menu, std::span<const FrameButton> buttons)
+    : frame_(frame),
+      menu_(menu),
+      buttons_(buttons)
 {
 }
 
@@ -128,8 +129,8 @@ bool CFrameActivation::Activate(bool active)
         if (services != nullptr) {
             inserted_ = 0;
             for (const FrameButton& button : buttons_) {
-                services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), button.command,
-                                                button.bitmap, zolva::shell::shellText(button.hint));
+                services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), button.command, button.bitmap,
+                                                zolva::shell::shellText(button.hint));
                 ++inserted_;
             }
             services->RedrawWorkbench();
@@ -149,10 +150,11 @@ bool CFrameActivation::Activate(bool active)
 
 // ---- CAppManagerFrame
 
-CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray* elements,
-                                   unsigned canvasFlags, int rowGap, int columnGap)
+CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
+                                   int rowGap, int columnGap)
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
-      activation_(this, ViewerMenu::AppManager, AppFrameButtons()), hideOnMinimize_(adhocView())
+      activation_(this, ViewerMenu::AppManager, AppFrameButtons()),
+      hideOnMinimize_(adhocView())
 {
     activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
@@ -166,9 +168,8 @@ bool CAppManagerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
 {
     // Connected first: showing the window may activate it at once.
     if (parent != nullptr) {
-        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-            OnActivate(window == this, window);
-        });
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this,
+                              [this](QMdiSubWindow* window) { OnActivate(window == this, window); });
     }
     return CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
@@ -278,7 +279,8 @@ void CAppManagerFrame::resizeEvent(QResizeEvent* event)
 // ---- CAppViewerFrame
 
 CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
-    : CViewerFrame(viewer), activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
+    : CViewerFrame(viewer),
+      activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
 {
     activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
 }
@@ -288,10 +290,9 @@ CAppViewerFrame::~CAppViewerFrame()
     QObject::disconnect(connection_);
 }
 
-bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons,
-                             unsigned styleFlags, int rowGap, int columnGap, const QString& title,
-                             const QString& procCaption, const QString& dataCaption, QMdiArea* parent,
-                             unsigned iconId, const QRect& rect)
+bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
+                             int columnGap, const QString& title, const QString& procCaption,
+                             const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect)
 {
     if (parent != nullptr) {
         connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -299,8 +300,8 @@ bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* data
                 forwardActivation(controller(), this, window == this, window);
         });
     }
-    return CViewerFrame::Create(procIcons, dataIcons, styleFlags, rowGap, columnGap, title,
-                                procCaption, dataCaption, parent, iconId, rect);
+    return CViewerFrame::Create(procIcons, dataIcons, styleFlags, rowGap, columnGap, title, procCaption, dataCaption,
+                                parent, iconId, rect);
 }
 
 void CAppViewerFrame::SavePlacement()
@@ -368,8 +369,8 @@ QRect FirstViewerRect(QMdiArea* area)
 
 // ---- CTaskViewerFrame
 
-CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements,
-                                   unsigned canvasFlags, int rowGap, int columnGap)
+CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
+                                   int rowGap, int columnGap)
     : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
 {

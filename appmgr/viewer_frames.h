@@ -64,8 +64,8 @@ private:
 class CAppManagerFrame : public CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                     int rowGap, int columnGap);
+    CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
+                     int columnGap);
     ~CAppManagerFrame() override;
 
     // The canvas's Create, then follows its activation.
@@ -119,9 +119,9 @@ public:
     ~CAppViewerFrame() override;
 
     // The viewer frame's Create, then follows its activation.
-    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags,
-                int rowGap, int columnGap, const QString& title, const QString& procCaption,
-                const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect);
+    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
+                int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+                QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     void SavePlacement() override;
     int RestorePlacement(QRect& rect) override;
@@ -149,8 +149,8 @@ private:
 class CTaskViewerFrame : public CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                     int rowGap, int columnGap);
+    CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
+                     int columnGap);
     ~CTaskViewerFrame() override;
 
     bool Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect);

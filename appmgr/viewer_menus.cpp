@@ -37,37 +37,52 @@ void addPopup(QMenuBar* bar, const char* title, std::initializer_list<Entry> ent
 }
 
 // The Edit, Run and New items of a tool's popup in the Command menu.
-#define ZOLVA_TOOL(title, edit, run, newId)                                                        \
-    Entry { 0, title, { {edit, "&Edit..."}, {run, "&Run"}, {newId, "&New..."} } }
+#define ZOLVA_TOOL(title, edit, run, newId)    \
+    Entry                                      \
+    {                                          \
+        0, title,                              \
+        {                                      \
+            {edit, "&Edit..."}, {run, "&Run"}, \
+            {                                  \
+                newId, "&New..."               \
+            }                                  \
+        }                                      \
+    }
 
 // The Command popup. The viewers' has a Security popup in place of Password, other texts for
 // Servers and Remote Exec, and Quick Report.
 void addCommandPopup(QMenuBar* bar, bool viewer)
 {
     QMenu* menu = bar->addMenu(QStringLiteral("&Command"));
-    fill(menu, {ZOLVA_TOOL("&Report", 20711, 20751, 20731), ZOLVA_TOOL("&Graph", 20714, 20754, 20734),
-                ZOLVA_TOOL("&Form", 20712, 20752, 20732), kSep,
-                ZOLVA_TOOL("&Join", 20718, 20758, 20738), ZOLVA_TOOL("&Define", 20713, 20753, 20733),
+    fill(menu, {ZOLVA_TOOL("&Report", 20711, 20751, 20731),
+                ZOLVA_TOOL("&Graph", 20714, 20754, 20734),
+                ZOLVA_TOOL("&Form", 20712, 20752, 20732),
+                kSep,
+                ZOLVA_TOOL("&Join", 20718, 20758, 20738),
+                ZOLVA_TOOL("&Define", 20713, 20753, 20733),
                 ZOLVA_TOOL("&Maintain", 20848, 20850, 20849),
-                {0, "&Settings",
+                {0,
+                 "&Settings",
                  {ZOLVA_TOOL("&SET", 20717, 20757, 20737), ZOLVA_TOOL("&LET", 20720, 20760, 20740),
-                  ZOLVA_TOOL("&USE", 20722, 20762, 20742),
-                  ZOLVA_TOOL("&FILEDEF", 20716, 20756, 20736)}},
-                {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}}, kSep,
+                  ZOLVA_TOOL("&USE", 20722, 20762, 20742), ZOLVA_TOOL("&FILEDEF", 20716, 20756, 20736)}},
+                {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}},
+                kSep,
                 {0, "&Utilities", {{20708, "&Rebuild..."}, {20707, "&Import..."}, {20704, "&Query..."}}},
-                kSep, {20780, "&Communications ..."}, kSep});
+                kSep,
+                {20780, "&Communications ..."},
+                kSep});
     // Filled in place: a popup's items are an initializer list, which lives only as long as
     // the statement that makes it.
     if (viewer) {
         fill(menu, {{0, "Se&curity", {{20700, "&Password..."}, {20701, "&Encrypt"}, {20702, "&Decrypt"}}},
-                    {20703, "S&ervers..."}, {20771, "&Quick Report"}});
+                    {20703, "S&ervers..."},
+                    {20771, "&Quick Report"}});
     } else {
         fill(menu, {{20700, "&Password..."}, {20703, "Ser&vers..."}});
     }
     fill(menu, {kSep, {20772, "&WYD..."}, {20777, "WYD &last"}, kSep, {20773, "&Exec..."}});
     fill(menu, {viewer ? Entry{20813, "&Remote Exec..."} : Entry{20813, "Remote E&xec..."}});
-    fill(menu, {kSep,
-                {0, "&Analysis", {{20707, "&Import..."}, {20845, "&Statistics..."}, {20846, "&Wingraf..."}}}});
+    fill(menu, {kSep, {0, "&Analysis", {{20707, "&Import..."}, {20845, "&Statistics..."}, {20846, "&Wingraf..."}}}});
 }
 
 #undef ZOLVA_TOOL
@@ -76,8 +91,15 @@ void addEditPopup(QMenuBar* bar, bool viewer)
 {
     if (viewer)
         addPopup(bar, "&Edit",
-                 {{20504, "&Undo"}, {20520, "&Redo"}, kSep, {20505, "Cu&t"}, {20506, "&Copy"},
-                  {20507, "&Paste"}, {20508, "De&lete"}, kSep, {20521, "&Invert Selection"}});
+                 {{20504, "&Undo"},
+                  {20520, "&Redo"},
+                  kSep,
+                  {20505, "Cu&t"},
+                  {20506, "&Copy"},
+                  {20507, "&Paste"},
+                  {20508, "De&lete"},
+                  kSep,
+                  {20521, "&Invert Selection"}});
     else
         addPopup(bar, "&Edit", {{20504, "&Undo"}, kSep, {20505, "Cu&t"}, {20507, "&Paste"}, {20508, "De&lete"}});
 }
@@ -85,10 +107,13 @@ void addEditPopup(QMenuBar* bar, bool viewer)
 void addViewPopup(QMenuBar* bar)
 {
     addPopup(bar, "&View",
-             {{20859, "Ad&Hoc View"}, {20860, "A&pplication View"}, kSep,
+             {{20859, "Ad&Hoc View"},
+              {20860, "A&pplication View"},
+              kSep,
               {0, "&Style", {{20532, "&Tabular"}, {20533, "&Iconic"}}},
               {0, "Sort File &by", {{20553, "N&one"}, {20554, "&Name"}, {20561, "&Date-Time"}}},
-              {0, "Sort &Order", {{20562, "&Ascending"}, {20563, "&Descending"}}}, kSep,
+              {0, "Sort &Order", {{20562, "&Ascending"}, {20563, "&Descending"}}},
+              kSep,
               {20816, "O&utput Window"}});
 }
 
@@ -96,12 +121,17 @@ void addWindowPopup(QMenuBar* bar, bool viewer)
 {
     if (viewer)
         addPopup(bar, "&Window",
-                 {{20570, "&Tile"}, {20571, "&Cascade"}, {20709, "&View Comment"}, kSep,
-                  {20770, "&Options..."}, kSep, {20815, "&Zolva Session"}});
-    else
-        addPopup(bar, "&Window",
-                 {{20570, "&Tile"}, {20571, "&Cascade"}, kSep, {20770, "&Options..."}, kSep,
+                 {{20570, "&Tile"},
+                  {20571, "&Cascade"},
+                  {20709, "&View Comment"},
+                  kSep,
+                  {20770, "&Options..."},
+                  kSep,
                   {20815, "&Zolva Session"}});
+    else
+        addPopup(
+            bar, "&Window",
+            {{20570, "&Tile"}, {20571, "&Cascade"}, kSep, {20770, "&Options..."}, kSep, {20815, "&Zolva Session"}});
 }
 
 void addHelpPopup(QMenuBar* bar)
@@ -115,44 +145,85 @@ std::unique_ptr<QMenuBar> BuildViewerMenu(ViewerMenu which)
 {
     auto bar = std::make_unique<QMenuBar>();
     switch (which) {
-    case ViewerMenu::AppManager:
-        addPopup(bar.get(), "&File",
-                 {{20483, "&New Application..."}, {20480, "&Open Application..."},
-                  {20487, "&Application Properties..."}, kSep, {20489, "&Run"}, {20491, "R&un..."}, kSep,
-                  {20862, "&Break..."}, kSep, {20775, "&Save work as..."}, {20776, "&Clear work... "}, kSep,
-                  {20817, "&Print Setup... "}, kSep, {20502, "E&xit    Alt+F4"}});
-        addEditPopup(bar.get(), false);
-        addCommandPopup(bar.get(), false);
-        addViewPopup(bar.get());
-        addWindowPopup(bar.get(), false);
-        break;
-    case ViewerMenu::AppViewer:
-        addPopup(bar.get(), "&File",
-                 {{0, "&New",
-                   {{20610, "&ZOLEXEC File..."}, {20731, "&Report..."}, {20734, "&Graph..."},
-                    {20611, "&MASTER File..."}}},
-                  {20480, "&Open..."}, {20487, "&Edit..."},
-                  {0, "A&dd", {{20851, "&ZOLEXEC File..."}, {20852, "&MASTER File..."}}}, kSep,
-                  {20489, "&Run"}, kSep, {20862, "&Break..."}, kSep, {20501, "&Close"},
-                  {20572, "A&pplication Manager"}, kSep, {20775, "&Save work as..."},
-                  {20776, "&Clear work... "}, kSep, {20844, "&Print"}, {20817, "&Print Setup... "}, kSep,
-                  {20502, "E&xit    Alt+F4"}});
-        addEditPopup(bar.get(), true);
-        addCommandPopup(bar.get(), true);
-        addViewPopup(bar.get());
-        addWindowPopup(bar.get(), true);
-        break;
-    case ViewerMenu::TaskViewer:
-        addPopup(bar.get(), "&File",
-                 {{20480, "&Open..."}, {20487, "&Edit..."}, kSep, {20489, "&Run"}, {20491, "R&un..."}, kSep,
-                  {20862, "&Break..."}, kSep, {20493, "&Save..."}, {20495, "Save &As..."}, kSep,
-                  {20844, "&Print"}, {20817, "&Print Setup... "}, kSep, {20501, "&Close\tCtrl+F4"}, kSep,
-                  {20775, "&Save work as..."}, {20776, "&Clear work... "}, kSep,
-                  {20502, "E&xit    Alt+F4"}});
-        addEditPopup(bar.get(), true);
-        addCommandPopup(bar.get(), false);
-        addWindowPopup(bar.get(), true);
-        break;
+        case ViewerMenu::AppManager:
+            addPopup(bar.get(), "&File",
+                     {{20483, "&New Application..."},
+                      {20480, "&Open Application..."},
+                      {20487, "&Application Properties..."},
+                      kSep,
+                      {20489, "&Run"},
+                      {20491, "R&un..."},
+                      kSep,
+                      {20862, "&Break..."},
+                      kSep,
+                      {20775, "&Save work as..."},
+                      {20776, "&Clear work... "},
+                      kSep,
+                      {20817, "&Print Setup... "},
+                      kSep,
+                      {20502, "E&xit    Alt+F4"}});
+            addEditPopup(bar.get(), false);
+            addCommandPopup(bar.get(), false);
+            addViewPopup(bar.get());
+            addWindowPopup(bar.get(), false);
+            break;
+        case ViewerMenu::AppViewer:
+            addPopup(bar.get(), "&File",
+                     {{0,
+                       "&New",
+                       {{20610, "&ZOLEXEC File..."},
+                        {20731, "&Report..."},
+                        {20734, "&Graph..."},
+                        {20611, "&MASTER File..."}}},
+                      {20480, "&Open..."},
+                      {20487, "&Edit..."},
+                      {0, "A&dd", {{20851, "&ZOLEXEC File..."}, {20852, "&MASTER File..."}}},
+                      kSep,
+                      {20489, "&Run"},
+                      kSep,
+                      {20862, "&Break..."},
+                      kSep,
+                      {20501, "&Close"},
+                      {20572, "A&pplication Manager"},
+                      kSep,
+                      {20775, "&Save work as..."},
+                      {20776, "&Clear work... "},
+                      kSep,
+                      {20844, "&Print"},
+                      {20817, "&Print Setup... "},
+                      kSep,
+                      {20502, "E&xit    Alt+F4"}});
+            addEditPopup(bar.get(), true);
+            addCommandPopup(bar.get(), true);
+            addViewPopup(bar.get());
+            addWindowPopup(bar.get(), true);
+            break;
+        case ViewerMenu::TaskViewer:
+            addPopup(bar.get(), "&File",
+                     {{20480, "&Open..."},
+                      {20487, "&Edit..."},
+                      kSep,
+                      {20489, "&Run"},
+                      {20491, "R&un..."},
+                      kSep,
+                      {20862, "&Break..."},
+                      kSep,
+                      {20493, "&Save..."},
+                      {20495, "Save &As..."},
+                      kSep,
+                      {20844, "&Print"},
+                      {20817, "&Print Setup... "},
+                      kSep,
+                      {20501, "&Close\tCtrl+F4"},
+                      kSep,
+                      {20775, "&Save work as..."},
+                      {20776, "&Clear work... "},
+                      kSep,
+                      {20502, "E&xit    Alt+F4"}});
+            addEditPopup(bar.get(), true);
+            addCommandPopup(bar.get(), false);
+            addWindowPopup(bar.get(), true);
+            break;
     }
     addHelpPopup(bar.get());
     return bar;
@@ -166,9 +237,12 @@ int ViewerMenuWindowPopup(ViewerMenu which)
 QString ViewerMenuName(ViewerMenu which)
 {
     switch (which) {
-    case ViewerMenu::AppManager: return QStringLiteral("APPMNGR");
-    case ViewerMenu::AppViewer: return QStringLiteral("APPVIEW");
-    case ViewerMenu::TaskViewer: return QStringLiteral("TASKVIEW");
+        case ViewerMenu::AppManager:
+            return QStringLiteral("APPMNGR");
+        case ViewerMenu::AppViewer:
+            return QStringLiteral("APPVIEW");
+        case ViewerMenu::TaskViewer:
+            return QStringLiteral("TASKVIEW");
     }
     return {};
 }

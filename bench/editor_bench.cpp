@@ -28,7 +28,7 @@ double secondsSince(Clock::time_point start)
 
 long peakKiB()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -128,8 +128,7 @@ int main(int argc, char** argv)
     const long peak = peakKiB();
     std::printf("open:        %8.3f s\n", openSeconds);
     std::printf("change line: %8.6f s\n", changeSeconds);
-    std::printf("save:        %8.3f s (written to a new file, synced, renamed; old file kept as .BAK)\n",
-                saveSeconds);
+    std::printf("save:        %8.3f s (written to a new file, synced, renamed; old file kept as .BAK)\n", saveSeconds);
     std::printf("cp:          %8.3f s\n", cpSeconds);
     std::printf("cp + sync:   %8.3f s\n", cpSyncSeconds);
     std::printf("open + save: x%.2f cp, x%.2f cp + sync\n", (openSeconds + saveSeconds) / cpSeconds,

@@ -93,8 +93,8 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
-        const char* field = reinterpret_cast<const char*>(data_.data()) +
-                            std::size_t(index.row()) * kRecordSize + std::size_t(index.column()) * kField;
+        const char* field = reinterpret_cast<const char*>(data_.data()) + std::size_t(index.row()) * kRecordSize +
+                            std::size_t(index.column()) * kField;
         return QString::fromLatin1(field, int(strnlen(field, kField)));
     }
 
@@ -187,7 +187,8 @@ std::unique_ptr<QTableView> openPlain(int records, std::unique_ptr<PlainModel>& 
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(QFontMetrics(stockFixedFont()).height() + 4);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setDefaultSectionSize(QFontMetrics(stockFixedFont()).horizontalAdvance(QLatin1Char('0')) * kField + 8);
+    view->horizontalHeader()->setDefaultSectionSize(
+        QFontMetrics(stockFixedFont()).horizontalAdvance(QLatin1Char('0')) * kField + 8);
     view->setModel(model.get());
     view->show();
     paint(view.get());
@@ -196,8 +197,8 @@ std::unique_ptr<QTableView> openPlain(int records, std::unique_ptr<PlainModel>& 
 
 void printTimes(const char* name, const Times& t)
 {
-    std::printf("%-22s open %8.1f ms   to the end %7.1f ms   back %4d pages %8.1f ms (%.2f ms a page)\n", name,
-                t.open, t.end, t.pages, t.back, t.back / std::max(1, t.pages));
+    std::printf("%-22s open %8.1f ms   to the end %7.1f ms   back %4d pages %8.1f ms (%.2f ms a page)\n", name, t.open,
+                t.end, t.pages, t.back, t.back / std::max(1, t.pages));
 }
 
 }  // namespace
@@ -238,13 +239,14 @@ int main(int argc, char** argv)
                 b = t;
         }
     }
-    std::printf("%d records of %d columns, best of %d rounds, CPU time of the main thread\n", kRecords,
-                kColumns, rounds);
+    std::printf("%d records of %d columns, best of %d rounds, CPU time of the main thread\n", kRecords, kColumns,
+                rounds);
     for (int kind = 0; kind < 3; ++kind)
         printTimes(names[kind], best[kind]);
     const double plainTotal = best[2].open + best[2].end + best[2].back;
     for (int kind = 0; kind < 2; ++kind)
-        std::printf("%s / plain: x%.2f\n", names[kind], (best[kind].open + best[kind].end + best[kind].back) / plainTotal);
+        std::printf("%s / plain: x%.2f\n", names[kind],
+                    (best[kind].open + best[kind].end + best[kind].back) / plainTotal);
 
     // Memory: the heap a view keeps open, after scrolling through it.
     std::printf("\nheap kept by an open view, after scrolling to the end and back (KiB)\n");

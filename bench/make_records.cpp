@@ -23,8 +23,7 @@ int main(int argc, char** argv)
     static const char* cities[] = {"ALDER BAY   ", "BRANT FORD  ", "CALDER VALE ", "DUNMORE     ",
                                    "ELM CROSS   ", "FENWICK     ", "GARTH       ", "HOLLIS PARK ",
                                    "IVY MOUNT   ", "JARROW      ", "KESTON      ", "LINDEN      "};
-    static const char* products[] = {"PAPER1", "PAPER2", "PENS01", "INK001", "STAPLE", "FOLDER",
-                                     "DESK01", "CHAIR1"};
+    static const char* products[] = {"PAPER1", "PAPER2", "PENS01", "INK001", "STAPLE", "FOLDER", "DESK01", "CHAIR1"};
     std::mt19937_64 random(19950101);
     std::vector<char> buffer;
     buffer.reserve(1 << 20);
@@ -34,9 +33,9 @@ int main(int argc, char** argv)
         const unsigned units = 1 + static_cast<unsigned>((r >> 8) % 999);
         const unsigned cents = 100 + static_cast<unsigned>((r >> 24) % 9900);
         const unsigned long long amount = static_cast<unsigned long long>(units) * cents;
-        std::snprintf(line, sizeof line, "%s%s%s%02u%7u%10llu.%02llu\n", regions[r % 4],
-                      cities[(r >> 2) % 12], products[(r >> 6) % 8],
-                      1 + static_cast<unsigned>((r >> 40) % 4), units, amount / 100, amount % 100);
+        std::snprintf(line, sizeof line, "%s%s%s%02u%7u%10llu.%02llu\n", regions[r % 4], cities[(r >> 2) % 12],
+                      products[(r >> 6) % 8], 1 + static_cast<unsigned>((r >> 40) % 4), units, amount / 100,
+                      amount % 100);
         buffer.insert(buffer.end(), line, line + 46);
         if (buffer.size() > (1u << 20) - 64) {
             std::fwrite(buffer.data(), 1, buffer.size(), out);

@@ -53,8 +53,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < applications; ++i) {
         QFile file(apps + QStringLiteral("APP%1.QSN").arg(i, 5, 10, QLatin1Char('0')));
         file.open(QIODevice::WriteOnly);
-        file.write("ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
-                   "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
+        file.write(
+            "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
+            "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
         file.close();
         file.open(QIODevice::ReadWrite);
         file.setFileTime(QDateTime::currentDateTime().addSecs(-((i * 7919) % 100000)),
@@ -77,8 +78,10 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     });
     CAppManager manager(frame.mdiArea());
-    const double tabular = bestOf(rounds, [&] { manager.ExecuteCommand("VIEW", "TABULAR", {});
-                                         manager.ExecuteCommand("VIEW", "ICONIC", {}); });
+    const double tabular = bestOf(rounds, [&] {
+        manager.ExecuteCommand("VIEW", "TABULAR", {});
+        manager.ExecuteCommand("VIEW", "ICONIC", {});
+    });
     manager.ExecuteCommand("VIEW", "TABULAR", {});
     const double sort = bestOf(rounds, [&] { manager.SortByDate(); });
     const double ls = bestOf(rounds, [&] {

@@ -55,17 +55,15 @@ int runEngine(const std::string& kind)
         SETSRT();
     if (engineBlock<REQSTS>().errorByte() == 0)
         GOSORT();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (engineBlock<REQSTS>().errorByte() != 0) {
         std::fprintf(stderr, "sort_bench: the request failed (see the engine's messages above)\n");
         return 1;
     }
     const auto counts = engineBlock<RETCNT>();
     const double records = counts.recordsRetrieved();
-    std::printf("engine %s: %.0f records, %d lines, %.3f s, %.0f records/s, peak %ld KiB\n",
-                kind.c_str(), records, counts.reportLines(), seconds, records / seconds,
-                peakKilobytes());
+    std::printf("engine %s: %.0f records, %d lines, %.3f s, %.0f records/s, peak %ld KiB\n", kind.c_str(), records,
+                counts.reportLines(), seconds, records / seconds, peakKilobytes());
     return 0;
 }
 
@@ -112,11 +110,10 @@ int runPlain(const char* path)
         carry.append(buffer.data() + at, got - at);
     }
     std::fclose(in);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::map<std::string, Sums> sorted(groups.begin(), groups.end());
-    std::printf("plain sum: %lld records, %zu groups, %.3f s, %.0f records/s, peak %ld KiB\n",
-                records, sorted.size(), seconds, records / seconds, peakKilobytes());
+    std::printf("plain sum: %lld records, %zu groups, %.3f s, %.0f records/s, peak %ld KiB\n", records, sorted.size(),
+                seconds, records / seconds, peakKilobytes());
     return 0;
 }
 
@@ -125,8 +122,9 @@ int runPlain(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sort_bench sum|print   (ZOLPATH names the folder of BENCH.MAS"
-                             " and BENCH.FTM)\n       sort_bench plain <BENCH.FTM>\n");
+        std::fprintf(stderr,
+                     "usage: sort_bench sum|print   (ZOLPATH names the folder of BENCH.MAS"
+                     " and BENCH.FTM)\n       sort_bench plain <BENCH.FTM>\n");
         return 2;
     }
     const std::string kind = argv[1];

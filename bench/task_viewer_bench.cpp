@@ -38,10 +38,18 @@ QByteArray procedure(int chunks)
         const QByteArray number = QByteArray::number(n);
         text += "-* chunk " + number + "\n";
         switch (n % 4) {
-        case 0: text += "TABLE FILE SALES\nSUM UNITS BY REGION\nIF UNITS GT " + number + "\nEND\n"; break;
-        case 1: text += "SET PAGE=" + number + "\n"; break;
-        case 2: text += "DEFINE FILE SALES\nMARGIN/D8=REVENUE-COST-" + number + ";\nEND\n"; break;
-        default: text += "EX REPORT" + number + "\n"; break;
+            case 0:
+                text += "TABLE FILE SALES\nSUM UNITS BY REGION\nIF UNITS GT " + number + "\nEND\n";
+                break;
+            case 1:
+                text += "SET PAGE=" + number + "\n";
+                break;
+            case 2:
+                text += "DEFINE FILE SALES\nMARGIN/D8=REVENUE-COST-" + number + ";\nEND\n";
+                break;
+            default:
+                text += "EX REPORT" + number + "\n";
+                break;
         }
     }
     return text;
@@ -69,8 +77,9 @@ int main(int argc, char** argv)
     QFile qsn(application);
     if (!qsn.open(QIODevice::WriteOnly))
         return 1;
-    qsn.write("ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"procs\"\nZOLDATA \"procs\"\n"
-              "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
+    qsn.write(
+        "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"procs\"\nZOLDATA \"procs\"\n"
+        "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
     qsn.close();
     const QString path = place.filePath(QStringLiteral("procs/BENCH.ZEX"));
     QFile file(path);
@@ -121,8 +130,7 @@ int main(int argc, char** argv)
         viewerBest = std::min(viewerBest, viewerTime);
         editorBest = std::min(editorBest, editorTime);
     }
-    std::printf("best: Task Viewer %.3f s, WYD %.3f s, ratio x%.2f\n", viewerBest, editorBest,
-                viewerBest / editorBest);
+    std::printf("best: Task Viewer %.3f s, WYD %.3f s, ratio x%.2f\n", viewerBest, editorBest, viewerBest / editorBest);
     taskviewer::setMdiArea(nullptr);
     setShellSettings(nullptr);
     return 0;

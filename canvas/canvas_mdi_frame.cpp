@@ -3,8 +3,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-CCanvasMDIFrame::CCanvasMDIFrame(CVisController* controller, CVisElementArray* elements,
-                                 unsigned canvasFlags, int rowGap, int columnGap)
+CCanvasMDIFrame::CCanvasMDIFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
+                                 int rowGap, int columnGap)
     : CVisCanvasMDIWnd(controller, elements, canvasFlags)
 {
     grid_.rowGap = rowGap;

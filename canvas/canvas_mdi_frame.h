@@ -9,8 +9,8 @@
 class CCanvasMDIFrame : public CVisCanvasMDIWnd {
     Q_OBJECT
 public:
-    CCanvasMDIFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                    int rowGap, int columnGap);
+    CCanvasMDIFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
+                    int columnGap);
     ~CCanvasMDIFrame() override;
 
     // Lays the icons out for a width in pixels, then recomputes the scroll ranges.

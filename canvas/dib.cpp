@@ -24,7 +24,7 @@ std::uint16_t ReadLe16(const std::uint8_t* p)
 std::uint32_t ReadLe32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void WriteLe16(std::uint8_t* p, std::uint16_t v)
@@ -52,8 +52,7 @@ bool IsKnownBitCount(std::uint16_t bits)
 
 std::uint32_t AbsHeight(std::int32_t height)
 {
-    return height < 0 ? 0u - static_cast<std::uint32_t>(height)
-                      : static_cast<std::uint32_t>(height);
+    return height < 0 ? 0u - static_cast<std::uint32_t>(height) : static_cast<std::uint32_t>(height);
 }
 
 // The header describes a picture this code can hold: known depth, uncompressed, sides within the
@@ -66,8 +65,7 @@ bool IsSaneHeader(const BitmapInfoHeader& h)
         return false;
     if (h.height == 0 || h.height < -kDibMaxSide || h.height > kDibMaxSide)
         return false;
-    const std::uint64_t image =
-        static_cast<std::uint64_t>(DibRowBytes(h.width, h.bitCount)) * AbsHeight(h.height);
+    const std::uint64_t image = static_cast<std::uint64_t>(DibRowBytes(h.width, h.bitCount)) * AbsHeight(h.height);
     if (image > kDibMaxImageBytes)
         return false;
     if (static_cast<std::uint64_t>(h.width) * AbsHeight(h.height) > kDibMaxPixels)
@@ -88,16 +86,14 @@ bool IsWholeBlock(const PackedDib& dib)
     BitmapInfoHeader h;
     if (!BitmapInfoHeader::Read(dib.block, h) || h.size != kBmpInfoHeaderSize || !IsSaneHeader(h))
         return false;
-    const std::uint64_t need =
-        std::uint64_t {kBmpInfoHeaderSize} + GetDibColorTableSize(h) + ImageBytes(h);
+    const std::uint64_t need = std::uint64_t{kBmpInfoHeaderSize} + GetDibColorTableSize(h) + ImageBytes(h);
     return dib.block.size() >= need;
 }
 
 // Restores the previous cursor on every way out of a conversion.
 class BusyCursor {
 public:
-    BusyCursor()
-        : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    BusyCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
     {
         if (shown_)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -119,10 +115,10 @@ DibPalette DefaultPalette(std::uint16_t bits)
     if (bits == 1)
         return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     if (bits == 4) {
-        return {qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(0, 0, 128),
-            qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192), qRgb(128, 128, 128),
-            qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255),
-            qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
     }
     // Eight bits: the 16 standard colours, a 6 x 6 x 6 colour cube and 24 greys.
     DibPalette palette = DefaultPalette(4);
@@ -203,7 +199,7 @@ BitmapInfoHeader PackedDib::Header() const
 std::span<const std::uint8_t> PackedDib::ColorTable() const
 {
     const std::span<const std::uint8_t> all(block);
-    if (all.size() < std::size_t {kBmpInfoHeaderSize})
+    if (all.size() < std::size_t{kBmpInfoHeaderSize})
         return {};
     const std::size_t table = GetDibColorTableSize(Header());
     return all.subspan(kBmpInfoHeaderSize, std::min(table, all.size() - kBmpInfoHeaderSize));
@@ -229,10 +225,14 @@ std::uint32_t GetDibColorCount(const BitmapInfoHeader& header)
     if (header.size == kBmpInfoHeaderSize && header.clrUsed != 0)
         return header.clrUsed;
     switch (header.bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 
@@ -248,7 +248,7 @@ HDIB ReadDibHeader(QIODevice* file)
     const qint64 start = file->pos();
     const qint64 end = file->size();
 
-    std::array<std::uint8_t, kBmpFileHeaderSize> fileHeader {};
+    std::array<std::uint8_t, kBmpFileHeaderSize> fileHeader{};
     if (!ReadExactly(file, fileHeader.data(), kBmpFileHeaderSize))
         return std::nullopt;
     const bool hasFileHeader = ReadLe16(fileHeader.data()) == kBmpFileType;
@@ -261,7 +261,7 @@ HDIB ReadDibHeader(QIODevice* file)
 
     // The size word tells the form; only that form's bytes are read, so that a small core file
     // is not refused for lacking the longer header's length.
-    std::array<std::uint8_t, kBmpInfoHeaderSize> raw {};
+    std::array<std::uint8_t, kBmpInfoHeaderSize> raw{};
     if (!ReadExactly(file, raw.data(), 4))
         return std::nullopt;
     const std::uint32_t headerSize = ReadLe32(raw.data());
@@ -297,11 +297,11 @@ HDIB ReadDibHeader(QIODevice* file)
     if (hasFileHeader && bitsOffset != 0)
         bitsStart = start + bitsOffset;
     // The bits lie after the colour table and wholly inside the file.
-    if (bitsStart < tableEnd || bitsStart > end || end - bitsStart < qint64 {needed})
+    if (bitsStart < tableEnd || bitsStart > end || end - bitsStart < qint64{needed})
         return std::nullopt;
 
     PackedDib dib;
-    dib.block.assign(std::size_t {kBmpInfoHeaderSize} + std::size_t {count} * 4, 0);
+    dib.block.assign(std::size_t{kBmpInfoHeaderSize} + std::size_t{count} * 4, 0);
     header.Write(std::span<std::uint8_t, kBmpInfoHeaderSize>(dib.block.data(), kBmpInfoHeaderSize));
     std::uint8_t* table = dib.block.data() + kBmpInfoHeaderSize;
     // A short colour table is refused rather than read with its missing entries black.
@@ -369,8 +369,8 @@ HDIB LoadDibFile(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
-    const QByteArray data = QByteArray::fromRawData(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    const QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -383,19 +383,16 @@ bool SaveDibFile(const QString& fileName, const HDIB& dib)
     if (!dib || !IsWholeBlock(*dib))
         return false;
     const BitmapInfoHeader header = dib->Header();
-    std::array<std::uint8_t, kBmpFileHeaderSize> fileHeader {};
+    std::array<std::uint8_t, kBmpFileHeaderSize> fileHeader{};
     WriteLe16(fileHeader.data(), kBmpFileType);
-    WriteLe32(
-        fileHeader.data() + 2, static_cast<std::uint32_t>(dib->block.size() + kBmpFileHeaderSize));
-    WriteLe32(
-        fileHeader.data() + 10, kBmpFileHeaderSize + header.size + GetDibColorTableSize(header));
+    WriteLe32(fileHeader.data() + 2, static_cast<std::uint32_t>(dib->block.size() + kBmpFileHeaderSize));
+    WriteLe32(fileHeader.data() + 10, kBmpFileHeaderSize + header.size + GetDibColorTableSize(header));
     // Written beside the old file and renamed over it, so a failed write keeps the old picture.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(reinterpret_cast<const char*>(fileHeader.data()), kBmpFileHeaderSize);
-    file.write(
-        reinterpret_cast<const char*>(dib->block.data()), static_cast<qint64>(dib->block.size()));
+    file.write(reinterpret_cast<const char*>(dib->block.data()), static_cast<qint64>(dib->block.size()));
     return file.commit();
 }
 
@@ -407,7 +404,7 @@ DibPalette PaletteFromDibHeader(std::span<const std::uint8_t> header)
     const std::uint32_t count = GetDibColorCount(h);
     DibPalette palette;
     if (count > 0) {
-        if (count > 256 || header.size() < kBmpInfoHeaderSize + std::size_t {count} * 4)
+        if (count > 256 || header.size() < kBmpInfoHeaderSize + std::size_t{count} * 4)
             return {};
         const std::uint8_t* entry = header.data() + kBmpInfoHeaderSize;
         for (std::uint32_t i = 0; i < count; ++i, entry += 4)
@@ -427,8 +424,7 @@ DibPalette PaletteFromDib(const HDIB& dib)
     return PaletteFromDibHeader(dib->block);
 }
 
-HDIB ConvertBitmapToDib(
-    const QImage& bitmap, std::uint32_t compression, std::uint16_t bits, const DibPalette& palette)
+HDIB ConvertBitmapToDib(const QImage& bitmap, std::uint32_t compression, std::uint16_t bits, const DibPalette& palette)
 {
     if (bitmap.isNull() || compression != BI_RGB)
         return std::nullopt;
@@ -448,13 +444,12 @@ HDIB ConvertBitmapToDib(
     const std::uint32_t rowBytes = DibRowBytes(width, bits);
     PackedDib dib;
     if (bits == 24) {
-        dib.block.assign(std::size_t {kBmpInfoHeaderSize} + header.sizeImage, 0);
+        dib.block.assign(std::size_t{kBmpInfoHeaderSize} + header.sizeImage, 0);
         const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB32);
         std::uint8_t* out = dib.block.data() + kBmpInfoHeaderSize;
         for (int y = 0; y < height; ++y) {
             const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            std::uint8_t* row =
-                out + std::size_t {rowBytes} * static_cast<std::size_t>(height - 1 - y);
+            std::uint8_t* row = out + std::size_t{rowBytes} * static_cast<std::size_t>(height - 1 - y);
             for (int x = 0; x < width; ++x) {
                 row[x * 3] = static_cast<std::uint8_t>(qBlue(in[x]));
                 row[x * 3 + 1] = static_cast<std::uint8_t>(qGreen(in[x]));
@@ -462,13 +457,13 @@ HDIB ConvertBitmapToDib(
             }
         }
     } else {
-        const qsizetype full = qsizetype {1} << bits;
+        const qsizetype full = qsizetype{1} << bits;
         DibPalette table = palette.isEmpty() ? DefaultPalette(bits) : palette.mid(0, full);
         // A table shorter than the depth is written as it stands, its length in the colours used.
         header.clrUsed = table.size() == full ? 0 : static_cast<std::uint32_t>(table.size());
-        const QImage indexed = bitmap.convertToFormat(QImage::Format_RGB32)
-                                   .convertToFormat(QImage::Format_Indexed8, table,
-                                       Qt::ThresholdDither | Qt::AvoidDither);
+        const QImage indexed =
+            bitmap.convertToFormat(QImage::Format_RGB32)
+                .convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
         const std::size_t tableBytes = static_cast<std::size_t>(table.size()) * 4;
         dib.block.assign(kBmpInfoHeaderSize + tableBytes + header.sizeImage, 0);
         std::uint8_t* entry = dib.block.data() + kBmpInfoHeaderSize;
@@ -482,8 +477,7 @@ HDIB ConvertBitmapToDib(
         const int perByte = 8 / bits;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* in = indexed.constScanLine(y);
-            std::uint8_t* row =
-                out + std::size_t {rowBytes} * static_cast<std::size_t>(height - 1 - y);
+            std::uint8_t* row = out + std::size_t{rowBytes} * static_cast<std::size_t>(height - 1 - y);
             for (int x = 0; x < width; ++x) {
                 const int shift = 8 - bits * (x % perByte + 1);
                 row[x / perByte] |= static_cast<std::uint8_t>((in[x] & (full - 1)) << shift);
@@ -511,30 +505,31 @@ QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette)
     if (h.bitCount <= 8) {
         // Every index a pixel can hold gets a colour; those past the table show black.
         QList<QRgb> colors = PaletteFromDibHeader(dib->block);
-        colors.resize(qsizetype {1} << h.bitCount, qRgb(0, 0, 0));
+        colors.resize(qsizetype{1} << h.bitCount, qRgb(0, 0, 0));
         image.setColorTable(colors);
     }
     for (int y = 0; y < height; ++y) {
         const int stored = h.height < 0 ? y : height - 1 - y;
-        const std::uint8_t* row =
-            bits.data() + std::size_t {rowBytes} * static_cast<std::size_t>(stored);
+        const std::uint8_t* row = bits.data() + std::size_t{rowBytes} * static_cast<std::size_t>(stored);
         std::uint8_t* out = image.scanLine(y);
         switch (h.bitCount) {
-        case 24: {
-            QRgb* px = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x)
-                px[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-            break;
-        }
-        case 8: std::memcpy(out, row, static_cast<std::size_t>(width)); break;
-        default: {
-            const int perByte = 8 / h.bitCount;
-            const int mask = (1 << h.bitCount) - 1;
-            for (int x = 0; x < width; ++x) {
-                const int shift = 8 - h.bitCount * (x % perByte + 1);
-                out[x] = static_cast<std::uint8_t>((row[x / perByte] >> shift) & mask);
+            case 24: {
+                QRgb* px = reinterpret_cast<QRgb*>(out);
+                for (int x = 0; x < width; ++x)
+                    px[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+                break;
             }
-        }
+            case 8:
+                std::memcpy(out, row, static_cast<std::size_t>(width));
+                break;
+            default: {
+                const int perByte = 8 / h.bitCount;
+                const int mask = (1 << h.bitCount) - 1;
+                for (int x = 0; x < width; ++x) {
+                    const int shift = 8 - h.bitCount * (x % perByte + 1);
+                    out[x] = static_cast<std::uint8_t>((row[x / perByte] >> shift) & mask);
+                }
+            }
         }
     }
     return image.convertToFormat(QImage::Format_RGB32);
@@ -543,16 +538,26 @@ QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette)
 std::optional<QPainter::CompositionMode> CompositionModeForRop(std::uint32_t rop)
 {
     switch (rop) {
-    case SRCCOPY: return QPainter::CompositionMode_Source;
-    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
-    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
-    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
-    case SRCERASE: return QPainter::RasterOp_SourceAndNotDestination;
-    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
-    case NOTSRCERASE: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case MERGEPAINT: return QPainter::RasterOp_NotSourceOrDestination;
-    case SRCNOTXOR: return QPainter::RasterOp_NotSourceXorDestination;
-    default: return std::nullopt;
+        case SRCCOPY:
+            return QPainter::CompositionMode_Source;
+        case SRCPAINT:
+            return QPainter::RasterOp_SourceOrDestination;
+        case SRCAND:
+            return QPainter::RasterOp_SourceAndDestination;
+        case SRCINVERT:
+            return QPainter::RasterOp_SourceXorDestination;
+        case SRCERASE:
+            return QPainter::RasterOp_SourceAndNotDestination;
+        case NOTSRCCOPY:
+            return QPainter::RasterOp_NotSource;
+        case NOTSRCERASE:
+            return QPainter::RasterOp_NotSourceAndNotDestination;
+        case MERGEPAINT:
+            return QPainter::RasterOp_NotSourceOrDestination;
+        case SRCNOTXOR:
+            return QPainter::RasterOp_NotSourceXorDestination;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -587,22 +592,28 @@ bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop
     dc->save();
     bool done = true;
     switch (rop) {
-    case BLACKNESS: dc->fillRect(rect, Qt::black); break;
-    case WHITENESS: dc->fillRect(rect, Qt::white); break;
-    case PATCOPY: dc->fillRect(rect, dc->brush()); break;
-    case DSTINVERT:
-    case PATINVERT: {
-        const QPainter::CompositionMode mode = UsableMode(dc,
-            rop == DSTINVERT ? QPainter::RasterOp_NotDestination
-                             : QPainter::RasterOp_SourceXorDestination);
-        done = mode != QPainter::CompositionMode_SourceOver;
-        if (done) {
-            dc->setCompositionMode(mode);
-            dc->fillRect(rect, rop == DSTINVERT ? QBrush(Qt::black) : dc->brush());
+        case BLACKNESS:
+            dc->fillRect(rect, Qt::black);
+            break;
+        case WHITENESS:
+            dc->fillRect(rect, Qt::white);
+            break;
+        case PATCOPY:
+            dc->fillRect(rect, dc->brush());
+            break;
+        case DSTINVERT:
+        case PATINVERT: {
+            const QPainter::CompositionMode mode = UsableMode(
+                dc, rop == DSTINVERT ? QPainter::RasterOp_NotDestination : QPainter::RasterOp_SourceXorDestination);
+            done = mode != QPainter::CompositionMode_SourceOver;
+            if (done) {
+                dc->setCompositionMode(mode);
+                dc->fillRect(rect, rop == DSTINVERT ? QBrush(Qt::black) : dc->brush());
+            }
+            break;
         }
-        break;
-    }
-    default: done = false;  // the operation needs a source
+        default:
+            done = false;  // the operation needs a source
     }
     dc->restore();
     return done;
@@ -610,8 +621,7 @@ bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop
 
 namespace {
 
-bool DrawImagePart(
-    QPainter* dc, const QRect& target, const QImage& image, const QRect& source, std::uint32_t rop)
+bool DrawImagePart(QPainter* dc, const QRect& target, const QImage& image, const QRect& source, std::uint32_t rop)
 {
     const std::optional<QPainter::CompositionMode> mode = CompositionModeForRop(rop);
     if (!mode || image.isNull())
@@ -631,44 +641,42 @@ bool CopyBitmapToDC(QPainter* dc, int x, int y, const QImage& bitmap, std::uint3
 {
     if (dc == nullptr || !dc->isActive() || bitmap.isNull())
         return false;
-    return DrawImagePart(
-        dc, QRect(x, y, bitmap.width(), bitmap.height()), bitmap, bitmap.rect(), rop);
+    return DrawImagePart(dc, QRect(x, y, bitmap.width(), bitmap.height()), bitmap, bitmap.rect(), rop);
 }
 
-bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap,
-    int sourceX, int sourceY, std::uint32_t rop)
+bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap, int sourceX,
+                        int sourceY, std::uint32_t rop)
 {
     if (dc == nullptr || !dc->isActive() || bitmap.isNull())
         return false;
     const QRect source = QRect(sourceX, sourceY, width, height).intersected(bitmap.rect());
     if (source.isEmpty())
         return CompositionModeForRop(rop).has_value();
-    return DrawImagePart(dc,
-        QRect(QPoint(x + source.x() - sourceX, y + source.y() - sourceY), source.size()), bitmap,
-        source, rop);
+    return DrawImagePart(dc, QRect(QPoint(x + source.x() - sourceX, y + source.y() - sourceY), source.size()), bitmap,
+                         source, rop);
 }
 
-bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-    int sourceY, std::uint32_t rop)
+bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX, int sourceY,
+                 std::uint32_t rop)
 {
     if (!dib)
         return PatBlt(dc, x, y, width, height, rop);
     if (dc == nullptr || !dc->isActive())
         return false;
     // The rows copied start at source y (the first scan line is the source's y, never its x).
-    DrawImagePart(dc, QRect(x, y, width, height), ConvertDibToBitmap(dib, {}),
-        QRect(sourceX, sourceY, width, height), rop);
+    DrawImagePart(dc, QRect(x, y, width, height), ConvertDibToBitmap(dib, {}), QRect(sourceX, sourceY, width, height),
+                  rop);
     return true;
 }
 
-int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop)
+int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX, int sourceY,
+                   int sourceWidth, int sourceHeight, std::uint32_t rop)
 {
     if (!dib)
         return PatBlt(dc, x, y, width, height, rop) ? 1 : 0;
     if (dc == nullptr || !dc->isActive())
         return 0;
     DrawImagePart(dc, QRect(x, y, width, height), ConvertDibToBitmap(dib, {}),
-        QRect(sourceX, sourceY, sourceWidth, sourceHeight), rop);
+                  QRect(sourceX, sourceY, sourceWidth, sourceHeight), rop);
     return 0;
 }

@@ -102,21 +102,20 @@ DibPalette PaletteFromDib(const HDIB& dib);
 // A bitmap is a QImage. bits 0 takes the bitmap's own depth (1 for a monochrome picture, 8 for an
 // indexed one, 24 otherwise); 1, 4 and 8 bits map each pixel to the nearest palette colour (with
 // no palette: black and white; the 16 standard colours; those, a 6 x 6 x 6 cube and 24 greys).
-HDIB ConvertBitmapToDib(
-    const QImage& bitmap, std::uint32_t compression, std::uint16_t bits, const DibPalette& palette);
+HDIB ConvertBitmapToDib(const QImage& bitmap, std::uint32_t compression, std::uint16_t bits, const DibPalette& palette);
 // The DIB's own colour table gives the colours (on a true-colour screen a palette selects none).
 QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette);
 
 bool CopyBitmapToDC(QPainter* dc, int x, int y, const QImage& bitmap, std::uint32_t rop);
 // A width x height part of the bitmap from (sourceX, sourceY), at most what the bitmap holds.
-bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap,
-    int sourceX, int sourceY, std::uint32_t rop);
+bool CopyBitmapPartToDC(QPainter* dc, int x, int y, int width, int height, const QImage& bitmap, int sourceX,
+                        int sourceY, std::uint32_t rop);
 // Source x and y are measured from the picture's top-left corner as it shows.
-bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-    int sourceY, std::uint32_t rop);
+bool CopyDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX, int sourceY,
+                 std::uint32_t rop);
 // Answers PatBlt's result when there is no DIB, else 0 after drawing.
-int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX,
-    int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop);
+int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB& dib, int sourceX, int sourceY,
+                   int sourceWidth, int sourceHeight, std::uint32_t rop);
 
 // Fills the rectangle by a raster operation that needs no source; false for one that does.
 bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop);

@@ -23,26 +23,25 @@ QString BitmapResourcePath(unsigned id)
 
 // --- CVisBitmapElement ----------------------------------------------------------------------
 
-CVisBitmapElement::CVisBitmapElement(const QString& fileName, const QPoint& position,
-    const QSize& size, std::uint32_t rop)
+CVisBitmapElement::CVisBitmapElement(const QString& fileName, const QPoint& position, const QSize& size,
+                                     std::uint32_t rop)
     : CVisRectElement(position, size, rop)
 {
     LoadFromFile(fileName, size);
 }
 
-CVisBitmapElement::CVisBitmapElement(unsigned bitmapId, const QPoint& position,
-    const QSize& size, std::uint32_t rop)
+CVisBitmapElement::CVisBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size, std::uint32_t rop)
     : CVisRectElement(position, size, rop)
 {
     LoadFromResource(bitmapId, size);
 }
 
-CVisBitmapElement::CVisBitmapElement(QImage* bitmap, bool owns, const QPoint& position,
-    const QSize& size, std::uint32_t rop)
-    : CVisRectElement(position, size, rop)
-    , owns_(owns)
-    , ownedBitmap_(owns ? bitmap : nullptr)
-    , bitmap_(bitmap)
+CVisBitmapElement::CVisBitmapElement(QImage* bitmap, bool owns, const QPoint& position, const QSize& size,
+                                     std::uint32_t rop)
+    : CVisRectElement(position, size, rop),
+      owns_(owns),
+      ownedBitmap_(owns ? bitmap : nullptr),
+      bitmap_(bitmap)
 {
     TakeSize(size);
 }
@@ -109,8 +108,7 @@ void CVisBitmapElement::Draw(QPainter* dc) const
     }
     // A failed conversion leaves no DIB, and the copy fills the rectangle by the raster operation.
     const HDIB dib = ConvertBitmapToDib(*bitmap_, BI_RGB, 0, palette_);
-    StretchDibToDC(dc, r.x(), r.y(), r.width(), r.height(), dib, 0, 0, r.width(), r.height(),
-        GetRasterOp());
+    StretchDibToDC(dc, r.x(), r.y(), r.width(), r.height(), dib, 0, 0, r.width(), r.height(), GetRasterOp());
 }
 
 QPen CVisBitmapElement::CreateLinkPen() const
@@ -120,24 +118,24 @@ QPen CVisBitmapElement::CreateLinkPen() const
 
 // --- CVisTransparentBitmapElement -----------------------------------------------------------
 
-CVisTransparentBitmapElement::CVisTransparentBitmapElement(const QString& fileName,
-    const QPoint& position, const QSize& size, std::uint32_t rop, std::uint8_t value)
-    : CVisBitmapElement(fileName, position, size, rop)
-    , value_(value)
+CVisTransparentBitmapElement::CVisTransparentBitmapElement(const QString& fileName, const QPoint& position,
+                                                           const QSize& size, std::uint32_t rop, std::uint8_t value)
+    : CVisBitmapElement(fileName, position, size, rop),
+      value_(value)
 {
 }
 
-CVisTransparentBitmapElement::CVisTransparentBitmapElement(unsigned bitmapId,
-    const QPoint& position, const QSize& size, std::uint32_t rop, std::uint8_t value)
-    : CVisBitmapElement(bitmapId, position, size, rop)
-    , value_(value)
+CVisTransparentBitmapElement::CVisTransparentBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size,
+                                                           std::uint32_t rop, std::uint8_t value)
+    : CVisBitmapElement(bitmapId, position, size, rop),
+      value_(value)
 {
 }
 
-CVisTransparentBitmapElement::CVisTransparentBitmapElement(QImage* bitmap, bool owns,
-    const QPoint& position, const QSize& size, std::uint32_t rop, std::uint8_t value)
-    : CVisBitmapElement(bitmap, owns, position, size, rop)
-    , value_(value)
+CVisTransparentBitmapElement::CVisTransparentBitmapElement(QImage* bitmap, bool owns, const QPoint& position,
+                                                           const QSize& size, std::uint32_t rop, std::uint8_t value)
+    : CVisBitmapElement(bitmap, owns, position, size, rop),
+      value_(value)
 {
 }
 
@@ -175,10 +173,8 @@ void CVisTransparentBitmapElement::Draw(QPainter* dc) const
         return;
     }
     // A printer's page cannot be read back: the clear pixels become white.
-    const HDIB dib = ConvertBitmapToDib(Compose(*bitmap, qRgb(255, 255, 255)).convertToFormat(
-                                            QImage::Format_RGB32),
-        BI_RGB, 0, GetPalette());
+    const HDIB dib = ConvertBitmapToDib(Compose(*bitmap, qRgb(255, 255, 255)).convertToFormat(QImage::Format_RGB32),
+                                        BI_RGB, 0, GetPalette());
     if (dib)
-        StretchDibToDC(dc, r.x(), r.y(), r.width(), r.height(), dib, 0, 0, r.width(), r.height(),
-            GetRasterOp());
+        StretchDibToDC(dc, r.x(), r.y(), r.width(), r.height(), dib, 0, 0, r.width(), r.height(), GetRasterOp());
 }

@@ -15,8 +15,8 @@
 
 // Bitmap resources of the program (canvas/bitmaps/).
 inline constexpr unsigned kGapDiamondBitmap = 20525;  // 15 x 15, the Task Viewer's insertion gap
-inline constexpr unsigned kGapDotBitmap = 20526;  // 1 x 1, the gap's empty label
-inline constexpr unsigned kToolTableBitmap = 20531;  // 32 x 29, the report request tool
+inline constexpr unsigned kGapDotBitmap = 20526;      // 1 x 1, the gap's empty label
+inline constexpr unsigned kToolTableBitmap = 20531;   // 32 x 29, the report request tool
 
 // The path of a bitmap resource: ":/zolva/bitmaps/<id>.bmp".
 QString BitmapResourcePath(unsigned id);
@@ -28,13 +28,10 @@ class CVisBitmapElement : public CVisRectElement {
 public:
     // Reads the BMP file through LoadDibFile; when that fails the element holds an empty bitmap,
     // draws nothing and keeps the given size.
-    CVisBitmapElement(const QString& fileName, const QPoint& position, const QSize& size,
-        std::uint32_t rop);
-    CVisBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size,
-        std::uint32_t rop);
+    CVisBitmapElement(const QString& fileName, const QPoint& position, const QSize& size, std::uint32_t rop);
+    CVisBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size, std::uint32_t rop);
     // Keeps the pointer; the element deletes the bitmap only when owns is set.
-    CVisBitmapElement(QImage* bitmap, bool owns, const QPoint& position, const QSize& size,
-        std::uint32_t rop);
+    CVisBitmapElement(QImage* bitmap, bool owns, const QPoint& position, const QSize& size, std::uint32_t rop);
     ~CVisBitmapElement() override;
 
     using CVisRectElement::SetSize;
@@ -70,12 +67,12 @@ private:
 // The 8-bit value is kept for the caller; drawing does not use it.
 class CVisTransparentBitmapElement : public CVisBitmapElement {
 public:
-    CVisTransparentBitmapElement(const QString& fileName, const QPoint& position,
-        const QSize& size, std::uint32_t rop, std::uint8_t value);
-    CVisTransparentBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size,
-        std::uint32_t rop, std::uint8_t value);
-    CVisTransparentBitmapElement(QImage* bitmap, bool owns, const QPoint& position,
-        const QSize& size, std::uint32_t rop, std::uint8_t value);
+    CVisTransparentBitmapElement(const QString& fileName, const QPoint& position, const QSize& size, std::uint32_t rop,
+                                 std::uint8_t value);
+    CVisTransparentBitmapElement(unsigned bitmapId, const QPoint& position, const QSize& size, std::uint32_t rop,
+                                 std::uint8_t value);
+    CVisTransparentBitmapElement(QImage* bitmap, bool owns, const QPoint& position, const QSize& size,
+                                 std::uint32_t rop, std::uint8_t value);
 
     // Displays: the opaque pixels over what lies beneath, whatever the raster operation. Other
     // devices: the picture over white, sent through a DIB with the raster operation.

@@ -86,27 +86,46 @@ unsigned VirtualKeyOf(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return unsigned(0x70 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        default:
+            return 0;
     }
 }
 
@@ -115,7 +134,9 @@ unsigned VirtualKeyOf(int key)
 // ---- CVisCanvas
 
 CVisCanvas::CVisCanvas(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
-    : controller_(controller), style_(static_cast<std::uint16_t>(styleFlags)), zoom_(1000, 0, 0),
+    : controller_(controller),
+      style_(static_cast<std::uint16_t>(styleFlags)),
+      zoom_(1000, 0, 0),
       elements_(elements)
 {
 }
@@ -201,8 +222,7 @@ int CVisCanvas::GetCanvasKind() const
 
 bool CVisCanvas::onCommand(int id)
 {
-    return controller_ != nullptr &&
-           controller_->OnCommand(window_, static_cast<std::uintptr_t>(id), 0) != 0;
+    return controller_ != nullptr && controller_->OnCommand(window_, static_cast<std::uintptr_t>(id), 0) != 0;
 }
 
 int CVisCanvas::ElementFromPoint(QPoint point) const
@@ -363,19 +383,34 @@ void CVisCanvas::OnVScroll(int code, int position)
     const int top = bounds_.y(), bottom = RectBottomEdge(bounds_);
     int next = 0;
     switch (code) {
-    case SB_LINEUP: next = y - step; break;
-    case SB_LINEDOWN: next = y + step; break;
-    case SB_PAGEUP: next = y - CeilDiv(client.height(), step) * step; break;
-    case SB_PAGEDOWN: next = y + CeilDiv(client.height(), step) * step; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: next = CeilDiv(position, step) * step; break;
-    case SB_TOP: next = top; break;
-    case SB_BOTTOM: next = bottom - step; break;
-    case SB_ENDSCROLL:
-        if (top >= client.top() && bottom <= RectBottomEdge(client))
-            view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        return;
-    default: break;
+        case SB_LINEUP:
+            next = y - step;
+            break;
+        case SB_LINEDOWN:
+            next = y + step;
+            break;
+        case SB_PAGEUP:
+            next = y - CeilDiv(client.height(), step) * step;
+            break;
+        case SB_PAGEDOWN:
+            next = y + CeilDiv(client.height(), step) * step;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            next = CeilDiv(position, step) * step;
+            break;
+        case SB_TOP:
+            next = top;
+            break;
+        case SB_BOTTOM:
+            next = bottom - step;
+            break;
+        case SB_ENDSCROLL:
+            if (top >= client.top() && bottom <= RectBottomEdge(client))
+                view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            return;
+        default:
+            break;
     }
     if (next < top) {
         next = top;
@@ -404,16 +439,34 @@ void CVisCanvas::OnHScroll(int code, int position)
     step = std::max(step, 1);  // as the vertical step: never 0
     int next = x;
     switch (code) {
-    case SB_LINEUP: next = x - step; break;
-    case SB_LINEDOWN: next = x + step; break;
-    case SB_PAGEUP: next = x - width; break;
-    case SB_PAGEDOWN: next = x + width; break;
-    case SB_THUMBPOSITION: next = position; break;
-    case SB_THUMBTRACK: horzPosition_ = position; return;
-    case SB_TOP: next = bounds_.x(); break;
-    case SB_BOTTOM: next = RectRightEdge(bounds_); break;
-    case SB_ENDSCROLL: return;
-    default: break;
+        case SB_LINEUP:
+            next = x - step;
+            break;
+        case SB_LINEDOWN:
+            next = x + step;
+            break;
+        case SB_PAGEUP:
+            next = x - width;
+            break;
+        case SB_PAGEDOWN:
+            next = x + width;
+            break;
+        case SB_THUMBPOSITION:
+            next = position;
+            break;
+        case SB_THUMBTRACK:
+            horzPosition_ = position;
+            return;
+        case SB_TOP:
+            next = bounds_.x();
+            break;
+        case SB_BOTTOM:
+            next = RectRightEdge(bounds_);
+            break;
+        case SB_ENDSCROLL:
+            return;
+        default:
+            break;
     }
     const int rightmost = RectRightEdge(bounds_) - width;
     if (next > rightmost)
@@ -434,8 +487,7 @@ void CVisCanvas::ScrollLines(int n)
     if (step == std::max(desktop.height() / 10, 1))
         step = GetLineStep(view_->viewport()->rect());
     const QPoint origin = zoom_.GetOrigin();
-    const int next = std::clamp(origin.y() + n * step, bounds_.y(),
-                                std::max(bounds_.y(), RectBottomEdge(bounds_)));
+    const int next = std::clamp(origin.y() + n * step, bounds_.y(), std::max(bounds_.y(), RectBottomEdge(bounds_)));
     if (next == origin.y())
         return;
     zoom_.SetOrigin(QPoint(origin.x(), next));
@@ -516,8 +568,7 @@ void CVisCanvas::Paint(QPainter& painter, const QRegion& region)
         for (int i = 0; i + 1 < count; ++i) {
             const CVisShape* shape = ShapeAt(i);
             const CVisShape* next = ShapeAt(i + 1);
-            if (shape != nullptr && next != nullptr &&
-                visible(RectUnion(next->GetRect(), shape->GetRect())))
+            if (shape != nullptr && next != nullptr && visible(RectUnion(next->GetRect(), shape->GetRect())))
                 shape->DrawLinked(&painter, next);
         }
     }
@@ -690,10 +741,8 @@ CVisCanvasView::CVisCanvasView(QWidget* parent) : QAbstractScrollArea(parent)
                          [this](int action) { onScrollAction(true, action); }),
         QObject::connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
                          [this](int action) { onScrollAction(false, action); }),
-        QObject::connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-                         [this] { onSliderReleased(true); }),
-        QObject::connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this,
-                         [this] { onSliderReleased(false); }),
+        QObject::connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { onSliderReleased(true); }),
+        QObject::connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] { onSliderReleased(false); }),
         QObject::connect(qApp, &QApplication::focusChanged, this,
                          [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); }),
     };
@@ -707,14 +756,12 @@ CVisCanvasView::~CVisCanvasView()
         QObject::disconnect(connection);
 }
 
-
 void CVisCanvasView::onScrollAction(bool vertical, int action)
 {
     if (canvas_ == nullptr)
         return;
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
-    const int code =
-        zolva::ui::ScrollCodeOf(action, bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION);
+    const int code = zolva::ui::ScrollCodeOf(action, bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION);
     if (code < 0)
         return;
     const int position = bar->sliderPosition();
@@ -862,15 +909,15 @@ void CVisCanvasView::closeEvent(QCloseEvent* event)
 // ---- the three variants
 
 CVisCanvasWnd::CVisCanvasWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
-    : CVisCanvasView(nullptr), CVisCanvas(controller, elements, styleFlags)
+    : CVisCanvasView(nullptr),
+      CVisCanvas(controller, elements, styleFlags)
 {
     AttachView(this, this);
 }
 
 CVisCanvasWnd::~CVisCanvasWnd() = default;
 
-bool CVisCanvasWnd::Create(const QString& name, unsigned id, QWidget* parent, std::uint32_t style,
-                           const QRect& rect)
+bool CVisCanvasWnd::Create(const QString& name, unsigned id, QWidget* parent, std::uint32_t style, const QRect& rect)
 {
     setObjectName(name);
     controlId_ = id;
@@ -885,17 +932,16 @@ bool CVisCanvasWnd::Create(const QString& name, unsigned id, QWidget* parent, st
     return true;
 }
 
-CVisCanvasPopupWnd::CVisCanvasPopupWnd(CVisController* controller, CVisElementArray* elements,
-                                       unsigned styleFlags)
-    : CVisCanvasView(nullptr), CVisCanvas(controller, elements, styleFlags)
+CVisCanvasPopupWnd::CVisCanvasPopupWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
+    : CVisCanvasView(nullptr),
+      CVisCanvas(controller, elements, styleFlags)
 {
     AttachView(this, this);
 }
 
 CVisCanvasPopupWnd::~CVisCanvasPopupWnd() = default;
 
-bool CVisCanvasPopupWnd::Create(const QString& name, QWidget* parent, std::uint32_t style,
-                                const QRect& rect)
+bool CVisCanvasPopupWnd::Create(const QString& name, QWidget* parent, std::uint32_t style, const QRect& rect)
 {
     setWindowTitle(name);
     Qt::WindowFlags flags = Qt::Tool;
@@ -910,9 +956,9 @@ bool CVisCanvasPopupWnd::Create(const QString& name, QWidget* parent, std::uint3
     return true;
 }
 
-CVisCanvasMDIWnd::CVisCanvasMDIWnd(CVisController* controller, CVisElementArray* elements,
-                                   unsigned styleFlags)
-    : CSavedPosMDIChild(nullptr), CVisCanvas(controller, elements, styleFlags)
+CVisCanvasMDIWnd::CVisCanvasMDIWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
+    : CSavedPosMDIChild(nullptr),
+      CVisCanvas(controller, elements, styleFlags)
 {
     auto* view = new CVisCanvasView(this);
     setWidget(view);

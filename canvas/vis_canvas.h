@@ -46,15 +46,15 @@ inline constexpr std::uint16_t RightOnElement = 8;
 inline constexpr std::uint16_t Dragging = 16;
 
 // Scroll codes of the scroll handlers.
-using zolva::ui::SB_LINEUP;
+using zolva::ui::SB_BOTTOM;
+using zolva::ui::SB_ENDSCROLL;
 using zolva::ui::SB_LINEDOWN;
-using zolva::ui::SB_PAGEUP;
+using zolva::ui::SB_LINEUP;
 using zolva::ui::SB_PAGEDOWN;
+using zolva::ui::SB_PAGEUP;
 using zolva::ui::SB_THUMBPOSITION;
 using zolva::ui::SB_THUMBTRACK;
 using zolva::ui::SB_TOP;
-using zolva::ui::SB_BOTTOM;
-using zolva::ui::SB_ENDSCROLL;
 
 // Window style bits that Create honours.
 using zolva::ui::WS_BORDER;
@@ -221,8 +221,7 @@ public:
 
     // Places the canvas in parent at rect, shows it when style has WS_VISIBLE, then computes the
     // scroll ranges.
-    bool Create(const QString& name, unsigned id, QWidget* parent, std::uint32_t style,
-                const QRect& rect);
+    bool Create(const QString& name, unsigned id, QWidget* parent, std::uint32_t style, const QRect& rect);
     unsigned controlId() const { return controlId_; }
 
 private:

@@ -23,12 +23,24 @@ void CVisController::OnMouseMove(QWidget*, unsigned, QPoint) {}
 void CVisController::OnBeginDrag(QWidget*, unsigned, QPoint, int) {}
 void CVisController::OnEndDrag(QWidget*, unsigned, QPoint, int) {}
 void CVisController::OnDragOver(QWidget*, unsigned, QPoint, int) {}
-int CVisController::OnDrop(int, void*, unsigned, QPoint, int) { return 0; }
+int CVisController::OnDrop(int, void*, unsigned, QPoint, int)
+{
+    return 0;
+}
 void CVisController::OnPaint(QWidget*, QPainter*) {}
-int CVisController::OnCommand(QWidget*, std::uintptr_t, std::intptr_t) { return 0; }
+int CVisController::OnCommand(QWidget*, std::uintptr_t, std::intptr_t)
+{
+    return 0;
+}
 void CVisController::OnInputGained(QWidget*, QWidget*) {}
 void CVisController::OnInputLost(QWidget*, QWidget*) {}
 void CVisController::OnSize(QWidget*, unsigned, int, int) {}
 void CVisController::OnMDIActivate(QWidget*, bool, QWidget*, QWidget*) {}
-int CVisController::GetVertLineStep(int*) { return 0; }
-int CVisController::GetHorzLineStep(int*) { return 0; }
+int CVisController::GetVertLineStep(int*)
+{
+    return 0;
+}
+int CVisController::GetHorzLineStep(int*)
+{
+    return 0;
+}

@@ -24,6 +24,8 @@ std::uintptr_t CVisElement::GetData() const
 }
 
 CLabelElement::CLabelElement(CVisShape* shape, const QString& labelText, const QString& extraText)
-    : CVisElement(shape), extra(extraText), label(labelText)
+    : CVisElement(shape),
+      extra(extraText),
+      label(labelText)
 {
 }

@@ -26,8 +26,7 @@ QFont MakeVisFont(int height, const QString& face, unsigned flags)
             const int cell = QFontMetrics(font).height();
             if (cell <= wanted || font.pixelSize() <= 1)
                 break;
-            const int next = std::max(1, static_cast<int>(std::lround(
-                                             double(font.pixelSize()) * wanted / cell)));
+            const int next = std::max(1, static_cast<int>(std::lround(double(font.pixelSize()) * wanted / cell)));
             font.setPixelSize(next < font.pixelSize() ? next : font.pixelSize() - 1);
         }
     }
@@ -35,13 +34,13 @@ QFont MakeVisFont(int height, const QString& face, unsigned flags)
 }
 
 CVisFont::CVisFont(int height, QPainter* dc, const QString& face, unsigned flags)
-    : font_(MakeVisFont(height, face, flags)), dc_(dc)
+    : font_(MakeVisFont(height, face, flags)),
+      dc_(dc)
 {
     Select();
 }
 
-CVisFont::CVisFont(ScaledTag, int height, QPainter* dc, const QString& face, unsigned flags)
-    : dc_(dc)
+CVisFont::CVisFont(ScaledTag, int height, QPainter* dc, const QString& face, unsigned flags) : dc_(dc)
 {
     int logical = height;
     if (dc != nullptr) {

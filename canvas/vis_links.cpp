@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QPolygon>
 
-CVisLinkElement::CVisLinkElement(CVisShape* first, CVisShape* second, QPoint position,
-                                 int attachmentType)
-    : CVisShape(position, SRCCOPY), attachmentType_(attachmentType), first_(first), second_(second)
+CVisLinkElement::CVisLinkElement(CVisShape* first, CVisShape* second, QPoint position, int attachmentType)
+    : CVisShape(position, SRCCOPY),
+      attachmentType_(attachmentType),
+      first_(first),
+      second_(second)
 {
     first_->SetPosition(position);
     Layout(position);
@@ -50,8 +52,8 @@ void CVisLinkElement::Layout(QPoint position)
     const int wA = a.width(), hA = a.height();
     const int wB = b.width(), hB = b.height();
 
-    const bool beside = (attachmentType_ >= 3 && attachmentType_ <= 5) ||
-                        (attachmentType_ >= 9 && attachmentType_ <= 11);
+    const bool beside =
+        (attachmentType_ >= 3 && attachmentType_ <= 5) || (attachmentType_ >= 9 && attachmentType_ <= 11);
     if (beside)
         second_->MoveTo(RectRightEdge(a), a.y());
     else
@@ -65,56 +67,56 @@ void CVisLinkElement::Layout(QPoint position)
     CVisShape& first = *first_;
     CVisShape& second = *second_;
     switch (attachmentType_) {
-    case vislink::BelowLeft:
-        second.MoveTo(left, bottom - hB);
-        first.SetPosition(position);
-        break;
-    case vislink::BelowCentred:
-        second.MoveTo(cx - wB / 2, bottom - hB);
-        first.MoveTo(cx - wA / 2, top);
-        break;
-    case vislink::BelowRight:
-        second.MoveTo(right - wB, bottom - hB);
-        first.MoveTo(right - wA, top);
-        break;
-    case vislink::LeftBottom:
-        second.MoveTo(left, bottom - hB);
-        first.MoveTo(right - wA, bottom - hA);
-        break;
-    case vislink::LeftCentred:
-        second.MoveTo(left, cy - hB / 2);
-        first.MoveTo(right - wA, cy - hA / 2);
-        break;
-    case vislink::LeftTop:
-        second.SetPosition(position);
-        first.MoveTo(right - wA, top);
-        break;
-    case vislink::AboveLeft:
-        second.SetPosition(position);
-        first.MoveTo(left, top + hB);
-        break;
-    case vislink::AboveCentred:
-        second.MoveTo(cx - wB / 2, top);
-        first.MoveTo(cx - wA / 2, top + hB);
-        break;
-    case vislink::AboveRight:
-        second.MoveTo(right - wB, top);
-        first.MoveTo(right - wA, top + hB);
-        break;
-    case vislink::RightTop:
-        second.MoveTo(right - wB, top);
-        first.SetPosition(position);
-        break;
-    case vislink::RightCentred:
-        second.MoveTo(right - wB, cy - hB / 2);
-        first.MoveTo(left, cy - hA / 2);
-        break;
-    case vislink::RightBottom:
-        second.MoveTo(right - wB, bottom - hB);
-        first.MoveTo(left, bottom - hA);
-        break;
-    default:
-        break;
+        case vislink::BelowLeft:
+            second.MoveTo(left, bottom - hB);
+            first.SetPosition(position);
+            break;
+        case vislink::BelowCentred:
+            second.MoveTo(cx - wB / 2, bottom - hB);
+            first.MoveTo(cx - wA / 2, top);
+            break;
+        case vislink::BelowRight:
+            second.MoveTo(right - wB, bottom - hB);
+            first.MoveTo(right - wA, top);
+            break;
+        case vislink::LeftBottom:
+            second.MoveTo(left, bottom - hB);
+            first.MoveTo(right - wA, bottom - hA);
+            break;
+        case vislink::LeftCentred:
+            second.MoveTo(left, cy - hB / 2);
+            first.MoveTo(right - wA, cy - hA / 2);
+            break;
+        case vislink::LeftTop:
+            second.SetPosition(position);
+            first.MoveTo(right - wA, top);
+            break;
+        case vislink::AboveLeft:
+            second.SetPosition(position);
+            first.MoveTo(left, top + hB);
+            break;
+        case vislink::AboveCentred:
+            second.MoveTo(cx - wB / 2, top);
+            first.MoveTo(cx - wA / 2, top + hB);
+            break;
+        case vislink::AboveRight:
+            second.MoveTo(right - wB, top);
+            first.MoveTo(right - wA, top + hB);
+            break;
+        case vislink::RightTop:
+            second.MoveTo(right - wB, top);
+            first.SetPosition(position);
+            break;
+        case vislink::RightCentred:
+            second.MoveTo(right - wB, cy - hB / 2);
+            first.MoveTo(left, cy - hA / 2);
+            break;
+        case vislink::RightBottom:
+            second.MoveTo(right - wB, bottom - hB);
+            first.MoveTo(left, bottom - hA);
+            break;
+        default:
+            break;
     }
 }
 
@@ -137,8 +139,7 @@ void CVisLinkElement::SetSecondShape(CVisShape* shape)
     SetPosition(GetPosition());
 }
 
-CVisSelectableLink::CVisSelectableLink(CVisShape* first, CVisShape* second, QPoint position,
-                                       int attachmentType)
+CVisSelectableLink::CVisSelectableLink(CVisShape* first, CVisShape* second, QPoint position, int attachmentType)
     : CVisLinkElement(first, second, position, attachmentType)
 {
 }
@@ -152,8 +153,8 @@ void CVisSelectableLink::Draw(QPainter* dc) const
     const int right = RectRightEdge(r) - 1, bottom = RectBottomEdge(r) - 1;
     const QPen previous = dc->pen();
     dc->setPen(CreateLinkPen());
-    dc->drawPolyline(QPolygon({QPoint(r.x(), r.y()), QPoint(right, r.y()), QPoint(right, bottom),
-                               QPoint(r.x(), bottom), QPoint(r.x(), r.y())}));
+    dc->drawPolyline(QPolygon({QPoint(r.x(), r.y()), QPoint(right, r.y()), QPoint(right, bottom), QPoint(r.x(), bottom),
+                               QPoint(r.x(), r.y())}));
     dc->setPen(previous);
 }
 

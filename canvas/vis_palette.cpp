@@ -7,8 +7,8 @@
 
 // ---- CVisPalette
 
-CVisPalette::CVisPalette(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
-                         int rowGap, int columnGap)
+CVisPalette::CVisPalette(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowGap,
+                         int columnGap)
     : CVisCanvasWnd(controller, elements, styleFlags)
 {
     grid_.rowGap = rowGap;
@@ -51,9 +51,10 @@ void CVisPalette::resizeEvent(QResizeEvent* event)
 
 CPaneHost::~CPaneHost() = default;
 
-CViewerPane::CViewerPane(CVisController* controller, CPaneHost* frame, CVisElementArray* elements,
-                         unsigned styleFlags, int rowGap, int columnGap)
-    : CVisPalette(controller, elements, styleFlags, rowGap, columnGap), frame_(frame)
+CViewerPane::CViewerPane(CVisController* controller, CPaneHost* frame, CVisElementArray* elements, unsigned styleFlags,
+                         int rowGap, int columnGap)
+    : CVisPalette(controller, elements, styleFlags, rowGap, columnGap),
+      frame_(frame)
 {
     caption_ = new CPaneCaption(this);
     ShowCaption(true);
@@ -120,8 +121,8 @@ void CViewerPane::CaptionPressed(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     // The press as the canvas would have had it in its client area (above its top edge).
     const QPointF local = viewport()->mapFromGlobal(event->globalPosition());
-    QMouseEvent press(event->type(), local, event->globalPosition(), event->button(),
-                      event->buttons(), event->modifiers());
+    QMouseEvent press(event->type(), local, event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers());
     CVisCanvasView::mousePressEvent(&press);
 }
 
@@ -149,14 +150,13 @@ void CPaneCaption::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette::ColorGroup group = active_ ? QPalette::Active : QPalette::Inactive;
-    const QColor back = active_ ? palette().color(group, QPalette::Highlight)
-                                : palette().color(group, QPalette::Button);
-    const QColor text = active_ ? palette().color(group, QPalette::HighlightedText)
-                                : palette().color(group, QPalette::ButtonText);
+    const QColor back =
+        active_ ? palette().color(group, QPalette::Highlight) : palette().color(group, QPalette::Button);
+    const QColor text =
+        active_ ? palette().color(group, QPalette::HighlightedText) : palette().color(group, QPalette::ButtonText);
     painter.fillRect(rect(), back);
     painter.setPen(text);
-    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     pane_->caption());
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, pane_->caption());
 }
 
 void CPaneCaption::mousePressEvent(QMouseEvent* event)

@@ -23,8 +23,7 @@ public:
 // to the canvas's, in order: FlowLayout, Relayout.
 class CVisPalette : public CVisCanvasWnd {
 public:
-    CVisPalette(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
-                int rowGap, int columnGap);
+    CVisPalette(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowGap, int columnGap);
     ~CVisPalette() override;
 
     // Lays the icons out for a width in pixels, then recomputes the scroll ranges.
@@ -57,8 +56,8 @@ private:
 // pane and draws its caption active.
 class CViewerPane : public CVisPalette {
 public:
-    CViewerPane(CVisController* controller, CPaneHost* frame, CVisElementArray* elements,
-                unsigned styleFlags, int rowGap, int columnGap);
+    CViewerPane(CVisController* controller, CPaneHost* frame, CVisElementArray* elements, unsigned styleFlags,
+                int rowGap, int columnGap);
     ~CViewerPane() override;
 
     virtual int GetPaneIndex() const = 0;

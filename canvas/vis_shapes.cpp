@@ -11,8 +11,7 @@
 
 bool RectHolds(const QRect& r, QPoint point)
 {
-    return point.x() >= r.x() && point.x() < RectRightEdge(r) && point.y() >= r.y() &&
-           point.y() < RectBottomEdge(r);
+    return point.x() >= r.x() && point.x() < RectRightEdge(r) && point.y() >= r.y() && point.y() < RectBottomEdge(r);
 }
 
 QRect RectUnion(const QRect& a, const QRect& b)
@@ -33,9 +32,7 @@ QRect RectUnion(const QRect& a, const QRect& b)
 
 // ---- CVisShape
 
-CVisShape::CVisShape(const QPoint& position, std::uint32_t rop) : position_(position), rasterOp_(rop)
-{
-}
+CVisShape::CVisShape(const QPoint& position, std::uint32_t rop) : position_(position), rasterOp_(rop) {}
 
 CVisShape::~CVisShape() = default;
 
@@ -113,7 +110,8 @@ void CVisShape::MoveBothAndDrawLinked(QPainter* dc, QPoint point, CVisShape* oth
 // ---- CVisRectElement
 
 CVisRectElement::CVisRectElement(const QPoint& position, const QSize& size, std::uint32_t rop)
-    : CVisShape(position, rop), size_(size)
+    : CVisShape(position, rop),
+      size_(size)
 {
 }
 
@@ -135,7 +133,8 @@ void CVisRectElement::SetSize(QSize size)
 // ---- CVisLineElement
 
 CVisLineElement::CVisLineElement(QPoint a, const QPoint& b, std::uint32_t rop, int tolerance)
-    : CVisShape(a, rop), tolerance_(tolerance)
+    : CVisShape(a, rop),
+      tolerance_(tolerance)
 {
     SetEnds(a, b);
     SetRasterOp(rop);
@@ -263,9 +262,12 @@ int LayOutTabbedText(const QFontMetrics& metrics, const QString& text, const std
 
 }  // namespace
 
-CVisTextElement::CVisTextElement(const QString& text, const QPoint& position, int height,
-                                 const QString& face, unsigned flags, std::uint32_t rop)
-    : CVisRectElement(position, QSize(height, height), rop), text_(text), face_(face), flags_(flags)
+CVisTextElement::CVisTextElement(const QString& text, const QPoint& position, int height, const QString& face,
+                                 unsigned flags, std::uint32_t rop)
+    : CVisRectElement(position, QSize(height, height), rop),
+      text_(text),
+      face_(face),
+      flags_(flags)
 {
     const CVisFont font(height, nullptr, face_, flags_);
     const QFontMetrics metrics(font.font());
@@ -285,10 +287,12 @@ QPen CVisTextElement::CreateLinkPen() const
     return DottedLinkPen();
 }
 
-CVisTabbedTextElement::CVisTabbedTextElement(const QString& text, const std::int16_t* tabStops,
-                                             const QPoint& position, int height, const QString& face,
-                                             unsigned flags, std::uint32_t rop)
-    : CVisRectElement(position, QSize(height, height), rop), text_(text), face_(face), flags_(flags),
+CVisTabbedTextElement::CVisTabbedTextElement(const QString& text, const std::int16_t* tabStops, const QPoint& position,
+                                             int height, const QString& face, unsigned flags, std::uint32_t rop)
+    : CVisRectElement(position, QSize(height, height), rop),
+      text_(text),
+      face_(face),
+      flags_(flags),
       tabStops_(tabStops)
 {
     const CVisFont font(height, nullptr, face_, flags_);
@@ -304,9 +308,8 @@ void CVisTabbedTextElement::Draw(QPainter* dc) const
     const QPoint p = GetPosition();
     const QFontMetrics metrics = dc->fontMetrics();
     const int baseline = p.y() + metrics.ascent();
-    LayOutTabbedText(metrics, text_, tabStops_, [&](int x, const QString& segment) {
-        dc->drawText(p.x() + x, baseline, segment);
-    });
+    LayOutTabbedText(metrics, text_, tabStops_,
+                     [&](int x, const QString& segment) { dc->drawText(p.x() + x, baseline, segment); });
 }
 
 QPen CVisTabbedTextElement::CreateLinkPen() const

@@ -18,8 +18,14 @@ inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 
 // Rectangles of shapes are QRect(left, top, width, height): left and top inclusive, and the
 // exclusive right and bottom edges are left + width and top + height (QRect::right() is one less).
-inline int RectRightEdge(const QRect& r) { return r.x() + r.width(); }
-inline int RectBottomEdge(const QRect& r) { return r.y() + r.height(); }
+inline int RectRightEdge(const QRect& r)
+{
+    return r.x() + r.width();
+}
+inline int RectBottomEdge(const QRect& r)
+{
+    return r.y() + r.height();
+}
 // True when the point lies inside the rectangle, right and bottom edges excluded. An empty or
 // inverted rectangle holds no point.
 bool RectHolds(const QRect& r, QPoint point);
@@ -129,8 +135,8 @@ inline constexpr unsigned StrikeOut = 8;
 // measured extent as its size; drawing uses the stored height, so the text fills its rectangle.
 class CVisTextElement : public CVisRectElement {
 public:
-    CVisTextElement(const QString& text, const QPoint& position, int height, const QString& face,
-                    unsigned flags, std::uint32_t rop);
+    CVisTextElement(const QString& text, const QPoint& position, int height, const QString& face, unsigned flags,
+                    std::uint32_t rop);
 
     void Draw(QPainter* dc) const override;
     QPen CreateLinkPen() const override;
@@ -150,8 +156,8 @@ private:
 // No stops: a tab every 8 average character widths; one stop: a tab every that many units.
 class CVisTabbedTextElement : public CVisRectElement {
 public:
-    CVisTabbedTextElement(const QString& text, const std::int16_t* tabStops, const QPoint& position,
-                          int height, const QString& face, unsigned flags, std::uint32_t rop);
+    CVisTabbedTextElement(const QString& text, const std::int16_t* tabStops, const QPoint& position, int height,
+                          const QString& face, unsigned flags, std::uint32_t rop);
 
     void Draw(QPainter* dc) const override;
     QPen CreateLinkPen() const override;

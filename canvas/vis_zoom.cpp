@@ -19,7 +19,11 @@ int MulDiv(int a, int b, int c)
 }
 
 CVisZoom::CVisZoom(int extent, int x, int y)
-    : windowExtent_(extent), viewportExtent_(extent), x_(x), y_(y), percent_(100)
+    : windowExtent_(extent),
+      viewportExtent_(extent),
+      x_(x),
+      y_(y),
+      percent_(100)
 {
 }
 

@@ -41,8 +41,8 @@ QString baseName(const QString& path)
 
 const QStringList& MasterSuffixes()
 {
-    static const QStringList suffixes{"SQLDBM", "ZDX", "SQLORA", "SQLSYB", "SYBASE", "SQLDBC",
-                                      "SQLODBC", "COM", "ZOL", "FIX", "BTRIEVE"};
+    static const QStringList suffixes{"SQLDBM",  "ZDX", "SQLORA", "SQLSYB", "SYBASE", "SQLDBC",
+                                      "SQLODBC", "COM", "ZOL",    "FIX",    "BTRIEVE"};
     return suffixes;
 }
 
@@ -50,8 +50,11 @@ const QStringList& MasterSuffixes()
 
 CProcChooserDlg::CProcChooserDlg(const QString& applicationFile, const QString& caption, unsigned templateId,
                                  bool preferPath, QWidget* parent)
-    : CHelpDialog(templateId, parent), applicationFile_(applicationFile), caption_(caption),
-      preferPath_(preferPath), application_(std::make_unique<CZOLAPP>(applicationFile, 1))
+    : CHelpDialog(templateId, parent),
+      applicationFile_(applicationFile),
+      caption_(caption),
+      preferPath_(preferPath),
+      application_(std::make_unique<CZOLAPP>(applicationFile, 1))
 {
     auto* layout = new QVBoxLayout(this);
     if (templateId == 20576 || templateId == 10049) {
@@ -163,8 +166,7 @@ void CProcChooserDlg::reject()
 
 // --- New procedure ------------------------------------------------------------------------
 
-CNewProcDlg::CNewProcDlg(const QString& applicationFile, const QString& caption, unsigned templateId,
-                         QWidget* parent)
+CNewProcDlg::CNewProcDlg(const QString& applicationFile, const QString& caption, unsigned templateId, QWidget* parent)
     : CProcChooserDlg(applicationFile, caption, templateId, false, parent)
 {
 }

@@ -74,8 +74,7 @@ protected:
 class CNewProcDlg : public CProcChooserDlg {
     Q_OBJECT
 public:
-    CNewProcDlg(const QString& applicationFile, const QString& caption, unsigned templateId,
-                QWidget* parent = nullptr);
+    CNewProcDlg(const QString& applicationFile, const QString& caption, unsigned templateId, QWidget* parent = nullptr);
     QLineEdit* nameEdit() const { return name_; }
 
 protected:

@@ -73,8 +73,8 @@ std::int64_t readAt(int fd, char* into, std::int64_t length, std::int64_t positi
 {
     std::int64_t done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd, into + done, static_cast<std::size_t>(length - done),
-                                    static_cast<off_t>(position + done));
+        const ssize_t got =
+            ::pread(fd, into + done, static_cast<std::size_t>(length - done), static_cast<off_t>(position + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -350,9 +350,8 @@ struct TWpFile::Impl {
     bool sourceUnchanged() const
     {
         struct stat now {};
-        return sourceFd.get() >= 0 && ::fstat(sourceFd.get(), &now) == 0 && now.st_size == sourceStatus.st_size
-            && now.st_mtim.tv_sec == sourceStatus.st_mtim.tv_sec
-            && now.st_mtim.tv_nsec == sourceStatus.st_mtim.tv_nsec;
+        return sourceFd.get() >= 0 && ::fstat(sourceFd.get(), &now) == 0 && now.st_size == sourceStatus.st_size &&
+               now.st_mtim.tv_sec == sourceStatus.st_mtim.tv_sec && now.st_mtim.tv_nsec == sourceStatus.st_mtim.tv_nsec;
     }
 
     void markDamaged(const std::string& why)
@@ -375,8 +374,8 @@ struct TWpFile::Impl {
             }
         } else if (c.sourceLength > 0 || c.lineEndAppended) {
             c.bytes.resize(static_cast<std::size_t>(c.sourceLength));
-            const std::int64_t got = sourceFd.get() < 0 ? -1
-                                   : readAt(sourceFd.get(), c.bytes.data(), c.sourceLength, c.sourcePosition);
+            const std::int64_t got =
+                sourceFd.get() < 0 ? -1 : readAt(sourceFd.get(), c.bytes.data(), c.sourceLength, c.sourcePosition);
             if (got != c.sourceLength) {
                 markDamaged("cannot read " + source + " again: it changed or went away");
                 c.bytes.clear();
@@ -595,8 +594,8 @@ struct TWpFile::Impl {
         TFileChunks& later = at(earlierIndex + 1);
         bringIn(earlier);
         bringIn(later);
-        const bool contiguous = earlier.sourcePosition >= 0 && !earlier.lineEndAppended
-                             && later.sourcePosition == earlier.sourcePosition + earlier.sourceLength;
+        const bool contiguous = earlier.sourcePosition >= 0 && !earlier.lineEndAppended &&
+                                later.sourcePosition == earlier.sourcePosition + earlier.sourceLength;
         const bool modified = earlier.modified || later.modified || !contiguous;
         appendLines(earlier.bytes, later.bytes);
         earlier.lineCount += later.lineCount;
@@ -719,8 +718,8 @@ struct TWpFile::Impl {
         work.modified = true;
         work.byteTotal -= static_cast<std::int64_t>(old.size());
         work.lineTotal -= 1;
-        byteCount -= static_cast<std::int64_t>(old.size())
-                   + ((work.lineTotal == 1 && finalEndAdded) ? 0 : static_cast<std::int64_t>(lineEnd.size()));
+        byteCount -= static_cast<std::int64_t>(old.size()) +
+                     ((work.lineTotal == 1 && finalEndAdded) ? 0 : static_cast<std::int64_t>(lineEnd.size()));
         if (work.byteTotal < kMergeBelowBytes) {
             rebalance(std::max(lineNumber, 1));
         }
@@ -753,8 +752,8 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
         Fd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat status {};
         if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            error = "cannot read " + source + ": "
-                  + (fd.get() < 0 ? systemReason(errno) : std::string("not a plain file"));
+            error =
+                "cannot read " + source + ": " + (fd.get() < 0 ? systemReason(errno) : std::string("not a plain file"));
             zolva::ui::messageBox(QString::fromLatin1(kCantOpenForReadingText), zolva::ui::MB_OK,
                                   QString::fromLatin1(kErrorErrorCaption));
             return false;
@@ -770,8 +769,8 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
             while (!atEnd && bufferStart + static_cast<std::int64_t>(buffer.size()) < wanted) {
                 const std::size_t old = buffer.size();
                 buffer.resize(old + kBlock);
-                const std::int64_t got = readAt(fd.get(), buffer.data() + old, kBlock,
-                                                bufferStart + static_cast<std::int64_t>(old));
+                const std::int64_t got =
+                    readAt(fd.get(), buffer.data() + old, kBlock, bufferStart + static_cast<std::int64_t>(old));
                 buffer.resize(old + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
                 if (got < kBlock) {
                     atEnd = true;
@@ -833,9 +832,8 @@ bool TWpFile::Impl::load(std::string_view path, bool removeOnClose)
             auto c = std::make_unique<TFileChunks>();
             c->sourcePosition = position;
             c->sourceLength = static_cast<std::int64_t>(piece.size());
-            const bool last = endMark
-                           || (atEnd && position + static_cast<std::int64_t>(piece.size())
-                                            >= bufferStart + static_cast<std::int64_t>(buffer.size()));
+            const bool last = endMark || (atEnd && position + static_cast<std::int64_t>(piece.size()) >=
+                                                       bufferStart + static_cast<std::int64_t>(buffer.size()));
             if (chunks.empty()) {
                 lineEnd = firstLineEnd(piece);
             }
@@ -946,8 +944,8 @@ bool TWpFile::Impl::save(std::string_view path)
     // Unchanged chunks that lie one after another in the source and are not held in memory are
     // copied in runs, straight from the source file to the new one.
     auto copiedWhole = [&](const TFileChunks& c, std::int32_t index) {
-        return !c.inMemory && c.ownLines.lines.empty() && c.swapPath.empty() && c.sourceLength > 0
-            && !c.lineEndAppended && index != lastIndex();
+        return !c.inMemory && c.ownLines.lines.empty() && c.swapPath.empty() && c.sourceLength > 0 &&
+               !c.lineEndAppended && index != lastIndex();
     };
     auto run = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kRunBytes));
     auto sourceByteAt = [&](std::int64_t position) {
@@ -958,13 +956,13 @@ bool TWpFile::Impl::save(std::string_view path)
     char lastOut = '\0';
     for (std::int32_t i = 0; i < chunkTotal(); ++i) {
         TFileChunks& c = at(i);
-        if (copiedWhole(c, i) && c.sourceLength <= kRunBytes && sourceFd.get() >= 0
-            && !(lastOut == '\r' && sourceByteAt(c.sourcePosition) == '\n')) {
+        if (copiedWhole(c, i) && c.sourceLength <= kRunBytes && sourceFd.get() >= 0 &&
+            !(lastOut == '\r' && sourceByteAt(c.sourcePosition) == '\n')) {
             std::int32_t j = i;
             std::int64_t runLength = c.sourceLength;
-            while (j + 1 < chunkTotal() && copiedWhole(at(j + 1), j + 1)
-                   && at(j + 1).sourcePosition == at(j).sourcePosition + at(j).sourceLength
-                   && runLength + at(j + 1).sourceLength <= kRunBytes) {
+            while (j + 1 < chunkTotal() && copiedWhole(at(j + 1), j + 1) &&
+                   at(j + 1).sourcePosition == at(j).sourcePosition + at(j).sourceLength &&
+                   runLength + at(j + 1).sourceLength <= kRunBytes) {
                 ++j;
                 runLength += at(j).sourceLength;
             }
@@ -1258,14 +1256,14 @@ std::int32_t TWpFile::chunkCount() const
 
 std::int32_t TWpFile::chunksInMemory() const
 {
-    return static_cast<std::int32_t>(std::count_if(impl_->chunks.begin(), impl_->chunks.end(),
-                                                   [](const auto& c) { return c->inMemory; }));
+    return static_cast<std::int32_t>(
+        std::count_if(impl_->chunks.begin(), impl_->chunks.end(), [](const auto& c) { return c->inMemory; }));
 }
 
 std::int32_t TWpFile::swapFileCount() const
 {
-    return static_cast<std::int32_t>(std::count_if(impl_->chunks.begin(), impl_->chunks.end(),
-                                                   [](const auto& c) { return !c->swapPath.empty(); }));
+    return static_cast<std::int32_t>(
+        std::count_if(impl_->chunks.begin(), impl_->chunks.end(), [](const auto& c) { return !c->swapPath.empty(); }));
 }
 
 const TFileChunks& TWpFile::chunk(std::int32_t index) const

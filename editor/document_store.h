@@ -13,10 +13,10 @@ class TWpFile;
 // A list of line strings (no line terminators) with the counters the store keeps for it.
 struct TWpLineList {
     std::vector<std::string> lines;
-    bool modified = false;        // set by every insertion, removal or replacement
-    std::int32_t lineTotal = 0;   // working list only: the lines of the whole document
+    bool modified = false;          // set by every insertion, removal or replacement
+    std::int32_t lineTotal = 0;     // working list only: the lines of the whole document
     std::int32_t sourceChunk = -1;  // index of the chunk whose lines the list holds; -1 detached
-    std::int64_t byteTotal = 0;   // sum of the line lengths
+    std::int64_t byteTotal = 0;     // sum of the line lengths
 
     // Drops every line and resets the counters.
     void Clear();
@@ -26,18 +26,18 @@ struct TWpLineList {
 // and where to find them again when not: a place in the source file, or a swap file of its own.
 struct TFileChunks {
     std::string bytes;
-    std::int32_t lineCount = 0;      // lines counted in the bytes
-    std::int32_t longestLine = 0;    // length of its longest line
-    std::int64_t swapSize = 0;       // bytes written to the swap file
+    std::int32_t lineCount = 0;    // lines counted in the bytes
+    std::int32_t longestLine = 0;  // length of its longest line
+    std::int64_t swapSize = 0;     // bytes written to the swap file
     bool inMemory = true;
-    bool expanded = false;           // its lines are in the document's working list
-    bool bytesCurrent = false;       // bytes reflect ownLines
-    std::string swapPath;            // empty when none
-    bool modified = false;           // differs from what the source holds at its place
+    bool expanded = false;      // its lines are in the document's working list
+    bool bytesCurrent = false;  // bytes reflect ownLines
+    std::string swapPath;       // empty when none
+    bool modified = false;      // differs from what the source holds at its place
     std::int64_t sourcePosition = -1;
     std::int64_t sourceLength = 0;
-    bool lineEndAppended = false;    // a line end was added because the file's last line had none
-    TWpLineList ownLines;            // its lines after a write-back from the working list
+    bool lineEndAppended = false;  // a line end was added because the file's last line had none
+    TWpLineList ownLines;          // its lines after a write-back from the working list
 
     TFileChunks() = default;
     TFileChunks(const TFileChunks&) = delete;
@@ -81,7 +81,7 @@ public:
     std::int32_t InsertLineBefore(std::int32_t n, std::string line);  // -> n
     std::int32_t InsertLineAfter(std::int32_t n, std::string line);   // -> n + 1
     void InsertFirstLine(std::string line);
-    std::int32_t AppendLine(std::string line);                        // -> new line count
+    std::int32_t AppendLine(std::string line);  // -> new line count
     // Each answers the line taken out.
     std::string DeleteLine(std::int32_t n);
     std::string RemoveFirstLine();

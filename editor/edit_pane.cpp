@@ -26,8 +26,7 @@ constexpr const char* kProfileFile = "ZAVIZE.INI";
 QString defaultFontFace()
 {
     char face[32] = {};
-    zolva::win::GetPrivateProfileString(kFontSection, kFontNameKey, kDefaultFontFace, face,
-                                        sizeof face, kProfileFile);
+    zolva::win::GetPrivateProfileString(kFontSection, kFontNameKey, kDefaultFontFace, face, sizeof face, kProfileFile);
     return QString::fromStdString(zolva::win::ansiToUtf8(face));
 }
 
@@ -55,8 +54,8 @@ int logicalHeight(const QFont& font)
 
 }  // namespace
 
-TWpEditPane::TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* sizer,
-                         bool autoSize, std::uint32_t style)
+TWpEditPane::TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* sizer, bool autoSize,
+                         std::uint32_t style)
     : TWpPane(parent, rectangle, 1, sizer, autoSize, style,
               QApplication::palette().color(QPalette::Active, QPalette::Text),
               QApplication::palette().color(QPalette::Active, QPalette::Base),
@@ -112,8 +111,7 @@ QString zolva::editor::installedFontFamily(const QString& faceName, bool fixed)
     return system;
 }
 
-QFont TWpEditPane::makeFont(const QString& faceName, int height, bool fixed, int weight,
-                            bool italic)
+QFont TWpEditPane::makeFont(const QString& faceName, int height, bool fixed, int weight, bool italic)
 {
     // The settings keep the face the user chose; the font drawn is an installed one.
     QFont font(zolva::editor::installedFontFamily(faceName, fixed));
@@ -133,8 +131,7 @@ QFont TWpEditPane::makeFont(const QString& faceName, int height, bool fixed, int
     return font;
 }
 
-int TWpEditPane::SetPaneFont(const QString& faceName, int height, bool fixed, int weight,
-                             bool italic)
+int TWpEditPane::SetPaneFont(const QString& faceName, int height, bool fixed, int weight, bool italic)
 {
     QString face = faceName;
     if (face.isEmpty()) {
@@ -162,8 +159,7 @@ bool TWpEditPane::SetFont(const QFont& font, int flag1, int flag2)
 {
     if (flag1 != 0 || flag2 != 0)
         return false;
-    if (!SetPaneFont(font.family(), logicalHeight(font), QFontInfo(font).fixedPitch(),
-                     font.weight(), font.italic()))
+    if (!SetPaneFont(font.family(), logicalHeight(font), QFontInfo(font).fixedPitch(), font.weight(), font.italic()))
         return false;
     MeasureFont();
     FitToLines();
@@ -178,8 +174,8 @@ void TWpEditPane::ChooseFont()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QFont chosen = dialog.selectedFont();
-    if (!SetPaneFont(chosen.family(), logicalHeight(chosen), QFontInfo(chosen).fixedPitch(),
-                     chosen.weight(), chosen.italic()))
+    if (!SetPaneFont(chosen.family(), logicalHeight(chosen), QFontInfo(chosen).fixedPitch(), chosen.weight(),
+                     chosen.italic()))
         return;
     RefreshMetrics();
     MoveCaretToLine(caretLine() + 1);

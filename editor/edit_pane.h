@@ -31,8 +31,8 @@ class TWpEditPane : public TWpPane {
 public:
     // Control id 1; colours are the application palette's text, base, highlighted-text and
     // highlight colours at construction. A null sizer gives the default one.
-    TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* sizer = nullptr,
-                bool autoSize = false, std::uint32_t style = 0);
+    TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* sizer = nullptr, bool autoSize = false,
+                std::uint32_t style = 0);
     ~TWpEditPane() override;
 
     // Makes and sets the pane's font. An empty face takes the [FONT] NAME face with fixed pitch;

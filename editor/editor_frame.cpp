@@ -138,7 +138,10 @@ void CEditorPane::OnMouseMove(int x, int y)
 
 CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QString& title, CCommentChunk* chunk,
                            const QString& runName, Style style, QMdiArea* mdiArea)
-    : CToolComment(lines, owner, chunk), lines_(lines), runName_(runName), style_(style)
+    : CToolComment(lines, owner, chunk),
+      lines_(lines),
+      runName_(runName),
+      style_(style)
 {
     zolva::shell::registerShellStrings();
     setAttribute(Qt::WA_DeleteOnClose);
@@ -252,9 +255,8 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
 
     // Connected first: showing the window may activate it at once.
     if (area != nullptr) {
-        activation_ = connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-            onActivated(window == this);
-        });
+        activation_ = connect(area, &QMdiArea::subWindowActivated, this,
+                              [this](QMdiSubWindow* window) { onActivated(window == this); });
     }
     setWindowIcon(QIcon(QStringLiteral(":/zolva/wyd.png")));
     Create(title, options_->windowRect, area, true);
@@ -458,8 +460,8 @@ bool CEditorFrame::QueryClose()
         request_.tabSize = options_->tabSize;
         const QRect normal = normalPlacement();
         const QWidget* area = parentWidget();
-        request_.windowRect = QRect(area != nullptr ? area->mapToGlobal(normal.topLeft()) : normal.topLeft(),
-                                    normal.size());
+        request_.windowRect =
+            QRect(area != nullptr ? area->mapToGlobal(normal.topLeft()) : normal.topLeft(), normal.size());
         options_.reset();
     }
     closing_ = true;
@@ -580,31 +582,51 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
     };
     // The file commands the window has, its Close (the window) and the
     // workbench's Exit (the whole program).
-    add(bar->addMenu(QStringLiteral("&File")),
-        {{ved::New, "&New...\tCtrl+N"}, {ved::Open, "&Open...\tCtrl+O"}, {ved::Save, "&Save\tCtrl+S"},
-         {ved::SaveAs, "Save &As..."}, {0, nullptr}, {ved::Run, "R&un"}, {0, nullptr}, {ved::PrintMain, "&Print"},
-         {zolva::shell::cmd::PrintSetup, "P&rint Setup..."}, {0, nullptr}, {ved::Exit, "&Close Window\tCtrl+F4"},
-         {zolva::shell::cmd::Exit, "E&xit Workbench\tAlt+F4"}});
-    add(bar->addMenu(QStringLiteral("&Edit")),
-        {{ved::Undo, "&Undo\tCtrl+Z"}, {0, nullptr}, {ved::Copy, "&Copy\tCtrl+C"}, {ved::Cut, "Cu&t\tCtrl+X"},
-         {ved::Paste, "&Paste\tCtrl+V"}, {ved::Delete, "&Delete\tDel"}, {0, nullptr},
-         {ved::SelectAll, "&Select All\tCtrl+A"}});
-    add(bar->addMenu(QStringLiteral("&Search")),
-        {{ved::Find, "&Find...\tCtrl+F"}, {ved::FindNext, "&Next\tF4"}, {ved::FindPrevious, "&Previous\tShift+F4"},
-         {0, nullptr}, {ved::TopOfFile, "&Top of File\tCtrl+Home"}, {ved::BottomOfFile, "&Bottom of File\tCtrl+End"},
-         {ved::StartOfLine, "&Start of line\tHome"}, {ved::EndOfLine, "&End of line\tEnd"}, {0, nullptr},
-         {ved::GotoLine, "&Go to line\tCtrl+G"}, {ved::SelectLines, "Select Line &Range\tCtrl+R"}});
-    add(bar->addMenu(QStringLiteral("&Replace")),
-        {{ved::Replace, "&Replace...\tCtrl+H"}, {ved::ReplaceNext, "&Next\tCtrl+F3"},
-         {ved::ReplacePrevious, "&Previous\tCtrl+Shift+F3"}});
-    add(bar->addMenu(QStringLiteral("&Options")),
-        {{ved::StatusBar, "Status &Bar"}, {ved::FixedFont, "&Fixed font"}, {ved::ProportionalFont, "&Proportional font"},
-         {ved::TabStops, "T&ab stops"}, {ved::FileSettings, "File &Settings..."}, {0, nullptr},
-         {ved::FontList, "Font &List"}});
+    add(bar->addMenu(QStringLiteral("&File")), {{ved::New, "&New...\tCtrl+N"},
+                                                {ved::Open, "&Open...\tCtrl+O"},
+                                                {ved::Save, "&Save\tCtrl+S"},
+                                                {ved::SaveAs, "Save &As..."},
+                                                {0, nullptr},
+                                                {ved::Run, "R&un"},
+                                                {0, nullptr},
+                                                {ved::PrintMain, "&Print"},
+                                                {zolva::shell::cmd::PrintSetup, "P&rint Setup..."},
+                                                {0, nullptr},
+                                                {ved::Exit, "&Close Window\tCtrl+F4"},
+                                                {zolva::shell::cmd::Exit, "E&xit Workbench\tAlt+F4"}});
+    add(bar->addMenu(QStringLiteral("&Edit")), {{ved::Undo, "&Undo\tCtrl+Z"},
+                                                {0, nullptr},
+                                                {ved::Copy, "&Copy\tCtrl+C"},
+                                                {ved::Cut, "Cu&t\tCtrl+X"},
+                                                {ved::Paste, "&Paste\tCtrl+V"},
+                                                {ved::Delete, "&Delete\tDel"},
+                                                {0, nullptr},
+                                                {ved::SelectAll, "&Select All\tCtrl+A"}});
+    add(bar->addMenu(QStringLiteral("&Search")), {{ved::Find, "&Find...\tCtrl+F"},
+                                                  {ved::FindNext, "&Next\tF4"},
+                                                  {ved::FindPrevious, "&Previous\tShift+F4"},
+                                                  {0, nullptr},
+                                                  {ved::TopOfFile, "&Top of File\tCtrl+Home"},
+                                                  {ved::BottomOfFile, "&Bottom of File\tCtrl+End"},
+                                                  {ved::StartOfLine, "&Start of line\tHome"},
+                                                  {ved::EndOfLine, "&End of line\tEnd"},
+                                                  {0, nullptr},
+                                                  {ved::GotoLine, "&Go to line\tCtrl+G"},
+                                                  {ved::SelectLines, "Select Line &Range\tCtrl+R"}});
+    add(bar->addMenu(QStringLiteral("&Replace")), {{ved::Replace, "&Replace...\tCtrl+H"},
+                                                   {ved::ReplaceNext, "&Next\tCtrl+F3"},
+                                                   {ved::ReplacePrevious, "&Previous\tCtrl+Shift+F3"}});
+    add(bar->addMenu(QStringLiteral("&Options")), {{ved::StatusBar, "Status &Bar"},
+                                                   {ved::FixedFont, "&Fixed font"},
+                                                   {ved::ProportionalFont, "&Proportional font"},
+                                                   {ved::TabStops, "T&ab stops"},
+                                                   {ved::FileSettings, "File &Settings..."},
+                                                   {0, nullptr},
+                                                   {ved::FontList, "Font &List"}});
     add(bar->addMenu(QStringLiteral("&View")), {{zolva::shell::cmd::OutputWindow, "&Output Window"}});
-    add(bar->addMenu(QStringLiteral("&Window")),
-        {{zolva::shell::cmd::Tile, "&Tile"}, {zolva::shell::cmd::Cascade, "&Cascade"},
-         {zolva::shell::cmd::ViewComment, "Toggle Co&mment View"}});
+    add(bar->addMenu(QStringLiteral("&Window")), {{zolva::shell::cmd::Tile, "&Tile"},
+                                                  {zolva::shell::cmd::Cascade, "&Cascade"},
+                                                  {zolva::shell::cmd::ViewComment, "Toggle Co&mment View"}});
     add(bar->addMenu(QStringLiteral("&Help")),
         {{ved::WordHelp, "Provide &Word Help\tF1"}, {ved::About, "&About WYD..."}});
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
@@ -620,56 +642,56 @@ bool CEditorFrame::onUpdateCommand(ui::CommandUpdate& update)
     const auto& search = editorSearchState();
     const bool hasSelection = pane_->model().hasSelection();
     switch (id) {
-    case ved::Cut:
-    case ved::Copy:
-    case ved::Delete:
-        update.enabled = hasSelection;
-        break;
-    case ved::Undo:
-        update.enabled = pane_->model().CanUndo();
-        break;
-    case ved::Paste:
-        update.enabled = pane_->ClipboardHoldsText();
-        break;
-    case ved::Find:
-        update.enabled = search.findDialog.isNull();
-        break;
-    case ved::Replace:
-        update.enabled = search.replaceDialog.isNull();
-        break;
-    case ved::FindNext:
-    case ved::FindPrevious:
-        update.enabled = !search.findText.isEmpty();
-        break;
-    case ved::ReplaceNext:
-    case ved::ReplacePrevious:
-        update.enabled = !search.replaceFindText.isEmpty();
-        break;
-    case ved::StatusBar:
-        update.checked = statusVisible_;
-        break;
-    case ved::FixedFont:
-        update.checked = pane_->fontFixed();
-        break;
-    case ved::ProportionalFont:
-        update.checked = !pane_->fontFixed();
-        break;
-    case ved::Save:
-        update.enabled = IsModified();
-        break;
-    case ved::Run:
-        update.enabled = !runName_.isEmpty();
-        break;
-    case ved::RunCheck:
-        update.enabled = CFileKindTable::KindIdOfName(windowTitle()) == ved::KindZex;
-        break;
-    case ved::SelectAll:
-    case ved::Print:
-    case ved::PrintMain:
-        update.enabled = true;
-        break;
-    default:
-        return false;
+        case ved::Cut:
+        case ved::Copy:
+        case ved::Delete:
+            update.enabled = hasSelection;
+            break;
+        case ved::Undo:
+            update.enabled = pane_->model().CanUndo();
+            break;
+        case ved::Paste:
+            update.enabled = pane_->ClipboardHoldsText();
+            break;
+        case ved::Find:
+            update.enabled = search.findDialog.isNull();
+            break;
+        case ved::Replace:
+            update.enabled = search.replaceDialog.isNull();
+            break;
+        case ved::FindNext:
+        case ved::FindPrevious:
+            update.enabled = !search.findText.isEmpty();
+            break;
+        case ved::ReplaceNext:
+        case ved::ReplacePrevious:
+            update.enabled = !search.replaceFindText.isEmpty();
+            break;
+        case ved::StatusBar:
+            update.checked = statusVisible_;
+            break;
+        case ved::FixedFont:
+            update.checked = pane_->fontFixed();
+            break;
+        case ved::ProportionalFont:
+            update.checked = !pane_->fontFixed();
+            break;
+        case ved::Save:
+            update.enabled = IsModified();
+            break;
+        case ved::Run:
+            update.enabled = !runName_.isEmpty();
+            break;
+        case ved::RunCheck:
+            update.enabled = CFileKindTable::KindIdOfName(windowTitle()) == ved::KindZex;
+            break;
+        case ved::SelectAll:
+        case ved::Print:
+        case ved::PrintMain:
+            update.enabled = true;
+            break;
+        default:
+            return false;
     }
     update.handled = true;
     return true;
@@ -680,54 +702,55 @@ bool CEditorFrame::onUpdateCommand(ui::CommandUpdate& update)
 bool CEditorFrame::onCommand(int id)
 {
     switch (id) {
-    case ved::New:
-        fileNew();
-        return true;
-    case ved::Open:
-        fileOpen();
-        return true;
-    case ved::Save:
-        fileSave();
-        return true;
-    case ved::SaveAs:
-        fileSaveAs();
-        return true;
-    case ved::Print:
-    case ved::PrintMain:
-        print();
-        return true;
-    case ved::Exit:
-        close();
-        return true;
-    case ved::PrinterPort:
-        SetupEditorPrinterPort(this);
-        return true;
-    case ved::RunCheck:
-        runCheck();
-        return true;
-    case ved::Run:
-        run();
-        return true;
-    case ved::OpenRequested:
-        // A file that cannot be loaded closes the frame.
-        if (!openRequestedFile())
-            QMetaObject::invokeMethod(this, [this] { onCommand(ved::Exit); }, Qt::QueuedConnection);
-        return true;
-    case ved::GotoRequestedLine:
-        pane_->MoveCaretToLine(request_.requestedLine);
-        return true;
-    case ved::WordHelp:
-        // The language topics of the workbench's own help.
-        pane_->ShowWordHelp(QString());
-        return true;
-    case ved::RefreshMetrics:
-        pane_->RefreshMetrics();
-        return true;
-    case ved::About:
-        ui::messageBox(QStringLiteral("ZOLVA Workbench\nWYD, the procedure editor\nVersion 1.0"), ui::MB_OK);
-        return true;
-    default:
-        break;
+        case ved::New:
+            fileNew();
+            return true;
+        case ved::Open:
+            fileOpen();
+            return true;
+        case ved::Save:
+            fileSave();
+            return true;
+        case ved::SaveAs:
+            fileSaveAs();
+            return true;
+        case ved::Print:
+        case ved::PrintMain:
+            print();
+            return true;
+        case ved::Exit:
+            close();
+            return true;
+        case ved::PrinterPort:
+            SetupEditorPrinterPort(this);
+            return true;
+        case ved::RunCheck:
+            runCheck();
+            return true;
+        case ved::Run:
+            run();
+            return true;
+        case ved::OpenRequested:
+            // A file that cannot be loaded closes the frame.
+            if (!openRequestedFile())
+                QMetaObject::invokeMethod(
+                    this, [this] { onCommand(ved::Exit); }, Qt::QueuedConnection);
+            return true;
+        case ved::GotoRequestedLine:
+            pane_->MoveCaretToLine(request_.requestedLine);
+            return true;
+        case ved::WordHelp:
+            // The language topics of the workbench's own help.
+            pane_->ShowWordHelp(QString());
+            return true;
+        case ved::RefreshMetrics:
+            pane_->RefreshMetrics();
+            return true;
+        case ved::About:
+            ui::messageBox(QStringLiteral("ZOLVA Workbench\nWYD, the procedure editor\nVersion 1.0"), ui::MB_OK);
+            return true;
+        default:
+            break;
     }
     if (id >= ved::Undo && id <= ved::SelectAll) {
         editCommand(id);
@@ -747,33 +770,32 @@ bool CEditorFrame::onCommand(int id)
 void CEditorFrame::editCommand(int id)
 {
     switch (id) {
-    case ved::Undo:
-        pane_->Undo();
-        break;
-    case ved::Cut:
-        pane_->Cut();
-        break;
-    case ved::Copy:
-        pane_->Copy();
-        break;
-    case ved::Paste:
-        pane_->Paste();
-        break;
-    case ved::Delete:
-        pane_->OnKeyDown(VK_DELETE);
-        break;
-    case ved::SelectAll: {
-        const int count = pane_->GetLineCount();
-        if (count > 0) {
-            const int length =
-                static_cast<int>(ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize())
-                                     .size());
-            pane_->SetSelection(CTextPos{count - 1, length}, CTextPos{0, 0});
+        case ved::Undo:
+            pane_->Undo();
+            break;
+        case ved::Cut:
+            pane_->Cut();
+            break;
+        case ved::Copy:
+            pane_->Copy();
+            break;
+        case ved::Paste:
+            pane_->Paste();
+            break;
+        case ved::Delete:
+            pane_->OnKeyDown(VK_DELETE);
+            break;
+        case ved::SelectAll: {
+            const int count = pane_->GetLineCount();
+            if (count > 0) {
+                const int length = static_cast<int>(
+                    ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize()).size());
+                pane_->SetSelection(CTextPos{count - 1, length}, CTextPos{0, 0});
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     pane_->viewport()->update();
     UpdateStatus();
@@ -793,9 +815,9 @@ void CEditorFrame::searchCommand(int id)
             return;
         }
         const bool isFind = kind == CFindReplaceDialog::Kind::Find;
-        auto* dialog = new CFindReplaceDialog(kind, isFind ? search.findText : search.replaceFindText,
-                                              search.replaceText, isFind ? search.findMatchCase : search.replaceMatchCase,
-                                              this);
+        auto* dialog =
+            new CFindReplaceDialog(kind, isFind ? search.findText : search.replaceFindText, search.replaceText,
+                                   isFind ? search.findMatchCase : search.replaceMatchCase, this);
         wanted = dialog;
         if (other)
             other->reject();
@@ -847,64 +869,64 @@ void CEditorFrame::searchCommand(int id)
     };
 
     switch (id) {
-    case ved::Find:
-        openDialog(CFindReplaceDialog::Kind::Find);
-        return;
-    case ved::Replace:
-        openDialog(CFindReplaceDialog::Kind::Replace);
-        return;
-    case ved::FindNext:
-    case ved::FindPrevious:
-        if (search.findText.isEmpty())
+        case ved::Find:
+            openDialog(CFindReplaceDialog::Kind::Find);
             return;
-        if (FindInText(search.findText, id == ved::FindNext ? 1 : -1, search.findMatchCase, target)) {
-            if (search.findDialog)
-                search.findDialog->activateWindow();
-        } else {
-            ShowEditorMessage(ui::MB_ICONEXCLAMATION, ved::NotFound, {search.findText});
-        }
-        break;
-    case ved::ReplaceNext:
-    case ved::ReplacePrevious:
-        if (search.replaceFindText.isEmpty())
+        case ved::Replace:
+            openDialog(CFindReplaceDialog::Kind::Replace);
             return;
-        if (FindInText(search.replaceFindText, id == ved::ReplaceNext ? 1 : -1, search.replaceMatchCase, target)) {
-            ReplaceSelection(textAsTyped(search.replaceText), target);
-            if (search.replaceDialog)
-                search.replaceDialog->activateWindow();
-        } else {
-            ShowEditorMessage(ui::MB_ICONEXCLAMATION, ved::NotFound, {search.replaceFindText});
+        case ved::FindNext:
+        case ved::FindPrevious:
+            if (search.findText.isEmpty())
+                return;
+            if (FindInText(search.findText, id == ved::FindNext ? 1 : -1, search.findMatchCase, target)) {
+                if (search.findDialog)
+                    search.findDialog->activateWindow();
+            } else {
+                ShowEditorMessage(ui::MB_ICONEXCLAMATION, ved::NotFound, {search.findText});
+            }
+            break;
+        case ved::ReplaceNext:
+        case ved::ReplacePrevious:
+            if (search.replaceFindText.isEmpty())
+                return;
+            if (FindInText(search.replaceFindText, id == ved::ReplaceNext ? 1 : -1, search.replaceMatchCase, target)) {
+                ReplaceSelection(textAsTyped(search.replaceText), target);
+                if (search.replaceDialog)
+                    search.replaceDialog->activateWindow();
+            } else {
+                ShowEditorMessage(ui::MB_ICONEXCLAMATION, ved::NotFound, {search.replaceFindText});
+            }
+            break;
+        case ved::TopOfFile:
+        case ved::BottomOfFile:
+            pane_->SetStateBits(zolva::editor::kStateCtrlDown, true);
+            pane_->OnKeyDown(id == ved::TopOfFile ? VK_HOME : VK_END);
+            pane_->SetStateBits(zolva::editor::kStateCtrlDown, false);
+            break;
+        case ved::StartOfLine:
+        case ved::EndOfLine:
+            pane_->OnKeyDown(id == ved::StartOfLine ? VK_HOME : VK_END);
+            break;
+        case ved::GotoLine:
+        case ved::SelectLines: {
+            auto target2 = std::make_shared<PaneTarget>(*pane_);
+            zolva::ui::CHelpDialog* dialog = nullptr;
+            if (id == ved::GotoLine)
+                dialog = new CGotoLineDlg(this, *target2);
+            else
+                dialog = new CSelectLinesDlg(this, *target2);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, this, [this, target2] {
+                pane_->setFocus();
+                pane_->viewport()->update();
+                UpdateStatus();
+            });
+            dialog->open();
+            return;
         }
-        break;
-    case ved::TopOfFile:
-    case ved::BottomOfFile:
-        pane_->SetStateBits(zolva::editor::kStateCtrlDown, true);
-        pane_->OnKeyDown(id == ved::TopOfFile ? VK_HOME : VK_END);
-        pane_->SetStateBits(zolva::editor::kStateCtrlDown, false);
-        break;
-    case ved::StartOfLine:
-    case ved::EndOfLine:
-        pane_->OnKeyDown(id == ved::StartOfLine ? VK_HOME : VK_END);
-        break;
-    case ved::GotoLine:
-    case ved::SelectLines: {
-        auto target2 = std::make_shared<PaneTarget>(*pane_);
-        zolva::ui::CHelpDialog* dialog = nullptr;
-        if (id == ved::GotoLine)
-            dialog = new CGotoLineDlg(this, *target2);
-        else
-            dialog = new CSelectLinesDlg(this, *target2);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::finished, this, [this, target2] {
-            pane_->setFocus();
-            pane_->viewport()->update();
-            UpdateStatus();
-        });
-        dialog->open();
-        return;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     pane_->viewport()->update();
     UpdateStatus();
@@ -913,46 +935,46 @@ void CEditorFrame::searchCommand(int id)
 void CEditorFrame::optionsCommand(int id)
 {
     switch (id) {
-    case ved::StatusBar:
-        toggleStatusBar();
-        break;
-    case ved::FixedFont:
-        pane_->UseDefaultFont(true);
-        break;
-    case ved::ProportionalFont:
-        // The desktop's proportional face: the default face would give the fixed font again.
-        if (pane_->SetPaneFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 0, false, 0, false))
-            pane_->RefreshMetrics();
-        break;
-    case ved::TabStops: {
-        CEditorPane* pane = pane_;
-        auto* dialog = new CTabSizeDlg(this, pane->model().tabSize(), [pane](int size) {
-            pane->SetTabSize(size);
-            pane->viewport()->update();
-        });
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::finished, pane, [pane] { pane->MeasureFont(); });
-        dialog->open();
-        break;
-    }
-    case ved::FontList:
-        pane_->ChooseFont();
-        break;
-    case ved::FileSettings: {
-        auto* dialog = new CFileCharDlg(this, &kinds_);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::finished, this, [this](int result) {
-            if (result == QDialog::Accepted)
-                pane_->viewport()->update();
-            pane_->allUpper = kinds_.Current().allUpper != 0;
-        });
-        dialog->open();
-        break;
-    }
-    default:
-        // The colour commands and the two check commands: the menu state
-        // follows the pane's font, so there is nothing to keep.
-        break;
+        case ved::StatusBar:
+            toggleStatusBar();
+            break;
+        case ved::FixedFont:
+            pane_->UseDefaultFont(true);
+            break;
+        case ved::ProportionalFont:
+            // The desktop's proportional face: the default face would give the fixed font again.
+            if (pane_->SetPaneFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), 0, false, 0, false))
+                pane_->RefreshMetrics();
+            break;
+        case ved::TabStops: {
+            CEditorPane* pane = pane_;
+            auto* dialog = new CTabSizeDlg(this, pane->model().tabSize(), [pane](int size) {
+                pane->SetTabSize(size);
+                pane->viewport()->update();
+            });
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, pane, [pane] { pane->MeasureFont(); });
+            dialog->open();
+            break;
+        }
+        case ved::FontList:
+            pane_->ChooseFont();
+            break;
+        case ved::FileSettings: {
+            auto* dialog = new CFileCharDlg(this, &kinds_);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &QDialog::finished, this, [this](int result) {
+                if (result == QDialog::Accepted)
+                    pane_->viewport()->update();
+                pane_->allUpper = kinds_.Current().allUpper != 0;
+            });
+            dialog->open();
+            break;
+        }
+        default:
+            // The colour commands and the two check commands: the menu state
+            // follows the pane's font, so there is nothing to keep.
+            break;
     }
 }
 
@@ -1072,9 +1094,15 @@ void CEditorFrame::openChosenFile(FileDialogKind kind)
     afterFileCommand();
 }
 
-void CEditorFrame::fileNew() { openChosenFile(FileDialogKind::New); }
+void CEditorFrame::fileNew()
+{
+    openChosenFile(FileDialogKind::New);
+}
 
-void CEditorFrame::fileOpen() { openChosenFile(FileDialogKind::Open); }
+void CEditorFrame::fileOpen()
+{
+    openChosenFile(FileDialogKind::Open);
+}
 
 bool CEditorFrame::fileSave()
 {

@@ -43,14 +43,16 @@ class QMenuBar;
 
 // The request record of a frame: what its opener reads back after it closed.
 struct CEditorRequest {
-    QRect windowRect;     // screen coordinates, written when the frame closes
+    QRect windowRect;  // screen coordinates, written when the frame closes
     std::int16_t tabSize = 1;
-    QString path;         // the full path last chosen by New, Open or Save As
+    QString path;  // the full path last chosen by New, Open or Save As
     std::int32_t requestedLine = 0;
     std::int16_t resultCode = 0;  // 5 after a passed run check
 };
 
-class CEditorFrame : public CSavedPosMDIChild, public CToolComment, public CCommentViewWindow,
+class CEditorFrame : public CSavedPosMDIChild,
+                     public CToolComment,
+                     public CCommentViewWindow,
                      public zolva::ui::CommandTarget {
     Q_OBJECT
 public:

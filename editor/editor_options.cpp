@@ -137,7 +137,9 @@ void CFileKindTable::ApplySetting(const QString& extension, std::int16_t maxLine
 // --- Settings -------------------------------------------------------------------------
 
 CEditorOptions::CEditorOptions(CFileKindTable* kinds, const QString& frameName, std::string fileName)
-    : CIniFile(std::move(fileName)), name(frameName), kinds_(kinds)
+    : CIniFile(std::move(fileName)),
+      name(frameName),
+      kinds_(kinds)
 {
     Load();
 }
@@ -211,9 +213,12 @@ int CEditorOptions::Save()
 // --- Tab size dialog ------------------------------------------------------------------
 
 CTabSizeDlg::CTabSizeDlg(QWidget* parent, int tabSize, std::function<void(int)> setTabSize)
-    : CHelpDialog(ved::TabSizeDialog, parent), edit_(new QLineEdit(this)), ok_(new QPushButton(tr("OK"), this)),
+    : CHelpDialog(ved::TabSizeDialog, parent),
+      edit_(new QLineEdit(this)),
+      ok_(new QPushButton(tr("OK"), this)),
       default_(new QPushButton(QStringLiteral("&Default"), this)),
-      cancel_(new QPushButton(QStringLiteral("&Cancel"), this)), setTabSize_(std::move(setTabSize))
+      cancel_(new QPushButton(QStringLiteral("&Cancel"), this)),
+      setTabSize_(std::move(setTabSize))
 {
     setWindowTitle(QStringLiteral("Tab size"));
     setObjectName(QStringLiteral("16417"));
@@ -267,10 +272,14 @@ void CTabSizeDlg::accept()
 // --- File Characteristic dialog -------------------------------------------------------
 
 CFileCharDlg::CFileCharDlg(QWidget* parent, CFileKindTable* kinds)
-    : CHelpDialog(ved::FileCharDialog, parent), kinds_(kinds), list_(new QListWidget(this)),
+    : CHelpDialog(ved::FileCharDialog, parent),
+      kinds_(kinds),
+      list_(new QListWidget(this)),
       allUpper_(new QRadioButton(QStringLiteral("All Upper"), this)),
-      mixed_(new QRadioButton(QStringLiteral("Mixed Case"), this)), length_(new QLineEdit(this)),
-      description_(new QLabel(this)), ok_(new QPushButton(QStringLiteral("&OK"), this)),
+      mixed_(new QRadioButton(QStringLiteral("Mixed Case"), this)),
+      length_(new QLineEdit(this)),
+      description_(new QLabel(this)),
+      ok_(new QPushButton(QStringLiteral("&OK"), this)),
       save_(new QPushButton(QStringLiteral("&Save"), this)),
       default_(new QPushButton(QStringLiteral("&Default"), this)),
       cancel_(new QPushButton(QStringLiteral("&Cancel"), this))

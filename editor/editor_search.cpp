@@ -102,8 +102,7 @@ QString replaceInLine(const QString& line, const QString& findText, const QStrin
 }
 }  // namespace
 
-int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase,
-                     EditorSearchTarget& target)
+int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase, EditorSearchTarget& target)
 {
     if (findText.isEmpty())
         return 0;
@@ -135,8 +134,9 @@ int ReplaceAllInText(const QString& findText, const QString& replacement, bool m
     changed.resize(caret.line - firstChanged + 1);
     // Deleting every match at once is easily done by mistake: ask first.
     if (replacement.isEmpty()) {
-        const QString question = QStringLiteral("\"Replace with\" is empty: Replace All deletes every \"%1\" "
-                                                "in the text (%2 found).\n\nDelete them?")
+        const QString question = QStringLiteral(
+                                     "\"Replace with\" is empty: Replace All deletes every \"%1\" "
+                                     "in the text (%2 found).\n\nDelete them?")
                                      .arg(findText)
                                      .arg(count);
         if (zolva::ui::messageBox(question, zolva::ui::MB_YESNO | zolva::ui::MB_ICONQUESTION |
@@ -158,11 +158,14 @@ QString GetSelectedLineText(const EditorSearchTarget& target)
     return expandedLine(target, start.line).mid(from, to - from);
 }
 
-CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const QString& replaceText,
-                                       bool matchCase, QWidget* owner)
-    : QDialog(owner), kind_(kind), findEdit_(new QLineEdit(findText, this)),
+CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const QString& replaceText, bool matchCase,
+                                       QWidget* owner)
+    : QDialog(owner),
+      kind_(kind),
+      findEdit_(new QLineEdit(findText, this)),
       matchCase_(new QCheckBox(QStringLiteral("Match &case"), this)),
-      up_(new QRadioButton(QStringLiteral("&Up"), this)), down_(new QRadioButton(QStringLiteral("&Down"), this)),
+      up_(new QRadioButton(QStringLiteral("&Up"), this)),
+      down_(new QRadioButton(QStringLiteral("&Down"), this)),
       findNext_(new QPushButton(QStringLiteral("&Find Next"), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
@@ -215,10 +218,22 @@ CFindReplaceDialog::CFindReplaceDialog(Kind kind, const QString& findText, const
     zolva::ui::keepDialogSize(this);
 }
 
-QString CFindReplaceDialog::findText() const { return findEdit_->text(); }
-QString CFindReplaceDialog::replaceText() const { return replaceEdit_ ? replaceEdit_->text() : QString(); }
-bool CFindReplaceDialog::matchCase() const { return matchCase_->isChecked(); }
-bool CFindReplaceDialog::searchDown() const { return down_->isChecked(); }
+QString CFindReplaceDialog::findText() const
+{
+    return findEdit_->text();
+}
+QString CFindReplaceDialog::replaceText() const
+{
+    return replaceEdit_ ? replaceEdit_->text() : QString();
+}
+bool CFindReplaceDialog::matchCase() const
+{
+    return matchCase_->isChecked();
+}
+bool CFindReplaceDialog::searchDown() const
+{
+    return down_->isChecked();
+}
 
 void CFindReplaceDialog::reject()
 {
@@ -296,7 +311,9 @@ long editNumber(const QLineEdit* edit, int maxCharacters)
 }  // namespace
 
 CGotoLineDlg::CGotoLineDlg(QWidget* parent, EditorSearchTarget& target)
-    : CHelpDialog(zolva::shell::ved::GotoLineDialog, parent), target_(target), edit_(new QLineEdit(this)),
+    : CHelpDialog(zolva::shell::ved::GotoLineDialog, parent),
+      target_(target),
+      edit_(new QLineEdit(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Go To Line"));
@@ -326,9 +343,12 @@ void CGotoLineDlg::accept()
 }
 
 CSelectLinesDlg::CSelectLinesDlg(QWidget* parent, EditorSearchTarget& target)
-    : CHelpDialog(zolva::shell::ved::SelectLinesDialog, parent), target_(target),
-      count_(new QLabel(QString::number(target.LineCount()), this)), from_(new QLineEdit(this)),
-      to_(new QLineEdit(this)), ok_(new QPushButton(QStringLiteral("OK"), this))
+    : CHelpDialog(zolva::shell::ved::SelectLinesDialog, parent),
+      target_(target),
+      count_(new QLabel(QString::number(target.LineCount()), this)),
+      from_(new QLineEdit(this)),
+      to_(new QLineEdit(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Select Lines"));
     auto* layout = new QGridLayout(this);

@@ -57,8 +57,7 @@ QString GetSelectedLineText(const EditorSearchTarget& target);
 // Replace All: every match from the first line to the end replaced, as one step; the caret
 // ends after the last replacement. With an empty replacement the user is asked first (Yes
 // and No, No the default). Answers the number replaced (0 when the user said no).
-int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase,
-                     EditorSearchTarget& target);
+int ReplaceAllInText(const QString& findText, const QString& replacement, bool matchCase, EditorSearchTarget& target);
 
 // The modeless Find or Replace dialog (Qt has no common one).
 class CFindReplaceDialog : public QDialog {
@@ -70,8 +69,7 @@ public:
     static constexpr unsigned kFindTemplate = 1540;
     static constexpr unsigned kReplaceTemplate = 1541;
 
-    CFindReplaceDialog(Kind kind, const QString& findText, const QString& replaceText, bool matchCase,
-                       QWidget* owner);
+    CFindReplaceDialog(Kind kind, const QString& findText, const QString& replaceText, bool matchCase, QWidget* owner);
 
     Kind kind() const { return kind_; }
     QString findText() const;

@@ -13,9 +13,8 @@
 
 void RegisterEditorTools()
 {
-    setTextWindowOpener([](const QString& path, QMdiArea* area) -> CShellObject* {
-        return OpenEditorWindow(path, area);
-    });
+    setTextWindowOpener(
+        [](const QString& path, QMdiArea* area) -> CShellObject* { return OpenEditorWindow(path, area); });
     setToolMaker(LaunchedTool::TextEditor, [](const ToolArguments& arguments) -> CShellObject* {
         if (arguments.lines == nullptr)
             return nullptr;

@@ -59,20 +59,20 @@ bool IsInsideQuotes(const QString& text, int p)
     for (int i = 0; i < end; ++i) {
         const QChar c = text[i];
         switch (state) {
-        case Quote::none:
-            if (c == QLatin1Char('\''))
-                state = Quote::single;
-            else if (c == QLatin1Char('"'))
-                state = Quote::dbl;
-            break;
-        case Quote::single:
-            if (c == QLatin1Char('\''))
-                state = Quote::none;
-            break;
-        case Quote::dbl:
-            if (c == QLatin1Char('"'))
-                state = Quote::none;
-            break;
+            case Quote::none:
+                if (c == QLatin1Char('\''))
+                    state = Quote::single;
+                else if (c == QLatin1Char('"'))
+                    state = Quote::dbl;
+                break;
+            case Quote::single:
+                if (c == QLatin1Char('\''))
+                    state = Quote::none;
+                break;
+            case Quote::dbl:
+                if (c == QLatin1Char('"'))
+                    state = Quote::none;
+                break;
         }
     }
     return state != Quote::none;

@@ -78,9 +78,8 @@ public:
 private:
     static QClipboard* systemBoard()
     {
-        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-                 ? QGuiApplication::clipboard()
-                 : nullptr;
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
+                                                                                       : nullptr;
     }
 };
 
@@ -307,8 +306,7 @@ CTextPos TextModel::clampToText(CTextPos position) const
         return {};
     }
     position.line = std::clamp(position.line, 0, count - 1);
-    position.column =
-        std::clamp(position.column, 0, static_cast<std::int32_t>(expandedLine(position.line).size()));
+    position.column = std::clamp(position.column, 0, static_cast<std::int32_t>(expandedLine(position.line).size()));
     return position;
 }
 
@@ -829,7 +827,8 @@ std::int32_t TextModel::WordOffset(const CTextPos& position, int direction) cons
     // The walk ends one past the stop, on the last character of the word before; at column 0
     // it ends on the first character of a word, which is the stop itself.
     const unsigned char reached = i < length ? static_cast<unsigned char>(line[static_cast<std::size_t>(i)]) : ' ';
-    const bool printable = std::isalnum(reached) != 0 || std::ispunct(reached) != 0 || reached == ' ' || reached == '\t';
+    const bool printable =
+        std::isalnum(reached) != 0 || std::ispunct(reached) != 0 || reached == ' ' || reached == '\t';
     if (printable && !(i == 0 && !isSeparator(static_cast<char>(reached)))) {
         ++i;
     }

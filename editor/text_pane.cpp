@@ -26,7 +26,10 @@
 
 using namespace zolva::editor;
 
-bool TWpPaneSizer::Resize(TWpPane&, const QRect&, const QRect&) { return false; }
+bool TWpPaneSizer::Resize(TWpPane&, const QRect&, const QRect&)
+{
+    return false;
+}
 void TWpPaneSizer::Changed(TWpPane&) {}
 
 namespace {
@@ -45,19 +48,32 @@ std::string toOem(const QString& text)
 int virtualKeyOf(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        default:
+            return 0;
     }
 }
 
@@ -82,12 +98,17 @@ struct TWpPane::Impl : TextModelHost {
     bool focusFromClick = false;
 };
 
-TWpPane::TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPaneSizer* sizer,
-                 bool autoSize, std::uint32_t style, const QColor& textColor,
-                 const QColor& backColor, const QColor& selTextColor, const QColor& selBackColor)
-    : QAbstractScrollArea(parent), impl_(std::make_unique<Impl>(*this)),
-      sizer_(sizer ? sizer : &defaultSizer_), controlId_(controlId), autoSize_(autoSize),
-      textColor_(textColor), backColor_(backColor), selTextColor_(selTextColor),
+TWpPane::TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPaneSizer* sizer, bool autoSize,
+                 std::uint32_t style, const QColor& textColor, const QColor& backColor, const QColor& selTextColor,
+                 const QColor& selBackColor)
+    : QAbstractScrollArea(parent),
+      impl_(std::make_unique<Impl>(*this)),
+      sizer_(sizer ? sizer : &defaultSizer_),
+      controlId_(controlId),
+      autoSize_(autoSize),
+      textColor_(textColor),
+      backColor_(backColor),
+      selTextColor_(selTextColor),
       selBackColor_(selBackColor)
 {
     impl_->model.SetText({});
@@ -130,8 +151,14 @@ TWpPane::TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPane
 
 TWpPane::~TWpPane() = default;
 
-TextModel& TWpPane::model() { return impl_->model; }
-const TextModel& TWpPane::model() const { return impl_->model; }
+TextModel& TWpPane::model()
+{
+    return impl_->model;
+}
+const TextModel& TWpPane::model() const
+{
+    return impl_->model;
+}
 
 // ---- Text ----
 
@@ -156,11 +183,23 @@ int TWpPane::GetText(QString& out) const
     return out.size();
 }
 
-int TWpPane::GetLineCount() const { return impl_->model.GetLineCount(); }
-QString TWpPane::lineText(int line) const { return fromOem(impl_->model.lineText(line)); }
-int TWpPane::GetCaretLineLength() const { return impl_->model.GetCaretLineLength(); }
+int TWpPane::GetLineCount() const
+{
+    return impl_->model.GetLineCount();
+}
+QString TWpPane::lineText(int line) const
+{
+    return fromOem(impl_->model.lineText(line));
+}
+int TWpPane::GetCaretLineLength() const
+{
+    return impl_->model.GetCaretLineLength();
+}
 
-QString TWpPane::displayLine(int line) const { return fromOem(impl_->model.expandedLine(line)); }
+QString TWpPane::displayLine(int line) const
+{
+    return fromOem(impl_->model.expandedLine(line));
+}
 
 // ---- Editing ----
 
@@ -255,7 +294,10 @@ void TWpPane::SelectWord()
     viewport()->update();
 }
 
-void TWpPane::GetWord(QString& out) const { out = fromOem(impl_->model.GetWord()); }
+void TWpPane::GetWord(QString& out) const
+{
+    out = fromOem(impl_->model.GetWord());
+}
 
 void TWpPane::CollapseSelection()
 {
@@ -313,9 +355,18 @@ void TWpPane::EnableCaret(bool editable)
     viewport()->update();
 }
 
-bool TWpPane::isEditable() const { return impl_->model.isEditable(); }
-bool TWpPane::isModified() const { return impl_->model.isModified(); }
-void TWpPane::setModified(bool modified) { impl_->model.setModified(modified); }
+bool TWpPane::isEditable() const
+{
+    return impl_->model.isEditable();
+}
+bool TWpPane::isModified() const
+{
+    return impl_->model.isModified();
+}
+void TWpPane::setModified(bool modified)
+{
+    impl_->model.setModified(modified);
+}
 
 void TWpPane::ResetView()
 {
@@ -329,12 +380,30 @@ void TWpPane::ResetView()
     setCaretPixel(QPoint(leftMargin_, 0));
 }
 
-int TWpPane::caretLine() const { return impl_->model.caret().line; }
-int TWpPane::caretColumn() const { return impl_->model.caret().column; }
-int TWpPane::selectionStartLine() const { return impl_->model.selectionStart().line; }
-int TWpPane::selectionStartColumn() const { return impl_->model.selectionStart().column; }
-int TWpPane::selectionEndLine() const { return impl_->model.selectionEnd().line; }
-int TWpPane::selectionEndColumn() const { return impl_->model.selectionEnd().column; }
+int TWpPane::caretLine() const
+{
+    return impl_->model.caret().line;
+}
+int TWpPane::caretColumn() const
+{
+    return impl_->model.caret().column;
+}
+int TWpPane::selectionStartLine() const
+{
+    return impl_->model.selectionStart().line;
+}
+int TWpPane::selectionStartColumn() const
+{
+    return impl_->model.selectionStart().column;
+}
+int TWpPane::selectionEndLine() const
+{
+    return impl_->model.selectionEnd().line;
+}
+int TWpPane::selectionEndColumn() const
+{
+    return impl_->model.selectionEnd().column;
+}
 
 int TWpPane::WrapLines(int first, int last, int width, int indent)
 {
@@ -343,8 +412,7 @@ int TWpPane::WrapLines(int first, int last, int width, int indent)
         first = 0;
         last = count - 1;
     }
-    if (static_cast<unsigned>(last - first) >= 0x7FFF || first < 0 || last < 0 ||
-        first >= count || last >= count)
+    if (static_cast<unsigned>(last - first) >= 0x7FFF || first < 0 || last < 0 || first >= count || last >= count)
         return -1;
     // A width not above the indentation would never shorten a line.
     if (width <= indent || indent < 0)
@@ -396,7 +464,10 @@ int TWpPane::clientWidth() const
     return std::max(0, width() - 2 * frameWidth() - bar);
 }
 
-int TWpPane::clientHeight() const { return std::max(0, height() - nonClientHeight()); }
+int TWpPane::clientHeight() const
+{
+    return std::max(0, height() - nonClientHeight());
+}
 
 int TWpPane::textWidth(const QString& text, int from, int to) const
 {
@@ -513,7 +584,10 @@ void TWpPane::FitToLines()
     sizer_->Changed(*this);
 }
 
-bool TWpPane::SetFont(const QFont&, int, int) { return false; }
+bool TWpPane::SetFont(const QFont&, int, int)
+{
+    return false;
+}
 
 void TWpPane::SetStateBits(int bits, bool on)
 {
@@ -521,7 +595,10 @@ void TWpPane::SetStateBits(int bits, bool on)
     if (bits & kStateInsertMode)
         impl_->model.setInsertMode(insertMode());
 }
-bool TWpPane::insertMode() const { return state_ & kStateInsertMode; }
+bool TWpPane::insertMode() const
+{
+    return state_ & kStateInsertMode;
+}
 
 void TWpPane::setClipboard(ClipboardText* clipboard)
 {
@@ -563,15 +640,12 @@ void TWpPane::PositionFromPoint(int x, int y, CTextPos& out, QPoint* caretPixel)
         const int last = count - 1;
         const QString text = displayLine(last);
         out = CTextPos{last, static_cast<std::int32_t>(text.size())};
-        pixel = QPoint(leftMargin_ + textWidth(text, firstColumn_, text.size()),
-                       (last - topLine_) * lineHeight_);
+        pixel = QPoint(leftMargin_ + textWidth(text, firstColumn_, text.size()), (last - topLine_) * lineHeight_);
     } else {
         line = std::min(line, count - 1);
         const QString text = displayLine(line);
         const int visible = std::max<int>(0, text.size() - firstColumn_);
-        const auto boundary = [&](int k) {
-            return leftMargin_ + textWidth(text, firstColumn_, firstColumn_ + k);
-        };
+        const auto boundary = [&](int k) { return leftMargin_ + textWidth(text, firstColumn_, firstColumn_ + k); };
         int column = text.size();
         if (x < boundary(visible)) {
             // Start from a guess that cannot overshoot, then walk to the nearer boundary.
@@ -612,7 +686,10 @@ void TWpPane::setCaretPixel(const QPoint& pixel)
     viewport()->update(old.united(caretRect()));
 }
 
-void TWpPane::PlaceCaret(const CTextPos& position) { placeCaret(position, true); }
+void TWpPane::PlaceCaret(const CTextPos& position)
+{
+    placeCaret(position, true);
+}
 
 void TWpPane::placeCaret(CTextPos position, bool mayMoveIntoView)
 {
@@ -629,8 +706,8 @@ void TWpPane::placeCaret(CTextPos position, bool mayMoveIntoView)
         return;
     const QPoint pixel = pixelOf(position);
     setCaretPixel(pixel);
-    const bool outside = pixel.x() > clientWidth() || pixel.x() < 0 || pixel.y() < 0 ||
-                         pixel.y() + lineHeight_ > clientHeight();
+    const bool outside =
+        pixel.x() > clientWidth() || pixel.x() < 0 || pixel.y() < 0 || pixel.y() + lineHeight_ > clientHeight();
     if (outside && mayMoveIntoView && !placingAfterScroll_)
         MoveCaret(position, 0, 0);
 }
@@ -665,8 +742,7 @@ CTextPos TWpPane::MoveCaret(const CTextPos& position, int dLine, int dColumn)
             firstColumn_ -= scrollStep_;
         firstColumn_ = std::max(firstColumn_, 0);
     } else {
-        while (firstColumn_ < p.column &&
-               leftMargin_ + textWidth(text, firstColumn_, p.column) > clientWidth())
+        while (firstColumn_ < p.column && leftMargin_ + textWidth(text, firstColumn_, p.column) > clientWidth())
             firstColumn_ += scrollStep_;
     }
 
@@ -696,8 +772,7 @@ void TWpPane::ScrollLines(int delta)
 void TWpPane::ScrollColumns(int delta)
 {
     const int visibleColumns = clientWidth() / maxCharWidth_;
-    const int limit =
-        std::max(0, impl_->model.document().GetLongestLine() - std::min(visibleColumns, 10));
+    const int limit = std::max(0, impl_->model.document().GetLongestLine() - std::min(visibleColumns, 10));
     int target = firstColumn_ + delta;
     if (delta > 0)
         target = std::max(firstColumn_, std::min(target, limit));
@@ -724,14 +799,29 @@ void TWpPane::OnVScroll(int code, int thumb)
     const int rows = clientHeight() / lineHeight_;
     int delta = 0;
     switch (code) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = rows > 0 ? -rows : -1; break;
-    case SB_PAGEDOWN: delta = rows > 0 ? rows : 1; break;
-    case SB_THUMBTRACK: delta = thumb - vPos_; break;
-    case SB_TOP: delta = -vPos_; break;
-    case SB_BOTTOM: delta = vMax_ - vPos_; break;
-    default: return;
+        case SB_LINEUP:
+            delta = -1;
+            break;
+        case SB_LINEDOWN:
+            delta = 1;
+            break;
+        case SB_PAGEUP:
+            delta = rows > 0 ? -rows : -1;
+            break;
+        case SB_PAGEDOWN:
+            delta = rows > 0 ? rows : 1;
+            break;
+        case SB_THUMBTRACK:
+            delta = thumb - vPos_;
+            break;
+        case SB_TOP:
+            delta = -vPos_;
+            break;
+        case SB_BOTTOM:
+            delta = vMax_ - vPos_;
+            break;
+        default:
+            return;
     }
     delta = std::clamp(vPos_ + delta, 0, vMax_) - vPos_;
     if (delta == 0)
@@ -749,14 +839,29 @@ void TWpPane::OnHScroll(int code, int thumb)
 {
     int delta = 0;
     switch (code) {
-    case SB_LINEUP: delta = -1; break;
-    case SB_LINEDOWN: delta = 1; break;
-    case SB_PAGEUP: delta = -10; break;
-    case SB_PAGEDOWN: delta = 10; break;
-    case SB_THUMBPOSITION: delta = thumb - hPos_; break;
-    case SB_TOP: delta = -hPos_; break;
-    case SB_BOTTOM: delta = hMax_ - hPos_; break;
-    default: return;
+        case SB_LINEUP:
+            delta = -1;
+            break;
+        case SB_LINEDOWN:
+            delta = 1;
+            break;
+        case SB_PAGEUP:
+            delta = -10;
+            break;
+        case SB_PAGEDOWN:
+            delta = 10;
+            break;
+        case SB_THUMBPOSITION:
+            delta = thumb - hPos_;
+            break;
+        case SB_TOP:
+            delta = -hPos_;
+            break;
+        case SB_BOTTOM:
+            delta = hMax_ - hPos_;
+            break;
+        default:
+            return;
     }
     delta = std::clamp(hPos_ + delta, 0, hMax_) - hPos_;
     if (delta == 0)
@@ -811,109 +916,109 @@ void TWpPane::OnKeyDown(int virtualKey)
     };
 
     switch (virtualKey) {
-    case VK_SHIFT:
-        SetStateBits(kStateShiftDown, true);
-        return;
-    case VK_CONTROL:
-        SetStateBits(kStateCtrlDown, true);
-        return;
-    case VK_PRIOR:
-        if (shift) {
-            moveEnd(m.selectionEnd(), -v, 0);
-        } else {
-            CTextPos c = m.caret();
-            c.line = topLine_;
-            moveCaret(c, -v, 0);
-        }
-        break;
-    case VK_NEXT:
-        if (shift) {
-            moveEnd(m.selectionEnd(), v, 1);
-        } else {
-            CTextPos c = m.caret();
-            c.line = topLine_ + v - 1;
-            moveCaret(c, v, 0);
-        }
-        break;
-    case VK_END:
-        if (shift) {
-            CTextPos e = m.selectionEnd();
-            e.column = lengthOf(ctrl ? GetLineCount() - 1 : e.line);
-            moveEnd(e, 0, 0);
-        } else {
-            CTextPos c = m.caret();
-            if (ctrl)
-                c.line = std::max(0, GetLineCount() - 1);
-            c.column = lengthOf(c.line);
-            moveCaret(c, 0, 0);
-        }
-        break;
-    case VK_HOME:
-        if (shift) {
-            CTextPos e = m.selectionEnd();
-            e.column = 0;
-            moveEnd(e, 0, 0);
-        } else {
-            CTextPos c = m.caret();
-            c.column = 0;
-            if (ctrl)
-                c.line = 0;
-            moveCaret(c, 0, 0);
-        }
-        break;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        const int direction = virtualKey == VK_LEFT ? -1 : 1;
-        const CTextPos from = shift ? m.selectionEnd() : m.caret();
-        const int step = ctrl ? m.WordOffset(from, direction) : 1;
-        if (shift)
-            moveEnd(from, 0, direction * step);
-        else
-            moveCaret(from, 0, direction * step);
-        break;
-    }
-    case VK_UP:
-    case VK_DOWN: {
-        const int direction = virtualKey == VK_UP ? -1 : 1;
-        if (shift)
-            moveEnd(m.selectionEnd(), direction, 0);
-        else
-            moveCaret(m.caret(), direction, 0);
-        break;
-    }
-    case VK_INSERT:
-        if (ctrl) {
-            if (!Copy())
-                zolva::ui::messageBox(QString::fromLatin1(kCopyFailedText), zolva::ui::MB_OK,
-                                      QString::fromLatin1(kErrorCaption));
-        } else if (shift) {
-            Paste();
-        } else if (isEditable()) {
-            SetStateBits(kStateInsertMode, !insertMode());
-            viewport()->update(caretRect().adjusted(0, 0, 4, 0));
-        } else {
-            QApplication::beep();
-        }
-        return;
-    case VK_DELETE:
-        if (ctrl) {
-            if (!Cut())
-                zolva::ui::messageBox(QString::fromLatin1(kCopyFailedText), zolva::ui::MB_OK,
-                                      QString::fromLatin1(kErrorCaption));
-        } else if (isEditable()) {
-            const int oldCount = GetLineCount();
-            m.setModified(true);
-            if (m.hasSelection())
-                m.DeleteSelection();
+        case VK_SHIFT:
+            SetStateBits(kStateShiftDown, true);
+            return;
+        case VK_CONTROL:
+            SetStateBits(kStateCtrlDown, true);
+            return;
+        case VK_PRIOR:
+            if (shift) {
+                moveEnd(m.selectionEnd(), -v, 0);
+            } else {
+                CTextPos c = m.caret();
+                c.line = topLine_;
+                moveCaret(c, -v, 0);
+            }
+            break;
+        case VK_NEXT:
+            if (shift) {
+                moveEnd(m.selectionEnd(), v, 1);
+            } else {
+                CTextPos c = m.caret();
+                c.line = topLine_ + v - 1;
+                moveCaret(c, v, 0);
+            }
+            break;
+        case VK_END:
+            if (shift) {
+                CTextPos e = m.selectionEnd();
+                e.column = lengthOf(ctrl ? GetLineCount() - 1 : e.line);
+                moveEnd(e, 0, 0);
+            } else {
+                CTextPos c = m.caret();
+                if (ctrl)
+                    c.line = std::max(0, GetLineCount() - 1);
+                c.column = lengthOf(c.line);
+                moveCaret(c, 0, 0);
+            }
+            break;
+        case VK_HOME:
+            if (shift) {
+                CTextPos e = m.selectionEnd();
+                e.column = 0;
+                moveEnd(e, 0, 0);
+            } else {
+                CTextPos c = m.caret();
+                c.column = 0;
+                if (ctrl)
+                    c.line = 0;
+                moveCaret(c, 0, 0);
+            }
+            break;
+        case VK_LEFT:
+        case VK_RIGHT: {
+            const int direction = virtualKey == VK_LEFT ? -1 : 1;
+            const CTextPos from = shift ? m.selectionEnd() : m.caret();
+            const int step = ctrl ? m.WordOffset(from, direction) : 1;
+            if (shift)
+                moveEnd(from, 0, direction * step);
             else
-                m.DeleteAtCaret();
-            afterEdit(oldCount);
-        } else {
-            QApplication::beep();
+                moveCaret(from, 0, direction * step);
+            break;
         }
-        return;
-    default:
-        return;
+        case VK_UP:
+        case VK_DOWN: {
+            const int direction = virtualKey == VK_UP ? -1 : 1;
+            if (shift)
+                moveEnd(m.selectionEnd(), direction, 0);
+            else
+                moveCaret(m.caret(), direction, 0);
+            break;
+        }
+        case VK_INSERT:
+            if (ctrl) {
+                if (!Copy())
+                    zolva::ui::messageBox(QString::fromLatin1(kCopyFailedText), zolva::ui::MB_OK,
+                                          QString::fromLatin1(kErrorCaption));
+            } else if (shift) {
+                Paste();
+            } else if (isEditable()) {
+                SetStateBits(kStateInsertMode, !insertMode());
+                viewport()->update(caretRect().adjusted(0, 0, 4, 0));
+            } else {
+                QApplication::beep();
+            }
+            return;
+        case VK_DELETE:
+            if (ctrl) {
+                if (!Cut())
+                    zolva::ui::messageBox(QString::fromLatin1(kCopyFailedText), zolva::ui::MB_OK,
+                                          QString::fromLatin1(kErrorCaption));
+            } else if (isEditable()) {
+                const int oldCount = GetLineCount();
+                m.setModified(true);
+                if (m.hasSelection())
+                    m.DeleteSelection();
+                else
+                    m.DeleteAtCaret();
+                afterEdit(oldCount);
+            } else {
+                QApplication::beep();
+            }
+            return;
+        default:
+            return;
     }
     // After a movement key the whole pane is drawn again and the boxes follow the view.
     UpdateScrollBars();
@@ -933,7 +1038,10 @@ int TWpPane::OnGetDlgCode(int virtualKey) const
     return virtualKey == VK_RETURN ? DLGC_WANTALLKEYS : (DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
-bool TWpPane::insideDialog() const { return qobject_cast<const QDialog*>(window()) != nullptr; }
+bool TWpPane::insideDialog() const
+{
+    return qobject_cast<const QDialog*>(window()) != nullptr;
+}
 
 void TWpPane::syncModifierBits(Qt::KeyboardModifiers modifiers)
 {
@@ -951,19 +1059,19 @@ void TWpPane::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        OnChar(13);
-        return;
-    case Qt::Key_Backspace:
-        OnChar(8);
-        return;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        OnChar(9);
-        return;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnChar(13);
+            return;
+        case Qt::Key_Backspace:
+            OnChar(8);
+            return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            OnChar(9);
+            return;
+        default:
+            break;
     }
     // Escape and Ctrl with a key type nothing: a control code such as Ctrl+Z's end-of-file
     // mark would cut the text short when the file is read again. The keys go on to the owner.
@@ -1045,7 +1153,10 @@ void TWpPane::OnLButtonDown(int x, int y)
     viewport()->update();
 }
 
-void TWpPane::OnLButtonUp() { SetStateBits(kStateDragging, false); }
+void TWpPane::OnLButtonUp()
+{
+    SetStateBits(kStateDragging, false);
+}
 
 void TWpPane::OnMouseMove(int x, int y)
 {
@@ -1152,10 +1263,19 @@ void TWpPane::resizeEvent(QResizeEvent* event)
 
 // ---- Painting ----
 
-void TWpPane::OnPaint() { viewport()->repaint(); }
-void TWpPane::Paint(const QRect& area) { viewport()->repaint(area); }
+void TWpPane::OnPaint()
+{
+    viewport()->repaint();
+}
+void TWpPane::Paint(const QRect& area)
+{
+    viewport()->repaint(area);
+}
 
-void TWpPane::paintEvent(QPaintEvent* event) { paintArea(event->rect()); }
+void TWpPane::paintEvent(QPaintEvent* event)
+{
+    paintArea(event->rect());
+}
 
 void TWpPane::paintArea(const QRect& requested)
 {
@@ -1184,8 +1304,7 @@ void TWpPane::paintArea(const QRect& requested)
     const CTextPos selLast = m.selectionLast();
     const int right = client.width();
 
-    const auto drawPiece = [&](int x, int y, const QString& piece, const QColor& fg,
-                               const QColor& bg) {
+    const auto drawPiece = [&](int x, int y, const QString& piece, const QColor& fg, const QColor& bg) {
         if (piece.isEmpty())
             return x;
         const int w = metrics.horizontalAdvance(piece);

@@ -54,14 +54,14 @@ using zolva::ui::VK_TAB;
 using zolva::ui::VK_UP;
 
 // Scroll-bar action codes of the scroll handlers.
-using zolva::ui::SB_LINEUP;
+using zolva::ui::SB_BOTTOM;
 using zolva::ui::SB_LINEDOWN;
-using zolva::ui::SB_PAGEUP;
+using zolva::ui::SB_LINEUP;
 using zolva::ui::SB_PAGEDOWN;
+using zolva::ui::SB_PAGEUP;
 using zolva::ui::SB_THUMBPOSITION;
 using zolva::ui::SB_THUMBTRACK;
 using zolva::ui::SB_TOP;
-using zolva::ui::SB_BOTTOM;
 
 // What the pane answers to the dialog manager's question.
 inline constexpr int DLGC_WANTARROWS = 0x0001;
@@ -87,9 +87,9 @@ public:
     // rectangle is in the parent's coordinates; style holds WS_HSCROLL, WS_VSCROLL, WS_BORDER; a null
     // sizer gives the default one. The colours are the text, background, selected text and
     // selected background colours.
-    TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPaneSizer* sizer,
-            bool autoSize, std::uint32_t style, const QColor& textColor,
-            const QColor& backColor, const QColor& selTextColor, const QColor& selBackColor);
+    TWpPane(QWidget* parent, const QRect& rectangle, int controlId, TWpPaneSizer* sizer, bool autoSize,
+            std::uint32_t style, const QColor& textColor, const QColor& backColor, const QColor& selTextColor,
+            const QColor& selBackColor);
     ~TWpPane() override;
 
     // The text model the pane edits and draws.

@@ -26,12 +26,12 @@ ZOLVA_TABLE_EXPORT void XTABCTLD(const uint8_t* flag);
 ZOLVA_TABLE_EXPORT void REQCTL();
 
 // The later phases. Each sets the error byte of REQSTS when it fails.
-ZOLVA_TABLE_EXPORT void FORSET();   // report columns and line formats
-ZOLVA_TABLE_EXPORT void SETSRT();   // data source and sort set-up
-ZOLVA_TABLE_EXPORT void GOSORT();   // sort and merge
-ZOLVA_TABLE_EXPORT void DMINIT();   // internal matrix of a multi-pass request
-ZOLVA_TABLE_EXPORT void TABPRT();   // print pass
-ZOLVA_TABLE_EXPORT void TABACT();   // HOLD and SAVE output pass
+ZOLVA_TABLE_EXPORT void FORSET();  // report columns and line formats
+ZOLVA_TABLE_EXPORT void SETSRT();  // data source and sort set-up
+ZOLVA_TABLE_EXPORT void GOSORT();  // sort and merge
+ZOLVA_TABLE_EXPORT void DMINIT();  // internal matrix of a multi-pass request
+ZOLVA_TABLE_EXPORT void TABPRT();  // print pass
+ZOLVA_TABLE_EXPORT void TABACT();  // HOLD and SAVE output pass
 // Reads the HOLD options (kind 0 HOLD, 1 SAVE, 2 SAVB, 3 the fourth hold word; flag 1); status
 // becomes 1 at entry.
 ZOLVA_TABLE_EXPORT void HOLPAR(const int16_t* kind, const int16_t* flag, int16_t* status);

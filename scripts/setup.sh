@@ -23,6 +23,7 @@ packages+=(libfontconfig-dev)
 # clicks, window names.
 packages+=(python3 xvfb openbox xdotool x11-utils)
 packages+=(fonts-urw-base35)
+packages+=(clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

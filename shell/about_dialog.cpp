@@ -52,7 +52,8 @@ AboutFacts currentAboutFacts()
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent, std::optional<AboutFacts> facts)
-    : CHelpDialog(kTemplateId, parent), facts_(std::move(facts))
+    : CHelpDialog(kTemplateId, parent),
+      facts_(std::move(facts))
 {
     setWindowTitle(QStringLiteral("About %1").arg(QLatin1String(kProductName)));
     auto* layout = new QVBoxLayout(this);
@@ -83,7 +84,8 @@ bool CAboutDlg::OnInitDialog()
 {
     // The machine's facts in place of the old "386/486, enhanced mode" lines.
     const AboutFacts facts = facts_.value_or(currentAboutFacts());
-    product_->setText(QStringLiteral("%1, version %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
+    product_->setText(
+        QStringLiteral("%1, version %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     QString system = facts.system.isEmpty() ? QStringLiteral("Linux") : facts.system;
     if (!facts.machine.isEmpty())
         system += QStringLiteral(" (%1)").arg(facts.machine);
@@ -99,15 +101,15 @@ bool CAboutDlg::OnInitDialog()
 QString CAboutDlg::controlText(int id) const
 {
     switch (id) {
-    case kProductControl:
-        return product_->text();
-    case kSystemControl:
-        return system_->text();
-    case kQtControl:
-        return qt_->text();
-    case kMemoryControl:
-        return memory_->text();
-    default:
-        return {};
+        case kProductControl:
+            return product_->text();
+        case kSystemControl:
+            return system_->text();
+        case kQtControl:
+            return qt_->text();
+        case kMemoryControl:
+            return memory_->text();
+        default:
+            return {};
     }
 }

@@ -17,9 +17,9 @@ inline constexpr const char* kProductVersion = "1.0";
 
 // What the About dialog reports, gathered from the running system.
 struct AboutFacts {
-    QString qtVersion;          // "6.4.2"
-    QString system;             // the kernel's name and release: "Linux 6.1.0-18-amd64"
-    QString machine;            // "x86_64"
+    QString qtVersion;  // "6.4.2"
+    QString system;     // the kernel's name and release: "Linux 6.1.0-18-amd64"
+    QString machine;    // "x86_64"
     std::uint64_t availableMemoryBytes = 0;
     std::uint64_t totalMemoryBytes = 0;
 };

@@ -36,13 +36,12 @@ std::optional<QStringList> CommandDialogs::runServerSettings(QWidget*)
     return std::nullopt;
 }
 
-std::optional<QString> CommandDialogs::chooseFile(QWidget* parent, const QString& title,
-                                                  const QString& filter, const QString& start)
+std::optional<QString> CommandDialogs::chooseFile(QWidget* parent, const QString& title, const QString& filter,
+                                                  const QString& start)
 {
     // The start is a mask such as "*.ZEX" at first, then the last file chosen.
     const QFileInfo startInfo(start);
-    const QString directory = start.contains(QLatin1Char('/')) ? startInfo.absolutePath()
-                                                               : QDir::currentPath();
+    const QString directory = start.contains(QLatin1Char('/')) ? startInfo.absolutePath() : QDir::currentPath();
     const QString chosen = ui::chooseFilePath(parent, title, directory, filter, false);
     if (chosen.isEmpty())
         return std::nullopt;

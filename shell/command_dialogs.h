@@ -35,8 +35,8 @@ public:
 
     // A file-open dialog owned by parent: the chosen path, or nothing on
     // Cancel. start is the name the dialog starts with (a directory and a mask).
-    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title,
-                                              const QString& filter, const QString& start);
+    virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& filter,
+                                              const QString& start);
 };
 
 }  // namespace zolva::shell

@@ -85,7 +85,8 @@ std::optional<CommentPlacement> PlaceComments(const QStringList& text, const QSt
 }
 
 CTextCommentChunk::CTextCommentChunk(Reader reader, Writer writer)
-    : reader_(std::move(reader)), writer_(std::move(writer))
+    : reader_(std::move(reader)),
+      writer_(std::move(writer))
 {
 }
 
@@ -157,7 +158,8 @@ void CCommentHolder::ActivateComments(bool activate, QWidget* activated)
 }
 
 CToolComment::CToolComment(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
-    : CCommentHolder(lines, owner), chunk_(chunk)
+    : CCommentHolder(lines, owner),
+      chunk_(chunk)
 {
     fillEditList();
 }
@@ -314,8 +316,7 @@ void ShowInCommentView(CCommentHolder* holder, QWidget* window)
 {
     CommentViewState& s = state();
     if (s.holder != nullptr) {
-        if ((s.view != nullptr && holder == s.view->viewHolder()) ||
-            (s.view == nullptr && s.createdOnce))
+        if ((s.view != nullptr && holder == s.view->viewHolder()) || (s.view == nullptr && s.createdOnce))
             return;
         if (s.view != nullptr)
             StoreCommentViewEdits();
@@ -389,12 +390,30 @@ void CloseCommentView()
     }
 }
 
-CCommentViewWindow* commentViewFrame() { return state().view; }
-CCommentHolder* currentCommentHolder() { return state().holder; }
-QWidget* currentCommentWindow() { return state().window; }
-bool commentViewBeingCreated() { return state().beingCreated; }
-bool commentViewCreatedOnce() { return state().createdOnce; }
-QStringList& commentViewLines() { return state().lines; }
+CCommentViewWindow* commentViewFrame()
+{
+    return state().view;
+}
+CCommentHolder* currentCommentHolder()
+{
+    return state().holder;
+}
+QWidget* currentCommentWindow()
+{
+    return state().window;
+}
+bool commentViewBeingCreated()
+{
+    return state().beingCreated;
+}
+bool commentViewCreatedOnce()
+{
+    return state().createdOnce;
+}
+QStringList& commentViewLines()
+{
+    return state().lines;
+}
 
 CCommentViewWindow::~CCommentViewWindow() = default;
 

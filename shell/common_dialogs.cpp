@@ -43,7 +43,8 @@ QPushButton* addButton(QHBoxLayout* row, QDialog* dialog, const QString& text, i
 // --- CSaveSessionDlg ---------------------------------------------------------------
 
 CSaveSessionDlg::CSaveSessionDlg(unsigned templateId, QWidget* parent, const QString& caption)
-    : CHelpDialog(templateId, parent), caption_(caption)
+    : CHelpDialog(templateId, parent),
+      caption_(caption)
 {
     setWindowTitle(QStringLiteral("Save Session"));
     auto* layout = new QVBoxLayout(this);
@@ -55,10 +56,8 @@ CSaveSessionDlg::CSaveSessionDlg(unsigned templateId, QWidget* parent, const QSt
     const struct {
         const char* text;
         int id;
-    } buttons[] = {{"Save To File...", dlg::SaveToFileButton},
-                   {"Yes", ui::IDYES},
-                   {"No", ui::IDNO},
-                   {"Cancel", ui::IDCANCEL}};
+    } buttons[] = {
+        {"Save To File...", dlg::SaveToFileButton}, {"Yes", ui::IDYES}, {"No", ui::IDNO}, {"Cancel", ui::IDCANCEL}};
     for (const auto& b : buttons) {
         QPushButton* button = addButton(row, this, QString::fromLatin1(b.text), b.id);
         connect(button, &QPushButton::clicked, this, [this, id = b.id] { EndDialog(id); });
@@ -92,9 +91,8 @@ void CSaveSessionDlg::reject()
 
 // --- CPromptDialog -----------------------------------------------------------------
 
-CPromptDialog::CPromptDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext,
-                             QString* result, const QString& caption, const QString& message, int limit,
-                             std::unique_ptr<QLineEdit> edit)
+CPromptDialog::CPromptDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext, QString* result,
+                             const QString& caption, const QString& message, int limit, std::unique_ptr<QLineEdit> edit)
     : CHelpDialog(templateId, parent, helpContext),
       result_(result),
       caption_(caption),
@@ -157,7 +155,11 @@ void CPromptDialog::reject()
 
 CListPickDialog::CListPickDialog(unsigned templateId, QWidget* parent, const QStringList* list, int* index,
                                  const QString& message, const QString& caption)
-    : CHelpDialog(templateId, parent), strings_(list), index_(index), messageText_(message), caption_(caption)
+    : CHelpDialog(templateId, parent),
+      strings_(list),
+      index_(index),
+      messageText_(message),
+      caption_(caption)
 {
     auto* layout = new QVBoxLayout(this);
     message_ = new QLabel(this);

@@ -59,9 +59,9 @@ public:
     // edit: an edit control of the caller's kind (for example a CFileNameEdit);
     // the dialog makes a plain one when none is given. Either way the dialog
     // owns it.
-    CPromptDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext,
-                  QString* result, const QString& caption, const QString& message,
-                  int limit = 0, std::unique_ptr<QLineEdit> edit = nullptr);
+    CPromptDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext, QString* result,
+                  const QString& caption, const QString& message, int limit = 0,
+                  std::unique_ptr<QLineEdit> edit = nullptr);
     ~CPromptDialog() override;
 
     QLineEdit* edit() const { return edit_; }
@@ -88,8 +88,8 @@ private:
 class CListPickDialog : public zolva::ui::CHelpDialog {
     Q_OBJECT
 public:
-    CListPickDialog(unsigned templateId, QWidget* parent, const QStringList* list, int* index,
-                    const QString& message, const QString& caption);
+    CListPickDialog(unsigned templateId, QWidget* parent, const QStringList* list, int* index, const QString& message,
+                    const QString& caption);
     ~CListPickDialog() override;
 
     QListWidget* listBox() const { return list_; }

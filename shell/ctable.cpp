@@ -281,78 +281,165 @@ CTable::Arg CTable::Dispatch(QWidget* grid, int code, Arg p1, Arg p2, Arg p3)
     if (!table)
         return 0;
     switch (code) {
-    case 1: return table->OnRecordChanged(p1, p2, p3);
-    case 2: return table->OnCellEdited(p1, p2, p3);
-    case 10: return table->OnLeaveCell(p1, p2);
-    case 11: return table->OnEnterCell(p1, p2);
-    case 12: return table->OnTopRowChanged(p1, p2, p3);
-    case 13: return table->OnNotify13(p1, p2, p3);
-    case 14: return table->OnNotify14(p1, p2, p3);
-    case 15: return table->OnNotify15(p1, p2, p3);
-    case 20: return table->OnFetchRecords(p1, p2, p3, p3 + table->GetRecordSize());
-    case 21: return table->OnNotify21();
-    case 30:
-    case 31: {
-        // p1 is the grid's block: the record at +0, the column at +4, the size at +8.
-        const auto* block = reinterpret_cast<const unsigned char*>(p1);
-        std::int32_t record = 0;
-        std::int16_t column = 0;
-        std::int16_t size = 0;
-        std::memcpy(&record, block, 4);
-        std::memcpy(&column, block + 4, 2);
-        if (code == 31)
-            return table->OnParseCell(record, column, p2, p3);
-        std::memcpy(&size, block + 8, 2);
-        return table->OnFormatCell(record, column, size, p2, p3);
-    }
-    case 40: return table->OnCellButton(p1, p2, p3);
-    case 41: return table->OnNotify41(p1, p2, p3);
-    case 42: return table->OnRowEvent(p1, p2, p3);
-    case 43: return table->OnNotify43(p1, p2, p3);
-    case 44: return table->OnEditEvent(p1, p2, p3);
-    case 45: return table->OnNotify45(p1, p2, p3);
-    case 50: return table->OnNotify50(p1);
-    case 51: return table->OnNotify51(p1);
-    case 52: return table->OnPasteBegin(p1, p2);
-    case 53: return table->OnPasteDone(p1, p2);
-    default: return 0;
+        case 1:
+            return table->OnRecordChanged(p1, p2, p3);
+        case 2:
+            return table->OnCellEdited(p1, p2, p3);
+        case 10:
+            return table->OnLeaveCell(p1, p2);
+        case 11:
+            return table->OnEnterCell(p1, p2);
+        case 12:
+            return table->OnTopRowChanged(p1, p2, p3);
+        case 13:
+            return table->OnNotify13(p1, p2, p3);
+        case 14:
+            return table->OnNotify14(p1, p2, p3);
+        case 15:
+            return table->OnNotify15(p1, p2, p3);
+        case 20:
+            return table->OnFetchRecords(p1, p2, p3, p3 + table->GetRecordSize());
+        case 21:
+            return table->OnNotify21();
+        case 30:
+        case 31: {
+            // p1 is the grid's block: the record at +0, the column at +4, the size at +8.
+            const auto* block = reinterpret_cast<const unsigned char*>(p1);
+            std::int32_t record = 0;
+            std::int16_t column = 0;
+            std::int16_t size = 0;
+            std::memcpy(&record, block, 4);
+            std::memcpy(&column, block + 4, 2);
+            if (code == 31)
+                return table->OnParseCell(record, column, p2, p3);
+            std::memcpy(&size, block + 8, 2);
+            return table->OnFormatCell(record, column, size, p2, p3);
+        }
+        case 40:
+            return table->OnCellButton(p1, p2, p3);
+        case 41:
+            return table->OnNotify41(p1, p2, p3);
+        case 42:
+            return table->OnRowEvent(p1, p2, p3);
+        case 43:
+            return table->OnNotify43(p1, p2, p3);
+        case 44:
+            return table->OnEditEvent(p1, p2, p3);
+        case 45:
+            return table->OnNotify45(p1, p2, p3);
+        case 50:
+            return table->OnNotify50(p1);
+        case 51:
+            return table->OnNotify51(p1);
+        case 52:
+            return table->OnPasteBegin(p1, p2);
+        case 53:
+            return table->OnPasteDone(p1, p2);
+        default:
+            return 0;
     }
 }
 
 // --- the default handlers: 0, except that the full forms of 30 and 31 call
 // their short forms ------------------------------------------------------------------
 
-CTable::Arg CTable::OnRecordChanged(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnCellEdited(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnLeaveCell(Arg, Arg) { return 0; }
-CTable::Arg CTable::OnEnterCell(Arg, Arg) { return 0; }
-CTable::Arg CTable::OnTopRowChanged(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify13(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify14(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify15(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnFetchRecords(Arg, Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify21() { return 0; }
+CTable::Arg CTable::OnRecordChanged(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnCellEdited(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnLeaveCell(Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnEnterCell(Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnTopRowChanged(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify13(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify14(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify15(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnFetchRecords(Arg, Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify21()
+{
+    return 0;
+}
 
 CTable::Arg CTable::OnFormatCell(std::int32_t, std::int16_t column, std::int16_t size, Arg p2, Arg p3)
 {
     return OnFormatCellShort(column, size, p2, p3);
 }
 
-CTable::Arg CTable::OnFormatCellShort(std::int16_t, std::int16_t, Arg, Arg) { return 0; }
+CTable::Arg CTable::OnFormatCellShort(std::int16_t, std::int16_t, Arg, Arg)
+{
+    return 0;
+}
 
 CTable::Arg CTable::OnParseCell(std::int32_t, std::int16_t column, Arg p2, Arg p3)
 {
     return OnParseText(column, p2, p3);
 }
 
-CTable::Arg CTable::OnParseText(std::int16_t, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnCellButton(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify41(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnRowEvent(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify43(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnEditEvent(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify45(Arg, Arg, Arg) { return 0; }
-CTable::Arg CTable::OnNotify50(Arg) { return 0; }
-CTable::Arg CTable::OnNotify51(Arg) { return 0; }
-CTable::Arg CTable::OnPasteBegin(Arg, Arg) { return 0; }
-CTable::Arg CTable::OnPasteDone(Arg, Arg) { return 0; }
+CTable::Arg CTable::OnParseText(std::int16_t, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnCellButton(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify41(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnRowEvent(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify43(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnEditEvent(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify45(Arg, Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify50(Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnNotify51(Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnPasteBegin(Arg, Arg)
+{
+    return 0;
+}
+CTable::Arg CTable::OnPasteDone(Arg, Arg)
+{
+    return 0;
+}

@@ -89,31 +89,31 @@ public:
     static Arg Dispatch(QWidget* grid, int code, Arg p1, Arg p2, Arg p3);
 
     // The notification handlers in slot order; each answer goes back to the grid.
-    virtual Arg OnRecordChanged(Arg p1, Arg p2, Arg p3);           // 1: code 1
-    virtual Arg OnCellEdited(Arg p1, Arg p2, Arg p3);              // 2: code 2
-    virtual Arg OnLeaveCell(Arg p1, Arg p2);                       // 3: code 10
-    virtual Arg OnEnterCell(Arg p1, Arg p2);                       // 4: code 11
-    virtual Arg OnTopRowChanged(Arg p1, Arg p2, Arg p3);           // 5: code 12
-    virtual Arg OnNotify13(Arg p1, Arg p2, Arg p3);                // 6
-    virtual Arg OnNotify14(Arg p1, Arg p2, Arg p3);                // 7
-    virtual Arg OnNotify15(Arg p1, Arg p2, Arg p3);                // 8
-    virtual Arg OnFetchRecords(Arg p1, Arg p2, Arg p3, Arg end);   // 9: code 20
-    virtual Arg OnNotify21();                                      // 10
+    virtual Arg OnRecordChanged(Arg p1, Arg p2, Arg p3);          // 1: code 1
+    virtual Arg OnCellEdited(Arg p1, Arg p2, Arg p3);             // 2: code 2
+    virtual Arg OnLeaveCell(Arg p1, Arg p2);                      // 3: code 10
+    virtual Arg OnEnterCell(Arg p1, Arg p2);                      // 4: code 11
+    virtual Arg OnTopRowChanged(Arg p1, Arg p2, Arg p3);          // 5: code 12
+    virtual Arg OnNotify13(Arg p1, Arg p2, Arg p3);               // 6
+    virtual Arg OnNotify14(Arg p1, Arg p2, Arg p3);               // 7
+    virtual Arg OnNotify15(Arg p1, Arg p2, Arg p3);               // 8
+    virtual Arg OnFetchRecords(Arg p1, Arg p2, Arg p3, Arg end);  // 9: code 20
+    virtual Arg OnNotify21();                                     // 10
     virtual Arg OnFormatCell(std::int32_t record, std::int16_t column, std::int16_t size, Arg p2,
-                             Arg p3);                              // 11: code 30
+                             Arg p3);                                                       // 11: code 30
     virtual Arg OnFormatCellShort(std::int16_t column, std::int16_t size, Arg p2, Arg p3);  // 12
     virtual Arg OnParseCell(std::int32_t record, std::int16_t column, Arg p2, Arg p3);      // 13: code 31
-    virtual Arg OnParseText(std::int16_t column, Arg p2, Arg p3);                          // 14
-    virtual Arg OnCellButton(Arg p1, Arg p2, Arg p3);              // 15: code 40
-    virtual Arg OnNotify41(Arg p1, Arg p2, Arg p3);                // 16
-    virtual Arg OnRowEvent(Arg p1, Arg p2, Arg p3);                // 17: code 42
-    virtual Arg OnNotify43(Arg p1, Arg p2, Arg p3);                // 18
-    virtual Arg OnEditEvent(Arg p1, Arg p2, Arg p3);               // 19: code 44
-    virtual Arg OnNotify45(Arg p1, Arg p2, Arg p3);                // 20
-    virtual Arg OnNotify50(Arg p1);                                // 21
-    virtual Arg OnNotify51(Arg p1);                                // 22
-    virtual Arg OnPasteBegin(Arg p1, Arg p2);                      // 23: code 52
-    virtual Arg OnPasteDone(Arg p1, Arg p2);                       // 24: code 53
+    virtual Arg OnParseText(std::int16_t column, Arg p2, Arg p3);                           // 14
+    virtual Arg OnCellButton(Arg p1, Arg p2, Arg p3);                                       // 15: code 40
+    virtual Arg OnNotify41(Arg p1, Arg p2, Arg p3);                                         // 16
+    virtual Arg OnRowEvent(Arg p1, Arg p2, Arg p3);                                         // 17: code 42
+    virtual Arg OnNotify43(Arg p1, Arg p2, Arg p3);                                         // 18
+    virtual Arg OnEditEvent(Arg p1, Arg p2, Arg p3);                                        // 19: code 44
+    virtual Arg OnNotify45(Arg p1, Arg p2, Arg p3);                                         // 20
+    virtual Arg OnNotify50(Arg p1);                                                         // 21
+    virtual Arg OnNotify51(Arg p1);                                                         // 22
+    virtual Arg OnPasteBegin(Arg p1, Arg p2);                                               // 23: code 52
+    virtual Arg OnPasteDone(Arg p1, Arg p2);                                                // 24: code 53
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,8 +8,7 @@ namespace {
 static_assert([] {
     for (std::size_t i = 0; i < kDataSources.size(); ++i) {
         const DataSourceRecord& r = kDataSources[i];
-        if (r.index != std::int16_t(i) || r.suffix.size() > 15 || r.autoName.size() > 19 ||
-            r.displayName.size() > 31)
+        if (r.index != std::int16_t(i) || r.suffix.size() > 15 || r.autoName.size() > 19 || r.displayName.size() > 31)
             return false;
     }
     return true;

@@ -157,8 +157,14 @@ CZolField::CZolField() = default;
 
 CZolField::CZolField(const QString& name, const QString& alias, const QString& format, const QString& title,
                      std::int16_t validation, std::int16_t type, std::int16_t mark)
-    : name_(Trimmed(name)), alias_(Trimmed(alias)), format_(Trimmed(format)), title_(Trimmed(title)),
-      validation_(validation), type_(type), mark_(mark), kind_(0)
+    : name_(Trimmed(name)),
+      alias_(Trimmed(alias)),
+      format_(Trimmed(format)),
+      title_(Trimmed(title)),
+      validation_(validation),
+      type_(type),
+      mark_(mark),
+      kind_(0)
 {
 }
 
@@ -169,13 +175,22 @@ CZolField::CZolField(const QString& name, const QString& alias, const QString& f
 }
 
 CZolField::CZolField(const QString& name, const QString& format, const QString& expression)
-    : name_(Trimmed(name)), format_(Trimmed(format)), expression_(Trimmed(expression)), kind_(1)
+    : name_(Trimmed(name)),
+      format_(Trimmed(format)),
+      expression_(Trimmed(expression)),
+      kind_(1)
 {
 }
 
 CZolField::CZolField(const CZolField& other)
-    : CObject(), name_(other.name_), alias_(other.alias_), format_(other.format_), title_(other.title_),
-      expression_(other.expression_), validation_(other.validation_), kind_(other.kind_),
+    : CObject(),
+      name_(other.name_),
+      alias_(other.alias_),
+      format_(other.format_),
+      title_(other.title_),
+      expression_(other.expression_),
+      validation_(other.validation_),
+      kind_(other.kind_),
       attachment_(other.attachment_)
 {
 }
@@ -199,9 +214,8 @@ CZolField::~CZolField() = default;
 
 bool CZolField::operator==(const CZolField& other) const
 {
-    return name_ == other.name_ && alias_ == other.alias_ && format_ == other.format_ &&
-           title_ == other.title_ && validation_ == other.validation_ &&
-           expression_ == other.expression_ && kind_ == other.kind_;
+    return name_ == other.name_ && alias_ == other.alias_ && format_ == other.format_ && title_ == other.title_ &&
+           validation_ == other.validation_ && expression_ == other.expression_ && kind_ == other.kind_;
 }
 
 void CZolField::Serialize(QDataStream& archive, bool storing)
@@ -233,10 +247,14 @@ CSegmentInfo::CSegmentInfo(const QString& name, const std::int16_t (&values)[5])
     std::copy(std::begin(values), std::end(values), values_);
 }
 
-CFileInfo::CFileInfo(const QString& name, const QString& suffix, std::int16_t fieldCount,
-                     std::int16_t relationCount, std::int16_t segmentCount, std::int16_t mode)
-    : name_(name), suffix_(suffix.left(4)), fieldCount_(fieldCount), relationCount_(relationCount),
-      segmentCount_(segmentCount), mode_(mode)
+CFileInfo::CFileInfo(const QString& name, const QString& suffix, std::int16_t fieldCount, std::int16_t relationCount,
+                     std::int16_t segmentCount, std::int16_t mode)
+    : name_(name),
+      suffix_(suffix.left(4)),
+      fieldCount_(fieldCount),
+      relationCount_(relationCount),
+      segmentCount_(segmentCount),
+      mode_(mode)
 {
 }
 
@@ -285,11 +303,10 @@ std::int16_t CFileFieldList::FillFieldList(std::int16_t mode, const QString& fil
         CZolField* field = nullptr;
         if (record != nullptr) {
             const std::string format(record->format, strnlen(record->format, sizeof record->format));
-            field = new (std::nothrow) CZolField(FromOem(engine.GETPARSETEXT(record->name)),
-                                                 FromOem(engine.GETPARSETEXT(record->alias)),
-                                                 QString::fromLatin1(format.c_str()),
-                                                 FromOem(engine.GETPARSETEXT(record->title)),
-                                                 record->validation, record->type, record->mark);
+            field = new (std::nothrow)
+                CZolField(FromOem(engine.GETPARSETEXT(record->name)), FromOem(engine.GETPARSETEXT(record->alias)),
+                          QString::fromLatin1(format.c_str()), FromOem(engine.GETPARSETEXT(record->title)),
+                          record->validation, record->type, record->mark);
         }
         if (field == nullptr) {
             QApplication::restoreOverrideCursor();
@@ -304,8 +321,8 @@ std::int16_t CFileFieldList::FillFieldList(std::int16_t mode, const QString& fil
         const TAGSEGMENTINFO* record = engine.GETSEGINFO(i);
         if (record == nullptr)
             break;
-        const std::int16_t values[5] = {record->parent, record->type, record->firstField,
-                                        record->lastField, record->reserved};
+        const std::int16_t values[5] = {record->parent, record->type, record->firstField, record->lastField,
+                                        record->reserved};
         segments_->AddTail(new CSegmentInfo(FromOem(engine.GETPARSETEXT(record->name)), values));
     }
     engine.ZOLPARCLOSE();
@@ -460,8 +477,7 @@ CFieldListBox::CFieldListBox(QListWidget* control) : control_(control)
     control_->installEventFilter(this);
     // The selection is looked at once the selection change has been handled, as a posted
     // notification is.
-    connect(control_, &QListWidget::itemSelectionChanged, this, &CFieldListBox::OnSelChange,
-            Qt::QueuedConnection);
+    connect(control_, &QListWidget::itemSelectionChanged, this, &CFieldListBox::OnSelChange, Qt::QueuedConnection);
     connect(control_, &QObject::destroyed, this, [] {
         if (CShellServices* services = shellServices())
             services->SetStatusText(QString());

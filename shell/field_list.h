@@ -56,8 +56,8 @@ public:
     CZolField();
     CZolField(const QString& name, const QString& alias, const QString& format, const QString& title,
               std::int16_t validation, std::int16_t type, std::int16_t mark);
-    CZolField(const QString& name, const QString& alias, const QString& format, const QString& title,
-              std::int16_t type, std::int16_t mark);
+    CZolField(const QString& name, const QString& alias, const QString& format, const QString& title, std::int16_t type,
+              std::int16_t mark);
     // A defined field.
     CZolField(const QString& name, const QString& format, const QString& expression);
     // Copies name, alias, format, title, validation, expression, kind and attachment; not the
@@ -125,8 +125,8 @@ private:
 // The header of a data description.
 class CFileInfo : public CObject {
 public:
-    CFileInfo(const QString& name, const QString& suffix, std::int16_t fieldCount,
-              std::int16_t relationCount, std::int16_t segmentCount, std::int16_t mode);
+    CFileInfo(const QString& name, const QString& suffix, std::int16_t fieldCount, std::int16_t relationCount,
+              std::int16_t segmentCount, std::int16_t mode);
     const QString& GetName() const { return name_; }
     const QString& GetSuffix() const { return suffix_; }
     std::int16_t GetFieldCount() const { return fieldCount_; }

@@ -156,8 +156,7 @@ bool CFormTool::Edit()
 // --- CFormChooserDialog ------------------------------------------------------------
 
 CFormChooserDialog::CFormChooserDialog(unsigned templateId, const QString& caption, QWidget* parent,
-                                       const QString& applicationFile, const QString& formFile,
-                                       const QString& formName)
+                                       const QString& applicationFile, const QString& formFile, const QString& formName)
     : CHelpDialog(templateId, parent),
       caption_(caption),
       applicationFile_(applicationFile),

@@ -68,8 +68,8 @@ public:
     // A form file beginning with "*", or whose .FRM file the application finds,
     // is kept with the form name; otherwise both are cleared and message 20753
     // (caption 20665) says the file was not found.
-    CFormChooserDialog(unsigned templateId, const QString& caption, QWidget* parent,
-                       const QString& applicationFile, const QString& formFile, const QString& formName);
+    CFormChooserDialog(unsigned templateId, const QString& caption, QWidget* parent, const QString& applicationFile,
+                       const QString& formFile, const QString& formName);
     ~CFormChooserDialog() override;
 
     QString GetFormName() const { return formName_; }

@@ -13,8 +13,9 @@ namespace {
 
 QString notPassable(const QString& name)
 {
-    return QStringLiteral("The name \"%1\" cannot be given to the engine: it holds a quote or a "
-                          "line end.")
+    return QStringLiteral(
+               "The name \"%1\" cannot be given to the engine: it holds a quote or a "
+               "line end.")
         .arg(name);
 }
 
@@ -47,8 +48,7 @@ QString WriteTextLines(const QString& path, const QStringList& lines)
 std::optional<QString> engineArgument(const QString& text)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
-            c == QChar(0))
+        if (c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0))
             return std::nullopt;
     }
     for (const QChar c : text) {

@@ -22,11 +22,16 @@ QRect ScreenArea(const QWidget* parent)
 
 }  // namespace
 
-CInfoWin::CInfoWin(QWidget* parent, const QString& text, QPoint anchor, const QString& face,
-                   std::int16_t size, bool popup)
+CInfoWin::CInfoWin(QWidget* parent, const QString& text, QPoint anchor, const QString& face, std::int16_t size,
+                   bool popup)
     : QWidget(popup ? nullptr : parent,
               popup ? Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Widget),
-      text_(text), anchor_(anchor), face_(face), size_(size), popup_(popup), owner_(parent)
+      text_(text),
+      anchor_(anchor),
+      face_(face),
+      size_(size),
+      popup_(popup),
+      owner_(parent)
 {
     setWindowTitle(QStringLiteral("CInfoWin"));
     setObjectName(QStringLiteral("CInfoWin"));
@@ -146,15 +151,15 @@ void CInfoWin::Dismiss(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::Key
     // The parent sees the release where the button was pressed.
     if (owner_ != nullptr) {
         const QPointF local(anchor_);
-        QCoreApplication::postEvent(owner_, new QMouseEvent(QEvent::MouseButtonRelease, local,
-                                                            QPointF(owner_->mapToGlobal(anchor_)),
-                                                            button, buttons, modifiers));
+        QCoreApplication::postEvent(
+            owner_, new QMouseEvent(QEvent::MouseButtonRelease, local, QPointF(owner_->mapToGlobal(anchor_)), button,
+                                    buttons, modifiers));
     }
     emit released();
 }
 
-void ShowInfoWindow(QWidget* parent, const QString& text, QPoint anchor, const QString& face,
-                    std::int16_t size, bool popup, CInfoWin** out)
+void ShowInfoWindow(QWidget* parent, const QString& text, QPoint anchor, const QString& face, std::int16_t size,
+                    bool popup, CInfoWin** out)
 {
     auto* window = new CInfoWin(parent, text, anchor, face, size, popup);
     if (out != nullptr)

@@ -15,8 +15,7 @@
 class CInfoWin : public QWidget {
     Q_OBJECT
 public:
-    CInfoWin(QWidget* parent, const QString& text, QPoint anchor, const QString& face,
-             std::int16_t size, bool popup);
+    CInfoWin(QWidget* parent, const QString& text, QPoint anchor, const QString& face, std::int16_t size, bool popup);
     ~CInfoWin() override;
 
     // The rectangle of a W x H text box (width, height) for the placement point within the
@@ -62,7 +61,7 @@ private:
 // Creates the popup, stores it through out, shows it and waits in its own event loop until a
 // button release ends it; the window stays visible until DestroyInfoWindow. Arguments in this
 // order: parent, text, anchor, font face, font size, pop-up flag, out pointer.
-void ShowInfoWindow(QWidget* parent, const QString& text, QPoint anchor, const QString& face,
-                    std::int16_t size, bool popup, CInfoWin** out);
+void ShowInfoWindow(QWidget* parent, const QString& text, QPoint anchor, const QString& face, std::int16_t size,
+                    bool popup, CInfoWin** out);
 // Deletes the window the pointer holds, if any, and clears the pointer.
 void DestroyInfoWindow(CInfoWin** window);

@@ -58,9 +58,8 @@ bool CKeyNotifyControl::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride)
         return false;  // no shortcut takes these keys from the control either
     if (QWidget* parent = ControlParent(control_)) {
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                       key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
-                       key->isAutoRepeat(), static_cast<quint16>(key->count()));
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
         QCoreApplication::sendEvent(parent, &copy);
     }
     return true;
@@ -97,8 +96,7 @@ CKeyNotifyButton::~CKeyNotifyButton() = default;
 
 bool CKeyNotifyButton::SubclassDlgItem(int controlId, QWidget* dialog)
 {
-    return dialog != nullptr &&
-           Attach(dialog->findChild<QAbstractButton*>(QString::number(controlId)));
+    return dialog != nullptr && Attach(dialog->findChild<QAbstractButton*>(QString::number(controlId)));
 }
 
 QAbstractButton* CKeyNotifyButton::button() const

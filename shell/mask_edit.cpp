@@ -13,8 +13,7 @@ CControlNotifyTarget::~CControlNotifyTarget() = default;
 
 QWidget* ControlParent(QWidget* control)
 {
-    for (QWidget* w = control != nullptr ? control->parentWidget() : nullptr; w != nullptr;
-         w = w->parentWidget()) {
+    for (QWidget* w = control != nullptr ? control->parentWidget() : nullptr; w != nullptr; w = w->parentWidget()) {
         if (dynamic_cast<CControlNotifyTarget*>(w) != nullptr)
             return w;
         if (w->isWindow())
@@ -34,8 +33,7 @@ CMaskEdit::~CMaskEdit()
 bool CMaskEdit::SubclassDlgItem(int controlId, QWidget* dialog, std::int16_t mask)
 {
     mask_ = mask;
-    QLineEdit* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QString::number(controlId))
-                                        : nullptr;
+    QLineEdit* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QString::number(controlId)) : nullptr;
     if (edit == nullptr)
         return false;
     if (edit_ != nullptr)

@@ -129,27 +129,27 @@ QString COutputWnd::line(int index) const
 bool COutputWnd::onCommand(int id)
 {
     switch (id) {
-    case shell::cmd::Copy:
-        Copy();
-        return true;
-    case shell::cmd::Clear:
-        Clear();
-        return true;
-    default:
-        return false;
+        case shell::cmd::Copy:
+            Copy();
+            return true;
+        case shell::cmd::Clear:
+            Clear();
+            return true;
+        default:
+            return false;
     }
 }
 
 bool COutputWnd::onUpdateCommand(ui::CommandUpdate& update)
 {
     switch (update.id) {
-    case shell::cmd::Copy:
-        update.enabled = !list_->selectedItems().isEmpty();
-        return true;
-    case shell::cmd::Clear:
-        update.enabled = list_->count() > 0;
-        return true;
-    default:
-        return false;
+        case shell::cmd::Copy:
+            update.enabled = !list_->selectedItems().isEmpty();
+            return true;
+        case shell::cmd::Clear:
+            update.enabled = list_->count() > 0;
+            return true;
+        default:
+            return false;
     }
 }

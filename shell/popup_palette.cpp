@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-CPopupPaletteWnd::CPopupPaletteWnd(CVisController* controller, CVisElementArray* elements,
-                                   unsigned styleFlags)
+CPopupPaletteWnd::CPopupPaletteWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
     : CVisCanvasPopupWnd(controller, elements, styleFlags)
 {
 }
@@ -59,12 +58,28 @@ QRect ArrangePaletteGrid(int arrangement, CPopupPaletteWnd* window)
 
     int columns = n, rows = 1;
     switch (arrangement) {
-    case 2: columns = (n + 1) / 2; rows = 2; break;
-    case 3: columns = (n + 2) / 3; rows = 3; break;
-    case 4: columns = 1; rows = n; break;
-    case 5: columns = 2; rows = (n + 1) / 2; break;
-    case 6: columns = 3; rows = (n + 2) / 3; break;
-    default: break;
+        case 2:
+            columns = (n + 1) / 2;
+            rows = 2;
+            break;
+        case 3:
+            columns = (n + 2) / 3;
+            rows = 3;
+            break;
+        case 4:
+            columns = 1;
+            rows = n;
+            break;
+        case 5:
+            columns = 2;
+            rows = (n + 1) / 2;
+            break;
+        case 6:
+            columns = 3;
+            rows = (n + 2) / 3;
+            break;
+        default:
+            break;
     }
     int x = 0, y = 0;
     for (int i = 0; i < n; ++i) {

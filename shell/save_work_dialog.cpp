@@ -80,7 +80,8 @@ CSaveWorkDlg::CSaveWorkDlg(QWidget* parent, SAVEWORKINFO& info) : QDialog(parent
 
     for (std::size_t i = 0; i < savework::kCheckBoxes.size(); ++i) {
         const savework::CheckBoxSpec& spec = savework::kCheckBoxes[i];
-        QCheckBox* box = place(new QCheckBox(QString::fromLatin1(spec.text), this), spec.controlId, spec.x, spec.y, 40, 10);
+        QCheckBox* box =
+            place(new QCheckBox(QString::fromLatin1(spec.text), this), spec.controlId, spec.x, spec.y, 40, 10);
         const auto tool = static_cast<std::size_t>(spec.toolId);
         box->setChecked(info_.selected[tool]);
         box->setEnabled(info_.hasHistory[tool]);

@@ -146,8 +146,8 @@ ShellCommand outputVerb(const QString& line, const QStringList& words)
 
 bool isShellSeparator(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\t') ||
+           c == QLatin1Char('\r');
 }
 
 QStringList splitShellWords(const QString& line)

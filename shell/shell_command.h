@@ -25,10 +25,10 @@ struct ShellCommand {
     enum class OutputAction { Write, Clear, Show, Close, Other };
 
     Kind kind = Kind::Unrecognised;
-    int showCommand = 0;   // Show: SW_ number; Output Show: SW_ number, 0 = by the window's state
-    QString text;          // StatBar, Title, Output Write
-    int viewCommand = 0;   // View: the Application Manager's menu command
-    QStringList words;     // Workbench (four) and Application (three); missing ones empty
+    int showCommand = 0;  // Show: SW_ number; Output Show: SW_ number, 0 = by the window's state
+    QString text;         // StatBar, Title, Output Write
+    int viewCommand = 0;  // View: the Application Manager's menu command
+    QStringList words;    // Workbench (four) and Application (three); missing ones empty
     OutputAction outputAction = OutputAction::Other;
 };
 

@@ -65,8 +65,8 @@ inline constexpr int CommunicationsTool = 20741;
 // The tool entries (New, Edit, Run) of the Command menus: the workbench's.
 inline constexpr bool isToolCommand(int id)
 {
-    return (id >= 20711 && id <= 20723) || (id >= 20731 && id <= 20743) ||
-           (id >= 20751 && id <= 20762) || (id >= 20848 && id <= 20850);
+    return (id >= 20711 && id <= 20723) || (id >= 20731 && id <= 20743) || (id >= 20751 && id <= 20762) ||
+           (id >= 20848 && id <= 20850);
 }
 }  // namespace cmd
 
@@ -159,7 +159,7 @@ inline constexpr unsigned FileCharDialog = 16424;
 inline constexpr unsigned PrintAbortDialog = 21075;
 
 // Texts.
-inline constexpr int NotFound = 16441;             // "Not able to find '%s'"
+inline constexpr int NotFound = 16441;  // "Not able to find '%s'"
 inline constexpr int PressAlt = 16442;
 inline constexpr int PopupHelp = 16443;
 inline constexpr int IllegalTabSize = 16446;
@@ -183,9 +183,9 @@ inline constexpr int InsertOff = 16467;
 inline constexpr int StatusLine = 16468;
 inline constexpr int StatusColumn = 16469;
 inline constexpr int StatusTotal = 16470;
-inline constexpr int SaveFailed = 16471;          // ours: a save that could not write
+inline constexpr int SaveFailed = 16471;  // ours: a save that could not write
 inline constexpr int ErrorCaption = 16472;
-inline constexpr int EncryptedFile = 16473;       // ours: an encrypted file is not opened
+inline constexpr int EncryptedFile = 16473;  // ours: an encrypted file is not opened
 inline constexpr int KindZex = 16474;
 inline constexpr int KindMas = 16475;
 inline constexpr int KindDat = 16476;

@@ -19,25 +19,25 @@ constexpr int kConfirmText = 20498;
 int GetToolKindStringId(int kind)
 {
     switch (kind) {
-    case 0:
-        return 20525;
-    case 1:
-        return 20582;
-    case 2:
-        return 20526;
-    case 16:
-        return 20531;
-    case 17:
-        return 20527;
-    case 19:
-    case 20:
-        return 20528;
-    case 21:
-        return 20644;
-    default:
-        // Kinds 3 to 15 name themselves in order; 18 (not set) and every
-        // other kind share one text.
-        return kind >= 3 && kind <= 15 ? 20512 + (kind - 3) : 20529;
+        case 0:
+            return 20525;
+        case 1:
+            return 20582;
+        case 2:
+            return 20526;
+        case 16:
+            return 20531;
+        case 17:
+            return 20527;
+        case 19:
+        case 20:
+            return 20528;
+        case 21:
+            return 20644;
+        default:
+            // Kinds 3 to 15 name themselves in order; 18 (not set) and every
+            // other kind share one text.
+            return kind >= 3 && kind <= 15 ? 20512 + (kind - 3) : 20529;
     }
 }
 
@@ -104,7 +104,8 @@ bool CShellObject::CloseAsked()
 // --- CShellTool --------------------------------------------------------------------
 
 CShellTool::CShellTool(QStringList* lines, CToolDocument* owner)
-    : CShellObject(owner), lines_(lines != nullptr ? lines : sharedEmptyLines())
+    : CShellObject(owner),
+      lines_(lines != nullptr ? lines : sharedEmptyLines())
 {
 }
 
@@ -293,12 +294,30 @@ int CShellServices::GetWorkbenchInsertIndex()
 
 CAppManagerHooks::~CAppManagerHooks() = default;
 CWorkbenchHooks::~CWorkbenchHooks() = default;
-int CWorkbenchHooks::InsertWorkbenchButton(int, int, int, const QString&) { return 0; }
-int CWorkbenchHooks::DeleteWorkbenchButton(int) { return 0; }
-int CWorkbenchHooks::GetWorkbenchInsertIndex() { return 0; }
-int CWorkbenchHooks::ResetWorkbenchButtons() { return 0; }
-int CWorkbenchHooks::ClearWorkbenchHistory() { return 0; }
-int CWorkbenchHooks::LoadWorkbenchWork(const QString&) { return 0; }
+int CWorkbenchHooks::InsertWorkbenchButton(int, int, int, const QString&)
+{
+    return 0;
+}
+int CWorkbenchHooks::DeleteWorkbenchButton(int)
+{
+    return 0;
+}
+int CWorkbenchHooks::GetWorkbenchInsertIndex()
+{
+    return 0;
+}
+int CWorkbenchHooks::ResetWorkbenchButtons()
+{
+    return 0;
+}
+int CWorkbenchHooks::ClearWorkbenchHistory()
+{
+    return 0;
+}
+int CWorkbenchHooks::LoadWorkbenchWork(const QString&)
+{
+    return 0;
+}
 
 int CShellServices::RedrawWorkbench()
 {

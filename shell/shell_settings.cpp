@@ -18,18 +18,26 @@ using zolva::win::Profile;
 // A profile string is cut to this many characters when read.
 constexpr std::size_t kMaxStringLength = 259;
 
-std::string toAnsi(const QString& text) { return zolva::win::utf8ToAnsi(text.toStdString()); }
+std::string toAnsi(const QString& text)
+{
+    return zolva::win::utf8ToAnsi(text.toStdString());
+}
 
-QString fromAnsi(std::string_view text) { return QString::fromStdString(zolva::win::ansiToUtf8(text)); }
+QString fromAnsi(std::string_view text)
+{
+    return QString::fromStdString(zolva::win::ansiToUtf8(text));
+}
 
 // The writing instances alive on each file, by the file's path, so that an
 // instance made while another one writes to the same file only reads.
-std::map<std::string, int>& liveWriters() {
+std::map<std::string, int>& liveWriters()
+{
     static std::map<std::string, int> writers;
     return writers;
 }
 
-std::string instanceKey(const std::string& fileName) {
+std::string instanceKey(const std::string& fileName)
+{
     const zolva::win::PathResult path = zolva::win::profileFilePath(fileName);
     return zolva::win::upperCopy(path ? path.path : fileName);
 }
@@ -37,22 +45,26 @@ std::string instanceKey(const std::string& fileName) {
 // "%d %d %d %d" as sscanf reads it into 16-bit integers: each field skips
 // white space and takes an optional sign and decimal digits; the scan stops
 // at the first field that has none, and the fields after it keep their values.
-void scanPosition(std::string_view text, CSavedPos& pos) {
+void scanPosition(std::string_view text, CSavedPos& pos)
+{
     std::int16_t* fields[] = {&pos.x, &pos.y, &pos.cx, &pos.cy};
     std::size_t at = 0;
     for (std::int16_t* field : fields) {
-        while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+        while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+            ++at;
         bool negative = false;
         std::size_t digitsAt = at;
         if (digitsAt < text.size() && (text[digitsAt] == '-' || text[digitsAt] == '+')) {
             negative = text[digitsAt] == '-';
             ++digitsAt;
         }
-        if (digitsAt >= text.size() || text[digitsAt] < '0' || text[digitsAt] > '9') return;
+        if (digitsAt >= text.size() || text[digitsAt] < '0' || text[digitsAt] > '9')
+            return;
         std::uint32_t value = 0;  // wraps: the field keeps the low 16 bits
         while (digitsAt < text.size() && text[digitsAt] >= '0' && text[digitsAt] <= '9')
             value = value * 10u + static_cast<std::uint32_t>(text[digitsAt++] - '0');
-        if (negative) value = 0u - value;
+        if (negative)
+            value = 0u - value;
         *field = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
         at = digitsAt;
     }
@@ -77,40 +89,50 @@ CIniFile::CIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 CIniFile::~CIniFile() = default;
 
-void CIniFile::SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
+void CIniFile::SetFileName(std::string fileName)
+{
+    fileName_ = std::move(fileName);
+}
 
-std::int16_t CIniFile::GetInt(std::string_view section, std::string_view key,
-                              std::int16_t defaultValue) const {
+std::int16_t CIniFile::GetInt(std::string_view section, std::string_view key, std::int16_t defaultValue) const
+{
     return zolva::win::profileInt16(fileName_, section, key, defaultValue);
 }
 
-bool CIniFile::WriteInt(std::string_view section, std::string_view key, int value) {
+bool CIniFile::WriteInt(std::string_view section, std::string_view key, int value)
+{
     return WriteString(section, key, QString::number(value));
 }
 
-QString CIniFile::GetString(std::string_view section, std::string_view key,
-                            const QString& defaultValue) const {
+QString CIniFile::GetString(std::string_view section, std::string_view key, const QString& defaultValue) const
+{
     const std::optional<std::string> value = zolva::win::profileString(fileName_, section, key);
-    if (!value) return defaultValue.left(static_cast<qsizetype>(kMaxStringLength));
+    if (!value)
+        return defaultValue.left(static_cast<qsizetype>(kMaxStringLength));
     return fromAnsi(std::string_view(*value).substr(0, kMaxStringLength));
 }
 
 void CIniFile::GetString(QString& out, std::string_view section, std::string_view key,
-                         const QString& defaultValue) const {
+                         const QString& defaultValue) const
+{
     out = GetString(section, key, defaultValue);
 }
 
-bool CIniFile::WriteString(std::string_view section, std::string_view key, const QString& text) {
-    if (batching_) return batch_ && batch_->setValue(section, key, toAnsi(text));
+bool CIniFile::WriteString(std::string_view section, std::string_view key, const QString& text)
+{
+    if (batching_)
+        return batch_ && batch_->setValue(section, key, toAnsi(text));
     return zolva::win::writeProfileString(fileName_, section, key, toAnsi(text));
 }
 
-void CIniFile::BeginBatch() {
+void CIniFile::BeginBatch()
+{
     batching_ = true;
     batch_ = zolva::win::loadProfile(fileName_);
 }
 
-bool CIniFile::EndBatch() {
+bool CIniFile::EndBatch()
+{
     const bool written = batch_ && zolva::win::saveProfile(fileName_, *batch_);
     batching_ = false;
     batch_.reset();
@@ -120,7 +142,9 @@ bool CIniFile::EndBatch() {
 // CShellSettings
 
 CShellSettings::CShellSettings(std::string fileName, bool writeBack)
-    : CIniFile(std::move(fileName)), instanceKey_(instanceKey(GetFileName())) {
+    : CIniFile(std::move(fileName)),
+      instanceKey_(instanceKey(GetFileName()))
+{
     // Readers do not count: one made first, or one that outlives the
     // writer, never keeps the shell-wide instance from saving.
     if (writeBack && liveWriters()[instanceKey_] == 0) {
@@ -135,25 +159,29 @@ CShellSettings::CShellSettings(std::string fileName, bool writeBack)
     Load();
 }
 
-CShellSettings::~CShellSettings() {
+CShellSettings::~CShellSettings()
+{
     Save();
     if (writeBack_) {
         // By the key taken at construction: the file's place may have moved since.
         auto found = liveWriters().find(instanceKey_);
-        if (found != liveWriters().end() && --found->second <= 0) liveWriters().erase(found);
+        if (found != liveWriters().end() && --found->second <= 0)
+            liveWriters().erase(found);
     }
-    if (theShellSettings == this) theShellSettings = nullptr;
+    if (theShellSettings == this)
+        theShellSettings = nullptr;
 }
 
-int CShellSettings::Load() {
+int CShellSettings::Load()
+{
     winFormEdit_ = GetInt(kMinOnRun, "WinFormEdit", 0);
     winFormRun_ = GetInt(kMinOnRun, "WinFormRun", 0);
     {
         const QString saveZexes = GetString(kAutoSave, "SaveZexes").toUpper();
-        saveZexes_ = (saveZexes == QLatin1String("YES") || saveZexes == QLatin1String("ON") ||
-                      saveZexes == QLatin1String("1"))
-                         ? 1
-                         : 0;
+        saveZexes_ =
+            (saveZexes == QLatin1String("YES") || saveZexes == QLatin1String("ON") || saveZexes == QLatin1String("1"))
+                ? 1
+                : 0;
     }
     winZexRun_ = GetInt(kMinOnRun, "WinZexRun", 0);
     hmenu_ = GetInt(kShell, "Hmenu", 1);
@@ -191,7 +219,8 @@ int CShellSettings::Load() {
     // The viewer shows its master files beside the procedures unless told otherwise.
     appViewMaster_ = GetInt(kShell, "AppViewMaster", 1);
     // The viewer must show something.
-    if (appViewZolexec_ == 0 && appViewMaster_ == 0) appViewZolexec_ = 1;
+    if (appViewZolexec_ == 0 && appViewMaster_ == 0)
+        appViewZolexec_ = 1;
     loadPos(commentToolPos_, "SaveCommentTool");
     loadPos(toolPos_, "SavePosTool");
     loadPos(mainWindowPos_, "SavePosMainWindow");
@@ -216,8 +245,10 @@ int CShellSettings::Load() {
     return 1;
 }
 
-int CShellSettings::Save() {
-    if (!writeBack_) return 0;
+int CShellSettings::Save()
+{
+    if (!writeBack_)
+        return 0;
     // One read and one replace of the file for the whole table; the keys go in
     // this order, which is the order a new file gets. HelpContext, Maintain and
     // SSMMaintain are never written: they stay as the user typed them.
@@ -278,17 +309,20 @@ int CShellSettings::Save() {
     return 1;
 }
 
-void CShellSettings::loadPos(CSavedPos& pos, std::string_view key) {
+void CShellSettings::loadPos(CSavedPos& pos, std::string_view key)
+{
     scanPosition(toAnsi(GetString(kPositions, key)), pos);
 }
 
-bool CShellSettings::writePos(const CSavedPos& pos, std::string_view key) {
-    return WriteString(kPositions, key,
-                       QString::asprintf("%d %d %d %d", pos.x, pos.y, pos.cx, pos.cy));
+bool CShellSettings::writePos(const CSavedPos& pos, std::string_view key)
+{
+    return WriteString(kPositions, key, QString::asprintf("%d %d %d %d", pos.x, pos.y, pos.cx, pos.cy));
 }
 
-void CShellSettings::savePos(CSavedPos& pos, const QWidget* window) {
-    if (saveWindowPositions_ == 0 || window == nullptr) return;
+void CShellSettings::savePos(CSavedPos& pos, const QWidget* window)
+{
+    if (saveWindowPositions_ == 0 || window == nullptr)
+        return;
     if (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     // A top-level window's pos() is its frame's place on the screen; a child's
@@ -299,20 +333,30 @@ void CShellSettings::savePos(CSavedPos& pos, const QWidget* window) {
     pos.cy = static_cast<std::int16_t>(window->height());
 }
 
-void CShellSettings::SaveMainWindowRect(const QRect& rect) {
-    if (saveWindowPositions_ == 0) return;
+void CShellSettings::SaveMainWindowRect(const QRect& rect)
+{
+    if (saveWindowPositions_ == 0)
+        return;
     mainWindowPos_.x = static_cast<std::int16_t>(rect.x());
     mainWindowPos_.y = static_cast<std::int16_t>(rect.y());
     mainWindowPos_.cx = static_cast<std::int16_t>(rect.width());
     mainWindowPos_.cy = static_cast<std::int16_t>(rect.height());
 }
 
-int CShellSettings::getPos(const CSavedPos& pos, QRect& rect) const {
-    if (pos.isNone() || useSavedPositions_ == 0) return 0;
+int CShellSettings::getPos(const CSavedPos& pos, QRect& rect) const
+{
+    if (pos.isNone() || useSavedPositions_ == 0)
+        return 0;
     rect = QRect(pos.x, pos.y, pos.cx, pos.cy);
     return 1;
 }
 
-CShellSettings* shellSettings() { return theShellSettings; }
+CShellSettings* shellSettings()
+{
+    return theShellSettings;
+}
 
-void setShellSettings(CShellSettings* settings) { theShellSettings = settings; }
+void setShellSettings(CShellSettings* settings)
+{
+    theShellSettings = settings;
+}

@@ -40,8 +40,7 @@ public:
     // Writes "%d".
     bool WriteInt(std::string_view section, std::string_view key, int value);
     // The value, at most 259 characters; the default (empty when none) when missing.
-    QString GetString(std::string_view section, std::string_view key,
-                      const QString& defaultValue = {}) const;
+    QString GetString(std::string_view section, std::string_view key, const QString& defaultValue = {}) const;
     void GetString(QString& out, std::string_view section, std::string_view key,
                    const QString& defaultValue = {}) const;
     bool WriteString(std::string_view section, std::string_view key, const QString& text);
@@ -307,4 +306,3 @@ private:
 // reads; null before the main frame made it and after it deleted it.
 CShellSettings* shellSettings();
 void setShellSettings(CShellSettings* settings);
-

@@ -109,8 +109,9 @@ void registerShellStrings()
         {16458, "Not a valid file name"},
         {16459, "The File %s exists.  OverWrite Existing one?"},
         {16460, "You cannot run non-ZOLEXEC files!"},
-        {16461, "ZOLVA Exec Files (*.zex)|*.zex|ZOLVA Master Files ( *.mas )|*.mas|ZOLVA Data Files "
-                "(*.dat)|*.dat|ZOLVA Temp Files (*.ftm)|*.ftm|All Files (*.*)|*.*||"},
+        {16461,
+         "ZOLVA Exec Files (*.zex)|*.zex|ZOLVA Master Files ( *.mas )|*.mas|ZOLVA Data Files "
+         "(*.dat)|*.dat|ZOLVA Temp Files (*.ftm)|*.ftm|All Files (*.*)|*.*||"},
         {16462, "ZEX"},
         {16463, "Line(s) in this file exceeds the Max Line Length for this File Type!!!"},
         {16464, "New File..."},
@@ -175,8 +176,7 @@ QString dialogFilter(const QString& systemFilter)
         const qsizetype bracket = description.indexOf(QLatin1Char('('));
         if (bracket > 0)
             description = description.left(bracket).trimmed();
-        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }

@@ -14,8 +14,7 @@
 
 using namespace zolva;
 
-CSplashWnd::CSplashWnd(int bitmapCapacity, QWidget* mainFrame, int showCommand, int periodMs,
-                       int animationPeriodMs)
+CSplashWnd::CSplashWnd(int bitmapCapacity, QWidget* mainFrame, int showCommand, int periodMs, int animationPeriodMs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
       capacity_(std::max(0, bitmapCapacity)),
       mainFrame_(mainFrame),
@@ -122,12 +121,20 @@ void CSplashWnd::showMainFrame()
                 shellFrame->ShowWithCommand(showCommand_);
         } else {
             switch (showCommand_) {
-            case shell::SW_HIDE: frame->hide(); break;
-            case shell::SW_SHOWMINIMIZED:
-            case shell::SW_MINIMIZE:
-            case shell::SW_SHOWMINNOACTIVE: frame->showMinimized(); break;
-            case shell::SW_SHOWMAXIMIZED: frame->showMaximized(); break;
-            default: frame->show(); break;
+                case shell::SW_HIDE:
+                    frame->hide();
+                    break;
+                case shell::SW_SHOWMINIMIZED:
+                case shell::SW_MINIMIZE:
+                case shell::SW_SHOWMINNOACTIVE:
+                    frame->showMinimized();
+                    break;
+                case shell::SW_SHOWMAXIMIZED:
+                    frame->showMaximized();
+                    break;
+                default:
+                    frame->show();
+                    break;
             }
         }
         frame->update();

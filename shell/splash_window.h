@@ -16,8 +16,7 @@ class CSplashWnd : public QWidget {
 public:
     // Periods are in milliseconds (start-up uses 2000 for both ticks of timer 1);
     // an animation period of 0 leaves the bitmaps still.
-    CSplashWnd(int bitmapCapacity, QWidget* mainFrame, int showCommand, int periodMs,
-               int animationPeriodMs = 0);
+    CSplashWnd(int bitmapCapacity, QWidget* mainFrame, int showCommand, int periodMs, int animationPeriodMs = 0);
     ~CSplashWnd() override;
 
     // Appends a bitmap while fewer than the capacity are held; others are ignored.
@@ -40,8 +39,7 @@ public:
     // SPLASH of section DEBUG of ZAVIZE.INI is nonzero (default 1), invisible
     // otherwise; in both cases it shows the main frame at FrameReady, or two
     // periods on should that not come first, and then deletes itself.
-    static QPointer<CSplashWnd> createForStartup(QWidget* mainFrame, int showCommand,
-                                                 int periodMs);
+    static QPointer<CSplashWnd> createForStartup(QWidget* mainFrame, int showCommand, int periodMs);
     // The start-up bitmap, drawn here (the program carries no bitmap file).
     static QPixmap startupBitmap();
 

@@ -198,7 +198,9 @@ std::unique_ptr<QPrinter> GetDefaultPrinter(QString& deviceName, QString& portNa
 }
 
 PrintLinePlacer::PrintLinePlacer(int lineHeight, int pageHeight, bool hasTitle)
-    : lineHeight_(std::max(lineHeight, 1)), pageHeight_(pageHeight), y_(hasTitle ? 2 * lineHeight_ : 0)
+    : lineHeight_(std::max(lineHeight, 1)),
+      pageHeight_(pageHeight),
+      y_(hasTitle ? 2 * lineHeight_ : 0)
 {
 }
 
@@ -303,7 +305,8 @@ PrintResult PrintStringArray(const QString& title, const QStringList& lines)
 // --- Abort dialog ---------------------------------------------------------------------
 
 CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, const QString& port)
-    : title_(new QLabel(title, this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+    : title_(new QLabel(title, this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Print"));
     setObjectName(QStringLiteral("21075"));

@@ -66,20 +66,34 @@ NewMasterChooser& newMasterChooser()
 int toolNameId(LaunchedTool tool)
 {
     switch (tool) {
-    case LaunchedTool::ReportPainter: return 20512;
-    case LaunchedTool::ReportAssistant: return str::ReportAssistantName;
-    case LaunchedTool::GraphTool: return 20515;
-    case LaunchedTool::HostLinkTool: return 20527;
-    case LaunchedTool::TaskViewer: return 20525;
-    case LaunchedTool::DefineEditor: return 20513;
-    case LaunchedTool::JoinEditor: return 20518;
-    case LaunchedTool::SetTool: return 20519;
-    case LaunchedTool::FiledefTool: return 20517;
-    case LaunchedTool::UseTool: return 20520;
-    case LaunchedTool::LetEditor: return 20521;
-    case LaunchedTool::DataBrowser: return 20644;
-    case LaunchedTool::FileTool: return 20526;
-    case LaunchedTool::TextEditor: return GetToolKindStringId(toolkind::TextEditor);
+        case LaunchedTool::ReportPainter:
+            return 20512;
+        case LaunchedTool::ReportAssistant:
+            return str::ReportAssistantName;
+        case LaunchedTool::GraphTool:
+            return 20515;
+        case LaunchedTool::HostLinkTool:
+            return 20527;
+        case LaunchedTool::TaskViewer:
+            return 20525;
+        case LaunchedTool::DefineEditor:
+            return 20513;
+        case LaunchedTool::JoinEditor:
+            return 20518;
+        case LaunchedTool::SetTool:
+            return 20519;
+        case LaunchedTool::FiledefTool:
+            return 20517;
+        case LaunchedTool::UseTool:
+            return 20520;
+        case LaunchedTool::LetEditor:
+            return 20521;
+        case LaunchedTool::DataBrowser:
+            return 20644;
+        case LaunchedTool::FileTool:
+            return 20526;
+        case LaunchedTool::TextEditor:
+            return GetToolKindStringId(toolkind::TextEditor);
     }
     return 20530;
 }
@@ -89,8 +103,7 @@ void sayNotAvailable(int nameId)
 {
     zolva::shell::registerShellStrings();
     const QString name = zolva::shell::shellText(nameId);
-    ui::messageBox(zolva::shell::shellText(str::ToolNotAvailable).arg(name), ui::MB_OK | ui::MB_ICONINFORMATION,
-                   name);
+    ui::messageBox(zolva::shell::shellText(str::ToolNotAvailable).arg(name), ui::MB_OK | ui::MB_ICONINFORMATION, name);
 }
 
 bool available(LaunchedTool tool)
@@ -602,27 +615,45 @@ ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
     const bool viewer = opener == ChunkOpener::TaskViewer;
     const ChunkLauncher textEditor = viewer ? textEditorForTaskChunk : textEditorForChunk;
     switch (chunkKind) {
-    case 1: return reportToolForChunk;
-    case 2: return viewer ? textEditor : nullptr;
-    case 3: return LaunchDefineEditor;
-    case 4: return textEditor;
-    case 5: return LaunchGraphTool;
-    case 6: return dataBrowserForChunk;
-    case 7: return viewer ? nullptr : fileToolWithPickForChunk;
-    case 8: return LaunchFormPainter;
-    case 9: return LaunchFiledefTool;
-    case 10: return LaunchJoinEditor;
-    case 11: return LaunchSetTool;
-    case 12: return LaunchUseTool;
-    case 13: return LaunchLetEditor;
-    case 14:
-    case 15: return LaunchTaskViewer;
-    case 16: return LaunchScriptTool;
-    case 17:
-    case 19:
-    case 20: return textEditor;
-    case 22: return viewer ? LaunchScriptTool : nullptr;
-    default: return nullptr;  // 18 ("MPAINT" from the workbench), 21 and unknown kinds
+        case 1:
+            return reportToolForChunk;
+        case 2:
+            return viewer ? textEditor : nullptr;
+        case 3:
+            return LaunchDefineEditor;
+        case 4:
+            return textEditor;
+        case 5:
+            return LaunchGraphTool;
+        case 6:
+            return dataBrowserForChunk;
+        case 7:
+            return viewer ? nullptr : fileToolWithPickForChunk;
+        case 8:
+            return LaunchFormPainter;
+        case 9:
+            return LaunchFiledefTool;
+        case 10:
+            return LaunchJoinEditor;
+        case 11:
+            return LaunchSetTool;
+        case 12:
+            return LaunchUseTool;
+        case 13:
+            return LaunchLetEditor;
+        case 14:
+        case 15:
+            return LaunchTaskViewer;
+        case 16:
+            return LaunchScriptTool;
+        case 17:
+        case 19:
+        case 20:
+            return textEditor;
+        case 22:
+            return viewer ? LaunchScriptTool : nullptr;
+        default:
+            return nullptr;  // 18 ("MPAINT" from the workbench), 21 and unknown kinds
     }
 }
 
@@ -633,9 +664,9 @@ bool WriteMasterStub(const QString& path, const QString& masterName, const QStri
 {
     const bool plain = suffix.compare(QLatin1StringView("FIX"), Qt::CaseInsensitive) == 0 ||
                        suffix.compare(QLatin1StringView("COM"), Qt::CaseInsensitive) == 0;
-    const QStringList stub{QStringLiteral("FILENAME=") + masterName + QStringLiteral(",SUFFIX=") + suffix,
-                           QStringLiteral("SEGNAME=") + masterName +
-                               (plain ? QStringLiteral(",$") : QStringLiteral(",SEGTYPE=S1,$"))};
+    const QStringList stub{
+        QStringLiteral("FILENAME=") + masterName + QStringLiteral(",SUFFIX=") + suffix,
+        QStringLiteral("SEGNAME=") + masterName + (plain ? QStringLiteral(",$") : QStringLiteral(",SEGTYPE=S1,$"))};
     QStringList oem = stub;
     StringArrayAnsiToOem(oem);
     QFile file(path);

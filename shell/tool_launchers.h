@@ -82,8 +82,7 @@ CShellObject* LaunchTextEditor(QStringList& lines, CToolDocument* owner, const Q
 // The launcher of a procedure chunk kind, as the Task Viewer and the workbench choose it; null
 // where the kind opens nothing (the workbench sends "MPAINT" to the engine for kind 18).
 enum class ChunkOpener { TaskViewer, Workbench };
-using ChunkLauncher = CShellObject* (*)(QStringList*, CToolDocument*, const QString&, const QString&,
-                                        CCommentChunk*);
+using ChunkLauncher = CShellObject* (*)(QStringList*, CToolDocument*, const QString&, const QString&, CCommentChunk*);
 ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener);
 
 // The tools the launchers make. Each is made by the maker its module sets; a tool without a

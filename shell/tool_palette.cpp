@@ -39,10 +39,9 @@ const Entry (&Entries())[EntryCount]
 {
     // The included procedure (15) takes its own name, 20524; 20531 names the host link profile.
     static const Entry table[EntryCount] = {
-        {1, 20512, 20531, 20629},  {8, 20516, 20539, 20632},  {3, 20513, 20533, 20630},
-        {5, 20515, 20537, 20642},  {11, 20519, 20545, 20635}, {10, 20518, 20543, 20634},
-        {16, 20527, 20572, 20640}, {13, 20521, 20549, 20637}, {12, 20520, 20547, 20636},
-        {9, 20517, 20541, 20633},  {14, 20523, 20553, 20638}, {15, 20524, 20555, 20639},
+        {1, 20512, 20531, 20629},  {8, 20516, 20539, 20632},  {3, 20513, 20533, 20630},  {5, 20515, 20537, 20642},
+        {11, 20519, 20545, 20635}, {10, 20518, 20543, 20634}, {16, 20527, 20572, 20640}, {13, 20521, 20549, 20637},
+        {12, 20520, 20547, 20636}, {9, 20517, 20541, 20633},  {14, 20523, 20553, 20638}, {15, 20524, 20555, 20639},
         {17, 20582, 20551, 20641}, {4, 20514, 20535, 20631},
     };
     return table;
@@ -94,8 +93,8 @@ protected:
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* viewport = window_->viewport();
         const QPointF global = mouse->globalPosition();
-        QMouseEvent moved(event->type(), viewport->mapFromGlobal(global), global, mouse->button(),
-                          mouse->buttons(), mouse->modifiers());
+        QMouseEvent moved(event->type(), viewport->mapFromGlobal(global), global, mouse->button(), mouse->buttons(),
+                          mouse->modifiers());
         QCoreApplication::sendEvent(viewport, &moved);
         return true;
     }
@@ -172,10 +171,8 @@ CToolPalette::CToolPalette(QWidget* owner, const QString& title, QPoint point, P
     rect.translate(0, -(palette::kCaptionHeight - 3));
 
     if (!makeWindow)
-        makeWindow = [](CPopupPaletteWnd& window, const QString& text, QWidget* parent,
-                        std::uint32_t style, const QRect& r) {
-            return window.Create(text, parent, style, r);
-        };
+        makeWindow = [](CPopupPaletteWnd& window, const QString& text, QWidget* parent, std::uint32_t style,
+                        const QRect& r) { return window.Create(text, parent, style, r); };
     windowMade_ = makeWindow(*window_, title, owner, WindowStyle, rect);
     if (windowMade_) {
         window_->show();
@@ -213,8 +210,7 @@ CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
 {
     StartPaletteBitmaps();
     const Entry* entry = EntryOfType(type);
-    return new CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0),
-                                 SRCCOPY);
+    return new CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0), SRCCOPY);
 }
 
 QString CToolPalette::GetToolHelpText(std::int16_t type)
@@ -308,23 +304,28 @@ void CToolPalette::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
     const int n = elements_.GetSize();
     int a = highlighted_ != NoHighlight ? highlighted_ : 0;
     switch (nChar) {
-    case 9:   // Tab
-    case 37:  // Left
-        a = a > 0 ? a - 1 : n - 1;
-        break;
-    case 39:  // Right
-        a = a + 1 < n ? a + 1 : 0;
-        break;
-    case 35: a = n - 1; break;  // End
-    case 36: a = 0; break;      // Home
-    case 27:                    // Escape
-        result_ = Cancelled;
-        EndLoop();
-        return;
-    case 13:  // Enter: the entry highlighted last
-        EndLoop();
-        return;
-    default: break;
+        case 9:   // Tab
+        case 37:  // Left
+            a = a > 0 ? a - 1 : n - 1;
+            break;
+        case 39:  // Right
+            a = a + 1 < n ? a + 1 : 0;
+            break;
+        case 35:
+            a = n - 1;
+            break;  // End
+        case 36:
+            a = 0;
+            break;  // Home
+        case 27:    // Escape
+            result_ = Cancelled;
+            EndLoop();
+            return;
+        case 13:  // Enter: the entry highlighted last
+            EndLoop();
+            return;
+        default:
+            break;
     }
     Highlight(a);
     keyboard_ = 1;

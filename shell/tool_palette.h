@@ -47,17 +47,15 @@ struct CPaletteItemData {
 
 // Makes the palette's window: false when it could not be made. The default calls the window's
 // Create.
-using PaletteWindowMaker =
-    std::function<bool(CPopupPaletteWnd& window, const QString& title, QWidget* owner,
-                       std::uint32_t style, const QRect& rect)>;
+using PaletteWindowMaker = std::function<bool(CPopupPaletteWnd& window, const QString& title, QWidget* owner,
+                                              std::uint32_t style, const QRect& rect)>;
 
 // Use: construct it (the window shows at once), Run, act on the type unless it is 20, destroy.
 class CToolPalette : public CVisController {
 public:
     // point is in the owner's client coordinates: the palette is centred across it with its top
     // edge there, kept on the desktop.
-    CToolPalette(QWidget* owner, const QString& title, QPoint point,
-                 PaletteWindowMaker makeWindow = {});
+    CToolPalette(QWidget* owner, const QString& title, QPoint point, PaletteWindowMaker makeWindow = {});
     ~CToolPalette() override;
 
     // Runs the palette's own loop with the main window disabled and the mouse captured; answers

@@ -6,13 +6,13 @@
 namespace zolva::engine {
 
 class ACCKEY : public BlockView<4> {
- public:
-  static constexpr int kSlot = 60;
-  using BlockView::BlockView;
+public:
+    static constexpr int kSlot = 60;
+    using BlockView::BlockView;
 
-  // +0, int32: the access key.
-  int32_t accessKey() const { return get<int32_t, 0>(); }
-  void setAccessKey(int32_t v) { set<int32_t, 0>(v); }
+    // +0, int32: the access key.
+    int32_t accessKey() const { return get<int32_t, 0>(); }
+    void setAccessKey(int32_t v) { set<int32_t, 0>(v); }
 };
 
 }  // namespace zolva::engine

@@ -7,13 +7,13 @@
 namespace zolva::engine {
 
 class CODHEAD : public BlockView<24> {
- public:
-  using BlockView::BlockView;
+public:
+    using BlockView::BlockView;
 
-  // +18, word: int32 words of the field bit string the code was compiled
-  // with.
-  int16_t bitStringWords() const { return get<int16_t, 18>(); }
-  void setBitStringWords(int16_t v) { set<int16_t, 18>(v); }
+    // +18, word: int32 words of the field bit string the code was compiled
+    // with.
+    int16_t bitStringWords() const { return get<int16_t, 18>(); }
+    void setBitStringWords(int16_t v) { set<int16_t, 18>(v); }
 };
 
 }  // namespace zolva::engine

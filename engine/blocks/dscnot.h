@@ -8,13 +8,13 @@ namespace zolva::engine {
 
 // 32 zero bytes, the database name, the procedure name.
 class DSCNOT : public BlockView<49> {
- public:
-  using BlockView::BlockView;
+public:
+    using BlockView::BlockView;
 
-  // +32, 8 characters: the database name (zero-padded).
-  std::span<std::byte> databaseName() const { return area<32, 8>(); }
-  // +40, 9 characters: the procedure name.
-  std::span<std::byte> procedureName() const { return area<40, 9>(); }
+    // +32, 8 characters: the database name (zero-padded).
+    std::span<std::byte> databaseName() const { return area<32, 8>(); }
+    // +40, 9 characters: the procedure name.
+    std::span<std::byte> procedureName() const { return area<40, 9>(); }
 };
 
 }  // namespace zolva::engine

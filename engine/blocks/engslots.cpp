@@ -56,8 +56,9 @@ namespace zolva::engine {
 namespace {
 
 template <class View>
-constexpr SlotMapEntry entryFor(std::string_view name) {
-  return {View::kSlot, name, View::kSize};
+constexpr SlotMapEntry entryFor(std::string_view name)
+{
+    return {View::kSlot, name, View::kSize};
 }
 
 constexpr std::array kSlotMap = {
@@ -111,33 +112,38 @@ constexpr std::array kSlotMap = {
     entryFor<WINENV>("WINENV"),
 };
 
-constexpr bool slotsAscendAndFit() {
-  int previous = 0;
-  for (const auto& s : kSlotMap) {
-    if (s.slot <= previous || s.slot >= kEngSlotCount || s.size <= 0) return false;
-    previous = s.slot;
-  }
-  return true;
+constexpr bool slotsAscendAndFit()
+{
+    int previous = 0;
+    for (const auto& s : kSlotMap) {
+        if (s.slot <= previous || s.slot >= kEngSlotCount || s.size <= 0)
+            return false;
+        previous = s.slot;
+    }
+    return true;
 }
 static_assert(slotsAscendAndFit(), "one block per slot, in slot order");
 
 // Blocks start on 64-byte boundaries, from the first place of the arena on.
 constexpr int32_t kAlignment = 64;
 
-constexpr EngSlotTable computeLayout() {
-  EngSlotTable table{};
-  int64_t next = Arena::kFirstPlace;
-  for (const auto& s : kSlotMap) {
-    table[s.slot] = static_cast<ArenaOffset>(next);
-    next += (s.size + kAlignment - 1) / kAlignment * kAlignment;
-  }
-  return table;
+constexpr EngSlotTable computeLayout()
+{
+    EngSlotTable table{};
+    int64_t next = Arena::kFirstPlace;
+    for (const auto& s : kSlotMap) {
+        table[s.slot] = static_cast<ArenaOffset>(next);
+        next += (s.size + kAlignment - 1) / kAlignment * kAlignment;
+    }
+    return table;
 }
 
-constexpr int64_t layoutEnd() {
-  int64_t next = Arena::kFirstPlace;
-  for (const auto& s : kSlotMap) next += (s.size + kAlignment - 1) / kAlignment * kAlignment;
-  return next;
+constexpr int64_t layoutEnd()
+{
+    int64_t next = Arena::kFirstPlace;
+    for (const auto& s : kSlotMap)
+        next += (s.size + kAlignment - 1) / kAlignment * kAlignment;
+    return next;
 }
 
 constexpr EngSlotTable kLayout = computeLayout();
@@ -147,72 +153,87 @@ constexpr EngSlotTable kLayout = computeLayout();
 static_assert(layoutEnd() <= kLocatorWindowBytes, "the blocks must lie in the locator window");
 
 // Lays the start values into the fresh (zero) blocks, once per process.
-bool blocksReady() {
-  static const bool ready = [] {
-    Arena& arena = engineArena();
-    if (!arena.valid()) return false;
-    std::byte* base = arena.base();
+bool blocksReady()
+{
+    static const bool ready = [] {
+        Arena& arena = engineArena();
+        if (!arena.valid())
+            return false;
+        std::byte* base = arena.base();
 
-    LVLBLK levels{base + kLayout[LVLBLK::kSlot]};
-    levels.setBaseCount(WorkAreaGeometry::kSlices);
-    levels.setDepth(WorkAreaGeometry::kSlices);
-    levels.setWorkBase(WorkAreaGeometry::kWorkBase);
-    levels.setSliceSize(WorkAreaGeometry::kSliceUnits);
-    levels.setBlockSize(WorkAreaGeometry::kBlockBytes);
+        LVLBLK levels{base + kLayout[LVLBLK::kSlot]};
+        levels.setBaseCount(WorkAreaGeometry::kSlices);
+        levels.setDepth(WorkAreaGeometry::kSlices);
+        levels.setWorkBase(WorkAreaGeometry::kWorkBase);
+        levels.setSliceSize(WorkAreaGeometry::kSliceUnits);
+        levels.setBlockSize(WorkAreaGeometry::kBlockBytes);
 
-    // No database target type until the HOLD options name one.
-    HOLDBLK{base + kLayout[HOLDBLK::kSlot]}.setTargetType(-1);
-    // The short row-label and held-file name width.
-    ROWTXT{base + kLayout[ROWTXT::kSlot]}.setLabelWidth(12);
-    return true;
-  }();
-  return ready;
+        // No database target type until the HOLD options name one.
+        HOLDBLK{base + kLayout[HOLDBLK::kSlot]}.setTargetType(-1);
+        // The short row-label and held-file name width.
+        ROWTXT{base + kLayout[ROWTXT::kSlot]}.setLabelWidth(12);
+        return true;
+    }();
+    return ready;
 }
 
 }  // namespace
 
-std::span<const SlotMapEntry> engineSlotMap() { return kSlotMap; }
+std::span<const SlotMapEntry> engineSlotMap()
+{
+    return kSlotMap;
+}
 
 // The block size of every slot, 0 for a slot without a block: every block view
 // asks for it, so it is one index, not a search of the map.
 constexpr std::array<int32_t, kEngSlotCount> kSlotSizes = [] {
-  std::array<int32_t, kEngSlotCount> sizes{};
-  for (const auto& s : kSlotMap) sizes[static_cast<size_t>(s.slot)] = s.size;
-  return sizes;
+    std::array<int32_t, kEngSlotCount> sizes{};
+    for (const auto& s : kSlotMap)
+        sizes[static_cast<size_t>(s.slot)] = s.size;
+    return sizes;
 }();
 
-int32_t engineBlockSize(int slot) {
-  if (slot < 0 || slot >= kEngSlotCount) return 0;
-  return kSlotSizes[static_cast<size_t>(slot)];
+int32_t engineBlockSize(int slot)
+{
+    if (slot < 0 || slot >= kEngSlotCount)
+        return 0;
+    return kSlotSizes[static_cast<size_t>(slot)];
 }
 
-bool layOutEngineBlocks(EngSlotTable& table) {
-  if (!blocksReady()) {
-    table.fill(0);
-    return false;
-  }
-  table = kLayout;
-  return true;
+bool layOutEngineBlocks(EngSlotTable& table)
+{
+    if (!blocksReady()) {
+        table.fill(0);
+        return false;
+    }
+    table = kLayout;
+    return true;
 }
 
-const EngSlotTable& engineSlots() {
-  static const EngSlotTable table = [] {
-    EngSlotTable t{};
-    layOutEngineBlocks(t);
-    return t;
-  }();
-  return table;
+const EngSlotTable& engineSlots()
+{
+    static const EngSlotTable table = [] {
+        EngSlotTable t{};
+        layOutEngineBlocks(t);
+        return t;
+    }();
+    return table;
 }
 
-std::byte* slotBlock(const EngSlotTable& table, int slot) {
-  if (slot < 0 || slot >= kEngSlotCount) return nullptr;
-  const int32_t size = engineBlockSize(slot);
-  if (size == 0 || table[slot] == 0) return nullptr;
-  return arenaBytes(table[slot], size);
+std::byte* slotBlock(const EngSlotTable& table, int slot)
+{
+    if (slot < 0 || slot >= kEngSlotCount)
+        return nullptr;
+    const int32_t size = engineBlockSize(slot);
+    if (size == 0 || table[slot] == 0)
+        return nullptr;
+    return arenaBytes(table[slot], size);
 }
 
-void clearBlock(const EngSlotTable& table, int slot) {
-  if (std::byte* block = slotBlock(table, slot)) std::memset(block, 0, static_cast<size_t>(engineBlockSize(slot)));
+void clearBlock(const EngSlotTable& table, int slot)
+{
+    if (std::byte* block = slotBlock(table, slot))
+        std::memset(block, 0, static_cast<size_t>(engineBlockSize(slot)));
 }
 
 }  // namespace zolva::engine

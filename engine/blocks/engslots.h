@@ -22,9 +22,9 @@ inline constexpr int kWorkPoolSlot = 9;
 
 // One block of the slot map: its slot, its name and its size in bytes.
 struct SlotMapEntry {
-  int slot;
-  std::string_view name;
-  int32_t size;
+    int slot;
+    std::string_view name;
+    int32_t size;
 };
 
 // Every block of the slot map, in slot order.
@@ -54,22 +54,24 @@ void clearBlock(const EngSlotTable& table, int slot);
 // The view of a block through a table: blockOf<REQSTS>(ENGSLOTS). A slot that
 // was never filled gives a view without bytes (reads 0, writes nothing).
 template <class View>
-View blockOf(const EngSlotTable& table) {
-  static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
-  std::byte* base = slotBlock(table, View::kSlot);
-  // slotBlock has checked the block's own size; a view longer than its block is checked again.
-  if (base == nullptr ||
-      (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(table[View::kSlot], View::kSize) == nullptr))
-    return View{};
-  return View{base};
+View blockOf(const EngSlotTable& table)
+{
+    static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
+    std::byte* base = slotBlock(table, View::kSlot);
+    // slotBlock has checked the block's own size; a view longer than its block is checked again.
+    if (base == nullptr ||
+        (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(table[View::kSlot], View::kSize) == nullptr))
+        return View{};
+    return View{base};
 }
 
 // The view of a block of the engine's own table. The table and the arena are
 // laid out once for the process, so each view is looked up once.
 template <class View>
-View engineBlock() {
-  static const View view = blockOf<View>(engineSlots());
-  return view;
+View engineBlock()
+{
+    static const View view = blockOf<View>(engineSlots());
+    return view;
 }
 
 }  // namespace zolva::engine

@@ -6,13 +6,13 @@
 namespace zolva::engine {
 
 class RECPRM : public BlockView<4> {
- public:
-  static constexpr int kSlot = 59;
-  using BlockView::BlockView;
+public:
+    static constexpr int kSlot = 59;
+    using BlockView::BlockView;
 
-  // +0, int32: RECLEN.
-  int32_t recordLength() const { return get<int32_t, 0>(); }
-  void setRecordLength(int32_t v) { set<int32_t, 0>(v); }
+    // +0, int32: RECLEN.
+    int32_t recordLength() const { return get<int32_t, 0>(); }
+    void setRecordLength(int32_t v) { set<int32_t, 0>(v); }
 };
 
 }  // namespace zolva::engine

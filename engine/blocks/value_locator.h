@@ -38,64 +38,81 @@ inline constexpr int32_t kLocatorWindowBytes = 8 * 1024 * 1024;
 
 // A locator of the value at an arena offset, without marks or tag; 0 when the
 // offset is not a place inside the locator window.
-constexpr ValueLocator makeLocator(ArenaOffset place) {
-  if (place < Arena::kFirstPlace || place >= kLocatorWindowBytes) return 0;
-  return static_cast<ValueLocator>(place);
+constexpr ValueLocator makeLocator(ArenaOffset place)
+{
+    if (place < Arena::kFirstPlace || place >= kLocatorWindowBytes)
+        return 0;
+    return static_cast<ValueLocator>(place);
 }
 
-constexpr ArenaOffset locatorPlace(ValueLocator locator) {
-  return static_cast<ArenaOffset>(static_cast<uint32_t>(locator) & kLocatorOffsetMask);
+constexpr ArenaOffset locatorPlace(ValueLocator locator)
+{
+    return static_cast<ArenaOffset>(static_cast<uint32_t>(locator) & kLocatorOffsetMask);
 }
 
 // The same locator pointed at another place; marks and tag stay. 0 when the
 // place is outside the window.
-constexpr ValueLocator repointLocator(ValueLocator locator, ArenaOffset place) {
-  if (makeLocator(place) == 0) return 0;
-  return static_cast<ValueLocator>((static_cast<uint32_t>(locator) & ~kLocatorOffsetMask) |
-                                   static_cast<uint32_t>(place));
+constexpr ValueLocator repointLocator(ValueLocator locator, ArenaOffset place)
+{
+    if (makeLocator(place) == 0)
+        return 0;
+    return static_cast<ValueLocator>((static_cast<uint32_t>(locator) & ~kLocatorOffsetMask) |
+                                     static_cast<uint32_t>(place));
 }
 
-constexpr bool hasMark(ValueLocator locator, uint32_t mark) {
-  return (static_cast<uint32_t>(locator) & mark) != 0;
+constexpr bool hasMark(ValueLocator locator, uint32_t mark)
+{
+    return (static_cast<uint32_t>(locator) & mark) != 0;
 }
 
-constexpr ValueLocator withMark(ValueLocator locator, uint32_t mark, bool on = true) {
-  const uint32_t m = mark & kLocatorMarkMask;
-  const auto v = static_cast<uint32_t>(locator);
-  return static_cast<ValueLocator>(on ? (v | m) : (v & ~m));
+constexpr ValueLocator withMark(ValueLocator locator, uint32_t mark, bool on = true)
+{
+    const uint32_t m = mark & kLocatorMarkMask;
+    const auto v = static_cast<uint32_t>(locator);
+    return static_cast<ValueLocator>(on ? (v | m) : (v & ~m));
 }
 
 // The tagger's type code of a data type: 1 int32 and 4 packed -> 0,
 // 3 double and 8 -> 1, 2 single -> 2, 6 alphanumeric -> 3, others 0.
-constexpr int32_t locatorTypeCode(int32_t dataType) {
-  switch (dataType) {
-    case 2: return 2;
-    case 3: return 1;
-    case 6: return 3;
-    case 8: return 1;
-    default: return 0;
-  }
+constexpr int32_t locatorTypeCode(int32_t dataType)
+{
+    switch (dataType) {
+        case 2:
+            return 2;
+        case 3:
+            return 1;
+        case 6:
+            return 3;
+        case 8:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 // The tag of a value of a data type and length (the length counts up to 7).
-constexpr uint32_t locatorTag(int32_t dataType, int32_t length) {
-  const int32_t len = std::clamp(length, 0, 7);
-  return static_cast<uint32_t>(locatorTypeCode(dataType) + 4 * len) << kLocatorTagShift;
+constexpr uint32_t locatorTag(int32_t dataType, int32_t length)
+{
+    const int32_t len = std::clamp(length, 0, 7);
+    return static_cast<uint32_t>(locatorTypeCode(dataType) + 4 * len) << kLocatorTagShift;
 }
 
 // The locator with its tag set for a data type and length. The tag replaces
 // any tag the locator had: tagging a locator twice must not add up codes.
-constexpr ValueLocator withTag(ValueLocator locator, int32_t dataType, int32_t length) {
-  return static_cast<ValueLocator>((static_cast<uint32_t>(locator) & ~kLocatorTagMask) |
-                                   locatorTag(dataType, length));
+constexpr ValueLocator withTag(ValueLocator locator, int32_t dataType, int32_t length)
+{
+    return static_cast<ValueLocator>((static_cast<uint32_t>(locator) & ~kLocatorTagMask) |
+                                     locatorTag(dataType, length));
 }
 
-constexpr int32_t locatorTagTypeCode(ValueLocator locator) {
-  return static_cast<int32_t>((static_cast<uint32_t>(locator) & kLocatorTagMask) >> kLocatorTagShift) & 3;
+constexpr int32_t locatorTagTypeCode(ValueLocator locator)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(locator) & kLocatorTagMask) >> kLocatorTagShift) & 3;
 }
 
-constexpr int32_t locatorTagLength(ValueLocator locator) {
-  return static_cast<int32_t>((static_cast<uint32_t>(locator) & kLocatorTagMask) >> kLocatorTagShift) >> 2;
+constexpr int32_t locatorTagLength(ValueLocator locator)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(locator) & kLocatorTagMask) >> kLocatorTagShift) >> 2;
 }
 
 }  // namespace zolva::engine

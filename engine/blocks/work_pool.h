@@ -17,11 +17,11 @@ namespace zolva::engine {
 
 // Status answers of the pool.
 inline constexpr int32_t kPoolOk = 0;
-inline constexpr int32_t kPoolNoRoom = 1;       // no free piece is large enough
-inline constexpr int32_t kPoolBadSize = 2;      // size 0, negative or beyond the pool
-inline constexpr int32_t kPoolNotTaken = 3;     // the offset is no piece in use (double or foreign free)
-inline constexpr int32_t kPoolSizeMismatch = 4; // the size differs from the piece's
-inline constexpr int32_t kPoolUnavailable = 5;  // the engine arena could not be reserved
+inline constexpr int32_t kPoolNoRoom = 1;        // no free piece is large enough
+inline constexpr int32_t kPoolBadSize = 2;       // size 0, negative or beyond the pool
+inline constexpr int32_t kPoolNotTaken = 3;      // the offset is no piece in use (double or foreign free)
+inline constexpr int32_t kPoolSizeMismatch = 4;  // the size differs from the piece's
+inline constexpr int32_t kPoolUnavailable = 5;   // the engine arena could not be reserved
 
 // First-fit allocation over [kGranule, capacity) with neighbouring free pieces
 // merged on release. Sizes are rounded up to kGranule; offsets are multiples
@@ -29,31 +29,31 @@ inline constexpr int32_t kPoolUnavailable = 5;  // the engine arena could not be
 // a phase writes into the pool can damage it, and a release that does not
 // name a piece in use is refused.
 class WorkPool {
- public:
-  static constexpr int32_t kGranule = 8;
+public:
+    static constexpr int32_t kGranule = 8;
 
-  explicit WorkPool(int32_t capacity);
+    explicit WorkPool(int32_t capacity);
 
-  // A piece of size bytes: kPoolOk and its offset, or a failure status and 0.
-  int32_t allocate(int32_t size, PoolOffset& offset);
-  // Gives back the piece at offset, taken with the same size.
-  int32_t release(int32_t size, PoolOffset offset);
-  // Everything free again.
-  void reset();
+    // A piece of size bytes: kPoolOk and its offset, or a failure status and 0.
+    int32_t allocate(int32_t size, PoolOffset& offset);
+    // Gives back the piece at offset, taken with the same size.
+    int32_t release(int32_t size, PoolOffset offset);
+    // Everything free again.
+    void reset();
 
-  int32_t capacity() const { return capacity_; }
-  int32_t bytesFree() const;
-  int32_t largestFree() const;
-  int32_t piecesInUse() const { return static_cast<int32_t>(used_.size()); }
-  // The rounded size of the piece in use at offset, 0 when none.
-  int32_t pieceSize(PoolOffset offset) const;
+    int32_t capacity() const { return capacity_; }
+    int32_t bytesFree() const;
+    int32_t largestFree() const;
+    int32_t piecesInUse() const { return static_cast<int32_t>(used_.size()); }
+    // The rounded size of the piece in use at offset, 0 when none.
+    int32_t pieceSize(PoolOffset offset) const;
 
- private:
-  static int32_t rounded(int32_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
+private:
+    static int32_t rounded(int32_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
 
-  int32_t capacity_;
-  std::map<int32_t, int32_t> free_;  // offset -> length, no two adjacent
-  std::map<int32_t, int32_t> used_;  // offset -> length
+    int32_t capacity_;
+    std::map<int32_t, int32_t> free_;  // offset -> length, no two adjacent
+    std::map<int32_t, int32_t> used_;  // offset -> length
 };
 
 // Bytes of the pool: WRKPOL's size in the arena.

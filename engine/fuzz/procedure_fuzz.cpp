@@ -42,8 +42,8 @@ struct Silent final : EngineTerminal {
 
 struct Scratch {
     fs::path root;
-    fs::path work;                                      // the working directory of every run
-    std::map<std::string, fs::file_time_type> samples;  // the sample files as copied
+    fs::path work;                                               // the working directory of every run
+    std::map<std::string, fs::file_time_type> samples;           // the sample files as copied
     std::vector<std::pair<int, std::vector<std::byte>>> blocks;  // the blocks as registered
 };
 
@@ -89,8 +89,8 @@ bool staysInScratch(std::string_view text)
         line = first == std::string_view::npos ? std::string_view{} : line.substr(first);
         for (const char* word : {"CD", "ZOLSHELL", "PASS"}) {
             const std::size_t n = std::char_traits<char>::length(word);
-            if (line.size() >= n && ::strncasecmp(line.data(), word, n) == 0
-                && (line.size() == n || line[n] == ' ' || line[n] == '\t'))
+            if (line.size() >= n && ::strncasecmp(line.data(), word, n) == 0 &&
+                (line.size() == n || line[n] == ' ' || line[n] == '\t'))
                 return false;
         }
         start = end + 1;

@@ -69,10 +69,14 @@ CellKind cellKind(ValueLocator locator)
     const uint32_t code = (tag >> kLocatorTagShift) & 3;
     const uint32_t length = (tag >> kLocatorTagShift) >> 2;
     switch (code) {
-    case 1: return length <= 2 ? CellKind::shortInteger : CellKind::doubleFloat;
-    case 2: return CellKind::single;
-    case 3: return CellKind::text;
-    default: return length <= 4 ? CellKind::integer : CellKind::packed;
+        case 1:
+            return length <= 2 ? CellKind::shortInteger : CellKind::doubleFloat;
+        case 2:
+            return CellKind::single;
+        case 3:
+            return CellKind::text;
+        default:
+            return length <= 4 ? CellKind::integer : CellKind::packed;
     }
 }
 
@@ -132,24 +136,24 @@ std::string textWithNames(std::string_view stored)
 struct ForLineFormer::State {
     int32_t w = 12;
     int32_t valueCount = 0;
-    int32_t forLocator = 0;     // index of the row-number locator
-    int32_t textLocator = 0;    // index of the row-text locator (0: none)
-    int32_t firstData = 1;      // index of the first data value
+    int32_t forLocator = 0;   // index of the row-number locator
+    int32_t textLocator = 0;  // index of the row-text locator (0: none)
+    int32_t firstData = 1;    // index of the first data value
     int32_t slotBytes = 8;
-    int32_t lines = 0;          // matrix lines: label entries
+    int32_t lines = 0;  // matrix lines: label entries
     int32_t textWidth = 1;
     bool forHold = false;
     std::string format;
     std::vector<std::vector<std::byte>> records;
-    std::map<int32_t, int32_t> entryOfRow;  // row number -> label entry of its tag row
-    std::vector<int32_t> columnFields;       // field of each data value
-    std::vector<ValueLocator> template_;     // the first row's locators (tags)
+    std::map<int32_t, int32_t> entryOfRow;           // row number -> label entry of its tag row
+    std::vector<int32_t> columnFields;               // field of each data value
+    std::vector<ValueLocator> template_;             // the first row's locators (tags)
     std::vector<std::pair<int32_t, int32_t>> spans;  // per value, 1-based print positions
     // Work space: the matrix cells, the group's key cells, the row texts.
     PoolOffset space = 0;
     int32_t spaceBytes = 0;
-    std::vector<bool> filled;               // per matrix line: data arrived in this group
-    std::vector<bool> doubles;              // per cell: a RECAP result of its own FORMAT, a double
+    std::vector<bool> filled;   // per matrix line: data arrived in this group
+    std::vector<bool> doubles;  // per cell: a RECAP result of its own FORMAT, a double
     bool groupOpen = false;
     std::map<std::string, std::vector<std::string>> posts;  // path -> records
     std::vector<std::string> postOrder;
@@ -207,7 +211,8 @@ std::optional<double> ForLineFormer::State::number(int32_t line, int32_t value) 
         return std::nullopt;
     // A row without data counts as zero in a calculation.
     if (!filled[static_cast<size_t>(line)])
-        return cellKind(template_[static_cast<size_t>(value)]) == CellKind::text ? std::nullopt : std::optional<double>(0.0);
+        return cellKind(template_[static_cast<size_t>(value)]) == CellKind::text ? std::nullopt
+                                                                                 : std::optional<double>(0.0);
     const ValueLocator t = template_[static_cast<size_t>(value)];
     if (isDouble(line, value)) {
         double d;
@@ -215,25 +220,28 @@ std::optional<double> ForLineFormer::State::number(int32_t line, int32_t value) 
         return d;
     }
     switch (cellKind(t)) {
-    case CellKind::integer: return loadLittle<int32_t>(c);
-    case CellKind::shortInteger: return loadLittle<int16_t>(c);
-    case CellKind::single: {
-        float f;
-        std::memcpy(&f, c, 4);
-        return f;
-    }
-    case CellKind::doubleFloat: {
-        double d;
-        std::memcpy(&d, c, 8);
-        return d;
-    }
-    case CellKind::packed: {
-        const int32_t f = fieldOf(value);
-        const int32_t length = f > 0 ? engineBlock<FLDTAB>().field(f).internalLength() : 8;
-        return readPacked(std::span<const std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))),
-                          decimalsOf(value));
-    }
-    case CellKind::text: return std::nullopt;
+        case CellKind::integer:
+            return loadLittle<int32_t>(c);
+        case CellKind::shortInteger:
+            return loadLittle<int16_t>(c);
+        case CellKind::single: {
+            float f;
+            std::memcpy(&f, c, 4);
+            return f;
+        }
+        case CellKind::doubleFloat: {
+            double d;
+            std::memcpy(&d, c, 8);
+            return d;
+        }
+        case CellKind::packed: {
+            const int32_t f = fieldOf(value);
+            const int32_t length = f > 0 ? engineBlock<FLDTAB>().field(f).internalLength() : 8;
+            return readPacked(std::span<const std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))),
+                              decimalsOf(value));
+        }
+        case CellKind::text:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -252,25 +260,29 @@ void ForLineFormer::State::setNumber(int32_t line, int32_t value, double v, bool
         return;
     }
     switch (cellKind(template_[static_cast<size_t>(value)])) {
-    case CellKind::integer:
-        storeLittle<int32_t>(c, static_cast<int32_t>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0)));
-        break;
-    case CellKind::shortInteger:
-        storeLittle<int16_t>(c, static_cast<int16_t>(std::clamp(std::trunc(v), -32767.0, 32767.0)));
-        break;
-    case CellKind::single: {
-        const auto f = static_cast<float>(v);
-        std::memcpy(c, &f, 4);
-        break;
-    }
-    case CellKind::doubleFloat: std::memcpy(c, &v, 8); break;
-    case CellKind::packed: {
-        const int32_t f = fieldOf(value);
-        const int32_t length = f > 0 ? engineBlock<FLDTAB>().field(f).internalLength() : 8;
-        writePacked(std::span<std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))), v, decimalsOf(value));
-        break;
-    }
-    case CellKind::text: break;
+        case CellKind::integer:
+            storeLittle<int32_t>(c, static_cast<int32_t>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0)));
+            break;
+        case CellKind::shortInteger:
+            storeLittle<int16_t>(c, static_cast<int16_t>(std::clamp(std::trunc(v), -32767.0, 32767.0)));
+            break;
+        case CellKind::single: {
+            const auto f = static_cast<float>(v);
+            std::memcpy(c, &f, 4);
+            break;
+        }
+        case CellKind::doubleFloat:
+            std::memcpy(c, &v, 8);
+            break;
+        case CellKind::packed: {
+            const int32_t f = fieldOf(value);
+            const int32_t length = f > 0 ? engineBlock<FLDTAB>().field(f).internalLength() : 8;
+            writePacked(std::span<std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))), v,
+                        decimalsOf(value));
+            break;
+        }
+        case CellKind::text:
+            break;
     }
 }
 
@@ -290,7 +302,10 @@ ForLineFormer::~ForLineFormer()
     }
 }
 
-const std::vector<std::pair<int32_t, int32_t>>& ForLineFormer::spans() const { return s_->spans; }
+const std::vector<std::pair<int32_t, int32_t>>& ForLineFormer::spans() const
+{
+    return s_->spans;
+}
 
 bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLocator> locators, bool forHold)
 {
@@ -516,7 +531,8 @@ std::vector<ForLine> ForLineFormer::groupLines()
             std::copy_n(area.data() + at + 2, n, s.cell(entry, value));
             s.setDouble(entry, value, kind == 1);
             if (kind == 1)
-                formats.emplace_back(value + 1, std::string(reinterpret_cast<const char*>(area.data() + at + 2 + 8), 8));
+                formats.emplace_back(value + 1,
+                                     std::string(reinterpret_cast<const char*>(area.data() + at + 2 + 8), 8));
             at += width;
             nextColumn();
         }
@@ -569,10 +585,11 @@ std::vector<ForLine> ForLineFormer::groupLines()
                     out = v ? Value::ofNumber(*v) : Value::missing();
                     return true;
                 });
-                const PolishResult r = evaluatePolish(
-                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(code), static_cast<size_t>(calc.codeLength())),
-                    values);
-                s.setNumber(entry, value, r.status == PolishStatus::Ok && r.value.kind == Value::Kind::Number ? r.value.number : 0.0,
+                const PolishResult r = evaluatePolish(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(code),
+                                                                               static_cast<size_t>(calc.codeLength())),
+                                                      values);
+                s.setNumber(entry, value,
+                            r.status == PolishStatus::Ok && r.value.kind == Value::Kind::Number ? r.value.number : 0.0,
                             calc.step() < 0);
             }
         }
@@ -581,39 +598,40 @@ std::vector<ForLine> ForLineFormer::groupLines()
         const FORROW row(std::span<std::byte>(const_cast<std::byte*>(bytes.data()), bytes.size()), s.w);
         ForLine line;
         switch (row.kind()) {
-        case FORROW::kText:
-            if (s.forHold)
+            case FORROW::kText:
+                if (s.forHold)
+                    continue;
+                line.kind = ForLine::Kind::text;
+                line.text = textWithNames(row.rowText());
+                lines.push_back(std::move(line));
                 continue;
-            line.kind = ForLine::Kind::text;
-            line.text = textWithNames(row.rowText());
-            lines.push_back(std::move(line));
-            continue;
-        case FORROW::kBar:
-            if (s.forHold)
+            case FORROW::kBar:
+                if (s.forHold)
+                    continue;
+                line.kind = ForLine::Kind::bar;
+                line.text = std::string(row.rowText().empty() ? std::string_view("-") : row.rowText().substr(0, 1));
+                lines.push_back(std::move(line));
                 continue;
-            line.kind = ForLine::Kind::bar;
-            line.text = std::string(row.rowText().empty() ? std::string_view("-") : row.rowText().substr(0, 1));
-            lines.push_back(std::move(line));
-            continue;
-        case FORROW::kPageBreak:
-            if (s.forHold)
+            case FORROW::kPageBreak:
+                if (s.forHold)
+                    continue;
+                line.kind = ForLine::Kind::pageBreak;
+                lines.push_back(std::move(line));
                 continue;
-            line.kind = ForLine::Kind::pageBreak;
-            lines.push_back(std::move(line));
-            continue;
-        case FORROW::kTag:
-        case FORROW::kRecap:
-        case FORROW::kData:
-            break;
-        default:
-            continue;
+            case FORROW::kTag:
+            case FORROW::kRecap:
+            case FORROW::kData:
+                break;
+            default:
+                continue;
         }
         // A DATA record's values are in its row's line; the ordinary record behind it prints.
         if (row.kind() == FORROW::kData)
             continue;
         const int32_t entry = row.matrixRow() != 0 ? row.matrixRow() : row.labelEntry();
         const auto data = dataFormats.find(entry);
-        const bool hasData = row.kind() != FORROW::kTag || (entry >= 1 && entry <= s.lines && s.filled[static_cast<size_t>(entry)]);
+        const bool hasData =
+            row.kind() != FORROW::kTag || (entry >= 1 && entry <= s.lines && s.filled[static_cast<size_t>(entry)]);
         line.locators.resize(static_cast<size_t>(s.valueCount));
         for (int32_t j = 0; j < s.firstData - 1; ++j)
             line.locators[static_cast<size_t>(j)] = s.locatorAt(0, j, true);
@@ -661,9 +679,12 @@ std::vector<ForLine> ForLineFormer::groupLines()
             std::byte* t = texts + textAt;
             const std::string_view text = row.rowText();
             std::fill_n(t, s.textWidth, std::byte{' '});
-            std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(text.size(), static_cast<size_t>(s.textWidth))),
+            std::transform(text.begin(),
+                           text.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min<size_t>(text.size(), static_cast<size_t>(s.textWidth))),
                            t, [](char c) { return std::byte(c); });
-            ValueLocator l = s.template_[static_cast<size_t>(s.textLocator - 1)] & ~static_cast<ValueLocator>(kPresenceMarks);
+            ValueLocator l =
+                s.template_[static_cast<size_t>(s.textLocator - 1)] & ~static_cast<ValueLocator>(kPresenceMarks);
             line.locators[static_cast<size_t>(s.textLocator - 1)] = repointLocator(l, rtLoc(t));
             textAt += std::max(s.textWidth, s.w);
         }
@@ -672,9 +693,11 @@ std::vector<ForLine> ForLineFormer::groupLines()
         if (row.printOption() == FORROW::kPrintWhenExists && !hasData)
             continue;
         // After the first line of the group the keys above the FOR field print blank.
-        const bool later = std::any_of(lines.begin(), lines.end(), [](const ForLine& l) { return l.kind == ForLine::Kind::values; });
+        const bool later =
+            std::any_of(lines.begin(), lines.end(), [](const ForLine& l) { return l.kind == ForLine::Kind::values; });
         for (int32_t j = 0; j < s.forLocator - 1; ++j)
-            line.locators[static_cast<size_t>(j)] = withMark(line.locators[static_cast<size_t>(j)], kLocatorRepeat, later);
+            line.locators[static_cast<size_t>(j)] =
+                withMark(line.locators[static_cast<size_t>(j)], kLocatorRepeat, later);
         const std::string_view postName = win::trimBlanks(row.postName());
         if (!postName.empty() && !s.forHold) {
             const std::string path = table::postFilePath(postName);

@@ -86,8 +86,7 @@ void placeRowTotalTitle(int32_t column, std::string_view name, int32_t width)
         style::ssAddColumnText(name, static_cast<int16_t>((rows - 2) * w + at), static_cast<int16_t>(size));
 }
 
-constexpr std::string_view kWidthLineFormat =
-    "(17H0 REPORT WIDTH IS,I4,34H IT EXCEEDS TERMINAL PRINT LINE OF,  I4)";
+constexpr std::string_view kWidthLineFormat = "(17H0 REPORT WIDTH IS,I4,34H IT EXCEEDS TERMINAL PRINT LINE OF,  I4)";
 constexpr std::string_view kPanelPrompt = "+ TO PROCEED ENTER A PANEL WIDTH (40-130) OR 0 TO END=";
 
 bool isWordProcessingHold(int16_t code)
@@ -102,11 +101,11 @@ std::span<char> asChars(std::span<std::byte> bytes)
 
 // What one layout attempt ends in.
 enum class Outcome {
-    restart,    // lay the report out again
-    store,      // the layout stands: store the FORMAT text
-    references, // nothing to lay out: only the column references
-    fail,       // message_ is issued with parameter_
-    stop,       // the error byte stays set, no message (or the title block issued its own)
+    restart,     // lay the report out again
+    store,       // the layout stands: store the FORMAT text
+    references,  // nothing to lay out: only the column references
+    fail,        // message_ is issued with parameter_
+    stop,        // the error byte stays set, no message (or the title block issued its own)
 };
 
 class FormatSetup {
@@ -254,8 +253,8 @@ void FormatSetup::run()
 
     if (outcome == Outcome::store) {
         // 15. The text is stored; a text the buffer could not hold has no room either.
-        const int32_t status = text_.overflowed() ? msg::kNoLayoutSpace
-                                                  : storeDetailFormat(text_.buffer(), text_.position() - 1);
+        const int32_t status =
+            text_.overflowed() ? msg::kNoLayoutSpace : storeDetailFormat(text_.buffer(), text_.position() - 1);
         if (status != 0) {
             message_ = status;
             outcome = Outcome::fail;
@@ -649,9 +648,8 @@ void FormatSetup::rowTotals()
     const int32_t before = pag_.reportWidth();
     // Where the row-total columns start in the title rows: after the ACROSS groups, or where the
     // next title would go.
-    int32_t column = acr_.acrossLevels() > 0
-                         ? pag_.acrossStart() + acrossValueCount() * pag_.acrossGroupWidth()
-                         : ttl_.currentColumn() - pag_.columnGap();
+    int32_t column = acr_.acrossLevels() > 0 ? pag_.acrossStart() + acrossValueCount() * pag_.acrossGroupWidth()
+                                             : ttl_.currentColumn() - pag_.columnGap();
     for (int32_t k = 1; k <= count; ++k) {
         const int32_t c = displayColumns() + k;
         const FLDTAB::Field field = fld_.field(hold_.columnField(c));
@@ -836,8 +834,7 @@ void FormatSetup::translateReferences()
         return;
     int32_t e = refs.columnReferenceHead();
     // A chain that runs in a circle stops after every entry has been seen once.
-    for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences;
-         ++seen) {
+    for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences; ++seen) {
         const int32_t c = refs.referenceColumn(e);
         const int32_t map = row_.columnMap(sortColumns() + c);
         refs.setReferenceColumn(e, static_cast<int16_t>((map - 1) * 4));

@@ -409,8 +409,7 @@ int32_t acrossValueCount()
 
 // --- OVER layouts ------------------------------------------------------------------------
 
-void layOutOverColumns(int32_t first, int32_t last, int32_t sortColumns, FormatText& text,
-                       ColumnCounters& counters)
+void layOutOverColumns(int32_t first, int32_t last, int32_t sortColumns, FormatText& text, ColumnCounters& counters)
 {
     auto pag = engineBlock<PAGCNT>();
     const auto acr = engineBlock<ACRBLK>();

@@ -20,8 +20,14 @@ inline constexpr std::string_view kStartPiece = "(2X,";
 inline constexpr std::string_view kSkipPiece = "  X,";
 inline constexpr std::string_view kTabPiece = ",000Q,";
 inline constexpr std::string_view kPackedTabPiece = ",   Q,";
-inline constexpr std::string_view kNotPrintedPiece{",\0" "1 ,", 5};
-inline constexpr std::string_view kRepeatedNotPrintedPiece{",    (\0" "1),", 10};
+inline constexpr std::string_view kNotPrintedPiece{
+    ",\0"
+    "1 ,",
+    5};
+inline constexpr std::string_view kRepeatedNotPrintedPiece{
+    ",    (\0"
+    "1),",
+    10};
 inline constexpr std::string_view kLiteralOpen = ",'";
 inline constexpr std::string_view kLiteralClose = "',";
 inline constexpr std::string_view kOverLineEnd = ",'~',/,";
@@ -31,8 +37,14 @@ inline constexpr std::string_view kPercentDescriptor = "F6.2";
 
 // Position codes of columns: 0 none, 1 ... 2047 an absolute column, 2048 + n a gap of n.
 inline constexpr int32_t kRelativePosition = 2048;
-inline bool isAbsolutePosition(int32_t code) { return code > 0 && code < kRelativePosition; }
-inline bool isRelativePosition(int32_t code) { return code >= kRelativePosition; }
+inline bool isAbsolutePosition(int32_t code)
+{
+    return code > 0 && code < kRelativePosition;
+}
+inline bool isRelativePosition(int32_t code)
+{
+    return code >= kRelativePosition;
+}
 
 // The gap piece of a column gap: "," and the skip, ",2X," for 2.
 std::string makeGapPiece(int32_t columnGap);
@@ -137,8 +149,7 @@ struct ColumnCounters {
 // The OVER layout of display columns first ... last of one verb command: widths into PAGCNT,
 // then per column its title literal, its value and the OVER line ends; numbers the columns in
 // the column map (at sortColumns + column) and registers printed columns when styled.
-void layOutOverColumns(int32_t first, int32_t last, int32_t sortColumns, FormatText& text,
-                       ColumnCounters& counters);
+void layOutOverColumns(int32_t first, int32_t last, int32_t sortColumns, FormatText& text, ColumnCounters& counters);
 
 // The packed-OVER word: positive selects the packed OVER layout. No phrase of the request
 // language sets it, so it answers 0 and OVER reports take the plain OVER layout.

@@ -52,8 +52,8 @@ constexpr int32_t kBlockBytes = 2 * kCellBytes + kBlankBytes;
 struct TotalsState {
     PoolOffset block = 0;
     int32_t setSize = 0;
-    int32_t levels = 0;      // levels with totals (L); set L + 1 is the grand set
-    int32_t lastKind = 0;    // 0 after TOTSUB, 1 after TOTSUM
+    int32_t levels = 0;    // levels with totals (L); set L + 1 is the grand set
+    int32_t lastKind = 0;  // 0 after TOTSUB, 1 after TOTSUM
     int32_t cellsPerSet = 0;
     int32_t recapOverride = 0;
     std::vector<TotalColumn> columns;  // the row's columns, by row index - 1
@@ -101,7 +101,10 @@ int32_t recapLevel()
     return deepest;
 }
 
-void overrideRecapLevel(int32_t level) { state.recapOverride = std::max(level, 0); }
+void overrideRecapLevel(int32_t level)
+{
+    state.recapOverride = std::max(level, 0);
+}
 
 std::string_view detailFormatText()
 {
@@ -179,7 +182,10 @@ std::vector<TotalColumn> totalColumns()
 
 namespace {
 
-std::byte* blockBytes() { return state.block != 0 ? rtPoolPlace(state.block, kBlockBytes) : nullptr; }
+std::byte* blockBytes()
+{
+    return state.block != 0 ? rtPoolPlace(state.block, kBlockBytes) : nullptr;
+}
 
 int32_t& presentCount(int32_t cell)
 {
@@ -234,7 +240,10 @@ bool anySubtotalMark()
 
 // The styled page test (the vertical position reached the body height). Only the plain layout
 // is built: the styled writers break their own pages, so this never asks for a break.
-bool styledBodyFull() { return false; }
+bool styledBodyFull()
+{
+    return false;
+}
 
 // Page test with reserve: total lines may use the lines the pass kept below the page capacity.
 void pageTestWithReserve()
@@ -543,8 +552,8 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
         const auto n = static_cast<size_t>(std::clamp(c.length, 1, 16));
         auto& [sum, weight] = state.packedAverages[c.cell];
         const auto noted = state.packedSums.find(value);
-        const auto digits = noted != state.packedSums.end() ? std::optional<PackedInteger>(noted->second)
-                                                            : packedToInteger({value, n});
+        const auto digits =
+            noted != state.packedSums.end() ? std::optional<PackedInteger>(noted->second) : packedToInteger({value, n});
         // A noted sum already holds every record; an average stands for its records' sum.
         const int32_t factor = noted != state.packedSums.end() ? 1 : records;
         if (!digits || sum.overflow) {
@@ -563,18 +572,40 @@ bool addAverage(const TotalColumn& c, ValueLocator source, ValueLocator target, 
     }
     double v = 0;
     switch (c.type) {
-    case 1: { int32_t i = 0; std::memcpy(&i, value, 4); v = i; break; }
-    case 2: { float f = 0; std::memcpy(&f, value, 4); v = f; break; }
-    default: std::memcpy(&v, value, 8); break;
+        case 1: {
+            int32_t i = 0;
+            std::memcpy(&i, value, 4);
+            v = i;
+            break;
+        }
+        case 2: {
+            float f = 0;
+            std::memcpy(&f, value, 4);
+            v = f;
+            break;
+        }
+        default:
+            std::memcpy(&v, value, 8);
+            break;
     }
     auto& [sum, weight] = state.averages[c.cell];
     sum += sign * v * records;
     weight += sign * records;
     const double average = weight > 0 ? sum / weight : 0;
     switch (c.type) {
-    case 1: { const auto i = static_cast<int32_t>(std::clamp(average, -2147483648.0, 2147483647.0)); std::memcpy(cell, &i, 4); break; }
-    case 2: { const auto f = static_cast<float>(average); std::memcpy(cell, &f, 4); break; }
-    default: std::memcpy(cell, &average, 8); break;
+        case 1: {
+            const auto i = static_cast<int32_t>(std::clamp(average, -2147483648.0, 2147483647.0));
+            std::memcpy(cell, &i, 4);
+            break;
+        }
+        case 2: {
+            const auto f = static_cast<float>(average);
+            std::memcpy(cell, &f, 4);
+            break;
+        }
+        default:
+            std::memcpy(cell, &average, 8);
+            break;
     }
     return true;
 }
@@ -584,13 +615,28 @@ int compareNumbers(int32_t type, int32_t length, const std::byte* a, const std::
 {
     const auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (type) {
-    case 1: { int32_t x = 0, y = 0; std::memcpy(&x, a, 4); std::memcpy(&y, b, 4); return order(x, y); }
-    case 2: { float x = 0, y = 0; std::memcpy(&x, a, 4); std::memcpy(&y, b, 4); return order(x, y); }
-    case 3: { double x = 0, y = 0; std::memcpy(&x, a, 8); std::memcpy(&y, b, 8); return order(x, y); }
-    default: {
-        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
-        return packedCompare({a, n}, {b, n});
-    }
+        case 1: {
+            int32_t x = 0, y = 0;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return order(x, y);
+        }
+        case 2: {
+            float x = 0, y = 0;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return order(x, y);
+        }
+        case 3: {
+            double x = 0, y = 0;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            return order(x, y);
+        }
+        default: {
+            const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+            return packedCompare({a, n}, {b, n});
+        }
     }
 }
 
@@ -634,11 +680,20 @@ int32_t totalSetStart(int32_t level)
     return level * state.setSize;
 }
 
-int32_t totalSetSize() { return state.setSize; }
+int32_t totalSetSize()
+{
+    return state.setSize;
+}
 
-int32_t totalGroupCount(int32_t level) { return engineBlock<ROWVAL>().rowsSinceReset(level); }
+int32_t totalGroupCount(int32_t level)
+{
+    return engineBlock<ROWVAL>().rowsSinceReset(level);
+}
 
-int32_t lastTotalKind() { return state.lastKind; }
+int32_t lastTotalKind()
+{
+    return state.lastKind;
+}
 
 void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t length)
 {
@@ -674,8 +729,8 @@ void TOTSET()
     state.levels = levelsWithTotals();
     state.columns = totalColumns();
     const int32_t count = std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators);
-    state.setSize = std::max<int32_t>(hold.firstExtraColumns(), 0) + std::max<int32_t>(hold.secondExtraColumns(), 0) +
-                    count + 10;
+    state.setSize =
+        std::max<int32_t>(hold.firstExtraColumns(), 0) + std::max<int32_t>(hold.secondExtraColumns(), 0) + count + 10;
     int32_t cellsPerSet = 0;
     for (TotalColumn& c : state.columns) {
         if (c.cell >= 0) {
@@ -728,9 +783,8 @@ void TOTADD(int16_t& level, int32_t sign, int32_t count, int32_t sourceSet, int3
     if (sourceSet < 1 || targetSet < 1)
         return;
     const int32_t first = keyLocator(std::max<int32_t>(level, 1));
-    const int32_t cellShift = targetSet >= state.setSize && state.setSize > 0
-                                  ? (targetSet / state.setSize - 1) * state.cellsPerSet
-                                  : 0;
+    const int32_t cellShift =
+        targetSet >= state.setSize && state.setSize > 0 ? (targetSet / state.setSize - 1) * state.cellsPerSet : 0;
     const auto n = std::min<int32_t>(count, static_cast<int32_t>(state.columns.size()));
     for (int32_t j = 1; j <= n; ++j) {
         TotalColumn c = state.columns[static_cast<size_t>(j - 1)];
@@ -757,9 +811,15 @@ void TOTADD(int16_t& level, int32_t sign, int32_t count, int32_t sourceSet, int3
     }
 }
 
-int32_t totalLevels() { return state.setSize > 0 ? state.levels : levelsWithTotals(); }
+int32_t totalLevels()
+{
+    return state.setSize > 0 ? state.levels : levelsWithTotals();
+}
 
-void runWithSetValues(int32_t set, const std::function<void()>& run) { runWithSetValues(set, 1, run); }
+void runWithSetValues(int32_t set, const std::function<void()>& run)
+{
+    runWithSetValues(set, 1, run);
+}
 
 void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void()>& run)
 {
@@ -843,54 +903,69 @@ void TOTALS(int32_t entry, std::span<char> line)
     if (state.setSize == 0)
         return;
     switch (entry) {
-    case kTotalsSub:
-        levelTotals(false, line);
-        break;
-    case kTotalsSummarize:
-        levelTotals(true, line);
-        break;
-    case kTotalsGrand:
-        grandTotal(line);
-        break;
-    case kTotalsAccumulate: {
-        int16_t level = pag.footingLevel();
-        const int32_t count = row.valueCount();
-        if (brk.subTotalLevel() > 0 || brk.summarizeLevel() > 0 || recapLevel() > 0) {
-            for (int32_t k = 1; k <= state.levels; ++k) {
-                row.setRowsSinceReset(k, static_cast<int16_t>(row.rowsSinceReset(k) + 1));
-                TOTADD(level, 1, count, 1, totalSetStart(k));
+        case kTotalsSub:
+            levelTotals(false, line);
+            break;
+        case kTotalsSummarize:
+            levelTotals(true, line);
+            break;
+        case kTotalsGrand:
+            grandTotal(line);
+            break;
+        case kTotalsAccumulate: {
+            int16_t level = pag.footingLevel();
+            const int32_t count = row.valueCount();
+            if (brk.subTotalLevel() > 0 || brk.summarizeLevel() > 0 || recapLevel() > 0) {
+                for (int32_t k = 1; k <= state.levels; ++k) {
+                    row.setRowsSinceReset(k, static_cast<int16_t>(row.rowsSinceReset(k) + 1));
+                    TOTADD(level, 1, count, 1, totalSetStart(k));
+                }
             }
+            TOTADD(level, 1, count, 1, totalSetStart(state.levels + 1));
+            break;
         }
-        TOTADD(level, 1, count, 1, totalSetStart(state.levels + 1));
-        break;
-    }
-    case kTotalsReset:
-        for (int32_t k = std::max<int32_t>(pag.footingLevel(), 1); k <= state.levels; ++k) {
-            row.setRowsSinceReset(k, 0);
-            const int32_t set = totalSetStart(k);
-            for (size_t i = 0; i < state.columns.size(); ++i) {
-                TotalColumn c = state.columns[i];
-                if (c.cell < 0)
-                    continue;
-                c.cell += (k - 1) * state.cellsPerSet;
-                if (std::byte* cell = cellBytes(c.cell))
-                    std::memset(cell, 0, static_cast<size_t>(4 * c.units));
-                presentCount(c.cell) = 0;
-                state.averages.erase(c.cell);
-                state.packedAverages.erase(c.cell);
-                row.setLocator(set + static_cast<int32_t>(i), cellLocator(c));
+        case kTotalsReset:
+            for (int32_t k = std::max<int32_t>(pag.footingLevel(), 1); k <= state.levels; ++k) {
+                row.setRowsSinceReset(k, 0);
+                const int32_t set = totalSetStart(k);
+                for (size_t i = 0; i < state.columns.size(); ++i) {
+                    TotalColumn c = state.columns[i];
+                    if (c.cell < 0)
+                        continue;
+                    c.cell += (k - 1) * state.cellsPerSet;
+                    if (std::byte* cell = cellBytes(c.cell))
+                        std::memset(cell, 0, static_cast<size_t>(4 * c.units));
+                    presentCount(c.cell) = 0;
+                    state.averages.erase(c.cell);
+                    state.packedAverages.erase(c.cell);
+                    row.setLocator(set + static_cast<int32_t>(i), cellLocator(c));
+                }
             }
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 
-void TOTSUB(std::span<char> line) { TOTALS(kTotalsSub, line); }
-void TOTSUM(std::span<char> line) { TOTALS(kTotalsSummarize, line); }
-void TOTGRD(std::span<char> line) { TOTALS(kTotalsGrand, line); }
-void TOTACC() { TOTALS(kTotalsAccumulate, {}); }
-void TOTRST() { TOTALS(kTotalsReset, {}); }
+void TOTSUB(std::span<char> line)
+{
+    TOTALS(kTotalsSub, line);
+}
+void TOTSUM(std::span<char> line)
+{
+    TOTALS(kTotalsSummarize, line);
+}
+void TOTGRD(std::span<char> line)
+{
+    TOTALS(kTotalsGrand, line);
+}
+void TOTACC()
+{
+    TOTALS(kTotalsAccumulate, {});
+}
+void TOTRST()
+{
+    TOTALS(kTotalsReset, {});
+}
 
 }  // namespace zolva::engine::output

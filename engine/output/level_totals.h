@@ -74,16 +74,16 @@ void releaseTotalSets();
 
 // One column of the report row as the total sets see it (row index j is entry j - 1).
 struct TotalColumn {
-    int32_t keyLevel = 0;    // sort level whose key the column shows, 0 = a value column
-    int32_t descriptor = 0;  // aggregation entry (display descriptor) of a value column
-    int32_t acrossCell = 0;  // ACROSS repeat of the value (1 without ACROSS)
-    int32_t field = 0;       // field number of the column
-    int32_t op = 0;          // operator code
-    int32_t type = 0;        // data type of the value
-    int32_t length = 0;      // internal length of the value
-    int32_t addType = 0;     // type the sums are added in
-    int32_t units = 0;       // 4-byte cell units of the column in a set
-    int32_t cell = -1;       // first cell unit of the column in a set, -1 = no cell
+    int32_t keyLevel = 0;      // sort level whose key the column shows, 0 = a value column
+    int32_t descriptor = 0;    // aggregation entry (display descriptor) of a value column
+    int32_t acrossCell = 0;    // ACROSS repeat of the value (1 without ACROSS)
+    int32_t field = 0;         // field number of the column
+    int32_t op = 0;            // operator code
+    int32_t type = 0;          // data type of the value
+    int32_t length = 0;        // internal length of the value
+    int32_t addType = 0;       // type the sums are added in
+    int32_t units = 0;         // 4-byte cell units of the column in a set
+    int32_t cell = -1;         // first cell unit of the column in a set, -1 = no cell
     bool accumulates = false;  // rows are added into the cell
     bool hidden = false;       // outside the total-column list: blank in total lines
     int32_t valueLevel = 0;    // deepest sort level of the verb that gives the value column

@@ -179,7 +179,8 @@ bool textLine(std::string_view line, int32_t flag)
 
 void route(int32_t length, std::string_view line, int32_t kind, int32_t flag)
 {
-    const std::string_view text = line.substr(0, static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
+    const std::string_view text =
+        line.substr(0, static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
     if (textLine(text, flag))
         rtPutText(text);
     else
@@ -188,8 +189,14 @@ void route(int32_t length, std::string_view line, int32_t kind, int32_t flag)
 
 }  // namespace
 
-void LINOUT(int32_t length, std::string_view line, int32_t kind) { route(length, line, kind, 0); }
-void LINOU1(int32_t length, std::string_view line, int32_t kind) { route(length, line, kind, 1); }
+void LINOUT(int32_t length, std::string_view line, int32_t kind)
+{
+    route(length, line, kind, 0);
+}
+void LINOU1(int32_t length, std::string_view line, int32_t kind)
+{
+    route(length, line, kind, 1);
+}
 
 int32_t WHNTST(int32_t item, int32_t level, int32_t kind)
 {
@@ -208,11 +215,23 @@ int32_t WHNTST(int32_t item, int32_t level, int32_t kind)
     if (value.empty())
         return 0;
     switch (f.dataType()) {
-    case 1: return loadLittle<int32_t>(value.data()) != 0 ? 1 : 0;
-    case 2: { float v; std::memcpy(&v, value.data(), 4); return v != 0 ? 1 : 0; }
-    case 3: { double v; std::memcpy(&v, value.data(), 8); return v != 0 ? 1 : 0; }
-    default:
-        return std::any_of(value.begin(), value.end(), [](std::byte b) { return b != std::byte{0} && b != std::byte{' '}; }) ? 1 : 0;
+        case 1:
+            return loadLittle<int32_t>(value.data()) != 0 ? 1 : 0;
+        case 2: {
+            float v;
+            std::memcpy(&v, value.data(), 4);
+            return v != 0 ? 1 : 0;
+        }
+        case 3: {
+            double v;
+            std::memcpy(&v, value.data(), 8);
+            return v != 0 ? 1 : 0;
+        }
+        default:
+            return std::any_of(value.begin(), value.end(),
+                               [](std::byte b) { return b != std::byte{0} && b != std::byte{' '}; })
+                       ? 1
+                       : 0;
     }
 }
 

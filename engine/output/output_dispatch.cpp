@@ -129,9 +129,9 @@ void SORTT()
             if (index >= 1 && !cell.empty())
                 row.setLocator(index, withMark(makeLocator(rtLoc(cell.data())), kLocatorNotPresent));
         }
-        row.setValueCount(std::clamp<int32_t>(keys - hold.firstExtraColumns() - hold.secondExtraColumns() -
-                                                  srt.acrossLevels() + srt.descriptorCount(),
-                                              0, ROWVAL::kMaxLocators));
+        row.setValueCount(std::clamp<int32_t>(
+            keys - hold.firstExtraColumns() - hold.secondExtraColumns() - srt.acrossLevels() + srt.descriptorCount(), 0,
+            ROWVAL::kMaxLocators));
         if (hold.skipSortFlag() == 1) {
             dispatch.sorted = false;
             if (engineBlock<REQSTS>().errorByte() != 0) {

@@ -37,10 +37,12 @@
 
 namespace zolva::engine::output {
 
-
 namespace {
 
-int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
+int64_t unitByte(int32_t u)
+{
+    return 4 * (int64_t{u} - 1);
+}
 
 // The state a pass keeps between its calls; one request at a time.
 struct PassState {
@@ -48,8 +50,8 @@ struct PassState {
     int16_t previousFooting = 0;
     int32_t groupLevel = 0;
     int32_t groupRecords = 0;
-    int32_t counter = 0;           // counting-key row counter
-    int32_t countingLevel = 0;     // level of the counting key, 0 = none
+    int32_t counter = 0;        // counting-key row counter
+    int32_t countingLevel = 0;  // level of the counting key, 0 = none
     bool rowTotals = false;
     bool finishing = false;
     bool rowPercent = false;
@@ -59,7 +61,7 @@ struct PassState {
     // SORTOT: the record image rebuilt entry by entry, the ACROSS cell copies and the cursor.
     PoolOffset imageOffset = 0;
     int32_t imageSize = 0;
-    int32_t entry = 0;             // in-memory matrix: index of the next entry
+    int32_t entry = 0;  // in-memory matrix: index of the next entry
     int32_t entries = 0;
     bool paged = false;
     // The final string's block in hand (a pool piece) and the reading position in it.
@@ -105,7 +107,10 @@ struct PassState {
 };
 PassState pass;
 
-bool computedOperator(int16_t op) { return op == 11 || op == 12; }
+bool computedOperator(int16_t op)
+{
+    return op == 11 || op == 12;
+}
 
 void releaseComputedPlaces()
 {
@@ -187,7 +192,8 @@ std::byte* computedPlace(int32_t m, int32_t a)
         a < 1 || a * pass.computedCellBytes > pass.computedSize)
         return nullptr;
     std::byte* piece = rtPoolPlace(pass.computedOffset, pass.computedSize);
-    return piece == nullptr ? nullptr : piece + pass.computedCellBytes * (a - 1) + pass.computedAt[static_cast<size_t>(m)];
+    return piece == nullptr ? nullptr
+                            : piece + pass.computedCellBytes * (a - 1) + pass.computedAt[static_cast<size_t>(m)];
 }
 
 // The locator of computed column m in cell a before it is worked out: its place, not present;
@@ -280,9 +286,9 @@ namespace {
 // follow everything. The verb tables give that order only when they cover every sort and
 // display column; otherwise the row is laid out with the BY columns first.
 struct VerbLayout {
-    int32_t verbs = 0;     // 0 = the BY columns first, then the value columns
+    int32_t verbs = 0;  // 0 = the BY columns first, then the value columns
     int32_t byKeys = 0;
-    int32_t display = 0;   // display columns (the value columns before the row totals)
+    int32_t display = 0;  // display columns (the value columns before the row totals)
 };
 
 VerbLayout verbLayout(const SRTBLK& srt)
@@ -314,7 +320,10 @@ int32_t verbOfColumn(const VerbLayout& v, int32_t c)
 }
 
 // The display columns placed before verb g's own (those of the verbs before it).
-int32_t columnsBefore(int32_t g) { return g > 1 ? engineBlock<HOLDBLK>().lastColumnOfVerb(g - 1) : 0; }
+int32_t columnsBefore(int32_t g)
+{
+    return g > 1 ? engineBlock<HOLDBLK>().lastColumnOfVerb(g - 1) : 0;
+}
 
 // The sort columns placed up to and with verb g.
 int32_t sortColumnsThrough(const VerbLayout& v, int32_t g)
@@ -422,15 +431,22 @@ ValueLocator finishEntry(int32_t m, std::byte* record, const std::byte* reserve)
         return withMark(locatorOf(reserve + unitByte(d.recordPosition()), type, length), kLocatorNotPresent);
     if (op == 1 || op == 7) {
         switch (type) {
-        case 1: storeLittle<int32_t>(value, loadLittle<int32_t>(value) / count); break;
-        case 2: storeLittle<float>(value, static_cast<float>(double{loadLittle<float>(value)} / count)); break;
-        case 3: storeLittle<double>(value, loadLittle<double>(value) / count); break;
-        case 4:
-            if (op == 1)
-                notePackedAverageSum(value, value, length);
-            packedDivide({value, static_cast<size_t>(std::clamp(length, 1, 16))}, count);
-            break;
-        default: break;
+            case 1:
+                storeLittle<int32_t>(value, loadLittle<int32_t>(value) / count);
+                break;
+            case 2:
+                storeLittle<float>(value, static_cast<float>(double{loadLittle<float>(value)} / count));
+                break;
+            case 3:
+                storeLittle<double>(value, loadLittle<double>(value) / count);
+                break;
+            case 4:
+                if (op == 1)
+                    notePackedAverageSum(value, value, length);
+                packedDivide({value, static_cast<size_t>(std::clamp(length, 1, 16))}, count);
+                break;
+            default:
+                break;
         }
     }
     return locatorOf(value, type, length);
@@ -488,8 +504,9 @@ void computeColumns(const SRTBLK& srt, int32_t a, const std::byte* record)
             if (!valued || own != plain)
                 continue;
             const ValueLocator loc = row.locator(descriptorIndex(srt, m, a));
-            bind(srt.descriptorField(SRTBLK::kMaxKeys + m), arenaBytes(locatorPlace(loc), std::max<int32_t>(d.internalLength(), 1)),
-                 d.dataType(), d.internalLength());
+            bind(srt.descriptorField(SRTBLK::kMaxKeys + m),
+                 arenaBytes(locatorPlace(loc), std::max<int32_t>(d.internalLength(), 1)), d.dataType(),
+                 d.internalLength());
         }
     }
     for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
@@ -537,7 +554,10 @@ int32_t acrossCell(const SRTBLK& srt, const std::byte* record)
     return 1;
 }
 
-bool percentOperator(int16_t op) { return op == 4 || op == 16; }
+bool percentOperator(int16_t op)
+{
+    return op == 4 || op == 16;
+}
 
 // A numeric value of a sort record as a double; a packed value as its digits without scale
 // (a share is the same whatever the scale).
@@ -546,23 +566,27 @@ double numericValue(const std::byte* p, int16_t type, int32_t length)
     if (p == nullptr)
         return 0;
     switch (type) {
-    case 1: return loadLittle<int32_t>(p);
-    case 2: return loadLittle<float>(p);
-    case 3: return loadLittle<double>(p);
-    case 4: {
-        double v = 0;
-        const int32_t n = std::clamp<int32_t>(length, 1, 16);
-        for (int32_t i = 0; i < n; ++i) {
-            const auto b = static_cast<uint8_t>(p[i]);
-            v = 10 * v + (b >> 4);
-            if (i + 1 < n)
-                v = 10 * v + (b & 0x0F);
-            else if ((b & 0x0F) == 0x0D || (b & 0x0F) == 0x0B)
-                v = -v;
+        case 1:
+            return loadLittle<int32_t>(p);
+        case 2:
+            return loadLittle<float>(p);
+        case 3:
+            return loadLittle<double>(p);
+        case 4: {
+            double v = 0;
+            const int32_t n = std::clamp<int32_t>(length, 1, 16);
+            for (int32_t i = 0; i < n; ++i) {
+                const auto b = static_cast<uint8_t>(p[i]);
+                v = 10 * v + (b >> 4);
+                if (i + 1 < n)
+                    v = 10 * v + (b & 0x0F);
+                else if ((b & 0x0F) == 0x0D || (b & 0x0F) == 0x0B)
+                    v = -v;
+            }
+            return v;
         }
-        return v;
-    }
-    default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -668,7 +692,8 @@ void unsortedRow()
     const int32_t recordUnits = srt.recordLength();
     const auto presencePoint = [&] {
         const int32_t segment = std::max<int32_t>(rec.segment(), 1);
-        srt.setPresenceSet(rtLoc(wrk.origin()) + static_cast<ArenaOffset>(unitByte(srt.pathMaskArea() + 1) + 8 * (segment - 1)));
+        srt.setPresenceSet(rtLoc(wrk.origin()) +
+                           static_cast<ArenaOffset>(unitByte(srt.pathMaskArea() + 1) + 8 * (segment - 1)));
     };
     if (pass.started == 0) {
         commonSetup();
@@ -935,16 +960,16 @@ void OPNGRP(int32_t keyArea, int32_t accumulators, int32_t locatorRow, int32_t& 
         const int16_t type = d.dataType();
         const int32_t length = std::max<int32_t>(d.internalLength(), 0);
         std::byte* count = d.lastVerbOrCount() >= 1 ? acc.data() + unitByte(d.lastVerbOrCount()) : nullptr;
-        std::byte* value = d.recordPosition() >= 1 && op != 11 && op != 12 ? acc.data() + unitByte(d.recordPosition())
-                                                                             : count;
+        std::byte* value =
+            d.recordPosition() >= 1 && op != 11 && op != 12 ? acc.data() + unitByte(d.recordPosition()) : count;
         if (count == nullptr || value == nullptr)
             continue;
         storeLittle<int32_t>(count, 0);
         const bool hasField = srt.descriptorField(SRTBLK::kMaxKeys + m) != 0;
         const std::byte* source = arenaBytes(d.valuePlace(), std::max(length, 1));
         const int32_t segment = d.segment();
-        const bool segmentPresent = presence != nullptr && segment >= 1 && segment <= 64 &&
-                                    testBit({presence, 8}, segment);
+        const bool segmentPresent =
+            presence != nullptr && segment >= 1 && segment <= 64 && testBit({presence, 8}, segment);
         bool present = hasField && source != nullptr && segmentPresent;
         if (present && op <= 10)
             present = table::TSTPAT(d.valuePlace(), static_cast<int16_t>(keys + m - 1)) != 0;
@@ -1009,7 +1034,8 @@ int32_t nextMatrixEntry(std::byte* image)
         if (block == nullptr)
             return 0;
         while (pass.blockAt >= pass.blockEnd) {
-            if (pass.nextBlock <= 0 || rtBlockRead(1, pass.nextBlock, {block, static_cast<size_t>(pass.blockSize)}) != kWorkFileOk)
+            if (pass.nextBlock <= 0 ||
+                rtBlockRead(1, pass.nextBlock, {block, static_cast<size_t>(pass.blockSize)}) != kWorkFileOk)
                 return 0;
             const STRHDR head{block};
             pass.nextBlock = head.nextBlock();
@@ -1197,10 +1223,10 @@ void SORTOT()
                 if (const SRTKEY d = srt.descriptor(m); computedOperator(d.orderOrOperator())) {
                     row.setLocator(descriptorIndex(srt, m, a), withMark(computedLocator(d, m, a), kLocatorNotPresent));
                 } else if (d.orderOrOperator() != 13) {
-                    row.setLocator(descriptorIndex(srt, m, a),
-                                   withMark(locatorOf(reserve + unitByte(d.recordPosition()), d.dataType(),
-                                                      d.internalLength()),
-                                            kLocatorNotPresent));
+                    row.setLocator(
+                        descriptorIndex(srt, m, a),
+                        withMark(locatorOf(reserve + unitByte(d.recordPosition()), d.dataType(), d.internalLength()),
+                                 kLocatorNotPresent));
                 }
     }
     int32_t footing = 0;
@@ -1213,8 +1239,9 @@ void SORTOT()
         }
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m) {
             const SRTKEY d = srt.descriptor(m);
-            row.setLocator(passEntryIndex(srt, m, a),
-                           computedOperator(d.orderOrOperator()) ? computedLocator(d, m, a) : finishEntry(m, record, reserve));
+            row.setLocator(passEntryIndex(srt, m, a), computedOperator(d.orderOrOperator())
+                                                          ? computedLocator(d, m, a)
+                                                          : finishEntry(m, record, reserve));
         }
         computeColumns(srt, a, record);
         for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
@@ -1257,20 +1284,31 @@ namespace {
 double numberAt(const std::byte* p, int16_t type)
 {
     switch (type) {
-    case 1: return loadLittle<int32_t>(p);
-    case 2: return loadLittle<float>(p);
-    case 3: return loadLittle<double>(p);
-    default: return 0;
+        case 1:
+            return loadLittle<int32_t>(p);
+        case 2:
+            return loadLittle<float>(p);
+        case 3:
+            return loadLittle<double>(p);
+        default:
+            return 0;
     }
 }
 
 void storeNumber(std::byte* p, int16_t type, double v)
 {
     switch (type) {
-    case 1: storeLittle<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0))); break;
-    case 2: storeLittle<float>(p, static_cast<float>(v)); break;
-    case 3: storeLittle<double>(p, v); break;
-    default: break;
+        case 1:
+            storeLittle<int32_t>(p, static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)));
+            break;
+        case 2:
+            storeLittle<float>(p, static_cast<float>(v));
+            break;
+        case 3:
+            storeLittle<double>(p, v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -1352,8 +1390,8 @@ void packedRowTotal(int32_t m, int32_t firstLocator, int32_t flag)
                 else
                     sum += own <= scale ? *v * power(scale - own) : *v / power(own - scale);
             } else {
-                sum += static_cast<PackedInteger>(std::llround(numberAt(p, share ? 3 : s.dataType()) *
-                                                               static_cast<double>(power(scale))));
+                sum += static_cast<PackedInteger>(
+                    std::llround(numberAt(p, share ? 3 : s.dataType()) * static_cast<double>(power(scale))));
             }
         }
     }

@@ -84,7 +84,10 @@ void emitRow(std::string_view row, int32_t kind)
     emit(line, kind);
 }
 
-void blankLine(int32_t kind) { emit("  ", kind); }
+void blankLine(int32_t kind)
+{
+    emit("  ", kind);
+}
 
 // The text of the ACROSS title of a level: its title record at the back of the heading area
 // (text, int16 length, int16 level), else the ACROSS field's name.
@@ -99,7 +102,8 @@ std::string acrossTitle(int32_t level)
         if (lv < 1 || lv > 256 || length < 0 || length > end - 4)
             break;
         if (lv == level)
-            return std::string(reinterpret_cast<const char*>(area.data()) + end - 4 - length, static_cast<size_t>(length));
+            return std::string(reinterpret_cast<const char*>(area.data()) + end - 4 - length,
+                               static_cast<size_t>(length));
         end -= 4 + length;
     }
     const ACRBLK acr = engineBlock<ACRBLK>();
@@ -248,7 +252,8 @@ void pageTop(bool firstPage, int32_t kind)
         std::array<char, 164> text{};
         text.fill(' ');
         const FormatValue number = pag.pageNumber();
-        const FormatResult r = ZVVB({&number, 1}, text, ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", 1, 0, kTypePageNum);
+        const FormatResult r =
+            ZVVB({&number, 1}, text, ssStyled() ? "(7H PAGE  ,I4)" : "(8H1 PAGE  ,I4)", 1, 0, kTypePageNum);
         if (firstPage && (medium == 1 || medium == 3))
             text[0] = ' ';
         SSTBPN(std::max(r.length, 1), {text.data(), static_cast<size_t>(std::max(r.length, 1))}, 0);
@@ -264,7 +269,10 @@ void pageTop(bool firstPage, int32_t kind)
 
 }  // namespace
 
-int32_t pagesWritten() { return pages; }
+int32_t pagesWritten()
+{
+    return pages;
+}
 
 void PAGEJT(int32_t& kind)
 {
@@ -365,7 +373,10 @@ void PAGBRK()
 
 // A page break with nothing after it is not written (it left a page of headings only after
 // the grand total).
-void holdPageBreaks(bool held) { waitingBreak = WaitingBreak{held, false, 0}; }
+void holdPageBreaks(bool held)
+{
+    waitingBreak = WaitingBreak{held, false, 0};
+}
 
 void writeWaitingBreak()
 {

@@ -82,10 +82,16 @@ struct PassState {
 };
 PassState pass;
 
-bool interrupted() { return engineBlock<BRKSTS>().interrupted() != 0; }
+bool interrupted()
+{
+    return engineBlock<BRKSTS>().interrupted() != 0;
+}
 
 // Something other than the row's formatted write may write the report line now.
-void lineTouched() { pass.rowWrote = -1; }
+void lineTouched()
+{
+    pass.rowWrote = -1;
+}
 
 // The report line: LINBUF's line from the line base.
 std::span<char> reportLine()
@@ -322,8 +328,8 @@ After footings(std::span<char> line)
     }
     const int32_t footing = pag.footingLevel();
     // Totals, footings, underlines, tests and page ends may write the report line.
-    if ((pass.footingReserve != 0 && (footing <= brk.subTotalLevel() || footing <= brk.summarizeLevel() ||
-                                      footing <= recapLevel())) ||
+    if ((pass.footingReserve != 0 &&
+         (footing <= brk.subTotalLevel() || footing <= brk.summarizeLevel() || footing <= recapLevel())) ||
         footing <= brk.deepestSubfoot() || footing <= brk.underLineLevel() || footing <= brk.skipLineLevel() ||
         footing <= brk.pageBreakLevel() || footing <= totalLevels())
         lineTouched();
@@ -394,7 +400,8 @@ After forRowLoop(std::span<char> line)
     const PAGCNT pag = engineBlock<PAGCNT>();
     const ROWVAL row = engineBlock<ROWVAL>();
     ForLineFormer former;
-    std::vector<ValueLocator> first(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+    std::vector<ValueLocator> first(
+        static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < first.size(); ++j)
         first[j] = row.locator(static_cast<int32_t>(j) + 1);
     if (!former.setUp(detailFormatText(), first))
@@ -419,21 +426,27 @@ After forRowLoop(std::span<char> line)
     const auto lines = [&] {
         for (ForLine& l : former.groupLines()) {
             switch (l.kind) {
-            case ForLine::Kind::values:
-                if (breakDue || (keysPage >= 0 && pag.pageNumber() != keysPage))
-                    former.showKeys(l);
-                if (breakDue) {
-                    breakDue = false;
-                    lineTouched();
-                    PAGBRK();
-                }
-                keysPage = pag.pageNumber();
-                write(former.formatLine(l));
-                break;
-            // A text row starts in the row-label column.
-            case ForLine::Kind::text: write(former.textLine(l.text)); break;
-            case ForLine::Kind::bar: write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0)); break;
-            case ForLine::Kind::pageBreak: breakDue = true; break;
+                case ForLine::Kind::values:
+                    if (breakDue || (keysPage >= 0 && pag.pageNumber() != keysPage))
+                        former.showKeys(l);
+                    if (breakDue) {
+                        breakDue = false;
+                        lineTouched();
+                        PAGBRK();
+                    }
+                    keysPage = pag.pageNumber();
+                    write(former.formatLine(l));
+                    break;
+                // A text row starts in the row-label column.
+                case ForLine::Kind::text:
+                    write(former.textLine(l.text));
+                    break;
+                case ForLine::Kind::bar:
+                    write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0));
+                    break;
+                case ForLine::Kind::pageBreak:
+                    breakDue = true;
+                    break;
             }
         }
     };
@@ -692,7 +705,8 @@ void PRTPAS()
     }
     if (pag.headingLevel() == 0)
         return finish();
-    pass.fullLineLength = pag.acrossGroupWidth() * (acr.acrossValueCount() + 1) + pag.reportWidth() + pag.overTitleWidth();
+    pass.fullLineLength =
+        pag.acrossGroupWidth() * (acr.acrossValueCount() + 1) + pag.reportWidth() + pag.overTitleWidth();
     if (hold.skipSortFlag() == 1) {
         int32_t unused = 0;
         table::POPLVL(unused);

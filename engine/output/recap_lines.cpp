@@ -74,8 +74,7 @@ int32_t buildLabel(std::string& label, int32_t fieldNumber)
     const std::string format = "(" + std::string(field.formatText()) + ")";
     const FORVAL recbuf = engineBlock<FORVAL>();
     const auto cell = recbuf.bytes(field.valueOffset(), std::max<int32_t>(field.internalLength(), 1));
-    const ValueLocator value[] = {
-        withTag(makeLocator(rtLoc(cell.data())), field.dataType(), field.internalLength())};
+    const ValueLocator value[] = {withTag(makeLocator(rtLoc(cell.data())), field.dataType(), field.internalLength())};
     std::span<char> at(label.data() + start - 1, label.size() - static_cast<size_t>(start - 1));
     const FormatResult r = rtFormatRow(format, std::span<const ValueLocator>(value), at);
     return start + r.length - 1;

@@ -117,8 +117,7 @@ void sscblk(int32_t condition);
 void ssTotalLine(std::string_view label, std::span<const ValueLocator> values, std::span<char> line,
                  std::string_view format, int32_t& counter, int16_t level, int32_t elementCode);
 // ssStarLabelLine: the styled "**" label line (styled only).
-void ssStarLabelLine(int16_t field, std::string_view name, std::string_view label, std::span<char> line,
-                     int32_t code);
+void ssStarLabelLine(int16_t field, std::string_view name, std::string_view label, std::span<char> line, int32_t code);
 
 // Rules under values and under column titles (nothing while inactive).
 void ssUnderlineRule();

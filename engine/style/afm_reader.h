@@ -28,51 +28,51 @@ inline constexpr int kAfmTokenLimit = 4095;
 // Texts are links to zero-terminated copies in checked blocks (0 = none). The records are
 // the reader's own, naturally aligned in blocks of the checked heap.
 struct AfmGlobals {
-  StyleLink formatVersion, fontName, fullName, familyName, weight;
-  double italicAngle;
-  int16_t fixedPitch;
-  int16_t llx, lly, urx, ury;
-  int16_t underlinePosition, underlineThickness;
-  StyleLink version, encodingScheme;
-  int16_t capHeight, xHeight, ascender, descender;
+    StyleLink formatVersion, fontName, fullName, familyName, weight;
+    double italicAngle;
+    int16_t fixedPitch;
+    int16_t llx, lly, urx, ury;
+    int16_t underlinePosition, underlineThickness;
+    StyleLink version, encodingScheme;
+    int16_t capHeight, xHeight, ascender, descender;
 };
 struct AfmLigature {
-  StyleLink successor, ligature, next;
+    StyleLink successor, ligature, next;
 };
 struct AfmCharEntry {
-  int16_t code, xWidth, yWidth;
-  StyleLink name;
-  int16_t llx, lly, urx, ury;
-  StyleLink firstLigature;
+    int16_t code, xWidth, yWidth;
+    StyleLink name;
+    int16_t llx, lly, urx, ury;
+    StyleLink firstLigature;
 };
 struct AfmTrack {
-  int16_t degree;
-  float minSize, minKern, maxSize, maxKern;
+    int16_t degree;
+    float minSize, minKern, maxSize, maxKern;
 };
 struct AfmPair {
-  StyleLink first, second;
-  int16_t x, y;
+    StyleLink first, second;
+    int16_t x, y;
 };
 struct AfmPiece {
-  StyleLink name;
-  int16_t x, y;
+    StyleLink name;
+    int16_t x, y;
 };
 struct AfmComposite {
-  StyleLink name;
-  int16_t pieceCount;
-  StyleLink pieces;
+    StyleLink name;
+    int16_t pieceCount;
+    StyleLink pieces;
 };
 struct AfmFont {
-  StyleLink globals;
-  StyleLink widths;  // 256 int16 by character code
-  int16_t charCount;
-  StyleLink chars;
-  int16_t trackCount;
-  StyleLink tracks;
-  int16_t pairCount;
-  StyleLink pairs;
-  int16_t compositeCount;
-  StyleLink composites;
+    StyleLink globals;
+    StyleLink widths;  // 256 int16 by character code
+    int16_t charCount;
+    StyleLink chars;
+    int16_t trackCount;
+    StyleLink tracks;
+    int16_t pairCount;
+    StyleLink pairs;
+    int16_t compositeCount;
+    StyleLink composites;
 };
 
 // afmRead: 0 read completely, kAfmParseError, kAfmEarlyEnd or kAfmNoMemory. The font is handed

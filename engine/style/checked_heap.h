@@ -36,9 +36,10 @@ std::byte* ssBytes(StyleLink area, int32_t length);
 
 // The typed record of a fresh zeroed block: link and record, or 0 and nullptr.
 template <class R>
-R* ssNew(StyleLink& link, int32_t extra = 0) {
-  link = ssGetMemory(static_cast<int32_t>(sizeof(R)) + extra);
-  return styleRecord<R>(link);
+R* ssNew(StyleLink& link, int32_t extra = 0)
+{
+    link = ssGetMemory(static_cast<int32_t>(sizeof(R)) + extra);
+    return styleRecord<R>(link);
 }
 
 // The trace channel of the styled layout: internal consistency errors, never a stop. The
@@ -70,14 +71,14 @@ int16_t ssFindOnPath(char* target, int32_t size, std::string_view fileName);
 // Name lists: a head of two links (first, last) and entries of length, position, next, text.
 #pragma pack(push, 2)
 struct SSNAMELIST {
-  StyleLink first;
-  StyleLink last;
+    StyleLink first;
+    StyleLink last;
 };
 struct SSNAMEENTRY {
-  int16_t length;
-  int16_t position;
-  StyleLink next;
-  char text[1];  // length bytes and a zero byte
+    int16_t length;
+    int16_t position;
+    StyleLink next;
+    char text[1];  // length bytes and a zero byte
 };
 #pragma pack(pop)
 StyleLink ssNameListNew();

@@ -25,26 +25,26 @@ inline constexpr int16_t kGridFill = 0x10;
 
 // SSITEM: one text or space of a styled line, in the chain of its column record.
 struct SSITEM {
-  StyleLink text;
-  int16_t length;
-  int16_t width, height, ascent, lineGap;
-  int16_t xOffset;
-  int16_t rightOffset;
-  uint8_t kind;
-  uint8_t reserved;
-  SSTEXTATTR fontCopy;  // the node's text attributes
-  StyleLink font;       // the copy above
-  int16_t flags;
-  int16_t position;     // of an absolute item
-  int16_t descIndex;
-  StyleLink next;
+    StyleLink text;
+    int16_t length;
+    int16_t width, height, ascent, lineGap;
+    int16_t xOffset;
+    int16_t rightOffset;
+    uint8_t kind;
+    uint8_t reserved;
+    SSTEXTATTR fontCopy;  // the node's text attributes
+    StyleLink font;       // the copy above
+    int16_t flags;
+    int16_t position;  // of an absolute item
+    int16_t descIndex;
+    StyleLink next;
 };
 
 // The grid record: points from the page's top-left corner.
 struct SSGRID {
-  int16_t flags;
-  int16_t x1, y1, x2, y2;
-  int32_t backColor;
+    int16_t flags;
+    int16_t x1, y1, x2, y2;
+    int32_t backColor;
 };
 
 }  // namespace zolva::engine::style

@@ -109,13 +109,13 @@ void ssStyledTabPrint();
 // The heading exports' line record.
 #pragma pack(push, 2)
 struct SSHDCONTEXT {
-  StyleLink first;
-  StyleLink last;
-  int16_t x;
-  int16_t height;
-  int16_t textCount;
-  int16_t fieldCount;
-  StyleLink node;
+    StyleLink first;
+    StyleLink last;
+    int16_t x;
+    int16_t height;
+    int16_t textCount;
+    int16_t fieldCount;
+    StyleLink node;
 };
 #pragma pack(pop)
 

@@ -16,23 +16,23 @@ namespace zolva::engine::style {
 // What the reader asks of the running request in an engine run. The default answers are those
 // outside a run: no field is known, no column resolves.
 class SheetRequest {
- public:
-  virtual ~SheetRequest() = default;
-  // The field number of a name (0 = unknown).
-  virtual int16_t fieldNumber(std::string_view name) const;
-  // The engine's sort level of the n-th sort field as written; -1 when there is none.
-  virtual int16_t sortLevel(int16_t n) const;
-  // The sort level of a field among the request's sort fields; -1 when it is none.
-  virtual int16_t sortLevelOfField(int16_t field) const;
-  // The ACROSS level of a field among the request's ACROSS fields; -1 when it is none.
-  virtual int16_t acrossLevelOfField(int16_t field) const;
-  // The position of a field's column within an ACROSS group; -2 when it is none.
-  virtual int16_t acrossPositionOfField(int16_t field) const;
-  // Resolves a WHEN operand against the report's columns: item, type and length set, or false
-  // when the operand names no column of the report.
-  virtual bool resolveOperand(SSOPERAND& operand) const;
-  // True when the operand is a data column of an ACROSS group.
-  virtual bool isAcrossDataOperand(const SSOPERAND& operand) const;
+public:
+    virtual ~SheetRequest() = default;
+    // The field number of a name (0 = unknown).
+    virtual int16_t fieldNumber(std::string_view name) const;
+    // The engine's sort level of the n-th sort field as written; -1 when there is none.
+    virtual int16_t sortLevel(int16_t n) const;
+    // The sort level of a field among the request's sort fields; -1 when it is none.
+    virtual int16_t sortLevelOfField(int16_t field) const;
+    // The ACROSS level of a field among the request's ACROSS fields; -1 when it is none.
+    virtual int16_t acrossLevelOfField(int16_t field) const;
+    // The position of a field's column within an ACROSS group; -2 when it is none.
+    virtual int16_t acrossPositionOfField(int16_t field) const;
+    // Resolves a WHEN operand against the report's columns: item, type and length set, or false
+    // when the operand names no column of the report.
+    virtual bool resolveOperand(SSOPERAND& operand) const;
+    // True when the operand is a data column of an ACROSS group.
+    virtual bool isAcrossDataOperand(const SSOPERAND& operand) const;
 };
 
 // The names of the 35 keywords in their processing order, and their value widths.
@@ -66,9 +66,9 @@ void ssFreeParse(SSSHEET& sheet);
 // A drill-down procedure of the sheet (ZOLEXEC): its number in the cells' styles, its name,
 // and its parameters as the sheet wrote them with the column each names.
 struct SheetDrill {
-  int16_t number = 0;
-  std::string name;
-  std::vector<std::pair<std::string, SSCOLREF>> parameters;
+    int16_t number = 0;
+    std::string name;
+    std::vector<std::pair<std::string, SSCOLREF>> parameters;
 };
 // The page block's drill-down procedures, in their order.
 std::vector<SheetDrill> ssSheetDrills();

@@ -17,16 +17,16 @@ using StyleLink = int32_t;
 
 // Selector words of a node or a query (SSSELECTOR); -1 is any.
 enum SelectorWord : int {
-  kSelType = 0,
-  kSelBy = 1,
-  kSelLine = 2,
-  kSelAcross = 3,
-  kSelObject = 4,
-  kSelColumn = 5,
-  kSelItem = 6,
-  kSelCondition = 7,
-  kSelAcrossColumn = 8,
-  kSelLabel = 9,
+    kSelType = 0,
+    kSelBy = 1,
+    kSelLine = 2,
+    kSelAcross = 3,
+    kSelObject = 4,
+    kSelColumn = 5,
+    kSelItem = 6,
+    kSelCondition = 7,
+    kSelAcrossColumn = 8,
+    kSelLabel = 9,
 };
 inline constexpr int kSelectorWords = 10;
 inline constexpr int16_t kAny = -1;
@@ -43,50 +43,50 @@ inline constexpr int16_t kMatchByReference = -3;
 
 // Kinds of a column reference.
 enum ColumnKind : int16_t {
-  kRefPhysical = 0,       // Pn (and a plain number in COLUMN)
-  kRefNumber = 1,         // n
-  kRefSort = 2,           // Bn
-  kRefData = 3,           // Cn
-  kRefRowTotal = 4,       // ROWTOTAL, ROWTOTAL(n)
-  kRefField = 5,          // field, field(n)
-  kRefFieldRowTotal = 6,  // ROWTOTAL(field)
+    kRefPhysical = 0,       // Pn (and a plain number in COLUMN)
+    kRefNumber = 1,         // n
+    kRefSort = 2,           // Bn
+    kRefData = 3,           // Cn
+    kRefRowTotal = 4,       // ROWTOTAL, ROWTOTAL(n)
+    kRefField = 5,          // field, field(n)
+    kRefFieldRowTotal = 6,  // ROWTOTAL(field)
 };
 
 // A column reference: kind, number (column or field number), prefix operator, occurrence.
 struct SSCOLREF {
-  int16_t kind;
-  int16_t number;
-  int16_t prefix;
-  int16_t occurrence;
+    int16_t kind;
+    int16_t number;
+    int16_t prefix;
+    int16_t occurrence;
 };
 static_assert(sizeof(SSCOLREF) == 8);
 
 // The text attributes a driver reads and writes. font, size, style and both colours are -1
 // while unset; a background colour of -2 is none.
 struct SSTEXTATTR {
-  int16_t font;
-  int16_t size;
-  int16_t style;  // 1 bold, 2 italic, 4 underline, 8 outline
-  int32_t textColor;
-  int32_t backColor;
-  StyleLink fontMetrics;  // the driver's
+    int16_t font;
+    int16_t size;
+    int16_t style;  // 1 bold, 2 italic, 4 underline, 8 outline
+    int32_t textColor;
+    int32_t backColor;
+    StyleLink fontMetrics;  // the driver's
 };
 static_assert(sizeof(SSTEXTATTR) == 18);
 inline constexpr int32_t kNoBackground = -2;
 
 // Attribute marks of a node.
 enum NodeMark : uint16_t {
-  kMarkSequence = 1 << 0,
-  kMarkPosition = 1 << 1,
-  kMarkRightGap = 1 << 2,
-  kMarkLeftGap = 1 << 3,
-  kMarkSqueezeWidth = 1 << 4,
-  kMarkSqueezeOn = 1 << 5,
-  kMarkSqueezeOff = 1 << 6,
-  kMarkRelative = 1 << 7,
-  kMarkAtColumn = 1 << 8,
-  kMarkTopGap = 1 << 10,
-  kMarkBottomGap = 1 << 11,
+    kMarkSequence = 1 << 0,
+    kMarkPosition = 1 << 1,
+    kMarkRightGap = 1 << 2,
+    kMarkLeftGap = 1 << 3,
+    kMarkSqueezeWidth = 1 << 4,
+    kMarkSqueezeOn = 1 << 5,
+    kMarkSqueezeOff = 1 << 6,
+    kMarkRelative = 1 << 7,
+    kMarkAtColumn = 1 << 8,
+    kMarkTopGap = 1 << 10,
+    kMarkBottomGap = 1 << 11,
 };
 // Node flags.
 inline constexpr uint8_t kFlagRelativeStyle = 0x01;
@@ -95,65 +95,65 @@ inline constexpr uint8_t kFlagDerived = 0x04;
 
 // SSNODE: one style node, and the shape of a query. 100 bytes.
 struct SSNODE {
-  int16_t selector[kSelectorWords];  // +0
-  SSTEXTATTR text;                   // +20
-  int16_t drill;                     // +38: -1 unset, -2 none
-  int16_t hgrid;                     // +40: -1 unset, 0 off, 1 on, 2 heavy
-  int16_t vgrid;                     // +42
-  StyleLink firstChild;              // +44: while the sheet is read, the next node of the list
-  StyleLink nextSibling;             // +48
-  SSCOLREF column;                   // +52
-  uint8_t flags;                     // +60
-  uint8_t reserved1;                 // +61
-  int16_t effectiveStyle;            // +62
-  int16_t styleAdded;                // +64
-  int16_t styleRemoved;              // +66
-  StyleLink condition;               // +68
-  uint16_t marks;                    // +72
-  int16_t sequence;                  // +74
-  int16_t position;                  // +76
-  int16_t rightGap;                  // +78
-  int16_t leftGap;                   // +80
-  int16_t squeezeWidth;              // +82
-  int16_t topGap;                    // +84
-  int16_t bottomGap;                 // +86
-  StyleLink image;                   // +88
-  int16_t recordNumber;              // +92
-  int16_t order;                     // +94: pre-order number of the derivation; derived nodes -n
-  char reserved2[4];                 // +96
+    int16_t selector[kSelectorWords];  // +0
+    SSTEXTATTR text;                   // +20
+    int16_t drill;                     // +38: -1 unset, -2 none
+    int16_t hgrid;                     // +40: -1 unset, 0 off, 1 on, 2 heavy
+    int16_t vgrid;                     // +42
+    StyleLink firstChild;              // +44: while the sheet is read, the next node of the list
+    StyleLink nextSibling;             // +48
+    SSCOLREF column;                   // +52
+    uint8_t flags;                     // +60
+    uint8_t reserved1;                 // +61
+    int16_t effectiveStyle;            // +62
+    int16_t styleAdded;                // +64
+    int16_t styleRemoved;              // +66
+    StyleLink condition;               // +68
+    uint16_t marks;                    // +72
+    int16_t sequence;                  // +74
+    int16_t position;                  // +76
+    int16_t rightGap;                  // +78
+    int16_t leftGap;                   // +80
+    int16_t squeezeWidth;              // +82
+    int16_t topGap;                    // +84
+    int16_t bottomGap;                 // +86
+    StyleLink image;                   // +88
+    int16_t recordNumber;              // +92
+    int16_t order;                     // +94: pre-order number of the derivation; derived nodes -n
+    char reserved2[4];                 // +96
 };
 static_assert(sizeof(SSNODE) == 100);
 
 // Image record of IMAGE.
 struct SSIMAGE {
-  int16_t nameLength;
-  int16_t x;
-  int16_t y;
-  StyleLink condition;
-  StyleLink next;
-  char name[80];
-  char path[80];  // the full path found, zero-terminated when shorter
-  int16_t width;
-  int16_t height;
-  StyleLink driverData;
+    int16_t nameLength;
+    int16_t x;
+    int16_t y;
+    StyleLink condition;
+    StyleLink next;
+    char name[80];
+    char path[80];  // the full path found, zero-terminated when shorter
+    int16_t width;
+    int16_t height;
+    StyleLink driverData;
 };
 
 // One operand of a condition.
 struct SSOPERAND {
-  SSCOLREF column;
-  int16_t item;    // index into the ColDesc table; -1 none
-  int16_t type;    // 1 int32, 2 short real, 3 long real, 6 alphanumeric
-  int16_t length;  // bytes
-  int16_t flags;   // bit 0: a data column of an ACROSS group
+    SSCOLREF column;
+    int16_t item;    // index into the ColDesc table; -1 none
+    int16_t type;    // 1 int32, 2 short real, 3 long real, 6 alphanumeric
+    int16_t length;  // bytes
+    int16_t flags;   // bit 0: a data column of an ACROSS group
 };
 
 // Condition record of WHEN, followed by the literal's bytes.
 struct SSCONDITION {
-  int16_t relation;   // 1 EQ, 2 NE, 3 GT, 4 LT, 5 GE, 6 LE
-  StyleLink literal;  // the bytes behind the record, 0 when the second operand is a column
-  SSOPERAND operand[2];
-  StyleLink next;
-  int16_t literalLength;
+    int16_t relation;   // 1 EQ, 2 NE, 3 GT, 4 LT, 5 GE, 6 LE
+    StyleLink literal;  // the bytes behind the record, 0 when the second operand is a column
+    SSOPERAND operand[2];
+    StyleLink next;
+    int16_t literalLength;
 };
 
 // Mode flags of a sheet record.
@@ -172,35 +172,35 @@ inline constexpr int16_t kUsesBackColors = 4;
 
 // SSSHEET: the sheet record of one parse, 426 bytes, zeroed when allocated.
 struct SSSHEET {
-  int16_t mode;             // +0
-  StyleLink root;           // +2
-  int16_t pageMarks;        // +6
-  int16_t usageMarks;       // +8
-  int16_t units;            // +10: 0 points, 1 inches, 2 centimetres
-  int16_t squeeze;          // +12
-  int16_t orientation;      // +14
-  int16_t pageSize;         // +16
-  int16_t scale;            // +18
-  int16_t topMargin;        // +20
-  int16_t bottomMargin;     // +22
-  int16_t leftMargin;       // +24
-  int16_t rightMargin;      // +26
-  int16_t leftGap;          // +28
-  int16_t rightGap;         // +30
-  int16_t squeezeWidth;     // +32
-  StyleLink name;           // +34: the sheet name (8 characters; _SSPGO: zero-terminated)
-  int32_t recordNumber;     // +38
-  StyleLink recordBuffer;   // +42
-  int16_t recordLength;     // +46
-  StyleLink keyword;        // +48: the keyword last interpreted (12 characters)
-  StyleLink offending;      // +52: the offending text
-  int16_t offendingLength;  // +56
-  StyleLink valueBuffer;    // +58
-  int16_t result;           // +62
-  char fileKey[20];         // +64
-  StyleLink columnTexts;    // +84
-  StyleLink workArea;       // +88: the reader's buffers, which the links above point into
-  char reserved[334];       // +92
+    int16_t mode;             // +0
+    StyleLink root;           // +2
+    int16_t pageMarks;        // +6
+    int16_t usageMarks;       // +8
+    int16_t units;            // +10: 0 points, 1 inches, 2 centimetres
+    int16_t squeeze;          // +12
+    int16_t orientation;      // +14
+    int16_t pageSize;         // +16
+    int16_t scale;            // +18
+    int16_t topMargin;        // +20
+    int16_t bottomMargin;     // +22
+    int16_t leftMargin;       // +24
+    int16_t rightMargin;      // +26
+    int16_t leftGap;          // +28
+    int16_t rightGap;         // +30
+    int16_t squeezeWidth;     // +32
+    StyleLink name;           // +34: the sheet name (8 characters; _SSPGO: zero-terminated)
+    int32_t recordNumber;     // +38
+    StyleLink recordBuffer;   // +42
+    int16_t recordLength;     // +46
+    StyleLink keyword;        // +48: the keyword last interpreted (12 characters)
+    StyleLink offending;      // +52: the offending text
+    int16_t offendingLength;  // +56
+    StyleLink valueBuffer;    // +58
+    int16_t result;           // +62
+    char fileKey[20];         // +64
+    StyleLink columnTexts;    // +84
+    StyleLink workArea;       // +88: the reader's buffers, which the links above point into
+    char reserved[334];       // +92
 };
 static_assert(sizeof(SSSHEET) == 426);
 
@@ -212,12 +212,17 @@ static_assert(sizeof(SSSHEET) == 426);
 // The record of type R at a link; nullptr for 0 or a link outside the arena. Records of the
 // checked heap lie on 8-byte boundaries, so the result is aligned.
 template <class R>
-R* styleRecord(StyleLink link) {
-  if (link == 0) return nullptr;
-  return reinterpret_cast<R*>(arenaBytes(link, static_cast<int32_t>(sizeof(R))));
+R* styleRecord(StyleLink link)
+{
+    if (link == 0)
+        return nullptr;
+    return reinterpret_cast<R*>(arenaBytes(link, static_cast<int32_t>(sizeof(R))));
 }
 
 // The link of a record that lies in the arena; 0 for nullptr.
-inline StyleLink styleLink(const void* record) { return record == nullptr ? 0 : rtLoc(record); }
+inline StyleLink styleLink(const void* record)
+{
+    return record == nullptr ? 0 : rtLoc(record);
+}
 
 }  // namespace zolva::engine::style

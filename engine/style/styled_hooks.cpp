@@ -22,249 +22,308 @@
 namespace zolva::engine::style {
 
 namespace {
-SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
-bool finalPass() { return ssStyled() && ssPass() == 2; }
+SSPAGEBLOCK page()
+{
+    return blockOf<SSPAGEBLOCK>(ENGSLOTS);
+}
+bool finalPass()
+{
+    return ssStyled() && ssPass() == 2;
+}
 }  // namespace
 
-bool ssStyled() { return blockOf<SSPAGEBLOCK>(ENGSLOTS).active() != 0; }
-int32_t ssPass() { return blockOf<SSPAGEBLOCK>(ENGSLOTS).pass(); }
+bool ssStyled()
+{
+    return blockOf<SSPAGEBLOCK>(ENGSLOTS).active() != 0;
+}
+int32_t ssPass()
+{
+    return blockOf<SSPAGEBLOCK>(ENGSLOTS).pass();
+}
 
-void ssTabPrint() {
-  if (ssStyled()) ssStyledTabPrint();
+void ssTabPrint()
+{
+    if (ssStyled())
+        ssStyledTabPrint();
 }
 
 FormatResult ZVVB(std::span<const FormatValue> values, std::span<char> line, std::string_view format,
-                  int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
-  const FormatResult r = rtFormat(format, values, line);
-  if (!ssStyled() || ssPass() == 0) return r;
-  std::vector<FieldDescriptor> fields(values.size() * 2 + 16);
-  const int32_t written = std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(line.size()));
-  const int32_t count = ssTextFields(format, written, fields);
-  ssRegisterCells(std::span<const FieldDescriptor>(fields).first(static_cast<size_t>(count)),
-                  std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
-  return r;
+                  int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+{
+    const FormatResult r = rtFormat(format, values, line);
+    if (!ssStyled() || ssPass() == 0)
+        return r;
+    std::vector<FieldDescriptor> fields(values.size() * 2 + 16);
+    const int32_t written = std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(line.size()));
+    const int32_t count = ssTextFields(format, written, fields);
+    ssRegisterCells(std::span<const FieldDescriptor>(fields).first(static_cast<size_t>(count)),
+                    std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
+    return r;
 }
 
 FormatResult ZVVB(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                  int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
-  if (!ssStyled() || ssPass() == 0) return rtFormatRow(format, locators, line);
-  // The FORMAT is compiled once for the lines that share it; each line applies the image and
-  // gets its field descriptors.
-  static std::string compiledFormat;
-  static std::vector<std::byte> image(kFormatImageBytes);
-  static bool compiled = false;
-  if (format != compiledFormat) {
-    compiledFormat.assign(format);
-    compiled = rtFormatPrepare(2, format, image).status == FormatStatus::ok;
-  }
-  std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
-  int32_t count = 0;
-  const FormatResult r = compiled ? rtFormatApply(image, locators, line, fields, count)
-                                  : rtFormatRow(format, locators, line, fields, count);
-  const int32_t written = std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(line.size()));
-  ssRegisterCells(std::span<const FieldDescriptor>(fields).first(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(fields.size())))),
-                  std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
-  return r;
+                  int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+{
+    if (!ssStyled() || ssPass() == 0)
+        return rtFormatRow(format, locators, line);
+    // The FORMAT is compiled once for the lines that share it; each line applies the image and
+    // gets its field descriptors.
+    static std::string compiledFormat;
+    static std::vector<std::byte> image(kFormatImageBytes);
+    static bool compiled = false;
+    if (format != compiledFormat) {
+        compiledFormat.assign(format);
+        compiled = rtFormatPrepare(2, format, image).status == FormatStatus::ok;
+    }
+    std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
+    int32_t count = 0;
+    const FormatResult r = compiled ? rtFormatApply(image, locators, line, fields, count)
+                                    : rtFormatRow(format, locators, line, fields, count);
+    const int32_t written = std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(line.size()));
+    ssRegisterCells(std::span<const FieldDescriptor>(fields).first(
+                        static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(fields.size())))),
+                    std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
+    return r;
 }
 
 FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                           int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
-  if (ssStyled() && page().breakBeforeValues() != 0) {
-    page().setBreakBeforeValues(0);
-    if (page().headingBusy() == 0) {
-      output::PAGBRK();
-      // The new page shows the row's sort values again: the break took their repeat marks off
-      // the row.
-      const ROWVAL row = blockOf<ROWVAL>(ENGSLOTS);
-      std::vector<ValueLocator> shown(locators.begin(), locators.end());
-      for (size_t j = 0; j < shown.size() && j < static_cast<size_t>(ROWVAL::kMaxLocators); ++j)
-        if (!hasMark(row.locator(static_cast<int32_t>(j) + 1), kLocatorRepeat))
-          shown[j] = withMark(shown[j], kLocatorRepeat, false);
-      return ZVVB(std::span<const ValueLocator>(shown), line, format, firstColumn, columnBase, elementCode);
+                           int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+{
+    if (ssStyled() && page().breakBeforeValues() != 0) {
+        page().setBreakBeforeValues(0);
+        if (page().headingBusy() == 0) {
+            output::PAGBRK();
+            // The new page shows the row's sort values again: the break took their repeat marks off
+            // the row.
+            const ROWVAL row = blockOf<ROWVAL>(ENGSLOTS);
+            std::vector<ValueLocator> shown(locators.begin(), locators.end());
+            for (size_t j = 0; j < shown.size() && j < static_cast<size_t>(ROWVAL::kMaxLocators); ++j)
+                if (!hasMark(row.locator(static_cast<int32_t>(j) + 1), kLocatorRepeat))
+                    shown[j] = withMark(shown[j], kLocatorRepeat, false);
+            return ZVVB(std::span<const ValueLocator>(shown), line, format, firstColumn, columnBase, elementCode);
+        }
     }
-  }
-  return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+    return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
 }
 
 FormatResult ssLineCells(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                         int16_t firstColumn, int16_t columnBase, int32_t elementCode) {
-  return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+                         int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+{
+    return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
 }
 
-void ssSetLineStyle(std::string_view name, int32_t lineCode) {
-  if (!ssStyled()) return;
-  auto pb = page();
-  pb.setLabel(-1);
-  const size_t first = name.find_first_not_of(' ');
-  if (first != std::string_view::npos && pb.labels() != 0) {
-    std::string label(name.substr(0, 12));
-    label.resize(12, ' ');
-    if (const StyleLink entry = ssNameListFind(pb.labels(), 12, label.data()); entry != 0)
-      pb.setLabel(styleRecord<SSNAMEENTRY>(entry)->position);
-  }
-  pb.setElemType(lineCode == 2 ? kTypeFreeText : lineCode == 3 ? kTypeUnderline : lineCode > 5 ? 255 : kTypeData);
-}
-
-void SSTBPN(int32_t length, std::string_view line, int32_t kind) {
-  if (!ssStyled()) {
-    TABPAN(length, line, kind);
-    return;
-  }
-  ssStyledTableLine();
-}
-void SSHDPN(int32_t length, std::string_view line, int32_t kind) {
-  if (!ssStyled()) {
-    HEDPAN(length, line, kind);
-    return;
-  }
-  if (ssPass() == 2 && page().lastCol() >= 0) {
-    ssPanelLine(0, page().lastCol(), 1);
-  } else {
-    ssStyledTableLine();
-  }
-}
-
-int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t) {
-  if (!ssStyled()) return 0;
-  auto pb = page();
-  const int32_t last = pb.lastCol();
-  if (pb.pass() != 2) {
-    ssStyledTableLine();
-    return last + 1;
-  }
-  // Each OVER line of the row is a line of its own: its text as one cell, so that no value of
-  // the later OVER lines is lost.
-  const char mark = output::overMark();
-  std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
-  const int32_t type = pb.elemType();
-  while (true) {
-    const size_t at = rest.find(mark);
-    std::string_view piece = rest.substr(0, at);
-    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-    ssReleaseItems();
-    pb.setElemType(type);
-    SSNODE query;
-    _SSDEFAULTSELECTORS(&query);
-    query.selector[kSelType] = static_cast<int16_t>(type);
-    const SSNODE* node = ssLookUp(query);
-    if (SSITEM* item = ssNewItem(1); item != nullptr) {
-      ssSetItemText(*item, piece.empty() ? std::string_view(" ") : piece, node);
-      const SSMEASURE m = ssMeasureText(ssItemText(*item), node, 3);
-      item->width = m.width;
-      item->height = m.height;
-      item->ascent = m.ascent;
+void ssSetLineStyle(std::string_view name, int32_t lineCode)
+{
+    if (!ssStyled())
+        return;
+    auto pb = page();
+    pb.setLabel(-1);
+    const size_t first = name.find_first_not_of(' ');
+    if (first != std::string_view::npos && pb.labels() != 0) {
+        std::string label(name.substr(0, 12));
+        label.resize(12, ' ');
+        if (const StyleLink entry = ssNameListFind(pb.labels(), 12, label.data()); entry != 0)
+            pb.setLabel(styleRecord<SSNAMEENTRY>(entry)->position);
     }
-    pb.setLastCol(0);
+    pb.setElemType(lineCode == 2 ? kTypeFreeText : lineCode == 3 ? kTypeUnderline : lineCode > 5 ? 255 : kTypeData);
+}
+
+void SSTBPN(int32_t length, std::string_view line, int32_t kind)
+{
+    if (!ssStyled()) {
+        TABPAN(length, line, kind);
+        return;
+    }
     ssStyledTableLine();
-    if (at == std::string_view::npos || at + 2 > rest.size()) break;
-    rest.remove_prefix(at + 2);
-  }
-  return last + 1;
+}
+void SSHDPN(int32_t length, std::string_view line, int32_t kind)
+{
+    if (!ssStyled()) {
+        HEDPAN(length, line, kind);
+        return;
+    }
+    if (ssPass() == 2 && page().lastCol() >= 0) {
+        ssPanelLine(0, page().lastCol(), 1);
+    } else {
+        ssStyledTableLine();
+    }
+}
+
+int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
+{
+    if (!ssStyled())
+        return 0;
+    auto pb = page();
+    const int32_t last = pb.lastCol();
+    if (pb.pass() != 2) {
+        ssStyledTableLine();
+        return last + 1;
+    }
+    // Each OVER line of the row is a line of its own: its text as one cell, so that no value of
+    // the later OVER lines is lost.
+    const char mark = output::overMark();
+    std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
+    const int32_t type = pb.elemType();
+    while (true) {
+        const size_t at = rest.find(mark);
+        std::string_view piece = rest.substr(0, at);
+        while (!piece.empty() && piece.back() == ' ')
+            piece.remove_suffix(1);
+        ssReleaseItems();
+        pb.setElemType(type);
+        SSNODE query;
+        _SSDEFAULTSELECTORS(&query);
+        query.selector[kSelType] = static_cast<int16_t>(type);
+        const SSNODE* node = ssLookUp(query);
+        if (SSITEM* item = ssNewItem(1); item != nullptr) {
+            ssSetItemText(*item, piece.empty() ? std::string_view(" ") : piece, node);
+            const SSMEASURE m = ssMeasureText(ssItemText(*item), node, 3);
+            item->width = m.width;
+            item->height = m.height;
+            item->ascent = m.ascent;
+        }
+        pb.setLastCol(0);
+        ssStyledTableLine();
+        if (at == std::string_view::npos || at + 2 > rest.size())
+            break;
+        rest.remove_prefix(at + 2);
+    }
+    return last + 1;
 }
 void ssWritePending() {}
 void ssKeepLines(int32_t) {}
 
-void ssBlankLine() {
-  if (ssStyled()) {
-    ssStyledBlankLine(kTypeData, true);
-    return;
-  }
-  TABPAN(2, "  ", 0);
+void ssBlankLine()
+{
+    if (ssStyled()) {
+        ssStyledBlankLine(kTypeData, true);
+        return;
+    }
+    TABPAN(2, "  ", 0);
 }
-void ssSkipLine() {
-  if (ssStyled()) {
-    ssStyledBlankLine(kTypeSkipLine, true);
-    return;
-  }
-  TABPAN(2, "  ", 0);
+void ssSkipLine()
+{
+    if (ssStyled()) {
+        ssStyledBlankLine(kTypeSkipLine, true);
+        return;
+    }
+    TABPAN(2, "  ", 0);
 }
-void ssDashLine(int32_t width, std::span<char> buffer) {
-  if (ssStyled()) {
-    ssStyledRule(3);
+void ssDashLine(int32_t width, std::span<char> buffer)
+{
+    if (ssStyled()) {
+        ssStyledRule(3);
+        PAGCNT pagcnt = blockOf<PAGCNT>(ENGSLOTS);
+        pagcnt.setLinesOnPage(pagcnt.linesOnPage() + 1);
+        return;
+    }
+    // "  " and n dashes; the line handed on is n less the panel offset long.
+    const auto n = static_cast<size_t>(std::max(width, 0));
+    const size_t filled = std::min(buffer.size(), n + 2);
+    std::fill_n(buffer.begin(), std::min<size_t>(filled, 2), ' ');
+    if (filled > 2)
+        std::fill(buffer.begin() + 2, buffer.begin() + static_cast<ptrdiff_t>(filled), '-');
+    const int32_t length =
+        std::min(static_cast<int32_t>(n) - blockOf<PAGCNT>(ENGSLOTS).panelOffset(), static_cast<int32_t>(filled));
+    TABPAN(std::max(length, 0), std::string_view(buffer.data(), filled), 0);
     PAGCNT pagcnt = blockOf<PAGCNT>(ENGSLOTS);
     pagcnt.setLinesOnPage(pagcnt.linesOnPage() + 1);
-    return;
-  }
-  // "  " and n dashes; the line handed on is n less the panel offset long.
-  const auto n = static_cast<size_t>(std::max(width, 0));
-  const size_t filled = std::min(buffer.size(), n + 2);
-  std::fill_n(buffer.begin(), std::min<size_t>(filled, 2), ' ');
-  if (filled > 2) std::fill(buffer.begin() + 2, buffer.begin() + static_cast<ptrdiff_t>(filled), '-');
-  const int32_t length =
-      std::min(static_cast<int32_t>(n) - blockOf<PAGCNT>(ENGSLOTS).panelOffset(), static_cast<int32_t>(filled));
-  TABPAN(std::max(length, 0), std::string_view(buffer.data(), filled), 0);
-  PAGCNT pagcnt = blockOf<PAGCNT>(ENGSLOTS);
-  pagcnt.setLinesOnPage(pagcnt.linesOnPage() + 1);
 }
 
-void ssStartPage() {
-  if (ssStyled()) ssStyledStartPage();
+void ssStartPage()
+{
+    if (ssStyled())
+        ssStyledStartPage();
 }
-void ssEndPage() {
-  if (!ssStyled()) {
-    TABPAG();
-    return;
-  }
-  ssStyledEndPage();
+void ssEndPage()
+{
+    if (!ssStyled()) {
+        TABPAG();
+        return;
+    }
+    ssStyledEndPage();
 }
 
-void sscblk(int32_t condition) {
-  if (ssStyled() && (condition < 1 || condition > 3)) ssTrace("sscblk: unknown condition");
-  ssBlankLine();
+void sscblk(int32_t condition)
+{
+    if (ssStyled() && (condition < 1 || condition > 3))
+        ssTrace("sscblk: unknown condition");
+    ssBlankLine();
 }
 
 void ssTotalLine(std::string_view label, std::span<const ValueLocator> values, std::span<char> line,
-                 std::string_view format, int32_t& counter, int16_t level, int32_t elementCode) {
-  if (ssStyled()) ssStyledTotalLine(label, values, line, format, counter, level, elementCode);
+                 std::string_view format, int32_t& counter, int16_t level, int32_t elementCode)
+{
+    if (ssStyled())
+        ssStyledTotalLine(label, values, line, format, counter, level, elementCode);
 }
-void ssStarLabelLine(int16_t, std::string_view name, std::string_view, std::span<char> line, int32_t code) {
-  if (!finalPass()) return;
-  // "** " and the field name before the first ACROSS column.
-  std::string label = "** " + std::string(name);
-  while (!label.empty() && label.back() == ' ') label.pop_back();
-  const FormatValue value = std::string_view(label);
-  const std::string format = "(A" + std::to_string(std::max<size_t>(label.size(), 1)) + ")";
-  page().setByLevel(static_cast<int16_t>(code));
-  ZVVB(std::span<const FormatValue>(&value, 1), line, format, 1, 0, kTypeRecap);
-  ssStyledTableLine();
+void ssStarLabelLine(int16_t, std::string_view name, std::string_view, std::span<char> line, int32_t code)
+{
+    if (!finalPass())
+        return;
+    // "** " and the field name before the first ACROSS column.
+    std::string label = "** " + std::string(name);
+    while (!label.empty() && label.back() == ' ')
+        label.pop_back();
+    const FormatValue value = std::string_view(label);
+    const std::string format = "(A" + std::to_string(std::max<size_t>(label.size(), 1)) + ")";
+    page().setByLevel(static_cast<int16_t>(code));
+    ZVVB(std::span<const FormatValue>(&value, 1), line, format, 1, 0, kTypeRecap);
+    ssStyledTableLine();
 }
 
-void ssUnderlineRule() {
-  if (finalPass() && ssTypeHGrid(kTypeData) == 0) ssStyledRule(2);
+void ssUnderlineRule()
+{
+    if (finalPass() && ssTypeHGrid(kTypeData) == 0)
+        ssStyledRule(2);
 }
 // The rule under the titles is placed with them (ssColumnTitles).
 void ssTitleRule() {}
-void ssColumnTitles() {
-  if (ssStyled()) ssStyledColumnTitles();
+void ssColumnTitles()
+{
+    if (ssStyled())
+        ssStyledColumnTitles();
 }
 void ssAcrossTitle(std::string_view) {}
 void ssAcrossValue(int32_t, std::string_view, int32_t) {}
 void ssAcrossHeadLine() {}
-int32_t ssAcrossStart() { return ssStyled() ? page().firstAcross() : 0; }
+int32_t ssAcrossStart()
+{
+    return ssStyled() ? page().firstAcross() : 0;
+}
 
 void ssClearCellMarks(std::span<ValueLocator>, int16_t) {}
-void ssFitSubhead() {
-  if (!finalPass()) return;
-  auto pb = page();
-  if (pb.pageStarted() != 0 || pb.levelHeights() == 0) return;
-  const auto* heights = reinterpret_cast<const int16_t*>(ssBytes(pb.levelHeights(), 4 * 33));
-  const int32_t level = std::clamp<int32_t>(blockOf<PAGCNT>(ENGSLOTS).headingLevel(), 0, 32);
-  const int32_t kept = pb.elemType();
-  if (heights != nullptr && pb.bodyHeight() - pb.vpos() <= heights[2 * level]) output::PAGBRK();
-  pb.setElemType(kept);
+void ssFitSubhead()
+{
+    if (!finalPass())
+        return;
+    auto pb = page();
+    if (pb.pageStarted() != 0 || pb.levelHeights() == 0)
+        return;
+    const auto* heights = reinterpret_cast<const int16_t*>(ssBytes(pb.levelHeights(), 4 * 33));
+    const int32_t level = std::clamp<int32_t>(blockOf<PAGCNT>(ENGSLOTS).headingLevel(), 0, 32);
+    const int32_t kept = pb.elemType();
+    if (heights != nullptr && pb.bodyHeight() - pb.vpos() <= heights[2 * level])
+        output::PAGBRK();
+    pb.setElemType(kept);
 }
 void ssEmptyHook() {}
 void ssEndHeading() {}
 
-void rawOutput(int32_t length, std::string_view text, int32_t code) {
-  if (!ssStyled()) return;
-  // The end of the report hands on the page still kept.
-  if (code == kRawEndOfReport) ssStyledEndPage();
-  if (driverTable().rawOutput != nullptr)
-    driverTable().rawOutput(std::min<int32_t>(length, static_cast<int32_t>(text.size())), text.data(), code);
+void rawOutput(int32_t length, std::string_view text, int32_t code)
+{
+    if (!ssStyled())
+        return;
+    // The end of the report hands on the page still kept.
+    if (code == kRawEndOfReport)
+        ssStyledEndPage();
+    if (driverTable().rawOutput != nullptr)
+        driverTable().rawOutput(std::min<int32_t>(length, static_cast<int32_t>(text.size())), text.data(), code);
 }
-void pageBottom() {
-  if (ssStyled() && driverTable().pageBottom != nullptr) driverTable().pageBottom();
+void pageBottom()
+{
+    if (ssStyled() && driverTable().pageBottom != nullptr)
+        driverTable().pageBottom();
 }
 
 }  // namespace zolva::engine::style

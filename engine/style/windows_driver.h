@@ -16,10 +16,10 @@ const SSDRIVER& windowsDriver();
 // text attributes of every node that uses it.
 #pragma pack(push, 2)
 struct WinFontMetrics {
-  int16_t height, ascent, descent, leading;  // points
-  int16_t horizontalDpi;
-  int16_t widths[256];                       // device units, by code page 1252 character
-  int16_t font, size, style;                 // what the metrics are of
+    int16_t height, ascent, descent, leading;  // points
+    int16_t horizontalDpi;
+    int16_t widths[256];        // device units, by code page 1252 character
+    int16_t font, size, style;  // what the metrics are of
 };
 #pragma pack(pop)
 

@@ -18,7 +18,10 @@
 namespace zolva::engine::table {
 namespace {
 
-bool totalOperator(int16_t op) { return op == 4 || op == 8 || op == 16; }
+bool totalOperator(int16_t op)
+{
+    return op == 4 || op == 8 || op == 16;
+}
 
 // The layout of a table entry of w = SRTBLK's ACROSS row width 4-byte units: the ACROSS keys
 // laid end to end, each in whole units, then the slots of the descriptors at their ACROSS-row
@@ -76,26 +79,27 @@ int32_t compareEntries(const SRTBLK& srt, const Layout& layout, const std::byte*
         const int32_t length = std::max<int32_t>(k.internalLength(), 1);
         int32_t c = 0;
         switch (k.dataType()) {
-        case 1: {
-            const auto x = loadLittle<int32_t>(a + off);
-            const auto y = loadLittle<int32_t>(b + off);
-            c = x < y ? -1 : (x > y ? 1 : 0);
-            break;
-        }
-        case 2:
-            c = rtSingleCmp(loadLittle<float>(a + off), loadLittle<float>(b + off));
-            break;
-        case 3:
-            c = rtDoubleCmp(loadLittle<double>(a + off), loadLittle<double>(b + off));
-            break;
-        case 4: {
-            const auto n = static_cast<size_t>(std::min(length, 16));
-            const int order = packedCompare(ConstBytes(a + off, n), ConstBytes(b + off, n));
-            c = order < 0 ? -1 : (order > 0 ? 1 : 0);
-            break;
-        }
-        default:
-            c = rtCmpN(length, ConstBytes(a + off, static_cast<size_t>(length)), ConstBytes(b + off, static_cast<size_t>(length)));
+            case 1: {
+                const auto x = loadLittle<int32_t>(a + off);
+                const auto y = loadLittle<int32_t>(b + off);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+                break;
+            }
+            case 2:
+                c = rtSingleCmp(loadLittle<float>(a + off), loadLittle<float>(b + off));
+                break;
+            case 3:
+                c = rtDoubleCmp(loadLittle<double>(a + off), loadLittle<double>(b + off));
+                break;
+            case 4: {
+                const auto n = static_cast<size_t>(std::min(length, 16));
+                const int order = packedCompare(ConstBytes(a + off, n), ConstBytes(b + off, n));
+                c = order < 0 ? -1 : (order > 0 ? 1 : 0);
+                break;
+            }
+            default:
+                c = rtCmpN(length, ConstBytes(a + off, static_cast<size_t>(length)),
+                           ConstBytes(b + off, static_cast<size_t>(length)));
         }
         if ((k.orderOrOperator() & 1) != 0)
             c = -c;
@@ -109,32 +113,35 @@ int32_t compareEntries(const SRTBLK& srt, const Layout& layout, const std::byte*
 void addIntoSlot(const SRTKEY& d, std::byte* slot, const std::byte* value, const std::byte* countWord)
 {
     switch (d.dataType()) {
-    case 1:
-        // The column total of an integer field is the sum of its values (its percentages are
-        // taken of it), added as the engine adds int32 words.
-        storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
-                                                  static_cast<uint32_t>(loadLittle<int32_t>(value))));
-        break;
-    case 2:
-        storeLittle<float>(slot, rtSingleAdd(loadLittle<float>(slot), loadLittle<float>(value)));
-        break;
-    case 3:
-        storeLittle<double>(slot, rtDoubleAdd(loadLittle<double>(slot), loadLittle<double>(value)));
-        break;
-    case 4:
-        // The slot holds 8 bytes: a longer packed total is an overflow.
-        if (d.internalLength() <= 8)
-            packedAdd({slot, 8}, {value, static_cast<size_t>(std::max<int32_t>(d.internalLength(), 1))});
-        else
-            markPackedOverflow({slot, 8});
-        break;
-    default:
-        storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
-                                                  static_cast<uint32_t>(loadLittle<int32_t>(countWord))));
+        case 1:
+            // The column total of an integer field is the sum of its values (its percentages are
+            // taken of it), added as the engine adds int32 words.
+            storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
+                                                            static_cast<uint32_t>(loadLittle<int32_t>(value))));
+            break;
+        case 2:
+            storeLittle<float>(slot, rtSingleAdd(loadLittle<float>(slot), loadLittle<float>(value)));
+            break;
+        case 3:
+            storeLittle<double>(slot, rtDoubleAdd(loadLittle<double>(slot), loadLittle<double>(value)));
+            break;
+        case 4:
+            // The slot holds 8 bytes: a longer packed total is an overflow.
+            if (d.internalLength() <= 8)
+                packedAdd({slot, 8}, {value, static_cast<size_t>(std::max<int32_t>(d.internalLength(), 1))});
+            else
+                markPackedOverflow({slot, 8});
+            break;
+        default:
+            storeLittle<int32_t>(slot, static_cast<int32_t>(static_cast<uint32_t>(loadLittle<int32_t>(slot)) +
+                                                            static_cast<uint32_t>(loadLittle<int32_t>(countWord))));
     }
 }
 
-int32_t slotWidth(const SRTKEY& d) { return d.dataType() == 3 || d.dataType() == 4 ? 8 : 4; }
+int32_t slotWidth(const SRTKEY& d)
+{
+    return d.dataType() == 3 || d.dataType() == 4 ? 8 : 4;
+}
 
 }  // namespace
 
@@ -172,9 +179,10 @@ void ACRCOL(std::span<std::byte> scratch, int32_t& error)
             continue;
         // 2. Its row in the table; a combination that does not fit counts in the error word.
         const int32_t count = std::max<int32_t>(srt.acrossColumns(), 0);
-        int32_t found = rtTableFind(ConstBytes(table, width * static_cast<size_t>(count)), layout.entryBytes,
-                                    layout.keyBytes, count, ConstBytes(scratch.data(), static_cast<size_t>(layout.keyBytes))) -
-                        1;
+        int32_t found =
+            rtTableFind(ConstBytes(table, width * static_cast<size_t>(count)), layout.entryBytes, layout.keyBytes,
+                        count, ConstBytes(scratch.data(), static_cast<size_t>(layout.keyBytes))) -
+            1;
         if (found < 0) {
             if (count >= srt.acrossCapacity()) {
                 ++error;

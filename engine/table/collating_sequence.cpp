@@ -125,50 +125,53 @@ int32_t comparePacked(const std::byte* a, const std::byte* b, int32_t length)
 bool keyOrdersAsBytes(int16_t type)
 {
     switch (type) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 8:
-        return false;
-    case 5:
-    case 6:
-    case 7:
-        return !collateAlphanumeric;
-    default:
-        return true;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 8:
+            return false;
+        case 5:
+        case 6:
+        case 7:
+            return !collateAlphanumeric;
+        default:
+            return true;
     }
 }
 
-void loadCollatingSwitch() { collateAlphanumeric = blockOf<SETOPT>(ENGSLOTS).collatingSwitch() == 1; }
+void loadCollatingSwitch()
+{
+    collateAlphanumeric = blockOf<SETOPT>(ENGSLOTS).collatingSwitch() == 1;
+}
 
 int32_t compareLoadKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
 {
     switch (type) {
-    case 0:
-    case 1: {
-        const auto x = loadLittle<int32_t>(a);
-        const auto y = loadLittle<int32_t>(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case 2:
-        return compareSingleBits(a, b);
-    case 3:
-        return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
-    case 4:
-        return comparePacked(a, b, length);
-    case 5:
-    case 6:
-    case 7:
-        return compareAlphanumeric(a, b, length);
-    case 8: {
-        const auto x = loadLittle<int16_t>(a);
-        const auto y = loadLittle<int16_t>(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    default:
-        return compareBytes(a, b, length);
+        case 0:
+        case 1: {
+            const auto x = loadLittle<int32_t>(a);
+            const auto y = loadLittle<int32_t>(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case 2:
+            return compareSingleBits(a, b);
+        case 3:
+            return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
+        case 4:
+            return comparePacked(a, b, length);
+        case 5:
+        case 6:
+        case 7:
+            return compareAlphanumeric(a, b, length);
+        case 8: {
+            const auto x = loadLittle<int16_t>(a);
+            const auto y = loadLittle<int16_t>(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        default:
+            return compareBytes(a, b, length);
     }
 }
 
@@ -185,21 +188,21 @@ int32_t compareMergeKey(int16_t type, int32_t length, const std::byte* a, const 
 int32_t compareAppendKey(int16_t type, int32_t length, const std::byte* a, const std::byte* b)
 {
     switch (type) {
-    case 2:
-        return rtSingleCmp(loadLittle<float>(a), loadLittle<float>(b));
-    case 3:
-        return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        return compareBytes(a, b, length);
-    default: {
-        const auto x = loadLittle<int32_t>(a);
-        const auto y = loadLittle<int32_t>(b);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+        case 2:
+            return rtSingleCmp(loadLittle<float>(a), loadLittle<float>(b));
+        case 3:
+            return rtDoubleCmp(loadLittle<double>(a), loadLittle<double>(b));
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return compareBytes(a, b, length);
+        default: {
+            const auto x = loadLittle<int32_t>(a);
+            const auto y = loadLittle<int32_t>(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
     }
 }
 

@@ -368,7 +368,8 @@ void storeTitle(int32_t index, int32_t kind, std::string_view text)
     std::memcpy(record.data() + kTextAt, text.data(), static_cast<size_t>(length));
     if (padded != length)
         record[static_cast<size_t>(kTextAt + length)] = std::byte{' '};
-    std::fill_n(record.begin() + kTextAt + padded, TTLARE::TitleRecord::kHigh, std::byte{0});  // a zero head ends the list
+    std::fill_n(record.begin() + kTextAt + padded, TTLARE::TitleRecord::kHigh,
+                std::byte{0});  // a zero head ends the list
     ttlare.setBytesUsed(used + kTextAt + padded);
 }
 

@@ -85,7 +85,8 @@ void setWordAt(ArenaOffset place, int32_t offset, int16_t v)
 class ComputedPlacement {
 public:
     ComputedPlacement(std::span<std::byte> referenced, int32_t defaultSegment)
-        : referenced_(referenced), defaultSegment_(defaultSegment)
+        : referenced_(referenced),
+          defaultSegment_(defaultSegment)
     {
     }
     void run();
@@ -220,8 +221,7 @@ ArenaOffset ComputedPlacement::findRecord() const
     for (int32_t guard = 0; record > 0 && guard < 4096; ++guard) {
         const std::byte* name = at(record, kRecordFile, 8);
         const int16_t state = wordAt(record, kRecordState);
-        if (name && std::string_view(reinterpret_cast<const char*>(name), 8) == file &&
-            (state == 12 || state <= 2))
+        if (name && std::string_view(reinterpret_cast<const char*>(name), 8) == file && (state == 12 || state <= 2))
             return record;
         record = int32At(record, kRecordNext);
     }

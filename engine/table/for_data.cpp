@@ -66,34 +66,34 @@ std::vector<int32_t> dataColumns()
 void addValue(std::span<std::byte> slot, std::span<const std::byte> value, int16_t type)
 {
     switch (type) {
-    case kTypeInteger:
-        storeLittle<int32_t>(slot.data(), loadLittle<int32_t>(slot.data()) + loadLittle<int32_t>(value.data()));
-        break;
-    case kTypeShort:
-        storeLittle<int16_t>(slot.data(),
-                             static_cast<int16_t>(loadLittle<int16_t>(slot.data()) + loadLittle<int16_t>(value.data())));
-        break;
-    case kTypeSingle: {
-        float a, b;
-        std::memcpy(&a, slot.data(), 4);
-        std::memcpy(&b, value.data(), 4);
-        a += b;
-        std::memcpy(slot.data(), &a, 4);
-        break;
-    }
-    case kTypeDouble: {
-        double a, b;
-        std::memcpy(&a, slot.data(), 8);
-        std::memcpy(&b, value.data(), 8);
-        a += b;
-        std::memcpy(slot.data(), &a, 8);
-        break;
-    }
-    case kTypePacked:
-        packedAdd(slot, value);
-        break;
-    default:
-        break;  // texts are not added: the first record's stays
+        case kTypeInteger:
+            storeLittle<int32_t>(slot.data(), loadLittle<int32_t>(slot.data()) + loadLittle<int32_t>(value.data()));
+            break;
+        case kTypeShort:
+            storeLittle<int16_t>(slot.data(), static_cast<int16_t>(loadLittle<int16_t>(slot.data()) +
+                                                                   loadLittle<int16_t>(value.data())));
+            break;
+        case kTypeSingle: {
+            float a, b;
+            std::memcpy(&a, slot.data(), 4);
+            std::memcpy(&b, value.data(), 4);
+            a += b;
+            std::memcpy(slot.data(), &a, 4);
+            break;
+        }
+        case kTypeDouble: {
+            double a, b;
+            std::memcpy(&a, slot.data(), 8);
+            std::memcpy(&b, value.data(), 8);
+            a += b;
+            std::memcpy(slot.data(), &a, 8);
+            break;
+        }
+        case kTypePacked:
+            packedAdd(slot, value);
+            break;
+        default:
+            break;  // texts are not added: the first record's stays
     }
 }
 
@@ -115,10 +115,10 @@ private:
     FLDTAB fldtab_ = engineBlock<FLDTAB>();
     std::vector<int32_t> columns_ = dataColumns();
     int32_t w_ = 12;
-    size_t column_ = 0;      // index into columns_ of the next value's column
-    int32_t position_ = 0;   // next free byte of the values, from the text offset
-    int32_t count_ = 0;      // values given
-    int32_t matched_ = 0;    // picked-up records matched
+    size_t column_ = 0;     // index into columns_ of the next value's column
+    int32_t position_ = 0;  // next free byte of the values, from the text offset
+    int32_t count_ = 0;     // values given
+    int32_t matched_ = 0;   // picked-up records matched
     bool needComma_ = false;
     std::vector<std::byte> items_;
 };
@@ -162,8 +162,8 @@ bool DataRow::value(std::string_view text)
             converted.assign(8, std::byte{0});
             std::memcpy(converted.data(), &number, 8);
         } else {
-            const int32_t lengthFlags = (static_cast<int32_t>(field.internalLength()) << 16) |
-                                        static_cast<uint16_t>(field.flagWord());
+            const int32_t lengthFlags =
+                (static_cast<int32_t>(field.internalLength()) << 16) | static_cast<uint16_t>(field.flagWord());
             const int32_t decimals = rtParseFormat(field.formatText()).decimals;
             if (rtToValue(text, type, lengthFlags, converted, decimals) != kValueValid)
                 return fail(msg::kDataType, text);
@@ -178,7 +178,8 @@ bool DataRow::value(std::string_view text)
     }
     const auto at = static_cast<size_t>(position_);
     if (matched_ > 1 && at + item.size() <= items_.size()) {
-        addValue(std::span<std::byte>(items_).subspan(at + 2, converted.size()), converted, kind == 1 ? kTypeDouble : type);
+        addValue(std::span<std::byte>(items_).subspan(at + 2, converted.size()), converted,
+                 kind == 1 ? kTypeDouble : type);
     } else {
         if (items_.size() > at)
             items_.resize(at);

@@ -135,7 +135,8 @@ bool readHead(std::string_view text, Head& head)
             size_t start = 0;
             for (;;) {
                 const size_t comma = inside.find(',', start);
-                values.emplace_back(win::trimBlanks(inside.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+                values.emplace_back(
+                    win::trimBlanks(inside.substr(start, comma == std::string_view::npos ? comma : comma - start)));
                 if (comma == std::string_view::npos)
                     break;
                 start = comma + 1;

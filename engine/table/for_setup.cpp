@@ -69,12 +69,27 @@ RowWorkFile& workFile()
     return w;
 }
 
-FORBLK forblk() { return engineBlock<FORBLK>(); }
-FORLAB forlab() { return engineBlock<FORLAB>(); }
-ACRBLK acrblk() { return engineBlock<ACRBLK>(); }
-REQSTS reqsts() { return engineBlock<REQSTS>(); }
+FORBLK forblk()
+{
+    return engineBlock<FORBLK>();
+}
+FORLAB forlab()
+{
+    return engineBlock<FORLAB>();
+}
+ACRBLK acrblk()
+{
+    return engineBlock<ACRBLK>();
+}
+REQSTS reqsts()
+{
+    return engineBlock<REQSTS>();
+}
 
-bool failed() { return reqsts().errorByte() != 0; }
+bool failed()
+{
+    return reqsts().errorByte() != 0;
+}
 
 void parseError(int32_t number)
 {
@@ -333,7 +348,8 @@ void FORFLU(int32_t& status)
         return;
     RowWorkFile& w = workFile();
     const auto block = buffer.bufferBlock();
-    status = w.file && w.file.write(std::string_view(reinterpret_cast<const char*>(block.data()), block.size())) ? 0 : 1;
+    status =
+        w.file && w.file.write(std::string_view(reinterpret_cast<const char*>(block.data()), block.size())) ? 0 : 1;
     FORCLR();
 }
 
@@ -354,7 +370,10 @@ void FORSRT(std::span<std::byte> values, int32_t count, int32_t length)
         std::copy(rows[i].begin(), rows[i].end(), values.begin() + static_cast<std::ptrdiff_t>(i * entry));
 }
 
-const std::string& rowWorkFilePath() { return workFile().path; }
+const std::string& rowWorkFilePath()
+{
+    return workFile().path;
+}
 
 void removeRowWorkFile()
 {
@@ -433,7 +452,8 @@ void forSetUp()
     lab.setEntryWidth(FORLAB::kEntryBytes);
     acr.setLevelBound(0);
     for (int32_t i = 1; i <= 6; ++i)
-        blk.setListWord(i, std::array<int32_t, 6>{0, 1, 0, 1, FORBLK::kLabelReferences, 320}[static_cast<size_t>(i - 1)]);
+        blk.setListWord(i,
+                        std::array<int32_t, 6>{0, 1, 0, 1, FORBLK::kLabelReferences, 320}[static_cast<size_t>(i - 1)]);
     acr.setAcrossBound(0);
     acr.setDataAreaLength(0);
     blk.setValueLength(engineBlock<FLDTAB>().field(field).internalLength());

@@ -42,8 +42,14 @@ Option optionOf(std::string_view word)
     std::string four(word.substr(0, std::min<size_t>(word.size(), 4)));
     four.resize(4, ' ');
     static constexpr std::array<std::pair<std::string_view, Option>, 8> table = {{
-        {"OR  ", Option::orValue}, {"OVER", Option::over}, {"AS  ", Option::as}, {"WHEN", Option::when},
-        {"NOPR", Option::noPrint}, {"TO  ", Option::to}, {"LABE", Option::label}, {"POST", Option::post},
+        {"OR  ", Option::orValue},
+        {"OVER", Option::over},
+        {"AS  ", Option::as},
+        {"WHEN", Option::when},
+        {"NOPR", Option::noPrint},
+        {"TO  ", Option::to},
+        {"LABE", Option::label},
+        {"POST", Option::post},
     }};
     for (const auto& [entry, option] : table)
         if (four == entry)
@@ -100,7 +106,11 @@ private:
     bool stopped() const { return reqsts_.errorByte() != 0; }
     Step fail(int32_t number);
     void setRowText(std::string_view text);
-    bool readWord() { rtNextWord(); return reqsts_.wordLength() > 0; }
+    bool readWord()
+    {
+        rtNextWord();
+        return reqsts_.wordLength() > 0;
+    }
     bool requestEnded() const { return reqsts_.endState() == REQSTS::kRequestEnded; }
 
     REQSTS reqsts_ = engineBlock<REQSTS>();
@@ -178,26 +188,26 @@ StatementParse::Step StatementParse::rowStart()
     if (blk_.awaitingUpperBound() != 0)
         return tagValue(word);
     switch (rowWordOf(word)) {
-    case RowWord::bar:
-        blk_.setRowNumber(0);
-        row_.setKind(FORROW::kBar);
-        setRowText("-");
-        return Step::options;
-    case RowWord::pageBreak:
-        row_.setKind(FORROW::kPageBreak);
-        return Step::options;
-    case RowWord::recap:
-        return recapRow();
-    case RowWord::data:
-        FORDAT();
-        if (stopped())
-            return Step::stop;
-        // The row's ordinary record follows its DATA record with kind 0; its entry says DATA.
-        row_.setKind(FORROW::kTag);
-        dataRow_ = true;
-        return Step::options;
-    case RowWord::tag:
-        break;
+        case RowWord::bar:
+            blk_.setRowNumber(0);
+            row_.setKind(FORROW::kBar);
+            setRowText("-");
+            return Step::options;
+        case RowWord::pageBreak:
+            row_.setKind(FORROW::kPageBreak);
+            return Step::options;
+        case RowWord::recap:
+            return recapRow();
+        case RowWord::data:
+            FORDAT();
+            if (stopped())
+                return Step::stop;
+            // The row's ordinary record follows its DATA record with kind 0; its entry says DATA.
+            row_.setKind(FORROW::kTag);
+            dataRow_ = true;
+            return Step::options;
+        case RowWord::tag:
+            break;
     }
     return tagValue(word);
 }
@@ -239,13 +249,14 @@ bool StatementParse::storeValue(std::string_view word, bool internal)
         if (!internal && word == "MISSING")
             storeMissingValue(field.dataType(), value);
         else
-            std::transform(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(word.size(), value.size())),
+            std::transform(word.begin(),
+                           word.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(word.size(), value.size())),
                            value.begin(), [](char c) { return std::byte(c); });
     } else if (word == "MISSING") {
         storeMissingValue(field.dataType(), value);
     } else {
-        const int32_t lengthFlags = (static_cast<int32_t>(field.internalLength()) << 16) |
-                                    static_cast<uint16_t>(field.flagWord());
+        const int32_t lengthFlags =
+            (static_cast<int32_t>(field.internalLength()) << 16) | static_cast<uint16_t>(field.flagWord());
         const int32_t decimals = rtParseFormat(field.formatText()).decimals;
         if (rtToValue(word, field.dataType(), lengthFlags, value, decimals) != kValueValid) {
             blk_.setTagValues(blk_.tagValues() - 1);
@@ -269,7 +280,8 @@ bool StatementParse::closeRange()
     const auto lower = val.bytes(upperAt - (n + 4), n + 4);
     const int16_t type = fldtab_.field(blk_.forField()).dataType();
     // The bounds are ordered by value for numbers (packed ones too), by their bytes for texts.
-    const bool below = compareValues(type, lower.first(static_cast<size_t>(n)), upper.first(static_cast<size_t>(n)), n) < 0;
+    const bool below =
+        compareValues(type, lower.first(static_cast<size_t>(n)), upper.first(static_cast<size_t>(n)), n) < 0;
     if (!below) {
         // The upper value is taken back; the next value read is the upper bound again.
         blk_.setValueListNext(blk_.valueListNext() - (n + 4));
@@ -432,36 +444,36 @@ StatementParse::Step StatementParse::options()
     }
     const std::string word(reqsts_.word());
     switch (optionOf(word)) {
-    case Option::none:
-        if (STAPH() != 0) {
-            const Step s = endRow(false);
-            return s == Step::stop ? s : Step::statementEnd;
-        }
-        return fail(msg::kWord);
-    case Option::orValue:
-        return Step::rowStart;
-    case Option::over:
-        return endRow(true);
-    case Option::as:
-        if (!readWord()) {
-            failedRequest_ = true;
-            return fail(msg::kCutOff);
-        }
-        setRowText(reqsts_.word());
-        return Step::options;
-    case Option::when:
-        return when();
-    case Option::noPrint:
-        row_.setPrintOption(FORROW::kNoPrint);
-        return Step::options;
-    case Option::to:
-        blk_.setAwaitingUpperBound(1);
-        blk_.setRangeCount(blk_.rangeCount() + 1);
-        return Step::rowStart;
-    case Option::label:
-        return label();
-    case Option::post:
-        return post();
+        case Option::none:
+            if (STAPH() != 0) {
+                const Step s = endRow(false);
+                return s == Step::stop ? s : Step::statementEnd;
+            }
+            return fail(msg::kWord);
+        case Option::orValue:
+            return Step::rowStart;
+        case Option::over:
+            return endRow(true);
+        case Option::as:
+            if (!readWord()) {
+                failedRequest_ = true;
+                return fail(msg::kCutOff);
+            }
+            setRowText(reqsts_.word());
+            return Step::options;
+        case Option::when:
+            return when();
+        case Option::noPrint:
+            row_.setPrintOption(FORROW::kNoPrint);
+            return Step::options;
+        case Option::to:
+            blk_.setAwaitingUpperBound(1);
+            blk_.setRangeCount(blk_.rangeCount() + 1);
+            return Step::rowStart;
+        case Option::label:
+            return label();
+        case Option::post:
+            return post();
     }
     return Step::options;
 }

@@ -30,9 +30,9 @@ inline constexpr int32_t kStringRecordPrefix = STRREC::kSize;
 // by GETREC at position p has the virtual base p + 4 - key offset of its
 // first level).
 struct StringRecordHeader {
-  int32_t virtualBase = 0;
-  int16_t firstLevel = 1;
-  int16_t lastLevel = 1;
+    int32_t virtualBase = 0;
+    int16_t firstLevel = 1;
+    int16_t lastLevel = 1;
 };
 
 // GETBLK: a free block number (2 or more; block 1 is never handed out), 0

@@ -71,7 +71,8 @@ void setPresence(std::byte* row, int32_t recordBytes, int32_t level)
 class RowStream {
 public:
     explicit RowStream(const MatrixLayout& layout)
-        : layout_(layout), row_(static_cast<size_t>(std::max(layout.recordBytes, 4)), std::byte{0}),
+        : layout_(layout),
+          row_(static_cast<size_t>(std::max(layout.recordBytes, 4)), std::byte{0}),
           next_(layout.firstBlock)
     {
         page_.resize(static_cast<size_t>(std::max(boundBlock<LVLBLK>().blockSize(), 0)));
@@ -274,7 +275,7 @@ struct PassTables {
     std::array<std::byte, BRKBLK::kSize> brk{};
     std::array<std::byte, TTLARE::kFilledPerRequest> titles{};
     std::array<std::byte, HDTEXT::kSize> texts{};  // headings, footings and sub-headings
-    int32_t totalTests = 0;  // non-zero: the pass has WHERE TOTAL tests
+    int32_t totalTests = 0;                        // non-zero: the pass has WHERE TOTAL tests
     // The fields of the keys (1 ... 32) and of the display columns (33 ... 96) as the pass had
     // them: a later pass's field table must hold the same fields at those numbers.
     struct FieldMark {
@@ -666,8 +667,7 @@ void shiftColumnReferences(int32_t by)
 {
     auto refs = boundBlock<RETSTA>();
     int32_t e = refs.columnReferenceHead();
-    for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences;
-         ++seen) {
+    for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences; ++seen) {
         refs.setReferenceColumn(e, static_cast<int16_t>(refs.referenceColumn(e) + by));
         e = refs.referenceNext(e);
     }
@@ -701,20 +701,20 @@ void dropRows(const MatrixLayout& layout)
 bool joinKeeps(int16_t kind, int32_t code)
 {
     switch (kind) {
-    case 2:
-        return code == kBothStreams;
-    case 3:
-        return code == kNewOnly || code == kOldOnly;
-    case 4:
-        return code == kOldOnly;
-    case 5:
-        return code == kNewOnly;
-    case 6:
-        return code == kNewOnly || code == kBothStreams;
-    case 7:
-        return code == kOldOnly || code == kBothStreams;
-    default:
-        return true;
+        case 2:
+            return code == kBothStreams;
+        case 3:
+            return code == kNewOnly || code == kOldOnly;
+        case 4:
+            return code == kOldOnly;
+        case 5:
+            return code == kNewOnly;
+        case 6:
+            return code == kNewOnly || code == kBothStreams;
+        case 7:
+            return code == kOldOnly || code == kBothStreams;
+        default:
+            return true;
     }
 }
 

@@ -13,14 +13,14 @@ namespace zolva::engine::table {
 
 // One sort key of a matrix row, as the join compares it.
 struct MatrixKey {
-  std::array<char, 8> name{};  // the field's name, blank-padded
-  int16_t type = 0;            // data-type code
-  int16_t length = 0;          // internal length in bytes
-  int16_t flagWord = 0;        // display length and flags (packed keys compare it too)
-  int16_t order = 0;           // bit 0: descending
-  int16_t endsGroup = 0;       // non-zero: a verb group ends at this key
-  int16_t unused = 0;
-  int32_t offset = 0;          // byte offset of the key in the row
+    std::array<char, 8> name{};  // the field's name, blank-padded
+    int16_t type = 0;            // data-type code
+    int16_t length = 0;          // internal length in bytes
+    int16_t flagWord = 0;        // display length and flags (packed keys compare it too)
+    int16_t order = 0;           // bit 0: descending
+    int16_t endsGroup = 0;       // non-zero: a verb group ends at this key
+    int16_t unused = 0;
+    int32_t offset = 0;  // byte offset of the key in the row
 };
 
 // The rows of a matrix: keys 1 ... keyCount at increasing offsets, each level's slice running
@@ -28,16 +28,17 @@ struct MatrixKey {
 // level-presence bits (level L: byte (L - 1) / 8, bit 0x80 >> (L - 1) % 8). The rows lie in a
 // string of work-file blocks, each prefix-coded against the row before it.
 struct MatrixLayout {
-  int32_t keyCount = 0;
-  int32_t recordBytes = 0;
-  int32_t firstBlock = 0;  // first block of the string; 0 = no rows
-  int32_t lines = 0;       // rows in the string
-  std::array<MatrixKey, SRTBLK::kMaxKeys> keys{};
+    int32_t keyCount = 0;
+    int32_t recordBytes = 0;
+    int32_t firstBlock = 0;  // first block of the string; 0 = no rows
+    int32_t lines = 0;       // rows in the string
+    std::array<MatrixKey, SRTBLK::kMaxKeys> keys{};
 
-  // The offset of level's key; the row's length past the deepest level.
-  int32_t levelOffset(int32_t level) const {
-    return level >= 1 && level <= keyCount ? keys[static_cast<size_t>(level - 1)].offset : recordBytes;
-  }
+    // The offset of level's key; the row's length past the deepest level.
+    int32_t levelOffset(int32_t level) const
+    {
+        return level >= 1 && level <= keyCount ? keys[static_cast<size_t>(level - 1)].offset : recordBytes;
+    }
 };
 static_assert(std::is_trivially_copyable_v<MatrixLayout>);
 
@@ -53,9 +54,9 @@ bool joinKeeps(int16_t kind, int32_t code);
 // 1-based key of the first pair with the same name but another type or length (0 = none),
 // where the count stops too.
 struct SharedKeys {
-  int32_t count = 0;
-  int32_t groupEnds = 0;  // shared keys that end a verb group in both passes
-  int32_t mismatch = 0;
+    int32_t count = 0;
+    int32_t groupEnds = 0;  // shared keys that end a verb group in both passes
+    int32_t mismatch = 0;
 };
 SharedKeys matchKeys(const MatrixLayout& previous, const MatrixLayout& current);
 

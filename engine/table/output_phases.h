@@ -40,10 +40,10 @@ int16_t TSTPAT(ArenaOffset value, int16_t descriptorNumber);
 
 // The cursor of a string read page by page (a work-file block at a time).
 struct MatrixCursor {
-  int32_t buffer = 0;    // work-area byte position of the page buffer (one block)
-  int32_t position = 0;  // work-area byte position of the next entry; 0 = no page yet
-  int32_t pageEnd = 0;   // work-area byte position of the page's data end
-  int32_t nextPage = 0;  // work-file block to read next; 0 = none
+    int32_t buffer = 0;    // work-area byte position of the page buffer (one block)
+    int32_t position = 0;  // work-area byte position of the next entry; 0 = no page yet
+    int32_t pageEnd = 0;   // work-area byte position of the page's data end
+    int32_t nextPage = 0;  // work-file block to read next; 0 = none
 };
 
 // NXTWRK / NXTWK1: the work-area byte position of the next entry (its 4-byte

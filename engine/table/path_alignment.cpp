@@ -74,7 +74,10 @@ private:
     // The bytes of the record at block offset at, prefix included; 0 when it does not fit the data.
     int32_t recordSize(std::byte* b, int32_t at) const;
     // The record image's virtual base: byte x of the sort record lies at base + x.
-    std::byte* imageBase(std::byte* b, int32_t at) const { return b + at + kStringRecordPrefix - offset_[firstLevel(b, at)]; }
+    std::byte* imageBase(std::byte* b, int32_t at) const
+    {
+        return b + at + kStringRecordPrefix - offset_[firstLevel(b, at)];
+    }
     bool holdsInstance(size_t c, std::byte* b, int32_t at) const
     {
         return loadLittle<int32_t>(imageBase(b, at) + positions_[c].instanceAt) != 0;
@@ -199,7 +202,8 @@ bool Aligner::enter(Cursor& c, int32_t ordinal, int32_t number)
         held = std::find_if(buffers_.begin(), buffers_.end(), [](const Buffer& b) { return b.ordinal < 0; });
         if (held == buffers_.end())
             return false;  // cannot happen: there is a page for every cursor
-        if (rtBlockRead(1, number, std::span<std::byte>(page(*held), static_cast<size_t>(blockBytes_))) != kWorkFileOk) {
+        if (rtBlockRead(1, number, std::span<std::byte>(page(*held), static_cast<size_t>(blockBytes_))) !=
+            kWorkFileOk) {
             fail();
             return false;
         }
@@ -228,7 +232,8 @@ void Aligner::leave(Cursor& c)
         writeOut(b);
         ++written_;
         BITCLR(b.block);
-    } else if (rtBlockWrite(1, b.block, std::span<const std::byte>(page(b), static_cast<size_t>(blockBytes_))) != kWorkFileOk) {
+    } else if (rtBlockWrite(1, b.block, std::span<const std::byte>(page(b), static_cast<size_t>(blockBytes_))) !=
+               kWorkFileOk) {
         fail();
     }
     b.ordinal = -1;

@@ -14,15 +14,15 @@ namespace zolva::engine::table {
 
 // Phrase parsers. Each starts with its phrase word current, leaves the next unparsed word
 // current and sets the error byte of REQSTS when it fails.
-void VRBOBJ();   // the objects of a verb phrase
-void BYPHR();    // BY
-void ACRPHR();   // ACROSS
-void ONPHR();    // ON
-void RNKPHR();   // RANKED
-void IFTEST();   // IF, WHERE READLIMIT/RECORDLIMIT, WHERE ... INCLUDES/EXCLUDES, stored screening texts
-void WHRCMP();   // WHERE compilation
-void WHRTST();   // the WHERE field test
-void FORPAR();   // FOR
+void VRBOBJ();  // the objects of a verb phrase
+void BYPHR();   // BY
+void ACRPHR();  // ACROSS
+void ONPHR();   // ON
+void RNKPHR();  // RANKED
+void IFTEST();  // IF, WHERE READLIMIT/RECORDLIMIT, WHERE ... INCLUDES/EXCLUDES, stored screening texts
+void WHRCMP();  // WHERE compilation
+void WHRTST();  // the WHERE field test
+void FORPAR();  // FOR
 // The ON TABLE / ON GRAPH options (ONTAB, with TABLE or GRAPH current) and the ON MATCH options
 // (ONMAT, with MATCH current), entered from ONPHR.
 void ONTAB();

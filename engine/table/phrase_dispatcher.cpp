@@ -151,24 +151,24 @@ void RequestParse::run()
     }
     for (;;) {
         switch (next) {
-        case Next::phrase:
-            next = dispatch();
-            break;
-        case Next::afterHandler:
-            next = afterHandler();
-            break;
-        case Next::endOfText:
-            next = endOfText();
-            break;
-        case Next::completion:
-            next = complete();
-            break;
-        case Next::phraseFailed:
-            next = phraseFailed();
-            break;
-        case Next::tail:
-            tail();
-            return;
+            case Next::phrase:
+                next = dispatch();
+                break;
+            case Next::afterHandler:
+                next = afterHandler();
+                break;
+            case Next::endOfText:
+                next = endOfText();
+                break;
+            case Next::completion:
+                next = complete();
+                break;
+            case Next::phraseFailed:
+                next = phraseFailed();
+                break;
+            case Next::tail:
+                tail();
+                return;
         }
     }
 }
@@ -252,7 +252,8 @@ bool RequestParse::resolveCrossReferences()
                 std::copy(hostFile.begin(), hostFile.end(), text.begin() + kFileLabel.size());
                 std::copy(kFieldLabel.begin(), kFieldLabel.end(), text.begin() + kFieldAt);
                 const int32_t nameLength = rtFieldName2(host, std::span<char>(text).subspan(kNameAt));
-                const auto length = static_cast<size_t>(std::clamp(kNameAt + nameLength, kNameAt, REQSTS::kWordAreaLength));
+                const auto length =
+                    static_cast<size_t>(std::clamp(kNameAt + nameLength, kNameAt, REQSTS::kWordAreaLength));
                 const std::string_view insert(text.data(), length);
                 reqsts_.setCurrentWord(insert);
                 reqsts_.setMessageNumber(msg::kCrossHostNotParent);
@@ -326,59 +327,59 @@ Next RequestParse::dispatch()
     }
 
     switch (k) {
-    case phrase::kFile:
-        if (fldtab_.fieldCount() != 0) {
-            reqsts_.setMessageNumber(msg::kFileOutOfPlace);
-            reqsts_.setErrorByte(1);
-            return reportSyntaxError();
-        }
-        return Next::tail;
-    case phrase::kHeading:
-        return heading();
-    case phrase::kPrint:
-        return verbPhrase(2, false, false);
-    case phrase::kSum:
-    case phrase::kWrite:
-    case phrase::kAdd:
-        return verbPhrase(3, false, false);
-    case phrase::kMultiPass:
-        holdblk_.setHoldFormatCode(1);
-        return verbPhrase(3, true, false);
-    case phrase::kCount:
-        return verbPhrase(3, false, true);
-    case phrase::kList:
-        return verbPhrase(1, false, false);
-    case phrase::kBy:
-        sortStep();
-        parsers_.BYPHR();
-        break;
-    case phrase::kAcross:
-        sortStep();
-        parsers_.ACRPHR();
-        break;
-    case phrase::kRanked:
-        sortStep();
-        parsers_.RNKPHR();
-        break;
-    case phrase::kIf:
-        if (levels() == 0)
-            holdblk_.setVerbLevelCount(1);
-        parsers_.IFTEST();
-        break;
-    case phrase::kOn:
-        parsers_.ONPHR();
-        break;
-    case phrase::kFooting:
-        return footing();
-    case phrase::kFor:
-        acrblk_.setLabelEntries(0);
-        reqsts_.setErrorByte(0);
-        parsers_.FORPAR();
-        break;
-    case phrase::kWhere:
-        return where();
-    default:
-        break;
+        case phrase::kFile:
+            if (fldtab_.fieldCount() != 0) {
+                reqsts_.setMessageNumber(msg::kFileOutOfPlace);
+                reqsts_.setErrorByte(1);
+                return reportSyntaxError();
+            }
+            return Next::tail;
+        case phrase::kHeading:
+            return heading();
+        case phrase::kPrint:
+            return verbPhrase(2, false, false);
+        case phrase::kSum:
+        case phrase::kWrite:
+        case phrase::kAdd:
+            return verbPhrase(3, false, false);
+        case phrase::kMultiPass:
+            holdblk_.setHoldFormatCode(1);
+            return verbPhrase(3, true, false);
+        case phrase::kCount:
+            return verbPhrase(3, false, true);
+        case phrase::kList:
+            return verbPhrase(1, false, false);
+        case phrase::kBy:
+            sortStep();
+            parsers_.BYPHR();
+            break;
+        case phrase::kAcross:
+            sortStep();
+            parsers_.ACRPHR();
+            break;
+        case phrase::kRanked:
+            sortStep();
+            parsers_.RNKPHR();
+            break;
+        case phrase::kIf:
+            if (levels() == 0)
+                holdblk_.setVerbLevelCount(1);
+            parsers_.IFTEST();
+            break;
+        case phrase::kOn:
+            parsers_.ONPHR();
+            break;
+        case phrase::kFooting:
+            return footing();
+        case phrase::kFor:
+            acrblk_.setLabelEntries(0);
+            reqsts_.setErrorByte(0);
+            parsers_.FORPAR();
+            break;
+        case phrase::kWhere:
+            return where();
+        default:
+            break;
     }
     return Next::afterHandler;
 }
@@ -525,7 +526,8 @@ Next RequestParse::where()
         std::array<char, REQSTS::kWordAreaLength> next{};
         const int32_t nextLength = std::clamp(rtLookAhead(next), 0, REQSTS::kWordAreaLength);
         rtUnreadWord();
-        const std::string relation = win::blankPadded(std::string_view(next.data(), static_cast<size_t>(nextLength)), 8);
+        const std::string relation =
+            win::blankPadded(std::string_view(next.data(), static_cast<size_t>(nextLength)), 8);
         if (relation == "INCLUDES" || relation == "EXCLUDES") {
             whrsta.setIncludesTest(1);
             parsers_.IFTEST();
@@ -761,8 +763,8 @@ void RequestParse::applyScreeningTexts()
             const int32_t endState = reqsts_.endState();
             setpar_.setStoredTextsParse(1);
             const auto textLength = std::min(length - kTextStart, REQSTS::kLineAreaLength);
-            reqsts_.setLineText(std::string_view(reinterpret_cast<const char*>(record + kTextStart),
-                                                 static_cast<size_t>(textLength)));
+            reqsts_.setLineText(
+                std::string_view(reinterpret_cast<const char*>(record + kTextStart), static_cast<size_t>(textLength)));
             reqsts_.setUnreadCount(textLength);
             reqsts_.setReadPosition(0);
             fldtab_.setKeptComputedCount(0);

@@ -13,15 +13,15 @@ namespace zolva::engine::table {
 // routines; each parser starts with its phrase word current, leaves the next unparsed word
 // current and reports failure through the error byte of REQSTS.
 struct PhraseParsers {
-    void (*VRBOBJ)() = nullptr;   // the objects of a verb phrase
-    void (*BYPHR)() = nullptr;    // BY
-    void (*ACRPHR)() = nullptr;   // ACROSS
-    void (*ONPHR)() = nullptr;    // ON
-    void (*RNKPHR)() = nullptr;   // RANKED
-    void (*IFTEST)() = nullptr;   // IF, and the WHERE forms it takes
-    void (*WHRCMP)() = nullptr;   // WHERE compilation
-    void (*WHRTST)() = nullptr;   // the WHERE field test
-    void (*FORPAR)() = nullptr;   // FOR
+    void (*VRBOBJ)() = nullptr;  // the objects of a verb phrase
+    void (*BYPHR)() = nullptr;   // BY
+    void (*ACRPHR)() = nullptr;  // ACROSS
+    void (*ONPHR)() = nullptr;   // ON
+    void (*RNKPHR)() = nullptr;  // RANKED
+    void (*IFTEST)() = nullptr;  // IF, and the WHERE forms it takes
+    void (*WHRCMP)() = nullptr;  // WHERE compilation
+    void (*WHRTST)() = nullptr;  // the WHERE field test
+    void (*FORPAR)() = nullptr;  // FOR
     // The heading and footing text collector: REQSTS's message number word holds the kind, 2 heading, 3 footing.
     void (*collectTextLines)() = nullptr;
     // The computed-field compiler in mode m (here -3 or -4: the ROW-TOTAL column).

@@ -22,6 +22,9 @@ inline void addInteger(std::byte* accumulator, const std::byte* value, bool subt
 }
 
 // The byte offset of 4-byte unit u (from 1).
-inline int64_t unitByte(int32_t u) { return 4 * (int64_t{u} - 1); }
+inline int64_t unitByte(int32_t u)
+{
+    return 4 * (int64_t{u} - 1);
+}
 
 }  // namespace zolva::engine::table

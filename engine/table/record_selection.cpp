@@ -37,15 +37,18 @@ struct RelationWord {
     int32_t code;
 };
 constexpr std::array<RelationWord, 22> kRelations = {{
-    {"IS", 1}, {"EQ", 1}, {"IS-NOT", 3}, {"NE", 3}, {"IS-LESS-", 6}, {"LT", 6},
-    {"IS-MORE-", 8}, {"GT", 8}, {"EXCEEDS", 8}, {"IS-FROM", 7}, {"FROM", 7}, {"GE", 7},
-    {"TO", 5}, {"LE", 5}, {"CONTAINS", 9}, {"OMITS", 10}, {"INCLUDES", 11}, {"EXCLUDES", 12},
+    {"IS", 1},        {"EQ", 1},        {"IS-NOT", 3},   {"NE", 3},      {"IS-LESS-", 6},  {"LT", 6},
+    {"IS-MORE-", 8},  {"GT", 8},        {"EXCEEDS", 8},  {"IS-FROM", 7}, {"FROM", 7},      {"GE", 7},
+    {"TO", 5},        {"LE", 5},        {"CONTAINS", 9}, {"OMITS", 10},  {"INCLUDES", 11}, {"EXCLUDES", 12},
     {"NOT-FROM", 13}, {"IS-SIMIL", 49}, {"SIMILAR", 49}, {"SIMIL", 49},
 }};
 constexpr std::array<std::string_view, 9> kPrefixes = {"AVE", "MAX", "MIN", "PCT", "FST", "LST", "ASQ", "TOT", "CNT"};
 constexpr int32_t kCountOperator = 9;
 
-std::string_view first(std::string_view s, size_t n) { return s.substr(0, std::min(n, s.size())); }
+std::string_view first(std::string_view s, size_t n)
+{
+    return s.substr(0, std::min(n, s.size()));
+}
 std::string_view trimRight(std::string_view s)
 {
     const auto e = s.find_last_not_of(' ');
@@ -162,12 +165,23 @@ void TestCompiler::run(Entry entry, int32_t field)
     }
     while (step != Step::Done) {
         switch (step) {
-        case Step::Field: step = fieldStep(); break;
-        case Step::Relation: step = relationStep(); break;
-        case Step::Value: step = valueStep(); break;
-        case Step::AfterValue: step = afterValue(); break;
-        case Step::Limit: step = limitStep(); break;
-        case Step::Done: break;
+            case Step::Field:
+                step = fieldStep();
+                break;
+            case Step::Relation:
+                step = relationStep();
+                break;
+            case Step::Value:
+                step = valueStep();
+                break;
+            case Step::AfterValue:
+                step = afterValue();
+                break;
+            case Step::Limit:
+                step = limitStep();
+                break;
+            case Step::Done:
+                break;
         }
     }
     closeValueFile();
@@ -209,8 +223,8 @@ void TestCompiler::missingRewrite()
     // Only a value list moves: MISSING follows a connective, and no phrase or relation word stands
     // between (a later phrase of the same line keeps its own MISSING).
     static constexpr std::array<std::string_view, 22> kStops = {
-        "IF", "WHERE", "BY", "ACROSS", "ON", "FOR", "HEADING", "FOOTING", "PRINT", "SUM", "COUNT",
-        "LIST", "WRITE", "ADD", "RANKED", "END", "RUN", "IS", "EQ", "NE", "IS-NOT", "TO"};
+        "IF",   "WHERE", "BY",  "ACROSS", "ON",  "FOR", "HEADING", "FOOTING", "PRINT", "SUM",    "COUNT",
+        "LIST", "WRITE", "ADD", "RANKED", "END", "RUN", "IS",      "EQ",      "NE",    "IS-NOT", "TO"};
     if (between.empty() || (between.back() != "OR" && between.back() != "AND"))
         return;
     for (const auto& w : between)
@@ -356,7 +370,8 @@ TestCompiler::Step TestCompiler::relationStep()
         return Step::Done;
     }
     const std::string_view word = first(reqsts_.word(), 8);
-    const auto r = std::find_if(kRelations.begin(), kRelations.end(), [&](const RelationWord& w) { return w.word == word; });
+    const auto r =
+        std::find_if(kRelations.begin(), kRelations.end(), [&](const RelationWord& w) { return w.word == word; });
     if (r == kRelations.end())
         return fail(msg::kRelationNotRecognized);
     relation_ = r->code;
@@ -474,8 +489,8 @@ TestCompiler::Step TestCompiler::convert(std::string word)
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
         bool ok = format.isDate() && convertDateValue(word, f.formatText(), type, length, value);
         if (!ok) {
-            const int32_t lengthFlags = static_cast<int32_t>(static_cast<uint16_t>(f.flagWord())) |
-                                        (static_cast<int32_t>(length) << 16);
+            const int32_t lengthFlags =
+                static_cast<int32_t>(static_cast<uint16_t>(f.flagWord())) | (static_cast<int32_t>(length) << 16);
             ok = rtToValue(word, type, lengthFlags, value, format.decimals) == kValueValid;
         }
         if (ok) {
@@ -528,8 +543,8 @@ bool TestCompiler::storeValue(std::span<const std::byte> value)
     const int32_t length = std::max<int32_t>(f.internalLength(), 1);
     const int32_t words = (length + 1) / 2;
     const int32_t at = retsta_.testWordsUsed();
-    const bool packedVariants = f.storageType() == kTypePacked && f.dataType() == kTypePacked &&
-                                segmentSuffix(f.segment()) != "ZOL";
+    const bool packedVariants =
+        f.storageType() == kTypePacked && f.dataType() == kTypePacked && segmentSuffix(f.segment()) != "ZOL";
     std::vector<std::vector<std::byte>> values{std::vector<std::byte>(value.begin(), value.end())};
     values[0].resize(static_cast<size_t>(length), std::byte{' '});
     if (packedVariants) {
@@ -751,7 +766,9 @@ void SRTVAL(std::span<std::byte> values, int32_t count, int32_t width, std::span
     if (width <= 0 || count <= 1 || work.size() < static_cast<size_t>(width) ||
         values.size() < static_cast<size_t>(width) * static_cast<size_t>(count))
         return;
-    const auto at = [&](int32_t i) { return values.subspan(static_cast<size_t>(i) * static_cast<size_t>(width), static_cast<size_t>(width)); };
+    const auto at = [&](int32_t i) {
+        return values.subspan(static_cast<size_t>(i) * static_cast<size_t>(width), static_cast<size_t>(width));
+    };
     const auto compare = [&](std::span<const std::byte> a, std::span<const std::byte> b) -> int {
         auto sign = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
         auto load = [](std::span<const std::byte> s, auto v) {
@@ -759,13 +776,16 @@ void SRTVAL(std::span<std::byte> values, int32_t count, int32_t width, std::span
             return v;
         };
         switch (dataType) {
-        case kTypeInteger: return sign(load(a, int32_t{}), load(b, int32_t{}));
-        case kTypeSingle: return sign(load(a, float{}), load(b, float{}));
-        case kTypeDouble: return sign(load(a, double{}), load(b, double{}));
-        default: {
-            const int c = std::memcmp(a.data(), b.data(), static_cast<size_t>(width));
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
+            case kTypeInteger:
+                return sign(load(a, int32_t{}), load(b, int32_t{}));
+            case kTypeSingle:
+                return sign(load(a, float{}), load(b, float{}));
+            case kTypeDouble:
+                return sign(load(a, double{}), load(b, double{}));
+            default: {
+                const int c = std::memcmp(a.data(), b.data(), static_cast<size_t>(width));
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
         }
     };
     const bool descending = direction == 4;

@@ -29,10 +29,10 @@ void compileTrueTest(int32_t field, bool total);
 
 // Results of the WHERE translation.
 namespace where {
-inline constexpr int32_t kSplit = 0;         // parts split into sub-expression fields
-inline constexpr int32_t kAllTranslated = 1; // every test became an IF test
-inline constexpr int32_t kNotTranslated = 2; // the expression stays a WHERE field
-inline constexpr int32_t kRejected = 3;      // IFTEST refused a generated phrase
+inline constexpr int32_t kSplit = 0;          // parts split into sub-expression fields
+inline constexpr int32_t kAllTranslated = 1;  // every test became an IF test
+inline constexpr int32_t kNotTranslated = 2;  // the expression stays a WHERE field
+inline constexpr int32_t kRejected = 3;       // IFTEST refused a generated phrase
 inline constexpr int32_t kNoStorage = 99;
 inline constexpr int32_t kNoSegment = 246;
 inline constexpr int32_t kInnerRelation = 776;

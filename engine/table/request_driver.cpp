@@ -52,7 +52,7 @@ constexpr int32_t kWideReport = 80;
 enum class OutputKind : int16_t {
     screen = 1,
     printer = 2,
-    file = 16,   // file output, and on entry the re-output of the last report
+    file = 16,  // file output, and on entry the re-output of the last report
     graph = 25,
     passes = 32,
 };
@@ -146,10 +146,7 @@ private:
     }
     bool screeningTextsInForce() const { return fltblk_.textsActive() != 0 && fltblk_.textsStored() != 0; }
     bool skipSort() const { return holdblk_.skipSortFlag() == 1; }
-    std::array<FormatValue, 2> recordsAndLines() const
-    {
-        return {retcnt_.recordsRetrieved(), retcnt_.reportLines()};
-    }
+    std::array<FormatValue, 2> recordsAndLines() const { return {retcnt_.recordsRetrieved(), retcnt_.reportLines()}; }
     std::array<FormatValue, 2> secondCounts() const { return {retcnt_.secondRecords(), retcnt_.secondLines()}; }
     bool hasSecondCounts() const { return retcnt_.secondRecords() != 0 || retcnt_.secondLines() != 0; }
 
@@ -206,33 +203,33 @@ void RequestRun::run()
 
     for (;;) {
         switch (next) {
-        case Next::parse:
-            next = parsePass();
-            break;
-        case Next::counts:
-            next = singlePassCounts();
-            break;
-        case Next::checkError:
-            next = failed() ? Next::release : Next::output;
-            break;
-        case Next::output:
-            next = outputPass();
-            break;
-        case Next::printerClose:
-            printerClose();
-            next = Next::nextFilePart;
-            break;
-        case Next::nextFilePart:
-            next = nextFilePart();
-            break;
-        case Next::release:
-            releaseAndRestore();
-            next = Next::notice;
-            break;
-        case Next::notice:
-            sendDatabaseNotice();
-            finish();
-            return;
+            case Next::parse:
+                next = parsePass();
+                break;
+            case Next::counts:
+                next = singlePassCounts();
+                break;
+            case Next::checkError:
+                next = failed() ? Next::release : Next::output;
+                break;
+            case Next::output:
+                next = outputPass();
+                break;
+            case Next::printerClose:
+                printerClose();
+                next = Next::nextFilePart;
+                break;
+            case Next::nextFilePart:
+                next = nextFilePart();
+                break;
+            case Next::release:
+                releaseAndRestore();
+                next = Next::notice;
+                break;
+            case Next::notice:
+                sendDatabaseNotice();
+                finish();
+                return;
         }
     }
 }
@@ -462,8 +459,8 @@ Next RequestRun::reportCounts()
 Next RequestRun::outputPass()
 {
     runViewerStep(slots_, state_, true);
-    if (setpar_.endNoticeWord() != 0 && setpar_.pageLength() != 1 && holdblk_.holdFormatCode() <= 0 &&
-        !styleActive() && !kindIs(OutputKind::graph) && setopt_.outputMode() == 0 && setopt_.viewerMode() == -1)
+    if (setpar_.endNoticeWord() != 0 && setpar_.pageLength() != 1 && holdblk_.holdFormatCode() <= 0 && !styleActive() &&
+        !kindIs(OutputKind::graph) && setopt_.outputMode() == 0 && setopt_.viewerMode() == -1)
         rtInform(msg::kReportFollows);
     if (styleActive() && ssPage_.psHoldPending() != 0)
         rtPutText("  HOLDING... FORMAT POSTSCRIPT");
@@ -822,8 +819,7 @@ void runViewerStep(const EngSlotTable& slots, DriverState& state, bool open)
 {
     const auto ssPage = blockOf<SSPAGEBLOCK>(slots);
     const int16_t kind = blockOf<OUTKND>(slots).outputKind();
-    if (ssPage.active() == 0 || (kind != 1 && kind != 2 && kind != 16) ||
-        blockOf<HOLDBLK>(slots).holdFormatCode() != 0)
+    if (ssPage.active() == 0 || (kind != 1 && kind != 2 && kind != 16) || blockOf<HOLDBLK>(slots).holdFormatCode() != 0)
         return;
     auto setopt = blockOf<SETOPT>(slots);
     if (open) {

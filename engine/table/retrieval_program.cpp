@@ -83,7 +83,7 @@ int32_t tableIndex(std::string_view table, int32_t entries, std::string_view suf
 
 // The 16-bit words of the program area, 1-based, and the next free word.
 class Program {
- public:
+public:
     explicit Program(std::span<std::byte> area) : area_(area) {}
 
     int32_t capacity() const { return static_cast<int32_t>(area_.size() / 2); }
@@ -120,7 +120,7 @@ class Program {
     }
     std::span<std::byte> area() { return area_; }
 
- private:
+private:
     bool inside(int32_t w) const { return w >= 1 && w <= capacity(); }
 
     std::span<std::byte> area_;
@@ -129,11 +129,11 @@ class Program {
 
 // The set-up of one request: what the steps share.
 class DataSourceSetUp {
- public:
+public:
     explicit DataSourceSetUp(std::span<std::byte> program) : program_(program) {}
     void run();
 
- private:
+private:
     bool fail(int32_t message, std::string_view word);
     bool suffixIsIndexed() const { return i1_ == kOvsam || i1_ == kOisam; }
     // Kind 3 is given by no road here; the rule names it beside 2 all the same.
@@ -165,10 +165,10 @@ class DataSourceSetUp {
     int32_t i1_ = 0;
     int32_t kind_ = 0;
     bool anyTyped_ = false;
-    int32_t typeField_ = 0;       // the record-type field, 0 = none
-    int32_t typeLength_ = 0;      // its internal length
-    int32_t segmentTableAt_ = 0;  // index of the record-type instruction's segment table
-    int32_t valueAreaAt_ = 0;     // index of its value area
+    int32_t typeField_ = 0;        // the record-type field, 0 = none
+    int32_t typeLength_ = 0;       // its internal length
+    int32_t segmentTableAt_ = 0;   // index of the record-type instruction's segment table
+    int32_t valueAreaAt_ = 0;      // index of its value area
     std::vector<int32_t> lowest_;  // the lowest segments the request reads
     // The fields the request itself referenced, before this set-up added the fields that
     // tell the record types and the cross-reference hosts.
@@ -208,20 +208,20 @@ void DataSourceSetUp::classify()
 void DataSourceSetUp::findRecordTypeField()
 {
     switch (i1_) {
-    case kNotEngine:
-        kind_ = kTypeIsSegment;
-        rtDefineField(kRoutineTypeField, kRecordTypeFormat, 0, 1);
-        typeField_ = rtFieldFind(kRoutineTypeField, 0);
-        break;
-    case kComma:
-        kind_ = kTypeIsSegment;
-        rtDefineField(kRecordTypeName, kRecordTypeFormat, 0, 1);
-        typeField_ = rtFieldFind(kRecordTypeName, 0);
-        break;
-    default:
-        kind_ = (i1_ == kOvsam || i1_ == kOisam) ? kRoutineRead : kEngineRead;
-        typeField_ = rtFieldFind(kRecordTypeName, 0);
-        break;
+        case kNotEngine:
+            kind_ = kTypeIsSegment;
+            rtDefineField(kRoutineTypeField, kRecordTypeFormat, 0, 1);
+            typeField_ = rtFieldFind(kRoutineTypeField, 0);
+            break;
+        case kComma:
+            kind_ = kTypeIsSegment;
+            rtDefineField(kRecordTypeName, kRecordTypeFormat, 0, 1);
+            typeField_ = rtFieldFind(kRecordTypeName, 0);
+            break;
+        default:
+            kind_ = (i1_ == kOvsam || i1_ == kOisam) ? kRoutineRead : kEngineRead;
+            typeField_ = rtFieldFind(kRecordTypeName, 0);
+            break;
     }
     if (typeField_ > 0)
         typeLength_ = std::max<int32_t>(fldtab_.field(typeField_).internalLength(), 0);
@@ -464,8 +464,7 @@ bool DataSourceSetUp::emitRecordTypeValue(int32_t s)
         return true;
     }
     auto segment = segtab_.segment(s);
-    const int32_t own = rtFieldByName(kRecordTypeName, std::max<int32_t>(segment.firstField(), 1),
-                                      segment.lastField());
+    const int32_t own = rtFieldByName(kRecordTypeName, std::max<int32_t>(segment.firstField(), 1), segment.lastField());
     if (own > 0) {
         const auto declared = forval_.valueAt(fldtab_.field(own).valueOffset(), typeLength_);
         if (declared.size() == slot.size())

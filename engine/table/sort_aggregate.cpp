@@ -29,7 +29,10 @@ namespace zolva::engine::table {
 namespace {
 
 // The engine's int32 add: two's-complement words that wrap, never an overflow.
-int32_t wrappingAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t wrappingAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 bool inSet(const std::byte* set, int32_t segment)
 {
@@ -39,8 +42,14 @@ bool inSet(const std::byte* set, int32_t segment)
 }
 
 // The descriptor's count word and value in a record image of virtual base base.
-std::byte* countWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.lastVerbOrCount()} - 1); }
-std::byte* valueWord(const SRTKEY& d, std::byte* base) { return base + 4 * (int64_t{d.recordPosition()} - 1); }
+std::byte* countWord(const SRTKEY& d, std::byte* base)
+{
+    return base + 4 * (int64_t{d.lastVerbOrCount()} - 1);
+}
+std::byte* valueWord(const SRTKEY& d, std::byte* base)
+{
+    return base + 4 * (int64_t{d.recordPosition()} - 1);
+}
 
 // Whether the descriptor's count word and value lie inside a sort record of recordBytes.
 bool inRecord(const SRTKEY& d, int32_t recordBytes)
@@ -65,57 +74,60 @@ int32_t descriptorDecimals(int32_t m)
 void squareValue(std::byte* to, const std::byte* from, int16_t type, int32_t length, int32_t decimals)
 {
     switch (type) {
-    case 1: {
-        const int64_t v = loadLittle<int32_t>(from);
-        storeLittle<int32_t>(to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
-        break;
-    }
-    case 2: {
-        const auto v = loadLittle<float>(from);
-        storeLittle<float>(to, v * v);
-        break;
-    }
-    case 3: {
-        const auto v = loadLittle<double>(from);
-        storeLittle<double>(to, v * v);
-        break;
-    }
-    case 4: {
-        // The square keeps the field's scale, so that the sum of squares adds like the values.
-        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
-        std::byte square[16] = {};
-        packedSquare({square, n}, {from, n}, decimals);
-        std::memcpy(to, square, n);
-        break;
-    }
-    default:
-        std::memcpy(to, from, static_cast<size_t>(length));
+        case 1: {
+            const int64_t v = loadLittle<int32_t>(from);
+            storeLittle<int32_t>(
+                to, v == kIntegerOverflow || v * v > INT32_MAX ? kIntegerOverflow : static_cast<int32_t>(v * v));
+            break;
+        }
+        case 2: {
+            const auto v = loadLittle<float>(from);
+            storeLittle<float>(to, v * v);
+            break;
+        }
+        case 3: {
+            const auto v = loadLittle<double>(from);
+            storeLittle<double>(to, v * v);
+            break;
+        }
+        case 4: {
+            // The square keeps the field's scale, so that the sum of squares adds like the values.
+            const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+            std::byte square[16] = {};
+            packedSquare({square, n}, {from, n}, decimals);
+            std::memcpy(to, square, n);
+            break;
+        }
+        default:
+            std::memcpy(to, from, static_cast<size_t>(length));
     }
 }
 
 void addTyped(int16_t type, int32_t length, std::byte* accumulator, const std::byte* value, bool subtract)
 {
     switch (type) {
-    case 1:
-        addInteger(accumulator, value, subtract);
-        break;
-    case 2:
-        storeLittle<float>(accumulator, subtract ? rtSingleSub(loadLittle<float>(accumulator), loadLittle<float>(value))
-                                           : rtSingleAdd(loadLittle<float>(accumulator), loadLittle<float>(value)));
-        break;
-    case 3:
-        storeLittle<double>(accumulator, subtract ? rtDoubleSub(loadLittle<double>(accumulator), loadLittle<double>(value))
-                                            : rtDoubleAdd(loadLittle<double>(accumulator), loadLittle<double>(value)));
-        break;
-    case 4: {
-        // Packed values add exactly on their digits; a sum too long for the slot keeps the
-        // overflow pattern.
-        const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
-        packedAdd({accumulator, n}, {value, n}, subtract);
-        break;
-    }
-    default:
-        break;
+        case 1:
+            addInteger(accumulator, value, subtract);
+            break;
+        case 2:
+            storeLittle<float>(accumulator,
+                               subtract ? rtSingleSub(loadLittle<float>(accumulator), loadLittle<float>(value))
+                                        : rtSingleAdd(loadLittle<float>(accumulator), loadLittle<float>(value)));
+            break;
+        case 3:
+            storeLittle<double>(accumulator,
+                                subtract ? rtDoubleSub(loadLittle<double>(accumulator), loadLittle<double>(value))
+                                         : rtDoubleAdd(loadLittle<double>(accumulator), loadLittle<double>(value)));
+            break;
+        case 4: {
+            // Packed values add exactly on their digits; a sum too long for the slot keeps the
+            // overflow pattern.
+            const auto n = static_cast<size_t>(std::clamp(length, 1, 16));
+            packedAdd({accumulator, n}, {value, n}, subtract);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -156,7 +168,8 @@ void initialiseFromPlan(const DescriptorPlan& plan, int32_t firstVerb, int32_t l
         if (!inside)
             continue;
         if (d.hasField) {
-            const auto tested = d.tested != nullptr ? std::span<const std::byte>{d.tested, 8} : std::span<const std::byte>{};
+            const auto tested =
+                d.tested != nullptr ? std::span<const std::byte>{d.tested, 8} : std::span<const std::byte>{};
             if (runPatternTest(d.test, tested, recbuf) == 0)
                 continue;
         }
@@ -276,31 +289,31 @@ void combine(int32_t verb, std::byte* a, std::byte* b)
             continue;
         }
         switch (op) {
-        case 2:
-        case 3: {
-            const int32_t c = compareAggregate(type, length, valueA, valueB);
-            if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
-                std::memcpy(valueA, valueB, static_cast<size_t>(length));
-                storeLittle<int32_t>(countA, wrappingAdd(na, nb));
+            case 2:
+            case 3: {
+                const int32_t c = compareAggregate(type, length, valueA, valueB);
+                if ((op == 2 && c < 0) || (op == 3 && c > 0)) {
+                    std::memcpy(valueA, valueB, static_cast<size_t>(length));
+                    storeLittle<int32_t>(countA, wrappingAdd(na, nb));
+                }
+                break;
             }
-            break;
-        }
-        case 5:
-            if (nb < na)
-                std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
-            break;
-        case 6:
-            if (!(nb < na))
-                std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
-            break;
-        default:
-            // The add operators 0, 1, 4, 7, 8 and 14; alphanumeric values: the other group's
-            // value replaces.
-            if (type >= 1 && type <= 4)
-                addTyped(type, length, valueA, valueB, false);
-            else
-                std::memcpy(valueA, valueB, static_cast<size_t>(length));
-            storeLittle<int32_t>(countA, wrappingAdd(na, nb));
+            case 5:
+                if (nb < na)
+                    std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
+                break;
+            case 6:
+                if (!(nb < na))
+                    std::memcpy(countA, countB, static_cast<size_t>(length) + 4);
+                break;
+            default:
+                // The add operators 0, 1, 4, 7, 8 and 14; alphanumeric values: the other group's
+                // value replaces.
+                if (type >= 1 && type <= 4)
+                    addTyped(type, length, valueA, valueB, false);
+                else
+                    std::memcpy(valueA, valueB, static_cast<size_t>(length));
+                storeLittle<int32_t>(countA, wrappingAdd(na, nb));
         }
     }
 }
@@ -315,7 +328,10 @@ void AGGREC(int32_t verb, ArenaOffset a, ArenaOffset b)
     combine(verb, base + a, base + b);
 }
 
-void combineGroups(int32_t verb, std::byte* a, std::byte* b) { combine(verb, a, b); }
+void combineGroups(int32_t verb, std::byte* a, std::byte* b)
+{
+    combine(verb, a, b);
+}
 
 bool valuePresent(ArenaOffset value, int32_t descriptor)
 {

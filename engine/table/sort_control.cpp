@@ -42,8 +42,14 @@ constexpr int16_t kOrderConstantOne = 4;
 
 using SegmentSet = std::array<std::byte, 8>;
 
-bool has(std::span<const std::byte> set, int32_t s) { return testBit(set, s); }
-void add(std::span<std::byte> set, int32_t s) { changeBit(set, s, true); }
+bool has(std::span<const std::byte> set, int32_t s)
+{
+    return testBit(set, s);
+}
+void add(std::span<std::byte> set, int32_t s)
+{
+    changeBit(set, s, true);
+}
 bool isEmpty(std::span<const std::byte> set)
 {
     return std::all_of(set.begin(), set.end(), [](std::byte b) { return b == std::byte{0}; });
@@ -82,7 +88,10 @@ void putPackedZero(std::span<std::byte> slot)
     std::copy_n(kPackedZero.begin(), n, slot.begin());
 }
 
-int32_t units(int32_t bytes) { return (bytes + 3) / 4; }
+int32_t units(int32_t bytes)
+{
+    return (bytes + 3) / 4;
+}
 
 class SortControlBuilder {
 public:
@@ -131,10 +140,7 @@ private:
         return seq > 0 && seq >= srtblk_.groupFirstLevel(g) && seq <= srtblk_.groupLastLevel(g);
     }
     std::span<const std::byte> mask(int32_t s) const { return linbuf_.pathMask(s); }
-    ArenaOffset valuePlace(int32_t field) const
-    {
-        return rtLoc(forval_.origin()) + fldtab_.field(field).valueOffset();
-    }
+    ArenaOffset valuePlace(int32_t field) const { return rtLoc(forval_.origin()) + fldtab_.field(field).valueOffset(); }
     std::span<std::byte> valueSlot(int32_t field, int32_t bytes) const
     {
         return forval_.valueAt(fldtab_.field(field).valueOffset(), bytes);
@@ -174,7 +180,7 @@ private:
     int32_t levels_ = 0;
     int32_t verbs_ = 0;
     int32_t groups_ = 1;
-    int32_t verbOffset_ = 0;       // e: verbs of SRTBLK numbered one above HOLDBLK's
+    int32_t verbOffset_ = 0;  // e: verbs of SRTBLK numbered one above HOLDBLK's
     bool allIntoFirstGroup_ = false;
     int32_t highestSortSegment_ = 1;
     int32_t keyLengthBeforeLast_ = 0;  // K
@@ -788,10 +794,14 @@ void SortControlBuilder::initialiseHoldingRecord()
 int32_t displayOperator(int32_t field, int32_t prefixCode)
 {
     switch (blockOf<FLDTAB>(ENGSLOTS).field(field).kind()) {
-        case 8: return 11;
-        case 9: return 12;
-        case 11: return 13;
-        default: return prefixCode;
+        case 8:
+            return 11;
+        case 9:
+            return 12;
+        case 11:
+            return 13;
+        default:
+            return prefixCode;
     }
 }
 

@@ -105,8 +105,8 @@ private:
     int32_t width_ = 1;
     int32_t perChunk_ = 64;
     int32_t size_ = 0;
-    int32_t used_ = 0;   // chunks in use: the first used_ of chunks_
-    int32_t last_ = 0;   // the chunk of the last lookup
+    int32_t used_ = 0;            // chunks in use: the first used_ of chunks_
+    int32_t last_ = 0;            // the chunk of the last lookup
     std::vector<int32_t> first_;  // index of each chunk's first entry
     std::vector<int32_t> count_;  // entries in each chunk
     std::vector<std::vector<ArenaOffset>> chunks_;
@@ -135,7 +135,8 @@ ArenaOffset* IndexEntries::insert(int32_t j)
         const int32_t keep = perChunk_ / 2;
         openChunk(c + 1, first_[c] + keep);
         const ArenaOffset* from = chunks_[static_cast<size_t>(c)].data() + static_cast<size_t>(keep) * width_;
-        std::copy(from, from + static_cast<size_t>(perChunk_ - keep) * width_, chunks_[static_cast<size_t>(c) + 1].data());
+        std::copy(from, from + static_cast<size_t>(perChunk_ - keep) * width_,
+                  chunks_[static_cast<size_t>(c) + 1].data());
         count_[c + 1] = perChunk_ - keep;
         count_[c] = keep;
         if (j >= first_[c + 1])
@@ -367,7 +368,11 @@ private:
 };
 
 Loader::Loader(IndexEntries& entries, GroupCache& cache)
-    : entries_(entries), cache_(cache), srt_(boundBlock<SRTBLK>()), tst_(boundBlock<TSTBLK>()), cnt_(boundBlock<RETCNT>())
+    : entries_(entries),
+      cache_(cache),
+      srt_(boundBlock<SRTBLK>()),
+      tst_(boundBlock<TSTBLK>()),
+      cnt_(boundBlock<RETCNT>())
 {
     const auto wrkare = boundBlock<WRKARE>();
     const auto forval = boundBlock<FORVAL>();
@@ -433,8 +438,8 @@ Loader::Loader(IndexEntries& entries, GroupCache& cache)
     bool bytesOnly = sequenceLevel_ < 1 || sequenceLevel_ > n_;
     for (int32_t i = 1; i <= n_; ++i) {
         const int16_t t = keyType_[i];
-        bytesOnly = bytesOnly && (asBytes_[i] || ((t == 0 || t == 1) && keyLength_[i] == 4) ||
-                                  (t == 8 && keyLength_[i] == 2));
+        bytesOnly =
+            bytesOnly && (asBytes_[i] || ((t == 0 || t == 1) && keyLength_[i] == 4) || (t == 8 && keyLength_[i] == 2));
     }
     if (!bytesOnly || !cache_.reset(n_, keyLength_.data()))
         cache_.reset(0, keyLength_.data());
@@ -455,9 +460,8 @@ void Loader::readSums()
             continue;
         const int32_t width = d.type == 1 ? 4 : 8;
         const bool sum = d.hasField && (d.op == 0 || d.op == 1 || d.op == 4 || d.op == 8 || d.op == 14) &&
-                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr &&
-                         d.countByte >= 0 && d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 &&
-                         d.valueByte + width <= recordBytes_;
+                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr && d.countByte >= 0 &&
+                         d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 && d.valueByte + width <= recordBytes_;
         sumsOnly_[d.verb] = sumsOnly_[d.verb] && sum;
         sumSteps_[d.verb].push_back(&d);
     }
@@ -606,8 +610,8 @@ bool Loader::process(bool firstPass)
     const std::byte* pathMask = tst_.pathMask().data();
     // The path masks are copied to the units after SRTBLK's path mask area a: segment k's at byte
     // 4a + 8(k - 1).
-    const ArenaOffset segmentMask = static_cast<ArenaOffset>(
-        (wrk_ - arena_) + 4 * int64_t{pathMaskArea_} + 8 * (int64_t{segment} - 1));
+    const ArenaOffset segmentMask =
+        static_cast<ArenaOffset>((wrk_ - arena_) + 4 * int64_t{pathMaskArea_} + 8 * (int64_t{segment} - 1));
     srt_.setPresenceSet(firstPass ? static_cast<ArenaOffset>(zeroSet_ - arena_) : segmentMask);
     m_ = std::clamp<int32_t>(srt_.recordLevel(), 1, n_);
     const int32_t groups = srt_.recordGroup();

@@ -67,7 +67,10 @@ void failMergeRoom()
     rtMessage(msg::kNoMergeRoom);
 }
 
-bool failed() { return boundBlock<REQSTS>().errorByte() != 0; }
+bool failed()
+{
+    return boundBlock<REQSTS>().errorByte() != 0;
+}
 
 // The level geometry of the sort record, shared by the writer and the merge.
 struct Levels {
@@ -103,7 +106,10 @@ struct Levels {
 Levels levels;
 
 // Work-area geometry of the phase.
-std::byte* workArea() { return boundBlock<WRKARE>().origin(); }
+std::byte* workArea()
+{
+    return boundBlock<WRKARE>().origin();
+}
 
 }  // namespace
 
@@ -198,7 +204,10 @@ struct Head {
 
 // The virtual base of a head's record image; first may have moved deeper since it was read, the
 // bytes still start at the key of the level the record was written with.
-std::byte* baseOf(std::byte* wrk, const Head& h) { return wrk + h.position + kStringRecordPrefix - levels.offset[h.coded]; }
+std::byte* baseOf(std::byte* wrk, const Head& h)
+{
+    return wrk + h.position + kStringRecordPrefix - levels.offset[h.coded];
+}
 
 Head headAt(std::byte* wrk, int32_t position, int16_t k)
 {
@@ -210,8 +219,9 @@ Head headAt(std::byte* wrk, int32_t position, int16_t k)
 int32_t compareLevel(int32_t level, const std::byte* a, const std::byte* b)
 {
     const int32_t off = levels.offset[level];
-    const int32_t c = levels.asBytes[level] ? compareKeyBytes(a + off, b + off, levels.length[level])
-                                            : compareMergeKey(levels.type[level], levels.length[level], a + off, b + off);
+    const int32_t c = levels.asBytes[level]
+                          ? compareKeyBytes(a + off, b + off, levels.length[level])
+                          : compareMergeKey(levels.type[level], levels.length[level], a + off, b + off);
     return levels.descending[level] ? -c : c;
 }
 
@@ -434,8 +444,14 @@ constexpr int32_t kPreviousFirst = 1;
 constexpr int32_t kPreviousLast = 2;
 constexpr int32_t kNewFirst = 3;
 constexpr int32_t kNewLast = 4;
-int32_t srtWord(int32_t which) { return boundBlock<SRTBLK>().checkBlock(which); }
-void setSrtWord(int32_t which, int32_t v) { boundBlock<SRTBLK>().setCheckBlock(which, v); }
+int32_t srtWord(int32_t which)
+{
+    return boundBlock<SRTBLK>().checkBlock(which);
+}
+void setSrtWord(int32_t which, int32_t v)
+{
+    boundBlock<SRTBLK>().setCheckBlock(which, v);
+}
 
 // Copies the key path of index entry `entry` (0 = the first in order) into a key copy; true
 // when the entry has a value at every level.
@@ -511,8 +527,7 @@ PathOrder comparePaths(std::span<const std::byte> a, bool aComplete, std::span<c
 // The output page buffer, free once a string has been written: block work goes through it.
 std::span<std::byte> spareBuffer()
 {
-    return boundBlock<WRKARE>().bytes(boundBlock<MATBLK>().outputBuffer(),
-                                           boundBlock<LVLBLK>().blockSize());
+    return boundBlock<WRKARE>().bytes(boundBlock<MATBLK>().outputBuffer(), boundBlock<LVLBLK>().blockSize());
 }
 
 // Links block `block` of a string on to block `next` (its next-block word).
@@ -592,7 +607,8 @@ void APPSTR(StringTable& t)
     const int32_t newLast = srtWord(kNewLast);
     if (t.passes < 2 || previousFirst == 0 || newFirst == 0 || newFirst == newLast)
         return;
-    if (t.first[static_cast<size_t>(t.passes - 1)] != previousFirst || t.first[static_cast<size_t>(t.passes)] != newFirst)
+    if (t.first[static_cast<size_t>(t.passes - 1)] != previousFirst ||
+        t.first[static_cast<size_t>(t.passes)] != newFirst)
         return;
     const auto keptFirst = keyCopy(1), keptLast = keyCopy(2), copyFirst = keyCopy(3), copyLast = keyCopy(4);
     if (const PathOrder after = comparePaths(keptLast, t.complete[2], copyFirst, t.complete[3]);
@@ -795,8 +811,7 @@ extern "C" void GOSORT()
         srt.setValueAreaBound(srt.keyAreaStart());
         lvl.setDepth(srt.setupDepth());
         ZBINS(1, lvl.depth());
-        if (auto area = boundBlock<WRKARE>().units(lvl.workBase(), srt.holdingRecord() - lvl.workBase());
-            !area.empty())
+        if (auto area = boundBlock<WRKARE>().units(lvl.workBase(), srt.holdingRecord() - lvl.workBase()); !area.empty())
             std::memset(area.data(), 0, area.size());
         RETLOP();
         if (tst.segment() == 0) {

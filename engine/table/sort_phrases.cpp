@@ -45,10 +45,9 @@ constexpr int32_t kFieldListTitle = 2;
 
 // The sort-option words, compared on their first 8 characters; the index is the option code.
 constexpr std::array<std::string_view, 26> SRTOPTTAB{
-    "FOLD-LIN", "SKIP-LIN", "SUB-TOTA", "SUMMARIZ", "PAGE-BRE", "RECOMPUT", "COMPUTE ",
-    "RECAP   ", "SUP-PRIN", "NOPRINT ", "UNDER-LI", "SUBHEAD ", "SUBFOOT ", "SUBTOTAL",
-    "AS      ", "REPAGE  ", "FROM    ", "TO      ", "IN-GROUP", "IN      ", "ROW-TOTA",
-    "COLUMN-T", "COLUMNS ", "ROWS    ", "ROWS    ", "WHEN    ",
+    "FOLD-LIN", "SKIP-LIN", "SUB-TOTA", "SUMMARIZ", "PAGE-BRE", "RECOMPUT", "COMPUTE ", "RECAP   ", "SUP-PRIN",
+    "NOPRINT ", "UNDER-LI", "SUBHEAD ", "SUBFOOT ", "SUBTOTAL", "AS      ", "REPAGE  ", "FROM    ", "TO      ",
+    "IN-GROUP", "IN      ", "ROW-TOTA", "COLUMN-T", "COLUMNS ", "ROWS    ", "ROWS    ", "WHEN    ",
 };
 
 namespace option {
@@ -86,9 +85,8 @@ struct EntryBounds {
     int32_t last;
     int32_t kind;
 };
-constexpr std::array<EntryBounds, 4> kEntryBounds{
-    EntryBounds{1, 26, kSortKind}, EntryBounds{7, 23, kAcrossKind}, EntryBounds{1, 26, kOnKind},
-    EntryBounds{1, 20, kSortKind}};
+constexpr std::array<EntryBounds, 4> kEntryBounds{EntryBounds{1, 26, kSortKind}, EntryBounds{7, 23, kAcrossKind},
+                                                  EntryBounds{1, 26, kOnKind}, EntryBounds{1, 20, kSortKind}};
 
 // The option codes a WHEN condition can follow.
 namespace target {
@@ -378,8 +376,8 @@ bool SortPhrase::classifyField()
             rtNextWord();
             const std::string number = word();
             std::array<std::byte, 4> value{};
-            const bool isCount = rtToValue(number, kTypeInteger, 4 << 16, value) == kValueValid &&
-                                 loadLittle<int32_t>(value.data()) > 0;
+            const bool isCount =
+                rtToValue(number, kTypeInteger, 4 << 16, value) == kValueValid && loadLittle<int32_t>(value.data()) > 0;
             if (isCount) {
                 if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 32) {
                     const std::string text = "BY         " + keyword + " " + number;
@@ -483,7 +481,8 @@ bool SortPhrase::rankCounter(int32_t sortFields)
     if (!failed()) {
         fldtab_.field(fldtab_.fieldCount()).setPresentBit(-1);
         holdblk_.setColumnNoPrint(holdblk_.dataColumnCount(), true);
-        const std::string test = std::string(8, ' ') + " ::TOT  " + token + " LE     " + win::blankPadded(limitText_, 8) + " IF     ";
+        const std::string test =
+            std::string(8, ' ') + " ::TOT  " + token + " LE     " + win::blankPadded(limitText_, 8) + " IF     ";
         plant(test);
         IFTEST();
     }
@@ -575,107 +574,107 @@ SortPhrase::Then SortPhrase::applyOption(int32_t code)
     afterList_ = false;
     Then then = Then::nextWord;
     switch (code) {
-    case option::kFoldLine:
-        if (brkblk_.foldLineLevel() != 0)
-            rtMessage(msg::kGivenTwice, word());
-        brkblk_.setFoldLineLevel(level_);
-        if (level_ == 0) {
-            const int32_t column = firstColumnOf(field_);
-            if (column == 0)
-                return optionError(msg::kFoldLineField);
-            brkblk_.setFoldLineLevel(-column);
-        }
-        break;
-    case option::kSkipLine:
-        if (brkblk_.skipLineLevel() != 0)
-            rtMessage(msg::kGivenTwice, word());
-        brkblk_.setSkipLineLevel(level_ != 0 ? level_ : kEveryDetailLine);
-        whenTarget_ = target::kSkipLine;
-        break;
-    case option::kSubTotal:
-        if (!hasLevel(then))
-            return then;
-        return subTotal();
-    // Without a sort level these are refused like SUB-TOTAL; applying them anyway let a
-    // request with message 13 run and end with a good status.
-    case option::kSummarize:
-    case option::kRecompute:
-        if (!hasLevel(then))
-            return then;
-        return summarize(code == option::kRecompute);
-    case option::kPageBreak:
-        brkblk_.setPageBreakLevel(level_);
-        if (brkblk_.subTotalLevel() != 0)
-            brkblk_.setPageBreakUnderSubTotal(1);
-        whenTarget_ = target::kPageBreak;
-        break;
-    case option::kCompute:
-    case option::kRecap:
-        return compute();
-    case option::kSupPrint:
-    case option::kNoPrint:
-        return noPrint();
-    case option::kUnderLine:
-        if (brkblk_.underLineLevel() != 0)
-            rtMessage(msg::kGivenTwice, word());
-        brkblk_.setUnderLineLevel(static_cast<int16_t>(level_));
-        whenTarget_ = target::kUnderLine;
-        break;
-    case option::kSubhead:
-    case option::kSubfoot:
-        if (!hasLevel(then))
-            return then;
-        return subheading(code);
-    case option::kSubtotalMark:
-        if (!hasLevel(then))
-            return then;
-        brkblk_.setSubtotalMark(level_, true);
-        return subTotal();
-    case option::kAs:
-        return title(afterList);
-    case option::kRepage:
-        brkblk_.setRepageLevel(level_);
-        whenTarget_ = target::kRepage;
-        break;
-    // The selection tests leave the word after their values current.
-    case option::kFrom:
-        reqsts_.setMessageNumber(msg::kIncomplete);
-        IFTGE(field_);
-        then = Then::currentWord;
-        break;
-    case option::kTo:
-        reqsts_.setMessageNumber(msg::kIncomplete);
-        IFTLE(field_);
-        then = Then::currentWord;
-        break;
-    case option::kInGroupsOf:
-        return inGroupsOf();
-    case option::kIn:
-        readColumnPosition(across() ? 3 : 1);
-        break;
-    case option::kRowTotal:
-        holdblk_.setRowTotalFlag(1);
-        break;
-    case option::kColumnTotal:
-        holdblk_.setTotalKind(1);
-        brkblk_.setTableTotalKind(2);
-        break;
-    case option::kColumns:
-        if (!across())
-            return optionError(msg::kNotAllowedHere);
-        IFTEQ(field_);
-        then = Then::currentWord;
-        break;
-    case option::kRows:
-    case option::kRowsAgain:
-        if (entry_ != kByEntry || brkblk_.sortKeyCount() == 0)
-            return optionError(msg::kNotAllowedHere);
-        return rowsRewrite();
-    case option::kWhen:
-        // The WHEN check of the loop follows with WHEN current.
-        return Then::currentWord;
-    default:
-        break;
+        case option::kFoldLine:
+            if (brkblk_.foldLineLevel() != 0)
+                rtMessage(msg::kGivenTwice, word());
+            brkblk_.setFoldLineLevel(level_);
+            if (level_ == 0) {
+                const int32_t column = firstColumnOf(field_);
+                if (column == 0)
+                    return optionError(msg::kFoldLineField);
+                brkblk_.setFoldLineLevel(-column);
+            }
+            break;
+        case option::kSkipLine:
+            if (brkblk_.skipLineLevel() != 0)
+                rtMessage(msg::kGivenTwice, word());
+            brkblk_.setSkipLineLevel(level_ != 0 ? level_ : kEveryDetailLine);
+            whenTarget_ = target::kSkipLine;
+            break;
+        case option::kSubTotal:
+            if (!hasLevel(then))
+                return then;
+            return subTotal();
+        // Without a sort level these are refused like SUB-TOTAL; applying them anyway let a
+        // request with message 13 run and end with a good status.
+        case option::kSummarize:
+        case option::kRecompute:
+            if (!hasLevel(then))
+                return then;
+            return summarize(code == option::kRecompute);
+        case option::kPageBreak:
+            brkblk_.setPageBreakLevel(level_);
+            if (brkblk_.subTotalLevel() != 0)
+                brkblk_.setPageBreakUnderSubTotal(1);
+            whenTarget_ = target::kPageBreak;
+            break;
+        case option::kCompute:
+        case option::kRecap:
+            return compute();
+        case option::kSupPrint:
+        case option::kNoPrint:
+            return noPrint();
+        case option::kUnderLine:
+            if (brkblk_.underLineLevel() != 0)
+                rtMessage(msg::kGivenTwice, word());
+            brkblk_.setUnderLineLevel(static_cast<int16_t>(level_));
+            whenTarget_ = target::kUnderLine;
+            break;
+        case option::kSubhead:
+        case option::kSubfoot:
+            if (!hasLevel(then))
+                return then;
+            return subheading(code);
+        case option::kSubtotalMark:
+            if (!hasLevel(then))
+                return then;
+            brkblk_.setSubtotalMark(level_, true);
+            return subTotal();
+        case option::kAs:
+            return title(afterList);
+        case option::kRepage:
+            brkblk_.setRepageLevel(level_);
+            whenTarget_ = target::kRepage;
+            break;
+        // The selection tests leave the word after their values current.
+        case option::kFrom:
+            reqsts_.setMessageNumber(msg::kIncomplete);
+            IFTGE(field_);
+            then = Then::currentWord;
+            break;
+        case option::kTo:
+            reqsts_.setMessageNumber(msg::kIncomplete);
+            IFTLE(field_);
+            then = Then::currentWord;
+            break;
+        case option::kInGroupsOf:
+            return inGroupsOf();
+        case option::kIn:
+            readColumnPosition(across() ? 3 : 1);
+            break;
+        case option::kRowTotal:
+            holdblk_.setRowTotalFlag(1);
+            break;
+        case option::kColumnTotal:
+            holdblk_.setTotalKind(1);
+            brkblk_.setTableTotalKind(2);
+            break;
+        case option::kColumns:
+            if (!across())
+                return optionError(msg::kNotAllowedHere);
+            IFTEQ(field_);
+            then = Then::currentWord;
+            break;
+        case option::kRows:
+        case option::kRowsAgain:
+            if (entry_ != kByEntry || brkblk_.sortKeyCount() == 0)
+                return optionError(msg::kNotAllowedHere);
+            return rowsRewrite();
+        case option::kWhen:
+            // The WHEN check of the loop follows with WHEN current.
+            return Then::currentWord;
+        default:
+            break;
     }
     return failed() ? Then::stop : then;
 }
@@ -879,8 +878,9 @@ bool SortPhrase::convertValue(std::span<std::byte> value)
     if (reqsts_.wordLength() == 0)
         return false;
     const FLDTAB::Field field = fldtab_.field(field_);
-    const auto lengthFlags = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(field.internalLength())) << 16) |
-                                                  static_cast<uint16_t>(field.flagWord()));
+    const auto lengthFlags =
+        static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(field.internalLength())) << 16) |
+                             static_cast<uint16_t>(field.flagWord()));
     const ParsedFormat format = rtParseFormat(field.formatText());
     std::array<std::byte, 8> converted{};
     if (rtToValue(word(), field.dataType(), lengthFlags, converted, format.decimals) != kValueValid)
@@ -991,9 +991,21 @@ void SRTPHR(int32_t entry)
 
 }  // namespace
 
-void BYPHR() { SRTPHR(kByEntry); }
-void ACRPHR() { SRTPHR(kAcrossEntry); }
-void ONPHR() { SRTPHR(kOnEntry); }
-void RNKPHR() { SRTPHR(kRankedEntry); }
+void BYPHR()
+{
+    SRTPHR(kByEntry);
+}
+void ACRPHR()
+{
+    SRTPHR(kAcrossEntry);
+}
+void ONPHR()
+{
+    SRTPHR(kOnEntry);
+}
+void RNKPHR()
+{
+    SRTPHR(kRankedEntry);
+}
 
 }  // namespace zolva::engine::table

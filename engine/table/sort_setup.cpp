@@ -42,7 +42,10 @@ namespace {
 using SegmentSet = std::array<std::byte, 8>;
 
 // The kinds of screening node that hold on a segment off the common path.
-bool appliesOffPath(uint8_t kind) { return kind == 11 || kind == 12 || kind == 15 || kind == 16; }
+bool appliesOffPath(uint8_t kind)
+{
+    return kind == 11 || kind == 12 || kind == 15 || kind == 16;
+}
 
 class SortSetup {
 public:
@@ -234,7 +237,8 @@ void SortSetup::nativeRoad()
     }
     j = useidx_.currentEntry();
     const std::string_view name = usetab_.entry(j).fileName();
-    const size_t used = std::min<size_t>(name.find_last_not_of(' ') == std::string_view::npos ? 0 : name.find_last_not_of(' ') + 1, 64);
+    const size_t used =
+        std::min<size_t>(name.find_last_not_of(' ') == std::string_view::npos ? 0 : name.find_last_not_of(' ') + 1, 64);
     reqsts_.setCurrentWord(name.substr(0, used));
     reqsts_.setMessageNumber(msg::kDatabaseUnusable);
     rtSyntaxMsg(msg::kDatabaseUnusable);

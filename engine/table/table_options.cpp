@@ -133,29 +133,29 @@ void OptionReader::onTable()
     Step step = Step::nextOption;
     while (step != Step::done) {
         switch (step) {
-        case Step::nextOption:
-            lastCode_ = 0;
-            resume_ = Resume::option;
-            rtNextWord();
-            step = ended() ? stop() : Step::option;
-            break;
-        case Step::option:
-            step = option();
-            break;
-        case Step::trailing:
-            step = trailing(true);
-            break;
-        case Step::trailingCurrent:
-            step = trailing(false);
-            break;
-        case Step::columnList:
-            step = columnList(true);
-            break;
-        case Step::columnWord:
-            step = columnList(false);
-            break;
-        case Step::done:
-            break;
+            case Step::nextOption:
+                lastCode_ = 0;
+                resume_ = Resume::option;
+                rtNextWord();
+                step = ended() ? stop() : Step::option;
+                break;
+            case Step::option:
+                step = option();
+                break;
+            case Step::trailing:
+                step = trailing(true);
+                break;
+            case Step::trailingCurrent:
+                step = trailing(false);
+                break;
+            case Step::columnList:
+                step = columnList(true);
+                break;
+            case Step::columnWord:
+                step = columnList(false);
+                break;
+            case Step::done:
+                break;
         }
     }
 }
@@ -195,38 +195,38 @@ OptionReader::Step OptionReader::option()
         return syntaxError(msg::kUnknownTableWord);
     lastCode_ = code;
     switch (code) {
-    case tableWord::kRecap:
-        return recap();
-    case tableWord::kColumnTotal:
-        holdblk_.setTotalKind(1);
-        brkblk_.setTableTotalKind(2);
-        return Step::columnList;
-    case tableWord::kSummarize:
-        holdblk_.setTotalKind(2);
-        brkblk_.setTableTotalKind(3);
-        return Step::columnList;
-    case tableWord::kRowTotal:
-        holdblk_.setRowTotalFlag(1);
-        return Step::trailing;
-    case tableWord::kPageBreak:
-        negativeIndex_ = true;
-        return Step::trailing;
-    case tableWord::kNoTotal:
-        brkblk_.setGrandTotalSuppression(1);
-        return Step::trailing;
-    case tableWord::kSubhead:
-    case tableWord::kSubfoot:
-        return subheading(code == tableWord::kSubhead);
-    case tableWord::kSet:
-        return setParameter(false);
-    case tableWord::kSave:
-        return heldFile(3, 0, 1);
-    case tableWord::kSavb:
-        return heldFile(4, 0, 2);
-    case tableWord::kPcHold:
-        return heldFile(29, -1, 3);
-    default:
-        return heldFile(2, 1, 0);
+        case tableWord::kRecap:
+            return recap();
+        case tableWord::kColumnTotal:
+            holdblk_.setTotalKind(1);
+            brkblk_.setTableTotalKind(2);
+            return Step::columnList;
+        case tableWord::kSummarize:
+            holdblk_.setTotalKind(2);
+            brkblk_.setTableTotalKind(3);
+            return Step::columnList;
+        case tableWord::kRowTotal:
+            holdblk_.setRowTotalFlag(1);
+            return Step::trailing;
+        case tableWord::kPageBreak:
+            negativeIndex_ = true;
+            return Step::trailing;
+        case tableWord::kNoTotal:
+            brkblk_.setGrandTotalSuppression(1);
+            return Step::trailing;
+        case tableWord::kSubhead:
+        case tableWord::kSubfoot:
+            return subheading(code == tableWord::kSubhead);
+        case tableWord::kSet:
+            return setParameter(false);
+        case tableWord::kSave:
+            return heldFile(3, 0, 1);
+        case tableWord::kSavb:
+            return heldFile(4, 0, 2);
+        case tableWord::kPcHold:
+            return heldFile(29, -1, 3);
+        default:
+            return heldFile(2, 1, 0);
     }
 }
 
@@ -408,17 +408,17 @@ OptionReader::Step OptionReader::trailing(bool read)
         return stop();
     const std::string_view name = word();
     switch (lastCode_) {
-    case tableWord::kHold:
-        hldnam_.setHoldName(name);
-        break;
-    case tableWord::kSave:
-        hldnam_.setSaveName(name);
-        break;
-    case tableWord::kSavb:
-        hldnam_.setSavbName(name);
-        break;
-    default:
-        break;
+        case tableWord::kHold:
+            hldnam_.setHoldName(name);
+            break;
+        case tableWord::kSave:
+            hldnam_.setSaveName(name);
+            break;
+        case tableWord::kSavb:
+            hldnam_.setSavbName(name);
+            break;
+        default:
+            break;
     }
     if (holdCode == kGraphHold || holdCode == kGraphSave) {
         holdblk_.setHoldFormatCode(kGraphNamed);

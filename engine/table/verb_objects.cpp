@@ -37,22 +37,37 @@ namespace zolva::engine::table {
 namespace {
 
 // Prefix-operator codes with a meaning of their own here.
-constexpr int32_t kCountPrefix = 9;       // CNT.: the field's internal count field
-constexpr int32_t kCountColumn = 10;      // the COUNT field of a verb as a column
-constexpr int32_t kAllPrefix = 12;        // ALL.: marks the segment, gives no operator
-constexpr int32_t kSegmentPrefix = 15;    // SEG.: every field of the field's segment
-constexpr int32_t kCountPercent = 16;     // PCT.CNT.
+constexpr int32_t kCountPrefix = 9;     // CNT.: the field's internal count field
+constexpr int32_t kCountColumn = 10;    // the COUNT field of a verb as a column
+constexpr int32_t kAllPrefix = 12;      // ALL.: marks the segment, gives no operator
+constexpr int32_t kSegmentPrefix = 15;  // SEG.: every field of the field's segment
+constexpr int32_t kCountPercent = 16;   // PCT.CNT.
 
 // The option words after an object, in their 8-character forms; the index is the option code.
 // Code 10 is an empty word (a literal of blanks).
 enum Option : int32_t {
-    kAnd = 1, kAs, kOver, kCount, kColumnTotal, kRowTotal, kHold, kSave, kSavb, kEmptyWord,
-    kCompute, kSubTotal, kNoPrint, kSupPrint, kIn, kFoldLine, kSkipLine, kWithin,
+    kAnd = 1,
+    kAs,
+    kOver,
+    kCount,
+    kColumnTotal,
+    kRowTotal,
+    kHold,
+    kSave,
+    kSavb,
+    kEmptyWord,
+    kCompute,
+    kSubTotal,
+    kNoPrint,
+    kSupPrint,
+    kIn,
+    kFoldLine,
+    kSkipLine,
+    kWithin,
 };
 constexpr std::array<std::string_view, 18> kOptionWords{
-    "AND     ", "AS      ", "OVER    ", "COUNT   ", "COLUMN-T", "ROW-TOTA",
-    "HOLD    ", "SAVE    ", "SAVB    ", "        ", "COMPUTE ", "SUB-TOTA",
-    "NOPRINT ", "SUP-PRIN", "IN      ", "FOLD-LIN", "SKIP-LIN", "WITHIN  ",
+    "AND     ", "AS      ", "OVER    ", "COUNT   ", "COLUMN-T", "ROW-TOTA", "HOLD    ", "SAVE    ", "SAVB    ",
+    "        ", "COMPUTE ", "SUB-TOTA", "NOPRINT ", "SUP-PRIN", "IN      ", "FOLD-LIN", "SKIP-LIN", "WITHIN  ",
 };
 // Where a first object is expected only COUNT ... SUP-PRIN are options.
 constexpr int32_t kFirstObjectOptionsFrom = kCount;
@@ -129,12 +144,12 @@ SegmentPath pathThroughAllSegments()
 
 // A field shown in another format than its own: what the generated computed column needs.
 struct FormatChange {
-    int32_t changeCode = 0;      // 0 the object as typed, 1 EDIT(object), 2 EDIT(object,'9...9')
-    std::string name;            // the field's name as typed
-    std::string slashPart;       // "/" and the 8 characters of the format
-    std::string format;          // the 8 characters of the format
-    std::string object;          // prefix and name as typed
-    int32_t formatLength = 0;    // the format's internal length
+    int32_t changeCode = 0;    // 0 the object as typed, 1 EDIT(object), 2 EDIT(object,'9...9')
+    std::string name;          // the field's name as typed
+    std::string slashPart;     // "/" and the 8 characters of the format
+    std::string format;        // the 8 characters of the format
+    std::string object;        // prefix and name as typed
+    int32_t formatLength = 0;  // the format's internal length
 };
 
 // NAME/FORMAT=EXPRESSION ; with the name and format in a 25-character area; a longer name and
@@ -146,15 +161,16 @@ std::string formatChangeText(const FormatChange& change, size_t areaSize)
         text.resize(kNameArea, ' ');
     text += '=';
     switch (change.changeCode) {
-    case 1:
-        text += "EDIT(" + change.object + ")";
-        break;
-    case 2:
-        text += "EDIT(" + change.object + ",'" + std::string(static_cast<size_t>(std::max(change.formatLength, 0)), '9') + "')";
-        break;
-    default:
-        text += change.object;
-        break;
+        case 1:
+            text += "EDIT(" + change.object + ")";
+            break;
+        case 2:
+            text += "EDIT(" + change.object + ",'" +
+                    std::string(static_cast<size_t>(std::max(change.formatLength, 0)), '9') + "')";
+            break;
+        default:
+            text += change.object;
+            break;
     }
     text += " ;";
     if (text.size() > areaSize)
@@ -223,13 +239,13 @@ private:
     int32_t verb_ = 0;
 
     // The object state.
-    int32_t prefix_ = 0;            // the prefix-operator code of the next object
-    bool all_ = false;              // the object was written with ALL.
-    int32_t previousOption_ = 0;    // the option carried out last, 0 after an object
-    int32_t prefixLength_ = 0;      // characters of the prefix in the word: 0, 4, 5 or 8
+    int32_t prefix_ = 0;          // the prefix-operator code of the next object
+    bool all_ = false;            // the object was written with ALL.
+    int32_t previousOption_ = 0;  // the option carried out last, 0 after an object
+    int32_t prefixLength_ = 0;    // characters of the prefix in the word: 0, 4, 5 or 8
     std::optional<FormatChange> formatChange_;
     Step resume_ = Step::afterAndWord;
-    int32_t starCountField_ = 0;    // the count field of a counted *, to be titled COUNT *
+    int32_t starCountField_ = 0;  // the count field of a counted *, to be titled COUNT *
 };
 
 void DisplayPhrase::run()
@@ -256,16 +272,35 @@ void DisplayPhrase::run()
 
     while (step != Step::done) {
         switch (step) {
-        case Step::readAfterAnd: step = readAfterAnd(); break;
-        case Step::afterAndWord: step = afterAndWord(); break;
-        case Step::firstObject: step = firstObject(true); break;
-        case Step::prefixWord: step = prefixWord(); break;
-        case Step::afterPrefixWord: step = afterPrefixWord(); break;
-        case Step::analyse: step = analyse(true); break;
-        case Step::readAfterObject: step = readAfterObject(); break;
-        case Step::afterObjectWord: step = afterObjectWord(); break;
-        case Step::withinField: step = withinField(); break;
-        case Step::done: break;
+            case Step::readAfterAnd:
+                step = readAfterAnd();
+                break;
+            case Step::afterAndWord:
+                step = afterAndWord();
+                break;
+            case Step::firstObject:
+                step = firstObject(true);
+                break;
+            case Step::prefixWord:
+                step = prefixWord();
+                break;
+            case Step::afterPrefixWord:
+                step = afterPrefixWord();
+                break;
+            case Step::analyse:
+                step = analyse(true);
+                break;
+            case Step::readAfterObject:
+                step = readAfterObject();
+                break;
+            case Step::afterObjectWord:
+                step = afterObjectWord();
+                break;
+            case Step::withinField:
+                step = withinField();
+                break;
+            case Step::done:
+                break;
         }
     }
 }
@@ -658,99 +693,105 @@ DisplayPhrase::Step DisplayPhrase::option(int32_t code)
     previousOption_ = code;
     auto brkblk = blockOf<BRKBLK>(ENGSLOTS);
     switch (code) {
-    case kAnd:
-        countObject();
-        return Step::readAfterAnd;
-    case kAs: {
-        if (!readWord())
-            return stop();
-        if (previous == kHold || previous == kSave || previous == kSavb) {
-            auto hldnam = blockOf<HLDNAM>(ENGSLOTS);
-            const std::string name = win::blankPadded(word(), 8);
-            switch (holdblk_.holdFormatCode()) {
-            case 2: hldnam.setHoldName(name); break;
-            case 3: hldnam.setSaveName(name); break;
-            default: hldnam.setSavbName(name); break;
+        case kAnd:
+            countObject();
+            return Step::readAfterAnd;
+        case kAs: {
+            if (!readWord())
+                return stop();
+            if (previous == kHold || previous == kSave || previous == kSavb) {
+                auto hldnam = blockOf<HLDNAM>(ENGSLOTS);
+                const std::string name = win::blankPadded(word(), 8);
+                switch (holdblk_.holdFormatCode()) {
+                    case 2:
+                        hldnam.setHoldName(name);
+                        break;
+                    case 3:
+                        hldnam.setSaveName(name);
+                        break;
+                    default:
+                        hldnam.setSavbName(name);
+                        break;
+                }
+            } else {
+                storeTitle(columns(), 4, word());
+                if (failed())
+                    return Step::done;
             }
-        } else {
-            storeTitle(columns(), 4, word());
+            return Step::readAfterObject;
+        }
+        case kOver:
+            holdblk_.setOverCount(static_cast<int16_t>(holdblk_.overCount() + 1));
+            holdblk_.setColumnStartsLine(columns() + 1, true);
+            return Step::readAfterAnd;
+        case kCount: {
+            const int32_t count = rtDefineField("COUNT       ", "I5      ", 0, 1);
+            if (count <= 0)
+                return stop();
+            holdblk_.setCountField(verb_, static_cast<int16_t>(count));
+            return addColumn(count, kCountColumn);
+        }
+        case kColumnTotal:
+            holdblk_.setTotalKind(1);
+            break;
+        case kRowTotal:
+            holdblk_.setRowTotalFlag(1);
+            break;
+        case kHold:
+            blockOf<HLDNAM>(ENGSLOTS).setMissingFlag(1);
+            return heldFile(0);
+        case kSave: {
+            auto hldnam = blockOf<HLDNAM>(ENGSLOTS);
+            hldnam.setHoldName(std::string(hldnam.saveName()));
+            return heldFile(1);
+        }
+        case kSavb:
+            return heldFile(2);
+        case kEmptyWord:
+            holdblk_.setHoldFormatCode(1);
+            break;
+        case kCompute: {
+            if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
+                return raise(msg::kNotForThisOutput);
+            // The compiler may stop on the word after its texts and leave it current.
+            reqsts_.setCurrentWord("");
+            int32_t mode = 3;
+            compileComputedFields(mode);
             if (failed())
                 return Step::done;
+            if (columnListFull())
+                return raise(msg::kTooManyColumns);
+            if (reqsts_.wordLength() > 0 && reqsts_.endState() == 0) {
+                resume_ = Step::afterObjectWord;
+                return afterObjectWord();
+            }
+            break;
         }
-        return Step::readAfterObject;
-    }
-    case kOver:
-        holdblk_.setOverCount(static_cast<int16_t>(holdblk_.overCount() + 1));
-        holdblk_.setColumnStartsLine(columns() + 1, true);
-        return Step::readAfterAnd;
-    case kCount: {
-        const int32_t count = rtDefineField("COUNT       ", "I5      ", 0, 1);
-        if (count <= 0)
-            return stop();
-        holdblk_.setCountField(verb_, static_cast<int16_t>(count));
-        return addColumn(count, kCountColumn);
-    }
-    case kColumnTotal:
-        holdblk_.setTotalKind(1);
-        break;
-    case kRowTotal:
-        holdblk_.setRowTotalFlag(1);
-        break;
-    case kHold:
-        blockOf<HLDNAM>(ENGSLOTS).setMissingFlag(1);
-        return heldFile(0);
-    case kSave: {
-        auto hldnam = blockOf<HLDNAM>(ENGSLOTS);
-        hldnam.setHoldName(std::string(hldnam.saveName()));
-        return heldFile(1);
-    }
-    case kSavb:
-        return heldFile(2);
-    case kEmptyWord:
-        holdblk_.setHoldFormatCode(1);
-        break;
-    case kCompute: {
-        if (blockOf<OUTKND>(ENGSLOTS).outputKind() == 32)
-            return raise(msg::kNotForThisOutput);
-        // The compiler may stop on the word after its texts and leave it current.
-        reqsts_.setCurrentWord("");
-        int32_t mode = 3;
-        compileComputedFields(mode);
-        if (failed())
-            return Step::done;
-        if (columnListFull())
-            return raise(msg::kTooManyColumns);
-        if (reqsts_.wordLength() > 0 && reqsts_.endState() == 0) {
-            resume_ = Step::afterObjectWord;
-            return afterObjectWord();
-        }
-        break;
-    }
-    case kSubTotal:
-        brkblk.setSubTotalLevel(1);
-        break;
-    case kNoPrint:
-    case kSupPrint:
-        holdblk_.setColumnNoPrint(columns(), true);
-        break;
-    case kIn:
-        readColumnPosition(2);
-        if (failed())
-            return Step::done;
-        break;
-    case kFoldLine:
-        brkblk.setFoldLineLevel(-holdblk_.runningColumnCount());
-        break;
-    case kSkipLine:
-        brkblk.setSkipLineLevel(33);
-        break;
-    case kWithin:
-        resume_ = Step::withinField;
-        if (!readWord())
-            return stop();
-        return withinField();
-    default:
-        break;
+        case kSubTotal:
+            brkblk.setSubTotalLevel(1);
+            break;
+        case kNoPrint:
+        case kSupPrint:
+            holdblk_.setColumnNoPrint(columns(), true);
+            break;
+        case kIn:
+            readColumnPosition(2);
+            if (failed())
+                return Step::done;
+            break;
+        case kFoldLine:
+            brkblk.setFoldLineLevel(-holdblk_.runningColumnCount());
+            break;
+        case kSkipLine:
+            brkblk.setSkipLineLevel(33);
+            break;
+        case kWithin:
+            resume_ = Step::withinField;
+            if (!readWord())
+                return stop();
+            return withinField();
+        default:
+            break;
     }
     return Step::readAfterObject;
 }

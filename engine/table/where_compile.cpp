@@ -152,9 +152,7 @@ void WHRCMP()
     std::array<std::byte, FLDTAB::kCountsBytes> counts{};
     const auto head = fldtab.counts();
     std::copy(head.begin(), head.end(), counts.begin());
-    const auto takeBack = [&] {
-        std::copy(counts.begin(), counts.end(), fldtab.counts().begin());
-    };
+    const auto takeBack = [&] { std::copy(counts.begin(), counts.end(), fldtab.counts().begin()); };
 
     wrkare.clearCompileHeader();
     wrkare.setCompileFileName(fldtab.fileName());

@@ -27,7 +27,8 @@ constexpr int32_t kLineLength = 416;
 constexpr uint8_t kMarkSimple = 0x40;      // bit 2
 constexpr uint8_t kMarkVisited = 0x20;     // bit 3
 constexpr uint8_t kMarkTranslated = 0x10;  // bit 4
-constexpr std::array<std::string_view, 9> kRelationWords = {"EQ", "NE", "LT", "GT", "LE", "GE", "CONTAINS", "OMITS", "IS"};
+constexpr std::array<std::string_view, 9> kRelationWords = {"EQ", "NE",       "LT",    "GT", "LE",
+                                                            "GE", "CONTAINS", "OMITS", "IS"};
 
 // A node of the tree in the arena.
 class Node {
@@ -97,7 +98,8 @@ std::string realText(double value)
     else if (d.pointPosition >= 16)
         text += digits + std::string(static_cast<size_t>(d.pointPosition - 16), '0') + ".0";
     else
-        text += digits.substr(0, static_cast<size_t>(d.pointPosition)) + "." + digits.substr(static_cast<size_t>(d.pointPosition));
+        text += digits.substr(0, static_cast<size_t>(d.pointPosition)) + "." +
+                digits.substr(static_cast<size_t>(d.pointPosition));
     // Trailing zeros of the fraction say nothing.
     while (text.size() > 2 && text.back() == '0' && text[text.size() - 2] != '.')
         text.pop_back();
@@ -139,15 +141,19 @@ bool whIsValueList(ArenaOffset orNode)
     for (ArenaOffset at = leftmost.at(); at <= orNode; at += kTreeNodeBytes) {
         const Node n(at);
         switch (n.kind()) {
-        case 1:
-            if (field != 0 && n.field() != field)
+            case 1:
+                if (field != 0 && n.field() != field)
+                    return false;
+                field = n.field();
+                break;
+            case 8:
+                sawConstant = true;
+                break;
+            case 33:
+            case 42:
+                break;
+            default:
                 return false;
-            field = n.field();
-            break;
-        case 8: sawConstant = true; break;
-        case 33:
-        case 42: break;
-        default: return false;
         }
     }
     return field != 0 && sawConstant;

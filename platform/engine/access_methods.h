@@ -24,18 +24,18 @@ void TEXTSM(std::span<std::byte> scratch);
 
 // The places REFLNK links the generic read interface to.
 struct GenericReadLink {
-  std::span<std::byte> scratch;          // the data-source scratch block (slot 12)
-  std::span<std::byte> segments;         // SEGTAB
-  std::span<std::byte> fields;           // FLDTAB
-  int32_t* answer1 = nullptr;            // int32 out
-  std::span<std::byte> testArea;         // RETSTA +528
-  std::span<std::byte> screeningChains;  // RETSTA +0
-  std::span<std::byte> settings;         // SETPAR +16
-  std::span<std::byte> requestWord;      // REQSTS +4
-  int32_t marker = -999;                 // the int32 holding -999
-  int32_t* answer2 = nullptr;            // int32 out
-  std::span<std::byte> lineBuffer;       // LINBUF +0
-  int32_t* answer3 = nullptr;            // int32 out
+    std::span<std::byte> scratch;          // the data-source scratch block (slot 12)
+    std::span<std::byte> segments;         // SEGTAB
+    std::span<std::byte> fields;           // FLDTAB
+    int32_t* answer1 = nullptr;            // int32 out
+    std::span<std::byte> testArea;         // RETSTA +528
+    std::span<std::byte> screeningChains;  // RETSTA +0
+    std::span<std::byte> settings;         // SETPAR +16
+    std::span<std::byte> requestWord;      // REQSTS +4
+    int32_t marker = -999;                 // the int32 holding -999
+    int32_t* answer2 = nullptr;            // int32 out
+    std::span<std::byte> lineBuffer;       // LINBUF +0
+    int32_t* answer3 = nullptr;            // int32 out
 };
 // REFLNK: links the generic read interface; status non-zero when it fails (always here, as
 // there is no such interface).

@@ -28,8 +28,7 @@ private:
 
 }  // namespace
 
-std::optional<BoundedLines> readBoundedLines(const std::string& path, std::size_t recordLength,
-                                             std::size_t byteLimit)
+std::optional<BoundedLines> readBoundedLines(const std::string& path, std::size_t recordLength, std::size_t byteLimit)
 {
     ScopedDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)

@@ -302,14 +302,22 @@ public:
             t.kind = TokenKind::Error;
         } else {
             switch (lex.tokenClass) {
-            case kLexClassName: t.kind = TokenKind::Name; break;
-            case kLexClassLiteral: t.kind = TokenKind::Text; break;
-            case kLexClassNumber:
-                t.kind = TokenKind::Number;
-                t.number = std::strtod(lex.text.c_str(), nullptr);
-                break;
-            case kLexClassOperator: t.kind = operatorKind(lex.code); break;
-            default: t.kind = TokenKind::Error; break;
+                case kLexClassName:
+                    t.kind = TokenKind::Name;
+                    break;
+                case kLexClassLiteral:
+                    t.kind = TokenKind::Text;
+                    break;
+                case kLexClassNumber:
+                    t.kind = TokenKind::Number;
+                    t.number = std::strtod(lex.text.c_str(), nullptr);
+                    break;
+                case kLexClassOperator:
+                    t.kind = operatorKind(lex.code);
+                    break;
+                default:
+                    t.kind = TokenKind::Error;
+                    break;
             }
         }
         return t;
@@ -329,22 +337,38 @@ private:
     static TokenKind operatorKind(int16_t code)
     {
         switch (code) {
-        case kLexLeftParen: return TokenKind::LeftParen;
-        case kLexRightParen: return TokenKind::RightParen;
-        case kLexComma: return TokenKind::Comma;
-        case kLexStar: return TokenKind::Star;
-        case kLexSlash: return TokenKind::Slash;
-        case kLexEqual: return TokenKind::Eq;
-        case kLexPlus: return TokenKind::Plus;
-        case kLexMinus: return TokenKind::Minus;
-        case kLexPower: return TokenKind::Power;
-        case kLexConcat: return TokenKind::Concat;
-        case kLexNotEqual: return TokenKind::Ne;
-        case kLexLess: return TokenKind::Lt;
-        case kLexGreater: return TokenKind::Gt;
-        case kLexLessEqual: return TokenKind::Le;
-        case kLexGreaterEqual: return TokenKind::Ge;
-        default: return TokenKind::Error;
+            case kLexLeftParen:
+                return TokenKind::LeftParen;
+            case kLexRightParen:
+                return TokenKind::RightParen;
+            case kLexComma:
+                return TokenKind::Comma;
+            case kLexStar:
+                return TokenKind::Star;
+            case kLexSlash:
+                return TokenKind::Slash;
+            case kLexEqual:
+                return TokenKind::Eq;
+            case kLexPlus:
+                return TokenKind::Plus;
+            case kLexMinus:
+                return TokenKind::Minus;
+            case kLexPower:
+                return TokenKind::Power;
+            case kLexConcat:
+                return TokenKind::Concat;
+            case kLexNotEqual:
+                return TokenKind::Ne;
+            case kLexLess:
+                return TokenKind::Lt;
+            case kLexGreater:
+                return TokenKind::Gt;
+            case kLexLessEqual:
+                return TokenKind::Le;
+            case kLexGreaterEqual:
+                return TokenKind::Ge;
+            default:
+                return TokenKind::Error;
         }
     }
 
@@ -356,10 +380,7 @@ private:
 // marked in the record, and in the display-column modes chained as a reference.
 class RequestNames final : public NameResolver {
 public:
-    RequestNames(CodeRecord& record, bool columnReferences)
-        : record_(record), columnReferences_(columnReferences)
-    {
-    }
+    RequestNames(CodeRecord& record, bool columnReferences) : record_(record), columnReferences_(columnReferences) {}
 
     bool resolve(std::string_view name, NameInfo& out) const override
     {
@@ -440,8 +461,8 @@ private:
                 return 0;
             const FLDTAB fldtab = engineBlock<FLDTAB>();
             const HOLDBLK holdblk = engineBlock<HOLDBLK>();
-            const int32_t columns = std::clamp(holdblk.rowTotalColumns() + holdblk.dataColumnCount(), 0,
-                                               HOLDBLK::kMaxColumns);
+            const int32_t columns =
+                std::clamp(holdblk.rowTotalColumns() + holdblk.dataColumnCount(), 0, HOLDBLK::kMaxColumns);
             for (int32_t j = columns; j >= 1; --j) {
                 const int32_t shown = holdblk.columnField(j);
                 if (holdblk.columnOperator(j) == prefix &&
@@ -462,8 +483,8 @@ private:
             column = 0;
         } else {
             const HOLDBLK holdblk = engineBlock<HOLDBLK>();
-            const int32_t columns = std::clamp(holdblk.rowTotalColumns() + holdblk.dataColumnCount(), 0,
-                                               HOLDBLK::kMaxColumns);
+            const int32_t columns =
+                std::clamp(holdblk.rowTotalColumns() + holdblk.dataColumnCount(), 0, HOLDBLK::kMaxColumns);
             for (int32_t j = columns; j >= 1 && column < 0; --j)
                 if (holdblk.columnField(j) == field)
                     column = static_cast<int16_t>(j);
@@ -489,8 +510,7 @@ int32_t GENPOL()
     ReaderTokens tokens;
     const CompileResult result = compileExpression(tokens, names);
     if (!result.ok) {
-        if (result.message == msg::kIncomplete && tokens.endedAtFirst() &&
-            engineBlock<REQSTS>().endState() == 0)
+        if (result.message == msg::kIncomplete && tokens.endedAtFirst() && engineBlock<REQSTS>().endState() == 0)
             return kCompileNoText;  // ";" alone
         fail(result.message, tokens.textAt(result.position));
         return kCompileError;
@@ -657,7 +677,10 @@ void LUINIT(ArenaOffset) {}
 
 namespace {
 
-int32_t packedDigits(int32_t length) { return 2 * length - 1; }
+int32_t packedDigits(int32_t length)
+{
+    return 2 * length - 1;
+}
 
 double decodePacked(std::span<const std::byte> bytes, int32_t decimals)
 {
@@ -716,41 +739,46 @@ bool readSlot(const Slot& slot, Value& out)
         return true;
     }
     switch (slot.type) {
-    case kTypeInteger:
-        if (b.size() < 4) return false;
-        out = Value::ofNumber(loadLittle<int32_t>(b.data()));
-        return true;
-    case kTypeShort:
-        if (b.size() < 2) return false;
-        out = Value::ofNumber(loadLittle<int16_t>(b.data()));
-        return true;
-    case kTypeSingle: {
-        if (b.size() < 4) return false;
-        float f = 0;
-        std::memcpy(&f, b.data(), sizeof f);
-        out = Value::ofNumber(std::isfinite(f) ? f : 0.0);
-        return true;
-    }
-    case kTypeDouble: {
-        if (b.size() < 8) return false;
-        double d = 0;
-        std::memcpy(&d, b.data(), sizeof d);
-        out = Value::ofNumber(std::isfinite(d) ? d : 0.0);
-        return true;
-    }
-    case kTypePacked:
-        out = Value::ofNumber(decodePacked(b, slot.decimals));
-        return true;
-    case kTypeZoned: {
-        const std::string text(reinterpret_cast<const char*>(b.data()), b.size());
-        out = Value::ofNumber(std::strtod(text.c_str(), nullptr));
-        return true;
-    }
-    case kTypeAlpha:
-    case kTypeText7:
-        out = Value::ofText(std::string(reinterpret_cast<const char*>(b.data()), b.size()));
-        return true;
-    default: return false;
+        case kTypeInteger:
+            if (b.size() < 4)
+                return false;
+            out = Value::ofNumber(loadLittle<int32_t>(b.data()));
+            return true;
+        case kTypeShort:
+            if (b.size() < 2)
+                return false;
+            out = Value::ofNumber(loadLittle<int16_t>(b.data()));
+            return true;
+        case kTypeSingle: {
+            if (b.size() < 4)
+                return false;
+            float f = 0;
+            std::memcpy(&f, b.data(), sizeof f);
+            out = Value::ofNumber(std::isfinite(f) ? f : 0.0);
+            return true;
+        }
+        case kTypeDouble: {
+            if (b.size() < 8)
+                return false;
+            double d = 0;
+            std::memcpy(&d, b.data(), sizeof d);
+            out = Value::ofNumber(std::isfinite(d) ? d : 0.0);
+            return true;
+        }
+        case kTypePacked:
+            out = Value::ofNumber(decodePacked(b, slot.decimals));
+            return true;
+        case kTypeZoned: {
+            const std::string text(reinterpret_cast<const char*>(b.data()), b.size());
+            out = Value::ofNumber(std::strtod(text.c_str(), nullptr));
+            return true;
+        }
+        case kTypeAlpha:
+        case kTypeText7:
+            out = Value::ofText(std::string(reinterpret_cast<const char*>(b.data()), b.size()));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -812,7 +840,8 @@ void writePacked(const Slot& slot, double number)
     // than its width.
     if (slot.integerDigits > 0)
         number = std::trunc(number);
-    const int32_t digits = slot.integerDigits > 0 ? std::min(slot.integerDigits, packedDigits(length)) : packedDigits(length);
+    const int32_t digits =
+        slot.integerDigits > 0 ? std::min(slot.integerDigits, packedDigits(length)) : packedDigits(length);
     std::string text = fixedText(number, slot.decimals);
     const std::string_view magnitude = text.front() == '-' ? std::string_view(text).substr(1) : text;
     // Too many digits: the overflow pattern, which shows as the overflow mark, never the largest
@@ -836,45 +865,51 @@ void writeNumber(const Slot& slot, double number)
         number = std::isnan(number) ? 0.0 : (number > 0 ? 1 : -1) * std::numeric_limits<double>::max();
     std::byte* b = slot.bytes.data();
     switch (slot.type) {
-    case kTypeInteger: {
-        // A result outside the 4 bytes keeps the overflow mark rather than a clamped number.
-        const double whole = std::trunc(number);
-        storeLittle<int32_t>(b, whole > INT32_MAX || whole <= kIntegerOverflow ? kIntegerOverflow
-                                                                                : static_cast<int32_t>(whole));
-        break;
-    }
-    case kTypeShort:
-        storeLittle<int16_t>(b, clampedTo<int16_t>(std::trunc(number)));
-        break;
-    case kTypeSingle: {
-        const float f = clampedTo<float>(number);
-        std::memcpy(b, &f, sizeof f);
-        break;
-    }
-    case kTypeDouble:
-        std::memcpy(b, &number, sizeof number);
-        break;
-    case kTypePacked:
-        writePacked(slot, number);
-        break;
-    default:
-        writeText(slot.bytes, trimmed(fixedText(number, 0)));
-        break;
+        case kTypeInteger: {
+            // A result outside the 4 bytes keeps the overflow mark rather than a clamped number.
+            const double whole = std::trunc(number);
+            storeLittle<int32_t>(
+                b, whole > INT32_MAX || whole <= kIntegerOverflow ? kIntegerOverflow : static_cast<int32_t>(whole));
+            break;
+        }
+        case kTypeShort:
+            storeLittle<int16_t>(b, clampedTo<int16_t>(std::trunc(number)));
+            break;
+        case kTypeSingle: {
+            const float f = clampedTo<float>(number);
+            std::memcpy(b, &f, sizeof f);
+            break;
+        }
+        case kTypeDouble:
+            std::memcpy(b, &number, sizeof number);
+            break;
+        case kTypePacked:
+            writePacked(slot, number);
+            break;
+        default:
+            writeText(slot.bytes, trimmed(fixedText(number, 0)));
+            break;
     }
 }
 
 bool slotSizeFits(const Slot& slot)
 {
     switch (slot.type) {
-    case kTypeInteger:
-    case kTypeSingle: return slot.bytes.size() >= 4;
-    case kTypeShort: return slot.bytes.size() >= 2;
-    case kTypeDouble: return slot.bytes.size() >= 8;
-    case kTypePacked: return slot.bytes.size() <= 16;
-    case kTypeZoned:
-    case kTypeAlpha:
-    case kTypeText7: return true;
-    default: return false;
+        case kTypeInteger:
+        case kTypeSingle:
+            return slot.bytes.size() >= 4;
+        case kTypeShort:
+            return slot.bytes.size() >= 2;
+        case kTypeDouble:
+            return slot.bytes.size() >= 8;
+        case kTypePacked:
+            return slot.bytes.size() <= 16;
+        case kTypeZoned:
+        case kTypeAlpha:
+        case kTypeText7:
+            return true;
+        default:
+            return false;
     }
 }
 

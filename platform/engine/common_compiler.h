@@ -114,9 +114,9 @@ private:
 CodeRecord compileArea();
 
 // Statuses of LHS and GENPOL.
-inline constexpr int32_t kCompileGoOn = 0;   // compiled
-inline constexpr int32_t kCompileNoText = 1; // LHS: no further COMPUTE text; GENPOL: an empty text
-inline constexpr int32_t kCompileError = 2;  // refused: a message was issued, the error byte is set
+inline constexpr int32_t kCompileGoOn = 0;    // compiled
+inline constexpr int32_t kCompileNoText = 1;  // LHS: no further COMPUTE text; GENPOL: an empty text
+inline constexpr int32_t kCompileError = 2;   // refused: a message was issued, the error byte is set
 
 // The default FORMAT of a computed field written without one.
 inline constexpr std::string_view kDefaultComputeFormat = "D12.2   ";
@@ -173,12 +173,12 @@ void LUINIT(ArenaOffset entry);
 
 // What the evaluation of a computed field did.
 enum class ComputeStatus : uint8_t {
-    Done,        // the value is in the field's value slot
-    Missing,     // the value is missing: the slot holds 0 (blanks for a text) and the caller
-                 // marks the value not present
-    NoCode,      // the field has no compiled code (link 0, or no symbol entry there any more)
-    BadCode,     // the code was refused by the evaluator (it never runs outside its bytes)
-    BadField,    // the compiled field, or a field the code reads, has no usable value slot
+    Done,      // the value is in the field's value slot
+    Missing,   // the value is missing: the slot holds 0 (blanks for a text) and the caller
+               // marks the value not present
+    NoCode,    // the field has no compiled code (link 0, or no symbol entry there any more)
+    BadCode,   // the code was refused by the evaluator (it never runs outside its bytes)
+    BadField,  // the compiled field, or a field the code reads, has no usable value slot
 };
 
 // The evaluation of one compiled field, for the retrieval, sort and output passes: runs the

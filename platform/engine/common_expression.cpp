@@ -13,9 +13,18 @@ namespace zolva::engine {
 
 namespace {
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '#'; }
+bool isLetter(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isNameChar(char c)
+{
+    return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '#';
+}
 
 // Expressions nest at most this deep (parentheses, IFs, unary signs, NOTs).
 constexpr int kNestingLimit = 48;
@@ -33,7 +42,8 @@ public:
     {
         CompileResult r;
         ExprType type = ExprType::Number;
-        if (!expression(type)) return refused();
+        if (!expression(type))
+            return refused();
         if (tok_.kind != TokenKind::Semicolon && tok_.kind != TokenKind::End) {
             fail(tok_.kind == TokenKind::Error ? errorMessage() : msg::kWordNotRecognized);
             return refused();
@@ -77,7 +87,8 @@ private:
     {
         while (ahead_.size() < k) {
             const Token& last = ahead_.empty() ? tok_ : ahead_.back();
-            if (last.kind == TokenKind::End || last.kind == TokenKind::Semicolon) return last;
+            if (last.kind == TokenKind::End || last.kind == TokenKind::Semicolon)
+                return last;
             ahead_.push_back(lexer_.next());
         }
         return ahead_[k - 1];
@@ -106,17 +117,20 @@ private:
 
     static bool reserved(std::string_view n)
     {
-        for (std::string_view k : {"IF", "THEN", "ELSE", "AND", "OR", "NOT", "EQ", "NE", "LT", "GT",
-                                   "LE", "GE", "CONTAINS", "OMITS", "IS-NOT", "NOT-FROM"})
-            if (n == k) return true;
+        for (std::string_view k : {"IF", "THEN", "ELSE", "AND", "OR", "NOT", "EQ", "NE", "LT", "GT", "LE", "GE",
+                                   "CONTAINS", "OMITS", "IS-NOT", "NOT-FROM"})
+            if (n == k)
+                return true;
         return false;
     }
 
     // Counts a value pushed; refuses code whose stack would outgrow the evaluator's.
     bool pushed(int32_t position)
     {
-        if (++depth_ > kPolishStackLimit) return fail(msg::kNoWorkSpace, position);
-        if (w_.bytes.size() > kPolishCodeLimit) return fail(msg::kNoWorkSpace, position);
+        if (++depth_ > kPolishStackLimit)
+            return fail(msg::kNoWorkSpace, position);
+        if (w_.bytes.size() > kPolishCodeLimit)
+            return fail(msg::kNoWorkSpace, position);
         return true;
     }
 
@@ -129,13 +143,15 @@ private:
 
     bool nest(int32_t position)
     {
-        if (++nesting_ > kNestingLimit) return fail(msg::kNoWorkSpace, position);
+        if (++nesting_ > kNestingLimit)
+            return fail(msg::kNoWorkSpace, position);
         return true;
     }
 
     bool expression(ExprType& type)
     {
-        if (!nest(tok_.position)) return false;
+        if (!nest(tok_.position))
+            return false;
         bool ok = orExpr(type);
         --nesting_;
         return ok;
@@ -143,13 +159,16 @@ private:
 
     bool orExpr(ExprType& type)
     {
-        if (!andExpr(type)) return false;
+        if (!andExpr(type))
+            return false;
         while (keyword("OR")) {
             int32_t at = tok_.position;
             advance();
             ExprType right;
-            if (!andExpr(right)) return false;
-            if (type != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
+            if (!andExpr(right))
+                return false;
+            if (type != ExprType::Number || right != ExprType::Number)
+                return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::Or);
         }
         return true;
@@ -157,13 +176,16 @@ private:
 
     bool andExpr(ExprType& type)
     {
-        if (!notExpr(type)) return false;
+        if (!notExpr(type))
+            return false;
         while (keyword("AND")) {
             int32_t at = tok_.position;
             advance();
             ExprType right;
-            if (!notExpr(right)) return false;
-            if (type != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
+            if (!notExpr(right))
+                return false;
+            if (type != ExprType::Number || right != ExprType::Number)
+                return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::And);
         }
         return true;
@@ -171,14 +193,18 @@ private:
 
     bool notExpr(ExprType& type)
     {
-        if (!keyword("NOT")) return comparison(type);
+        if (!keyword("NOT"))
+            return comparison(type);
         int32_t at = tok_.position;
         advance();
-        if (!nest(at)) return false;
+        if (!nest(at))
+            return false;
         bool ok = notExpr(type);
         --nesting_;
-        if (!ok) return false;
-        if (type != ExprType::Number) return fail(msg::kValueNotSuitable, at);
+        if (!ok)
+            return false;
+        if (type != ExprType::Number)
+            return fail(msg::kValueNotSuitable, at);
         w_.op(PolishOp::Not);
         return true;
     }
@@ -189,22 +215,46 @@ private:
     {
         words = 1;
         switch (tok_.kind) {
-        case TokenKind::Eq: op = PolishOp::Eq; return true;
-        case TokenKind::Ne: op = PolishOp::Ne; return true;
-        case TokenKind::Lt: op = PolishOp::Lt; return true;
-        case TokenKind::Gt: op = PolishOp::Gt; return true;
-        case TokenKind::Le: op = PolishOp::Le; return true;
-        case TokenKind::Ge: op = PolishOp::Ge; return true;
-        case TokenKind::Name: break;
-        default: return false;
+            case TokenKind::Eq:
+                op = PolishOp::Eq;
+                return true;
+            case TokenKind::Ne:
+                op = PolishOp::Ne;
+                return true;
+            case TokenKind::Lt:
+                op = PolishOp::Lt;
+                return true;
+            case TokenKind::Gt:
+                op = PolishOp::Gt;
+                return true;
+            case TokenKind::Le:
+                op = PolishOp::Le;
+                return true;
+            case TokenKind::Ge:
+                op = PolishOp::Ge;
+                return true;
+            case TokenKind::Name:
+                break;
+            default:
+                return false;
         }
-        struct Word { std::string_view name; PolishOp op; };
-        static constexpr Word table[] = {{"EQ", PolishOp::Eq}, {"IS", PolishOp::Eq}, {"NE", PolishOp::Ne},
-                                        {"IS-NOT", PolishOp::Ne}, {"LT", PolishOp::Lt}, {"GT", PolishOp::Gt},
-                                        {"LE", PolishOp::Le}, {"GE", PolishOp::Ge},
-                                        {"CONTAINS", PolishOp::Contains}, {"OMITS", PolishOp::Omits},
-                                        {"LIKE", PolishOp::Like}, {"FROM", PolishOp::Range},
-                                        {"NOT-FROM", PolishOp::OutOfRange}};
+        struct Word {
+            std::string_view name;
+            PolishOp op;
+        };
+        static constexpr Word table[] = {{"EQ", PolishOp::Eq},
+                                         {"IS", PolishOp::Eq},
+                                         {"NE", PolishOp::Ne},
+                                         {"IS-NOT", PolishOp::Ne},
+                                         {"LT", PolishOp::Lt},
+                                         {"GT", PolishOp::Gt},
+                                         {"LE", PolishOp::Le},
+                                         {"GE", PolishOp::Ge},
+                                         {"CONTAINS", PolishOp::Contains},
+                                         {"OMITS", PolishOp::Omits},
+                                         {"LIKE", PolishOp::Like},
+                                         {"FROM", PolishOp::Range},
+                                         {"NOT-FROM", PolishOp::OutOfRange}};
         for (const Word& w : table)
             if (tok_.text == w.name) {
                 op = w.op;
@@ -225,9 +275,11 @@ private:
     // The field of an operand whose code is one Field instruction from `start`; 0 otherwise.
     int32_t singleField(size_t start) const
     {
-        if (w_.bytes.size() != start + 5 || w_.bytes[start] != static_cast<uint8_t>(PolishOp::Field)) return 0;
+        if (w_.bytes.size() != start + 5 || w_.bytes[start] != static_cast<uint8_t>(PolishOp::Field))
+            return 0;
         uint32_t f = 0;
-        for (int i = 3; i >= 0; --i) f = f << 8 | w_.bytes[start + 1 + static_cast<size_t>(i)];
+        for (int i = 3; i >= 0; --i)
+            f = f << 8 | w_.bytes[start + 1 + static_cast<size_t>(i)];
         return static_cast<int32_t>(f);
     }
 
@@ -236,25 +288,31 @@ private:
     bool valueFileTest(PolishOp op, ExprType type, size_t leftStart, bool& done)
     {
         done = false;
-        if (tok_.kind != TokenKind::LeftParen) return true;
+        if (tok_.kind != TokenKind::LeftParen)
+            return true;
         const Token& name = peek(1);
         if (name.kind != TokenKind::Name || name.text.empty() || name.text.size() > 8 || name.text[0] == '\0' ||
             reserved(name.text))
             return true;
-        if (peek(2).kind != TokenKind::RightParen) return true;
+        if (peek(2).kind != TokenKind::RightParen)
+            return true;
         const std::string file = peek(1).text;
         const int32_t at = peek(1).position;
         NameInfo info;
-        if (names_.resolve(file, info)) return true;  // a field in parentheses
+        if (names_.resolve(file, info))
+            return true;  // a field in parentheses
         std::vector<Value> values;
         const int32_t message = names_.valueFile(file, type, singleField(leftStart), values);
-        if (message != 0) return fail(message, at);
-        if (values.empty()) return fail(msg::kNoFileValue, at);
+        if (message != 0)
+            return fail(message, at);
+        if (values.empty())
+            return fail(msg::kNoFileValue, at);
         for (const Value& v : values)
             if (v.kind != (type == ExprType::Text ? Value::Kind::Text : Value::Kind::Number))
                 return fail(msg::kValueNotSuitable, at);
         w_.valueList(op == PolishOp::Eq ? PolishOp::InList : PolishOp::NotInList, file, values);
-        if (w_.bytes.size() > kPolishCodeLimit || values.size() > 0xFFFF) return fail(msg::kNoWorkSpace, at);
+        if (w_.bytes.size() > kPolishCodeLimit || values.size() > 0xFFFF)
+            return fail(msg::kNoWorkSpace, at);
         advance();
         advance();
         advance();
@@ -265,12 +323,15 @@ private:
     bool comparison(ExprType& type)
     {
         const size_t leftStart = w_.bytes.size();
-        if (!concat(type)) return false;
+        if (!concat(type))
+            return false;
         PolishOp op;
         size_t words = 1;
-        if (!relation(op, words)) return true;
+        if (!relation(op, words))
+            return true;
         int32_t at = tok_.position;
-        for (size_t k = 0; k < words; ++k) advance();
+        for (size_t k = 0; k < words; ++k)
+            advance();
         const ExprType left = type;
         type = ExprType::Number;
         if ((op == PolishOp::Eq || op == PolishOp::Ne) && keyword("MISSING")) {
@@ -280,24 +341,31 @@ private:
         }
         if (op == PolishOp::Eq || op == PolishOp::Ne) {
             bool done = false;
-            if (!valueFileTest(op, left, leftStart, done)) return false;
-            if (done) return noSecondRelation();
+            if (!valueFileTest(op, left, leftStart, done))
+                return false;
+            if (done)
+                return noSecondRelation();
         }
         ExprType right;
-        if (!concat(right)) return false;
+        if (!concat(right))
+            return false;
         if (op == PolishOp::Range || op == PolishOp::OutOfRange) {
-            if (!keyword("TO")) return missingToken();
+            if (!keyword("TO"))
+                return missingToken();
             advance();
             ExprType upper;
-            if (!concat(upper)) return false;
-            if (left != right || left != upper) return fail(msg::kValueNotSuitable, at);
+            if (!concat(upper))
+                return false;
+            if (left != right || left != upper)
+                return fail(msg::kValueNotSuitable, at);
             w_.op(op);
             depth_ -= 2;
             return noSecondRelation();
         }
-        const bool textOnly = op == PolishOp::Contains || op == PolishOp::Omits || op == PolishOp::Like ||
-                              op == PolishOp::NotLike;
-        if (left != right || (textOnly && left != ExprType::Text)) return fail(msg::kValueNotSuitable, at);
+        const bool textOnly =
+            op == PolishOp::Contains || op == PolishOp::Omits || op == PolishOp::Like || op == PolishOp::NotLike;
+        if (left != right || (textOnly && left != ExprType::Text))
+            return fail(msg::kValueNotSuitable, at);
         binary(op);
         return noSecondRelation();
     }
@@ -307,19 +375,23 @@ private:
     {
         PolishOp again;
         size_t words = 1;
-        if (relation(again, words)) return fail(msg::kRelationNotRecognized);
+        if (relation(again, words))
+            return fail(msg::kRelationNotRecognized);
         return true;
     }
 
     bool concat(ExprType& type)
     {
-        if (!additive(type)) return false;
+        if (!additive(type))
+            return false;
         while (tok_.kind == TokenKind::Concat) {
             int32_t at = tok_.position;
             advance();
             ExprType right;
-            if (!additive(right)) return false;
-            if (type != ExprType::Text || right != ExprType::Text) return fail(msg::kValueNotSuitable, at);
+            if (!additive(right))
+                return false;
+            if (type != ExprType::Text || right != ExprType::Text)
+                return fail(msg::kValueNotSuitable, at);
             binary(PolishOp::Concat);
         }
         return true;
@@ -327,19 +399,22 @@ private:
 
     bool arithmetic(ExprType left, ExprType right, int32_t at)
     {
-        if (left != ExprType::Number || right != ExprType::Number) return fail(msg::kValueNotSuitable, at);
+        if (left != ExprType::Number || right != ExprType::Number)
+            return fail(msg::kValueNotSuitable, at);
         return true;
     }
 
     bool additive(ExprType& type)
     {
-        if (!multiplicative(type)) return false;
+        if (!multiplicative(type))
+            return false;
         while (tok_.kind == TokenKind::Plus || tok_.kind == TokenKind::Minus) {
             PolishOp op = tok_.kind == TokenKind::Plus ? PolishOp::Add : PolishOp::Sub;
             int32_t at = tok_.position;
             advance();
             ExprType right;
-            if (!multiplicative(right) || !arithmetic(type, right, at)) return false;
+            if (!multiplicative(right) || !arithmetic(type, right, at))
+                return false;
             binary(op);
         }
         return true;
@@ -347,13 +422,15 @@ private:
 
     bool multiplicative(ExprType& type)
     {
-        if (!power(type)) return false;
+        if (!power(type))
+            return false;
         while (tok_.kind == TokenKind::Star || tok_.kind == TokenKind::Slash) {
             PolishOp op = tok_.kind == TokenKind::Star ? PolishOp::Mul : PolishOp::Div;
             int32_t at = tok_.position;
             advance();
             ExprType right;
-            if (!power(right) || !arithmetic(type, right, at)) return false;
+            if (!power(right) || !arithmetic(type, right, at))
+                return false;
             binary(op);
         }
         return true;
@@ -361,31 +438,40 @@ private:
 
     bool power(ExprType& type)
     {
-        if (!unary(type)) return false;
-        if (tok_.kind != TokenKind::Power) return true;
+        if (!unary(type))
+            return false;
+        if (tok_.kind != TokenKind::Power)
+            return true;
         int32_t at = tok_.position;
         advance();
-        if (!nest(at)) return false;
+        if (!nest(at))
+            return false;
         ExprType right;
         bool ok = power(right);
         --nesting_;
-        if (!ok || !arithmetic(type, right, at)) return false;
+        if (!ok || !arithmetic(type, right, at))
+            return false;
         binary(PolishOp::Power);
         return true;
     }
 
     bool unary(ExprType& type)
     {
-        if (tok_.kind != TokenKind::Minus && tok_.kind != TokenKind::Plus) return primary(type);
+        if (tok_.kind != TokenKind::Minus && tok_.kind != TokenKind::Plus)
+            return primary(type);
         bool negate = tok_.kind == TokenKind::Minus;
         int32_t at = tok_.position;
         advance();
-        if (!nest(at)) return false;
+        if (!nest(at))
+            return false;
         bool ok = unary(type);
         --nesting_;
-        if (!ok) return false;
-        if (type != ExprType::Number) return fail(msg::kValueNotSuitable, at);
-        if (negate) w_.op(PolishOp::Negate);
+        if (!ok)
+            return false;
+        if (type != ExprType::Number)
+            return fail(msg::kValueNotSuitable, at);
+        if (negate)
+            w_.op(PolishOp::Negate);
         return true;
     }
 
@@ -394,22 +480,29 @@ private:
         int32_t at = tok_.position;
         advance();
         ExprType cond;
-        if (!expression(cond)) return false;
-        if (cond != ExprType::Number) return fail(msg::kValueNotSuitable, at);
-        if (!keyword("THEN")) return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
+        if (!expression(cond))
+            return false;
+        if (cond != ExprType::Number)
+            return fail(msg::kValueNotSuitable, at);
+        if (!keyword("THEN"))
+            return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
         advance();
         size_t toElse = w_.jump(PolishOp::JumpFalse);
         --depth_;
-        if (!expression(type)) return false;
-        if (!keyword("ELSE")) return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
+        if (!expression(type))
+            return false;
+        if (!keyword("ELSE"))
+            return fail(tok_.kind == TokenKind::End ? msg::kIncomplete : msg::kWordNotRecognized);
         int32_t elseAt = tok_.position;
         advance();
         size_t toEnd = w_.jump(PolishOp::Jump);
         w_.patch(toElse);
         --depth_;
         ExprType other;
-        if (!expression(other)) return false;
-        if (other != type) return fail(msg::kValueNotSuitable, elseAt);
+        if (!expression(other))
+            return false;
+        if (other != type)
+            return fail(msg::kValueNotSuitable, elseAt);
         w_.patch(toEnd);
         return true;
     }
@@ -419,13 +512,16 @@ private:
         // The current token is the "(" after EDIT.
         advance();
         ExprType arg;
-        if (!expression(arg)) return false;
+        if (!expression(arg))
+            return false;
         if (tok_.kind == TokenKind::Comma) {
             int32_t commaAt = tok_.position;
             advance();
             ExprType mask;
-            if (!expression(mask)) return false;
-            if (arg != ExprType::Text || mask != ExprType::Text) return fail(msg::kValueNotSuitable, commaAt);
+            if (!expression(mask))
+                return false;
+            if (arg != ExprType::Text || mask != ExprType::Text)
+                return fail(msg::kValueNotSuitable, commaAt);
             binary(PolishOp::EditMask);
             type = ExprType::Text;
         } else {
@@ -439,7 +535,7 @@ private:
     bool missingToken()
     {
         return fail(tok_.kind == TokenKind::End || tok_.kind == TokenKind::Semicolon ? msg::kIncomplete
-                                                                                    : msg::kWordNotRecognized);
+                                                                                     : msg::kWordNotRecognized);
     }
 
     // One argument of a function: an expression of the given type.
@@ -447,8 +543,10 @@ private:
     {
         const int32_t at = tok_.position;
         ExprType got;
-        if (!expression(got)) return false;
-        if (got != want) return fail(msg::kValueNotSuitable, at);
+        if (!expression(got))
+            return false;
+        if (got != want)
+            return fail(msg::kValueNotSuitable, at);
         return true;
     }
 
@@ -474,14 +572,19 @@ private:
     // The common functions other than EDIT; the current token is the "(" after the name.
     bool call(const std::string& name, int32_t at, ExprType& type)
     {
-        struct Unary { std::string_view name; PolishOp op; };
-        static constexpr Unary unaries[] = {{"ABS", PolishOp::Abs},   {"INT", PolishOp::Int},
+        struct Unary {
+            std::string_view name;
+            PolishOp op;
+        };
+        static constexpr Unary unaries[] = {{"ABS", PolishOp::Abs},     {"INT", PolishOp::Int},
                                             {"ROUND", PolishOp::Round}, {"SQRT", PolishOp::Sqrt},
-                                            {"LOG", PolishOp::Log},   {"EXP", PolishOp::Exp}};
+                                            {"LOG", PolishOp::Log},     {"EXP", PolishOp::Exp}};
         for (const Unary& u : unaries) {
-            if (name != u.name) continue;
+            if (name != u.name)
+                continue;
             advance();
-            if (!argument(ExprType::Number)) return false;
+            if (!argument(ExprType::Number))
+                return false;
             w_.op(u.op);
             type = ExprType::Number;
             return closeParen();
@@ -489,11 +592,13 @@ private:
         if (name == "MAX" || name == "MIN") {
             const PolishOp op = name == "MAX" ? PolishOp::Max : PolishOp::Min;
             advance();
-            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Number)) return false;
+            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Number))
+                return false;
             binary(op);
             while (tok_.kind == TokenKind::Comma) {
                 advance();
-                if (!argument(ExprType::Number)) return false;
+                if (!argument(ExprType::Number))
+                    return false;
                 binary(op);
             }
             type = ExprType::Number;
@@ -512,8 +617,7 @@ private:
         }
         if (name == "UPCASE") {
             advance();
-            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Text) || !comma() ||
-                !outputArgument())
+            if (!argument(ExprType::Number) || !comma() || !argument(ExprType::Text) || !comma() || !outputArgument())
                 return false;
             binary(PolishOp::Upcase);
             type = ExprType::Text;
@@ -530,13 +634,15 @@ private:
         if (tok_.kind == TokenKind::Minus || tok_.kind == TokenKind::Plus) {
             negative = tok_.kind == TokenKind::Minus;
             advance();
-            if (tok_.kind != TokenKind::Number) return fail(msg::kWordNotRecognized);
+            if (tok_.kind != TokenKind::Number)
+                return fail(msg::kWordNotRecognized);
         }
         if (tok_.kind == TokenKind::Number) {
             w_.number(negative ? -tok_.number : tok_.number);
             type = ExprType::Number;
         } else if (tok_.kind == TokenKind::Text) {
-            if (tok_.text.size() > kPolishTextLimit) return fail(msg::kNoWorkSpace);
+            if (tok_.text.size() > kPolishTextLimit)
+                return fail(msg::kNoWorkSpace);
             w_.text(tok_.text);
             type = ExprType::Text;
         } else {
@@ -552,7 +658,8 @@ private:
     {
         const int32_t fieldAt = tok_.position;
         NameInfo info;
-        if (!names_.resolve(tok_.text, info)) return fail(msg::kFieldNotRecognized);
+        if (!names_.resolve(tok_.text, info))
+            return fail(msg::kFieldNotRecognized);
         advance();
         if (tok_.kind != TokenKind::LeftParen)
             return missingToken();
@@ -561,8 +668,10 @@ private:
         bool typed = false;
         auto result = [&](int32_t at) {
             ExprType got;
-            if (!constant(got)) return false;
-            if (typed && got != type) return fail(msg::kValueNotSuitable, at);
+            if (!constant(got))
+                return false;
+            if (typed && got != type)
+                return fail(msg::kValueNotSuitable, at);
             type = got;
             typed = true;
             return true;
@@ -570,33 +679,45 @@ private:
         while (true) {
             if (keyword("ELSE")) {
                 advance();
-                if (!result(tok_.position)) return false;
+                if (!result(tok_.position))
+                    return false;
                 break;
             }
             if (tok_.kind == TokenKind::RightParen) {
-                if (!typed) return fail(msg::kWordNotRecognized);  // nothing to decode to
-                if (type == ExprType::Text) w_.text({});
-                else w_.number(0);
-                if (!pushed(tok_.position)) return false;
+                if (!typed)
+                    return fail(msg::kWordNotRecognized);  // nothing to decode to
+                if (type == ExprType::Text)
+                    w_.text({});
+                else
+                    w_.number(0);
+                if (!pushed(tok_.position))
+                    return false;
                 break;
             }
             const int32_t codeAt = tok_.position;
             w_.field(info.field);
-            if (!pushed(fieldAt)) return false;
+            if (!pushed(fieldAt))
+                return false;
             ExprType codeType;
-            if (!constant(codeType)) return false;
-            if (codeType != info.type) return fail(msg::kValueNotSuitable, codeAt);
+            if (!constant(codeType))
+                return false;
+            if (codeType != info.type)
+                return fail(msg::kValueNotSuitable, codeAt);
             binary(PolishOp::Eq);
             const size_t toNext = w_.jump(PolishOp::JumpFalse);
             --depth_;
-            if (tok_.kind == TokenKind::Comma) advance();
-            if (!result(tok_.position)) return false;
+            if (tok_.kind == TokenKind::Comma)
+                advance();
+            if (!result(tok_.position))
+                return false;
             toEnd.push_back(w_.jump(PolishOp::Jump));
             w_.patch(toNext);
             --depth_;
-            if (tok_.kind == TokenKind::Comma) advance();
+            if (tok_.kind == TokenKind::Comma)
+                advance();
         }
-        for (size_t at : toEnd) w_.patch(at);
+        for (size_t at : toEnd)
+            w_.patch(at);
         return closeParen();
     }
 
@@ -612,57 +733,64 @@ private:
     {
         const int32_t at = tok_.position;
         switch (tok_.kind) {
-        case TokenKind::Number:
-            w_.number(tok_.number);
-            type = ExprType::Number;
-            advance();
-            return pushed(at);
-        case TokenKind::Text:
-            if (tok_.text.size() > kPolishTextLimit) return fail(msg::kNoWorkSpace);
-            w_.text(tok_.text);
-            type = ExprType::Text;
-            advance();
-            return pushed(at);
-        case TokenKind::LeftParen: {
-            advance();
-            if (!expression(type)) return false;
-            return closeParen();
-        }
-        case TokenKind::Name: {
-            if (tok_.text == "IF") return ifExpr(type);
-            if (reserved(tok_.text)) return fail(msg::kWordNotRecognized);
-            std::string name = tok_.text;
-            advance();
-            // LAST field: the field's value at the previous evaluation.
-            if (name == "LAST" && tok_.kind == TokenKind::Name && !reserved(tok_.text) && tok_.text != "LAST") {
-                const int32_t fieldAt = tok_.position;
-                NameInfo last;
-                if (!names_.resolve(tok_.text, last)) return fail(msg::kFieldNotRecognized, fieldAt);
+            case TokenKind::Number:
+                w_.number(tok_.number);
+                type = ExprType::Number;
                 advance();
-                w_.last(last.field);
-                type = last.type;
+                return pushed(at);
+            case TokenKind::Text:
+                if (tok_.text.size() > kPolishTextLimit)
+                    return fail(msg::kNoWorkSpace);
+                w_.text(tok_.text);
+                type = ExprType::Text;
+                advance();
+                return pushed(at);
+            case TokenKind::LeftParen: {
+                advance();
+                if (!expression(type))
+                    return false;
+                return closeParen();
+            }
+            case TokenKind::Name: {
+                if (tok_.text == "IF")
+                    return ifExpr(type);
+                if (reserved(tok_.text))
+                    return fail(msg::kWordNotRecognized);
+                std::string name = tok_.text;
+                advance();
+                // LAST field: the field's value at the previous evaluation.
+                if (name == "LAST" && tok_.kind == TokenKind::Name && !reserved(tok_.text) && tok_.text != "LAST") {
+                    const int32_t fieldAt = tok_.position;
+                    NameInfo last;
+                    if (!names_.resolve(tok_.text, last))
+                        return fail(msg::kFieldNotRecognized, fieldAt);
+                    advance();
+                    w_.last(last.field);
+                    type = last.type;
+                    return pushed(at);
+                }
+                // DECODE field ( code result ... ): a name follows, not a parenthesis.
+                if (name == "DECODE" && tok_.kind == TokenKind::Name && !reserved(tok_.text))
+                    return decode(type);
+                if (tok_.kind == TokenKind::LeftParen) {
+                    if (name == "EDIT")
+                        return edit(type);
+                    return call(name, at, type);
+                }
+                NameInfo info;
+                if (!names_.resolve(name, info))
+                    return fail(msg::kFieldNotRecognized, at);
+                w_.field(info.field);
+                type = info.type;
                 return pushed(at);
             }
-            // DECODE field ( code result ... ): a name follows, not a parenthesis.
-            if (name == "DECODE" && tok_.kind == TokenKind::Name && !reserved(tok_.text))
-                return decode(type);
-            if (tok_.kind == TokenKind::LeftParen) {
-                if (name == "EDIT") return edit(type);
-                return call(name, at, type);
-            }
-            NameInfo info;
-            if (!names_.resolve(name, info)) return fail(msg::kFieldNotRecognized, at);
-            w_.field(info.field);
-            type = info.type;
-            return pushed(at);
-        }
-        case TokenKind::End:
-        case TokenKind::Semicolon:
-            return fail(msg::kIncomplete);
-        case TokenKind::Error:
-            return fail(errorMessage());
-        default:
-            return fail(msg::kWordNotRecognized);
+            case TokenKind::End:
+            case TokenKind::Semicolon:
+                return fail(msg::kIncomplete);
+            case TokenKind::Error:
+                return fail(errorMessage());
+            default:
+                return fail(msg::kWordNotRecognized);
         }
     }
 };
@@ -671,10 +799,12 @@ private:
 
 Token ExpressionLexer::next()
 {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+        ++pos_;
     Token t;
     t.position = static_cast<int32_t>(pos_ + 1);
-    if (pos_ >= text_.size()) return t;
+    if (pos_ >= text_.size())
+        return t;
     const size_t start = pos_;
     const char c = text_[pos_];
     auto one = [&](TokenKind k, size_t len) {
@@ -687,13 +817,15 @@ Token ExpressionLexer::next()
     // A field reference token of generated text: a NUL and the digits of the field's number.
     if (c == '\0') {
         ++pos_;
-        while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isDigit(text_[pos_]))
+            ++pos_;
         t.kind = TokenKind::Name;
         t.text = std::string(text_.substr(start, pos_ - start));
         return t;
     }
     if (isLetter(c)) {
-        while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isNameChar(text_[pos_]))
+            ++pos_;
         t.kind = TokenKind::Name;
         for (char ch : text_.substr(start, pos_ - start))
             t.text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
@@ -712,15 +844,18 @@ Token ExpressionLexer::next()
         return t;
     }
     if (isDigit(c) || (c == '.' && isDigit(peek(1)))) {
-        while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isDigit(text_[pos_]))
+            ++pos_;
         if (peek(0) == '.') {
             ++pos_;
-            while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+            while (pos_ < text_.size() && isDigit(text_[pos_]))
+                ++pos_;
         }
         if ((peek(0) == 'E' || peek(0) == 'e') &&
             (isDigit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && isDigit(peek(2))))) {
             pos_ += 2;
-            while (pos_ < text_.size() && isDigit(text_[pos_])) ++pos_;
+            while (pos_ < text_.size() && isDigit(text_[pos_]))
+                ++pos_;
         }
         t.kind = TokenKind::Number;
         t.text = std::string(text_.substr(start, pos_ - start));
@@ -752,22 +887,36 @@ Token ExpressionLexer::next()
         return t;
     }
     switch (c) {
-    case ';': return one(TokenKind::Semicolon, 1);
-    case '+': return one(TokenKind::Plus, 1);
-    case '-': return one(TokenKind::Minus, 1);
-    case '*': return peek(1) == '*' ? one(TokenKind::Power, 2) : one(TokenKind::Star, 1);
-    case '/': return one(TokenKind::Slash, 1);
-    case '|': return peek(1) == '|' ? one(TokenKind::Concat, 2) : one(TokenKind::Error, 1);
-    case '=': return one(TokenKind::Eq, 1);
-    case '<':
-        if (peek(1) == '>') return one(TokenKind::Ne, 2);
-        if (peek(1) == '=') return one(TokenKind::Le, 2);
-        return one(TokenKind::Lt, 1);
-    case '>': return peek(1) == '=' ? one(TokenKind::Ge, 2) : one(TokenKind::Gt, 1);
-    case '(': return one(TokenKind::LeftParen, 1);
-    case ')': return one(TokenKind::RightParen, 1);
-    case ',': return one(TokenKind::Comma, 1);
-    default: return one(TokenKind::Error, 1);
+        case ';':
+            return one(TokenKind::Semicolon, 1);
+        case '+':
+            return one(TokenKind::Plus, 1);
+        case '-':
+            return one(TokenKind::Minus, 1);
+        case '*':
+            return peek(1) == '*' ? one(TokenKind::Power, 2) : one(TokenKind::Star, 1);
+        case '/':
+            return one(TokenKind::Slash, 1);
+        case '|':
+            return peek(1) == '|' ? one(TokenKind::Concat, 2) : one(TokenKind::Error, 1);
+        case '=':
+            return one(TokenKind::Eq, 1);
+        case '<':
+            if (peek(1) == '>')
+                return one(TokenKind::Ne, 2);
+            if (peek(1) == '=')
+                return one(TokenKind::Le, 2);
+            return one(TokenKind::Lt, 1);
+        case '>':
+            return peek(1) == '=' ? one(TokenKind::Ge, 2) : one(TokenKind::Gt, 1);
+        case '(':
+            return one(TokenKind::LeftParen, 1);
+        case ')':
+            return one(TokenKind::RightParen, 1);
+        case ',':
+            return one(TokenKind::Comma, 1);
+        default:
+            return one(TokenKind::Error, 1);
     }
 }
 

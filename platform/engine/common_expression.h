@@ -41,18 +41,29 @@ enum class TokenKind : uint8_t {
                 // and NOT-FROM); or a field reference token, a NUL and digits
     Number,     // 12, 1.5, .5, 2E3, 1.5E-2
     Text,       // 'A''B' gives A'B
-    Plus, Minus, Star, Slash, Power,  // + - * / **
-    Concat,                           // ||
-    Eq, Ne, Lt, Gt, Le, Ge,           // = <> < > <= >=
-    LeftParen, RightParen, Comma,
-    Error,      // a character no token starts with, or a quote left open
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Power,   // + - * / **
+    Concat,  // ||
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,  // = <> < > <= >=
+    LeftParen,
+    RightParen,
+    Comma,
+    Error,  // a character no token starts with, or a quote left open
 };
 
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::string text;     // a name in upper case, or a literal's characters
-    double number = 0.0;  // a number's value
-    int32_t position = 0; // 1-based column where the token starts
+    std::string text;      // a name in upper case, or a literal's characters
+    double number = 0.0;   // a number's value
+    int32_t position = 0;  // 1-based column where the token starts
 };
 
 // Where the compiler takes its tokens from: a text (ExpressionLexer) or the engine's lexer
@@ -80,11 +91,11 @@ private:
 
 struct CompileResult {
     bool ok = false;
-    std::vector<uint8_t> code;       // the Polish code, ending in End, when ok
+    std::vector<uint8_t> code;  // the Polish code, ending in End, when ok
     ExprType type = ExprType::Number;
-    int32_t message = 0;             // when refused: the message number
-    int32_t position = 0;            // when refused: 1-based column of the offending token
-    size_t end = 0;                  // when ok: offset just past the ";" (or the text's end)
+    int32_t message = 0;   // when refused: the message number
+    int32_t position = 0;  // when refused: 1-based column of the offending token
+    size_t end = 0;        // when ok: offset just past the ";" (or the text's end)
 };
 
 // Compiles an expression that ends at ";". Text after the ";" is left to the caller. When the

@@ -31,12 +31,12 @@ struct Place {
 };
 
 struct LexerState {
-    Place mirrored;            // what slot 28 +0/+4 and REQSTS +160/+156 were last set to
+    Place mirrored;  // what slot 28 +0/+4 and REQSTS +160/+156 were last set to
     bool mirrorSet = false;
-    bool written = false;      // mirrored holds what REQSTS was last set to
-    bool hasLast = false;      // a token can be given back
-    Place lastStart;           // where the last token began
-    Place lastAfter;           // where reading stood after it
+    bool written = false;  // mirrored holds what REQSTS was last set to
+    bool hasLast = false;  // a token can be given back
+    Place lastStart;       // where the last token began
+    Place lastAfter;       // where reading stood after it
 };
 
 LexerState& state()
@@ -159,27 +159,47 @@ struct Mapped {
 Mapped mapKind(TokenKind kind)
 {
     switch (kind) {
-    case TokenKind::Name: return {kLexClassName, 0, kLexToken};
-    case TokenKind::Number: return {kLexClassNumber, 0, kLexToken};
-    case TokenKind::Text: return {kLexClassLiteral, 0, kLexToken};
-    case TokenKind::Semicolon: return {kLexClassOperator, kLexSemicolon, kLexStatementEnded};
-    case TokenKind::Plus: return {kLexClassOperator, kLexPlus, kLexToken};
-    case TokenKind::Minus: return {kLexClassOperator, kLexMinus, kLexToken};
-    case TokenKind::Star: return {kLexClassOperator, kLexStar, kLexToken};
-    case TokenKind::Slash: return {kLexClassOperator, kLexSlash, kLexToken};
-    case TokenKind::Power: return {kLexClassOperator, kLexPower, kLexToken};
-    case TokenKind::Concat: return {kLexClassOperator, kLexConcat, kLexToken};
-    case TokenKind::Eq: return {kLexClassOperator, kLexEqual, kLexToken};
-    case TokenKind::Ne: return {kLexClassOperator, kLexNotEqual, kLexToken};
-    case TokenKind::Lt: return {kLexClassOperator, kLexLess, kLexToken};
-    case TokenKind::Gt: return {kLexClassOperator, kLexGreater, kLexToken};
-    case TokenKind::Le: return {kLexClassOperator, kLexLessEqual, kLexToken};
-    case TokenKind::Ge: return {kLexClassOperator, kLexGreaterEqual, kLexToken};
-    case TokenKind::LeftParen: return {kLexClassOperator, kLexLeftParen, kLexToken};
-    case TokenKind::RightParen: return {kLexClassOperator, kLexRightParen, kLexToken};
-    case TokenKind::Comma: return {kLexClassOperator, kLexComma, kLexToken};
-    case TokenKind::End:
-    case TokenKind::Error: break;
+        case TokenKind::Name:
+            return {kLexClassName, 0, kLexToken};
+        case TokenKind::Number:
+            return {kLexClassNumber, 0, kLexToken};
+        case TokenKind::Text:
+            return {kLexClassLiteral, 0, kLexToken};
+        case TokenKind::Semicolon:
+            return {kLexClassOperator, kLexSemicolon, kLexStatementEnded};
+        case TokenKind::Plus:
+            return {kLexClassOperator, kLexPlus, kLexToken};
+        case TokenKind::Minus:
+            return {kLexClassOperator, kLexMinus, kLexToken};
+        case TokenKind::Star:
+            return {kLexClassOperator, kLexStar, kLexToken};
+        case TokenKind::Slash:
+            return {kLexClassOperator, kLexSlash, kLexToken};
+        case TokenKind::Power:
+            return {kLexClassOperator, kLexPower, kLexToken};
+        case TokenKind::Concat:
+            return {kLexClassOperator, kLexConcat, kLexToken};
+        case TokenKind::Eq:
+            return {kLexClassOperator, kLexEqual, kLexToken};
+        case TokenKind::Ne:
+            return {kLexClassOperator, kLexNotEqual, kLexToken};
+        case TokenKind::Lt:
+            return {kLexClassOperator, kLexLess, kLexToken};
+        case TokenKind::Gt:
+            return {kLexClassOperator, kLexGreater, kLexToken};
+        case TokenKind::Le:
+            return {kLexClassOperator, kLexLessEqual, kLexToken};
+        case TokenKind::Ge:
+            return {kLexClassOperator, kLexGreaterEqual, kLexToken};
+        case TokenKind::LeftParen:
+            return {kLexClassOperator, kLexLeftParen, kLexToken};
+        case TokenKind::RightParen:
+            return {kLexClassOperator, kLexRightParen, kLexToken};
+        case TokenKind::Comma:
+            return {kLexClassOperator, kLexComma, kLexToken};
+        case TokenKind::End:
+        case TokenKind::Error:
+            break;
     }
     return {kLexClassNone, kLexUnknown, kLexNothingUsable};
 }
@@ -256,9 +276,15 @@ void LEXINI()
         putPlace(reqsts, placeOf(reqsts.readPosition(), reqsts.unreadCount(), reqsts.lineText()));
 }
 
-void LEXGET() { readToken(false); }
+void LEXGET()
+{
+    readToken(false);
+}
 
-void LEXGTF() { readToken(true); }
+void LEXGTF()
+{
+    readToken(true);
+}
 
 void LEXREP()
 {

@@ -39,29 +39,29 @@ inline constexpr int16_t kLexClassOperator = 4;  // punctuation or an operator: 
 
 // Token codes (EXPCTX +34) of class kLexClassOperator; names, literals and
 // numbers have code 0.
-inline constexpr int16_t kLexLeftParen = 1;   // (
-inline constexpr int16_t kLexRightParen = 2;  // )
-inline constexpr int16_t kLexComma = 3;       // ,
-inline constexpr int16_t kLexStar = 4;        // *
-inline constexpr int16_t kLexSlash = 5;       // /
-inline constexpr int16_t kLexEqual = 6;       // =
-inline constexpr int16_t kLexPlus = 7;        // +
-inline constexpr int16_t kLexMinus = 8;       // -
-inline constexpr int16_t kLexPower = 9;       // **
-inline constexpr int16_t kLexConcat = 10;     // ||
-inline constexpr int16_t kLexNotEqual = 11;   // <>
-inline constexpr int16_t kLexLess = 12;       // <
-inline constexpr int16_t kLexGreater = 13;    // >
-inline constexpr int16_t kLexLessEqual = 14;  // <=
+inline constexpr int16_t kLexLeftParen = 1;      // (
+inline constexpr int16_t kLexRightParen = 2;     // )
+inline constexpr int16_t kLexComma = 3;          // ,
+inline constexpr int16_t kLexStar = 4;           // *
+inline constexpr int16_t kLexSlash = 5;          // /
+inline constexpr int16_t kLexEqual = 6;          // =
+inline constexpr int16_t kLexPlus = 7;           // +
+inline constexpr int16_t kLexMinus = 8;          // -
+inline constexpr int16_t kLexPower = 9;          // **
+inline constexpr int16_t kLexConcat = 10;        // ||
+inline constexpr int16_t kLexNotEqual = 11;      // <>
+inline constexpr int16_t kLexLess = 12;          // <
+inline constexpr int16_t kLexGreater = 13;       // >
+inline constexpr int16_t kLexLessEqual = 14;     // <=
 inline constexpr int16_t kLexGreaterEqual = 15;  // >=
-inline constexpr int16_t kLexSemicolon = 16;  // ; (with reader status 4)
-inline constexpr int16_t kLexUnknown = 17;    // a character no token starts with, a quote left open
+inline constexpr int16_t kLexSemicolon = 16;     // ; (with reader status 4)
+inline constexpr int16_t kLexUnknown = 17;       // a character no token starts with, a quote left open
 
 // Reader status (EXPCTX +38) after a call.
-inline constexpr int16_t kLexToken = 0;          // a token was given
-inline constexpr int16_t kLexNothingUsable = 1;  // nothing usable (kLexUnknown): read again
-inline constexpr int16_t kLexRequestEnded = 2;   // the request (or FILE part) ended: no token
-inline constexpr int16_t kLexStatementEnded = 4; // ";" was read: the statement ended
+inline constexpr int16_t kLexToken = 0;           // a token was given
+inline constexpr int16_t kLexNothingUsable = 1;   // nothing usable (kLexUnknown): read again
+inline constexpr int16_t kLexRequestEnded = 2;    // the request (or FILE part) ended: no token
+inline constexpr int16_t kLexStatementEnded = 4;  // ";" was read: the statement ended
 
 // Starts the lexer at the word reader's current position: clears the token
 // data (+30 ... +40, not the compile mode +20) and forgets the last token.

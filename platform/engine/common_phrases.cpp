@@ -25,14 +25,22 @@ struct PhraseWord {
 // once, after the last pass. The word says what it does and cannot be mistaken for a field
 // name of a master file, whose names do not contain a hyphen.
 constexpr std::array kStatementPhrases{
-    PhraseWord{"FILE", phrase::kFile},       PhraseWord{"HEADING", phrase::kHeading},
-    PhraseWord{"PRINT", phrase::kPrint},     PhraseWord{"SUM", phrase::kSum},
-    PhraseWord{"MULTI-PASS", phrase::kMultiPass}, PhraseWord{"WRITE", phrase::kWrite},
-    PhraseWord{"ADD", phrase::kAdd},         PhraseWord{"COUNT", phrase::kCount},
-    PhraseWord{"BY", phrase::kBy},           PhraseWord{"ACROSS", phrase::kAcross},
-    PhraseWord{"IF", phrase::kIf},           PhraseWord{"ON", phrase::kOn},
-    PhraseWord{"LIST", phrase::kList},       PhraseWord{"FOOTING", phrase::kFooting},
-    PhraseWord{"FOR", phrase::kFor},         PhraseWord{"RANKED", phrase::kRanked},
+    PhraseWord{"FILE", phrase::kFile},
+    PhraseWord{"HEADING", phrase::kHeading},
+    PhraseWord{"PRINT", phrase::kPrint},
+    PhraseWord{"SUM", phrase::kSum},
+    PhraseWord{"MULTI-PASS", phrase::kMultiPass},
+    PhraseWord{"WRITE", phrase::kWrite},
+    PhraseWord{"ADD", phrase::kAdd},
+    PhraseWord{"COUNT", phrase::kCount},
+    PhraseWord{"BY", phrase::kBy},
+    PhraseWord{"ACROSS", phrase::kAcross},
+    PhraseWord{"IF", phrase::kIf},
+    PhraseWord{"ON", phrase::kOn},
+    PhraseWord{"LIST", phrase::kList},
+    PhraseWord{"FOOTING", phrase::kFooting},
+    PhraseWord{"FOR", phrase::kFor},
+    PhraseWord{"RANKED", phrase::kRanked},
     PhraseWord{"WHERE", phrase::kWhere},
 };
 constexpr size_t kStatementCompare = 12;
@@ -44,12 +52,12 @@ constexpr size_t kStatementCompare = 12;
 // that follow on pages of their own, which is what the negative indexes it asks for mean to
 // the output side.
 constexpr std::array kTableWords{
-    PhraseWord{"RECAP", tableWord::kRecap},         PhraseWord{"COLUMN-T", tableWord::kColumnTotal},
-    PhraseWord{"SUMMARIZ", tableWord::kSummarize},  PhraseWord{"ROW-TOTA", tableWord::kRowTotal},
-    PhraseWord{"HOLD", tableWord::kHold},           PhraseWord{"SAVE", tableWord::kSave},
-    PhraseWord{"SAVB", tableWord::kSavb},           PhraseWord{"SUBHEAD", tableWord::kSubhead},
-    PhraseWord{"SUBFOOT", tableWord::kSubfoot},     PhraseWord{"PAGE-BRE", tableWord::kPageBreak},
-    PhraseWord{"NOTOTAL", tableWord::kNoTotal},     PhraseWord{"SET", tableWord::kSet},
+    PhraseWord{"RECAP", tableWord::kRecap},        PhraseWord{"COLUMN-T", tableWord::kColumnTotal},
+    PhraseWord{"SUMMARIZ", tableWord::kSummarize}, PhraseWord{"ROW-TOTA", tableWord::kRowTotal},
+    PhraseWord{"HOLD", tableWord::kHold},          PhraseWord{"SAVE", tableWord::kSave},
+    PhraseWord{"SAVB", tableWord::kSavb},          PhraseWord{"SUBHEAD", tableWord::kSubhead},
+    PhraseWord{"SUBFOOT", tableWord::kSubfoot},    PhraseWord{"PAGE-BRE", tableWord::kPageBreak},
+    PhraseWord{"NOTOTAL", tableWord::kNoTotal},    PhraseWord{"SET", tableWord::kSet},
     PhraseWord{"PCHOLD", tableWord::kPcHold},
 };
 constexpr size_t kTableCompare = 8;
@@ -57,9 +65,9 @@ constexpr size_t kTableCompare = 8;
 // The prefix words, with the codes of the display phrase's prefix table. Only the forms with
 // a dot stand alone: CNT* is the count of every field's segment, not a prefix word.
 constexpr std::array kPrefixWords{
-    PhraseWord{"AVE.", 1},  PhraseWord{"MAX.", 2},   PhraseWord{"MIN.", 3},  PhraseWord{"PCT.", 4},
-    PhraseWord{"FST.", 5},  PhraseWord{"LST.", 6},   PhraseWord{"ASQ.", 7},  PhraseWord{"TOT.", 8},
-    PhraseWord{"CNT.", 9},  PhraseWord{"SUM.", 11},  PhraseWord{"ALL.", 12}, PhraseWord{"RPCT.", 14},
+    PhraseWord{"AVE.", 1},  PhraseWord{"MAX.", 2},      PhraseWord{"MIN.", 3},  PhraseWord{"PCT.", 4},
+    PhraseWord{"FST.", 5},  PhraseWord{"LST.", 6},      PhraseWord{"ASQ.", 7},  PhraseWord{"TOT.", 8},
+    PhraseWord{"CNT.", 9},  PhraseWord{"SUM.", 11},     PhraseWord{"ALL.", 12}, PhraseWord{"RPCT.", 14},
     PhraseWord{"SEG.", 15}, PhraseWord{"PCT.CNT.", 16},
 };
 constexpr size_t kPrefixCompare = 8;

@@ -36,19 +36,19 @@ int32_t STAPH();
 
 // ON TABLE option codes that TABPH answers.
 namespace tableWord {
-inline constexpr int32_t kRecap = 1;         // RECAP: table-level RECAP
-inline constexpr int32_t kColumnTotal = 2;   // COLUMN-TOTAL: grand-total line
-inline constexpr int32_t kSummarize = 3;     // SUMMARIZE: grand total with recomputed columns
-inline constexpr int32_t kRowTotal = 4;      // ROW-TOTAL
-inline constexpr int32_t kHold = 5;          // HOLD
-inline constexpr int32_t kSave = 6;          // SAVE
-inline constexpr int32_t kSavb = 7;          // SAVB
-inline constexpr int32_t kSubhead = 8;       // SUBHEAD: table sub-heading
-inline constexpr int32_t kSubfoot = 9;       // SUBFOOT: table sub-footing
-inline constexpr int32_t kPageBreak = 10;    // PAGE-BREAK: table sub-heading and sub-footing on pages of their own
-inline constexpr int32_t kNoTotal = 11;      // NOTOTAL: no grand-total line
-inline constexpr int32_t kSet = 12;          // SET: a setting for this request only
-inline constexpr int32_t kPcHold = 13;       // PCHOLD: the fourth hold word
+inline constexpr int32_t kRecap = 1;        // RECAP: table-level RECAP
+inline constexpr int32_t kColumnTotal = 2;  // COLUMN-TOTAL: grand-total line
+inline constexpr int32_t kSummarize = 3;    // SUMMARIZE: grand total with recomputed columns
+inline constexpr int32_t kRowTotal = 4;     // ROW-TOTAL
+inline constexpr int32_t kHold = 5;         // HOLD
+inline constexpr int32_t kSave = 6;         // SAVE
+inline constexpr int32_t kSavb = 7;         // SAVB
+inline constexpr int32_t kSubhead = 8;      // SUBHEAD: table sub-heading
+inline constexpr int32_t kSubfoot = 9;      // SUBFOOT: table sub-footing
+inline constexpr int32_t kPageBreak = 10;   // PAGE-BREAK: table sub-heading and sub-footing on pages of their own
+inline constexpr int32_t kNoTotal = 11;     // NOTOTAL: no grand-total line
+inline constexpr int32_t kSet = 12;         // SET: a setting for this request only
+inline constexpr int32_t kPcHold = 13;      // PCHOLD: the fourth hold word
 }  // namespace tableWord
 
 // The code (1-13) of an ON TABLE word, 0 when it is none. The first `length` characters of

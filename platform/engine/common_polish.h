@@ -191,15 +191,15 @@ enum class PolishOp : uint8_t {
 // Why the evaluator refused a code. Ok means the result is valid.
 enum class PolishStatus : uint8_t {
     Ok = 0,
-    BadOpcode,        // a byte that is no opcode
-    CodeOverrun,      // an operand or the next opcode lies beyond the code's end
-    BadJump,          // a jump target not ahead of the jump or outside the code
-    StackUnderflow,   // an instruction takes more values than the stack holds
-    StackOverflow,    // more than kPolishStackLimit values
-    BadField,         // a field number the value source does not know
-    BadConstant,      // a text constant longer than kPolishTextLimit
-    TypeMismatch,     // an operand of the wrong kind (text in arithmetic, number in CONTAINS...)
-    BadEnd,           // End with other than exactly one value on the stack
+    BadOpcode,       // a byte that is no opcode
+    CodeOverrun,     // an operand or the next opcode lies beyond the code's end
+    BadJump,         // a jump target not ahead of the jump or outside the code
+    StackUnderflow,  // an instruction takes more values than the stack holds
+    StackOverflow,   // more than kPolishStackLimit values
+    BadField,        // a field number the value source does not know
+    BadConstant,     // a text constant longer than kPolishTextLimit
+    TypeMismatch,    // an operand of the wrong kind (text in arithmetic, number in CONTAINS...)
+    BadEnd,          // End with other than exactly one value on the stack
 };
 
 struct PolishResult {

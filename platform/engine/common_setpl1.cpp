@@ -60,8 +60,8 @@ struct PlannedField {
     int16_t recordPosition = 0;
     int32_t valueOffset = 0;
     bool missing = false;
-    bool accept = false;   // the master field has an ACCEPT list
-    bool indexed = false;  // FIELDTYPE=I
+    bool accept = false;     // the master field has an ACCEPT list
+    bool indexed = false;    // FIELDTYPE=I
     std::string sourceFile;  // the master that describes the field
 };
 
@@ -90,7 +90,7 @@ struct PlannedCrossReference {
 struct Plan {
     std::string fileName;
     std::string suffix;
-    std::vector<PlannedField> fields;   // data-source fields, then DEFINE fields
+    std::vector<PlannedField> fields;  // data-source fields, then DEFINE fields
     int32_t dataFields = 0;
     std::vector<PlannedSegment> segments;
     std::vector<PlannedUse> uses;
@@ -107,8 +107,7 @@ SetUpError unusable(std::string_view file, std::string_view reason)
 std::unique_ptr<CMASTERFILE> readMaster(const std::string& name, std::optional<SetUpError>& error)
 {
     const bool plainName = !name.empty() && name.find_first_of("/\\.") == std::string::npos;
-    const std::optional<std::string> path =
-        plainName ? findMasterFile(name, masterSearchPath()) : std::nullopt;
+    const std::optional<std::string> path = plainName ? findMasterFile(name, masterSearchPath()) : std::nullopt;
     if (!path) {
         error = SetUpError{msg::kMasterNotFound, name};
         return nullptr;
@@ -125,18 +124,25 @@ std::unique_ptr<CMASTERFILE> readMaster(const std::string& name, std::optional<S
 int16_t storedTypeOf(char letter)
 {
     switch (letter) {
-    case 'I': return static_cast<int16_t>(kTypeInteger);
-    case 'F': return static_cast<int16_t>(kTypeSingle);
-    case 'D': return static_cast<int16_t>(kTypeDouble);
-    case 'P': return static_cast<int16_t>(kTypePacked);
-    case 'Z': return static_cast<int16_t>(kTypeZoned);
-    default: return static_cast<int16_t>(kTypeAlpha);
+        case 'I':
+            return static_cast<int16_t>(kTypeInteger);
+        case 'F':
+            return static_cast<int16_t>(kTypeSingle);
+        case 'D':
+            return static_cast<int16_t>(kTypeDouble);
+        case 'P':
+            return static_cast<int16_t>(kTypePacked);
+        case 'Z':
+            return static_cast<int16_t>(kTypeZoned);
+        default:
+            return static_cast<int16_t>(kTypeAlpha);
     }
 }
 
 std::optional<SetUpError> checkName(const std::string& file, const std::string& name)
 {
-    if (name.size() > kNameLength) return unusable(file, "NAME LONGER THAN 12 CHARACTERS: " + name);
+    if (name.size() > kNameLength)
+        return unusable(file, "NAME LONGER THAN 12 CHARACTERS: " + name);
     return std::nullopt;
 }
 
@@ -150,7 +156,8 @@ public:
     {
         std::optional<SetUpError> error;
         std::unique_ptr<CMASTERFILE> master = readMaster(plan_.fileName, error);
-        if (!master) return error;
+        if (!master)
+            return error;
         plan_.suffix = upperCopy(win::trimBlanks(master->GETSUFFIX()));
         plan_.uses.push_back({plan_.fileName, plan_.suffix});
 
@@ -158,13 +165,16 @@ public:
         if (segments.size() > static_cast<size_t>(SEGTAB::kMaxSegments))
             return unusable(plan_.fileName, "MORE THAN 64 SEGMENTS");
         for (CMASTERSEGMENT* segment : segments)
-            if (auto failed = addSegment(*segment, segments)) return failed;
+            if (auto failed = addSegment(*segment, segments))
+                return failed;
         plan_.dataFields = static_cast<int32_t>(plan_.fields.size());
         for (const PendingDefines& pending : defines_)
             for (const schema::CMASTERDEFINE* define : pending.segment->defines())
-                if (auto failed = addDefine(*define, pending.number, pending.file)) return failed;
+                if (auto failed = addDefine(*define, pending.number, pending.file))
+                    return failed;
         if (virtualFields)
-            if (auto failed = compileVirtualFields()) return failed;
+            if (auto failed = compileVirtualFields())
+                return failed;
         return placeValues();
     }
 
@@ -186,7 +196,8 @@ private:
         ExpressionField out;
         out.name = field.name;
         // A RECTYPE field's alias is its segment's record-type value, not a name.
-        if (!field.texts.recordType) out.alias = upperCopy(win::trimBlanks(field.texts.alias));
+        if (!field.texts.recordType)
+            out.alias = upperCopy(win::trimBlanks(field.texts.alias));
         if (field.segment >= 1 && field.segment <= static_cast<int32_t>(plan_.segments.size()))
             out.segmentName = plan_.segments[static_cast<size_t>(field.segment - 1)].name;
         out.number = number;
@@ -228,7 +239,8 @@ private:
     std::optional<SetUpError> compileVirtualFields()
     {
         VirtualFieldNames names;
-        for (int32_t f = 1; f <= plan_.dataFields; ++f) names.add(expressionField(f));
+        for (int32_t f = 1; f <= plan_.dataFields; ++f)
+            names.add(expressionField(f));
         for (size_t i = static_cast<size_t>(plan_.dataFields); i < plan_.fields.size(); ++i) {
             const PlannedField& define = plan_.fields[i];
             names.forgetUsed();
@@ -298,24 +310,30 @@ private:
         if (crossReferenced) {
             std::optional<SetUpError> error;
             auto& other = crossMasters_[crossFile];
-            if (!other) other = readMaster(crossFile, error);
-            if (!other) return error;
+            if (!other)
+                other = readMaster(crossFile, error);
+            if (!other)
+                return error;
             const std::string crossSegment(win::trimBlanks(segment.GETCRSEG()));
-            const CMASTERSEGMENT* target = crossSegment.empty() ? other->rootSegment() : other->findSegment(crossSegment);
+            const CMASTERSEGMENT* target =
+                crossSegment.empty() ? other->rootSegment() : other->findSegment(crossSegment);
             if (target == nullptr)
-                return unusable(plan_.fileName, "CRSEG " + upperCopy(crossSegment) + " IS NOT A SEGMENT OF " + crossFile);
+                return unusable(plan_.fileName,
+                                "CRSEG " + upperCopy(crossSegment) + " IS NOT A SEGMENT OF " + crossFile);
             if (segment.GETNUMFIELDS() == 0) {
                 source = target;
                 sourceFile = crossFile;
             }
             planned.useEntry = useEntryOf(crossFile, upperCopy(win::trimBlanks(other->GETSUFFIX())));
         }
-        if (auto failed = checkName(plan_.fileName, planned.name)) return failed;
+        if (auto failed = checkName(plan_.fileName, planned.name))
+            return failed;
 
         const int32_t firstField = static_cast<int32_t>(plan_.fields.size()) + 1;
         int32_t position = 0;
         for (const schema::CMASTERFIELD* field : source->fields()) {
-            if (auto failed = addField(*field, number, sourceFile, position)) return failed;
+            if (auto failed = addField(*field, number, sourceFile, position))
+                return failed;
             const PlannedField& added = plan_.fields.back();
             position += added.storedLength;
             if (planned.recordTypeField == 0 && added.texts.recordType)
@@ -335,7 +353,8 @@ private:
             plan_.crossReferences.push_back({key, keyFieldOf(key, planned.first, planned.last)});
         }
         defines_.push_back({&segment, number, plan_.fileName});
-        if (source != &segment) defines_.push_back({source, number, sourceFile});
+        if (source != &segment)
+            defines_.push_back({source, number, sourceFile});
         plan_.segments.push_back(std::move(planned));
         return std::nullopt;
     }
@@ -345,17 +364,20 @@ private:
     {
         PlannedField planned;
         planned.name = upperCopy(field.GETNAME());
-        if (auto failed = checkName(file, planned.name)) return failed;
+        if (auto failed = checkName(file, planned.name))
+            return failed;
         if (plan_.fields.size() >= static_cast<size_t>(FLDTAB::kMaxFields))
             return unusable(plan_.fileName, "MORE THAN 3056 FIELDS");
         const std::string usage(win::trimBlanks(field.GETFORMAT()));
-        if (usage.empty()) return unusable(file, "FIELD " + planned.name + " HAS NO USAGE");
+        if (usage.empty())
+            return unusable(file, "FIELD " + planned.name + " HAS NO USAGE");
         planned.format = upperCopy(usage);
         planned.parsed = rtParseFormat(planned.format);
         if (!planned.parsed.valid())
             return unusable(file, "USAGE " + planned.format + " OF FIELD " + planned.name + " NOT RECOGNIZED");
         const auto actual = field.actualInfo();
-        if (!actual) return unusable(file, "FIELD " + planned.name + " HAS NO ACTUAL");
+        if (!actual)
+            return unusable(file, "FIELD " + planned.name + " HAS NO ACTUAL");
         planned.storedType = storedTypeOf(actual->type);
         planned.storedLength = static_cast<int16_t>(actual->width);
         planned.recordPosition = static_cast<int16_t>(std::min<int32_t>(position, INT16_MAX));
@@ -374,7 +396,8 @@ private:
     {
         PlannedField planned;
         planned.name = upperCopy(define.GETFIELDNAME());
-        if (auto failed = checkName(file, planned.name)) return failed;
+        if (auto failed = checkName(file, planned.name))
+            return failed;
         if (plan_.fields.size() >= static_cast<size_t>(FLDTAB::kMaxFields))
             return unusable(plan_.fileName, "MORE THAN 3056 FIELDS");
         const std::string format(win::trimBlanks(define.GETFORMAT()));
@@ -407,7 +430,8 @@ private:
     int32_t useEntryOf(const std::string& name, const std::string& suffix)
     {
         for (size_t i = 0; i < plan_.uses.size(); ++i)
-            if (plan_.uses[i].name == name) return static_cast<int32_t>(i);
+            if (plan_.uses[i].name == name)
+                return static_cast<int32_t>(i);
         plan_.uses.push_back({name, suffix});
         return static_cast<int32_t>(plan_.uses.size()) - 1;
     }
@@ -419,7 +443,8 @@ private:
         for (int32_t steps = 0; segment >= 1 && steps <= static_cast<int32_t>(plan_.segments.size()); ++steps) {
             const PlannedSegment& host = plan_.segments[static_cast<size_t>(segment - 1)];
             for (int32_t f = host.first; f >= 1 && f <= host.last; ++f)
-                if (plan_.fields[static_cast<size_t>(f - 1)].name == key) return f;
+                if (plan_.fields[static_cast<size_t>(f - 1)].name == key)
+                    return f;
             segment = host.parent;
         }
         return 0;
@@ -429,7 +454,8 @@ private:
     int32_t keyFieldOf(const std::string& key, int32_t first, int32_t last) const
     {
         for (int32_t f = first; f >= 1 && f <= last; ++f)
-            if (plan_.fields[static_cast<size_t>(f - 1)].name == key) return f;
+            if (plan_.fields[static_cast<size_t>(f - 1)].name == key)
+                return f;
         return first;
     }
 
@@ -444,7 +470,8 @@ void dropCrossReferences(XRFTAB& xrftab, std::string_view fileName)
     const int32_t count = std::clamp(xrftab.entryCount(), 0, XRFTAB::kMaxEntries);
     int32_t kept = 0;
     for (int32_t j = 1; j <= count; ++j) {
-        if (xrftab.entry(j).fileName() == fileName) continue;
+        if (xrftab.entry(j).fileName() == fileName)
+            continue;
         ++kept;
         if (kept != j) {
             // Bytes 0-3 of entry 1 hold the count: only the entry's own bytes move.
@@ -560,7 +587,8 @@ std::optional<SetUpError> writeTables(const Plan& plan)
         USETAB::Entry entry = usetab.entry(j);
         // Entry 1's first 32 bytes are the table's counters.
         entry.zeroBytes(32, USETAB::kEntryBytes - 32);
-        if (j > 1) entry.setAccessStamp("");
+        if (j > 1)
+            entry.setAccessStamp("");
         entry.setUsable(1);
         entry.setKey(plan.uses[i].name);
         entry.setFileName(plan.uses[i].name);
@@ -573,7 +601,8 @@ std::optional<SetUpError> writeTables(const Plan& plan)
     dropCrossReferences(xrftab, fldtab.fileName());
     for (const PlannedCrossReference& reference : plan.crossReferences) {
         const int32_t j = xrftab.entryCount() + 1;
-        if (j > XRFTAB::kMaxEntries) break;
+        if (j > XRFTAB::kMaxEntries)
+            break;
         XRFTAB::Entry entry = xrftab.entry(j);
         entry.zeroBytes(4, 104);
         entry.setHostField(reference.host.substr(0, std::min(reference.host.size(), kFileNameLength)));
@@ -593,7 +622,8 @@ void SETPL1(std::string_view fileName)
     const std::string name = upperCopy(win::trimBlanks(fileName.substr(0, std::min(fileName.size(), kFileNameLength))));
     Planner planner(name);
     std::optional<SetUpError> error = planner.build(true);
-    if (!error) error = writeTables(planner.plan());
+    if (!error)
+        error = writeTables(planner.plan());
     if (!error) {
         setFileDefinitions(name, std::move(planner.plan().definitions));
         return;
@@ -618,8 +648,8 @@ MasterOutline outlineMaster(std::string_view fileName)
     out.crossReferences = static_cast<int32_t>(plan.crossReferences.size());
     for (size_t i = 0; i < plan.fields.size(); ++i) {
         const PlannedField& field = plan.fields[i];
-        out.fields.push_back({field.name, field.texts.recordType ? std::string() : field.texts.alias,
-                              field.texts.title, field.format, field.parsed.type, field.segment,
+        out.fields.push_back({field.name, field.texts.recordType ? std::string() : field.texts.alias, field.texts.title,
+                              field.format, field.parsed.type, field.segment,
                               static_cast<int32_t>(i) >= plan.dataFields, field.accept, field.indexed});
     }
     for (const PlannedSegment& segment : plan.segments)

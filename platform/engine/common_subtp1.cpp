@@ -26,7 +26,10 @@ void fail(int32_t number, std::string_view insert, int32_t& position)
     position = 0;
 }
 
-bool nameEnds(char c) { return c == ' ' || c == '>'; }
+bool nameEnds(char c)
+{
+    return c == ' ' || c == '>';
+}
 
 int32_t lastNonBlank(std::string_view text)
 {

@@ -92,8 +92,7 @@ int32_t rtCommand(std::span<const std::string_view> words)
     if (is(w[0], "STATE") || is(w[0], "ST")) {
         if (w.size() < 3)
             return kCommandRefusedCode;
-        return stateFile(w[1], w[2], w.size() > 3 ? w[3] : std::string_view("*")) ? kCommandDone
-                                                                                     : kCommandFileNotFound;
+        return stateFile(w[1], w[2], w.size() > 3 ? w[3] : std::string_view("*")) ? kCommandDone : kCommandFileNotFound;
     }
     return kCommandUnknown;
 }
@@ -146,8 +145,7 @@ std::optional<std::string> dataFilePath(std::string_view ddname)
     return stateFile(name, "FTM", "*");
 }
 
-int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordLength,
-             std::string_view recordFormat)
+int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordLength, std::string_view recordFormat)
 {
     // "NAME TYPE [MODE]" becomes the words of a FILEDEF; a path stays one word.
     std::vector<std::string> parts{"FILEDEF", std::string(win::trimBlanks(ddname)), "DISK"};
@@ -170,8 +168,8 @@ int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordL
     return rtCommand(words);
 }
 
-void rtDbfFile(std::string_view ddname, std::string_view fileName, char, int32_t, char, int32_t, char,
-               int32_t& status, int32_t& out)
+void rtDbfFile(std::string_view ddname, std::string_view fileName, char, int32_t, char, int32_t, char, int32_t& status,
+               int32_t& out)
 {
     (void)fileName;
     rtMessage(msg::kDbfNotRead, win::trimBlanks(ddname));

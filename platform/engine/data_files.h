@@ -35,8 +35,7 @@ int32_t rtCommandText(std::string_view packedWords);
 // The file STATE finds for name, type and mode: NAME.TYPE without regard to case in the
 // working directory and then along the search path (ZOLPATH). The mode ("*" or a letter) does
 // not narrow the search: the files have no disk letters here.
-std::optional<std::string> stateFile(std::string_view name, std::string_view type,
-                                     std::string_view mode);
+std::optional<std::string> stateFile(std::string_view name, std::string_view type, std::string_view mode);
 
 // The FILEDEF query: 1 when the ddname (8 characters, blank-padded) has a definition, else 0.
 int32_t rtFiledefQuery(std::string_view ddname);
@@ -49,15 +48,13 @@ std::optional<std::string> dataFilePath(std::string_view ddname);
 // path); recordFormat "FB"/"F" or "VB"/"V"; recordLength 0 = not given. The file is placed in
 // the working directory unless STATE finds it elsewhere. Answers 0, or kCommandRefusedCode
 // with message msg::kCommandRefused.
-int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordLength,
-             std::string_view recordFormat);
+int32_t FDEF(std::string_view ddname, std::string_view fileName, int32_t recordLength, std::string_view recordFormat);
 
 // The DBF-file call (ddname, ddname, 'F', 1, 'O', 1, 'D', status, int32 out). This engine reads
 // fixed-format and comma-delimited files only: the call issues msg::kDbfNotRead with the ddname
 // and answers status 1, out 0; the ddname stays without definition.
-void rtDbfFile(std::string_view ddname, std::string_view fileName, char formatLetter,
-               int32_t formatCount, char openLetter, int32_t openCount, char kindLetter,
-               int32_t& status, int32_t& out);
+void rtDbfFile(std::string_view ddname, std::string_view fileName, char formatLetter, int32_t formatCount,
+               char openLetter, int32_t openCount, char kindLetter, int32_t& status, int32_t& out);
 
 // The file call (ordinal 185) for a ddname, made by the data-source set-up of every request:
 // the reader drops what it kept of an earlier request, so the next read opens the ddname's

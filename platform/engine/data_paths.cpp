@@ -72,9 +72,8 @@ std::vector<int32_t> lowestMembers(std::span<const std::byte> set, const auto& m
             members.push_back(s);
     std::vector<int32_t> lowest;
     for (const int32_t s : members) {
-        const bool aboveAnother = std::any_of(members.begin(), members.end(), [&](int32_t other) {
-            return other != s && testBit(maskOf(other), s);
-        });
+        const bool aboveAnother = std::any_of(members.begin(), members.end(),
+                                              [&](int32_t other) { return other != s && testBit(maskOf(other), s); });
         if (!aboveAnother)
             lowest.push_back(s);
     }

@@ -122,7 +122,8 @@ DefineFileOutcome compileBlock(const BlockText& block, VirtualFieldNames& names,
         const std::size_t semicolon = text.find(';', at);
         if (equals == std::string_view::npos || (semicolon != std::string_view::npos && semicolon < equals)) {
             const std::size_t end = std::min(semicolon, text.size());
-            return refusal(msg::kDefineFieldWithoutEquals, std::string(win::trimBlanks(text.substr(at, end - at))), line);
+            return refusal(msg::kDefineFieldWithoutEquals, std::string(win::trimBlanks(text.substr(at, end - at))),
+                           line);
         }
         const std::string_view left = text.substr(at, equals - at);
         const std::size_t slash = left.find('/');
@@ -226,7 +227,8 @@ DefineFileOutcome runDefineFile(std::span<const std::string> lines)
         for (const DefineFileField& kept : defineFileFields(fileName)) {
             const VirtualFieldCode compiled = compileVirtualField(kept.expression, kept.parsed, master.names);
             if (!compiled.ok)
-                return refusal(msg::kDefineFileFieldNotCompiled, fileName + ": " + kept.name + ": " + compiled.reason(), 0);
+                return refusal(msg::kDefineFileFieldNotCompiled, fileName + ": " + kept.name + ": " + compiled.reason(),
+                               0);
             if (fieldCount >= FLDTAB::kMaxFields)
                 return refusal(msg::kDefineTooManyFields, fileName, 0);
             DefineFileField field = kept;

@@ -112,8 +112,7 @@ struct VirtualFieldCode {
     // "FIELDNAME IS NOT RECOGNIZED: UNITZ"
     std::string reason() const;
 };
-VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& format,
-                                     const NameResolver& names);
+VirtualFieldCode compileVirtualField(std::string_view text, const ParsedFormat& format, const NameResolver& names);
 
 // One virtual field of the request's file as SETPL1 compiled it: its FLDTAB number, its
 // Polish code and the fields its expression names.

@@ -45,31 +45,31 @@ int GetSystemMetrics(int index);
 
 #pragma pack(push, 2)
 struct LOGFONT {
-  int16_t lfHeight;  // negative: the character height (em) in device units
-  int16_t lfWidth;
-  int16_t lfEscapement;
-  int16_t lfOrientation;
-  int16_t lfWeight;  // 400 normal, 700 bold
-  uint8_t lfItalic;
-  uint8_t lfUnderline;
-  uint8_t lfStrikeOut;
-  uint8_t lfCharSet;
-  uint8_t lfOutPrecision;
-  uint8_t lfClipPrecision;
-  uint8_t lfQuality;
-  uint8_t lfPitchAndFamily;
-  char lfFaceName[32];  // an installed family (zero-terminated)
+    int16_t lfHeight;  // negative: the character height (em) in device units
+    int16_t lfWidth;
+    int16_t lfEscapement;
+    int16_t lfOrientation;
+    int16_t lfWeight;  // 400 normal, 700 bold
+    uint8_t lfItalic;
+    uint8_t lfUnderline;
+    uint8_t lfStrikeOut;
+    uint8_t lfCharSet;
+    uint8_t lfOutPrecision;
+    uint8_t lfClipPrecision;
+    uint8_t lfQuality;
+    uint8_t lfPitchAndFamily;
+    char lfFaceName[32];  // an installed family (zero-terminated)
 };
 
 struct TEXTMETRIC {
-  int16_t tmHeight;
-  int16_t tmAscent;
-  int16_t tmDescent;
-  int16_t tmInternalLeading;
-  int16_t tmExternalLeading;
-  int16_t tmAveCharWidth;
-  int16_t tmMaxCharWidth;
-  int16_t tmWeight;
+    int16_t tmHeight;
+    int16_t tmAscent;
+    int16_t tmDescent;
+    int16_t tmInternalLeading;
+    int16_t tmExternalLeading;
+    int16_t tmAveCharWidth;
+    int16_t tmMaxCharWidth;
+    int16_t tmWeight;
 };
 #pragma pack(pop)
 

@@ -47,7 +47,7 @@ struct StyledViewer {
     std::string body;
     uint32_t lines = 0;
     std::set<int16_t> fonts;  // the font numbers of the text records
-    bool newPage = false;  // the next line starts a page
+    bool newPage = false;     // the next line starts a page
     std::string path;
     std::string error;
 };
@@ -155,8 +155,7 @@ void UAINT(int32_t)
 
 void FRM_TYPE(int32_t length, std::span<const char> buffer)
 {
-    const auto count =
-        static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(buffer.size())));
+    const auto count = static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(buffer.size())));
     const std::string_view line(buffer.data(), count);
     if (shellChannel()) {
         // The status bar takes the text without the line-control character.
@@ -188,7 +187,8 @@ void ADDTOHOT(int32_t length, const char* line, int16_t firstWord, int16_t secon
         handOverPlainViewer();
     }
     // A carriage-control character may lead the records; "1" starts a page.
-    if (!bytes.empty() && (bytes.front() == '1' || bytes.front() == ' ' || bytes.front() == '0' || bytes.front() == '+')) {
+    if (!bytes.empty() &&
+        (bytes.front() == '1' || bytes.front() == ' ' || bytes.front() == '0' || bytes.front() == '+')) {
         styled.newPage = styled.newPage || bytes.front() == '1';
         bytes.remove_prefix(1);
     }

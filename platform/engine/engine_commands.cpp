@@ -120,8 +120,7 @@ bool readDisk(const std::vector<std::string>& w, size_t at, FiledefCommand& out)
             const std::string length = at < w.size() ? w[at++] : std::string();
             int32_t n = 0;
             const auto [end, failed] = std::from_chars(length.data(), length.data() + length.size(), n);
-            if (length.empty() || failed != std::errc() || end != length.data() + length.size() || n < 1 ||
-                n > 65535) {
+            if (length.empty() || failed != std::errc() || end != length.data() + length.size() || n < 1 || n > 65535) {
                 out.error = "LRECL MUST BE A NUMBER FROM 1 TO 65535: " + d.ddname;
                 return false;
             }
@@ -296,9 +295,7 @@ std::string runUseCommand(std::span<const std::string> lines)
             at = 1;
             // The action word may be followed by a file on the same line.
             if (at < w.size() && (is(w[at], "CLEAR") || is(w[at], "ADD") || is(w[at], "REPLACE"))) {
-                action = is(w[at], "ADD")       ? Action::add
-                         : is(w[at], "REPLACE") ? Action::replace
-                                                : Action::clear;
+                action = is(w[at], "ADD") ? Action::add : is(w[at], "REPLACE") ? Action::replace : Action::clear;
                 ++at;
             }
         }
@@ -317,8 +314,7 @@ std::string runUseCommand(std::span<const std::string> lines)
 
     std::vector<UseFile> list = action == Action::clear ? std::vector<UseFile>{} : useList();
     for (UseFile& file : given) {
-        const auto same =
-            std::find_if(list.begin(), list.end(), [&](const UseFile& f) { return f.key == file.key; });
+        const auto same = std::find_if(list.begin(), list.end(), [&](const UseFile& f) { return f.key == file.key; });
         if (action == Action::replace && same != list.end())
             *same = std::move(file);
         else
@@ -341,16 +337,14 @@ int EngineCommandRunner::runCommand(const EngineCommand& command)
 {
     const std::string verb = win::upperCopy(command.verb);
     if (verb == "SET") {
-        const SetOutcome outcome =
-            setCommand(command.lines.empty() ? std::string_view{} : command.lines.front());
+        const SetOutcome outcome = setCommand(command.lines.empty() ? std::string_view{} : command.lines.front());
         if (outcome)
             return kRunSucceeded;
         // The message line without its line-control character.
         return refuse(command, messageLine(outcome.message, outcome.insert).substr(1));
     }
     if (verb == "FILEDEF") {
-        const FiledefCommand filedef =
-            parseFiledef(command.lines.empty() ? std::string_view{} : command.lines.front());
+        const FiledefCommand filedef = parseFiledef(command.lines.empty() ? std::string_view{} : command.lines.front());
         if (!filedef)
             return refuse(command, filedef.error);
         if (filedef.clear)

@@ -54,10 +54,13 @@ void copyText(char* out, std::size_t n, const std::string& text)
 int16_t codeOf(int32_t message)
 {
     switch (message) {
-    case zolva::engine::msg::kMasterNotFound: return fieldparse::NotFound;
-    case zolva::engine::msg::kMasterDefineNotCompiled:
-    case zolva::engine::msg::kDefineFileFieldNotCompiled: return fieldparse::DefineError;
-    default: return fieldparse::ParseError;
+        case zolva::engine::msg::kMasterNotFound:
+            return fieldparse::NotFound;
+        case zolva::engine::msg::kMasterDefineNotCompiled:
+        case zolva::engine::msg::kDefineFileFieldNotCompiled:
+            return fieldparse::DefineError;
+        default:
+            return fieldparse::ParseError;
     }
 }
 
@@ -118,8 +121,9 @@ int16_t ZVPARSE(TAGFILEINFO* info)
 const TAGFIELDINFO* ZVFIELDINFO(int16_t index)
 {
     const OpenParse& parse = openParse();
-    return index >= 0 && static_cast<std::size_t>(index) < parse.fields.size() ? &parse.fields[static_cast<std::size_t>(index)]
-                                                                               : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < parse.fields.size()
+               ? &parse.fields[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 const TAGSEGMENTINFO* ZVSEGINFO(int16_t index)

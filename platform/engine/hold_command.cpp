@@ -17,9 +17,9 @@ namespace {
 
 // The words that would go on with the request in an ON TABLE phrase; a command takes none of
 // them (AND joins options).
-constexpr std::array<std::string_view, 14> kRequestWords = {
-    "HEADING", "PRINT", "LIST", "SUM", "WRITE", "COUNT", "COMPUTE", "ACROSS",
-    "BY",      "RANKED", "ON",  "IF",  "FOOTING", "WHERE"};
+constexpr std::array<std::string_view, 14> kRequestWords = {"HEADING", "PRINT",   "LIST",    "SUM",  "WRITE",
+                                                            "COUNT",   "COMPUTE", "ACROSS",  "BY",   "RANKED",
+                                                            "ON",      "IF",      "FOOTING", "WHERE"};
 
 }  // namespace
 
@@ -59,8 +59,8 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
 
 bool ProcedureRunner::changesWhatReportsRead(std::string_view verb)
 {
-    constexpr std::array<std::string_view, 9> kVerbs = {"SET", "FILEDEF", "USE", "DEFINE", "CD",
-                                                        "DEL", "DOS", "CREATE", "MODIFY"};
+    constexpr std::array<std::string_view, 9> kVerbs = {"SET", "FILEDEF", "USE",    "DEFINE", "CD",
+                                                        "DEL", "DOS",     "CREATE", "MODIFY"};
     return std::find(kVerbs.begin(), kVerbs.end(), verb) != kVerbs.end();
 }
 

@@ -140,7 +140,10 @@ int32_t SETHMODE(std::string_view holdName, std::string_view suffix)
     return d.existing ? 1 : 0;
 }
 
-void HOLDR() { description().segments.clear(); }
+void HOLDR()
+{
+    description().segments.clear();
+}
 
 void HOLDR4() {}
 
@@ -160,8 +163,8 @@ void HOLDR1(std::string_view field, std::string_view alias, std::string_view for
     Description& d = description();
     if (d.segments.empty())
         d.segments.push_back({"S1", 0, false, {}});
-    d.segments.back().fields.push_back({std::string(trimmedName(field)), std::string(trimmedName(alias)),
-                                        std::string(trimmedName(format)), indexed});
+    d.segments.back().fields.push_back(
+        {std::string(trimmedName(field)), std::string(trimmedName(alias)), std::string(trimmedName(format)), indexed});
 }
 
 int32_t HOLDR2()
@@ -196,6 +199,9 @@ int32_t HOLDR2()
     return 0;
 }
 
-void CLRHMODE() { description() = Description{}; }
+void CLRHMODE()
+{
+    description() = Description{};
+}
 
 }  // namespace zolva::engine

@@ -17,8 +17,7 @@ std::vector<std::string> masterSearchPath()
     return directories;
 }
 
-std::optional<std::string> findMasterFile(std::string_view name,
-                                          const std::vector<std::string>& directories)
+std::optional<std::string> findMasterFile(std::string_view name, const std::vector<std::string>& directories)
 {
     if (name.empty())
         return std::nullopt;

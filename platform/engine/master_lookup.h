@@ -16,7 +16,6 @@ std::vector<std::string> masterSearchPath();
 // The path of the master file for name. A name with a directory or with the
 // extension .MAS is taken as a path (its file name still found without regard
 // to case); a plain name becomes NAME.MAS searched along directories.
-std::optional<std::string> findMasterFile(std::string_view name,
-                                          const std::vector<std::string>& directories);
+std::optional<std::string> findMasterFile(std::string_view name, const std::vector<std::string>& directories);
 
 }  // namespace zolva::engine

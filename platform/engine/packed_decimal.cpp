@@ -10,7 +10,10 @@ namespace {
 constexpr size_t kMaxBytes = 16;
 constexpr std::byte kOverflowByte{0xFF};
 
-PackedInteger magnitudeOf(PackedInteger v) { return v < 0 ? -v : v; }
+PackedInteger magnitudeOf(PackedInteger v)
+{
+    return v < 0 ? -v : v;
+}
 
 }  // namespace
 
@@ -51,7 +54,10 @@ std::optional<PackedInteger> packedToInteger(std::span<const std::byte> bytes)
     return value;
 }
 
-void markPackedOverflow(std::span<std::byte> bytes) { std::fill(bytes.begin(), bytes.end(), kOverflowByte); }
+void markPackedOverflow(std::span<std::byte> bytes)
+{
+    std::fill(bytes.begin(), bytes.end(), kOverflowByte);
+}
 
 bool packedFromInteger(PackedInteger value, std::span<std::byte> bytes)
 {

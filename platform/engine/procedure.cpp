@@ -133,8 +133,7 @@ bool isRegularFile(const std::string& path)
 // The whole content of a file, or nothing with the reason in problem.
 std::optional<std::string> readWholeFile(const std::string& path, std::string& problem)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                              &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
         problem = std::strerror(errno);
         return std::nullopt;
@@ -179,8 +178,7 @@ int UnavailableCommandRunner::runCommand(const EngineCommand& command)
     return kRunFailed;
 }
 
-std::optional<std::string> findProcedureFile(std::string_view name,
-                                             const std::vector<std::string>& directories)
+std::optional<std::string> findProcedureFile(std::string_view name, const std::vector<std::string>& directories)
 {
     const std::string path = win::toForwardSlashes(win::trimBlanks(name));
     const auto slash = path.rfind('/');
@@ -212,9 +210,12 @@ std::vector<std::string> splitProcedureText(std::string_view text)
     return win::splitTextLines(text.substr(0, text.find('\x1A')));
 }
 
-ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& commands,
-                                 EngineTerminal& terminal, ShellChannel& shell)
-    : requests_(requests), commands_(commands), terminal_(terminal), shell_(shell)
+ProcedureRunner::ProcedureRunner(RequestRunner& requests, CommandRunner& commands, EngineTerminal& terminal,
+                                 ShellChannel& shell)
+    : requests_(requests),
+      commands_(commands),
+      terminal_(terminal),
+      shell_(shell)
 {
 }
 
@@ -267,8 +268,8 @@ int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
 int ProcedureRunner::runLines(std::span<const std::string> lines, std::string_view name)
 {
     if (depth_ >= kMaxProcedureDepth) {
-        terminal_.message(procedureMessage(
-            msg::kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + std::string(name)));
+        terminal_.message(
+            procedureMessage(msg::kExNestedTooDeep, std::to_string(kMaxProcedureDepth) + ": " + std::string(name)));
         return kRunFailed;
     }
     return runProcedure(lines, name);
@@ -311,8 +312,7 @@ int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::strin
     return status;
 }
 
-int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& index,
-                             std::string_view name)
+int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& index, std::string_view name)
 {
     const Place place{name, static_cast<int>(index + 1)};
     const std::string_view text = trimLeading(lines[index]);
@@ -404,10 +404,9 @@ int ProcedureRunner::runDialogueLine(std::string_view line, const Place& place)
     return kRunFailed;
 }
 
-bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size_t& index,
-                                   const Place& place, bool endsAtRun, int32_t unended,
-                                   int32_t unendedBeforeRun, std::vector<std::string>& block,
-                                   int& status)
+bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place,
+                                   bool endsAtRun, int32_t unended, int32_t unendedBeforeRun,
+                                   std::vector<std::string>& block, int& status)
 {
     block.push_back(lines[index]);
     for (++index; index < lines.size(); ++index) {
@@ -435,8 +434,7 @@ bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size
     return false;
 }
 
-int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_t& index,
-                                  const Place& place)
+int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place)
 {
     const std::string& first = lines[index];
     const Split table = splitWord(first);
@@ -448,8 +446,8 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
 
     TableRequest request;
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, true, msg::kTableWithoutEnd, msg::kTableWithoutEndBeforeRun,
-                      request.lines, status) ||
+    if (!collectBlock(lines, index, place, true, msg::kTableWithoutEnd, msg::kTableWithoutEndBeforeRun, request.lines,
+                      status) ||
         !wellFormed)
         return kRunFailed;
     request.fileName = std::string(name.word);
@@ -467,13 +465,12 @@ int ProcedureRunner::collectTable(std::span<const std::string> lines, std::size_
     return status;
 }
 
-int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t& index,
-                                const Place& place)
+int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place)
 {
     EngineCommand command{"USE", {}, std::string(place.procedure), place.line};
     int status = kRunSucceeded;
-    if (!collectBlock(lines, index, place, false, msg::kUseWithoutEnd, msg::kUseWithoutEndBeforeRun,
-                      command.lines, status))
+    if (!collectBlock(lines, index, place, false, msg::kUseWithoutEnd, msg::kUseWithoutEndBeforeRun, command.lines,
+                      status))
         return kRunFailed;
     if (usesNewDatabase(command.lines)) {
         fail(msg::kRoutineNotAvailable, "USE ... NEW", place);
@@ -484,8 +481,7 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
     return status;
 }
 
-int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size_t& index,
-                                   const Place& place)
+int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size_t& index, const Place& place)
 {
     EngineCommand command{"DEFINE", {lines[index]}, std::string(place.procedure), place.line};
     const Split define = splitWord(lines[index]);
@@ -659,14 +655,14 @@ int ProcedureRunner::askPassword(std::string_view arguments, const Place& place)
     }
     const PasswordAnswer answer = askForPassword();
     switch (answer.outcome) {
-    case PasswordAnswer::Outcome::given:
-        terminal_.message(procedureMessage(enginePasswordSet() ? msg::kPasswordSet : msg::kPasswordCleared));
-        return kRunSucceeded;
-    case PasswordAnswer::Outcome::cancelled:
-        terminal_.message(procedureMessage(msg::kPasswordNotChanged, "NOT GIVEN"));
-        return kRunSucceeded;
-    case PasswordAnswer::Outcome::noShell:
-        break;
+        case PasswordAnswer::Outcome::given:
+            terminal_.message(procedureMessage(enginePasswordSet() ? msg::kPasswordSet : msg::kPasswordCleared));
+            return kRunSucceeded;
+        case PasswordAnswer::Outcome::cancelled:
+            terminal_.message(procedureMessage(msg::kPasswordNotChanged, "NOT GIVEN"));
+            return kRunSucceeded;
+        case PasswordAnswer::Outcome::noShell:
+            break;
     }
     fail(msg::kPasswordNotChanged, "NO WORKBENCH TO ASK FOR IT", place);
     return kRunFailed;

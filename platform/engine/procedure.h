@@ -127,8 +127,7 @@ std::string linePlace(std::string_view procedure, int line);
 // for there only; a plain name along directories. The file name is matched
 // without regard to case; ".ZEX" is added when it has no extension. Only
 // regular files (or links to them) are found.
-std::optional<std::string> findProcedureFile(std::string_view name,
-                                             const std::vector<std::string>& directories);
+std::optional<std::string> findProcedureFile(std::string_view name, const std::vector<std::string>& directories);
 
 // The lines of a procedure's bytes: lines end with LF, CR LF or a lone CR, a last line
 // may lack its end, and a Ctrl-Z ends the text as it ends a DOS text file.
@@ -179,8 +178,7 @@ bool answersWorkbenchLine(std::string_view command);
 // they are read and left out of it; a -RUN there drops the unended request.
 class ProcedureRunner {
 public:
-    ProcedureRunner(RequestRunner& requests, CommandRunner& commands, EngineTerminal& terminal,
-                    ShellChannel& shell);
+    ProcedureRunner(RequestRunner& requests, CommandRunner& commands, EngineTerminal& terminal, ShellChannel& shell);
 
     // Runs the procedure file name, found as EX finds it (in the working
     // directory, then along ZOLPATH).
@@ -204,9 +202,8 @@ private:
     // Gathers the lines of a TABLE request or a USE command from lines[index]
     // to its END (or RUN), leaving index after them. False when it has none:
     // the message is unended, or unendedBeforeRun when a -RUN cut it off.
-    bool collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place,
-                      bool endsAtRun, int32_t unended, int32_t unendedBeforeRun,
-                      std::vector<std::string>& block, int& status);
+    bool collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place, bool endsAtRun,
+                      int32_t unended, int32_t unendedBeforeRun, std::vector<std::string>& block, int& status);
     int collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectDefine(std::span<const std::string> lines, std::size_t& index, const Place& place);
@@ -240,12 +237,12 @@ private:
     CommandRunner& commands_;
     EngineTerminal& terminal_;
     ShellChannel& shell_;
-    std::vector<std::string> running_;  // full paths of the procedure files now running
-    int depth_ = 0;                     // procedures now running, files or not
-    bool breakTold_ = false;            // the stop by a break has been told in this run
+    std::vector<std::string> running_;        // full paths of the procedure files now running
+    int depth_ = 0;                           // procedures now running, files or not
+    bool breakTold_ = false;                  // the stop by a break has been told in this run
     std::optional<TableRequest> lastReport_;  // the last TABLE request that ran
-    int32_t retcode_ = 0;               // &RETCODE: the result of the last command line
-    int32_t lastFailure_ = 0;           // the message number of the last failure told
+    int32_t retcode_ = 0;                     // &RETCODE: the result of the last command line
+    int32_t lastFailure_ = 0;                 // the message number of the last failure told
 };
 
 }  // namespace zolva::engine

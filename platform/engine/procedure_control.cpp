@@ -56,8 +56,8 @@ bool ProcedureRunner::isControlLine(std::string_view text) const
     if (word == "IF" || word == "GOTO")
         return true;
     // A label: a word of its own after the minus sign, other than the dialogue commands.
-    return word != "RUN" && word != "TYPE" && !text.starts_with("-*") && text.size() > 1 &&
-           text[1] != ' ' && isLabelText(word) && skipBlanks(rest).empty();
+    return word != "RUN" && word != "TYPE" && !text.starts_with("-*") && text.size() > 1 && text[1] != ' ' &&
+           isLabelText(word) && skipBlanks(rest).empty();
 }
 
 int ProcedureRunner::runControlLine(std::span<const std::string> lines, std::size_t& index, const Place& place)

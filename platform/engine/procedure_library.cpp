@@ -60,12 +60,14 @@ void findHeadingEntries(win::HMODULE module)
 }  // namespace
 
 LibraryRequestRunner::LibraryRequestRunner(EngineTerminal& terminal, std::string directory)
-    : terminal_(terminal), directory_(std::move(directory))
+    : terminal_(terminal),
+      directory_(std::move(directory))
 {
 }
 
 LibraryRequestRunner::LibraryRequestRunner(EngineTerminal& terminal, LibraryEntries entries)
-    : terminal_(terminal), entries_(entries)
+    : terminal_(terminal),
+      entries_(entries)
 {
 }
 
@@ -99,9 +101,7 @@ std::string LibraryRequestRunner::loadLibrary()
     void* zvtable = win::GetProcAddress(loaded.handle, "ZVTABLE");
     void* tabctl = win::GetProcAddress(loaded.handle, "TABCTL");
     if (!zvtable || !tabctl) {
-        const std::string missing = !zvtable && !tabctl ? "ZVTABLE AND TABCTL"
-                                    : !zvtable          ? "ZVTABLE"
-                                                        : "TABCTL";
+        const std::string missing = !zvtable && !tabctl ? "ZVTABLE AND TABCTL" : !zvtable ? "ZVTABLE" : "TABCTL";
         // Let go of a library that cannot serve, so that the next request
         // loads it afresh.
         win::FreeLibrary(loaded.handle);

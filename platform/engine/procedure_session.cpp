@@ -253,7 +253,9 @@ void readRequests(std::istream& in, ShellSession::Inbox& inbox)
 }  // namespace
 
 ShellSession::ShellSession(std::ostream& answers)
-    : channel_(answers), terminal_(channel_), inbox_(std::make_unique<Inbox>())
+    : channel_(answers),
+      terminal_(channel_),
+      inbox_(std::make_unique<Inbox>())
 {
     inbox_->channel = &channel_;
 }
@@ -295,8 +297,7 @@ int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
         else
             status = serve(request, runner);
         inbox.running.store(0);
-        channel_.sendLine(std::string(kEngineAnswerWord) + " DONE " +
-                          std::to_string(status == kRunSucceeded ? 0 : 1));
+        channel_.sendLine(std::string(kEngineAnswerWord) + " DONE " + std::to_string(status == kRunSucceeded ? 0 : 1));
         // Nobody is left to answer: the requests still to come are not run.
         if (channel_.lost())
             break;
@@ -310,27 +311,26 @@ int ShellSession::run(std::istream& requests, ProcedureRunner& runner)
 int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
 {
     switch (request.kind) {
-    case SessionRequest::Kind::ex:
-        return runner.runFile(request.text);
-    case SessionRequest::Kind::command:
-        return runner.runCommandLine(request.text);
-    case SessionRequest::Kind::lines:
-        return runner.runLines(request.lines, request.text);
-    case SessionRequest::Kind::linesCut:
-        // The lines were cut off: run none of them.
-        terminal_.message(procedureMessage(msg::kLinesWithoutEnd, request.text));
-        return kRunFailed;
-    case SessionRequest::Kind::searchPath: {
-        const bool set = request.text.empty()
-                             ? win::unsetEnvironmentVariable(win::env::ZOLPATH)
-                             : win::setEnvironmentVariable(win::env::ZOLPATH, request.text);
-        if (set)
-            return kRunSucceeded;
-        break;
-    }
-    case SessionRequest::Kind::clear:  // carried out by run() without an answer
-    case SessionRequest::Kind::unknown:
-        break;
+        case SessionRequest::Kind::ex:
+            return runner.runFile(request.text);
+        case SessionRequest::Kind::command:
+            return runner.runCommandLine(request.text);
+        case SessionRequest::Kind::lines:
+            return runner.runLines(request.lines, request.text);
+        case SessionRequest::Kind::linesCut:
+            // The lines were cut off: run none of them.
+            terminal_.message(procedureMessage(msg::kLinesWithoutEnd, request.text));
+            return kRunFailed;
+        case SessionRequest::Kind::searchPath: {
+            const bool set = request.text.empty() ? win::unsetEnvironmentVariable(win::env::ZOLPATH)
+                                                  : win::setEnvironmentVariable(win::env::ZOLPATH, request.text);
+            if (set)
+                return kRunSucceeded;
+            break;
+        }
+        case SessionRequest::Kind::clear:  // carried out by run() without an answer
+        case SessionRequest::Kind::unknown:
+            break;
     }
     terminal_.message(procedureMessage(msg::kEngineRequestNotKnown, request.text));
     return kRunFailed;

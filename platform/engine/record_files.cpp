@@ -88,8 +88,7 @@ RecordFile& openFile(FileKey key)
             file.endOfFileByte = lines->endOfFileByte;
             file.readInPart = lines->stop != BoundedLines::Stop::end;
             if (lines->stop == BoundedLines::Stop::longRecord)
-                rtMessage(msg::kRecordEndsFile,
-                          file.path + ", RECORD NUMBER " + std::to_string(file.records.size()));
+                rtMessage(msg::kRecordEndsFile, file.path + ", RECORD NUMBER " + std::to_string(file.records.size()));
             else if (lines->stop == BoundedLines::Stop::byteLimit)
                 rtMessage(msg::kFileCutAtLimit, file.path);
         }
@@ -210,7 +209,10 @@ void rtCloseRec(int32_t& status, FileKey key)
     files.erase(it);
 }
 
-const std::string& rtRecordCloseError() { return lastCloseError(); }
+const std::string& rtRecordCloseError()
+{
+    return lastCloseError();
+}
 
 void rtNewRec(FileKey key)
 {
@@ -222,10 +224,19 @@ void rtNewRec(FileKey key)
     openFiles()[keyName(key)] = std::move(file);
 }
 
-void rtDropRec(FileKey key) { openFiles().erase(keyName(key)); }
+void rtDropRec(FileKey key)
+{
+    openFiles().erase(keyName(key));
+}
 
-void rtDropRecordFiles() { openFiles().clear(); }
+void rtDropRecordFiles()
+{
+    openFiles().clear();
+}
 
-int32_t rtOpenRecordFiles() { return static_cast<int32_t>(openFiles().size()); }
+int32_t rtOpenRecordFiles()
+{
+    return static_cast<int32_t>(openFiles().size());
+}
 
 }  // namespace zolva::engine

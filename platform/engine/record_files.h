@@ -20,11 +20,11 @@ using FileKey = std::span<const char, kFileKeyLength>;
 inline constexpr int32_t kRecordLimit = 256;
 
 // Answers of rtReadRec and rtWriteRec below 1.
-inline constexpr int32_t kRecordEnd = -1;          // no record of that number: the file ends
-inline constexpr int32_t kRecordNoFile = -2;       // the file is not found or cannot be read
-inline constexpr int32_t kRecordTooLong = -3;      // the record is longer than the buffer or 256
-inline constexpr int32_t kRecordBadNumber = -4;    // 0, negative, or a write beyond the end + 1
-inline constexpr int32_t kRecordNotWritten = -5;   // the file cannot be written
+inline constexpr int32_t kRecordEnd = -1;         // no record of that number: the file ends
+inline constexpr int32_t kRecordNoFile = -2;      // the file is not found or cannot be read
+inline constexpr int32_t kRecordTooLong = -3;     // the record is longer than the buffer or 256
+inline constexpr int32_t kRecordBadNumber = -4;   // 0, negative, or a write beyond the end + 1
+inline constexpr int32_t kRecordNotWritten = -5;  // the file cannot be written
 
 // The file name of a key: the trimmed name, ".", the trimmed type ("SALES.STY").
 std::string recordFileName(FileKey key);

@@ -75,19 +75,19 @@ struct CrossFile {
 };
 
 struct SegmentPlan {
-    bool present = false;      // the program names the segment
-    bool retrieved = false;    // its records are handed to the loop
-    bool screened = false;     // the program asks for its screening tests
-    bool tested = false;       // the segment has a screening chain
-    ArenaOffset chain = 0;     // its computed-field chain (SEGTAB +36)
-    bool cross = false;        // a cross-referenced segment of another file
+    bool present = false;    // the program names the segment
+    bool retrieved = false;  // its records are handed to the loop
+    bool screened = false;   // the program asks for its screening tests
+    bool tested = false;     // the segment has a screening chain
+    ArenaOffset chain = 0;   // its computed-field chain (SEGTAB +36)
+    bool cross = false;      // a cross-referenced segment of another file
     int32_t parent = 0;
-    std::string tag;           // record-type bytes (hierarchical fixed files)
+    std::string tag;  // record-type bytes (hierarchical fixed files)
     int32_t tagPosition = 0;
     std::vector<FieldPlan> fields;
     std::vector<int32_t> crossChildren;
     std::unique_ptr<CrossFile> crossFile;
-    bool ok = false;           // the last record of the segment was taken
+    bool ok = false;  // the last record of the segment was taken
 };
 
 // Where the next byte of a kind lies in the read buffer, so that each byte is looked at once
@@ -309,7 +309,8 @@ bool splitColumns(Reader& r, std::string_view line)
     r.unquoted.reserve(line.size());
     size_t at = 0;
     for (;;) {
-        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] == ' ')
+            ++at;
         const size_t first = r.unquoted.size();
         if (at < line.size() && line[at] == '"') {
             ++at;
@@ -329,7 +330,8 @@ bool splitColumns(Reader& r, std::string_view line)
             }
             if (!closed)
                 return false;
-            while (at < line.size() && line[at] != ',') ++at;
+            while (at < line.size() && line[at] != ',')
+                ++at;
             spans.emplace_back(first, r.unquoted.size() - first);
         } else {
             const size_t comma = line.find(',', at);
@@ -368,7 +370,8 @@ size_t leadingSpaces(std::string_view text)
             return i + static_cast<size_t>(std::countr_zero(w ^ 0x20202020u) / 8);
         i += 4;
     }
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     return i;
 }
 
@@ -376,8 +379,10 @@ size_t leadingSpaces(std::string_view text)
 [[gnu::always_inline]] inline std::string_view trimmed(std::string_view text)
 {
     size_t b = 0, e = text.size();
-    while (b < e && win::isBlank(text[b])) ++b;
-    while (e > b && win::isBlank(text[e - 1])) --e;
+    while (b < e && win::isBlank(text[b]))
+        ++b;
+    while (e > b && win::isBlank(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 
@@ -387,7 +392,8 @@ bool readInteger(std::string_view text, int32_t& out)
     text = trimmed(text);
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     if (i == text.size() || text.size() - i > 10)
         return false;
     int64_t v = 0;
@@ -397,7 +403,8 @@ bool readInteger(std::string_view text, int32_t& out)
             return false;
         v = v * 10 + (c - '0');
     }
-    if (negative) v = -v;
+    if (negative)
+        v = -v;
     if (v < INT32_MIN || v > INT32_MAX)
         return false;
     out = static_cast<int32_t>(v);
@@ -406,17 +413,19 @@ bool readInteger(std::string_view text, int32_t& out)
 
 bool readDecimal(std::string_view text, double& out)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     text = trimmed(text);
     const size_t n = text.size();
     size_t i = 0;
     bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     // Unsigned, so that a run of too many digits wraps harmlessly before it is refused.
     uint64_t mantissa = 0;
     const size_t first = i;
-    while (i < n && text[i] >= '0' && text[i] <= '9') mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[i++] - '0');
     size_t digits = i - first;
     size_t scale = 0;
     if (i < n && text[i] == '.') {
@@ -451,15 +460,48 @@ bool validDate(int32_t value, int16_t code)
         return false;
     int32_t y = 0, m = 0, d = 0;
     switch (code) {
-        case kDateYYMD: y = value / 10000; m = value / 100 % 100; d = value % 100; break;
-        case kDateYMD: y = 1900 + value / 10000; m = value / 100 % 100; d = value % 100; break;
-        case kDateMDYY: m = value / 1000000; d = value / 10000 % 100; y = value % 10000; break;
-        case kDateDMYY: d = value / 1000000; m = value / 10000 % 100; y = value % 10000; break;
-        case kDateMDY: m = value / 10000; d = value / 100 % 100; y = 1900 + value % 100; break;
-        case kDateDMY: d = value / 10000; m = value / 100 % 100; y = 1900 + value % 100; break;
-        case kDateYYDM: y = value / 10000; d = value / 100 % 100; m = value % 100; break;
-        case kDateYDM: y = 1900 + value / 10000; d = value / 100 % 100; m = value % 100; break;
-        default: return true;
+        case kDateYYMD:
+            y = value / 10000;
+            m = value / 100 % 100;
+            d = value % 100;
+            break;
+        case kDateYMD:
+            y = 1900 + value / 10000;
+            m = value / 100 % 100;
+            d = value % 100;
+            break;
+        case kDateMDYY:
+            m = value / 1000000;
+            d = value / 10000 % 100;
+            y = value % 10000;
+            break;
+        case kDateDMYY:
+            d = value / 1000000;
+            m = value / 10000 % 100;
+            y = value % 10000;
+            break;
+        case kDateMDY:
+            m = value / 10000;
+            d = value / 100 % 100;
+            y = 1900 + value % 100;
+            break;
+        case kDateDMY:
+            d = value / 10000;
+            m = value / 100 % 100;
+            y = 1900 + value % 100;
+            break;
+        case kDateYYDM:
+            y = value / 10000;
+            d = value / 100 % 100;
+            m = value % 100;
+            break;
+        case kDateYDM:
+            y = 1900 + value / 10000;
+            d = value / 100 % 100;
+            m = value % 100;
+            break;
+        default:
+            return true;
     }
     return m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
@@ -472,8 +514,10 @@ enum class Conversion { ok, badNumber, badDate };
 {
     size_t b = leadingSpaces(text);
     size_t e = text.size();
-    while (b < e && win::isBlank(text[b])) ++b;
-    while (e > b && win::isBlank(text[e - 1])) --e;
+    while (b < e && win::isBlank(text[b]))
+        ++b;
+    while (e > b && win::isBlank(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 
@@ -487,7 +531,8 @@ enum class Conversion { ok, badNumber, badDate };
     if (n == 0)
         return false;
     const bool negative = text[0] == '-';
-    if (negative || text[0] == '+') ++i;
+    if (negative || text[0] == '+')
+        ++i;
     if (i == n || n - i > 10)
         return false;
     int64_t v = 0;
@@ -497,7 +542,8 @@ enum class Conversion { ok, badNumber, badDate };
             return false;
         v = v * 10 + d;
     }
-    if (negative) v = -v;
+    if (negative)
+        v = -v;
     if (v < INT32_MIN || v > INT32_MAX)
         return false;
     out = static_cast<int32_t>(v);
@@ -507,15 +553,16 @@ enum class Conversion { ok, badNumber, badDate };
 // What readDecimal reads from a text that is not all spaces, in one pass.
 [[gnu::always_inline]] inline bool quickDecimal(std::string_view stored, double& out)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const std::string_view text = numberText(stored);
     const size_t n = text.size();
     if (n == 0)
         return false;
     size_t i = 0;
     const bool negative = text[0] == '-';
-    if (negative || text[0] == '+') ++i;
+    if (negative || text[0] == '+')
+        ++i;
     uint64_t mantissa = 0;
     const size_t first = i;
     for (; i < n; ++i) {
@@ -569,7 +616,8 @@ void storeMissing(std::byte* slot, const FieldPlan& f)
     const auto pattern = missingValuePattern(f.dataType);
     const size_t n = std::min<size_t>(static_cast<size_t>(f.internalLength), pattern.size());
     std::memset(slot, 0, static_cast<size_t>(f.internalLength));
-    if (n) std::memcpy(slot, pattern.data(), n);
+    if (n)
+        std::memcpy(slot, pattern.data(), n);
 }
 
 // Converts one stored text value into the field's internal form at slot.
@@ -587,7 +635,8 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
                 std::memset(slot + n, ' ', length - n);
             return Conversion::ok;
         }
-        default: break;
+        default:
+            break;
     }
     const size_t blanks = leadingSpaces(text);
     // Blanks, or the missing symbol a HOLD with MISSING ON writes, in a field that may be missing.
@@ -650,7 +699,7 @@ void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
         PackedInteger value = static_cast<int64_t>(bits);
         const PackedInteger limit = packedLimit(length);
         for (int32_t d = 0; d < f.decimals && value <= limit && -value <= limit; ++d)
-            value *= 10;  // the scale of a packed field with decimals
+            value *= 10;                           // the scale of a packed field with decimals
         packedFromInteger(value, {slot, length});  // too many digits: the overflow pattern
         return;
     }
@@ -658,8 +707,8 @@ void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
 }
 
 // Converts the fields of a plan from a record; false when the record is refused.
-bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_view line,
-                   bool commaRecord, std::byte* forval)
+bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_view line, bool commaRecord,
+                   std::byte* forval)
 {
     for (const FieldPlan& f : fields) {
         std::string_view stored;
@@ -738,8 +787,8 @@ FieldPlan planField(int32_t f, int32_t position, int32_t column)
     if (format.isDate() && p.dataType == kTypeInteger)
         p.dateCode = format.dateCode();
     p.mayBeMissing = entry.mayBeMissing();
-    const bool text = p.storedType == kTypeAlpha || p.storedType == kTypeZoned || p.storedType == kTypeText7 ||
-                      p.storedType == 0;
+    const bool text =
+        p.storedType == kTypeAlpha || p.storedType == kTypeZoned || p.storedType == kTypeText7 || p.storedType == 0;
     const bool alpha = p.dataType == kTypeZoned || p.dataType == kTypeAlpha || p.dataType == kTypeText7;
     p.kind = !text ? FieldPlan::Kind::binary : alpha ? FieldPlan::Kind::alpha : FieldPlan::Kind::text;
     if (p.kind == FieldPlan::Kind::text && p.internalLength >= 4 && p.dataType == kTypeInteger)
@@ -778,7 +827,8 @@ bool buildPlan(Reader& r)
     const auto program = engineBlock<FORLAB>().retrievalProgram();
     const int32_t words = static_cast<int32_t>(program.size() / 2);
     auto word = [&](int32_t w) -> int32_t {
-        if (w < 1 || w > words) return -1;
+        if (w < 1 || w > words)
+            return -1;
         int16_t v = 0;
         std::memcpy(&v, program.data() + 2 * (w - 1), 2);
         return v;
@@ -800,11 +850,16 @@ bool buildPlan(Reader& r)
     for (int32_t w = 4; w <= last;) {
         const int32_t op = word(w);
         switch (op) {
-            case kOpEnd: w = last + 1; break;
-            case kOpHeader: w += 3; break;
+            case kOpEnd:
+                w = last + 1;
+                break;
+            case kOpHeader:
+                w += 3;
+                break;
             case kOpField: {
                 const int32_t f = word(w + 1);
-                const int32_t s = segmentHolding(segtab, r.segmentCount, f, current != 0 ? current : fldtab.field(f).segment());
+                const int32_t s =
+                    segmentHolding(segtab, r.segmentCount, f, current != 0 ? current : fldtab.field(f).segment());
                 if (f < 1 || f > fldtab.sourceFieldCount() || s < 1 || s > r.segmentCount) {
                     failRequest(msg::kProgramNotUsable, std::to_string(w));
                     return false;
@@ -829,7 +884,10 @@ bool buildPlan(Reader& r)
                     r.segments[static_cast<size_t>(s)].screened = true;
                 w += 3;
                 break;
-            case kOpSegmentEnd: current = 0; w += 2; break;
+            case kOpSegmentEnd:
+                current = 0;
+                w += 2;
+                break;
             case kOpSegment: {
                 const int32_t s = word(w + 1);
                 if (s < 1 || s > r.segmentCount) {
@@ -842,13 +900,22 @@ bool buildPlan(Reader& r)
                 break;
             }
             case kOpRetrieved:
-                if (current) r.segments[static_cast<size_t>(current)].retrieved = true;
+                if (current)
+                    r.segments[static_cast<size_t>(current)].retrieved = true;
                 w += 1;
                 break;
-            case kOpEpilogue: w += 3; break;
-            case kOpTypeTest: w += 5; break;
-            case kOpTypeField: w += 4; break;
-            default: failRequest(msg::kProgramNotUsable, std::to_string(w)); return false;
+            case kOpEpilogue:
+                w += 3;
+                break;
+            case kOpTypeTest:
+                w += 5;
+                break;
+            case kOpTypeField:
+                w += 4;
+                break;
+            default:
+                failRequest(msg::kProgramNotUsable, std::to_string(w));
+                return false;
         }
     }
     // A cross-referenced segment's records come from its own file: the request's file has the
@@ -889,8 +956,8 @@ bool buildPlan(Reader& r)
         } else {
             const auto& fs = elementFields[static_cast<size_t>(s)];
             for (size_t i = 0; i < fs.size(); ++i)
-                plan.fields.push_back(planField(fs[i], elementPositions[static_cast<size_t>(s)][i],
-                                                columnBase + fs[i] - first));
+                plan.fields.push_back(
+                    planField(fs[i], elementPositions[static_cast<size_t>(s)][i], columnBase + fs[i] - first));
         }
         for (const FieldPlan& p : plan.fields) {
             if (!slotUsable(p) || p.position < 0 || p.storedLength < 0) {
@@ -960,7 +1027,8 @@ bool loadCrossFile(Reader& r, int32_t s)
     cross->hostPosition = h.recordPosition();
     cross->hostLength = h.storedLength();
     if (r.comma)
-        cross->hostColumn = (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
+        cross->hostColumn =
+            (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
     const FLDTAB::Field t = fldtab.field(target);
     Reader sub;
     sub.buffer.resize(1 << 16);
@@ -1013,8 +1081,8 @@ bool openRequest(Reader& r)
     size_t longest = 0;
     for (int32_t s = 1; s <= r.segmentCount; ++s)
         if (!r.segments[static_cast<size_t>(s)].cross)
-            longest = std::max<size_t>(longest, static_cast<size_t>(std::max<int16_t>(
-                                                    engineBlock<SEGTAB>().segment(s).recordLength(), 0)));
+            longest = std::max<size_t>(
+                longest, static_cast<size_t>(std::max<int16_t>(engineBlock<SEGTAB>().segment(s).recordLength(), 0)));
     const size_t lrecl = definition ? static_cast<size_t>(std::max(definition->recordLength, 0)) : 0;
     r.recordCap = lrecl > 0 ? lrecl : longest > 0 ? longest : kLineEndLookAhead;
     r.lookAhead = std::max(r.recordCap, kLineEndLookAhead);
@@ -1101,8 +1169,7 @@ bool limitReached(const Reader& r)
     const RETCNT& counts = r.counts;
     const int32_t readLimit = counts.readLimit();
     const int32_t recordLimit = counts.recordLimit();
-    return (readLimit > 0 && r.number >= readLimit) ||
-           (recordLimit > 0 && counts.recordsRetrieved() >= recordLimit);
+    return (readLimit > 0 && r.number >= readLimit) || (recordLimit > 0 && counts.recordsRetrieved() >= recordLimit);
 }
 
 void finishFile(Reader& r)
@@ -1117,8 +1184,8 @@ void finishFile(Reader& r)
 
 }  // namespace
 
-void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter, int16_t recordPosition, int32_t,
-            int32_t, int32_t)
+void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter, int16_t recordPosition, int32_t, int32_t,
+            int32_t)
 {
     const int64_t words = static_cast<int64_t>(program.size() / 2);
     if (counter < 1 || counter + kFieldElementWords - 1 > words || field < 1 || field > INT16_MAX) {
@@ -1177,7 +1244,8 @@ void OUTREC()
         for (int32_t d = 1; d <= r.segmentCount; ++d)
             for (int32_t p = r.segments[static_cast<size_t>(d)].parent, guard = 0; p > 0 && guard < kMaxSegments;
                  p = r.segments[static_cast<size_t>(p)].parent, ++guard)
-                if (p == s) r.segments[static_cast<size_t>(d)].ok = false;
+                if (p == s)
+                    r.segments[static_cast<size_t>(d)].ok = false;
         if (!plan.present || !ancestorsTaken(r, s))
             continue;
         if (!convertFields(r, plan.fields, line, r.comma, forval))
@@ -1202,7 +1270,8 @@ void OUTREC()
              p = r.segments[static_cast<size_t>(p)].parent, ++guard)
             tst.setPathSegment(p, true);
         for (const int32_t c : plan.crossChildren)
-            if (r.segments[static_cast<size_t>(c)].ok) tst.setPathSegment(c, true);
+            if (r.segments[static_cast<size_t>(c)].ok)
+                tst.setPathSegment(c, true);
         tst.setSegment(delivered);
         return;
     }
@@ -1215,8 +1284,8 @@ void OUTCHK()
         finishFile(r);
 }
 
-void REF2(int32_t& firstFlag, int32_t& secondFlag, std::span<std::byte> workArea, int32_t& workWord,
-          int32_t constant, int32_t& recordLimit)
+void REF2(int32_t& firstFlag, int32_t& secondFlag, std::span<std::byte> workArea, int32_t& workWord, int32_t constant,
+          int32_t& recordLimit)
 {
     (void)firstFlag;
     (void)secondFlag;

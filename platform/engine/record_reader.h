@@ -11,16 +11,16 @@ namespace zolva::engine {
 
 // Opcodes of the retrieval program (16-bit words in FORLAB, word 1 first).
 inline constexpr int16_t kOpEnd = 0;
-inline constexpr int16_t kOpHeader = 1;         // 1, K, 1
-inline constexpr int16_t kOpField = 2;          // the field element of SETELM
-inline constexpr int16_t kOpRecordType = 4;     // 4, length, value offset, value area, 72, n, 1
-inline constexpr int16_t kOpScreen = 5;         // 5, segment, link
-inline constexpr int16_t kOpSegmentEnd = 6;     // 6, 1
-inline constexpr int16_t kOpSegment = 7;        // 7, segment, 0, record length, USETAB entry
-inline constexpr int16_t kOpRetrieved = 9;      // 9 (and the program end 9, 6, 1)
-inline constexpr int16_t kOpEpilogue = 10;      // 10, distance, flag
-inline constexpr int16_t kOpTypeTest = 11;      // 11, word +6, 0, record length, link
-inline constexpr int16_t kOpTypeField = 12;     // 12, field offset + 2, 7, link
+inline constexpr int16_t kOpHeader = 1;      // 1, K, 1
+inline constexpr int16_t kOpField = 2;       // the field element of SETELM
+inline constexpr int16_t kOpRecordType = 4;  // 4, length, value offset, value area, 72, n, 1
+inline constexpr int16_t kOpScreen = 5;      // 5, segment, link
+inline constexpr int16_t kOpSegmentEnd = 6;  // 6, 1
+inline constexpr int16_t kOpSegment = 7;     // 7, segment, 0, record length, USETAB entry
+inline constexpr int16_t kOpRetrieved = 9;   // 9 (and the program end 9, 6, 1)
+inline constexpr int16_t kOpEpilogue = 10;   // 10, distance, flag
+inline constexpr int16_t kOpTypeTest = 11;   // 11, word +6, 0, record length, link
+inline constexpr int16_t kOpTypeField = 12;  // 12, field offset + 2, 7, link
 
 // The field element: kOpField, the field number, its byte position in the record (the word
 // the caller passes from the field's FLDTAB +36). Three words.
@@ -30,8 +30,8 @@ inline constexpr int32_t kFieldElementWords = 3;
 // 1-based index of the next free word) and advances counter past it; counter becomes 0 when
 // the program has no room for the element (nothing is written then). The last three
 // arguments are the callers' zeros and are not used.
-void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter,
-            int16_t recordPosition, int32_t, int32_t, int32_t);
+void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter, int16_t recordPosition, int32_t, int32_t,
+            int32_t);
 
 // OUTREC: reads the next record of the request's data file (the file of FLDTAB +28's ddname,
 // opened on the first call of a request: its FILEDEF, else the default data file) as the
@@ -58,8 +58,8 @@ void OUTCHK();
 
 // REF2: the reader of the second read road (records from a read routine linked by REFLNK).
 // This engine links no read routine, so the road has no records: the segment becomes 0.
-void REF2(int32_t& firstFlag, int32_t& secondFlag, std::span<std::byte> workArea,
-          int32_t& workWord, int32_t constant, int32_t& recordLimit);
+void REF2(int32_t& firstFlag, int32_t& secondFlag, std::span<std::byte> workArea, int32_t& workWord, int32_t constant,
+          int32_t& recordLimit);
 
 // The run time's end-of-file step: forgets the file ended so that a following file of a USE
 // list (or the next request) opens afresh.

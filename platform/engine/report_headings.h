@@ -23,17 +23,17 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
 // calls while the report is styled (every argument by reference). The
 // request runner fills them from the loaded library; all or none are set.
 struct StyledHeadingEntries {
-  void* (*init)() = nullptr;  // SSHDINIT: the line record
-  int16_t (*text)(void* line, const int32_t* length, const char* text, const int16_t* untrimmed,
-                  const int16_t* kind) = nullptr;  // SSHDTEXT
-  int16_t (*data)(void* line) = nullptr;          // SSHDDATA: the piece ZVVB placed
-  int16_t (*end)(void* line, const int16_t* flag, const int16_t* kind) = nullptr;  // SSHDEND
-  void (*panelLine)(const char* line, const int32_t* length, const char* carriageControl,
-                    const int32_t* flags) = nullptr;  // SSHDPN
-  int32_t (*zvvb)(const int32_t* count, const void* values, int32_t* written, char* line, const char* format,
-                  int32_t* formatStatus, const int16_t* firstColumn, const int16_t* columnBase,
-                  const int32_t* elementCode) = nullptr;  // ZVVB
-  bool complete() const { return init && text && data && end && panelLine && zvvb; }
+    void* (*init)() = nullptr;  // SSHDINIT: the line record
+    int16_t (*text)(void* line, const int32_t* length, const char* text, const int16_t* untrimmed,
+                    const int16_t* kind) = nullptr;                                  // SSHDTEXT
+    int16_t (*data)(void* line) = nullptr;                                           // SSHDDATA: the piece ZVVB placed
+    int16_t (*end)(void* line, const int16_t* flag, const int16_t* kind) = nullptr;  // SSHDEND
+    void (*panelLine)(const char* line, const int32_t* length, const char* carriageControl,
+                      const int32_t* flags) = nullptr;  // SSHDPN
+    int32_t (*zvvb)(const int32_t* count, const void* values, int32_t* written, char* line, const char* format,
+                    int32_t* formatStatus, const int16_t* firstColumn, const int16_t* columnBase,
+                    const int32_t* elementCode) = nullptr;  // ZVVB
+    bool complete() const { return init && text && data && end && panelLine && zvvb; }
 };
 void setStyledHeadingEntries(const StyledHeadingEntries& entries);
 const StyledHeadingEntries& styledHeadingEntries();

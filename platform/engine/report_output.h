@@ -36,27 +36,27 @@ void TABPAG();
 
 // How TABPAN treats the lines of a page while panels are in use.
 enum class PanelLine {
-  sliced,        // a report line: the fixed part and each panel's slice
-  whole,         // page tops, heading, footing and sub-heading texts: every panel whole
-  acrossTitle,   // an ACROSS title line: sliced, and each later panel's slice
-                 // starts with the title again (the text from the line's first
-                 // non-blank after the carriage control)
-  rest,          // the line from the fixed width on (a total line): sliced as
-                 // a report line whose fixed part is blank
+    sliced,       // a report line: the fixed part and each panel's slice
+    whole,        // page tops, heading, footing and sub-heading texts: every panel whole
+    acrossTitle,  // an ACROSS title line: sliced, and each later panel's slice
+                  // starts with the title again (the text from the line's first
+                  // non-blank after the carriage control)
+    rest,         // the line from the fixed width on (a total line): sliced as
+                  // a report line whose fixed part is blank
 };
 // Sets how TABPAN treats the lines that follow; answers the kind it replaces.
 PanelLine setPanelLineKind(PanelLine kind);
 
 // While one lives, TABPAN treats its lines as the given kind.
 class PanelLineScope {
- public:
-  explicit PanelLineScope(PanelLine kind) : previous_(setPanelLineKind(kind)) {}
-  ~PanelLineScope() { setPanelLineKind(previous_); }
-  PanelLineScope(const PanelLineScope&) = delete;
-  PanelLineScope& operator=(const PanelLineScope&) = delete;
+public:
+    explicit PanelLineScope(PanelLine kind) : previous_(setPanelLineKind(kind)) {}
+    ~PanelLineScope() { setPanelLineKind(previous_); }
+    PanelLineScope(const PanelLineScope&) = delete;
+    PanelLineScope& operator=(const PanelLineScope&) = delete;
 
- private:
-  PanelLine previous_;
+private:
+    PanelLine previous_;
 };
 
 // The 0-based character positions of the report line where its columns

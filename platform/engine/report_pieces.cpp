@@ -36,8 +36,7 @@ int32_t PPADD(std::span<char> text, int32_t position, int32_t count, std::string
     return writeAt(text, position, out);
 }
 
-int32_t PQPADD(std::span<char> text, int32_t position, int32_t column, std::string_view piece,
-               int32_t& currentColumn)
+int32_t PQPADD(std::span<char> text, int32_t position, int32_t column, std::string_view piece, int32_t& currentColumn)
 {
     currentColumn = column;
     const size_t q = piece.find('Q');

@@ -26,8 +26,7 @@ int32_t PPADD(std::span<char> text, int32_t position, int32_t count, std::string
 // own character), answers the position after it and sets currentColumn to column. A column
 // of four or more digits widens the piece by the digits it needs, so the column it names is
 // never cut. A piece without "Q" is written as it is.
-int32_t PQPADD(std::span<char> text, int32_t position, int32_t column, std::string_view piece,
-               int32_t& currentColumn);
+int32_t PQPADD(std::span<char> text, int32_t position, int32_t column, std::string_view piece, int32_t& currentColumn);
 
 // QPADD: writes number in decimal, right-aligned, into field (the places of a text piece),
 // filling the places before it with fill. A number that does not fit fills the field with

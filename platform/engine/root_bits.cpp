@@ -18,16 +18,19 @@ struct BitPlace {
 
 BitPlace placeOf(int32_t bit, std::size_t size)
 {
-    if (bit < 1) return {};
+    if (bit < 1)
+        return {};
     auto index = static_cast<std::size_t>(bit - 1);
-    if (index / 8 >= size) return {};
+    if (index / 8 >= size)
+        return {};
     return {index / 8, std::byte{static_cast<unsigned char>(0x80u >> (index % 8))}, true};
 }
 
 template <typename Op>
 int32_t combine(int32_t bytes, ConstBytes a, ConstBytes b, Bytes result, Op op)
 {
-    if (bytes < 1) return 0;
+    if (bytes < 1)
+        return 0;
     std::size_t n = std::min({static_cast<std::size_t>(bytes), a.size(), b.size(), result.size()});
     std::byte any{0};
     for (std::size_t i = 0; i < n; ++i) {
@@ -46,29 +49,41 @@ int32_t wordBytes(int32_t words)
     return words < 1 ? 0 : std::min(words, kMaxWords) * 4;
 }
 
-std::byte unite(std::byte x, std::byte y) { return x | y; }
-std::byte meet(std::byte x, std::byte y) { return x & y; }
-std::byte without(std::byte x, std::byte y) { return x & ~y; }
+std::byte unite(std::byte x, std::byte y)
+{
+    return x | y;
+}
+std::byte meet(std::byte x, std::byte y)
+{
+    return x & y;
+}
+std::byte without(std::byte x, std::byte y)
+{
+    return x & ~y;
+}
 
 }  // namespace
 
 int32_t rtBitTest(int32_t bit, ConstBytes bits)
 {
     BitPlace place = placeOf(bit, bits.size());
-    if (!place.valid) return 0;
+    if (!place.valid)
+        return 0;
     return (bits[place.byte] & place.mask) != std::byte{0} ? 1 : 0;
 }
 
 void rtBitSet(int32_t bit, Bytes bits)
 {
     BitPlace place = placeOf(bit, bits.size());
-    if (place.valid) bits[place.byte] |= place.mask;
+    if (place.valid)
+        bits[place.byte] |= place.mask;
 }
 
 void rtBitClear(int32_t bit, Bytes bits)
 {
     BitPlace place = placeOf(bit, bits.size());
-    if (place.valid) bits[place.byte] &= ~place.mask;
+    if (place.valid)
+        bits[place.byte] &= ~place.mask;
 }
 
 int32_t rtSetUnion2(ConstBytes a, ConstBytes b, Bytes result)

@@ -43,13 +43,15 @@ FileTexts& fileTexts()
 
 std::string_view dropTrailingBlanks(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
 std::string_view trimBlanksOnly(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
     return dropTrailingBlanks(text);
 }
 
@@ -58,7 +60,10 @@ bool beginsNoCase(std::string_view text, std::string_view start)
     return start.size() <= text.size() && equalsNoCase(text.substr(0, start.size()), start);
 }
 
-FLDTAB fieldTable() { return engineBlock<FLDTAB>(); }
+FLDTAB fieldTable()
+{
+    return engineBlock<FLDTAB>();
+}
 
 // FLDTAB +0 within the table's bounds.
 int32_t fieldCount()
@@ -70,14 +75,20 @@ int32_t fieldCount()
 int32_t describedCount()
 {
     const FLDTAB table = fieldTable();
-    const int64_t described = static_cast<int64_t>(std::max(table.sourceFieldCount(), 0)) +
-                              std::max(table.virtualFieldCount(), 0);
+    const int64_t described =
+        static_cast<int64_t>(std::max(table.sourceFieldCount(), 0)) + std::max(table.virtualFieldCount(), 0);
     return static_cast<int32_t>(std::min<int64_t>(described, fieldCount()));
 }
 
-std::string_view storedName(int32_t field) { return dropTrailingBlanks(fieldTable().field(field).name()); }
+std::string_view storedName(int32_t field)
+{
+    return dropTrailingBlanks(fieldTable().field(field).name());
+}
 
-bool nameIs(int32_t field, std::string_view name) { return equalsNoCase(storedName(field), name); }
+bool nameIs(int32_t field, std::string_view name)
+{
+    return equalsNoCase(storedName(field), name);
+}
 
 const std::string& aliasOf(int32_t field)
 {
@@ -94,7 +105,8 @@ int32_t uniquePrefix(const std::vector<int32_t>& candidates, std::string_view wo
     int32_t found = 0;
     for (int32_t field : candidates) {
         const std::string_view name = nameOf(field);
-        if (name.size() <= word.size() || !beginsNoCase(name, word)) continue;
+        if (name.size() <= word.size() || !beginsNoCase(name, word))
+            continue;
         if (found == 0)
             found = field;
         else if (!equalsNoCase(nameOf(found), name))
@@ -108,23 +120,29 @@ int32_t resolveAmong(const std::vector<int32_t>& candidates, std::string_view wo
 {
     if (!exactNameDone) {
         for (int32_t field : candidates)
-            if (nameIs(field, word)) return field;
+            if (nameIs(field, word))
+                return field;
     }
     for (int32_t field : candidates)
-        if (!aliasOf(field).empty() && equalsNoCase(aliasOf(field), word)) return field;
-    if (const int32_t byName = uniquePrefix(candidates, word, storedName); byName != 0) return byName;
+        if (!aliasOf(field).empty() && equalsNoCase(aliasOf(field), word))
+            return field;
+    if (const int32_t byName = uniquePrefix(candidates, word, storedName); byName != 0)
+        return byName;
     return uniquePrefix(candidates, word, [](int32_t field) { return std::string_view(aliasOf(field)); });
 }
 
 // The field reference token: a NUL, then digits (those of 100000 + f after its leading 1).
 int32_t tokenField(std::string_view word)
 {
-    if (word.size() < 2 || word.front() != '\0') return -1;
+    if (word.size() < 2 || word.front() != '\0')
+        return -1;
     int64_t number = 0;
     for (char c : word.substr(1)) {
-        if (c < '0' || c > '9') return -1;
+        if (c < '0' || c > '9')
+            return -1;
         number = number * 10 + (c - '0');
-        if (number > FLDTAB::kMaxFields) return 0;
+        if (number > FLDTAB::kMaxFields)
+            return 0;
     }
     return static_cast<int32_t>(number);
 }
@@ -136,7 +154,10 @@ int32_t writeText(std::string_view text, std::span<char> out)
     return static_cast<int32_t>(n);
 }
 
-bool isField(int32_t field) { return field >= 1 && field <= fieldCount(); }
+bool isField(int32_t field)
+{
+    return field >= 1 && field <= fieldCount();
+}
 
 void failRequest(int32_t message, std::string_view insert)
 {
@@ -156,9 +177,11 @@ void clearFileTexts()
 
 void setFieldTexts(int32_t field, FieldTexts texts)
 {
-    if (field < 1 || field > FLDTAB::kMaxFields) return;
+    if (field < 1 || field > FLDTAB::kMaxFields)
+        return;
     auto& fields = fileTexts().fields;
-    if (fields.size() <= static_cast<size_t>(field)) fields.resize(static_cast<size_t>(field) + 1);
+    if (fields.size() <= static_cast<size_t>(field))
+        fields.resize(static_cast<size_t>(field) + 1);
     fields[static_cast<size_t>(field)] = std::move(texts);
 }
 
@@ -166,26 +189,33 @@ const FieldTexts& fieldTexts(int32_t field)
 {
     static const FieldTexts none;
     const auto& fields = fileTexts().fields;
-    if (field < 1 || static_cast<size_t>(field) >= fields.size()) return none;
+    if (field < 1 || static_cast<size_t>(field) >= fields.size())
+        return none;
     return fields[static_cast<size_t>(field)];
 }
 
 void setSegmentName(int32_t segment, std::string_view name)
 {
-    if (segment < 1 || segment > SEGTAB::kMaxSegments) return;
+    if (segment < 1 || segment > SEGTAB::kMaxSegments)
+        return;
     auto& segments = fileTexts().segments;
-    if (segments.size() <= static_cast<size_t>(segment)) segments.resize(static_cast<size_t>(segment) + 1);
+    if (segments.size() <= static_cast<size_t>(segment))
+        segments.resize(static_cast<size_t>(segment) + 1);
     segments[static_cast<size_t>(segment)] = win::upperCopy(name);
 }
 
 std::string_view segmentName(int32_t segment)
 {
     const auto& segments = fileTexts().segments;
-    if (segment < 1 || static_cast<size_t>(segment) >= segments.size()) return {};
+    if (segment < 1 || static_cast<size_t>(segment) >= segments.size())
+        return {};
     return segments[static_cast<size_t>(segment)];
 }
 
-std::string_view fieldDefineExpression(int32_t field) { return fieldTexts(field).expression; }
+std::string_view fieldDefineExpression(int32_t field)
+{
+    return fieldTexts(field).expression;
+}
 
 // ---- Entries ----
 
@@ -212,7 +242,10 @@ void setFieldFormat(int32_t field, std::string_view format, const ParsedFormat& 
     setFieldFlag(field, kFlagIntegerDate, parsed.isDate() && parsed.type == kTypeInteger);
 }
 
-int32_t valueSlotBytes(const ParsedFormat& parsed) { return 4 * internalWords(parsed.internalLength); }
+int32_t valueSlotBytes(const ParsedFormat& parsed)
+{
+    return 4 * internalWords(parsed.internalLength);
+}
 
 int32_t freeValueOffset(int32_t last)
 {
@@ -239,9 +272,11 @@ int32_t latestDefinition(int32_t first, std::string_view word)
 {
     const int32_t source = std::max(fieldTable().sourceFieldCount(), 0);
     const int32_t described = describedCount();
-    if (first <= source || first > described) return first;
+    if (first <= source || first > described)
+        return first;
     for (int32_t f = described; f > first; --f)
-        if (nameIs(f, word)) return f;
+        if (nameIs(f, word))
+            return f;
     return first;
 }
 
@@ -250,28 +285,34 @@ int32_t latestDefinition(int32_t first, std::string_view word)
 int32_t rtFieldLookup(std::string_view text, int32_t position, int32_t /*mode*/)
 {
     const size_t from = static_cast<size_t>(std::max(position, 1) - 1);
-    if (from >= text.size()) return 0;
+    if (from >= text.size())
+        return 0;
     const std::string_view word = trimBlanksOnly(text.substr(from));
-    if (word.empty()) return 0;
+    if (word.empty())
+        return 0;
 
     const int32_t count = fieldCount();
     for (int32_t f = 1; f <= count; ++f)
-        if (nameIs(f, word)) return latestDefinition(f, word);
+        if (nameIs(f, word))
+            return latestDefinition(f, word);
 
-    if (const int32_t token = tokenField(word); token >= 0) return isField(token) ? token : 0;
+    if (const int32_t token = tokenField(word); token >= 0)
+        return isField(token) ? token : 0;
 
     const int32_t described = describedCount();
     if (const size_t dot = word.find('.'); dot != std::string_view::npos && dot > 0) {
         if (const int32_t segment = rtSegmentFind(word.substr(0, dot)); segment > 0) {
             std::vector<int32_t> own;
             for (int32_t f = 1; f <= described; ++f)
-                if (fieldTable().field(f).segment() == segment) own.push_back(f);
+                if (fieldTable().field(f).segment() == segment)
+                    own.push_back(f);
             return resolveAmong(own, word.substr(dot + 1), false);
         }
     }
 
     std::vector<int32_t> all(static_cast<size_t>(described));
-    for (int32_t f = 1; f <= described; ++f) all[static_cast<size_t>(f - 1)] = f;
+    for (int32_t f = 1; f <= described; ++f)
+        all[static_cast<size_t>(f - 1)] = f;
     return resolveAmong(all, word, true);
 }
 
@@ -280,7 +321,8 @@ int32_t rtFieldFind(std::string_view name, int32_t from)
     const std::string_view wanted = dropTrailingBlanks(name);
     const int32_t count = fieldCount();
     for (int32_t f = std::max(from, 0) + 1; f <= count; ++f)
-        if (nameIs(f, wanted)) return f;
+        if (nameIs(f, wanted))
+            return f;
     return 0;
 }
 
@@ -289,17 +331,20 @@ int32_t rtFieldByName(std::string_view name, int32_t first, int32_t last)
     const std::string_view wanted = dropTrailingBlanks(name);
     const int32_t low = std::max(first, 1);
     for (int32_t f = std::min(last, fieldCount()); f >= low; --f)
-        if (nameIs(f, wanted)) return f;
+        if (nameIs(f, wanted))
+            return f;
     return 0;
 }
 
 int32_t rtSegmentFind(std::string_view name)
 {
     const std::string_view wanted = trimBlanksOnly(name);
-    if (wanted.empty()) return 0;
+    if (wanted.empty())
+        return 0;
     const int32_t count = std::clamp(engineBlock<SEGTAB>().segmentCount(), 0, SEGTAB::kMaxSegments);
     for (int32_t s = 1; s <= count; ++s)
-        if (equalsNoCase(segmentName(s), wanted)) return s;
+        if (equalsNoCase(segmentName(s), wanted))
+            return s;
     return 0;
 }
 
@@ -332,15 +377,20 @@ int32_t rtDefineField(std::string_view name, std::string_view format, int32_t se
     return field;
 }
 
-int32_t rtDefineCount(int32_t countedField) { return rtDefineCount(countedField, "I5"); }
+int32_t rtDefineCount(int32_t countedField)
+{
+    return rtDefineCount(countedField, "I5");
+}
 
 int32_t rtDefineCount(int32_t countedField, std::string_view format)
 {
-    if (!isField(countedField)) return 0;
+    if (!isField(countedField))
+        return 0;
     const FLDTAB table = fieldTable();
     const FLDTAB::Field counted = table.field(countedField);
     const int32_t field = rtDefineField(counted.name(), format, counted.segment(), 1);
-    if (field == 0) return 0;
+    if (field == 0)
+        return 0;
     // A count is an int32 whatever numeric FORMAT shows it (CNT.N/I11, CNT.N/P9): the type is
     // its value's, the FORMAT only edits it.
     if (FLDTAB::Field entry = table.field(field); entry.dataType() >= kTypeSingle && entry.dataType() <= kTypePacked) {
@@ -359,15 +409,18 @@ int32_t rtDefineCount(int32_t countedField, std::string_view format)
 
 int32_t rtFieldName(int32_t field, std::span<char> out)
 {
-    if (!isField(field)) return writeText(std::to_string(field), out);
+    if (!isField(field))
+        return writeText(std::to_string(field), out);
     return writeText(storedName(field), out);
 }
 
 int32_t rtFieldName2(int32_t field, std::span<char> out)
 {
-    if (!isField(field)) return writeText(std::to_string(field), out);
+    if (!isField(field))
+        return writeText(std::to_string(field), out);
     const std::string_view segment = segmentName(fieldTable().field(field).segment());
-    if (segment.empty()) return writeText(storedName(field), out);
+    if (segment.empty())
+        return writeText(storedName(field), out);
     std::string qualified(segment);
     qualified += '.';
     qualified += storedName(field);
@@ -376,13 +429,15 @@ int32_t rtFieldName2(int32_t field, std::span<char> out)
 
 int32_t rtFieldNameEnd(int32_t field, std::span<char> out)
 {
-    if (!isField(field)) return writeText(std::to_string(field), out);
+    if (!isField(field))
+        return writeText(std::to_string(field), out);
     return writeText(fieldTexts(field).alias, out);
 }
 
 void setFieldTitle(int32_t field, std::string_view title)
 {
-    if (!isField(field)) return;
+    if (!isField(field))
+        return;
     FieldTexts texts = fieldTexts(field);
     texts.title = std::string(title);
     setFieldTexts(field, std::move(texts));
@@ -390,7 +445,8 @@ void setFieldTitle(int32_t field, std::string_view title)
 
 int32_t rtFieldTitle(int32_t field, std::span<char> out)
 {
-    if (!isField(field)) return 0;
+    if (!isField(field))
+        return 0;
     return writeText(fieldTexts(field).title, out);
 }
 
@@ -427,7 +483,10 @@ const int64_t kDayCountBase = daysFromCivil(1900, 12, 31);
 
 }  // namespace
 
-CivilDate civilFromDayCount(int32_t days) { return civilFromDays(kDayCountBase + days); }
+CivilDate civilFromDayCount(int32_t days)
+{
+    return civilFromDays(kDayCountBase + days);
+}
 
 int32_t dayCountFromCivil(CivilDate date)
 {
@@ -449,7 +508,8 @@ DateOrder dateOrderOf(std::string_view letters)
     DateOrder order;
     for (size_t i = 0; i < letters.size();) {
         size_t n = 1;
-        if (letters[i] == 'Y' && i + 1 < letters.size() && letters[i + 1] == 'Y') n = 2;
+        if (letters[i] == 'Y' && i + 1 < letters.size() && letters[i + 1] == 'Y')
+            n = 2;
         order.components.emplace_back(letters.substr(i, n));
         order.digits += order.components.back() == "YY" ? 4 : 2;
         i += n;
@@ -480,7 +540,8 @@ std::string joinDate(const std::vector<std::string>& parts)
 {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += '/';
+        if (i > 0)
+            out += '/';
         out += parts[i];
     }
     return out;
@@ -555,12 +616,14 @@ DecimalText fromDigits(bool negative, std::string digits, int32_t decimals)
 
 DecimalText fromReal(double value, int32_t decimals)
 {
-    if (!std::isfinite(value)) return notANumber();
+    if (!std::isfinite(value))
+        return notANumber();
     std::vector<char> text(static_cast<size_t>(400 + decimals));
     std::snprintf(text.data(), text.size(), "%.*f", decimals, std::fabs(value));
     std::string digits;
     for (const char* c = text.data(); *c; ++c)
-        if (*c >= '0' && *c <= '9') digits += *c;
+        if (*c >= '0' && *c <= '9')
+            digits += *c;
     return fromDigits(value < 0, digits, decimals);
 }
 
@@ -572,10 +635,12 @@ DecimalText fromPacked(std::span<const std::byte> bytes, int32_t decimals)
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = std::to_integer<unsigned>(bytes[i]);
         const unsigned high = b >> 4, low = b & 0x0F;
-        if (high > 9) return notANumber();
+        if (high > 9)
+            return notANumber();
         digits += static_cast<char>('0' + high);
         if (i + 1 < bytes.size()) {
-            if (low > 9) return notANumber();
+            if (low > 9)
+                return notANumber();
             digits += static_cast<char>('0' + low);
         } else {
             negative = low == 0x0D || low == 0x0B;
@@ -591,9 +656,11 @@ DecimalText fromZoned(std::span<const std::byte> bytes, int32_t decimals)
     bool negative = false;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = std::to_integer<unsigned>(bytes[i]);
-        if ((b & 0x0F) > 9) return notANumber();
+        if ((b & 0x0F) > 9)
+            return notANumber();
         digits += static_cast<char>('0' + (b & 0x0F));
-        if (i + 1 == bytes.size()) negative = (b >> 4) == 0x0D || (b >> 4) == 0x0B;
+        if (i + 1 == bytes.size())
+            negative = (b >> 4) == 0x0D || (b >> 4) == 0x0B;
     }
     return fromDigits(negative, digits, decimals);
 }
@@ -602,28 +669,36 @@ std::string withCommas(const std::string& integer)
 {
     std::string out;
     for (size_t i = 0; i < integer.size(); ++i) {
-        if (i > 0 && (integer.size() - i) % 3 == 0) out += ',';
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            out += ',';
         out += integer[i];
     }
     return out;
 }
 
-bool hasOption(std::string_view options, char option) { return options.find(option) != std::string_view::npos; }
+bool hasOption(std::string_view options, char option)
+{
+    return options.find(option) != std::string_view::npos;
+}
 
 // A number edited by the options into width characters, or asterisks when it does not fit.
 std::string editNumber(const DecimalText& number, std::string_view options, int32_t width, std::string exponent = {})
 {
     const std::string stars(static_cast<size_t>(width), '*');
-    if (!number.valid) return stars;
-    if (hasOption(options, 'S') && allZero(number) && exponent.empty()) return std::string(static_cast<size_t>(width), ' ');
+    if (!number.valid)
+        return stars;
+    if (hasOption(options, 'S') && allZero(number) && exponent.empty())
+        return std::string(static_cast<size_t>(width), ' ');
     std::string body;
     if (!exponent.empty()) {
         body = exponent;
     } else {
         body = hasOption(options, 'C') ? withCommas(number.integer) : number.integer;
-        if (!number.fraction.empty()) body += "." + number.fraction;
+        if (!number.fraction.empty())
+            body += "." + number.fraction;
     }
-    if (hasOption(options, '%')) body += '%';
+    if (hasOption(options, '%'))
+        body += '%';
     std::string before, after;
     if (number.negative) {
         if (hasOption(options, 'B')) {
@@ -635,10 +710,12 @@ std::string editNumber(const DecimalText& number, std::string_view options, int3
             before = "-";
         }
     }
-    if (hasOption(options, 'M')) before += '$';
+    if (hasOption(options, 'M'))
+        before += '$';
     const std::string fixed = hasOption(options, 'N') ? "$" : "";
     int64_t used = static_cast<int64_t>(fixed.size() + before.size() + body.size() + after.size());
-    if (used > width) return stars;
+    if (used > width)
+        return stars;
     if (hasOption(options, 'L') && exponent.empty()) {
         body.insert(0, static_cast<size_t>(width - used), '0');
         used = width;
@@ -660,11 +737,13 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     const std::string text = win::upperCopy(trimBlanksOnly(format));
     DateOrder order;
     if (isDateLetters(text, order)) {
-        if (value.size() < 4) return {};
+        if (value.size() < 4)
+            return {};
         return dateFromDayCount(loadLittle<int32_t>(value.data()), order);
     }
     const ParsedFormat parsed = rtParseFormat(text);
-    if (!parsed.valid()) return {};
+    if (!parsed.valid())
+        return {};
     const bool zoned = !text.empty() && text.front() == 'Z';
     const schema::FormatCheck check = zoned ? schema::checkActual(text) : schema::checkUsage(text);
     const std::string& options = check.info.editOptions;
@@ -675,58 +754,69 @@ std::string formatFieldValue(std::string_view format, std::span<const std::byte>
     if (parsed.isDate()) {
         order = dateOrderOf(check.info.dateFormat);
         if (parsed.type == kTypeInteger) {
-            if (value.size() < 4) return {};
+            if (value.size() < 4)
+                return {};
             const int32_t number = loadLittle<int32_t>(value.data());
             std::string digits = std::to_string(number);
-            if (number < 0 || static_cast<int32_t>(digits.size()) > parsed.formatWidth) return stars;
+            if (number < 0 || static_cast<int32_t>(digits.size()) > parsed.formatWidth)
+                return stars;
             digits.insert(0, static_cast<size_t>(parsed.formatWidth) - digits.size(), '0');
             return dateFromDigits(digits, order);
         }
-        if (value.size() < static_cast<size_t>(parsed.formatWidth)) return {};
-        return dateFromDigits(std::string_view(reinterpret_cast<const char*>(value.data()),
-                                               static_cast<size_t>(parsed.formatWidth)),
-                              order);
+        if (value.size() < static_cast<size_t>(parsed.formatWidth))
+            return {};
+        return dateFromDigits(
+            std::string_view(reinterpret_cast<const char*>(value.data()), static_cast<size_t>(parsed.formatWidth)),
+            order);
     }
 
     switch (parsed.type) {
-    case kTypeInteger: {
-        if (value.size() < 4) return {};
-        const int64_t number = loadLittle<int32_t>(value.data());
-        if (number == kIntegerOverflow) return stars;
-        return editNumber(fromDigits(number < 0, std::to_string(number < 0 ? -number : number), 0), options, width);
-    }
-    case kTypeSingle:
-    case kTypeDouble:
-    case kTypeShort: {
-        const bool single = parsed.type == kTypeSingle;
-        if (value.size() < (single ? 4u : 8u)) return {};
-        const double real = single ? static_cast<double>(loadLittle<float>(value.data())) : loadLittle<double>(value.data());
-        if (hasOption(options, 'E')) {
-            if (!std::isfinite(real)) return stars;
-            DecimalText sign;
-            sign.negative = real < 0;
-            return editNumber(sign, options, width, exponentText(real, decimals));
+        case kTypeInteger: {
+            if (value.size() < 4)
+                return {};
+            const int64_t number = loadLittle<int32_t>(value.data());
+            if (number == kIntegerOverflow)
+                return stars;
+            return editNumber(fromDigits(number < 0, std::to_string(number < 0 ? -number : number), 0), options, width);
         }
-        return editNumber(fromReal(real, decimals), options, width);
-    }
-    case kTypePacked: {
-        // The engine's value slots hold packed numbers in 8 or 16 bytes, right-aligned; a value
-        // of the file's own length ((width + 2) / 2 bytes) is read as it stands.
-        const auto internal = static_cast<size_t>(formatInternalLength(kTypePacked, parsed.formatWidth));
-        const auto compact = static_cast<size_t>(std::min((parsed.formatWidth + 2) / 2, 16));
-        const size_t bytes = value.size() >= internal ? internal : compact;
-        if (value.size() < bytes) return {};
-        return editNumber(fromPacked(value.first(bytes), decimals), options, width);
-    }
-    case kTypeZoned: {
-        const size_t bytes = static_cast<size_t>(std::min<int32_t>(parsed.formatWidth, 16));
-        if (value.size() < bytes) return {};
-        return editNumber(fromZoned(value.first(bytes), decimals), options, width);
-    }
-    default: {
-        if (value.size() < static_cast<size_t>(width)) return {};
-        return std::string(reinterpret_cast<const char*>(value.data()), static_cast<size_t>(width));
-    }
+        case kTypeSingle:
+        case kTypeDouble:
+        case kTypeShort: {
+            const bool single = parsed.type == kTypeSingle;
+            if (value.size() < (single ? 4u : 8u))
+                return {};
+            const double real =
+                single ? static_cast<double>(loadLittle<float>(value.data())) : loadLittle<double>(value.data());
+            if (hasOption(options, 'E')) {
+                if (!std::isfinite(real))
+                    return stars;
+                DecimalText sign;
+                sign.negative = real < 0;
+                return editNumber(sign, options, width, exponentText(real, decimals));
+            }
+            return editNumber(fromReal(real, decimals), options, width);
+        }
+        case kTypePacked: {
+            // The engine's value slots hold packed numbers in 8 or 16 bytes, right-aligned; a value
+            // of the file's own length ((width + 2) / 2 bytes) is read as it stands.
+            const auto internal = static_cast<size_t>(formatInternalLength(kTypePacked, parsed.formatWidth));
+            const auto compact = static_cast<size_t>(std::min((parsed.formatWidth + 2) / 2, 16));
+            const size_t bytes = value.size() >= internal ? internal : compact;
+            if (value.size() < bytes)
+                return {};
+            return editNumber(fromPacked(value.first(bytes), decimals), options, width);
+        }
+        case kTypeZoned: {
+            const size_t bytes = static_cast<size_t>(std::min<int32_t>(parsed.formatWidth, 16));
+            if (value.size() < bytes)
+                return {};
+            return editNumber(fromZoned(value.first(bytes), decimals), options, width);
+        }
+        default: {
+            if (value.size() < static_cast<size_t>(width))
+                return {};
+            return std::string(reinterpret_cast<const char*>(value.data()), static_cast<size_t>(width));
+        }
     }
 }
 
@@ -737,9 +827,11 @@ namespace {
 // A FORMAT text given by address: at most limit characters, ended early by a NUL.
 std::string_view formatAt(const char* text, size_t limit)
 {
-    if (text == nullptr) return {};
+    if (text == nullptr)
+        return {};
     size_t n = 0;
-    while (n < limit && text[n] != '\0') ++n;
+    while (n < limit && text[n] != '\0')
+        ++n;
     return {text, n};
 }
 
@@ -750,14 +842,20 @@ extern "C" void FSIZE(const char* format, int16_t* type, int16_t* internalLength
 {
     using namespace zolva::engine;
     const ParsedFormat parsed = rtParseFormat(formatAt(format, 8));
-    if (type != nullptr) *type = parsed.valid() ? parsed.type : 0;
-    if (!parsed.valid()) return;
-    if (internalLength != nullptr) *internalLength = parsed.internalLength;
-    if (formatWidth != nullptr) *formatWidth = parsed.formatWidth;
-    if (displayLength != nullptr) *displayLength = parsed.displayLength;
+    if (type != nullptr)
+        *type = parsed.valid() ? parsed.type : 0;
+    if (!parsed.valid())
+        return;
+    if (internalLength != nullptr)
+        *internalLength = parsed.internalLength;
+    if (formatWidth != nullptr)
+        *formatWidth = parsed.formatWidth;
+    if (displayLength != nullptr)
+        *displayLength = parsed.displayLength;
     if (decimals != nullptr) {
         uint16_t word = static_cast<uint16_t>(parsed.decimals);
-        if (parsed.isDate()) word = static_cast<uint16_t>(0x4000 | (parsed.type == kTypeInteger ? 0x8000 : 0));
+        if (parsed.isDate())
+            word = static_cast<uint16_t>(0x4000 | (parsed.type == kTypeInteger ? 0x8000 : 0));
         *decimals = static_cast<int16_t>(word);
     }
 }
@@ -766,19 +864,22 @@ extern "C" void ZVV(const int32_t* count, const void* value, int32_t* outLength,
                     const char* conversionFormat, const int32_t* /*count2*/)
 {
     using namespace zolva::engine;
-    if (outLength == nullptr) return;
+    if (outLength == nullptr)
+        return;
     *outLength = 0;
-    if (count == nullptr || *count < 1 || value == nullptr || outText == nullptr) return;
+    if (count == nullptr || *count < 1 || value == nullptr || outText == nullptr)
+        return;
     // "(" format ")": the format between the parentheses.
     std::string_view text = formatAt(conversionFormat, 16);
-    if (!text.empty() && text.front() == '(') text.remove_prefix(1);
-    if (const size_t close = text.find(')'); close != std::string_view::npos) text = text.substr(0, close);
+    if (!text.empty() && text.front() == '(')
+        text.remove_prefix(1);
+    if (const size_t close = text.find(')'); close != std::string_view::npos)
+        text = text.substr(0, close);
     // The value buffer holds at most 16 bytes, or the text of an alphanumeric format.
     const ParsedFormat parsed = rtParseFormat(text);
     const size_t valueBytes = static_cast<size_t>(
         std::max<int32_t>(16, parsed.valid() && parsed.type == kTypeAlpha ? parsed.formatWidth : 0));
-    const std::string shown =
-        formatFieldValue(text, std::span(static_cast<const std::byte*>(value), valueBytes));
+    const std::string shown = formatFieldValue(text, std::span(static_cast<const std::byte*>(value), valueBytes));
     std::memcpy(outText, shown.data(), shown.size());
     *outLength = static_cast<int32_t>(shown.size());
 }

@@ -21,8 +21,8 @@ namespace zolva::engine {
 
 // Flag bits of the field flag word FLDTAB +28, numbered as bit strings are (bit n from 1, the
 // high bit of each byte first, byte +28 before byte +29).
-inline constexpr int32_t kFlagDateDisplay = 9;    // a date: shown with separators, aligned as text
-inline constexpr int32_t kFlagIntegerDate = 15;   // byte +29 bit 7: a date held in an integer field
+inline constexpr int32_t kFlagDateDisplay = 9;   // a date: shown with separators, aligned as text
+inline constexpr int32_t kFlagIntegerDate = 15;  // byte +29 bit 7: a date held in an integer field
 bool fieldFlag(int32_t field, int32_t bit);
 void setFieldFlag(int32_t field, int32_t bit, bool on);
 
@@ -105,10 +105,10 @@ int32_t rtFieldTitle(int32_t field, std::span<char> out);
 // The texts of the file description that the blocks have no room for, kept by field and
 // segment number. SETPL1 fills them; rtDefineField forgets those of the number it hands out.
 struct FieldTexts {
-    std::string alias;       // the master's ALIAS (a RECTYPE field's record-type value)
-    std::string title;       // the TITLE of the master field, or the title given later
-    std::string expression;  // a DEFINE field's expression, compiled by the expression phase
-    bool recordType = false; // a segment's RECTYPE field
+    std::string alias;        // the master's ALIAS (a RECTYPE field's record-type value)
+    std::string title;        // the TITLE of the master field, or the title given later
+    std::string expression;   // a DEFINE field's expression, compiled by the expression phase
+    bool recordType = false;  // a segment's RECTYPE field
 };
 void clearFileTexts();
 void setFieldTexts(int32_t field, FieldTexts texts);
@@ -149,13 +149,13 @@ extern "C" {
 // sizes; decimals holds the decimal places, or, for a date, 0x4000 (the date letters follow the
 // first two characters of the format) with 0x8000 added for a date in an integer field. For a
 // text that is no format only type is written, 0; the other outputs keep what they held.
-void FSIZE(const char* format, int16_t* type, int16_t* internalLength, int16_t* formatWidth,
-           int16_t* displayLength, int16_t* decimals);
+void FSIZE(const char* format, int16_t* type, int16_t* internalLength, int16_t* formatWidth, int16_t* displayLength,
+           int16_t* decimals);
 
 // ZVV(count, value, length out, text out, "(" format ")", count): writes the display text of the
 // value (formatFieldValue) into text, at most the format's display length (the length FSIZE
 // gives), and its length into length out; 0 when the format is not one. Both counts are 1:
 // one value.
-void ZVV(const int32_t* count, const void* value, int32_t* outLength, char* outText,
-         const char* conversionFormat, const int32_t* count2);
+void ZVV(const int32_t* count, const void* value, int32_t* outLength, char* outText, const char* conversionFormat,
+         const int32_t* count2);
 }

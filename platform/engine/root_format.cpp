@@ -59,7 +59,6 @@ public:
     }
 
 private:
-
     Program fail(FormatStatus status)
     {
         program_.items.clear();
@@ -74,17 +73,29 @@ private:
         return false;
     }
 
-
     // Letters that are edit descriptors elsewhere but not here.
     static bool isUnsupportedDescriptor(char c)
     {
         switch (c) {
-        case 'B': case 'D': case 'E': case 'F': case 'G': case 'L': case 'P':
-        case 'Q': case 'S': case 'T': case 'Z': case '/': case ':': case '\'':
-        case '(': case '\0':
-            return true;
-        default:
-            return false;
+            case 'B':
+            case 'D':
+            case 'E':
+            case 'F':
+            case 'G':
+            case 'L':
+            case 'P':
+            case 'Q':
+            case 'S':
+            case 'T':
+            case 'Z':
+            case '/':
+            case ':':
+            case '\'':
+            case '(':
+            case '\0':
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -101,27 +112,27 @@ private:
             return failItem(FormatStatus::malformed);
         const char c = peek();
         switch (c) {
-        case 'H':
-            if (count < 1 || text_.size() - (at_ + 1) < static_cast<size_t>(count))
+            case 'H':
+                if (count < 1 || text_.size() - (at_ + 1) < static_cast<size_t>(count))
+                    return failItem(FormatStatus::malformed);
+                program_.items.push_back({Item::Kind::literal, text_.substr(at_ + 1, count), 1, 0, false});
+                at_ += 1 + count;
+                return true;
+            case 'X':
+                if (count < 1)
+                    return failItem(FormatStatus::malformed);
+                ++at_;
+                program_.items.push_back({Item::Kind::blanks, {}, count, 0, false});
+                return true;
+            case 'I':
+            case 'A':
+                if (count == 0)
+                    return failItem(FormatStatus::malformed);
+                return readData(c, count < 0 ? 1 : count);
+            default:
+                if (isUnsupportedDescriptor(c))
+                    return failItem(FormatStatus::unsupported);
                 return failItem(FormatStatus::malformed);
-            program_.items.push_back({Item::Kind::literal, text_.substr(at_ + 1, count), 1, 0, false});
-            at_ += 1 + count;
-            return true;
-        case 'X':
-            if (count < 1)
-                return failItem(FormatStatus::malformed);
-            ++at_;
-            program_.items.push_back({Item::Kind::blanks, {}, count, 0, false});
-            return true;
-        case 'I':
-        case 'A':
-            if (count == 0)
-                return failItem(FormatStatus::malformed);
-            return readData(c, count < 0 ? 1 : count);
-        default:
-            if (isUnsupportedDescriptor(c))
-                return failItem(FormatStatus::unsupported);
-            return failItem(FormatStatus::malformed);
         }
     }
 
@@ -136,8 +147,7 @@ private:
         skipBlanks();
         if (!atEnd() && peek() == '.')
             return failItem(FormatStatus::unsupported);  // Iw.m
-        Item item{letter == 'I' ? Item::Kind::integer : Item::Kind::text, {}, repeat,
-                  width < 0 ? 0 : width, false};
+        Item item{letter == 'I' ? Item::Kind::integer : Item::Kind::text, {}, repeat, width < 0 ? 0 : width, false};
         if (letter == 'I') {
             if (width < 0)
                 return failItem(FormatStatus::malformed);
@@ -226,8 +236,7 @@ public:
     {
         const std::string_view text = std::get<std::string_view>(current());
         const std::string_view rest = text.substr(taken_);
-        const std::string_view piece =
-            width == 0 ? rest : rest.substr(0, static_cast<size_t>(width));
+        const std::string_view piece = width == 0 ? rest : rest.substr(0, static_cast<size_t>(width));
         taken_ += piece.size();
         if (width == 0 || taken_ >= text.size()) {
             ++index_;
@@ -250,34 +259,34 @@ FormatStatus apply(const Program& program, Values& values, Line& line)
 {
     for (const Item& item : program.items) {
         switch (item.kind) {
-        case Item::Kind::literal:
-            line.put(item.literal);
-            break;
-        case Item::Kind::blanks:
-            line.putBlanks(item.count);
-            break;
-        case Item::Kind::integer:
-            for (int32_t r = 0; r < item.count; ++r) {
-                if (!values.nextForInteger())
-                    return FormatStatus::ok;
-                if (!std::holds_alternative<int32_t>(values.current()))
-                    return FormatStatus::wrongValue;
-                putInteger(line, std::get<int32_t>(values.current()), item.width, item.leftAligned);
-                values.takeInteger();
-            }
-            break;
-        case Item::Kind::text:
-            for (int32_t r = 0; r < item.count; ++r) {
-                if (!values.nextForText())
-                    return FormatStatus::ok;
-                if (!std::holds_alternative<std::string_view>(values.current()))
-                    return FormatStatus::wrongValue;
-                const std::string_view piece = values.takeText(item.width);
-                line.put(piece);
-                if (item.width > 0)
-                    line.putBlanks(item.width - static_cast<int32_t>(piece.size()));
-            }
-            break;
+            case Item::Kind::literal:
+                line.put(item.literal);
+                break;
+            case Item::Kind::blanks:
+                line.putBlanks(item.count);
+                break;
+            case Item::Kind::integer:
+                for (int32_t r = 0; r < item.count; ++r) {
+                    if (!values.nextForInteger())
+                        return FormatStatus::ok;
+                    if (!std::holds_alternative<int32_t>(values.current()))
+                        return FormatStatus::wrongValue;
+                    putInteger(line, std::get<int32_t>(values.current()), item.width, item.leftAligned);
+                    values.takeInteger();
+                }
+                break;
+            case Item::Kind::text:
+                for (int32_t r = 0; r < item.count; ++r) {
+                    if (!values.nextForText())
+                        return FormatStatus::ok;
+                    if (!std::holds_alternative<std::string_view>(values.current()))
+                        return FormatStatus::wrongValue;
+                    const std::string_view piece = values.takeText(item.width);
+                    line.put(piece);
+                    if (item.width > 0)
+                        line.putBlanks(item.width - static_cast<int32_t>(piece.size()));
+                }
+                break;
         }
     }
     return values.left() ? FormatStatus::unusedValues : FormatStatus::ok;
@@ -298,8 +307,7 @@ FormatResult putLine(std::string_view line, FormatResult result)
 
 }  // namespace
 
-FormatResult rtFormat(std::string_view format, std::span<const FormatValue> values,
-                      std::span<char> target)
+FormatResult rtFormat(std::string_view format, std::span<const FormatValue> values, std::span<char> target)
 {
     const Program program = Reader(format).read();
     if (program.status != FormatStatus::ok)
@@ -323,8 +331,7 @@ FormattedLine formatLine(std::string_view format, std::span<const FormatValue> v
     return line;
 }
 
-FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> values,
-                         std::span<char> target)
+FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> values, std::span<char> target)
 {
     const FormatResult result = rtFormat(format, values, target);
     return putLine(std::string_view(target.data(), static_cast<size_t>(result.length)), result);
@@ -339,13 +346,20 @@ FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> v
 std::string_view formatStatusName(FormatStatus status)
 {
     switch (status) {
-    case FormatStatus::ok: return "OK";
-    case FormatStatus::malformed: return "MALFORMED";
-    case FormatStatus::unsupported: return "UNSUPPORTED";
-    case FormatStatus::wrongValue: return "WRONG VALUE";
-    case FormatStatus::unusedValues: return "UNUSED VALUES";
-    case FormatStatus::targetFull: return "TARGET FULL";
-    case FormatStatus::notWritten: return "NOT WRITTEN";
+        case FormatStatus::ok:
+            return "OK";
+        case FormatStatus::malformed:
+            return "MALFORMED";
+        case FormatStatus::unsupported:
+            return "UNSUPPORTED";
+        case FormatStatus::wrongValue:
+            return "WRONG VALUE";
+        case FormatStatus::unusedValues:
+            return "UNUSED VALUES";
+        case FormatStatus::targetFull:
+            return "TARGET FULL";
+        case FormatStatus::notWritten:
+            return "NOT WRITTEN";
     }
     return "UNKNOWN";
 }

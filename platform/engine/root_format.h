@@ -77,8 +77,7 @@ struct FormattedLine {
 // Formats values by format into target, from its first character (rtFormat).
 // The characters of target after the written length are left as they were;
 // callers that want a blank-padded field blank it first.
-FormatResult rtFormat(std::string_view format, std::span<const FormatValue> values,
-                      std::span<char> target);
+FormatResult rtFormat(std::string_view format, std::span<const FormatValue> values, std::span<char> target);
 
 // Formats values by format into a new line of at most formatLineLimit
 // characters.
@@ -88,8 +87,7 @@ FormattedLine formatLine(std::string_view format, std::span<const FormatValue> v
 // (rtFormatPut). The line is written unless the status is malformed,
 // unsupported or wrongValue; a terminal that does not take it gives
 // notWritten.
-FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> values,
-                         std::span<char> target);
+FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> values, std::span<char> target);
 
 // The same without a target of the caller's (the formatted terminal line).
 FormatResult rtFormatPut(std::string_view format, std::span<const FormatValue> values);

@@ -13,7 +13,10 @@ using Bytes = std::span<std::byte>;
 using ConstBytes = std::span<const std::byte>;
 
 // The bytes of a text, for handing a fixed text ("        ", "FILRET  ") to a byte service.
-inline ConstBytes bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+inline ConstBytes bytesOf(std::string_view text)
+{
+    return std::as_bytes(std::span(text.data(), text.size()));
+}
 // The text a byte range holds, for reading a blank-padded field as characters.
 inline std::string_view textOf(ConstBytes bytes)
 {
@@ -31,8 +34,7 @@ int32_t rtMove(int32_t count, ConstBytes source, Bytes target);
 // character as 1 does (the keyed-test check moves "source 1, target 0" to take a segment's file
 // number, the first byte of its word, into the first byte of a cleared int32). A negative
 // position moves nothing.
-int32_t rtMoveChars(int32_t count, ConstBytes source, int32_t sourcePosition, Bytes target,
-                    int32_t targetPosition);
+int32_t rtMoveChars(int32_t count, ConstBytes source, int32_t sourcePosition, Bytes target, int32_t targetPosition);
 // The one-character form of rtMoveChars.
 int32_t rtMoveChars2(ConstBytes source, int32_t sourcePosition, Bytes target, int32_t targetPosition);
 
@@ -71,7 +73,10 @@ enum class Occurrence { first, last };
 // Position of the first (or last) byte equal to the character.
 int32_t rtCharPos(int32_t count, ConstBytes text, char wanted, Occurrence which = Occurrence::first);
 // The output side's name for the first-occurrence search (the OVER mark of a line).
-inline int32_t rtFindMark(int32_t count, ConstBytes text, char mark) { return rtCharPos(count, text, mark); }
+inline int32_t rtFindMark(int32_t count, ConstBytes text, char mark)
+{
+    return rtCharPos(count, text, mark);
+}
 // Position of the first and of the last byte that is not a blank.
 int32_t rtFirstNonBlank(int32_t count, ConstBytes text);
 int32_t rtLastNonBlank(int32_t count, ConstBytes text);
@@ -89,7 +94,6 @@ int32_t rtUsedLength(int32_t count, ConstBytes text);
 // read.
 // The output side writes the same arguments as (table, count, width, length, key): its "count"
 // is entryWidth here, its "width" compareLength and its "length" count.
-int32_t rtTableFind(ConstBytes table, int32_t entryWidth, int32_t compareLength, int32_t count,
-                    ConstBytes key);
+int32_t rtTableFind(ConstBytes table, int32_t entryWidth, int32_t compareLength, int32_t count, ConstBytes key);
 
 }  // namespace zolva::engine

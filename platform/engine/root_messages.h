@@ -24,8 +24,8 @@ namespace zolva::engine {
 // What reading a message file found.
 struct MessageFileReport {
     std::string path;
-    std::string error;              // why the file could not be read; empty when it was
-    int32_t messages = 0;           // numbers taken in
+    std::string error;                  // why the file could not be read; empty when it was
+    int32_t messages = 0;               // numbers taken in
     std::vector<std::string> problems;  // "line n: ..." for lines that were passed over
 };
 

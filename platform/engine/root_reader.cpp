@@ -64,12 +64,14 @@ enum class Step {
     lineTooLong,  // the next request line is longer than a card
 };
 
-bool isSpace(char c) { return c == ' '; }
+bool isSpace(char c)
+{
+    return c == ' ';
+}
 
 // The next word of line[position, end), or nothing when only blanks remain.
 // next is where reading goes on: behind the blank that follows the word.
-std::optional<Token> scanWord(std::string_view line, std::size_t position, std::size_t end,
-                              std::size_t& next)
+std::optional<Token> scanWord(std::string_view line, std::size_t position, std::size_t end, std::size_t& next)
 {
     std::size_t s = position;
     while (s < end && isSpace(line[s]))
@@ -210,8 +212,7 @@ void writeCursor(REQSTS& block, const Cursor& c)
 
 // Reads the next word at the cursor; fetches request lines when fetch is set.
 // On lineTooLong, refused is the index of the line.
-Step step(Cursor& c, const std::vector<std::string>& lines, bool fetch, Token& token,
-          std::size_t& refused)
+Step step(Cursor& c, const std::vector<std::string>& lines, bool fetch, Token& token, std::size_t& refused)
 {
     for (;;) {
         std::size_t next = 0;
@@ -242,8 +243,7 @@ Step step(Cursor& c, const std::vector<std::string>& lines, bool fetch, Token& t
 // PASS, the boundary (and the cursor moved past it); otherwise nothing, the
 // cursor unchanged. fetch tells whether the words after MORE may be on the
 // following request lines.
-std::optional<Boundary> filePartAfter(const Token& word, Cursor& c, const std::vector<std::string>& lines,
-                                      bool fetch)
+std::optional<Boundary> filePartAfter(const Token& word, Cursor& c, const std::vector<std::string>& lines, bool fetch)
 {
     if (word.quoted || !win::equalsNoCase(word.text, "MORE"))
         return std::nullopt;
@@ -357,8 +357,8 @@ void readWord(bool fetch)
     writeCursor(block, c);
     block.setCurrentWord(token.text);
     const auto length = static_cast<std::size_t>(block.wordLength());
-    place.last = LastWord{token.start, c.position, c.end, std::string(block.currentWord().substr(0, length)),
-                          token.quoted};
+    place.last =
+        LastWord{token.start, c.position, c.end, std::string(block.currentWord().substr(0, length)), token.quoted};
 }
 
 }  // namespace
@@ -393,9 +393,15 @@ void setRequestText(std::vector<std::string> lines, std::size_t line, std::size_
     }
 }
 
-void rtNextWord() { readWord(true); }
+void rtNextWord()
+{
+    readWord(true);
+}
 
-void rtPeekWord() { readWord(false); }
+void rtPeekWord()
+{
+    readWord(false);
+}
 
 bool rtNextLine()
 {
@@ -499,8 +505,7 @@ void rtEndWord()
     REQSTS block = engineBlock<REQSTS>();
     if (!block.valid())
         return;
-    const auto length =
-        static_cast<std::size_t>(std::clamp<int32_t>(block.wordLength(), 0, REQSTS::kWordAreaLength));
+    const auto length = static_cast<std::size_t>(std::clamp<int32_t>(block.wordLength(), 0, REQSTS::kWordAreaLength));
     Token word;
     word.text.assign(block.currentWord().substr(0, length));
     // A literal the reader gave (its quotes already taken off) is no end word.
@@ -561,8 +566,7 @@ void rtReaderRestore()
 void rtSyntaxMsg(int32_t number)
 {
     REQSTS block = engineBlock<REQSTS>();
-    const auto length =
-        static_cast<std::size_t>(std::clamp<int32_t>(block.wordLength(), 0, REQSTS::kWordAreaLength));
+    const auto length = static_cast<std::size_t>(std::clamp<int32_t>(block.wordLength(), 0, REQSTS::kWordAreaLength));
     const std::string word(block.currentWord().substr(0, length));
     rtMessage(number, word);
     block.setErrorByte(1);

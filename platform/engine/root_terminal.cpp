@@ -39,18 +39,18 @@ void appendLine(std::string& out, std::string_view line, std::string_view pageBr
         --used;
     }
     switch (control) {
-    case '0':
-        out += '\n';
-        break;
-    case '1':
-        out += pageBreak;
-        break;
-    case '+':
-        if (used == 0)
-            return;
-        break;
-    default:
-        break;
+        case '0':
+            out += '\n';
+            break;
+        case '1':
+            out += pageBreak;
+            break;
+        case '+':
+            if (used == 0)
+                return;
+            break;
+        default:
+            break;
     }
     const size_t from = out.size();
     out.resize(from + used + 1);
@@ -362,44 +362,44 @@ TerminalResult setTerminalDestination(TerminalKind kind, std::string_view path)
         result.error = result.error.empty() ? error : result.error + "; " + error;
     };
     switch (kind) {
-    case TerminalKind::standardOutput:
-        break;
-    case TerminalKind::printerFile:
-        if (path.empty()) {
-            addError("no printer file was named");
+        case TerminalKind::standardOutput:
+            break;
+        case TerminalKind::printerFile:
+            if (path.empty()) {
+                addError("no printer file was named");
+                break;
+            }
+            result.path.assign(path);
+            if (const std::string problem = printerFileProblem(result.path); !problem.empty()) {
+                addError(problem);
+                result.path.clear();
+                break;
+            }
+            t.current = std::make_unique<PrinterFile>(result.path);
+            break;
+        case TerminalKind::viewer: {
+            win::PrivateFile file = win::createUniquePrivateFile(viewerFilePrefix);
+            if (!file) {
+                addError(file.error());
+                break;
+            }
+            auto viewer = std::make_unique<ViewerFile>(std::move(file));
+            result.path = viewer->path();
+            t.current = std::move(viewer);
             break;
         }
-        result.path.assign(path);
-        if (const std::string problem = printerFileProblem(result.path); !problem.empty()) {
-            addError(problem);
-            result.path.clear();
+        case TerminalKind::memory:
+            t.capturedLines.clear();
+            t.capturedText.clear();
+            t.current = std::make_unique<Memory>(t.capturedLines, t.capturedText);
             break;
-        }
-        t.current = std::make_unique<PrinterFile>(result.path);
-        break;
-    case TerminalKind::viewer: {
-        win::PrivateFile file = win::createUniquePrivateFile(viewerFilePrefix);
-        if (!file) {
-            addError(file.error());
+        case TerminalKind::sink:
+            if (!t.sink) {
+                addError("no terminal sink was set");
+                break;
+            }
+            t.current = std::make_unique<Sink>(t.sink);
             break;
-        }
-        auto viewer = std::make_unique<ViewerFile>(std::move(file));
-        result.path = viewer->path();
-        t.current = std::move(viewer);
-        break;
-    }
-    case TerminalKind::memory:
-        t.capturedLines.clear();
-        t.capturedText.clear();
-        t.current = std::make_unique<Memory>(t.capturedLines, t.capturedText);
-        break;
-    case TerminalKind::sink:
-        if (!t.sink) {
-            addError("no terminal sink was set");
-            break;
-        }
-        t.current = std::make_unique<Sink>(t.sink);
-        break;
     }
     return result;
 }

@@ -15,13 +15,13 @@ inline constexpr int32_t kTypeInteger = 1;  // int32
 // The int32 that marks an integer result too large for its 4 bytes: it is shown as the
 // overflow mark and is no value a field can be given.
 inline constexpr int32_t kIntegerOverflow = INT32_MIN;
-inline constexpr int32_t kTypeSingle = 2;   // 4-byte floating
-inline constexpr int32_t kTypeDouble = 3;   // 8-byte floating
-inline constexpr int32_t kTypePacked = 4;   // packed decimal, 8 or 16 bytes
-inline constexpr int32_t kTypeZoned = 5;    // zoned digits, held and compared as text
-inline constexpr int32_t kTypeAlpha = 6;    // alphanumeric
-inline constexpr int32_t kTypeText7 = 7;    // alphanumeric as well
-inline constexpr int32_t kTypeShort = 8;    // int16 (the U2 format)
+inline constexpr int32_t kTypeSingle = 2;  // 4-byte floating
+inline constexpr int32_t kTypeDouble = 3;  // 8-byte floating
+inline constexpr int32_t kTypePacked = 4;  // packed decimal, 8 or 16 bytes
+inline constexpr int32_t kTypeZoned = 5;   // zoned digits, held and compared as text
+inline constexpr int32_t kTypeAlpha = 6;   // alphanumeric
+inline constexpr int32_t kTypeText7 = 7;   // alphanumeric as well
+inline constexpr int32_t kTypeShort = 8;   // int16 (the U2 format)
 
 // The internal length rules, shared by the FORMAT analysis and the field-table set-up:
 // I 4 bytes (int32) up to width 9, F 4 (single), D 8 (double), P 8 bytes up to width 15 and 16
@@ -35,7 +35,10 @@ inline constexpr int32_t kWidestInt32Format = 9;
 // Whether a FORMAT text is an I format held as a packed integer (see kWidestInt32Format).
 bool rtIsPackedIntegerFormat(std::string_view format);
 // The internal length in 4-byte units (the field table's +32).
-inline int32_t internalWords(int32_t internalLength) { return (internalLength + 3) / 4; }
+inline int32_t internalWords(int32_t internalLength)
+{
+    return (internalLength + 3) / 4;
+}
 
 // Option word of a parsed FORMAT. Its low byte holds the decimals, or, for a date format, the
 // date-format code; either date flag marks a date column.
@@ -82,8 +85,7 @@ bool rtIsU2Format(std::string_view format);
 // name; the 8-char FORMAT text (both blank-padded); then int16 type, internal length, decimals,
 // display length and option word. Writes nothing and answers false when head is shorter.
 inline constexpr std::size_t kFormatHeadBytes = 34;
-bool rtStoreFormatHead(Bytes head, std::string_view name, std::string_view format,
-                       const ParsedFormat& parsed);
+bool rtStoreFormatHead(Bytes head, std::string_view name, std::string_view format, const ParsedFormat& parsed);
 
 // Status of rtToValue.
 inline constexpr int32_t kValueValid = 0;
@@ -101,7 +103,6 @@ inline constexpr int32_t kValueNoRoom = 3;      // unknown type, or the value ar
 // a point and an exponent (E). "TRUE" is not a number: a caller that takes TRUE as 1 (the WHERE
 // screening test) falls back to " 1" itself. Answers a kValue status; value is written only when
 // the status is kValueValid.
-int32_t rtToValue(std::string_view text, int32_t dataType, int32_t lengthFlags, Bytes value,
-                  int32_t decimals = 0);
+int32_t rtToValue(std::string_view text, int32_t dataType, int32_t lengthFlags, Bytes value, int32_t decimals = 0);
 
 }  // namespace zolva::engine

@@ -33,15 +33,15 @@ enum class OpKind : uint8_t { literal = 1, skip, tab, slash, notPrinted, value, 
 
 // Edit options of a numeric descriptor.
 enum Option : uint16_t {
-    optBracket = 1 << 0,    // B
-    optCredit = 1 << 1,     // R
-    optCommas = 1 << 2,     // C
-    optFloating = 1 << 3,   // M
-    optFixed = 1 << 4,      // N
-    optZeroBlank = 1 << 5,  // S
-    optLeading = 1 << 6,    // L
-    optPercent = 1 << 7,    // %
-    optScientific = 1 << 8, // E
+    optBracket = 1 << 0,     // B
+    optCredit = 1 << 1,      // R
+    optCommas = 1 << 2,      // C
+    optFloating = 1 << 3,    // M
+    optFixed = 1 << 4,       // N
+    optZeroBlank = 1 << 5,   // S
+    optLeading = 1 << 6,     // L
+    optPercent = 1 << 7,     // %
+    optScientific = 1 << 8,  // E
 };
 
 // Letters of a descriptor's value: A, I, F, D, P, and U for U2 (an int16).
@@ -50,8 +50,8 @@ struct Op {
     char letter = 0;     // value: the descriptor letter
     uint16_t width = 0;  // value: display width; literal: length; skip, tab, group: count
     uint8_t decimals = 0;
-    uint8_t dateParts = 0;   // value: date components (below), 0 = no date
-    uint16_t extra = 0;      // value: options; literal: offset of its characters; group start: end index
+    uint8_t dateParts = 0;  // value: date components (below), 0 = no date
+    uint16_t extra = 0;     // value: options; literal: offset of its characters; group start: end index
 };
 static_assert(sizeof(Op) == 8);
 
@@ -68,16 +68,20 @@ uint8_t packDate(std::string_view order)
         uint8_t code = 0;
         size_t step = 1;
         switch (order[i]) {
-        case 'Y':
-            if (i + 1 < order.size() && order[i + 1] == 'Y') {
-                code = 2;
-                step = 2;
-            } else {
-                code = 1;
-            }
-            break;
-        case 'M': code = 3; break;
-        default: code = 0; break;
+            case 'Y':
+                if (i + 1 < order.size() && order[i + 1] == 'Y') {
+                    code = 2;
+                    step = 2;
+                } else {
+                    code = 1;
+                }
+                break;
+            case 'M':
+                code = 3;
+                break;
+            default:
+                code = 0;
+                break;
         }
         codes = static_cast<uint8_t>(codes | (code << (2 * count)));
         ++count;
@@ -86,9 +90,18 @@ uint8_t packDate(std::string_view order)
     return static_cast<uint8_t>(codes | (count << 6));
 }
 
-int dateCount(uint8_t parts) { return parts >> 6; }
-int dateCode(uint8_t parts, int index) { return (parts >> (2 * index)) & 3; }
-int dateDigits(int code) { return code == 2 ? 4 : 2; }
+int dateCount(uint8_t parts)
+{
+    return parts >> 6;
+}
+int dateCode(uint8_t parts, int index)
+{
+    return (parts >> (2 * index)) & 3;
+}
+int dateDigits(int code)
+{
+    return code == 2 ? 4 : 2;
+}
 
 // The image's head: a mark, the operation count and the literal length.
 constexpr std::array<char, 4> imageMark{'Z', 'F', 'M', '2'};
@@ -116,7 +129,6 @@ public:
     }
 
 private:
-
     Compiled fail(FormatStatus status)
     {
         if (out_.status == FormatStatus::ok) {
@@ -132,7 +144,6 @@ private:
         fail(status);
         return false;
     }
-
 
     void push(Op op) { out_.ops.push_back(op); }
 
@@ -237,38 +248,49 @@ private:
         if (atEnd())
             return failed(FormatStatus::malformed);
         switch (upper(peek())) {
-        case '(':
-            return group(depth, count < 0 ? 1 : count);
-        case 'X': {
-            ++at_;
-            Op op{OpKind::skip};
-            op.width = static_cast<uint16_t>(count < 0 ? 1 : count);
-            push(op);
-            return true;
-        }
-        case 'Q': {
-            if (count < 0)
+            case '(':
+                return group(depth, count < 0 ? 1 : count);
+            case 'X': {
+                ++at_;
+                Op op{OpKind::skip};
+                op.width = static_cast<uint16_t>(count < 0 ? 1 : count);
+                push(op);
+                return true;
+            }
+            case 'Q': {
+                if (count < 0)
+                    return failed(FormatStatus::malformed);
+                ++at_;
+                Op op{OpKind::tab};
+                op.width = static_cast<uint16_t>(count);
+                push(op);
+                return true;
+            }
+            case 'H':
+                if (count < 1 || text_.size() - (at_ + 1) < static_cast<size_t>(count))
+                    return failed(FormatStatus::malformed);
+                at_ += 1;
+                at_ += static_cast<size_t>(count);
+                return literal(text_.substr(at_ - static_cast<size_t>(count), static_cast<size_t>(count)));
+            case 'A':
+            case 'I':
+            case 'F':
+            case 'D':
+            case 'P':
+            case 'U':
+                if (count == 0)
+                    return failed(FormatStatus::malformed);
+                return descriptor(count < 0 ? 1 : count);
+            case 'E':
+            case 'G':
+            case 'L':
+            case 'T':
+            case 'Z':
+            case 'B':
+            case ':':
+                return failed(FormatStatus::unsupported);
+            default:
                 return failed(FormatStatus::malformed);
-            ++at_;
-            Op op{OpKind::tab};
-            op.width = static_cast<uint16_t>(count);
-            push(op);
-            return true;
-        }
-        case 'H':
-            if (count < 1 || text_.size() - (at_ + 1) < static_cast<size_t>(count))
-                return failed(FormatStatus::malformed);
-            at_ += 1;
-            at_ += static_cast<size_t>(count);
-            return literal(text_.substr(at_ - static_cast<size_t>(count), static_cast<size_t>(count)));
-        case 'A': case 'I': case 'F': case 'D': case 'P': case 'U':
-            if (count == 0)
-                return failed(FormatStatus::malformed);
-            return descriptor(count < 0 ? 1 : count);
-        case 'E': case 'G': case 'L': case 'T': case 'Z': case 'B': case ':':
-            return failed(FormatStatus::unsupported);
-        default:
-            return failed(FormatStatus::malformed);
         }
     }
 
@@ -305,16 +327,35 @@ private:
             op.width = static_cast<uint16_t>(width);
             for (const char o : info.editOptions) {
                 switch (o) {
-                case 'B': op.extra |= optBracket; break;
-                case 'R': op.extra |= optCredit; break;
-                case 'C': op.extra |= optCommas; break;
-                case 'M': op.extra |= optFloating; break;
-                case 'N': op.extra |= optFixed; break;
-                case 'S': op.extra |= optZeroBlank; break;
-                case 'L': op.extra |= optLeading; break;
-                case '%': op.extra |= optPercent; break;
-                case 'E': op.extra |= optScientific; break;
-                default: break;
+                    case 'B':
+                        op.extra |= optBracket;
+                        break;
+                    case 'R':
+                        op.extra |= optCredit;
+                        break;
+                    case 'C':
+                        op.extra |= optCommas;
+                        break;
+                    case 'M':
+                        op.extra |= optFloating;
+                        break;
+                    case 'N':
+                        op.extra |= optFixed;
+                        break;
+                    case 'S':
+                        op.extra |= optZeroBlank;
+                        break;
+                    case 'L':
+                        op.extra |= optLeading;
+                        break;
+                    case '%':
+                        op.extra |= optPercent;
+                        break;
+                    case 'E':
+                        op.extra |= optScientific;
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -464,7 +505,7 @@ struct Decimal {
     bool negative = false;
     Digits digits;  // no sign; may have leading zeros
     int scale = 0;
-    bool valid = true;   // false: no value can be shown (NaN, a bad packed digit)
+    bool valid = true;  // false: no value can be shown (NaN, a bad packed digit)
 };
 
 void fromInteger(Decimal& d, int64_t value, int scale)
@@ -506,7 +547,10 @@ void fromReal(Decimal& d, Real value)
 }
 
 // The places a descriptor shows after the point.
-int shownPlaces(const Op& op) { return op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals; }
+int shownPlaces(const Op& op)
+{
+    return op.letter == 'I' || op.letter == 'U' ? 0 : op.decimals;
+}
 
 // fromReal's digits for a double that is a whole number of 10^-places parts,
 // found without writing the number out: its magnitude times 10^places is
@@ -601,7 +645,10 @@ void rescale(Decimal& d, int places)
     digits.eraseFront(leadingZeros(digits.view()));
 }
 
-bool isZero(const Decimal& d) { return leadingZeros(d.digits.view()) == d.digits.size(); }
+bool isZero(const Decimal& d)
+{
+    return leadingZeros(d.digits.view()) == d.digits.size();
+}
 
 void appendWithCommas(Core& out, std::string_view whole)
 {
@@ -758,23 +805,36 @@ Held heldForm(ValueLocator locator, const Op& op)
     const int32_t length = locatorTagLength(locator);
     if (length == 0) {
         switch (op.letter) {
-        case 'A': return Held::text;
-        case 'F': return Held::single;
-        case 'D': return Held::real;
-        case 'P': return Held::packed;
-        case 'U': return Held::int16;
-        default: return Held::int32;
+            case 'A':
+                return Held::text;
+            case 'F':
+                return Held::single;
+            case 'D':
+                return Held::real;
+            case 'P':
+                return Held::packed;
+            case 'U':
+                return Held::int16;
+            default:
+                return Held::int32;
         }
     }
     switch (locatorTagTypeCode(locator)) {
-    case 0: return length <= 4 ? Held::int32 : Held::packed;
-    case 1: return length == 2 ? Held::int16 : Held::real;
-    case 2: return Held::single;
-    default: return Held::text;
+        case 0:
+            return length <= 4 ? Held::int32 : Held::packed;
+        case 1:
+            return length == 2 ? Held::int16 : Held::real;
+        case 2:
+            return Held::single;
+        default:
+            return Held::text;
     }
 }
 
-int32_t packedBytes(const Op& op) { return op.letter == 'P' && op.width > 15 ? 16 : 8; }
+int32_t packedBytes(const Op& op)
+{
+    return op.letter == 'P' && op.width > 15 ? 16 : 8;
+}
 
 // Writes a present value, edited by its descriptor, into its width of the
 // line; false, with nothing written, when the value lies outside the arena.
@@ -814,48 +874,48 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
     }
     Decimal d;
     switch (held) {
-    case Held::int32: {
-        const std::byte* p = bytes(4);
-        if (p == nullptr)
-            return false;
-        const auto v = readLittle<int32_t>(p);
-        fromInteger(d, v, 0);
-        d.valid = v != kIntegerOverflow;
-        break;
-    }
-    case Held::int16: {
-        const std::byte* p = bytes(2);
-        if (p == nullptr)
-            return false;
-        fromInteger(d, readLittle<int16_t>(p), 0);
-        break;
-    }
-    case Held::single: {
-        const std::byte* p = bytes(4);
-        if (p == nullptr)
-            return false;
-        fromReal(d, readLittle<float>(p));
-        break;
-    }
-    case Held::real: {
-        const std::byte* p = bytes(8);
-        if (p == nullptr)
-            return false;
-        const auto v = readLittle<double>(p);
-        if (op.dateParts || (op.extra & optScientific) || !fromWholeParts(d, v, shownPlaces(op)))
-            fromReal(d, v);
-        break;
-    }
-    case Held::packed: {
-        const int32_t n = packedBytes(op);
-        const std::byte* p = bytes(n);
-        if (p == nullptr)
-            return false;
-        fromPacked(d, std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
-        break;
-    }
-    case Held::text:
-        break;
+        case Held::int32: {
+            const std::byte* p = bytes(4);
+            if (p == nullptr)
+                return false;
+            const auto v = readLittle<int32_t>(p);
+            fromInteger(d, v, 0);
+            d.valid = v != kIntegerOverflow;
+            break;
+        }
+        case Held::int16: {
+            const std::byte* p = bytes(2);
+            if (p == nullptr)
+                return false;
+            fromInteger(d, readLittle<int16_t>(p), 0);
+            break;
+        }
+        case Held::single: {
+            const std::byte* p = bytes(4);
+            if (p == nullptr)
+                return false;
+            fromReal(d, readLittle<float>(p));
+            break;
+        }
+        case Held::real: {
+            const std::byte* p = bytes(8);
+            if (p == nullptr)
+                return false;
+            const auto v = readLittle<double>(p);
+            if (op.dateParts || (op.extra & optScientific) || !fromWholeParts(d, v, shownPlaces(op)))
+                fromReal(d, v);
+            break;
+        }
+        case Held::packed: {
+            const int32_t n = packedBytes(op);
+            const std::byte* p = bytes(n);
+            if (p == nullptr)
+                return false;
+            fromPacked(d, std::span(p, static_cast<size_t>(n)), op.letter == 'P' ? op.decimals : 0);
+            break;
+        }
+        case Held::text:
+            break;
     }
     if (op.dateParts) {
         if (!d.valid || d.negative || d.scale != 0) {
@@ -873,21 +933,33 @@ bool editValue(ValueLocator locator, const Op& op, Line& line)
 uint8_t kindOf(const Op& op)
 {
     switch (op.letter) {
-    case 'I': return 1;
-    case 'F': return 2;
-    case 'D': return 3;
-    case 'P': return 4;
-    case 'U': return 8;
-    default: return 6;
+        case 'I':
+            return 1;
+        case 'F':
+            return 2;
+        case 'D':
+            return 3;
+        case 'P':
+            return 4;
+        case 'U':
+            return 8;
+        default:
+            return 6;
     }
 }
 
 // Runs the operations of an image over the locators.
 class Runner {
 public:
-    Runner(std::span<const std::byte> ops, std::string_view literals, std::span<const ValueLocator> values,
-           Line& line, std::span<FieldDescriptor> fields)
-        : ops_(ops), literals_(literals), values_(values), line_(line), fields_(fields) {}
+    Runner(std::span<const std::byte> ops, std::string_view literals, std::span<const ValueLocator> values, Line& line,
+           std::span<FieldDescriptor> fields)
+        : ops_(ops),
+          literals_(literals),
+          values_(values),
+          line_(line),
+          fields_(fields)
+    {
+    }
 
     FormatStatus run()
     {
@@ -935,49 +1007,49 @@ private:
                 return fault();
             const Op o = op(i);
             switch (o.kind) {
-            case OpKind::literal: {
-                const size_t start = line_.at();
-                line_.put(literals_.substr(o.extra, o.width));
-                field(start, o.width, kFieldKindLiteral, 0, kFieldLiteral);
-                break;
-            }
-            case OpKind::skip:
-                line_.putBlanks(o.width);
-                break;
-            case OpKind::tab:
-                line_.moveTo(o.width);
-                break;
-            case OpKind::slash:
-                line_.put(' ');
-                line_.startPiece();
-                break;
-            case OpKind::notPrinted:
-                skipOrderMarked();
-                if (next_ >= values_.size())
-                    return stop();
-                ++next_;
-                break;
-            case OpKind::value:
-                if (!value(o))
-                    return false;
-                break;
-            case OpKind::groupStart: {
-                const size_t last = o.extra;
-                if (last <= i || last > end)
-                    return fault();
-                for (uint16_t r = 0; r < o.width; ++r) {
-                    if (++steps_ > kMostSteps)
-                        return fault();
-                    if (!run(i + 1, last))
-                        return false;
+                case OpKind::literal: {
+                    const size_t start = line_.at();
+                    line_.put(literals_.substr(o.extra, o.width));
+                    field(start, o.width, kFieldKindLiteral, 0, kFieldLiteral);
+                    break;
                 }
-                i = last;
-                break;
-            }
-            case OpKind::groupEnd:
-                break;
-            default:
-                return fault();
+                case OpKind::skip:
+                    line_.putBlanks(o.width);
+                    break;
+                case OpKind::tab:
+                    line_.moveTo(o.width);
+                    break;
+                case OpKind::slash:
+                    line_.put(' ');
+                    line_.startPiece();
+                    break;
+                case OpKind::notPrinted:
+                    skipOrderMarked();
+                    if (next_ >= values_.size())
+                        return stop();
+                    ++next_;
+                    break;
+                case OpKind::value:
+                    if (!value(o))
+                        return false;
+                    break;
+                case OpKind::groupStart: {
+                    const size_t last = o.extra;
+                    if (last <= i || last > end)
+                        return fault();
+                    for (uint16_t r = 0; r < o.width; ++r) {
+                        if (++steps_ > kMostSteps)
+                            return fault();
+                        if (!run(i + 1, last))
+                            return false;
+                    }
+                    i = last;
+                    break;
+                }
+                case OpKind::groupEnd:
+                    break;
+                default:
+                    return fault();
             }
         }
         return true;
@@ -1009,7 +1081,8 @@ private:
             return stop();
         const ValueLocator locator = values_[next_];
         const size_t start = line_.at();
-        if (hasMark(locator, kLocatorRepeat) || (hasMark(locator, kLocatorNotPresent) && !hasMark(locator, kLocatorShowMissing))) {
+        if (hasMark(locator, kLocatorRepeat) ||
+            (hasMark(locator, kLocatorNotPresent) && !hasMark(locator, kLocatorShowMissing))) {
             line_.putBlanks(o.width);
         } else if (hasMark(locator, kLocatorShowMissing)) {
             std::string symbol = missingSymbol();
@@ -1045,9 +1118,8 @@ private:
     FormatStatus status_ = FormatStatus::ok;
 };
 
-FormatResult runImage(std::span<const std::byte> ops, std::string_view literals,
-                      std::span<const ValueLocator> locators, std::span<char> target,
-                      std::span<FieldDescriptor> fields, int32_t& fieldCount)
+FormatResult runImage(std::span<const std::byte> ops, std::string_view literals, std::span<const ValueLocator> locators,
+                      std::span<char> target, std::span<FieldDescriptor> fields, int32_t& fieldCount)
 {
     Line line(target);
     Runner runner(ops, literals, locators, line, fields);
@@ -1069,20 +1141,17 @@ std::string missingSymbol()
     return ".";
 }
 
-FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
-                         std::span<char> target, std::span<FieldDescriptor> fields,
-                         int32_t& fieldCount)
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators, std::span<char> target,
+                         std::span<FieldDescriptor> fields, int32_t& fieldCount)
 {
     fieldCount = 0;
     const Compiled compiled = Compiler(format).compile();
     if (compiled.status != FormatStatus::ok)
         return {0, compiled.status, compiled.position};
-    return runImage(std::as_bytes(std::span(compiled.ops)), compiled.literals, locators, target, fields,
-                    fieldCount);
+    return runImage(std::as_bytes(std::span(compiled.ops)), compiled.literals, locators, target, fields, fieldCount);
 }
 
-FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
-                         std::span<char> target)
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators, std::span<char> target)
 {
     int32_t count = 0;
     return rtFormatRow(format, locators, target, {}, count);
@@ -1117,8 +1186,7 @@ FormatResult rtFormatPrepare(int32_t mode, std::string_view format, std::span<st
 }
 
 FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const ValueLocator> locators,
-                           std::span<char> target, std::span<FieldDescriptor> fields,
-                           int32_t& fieldCount)
+                           std::span<char> target, std::span<FieldDescriptor> fields, int32_t& fieldCount)
 {
     fieldCount = 0;
     if (image.size() < headBytes || std::memcmp(image.data(), imageMark.data(), imageMark.size()) != 0)
@@ -1131,8 +1199,7 @@ FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const Val
     if (headBytes + opBytes + literalLength > image.size())
         return {0, FormatStatus::malformed, 0};
     const std::span<const std::byte> ops = image.subspan(headBytes, opBytes);
-    const std::string_view literals(reinterpret_cast<const char*>(image.data() + headBytes + opBytes),
-                                    literalLength);
+    const std::string_view literals(reinterpret_cast<const char*>(image.data() + headBytes + opBytes), literalLength);
     // Literal pieces must lie inside the literal area: an image changed
     // after it was prepared is refused, not read past its end.
     for (size_t i = 0; i < opCount; ++i) {

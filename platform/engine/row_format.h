@@ -46,11 +46,11 @@ namespace zolva::engine {
 
 // One field the write placed (the styled writers make a cell of each).
 struct FieldDescriptor {
-    int32_t start = 0;        // 0-based position of the field in the line
-    int16_t length = 0;       // its characters
-    int16_t flags = 0;        // kFieldLast, kFieldLiteral
-    uint8_t kind = 0;         // data type of the value (root_values.h codes); 5 literal text
-    uint8_t editFlags = 0;    // kEditFloatingDollar, kEditCredit, kEditBracket
+    int32_t start = 0;      // 0-based position of the field in the line
+    int16_t length = 0;     // its characters
+    int16_t flags = 0;      // kFieldLast, kFieldLiteral
+    uint8_t kind = 0;       // data type of the value (root_values.h codes); 5 literal text
+    uint8_t editFlags = 0;  // kEditFloatingDollar, kEditCredit, kEditBracket
 };
 inline constexpr int16_t kFieldLast = 4;
 inline constexpr int16_t kFieldLiteral = 2;
@@ -64,14 +64,12 @@ inline constexpr uint8_t kEditBracket = 0x02;
 // rtFormat's: malformed/unsupported (nothing written), unusedValues,
 // targetFull (what fits was written), wrongValue (a locator outside the
 // arena: the line ends before it).
-FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
-                         std::span<char> target);
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators, std::span<char> target);
 
 // The same, also giving one descriptor per written field (value or literal)
 // into fields, as many as fit; fieldCount receives how many were written.
-FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators,
-                         std::span<char> target, std::span<FieldDescriptor> fields,
-                         int32_t& fieldCount);
+FormatResult rtFormatRow(std::string_view format, std::span<const ValueLocator> locators, std::span<char> target,
+                         std::span<FieldDescriptor> fields, int32_t& fieldCount);
 
 // rtFormatPrepare: compiles a FORMAT text into image (the print pass's
 // 2800-byte format image in the pool). Mode 2 is the report line form (the
@@ -86,8 +84,7 @@ FormatResult rtFormatPrepare(int32_t mode, std::string_view format, std::span<st
 FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const ValueLocator> locators,
                            std::span<char> target);
 FormatResult rtFormatApply(std::span<const std::byte> image, std::span<const ValueLocator> locators,
-                           std::span<char> target, std::span<FieldDescriptor> fields,
-                           int32_t& fieldCount);
+                           std::span<char> target, std::span<FieldDescriptor> fields, int32_t& fieldCount);
 
 // The symbol a show-missing value prints (the NODATA setting, "." unless set).
 std::string missingSymbol();

@@ -77,7 +77,8 @@ std::optional<Header> headerAt(int32_t s)
     r.count = loadAt<int16_t>(h, 4);
     r.slot = loadAt<int16_t>(h, 6);
     r.length = static_cast<uint8_t>(h[8]) + 1;
-    r.first = static_cast<int32_t>(static_cast<uint8_t>(h[9])) | (static_cast<int32_t>(static_cast<uint8_t>(h[10])) << 8) |
+    r.first = static_cast<int32_t>(static_cast<uint8_t>(h[9])) |
+              (static_cast<int32_t>(static_cast<uint8_t>(h[10])) << 8) |
               (static_cast<int32_t>(static_cast<uint8_t>(h[11])) << 16);
     r.link = loadAt<int16_t>(h, 12);
     return r;
@@ -94,17 +95,30 @@ void fillPatterns(TSTBLK& tstblk)
         if (p.size() != 8)
             continue;
         switch (t) {
-        case kTypeInteger: std::memcpy(p.data(), kMissingNumber.data(), 8); break;
-        case kTypeSingle:
-        case kTypeDouble:
-        case kTypePacked: std::fill(p.begin(), p.end(), std::byte{0xFF}); break;
-        case kTypeShort: p[0] = std::byte{0x00}; p[1] = std::byte{0x80}; std::fill(p.begin() + 2, p.end(), std::byte{0}); break;
-        default: std::fill(p.begin(), p.end(), std::byte{0x00}); break;  // texts: NUL characters
+            case kTypeInteger:
+                std::memcpy(p.data(), kMissingNumber.data(), 8);
+                break;
+            case kTypeSingle:
+            case kTypeDouble:
+            case kTypePacked:
+                std::fill(p.begin(), p.end(), std::byte{0xFF});
+                break;
+            case kTypeShort:
+                p[0] = std::byte{0x00};
+                p[1] = std::byte{0x80};
+                std::fill(p.begin() + 2, p.end(), std::byte{0});
+                break;
+            default:
+                std::fill(p.begin(), p.end(), std::byte{0x00});
+                break;  // texts: NUL characters
         }
     }
 }
 
-bool isText(int32_t type) { return type == kTypeZoned || type == kTypeAlpha || type == kTypeText7; }
+bool isText(int32_t type)
+{
+    return type == kTypeZoned || type == kTypeAlpha || type == kTypeText7;
+}
 
 // ---- the active value file
 
@@ -134,14 +148,19 @@ int compareValues(int32_t type, std::span<const std::byte> a, std::span<const st
     const auto n = static_cast<size_t>(std::max(0, width));
     auto sign = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     switch (type) {
-    case kTypeInteger: return sign(loadAt<int32_t>(a, 0), loadAt<int32_t>(b, 0));
-    case kTypeSingle: return sign(loadAt<float>(a, 0), loadAt<float>(b, 0));
-    case kTypeDouble: return sign(loadAt<double>(a, 0), loadAt<double>(b, 0));
-    case kTypeShort: return sign(loadAt<int16_t>(a, 0), loadAt<int16_t>(b, 0));
-    case kTypePacked:
-        // Exact on all 31 digits; a slot that holds no number orders after every number.
-        return sign(packedCompare(a.first(std::min(n, a.size())), b.first(std::min(n, b.size()))), 0);
-    default: break;
+        case kTypeInteger:
+            return sign(loadAt<int32_t>(a, 0), loadAt<int32_t>(b, 0));
+        case kTypeSingle:
+            return sign(loadAt<float>(a, 0), loadAt<float>(b, 0));
+        case kTypeDouble:
+            return sign(loadAt<double>(a, 0), loadAt<double>(b, 0));
+        case kTypeShort:
+            return sign(loadAt<int16_t>(a, 0), loadAt<int16_t>(b, 0));
+        case kTypePacked:
+            // Exact on all 31 digits; a slot that holds no number orders after every number.
+            return sign(packedCompare(a.first(std::min(n, a.size())), b.first(std::min(n, b.size()))), 0);
+        default:
+            break;
     }
     const size_t m = std::min({n, a.size(), b.size()});
     const int c = m == 0 ? 0 : std::memcmp(a.data(), b.data(), m);
@@ -310,7 +329,10 @@ int32_t readValueRecord(std::span<char> buffer)
     return static_cast<int32_t>(std::min(line.size(), buffer.size()));
 }
 
-void closeValueFile() { activeFile().reset(); }
+void closeValueFile()
+{
+    activeFile().reset();
+}
 
 bool convertDateValue(std::string_view text, std::string_view format8, int32_t dataType, int32_t internalLength,
                       std::span<std::byte> out)
@@ -464,7 +486,8 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
             n.children.insert(n.children.begin(), stack.back());
             stack.pop_back();
         }
-        n.codeStart = n.children.empty() ? static_cast<int32_t>(start) : nodes[static_cast<size_t>(n.children.front())].codeStart;
+        n.codeStart =
+            n.children.empty() ? static_cast<int32_t>(start) : nodes[static_cast<size_t>(n.children.front())].codeStart;
         n.codeEnd = static_cast<int32_t>(at);
         nodes.push_back(std::move(n));
         stack.push_back(static_cast<int32_t>(nodes.size() - 1));
@@ -478,155 +501,189 @@ std::optional<ExpressionTree> TREPOL(std::span<const uint8_t> code)
         const size_t start = at;
         const auto op = static_cast<PolishOp>(code[at++]);
         switch (op) {
-        case PolishOp::End:
-            at = code.size() + 1;
-            break;
-        case PolishOp::Number: {
-            if (at + 8 > code.size())
-                return std::nullopt;
-            BuildNode n;
-            n.kind = 8;
-            std::memcpy(&n.number, code.data() + at, 8);
-            at += 8;
-            n.subCode = (n.number == std::trunc(n.number) && std::fabs(n.number) < 2147483647.0) ? 1 : 3;
-            leaf(std::move(n), start);
-            break;
-        }
-        case PolishOp::Text: {
-            if (at + 2 > code.size())
-                return std::nullopt;
-            const uint16_t len = static_cast<uint16_t>(code[at] | (code[at + 1] << 8));
-            at += 2;
-            if (at + len > code.size())
-                return std::nullopt;
-            BuildNode n;
-            n.kind = 8;
-            n.subCode = 6;
-            n.text.assign(reinterpret_cast<const char*>(code.data() + at), len);
-            at += len;
-            leaf(std::move(n), start);
-            break;
-        }
-        case PolishOp::Field: {
-            if (at + 4 > code.size())
-                return std::nullopt;
-            BuildNode n;
-            n.kind = 1;
-            std::memcpy(&n.field, code.data() + at, 4);
-            at += 4;
-            leaf(std::move(n), start);
-            break;
-        }
-        case PolishOp::Eq: case PolishOp::Ne: case PolishOp::Lt: case PolishOp::Gt:
-        case PolishOp::Le: case PolishOp::Ge: case PolishOp::Contains: case PolishOp::Omits: {
-            static constexpr int32_t kinds[] = {33, 34, 35, 36, 37, 38, 39, 40};
-            const int32_t index = static_cast<int32_t>(op) - static_cast<int32_t>(PolishOp::Eq);
-            if (!binary(kinds[index], 0, start))
-                return std::nullopt;
-            break;
-        }
-        case PolishOp::Like:
-            if (!binary(51, 0, start))
-                return std::nullopt;
-            break;
-        case PolishOp::IsMissing:
-        case PolishOp::NotMissing: {
-            // On a field: the relation EQ or NE with the missing constant (sub-code 0).
-            if (topKind(0) != 1) {
+            case PolishOp::End:
+                at = code.size() + 1;
+                break;
+            case PolishOp::Number: {
+                if (at + 8 > code.size())
+                    return std::nullopt;
+                BuildNode n;
+                n.kind = 8;
+                std::memcpy(&n.number, code.data() + at, 8);
+                at += 8;
+                n.subCode = (n.number == std::trunc(n.number) && std::fabs(n.number) < 2147483647.0) ? 1 : 3;
+                leaf(std::move(n), start);
+                break;
+            }
+            case PolishOp::Text: {
+                if (at + 2 > code.size())
+                    return std::nullopt;
+                const uint16_t len = static_cast<uint16_t>(code[at] | (code[at + 1] << 8));
+                at += 2;
+                if (at + len > code.size())
+                    return std::nullopt;
+                BuildNode n;
+                n.kind = 8;
+                n.subCode = 6;
+                n.text.assign(reinterpret_cast<const char*>(code.data() + at), len);
+                at += len;
+                leaf(std::move(n), start);
+                break;
+            }
+            case PolishOp::Field: {
+                if (at + 4 > code.size())
+                    return std::nullopt;
+                BuildNode n;
+                n.kind = 1;
+                std::memcpy(&n.field, code.data() + at, 4);
+                at += 4;
+                leaf(std::move(n), start);
+                break;
+            }
+            case PolishOp::Eq:
+            case PolishOp::Ne:
+            case PolishOp::Lt:
+            case PolishOp::Gt:
+            case PolishOp::Le:
+            case PolishOp::Ge:
+            case PolishOp::Contains:
+            case PolishOp::Omits: {
+                static constexpr int32_t kinds[] = {33, 34, 35, 36, 37, 38, 39, 40};
+                const int32_t index = static_cast<int32_t>(op) - static_cast<int32_t>(PolishOp::Eq);
+                if (!binary(kinds[index], 0, start))
+                    return std::nullopt;
+                break;
+            }
+            case PolishOp::Like:
+                if (!binary(51, 0, start))
+                    return std::nullopt;
+                break;
+            case PolishOp::IsMissing:
+            case PolishOp::NotMissing: {
+                // On a field: the relation EQ or NE with the missing constant (sub-code 0).
+                if (topKind(0) != 1) {
+                    if (!untranslated(1, start))
+                        return std::nullopt;
+                    break;
+                }
+                BuildNode missing;
+                missing.kind = 8;
+                missing.subCode = 0;
+                leaf(std::move(missing), start);
+                if (!binary(op == PolishOp::IsMissing ? 33 : 34, 0, start))
+                    return std::nullopt;
+                break;
+            }
+            case PolishOp::Range: {
+                // A field FROM constant TO constant: the AND of its GE and LE tests.
+                if (topKind(2) != 1 || topKind(1) != 8 || topKind(0) != 8) {
+                    if (!untranslated(3, start))
+                        return std::nullopt;
+                    break;
+                }
+                const int32_t hi = stack.back();
+                stack.pop_back();
+                BuildNode copy = nodes[static_cast<size_t>(stack[stack.size() - 2])];
+                if (!binary(38, 0, start))
+                    return std::nullopt;
+                leaf(std::move(copy), start);
+                stack.push_back(hi);
+                if (!binary(37, 0, start) || !binary(41, 0x100, start))
+                    return std::nullopt;
+                break;
+            }
+            case PolishOp::InList: {
+                PolishList list;
+                size_t end = 0;
+                if (!readPolishList(code, at, list, end))
+                    return std::nullopt;
+                at = end;
+                // On a field, and while a file number is free: the test against value file 5 to 7,
+                // whose name WHRSTA keeps.
+                if (topKind(0) != 1 || list.name.empty() || valueFiles >= 3) {
+                    if (!untranslated(1, start))
+                        return std::nullopt;
+                    break;
+                }
+                const int32_t number = 5 + valueFiles++;
+                engineBlock<WHRSTA>().setValueFileName(number, win::blankPadded(list.name, 8));
+                BuildNode n;
+                n.kind = 43;
+                n.subCode = number;
+                n.children = {stack.back()};
+                stack.pop_back();
+                n.codeStart = nodes[static_cast<size_t>(n.children.front())].codeStart;
+                n.codeEnd = static_cast<int32_t>(at);
+                nodes.push_back(std::move(n));
+                stack.push_back(static_cast<int32_t>(nodes.size() - 1));
+                break;
+            }
+            case PolishOp::NotInList: {
+                PolishList list;
+                size_t end = 0;
+                if (!readPolishList(code, at, list, end))
+                    return std::nullopt;
+                at = end;
                 if (!untranslated(1, start))
                     return std::nullopt;
                 break;
             }
-            BuildNode missing;
-            missing.kind = 8;
-            missing.subCode = 0;
-            leaf(std::move(missing), start);
-            if (!binary(op == PolishOp::IsMissing ? 33 : 34, 0, start))
-                return std::nullopt;
-            break;
-        }
-        case PolishOp::Range: {
-            // A field FROM constant TO constant: the AND of its GE and LE tests.
-            if (topKind(2) != 1 || topKind(1) != 8 || topKind(0) != 8) {
-                if (!untranslated(3, start))
+            case PolishOp::And:
+                if (!binary(41, 0x100, start))
+                    return std::nullopt;
+                break;
+            case PolishOp::Or:
+                if (!binary(42, 0, start))
+                    return std::nullopt;
+                break;
+            default: {
+                // Any other instruction: a node that is never translated, over its operands.
+                size_t operands = 0;
+                switch (op) {
+                    case PolishOp::Missing:
+                        operands = 0;
+                        break;
+                    case PolishOp::Last:
+                        at += 4;
+                        operands = 0;
+                        break;
+                    case PolishOp::Negate:
+                    case PolishOp::Not:
+                    case PolishOp::Edit:
+                    case PolishOp::Abs:
+                    case PolishOp::Int:
+                    case PolishOp::Round:
+                    case PolishOp::Sqrt:
+                    case PolishOp::Log:
+                    case PolishOp::Exp:
+                        operands = 1;
+                        break;
+                    case PolishOp::Add:
+                    case PolishOp::Sub:
+                    case PolishOp::Mul:
+                    case PolishOp::Div:
+                    case PolishOp::Power:
+                    case PolishOp::Concat:
+                    case PolishOp::EditMask:
+                    case PolishOp::Max:
+                    case PolishOp::Min:
+                    case PolishOp::Upcase:
+                    case PolishOp::NotLike:
+                        operands = 2;
+                        break;
+                    case PolishOp::OutOfRange:
+                        operands = 3;
+                        break;
+                    case PolishOp::Substr:
+                        operands = 5;
+                        break;
+                    default:
+                        return std::nullopt;  // jumps (DECODE, IF) and unknown codes: no tree
+                }
+                if (!untranslated(operands, start))
                     return std::nullopt;
                 break;
             }
-            const int32_t hi = stack.back();
-            stack.pop_back();
-            BuildNode copy = nodes[static_cast<size_t>(stack[stack.size() - 2])];
-            if (!binary(38, 0, start))
-                return std::nullopt;
-            leaf(std::move(copy), start);
-            stack.push_back(hi);
-            if (!binary(37, 0, start) || !binary(41, 0x100, start))
-                return std::nullopt;
-            break;
-        }
-        case PolishOp::InList: {
-            PolishList list;
-            size_t end = 0;
-            if (!readPolishList(code, at, list, end))
-                return std::nullopt;
-            at = end;
-            // On a field, and while a file number is free: the test against value file 5 to 7,
-            // whose name WHRSTA keeps.
-            if (topKind(0) != 1 || list.name.empty() || valueFiles >= 3) {
-                if (!untranslated(1, start))
-                    return std::nullopt;
-                break;
-            }
-            const int32_t number = 5 + valueFiles++;
-            engineBlock<WHRSTA>().setValueFileName(number, win::blankPadded(list.name, 8));
-            BuildNode n;
-            n.kind = 43;
-            n.subCode = number;
-            n.children = {stack.back()};
-            stack.pop_back();
-            n.codeStart = nodes[static_cast<size_t>(n.children.front())].codeStart;
-            n.codeEnd = static_cast<int32_t>(at);
-            nodes.push_back(std::move(n));
-            stack.push_back(static_cast<int32_t>(nodes.size() - 1));
-            break;
-        }
-        case PolishOp::NotInList: {
-            PolishList list;
-            size_t end = 0;
-            if (!readPolishList(code, at, list, end))
-                return std::nullopt;
-            at = end;
-            if (!untranslated(1, start))
-                return std::nullopt;
-            break;
-        }
-        case PolishOp::And:
-            if (!binary(41, 0x100, start))
-                return std::nullopt;
-            break;
-        case PolishOp::Or:
-            if (!binary(42, 0, start))
-                return std::nullopt;
-            break;
-        default: {
-            // Any other instruction: a node that is never translated, over its operands.
-            size_t operands = 0;
-            switch (op) {
-            case PolishOp::Missing: operands = 0; break;
-            case PolishOp::Last: at += 4; operands = 0; break;
-            case PolishOp::Negate: case PolishOp::Not: case PolishOp::Edit: case PolishOp::Abs:
-            case PolishOp::Int: case PolishOp::Round: case PolishOp::Sqrt: case PolishOp::Log:
-            case PolishOp::Exp: operands = 1; break;
-            case PolishOp::Add: case PolishOp::Sub: case PolishOp::Mul: case PolishOp::Div:
-            case PolishOp::Power: case PolishOp::Concat: case PolishOp::EditMask: case PolishOp::Max:
-            case PolishOp::Min: case PolishOp::Upcase: case PolishOp::NotLike: operands = 2; break;
-            case PolishOp::OutOfRange: operands = 3; break;
-            case PolishOp::Substr: operands = 5; break;
-            default: return std::nullopt;  // jumps (DECODE, IF) and unknown codes: no tree
-            }
-            if (!untranslated(operands, start))
-                return std::nullopt;
-            break;
-        }
         }
     }
     if (stack.size() != 1 || nodes.empty())
@@ -716,7 +773,10 @@ ArenaOffset CF(int32_t codeLocation)
     return codeLocation > 0 && arenaBytes(codeLocation, 1) != nullptr ? codeLocation : 0;
 }
 
-int32_t ZV(ArenaOffset offset) { return CF(offset); }
+int32_t ZV(ArenaOffset offset)
+{
+    return CF(offset);
+}
 
 // ---- the evaluators
 
@@ -754,46 +814,58 @@ bool passesTest(int32_t position, std::span<const std::byte> value)
     };
     auto cmp = [&](std::span<const std::byte> c) { return compareValues(h->type, v, c, width); };
     switch (rel) {
-    // INCLUDES and EXCLUDES are screened record by record: an instance holding one of the values
-    // passes INCLUDES, and fails EXCLUDES.
-    // A missing value equals only a MISSING value of the test; it passes no NE test and no mask
-    // (as the expression evaluator's comparisons with a missing operand are false).
-    case relation::kEq:
-    case relation::kIncludes: return any([&](auto c, int32_t) { return cmp(c) == 0; });
-    case relation::kNe: return !missing && !any([&](auto c, int32_t) { return cmp(c) == 0; });
-    case relation::kExcludes: return !any([&](auto c, int32_t) { return cmp(c) == 0; });
-    case relation::kEqMask: return !missing && any([&](auto c, int32_t) { return matchesMask(v, c); });
-    case relation::kNeMask: return !missing && !any([&](auto c, int32_t) { return matchesMask(v, c); });
-    case relation::kContains:
-        return !missing && any([&](auto c, int32_t k) {
-            return containsText(v, c.first(static_cast<size_t>(std::clamp(partLength(k), 0, width))));
-        });
-    case relation::kOmits:
-        return !missing && !any([&](auto c, int32_t k) {
-            return containsText(v, c.first(static_cast<size_t>(std::clamp(partLength(k), 0, width))));
-        });
-    case relation::kSimilar: return any([&](auto c, int32_t) { return similarText(v, c); });
-    default: break;
+        // INCLUDES and EXCLUDES are screened record by record: an instance holding one of the values
+        // passes INCLUDES, and fails EXCLUDES.
+        // A missing value equals only a MISSING value of the test; it passes no NE test and no mask
+        // (as the expression evaluator's comparisons with a missing operand are false).
+        case relation::kEq:
+        case relation::kIncludes:
+            return any([&](auto c, int32_t) { return cmp(c) == 0; });
+        case relation::kNe:
+            return !missing && !any([&](auto c, int32_t) { return cmp(c) == 0; });
+        case relation::kExcludes:
+            return !any([&](auto c, int32_t) { return cmp(c) == 0; });
+        case relation::kEqMask:
+            return !missing && any([&](auto c, int32_t) { return matchesMask(v, c); });
+        case relation::kNeMask:
+            return !missing && !any([&](auto c, int32_t) { return matchesMask(v, c); });
+        case relation::kContains:
+            return !missing && any([&](auto c, int32_t k) {
+                return containsText(v, c.first(static_cast<size_t>(std::clamp(partLength(k), 0, width))));
+            });
+        case relation::kOmits:
+            return !missing && !any([&](auto c, int32_t k) {
+                return containsText(v, c.first(static_cast<size_t>(std::clamp(partLength(k), 0, width))));
+            });
+        case relation::kSimilar:
+            return any([&](auto c, int32_t) { return similarText(v, c); });
+        default:
+            break;
     }
     if (missing)
         return false;
     switch (rel) {
-    case relation::kLe: return any([&](auto c, int32_t) { return cmp(c) <= 0; });
-    case relation::kLt: return any([&](auto c, int32_t) { return cmp(c) < 0; });
-    case relation::kGe: return any([&](auto c, int32_t) { return cmp(c) >= 0; });
-    case relation::kGt: return any([&](auto c, int32_t) { return cmp(c) > 0; });
-    case relation::kFromTo:
-    case relation::kNotFrom: {
-        // The bounds: the first value is the lower, the last the upper (packed sign variants lie
-        // between them and compare equal to their bound).
-        const auto lo = valueAt(0);
-        const auto hi = valueAt(h->count - 1);
-        if (lo.empty() || hi.empty())
+        case relation::kLe:
+            return any([&](auto c, int32_t) { return cmp(c) <= 0; });
+        case relation::kLt:
+            return any([&](auto c, int32_t) { return cmp(c) < 0; });
+        case relation::kGe:
+            return any([&](auto c, int32_t) { return cmp(c) >= 0; });
+        case relation::kGt:
+            return any([&](auto c, int32_t) { return cmp(c) > 0; });
+        case relation::kFromTo:
+        case relation::kNotFrom: {
+            // The bounds: the first value is the lower, the last the upper (packed sign variants lie
+            // between them and compare equal to their bound).
+            const auto lo = valueAt(0);
+            const auto hi = valueAt(h->count - 1);
+            if (lo.empty() || hi.empty())
+                return true;
+            const bool inside = cmp(lo) >= 0 && cmp(hi) <= 0;
+            return rel == relation::kFromTo ? inside : !inside;
+        }
+        default:
             return true;
-        const bool inside = cmp(lo) >= 0 && cmp(hi) <= 0;
-        return rel == relation::kFromTo ? inside : !inside;
-    }
-    default: return true;
     }
 }
 
@@ -876,7 +948,10 @@ bool searchForRow(int32_t rowField, int32_t& row)
 
 }  // namespace
 
-void forgetRowSearch() { rowSearchPlan() = {}; }
+void forgetRowSearch()
+{
+    rowSearchPlan() = {};
+}
 
 bool passesScreeningTests(int32_t segment)
 {
@@ -894,7 +969,8 @@ bool passesScreeningTests(int32_t segment)
             return true;
         // A WHERE field is in no chain: its test computes it.
         const int32_t firstWhere = whrsta.firstWhereField();
-        if (firstWhere > 0 && h.field >= firstWhere && whrsta.whereFieldBit(h.field - firstWhere + 1) && f.codeLink() != 0)
+        if (firstWhere > 0 && h.field >= firstWhere && whrsta.whereFieldBit(h.field - firstWhere + 1) &&
+            f.codeLink() != 0)
             evaluateComputedField(h.field);
         // The FOR row number is in no chain either: its selection test looks it up, and the
         // test "NE 0" is its answer.

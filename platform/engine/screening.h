@@ -126,10 +126,10 @@ bool convertDateValue(std::string_view text, std::string_view format8, int32_t d
 // constant; FROM lo TO hi of a field becomes the AND of its GE and LE tests.
 inline constexpr int32_t kTreeNodeBytes = 40;
 struct ExpressionTree {
-    ArenaOffset nodes = 0;   // first node
-    int32_t count = 0;       // nodes
-    ArenaOffset root = 0;    // the last node
-    PoolOffset piece = 0;    // the work-pool piece that holds it
+    ArenaOffset nodes = 0;  // first node
+    int32_t count = 0;      // nodes
+    ArenaOffset root = 0;   // the last node
+    PoolOffset piece = 0;   // the work-pool piece that holds it
     int32_t bytes = 0;
 };
 // TREPOL: builds the tree of Polish code (common_polish.h) in the arena; nullopt when the code

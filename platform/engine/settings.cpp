@@ -35,9 +35,9 @@ enum class Kind {
 
 constexpr std::array<std::string_view, 2> kOnOff{"ON", "OFF"};
 // The interactive engine's screen colours, plain and intense.
-constexpr std::array<std::string_view, 16> kColours{
-    "BLACK",  "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "WHITE",
-    "IBLACK", "IRED", "IGREEN", "IYELLOW", "IBLUE", "IMAGENTA", "ICYAN", "IWHITE"};
+constexpr std::array<std::string_view, 16> kColours{"BLACK", "RED",      "GREEN",  "YELLOW", "BLUE",   "MAGENTA",
+                                                    "CYAN",  "WHITE",    "IBLACK", "IRED",   "IGREEN", "IYELLOW",
+                                                    "IBLUE", "IMAGENTA", "ICYAN",  "IWHITE"};
 constexpr std::array<std::string_view, 10> kKeyActions{"RETURN", "END",  "CANCEL", "BACKWARD", "FORWARD",
                                                        "DEBUG",  "HELP", "ENTER",  "ACCEPT",   "FIND"};
 constexpr std::array<std::string_view, 3> kAutoOnOff{"AUTO", "ON", "OFF"};
@@ -46,13 +46,43 @@ constexpr std::array<std::string_view, 3> kRetryOnOff{"RETRY", "ON", "OFF"};
 constexpr std::array<std::string_view, 3> kPassOnOff{"PASS", "ON", "OFF"};
 constexpr std::array<std::string_view, 4> kPageNumbers{"NOLEAD", "NOPAGE", "ON", "OFF"};
 constexpr std::array<std::string_view, 2> kOldNew{"OLD", "NEW"};
-constexpr std::array<std::string_view, 37> kPageSizes{
-    "LETTER", "TABLOID", "LEDGER", "LEGAL", "STATEMENT", "EXECUTIVE", "A3", "A4", "A5", "B4", "B5",
-    "FOLIO", "QUARTO", "10X14", "ENVELOPE-9", "ENVELOPE-10", "ENVELOPE-11", "ENVELOPE-12",
-    "ENVELOPE-14", "C", "D", "E", "ENVELOPE-DL", "ENVELOPE-C3", "ENVELOPE-C4", "ENVELOPE-C5",
-    "ENVELOPE-C6", "ENVELOPE-C65", "ENVELOPE-B4", "ENVELOPE-B5", "ENVELOPE-B6", "ENVELOPE-ITALY",
-    "ENVELOPE-MONARCH", "ENVELOPE-PERSONAL", "US-STANDARD-FANFOLD", "GERMAN-STANDARD-FANFOLD",
-    "GERMAN-LEGAL-FANFOLD"};
+constexpr std::array<std::string_view, 37> kPageSizes{"LETTER",
+                                                      "TABLOID",
+                                                      "LEDGER",
+                                                      "LEGAL",
+                                                      "STATEMENT",
+                                                      "EXECUTIVE",
+                                                      "A3",
+                                                      "A4",
+                                                      "A5",
+                                                      "B4",
+                                                      "B5",
+                                                      "FOLIO",
+                                                      "QUARTO",
+                                                      "10X14",
+                                                      "ENVELOPE-9",
+                                                      "ENVELOPE-10",
+                                                      "ENVELOPE-11",
+                                                      "ENVELOPE-12",
+                                                      "ENVELOPE-14",
+                                                      "C",
+                                                      "D",
+                                                      "E",
+                                                      "ENVELOPE-DL",
+                                                      "ENVELOPE-C3",
+                                                      "ENVELOPE-C4",
+                                                      "ENVELOPE-C5",
+                                                      "ENVELOPE-C6",
+                                                      "ENVELOPE-C65",
+                                                      "ENVELOPE-B4",
+                                                      "ENVELOPE-B5",
+                                                      "ENVELOPE-B6",
+                                                      "ENVELOPE-ITALY",
+                                                      "ENVELOPE-MONARCH",
+                                                      "ENVELOPE-PERSONAL",
+                                                      "US-STANDARD-FANFOLD",
+                                                      "GERMAN-STANDARD-FANFOLD",
+                                                      "GERMAN-LEGAL-FANFOLD"};
 constexpr std::array<std::string_view, 2> kEnterTab{"ENTER", "TAB"};
 constexpr std::array<std::string_view, 3> kEnterTabReturn{"ENTER", "TAB", "RETURN"};
 constexpr std::array<std::string_view, 4> kFormFeeds{"START", "END", "BOTH", "NONE"};
@@ -63,8 +93,14 @@ constexpr std::array<std::string_view, 2> kFormats{"STANDARD", "STYLED"};
 constexpr std::array<std::string_view, 2> kOrientations{"PORTRAIT", "LANDSCAPE"};
 constexpr std::array<std::string_view, 3> kUnits{"INCHES", "CENTIMETERS", "POINTS"};
 
-SETPAR setpar() { return engineBlock<SETPAR>(); }
-SETOPT setopt() { return engineBlock<SETOPT>(); }
+SETPAR setpar()
+{
+    return engineBlock<SETPAR>();
+}
+SETOPT setopt()
+{
+    return engineBlock<SETOPT>();
+}
 
 // A value that passed its parameter's check: the text as it is kept, and for
 // numbers and words their number (a word's index in its list).
@@ -76,7 +112,7 @@ struct Value {
 // A parameter that a block field holds: the value goes there and is read back
 // from there, so the block stays the one place of the setting.
 struct Held {
-    int32_t low = 0;   // numbers: the range taken
+    int32_t low = 0;  // numbers: the range taken
     int32_t high = 0;
     void (*put)(const Value& value) = nullptr;
     std::string (*get)() = nullptr;
@@ -90,14 +126,19 @@ struct Parameter {
     Held held;
 };
 
-std::string number(int32_t n) { return std::to_string(n); }
-std::string onOff(bool on) { return on ? "ON" : "OFF"; }
+std::string number(int32_t n)
+{
+    return std::to_string(n);
+}
+std::string onOff(bool on)
+{
+    return on ? "ON" : "OFF";
+}
 
 // The words a block number stands for; a number no word has comes back as it is.
 std::string wordOf(Words words, int32_t n)
 {
-    return n >= 0 && n < static_cast<int32_t>(words.size()) ? std::string(words[static_cast<size_t>(n)])
-                                                             : number(n);
+    return n >= 0 && n < static_cast<int32_t>(words.size()) ? std::string(words[static_cast<size_t>(n)]) : number(n);
 }
 
 // The word index of the list in the order the block numbers it.
@@ -117,14 +158,11 @@ constexpr std::array<std::string_view, 4> kPageNumberModes{"ON", "OFF", "NOPAGE"
 
 const Held kAll{0, 0, [](const Value& v) { setpar().setAllSetting(indexIn(kAllByNumber, v.text)); },
                 [] { return wordOf(kAllByNumber, setpar().allSetting()); }};
-const Held kEmptyReport{0, 0,
-                        [](const Value& v) { setopt().setReportWithoutRecords(v.text == "ON" ? 1 : 0); },
+const Held kEmptyReport{0, 0, [](const Value& v) { setopt().setReportWithoutRecords(v.text == "ON" ? 1 : 0); },
                         [] { return onOff(setopt().reportWithoutRecords() != 0); }};
-const Held kFormFeed{0, 0,
-                     [](const Value& v) {
-                         setopt().setOutputMedium(static_cast<int16_t>(indexIn(kFormFeeds, v.text)));
-                     },
-                     [] { return wordOf(kFormFeeds, setopt().outputMedium()); }};
+const Held kFormFeed{
+    0, 0, [](const Value& v) { setopt().setOutputMedium(static_cast<int16_t>(indexIn(kFormFeeds, v.text))); },
+    [] { return wordOf(kFormFeeds, setopt().outputMedium()); }};
 const Held kLines{1, 99999, [](const Value& v) { setpar().setPageLength(v.number); },
                   [] { return number(setpar().pageLength()); }};
 const Held kMessage{0, 0,
@@ -136,8 +174,7 @@ const Held kMessage{0, 0,
                         block.setQuiet(off);
                     },
                     [] { return onOff(setpar().messageSetting() == 0); }};
-const Held kPageNum{0, 0,
-                    [](const Value& v) { setpar().setPageNumberMode(indexIn(kPageNumberModes, v.text)); },
+const Held kPageNum{0, 0, [](const Value& v) { setpar().setPageNumberMode(indexIn(kPageNumberModes, v.text)); },
                     [] { return wordOf(kPageNumberModes, setpar().pageNumberMode()); }};
 const Held kPanel{0, 4090, [](const Value& v) { setpar().setPanelWidth(v.number); },
                   [] { return number(setpar().panelWidth()); }};
@@ -324,11 +361,8 @@ bool decimalNumber(std::string_view text)
         text.remove_prefix(1);
     const auto point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view part =
-        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    auto digits = [](std::string_view s) {
-        return s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
+    const std::string_view part = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
     return !(whole.empty() && part.empty()) && digits(whole) && digits(part);
 }
 
@@ -342,42 +376,42 @@ std::optional<Value> check(const Parameter& parameter, std::string_view value)
 {
     const std::string upper = win::upperCopy(value);
     switch (parameter.kind) {
-    case Kind::word:
-        if (indexIn(parameter.words, upper) < 0)
-            return std::nullopt;
-        return Value{upper, indexIn(parameter.words, upper)};
-    case Kind::text:
-        return Value{std::string(quoted(value) ? value.substr(1, value.size() - 2) : value), 0};
-    case Kind::integer: {
-        const auto n = wholeNumber(value);
-        if (!n || (parameter.held.put && (*n < parameter.held.low || *n > parameter.held.high)))
-            return std::nullopt;
-        return Value{number(*n), *n};
-    }
-    case Kind::decimal:
-        if (!decimalNumber(value))
-            return std::nullopt;
-        return Value{std::string(value), 0};
-    case Kind::integerOrOnOff:
-        if (upper == "ON" || upper == "OFF")
-            return Value{upper, 0};
-        if (const auto n = wholeNumber(value))
+        case Kind::word:
+            if (indexIn(parameter.words, upper) < 0)
+                return std::nullopt;
+            return Value{upper, indexIn(parameter.words, upper)};
+        case Kind::text:
+            return Value{std::string(quoted(value) ? value.substr(1, value.size() - 2) : value), 0};
+        case Kind::integer: {
+            const auto n = wholeNumber(value);
+            if (!n || (parameter.held.put && (*n < parameter.held.low || *n > parameter.held.high)))
+                return std::nullopt;
             return Value{number(*n), *n};
-        return std::nullopt;
-    case Kind::offOrCharacter:
-        if (upper == "OFF")
-            return Value{upper, 0};
-        if (value.size() == 1)
-            return Value{"'" + std::string(value) + "'", 0};
-        if (value.size() == 3 && quoted(value))
+        }
+        case Kind::decimal:
+            if (!decimalNumber(value))
+                return std::nullopt;
             return Value{std::string(value), 0};
-        return std::nullopt;
-    case Kind::currency:
-        if (quoted(value) && value.size() <= 6)
-            return Value{std::string(value), 0};
-        if (!value.empty() && value.size() <= 4 && value.find('\'') == std::string_view::npos)
-            return Value{"'" + std::string(value) + "'", 0};
-        return std::nullopt;
+        case Kind::integerOrOnOff:
+            if (upper == "ON" || upper == "OFF")
+                return Value{upper, 0};
+            if (const auto n = wholeNumber(value))
+                return Value{number(*n), *n};
+            return std::nullopt;
+        case Kind::offOrCharacter:
+            if (upper == "OFF")
+                return Value{upper, 0};
+            if (value.size() == 1)
+                return Value{"'" + std::string(value) + "'", 0};
+            if (value.size() == 3 && quoted(value))
+                return Value{std::string(value), 0};
+            return std::nullopt;
+        case Kind::currency:
+            if (quoted(value) && value.size() <= 6)
+                return Value{std::string(value), 0};
+            if (!value.empty() && value.size() <= 4 && value.find('\'') == std::string_view::npos)
+                return Value{"'" + std::string(value) + "'", 0};
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -394,7 +428,10 @@ struct Parse {
     std::string problem;  // the text not understood; empty when all was read
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 Parse parse(std::string_view text)
 {
@@ -421,8 +458,7 @@ Parse parse(std::string_view text)
         if (at >= text.size() || text[at] == '$')
             break;
         const size_t nameStart = at;
-        while (at < text.size() && !isBlank(text[at]) && text[at] != '=' && text[at] != ',' &&
-               text[at] != '$')
+        while (at < text.size() && !isBlank(text[at]) && text[at] != '=' && text[at] != ',' && text[at] != '$')
             ++at;
         Pair pair;
         pair.name = std::string(text.substr(nameStart, at - nameStart));

@@ -71,8 +71,14 @@ void setStatTransferDirectory(const char* directory)
     c.directory = directory ? directory : "";
 }
 
-bool STAT_TRANSFEROPEN() { return loaded() && component().open(); }
-int16_t STAT_INITUSERDICTIONARY(const int16_t* count) { return loaded() ? component().init(count) : -1; }
+bool STAT_TRANSFEROPEN()
+{
+    return loaded() && component().open();
+}
+int16_t STAT_INITUSERDICTIONARY(const int16_t* count)
+{
+    return loaded() ? component().init(count) : -1;
+}
 int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type, const int16_t* length,
                              const int16_t* options)
 {
@@ -86,8 +92,14 @@ int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* data)
 {
     return loaded() ? component().set(index, data) : 1;
 }
-int16_t STAT_WRITERECORD() { return loaded() ? component().write() : 1; }
-int16_t STAT_TRANSFERCLOSE() { return loaded() ? component().close() : 1; }
+int16_t STAT_WRITERECORD()
+{
+    return loaded() ? component().write() : 1;
+}
+int16_t STAT_TRANSFERCLOSE()
+{
+    return loaded() ? component().close() : 1;
+}
 void STAT_GETERROR(char* text, int16_t* length)
 {
     if (loaded()) {

@@ -11,8 +11,8 @@ namespace zolva::engine {
 // when the component cannot be loaded, and every other call then fails.
 bool STAT_TRANSFEROPEN();
 int16_t STAT_INITUSERDICTIONARY(const int16_t* count);
-int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type,
-                             const int16_t* length, const int16_t* options);
+int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type, const int16_t* length,
+                             const int16_t* options);
 int16_t STAT_TRANSFERCREATEFILE(const int16_t* fileType, const char* name);
 int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* data);
 int16_t STAT_WRITERECORD();

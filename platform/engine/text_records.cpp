@@ -29,8 +29,7 @@ std::map<std::string, std::vector<std::string>>& openFiles()
 std::optional<std::string> recordFilePath(std::string_view name, std::string_view type)
 {
     if (const auto definition = fileDefinition(name))
-        return definition->device == FileDevice::disk ? std::optional<std::string>(definition->path)
-                                                      : std::nullopt;
+        return definition->device == FileDevice::disk ? std::optional<std::string>(definition->path) : std::nullopt;
     return stateFile(name, type, "*");
 }
 
@@ -52,8 +51,7 @@ std::optional<std::vector<std::string>> readLines(const std::string& path)
 
 }  // namespace
 
-int32_t rtReadRec(int32_t recordNumber, std::string_view ddname, std::string_view type,
-                  std::span<char> buffer)
+int32_t rtReadRec(int32_t recordNumber, std::string_view ddname, std::string_view type, std::span<char> buffer)
 {
     const std::string name = win::upperCopy(win::trimBlanks(ddname));
     if (name.empty() || recordNumber < 1)

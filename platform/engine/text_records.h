@@ -23,8 +23,7 @@ inline constexpr std::size_t kTextRecordLength = 4095;
 // rtReleaseFile. A line longer than kTextRecordLength is cut there and is the
 // last record read; the reading stops too past kRecordFileByteLimit bytes.
 // Each says so with its message.
-int32_t rtReadRec(int32_t recordNumber, std::string_view ddname, std::string_view type,
-                  std::span<char> buffer);
+int32_t rtReadRec(int32_t recordNumber, std::string_view ddname, std::string_view type, std::span<char> buffer);
 
 // Lets go of what rtReadRec keeps of the ddname's file; the next read opens
 // it again.

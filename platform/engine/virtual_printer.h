@@ -15,16 +15,16 @@ inline constexpr int16_t kPrinterDpi = 300;
 #pragma pack(push, 2)
 // The printer options record that wlPrinterOptions fills: 68 bytes.
 struct PrinterOptions {
-  char deviceName[32];   // blank-padded
-  int16_t orientation;   // 1 portrait, 2 landscape
-  int16_t paperSize;     // the Windows paper-size code
-  int16_t paperLength;   // in tenths of a millimetre
-  int16_t paperWidth;    // in tenths of a millimetre
-  int16_t scale;         // per cent
-  int16_t copies;
-  int16_t printQuality;  // dots per inch
-  int16_t yResolution;   // dots per inch
-  char reserved[20];
+    char deviceName[32];  // blank-padded
+    int16_t orientation;  // 1 portrait, 2 landscape
+    int16_t paperSize;    // the Windows paper-size code
+    int16_t paperLength;  // in tenths of a millimetre
+    int16_t paperWidth;   // in tenths of a millimetre
+    int16_t scale;        // per cent
+    int16_t copies;
+    int16_t printQuality;  // dots per inch
+    int16_t yResolution;   // dots per inch
+    char reserved[20];
 };
 #pragma pack(pop)
 static_assert(sizeof(PrinterOptions) == 68);

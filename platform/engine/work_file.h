@@ -39,10 +39,10 @@ void endRequestWorkFile();
 
 // What the work file is now, for the engine's checks and tests.
 struct WorkFileState {
-  bool open = false;
-  std::string path;        // where it was made, inside the private directory (no longer there)
-  int32_t blockBytes = 0;  // 0 until the first operation
-  int64_t fileBytes = 0;
+    bool open = false;
+    std::string path;        // where it was made, inside the private directory (no longer there)
+    int32_t blockBytes = 0;  // 0 until the first operation
+    int64_t fileBytes = 0;
 };
 WorkFileState workFileState();
 

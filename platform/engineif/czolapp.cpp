@@ -20,15 +20,20 @@
 #include <cstring>
 #include <string>
 
-
 namespace zolva::engineif {
 
 namespace {
 
 constexpr const char* kHeader = "ZOLVA APPLICATION 1";
 
-std::string local(const QString& text) { return text.toStdString(); }
-QString fromLocal(const std::string& text) { return QString::fromStdString(text); }
+std::string local(const QString& text)
+{
+    return text.toStdString();
+}
+QString fromLocal(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 bool hasDirectory(const QString& name)
 {
@@ -47,8 +52,7 @@ QString withSlash(QString directory)
 // The absolute form of a path, relative ones taken from base.
 QString absoluteFrom(const QString& path, const QString& base)
 {
-    const auto full = base.isEmpty() ? win::fullPath(local(path))
-                                     : win::fullPath(local(path), local(base));
+    const auto full = base.isEmpty() ? win::fullPath(local(path)) : win::fullPath(local(path), local(base));
     return full ? fromLocal(*full) : QString();
 }
 
@@ -108,12 +112,23 @@ QString quoted(const QString& text)
     out += u'"';
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+            case '"':
+                out += QStringLiteral("\\\"");
+                break;
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            default:
+                out += c;
         }
     }
     out += u'"';
@@ -140,14 +155,24 @@ std::optional<QString> unquoted(QStringView rest, QString& why)
         if (++i >= rest.size())
             break;
         switch (rest[i].unicode()) {
-        case '"': out += u'"'; break;
-        case '\\': out += u'\\'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
-        default:
-            why = QStringLiteral("one of \\\" \\\\ \\n \\r \\t, found \\%1").arg(rest[i]);
-            return std::nullopt;
+            case '"':
+                out += u'"';
+                break;
+            case '\\':
+                out += u'\\';
+                break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            default:
+                why = QStringLiteral("one of \\\" \\\\ \\n \\r \\t, found \\%1").arg(rest[i]);
+                return std::nullopt;
         }
     }
     if (i >= rest.size()) {
@@ -166,8 +191,7 @@ QString shown(QStringView line)
     constexpr qsizetype kShown = 40;
     if (line.isEmpty())
         return QStringLiteral("an empty line");
-    const QString head = line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("...")
-                                              : line.toString();
+    const QString head = line.size() > kShown ? line.left(kShown).toString() + QStringLiteral("...") : line.toString();
     return u'"' + head + u'"';
 }
 
@@ -197,14 +221,13 @@ ApplicationFileParse parseApplicationFile(const QString& text)
 {
     ApplicationFileParse result;
     // Lines end at LF, CR LF or a lone CR (texts never hold a bare CR: it is written as \r).
-    QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
+    QStringList lines =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
     // The final line end leaves one empty piece behind; a file without it is read as well.
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
     const auto fail = [&result](qsizetype index, const QString& expected, QStringView found) {
-        result.error = QStringLiteral("line %1: expected %2, found %3")
-                           .arg(index + 1)
-                           .arg(expected, shown(found));
+        result.error = QStringLiteral("line %1: expected %2, found %3").arg(index + 1).arg(expected, shown(found));
         return result;
     };
     if (lines.isEmpty())
@@ -234,11 +257,10 @@ ApplicationFileParse parseApplicationFile(const QString& text)
         if (!text) {
             if (result.error.isEmpty()) {
                 if (index >= lines.size())
-                    return fail(index, QStringLiteral("%1 \"...\" (the file ends early)")
-                                           .arg(QLatin1String(fixedKeys[f])),
+                    return fail(index,
+                                QStringLiteral("%1 \"...\" (the file ends early)").arg(QLatin1String(fixedKeys[f])),
                                 QStringView());
-                return fail(index, QStringLiteral("%1 \"...\"").arg(QLatin1String(fixedKeys[f])),
-                            lines[index]);
+                return fail(index, QStringLiteral("%1 \"...\"").arg(QLatin1String(fixedKeys[f])), lines[index]);
             }
             return result;
         }
@@ -253,10 +275,10 @@ ApplicationFileParse parseApplicationFile(const QString& text)
         const bool isTask = line.startsWith(QLatin1String("TASK "));
         const bool isData = line.startsWith(QLatin1String("DATA "));
         if (!isTask && !isData)
-            return fail(index,
-                        inData ? QStringLiteral("DATA \"...\" or END")
-                               : QStringLiteral("TASK \"...\", DATA \"...\" or END"),
-                        line);
+            return fail(
+                index,
+                inData ? QStringLiteral("DATA \"...\" or END") : QStringLiteral("TASK \"...\", DATA \"...\" or END"),
+                line);
         if (isTask && inData)
             return fail(index, QStringLiteral("DATA \"...\" or END (procedures come first)"), line);
         inData = isData;
@@ -328,7 +350,10 @@ QString applicationPath(const QString& name, bool lookUp)
     return path;
 }
 
-bool validName(const QString& name) { return !name.trimmed().isEmpty(); }
+bool validName(const QString& name)
+{
+    return !name.trimmed().isEmpty();
+}
 
 bool listed(const QStringList& list, const QString& name)
 {
@@ -359,8 +384,7 @@ bool moveFile(const QString& from, const QString& to, QString& error)
 {
     if (std::rename(local(from).c_str(), local(to).c_str()) == 0)
         return true;
-    error = QStringLiteral("%1 cannot be moved to %2: %3")
-                .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+    error = QStringLiteral("%1 cannot be moved to %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
 
@@ -382,8 +406,7 @@ CZOLAPP::CZOLAPP(const QString& file, int /*mode*/)
     }
     refused_ = true;
     if (!in.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("The application file %1 cannot be read: %2")
-                     .arg(path_, in.errorString());
+        error_ = QStringLiteral("The application file %1 cannot be read: %2").arg(path_, in.errorString());
         zolva::ui::messageBox(error_, zolva::ui::MB_OK | zolva::ui::MB_ICONSTOP);
         return;
     }
@@ -391,8 +414,7 @@ CZOLAPP::CZOLAPP(const QString& file, int /*mode*/)
     const ApplicationFileParse parse =
         parseApplicationFile(applicationFileText(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
     if (!parse.content) {
-        error_ = QStringLiteral("The application file %1 is damaged and was not read: %2")
-                     .arg(path_, parse.error);
+        error_ = QStringLiteral("The application file %1 is damaged and was not read: %2").arg(path_, parse.error);
         zolva::ui::messageBox(error_, zolva::ui::MB_OK | zolva::ui::MB_ICONSTOP);
         return;
     }
@@ -401,7 +423,10 @@ CZOLAPP::CZOLAPP(const QString& file, int /*mode*/)
     valid_ = true;
 }
 
-int CZOLAPP::ISVALID() const { return valid_ ? 1 : 0; }
+int CZOLAPP::ISVALID() const
+{
+    return valid_ ? 1 : 0;
+}
 
 int CZOLAPP::NEWSAVE(const QString& name)
 {
@@ -420,8 +445,7 @@ int CZOLAPP::NEWSAVE(const QString& name)
     QString bad;
     const auto written = win::writeFileReplacing(local(path), *applicationFileBytes(formatApplicationFile(empty), bad));
     if (!written) {
-        error_ = QStringLiteral("The application file %1 cannot be written: %2")
-                     .arg(path, fromLocal(written.error));
+        error_ = QStringLiteral("The application file %1 cannot be written: %2").arg(path, fromLocal(written.error));
         return 3;
     }
     content_ = empty;
@@ -432,7 +456,10 @@ int CZOLAPP::NEWSAVE(const QString& name)
     return 0;
 }
 
-QString CZOLAPP::GETFILENAME() const { return path_; }
+QString CZOLAPP::GETFILENAME() const
+{
+    return path_;
+}
 
 int CZOLAPP::GETFIRSTTASK(QString* task) const
 {
@@ -443,9 +470,15 @@ int CZOLAPP::GETFIRSTTASK(QString* task) const
     return 1;
 }
 
-QString CZOLAPP::GETCOMMENT() const { return content_.comment; }
+QString CZOLAPP::GETCOMMENT() const
+{
+    return content_.comment;
+}
 
-void CZOLAPP::SETCOMMENT(const QString& text) { content_.comment = text.left(kApplicationCommentLimit); }
+void CZOLAPP::SETCOMMENT(const QString& text)
+{
+    content_.comment = text.left(kApplicationCommentLimit);
+}
 
 int CZOLAPP::GETTASKLIST(QStringList& out) const
 {
@@ -459,11 +492,23 @@ int CZOLAPP::GETDATALIST(QStringList& out) const
     return int(out.size());
 }
 
-int CZOLAPP::GETTASKCOUNT() const { return int(content_.tasks.size()); }
-int CZOLAPP::GETDATACOUNT() const { return int(content_.data.size()); }
+int CZOLAPP::GETTASKCOUNT() const
+{
+    return int(content_.tasks.size());
+}
+int CZOLAPP::GETDATACOUNT() const
+{
+    return int(content_.data.size());
+}
 
-void CZOLAPP::SETTASKLIST(const QStringList& names, int count) { content_.tasks = firstNames(names, count); }
-void CZOLAPP::SETDATALIST(const QStringList& names, int count) { content_.data = firstNames(names, count); }
+void CZOLAPP::SETTASKLIST(const QStringList& names, int count)
+{
+    content_.tasks = firstNames(names, count);
+}
+void CZOLAPP::SETDATALIST(const QStringList& names, int count)
+{
+    content_.data = firstNames(names, count);
+}
 
 void CZOLAPP::LOADCLISTBOXWITHTASKLIST(QListWidget& list) const
 {
@@ -509,8 +554,7 @@ QStringList CZOLAPP::searchDirectories(const QString& kindOrigin) const
 
 namespace {
 
-int visibleFiles(const QStringList& directories, const QString& nameOrMask, int fullPaths,
-                 QStringList& out)
+int visibleFiles(const QStringList& directories, const QString& nameOrMask, int fullPaths, QStringList& out)
 {
     CDOSFINDFILE find(nameOrMask, directories.join(u';'));
     if (fullPaths != 0)
@@ -550,17 +594,47 @@ void CZOLAPP::GETDATAWRITEPATH(QString& out) const
     out = withSlash(searchDirectories(content_.dataOrigin).front());
 }
 
-void CZOLAPP::GETTASKSEARCHPATH(QString& out) const { out = searchDirectories(content_.taskOrigin).join(u';'); }
-void CZOLAPP::GETDATASEARCHPATH(QString& out) const { out = searchDirectories(content_.dataOrigin).join(u';'); }
-void CZOLAPP::GETTASKMASK(QString& out) const { out = content_.taskMask; }
-void CZOLAPP::GETDATAMASK(QString& out) const { out = content_.dataMask; }
+void CZOLAPP::GETTASKSEARCHPATH(QString& out) const
+{
+    out = searchDirectories(content_.taskOrigin).join(u';');
+}
+void CZOLAPP::GETDATASEARCHPATH(QString& out) const
+{
+    out = searchDirectories(content_.dataOrigin).join(u';');
+}
+void CZOLAPP::GETTASKMASK(QString& out) const
+{
+    out = content_.taskMask;
+}
+void CZOLAPP::GETDATAMASK(QString& out) const
+{
+    out = content_.dataMask;
+}
 
-void CZOLAPP::GETRESOLVEDZOLVAORIGIN(QString& out) const { out = content_.zolvaOrigin; }
-void CZOLAPP::GETRESOLVEDTASKORIGIN(QString& out) const { out = content_.taskOrigin; }
-void CZOLAPP::GETRESOLVEDDATAORIGIN(QString& out) const { out = content_.dataOrigin; }
-void CZOLAPP::SETRESOLVEDZOLVAORIGIN(const QString& origin) { content_.zolvaOrigin = origin; }
-void CZOLAPP::SETRESOLVEDTASKORIGIN(const QString& origin) { content_.taskOrigin = origin; }
-void CZOLAPP::SETRESOLVEDDATAORIGIN(const QString& origin) { content_.dataOrigin = origin; }
+void CZOLAPP::GETRESOLVEDZOLVAORIGIN(QString& out) const
+{
+    out = content_.zolvaOrigin;
+}
+void CZOLAPP::GETRESOLVEDTASKORIGIN(QString& out) const
+{
+    out = content_.taskOrigin;
+}
+void CZOLAPP::GETRESOLVEDDATAORIGIN(QString& out) const
+{
+    out = content_.dataOrigin;
+}
+void CZOLAPP::SETRESOLVEDZOLVAORIGIN(const QString& origin)
+{
+    content_.zolvaOrigin = origin;
+}
+void CZOLAPP::SETRESOLVEDTASKORIGIN(const QString& origin)
+{
+    content_.taskOrigin = origin;
+}
+void CZOLAPP::SETRESOLVEDDATAORIGIN(const QString& origin)
+{
+    content_.dataOrigin = origin;
+}
 
 namespace {
 
@@ -592,12 +666,30 @@ int deleteFrom(QStringList& list, int index)
 
 }  // namespace
 
-int CZOLAPP::ADDTASK(const QString& name) { return addTo(content_.tasks, name); }
-int CZOLAPP::ADDDATA(const QString& name) { return addTo(content_.data, name); }
-int CZOLAPP::INSERTTASKAT(int index, const QString& name) { return insertInto(content_.tasks, index, name); }
-int CZOLAPP::INSERTDATAAT(int index, const QString& name) { return insertInto(content_.data, index, name); }
-int CZOLAPP::DELETETASKAT(int index) { return deleteFrom(content_.tasks, index); }
-int CZOLAPP::DELETEDATAAT(int index) { return deleteFrom(content_.data, index); }
+int CZOLAPP::ADDTASK(const QString& name)
+{
+    return addTo(content_.tasks, name);
+}
+int CZOLAPP::ADDDATA(const QString& name)
+{
+    return addTo(content_.data, name);
+}
+int CZOLAPP::INSERTTASKAT(int index, const QString& name)
+{
+    return insertInto(content_.tasks, index, name);
+}
+int CZOLAPP::INSERTDATAAT(int index, const QString& name)
+{
+    return insertInto(content_.data, index, name);
+}
+int CZOLAPP::DELETETASKAT(int index)
+{
+    return deleteFrom(content_.tasks, index);
+}
+int CZOLAPP::DELETEDATAAT(int index)
+{
+    return deleteFrom(content_.data, index);
+}
 
 int CZOLAPP::SAVE(const QString& name)
 {
@@ -624,15 +716,15 @@ int CZOLAPP::SAVE(const QString& name)
     QString bad;
     const auto bytes = applicationFileBytes(formatApplicationFile(content_), bad);
     if (!bytes) {
-        error_ = QStringLiteral("The application file %1 cannot be written: the character %2 has no form in "
-                                "its character set (OEM, code page 437).")
+        error_ = QStringLiteral(
+                     "The application file %1 cannot be written: the character %2 has no form in "
+                     "its character set (OEM, code page 437).")
                      .arg(target, bad);
         return 0;
     }
     const auto written = win::writeFileReplacing(local(target), *bytes);
     if (!written) {
-        error_ = QStringLiteral("The application file %1 cannot be written: %2")
-                     .arg(target, fromLocal(written.error));
+        error_ = QStringLiteral("The application file %1 cannot be written: %2").arg(target, fromLocal(written.error));
         return 0;
     }
     if (target != path_)
@@ -709,7 +801,10 @@ CDOSFINDFILE::CDOSFINDFILE(const QString& mask, const QString& folders)
     }
 }
 
-int CDOSFINDFILE::COUNT() const { return int(matches_.size()); }
+int CDOSFINDFILE::COUNT() const
+{
+    return int(matches_.size());
+}
 
 QString CDOSFINDFILE::NEXT()
 {
@@ -747,15 +842,13 @@ QString CDOSFINDFILE::FQNAME(const QString& name) const
 QString CDOSFINDFILE::FILEDATE(const QString& name) const
 {
     const Match* match = find(name);
-    return match ? QDateTime::fromSecsSinceEpoch(match->modified).toString(QStringLiteral("yyyy-MM-dd"))
-                 : QString();
+    return match ? QDateTime::fromSecsSinceEpoch(match->modified).toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QString CDOSFINDFILE::FILETIME(const QString& name) const
 {
     const Match* match = find(name);
-    return match ? QDateTime::fromSecsSinceEpoch(match->modified).toString(QStringLiteral("HH:mm"))
-                 : QString();
+    return match ? QDateTime::fromSecsSinceEpoch(match->modified).toString(QStringLiteral("HH:mm")) : QString();
 }
 
 QString CDOSFINDFILE::FILESIZE(const QString& name) const
@@ -799,7 +892,10 @@ QString GETQSNPATH()
     return windows ? withSlash(fromLocal(windows.path)) : QStringLiteral("./");
 }
 
-void GETQSNPATH(QString& out) { out = GETQSNPATH(); }
+void GETQSNPATH(QString& out)
+{
+    out = GETQSNPATH();
+}
 
 void FINDFILE(const QString& name, QString& out, const QString& folder)
 {

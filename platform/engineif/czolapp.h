@@ -116,10 +116,8 @@ public:
     // along the path, the first file of each name; their full paths when
     // fullPaths is nonzero, else their names. The fourth argument is accepted
     // as the callers pass it and not used. The answer is the count.
-    int GETNEWVISIBLETASKLIST(QStringList& out, const QString& nameOrMask, int fullPaths = 1,
-                              int unused = 1) const;
-    int GETNEWVISIBLEDATALIST(QStringList& out, const QString& nameOrMask, int fullPaths = 1,
-                              int unused = 1) const;
+    int GETNEWVISIBLETASKLIST(QStringList& out, const QString& nameOrMask, int fullPaths = 1, int unused = 1) const;
+    int GETNEWVISIBLEDATALIST(QStringList& out, const QString& nameOrMask, int fullPaths = 1, int unused = 1) const;
 
     // The full path of the first file of that name along the search path;
     // out empty when there is none. A name with a directory is looked for

@@ -52,8 +52,9 @@ const std::map<int, QString>& texts()
 {
     static const std::map<int, QString> table = {
         {20501, "ZOLVA Tools"},
-        {20504, "The ZOLVA engine is busy running a request.\n"
-                "Open the tool again when the engine has finished."},
+        {20504,
+         "The ZOLVA engine is busy running a request.\n"
+         "Open the tool again when the engine has finished."},
         {20533, "Sans Serif"},
         {20534, "Sans Serif"},
         {20565, "Application Editor"},
@@ -75,14 +76,17 @@ const std::map<int, QString>& texts()
         {20641, "Edits a text"},
         {20642, "Builds a graph request (GRAPH)"},
         {20647, "Procedures (*.zex)|*.zex|Text Files (*.txt)|*.txt|All Files (*)|*|"},
-        {20648, "Procedures (*.zex)|*.zex|Command Files (*.zcm)|*.zcm|Scripts (*.scr)|*.scr|"
-                "All Files (*)|*|"},
+        {20648,
+         "Procedures (*.zex)|*.zex|Command Files (*.zcm)|*.zcm|Scripts (*.scr)|*.scr|"
+         "All Files (*)|*|"},
         {20696, "ZOLVA Workbench"},
         {20704, "Choose a task with the mouse or the arrow keys; Enter takes it, Escape cancels."},
-        {20711, "File sharing (record locking) is not available on this system.\n"
-                "The ZOLVA Workbench cannot start without it."},
-        {20712, "The ZOLVA engine program could not be started.\n"
-                "The ZOLVA Workbench cannot start without it."},
+        {20711,
+         "File sharing (record locking) is not available on this system.\n"
+         "The ZOLVA Workbench cannot start without it."},
+        {20712,
+         "The ZOLVA engine program could not be started.\n"
+         "The ZOLVA Workbench cannot start without it."},
         {20665, "ZOLVA Workbench"},
         {20745, "Engine Command"},
         {20746, "The workbench does not recognise this command from the engine:"},
@@ -108,8 +112,7 @@ EngineProcess* engineOrTell(const QString& request)
 {
     EngineProcess* process = engine();
     if (process == nullptr) {
-        ui::messageBox(QStringLiteral("The ZOLVA engine is not running; this was not sent to it:\n\"%1\"")
-                           .arg(request),
+        ui::messageBox(QStringLiteral("The ZOLVA engine is not running; this was not sent to it:\n\"%1\"").arg(request),
                        ui::MB_OK | ui::MB_ICONEXCLAMATION, GETRESSTRING(20696));
     }
     return process;
@@ -127,8 +130,7 @@ QString startingSearchPath();
 
 QString variable(const QString& name)
 {
-    return QString::fromStdString(
-        win::environmentVariable(name.toStdString()).value_or(std::string()));
+    return QString::fromStdString(win::environmentVariable(name.toStdString()).value_or(std::string()));
 }
 
 QString startingSearchPath()
@@ -299,9 +301,10 @@ QString CZOLVA::ZOLVASCANENV(const QString& text)
 {
     if (!text.contains(QLatin1Char('%')))
         return variable(text);
-    return ui::replaceReferences(text, [](const QString& name) -> std::optional<QString> {
-               return name.isEmpty() ? QStringLiteral("%") : variable(name);
-           })
+    return ui::replaceReferences(text,
+                                 [](const QString& name) -> std::optional<QString> {
+                                     return name.isEmpty() ? QStringLiteral("%") : variable(name);
+                                 })
         .value_or(QString());
 }
 

@@ -79,8 +79,7 @@ public:
     // names the run's report windows (the file's base name when empty). While the run-tool flag is 1 (a paused procedure
     // waits for the shell), the file is handed over instead: SETRUNEXECNAME
     // with it and the flag set to 3.
-    void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {},
-                    const QString& title = {});
+    void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {}, const QString& title = {});
     // Runs the lines as one procedure called name in messages. The lines are
     // not written to any file, except while the run-tool flag is 1: then they
     // are handed over as EXECUTEZEX hands a file, through the run file

@@ -78,13 +78,13 @@ struct EngineProcess::State {
     QStringList arguments;
     bool argumentsSet = false;
     std::unique_ptr<QProcess> process;
-    QByteArray buffer;        // answer bytes not yet ended by a line end
-    int pending = 0;          // requests not yet answered
+    QByteArray buffer;  // answer bytes not yet ended by a line end
+    int pending = 0;    // requests not yet answered
     int runTool = 0;
     int lastStatus = -1;
     QString lastError;
     bool starting = false;
-    bool stopping = false;    // the engine was asked to end
+    bool stopping = false;  // the engine was asked to end
     bool destroying = false;
     bool passwordWaits = false;  // the engine waits for the password prompt's answer
     PasswordPrompt passwordPrompt;
@@ -319,8 +319,7 @@ void EngineProcess::promptForPassword()
     // Over the window the user works in (the session window, say), so that
     // the input goes back there afterwards.
     QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : registeredShellWindow();
-    std::optional<QString> password =
-        state_->passwordPrompt ? state_->passwordPrompt() : PasswordDialog::ask(owner);
+    std::optional<QString> password = state_->passwordPrompt ? state_->passwordPrompt() : PasswordDialog::ask(owner);
     answerPassword(password);
     if (password)
         password->fill(QLatin1Char(' '));
@@ -413,8 +412,7 @@ bool EngineProcess::send(const QString& what, const QByteArray& lines, bool isRe
     if (!running())
         return refuse(what, QStringLiteral("the engine is not running"));
     if (state_->process->write(lines) != lines.size())
-        return refuse(what, QStringLiteral("it could not be written to the engine: ") +
-                                state_->process->errorString());
+        return refuse(what, QStringLiteral("it could not be written to the engine: ") + state_->process->errorString());
     if (isRequest)
         setPending(state_->pending + 1);
     flush();
@@ -438,8 +436,7 @@ bool EngineProcess::refuse(const QString& request, const QString& why)
 {
     emit requestRefused(request, why);
     if (!state_->destroying) {
-        ui::messageBox(QStringLiteral("This was not sent to the ZOLVA engine, because %1:\n\"%2\"")
-                           .arg(why, request),
+        ui::messageBox(QStringLiteral("This was not sent to the ZOLVA engine, because %1:\n\"%2\"").arg(why, request),
                        ui::MB_OK | ui::MB_ICONEXCLAMATION, GETRESSTRING(20696));
     }
     return false;

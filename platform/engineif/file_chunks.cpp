@@ -14,18 +14,12 @@ namespace {
 using Extent = ChunkKey::Extent;
 
 constexpr ChunkKey kInitialKeys[] = {
-    {"TABLE", chunkkind::Table, Extent::block, true},
-    {"GRAPH", chunkkind::Graph, Extent::block, true},
-    {"DEFINE", chunkkind::Define, Extent::block, false},
-    {"USE", chunkkind::Use, Extent::block, false},
-    {"LET", chunkkind::Let, Extent::blockWhenBare, false},
-    {"-WINFORM", chunkkind::WinForm, Extent::line, false},
-    {"FILEDEF", chunkkind::Filedef, Extent::line, false},
-    {"JOIN", chunkkind::Join, Extent::line, false},
-    {"SET", chunkkind::Set, Extent::line, false},
-    {"EX", chunkkind::Ex, Extent::line, false},
-    {"-INCLUDE", chunkkind::Include, Extent::line, false},
-    {"LINK", chunkkind::HostLink, Extent::line, false},
+    {"TABLE", chunkkind::Table, Extent::block, true},      {"GRAPH", chunkkind::Graph, Extent::block, true},
+    {"DEFINE", chunkkind::Define, Extent::block, false},   {"USE", chunkkind::Use, Extent::block, false},
+    {"LET", chunkkind::Let, Extent::blockWhenBare, false}, {"-WINFORM", chunkkind::WinForm, Extent::line, false},
+    {"FILEDEF", chunkkind::Filedef, Extent::line, false},  {"JOIN", chunkkind::Join, Extent::line, false},
+    {"SET", chunkkind::Set, Extent::line, false},          {"EX", chunkkind::Ex, Extent::line, false},
+    {"-INCLUDE", chunkkind::Include, Extent::line, false}, {"LINK", chunkkind::HostLink, Extent::line, false},
     {"SCRIPT", chunkkind::Script, Extent::line, false},
 };
 
@@ -88,7 +82,9 @@ const std::span<const ChunkKey> INITIAL_KEYS(kInitialKeys);
 const std::span<const TerminalKey> TERMINAL_KEYS(kTerminalKeys);
 
 CFILECHUNK::CFILECHUNK(int type, QStringList lines, QStringList comments)
-    : type_(type), lines_(std::move(lines)), comments_(std::move(comments))
+    : type_(type),
+      lines_(std::move(lines)),
+      comments_(std::move(comments))
 {
 }
 
@@ -173,8 +169,7 @@ void CPARSERFILECHUNKLIST::MERGETAIL(int first, int end, int k)
     if (k > first)
         k -= end - first;
     chunks_.erase(chunks_.begin() + k);
-    chunks_.insert(chunks_.begin() + k, std::make_move_iterator(moved.begin()),
-                   std::make_move_iterator(moved.end()));
+    chunks_.insert(chunks_.begin() + k, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
     dirty_ = true;
 }
 
@@ -212,7 +207,8 @@ struct CWORDPAIRSPARSER::Line {
 
 CWORDPAIRSPARSER::CWORDPAIRSPARSER(const QString& procedurePath, std::span<const ChunkKey> initialKeys,
                                    std::span<const TerminalKey> terminalKeys)
-    : initialKeys_(initialKeys), terminalKeys_(terminalKeys)
+    : initialKeys_(initialKeys),
+      terminalKeys_(terminalKeys)
 {
     QFile file(procedurePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -229,7 +225,9 @@ CWORDPAIRSPARSER::CWORDPAIRSPARSER(const QString& procedurePath, std::span<const
 }
 
 CWORDPAIRSPARSER::CWORDPAIRSPARSER(std::span<const ChunkKey> initialKeys, std::span<const TerminalKey> terminalKeys)
-    : initialKeys_(initialKeys), terminalKeys_(terminalKeys), list_(std::make_unique<CPARSERFILECHUNKLIST>())
+    : initialKeys_(initialKeys),
+      terminalKeys_(terminalKeys),
+      list_(std::make_unique<CPARSERFILECHUNKLIST>())
 {
 }
 

@@ -16,33 +16,33 @@ namespace zolva::engineif {
 // workbench's tool id of that tool; numbers the chunker never gives (2, 4, 6, 7, 18-21) still
 // mean what the tool launchers make of them.
 namespace chunkkind {
-inline constexpr int Table = 1;     // TABLE ... END or RUN
-inline constexpr int Define = 3;    // DEFINE ... END; DEFINE FILE name CLEAR
-inline constexpr int Graph = 5;     // GRAPH ... END or RUN
-inline constexpr int WinForm = 8;   // -WINFORM form IN file
+inline constexpr int Table = 1;    // TABLE ... END or RUN
+inline constexpr int Define = 3;   // DEFINE ... END; DEFINE FILE name CLEAR
+inline constexpr int Graph = 5;    // GRAPH ... END or RUN
+inline constexpr int WinForm = 8;  // -WINFORM form IN file
 inline constexpr int Filedef = 9;
 inline constexpr int Join = 10;
 inline constexpr int Set = 11;
-inline constexpr int Use = 12;      // USE ... END
-inline constexpr int Let = 13;      // LET ... END, or one LET line with its words
-inline constexpr int Ex = 14;       // EX of another procedure
-inline constexpr int Include = 15;  // -INCLUDE of another procedure
-inline constexpr int HostLink = 16; // LINK profile
-inline constexpr int Other = 17;    // any other line
-inline constexpr int Script = 22;   // SCRIPT name
+inline constexpr int Use = 12;       // USE ... END
+inline constexpr int Let = 13;       // LET ... END, or one LET line with its words
+inline constexpr int Ex = 14;        // EX of another procedure
+inline constexpr int Include = 15;   // -INCLUDE of another procedure
+inline constexpr int HostLink = 16;  // LINK profile
+inline constexpr int Other = 17;     // any other line
+inline constexpr int Script = 22;    // SCRIPT name
 }  // namespace chunkkind
 
 // A word that begins a chunk and how far the chunk runs.
 struct ChunkKey {
     enum class Extent {
-        line,          // the one line
-        block,         // to the first line whose first word is a terminal key
-        blockWhenBare, // a block when the word stands alone on its line, else the line
+        line,           // the one line
+        block,          // to the first line whose first word is a terminal key
+        blockWhenBare,  // a block when the word stands alone on its line, else the line
     };
     const char* word;  // matched without regard to case against the line's first word
     int kind;
     Extent extent;
-    bool endsAtRun;    // the block also ends at a terminal key that only ends requests
+    bool endsAtRun;  // the block also ends at a terminal key that only ends requests
 };
 
 // A word that ends a block.

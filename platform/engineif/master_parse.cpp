@@ -71,8 +71,8 @@ int CZOLVA::ZOLPARSE(TAGFILEINFO* info)
     parseMessage().clear();
     const ParseEntries& library = entries();
     if (!library.ready()) {
-        parseMessage() = QStringLiteral("The engine library cannot be used: %1")
-                             .arg(QString::fromStdString(library.error));
+        parseMessage() =
+            QStringLiteral("The engine library cannot be used: %1").arg(QString::fromStdString(library.error));
         ui::messageBox(parseMessage(), ui::MB_OK | ui::MB_ICONEXCLAMATION);
         return fieldparse::ParseError;
     }
@@ -89,14 +89,14 @@ const TAGFIELDINFO* CZOLVA::GETFIELDINFO(int index)
 {
     const ParseEntries& library = entries();
     return library.ready() && index >= 0 && index <= INT16_MAX ? library.field(static_cast<std::int16_t>(index))
-                                                              : nullptr;
+                                                               : nullptr;
 }
 
 const TAGSEGMENTINFO* CZOLVA::GETSEGINFO(int index)
 {
     const ParseEntries& library = entries();
     return library.ready() && index >= 0 && index <= INT16_MAX ? library.segment(static_cast<std::int16_t>(index))
-                                                              : nullptr;
+                                                               : nullptr;
 }
 
 const char* CZOLVA::GETPARSETEXT(std::int32_t offset)

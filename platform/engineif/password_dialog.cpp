@@ -3,7 +3,6 @@
 
 #include "platform/ui/help_dialog.h"
 
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -83,11 +83,15 @@ class PagesView final : public QWidget {
 public:
     PagesView(const StyledReportPages& pages, qreal scale, std::function<void(StyledCell)> doubleClicked,
               QWidget* parent)
-        : QWidget(parent), pages_(pages), scale_(scale), doubleClicked_(std::move(doubleClicked))
+        : QWidget(parent),
+          pages_(pages),
+          scale_(scale),
+          doubleClicked_(std::move(doubleClicked))
     {
         const QSizeF sheet = pages_.pageSize() * scale_;
         sheet_ = QSize(qCeil(sheet.width()), qCeil(sheet.height()));
-        setFixedSize(sheet_.width() + 2 * kPageGap, std::max(1, pages_.pageCount()) * (sheet_.height() + kPageGap) + kPageGap);
+        setFixedSize(sheet_.width() + 2 * kPageGap,
+                     std::max(1, pages_.pageCount()) * (sheet_.height() + kPageGap) + kPageGap);
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -206,9 +210,7 @@ bool ReportWindow::openFile(const QString& path, bool removeAfterRead)
     if (!file.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("The report file %1 cannot be read: %2").arg(path, file.errorString());
     } else if (file.size() > kMaxReportBytes) {
-        error_ = QStringLiteral("The report file %1 is too large to be shown (%2 bytes)")
-                     .arg(path)
-                     .arg(file.size());
+        error_ = QStringLiteral("The report file %1 is too large to be shown (%2 bytes)").arg(path).arg(file.size());
     } else {
         const QByteArray bytes = file.readAll();
         const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -464,7 +466,8 @@ QString ReportWindow::drillCommandLine(const DrillCall& call, QString* refusal)
             return refuse(QStringLiteral("The drill-down parameter \"%1\" is not a name.").arg(name));
         for (const QChar c : value)
             if (c.category() == QChar::Other_Control)
-                return refuse(QStringLiteral("The value of the drill-down parameter %1 holds a control character.").arg(name));
+                return refuse(
+                    QStringLiteral("The value of the drill-down parameter %1 holds a control character.").arg(name));
         // Quoted, a quote doubled: the value stays one value of the command whatever it holds.
         QString quoted = value;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -521,8 +524,7 @@ bool ReportWindow::isEngineReportFile(const QString& path)
     const win::PathResult directory = win::privateDirectory();
     if (!directory)
         return false;
-    return QDir(info.absolutePath()).canonicalPath() ==
-           QDir(QString::fromStdString(directory.path)).canonicalPath();
+    return QDir(info.absolutePath()).canonicalPath() == QDir(QString::fromStdString(directory.path)).canonicalPath();
 }
 
 }  // namespace zolva::engineif

@@ -25,7 +25,9 @@ QPointer<SessionWindow>& theWindow()
 }  // namespace
 
 SessionWindow::SessionWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), log_(new QPlainTextEdit(this)), command_(new QLineEdit(this))
+    : QWidget(parent, Qt::Window),
+      log_(new QPlainTextEdit(this)),
+      command_(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("ZOLVA Session"));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -124,7 +124,8 @@ QFont StyledReportPages::fontOf(const DisplayRecord& record) const
 const StyledReportPages::StyledFont& StyledReportPages::styledFont(const DisplayRecord& record) const
 {
     const quint64 key = static_cast<quint64>(static_cast<uint16_t>(record.font)) << 32 |
-                        static_cast<quint64>(static_cast<uint16_t>(record.size)) << 16 | static_cast<uint16_t>(record.style);
+                        static_cast<quint64>(static_cast<uint16_t>(record.size)) << 16 |
+                        static_cast<uint16_t>(record.style);
     if (const auto found = fonts_.constFind(key); found != fonts_.constEnd())
         return *found;
     QFont font(families_.value(record.font, QStringLiteral("Times New Roman")));
@@ -183,7 +184,8 @@ void StyledReportPages::paintPage(QPainter& painter, int page) const
                 pen.setWidthF(record.values[4] > 0 ? record.values[4] : 0.5);
                 pen.setCapStyle(Qt::FlatCap);
                 painter.setPen(pen);
-                painter.drawLine(QPointF(record.values[0], record.values[1]), QPointF(record.values[2], record.values[3]));
+                painter.drawLine(QPointF(record.values[0], record.values[1]),
+                                 QPointF(record.values[2], record.values[3]));
             } else if (record.isControl(engine::kImageRecord)) {
                 const QImage& picture = image(QString::fromStdString(record.text));
                 if (picture.isNull())
@@ -251,8 +253,9 @@ std::optional<DrillCall> StyledReportPages::drillAt(StyledCell cell) const
         return std::nullopt;
     const int16_t number = records[static_cast<size_t>(cell.record)].drill;
     const auto& procedures = report_.header.procedures;
-    const auto procedure = std::find_if(procedures.begin(), procedures.end(),
-                                        [number](const engine::StyledReportProcedure& p) { return p.number == number; });
+    const auto procedure =
+        std::find_if(procedures.begin(), procedures.end(),
+                     [number](const engine::StyledReportProcedure& p) { return p.number == number; });
     if (number < 0 || procedure == procedures.end())
         return std::nullopt;
     DrillCall call;
@@ -260,9 +263,9 @@ std::optional<DrillCall> StyledReportPages::drillAt(StyledCell cell) const
     for (const engine::StyledReportParameter& parameter : procedure->parameters) {
         QString value;
         const auto& columns = report_.header.columns;
-        const auto column = std::find_if(columns.begin(), columns.end(), [&parameter](const engine::StyledReportColumn& c) {
-            return c.column == parameter.column;
-        });
+        const auto column =
+            std::find_if(columns.begin(), columns.end(),
+                         [&parameter](const engine::StyledReportColumn& c) { return c.column == parameter.column; });
         if (column != columns.end()) {
             // The line's cell in the column: the text that lies within the column's extent.
             for (size_t r = 0; r < records.size(); ++r) {

@@ -32,7 +32,7 @@ constexpr unsigned kLoadedHandle = 0x4000;
 constexpr unsigned kNotFound = 2;
 
 int libraryEditForm(QWidget* /*mainWindow*/, FormPainterCompletion /*completion*/, const QString& formFile,
-             const QString& formName, const QString& /*procedureLine*/)
+                    const QString& formName, const QString& /*procedureLine*/)
 {
     // No painter session begins, so the completion is never called: the caller
     // learns from the answer 0 that the form was not opened.
@@ -49,7 +49,7 @@ void libraryCloseFormPainter()
 }
 
 int libraryGetFormList(QWidget* /*mainWindow*/, const QString& formFile, std::span<char> buffer, int* formCount,
-                int* textSize)
+                       int* textSize)
 {
     if (formCount != nullptr)
         *formCount = 0;
@@ -102,8 +102,7 @@ bool CFormPainterLink::entry(const char* name) const
 {
     if (isLoaded() && moduleState().withdrawn.count(name) == 0)
         return true;
-    ui::messageBox(QString::fromLatin1(kFormsModuleName), ui::MB_OK | ui::MB_ICONSTOP,
-                   QString::fromLatin1(name));
+    ui::messageBox(QString::fromLatin1(kFormsModuleName), ui::MB_OK | ui::MB_ICONSTOP, QString::fromLatin1(name));
     return false;
 }
 
@@ -122,7 +121,10 @@ GetFormListEntry CFormPainterLink::getFormList() const
     return entry(kGetFormListEntry) ? &libraryGetFormList : nullptr;
 }
 
-void setFormsModuleAvailable(bool available) { moduleState().available = available; }
+void setFormsModuleAvailable(bool available)
+{
+    moduleState().available = available;
+}
 
 void setFormsEntryAvailable(const char* entryName, bool available)
 {

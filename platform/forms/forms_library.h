@@ -30,16 +30,15 @@ inline constexpr const char* kGetFormListEntry = "get_form_list";
 using FormPainterCompletion = std::function<void()>;
 
 // The entries, as the module exports them.
-using EditFormEntry = int (*)(QWidget* mainWindow, FormPainterCompletion completion,
-                              const QString& formFile, const QString& formName,
-                              const QString& procedureLine);
+using EditFormEntry = int (*)(QWidget* mainWindow, FormPainterCompletion completion, const QString& formFile,
+                              const QString& formName, const QString& procedureLine);
 using CloseFormPainterEntry = void (*)();
 // Fills buffer (when it is not empty) with the form names, one a line ending in "\n",
 // cut to the buffer's size less one and always ending in a zero byte; formCount and
 // textSize become the number of forms and the size of the whole text without the zero.
 // Answers 1 when the file was read, 0 when it could not be (count and size then 0).
-using GetFormListEntry = int (*)(QWidget* mainWindow, const QString& formFile,
-                                 std::span<char> buffer, int* formCount, int* textSize);
+using GetFormListEntry = int (*)(QWidget* mainWindow, const QString& formFile, std::span<char> buffer, int* formCount,
+                                 int* textSize);
 
 // The names of the forms of a form file's text, in order.
 QStringList formNamesOfText(const QString& text);

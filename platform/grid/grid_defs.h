@@ -37,14 +37,14 @@ inline constexpr std::int16_t kColumnEditable = 2;
 // whose type and length are ignored: the heading shows the record number
 // from 1.
 struct ColumnDescriptor {
-    std::int16_t type = 0;     // +0  flag word: kColumnText, kColumnDropDown, kColumnOwner
-    std::int16_t reserved = 0; // +2
-    std::int16_t access = 0;   // +4  kind word: kColumnReadOnly or kColumnEditable
-    std::int16_t width = 0;    // +6  display width in characters
-    std::int16_t shown = 0;    // +8  1 shown, 0 hidden (WM_USER+19 changes it)
-    std::int16_t offset = 0;   // +10 offset of the column's bytes in a record
-    std::int16_t length = 0;   // +12 their length
-    char title[30] = {};       // +14 the heading, zero-terminated
+    std::int16_t type = 0;      // +0  flag word: kColumnText, kColumnDropDown, kColumnOwner
+    std::int16_t reserved = 0;  // +2
+    std::int16_t access = 0;    // +4  kind word: kColumnReadOnly or kColumnEditable
+    std::int16_t width = 0;     // +6  display width in characters
+    std::int16_t shown = 0;     // +8  1 shown, 0 hidden (WM_USER+19 changes it)
+    std::int16_t offset = 0;    // +10 offset of the column's bytes in a record
+    std::int16_t length = 0;    // +12 their length
+    char title[30] = {};        // +14 the heading, zero-terminated
 };
 static_assert(sizeof(ColumnDescriptor) == 44);
 static_assert(offsetof(ColumnDescriptor, offset) == 10 && offsetof(ColumnDescriptor, title) == 14);
@@ -52,29 +52,29 @@ static_assert(offsetof(ColumnDescriptor, offset) == 10 && offsetof(ColumnDescrip
 // Column-information block, 46 bytes (WM_USER+28): the column's descriptor
 // as the grid holds it now, then its width in pixels.
 struct ColumnInfo {
-    ColumnDescriptor column;  // +0; the shown flag is the word at +8
+    ColumnDescriptor column;      // +0; the shown flag is the word at +8
     std::int16_t pixelWidth = 0;  // +44
 };
 static_assert(sizeof(ColumnInfo) == 46 && offsetof(ColumnInfo, column.shown) == 8);
 
 // Style bits (definition word +0) that this grid reads; the others are kept.
-inline constexpr std::uint16_t kStyleEditable = 0x0001;  // cells may be edited; an empty row follows the last record
+inline constexpr std::uint16_t kStyleEditable = 0x0001;     // cells may be edited; an empty row follows the last record
 inline constexpr std::uint16_t kStyleMultiSelect = 0x0002;  // more than one record may be selected
 
 // The table definition (38 bytes where pointers take 32 bits).
 struct TableDef {
-    std::uint16_t style = 0;        // +0
-    std::uint16_t style2 = 0;       // +2
-    std::uint16_t reserved4 = 0;    // +4
-    std::uint16_t reserved6 = 0;    // +6
-    QFont font;                     // +8  the font the grid draws with
-    std::uint32_t bufferSize = 0;   // +10 record buffer in bytes: how many records the grid keeps
-    GridNotify notify = nullptr;    // +14 the notification procedure
-    std::uint32_t reserved18 = 0;   // +18
-    std::int32_t recordLimit = 0;   // +22 most records the grid takes (0: no limit below 2^31)
-    std::uint32_t reserved26 = 0;   // +26
-    std::uint16_t recordSize = 0;   // +30 bytes per record
-    std::uint16_t columnCount = 0;  // +32
+    std::uint16_t style = 0;                    // +0
+    std::uint16_t style2 = 0;                   // +2
+    std::uint16_t reserved4 = 0;                // +4
+    std::uint16_t reserved6 = 0;                // +6
+    QFont font;                                 // +8  the font the grid draws with
+    std::uint32_t bufferSize = 0;               // +10 record buffer in bytes: how many records the grid keeps
+    GridNotify notify = nullptr;                // +14 the notification procedure
+    std::uint32_t reserved18 = 0;               // +18
+    std::int32_t recordLimit = 0;               // +22 most records the grid takes (0: no limit below 2^31)
+    std::uint32_t reserved26 = 0;               // +26
+    std::uint16_t recordSize = 0;               // +30 bytes per record
+    std::uint16_t columnCount = 0;              // +32
     const ColumnDescriptor* columns = nullptr;  // +34 columnCount descriptors, the owner's
 };
 
@@ -91,9 +91,9 @@ struct CellBlock {
 
 // Selection block, 8 bytes.
 struct SelectionBlock {
-    std::int16_t zero = 0;     // +0
-    std::int32_t record = 0;   // +2
-    std::int16_t state = 0;    // +6 1 selected, 0 not
+    std::int16_t zero = 0;    // +0
+    std::int32_t record = 0;  // +2
+    std::int16_t state = 0;   // +6 1 selected, 0 not
 };
 
 // Colour block, 12 bytes; colours are 0x00BBGGRR.
@@ -128,38 +128,38 @@ inline constexpr unsigned WM_SETREDRAW = 0x000B;  // wParam 0 redraw off (change
 inline constexpr unsigned WM_COPY = 0x0301;       // the selected records, else the current one, to the clipboard
 inline constexpr unsigned WM_PASTE = 0x0302;      // clipboard records over the current record on (52, 53)
 namespace msg {
-inline constexpr unsigned SetTableDef = WM_USER + 10;      // lParam TableDef*: 0 / kErrBadDefinition, kErrTooLarge
-inline constexpr unsigned SetCurCell = WM_USER + 12;       // CellBlock*: 0 / error; sends no notification
-inline constexpr unsigned GetCurCell = WM_USER + 13;       // CellBlock* filled: 0, kErrNoCell before the definition
-inline constexpr unsigned AddRecord = WM_USER + 14;        // wParam count, CellBlock* (buffer, or none: fetched
-                                                           // through 20 when shown): 0 / kErrLimit
-inline constexpr unsigned InsertRecord = WM_USER + 15;     // CellBlock* (record, buffer): 0 / error
-inline constexpr unsigned DeleteRecord = WM_USER + 16;     // CellBlock* (record): 0 / error
-inline constexpr unsigned DeleteAllRecords = WM_USER + 17; // 0
-inline constexpr unsigned ShowColumn = WM_USER + 19;       // wParam column, lParam 1 show / 0 hide: 0 / error
-inline constexpr unsigned SetRecord = WM_USER + 20;        // CellBlock* (record, buffer): 0 / error
-inline constexpr unsigned GetRecord = WM_USER + 21;        // CellBlock* (record, buffer): 0 / error
-inline constexpr unsigned GetRecordCount = WM_USER + 22;   // CountBlock*: the count
-inline constexpr unsigned GetColumnInfo = WM_USER + 28;    // wParam column, ColumnInfo*: 0 / error
-inline constexpr unsigned GetPartWindow = WM_USER + 30;    // wParam column, QWidget** ← its edit: 0 / error
-inline constexpr unsigned GetListWindow = WM_USER + 31;    // wParam column, QWidget** ← its drop-down list
-                                                           // (a QComboBox): 0 / error (none)
-inline constexpr unsigned GetCell = WM_USER + 34;          // CellBlock*: the field's bytes into buffer: 0 / error
-inline constexpr unsigned SetCell = WM_USER + 35;          // CellBlock*: the field's bytes from buffer: 0 / error
-inline constexpr unsigned GetSelCount = WM_USER + 42;      // CountBlock*: the count
-inline constexpr unsigned ClearSelection = WM_USER + 44;   // 0
-inline constexpr unsigned GetSelRecords = WM_USER + 46;    // wParam room, int32_t* ← record numbers: how many
-inline constexpr unsigned EndEdit = WM_USER + 47;          // ends a cell edit, storing its text: 0, or the refusal
-inline constexpr unsigned CanPaste = WM_USER + 48;         // 1 when the grid is editable and the clipboard holds records
-inline constexpr unsigned SetRecordSelected = WM_USER + 50;// SelectionBlock*: 0 / error
-inline constexpr unsigned SetColors = WM_USER + 54;        // ColourBlock*: the grid's colours; 0
-inline constexpr unsigned SetRecordColors = WM_USER + 58;  // CellBlock* (record, buffer → ColourBlock): 0 / error
-inline constexpr unsigned HasLayoutValue = WM_USER + 62;   // 1 once the grid has a definition
-inline constexpr unsigned SetLayoutValue = WM_USER + 64;   // wParam: the first column shown at the left
-inline constexpr unsigned GetLayoutValue = WM_USER + 65;   // int32_t* ← that column
-inline constexpr unsigned RedrawCell = WM_USER + 70;       // wParam column, lParam record
-inline constexpr unsigned RedrawRecord = WM_USER + 71;     // lParam record
-inline constexpr unsigned SetHeadingColumn = WM_USER + 72; // ColumnDescriptor*: the record-heading column
+inline constexpr unsigned SetTableDef = WM_USER + 10;       // lParam TableDef*: 0 / kErrBadDefinition, kErrTooLarge
+inline constexpr unsigned SetCurCell = WM_USER + 12;        // CellBlock*: 0 / error; sends no notification
+inline constexpr unsigned GetCurCell = WM_USER + 13;        // CellBlock* filled: 0, kErrNoCell before the definition
+inline constexpr unsigned AddRecord = WM_USER + 14;         // wParam count, CellBlock* (buffer, or none: fetched
+                                                            // through 20 when shown): 0 / kErrLimit
+inline constexpr unsigned InsertRecord = WM_USER + 15;      // CellBlock* (record, buffer): 0 / error
+inline constexpr unsigned DeleteRecord = WM_USER + 16;      // CellBlock* (record): 0 / error
+inline constexpr unsigned DeleteAllRecords = WM_USER + 17;  // 0
+inline constexpr unsigned ShowColumn = WM_USER + 19;        // wParam column, lParam 1 show / 0 hide: 0 / error
+inline constexpr unsigned SetRecord = WM_USER + 20;         // CellBlock* (record, buffer): 0 / error
+inline constexpr unsigned GetRecord = WM_USER + 21;         // CellBlock* (record, buffer): 0 / error
+inline constexpr unsigned GetRecordCount = WM_USER + 22;    // CountBlock*: the count
+inline constexpr unsigned GetColumnInfo = WM_USER + 28;     // wParam column, ColumnInfo*: 0 / error
+inline constexpr unsigned GetPartWindow = WM_USER + 30;     // wParam column, QWidget** ← its edit: 0 / error
+inline constexpr unsigned GetListWindow = WM_USER + 31;     // wParam column, QWidget** ← its drop-down list
+                                                            // (a QComboBox): 0 / error (none)
+inline constexpr unsigned GetCell = WM_USER + 34;           // CellBlock*: the field's bytes into buffer: 0 / error
+inline constexpr unsigned SetCell = WM_USER + 35;           // CellBlock*: the field's bytes from buffer: 0 / error
+inline constexpr unsigned GetSelCount = WM_USER + 42;       // CountBlock*: the count
+inline constexpr unsigned ClearSelection = WM_USER + 44;    // 0
+inline constexpr unsigned GetSelRecords = WM_USER + 46;     // wParam room, int32_t* ← record numbers: how many
+inline constexpr unsigned EndEdit = WM_USER + 47;           // ends a cell edit, storing its text: 0, or the refusal
+inline constexpr unsigned CanPaste = WM_USER + 48;  // 1 when the grid is editable and the clipboard holds records
+inline constexpr unsigned SetRecordSelected = WM_USER + 50;  // SelectionBlock*: 0 / error
+inline constexpr unsigned SetColors = WM_USER + 54;          // ColourBlock*: the grid's colours; 0
+inline constexpr unsigned SetRecordColors = WM_USER + 58;    // CellBlock* (record, buffer → ColourBlock): 0 / error
+inline constexpr unsigned HasLayoutValue = WM_USER + 62;     // 1 once the grid has a definition
+inline constexpr unsigned SetLayoutValue = WM_USER + 64;     // wParam: the first column shown at the left
+inline constexpr unsigned GetLayoutValue = WM_USER + 65;     // int32_t* ← that column
+inline constexpr unsigned RedrawCell = WM_USER + 70;         // wParam column, lParam record
+inline constexpr unsigned RedrawRecord = WM_USER + 71;       // lParam record
+inline constexpr unsigned SetHeadingColumn = WM_USER + 72;   // ColumnDescriptor*: the record-heading column
 }  // namespace msg
 
 // Error answers.

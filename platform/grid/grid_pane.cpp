@@ -49,10 +49,7 @@ public:
     {
         return parent.isValid() ? 0 : shownRecords_ + (shownAppend_ ? 1 : 0);
     }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : columns_;
-    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -120,19 +117,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (row > pane_->recordCount() || (row == pane_->recordCount() && !pane_->showsAppendRow()))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return pane_->cellText(row, index.column());
-    // Records without colours of their own draw in the grid's (its palette).
-    case Qt::ForegroundRole:
-        if (pane_->isRecordSelected(row))
-            return pane_->palette().color(QPalette::HighlightedText);
-        return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordTextColour(row));
-    case Qt::BackgroundRole:
-        if (pane_->isRecordSelected(row))
-            return pane_->palette().color(QPalette::Highlight);
-        return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordBackgroundColour(row));
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return pane_->cellText(row, index.column());
+        // Records without colours of their own draw in the grid's (its palette).
+        case Qt::ForegroundRole:
+            if (pane_->isRecordSelected(row))
+                return pane_->palette().color(QPalette::HighlightedText);
+            return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordTextColour(row));
+        case Qt::BackgroundRole:
+            if (pane_->isRecordSelected(row))
+                return pane_->palette().color(QPalette::Highlight);
+            return pane_->recordColours_.empty() ? QVariant() : QVariant(pane_->recordBackgroundColour(row));
+        default:
+            return {};
     }
 }
 
@@ -141,10 +138,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
-        return section < int(pane_->columns_.size()) ? titleOf(pane_->columns_[std::size_t(section)])
-                                                     : QVariant();
-    return section < pane_->recordCount() ? QVariant(QString::number(section + 1))
-                                          : QVariant(QStringLiteral("*"));
+        return section < int(pane_->columns_.size()) ? titleOf(pane_->columns_[std::size_t(section)]) : QVariant();
+    return section < pane_->recordCount() ? QVariant(QString::number(section + 1)) : QVariant(QStringLiteral("*"));
 }
 
 // --- GridPane --------------------------------------------------------------------
@@ -166,8 +161,7 @@ GridPane::GridPane(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     cache_.setFetch([this](std::int32_t first, std::int32_t end, std::byte* buffer) {
         return notify(note::FetchRecords, first, end, GridArg(buffer)) == 0;
     });
-    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
-            [this](int section) { headingClicked(section, 1); });
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int section) { headingClicked(section, 1); });
     connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { headingClicked(section, 7); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -357,8 +351,9 @@ int GridPane::setTableDef(const TableDef& def)
     model_->resetAll();
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const ColumnDescriptor& d = columns_[c];
-        setColumnWidth(int(c), std::max(metrics.horizontalAdvance(titleOf(d)),
-                                        metrics.horizontalAdvance(QLatin1Char('0')) * d.width) + 8);
+        setColumnWidth(
+            int(c),
+            std::max(metrics.horizontalAdvance(titleOf(d)), metrics.horizontalAdvance(QLatin1Char('0')) * d.width) + 8);
         setColumnHidden(int(c), d.shown == 0);
     }
     makeEditors();
@@ -408,8 +403,8 @@ void GridPane::applyHeading()
 {
     verticalHeader()->setVisible(heading_.shown != 0);
     const QFontMetrics metrics(font());
-    verticalHeader()->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) *
-                                          std::max<int>(heading_.width, 1) + 8);
+    verticalHeader()->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) * std::max<int>(heading_.width, 1) +
+                                      8);
 }
 
 void GridPane::setColumnHeading(int column, const char* text)
@@ -454,8 +449,7 @@ bool GridPane::moveTo(std::int32_t record, int column)
     if (record == current_.record && column == current_.column)
         return true;
     // The edited empty row becomes a record when the owner takes it.
-    if (current_.record >= 0 && current_.record == cache_.count() && appendModified_ &&
-        record != current_.record) {
+    if (current_.record >= 0 && current_.record == cache_.count() && appendModified_ && record != current_.record) {
         std::int32_t number = current_.record;
         if (notify(note::RecordChanged, current_.record, GridArg(&number), GridArg(appendRow_.data())) != 0)
             return false;
@@ -624,8 +618,7 @@ bool GridPane::commitEdit()
     const std::span<std::byte> field = fieldBytes(current_.record, current_.column);
     QByteArray bytes = text.toLatin1();
     std::memset(field.data(), 0, field.size());
-    std::memcpy(field.data(), bytes.constData(),
-                std::min<std::size_t>(field.size(), std::size_t(bytes.size())));
+    std::memcpy(field.data(), bytes.constData(), std::min<std::size_t>(field.size(), std::size_t(bytes.size())));
     FormatBlock block{current_.record, std::int16_t(current_.column), 0, 0};
     bytes.append('\0');
     if (notify(note::ParseCell, GridArg(&block), GridArg(field.data()), GridArg(bytes.data())) != 0) {
@@ -678,40 +671,56 @@ void GridPane::keyPressEvent(QKeyEvent* event)
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
     const int page = std::max(1, viewport()->height() / rowHeight - 1);
     switch (event->key()) {
-    case Qt::Key_Left: moveBy(0, -1); return;
-    case Qt::Key_Right: moveBy(0, 1); return;
-    case Qt::Key_Up: moveBy(-1, 0); return;
-    case Qt::Key_Down: moveBy(1, 0); return;
-    case Qt::Key_PageUp: moveBy(-page, 0); return;
-    case Qt::Key_PageDown: moveBy(page, 0); return;
-    case Qt::Key_Home:
-        if (ctrl)
-            moveTo(0, std::max(0, current_.column));
-        else if (current_.record >= 0)
-            moveTo(current_.record, nextShownColumn(-1, 1));
-        return;
-    case Qt::Key_End:
-        if (ctrl)
-            moveTo(rowCount() - 1, std::max(0, current_.column));
-        else if (current_.record >= 0)
-            moveTo(current_.record, nextShownColumn(int(columns_.size()), -1));
-        return;
-    case Qt::Key_Tab: tabMove(true); return;
-    case Qt::Key_Backtab: tabMove(false); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2:
-        if (!beginEdit(nullptr) && event->key() != Qt::Key_F2)
-            cellButton(current_.record, current_.column, 1);
-        return;
-    case Qt::Key_Space:
-        if (!isEditable(current_.column)) {
-            cellButton(current_.record, current_.column, 1);
+        case Qt::Key_Left:
+            moveBy(0, -1);
             return;
-        }
-        break;
-    default:
-        break;
+        case Qt::Key_Right:
+            moveBy(0, 1);
+            return;
+        case Qt::Key_Up:
+            moveBy(-1, 0);
+            return;
+        case Qt::Key_Down:
+            moveBy(1, 0);
+            return;
+        case Qt::Key_PageUp:
+            moveBy(-page, 0);
+            return;
+        case Qt::Key_PageDown:
+            moveBy(page, 0);
+            return;
+        case Qt::Key_Home:
+            if (ctrl)
+                moveTo(0, std::max(0, current_.column));
+            else if (current_.record >= 0)
+                moveTo(current_.record, nextShownColumn(-1, 1));
+            return;
+        case Qt::Key_End:
+            if (ctrl)
+                moveTo(rowCount() - 1, std::max(0, current_.column));
+            else if (current_.record >= 0)
+                moveTo(current_.record, nextShownColumn(int(columns_.size()), -1));
+            return;
+        case Qt::Key_Tab:
+            tabMove(true);
+            return;
+        case Qt::Key_Backtab:
+            tabMove(false);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F2:
+            if (!beginEdit(nullptr) && event->key() != Qt::Key_F2)
+                cellButton(current_.record, current_.column, 1);
+            return;
+        case Qt::Key_Space:
+            if (!isEditable(current_.column)) {
+                cellButton(current_.record, current_.column, 1);
+                return;
+            }
+            break;
+        default:
+            break;
     }
     if (event->matches(QKeySequence::Copy)) {
         copyRecords();
@@ -735,31 +744,31 @@ bool GridPane::eventFilter(QObject* watched, QEvent* event)
         return QTableView::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        commitEdit();
-        return true;
-    case Qt::Key_Escape:
-        cancelEdit();
-        return true;
-    case Qt::Key_Tab:
-        tabMove(true);
-        return true;
-    case Qt::Key_Backtab:
-        tabMove(false);
-        return true;
-    case Qt::Key_Up:
-        if (qobject_cast<QComboBox*>(editorOf(current_.column)))
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            commitEdit();
+            return true;
+        case Qt::Key_Escape:
+            cancelEdit();
+            return true;
+        case Qt::Key_Tab:
+            tabMove(true);
+            return true;
+        case Qt::Key_Backtab:
+            tabMove(false);
+            return true;
+        case Qt::Key_Up:
+            if (qobject_cast<QComboBox*>(editorOf(current_.column)))
+                break;
+            moveBy(-1, 0);
+            return true;
+        case Qt::Key_Down:
+            if (qobject_cast<QComboBox*>(editorOf(current_.column)))
+                break;
+            moveBy(1, 0);
+            return true;
+        default:
             break;
-        moveBy(-1, 0);
-        return true;
-    case Qt::Key_Down:
-        if (qobject_cast<QComboBox*>(editorOf(current_.column)))
-            break;
-        moveBy(1, 0);
-        return true;
-    default:
-        break;
     }
     return QTableView::eventFilter(watched, event);
 }
@@ -890,220 +899,220 @@ GridArg GridPane::message(unsigned message, std::uintptr_t wParam, GridArg lPara
         observer_(message, wParam);
     auto* cell = reinterpret_cast<CellBlock*>(lParam);
     switch (message) {
-    case msg::SetTableDef:
-        return lParam ? setTableDef(*reinterpret_cast<const TableDef*>(lParam)) : kErrBadDefinition;
-    case WM_SETREDRAW:
-        redraw_ = wParam != 0;
-        setUpdatesEnabled(redraw_);
-        if (redraw_) {
-            recordsChanged(true);
-            viewport()->update();
-        }
-        return 0;
-    case WM_COPY:
-        return copyRecords();
-    case WM_PASTE:
-        return pasteRecords();
-    case msg::CanPaste:
-        return canPaste() ? 1 : 0;
-    case msg::HasLayoutValue:
-        return hasDefinition_ ? 1 : 0;
-    default:
-        break;
+        case msg::SetTableDef:
+            return lParam ? setTableDef(*reinterpret_cast<const TableDef*>(lParam)) : kErrBadDefinition;
+        case WM_SETREDRAW:
+            redraw_ = wParam != 0;
+            setUpdatesEnabled(redraw_);
+            if (redraw_) {
+                recordsChanged(true);
+                viewport()->update();
+            }
+            return 0;
+        case WM_COPY:
+            return copyRecords();
+        case WM_PASTE:
+            return pasteRecords();
+        case msg::CanPaste:
+            return canPaste() ? 1 : 0;
+        case msg::HasLayoutValue:
+            return hasDefinition_ ? 1 : 0;
+        default:
+            break;
     }
     if (!hasDefinition_)
         return kErrNoCell;
     switch (message) {
-    case msg::SetCurCell:
-        if (!cell || !validCell(cell->record, cell->column))
-            return kErrNoCell;
-        if (editing_ && !commitEdit())
-            return kErrNoCell;
-        if (cell->record != current_.record)
-            recordModified_ = false;
-        cellModified_ = false;
-        current_ = {cell->record, cell->column};
-        cache_.pin(current_.record);
-        showCurrent();
-        viewport()->update();
-        return 0;
-    case msg::GetCurCell:
-        if (!cell)
-            return kErrNoCell;
-        cell->record = current_.record;
-        cell->column = std::int16_t(current_.column);
-        cell->cellModified = std::int16_t(cellModified_);
-        cell->recordModified = std::int16_t(recordModified_);
-        return current_.record >= 0 ? 0 : kErrNoCell;
-    case msg::AddRecord: {
-        const std::int32_t count = std::int32_t(std::max<std::uintptr_t>(wParam, 1));
-        if (definition_.recordLimit > 0 && cache_.count() + count > definition_.recordLimit)
-            return kErrLimit;
-        cache_.append(cell ? static_cast<const std::byte*>(cell->buffer) : nullptr, count);
-        recordsChanged(true);
-        return 0;
-    }
-    case msg::InsertRecord:
-        if (!cell || cell->record < 0 || cell->record > cache_.count())
-            return kErrNoCell;
-        if (definition_.recordLimit > 0 && cache_.count() >= definition_.recordLimit)
-            return kErrLimit;
-        cache_.insert(cell->record, static_cast<const std::byte*>(cell->buffer));
-        shiftRecords(cell->record, 1);
-        recordsChanged(false);
-        return 0;
-    case msg::DeleteRecord:
-        if (!cell || cell->record < 0 || cell->record >= cache_.count())
-            return kErrNoCell;
-        if (editing_ && cell->record == current_.record)
-            cancelEdit();
-        cache_.erase(cell->record);
-        shiftRecords(cell->record, -1);
-        recordsChanged(false);
-        return 0;
-    case msg::DeleteAllRecords:
-        cancelEdit();
-        cache_.clear();
-        std::fill(appendRow_.begin(), appendRow_.end(), std::byte{0});
-        appendModified_ = false;
-        selected_.clear();
-        recordColours_.clear();
-        current_ = {};
-        recordsChanged(false);
-        return 0;
-    case msg::ShowColumn:
-        if (wParam >= columns_.size())
-            return kErrNoCell;
-        columns_[wParam].shown = lParam ? 1 : 0;
-        setColumnHidden(int(wParam), lParam == 0);
-        return 0;
-    case msg::SetRecord:
-    case msg::GetRecord: {
-        if (!cell || !cell->buffer || cell->record < 0 || cell->record >= rowCount())
-            return kErrNoCell;
-        const std::span<std::byte> bytes = recordBytes(cell->record);
-        if (message == msg::GetRecord) {
-            std::memcpy(cell->buffer, bytes.data(), bytes.size());
+        case msg::SetCurCell:
+            if (!cell || !validCell(cell->record, cell->column))
+                return kErrNoCell;
+            if (editing_ && !commitEdit())
+                return kErrNoCell;
+            if (cell->record != current_.record)
+                recordModified_ = false;
+            cellModified_ = false;
+            current_ = {cell->record, cell->column};
+            cache_.pin(current_.record);
+            showCurrent();
+            viewport()->update();
+            return 0;
+        case msg::GetCurCell:
+            if (!cell)
+                return kErrNoCell;
+            cell->record = current_.record;
+            cell->column = std::int16_t(current_.column);
+            cell->cellModified = std::int16_t(cellModified_);
+            cell->recordModified = std::int16_t(recordModified_);
+            return current_.record >= 0 ? 0 : kErrNoCell;
+        case msg::AddRecord: {
+            const std::int32_t count = std::int32_t(std::max<std::uintptr_t>(wParam, 1));
+            if (definition_.recordLimit > 0 && cache_.count() + count > definition_.recordLimit)
+                return kErrLimit;
+            cache_.append(cell ? static_cast<const std::byte*>(cell->buffer) : nullptr, count);
+            recordsChanged(true);
             return 0;
         }
-        if (editing_ && cell->record == current_.record)
+        case msg::InsertRecord:
+            if (!cell || cell->record < 0 || cell->record > cache_.count())
+                return kErrNoCell;
+            if (definition_.recordLimit > 0 && cache_.count() >= definition_.recordLimit)
+                return kErrLimit;
+            cache_.insert(cell->record, static_cast<const std::byte*>(cell->buffer));
+            shiftRecords(cell->record, 1);
+            recordsChanged(false);
+            return 0;
+        case msg::DeleteRecord:
+            if (!cell || cell->record < 0 || cell->record >= cache_.count())
+                return kErrNoCell;
+            if (editing_ && cell->record == current_.record)
+                cancelEdit();
+            cache_.erase(cell->record);
+            shiftRecords(cell->record, -1);
+            recordsChanged(false);
+            return 0;
+        case msg::DeleteAllRecords:
             cancelEdit();
-        std::memcpy(bytes.data(), cell->buffer, bytes.size());
-        redrawRecord(cell->record);
-        return 0;
-    }
-    case msg::GetRecordCount:
-        if (auto* count = reinterpret_cast<CountBlock*>(lParam))
-            count->count = cache_.count();
-        return cache_.count();
-    case msg::GetColumnInfo: {
-        auto* info = reinterpret_cast<ColumnInfo*>(lParam);
-        if (!info || wParam >= columns_.size())
-            return kErrNoCell;
-        info->column = columns_[wParam];
-        info->pixelWidth = std::int16_t(columnWidth(int(wParam)));
-        return 0;
-    }
-    case msg::GetPartWindow:
-    case msg::GetListWindow: {
-        auto* out = reinterpret_cast<QWidget**>(lParam);
-        QWidget* editor = editorOf(int(wParam));
-        if (!out || !editor || (message == msg::GetListWindow) != bool(qobject_cast<QComboBox*>(editor)))
-            return kErrNoCell;
-        *out = editor;
-        return 0;
-    }
-    case msg::GetCell:
-    case msg::SetCell: {
-        if (!cell || !cell->buffer || !validCell(cell->record, cell->column))
-            return kErrNoCell;
-        const std::span<std::byte> field = fieldBytes(cell->record, cell->column);
-        if (message == msg::GetCell) {
-            std::memcpy(cell->buffer, field.data(), field.size());
-        } else {
-            std::memcpy(field.data(), cell->buffer, field.size());
-            model_->cellChanged(cell->record, cell->column);
+            cache_.clear();
+            std::fill(appendRow_.begin(), appendRow_.end(), std::byte{0});
+            appendModified_ = false;
+            selected_.clear();
+            recordColours_.clear();
+            current_ = {};
+            recordsChanged(false);
+            return 0;
+        case msg::ShowColumn:
+            if (wParam >= columns_.size())
+                return kErrNoCell;
+            columns_[wParam].shown = lParam ? 1 : 0;
+            setColumnHidden(int(wParam), lParam == 0);
+            return 0;
+        case msg::SetRecord:
+        case msg::GetRecord: {
+            if (!cell || !cell->buffer || cell->record < 0 || cell->record >= rowCount())
+                return kErrNoCell;
+            const std::span<std::byte> bytes = recordBytes(cell->record);
+            if (message == msg::GetRecord) {
+                std::memcpy(cell->buffer, bytes.data(), bytes.size());
+                return 0;
+            }
+            if (editing_ && cell->record == current_.record)
+                cancelEdit();
+            std::memcpy(bytes.data(), cell->buffer, bytes.size());
+            redrawRecord(cell->record);
+            return 0;
         }
-        return 0;
-    }
-    case msg::GetSelCount:
-        if (auto* count = reinterpret_cast<CountBlock*>(lParam))
-            count->count = std::int32_t(selected_.size());
-        return GridArg(selected_.size());
-    case msg::ClearSelection:
-        selected_.clear();
-        viewport()->update();
-        return 0;
-    case msg::GetSelRecords: {
-        auto* out = reinterpret_cast<std::int32_t*>(lParam);
-        std::size_t n = 0;
-        for (auto it = selected_.begin(); out && it != selected_.end() && n < wParam; ++it)
-            out[n++] = *it;
-        return GridArg(n);
-    }
-    case msg::EndEdit:
-        return commitEdit() ? 0 : 1;
-    case msg::SetRecordSelected: {
-        auto* block = reinterpret_cast<SelectionBlock*>(lParam);
-        if (!block || block->record < 0 || block->record >= cache_.count())
-            return kErrNoCell;
-        if (block->state == 0) {
-            selected_.erase(block->record);
-        } else {
-            if ((definition_.style & kStyleMultiSelect) == 0)
-                selected_.clear();
-            selected_.insert(block->record);
+        case msg::GetRecordCount:
+            if (auto* count = reinterpret_cast<CountBlock*>(lParam))
+                count->count = cache_.count();
+            return cache_.count();
+        case msg::GetColumnInfo: {
+            auto* info = reinterpret_cast<ColumnInfo*>(lParam);
+            if (!info || wParam >= columns_.size())
+                return kErrNoCell;
+            info->column = columns_[wParam];
+            info->pixelWidth = std::int16_t(columnWidth(int(wParam)));
+            return 0;
         }
-        redrawRecord(block->record);
-        viewport()->update();
-        return 0;
-    }
-    case msg::SetColors: {
-        auto* block = reinterpret_cast<ColourBlock*>(lParam);
-        if (!block)
-            return kErrNoCell;
-        text_ = fromColorRef(block->text);
-        background_ = fromColorRef(block->background);
-        QPalette p = palette();
-        p.setColor(QPalette::Base, background_);
-        p.setColor(QPalette::Text, text_);
-        setPalette(p);
-        viewport()->update();
-        return 0;
-    }
-    case msg::SetRecordColors: {
-        if (!cell || !cell->buffer || cell->record < 0 || cell->record >= cache_.count())
-            return kErrNoCell;
-        const auto* block = static_cast<const ColourBlock*>(cell->buffer);
-        setRecordColours(cell->record, Colours{true, block->text, block->background});
-        redrawRecord(cell->record);
-        return 0;
-    }
-    case msg::SetLayoutValue:
-        layoutValue_ = std::int32_t(wParam);
-        if (wParam < columns_.size())
-            horizontalScrollBar()->setValue(columnViewportPosition(int(wParam)) + horizontalOffset());
-        return 0;
-    case msg::GetLayoutValue: {
-        const int left = columnAt(0);
-        if (auto* out = reinterpret_cast<std::int32_t*>(lParam))
-            *out = isVisible() && left >= 0 ? left : layoutValue_;
-        return 0;
-    }
-    case msg::RedrawCell:
-        model_->cellChanged(int(lParam), int(wParam));
-        return 0;
-    case msg::RedrawRecord:
-        redrawRecord(std::int32_t(lParam));
-        return 0;
-    case msg::SetHeadingColumn:
-        if (lParam == 0)
-            return kErrNoCell;
-        heading_ = *reinterpret_cast<const ColumnDescriptor*>(lParam);
-        applyHeading();
-        return 0;
-    default:
-        return 0;
+        case msg::GetPartWindow:
+        case msg::GetListWindow: {
+            auto* out = reinterpret_cast<QWidget**>(lParam);
+            QWidget* editor = editorOf(int(wParam));
+            if (!out || !editor || (message == msg::GetListWindow) != bool(qobject_cast<QComboBox*>(editor)))
+                return kErrNoCell;
+            *out = editor;
+            return 0;
+        }
+        case msg::GetCell:
+        case msg::SetCell: {
+            if (!cell || !cell->buffer || !validCell(cell->record, cell->column))
+                return kErrNoCell;
+            const std::span<std::byte> field = fieldBytes(cell->record, cell->column);
+            if (message == msg::GetCell) {
+                std::memcpy(cell->buffer, field.data(), field.size());
+            } else {
+                std::memcpy(field.data(), cell->buffer, field.size());
+                model_->cellChanged(cell->record, cell->column);
+            }
+            return 0;
+        }
+        case msg::GetSelCount:
+            if (auto* count = reinterpret_cast<CountBlock*>(lParam))
+                count->count = std::int32_t(selected_.size());
+            return GridArg(selected_.size());
+        case msg::ClearSelection:
+            selected_.clear();
+            viewport()->update();
+            return 0;
+        case msg::GetSelRecords: {
+            auto* out = reinterpret_cast<std::int32_t*>(lParam);
+            std::size_t n = 0;
+            for (auto it = selected_.begin(); out && it != selected_.end() && n < wParam; ++it)
+                out[n++] = *it;
+            return GridArg(n);
+        }
+        case msg::EndEdit:
+            return commitEdit() ? 0 : 1;
+        case msg::SetRecordSelected: {
+            auto* block = reinterpret_cast<SelectionBlock*>(lParam);
+            if (!block || block->record < 0 || block->record >= cache_.count())
+                return kErrNoCell;
+            if (block->state == 0) {
+                selected_.erase(block->record);
+            } else {
+                if ((definition_.style & kStyleMultiSelect) == 0)
+                    selected_.clear();
+                selected_.insert(block->record);
+            }
+            redrawRecord(block->record);
+            viewport()->update();
+            return 0;
+        }
+        case msg::SetColors: {
+            auto* block = reinterpret_cast<ColourBlock*>(lParam);
+            if (!block)
+                return kErrNoCell;
+            text_ = fromColorRef(block->text);
+            background_ = fromColorRef(block->background);
+            QPalette p = palette();
+            p.setColor(QPalette::Base, background_);
+            p.setColor(QPalette::Text, text_);
+            setPalette(p);
+            viewport()->update();
+            return 0;
+        }
+        case msg::SetRecordColors: {
+            if (!cell || !cell->buffer || cell->record < 0 || cell->record >= cache_.count())
+                return kErrNoCell;
+            const auto* block = static_cast<const ColourBlock*>(cell->buffer);
+            setRecordColours(cell->record, Colours{true, block->text, block->background});
+            redrawRecord(cell->record);
+            return 0;
+        }
+        case msg::SetLayoutValue:
+            layoutValue_ = std::int32_t(wParam);
+            if (wParam < columns_.size())
+                horizontalScrollBar()->setValue(columnViewportPosition(int(wParam)) + horizontalOffset());
+            return 0;
+        case msg::GetLayoutValue: {
+            const int left = columnAt(0);
+            if (auto* out = reinterpret_cast<std::int32_t*>(lParam))
+                *out = isVisible() && left >= 0 ? left : layoutValue_;
+            return 0;
+        }
+        case msg::RedrawCell:
+            model_->cellChanged(int(lParam), int(wParam));
+            return 0;
+        case msg::RedrawRecord:
+            redrawRecord(std::int32_t(lParam));
+            return 0;
+        case msg::SetHeadingColumn:
+            if (lParam == 0)
+                return kErrNoCell;
+            heading_ = *reinterpret_cast<const ColumnDescriptor*>(lParam);
+            applyHeading();
+            return 0;
+        default:
+            return 0;
     }
 }
 

@@ -31,10 +31,7 @@ public:
     GridArg message(unsigned message, std::uintptr_t wParam, GridArg lParam);
 
     // Sees every message before it is handled (an owner's trace, tests).
-    void setMessageObserver(std::function<void(unsigned, std::uintptr_t)> observer)
-    {
-        observer_ = std::move(observer);
-    }
+    void setMessageObserver(std::function<void(unsigned, std::uintptr_t)> observer) { observer_ = std::move(observer); }
 
     // What the model and the heading functions read.
     const std::vector<ColumnDescriptor>& columns() const { return columns_; }

@@ -100,8 +100,7 @@ void RecordCache::fetchFrom(std::int32_t record)
     if (fetch_ && !fetch_(record, end, fetchBuffer_.data()))
         std::fill_n(fetchBuffer_.begin(), bytes, std::byte{0});
     for (std::int32_t r = record; r < end; ++r)
-        std::memcpy(slotData(take(r)), fetchBuffer_.data() + std::size_t(r - record) * recordSize_,
-                    recordSize_);
+        std::memcpy(slotData(take(r)), fetchBuffer_.data() + std::size_t(r - record) * recordSize_, recordSize_);
 }
 
 std::span<std::byte> RecordCache::record(std::int32_t record)

@@ -35,14 +35,14 @@ static_assert(sizeof(TAGFILEINFO) == 24 && offsetof(TAGFILEINFO, suffix) == 11 &
 
 // One field. The texts are offsets into the parse's text pool (ZVPARSETEXT), never addresses.
 struct TAGFIELDINFO {
-    int16_t number;         // +0: from 1
-    int32_t name;           // +2
-    int32_t alias;          // +6
-    int32_t title;          // +10: the TITLE, a comma starting each further line; may be empty
-    int16_t validation;     // +14: 1 when the field has an ACCEPT list
-    char format[9];         // +16: the USAGE, zero-terminated
-    int16_t type;           // +25: the format's data-type code as FSIZE gives it (6 alphanumeric)
-    int16_t mark;           // +27: 1 for a key (indexed, FIELDTYPE=I) field
+    int16_t number;      // +0: from 1
+    int32_t name;        // +2
+    int32_t alias;       // +6
+    int32_t title;       // +10: the TITLE, a comma starting each further line; may be empty
+    int16_t validation;  // +14: 1 when the field has an ACCEPT list
+    char format[9];      // +16: the USAGE, zero-terminated
+    int16_t type;        // +25: the format's data-type code as FSIZE gives it (6 alphanumeric)
+    int16_t mark;        // +27: 1 for a key (indexed, FIELDTYPE=I) field
 };
 static_assert(sizeof(TAGFIELDINFO) == 29 && offsetof(TAGFIELDINFO, title) == 10 &&
               offsetof(TAGFIELDINFO, format) == 16 && offsetof(TAGFIELDINFO, type) == 25 &&
@@ -50,13 +50,13 @@ static_assert(sizeof(TAGFIELDINFO) == 29 && offsetof(TAGFIELDINFO, title) == 10 
 
 // One segment.
 struct TAGSEGMENTINFO {
-    int16_t number;         // +0: from 1
-    int32_t name;           // +2: offset into the text pool
-    int16_t parent;         // +6: the parent's number, 0 for the root
-    int16_t type;           // +8: the segment type code (S 0, SH 1, U 2, blank 3, S0 4, KU 5 ...)
-    int16_t firstField;     // +10: from 1; 0 for a segment without fields
-    int16_t lastField;      // +12
-    int16_t reserved;       // +14
+    int16_t number;      // +0: from 1
+    int32_t name;        // +2: offset into the text pool
+    int16_t parent;      // +6: the parent's number, 0 for the root
+    int16_t type;        // +8: the segment type code (S 0, SH 1, U 2, blank 3, S0 4, KU 5 ...)
+    int16_t firstField;  // +10: from 1; 0 for a segment without fields
+    int16_t lastField;   // +12
+    int16_t reserved;    // +14
 };
 static_assert(sizeof(TAGSEGMENTINFO) == 16 && offsetof(TAGSEGMENTINFO, parent) == 6 &&
               offsetof(TAGSEGMENTINFO, reserved) == 14);

@@ -44,7 +44,8 @@ void putString(std::string& out, std::string_view text)
     out.append(text.substr(0, length));
 }
 
-template <class T> uint16_t countOf(const std::vector<T>& items)
+template <class T>
+uint16_t countOf(const std::vector<T>& items)
 {
     return static_cast<uint16_t>(std::min<size_t>(items.size(), std::numeric_limits<uint16_t>::max()));
 }
@@ -77,8 +78,8 @@ public:
         if (!take(4))
             return 0;
         const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_ - 4);
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     std::string_view bytes(size_t count)
@@ -129,8 +130,9 @@ DecodedLine decodeDisplayLine(std::string_view line)
                 break;
             }
             if (record.subtype == kBackgroundRecord) {
-                record.colour = static_cast<int32_t>(static_cast<uint16_t>(record.values[2]) |
-                                                     static_cast<uint32_t>(static_cast<uint16_t>(record.values[3])) << 16);
+                record.colour =
+                    static_cast<int32_t>(static_cast<uint16_t>(record.values[2]) |
+                                         static_cast<uint32_t>(static_cast<uint16_t>(record.values[3])) << 16);
             } else if (record.subtype == kImageRecord) {
                 const std::string_view rest = line.substr(in.position());
                 const size_t end = rest.find('\0');
@@ -283,7 +285,8 @@ StyledReportRead readStyledReport(std::string_view bytes)
     Reader in(bytes.substr(kStyledReportMagic.size()));
     const auto where = [&in] { return at(in.position() + kStyledReportMagic.size()); };
     if (const uint16_t version = in.u16(); version != kStyledReportVersion) {
-        read.error = in.failed() ? "its header is cut short" : "its version " + std::to_string(version) + " is not known";
+        read.error =
+            in.failed() ? "its header is cut short" : "its version " + std::to_string(version) + " is not known";
         return read;
     }
     StyledReportHeader& header = read.report.header;

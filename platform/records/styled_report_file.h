@@ -62,10 +62,10 @@ inline constexpr int16_t kNoDrill = -2;
 
 // One record of a display line, decoded.
 struct DisplayRecord {
-    uint8_t kind = 0;     // kControlRecord or kTextRecord
-    uint8_t subtype = 0;  // of a control record
+    uint8_t kind = 0;        // kControlRecord or kTextRecord
+    uint8_t subtype = 0;     // of a control record
     int16_t values[5] = {};  // a control record's five values (a background's colour in 2 and 3)
-    int32_t colour = -1;  // of a text or background record
+    int32_t colour = -1;     // of a text or background record
     int16_t font = 0, size = 0, style = 0, x = 0;
     int16_t cellFlags[2] = {};
     int16_t drill = kNoDrill;

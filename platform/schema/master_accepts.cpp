@@ -23,8 +23,10 @@ struct Failure {
 bool tokenize(std::string_view s, std::size_t& i, std::vector<Token>& out, std::string_view stopAt, Failure& failure)
 {
     while (true) {
-        while (i < s.size() && text::isBlank(s[i])) ++i;
-        if (i >= s.size() || stopAt.find(s[i]) != std::string_view::npos) return true;
+        while (i < s.size() && text::isBlank(s[i]))
+            ++i;
+        if (i >= s.size() || stopAt.find(s[i]) != std::string_view::npos)
+            return true;
         Token token;
         token.offset = i;
         if (s[i] == '\'') {
@@ -65,21 +67,30 @@ bool tokenize(std::string_view s, std::size_t& i, std::vector<Token>& out, std::
     }
 }
 
-bool isWord(const Token& token, std::string_view word) { return !token.quoted && equalsNoCase(token.text, word); }
+bool isWord(const Token& token, std::string_view word)
+{
+    return !token.quoted && equalsNoCase(token.text, word);
+}
 
-bool isOperator(const Token& token) { return isWord(token, "OR") || isWord(token, "TO"); }
+bool isOperator(const Token& token)
+{
+    return isWord(token, "OR") || isWord(token, "TO");
+}
 
 std::string item(std::string_view value)
 {
     bool plain = !value.empty() && !equalsNoCase(value, "OR") && !equalsNoCase(value, "TO");
     for (char c : value) {
-        if (text::isBlank(c) || c == '\'' || c == ',' || c == '$' || c == '(' || c == ')') plain = false;
+        if (text::isBlank(c) || c == '\'' || c == ',' || c == '$' || c == '(' || c == ')')
+            plain = false;
     }
-    if (plain) return std::string(value);
+    if (plain)
+        return std::string(value);
     std::string out = "'";
     for (char c : value) {
         out += c;
-        if (c == '\'') out += '\'';
+        if (c == '\'')
+            out += '\'';
     }
     return out + "'";
 }
@@ -87,15 +98,17 @@ std::string item(std::string_view value)
 // FIND(field IN file [AS field]) from the opening parenthesis at i.
 std::unique_ptr<CACCEPTS> parseFind(std::string_view s, std::size_t i, const CMASTERFIELD* owner, Failure& failure)
 {
-    ++i; // the "("
+    ++i;  // the "("
     std::vector<Token> tokens;
-    if (!tokenize(s, i, tokens, "()", failure)) return nullptr;
+    if (!tokenize(s, i, tokens, "()", failure))
+        return nullptr;
     if (i >= s.size() || s[i] != ')') {
         failure = {i, "MISSING ) AFTER FIND"};
         return nullptr;
     }
     std::size_t close = i++;
-    while (i < s.size() && text::isBlank(s[i])) ++i;
+    while (i < s.size() && text::isBlank(s[i]))
+        ++i;
     if (i < s.size()) {
         failure = {i, "TEXT AFTER FIND(...)"};
         return nullptr;
@@ -104,8 +117,10 @@ std::unique_ptr<CACCEPTS> parseFind(std::string_view s, std::size_t i, const CMA
                  (tokens.size() == 3 || isWord(tokens[3], "AS"));
     if (!shape) {
         std::size_t at = close;
-        if (tokens.size() >= 2 && !isWord(tokens[1], "IN")) at = tokens[1].offset;
-        else if (tokens.size() >= 4 && !isWord(tokens[3], "AS")) at = tokens[3].offset;
+        if (tokens.size() >= 2 && !isWord(tokens[1], "IN"))
+            at = tokens[1].offset;
+        else if (tokens.size() >= 4 && !isWord(tokens[3], "AS"))
+            at = tokens[3].offset;
         failure = {at, "FIND NEEDS FIELD IN FILE [AS FIELD]"};
         return nullptr;
     }
@@ -113,17 +128,24 @@ std::unique_ptr<CACCEPTS> parseFind(std::string_view s, std::size_t i, const CMA
                                       tokens.size() == 5 ? tokens[4].text : std::string());
 }
 
-} // namespace
+}  // namespace
 
 CACCEPTS::CACCEPTS(const CMASTERFIELD* field) : owner_(field), format_(LIST) {}
 
 CACCEPTS::CACCEPTS(const CMASTERFIELD* field, std::string from, std::string to)
-    : owner_(field), format_(RANGE), from_(std::move(from)), to_(std::move(to))
+    : owner_(field),
+      format_(RANGE),
+      from_(std::move(from)),
+      to_(std::move(to))
 {
 }
 
 CACCEPTS::CACCEPTS(const CMASTERFIELD* field, std::string lookupField, std::string file, std::string asField)
-    : owner_(field), format_(FIND), field_(std::move(lookupField)), file_(std::move(file)), asField_(std::move(asField))
+    : owner_(field),
+      format_(FIND),
+      field_(std::move(lookupField)),
+      file_(std::move(file)),
+      asField_(std::move(asField))
 {
 }
 
@@ -132,25 +154,31 @@ const std::string* CACCEPTS::GETAT(std::size_t index) const
     return index < items_.size() ? &items_[index] : nullptr;
 }
 
-void CACCEPTS::ADD(std::string value) { items_.push_back(std::move(value)); }
+void CACCEPTS::ADD(std::string value)
+{
+    items_.push_back(std::move(value));
+}
 
 std::string CACCEPTS::text() const
 {
     switch (format_) {
-    case RANGE: return item(from_) + " TO " + item(to_);
-    case FIND: {
-        std::string out = "FIND(" + item(field_) + " IN " + item(file_);
-        if (!asField_.empty()) out += " AS " + item(asField_);
-        return out + ")";
-    }
-    default: {
-        std::string out;
-        for (const auto& value : items_) {
-            if (!out.empty()) out += " OR ";
-            out += item(value);
+        case RANGE:
+            return item(from_) + " TO " + item(to_);
+        case FIND: {
+            std::string out = "FIND(" + item(field_) + " IN " + item(file_);
+            if (!asField_.empty())
+                out += " AS " + item(asField_);
+            return out + ")";
         }
-        return out;
-    }
+        default: {
+            std::string out;
+            for (const auto& value : items_) {
+                if (!out.empty())
+                    out += " OR ";
+                out += item(value);
+            }
+            return out;
+        }
     }
 }
 
@@ -165,11 +193,13 @@ std::unique_ptr<CACCEPTS> CACCEPTS::parse(std::string_view s, const CMASTERFIELD
     };
 
     std::size_t start = 0;
-    while (start < s.size() && text::isBlank(s[start])) ++start;
+    while (start < s.size() && text::isBlank(s[start]))
+        ++start;
     // FIND, then blanks, then "(".
     if (s.size() - start >= 4 && equalsNoCase(s.substr(start, 4), "FIND")) {
         std::size_t i = start + 4;
-        while (i < s.size() && text::isBlank(s[i])) ++i;
+        while (i < s.size() && text::isBlank(s[i]))
+            ++i;
         if (i < s.size() && s[i] == '(') {
             auto accepts = parseFind(s, i, field, failure);
             return accepts ? std::move(accepts) : failed();
@@ -178,7 +208,8 @@ std::unique_ptr<CACCEPTS> CACCEPTS::parse(std::string_view s, const CMASTERFIELD
 
     std::vector<Token> tokens;
     std::size_t i = 0;
-    if (!tokenize(s, i, tokens, "", failure)) return failed();
+    if (!tokenize(s, i, tokens, "", failure))
+        return failed();
     if (tokens.empty()) {
         failure = {0, "NO VALUE"};
         return failed();
@@ -201,7 +232,8 @@ std::unique_ptr<CACCEPTS> CACCEPTS::parse(std::string_view s, const CMASTERFIELD
             failure = {tokens[k].offset, "OR EXPECTED BETWEEN VALUES"};
             return failed();
         }
-        if (wantValue) accepts->ADD(tokens[k].text);
+        if (wantValue)
+            accepts->ADD(tokens[k].text);
     }
     if (tokens.size() % 2 == 0) {
         failure = {tokens.back().offset, "VALUE EXPECTED AFTER OR"};
@@ -216,4 +248,4 @@ bool CACCEPTS::operator==(const CACCEPTS& other) const
            field_ == other.field_ && file_ == other.file_ && asField_ == other.asField_;
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

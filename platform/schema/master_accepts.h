@@ -41,8 +41,8 @@ public:
 
     // Reads an ACCEPT text as written. On error answers null and sets errorOffset (index in
     // the text) and error (short upper-case reason).
-    static std::unique_ptr<CACCEPTS> parse(std::string_view text, const CMASTERFIELD* field,
-                                           std::size_t& errorOffset, std::string& error);
+    static std::unique_ptr<CACCEPTS> parse(std::string_view text, const CMASTERFIELD* field, std::size_t& errorOffset,
+                                           std::string& error);
 
     // Same kind and values; the owning field is not compared.
     bool operator==(const CACCEPTS& other) const;
@@ -55,4 +55,4 @@ private:
     std::string field_, file_, asField_;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

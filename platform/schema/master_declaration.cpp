@@ -27,32 +27,38 @@ constexpr std::array kKeywords{
     KeywordEntry{"ACTUAL", Keyword::ACTUAL},       KeywordEntry{"MISSING", Keyword::MISSING},
     KeywordEntry{"TITLE", Keyword::TITLE},         KeywordEntry{"DESCRIPTION", Keyword::DESCRIPTION},
     KeywordEntry{"ACCEPT", Keyword::ACCEPT},       KeywordEntry{"HELPMESSAGE", Keyword::HELPMESSAGE},
-    KeywordEntry{"FIELDTYPE", Keyword::FIELDTYPE},
-    KeywordEntry{"FILE", Keyword::FILENAME},       KeywordEntry{"SEGMENT", Keyword::SEGNAME},
-    KeywordEntry{"FIELD", Keyword::FIELDNAME},     KeywordEntry{"FORMAT", Keyword::USAGE},
-    KeywordEntry{"DESC", Keyword::DESCRIPTION},    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},
-    KeywordEntry{"HELP", Keyword::HELPMESSAGE},
+    KeywordEntry{"FIELDTYPE", Keyword::FIELDTYPE}, KeywordEntry{"FILE", Keyword::FILENAME},
+    KeywordEntry{"SEGMENT", Keyword::SEGNAME},     KeywordEntry{"FIELD", Keyword::FIELDNAME},
+    KeywordEntry{"FORMAT", Keyword::USAGE},        KeywordEntry{"DESC", Keyword::DESCRIPTION},
+    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},      KeywordEntry{"HELP", Keyword::HELPMESSAGE},
 };
 
 const std::string kEmpty;
 
-bool isFlag(Keyword keyword) { return keyword == Keyword::MISSING || keyword == Keyword::ENCRYPT; }
+bool isFlag(Keyword keyword)
+{
+    return keyword == Keyword::MISSING || keyword == Keyword::ENCRYPT;
+}
 
 Keyword nameKeyword(DeclarationKind kind)
 {
     switch (kind) {
-    case DeclarationKind::File: return Keyword::FILENAME;
-    case DeclarationKind::Segment: return Keyword::SEGNAME;
-    default: return Keyword::FIELDNAME;
+        case DeclarationKind::File:
+            return Keyword::FILENAME;
+        case DeclarationKind::Segment:
+            return Keyword::SEGNAME;
+        default:
+            return Keyword::FIELDNAME;
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string_view keywordName(Keyword keyword)
 {
     for (const auto& entry : kKeywords) {
-        if (entry.keyword == keyword) return entry.name;
+        if (entry.keyword == keyword)
+            return entry.name;
     }
     return {};
 }
@@ -60,7 +66,8 @@ std::string_view keywordName(Keyword keyword)
 std::optional<Keyword> findKeyword(std::string_view word)
 {
     for (const auto& entry : kKeywords) {
-        if (equalsNoCase(entry.name, word)) return entry.keyword;
+        if (equalsNoCase(entry.name, word))
+            return entry.keyword;
     }
     return std::nullopt;
 }
@@ -68,21 +75,22 @@ std::optional<Keyword> findKeyword(std::string_view word)
 bool keywordAllowed(DeclarationKind kind, Keyword keyword)
 {
     switch (kind) {
-    case DeclarationKind::File:
-        return keyword == Keyword::FILENAME || keyword == Keyword::SUFFIX || keyword == Keyword::REMARKS;
-    case DeclarationKind::Segment:
-        return keyword >= Keyword::SEGNAME && keyword <= Keyword::ENCRYPT;
-    case DeclarationKind::Field:
-        return keyword >= Keyword::FIELDNAME && keyword <= Keyword::FIELDTYPE;
-    case DeclarationKind::Define:
-        return false;
+        case DeclarationKind::File:
+            return keyword == Keyword::FILENAME || keyword == Keyword::SUFFIX || keyword == Keyword::REMARKS;
+        case DeclarationKind::Segment:
+            return keyword >= Keyword::SEGNAME && keyword <= Keyword::ENCRYPT;
+        case DeclarationKind::Field:
+            return keyword >= Keyword::FIELDNAME && keyword <= Keyword::FIELDTYPE;
+        case DeclarationKind::Define:
+            return false;
     }
     return false;
 }
 
 MasterDeclaration::MasterDeclaration(DeclarationKind kind, CMASTERFILE* master) : master_(master), kind_(kind)
 {
-    if (kind != DeclarationKind::Define) attributes_.push_back({nameKeyword(kind), {}});
+    if (kind != DeclarationKind::Define)
+        attributes_.push_back({nameKeyword(kind), {}});
 }
 
 MasterDeclaration::~MasterDeclaration() = default;
@@ -90,7 +98,8 @@ MasterDeclaration::~MasterDeclaration() = default;
 const std::string& MasterDeclaration::attribute(Keyword keyword) const
 {
     for (const auto& a : attributes_) {
-        if (a.keyword == keyword) return a.value;
+        if (a.keyword == keyword)
+            return a.value;
     }
     return kEmpty;
 }
@@ -98,7 +107,8 @@ const std::string& MasterDeclaration::attribute(Keyword keyword) const
 bool MasterDeclaration::hasAttribute(Keyword keyword) const
 {
     for (const auto& a : attributes_) {
-        if (a.keyword == keyword) return true;
+        if (a.keyword == keyword)
+            return true;
     }
     return false;
 }
@@ -106,8 +116,10 @@ bool MasterDeclaration::hasAttribute(Keyword keyword) const
 bool MasterDeclaration::setAttribute(Keyword keyword, std::string value)
 {
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
-        if (attributes_[i].keyword != keyword) continue;
-        if (attributes_[i].value == value) return false;
+        if (attributes_[i].keyword != keyword)
+            continue;
+        if (attributes_[i].value == value)
+            return false;
         if (value.empty() && i != 0) {
             attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -116,28 +128,36 @@ bool MasterDeclaration::setAttribute(Keyword keyword, std::string value)
         noteChange();
         return true;
     }
-    if (value.empty()) return false;
+    if (value.empty())
+        return false;
     attributes_.push_back({keyword, std::move(value)});
     noteChange();
     return true;
 }
 
-bool MasterDeclaration::flagAttribute(Keyword keyword) const { return equalsNoCase(attribute(keyword), "ON"); }
+bool MasterDeclaration::flagAttribute(Keyword keyword) const
+{
+    return equalsNoCase(attribute(keyword), "ON");
+}
 
 bool MasterDeclaration::setFlagAttribute(Keyword keyword, bool on)
 {
-    if (flagAttribute(keyword) == on) return false;
+    if (flagAttribute(keyword) == on)
+        return false;
     return setAttribute(keyword, on ? "ON" : "");
 }
 
 bool MasterDeclaration::sameAttributes(const MasterDeclaration& other) const
 {
-    if (kind_ != other.kind_) return false;
+    if (kind_ != other.kind_)
+        return false;
     for (std::size_t k = 0; k <= static_cast<std::size_t>(Keyword::FIELDTYPE); ++k) {
         auto keyword = static_cast<Keyword>(k);
-        if (keyword == Keyword::ACCEPT || !keywordAllowed(kind_, keyword)) continue;
+        if (keyword == Keyword::ACCEPT || !keywordAllowed(kind_, keyword))
+            continue;
         if (isFlag(keyword)) {
-            if (flagAttribute(keyword) != other.flagAttribute(keyword)) return false;
+            if (flagAttribute(keyword) != other.flagAttribute(keyword))
+                return false;
         } else if (attribute(keyword) != other.attribute(keyword)) {
             return false;
         }
@@ -148,12 +168,14 @@ bool MasterDeclaration::sameAttributes(const MasterDeclaration& other) const
 void MasterDeclaration::noteChange()
 {
     changed_ = true;
-    if (master_ != nullptr) master_->SETMODIFIED(1);
+    if (master_ != nullptr)
+        master_->SETMODIFIED(1);
 }
 
 void MasterDeclaration::WRITE(std::vector<std::string>& lines, int withComments) const
 {
-    if (withComments != 0) lines.insert(lines.end(), leadingLines_.begin(), leadingLines_.end());
+    if (withComments != 0)
+        lines.insert(lines.end(), leadingLines_.begin(), leadingLines_.end());
     if (!isChanged()) {
         lines.insert(lines.end(), sourceLines_.begin(), sourceLines_.end());
         return;
@@ -172,12 +194,12 @@ std::vector<std::string> MasterDeclaration::canonicalLines() const
         const auto& a = attributes_[i];
         // ACCEPT text is written in its own syntax, which quotes its items itself.
         std::string written = std::string(keywordName(a.keyword)) + "=" +
-                            (a.keyword == Keyword::ACCEPT ? a.value : text::quoted(a.value));
+                              (a.keyword == Keyword::ACCEPT ? a.value : text::quoted(a.value));
         if (line.empty()) {
             line = written;
             continue;
         }
-        std::size_t closing = (i + 1 == attributes_.size()) ? 3 : 1; // ", $" or ","
+        std::size_t closing = (i + 1 == attributes_.size()) ? 3 : 1;  // ", $" or ","
         if (line.size() + 2 + written.size() + closing > kLineWidth) {
             out.push_back(line + ",");
             line = indent + written;
@@ -189,4 +211,4 @@ std::vector<std::string> MasterDeclaration::canonicalLines() const
     return out;
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

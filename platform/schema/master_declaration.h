@@ -16,9 +16,27 @@ class CMASTERFILE;
 
 // Attribute keywords. Synonyms (FILE, SEGMENT, FIELD, FORMAT, DESC, ACCEPTS, HELP) map onto these.
 enum class Keyword : std::uint8_t {
-    FILENAME, SUFFIX, REMARKS,
-    SEGNAME, SEGTYPE, PARENT, CRFILE, CRKEY, CRSEG, LOCATION, ENCRYPT,
-    FIELDNAME, ALIAS, USAGE, ACTUAL, MISSING, TITLE, DESCRIPTION, ACCEPT, HELPMESSAGE, FIELDTYPE,
+    FILENAME,
+    SUFFIX,
+    REMARKS,
+    SEGNAME,
+    SEGTYPE,
+    PARENT,
+    CRFILE,
+    CRKEY,
+    CRSEG,
+    LOCATION,
+    ENCRYPT,
+    FIELDNAME,
+    ALIAS,
+    USAGE,
+    ACTUAL,
+    MISSING,
+    TITLE,
+    DESCRIPTION,
+    ACCEPT,
+    HELPMESSAGE,
+    FIELDTYPE,
 };
 
 enum class DeclarationKind : std::uint8_t { File, Segment, Field, Define };
@@ -35,7 +53,7 @@ using win::equalsNoCase;
 
 struct Attribute {
     Keyword keyword;
-    std::string value; // as read: quotes removed; ACCEPT keeps its text as written
+    std::string value;  // as read: quotes removed; ACCEPT keeps its text as written
 };
 
 // A place in the text: 1-based line and column (a tab counts as one column).
@@ -105,4 +123,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

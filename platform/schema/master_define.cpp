@@ -13,7 +13,7 @@ std::size_t offsetIn(std::string_view whole, std::string_view part)
     return static_cast<std::size_t>(part.data() - whole.data());
 }
 
-} // namespace
+}  // namespace
 
 bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorOffset, std::string& error)
 {
@@ -29,7 +29,7 @@ bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorO
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         if (c == '\'') {
-            inQuotes = !inQuotes; // a doubled quote closes and reopens: the same state
+            inQuotes = !inQuotes;  // a doubled quote closes and reopens: the same state
             quoteAt = i;
         } else if (!inQuotes && c == '=' && equals == std::string_view::npos) {
             equals = i;
@@ -37,8 +37,10 @@ bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorO
             return fail(i, "; INSIDE A DEFINE");
         }
     }
-    if (inQuotes) return fail(quoteAt, "MISSING CLOSING QUOTE");
-    if (equals == std::string_view::npos) return fail(s.size(), "MISSING = IN DEFINE");
+    if (inQuotes)
+        return fail(quoteAt, "MISSING CLOSING QUOTE");
+    if (equals == std::string_view::npos)
+        return fail(s.size(), "MISSING = IN DEFINE");
 
     std::string_view head = s.substr(0, equals);
     std::size_t slash = head.find('/');
@@ -47,7 +49,8 @@ bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorO
         return fail(name.empty() ? equals : offsetIn(s, name) + name.size(), "MISSING / AFTER DEFINE NAME");
     }
     std::string_view name = text::trim(head.substr(0, slash));
-    if (name.empty()) return fail(slash, "DEFINE WITHOUT A NAME");
+    if (name.empty())
+        return fail(slash, "DEFINE WITHOUT A NAME");
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (text::isBlank(name[i]) || name[i] == '\'')
             return fail(offsetIn(s, name) + i, "INVALID DEFINE NAME " + text::forMessage(name));
@@ -60,7 +63,8 @@ bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorO
                         "INVALID FORMAT " + text::forMessage(format) + " IN DEFINE: " + check.error);
     }
     std::string_view expression = text::trim(s.substr(equals + 1));
-    if (expression.empty()) return fail(s.size(), "DEFINE " + text::forMessage(name) + " HAS NO EXPRESSION");
+    if (expression.empty())
+        return fail(s.size(), "DEFINE " + text::forMessage(name) + " HAS NO EXPRESSION");
 
     parts.name = std::string(name);
     parts.format = std::string(format);
@@ -69,7 +73,8 @@ bool parseDefineText(std::string_view s, DefineParts& parts, std::size_t& errorO
 }
 
 CMASTERDEFINE::CMASTERDEFINE(CMASTERSEGMENT* segment)
-    : MasterDeclaration(DeclarationKind::Define, segment ? segment->master() : nullptr), segment_(segment)
+    : MasterDeclaration(DeclarationKind::Define, segment ? segment->master() : nullptr),
+      segment_(segment)
 {
 }
 
@@ -79,8 +84,10 @@ int CMASTERDEFINE::SETTEXT(std::string_view textIn)
     DefineParts parts;
     std::size_t offset = 0;
     std::string error;
-    if (!parseDefineText(cleaned, parts, offset, error)) return 1;
-    if (parts.name == parts_.name && parts.format == parts_.format && parts.expression == parts_.expression) return 0;
+    if (!parseDefineText(cleaned, parts, offset, error))
+        return 1;
+    if (parts.name == parts_.name && parts.format == parts_.format && parts.expression == parts_.expression)
+        return 0;
     parts_ = std::move(parts);
     noteChange();
     return 0;
@@ -97,4 +104,4 @@ bool CMASTERDEFINE::operator==(const CMASTERDEFINE& other) const
            parts_.expression == other.parts_.expression;
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

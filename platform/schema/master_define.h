@@ -47,4 +47,4 @@ private:
     DefineParts parts_;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

@@ -23,14 +23,14 @@ public:
 
     const std::string& GETNAME() const { return attribute(Keyword::FIELDNAME); }
     const std::string& GETALIAS() const { return attribute(Keyword::ALIAS); }
-    const std::string& GETFORMAT() const { return attribute(Keyword::USAGE); }   // the USAGE text
+    const std::string& GETFORMAT() const { return attribute(Keyword::USAGE); }  // the USAGE text
     const std::string& GETACTUAL() const { return attribute(Keyword::ACTUAL); }
-    const std::string& GETTITLE() const { return attribute(Keyword::TITLE); }    // a comma starts a new title line
+    const std::string& GETTITLE() const { return attribute(Keyword::TITLE); }  // a comma starts a new title line
     const std::string& GETHELP() const { return attribute(Keyword::HELPMESSAGE); }
     const std::string& GETDESC() const { return attribute(Keyword::DESCRIPTION); }
     const std::string& GETFIELDTYPE() const { return attribute(Keyword::FIELDTYPE); }
     int GETMISSING() const { return flagAttribute(Keyword::MISSING) ? 1 : 0; }
-    int GETINDEXED() const; // FIELDTYPE=I
+    int GETINDEXED() const;  // FIELDTYPE=I
     // The accepted values, null when the field has no ACCEPT.
     const CACCEPTS* GETACCEPTS() const { return accepts_.get(); }
 
@@ -67,4 +67,4 @@ private:
     std::unique_ptr<CACCEPTS> accepts_;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

@@ -15,26 +15,31 @@ namespace {
 bool readBytes(const std::filesystem::path& file, std::string& bytes)
 {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (in.bad())
+        return false;
     // An encrypted description reads as its plain text; a damaged one cannot be read.
     auto readable = zolva::engine::readableText(std::move(bytes));
-    if (!readable) return false;
+    if (!readable)
+        return false;
     bytes = std::move(*readable);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string MasterError::message() const
 {
-    if (line <= 0) return text;
+    if (line <= 0)
+        return text;
     return "LINE " + std::to_string(line) + " COLUMN " + std::to_string(column) + ": " + text;
 }
 
 CMASTERFILE::CMASTERFILE(const std::filesystem::path& file, int mode)
-    : MasterDeclaration(DeclarationKind::File, this), mode_(mode)
+    : MasterDeclaration(DeclarationKind::File, this),
+      mode_(mode)
 {
     std::string bytes;
     bool read = readBytes(file, bytes);
@@ -49,26 +54,41 @@ CMASTERFILE::CMASTERFILE(const std::filesystem::path& file, int mode)
         return;
     }
     // DOS text files may end with a Ctrl+Z; nothing after it is text.
-    if (auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
+    if (auto eof = bytes.find('\x1A'); eof != std::string::npos)
+        bytes.resize(eof);
     auto lines = splitLines(bytes);
     load(lines);
 }
 
 CMASTERFILE::CMASTERFILE(std::vector<std::string>& lines, int mode)
-    : MasterDeclaration(DeclarationKind::File, this), boundLines_(&lines), mode_(mode)
+    : MasterDeclaration(DeclarationKind::File, this),
+      boundLines_(&lines),
+      mode_(mode)
 {
     load(lines);
 }
 
 CMASTERFILE::~CMASTERFILE() = default;
 
-std::string CMASTERFILE::GETPARSEERRORMSG() const { return errorCode_ == NO_ERROR ? std::string() : error_.message(); }
+std::string CMASTERFILE::GETPARSEERRORMSG() const
+{
+    return errorCode_ == NO_ERROR ? std::string() : error_.message();
+}
 
-int CMASTERFILE::GETFILETYPE() const { return equalsNoCase(GETSUFFIX(), "ZOL") ? 0 : 1; }
+int CMASTERFILE::GETFILETYPE() const
+{
+    return equalsNoCase(GETSUFFIX(), "ZOL") ? 0 : 1;
+}
 
-CMASTERSEGMENT* CMASTERFILE::GETROOTSEG() { return rootSegment(); }
+CMASTERSEGMENT* CMASTERFILE::GETROOTSEG()
+{
+    return rootSegment();
+}
 
-POSITION CMASTERFILE::GETFIRSTSEGMENTPOS() const { return segments_.empty() ? POSITION() : POSITION(0, 1); }
+POSITION CMASTERFILE::GETFIRSTSEGMENTPOS() const
+{
+    return segments_.empty() ? POSITION() : POSITION(0, 1);
+}
 
 CMASTERSEGMENT* CMASTERFILE::GETNEXTSEGMENT(POSITION& pos)
 {
@@ -81,12 +101,16 @@ CMASTERSEGMENT* CMASTERFILE::GETNEXTSEGMENT(POSITION& pos)
     return segment;
 }
 
-CMASTERSEGMENT* CMASTERFILE::FINDSEGMENT(std::string_view name) { return findSegment(name); }
+CMASTERSEGMENT* CMASTERFILE::FINDSEGMENT(std::string_view name)
+{
+    return findSegment(name);
+}
 
 POSITION CMASTERFILE::GETFIRSTFIELDPOS() const
 {
     for (std::size_t s = 0; s < segments_.size(); ++s) {
-        if (POSITION first = segments_[s]->GETFIRSTFIELDPOS()) return POSITION(s + 1, first.slot_);
+        if (POSITION first = segments_[s]->GETFIRSTFIELDPOS())
+            return POSITION(s + 1, first.slot_);
     }
     return POSITION();
 }
@@ -96,7 +120,8 @@ POSITION CMASTERFILE::GETLASTFIELDPOS() const
     for (std::size_t s = segments_.size(); s-- > 0;) {
         const auto& members = segments_[s]->members_;
         for (std::size_t m = members.size(); m-- > 0;) {
-            if (members[m]->kind() == DeclarationKind::Field) return POSITION(s + 1, m + 1);
+            if (members[m]->kind() == DeclarationKind::Field)
+                return POSITION(s + 1, m + 1);
         }
     }
     return POSITION();
@@ -104,7 +129,8 @@ POSITION CMASTERFILE::GETLASTFIELDPOS() const
 
 CMASTERFIELD* CMASTERFILE::GETFIELDAT(POSITION pos)
 {
-    if (!pos || pos.group_ == 0 || pos.group_ > segments_.size()) return nullptr;
+    if (!pos || pos.group_ == 0 || pos.group_ > segments_.size())
+        return nullptr;
     return segments_[pos.group_ - 1]->GETFIELDAT(POSITION(0, pos.slot_));
 }
 
@@ -135,11 +161,13 @@ std::vector<std::string> CMASTERFILE::writeLines() const
 {
     std::vector<std::string> out;
     // A file that did not read has nothing to write: its text must not be replaced.
-    if (errorCode_ != NO_ERROR) return out;
+    if (errorCode_ != NO_ERROR)
+        return out;
     WRITE(out, 1);
     for (const auto& segment : segments_) {
         segment->WRITE(out, 1);
-        for (const auto& member : segment->members_) member->WRITE(out, 1);
+        for (const auto& member : segment->members_)
+            member->WRITE(out, 1);
     }
     out.insert(out.end(), trailingLines_.begin(), trailingLines_.end());
     return out;
@@ -147,19 +175,24 @@ std::vector<std::string> CMASTERFILE::writeLines() const
 
 int CMASTERFILE::SAVE()
 {
-    if (boundLines_ == nullptr) return 1;
+    if (boundLines_ == nullptr)
+        return 1;
     return SAVE(*boundLines_);
 }
 
 int CMASTERFILE::SAVE(std::vector<std::string>& lines)
 {
-    if (errorCode_ != NO_ERROR) return 1;
+    if (errorCode_ != NO_ERROR)
+        return 1;
     lines = writeLines();
     modified_ = false;
     return 0;
 }
 
-CMASTERSEGMENT* CMASTERFILE::rootSegment() { return segments_.empty() ? nullptr : segments_.front().get(); }
+CMASTERSEGMENT* CMASTERFILE::rootSegment()
+{
+    return segments_.empty() ? nullptr : segments_.front().get();
+}
 
 const CMASTERSEGMENT* CMASTERFILE::rootSegment() const
 {
@@ -169,22 +202,26 @@ const CMASTERSEGMENT* CMASTERFILE::rootSegment() const
 std::vector<CMASTERSEGMENT*> CMASTERFILE::segments()
 {
     std::vector<CMASTERSEGMENT*> out;
-    for (auto& segment : segments_) out.push_back(segment.get());
+    for (auto& segment : segments_)
+        out.push_back(segment.get());
     return out;
 }
 
 std::vector<const CMASTERSEGMENT*> CMASTERFILE::segments() const
 {
     std::vector<const CMASTERSEGMENT*> out;
-    for (const auto& segment : segments_) out.push_back(segment.get());
+    for (const auto& segment : segments_)
+        out.push_back(segment.get());
     return out;
 }
 
 CMASTERSEGMENT* CMASTERFILE::findSegment(std::string_view name)
 {
-    if (name.empty()) return nullptr;
+    if (name.empty())
+        return nullptr;
     for (auto& segment : segments_) {
-        if (equalsNoCase(segment->GETSEGNAME(), name)) return segment.get();
+        if (equalsNoCase(segment->GETSEGNAME(), name))
+            return segment.get();
     }
     return nullptr;
 }
@@ -196,20 +233,24 @@ const CMASTERSEGMENT* CMASTERFILE::findSegment(std::string_view name) const
 
 CMASTERFIELD* CMASTERFILE::findField(std::string_view name)
 {
-    if (name.empty()) return nullptr;
+    if (name.empty())
+        return nullptr;
     for (auto& segment : segments_) {
         for (CMASTERFIELD* field : segment->fields()) {
-            if (equalsNoCase(field->GETNAME(), name)) return field;
+            if (equalsNoCase(field->GETNAME(), name))
+                return field;
         }
     }
     for (auto& segment : segments_) {
         for (CMASTERFIELD* field : segment->fields()) {
-            if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), name)) return field;
+            if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), name))
+                return field;
         }
     }
     // SEGMENT.FIELD names a field that several segments have (each segment's RECTYPE).
     if (auto dot = name.find('.'); dot != std::string_view::npos) {
-        if (CMASTERSEGMENT* segment = findSegment(name.substr(0, dot))) return segment->findField(name.substr(dot + 1));
+        if (CMASTERSEGMENT* segment = findSegment(name.substr(0, dot)))
+            return segment->findField(name.substr(dot + 1));
     }
     return nullptr;
 }
@@ -221,9 +262,11 @@ const CMASTERFIELD* CMASTERFILE::findField(std::string_view name) const
 
 bool CMASTERFILE::operator==(const CMASTERFILE& other) const
 {
-    if (!sameAttributes(other) || segments_.size() != other.segments_.size()) return false;
+    if (!sameAttributes(other) || segments_.size() != other.segments_.size())
+        return false;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
-        if (!(*segments_[i] == *other.segments_[i])) return false;
+        if (!(*segments_[i] == *other.segments_[i]))
+            return false;
     }
     return true;
 }
@@ -233,4 +276,4 @@ std::vector<std::string> CMASTERFILE::splitLines(std::string_view text)
     return win::splitTextLines(text);
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

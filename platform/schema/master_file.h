@@ -116,4 +116,4 @@ private:
     bool modified_ = false;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

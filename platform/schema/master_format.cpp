@@ -20,12 +20,16 @@ constexpr int kMaxPackedBytes = 16;
 // and fixed currency sign, credit sign, blank when zero, percent.
 constexpr std::string_view kEditOptions = "BCELMNRS%";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string shown(char c)
 {
     auto byte = static_cast<unsigned char>(c);
-    if (byte > ' ' && byte < 0x7F) return std::string(1, c);
+    if (byte > ' ' && byte < 0x7F)
+        return std::string(1, c);
     char hex[8];
     std::snprintf(hex, sizeof hex, "X'%02X'", byte);
     return hex;
@@ -45,7 +49,8 @@ bool readNumber(std::string_view text, std::size_t& i, int& value)
     std::size_t start = i;
     long long n = 0;
     while (i < text.size() && isDigit(text[i])) {
-        if (n < 1'000'000) n = n * 10 + (text[i] - '0');
+        if (n < 1'000'000)
+            n = n * 10 + (text[i] - '0');
         ++i;
     }
     value = static_cast<int>(n);
@@ -61,7 +66,8 @@ int dateDigits(std::string_view suffix)
     for (std::size_t i = 0; i < suffix.size(); ++i) {
         char c = upperAscii(suffix[i]);
         if (c == 'Y') {
-            if (year) return 0;
+            if (year)
+                return 0;
             year = true;
             if (i + 1 < suffix.size() && upperAscii(suffix[i + 1]) == 'Y') {
                 ++i;
@@ -70,11 +76,13 @@ int dateDigits(std::string_view suffix)
                 digits += 2;
             }
         } else if (c == 'M') {
-            if (month) return 0;
+            if (month)
+                return 0;
             month = true;
             digits += 2;
         } else if (c == 'D') {
-            if (day) return 0;
+            if (day)
+                return 0;
             day = true;
             digits += 2;
         } else {
@@ -87,43 +95,61 @@ int dateDigits(std::string_view suffix)
 
 FormatCheck check(std::string_view text, bool usage)
 {
-    if (text.empty()) return fail(0, "FORMAT IS EMPTY");
+    if (text.empty())
+        return fail(0, "FORMAT IS EMPTY");
     FormatInfo info;
     info.type = upperAscii(text[0]);
     std::string_view types = usage ? "AIFDP" : "AZIFDP";
-    if (types.find(info.type) == std::string_view::npos) return fail(0, "UNKNOWN TYPE " + shown(text[0]));
+    if (types.find(info.type) == std::string_view::npos)
+        return fail(0, "UNKNOWN TYPE " + shown(text[0]));
 
     std::size_t i = 1;
-    if (!readNumber(text, i, info.width)) return fail(1, "WIDTH MISSING");
+    if (!readNumber(text, i, info.width))
+        return fail(1, "WIDTH MISSING");
     std::size_t point = std::string_view::npos;
     if (i < text.size() && text[i] == '.') {
         point = i++;
         std::size_t digitsAt = i;
-        if (!readNumber(text, i, info.decimals)) return fail(digitsAt, "DECIMALS MISSING AFTER POINT");
+        if (!readNumber(text, i, info.decimals))
+            return fail(digitsAt, "DECIMALS MISSING AFTER POINT");
     }
     const std::size_t suffixAt = i;
     std::string_view suffix = text.substr(suffixAt);
 
     int maxWidth = 0;
     bool decimalsAllowed = true;
-    int exactWidth = 0; // binary ACTUAL forms have fixed lengths
+    int exactWidth = 0;  // binary ACTUAL forms have fixed lengths
     switch (info.type) {
-    case 'A': maxWidth = kMaxAlphaWidth; decimalsAllowed = false; break;
-    case 'I':
-        maxWidth = usage ? kMaxIntegerWidth : 8;
-        decimalsAllowed = false;
-        break;
-    case 'Z': maxWidth = kMaxZonedWidth; break;
-    case 'P': maxWidth = usage ? kMaxNumericWidth : kMaxPackedBytes; break;
-    case 'F':
-        maxWidth = kMaxNumericWidth;
-        if (!usage) { exactWidth = 4; decimalsAllowed = false; }
-        break;
-    case 'D':
-        maxWidth = kMaxNumericWidth;
-        if (!usage) { exactWidth = 8; decimalsAllowed = false; }
-        break;
-    default: break;
+        case 'A':
+            maxWidth = kMaxAlphaWidth;
+            decimalsAllowed = false;
+            break;
+        case 'I':
+            maxWidth = usage ? kMaxIntegerWidth : 8;
+            decimalsAllowed = false;
+            break;
+        case 'Z':
+            maxWidth = kMaxZonedWidth;
+            break;
+        case 'P':
+            maxWidth = usage ? kMaxNumericWidth : kMaxPackedBytes;
+            break;
+        case 'F':
+            maxWidth = kMaxNumericWidth;
+            if (!usage) {
+                exactWidth = 4;
+                decimalsAllowed = false;
+            }
+            break;
+        case 'D':
+            maxWidth = kMaxNumericWidth;
+            if (!usage) {
+                exactWidth = 8;
+                decimalsAllowed = false;
+            }
+            break;
+        default:
+            break;
     }
     if (exactWidth != 0 && info.width != exactWidth)
         return fail(1, std::string("ACTUAL ") + info.type + " MUST HAVE LENGTH " + std::to_string(exactWidth));
@@ -132,11 +158,14 @@ FormatCheck check(std::string_view text, bool usage)
     if (info.width < 1 || info.width > maxWidth)
         return fail(1, "WIDTH MUST BE 1 TO " + std::to_string(maxWidth));
     if (point != std::string_view::npos) {
-        if (!decimalsAllowed) return fail(point, std::string("NO DECIMALS IN ") + info.type + " FORMAT");
-        if (info.decimals > kMaxDecimals) return fail(point + 1, "TOO MANY DECIMALS");
+        if (!decimalsAllowed)
+            return fail(point, std::string("NO DECIMALS IN ") + info.type + " FORMAT");
+        if (info.decimals > kMaxDecimals)
+            return fail(point + 1, "TOO MANY DECIMALS");
         // Packed lengths count bytes of two digits; display widths count characters.
         int digitsRoom = (!usage && info.type == 'P') ? info.width * 2 - 1 : info.width;
-        if (info.decimals >= digitsRoom) return fail(point + 1, "DECIMALS MUST BE FEWER THAN THE WIDTH");
+        if (info.decimals >= digitsRoom)
+            return fail(point + 1, "DECIMALS MUST BE FEWER THAN THE WIDTH");
     }
 
     if (suffix.empty()) {
@@ -145,19 +174,22 @@ FormatCheck check(std::string_view text, bool usage)
         ok.info = info;
         return ok;
     }
-    if (!usage) return fail(suffixAt, "NO EDIT OPTIONS IN ACTUAL");
+    if (!usage)
+        return fail(suffixAt, "NO EDIT OPTIONS IN ACTUAL");
 
     if (info.type == 'A' || info.type == 'I') {
         if (int digits = dateDigits(suffix); digits != 0) {
             if (digits != info.width)
                 return fail(1, "DATE FORMAT " + std::string(suffix) + " NEEDS WIDTH " + std::to_string(digits));
-            for (char c : suffix) info.dateFormat += upperAscii(c);
+            for (char c : suffix)
+                info.dateFormat += upperAscii(c);
             FormatCheck ok;
             ok.ok = true;
             ok.info = info;
             return ok;
         }
-        if (info.type == 'A') return fail(suffixAt, "NO EDIT OPTIONS IN A FORMAT");
+        if (info.type == 'A')
+            return fail(suffixAt, "NO EDIT OPTIONS IN A FORMAT");
     }
     for (std::size_t k = 0; k < suffix.size(); ++k) {
         char c = upperAscii(suffix[k]);
@@ -173,9 +205,15 @@ FormatCheck check(std::string_view text, bool usage)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-FormatCheck checkUsage(std::string_view text) { return check(text, true); }
-FormatCheck checkActual(std::string_view text) { return check(text, false); }
+FormatCheck checkUsage(std::string_view text)
+{
+    return check(text, true);
+}
+FormatCheck checkActual(std::string_view text)
+{
+    return check(text, false);
+}
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

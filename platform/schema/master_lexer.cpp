@@ -15,7 +15,8 @@ constexpr std::size_t npos = std::string_view::npos;
 
 std::size_t firstNonBlank(std::string_view s, std::size_t from = 0)
 {
-    while (from < s.size() && text::isBlank(s[from])) ++from;
+    while (from < s.size() && text::isBlank(s[from]))
+        ++from;
     return from < s.size() ? from : npos;
 }
 
@@ -23,18 +24,24 @@ std::size_t firstNonBlank(std::string_view s, std::size_t from = 0)
 std::size_t keywordAt(std::string_view s, std::size_t col, std::string_view* word = nullptr)
 {
     std::size_t i = col;
-    while (i < s.size() && text::isLetter(s[i])) ++i;
-    if (i == col) return npos;
+    while (i < s.size() && text::isLetter(s[i]))
+        ++i;
+    if (i == col)
+        return npos;
     std::size_t wordEnd = i;
-    while (i < s.size() && text::isBlank(s[i])) ++i;
-    if (i >= s.size() || s[i] != '=') return npos;
-    if (word != nullptr) *word = s.substr(col, wordEnd - col);
+    while (i < s.size() && text::isBlank(s[i]))
+        ++i;
+    if (i >= s.size() || s[i] != '=')
+        return npos;
+    if (word != nullptr)
+        *word = s.substr(col, wordEnd - col);
     return i + 1;
 }
 
 bool isDefineAt(std::string_view s, std::size_t col)
 {
-    if (s.size() - col < 6 || !equalsNoCase(s.substr(col, 6), "DEFINE")) return false;
+    if (s.size() - col < 6 || !equalsNoCase(s.substr(col, 6), "DEFINE"))
+        return false;
     return col + 6 == s.size() || text::isBlank(s[col + 6]);
 }
 
@@ -43,13 +50,18 @@ bool isDefineAt(std::string_view s, std::size_t col)
 bool startsDeclaration(std::string_view s)
 {
     std::size_t first = firstNonBlank(s);
-    if (first == npos) return false;
-    if (isDefineAt(s, first)) return true;
+    if (first == npos)
+        return false;
+    if (isDefineAt(s, first))
+        return true;
     std::string_view word;
-    if (keywordAt(s, first, &word) == npos) return false;
-    static constexpr std::array<std::string_view, 6> kStarters{"FILENAME", "FILE", "SEGNAME", "SEGMENT", "FIELDNAME", "FIELD"};
+    if (keywordAt(s, first, &word) == npos)
+        return false;
+    static constexpr std::array<std::string_view, 6> kStarters{"FILENAME", "FILE",      "SEGNAME",
+                                                               "SEGMENT",  "FIELDNAME", "FIELD"};
     for (auto starter : kStarters) {
-        if (equalsNoCase(word, starter)) return true;
+        if (equalsNoCase(word, starter))
+            return true;
     }
     return false;
 }
@@ -90,7 +102,8 @@ public:
             d.start = pos(i, first);
             d.isDefine = isDefineAt(s, first);
             bool ok = d.isDefine ? lexDefine(d, i, first + 6) : lexAttributes(d, i, first);
-            if (!ok) return std::move(result_);
+            if (!ok)
+                return std::move(result_);
             result_.declarations.push_back(std::move(d));
             i = result_.declarations.back().lastLine + 1;
             leadingFrom = i;
@@ -104,7 +117,8 @@ private:
     std::string_view line(std::size_t i) const
     {
         std::string_view s = lines_[i];
-        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+        if (!s.empty() && s.back() == '\r')
+            s.remove_suffix(1);
         return s;
     }
 
@@ -137,7 +151,8 @@ private:
         ++col;
         while (col < s.size()) {
             char c = s[col];
-            if (text::isControl(c)) return fail(pos(li, col), characterText(c));
+            if (text::isControl(c))
+                return fail(pos(li, col), characterText(c));
             append(v, c, pos(li, col));
             ++col;
             if (c == '\'') {
@@ -156,28 +171,36 @@ private:
     // unless the next line starts with a keyword. lastContent follows the lines it uses.
     bool scanValue(LexValue& v, std::size_t& li, std::size_t& col, std::size_t& lastContent)
     {
-        while (col < line(li).size() && text::isBlank(line(li)[col])) ++col;
+        while (col < line(li).size() && text::isBlank(line(li)[col]))
+            ++col;
         v.start = pos(li, col);
         while (true) {
             std::string_view s = line(li);
             if (col >= s.size()) {
-                if (li + 1 >= lines_.size() || startsAttribute(line(li + 1))) break;
+                if (li + 1 >= lines_.size() || startsAttribute(line(li + 1)))
+                    break;
                 ++li;
                 col = 0;
                 std::string_view next = line(li);
-                while (col < next.size() && text::isBlank(next[col])) ++col;
+                while (col < next.size() && text::isBlank(next[col]))
+                    ++col;
                 if (col < next.size() && next[col] != ',' && next[col] != '$') {
-                    if (v.raw.empty()) v.start = pos(li, col);
-                    else append(v, ' ', pos(li, col));
+                    if (v.raw.empty())
+                        v.start = pos(li, col);
+                    else
+                        append(v, ' ', pos(li, col));
                 }
                 continue;
             }
             char c = s[col];
-            if (c == ',' || c == '$') break;
-            if (text::isControl(c)) return fail(pos(li, col), characterText(c));
+            if (c == ',' || c == '$')
+                break;
+            if (text::isControl(c))
+                return fail(pos(li, col), characterText(c));
             lastContent = li;
             if (c == '\'') {
-                if (!scanQuoted(v, li, col)) return false;
+                if (!scanQuoted(v, li, col))
+                    return false;
                 continue;
             }
             append(v, c, pos(li, col));
@@ -196,7 +219,8 @@ private:
     {
         v.text = v.raw;
         v.quoted = false;
-        if (v.raw.size() < 2 || v.raw.front() != '\'') return;
+        if (v.raw.size() < 2 || v.raw.front() != '\'')
+            return;
         std::string content;
         std::size_t i = 1;
         while (i < v.raw.size()) {
@@ -223,9 +247,12 @@ private:
             // The next item: skip blanks, crossing line ends.
             while (true) {
                 std::string_view s = line(li);
-                while (col < s.size() && text::isBlank(s[col])) ++col;
-                if (col < s.size()) break;
-                if (li + 1 >= lines_.size()) return fail(endOf(lastContent), "MISSING $ AT END OF DECLARATION");
+                while (col < s.size() && text::isBlank(s[col]))
+                    ++col;
+                if (col < s.size())
+                    break;
+                if (li + 1 >= lines_.size())
+                    return fail(endOf(lastContent), "MISSING $ AT END OF DECLARATION");
                 if (startsDeclaration(line(li + 1))) {
                     d.lastLine = lastContent;
                     d.end = endOf(lastContent);
@@ -257,9 +284,11 @@ private:
                 item.keywordPos = pos(li, col);
                 col = after;
             }
-            if (!scanValue(item.value, li, col, lastContent)) return false;
+            if (!scanValue(item.value, li, col, lastContent))
+                return false;
             d.items.push_back(std::move(item));
-            if (col < line(li).size() && line(li)[col] == ',') ++col;
+            if (col < line(li).size() && line(li)[col] == ',')
+                ++col;
         }
     }
 
@@ -267,7 +296,8 @@ private:
     {
         LexValue& v = d.defineText;
         std::size_t lastContent = li;
-        while (col < line(li).size() && text::isBlank(line(li)[col])) ++col;
+        while (col < line(li).size() && text::isBlank(line(li)[col]))
+            ++col;
         v.start = pos(li, col);
         while (true) {
             std::string_view s = line(li);
@@ -277,19 +307,25 @@ private:
                 ++li;
                 col = 0;
                 std::string_view next = line(li);
-                while (col < next.size() && text::isBlank(next[col])) ++col;
-                if (col < next.size() && !v.raw.empty() && !text::isBlank(v.raw.back())) append(v, ' ', pos(li, col));
+                while (col < next.size() && text::isBlank(next[col]))
+                    ++col;
+                if (col < next.size() && !v.raw.empty() && !text::isBlank(v.raw.back()))
+                    append(v, ' ', pos(li, col));
                 continue;
             }
             char c = s[col];
-            if (c == ';') break;
-            if (text::isControl(c)) return fail(pos(li, col), characterText(c));
+            if (c == ';')
+                break;
+            if (text::isControl(c))
+                return fail(pos(li, col), characterText(c));
             lastContent = li;
             if (c == '\'') {
-                if (!scanQuoted(v, li, col)) return false;
+                if (!scanQuoted(v, li, col))
+                    return false;
                 continue;
             }
-            if (v.raw.empty()) v.start = pos(li, col);
+            if (v.raw.empty())
+                v.start = pos(li, col);
             append(v, c, pos(li, col));
             ++col;
         }
@@ -302,7 +338,8 @@ private:
         std::string_view s = line(li);
         d.end = pos(li, col);
         std::size_t after = firstNonBlank(s, col + 1);
-        if (after != npos && s[after] != '$') return fail(pos(li, after), "UNEXPECTED TEXT AFTER ;");
+        if (after != npos && s[after] != '$')
+            return fail(pos(li, after), "UNEXPECTED TEXT AFTER ;");
         d.trailing = std::string(s.substr(col + 1));
         d.lastLine = li;
         return true;
@@ -312,15 +349,20 @@ private:
     LexResult result_;
 };
 
-} // namespace
+}  // namespace
 
 SourcePos LexValue::at(std::size_t offset) const
 {
-    if (offset < where.size()) return where[offset];
-    if (where.empty()) return start;
+    if (offset < where.size())
+        return where[offset];
+    if (where.empty())
+        return start;
     return {where.back().line, where.back().column + 1};
 }
 
-LexResult lexMaster(std::span<const std::string> lines) { return Lexer(lines).run(); }
+LexResult lexMaster(std::span<const std::string> lines)
+{
+    return Lexer(lines).run();
+}
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

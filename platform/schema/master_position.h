@@ -18,8 +18,8 @@ private:
     friend class CMASTERSEGMENT;
     constexpr POSITION(std::size_t group, std::size_t slot) : group_(group), slot_(slot) {}
 
-    std::size_t group_ = 0; // segment index + 1, for walks over the fields of the whole file
-    std::size_t slot_ = 0;  // element index + 1; 0 is the null position
+    std::size_t group_ = 0;  // segment index + 1, for walks over the fields of the whole file
+    std::size_t slot_ = 0;   // element index + 1; 0 is the null position
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

@@ -20,11 +20,15 @@ public:
         LexResult lexed = lexMaster(lines_);
         // Declarations cut before a lexical error come first in the text: their errors win.
         for (const auto& d : lexed.declarations) {
-            if (!readDeclaration(d)) return false;
+            if (!readDeclaration(d))
+                return false;
         }
-        if (lexed.errorPos) return fail(*lexed.errorPos, lexed.errorText);
-        if (!haveFile_) return fail({1, 1}, "NO FILENAME DECLARATION");
-        if (file_.segments_.empty()) return fail(fileEnd_, "NO SEGMENT DECLARATION");
+        if (lexed.errorPos)
+            return fail(*lexed.errorPos, lexed.errorText);
+        if (!haveFile_)
+            return fail({1, 1}, "NO FILENAME DECLARATION");
+        if (file_.segments_.empty())
+            return fail(fileEnd_, "NO SEGMENT DECLARATION");
         file_.trailingLines_.assign(lines_.begin() + static_cast<std::ptrdiff_t>(lexed.trailerFrom), lines_.end());
         return true;
     }
@@ -59,9 +63,12 @@ private:
     static const char* kindText(DeclarationKind kind)
     {
         switch (kind) {
-        case DeclarationKind::File: return "FILE";
-        case DeclarationKind::Segment: return "SEGMENT";
-        default: return "FIELD";
+            case DeclarationKind::File:
+                return "FILE";
+            case DeclarationKind::Segment:
+                return "SEGMENT";
+            default:
+                return "FIELD";
         }
     }
 
@@ -79,12 +86,13 @@ private:
     bool readValue(Keyword keyword, const LexValue& v, std::string& value)
     {
         if (keyword == Keyword::ACCEPT) {
-            value = v.raw; // the ACCEPT syntax quotes its own items
+            value = v.raw;  // the ACCEPT syntax quotes its own items
             return true;
         }
         if (!v.quoted) {
             if (std::size_t q = v.raw.find('\''); q != std::string::npos) {
-                if (q != 0) return fail(v.at(q), "UNEXPECTED QUOTE");
+                if (q != 0)
+                    return fail(v.at(q), "UNEXPECTED QUOTE");
                 std::size_t close = 1;
                 while (close < v.raw.size()) {
                     if (v.raw[close] == '\'') {
@@ -100,42 +108,49 @@ private:
             }
         }
         value = v.text;
-        if (value.empty()) return true;
-        std::size_t shift = v.quoted ? 1 : 0; // offsets in the text are one past the opening quote
+        if (value.empty())
+            return true;
+        std::size_t shift = v.quoted ? 1 : 0;  // offsets in the text are one past the opening quote
         switch (keyword) {
-        case Keyword::USAGE:
-        case Keyword::ACTUAL: {
-            auto check = keyword == Keyword::USAGE ? checkUsage(value) : checkActual(value);
-            if (!check.ok)
-                return fail(v.at(check.errorOffset + shift), "INVALID " + std::string(keywordName(keyword)) + " " +
-                                                                 text::forMessage(value) + ": " + check.error);
-            return true;
-        }
-        case Keyword::MISSING:
-        case Keyword::ENCRYPT:
-            if (!equalsNoCase(value, "ON") && !equalsNoCase(value, "OFF"))
-                return fail(v.start, std::string(keywordName(keyword)) + " MUST BE ON OR OFF");
-            return true;
-        case Keyword::FIELDTYPE:
-            if (!equalsNoCase(value, "I")) return fail(v.start, "FIELDTYPE MUST BE I");
-            return true;
-        case Keyword::SEGTYPE:
-            if (CMASTERSEGMENT::segmentTypeCode(value) < 0)
-                return fail(v.start, "INVALID SEGTYPE " + text::forMessage(value));
-            return true;
-        default: return true;
+            case Keyword::USAGE:
+            case Keyword::ACTUAL: {
+                auto check = keyword == Keyword::USAGE ? checkUsage(value) : checkActual(value);
+                if (!check.ok)
+                    return fail(v.at(check.errorOffset + shift), "INVALID " + std::string(keywordName(keyword)) + " " +
+                                                                     text::forMessage(value) + ": " + check.error);
+                return true;
+            }
+            case Keyword::MISSING:
+            case Keyword::ENCRYPT:
+                if (!equalsNoCase(value, "ON") && !equalsNoCase(value, "OFF"))
+                    return fail(v.start, std::string(keywordName(keyword)) + " MUST BE ON OR OFF");
+                return true;
+            case Keyword::FIELDTYPE:
+                if (!equalsNoCase(value, "I"))
+                    return fail(v.start, "FIELDTYPE MUST BE I");
+                return true;
+            case Keyword::SEGTYPE:
+                if (CMASTERSEGMENT::segmentTypeCode(value) < 0)
+                    return fail(v.start, "INVALID SEGTYPE " + text::forMessage(value));
+                return true;
+            default:
+                return true;
         }
     }
 
     // A positional value whose first word is a keyword and more text follows: a missing "=".
     bool checkMissingEquals(const LexValue& v)
     {
-        if (v.quoted) return true;
+        if (v.quoted)
+            return true;
         std::size_t i = 0;
-        while (i < v.raw.size() && text::isLetter(v.raw[i])) ++i;
-        if (i == 0 || i >= v.raw.size() || !text::isBlank(v.raw[i])) return true;
+        while (i < v.raw.size() && text::isLetter(v.raw[i]))
+            ++i;
+        if (i == 0 || i >= v.raw.size() || !text::isBlank(v.raw[i]))
+            return true;
         std::string_view word(v.raw.data(), i);
-        if (!findKeyword(word)) return true;
+        if (!findKeyword(word))
+            return true;
         return fail(v.at(i), "MISSING = AFTER " + text::upperCopy(word));
     }
 
@@ -151,7 +166,8 @@ private:
             SourcePos where = item.hasKeyword ? item.keywordPos : item.value.start;
             if (i > 0 && item.hasKeyword) {
                 auto found = findKeyword(item.keyword);
-                if (!found) return fail(item.keywordPos, "UNKNOWN ATTRIBUTE " + text::upperCopy(item.keyword));
+                if (!found)
+                    return fail(item.keywordPos, "UNKNOWN ATTRIBUTE " + text::upperCopy(item.keyword));
                 keyword = *found;
                 if (!keywordAllowed(kind, keyword))
                     return fail(item.keywordPos,
@@ -159,25 +175,31 @@ private:
             } else if (i > 0) {
                 if (item.value.raw.empty()) {
                     // An empty value between commas leaves its positional place empty.
-                    if (kind == DeclarationKind::Field && positional < kPositional.size()) ++positional;
+                    if (kind == DeclarationKind::Field && positional < kPositional.size())
+                        ++positional;
                     continue;
                 }
-                if (!checkMissingEquals(item.value)) return false;
+                if (!checkMissingEquals(item.value))
+                    return false;
                 if (kind != DeclarationKind::Field) {
                     if (auto bare = findKeyword(item.value.raw); bare && !item.value.quoted)
-                        return fail(item.value.at(item.value.raw.size()), "MISSING = AFTER " + text::upperCopy(item.value.raw));
+                        return fail(item.value.at(item.value.raw.size()),
+                                    "MISSING = AFTER " + text::upperCopy(item.value.raw));
                     return fail(item.value.start, "MISSING KEYWORD BEFORE " + text::forMessage(item.value.raw));
                 }
-                if (positional >= kPositional.size()) return fail(item.value.start, "TOO MANY VALUES WITHOUT A KEYWORD");
+                if (positional >= kPositional.size())
+                    return fail(item.value.start, "TOO MANY VALUES WITHOUT A KEYWORD");
                 keyword = kPositional[positional++];
             }
             for (Keyword k : seen) {
                 if (i > 0 && k == keyword)
                     return fail(where, "DUPLICATE ATTRIBUTE " + std::string(keywordName(keyword)));
             }
-            if (i > 0) seen.push_back(keyword);
+            if (i > 0)
+                seen.push_back(keyword);
             std::string value;
-            if (!readValue(keyword, item.value, value)) return false;
+            if (!readValue(keyword, item.value, value))
+                return false;
             places[static_cast<std::size_t>(keyword)] = item.value.start;
             if (i == 0) {
                 target.attributes_[0].value = std::move(value);
@@ -190,7 +212,8 @@ private:
 
     bool checkMemberName(const std::string& name, SourcePos where)
     {
-        if (name.empty()) return true;
+        if (name.empty())
+            return true;
         if (!memberNames_.insert(folded(name)).second)
             return fail(where, "DUPLICATE FIELD NAME " + text::forMessage(name) + " IN SEGMENT " +
                                    text::forMessage(current_->GETSEGNAME()));
@@ -199,13 +222,17 @@ private:
 
     bool readDefine(const LexDeclaration& d)
     {
-        if (!haveFile_) return fail(d.start, "FILENAME MUST COME FIRST");
-        if (current_ == nullptr) return fail(d.start, "DEFINE BEFORE ANY SEGMENT");
+        if (!haveFile_)
+            return fail(d.start, "FILENAME MUST COME FIRST");
+        if (current_ == nullptr)
+            return fail(d.start, "DEFINE BEFORE ANY SEGMENT");
         auto define = std::make_unique<CMASTERDEFINE>(current_);
         std::size_t offset = 0;
         std::string why;
-        if (!parseDefineText(d.defineText.raw, define->parts_, offset, why)) return fail(d.defineText.at(offset), why);
-        if (!checkMemberName(define->parts_.name, d.defineText.start)) return false;
+        if (!parseDefineText(d.defineText.raw, define->parts_, offset, why))
+            return fail(d.defineText.at(offset), why);
+        if (!checkMemberName(define->parts_.name, d.defineText.start))
+            return false;
         keepText(*define, d);
         current_->members_.push_back(std::move(define));
         return true;
@@ -213,75 +240,89 @@ private:
 
     bool readDeclaration(const LexDeclaration& d)
     {
-        if (d.isDefine) return readDefine(d);
-        assert(!d.items.empty()); // a declaration starts at a character that is neither blank nor "$"
+        if (d.isDefine)
+            return readDefine(d);
+        assert(!d.items.empty());  // a declaration starts at a character that is neither blank nor "$"
         const LexItem& first = d.items.front();
-        if (!first.hasKeyword) return fail(first.value.start, "DECLARATION MUST START WITH A KEYWORD");
+        if (!first.hasKeyword)
+            return fail(first.value.start, "DECLARATION MUST START WITH A KEYWORD");
         auto keyword = findKeyword(first.keyword);
-        if (!keyword) return fail(first.keywordPos, "UNKNOWN ATTRIBUTE " + text::upperCopy(first.keyword));
+        if (!keyword)
+            return fail(first.keywordPos, "UNKNOWN ATTRIBUTE " + text::upperCopy(first.keyword));
         ValuePlaces places{};
         switch (*keyword) {
-        case Keyword::FILENAME: {
-            if (haveFile_) return fail(first.keywordPos, "SECOND FILENAME DECLARATION");
-            if (!readAttributes(d, DeclarationKind::File, file_, places)) return false;
-            keepText(file_, d);
-            haveFile_ = true;
-            fileEnd_ = d.end;
-            return true;
-        }
-        case Keyword::SEGNAME: {
-            if (!haveFile_) return fail(first.keywordPos, "FILENAME MUST COME FIRST");
-            auto segment = std::make_unique<CMASTERSEGMENT>(nullptr, &file_);
-            if (!readAttributes(d, DeclarationKind::Segment, *segment, places)) return false;
-            const std::string& name = segment->GETSEGNAME();
-            SourcePos namePos = places[static_cast<std::size_t>(Keyword::SEGNAME)];
-            if (!name.empty() && segmentsByName_.count(folded(name)) != 0)
-                return fail(namePos, "DUPLICATE SEGMENT NAME " + text::forMessage(name));
-            const std::string& parentName = segment->GETPARENTNAME();
-            SourcePos parentPos = places[static_cast<std::size_t>(Keyword::PARENT)];
-            if (file_.segments_.empty()) {
-                if (!parentName.empty())
-                    return fail(parentPos, "PARENT " + text::forMessage(parentName) + " IS NOT AN EARLIER SEGMENT");
-            } else {
-                if (parentName.empty())
-                    return fail(first.keywordPos, "SECOND ROOT SEGMENT " + text::forMessage(name) + ": PARENT MISSING");
-                auto parent = segmentsByName_.find(folded(parentName));
-                if (parent == segmentsByName_.end())
-                    return fail(parentPos, "PARENT " + text::forMessage(parentName) + " IS NOT AN EARLIER SEGMENT");
-                segment->parent_ = parent->second;
-                parent->second->children_.push_back(segment.get());
+            case Keyword::FILENAME: {
+                if (haveFile_)
+                    return fail(first.keywordPos, "SECOND FILENAME DECLARATION");
+                if (!readAttributes(d, DeclarationKind::File, file_, places))
+                    return false;
+                keepText(file_, d);
+                haveFile_ = true;
+                fileEnd_ = d.end;
+                return true;
             }
-            if (!name.empty()) segmentsByName_.emplace(folded(name), segment.get());
-            keepText(*segment, d);
-            current_ = segment.get();
-            memberNames_.clear();
-            file_.segments_.push_back(std::move(segment));
-            return true;
-        }
-        case Keyword::FIELDNAME: {
-            if (!haveFile_) return fail(first.keywordPos, "FILENAME MUST COME FIRST");
-            if (current_ == nullptr) return fail(first.keywordPos, "FIELD BEFORE ANY SEGMENT");
-            auto field = std::make_unique<CMASTERFIELD>(current_, 0);
-            if (!readAttributes(d, DeclarationKind::Field, *field, places)) return false;
-            if (!checkMemberName(field->GETNAME(), places[static_cast<std::size_t>(Keyword::FIELDNAME)])) return false;
-            if (const std::string& accept = field->attribute(Keyword::ACCEPT); !accept.empty()) {
-                std::size_t offset = 0;
-                std::string why;
-                field->accepts_ = CACCEPTS::parse(accept, field.get(), offset, why);
-                if (!field->accepts_) {
-                    const LexValue* value = nullptr;
-                    for (const auto& item : d.items) {
-                        if (item.hasKeyword && findKeyword(item.keyword) == Keyword::ACCEPT) value = &item.value;
-                    }
-                    return fail(value ? value->at(offset) : first.keywordPos, "INVALID ACCEPT: " + why);
+            case Keyword::SEGNAME: {
+                if (!haveFile_)
+                    return fail(first.keywordPos, "FILENAME MUST COME FIRST");
+                auto segment = std::make_unique<CMASTERSEGMENT>(nullptr, &file_);
+                if (!readAttributes(d, DeclarationKind::Segment, *segment, places))
+                    return false;
+                const std::string& name = segment->GETSEGNAME();
+                SourcePos namePos = places[static_cast<std::size_t>(Keyword::SEGNAME)];
+                if (!name.empty() && segmentsByName_.count(folded(name)) != 0)
+                    return fail(namePos, "DUPLICATE SEGMENT NAME " + text::forMessage(name));
+                const std::string& parentName = segment->GETPARENTNAME();
+                SourcePos parentPos = places[static_cast<std::size_t>(Keyword::PARENT)];
+                if (file_.segments_.empty()) {
+                    if (!parentName.empty())
+                        return fail(parentPos, "PARENT " + text::forMessage(parentName) + " IS NOT AN EARLIER SEGMENT");
+                } else {
+                    if (parentName.empty())
+                        return fail(first.keywordPos,
+                                    "SECOND ROOT SEGMENT " + text::forMessage(name) + ": PARENT MISSING");
+                    auto parent = segmentsByName_.find(folded(parentName));
+                    if (parent == segmentsByName_.end())
+                        return fail(parentPos, "PARENT " + text::forMessage(parentName) + " IS NOT AN EARLIER SEGMENT");
+                    segment->parent_ = parent->second;
+                    parent->second->children_.push_back(segment.get());
                 }
+                if (!name.empty())
+                    segmentsByName_.emplace(folded(name), segment.get());
+                keepText(*segment, d);
+                current_ = segment.get();
+                memberNames_.clear();
+                file_.segments_.push_back(std::move(segment));
+                return true;
             }
-            keepText(*field, d);
-            current_->members_.push_back(std::move(field));
-            return true;
-        }
-        default:
-            return fail(first.keywordPos, std::string(keywordName(*keyword)) + " CANNOT START A DECLARATION");
+            case Keyword::FIELDNAME: {
+                if (!haveFile_)
+                    return fail(first.keywordPos, "FILENAME MUST COME FIRST");
+                if (current_ == nullptr)
+                    return fail(first.keywordPos, "FIELD BEFORE ANY SEGMENT");
+                auto field = std::make_unique<CMASTERFIELD>(current_, 0);
+                if (!readAttributes(d, DeclarationKind::Field, *field, places))
+                    return false;
+                if (!checkMemberName(field->GETNAME(), places[static_cast<std::size_t>(Keyword::FIELDNAME)]))
+                    return false;
+                if (const std::string& accept = field->attribute(Keyword::ACCEPT); !accept.empty()) {
+                    std::size_t offset = 0;
+                    std::string why;
+                    field->accepts_ = CACCEPTS::parse(accept, field.get(), offset, why);
+                    if (!field->accepts_) {
+                        const LexValue* value = nullptr;
+                        for (const auto& item : d.items) {
+                            if (item.hasKeyword && findKeyword(item.keyword) == Keyword::ACCEPT)
+                                value = &item.value;
+                        }
+                        return fail(value ? value->at(offset) : first.keywordPos, "INVALID ACCEPT: " + why);
+                    }
+                }
+                keepText(*field, d);
+                current_->members_.push_back(std::move(field));
+                return true;
+            }
+            default:
+                return fail(first.keywordPos, std::string(keywordName(*keyword)) + " CANNOT START A DECLARATION");
         }
     }
 
@@ -292,7 +333,7 @@ private:
     SourcePos fileEnd_;
     CMASTERSEGMENT* current_ = nullptr;
     std::unordered_map<std::string, CMASTERSEGMENT*> segmentsByName_;
-    std::unordered_set<std::string> memberNames_; // fields and defines of the current segment
+    std::unordered_set<std::string> memberNames_;  // fields and defines of the current segment
 };
 
 void CMASTERFILE::load(std::span<const std::string> lines)
@@ -309,4 +350,4 @@ void CMASTERFILE::load(std::span<const std::string> lines)
     error_ = reader.error();
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

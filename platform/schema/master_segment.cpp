@@ -9,9 +9,11 @@
 namespace zolva::schema {
 
 CMASTERSEGMENT::CMASTERSEGMENT(CMASTERSEGMENT* parent, CMASTERFILE* master)
-    : MasterDeclaration(DeclarationKind::Segment, master), parent_(parent)
+    : MasterDeclaration(DeclarationKind::Segment, master),
+      parent_(parent)
 {
-    if (parent != nullptr) attributes_.push_back({Keyword::PARENT, parent->GETSEGNAME()});
+    if (parent != nullptr)
+        attributes_.push_back({Keyword::PARENT, parent->GETSEGNAME()});
 }
 
 CMASTERSEGMENT::~CMASTERSEGMENT() = default;
@@ -19,21 +21,28 @@ CMASTERSEGMENT::~CMASTERSEGMENT() = default;
 int CMASTERSEGMENT::segmentTypeCode(std::string_view typeText)
 {
     std::string type = text::upperCopy(text::trim(typeText));
-    if (type.empty()) return 3;
+    if (type.empty())
+        return 3;
     static constexpr std::array<std::string_view, 6> kCrossReferenced{"KU", "KM", "DKU", "DKM", "KLU", "KL"};
     for (std::size_t i = 0; i < kCrossReferenced.size(); ++i) {
-        if (type == kCrossReferenced[i]) return 5 + static_cast<int>(i);
+        if (type == kCrossReferenced[i])
+            return 5 + static_cast<int>(i);
     }
-    if (type == "U") return 2;
-    if (type[0] != 'S') return -1;
+    if (type == "U")
+        return 2;
+    if (type[0] != 'S')
+        return -1;
     bool descending = type.size() >= 2 && type[1] == 'H';
     std::string_view digits = std::string_view(type).substr(descending ? 2 : 1);
     bool allZero = !digits.empty();
     for (char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        if (c != '0') allZero = false;
+        if (c < '0' || c > '9')
+            return -1;
+        if (c != '0')
+            allZero = false;
     }
-    if (descending) return 1;
+    if (descending)
+        return 1;
     return allZero ? 4 : 0;
 }
 
@@ -45,36 +54,59 @@ void CMASTERSEGMENT::setText(Keyword keyword, std::string_view value)
 void CMASTERSEGMENT::SETSEGNAME(std::string_view name)
 {
     setText(Keyword::SEGNAME, name);
-    for (CMASTERSEGMENT* child : children_) child->setAttribute(Keyword::PARENT, GETSEGNAME());
+    for (CMASTERSEGMENT* child : children_)
+        child->setAttribute(Keyword::PARENT, GETSEGNAME());
 }
 
 int CMASTERSEGMENT::SETSEGTYPE(std::string_view type)
 {
-    if (segmentTypeCode(type) < 0) return 1;
+    if (segmentTypeCode(type) < 0)
+        return 1;
     setText(Keyword::SEGTYPE, type);
     return 0;
 }
 
-void CMASTERSEGMENT::SETCRFILE(std::string_view file) { setText(Keyword::CRFILE, file); }
-void CMASTERSEGMENT::SETCRKEY(std::string_view key) { setText(Keyword::CRKEY, key); }
-void CMASTERSEGMENT::SETCRSEG(std::string_view segment) { setText(Keyword::CRSEG, segment); }
-void CMASTERSEGMENT::SETLOCATION(std::string_view location) { setText(Keyword::LOCATION, location); }
-void CMASTERSEGMENT::SETENCRYPTED(int encrypted) { setFlagAttribute(Keyword::ENCRYPT, encrypted != 0); }
+void CMASTERSEGMENT::SETCRFILE(std::string_view file)
+{
+    setText(Keyword::CRFILE, file);
+}
+void CMASTERSEGMENT::SETCRKEY(std::string_view key)
+{
+    setText(Keyword::CRKEY, key);
+}
+void CMASTERSEGMENT::SETCRSEG(std::string_view segment)
+{
+    setText(Keyword::CRSEG, segment);
+}
+void CMASTERSEGMENT::SETLOCATION(std::string_view location)
+{
+    setText(Keyword::LOCATION, location);
+}
+void CMASTERSEGMENT::SETENCRYPTED(int encrypted)
+{
+    setFlagAttribute(Keyword::ENCRYPT, encrypted != 0);
+}
 
-CMASTERSEGMENT* CMASTERSEGMENT::GETFIRSTCHILDSEGMENT() { return children_.empty() ? nullptr : children_.front(); }
+CMASTERSEGMENT* CMASTERSEGMENT::GETFIRSTCHILDSEGMENT()
+{
+    return children_.empty() ? nullptr : children_.front();
+}
 
 CMASTERSEGMENT* CMASTERSEGMENT::GETNEXTSIBLING()
 {
-    if (parent_ == nullptr) return nullptr;
+    if (parent_ == nullptr)
+        return nullptr;
     const auto& siblings = parent_->children_;
     auto it = std::find(siblings.begin(), siblings.end(), this);
-    if (it == siblings.end() || ++it == siblings.end()) return nullptr;
+    if (it == siblings.end() || ++it == siblings.end())
+        return nullptr;
     return *it;
 }
 
 std::size_t CMASTERSEGMENT::nextMember(std::size_t from, DeclarationKind kind) const
 {
-    while (from < members_.size() && members_[from]->kind() != kind) ++from;
+    while (from < members_.size() && members_[from]->kind() != kind)
+        ++from;
     return from;
 }
 
@@ -92,7 +124,8 @@ POSITION CMASTERSEGMENT::GETFIRSTFIELDPOS() const
 
 CMASTERFIELD* CMASTERSEGMENT::GETFIELDAT(POSITION pos)
 {
-    if (!pos || pos.slot_ > members_.size()) return nullptr;
+    if (!pos || pos.slot_ > members_.size())
+        return nullptr;
     auto& member = members_[pos.slot_ - 1];
     return member->kind() == DeclarationKind::Field ? static_cast<CMASTERFIELD*>(member.get()) : nullptr;
 }
@@ -111,13 +144,18 @@ CMASTERFIELD* CMASTERSEGMENT::GETNEXTFIELD(POSITION& pos)
 
 POSITION CMASTERSEGMENT::FINDFIELDINDEX(int index) const
 {
-    if (index < 0) return POSITION();
+    if (index < 0)
+        return POSITION();
     std::size_t i = nextMember(0, DeclarationKind::Field);
-    for (int k = 0; k < index && i < members_.size(); ++k) i = nextMember(i + 1, DeclarationKind::Field);
+    for (int k = 0; k < index && i < members_.size(); ++k)
+        i = nextMember(i + 1, DeclarationKind::Field);
     return i < members_.size() ? POSITION(0, i + 1) : POSITION();
 }
 
-CMASTERFIELD* CMASTERSEGMENT::GETFIELDATINDEX(int index) { return GETFIELDAT(FINDFIELDINDEX(index)); }
+CMASTERFIELD* CMASTERSEGMENT::GETFIELDATINDEX(int index)
+{
+    return GETFIELDAT(FINDFIELDINDEX(index));
+}
 
 int CMASTERSEGMENT::GETNUMDEFINES() const
 {
@@ -152,7 +190,8 @@ std::vector<CMASTERFIELD*> CMASTERSEGMENT::fields()
 {
     std::vector<CMASTERFIELD*> out;
     for (auto& m : members_) {
-        if (m->kind() == DeclarationKind::Field) out.push_back(static_cast<CMASTERFIELD*>(m.get()));
+        if (m->kind() == DeclarationKind::Field)
+            out.push_back(static_cast<CMASTERFIELD*>(m.get()));
     }
     return out;
 }
@@ -167,7 +206,8 @@ std::vector<CMASTERDEFINE*> CMASTERSEGMENT::defines()
 {
     std::vector<CMASTERDEFINE*> out;
     for (auto& m : members_) {
-        if (m->kind() == DeclarationKind::Define) out.push_back(static_cast<CMASTERDEFINE*>(m.get()));
+        if (m->kind() == DeclarationKind::Define)
+            out.push_back(static_cast<CMASTERDEFINE*>(m.get()));
     }
     return out;
 }
@@ -180,13 +220,16 @@ std::vector<const CMASTERDEFINE*> CMASTERSEGMENT::defines() const
 
 CMASTERFIELD* CMASTERSEGMENT::findField(std::string_view nameOrAlias)
 {
-    if (nameOrAlias.empty()) return nullptr;
+    if (nameOrAlias.empty())
+        return nullptr;
     // All names are tried before any alias, so a name wins over an earlier field's alias.
     for (CMASTERFIELD* field : fields()) {
-        if (equalsNoCase(field->GETNAME(), nameOrAlias)) return field;
+        if (equalsNoCase(field->GETNAME(), nameOrAlias))
+            return field;
     }
     for (CMASTERFIELD* field : fields()) {
-        if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), nameOrAlias)) return field;
+        if (!field->GETALIAS().empty() && equalsNoCase(field->GETALIAS(), nameOrAlias))
+            return field;
     }
     return nullptr;
 }
@@ -198,13 +241,16 @@ const CMASTERFIELD* CMASTERSEGMENT::findField(std::string_view nameOrAlias) cons
 
 bool CMASTERSEGMENT::operator==(const CMASTERSEGMENT& other) const
 {
-    if (!sameAttributes(other) || members_.size() != other.members_.size()) return false;
+    if (!sameAttributes(other) || members_.size() != other.members_.size())
+        return false;
     for (std::size_t i = 0; i < members_.size(); ++i) {
         const auto& a = *members_[i];
         const auto& b = *other.members_[i];
-        if (a.kind() != b.kind()) return false;
+        if (a.kind() != b.kind())
+            return false;
         if (a.kind() == DeclarationKind::Field) {
-            if (!(static_cast<const CMASTERFIELD&>(a) == static_cast<const CMASTERFIELD&>(b))) return false;
+            if (!(static_cast<const CMASTERFIELD&>(a) == static_cast<const CMASTERFIELD&>(b)))
+                return false;
         } else if (!(static_cast<const CMASTERDEFINE&>(a) == static_cast<const CMASTERDEFINE&>(b))) {
             return false;
         }
@@ -212,4 +258,4 @@ bool CMASTERSEGMENT::operator==(const CMASTERSEGMENT& other) const
     return true;
 }
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

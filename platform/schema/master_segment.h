@@ -95,4 +95,4 @@ private:
     std::vector<std::unique_ptr<MasterDeclaration>> members_;
 };
 
-} // namespace zolva::schema
+}  // namespace zolva::schema

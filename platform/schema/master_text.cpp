@@ -6,18 +6,21 @@ namespace zolva::schema::text {
 bool needsQuotes(std::string_view value)
 {
     for (char c : value) {
-        if (c == ',' || c == '$' || c == '\'' || isBlank(c)) return true;
+        if (c == ',' || c == '$' || c == '\'' || isBlank(c))
+            return true;
     }
     return false;
 }
 
 std::string quoted(std::string_view value)
 {
-    if (!needsQuotes(value)) return std::string(value);
+    if (!needsQuotes(value))
+        return std::string(value);
     std::string out = "'";
     for (char c : value) {
         out += c;
-        if (c == '\'') out += '\'';
+        if (c == '\'')
+            out += '\'';
     }
     out += '\'';
     return out;
@@ -31,7 +34,8 @@ std::string cleanValue(std::string_view value, char lineBreak)
         char c = value[i];
         if (c == '\r' || c == '\n') {
             out += lineBreak;
-            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
         } else if (isControl(c)) {
             out += ' ';
         } else {
@@ -45,9 +49,11 @@ std::string forMessage(std::string_view value)
 {
     constexpr std::size_t kShown = 40;
     std::string out;
-    for (std::size_t i = 0; i < value.size() && i < kShown; ++i) out += isControl(value[i]) ? '?' : value[i];
-    if (value.size() > kShown) out += "...";
+    for (std::size_t i = 0; i < value.size() && i < kShown; ++i)
+        out += isControl(value[i]) ? '?' : value[i];
+    if (value.size() > kShown)
+        out += "...";
     return out;
 }
 
-} // namespace zolva::schema::text
+}  // namespace zolva::schema::text

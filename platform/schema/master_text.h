@@ -12,10 +12,22 @@ namespace zolva::schema::text {
 using win::isBlank;
 using win::upperCopy;
 // Control characters other than the tab have no place in a declaration.
-inline bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline char upper(char c) { return win::upperAscii(c); }
-inline std::string_view trim(std::string_view s) { return win::trimBlanks(s); }
+inline bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+}
+inline bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline char upper(char c)
+{
+    return win::upperAscii(c);
+}
+inline std::string_view trim(std::string_view s)
+{
+    return win::trimBlanks(s);
+}
 
 // A value needs quotes when unquoted it would read back differently, and when it holds blanks
 // (so that a title or a description stands out as one text).
@@ -30,4 +42,4 @@ std::string cleanValue(std::string_view value, char lineBreak);
 // A value shown inside an error message: at most 40 characters, control characters as '?'.
 std::string forMessage(std::string_view value);
 
-} // namespace zolva::schema::text
+}  // namespace zolva::schema::text

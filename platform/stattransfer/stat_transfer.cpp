@@ -61,26 +61,36 @@ int16_t fail(std::string text)
 const char* packageName(int16_t type)
 {
     switch (type) {
-    case kStatParadox: return "PARADOX";
-    case kStatQuattro: return "QUATTRO";
-    case kStatSas: return "SAS";
-    case kStatSpss: return "SPSS";
-    case kStatStata: return "STATA";
-    case kStatSystat: return "SYSTAT";
-    default: return nullptr;
+        case kStatParadox:
+            return "PARADOX";
+        case kStatQuattro:
+            return "QUATTRO";
+        case kStatSas:
+            return "SAS";
+        case kStatSpss:
+            return "SPSS";
+        case kStatStata:
+            return "STATA";
+        case kStatSystat:
+            return "SYSTAT";
+        default:
+            return nullptr;
     }
 }
 
 // The longest name of a package's variables and the words it keeps for itself.
-size_t nameLimit(int16_t type) { return type == kStatSpss ? 64 : 32; }
+size_t nameLimit(int16_t type)
+{
+    return type == kStatSpss ? 64 : 32;
+}
 
 bool reserved(int16_t type, const std::string& name)
 {
-    static const std::set<std::string> kSpss = {"ALL", "AND", "BY", "EQ", "GE", "GT", "LE",
-                                                "LT", "NE", "NOT", "OR", "TO", "WITH"};
-    static const std::set<std::string> kStata = {
-        "_all", "_b", "byte", "_coef", "_cons", "double", "float", "if", "in", "int", "long",
-        "_n", "_N", "_pi", "_pred", "_rc", "_skip", "strL", "using", "with"};
+    static const std::set<std::string> kSpss = {"ALL", "AND", "BY",  "EQ", "GE", "GT",  "LE",
+                                                "LT",  "NE",  "NOT", "OR", "TO", "WITH"};
+    static const std::set<std::string> kStata = {"_all",  "_b",  "byte",  "_coef", "_cons", "double", "float",
+                                                 "if",    "in",  "int",   "long",  "_n",    "_N",     "_pi",
+                                                 "_pred", "_rc", "_skip", "strL",  "using", "with"};
     std::string upper = name;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     if (type == kStatSpss)
@@ -155,22 +165,31 @@ std::string numberFormat(int16_t type, const Variable& v)
     const int width = std::clamp<int>(v.length, 1, 40);
     const int decimals = std::min<int>(v.options & 0xFF, std::max(0, width - 1));
     switch (type) {
-    case kStatSpss: return "F" + std::to_string(width) + "." + std::to_string(decimals);
-    case kStatStata: return "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
-    default: return std::to_string(width) + "." + std::to_string(decimals);
+        case kStatSpss:
+            return "F" + std::to_string(width) + "." + std::to_string(decimals);
+        case kStatStata:
+            return "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
+        default:
+            return std::to_string(width) + "." + std::to_string(decimals);
     }
 }
 
 const char* dateFormat(int16_t type)
 {
     switch (type) {
-    case kStatSpss: return "DATE11";
-    case kStatStata: return "%td";
-    default: return "YYMMDD10.";
+        case kStatSpss:
+            return "DATE11";
+        case kStatStata:
+            return "%td";
+        default:
+            return "YYMMDD10.";
     }
 }
 
-std::string readstatText(readstat_error_t error) { return readstat_error_message(error); }
+std::string readstatText(readstat_error_t error)
+{
+    return readstat_error_message(error);
+}
 
 }  // namespace
 
@@ -241,17 +260,21 @@ ZOLSTAT_EXPORT int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* da
     Value& value = t.row[static_cast<size_t>(*index)];
     value.set = true;
     switch (v.type) {
-    case kStatDate: value.text.assign(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), 8)); break;
-    case kStatText: {
-        const char* text = *static_cast<const char* const*>(data);
-        value.text.assign(text, static_cast<size_t>(v.length));
-        while (!value.text.empty() && (value.text.back() == ' ' || value.text.back() == '\0'))
-            value.text.pop_back();
-        // The engine's texts are in the OEM code page; the package files hold UTF-8.
-        value.text = zolva::win::oemToUtf8(value.text);
-        break;
-    }
-    default: value.number = **static_cast<const double* const*>(data); break;
+        case kStatDate:
+            value.text.assign(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), 8));
+            break;
+        case kStatText: {
+            const char* text = *static_cast<const char* const*>(data);
+            value.text.assign(text, static_cast<size_t>(v.length));
+            while (!value.text.empty() && (value.text.back() == ' ' || value.text.back() == '\0'))
+                value.text.pop_back();
+            // The engine's texts are in the OEM code page; the package files hold UTF-8.
+            value.text = zolva::win::oemToUtf8(value.text);
+            break;
+        }
+        default:
+            value.number = **static_cast<const double* const*>(data);
+            break;
     }
     return 0;
 }
@@ -296,8 +319,8 @@ ZOLSTAT_EXPORT int16_t STAT_TRANSFERCLOSE()
         if (text)
             for (const auto& row : t.rows)
                 width = std::max(width, row[i].text.size());
-        handles[i] = readstat_add_variable(writer, name.c_str(), text ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-                                           width);
+        handles[i] =
+            readstat_add_variable(writer, name.c_str(), text ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, width);
         if (v.declared && v.name != name)
             readstat_variable_set_label(handles[i], zolva::win::oemToUtf8(v.name).c_str());
         if (v.declared && v.type == kStatDate)
@@ -349,7 +372,8 @@ ZOLSTAT_EXPORT void STAT_GETERROR(char* text, int16_t* length)
     if (length == nullptr)
         return;
     const std::string& error = transfer().error;
-    const auto n = static_cast<int16_t>(std::min<size_t>(error.size(), static_cast<size_t>(std::max<int16_t>(0, *length))));
+    const auto n =
+        static_cast<int16_t>(std::min<size_t>(error.size(), static_cast<size_t>(std::max<int16_t>(0, *length))));
     if (text != nullptr && n > 0)
         std::memcpy(text, error.data(), static_cast<size_t>(n));
     *length = n;

@@ -33,8 +33,8 @@ int16_t STAT_INITUSERDICTIONARY(const int16_t* count);
 // Declares variable index (from 0): its name (zero-ended, at most 255 characters, made valid and
 // unique for the package when the file is created), type, length and option word (the low byte
 // gives the decimal places of a number).
-int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type,
-                             const int16_t* length, const int16_t* options);
+int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type, const int16_t* length,
+                             const int16_t* options);
 // Names the file: the 8-character name (zero-padded to 256) and the type give NAME.sas7bdat,
 // NAME.sav or NAME.dta in the working directory. Fails for the packages without a writer and
 // for a name that is no file name.

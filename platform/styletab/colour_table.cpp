@@ -8,8 +8,8 @@ namespace zolva::styletab {
 namespace {
 
 struct Colour {
-  std::string_view name;
-  uint8_t red, green, blue;
+    std::string_view name;
+    uint8_t red, green, blue;
 };
 
 constexpr std::array<Colour, kColourCount> kColours = {{
@@ -89,36 +89,47 @@ constexpr std::array<Colour, kColourCount> kColours = {{
     {"AQUA", 0, 255, 255},
 }};
 
-std::string_view trimmedRight(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
+std::string_view trimmedRight(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.remove_suffix(1);
+    return text;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 }  // namespace
 
-int16_t COLORTABLELKP(std::string_view name) {
-  const std::string_view wanted = trimmedRight(name.substr(0, 25));
-  if (wanted.empty()) return 0;
-  for (size_t i = 0; i < kColours.size(); ++i)
-    if (sameName(kColours[i].name, wanted)) return static_cast<int16_t>(i + 1);
-  return 0;
+int16_t COLORTABLELKP(std::string_view name)
+{
+    const std::string_view wanted = trimmedRight(name.substr(0, 25));
+    if (wanted.empty())
+        return 0;
+    for (size_t i = 0; i < kColours.size(); ++i)
+        if (sameName(kColours[i].name, wanted))
+            return static_cast<int16_t>(i + 1);
+    return 0;
 }
 
-int32_t GETRGBFROMINDEX(int16_t index) {
-  if (index < 0 || index >= kColourCount) return -1;
-  const Colour& c = kColours[static_cast<size_t>(index)];
-  return static_cast<int32_t>(c.red | (c.green << 8) | (c.blue << 16));
+int32_t GETRGBFROMINDEX(int16_t index)
+{
+    if (index < 0 || index >= kColourCount)
+        return -1;
+    const Colour& c = kColours[static_cast<size_t>(index)];
+    return static_cast<int32_t>(c.red | (c.green << 8) | (c.blue << 16));
 }
 
-std::string_view colourName(int16_t index) {
-  return index >= 0 && index < kColourCount ? kColours[static_cast<size_t>(index)].name : std::string_view();
+std::string_view colourName(int16_t index)
+{
+    return index >= 0 && index < kColourCount ? kColours[static_cast<size_t>(index)].name : std::string_view();
 }
 
 }  // namespace zolva::styletab

@@ -12,14 +12,14 @@ namespace zolva::styletab {
 // A font of the table: the name it was asked by (trimmed, upper case) and the installed
 // family that answers it.
 struct StyleFont {
-  std::string faceName;
-  std::string family;
+    std::string faceName;
+    std::string family;
 };
 
 // One face of an installed font: its file and the face's index inside it.
 struct FontFace {
-  std::string file;
-  int index = 0;
+    std::string file;
+    int index = 0;
 };
 
 // DGETFONTNUM: the number of the font of that name (trailing blanks and case not counted),

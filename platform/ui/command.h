@@ -59,8 +59,7 @@ int commandIdOf(const QAction* action);
 class CommandRouter : public QObject {
     Q_OBJECT
 public:
-    CommandRouter(QMainWindow* frame, QMdiArea* mdiArea, CommandTarget* application,
-                  QObject* parent = nullptr);
+    CommandRouter(QMainWindow* frame, QMdiArea* mdiArea, CommandTarget* application, QObject* parent = nullptr);
     ~CommandRouter() override;
 
     void setMdiArea(QMdiArea* mdiArea);

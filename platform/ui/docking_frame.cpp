@@ -16,10 +16,7 @@ CMDIClientWnd::CMDIClientWnd(QWidget* parent) : QMdiArea(parent)
 
 CMDIClientWnd::~CMDIClientWnd() = default;
 
-CMDIClientLayoutWnd::CMDIClientLayoutWnd(CDockFrame* frame, QWidget* parent)
-    : CMDIClientWnd(parent), frame_(frame)
-{
-}
+CMDIClientLayoutWnd::CMDIClientLayoutWnd(CDockFrame* frame, QWidget* parent) : CMDIClientWnd(parent), frame_(frame) {}
 
 CMDIClientLayoutWnd::~CMDIClientLayoutWnd() = default;
 
@@ -163,22 +160,22 @@ void CDockFrame::RecalcLayout()
             const int width = bar->width();
             const int height = bar->height();
             switch (side) {
-            case DOCK_TOP:
-                bar->setGeometry(left, top, right - left, height);
-                top += height;
-                break;
-            case DOCK_BOTTOM:
-                bar->setGeometry(left, bottom - height, right - left, height);
-                bottom -= height;
-                break;
-            case DOCK_LEFT:
-                bar->setGeometry(left, top, width, bottom - top);
-                left += width;
-                break;
-            default:
-                bar->setGeometry(right - width, top, width, bottom - top);
-                right -= width;
-                break;
+                case DOCK_TOP:
+                    bar->setGeometry(left, top, right - left, height);
+                    top += height;
+                    break;
+                case DOCK_BOTTOM:
+                    bar->setGeometry(left, bottom - height, right - left, height);
+                    bottom -= height;
+                    break;
+                case DOCK_LEFT:
+                    bar->setGeometry(left, top, width, bottom - top);
+                    left += width;
+                    break;
+                default:
+                    bar->setGeometry(right - width, top, width, bottom - top);
+                    right -= width;
+                    break;
             }
         }
     }

@@ -39,19 +39,22 @@ struct LastRequest {
     QString file;
 };
 
-LastRequest& last() {
+LastRequest& last()
+{
     static LastRequest request;
     return request;
 }
 
-QPointer<HelpWindow>& openWindow() {
+QPointer<HelpWindow>& openWindow()
+{
     static QPointer<HelpWindow> window;
     return window;
 }
 
 // The file name, found without regard to case in its directory; the name as
 // given when there is no such file.
-QString existingFile(const QString& path, bool* exists) {
+QString existingFile(const QString& path, bool* exists)
+{
     const QFileInfo info(path);
     const std::string directory = info.path().toStdString();
     const std::string name = info.fileName().toStdString();
@@ -68,8 +71,10 @@ QString existingFile(const QString& path, bool* exists) {
     return path;
 }
 
-bool helpFileExists(const QString& path) {
-    if (path.startsWith(QLatin1Char(':'))) return QFileInfo(path).isFile();
+bool helpFileExists(const QString& path)
+{
+    if (path.startsWith(QLatin1Char(':')))
+        return QFileInfo(path).isFile();
     bool exists = false;
     existingFile(path, &exists);
     return exists;
@@ -77,7 +82,8 @@ bool helpFileExists(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value) {
+std::optional<QString> replaceReferences(const QString& text, const ReferenceValue& value)
+{
     QString result;
     qsizetype at = 0;
     while (at < text.size()) {
@@ -89,45 +95,51 @@ std::optional<QString> replaceReferences(const QString& text, const ReferenceVal
         }
         result += text.mid(at, open - at);
         const std::optional<QString> replacement = value(text.mid(open + 1, close - open - 1));
-        if (!replacement) return std::nullopt;
+        if (!replacement)
+            return std::nullopt;
         result += *replacement;
         at = close + 1;
     }
     return result;
 }
 
-QString expandEnvironment(const QString& text) {
-    return replaceReferences(text, [](const QString& name) -> std::optional<QString> {
-               const auto value = zolva::win::environmentVariable(name.toStdString());
-               if (!value || value->empty()) return std::nullopt;
-               return QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
-           })
+QString expandEnvironment(const QString& text)
+{
+    return replaceReferences(text,
+                             [](const QString& name) -> std::optional<QString> {
+                                 const auto value = zolva::win::environmentVariable(name.toStdString());
+                                 if (!value || value->empty())
+                                     return std::nullopt;
+                                 return QString::fromLocal8Bit(value->data(), static_cast<qsizetype>(value->size()));
+                             })
         .value_or(QString());
 }
 
-QString findHelpFile(const QString& fileName, const EnvironmentExpander& expand) {
+QString findHelpFile(const QString& fileName, const EnvironmentExpander& expand)
+{
     std::array<char, 257> buffer{};
-    zolva::win::GetPrivateProfileString("MISC", "ZOLHELP", "", buffer.data(), buffer.size(),
-                                        "ZAVIZE.INI");
+    zolva::win::GetPrivateProfileString("MISC", "ZOLHELP", "", buffer.data(), buffer.size(), "ZAVIZE.INI");
     QString value = QString::fromStdString(zolva::win::ansiToUtf8(buffer.data()));
     // A setting that names a variable is that variable's value; without a
     // value, the ZOLHELP variable's.
     if (value.size() > 2 && value.startsWith(QLatin1Char('%')) && value.endsWith(QLatin1Char('%')))
         value = expand(value);
-    if (value.isEmpty()) value = expand(QStringLiteral("%ZOLHELP%"));
+    if (value.isEmpty())
+        value = expand(QStringLiteral("%ZOLHELP%"));
 
     QString candidate = fileName;
     for (const QString& entry : value.split(QLatin1Char(';'))) {
         QString directory = QString::fromStdString(zolva::win::toForwardSlashes(entry.toStdString()));
-        if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')) &&
-            !directory.endsWith(QLatin1Char(':')))
+        if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')) && !directory.endsWith(QLatin1Char(':')))
             directory += QLatin1Char('/');
         bool exists = false;
         candidate = existingFile(directory + fileName, &exists);
-        if (exists) return candidate;
+        if (exists)
+            return candidate;
     }
     const QString builtIn = QString::fromLatin1(kBuiltInHelp) + fileName.toLower();
-    if (QFileInfo(builtIn).isFile()) return builtIn;
+    if (QFileInfo(builtIn).isFile())
+        return builtIn;
     return candidate;
 }
 
@@ -136,7 +148,8 @@ struct HelpWindow::Content {
     std::vector<QString> history;
 };
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), content_(std::make_unique<Content>()) {
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), content_(std::make_unique<Content>())
+{
     setWindowTitle(QStringLiteral("Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -162,7 +175,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), content_(
             [this] { showNamedTopic(QString::fromLatin1(HelpFile::kContentsTopic)); });
     connect(backButton_, &QPushButton::clicked, this, &HelpWindow::back);
     connect(body_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.scheme() == QLatin1String("topic")) showNamedTopic(url.path());
+        if (url.scheme() == QLatin1String("topic"))
+            showNamedTopic(url.path());
     });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -171,13 +185,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), content_(
 
 HelpWindow::~HelpWindow() = default;
 
-void HelpWindow::setStatus(const QString& text) {
+void HelpWindow::setStatus(const QString& text)
+{
     status_->setText(text);
     status_->setVisible(!text.isEmpty());
 }
 
-void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint32_t data,
-                           const QString& key) {
+void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint32_t data, const QString& key)
+{
     bool exists = false;
     const bool builtIn = helpFile.startsWith(QLatin1Char(':'));
     helpFile_ = builtIn ? helpFile : existingFile(helpFile, &exists);
@@ -209,75 +224,93 @@ void HelpWindow::showTopic(const QString& helpFile, unsigned command, std::uint3
     const HelpFile::Topic* topic = nullptr;
     QString note;
     switch (command) {
-    case HELP_CONTEXT:
-        // A context no topic claims shows the contents: never the bare number.
-        topic = file.topicForContext(data);
-        break;
-    case HELP_HELPONHELP:
-        topic = file.topic(QString::fromLatin1(HelpFile::kUsingHelpTopic));
-        break;
-    case HELP_KEY:
-    case HELP_PARTIALKEY:
-        if (!key.trimmed().isEmpty()) {
-            topic = file.topicForKeyword(key, command == HELP_PARTIALKEY);
-            if (topic == nullptr)
-                note = QStringLiteral("No help topic tells of \"%1\"; here are the contents.").arg(key.trimmed());
-        }
-        break;
-    default:
-        break;
+        case HELP_CONTEXT:
+            // A context no topic claims shows the contents: never the bare number.
+            topic = file.topicForContext(data);
+            break;
+        case HELP_HELPONHELP:
+            topic = file.topic(QString::fromLatin1(HelpFile::kUsingHelpTopic));
+            break;
+        case HELP_KEY:
+        case HELP_PARTIALKEY:
+            if (!key.trimmed().isEmpty()) {
+                topic = file.topicForKeyword(key, command == HELP_PARTIALKEY);
+                if (topic == nullptr)
+                    note = QStringLiteral("No help topic tells of \"%1\"; here are the contents.").arg(key.trimmed());
+            }
+            break;
+        default:
+            break;
     }
-    if (topic == nullptr) topic = &file.contents();
+    if (topic == nullptr)
+        topic = &file.contents();
     showFileTopic(topic->name, false);
     setStatus(note);
 }
 
-bool HelpWindow::showNamedTopic(const QString& name) {
-    if (!content_->file || content_->file->topic(name) == nullptr) return false;
+bool HelpWindow::showNamedTopic(const QString& name)
+{
+    if (!content_->file || content_->file->topic(name) == nullptr)
+        return false;
     showFileTopic(name, true);
     setStatus(QString());
     return true;
 }
 
-void HelpWindow::showFileTopic(const QString& name, bool remember) {
+void HelpWindow::showFileTopic(const QString& name, bool remember)
+{
     const HelpFile& file = *content_->file;
     const HelpFile::Topic* topic = file.topic(name);
-    if (topic == nullptr) return;
-    if (remember && !topicName_.isEmpty() && topicName_ != name) content_->history.push_back(topicName_);
+    if (topic == nullptr)
+        return;
+    if (remember && !topicName_.isEmpty() && topicName_ != name)
+        content_->history.push_back(topicName_);
     topicName_ = name;
     backButton_->setEnabled(!content_->history.empty());
     body_->setHtml(file.toHtml(*topic));
     setWindowTitle(QStringLiteral("Help - %1").arg(topic->title));
 }
 
-void HelpWindow::back() {
-    if (content_->history.empty()) return;
+void HelpWindow::back()
+{
+    if (content_->history.empty())
+        return;
     const QString previous = content_->history.back();
     content_->history.pop_back();
     showFileTopic(previous, false);
     setStatus(QString());
 }
 
-void HelpWindow::addNote(const QString& note) {
+void HelpWindow::addNote(const QString& note)
+{
     setStatus(status_->text().isEmpty() ? note : note + QLatin1Char(' ') + status_->text());
 }
 
-QString HelpWindow::statusText() const { return status_->text(); }
+QString HelpWindow::statusText() const
+{
+    return status_->text();
+}
 
-QString HelpWindow::bodyText() const {
-    if (!content_->file || topicName_.isEmpty()) return {};
+QString HelpWindow::bodyText() const
+{
+    if (!content_->file || topicName_.isEmpty())
+        return {};
     return content_->file->toPlainText(*content_->file->topic(topicName_));
 }
 
-QString HelpWindow::topicTitle() const {
-    if (!content_->file || topicName_.isEmpty()) return {};
+QString HelpWindow::topicTitle() const
+{
+    if (!content_->file || topicName_.isEmpty())
+        return {};
     return content_->file->topic(topicName_)->title;
 }
 
-void HelpWindow::placeBeside(const QWidget* owner) {
+void HelpWindow::placeBeside(const QWidget* owner)
+{
     const QWidget* frame = owner != nullptr ? owner->window() : nullptr;
     const QScreen* screen = frame != nullptr ? frame->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
+    if (screen == nullptr)
+        return;
     const QRect area = screen->availableGeometry();
     const int width = std::min(520, area.width() / 2);
     if (frame == nullptr || !frame->isVisible()) {
@@ -343,25 +376,26 @@ void HelpWindow::placeBeside(const QWidget* owner) {
 
 namespace {
 
-bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uint32_t data,
-             const QString& key) {
+bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uint32_t data, const QString& key)
+{
     switch (command) {
-    case HELP_QUIT:
-        last().command = command;
-        if (HelpWindow* window = openWindow().data()) window->close();
-        return true;
-    case HELP_CONTEXT:
-    case HELP_INDEX:
-    case HELP_HELPONHELP:
-    case HELP_KEY:
-    case HELP_PARTIALKEY:
-        break;
-    default:
-        return false;
+        case HELP_QUIT:
+            last().command = command;
+            if (HelpWindow* window = openWindow().data())
+                window->close();
+            return true;
+        case HELP_CONTEXT:
+        case HELP_INDEX:
+        case HELP_HELPONHELP:
+        case HELP_KEY:
+        case HELP_PARTIALKEY:
+            break;
+        default:
+            return false;
     }
 
     // A bare file name is looked for where the shell's help is.
-    QString file = helpFile.isEmpty() ? findHelpFile()
+    QString file = helpFile.isEmpty()                    ? findHelpFile()
                    : helpFile.contains(QLatin1Char('/')) ? helpFile
                                                          : findHelpFile(helpFile);
     last().file = file;
@@ -377,7 +411,8 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
         }
     }
     last().command = command;
-    if (command == HELP_CONTEXT) last().context = data;
+    if (command == HELP_CONTEXT)
+        last().context = data;
 
     HelpWindow* window = openWindow().data();
     // Parented to the asking window so that it goes with the frame, as
@@ -395,7 +430,8 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
         window->placeBeside(modal);
     }
     window->showTopic(file, command, data, key);
-    if (!note.isEmpty()) window->addNote(note);
+    if (!note.isEmpty())
+        window->addNote(note);
     window->show();
     window->raise();
     window->activateWindow();
@@ -404,24 +440,39 @@ bool request(QWidget* owner, const QString& helpFile, unsigned command, std::uin
 
 }  // namespace
 
-bool winHelp(QWidget* owner, const QString& helpFile, unsigned command, std::uint32_t data) {
+bool winHelp(QWidget* owner, const QString& helpFile, unsigned command, std::uint32_t data)
+{
     return request(owner, helpFile, command, data, {});
 }
 
-bool winHelp(QWidget* owner, const QString& helpFile, unsigned command, const QString& key) {
+bool winHelp(QWidget* owner, const QString& helpFile, unsigned command, const QString& key)
+{
     return request(owner, helpFile, command, 0, key);
 }
 
-void showHelp(unsigned context, const QString& helpFile) {
+void showHelp(unsigned context, const QString& helpFile)
+{
     winHelp(messageBoxOwner(), helpFile, HELP_CONTEXT, context);
 }
 
-HelpWindow* helpWindow() { return openWindow().data(); }
+HelpWindow* helpWindow()
+{
+    return openWindow().data();
+}
 
-unsigned lastHelpContext() { return last().context; }
+unsigned lastHelpContext()
+{
+    return last().context;
+}
 
-unsigned lastHelpCommand() { return last().command; }
+unsigned lastHelpCommand()
+{
+    return last().command;
+}
 
-QString lastHelpFile() { return last().file; }
+QString lastHelpFile()
+{
+    return last().file;
+}
 
 }  // namespace zolva::ui

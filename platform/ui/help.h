@@ -68,8 +68,7 @@ public:
 
     // Shows the file at the request (a HELP_ command and its data, or the
     // key word of HELP_KEY and HELP_PARTIALKEY).
-    void showTopic(const QString& helpFile, unsigned command, std::uint32_t data,
-                   const QString& key = {});
+    void showTopic(const QString& helpFile, unsigned command, std::uint32_t data, const QString& key = {});
     // Shows a topic of the file shown, by name; false when there is none.
     bool showNamedTopic(const QString& name);
     // The topic shown before the current one, if any.

@@ -54,7 +54,10 @@ namespace {
 
 class DialogHelpId : public QObject {
 public:
-    DialogHelpId(QDialog* dialog, unsigned id) : QObject(dialog), id_(id & 0xFFFFu) { dialog->installEventFilter(this); }
+    DialogHelpId(QDialog* dialog, unsigned id) : QObject(dialog), id_(id & 0xFFFFu)
+    {
+        dialog->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -93,7 +96,9 @@ void keepDialogSize(QDialog* dialog)
 // --- CHelpDialog -------------------------------------------------------------------
 
 CHelpDialog::CHelpDialog(unsigned templateId, QWidget* parent, std::uint32_t helpContext)
-    : QDialog(parent), templateId_(templateId & 0xFFFFu), helpContext_(helpContext != 0 ? helpContext : templateId_)
+    : QDialog(parent),
+      templateId_(templateId & 0xFFFFu),
+      helpContext_(helpContext != 0 ? helpContext : templateId_)
 {
     setObjectName(QString::number(templateId_));
 }
@@ -199,8 +204,8 @@ int CCenteredDialog::DoModal()
 {
     QWidget* mainWindow = messageBoxOwner();
     QWidget* owner = parentWidget();
-    const bool underMain = owner == nullptr ||
-                           (mainWindow != nullptr && (owner == mainWindow || mainWindow->isAncestorOf(owner)));
+    const bool underMain =
+        owner == nullptr || (mainWindow != nullptr && (owner == mainWindow || mainWindow->isAncestorOf(owner)));
     if (!underMain)
         return CHelpDialog::DoModal();
 
@@ -266,16 +271,16 @@ void CModelessHelpDialog::EndHelpId()
 bool CModelessHelpDialog::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::FocusIn:
-        ApplyHelpId();
-        break;
-    case QEvent::WindowDeactivate:
-    case QEvent::FocusOut:
-        EndHelpId();
-        break;
-    default:
-        break;
+        case QEvent::WindowActivate:
+        case QEvent::FocusIn:
+            ApplyHelpId();
+            break;
+        case QEvent::WindowDeactivate:
+        case QEvent::FocusOut:
+            EndHelpId();
+            break;
+        default:
+            break;
     }
     return QDialog::event(event);
 }

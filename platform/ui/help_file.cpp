@@ -96,7 +96,7 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& bytes, QString* error)
 
     HelpFile file;
     std::vector<std::pair<int, QString>> links;  // line number, target
-    std::map<QString, int> titleLine;           // topic name: the line of its @title
+    std::map<QString, int> titleLine;            // topic name: the line of its @title
     std::map<std::uint32_t, int> contextLine;
     int topicLine = 0;
     auto closeTopic = [&]() -> std::optional<QString> {
@@ -122,7 +122,8 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& bytes, QString* error)
                 if (auto why = closeTopic())
                     return fail(topicLine, *why);
                 if (words.size() != 1 || !isTopicName(words.front()))
-                    return fail(lineNumber, QStringLiteral("@topic needs one name of letters, digits, \"-\" and \"_\""));
+                    return fail(lineNumber,
+                                QStringLiteral("@topic needs one name of letters, digits, \"-\" and \"_\""));
                 if (file.topic(words.front()) != nullptr)
                     return fail(lineNumber, QStringLiteral("the topic \"%1\" is there twice").arg(words.front()));
                 file.topics_.push_back(Topic{words.front(), {}, {}, {}, {}, {}});
@@ -150,9 +151,9 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& bytes, QString* error)
                                                                       : QStringLiteral("help context number")));
                     const std::uint32_t context = dialog ? (*number | 0x80000000u) : *number;
                     if (auto seen = contextLine.find(context); seen != contextLine.end())
-                        return fail(lineNumber, QStringLiteral("the context %1 was given on line %2 already")
-                                                    .arg(word)
-                                                    .arg(seen->second));
+                        return fail(
+                            lineNumber,
+                            QStringLiteral("the context %1 was given on line %2 already").arg(word).arg(seen->second));
                     contextLine.emplace(context, lineNumber);
                     topic.contexts.push_back(context);
                     file.byContext_.emplace(context, file.topics_.size() - 1);
@@ -162,11 +163,13 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& bytes, QString* error)
                     return fail(lineNumber, QStringLiteral("@command without a number"));
                 for (const QString& word : words) {
                     const QStringList ends = word.split(QLatin1Char('-'));
-                    const std::optional<std::uint32_t> first = ends.size() <= 2 ? parseNumber(ends.front()) : std::nullopt;
+                    const std::optional<std::uint32_t> first =
+                        ends.size() <= 2 ? parseNumber(ends.front()) : std::nullopt;
                     const std::optional<std::uint32_t> last = ends.size() == 2 ? parseNumber(ends.back()) : first;
                     if (!first || !last || *first > 0xFFFFu || *last > 0xFFFFu || *last < *first)
-                        return fail(lineNumber,
-                                    QStringLiteral("\"%1\" is not a command id or a range of them (0 to 65535)").arg(word));
+                        return fail(
+                            lineNumber,
+                            QStringLiteral("\"%1\" is not a command id or a range of them (0 to 65535)").arg(word));
                     for (std::uint32_t id = *first; id <= *last; ++id)
                         topic.commands.push_back(static_cast<int>(id));
                 }

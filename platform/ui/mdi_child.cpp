@@ -9,16 +9,18 @@
 
 #include <algorithm>
 
-CSavedPosMDIChild::CSavedPosMDIChild(QWidget* parent, Qt::WindowFlags flags)
-    : QMdiSubWindow(parent, flags) {}
+CSavedPosMDIChild::CSavedPosMDIChild(QWidget* parent, Qt::WindowFlags flags) : QMdiSubWindow(parent, flags) {}
 
 CSavedPosMDIChild::~CSavedPosMDIChild() = default;
 
-bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea* parent, bool show) {
-    if (parent == nullptr) return false;
+bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea* parent, bool show)
+{
+    if (parent == nullptr)
+        return false;
     QRect place;
     const bool restored = RestorePlacement(place) != 0;
-    if (!restored) place = rect;
+    if (!restored)
+        place = rect;
     setWindowTitle(title);
     parent->addSubWindow(this);
     // A saved place counts even when its size is zero; a null rect from the
@@ -26,14 +28,17 @@ bool CSavedPosMDIChild::Create(const QString& title, const QRect& rect, QMdiArea
     // area (another screen, a larger frame) is brought back onto it.
     if (restored || !place.isNull()) {
         QWidget* viewport = parent->viewport();
-        if (parent->isVisible() && viewport != nullptr) place = ClampToArea(place, viewport->rect());
+        if (parent->isVisible() && viewport != nullptr)
+            place = ClampToArea(place, viewport->rect());
         setGeometry(place);
         // Made before the frame is on the screen (the windows a start restores): the place is
         // fitted once the workspace has its size.
-        if (!parent->isVisible() && viewport != nullptr) FitWhenShown(viewport, place);
+        if (!parent->isVisible() && viewport != nullptr)
+            FitWhenShown(viewport, place);
     }
     keepNormalPlacement();
-    if (show) QMdiSubWindow::show();
+    if (show)
+        QMdiSubWindow::show();
     return true;
 }
 
@@ -43,12 +48,17 @@ namespace {
 class FitOnShow : public QObject {
 public:
     FitOnShow(CSavedPosMDIChild* child, QWidget* viewport, const QRect& place)
-        : QObject(child), child_(child), viewport_(viewport), place_(place) {
+        : QObject(child),
+          child_(child),
+          viewport_(viewport),
+          place_(place)
+    {
         viewport->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched == viewport_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
             viewport_->isVisible() && !viewport_->rect().isEmpty()) {
             viewport_->removeEventFilter(this);
@@ -68,42 +78,56 @@ private:
 
 }  // namespace
 
-void CSavedPosMDIChild::FitWhenShown(QWidget* viewport, const QRect& place) {
+void CSavedPosMDIChild::FitWhenShown(QWidget* viewport, const QRect& place)
+{
     new FitOnShow(this, viewport, place);
 }
 
 void CSavedPosMDIChild::SavePlacement() {}
 
-int CSavedPosMDIChild::RestorePlacement(QRect&) { return 0; }
+int CSavedPosMDIChild::RestorePlacement(QRect&)
+{
+    return 0;
+}
 
-void CSavedPosMDIChild::moveEvent(QMoveEvent* event) {
+void CSavedPosMDIChild::moveEvent(QMoveEvent* event)
+{
     QMdiSubWindow::moveEvent(event);
     keepNormalPlacement();
     OnMove();
 }
 
-void CSavedPosMDIChild::resizeEvent(QResizeEvent* event) {
+void CSavedPosMDIChild::resizeEvent(QResizeEvent* event)
+{
     QMdiSubWindow::resizeEvent(event);
     keepNormalPlacement();
     OnSize();
 }
 
-void CSavedPosMDIChild::keepNormalPlacement() {
-    if (!isMinimized() && !isMaximized()) normalPlacement_ = geometry();
+void CSavedPosMDIChild::keepNormalPlacement()
+{
+    if (!isMinimized() && !isMaximized())
+        normalPlacement_ = geometry();
 }
 
 // A minimised child moves to the bottom of the area as an icon strip: that
 // place is never saved as the child's own (it would reopen as a strip).
-void CSavedPosMDIChild::OnMove() {
-    if (!isMinimized() && !isMaximized()) SavePlacement();
+void CSavedPosMDIChild::OnMove()
+{
+    if (!isMinimized() && !isMaximized())
+        SavePlacement();
 }
 
-void CSavedPosMDIChild::OnSize() {
-    if (!isMinimized() && !isMaximized()) SavePlacement();
+void CSavedPosMDIChild::OnSize()
+{
+    if (!isMinimized() && !isMaximized())
+        SavePlacement();
 }
 
-QRect ClampToArea(const QRect& rect, const QRect& area) {
-    if (area.isEmpty()) return rect;
+QRect ClampToArea(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty())
+        return rect;
     QRect result = rect;
     result.setWidth(std::min(rect.width(), area.width()));
     result.setHeight(std::min(rect.height(), area.height()));

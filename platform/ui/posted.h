@@ -27,8 +27,7 @@ void postCall(QObject* context, std::function<void()> call);
 // and an optional text (a command line) travel with it.
 class PostedEvent : public QEvent {
 public:
-    PostedEvent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
-                QString text = {});
+    PostedEvent(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0, QString text = {});
     ~PostedEvent() override;
 
     // The event type of a message number (QEvent::User + message); message
@@ -51,11 +50,11 @@ private:
 
 // Queues the message to the receiver (PostMessage): it arrives through the
 // receiver's event() / customEvent() after what is already queued.
-void postMessage(QObject* receiver, unsigned message, std::intptr_t wParam = 0,
-                 std::intptr_t lParam = 0, const QString& text = {});
+void postMessage(QObject* receiver, unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
+                 const QString& text = {});
 // Delivers the message at once (SendMessage). The event arrives not accepted;
 // the answer is true when the receiver accepted it (event->accept()).
-bool sendMessage(QObject* receiver, unsigned message, std::intptr_t wParam = 0,
-                 std::intptr_t lParam = 0, const QString& text = {});
+bool sendMessage(QObject* receiver, unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0,
+                 const QString& text = {});
 
 }  // namespace zolva::ui

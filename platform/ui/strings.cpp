@@ -7,22 +7,29 @@ namespace zolva::ui {
 
 namespace {
 
-std::unordered_map<int, QString>& table() {
+std::unordered_map<int, QString>& table()
+{
     static std::unordered_map<int, QString> strings;
     return strings;
 }
 
 }  // namespace
 
-QString loadString(int id) {
+QString loadString(int id)
+{
     const auto found = table().find(id);
     return found == table().end() ? QString() : found->second;
 }
 
-bool hasString(int id) { return table().contains(id); }
+bool hasString(int id)
+{
+    return table().contains(id);
+}
 
-void registerStrings(std::initializer_list<std::pair<int, const char*>> strings) {
-    for (const auto& [id, text] : strings) table()[id] = QString::fromUtf8(text != nullptr ? text : "");
+void registerStrings(std::initializer_list<std::pair<int, const char*>> strings)
+{
+    for (const auto& [id, text] : strings)
+        table()[id] = QString::fromUtf8(text != nullptr ? text : "");
 }
 
 }  // namespace zolva::ui

@@ -100,7 +100,9 @@ std::int16_t CBarItemHandler::GetType(int)
 // --- CBarControl -------------------------------------------------------------------
 
 CBarControl::CBarControl(CBarItemHandler* handler, std::int16_t typeCode, int id)
-    : handler_(handler), typeCode_(typeCode), id_(id)
+    : handler_(handler),
+      typeCode_(typeCode),
+      id_(id)
 {
 }
 
@@ -108,7 +110,8 @@ CBarControl::~CBarControl() = default;
 
 void CBarControl::notDerived(const char* operation) const
 {
-    const QString text = QStringLiteral("Called #%1 with nonderived function %2").arg(id_).arg(QLatin1String(operation));
+    const QString text =
+        QStringLiteral("Called #%1 with nonderived function %2").arg(id_).arg(QLatin1String(operation));
     messageBox(text.left(100), MB_ICONHAND, QStringLiteral("Toolbar Error"));
 }
 
@@ -119,14 +122,35 @@ std::uint32_t CBarControl::effectiveStyle(std::uint32_t style) const
     return (handler_ != nullptr ? handler_->GetStyle(id_) : 0) | WS_CHILD | WS_VISIBLE;
 }
 
-void CBarControl::SetText(const QString&) { notDerived("SetText"); }
-void CBarControl::SetBitmap(const QString&) { notDerived("SetBitmap"); }
-void CBarControl::SetList(const QStringList&) { notDerived("SetList"); }
-void CBarControl::AddListString(const QString&) { notDerived("AddListString"); }
-void CBarControl::InsertListString(int, const QString&) { notDerived("InsertListString"); }
+void CBarControl::SetText(const QString&)
+{
+    notDerived("SetText");
+}
+void CBarControl::SetBitmap(const QString&)
+{
+    notDerived("SetBitmap");
+}
+void CBarControl::SetList(const QStringList&)
+{
+    notDerived("SetList");
+}
+void CBarControl::AddListString(const QString&)
+{
+    notDerived("AddListString");
+}
+void CBarControl::InsertListString(int, const QString&)
+{
+    notDerived("InsertListString");
+}
 // The box names the single-string operation here too.
-void CBarControl::AddList(const QStringList&) { notDerived("AddListString"); }
-void CBarControl::DeleteListString(int) { notDerived("DeleteListString"); }
+void CBarControl::AddList(const QStringList&)
+{
+    notDerived("AddListString");
+}
+void CBarControl::DeleteListString(int)
+{
+    notDerived("DeleteListString");
+}
 QString CBarControl::GetText()
 {
     notDerived("GetText");
@@ -161,13 +185,34 @@ bool CBarButton::Create(const QString& text, const QRect& rect, QWidget* parent,
     setVisible(visibleStyle(style));
     return true;
 }
-void CBarButton::SetText(const QString& text) { setText(text); }
-QString CBarButton::GetText() { return boundedText(text(), 99); }
-void CBarButton::Disable() { setEnabled(false); }
-void CBarButton::Enable() { setEnabled(true); }
-void CBarButton::Show() { show(); }
-void CBarButton::Hide() { hide(); }
-QRect CBarButton::GetWindowRect() const { return screenRect(this); }
+void CBarButton::SetText(const QString& text)
+{
+    setText(text);
+}
+QString CBarButton::GetText()
+{
+    return boundedText(text(), 99);
+}
+void CBarButton::Disable()
+{
+    setEnabled(false);
+}
+void CBarButton::Enable()
+{
+    setEnabled(true);
+}
+void CBarButton::Show()
+{
+    show();
+}
+void CBarButton::Hide()
+{
+    hide();
+}
+QRect CBarButton::GetWindowRect() const
+{
+    return screenRect(this);
+}
 
 // --- CBarEdit ----------------------------------------------------------------------
 
@@ -181,13 +226,34 @@ bool CBarEdit::Create(const QString&, const QRect& rect, QWidget* parent, std::u
     setVisible(visibleStyle(style));
     return true;
 }
-void CBarEdit::SetText(const QString& text) { setText(text); }
-QString CBarEdit::GetText() { return boundedText(text(), 99); }
-void CBarEdit::Disable() { setEnabled(false); }
-void CBarEdit::Enable() { setEnabled(true); }
-void CBarEdit::Show() { show(); }
-void CBarEdit::Hide() { hide(); }
-QRect CBarEdit::GetWindowRect() const { return screenRect(this); }
+void CBarEdit::SetText(const QString& text)
+{
+    setText(text);
+}
+QString CBarEdit::GetText()
+{
+    return boundedText(text(), 99);
+}
+void CBarEdit::Disable()
+{
+    setEnabled(false);
+}
+void CBarEdit::Enable()
+{
+    setEnabled(true);
+}
+void CBarEdit::Show()
+{
+    show();
+}
+void CBarEdit::Hide()
+{
+    hide();
+}
+QRect CBarEdit::GetWindowRect() const
+{
+    return screenRect(this);
+}
 
 // --- CBarStatic --------------------------------------------------------------------
 
@@ -208,11 +274,26 @@ bool CBarStatic::Create(const QString& text, const QRect& rect, QWidget* parent,
     setVisible(visibleStyle(style));
     return true;
 }
-void CBarStatic::SetText(const QString& text) { setText(text); }
-QString CBarStatic::GetText() { return boundedText(text(), 100); }
-void CBarStatic::Show() { show(); }
-void CBarStatic::Hide() { hide(); }
-QRect CBarStatic::GetWindowRect() const { return screenRect(this); }
+void CBarStatic::SetText(const QString& text)
+{
+    setText(text);
+}
+QString CBarStatic::GetText()
+{
+    return boundedText(text(), 100);
+}
+void CBarStatic::Show()
+{
+    show();
+}
+void CBarStatic::Hide()
+{
+    hide();
+}
+QRect CBarStatic::GetWindowRect() const
+{
+    return screenRect(this);
+}
 
 // --- CBarComboBox ------------------------------------------------------------------
 
@@ -259,20 +340,44 @@ void CBarComboBox::AddList(const QStringList& list)
     for (const QString& text : list)
         AddListString(text);
 }
-void CBarComboBox::DeleteListString(int index) { removeItem(index); }
-QString CBarComboBox::GetText() { return boundedText(currentText(), 99); }
-int CBarComboBox::GetCurSel() { return currentIndex(); }
+void CBarComboBox::DeleteListString(int index)
+{
+    removeItem(index);
+}
+QString CBarComboBox::GetText()
+{
+    return boundedText(currentText(), 99);
+}
+int CBarComboBox::GetCurSel()
+{
+    return currentIndex();
+}
 QString CBarComboBox::GetListText(int index)
 {
     if (index < 0 || index >= count())
         return {};
     return boundedText(itemText(index), 100);
 }
-void CBarComboBox::Disable() { setEnabled(false); }
-void CBarComboBox::Enable() { setEnabled(true); }
-void CBarComboBox::Show() { show(); }
-void CBarComboBox::Hide() { hide(); }
-QRect CBarComboBox::GetWindowRect() const { return screenRect(this); }
+void CBarComboBox::Disable()
+{
+    setEnabled(false);
+}
+void CBarComboBox::Enable()
+{
+    setEnabled(true);
+}
+void CBarComboBox::Show()
+{
+    show();
+}
+void CBarComboBox::Hide()
+{
+    hide();
+}
+QRect CBarComboBox::GetWindowRect() const
+{
+    return screenRect(this);
+}
 
 // --- CBarBitmapButton --------------------------------------------------------------
 
@@ -318,11 +423,26 @@ void CBarBitmapButton::SetBitmap(const QString& name)
     loadBitmaps();
     update();
 }
-void CBarBitmapButton::Disable() { setEnabled(false); }
-void CBarBitmapButton::Enable() { setEnabled(true); }
-void CBarBitmapButton::Show() { show(); }
-void CBarBitmapButton::Hide() { hide(); }
-QRect CBarBitmapButton::GetWindowRect() const { return screenRect(this); }
+void CBarBitmapButton::Disable()
+{
+    setEnabled(false);
+}
+void CBarBitmapButton::Enable()
+{
+    setEnabled(true);
+}
+void CBarBitmapButton::Show()
+{
+    show();
+}
+void CBarBitmapButton::Hide()
+{
+    hide();
+}
+QRect CBarBitmapButton::GetWindowRect() const
+{
+    return screenRect(this);
+}
 
 // --- CTemplateBar ------------------------------------------------------------------
 
@@ -342,28 +462,29 @@ CTemplateBar::~CTemplateBar()
 std::unique_ptr<CBarControl> CTemplateBar::makeControl(std::int16_t typeCode, int id)
 {
     switch (typeCode) {
-    case kBarButton: {
-        auto button = std::make_unique<CBarButton>(handler_, id);
-        connect(button.get(), &QPushButton::clicked, this, [this, id] { onClicked(id); });
-        return button;
-    }
-    case kBarBitmapButton: {
-        auto button = std::make_unique<CBarBitmapButton>(handler_, id);
-        connect(button.get(), &QPushButton::clicked, this, [this, id] { onClicked(id); });
-        return button;
-    }
-    case kBarEdit: {
-        auto edit = std::make_unique<CBarEdit>(handler_, id);
-        connect(edit.get(), &QLineEdit::textEdited, this, [this, id](const QString& text) { onTextChange(id, text); });
-        return edit;
-    }
-    case kBarComboBox: {
-        auto combo = std::make_unique<CBarComboBox>(handler_, id);
-        connect(combo.get(), &QComboBox::activated, this, [this, id](int index) { onSelChange(id, index); });
-        return combo;
-    }
-    default:
-        return std::make_unique<CBarStatic>(handler_, id);
+        case kBarButton: {
+            auto button = std::make_unique<CBarButton>(handler_, id);
+            connect(button.get(), &QPushButton::clicked, this, [this, id] { onClicked(id); });
+            return button;
+        }
+        case kBarBitmapButton: {
+            auto button = std::make_unique<CBarBitmapButton>(handler_, id);
+            connect(button.get(), &QPushButton::clicked, this, [this, id] { onClicked(id); });
+            return button;
+        }
+        case kBarEdit: {
+            auto edit = std::make_unique<CBarEdit>(handler_, id);
+            connect(edit.get(), &QLineEdit::textEdited, this,
+                    [this, id](const QString& text) { onTextChange(id, text); });
+            return edit;
+        }
+        case kBarComboBox: {
+            auto combo = std::make_unique<CBarComboBox>(handler_, id);
+            connect(combo.get(), &QComboBox::activated, this, [this, id](int index) { onSelChange(id, index); });
+            return combo;
+        }
+        default:
+            return std::make_unique<CBarStatic>(handler_, id);
     }
 }
 
@@ -389,20 +510,20 @@ bool CTemplateBar::Create(int templateId, QWidget* parent, std::int16_t side)
     // Edges as exclusive coordinates.
     int left = rect.x(), top = rect.y(), right = rect.x() + rect.width(), bottom = rect.y() + rect.height();
     switch (side) {
-    case DOCK_TOP:
-        left = 0, top = 0, right = client.width();
-        break;
-    case DOCK_BOTTOM:
-        top = client.height() - bottom, left = 0, right = client.width(), bottom = client.height();
-        break;
-    case DOCK_LEFT:
-        left = 0, top = 0, bottom = client.height();
-        break;
-    case DOCK_RIGHT:
-        left = client.width() - right, top = 0, right = client.width(), bottom = client.height();
-        break;
-    default:
-        break;
+        case DOCK_TOP:
+            left = 0, top = 0, right = client.width();
+            break;
+        case DOCK_BOTTOM:
+            top = client.height() - bottom, left = 0, right = client.width(), bottom = client.height();
+            break;
+        case DOCK_LEFT:
+            left = 0, top = 0, bottom = client.height();
+            break;
+        case DOCK_RIGHT:
+            left = client.width() - right, top = 0, right = client.width(), bottom = client.height();
+            break;
+        default:
+            break;
     }
     setGeometry(left, top, right - left, bottom - top);
     show();
@@ -415,21 +536,21 @@ bool CTemplateBar::Create(int templateId, QWidget* parent, std::int16_t side)
             continue;
         std::int16_t typeCode = 0;
         switch (item.classAtom) {
-        case kClassButton:
-            typeCode = (item.style & 0x0Fu) == BS_OWNERDRAW ? kBarBitmapButton : kBarButton;
-            break;
-        case kClassEdit:
-            typeCode = kBarEdit;
-            break;
-        case kClassStatic:
-            typeCode = kBarStatic;
-            break;
-        case kClassComboBox:
-            typeCode = kBarComboBox;
-            break;
-        default:
-            // List boxes and scroll bars have no bar control.
-            continue;
+            case kClassButton:
+                typeCode = (item.style & 0x0Fu) == BS_OWNERDRAW ? kBarBitmapButton : kBarButton;
+                break;
+            case kClassEdit:
+                typeCode = kBarEdit;
+                break;
+            case kClassStatic:
+                typeCode = kBarStatic;
+                break;
+            case kClassComboBox:
+                typeCode = kBarComboBox;
+                break;
+            default:
+                // List boxes and scroll bars have no bar control.
+                continue;
         }
         auto& slot = controls_[static_cast<std::size_t>(item.id)];
         slot.reset();

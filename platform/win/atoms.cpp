@@ -27,11 +27,11 @@ struct AtomTable {
     std::unordered_map<std::string, std::size_t> byKey;  // folded name -> slot
 };
 
-AtomTable& table() {
+AtomTable& table()
+{
     static AtomTable atoms;
     return atoms;
 }
-
 
 // What a name stands for: an integer atom, a string atom, or nothing valid.
 struct ParsedName {
@@ -39,7 +39,8 @@ struct ParsedName {
     ATOM integer = 0;  // nonzero: "#nnn"
 };
 
-ParsedName parseName(std::string_view name) {
+ParsedName parseName(std::string_view name)
+{
     if (name.size() >= 2 && name.front() == '#' &&
         std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         std::uint32_t value = 0;
@@ -57,7 +58,8 @@ ParsedName parseName(std::string_view name) {
     return {true, 0};
 }
 
-std::optional<std::size_t> slotOf(const AtomTable& atoms, ATOM atom) {
+std::optional<std::size_t> slotOf(const AtomTable& atoms, ATOM atom)
+{
     if (atom < kMaxIntAtom) {
         return std::nullopt;
     }
@@ -70,7 +72,8 @@ std::optional<std::size_t> slotOf(const AtomTable& atoms, ATOM atom) {
 
 }  // namespace
 
-ATOM GlobalAddAtom(std::string_view name) {
+ATOM GlobalAddAtom(std::string_view name)
+{
     const ParsedName parsed = parseName(name);
     if (!parsed.valid || parsed.integer != 0) {
         return parsed.integer;
@@ -82,8 +85,8 @@ ATOM GlobalAddAtom(std::string_view name) {
         ++atoms.slots[found->second].references;
         return static_cast<ATOM>(kMaxIntAtom + found->second);
     }
-    auto freeSlot = std::find_if(atoms.slots.begin(), atoms.slots.end(),
-                                 [](const AtomSlot& slot) { return slot.references == 0; });
+    auto freeSlot =
+        std::find_if(atoms.slots.begin(), atoms.slots.end(), [](const AtomSlot& slot) { return slot.references == 0; });
     if (freeSlot == atoms.slots.end()) {
         if (atoms.slots.size() == kStringAtoms) {
             return 0;
@@ -97,7 +100,8 @@ ATOM GlobalAddAtom(std::string_view name) {
     return static_cast<ATOM>(kMaxIntAtom + slot);
 }
 
-ATOM GlobalFindAtom(std::string_view name) {
+ATOM GlobalFindAtom(std::string_view name)
+{
     const ParsedName parsed = parseName(name);
     if (!parsed.valid || parsed.integer != 0) {
         return parsed.integer;
@@ -109,7 +113,8 @@ ATOM GlobalFindAtom(std::string_view name) {
     return found == atoms.byKey.end() ? 0 : static_cast<ATOM>(kMaxIntAtom + found->second);
 }
 
-std::string GlobalGetAtomName(ATOM atom) {
+std::string GlobalGetAtomName(ATOM atom)
+{
     if (atom == 0) {
         return {};
     }
@@ -122,7 +127,8 @@ std::string GlobalGetAtomName(ATOM atom) {
     return slot ? atoms.slots[*slot].name : std::string();
 }
 
-unsigned GlobalGetAtomName(ATOM atom, char* buffer, int size) {
+unsigned GlobalGetAtomName(ATOM atom, char* buffer, int size)
+{
     if (buffer == nullptr || size <= 0) {
         return 0;
     }
@@ -137,7 +143,8 @@ unsigned GlobalGetAtomName(ATOM atom, char* buffer, int size) {
     return static_cast<unsigned>(copied);
 }
 
-ATOM GlobalDeleteAtom(ATOM atom) {
+ATOM GlobalDeleteAtom(ATOM atom)
+{
     if (atom == 0) {
         return atom;
     }

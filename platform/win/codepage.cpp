@@ -20,42 +20,67 @@ constexpr std::string_view kLatin1BaseLetters =
     "AAAAAA CEEEEIIIIDNOOOOOxOUUUUY  "   // U+00C0-U+00DF
     "aaaaaa ceeeeiiiidnooooo ouuuuy y";  // U+00E0-U+00FF
 
-char32_t bestFit(char32_t c) {
+char32_t bestFit(char32_t c)
+{
     if (c >= 0xC0 && c <= 0xFF) {
         static_assert(kLatin1BaseLetters.size() == 0x40);
         const char base = kLatin1BaseLetters[c - 0xC0];
         return base == ' ' ? 0 : static_cast<char32_t>(base);
     }
     switch (c) {
-    case 0x00A0: return U' ';   // no-break space
-    case 0x00A6: return U'|';   // broken bar
-    case 0x00AD: return U'-';   // soft hyphen
-    case 0x00B4: return U'\'';  // acute accent
-    case 0x00B8: return U',';   // cedilla
-    case 0x00B9: return U'1';
-    case 0x00B2: return U'2';
-    case 0x00B3: return U'3';
-    case 0x0160: return U'S';
-    case 0x0161: return U's';
-    case 0x017D: return U'Z';
-    case 0x017E: return U'z';
-    case 0x0178: return U'Y';
-    case 0x02C6: return U'^';
-    case 0x02DC: return U'~';
-    case 0x2013:
-    case 0x2014: return U'-';
-    case 0x2018:
-    case 0x2019: return U'\'';
-    case 0x201A: return U',';
-    case 0x201C:
-    case 0x201D:
-    case 0x201E: return U'"';
-    case 0x2039: return U'<';
-    case 0x203A: return U'>';
-    case 0x2022:                // bullet
-    case 0x2219: return 0x00B7; // bullet operator: middle dot
-    case 0x207F: return U'n';   // superscript n
-    default: return 0;
+        case 0x00A0:
+            return U' ';  // no-break space
+        case 0x00A6:
+            return U'|';  // broken bar
+        case 0x00AD:
+            return U'-';  // soft hyphen
+        case 0x00B4:
+            return U'\'';  // acute accent
+        case 0x00B8:
+            return U',';  // cedilla
+        case 0x00B9:
+            return U'1';
+        case 0x00B2:
+            return U'2';
+        case 0x00B3:
+            return U'3';
+        case 0x0160:
+            return U'S';
+        case 0x0161:
+            return U's';
+        case 0x017D:
+            return U'Z';
+        case 0x017E:
+            return U'z';
+        case 0x0178:
+            return U'Y';
+        case 0x02C6:
+            return U'^';
+        case 0x02DC:
+            return U'~';
+        case 0x2013:
+        case 0x2014:
+            return U'-';
+        case 0x2018:
+        case 0x2019:
+            return U'\'';
+        case 0x201A:
+            return U',';
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+            return U'"';
+        case 0x2039:
+            return U'<';
+        case 0x203A:
+            return U'>';
+        case 0x2022:  // bullet
+        case 0x2219:
+            return 0x00B7;  // bullet operator: middle dot
+        case 0x207F:
+            return U'n';  // superscript n
+        default:
+            return 0;
     }
 }
 
@@ -64,7 +89,8 @@ struct CodePage {
     std::array<char32_t, 256> toUnicode{};  // 0 above 0x7F: no character
     std::unordered_map<char32_t, unsigned char> fromUnicode;
 
-    unsigned char encode(char32_t c) const {
+    unsigned char encode(char32_t c) const
+    {
         if (c < 0x80) {
             return static_cast<unsigned char>(c);
         }
@@ -86,7 +112,8 @@ struct CodePage {
 // Fills the upper half of a code page from iconv; answers an error text or "".
 // Bytes iconv leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D of 1252) get
 // the C1 control of the same number, as Windows gives them.
-std::string loadCodePage(const char* iconvName, CodePage& page) {
+std::string loadCodePage(const char* iconvName, CodePage& page)
+{
     for (char32_t b = 0; b < 0x80; ++b) {
         page.toUnicode[b] = b;
     }
@@ -122,7 +149,8 @@ struct Tables {
     std::array<unsigned char, 256> ansiToOem{};
     std::string error;
 
-    Tables() {
+    Tables()
+    {
         error = loadCodePage("IBM437", oem);
         std::string ansiError = loadCodePage("CP1252", ansi);
         if (!ansiError.empty()) {
@@ -143,7 +171,8 @@ struct Tables {
         }
     }
 
-    static unsigned char translate(char32_t c, const CodePage& target, unsigned byte) {
+    static unsigned char translate(char32_t c, const CodePage& target, unsigned byte)
+    {
         if (byte < 0x80) {
             return static_cast<unsigned char>(byte);
         }
@@ -151,25 +180,28 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
+const Tables& tables()
+{
     static const Tables built;
     return built;
 }
 
-void mapBytes(const std::array<unsigned char, 256>& map, const char* src, char* dst,
-              std::size_t length) {
+void mapBytes(const std::array<unsigned char, 256>& map, const char* src, char* dst, std::size_t length)
+{
     for (std::size_t i = 0; i < length; ++i) {
         dst[i] = static_cast<char>(map[static_cast<unsigned char>(src[i])]);
     }
 }
 
-std::string mapString(const std::array<unsigned char, 256>& map, std::string_view text) {
+std::string mapString(const std::array<unsigned char, 256>& map, std::string_view text)
+{
     std::string result(text.size(), '\0');
     mapBytes(map, text.data(), result.data(), text.size());
     return result;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+void appendUtf8(std::string& out, char32_t c)
+{
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -187,7 +219,8 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string toUtf8(const CodePage& page, std::string_view text) {
+std::string toUtf8(const CodePage& page, std::string_view text)
+{
     std::string out;
     out.reserve(text.size() * 2);
     for (const char ch : text) {
@@ -203,7 +236,8 @@ std::string toUtf8(const CodePage& page, std::string_view text) {
 
 // Decodes UTF-8 strictly (no overlong forms, surrogates or values above
 // U+10FFFF); each maximal ill-formed part becomes one kDefaultChar.
-std::string fromUtf8(const CodePage& page, std::string_view text) {
+std::string fromUtf8(const CodePage& page, std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -236,10 +270,14 @@ std::string fromUtf8(const CodePage& page, std::string_view text) {
             unsigned char low = 0x80;
             unsigned char high = 0xBF;
             if (taken == 1) {
-                if (lead == 0xE0) low = 0xA0;
-                if (lead == 0xED) high = 0x9F;
-                if (lead == 0xF0) low = 0x90;
-                if (lead == 0xF4) high = 0x8F;
+                if (lead == 0xE0)
+                    low = 0xA0;
+                if (lead == 0xED)
+                    high = 0x9F;
+                if (lead == 0xF0)
+                    low = 0x90;
+                if (lead == 0xF4)
+                    high = 0x8F;
             }
             if (next < low || next > high) {
                 break;
@@ -254,7 +292,8 @@ std::string fromUtf8(const CodePage& page, std::string_view text) {
 
 }  // namespace
 
-bool AnsiToOem(const char* src, char* dst) {
+bool AnsiToOem(const char* src, char* dst)
+{
     if (src == nullptr || dst == nullptr) {
         return false;
     }
@@ -262,7 +301,8 @@ bool AnsiToOem(const char* src, char* dst) {
     return true;
 }
 
-bool OemToAnsi(const char* src, char* dst) {
+bool OemToAnsi(const char* src, char* dst)
+{
     if (src == nullptr || dst == nullptr) {
         return false;
     }
@@ -271,7 +311,8 @@ bool OemToAnsi(const char* src, char* dst) {
 }
 
 // A length of 0 converts nothing and succeeds.
-bool AnsiToOemBuff(const char* src, char* dst, std::size_t length) {
+bool AnsiToOemBuff(const char* src, char* dst, std::size_t length)
+{
     if (length == 0) {
         return true;
     }
@@ -282,7 +323,8 @@ bool AnsiToOemBuff(const char* src, char* dst, std::size_t length) {
     return true;
 }
 
-bool OemToAnsiBuff(const char* src, char* dst, std::size_t length) {
+bool OemToAnsiBuff(const char* src, char* dst, std::size_t length)
+{
     if (length == 0) {
         return true;
     }
@@ -293,39 +335,48 @@ bool OemToAnsiBuff(const char* src, char* dst, std::size_t length) {
     return true;
 }
 
-std::string ansiToOem(std::string_view ansi) {
+std::string ansiToOem(std::string_view ansi)
+{
     return mapString(tables().ansiToOem, ansi);
 }
 
-std::string oemToAnsi(std::string_view oem) {
+std::string oemToAnsi(std::string_view oem)
+{
     return mapString(tables().oemToAnsi, oem);
 }
 
-void ansiToOemInPlace(std::string& text) {
+void ansiToOemInPlace(std::string& text)
+{
     mapBytes(tables().ansiToOem, text.data(), text.data(), text.size());
 }
 
-void oemToAnsiInPlace(std::string& text) {
+void oemToAnsiInPlace(std::string& text)
+{
     mapBytes(tables().oemToAnsi, text.data(), text.data(), text.size());
 }
 
-std::string oemToUtf8(std::string_view oem) {
+std::string oemToUtf8(std::string_view oem)
+{
     return toUtf8(tables().oem, oem);
 }
 
-std::string utf8ToOem(std::string_view utf8) {
+std::string utf8ToOem(std::string_view utf8)
+{
     return fromUtf8(tables().oem, utf8);
 }
 
-std::string ansiToUtf8(std::string_view ansi) {
+std::string ansiToUtf8(std::string_view ansi)
+{
     return toUtf8(tables().ansi, ansi);
 }
 
-std::string utf8ToAnsi(std::string_view utf8) {
+std::string utf8ToAnsi(std::string_view utf8)
+{
     return fromUtf8(tables().ansi, utf8);
 }
 
-const std::string& codePageError() {
+const std::string& codePageError()
+{
     return tables().error;
 }
 

@@ -20,8 +20,8 @@
 
 namespace zolva::win {
 
-std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
-                      std::string_view contents, unsigned mode, bool keepMode);
+std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name, std::string_view contents,
+                      unsigned mode, bool keepMode);
 
 namespace {
 
@@ -79,8 +79,8 @@ std::optional<std::string> homeDirectory()
     std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0
-        || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
         return std::nullopt;
     }
     return std::string(found->pw_dir);
@@ -90,7 +90,7 @@ std::optional<std::string> homeDirectory()
 // empty when path is (now) a directory.
 std::string makeDirectories(const std::string& path, mode_t mode)
 {
-    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = path.substr(0, slash);
         if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
             return "cannot create the directory " + prefix + ": " + systemReason(errno);
@@ -111,8 +111,7 @@ std::string makeDirectories(const std::string& path, mode_t mode)
 
 std::string randomSuffix()
 {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
     std::string suffix(6, ' ');
@@ -129,8 +128,7 @@ int openNewFileAt(int directoryFd, const std::string& base, mode_t mode, std::st
 {
     for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
         name = base + randomSuffix();
-        const int fd = ::openat(directoryFd, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -195,8 +193,8 @@ std::string followLinks(const std::string& path, std::string& target)
 // truncating anything; an error text, or empty.
 bool isPlainFileName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".."
-        && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 std::string notPlainName(std::string_view name)
@@ -317,12 +315,16 @@ PathResult privatePath(std::string_view fileName)
 }
 
 PrivateFile::PrivateFile(int fd, std::string path, std::string error)
-    : fd_(fd), path_(std::move(path)), error_(std::move(error))
+    : fd_(fd),
+      path_(std::move(path)),
+      error_(std::move(error))
 {
 }
 
 PrivateFile::PrivateFile(PrivateFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(std::move(other.error_))
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_))
 {
 }
 
@@ -380,8 +382,8 @@ PrivateFile createPrivateFile(std::string_view fileName)
     }
     const std::string name(fileName);
     std::string path = joinPath(directory.path, name);
-    const int fd = ::openat(directoryFd.get(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(directoryFd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::string error = "cannot create " + path + ": " + systemReason(errno);
         return {-1, std::move(path), std::move(error)};
@@ -470,9 +472,7 @@ FileReplacement FileReplacement::begin(const std::string& path)
         return file;
     }
     const auto slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : target.substr(0, slash);
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) {
@@ -488,14 +488,14 @@ FileReplacement FileReplacement::begin(const std::string& path)
 
 // Opens the temporary file for name in the directory (taking the descriptor); keepMode gives the
 // new file the old one's permission bits.
-void FileReplacement::openAt(int directoryFd, const std::string& directory, const std::string& name,
-                             unsigned mode, bool keepMode)
+void FileReplacement::openAt(int directoryFd, const std::string& directory, const std::string& name, unsigned mode,
+                             bool keepMode)
 {
     directoryFd_ = directoryFd;
     shownPath_ = joinPath(directory, name);
     struct stat existing {};
-    if (keepMode && ::fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode)) {
+    if (keepMode && ::fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
         copyMode_ = true;
     }
@@ -518,10 +518,16 @@ void FileReplacement::openAt(int directoryFd, const std::string& directory, cons
 }
 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : path_(std::move(other.path_)), shownPath_(std::move(other.shownPath_)),
-      linkNote_(std::move(other.linkNote_)), temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)), directoryFd_(other.directoryFd_), fd_(other.fd_),
-      mode_(other.mode_), copyMode_(other.copyMode_), registration_(other.registration_),
+    : path_(std::move(other.path_)),
+      shownPath_(std::move(other.shownPath_)),
+      linkNote_(std::move(other.linkNote_)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)),
+      directoryFd_(other.directoryFd_),
+      fd_(other.fd_),
+      mode_(other.mode_),
+      copyMode_(other.copyMode_),
+      registration_(other.registration_),
       error_(std::move(other.error_))
 {
     other.directoryFd_ = -1;
@@ -558,8 +564,8 @@ bool FileReplacement::write(std::string_view bytes)
         return false;
     }
     if (const int failure = writeAll(fd_, bytes); failure != 0) {
-        error_ = "cannot write " + (temporary_.empty() ? path_ : shownPath_) + ": "
-            + systemReason(failure) + (temporary_.empty() ? std::string() : linkNote_);
+        error_ = "cannot write " + (temporary_.empty() ? path_ : shownPath_) + ": " + systemReason(failure) +
+                 (temporary_.empty() ? std::string() : linkNote_);
         abandon();
         return false;
     }
@@ -611,8 +617,8 @@ PathResult FileReplacement::commit()
 }
 
 // Writes contents as the file name in the directory through a temporary file and a rename.
-std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name,
-                      std::string_view contents, unsigned mode, bool keepMode)
+std::string replaceAt(int directoryFd, const std::string& directory, const std::string& name, std::string_view contents,
+                      unsigned mode, bool keepMode)
 {
     FileReplacement file;
     file.path_ = joinPath(directory, name);

@@ -117,10 +117,8 @@ public:
 
 private:
     FileReplacement() = default;
-    friend std::string replaceAt(int, const std::string&, const std::string&, std::string_view,
-                                 unsigned, bool);
-    void openAt(int directoryFd, const std::string& directory, const std::string& name,
-                unsigned mode, bool keepMode);
+    friend std::string replaceAt(int, const std::string&, const std::string&, std::string_view, unsigned, bool);
+    void openAt(int directoryFd, const std::string& directory, const std::string& name, unsigned mode, bool keepMode);
     void abandon();
 
     std::string path_;       // the path the caller named

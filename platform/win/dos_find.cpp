@@ -13,7 +13,8 @@ namespace zolva::win {
 namespace {
 
 // Plain wildcard match: '*' any run, '?' one character, no case.
-bool globMatch(std::string_view name, std::string_view mask) {
+bool globMatch(std::string_view name, std::string_view mask)
+{
     std::size_t n = 0;
     std::size_t m = 0;
     std::size_t starMask = std::string_view::npos;
@@ -38,15 +39,18 @@ bool globMatch(std::string_view name, std::string_view mask) {
     return m == mask.size();
 }
 
-bool isSeparator(char c) {
+bool isSeparator(char c)
+{
     return c == '/' || c == '\\';
 }
 
-bool hasDrive(std::string_view path) {
+bool hasDrive(std::string_view path)
+{
     return path.size() >= 2 && path[1] == ':';
 }
 
-std::optional<std::string> currentDirectory() {
+std::optional<std::string> currentDirectory()
+{
     std::error_code error;
     auto current = std::filesystem::current_path(error);
     if (error) {
@@ -57,7 +61,8 @@ std::optional<std::string> currentDirectory() {
 
 }  // namespace
 
-bool matchesDosMask(std::string_view name, std::string_view mask) {
+bool matchesDosMask(std::string_view name, std::string_view mask)
+{
     if (mask.empty()) {
         return false;
     }
@@ -78,7 +83,8 @@ bool matchesDosMask(std::string_view name, std::string_view mask) {
     return false;
 }
 
-DosListing listDirectory(const std::string& directory, std::string_view mask, DosFindKinds kinds) {
+DosListing listDirectory(const std::string& directory, std::string_view mask, DosFindKinds kinds)
+{
     DosListing listing;
     std::error_code error;
     std::filesystem::directory_iterator it(directory, error);
@@ -100,8 +106,7 @@ DosListing listDirectory(const std::string& directory, std::string_view mask, Do
             continue;
         }
         listing.entries.push_back(DosFileEntry{
-            std::move(name), isDirectory,
-            isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size), info.st_mtime});
+            std::move(name), isDirectory, isDirectory ? 0 : static_cast<std::uintmax_t>(info.st_size), info.st_mtime});
     }
     if (error) {
         listing.entries.clear();
@@ -113,9 +118,9 @@ DosListing listDirectory(const std::string& directory, std::string_view mask, Do
     return listing;
 }
 
-std::optional<std::string> findNameNoCase(const std::string& directory, std::string_view name) {
-    if (name.empty() || name == "." || name == ".." ||
-        std::any_of(name.begin(), name.end(), isSeparator)) {
+std::optional<std::string> findNameNoCase(const std::string& directory, std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || std::any_of(name.begin(), name.end(), isSeparator)) {
         return std::nullopt;
     }
     // The name as written wins, and is found without reading the whole directory.
@@ -141,7 +146,8 @@ std::optional<std::string> findNameNoCase(const std::string& directory, std::str
     return error ? std::nullopt : best;
 }
 
-PathParts splitPath(std::string_view path) {
+PathParts splitPath(std::string_view path)
+{
     PathParts parts;
     if (hasDrive(path)) {
         parts.drive = path.substr(0, 2);
@@ -161,7 +167,8 @@ PathParts splitPath(std::string_view path) {
     return parts;
 }
 
-std::string makePath(const PathParts& parts) {
+std::string makePath(const PathParts& parts)
+{
     std::string path = parts.drive;
     if (path.size() == 1) {
         path += ':';
@@ -178,7 +185,8 @@ std::string makePath(const PathParts& parts) {
     return path;
 }
 
-std::string joinPath(std::string_view directory, std::string_view name) {
+std::string joinPath(std::string_view directory, std::string_view name)
+{
     std::string path(directory);
     if (!path.empty() && !isSeparator(path.back())) {
         path += '/';
@@ -187,13 +195,15 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-std::string toForwardSlashes(std::string_view path) {
+std::string toForwardSlashes(std::string_view path)
+{
     std::string result(path);
     std::replace(result.begin(), result.end(), '\\', '/');
     return result;
 }
 
-std::optional<std::string> fullPath(std::string_view path) {
+std::optional<std::string> fullPath(std::string_view path)
+{
     auto current = currentDirectory();
     if (!current) {
         return std::nullopt;
@@ -201,7 +211,8 @@ std::optional<std::string> fullPath(std::string_view path) {
     return fullPath(path, *current);
 }
 
-std::optional<std::string> fullPath(std::string_view path, std::string_view base) {
+std::optional<std::string> fullPath(std::string_view path, std::string_view base)
+{
     if (path.empty() || hasDrive(path)) {
         return std::nullopt;
     }

@@ -11,8 +11,7 @@ namespace {
 
 bool isVariableName(std::string_view name)
 {
-    return !name.empty() && name.find('=') == std::string_view::npos
-        && name.find('\0') == std::string_view::npos;
+    return !name.empty() && name.find('=') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace

@@ -10,20 +10,24 @@
 namespace zolva::win {
 namespace {
 
-bool isModuleNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '$' || c == '~';
+bool isModuleNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '$' || c == '~';
 }
 
-void* rawHandle(HMODULE module) {
+void* rawHandle(HMODULE module)
+{
     return static_cast<void*>(module);
 }
 
-HMODULE fromRaw(void* handle) {
+HMODULE fromRaw(void* handle)
+{
     return static_cast<HMODULE>(handle);
 }
 
-std::string lastDlError(const char* fallback) {
+std::string lastDlError(const char* fallback)
+{
     const char* text = dlerror();
     return text != nullptr ? text : fallback;
 }
@@ -34,7 +38,8 @@ struct ModulePath {
     std::string error;
 };
 
-ModulePath modulePath(std::string_view moduleName, std::string_view directory) {
+ModulePath modulePath(std::string_view moduleName, std::string_view directory)
+{
     const auto fileName = moduleFileName(moduleName);
     if (!fileName) {
         return {{}, "the module name \"" + std::string(moduleName) + "\" is refused"};
@@ -61,7 +66,8 @@ ModulePath modulePath(std::string_view moduleName, std::string_view directory) {
 
 }  // namespace
 
-std::optional<std::string> programDirectory() {
+std::optional<std::string> programDirectory()
+{
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || !program.has_parent_path()) {
@@ -70,27 +76,27 @@ std::optional<std::string> programDirectory() {
     return program.parent_path().string();
 }
 
-std::optional<std::string> moduleFileName(std::string_view moduleName) {
+std::optional<std::string> moduleFileName(std::string_view moduleName)
+{
     const auto dots = std::count(moduleName.begin(), moduleName.end(), '.');
     if (dots > 1) {
         return std::nullopt;
     }
     const std::string_view base = moduleName.substr(0, moduleName.find('.'));
-    const std::string_view extension =
-        dots == 0 ? std::string_view{} : moduleName.substr(moduleName.find('.') + 1);
+    const std::string_view extension = dots == 0 ? std::string_view{} : moduleName.substr(moduleName.find('.') + 1);
     if (base.empty() || !std::all_of(base.begin(), base.end(), isModuleNameChar) ||
         !std::all_of(extension.begin(), extension.end(), isModuleNameChar)) {
         return std::nullopt;
     }
     std::string fileName = "lib";
-    std::transform(base.begin(), base.end(), std::back_inserter(fileName), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(base.begin(), base.end(), std::back_inserter(fileName),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     fileName += ".so";
     return fileName;
 }
 
-ModuleLoad LoadLibrary(std::string_view moduleName, std::string_view directory) {
+ModuleLoad LoadLibrary(std::string_view moduleName, std::string_view directory)
+{
     const ModulePath where = modulePath(moduleName, directory);
     if (where.path.empty()) {
         return {nullptr, where.error};
@@ -102,7 +108,8 @@ ModuleLoad LoadLibrary(std::string_view moduleName, std::string_view directory) 
     return {fromRaw(handle), {}};
 }
 
-HMODULE GetModuleHandle(std::string_view moduleName, std::string_view directory) {
+HMODULE GetModuleHandle(std::string_view moduleName, std::string_view directory)
+{
     const ModulePath where = modulePath(moduleName, directory);
     if (where.path.empty()) {
         return nullptr;
@@ -118,7 +125,8 @@ HMODULE GetModuleHandle(std::string_view moduleName, std::string_view directory)
     return fromRaw(handle);
 }
 
-void* GetProcAddress(HMODULE module, std::string_view entryName, std::string* error) {
+void* GetProcAddress(HMODULE module, std::string_view entryName, std::string* error)
+{
     if (module == nullptr) {
         if (error != nullptr) {
             *error = "no module";
@@ -134,7 +142,8 @@ void* GetProcAddress(HMODULE module, std::string_view entryName, std::string* er
     return address;
 }
 
-bool FreeLibrary(HMODULE module) {
+bool FreeLibrary(HMODULE module)
+{
     if (module == nullptr) {
         return false;
     }

@@ -15,8 +15,7 @@ std::string upperCopy(std::string_view text)
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 bool endsWithNoCase(std::string_view text, std::string_view tail)
@@ -26,10 +25,9 @@ bool endsWithNoCase(std::string_view text, std::string_view tail)
 
 bool lessNoCase(std::string_view a, std::string_view b)
 {
-    const bool folded = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(lowerAscii(x)) < static_cast<unsigned char>(lowerAscii(y));
-        });
+    const bool folded = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(lowerAscii(x)) < static_cast<unsigned char>(lowerAscii(y));
+    });
     if (folded || !equalsNoCase(a, b))
         return folded;
     return a < b;

@@ -8,9 +8,18 @@
 
 namespace zolva::win {
 
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // The text with its ASCII letters in upper case.
 std::string upperCopy(std::string_view text);

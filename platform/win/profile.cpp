@@ -73,8 +73,8 @@ bool writableSection(std::string_view name)
 
 bool writableKey(std::string_view name)
 {
-    return !name.empty() && !holdsLineEnd(name) && name.find('=') == std::string_view::npos
-        && name.front() != ';' && name.front() != '[';
+    return !name.empty() && !holdsLineEnd(name) && name.find('=') == std::string_view::npos && name.front() != ';' &&
+           name.front() != '[';
 }
 
 // The leading number of a value, wrapping as 32-bit arithmetic does.
@@ -428,8 +428,7 @@ bool saveProfile(std::string_view file, const Profile& profile)
     return path && writeFileReplacing(path.path, profile.text());
 }
 
-std::optional<std::string> profileString(std::string_view file, std::string_view section,
-                                         std::string_view key)
+std::optional<std::string> profileString(std::string_view file, std::string_view section, std::string_view key)
 {
     return profileForReading(file).value(section, key);
 }
@@ -444,8 +443,7 @@ std::vector<std::string> profileKeyNames(std::string_view file, std::string_view
     return profileForReading(file).keyNames(section);
 }
 
-int profileInt(std::string_view file, std::string_view section, std::string_view key,
-               int defaultValue)
+int profileInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue)
 {
     const auto value = profileString(file, section, key);
     return value ? leadingNumber(*value) : defaultValue;
@@ -459,8 +457,7 @@ std::int16_t profileInt16(std::string_view file, std::string_view section, std::
         static_cast<std::uint16_t>(static_cast<std::uint32_t>(profileInt(file, section, key, defaultValue))));
 }
 
-bool writeProfileString(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view value)
+bool writeProfileString(std::string_view file, std::string_view section, std::string_view key, std::string_view value)
 {
     return changeProfile(file, [&](Profile& profile) { return profile.setValue(section, key, value); });
 }
@@ -481,8 +478,8 @@ bool deleteProfileSection(std::string_view file, std::string_view section)
     });
 }
 
-std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                                    char* buffer, std::size_t size, const char* file)
+std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                    std::size_t size, const char* file)
 {
     if (buffer == nullptr || size == 0) {
         return 0;
@@ -510,8 +507,7 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
     return profileInt(file, section, key, defaultValue);
 }
 
-std::int16_t GetPrivateProfileInt16(const char* section, const char* key, std::int16_t defaultValue,
-                                    const char* file)
+std::int16_t GetPrivateProfileInt16(const char* section, const char* key, std::int16_t defaultValue, const char* file)
 {
     if (section == nullptr || key == nullptr || file == nullptr) {
         return defaultValue;
@@ -519,8 +515,7 @@ std::int16_t GetPrivateProfileInt16(const char* section, const char* key, std::i
     return profileInt16(file, section, key, defaultValue);
 }
 
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file)
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
     if (file == nullptr) {
         return false;

@@ -67,23 +67,20 @@ std::optional<Profile> loadProfile(std::string_view file);
 bool saveProfile(std::string_view file, const Profile& profile);
 
 // One value, or none when the file, section or key is missing.
-std::optional<std::string> profileString(std::string_view file, std::string_view section,
-                                         std::string_view key);
+std::optional<std::string> profileString(std::string_view file, std::string_view section, std::string_view key);
 std::vector<std::string> profileSectionNames(std::string_view file);
 std::vector<std::string> profileKeyNames(std::string_view file, std::string_view section);
 // A key's value as an integer: leading blanks, an optional sign, then the
 // leading decimal digits; a value that does not start with a number gives 0, a
 // missing key the default. Digits beyond the range wrap as in 32-bit arithmetic.
-int profileInt(std::string_view file, std::string_view section, std::string_view key,
-               int defaultValue);
+int profileInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
 // The same cut to 16 bits, for the settings that the system keeps as 16-bit words.
 std::int16_t profileInt16(std::string_view file, std::string_view section, std::string_view key,
                           std::int16_t defaultValue);
 // The single-change forms: each reads the file, changes it and writes it back
 // (only when the text changed). False when the file could not be read or
 // written, or the names or value were refused; the old file then stays as it was.
-bool writeProfileString(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view value);
+bool writeProfileString(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
 bool deleteProfileKey(std::string_view file, std::string_view section, std::string_view key);
 bool deleteProfileSection(std::string_view file, std::string_view section);
 
@@ -96,17 +93,15 @@ bool deleteProfileSection(std::string_view file, std::string_view section);
 // and the whole by a second NUL; the answer counts every byte but that last
 // NUL. A list that does not fit is cut to size - 2 bytes and ended by two NULs,
 // and the answer is size - 2.
-std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                                    char* buffer, std::size_t size, const char* file);
+std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                    std::size_t size, const char* file);
 // As profileInt; negative values come back negative.
 int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
 // As profileInt16.
-std::int16_t GetPrivateProfileInt16(const char* section, const char* key, std::int16_t defaultValue,
-                                    const char* file);
+std::int16_t GetPrivateProfileInt16(const char* section, const char* key, std::int16_t defaultValue, const char* file);
 // Writes the value; a null value deletes the key, a null key the whole
 // section. A null section (with null key and value) only asks that the file be
 // up to date, which it always is here.
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* file);
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
 }  // namespace zolva::win

@@ -163,8 +163,8 @@ void removeAbandonedRunFiles(int directoryFd, std::string_view prefix)
         if (owner == 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         struct stat status {};
-        if (::fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
-            || status.st_uid != user)
+        if (::fstatat(directoryFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != user)
             continue;
         ::unlinkat(directoryFd, entry->d_name, 0);
     }

@@ -20,7 +20,8 @@ namespace {
 constexpr off_t kLockOffset = 65535;
 constexpr off_t kLockLength = 4;
 
-bool setLock(int fd, short type) {
+bool setLock(int fd, short type)
+{
     struct flock region {};
     region.l_type = type;
     region.l_whence = SEEK_SET;
@@ -29,13 +30,15 @@ bool setLock(int fd, short type) {
     return fcntl(fd, F_SETLK, &region) == 0;
 }
 
-std::string failure(const std::string& what) {
+std::string failure(const std::string& what)
+{
     return what + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
-SharingTest testFileSharing(const std::string& directory) {
+SharingTest testFileSharing(const std::string& directory)
+{
     std::string pattern = directory.empty() ? tempDirectory() : directory;
     if (pattern.empty() || pattern.back() != '/') {
         pattern += '/';

@@ -28,9 +28,9 @@ const fs::path& scratch()
     }();
     static const bool removed = [] {
         return std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(*folder, ignored);
-        }) == 0;
+                   std::error_code ignored;
+                   fs::remove_all(*folder, ignored);
+               }) == 0;
     }();
     (void)removed;
     return *folder;

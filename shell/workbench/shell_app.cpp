@@ -95,8 +95,7 @@ bool CShellApp::InitInstance()
 
     // 5. The main frame (the tools are registered with it by the program).
     frame_ = std::make_unique<CShellFrame>(this);
-    connect(frame_.get(), &CShellFrame::frameDestroyed, this, &QCoreApplication::quit,
-            Qt::QueuedConnection);
+    connect(frame_.get(), &CShellFrame::frameDestroyed, this, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // 6. The engine interface reaches the frame through this object. (The
     // shell-services object serves the tools, none of which is in this build.)

@@ -23,9 +23,7 @@ namespace zolva::engineif {
 class EngineProcess;
 }
 
-class CShellApp : public QApplication,
-                  public zolva::ui::CommandTarget,
-                  public zolva::engineif::ShellApplicationHooks {
+class CShellApp : public QApplication, public zolva::ui::CommandTarget, public zolva::engineif::ShellApplicationHooks {
     Q_OBJECT
 public:
     // The splash window's period: should start-up never say the frame is

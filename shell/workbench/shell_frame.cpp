@@ -79,76 +79,107 @@ void fillMenu(QMenu* menu, std::initializer_list<MenuEntry> entries)
 const MenuEntry kSeparator{};
 
 // The Edit, Run and New entries of a tool's popup in the Command menus.
-#define ZOLVA_TOOL_POPUP(title, edit, run, newId)                                                  \
-    MenuEntry { 0, title, { {edit, "&Edit..."}, {run, "&Run"}, {newId, "&New..."} } }
+#define ZOLVA_TOOL_POPUP(title, edit, run, newId) \
+    MenuEntry                                     \
+    {                                             \
+        0, title,                                 \
+        {                                         \
+            {edit, "&Edit..."}, {run, "&Run"},    \
+            {                                     \
+                newId, "&New..."                  \
+            }                                     \
+        }                                         \
+    }
 
 // The main frame's own menu "ZOLSHELL".
 void buildShellMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")),
-             {{CShellFrame::kNewProcedure, "&New"}, {CShellFrame::kOpenFile, "&Open..."}, kSeparator,
-              {cmd::Run, "R&un"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
-              {cmd::Print, "&Print"}, {cmd::PrintSetup, "P&rint Setup... "}, kSeparator,
-              {cmd::Exit, "E&xit    Alt+F4"}});
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+                                                     {CShellFrame::kOpenFile, "&Open..."},
+                                                     kSeparator,
+                                                     {cmd::Run, "R&un"},
+                                                     kSeparator,
+                                                     {cmd::Break, "&Break..."},
+                                                     kSeparator,
+                                                     {cmd::Print, "&Print"},
+                                                     {cmd::PrintSetup, "P&rint Setup... "},
+                                                     kSeparator,
+                                                     {cmd::Exit, "E&xit    Alt+F4"}});
     fillMenu(bar->addMenu(QStringLiteral("&View")), {{cmd::OutputWindow, "&Output Window"}});
-    fillMenu(bar->addMenu(QStringLiteral("&Window")),
-             {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
-              kSeparator, {cmd::Options, "&Options..."}});
-    fillMenu(bar->addMenu(QStringLiteral("&Help")),
-             {{cmd::HelpContents, "&Contents"}, kSeparator, {cmd::HelpUsing, "&Using Help"}, kSeparator,
-              {cmd::About, "&About"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Window")), {{cmd::Tile, "&Tile"},
+                                                       {cmd::Cascade, "&Cascade"},
+                                                       {cmd::ViewComment, "&View Comment"},
+                                                       kSeparator,
+                                                       {cmd::Options, "&Options..."}});
+    fillMenu(bar->addMenu(QStringLiteral("&Help")), {{cmd::HelpContents, "&Contents"},
+                                                     kSeparator,
+                                                     {cmd::HelpUsing, "&Using Help"},
+                                                     kSeparator,
+                                                     {cmd::About, "&About"}});
 }
 
 // The Output window's menu "OUTPUT": its Edit popup, and the shell's and the
 // tools' commands in the others, as the Application Manager's menu has them.
 void buildOutputMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")),
-             {{CShellFrame::kNewProcedure, "&New"}, {CShellFrame::kOpenFile, "&Open..."}, kSeparator,
-              {cmd::Run, "&Run"}, kSeparator, {cmd::Break, "&Break..."}, kSeparator,
-              {cmd::SaveWork, "&Save work as..."}, {cmd::ClearWork, "&Clear work... "}, kSeparator,
-              {cmd::PrintSetup, "&Print Setup... "}, kSeparator, {cmd::Exit, "E&xit    Alt+F4"}});
-    fillMenu(bar->addMenu(QStringLiteral("&Edit")),
-             {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "C&lear"}});
-    fillMenu(bar->addMenu(QStringLiteral("&Command")),
-             {ZOLVA_TOOL_POPUP("&Report", 20711, 20751, 20731),
-              ZOLVA_TOOL_POPUP("&Graph", 20714, 20754, 20734),
-              ZOLVA_TOOL_POPUP("&Form", 20712, 20752, 20732),
-              kSeparator,
-              ZOLVA_TOOL_POPUP("&Join", 20718, 20758, 20738),
-              ZOLVA_TOOL_POPUP("&Define", 20713, 20753, 20733),
-              ZOLVA_TOOL_POPUP("&Maintain", 20848, 20850, 20849),
-              {0, "&Settings",
-               {ZOLVA_TOOL_POPUP("&SET", 20717, 20757, 20737),
-                ZOLVA_TOOL_POPUP("&LET", 20720, 20760, 20740),
-                ZOLVA_TOOL_POPUP("&USE", 20722, 20762, 20742),
-                ZOLVA_TOOL_POPUP("&FILEDEF", 20716, 20756, 20736)}},
-              {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}},
-              kSeparator,
-              {0, "&Utilities",
-               {{cmd::Rebuild, "&Rebuild..."}, {cmd::Import, "&Import..."}, {cmd::Query, "&Query..."}}},
-              kSeparator,
-              {cmd::Communications, "&Communications ..."},
-              kSeparator,
-              {cmd::Password, "&Password..."},
-              {cmd::Servers, "Ser&vers..."},
-              kSeparator,
-              {cmd::Wyd, "&WYD..."},
-              {cmd::WydLast, "WYD &last"},
-              kSeparator,
-              {cmd::Exec, "&Exec..."},
-              {cmd::RemoteExec, "Remote E&xec..."},
-              kSeparator,
-              {0, "&Analysis",
-               {{cmd::Import, "&Import..."}, {cmd::Statistics, "&Statistics..."},
-                {cmd::Wingraf, "&Wingraf..."}}}});
-    fillMenu(bar->addMenu(QStringLiteral("&Window")),
-             {{cmd::Tile, "&Tile"}, {cmd::Cascade, "&Cascade"}, {cmd::ViewComment, "&View Comment"},
-              kSeparator, {cmd::Options, "&Options..."}, kSeparator,
-              {cmd::OutputWindow, "O&utput Window"}, {cmd::ZolvaSession, "&ZOLVA Session"}});
-    fillMenu(bar->addMenu(QStringLiteral("&Help")),
-             {{cmd::HelpContents, "&Contents"}, kSeparator, {cmd::HelpUsing, "&Using Help"}, kSeparator,
-              {cmd::About, "&About"}});
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+                                                     {CShellFrame::kOpenFile, "&Open..."},
+                                                     kSeparator,
+                                                     {cmd::Run, "&Run"},
+                                                     kSeparator,
+                                                     {cmd::Break, "&Break..."},
+                                                     kSeparator,
+                                                     {cmd::SaveWork, "&Save work as..."},
+                                                     {cmd::ClearWork, "&Clear work... "},
+                                                     kSeparator,
+                                                     {cmd::PrintSetup, "&Print Setup... "},
+                                                     kSeparator,
+                                                     {cmd::Exit, "E&xit    Alt+F4"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Edit")), {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "C&lear"}});
+    fillMenu(
+        bar->addMenu(QStringLiteral("&Command")),
+        {ZOLVA_TOOL_POPUP("&Report", 20711, 20751, 20731),
+         ZOLVA_TOOL_POPUP("&Graph", 20714, 20754, 20734),
+         ZOLVA_TOOL_POPUP("&Form", 20712, 20752, 20732),
+         kSeparator,
+         ZOLVA_TOOL_POPUP("&Join", 20718, 20758, 20738),
+         ZOLVA_TOOL_POPUP("&Define", 20713, 20753, 20733),
+         ZOLVA_TOOL_POPUP("&Maintain", 20848, 20850, 20849),
+         {0,
+          "&Settings",
+          {ZOLVA_TOOL_POPUP("&SET", 20717, 20757, 20737), ZOLVA_TOOL_POPUP("&LET", 20720, 20760, 20740),
+           ZOLVA_TOOL_POPUP("&USE", 20722, 20762, 20742), ZOLVA_TOOL_POPUP("&FILEDEF", 20716, 20756, 20736)}},
+         {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}},
+         kSeparator,
+         {0, "&Utilities", {{cmd::Rebuild, "&Rebuild..."}, {cmd::Import, "&Import..."}, {cmd::Query, "&Query..."}}},
+         kSeparator,
+         {cmd::Communications, "&Communications ..."},
+         kSeparator,
+         {cmd::Password, "&Password..."},
+         {cmd::Servers, "Ser&vers..."},
+         kSeparator,
+         {cmd::Wyd, "&WYD..."},
+         {cmd::WydLast, "WYD &last"},
+         kSeparator,
+         {cmd::Exec, "&Exec..."},
+         {cmd::RemoteExec, "Remote E&xec..."},
+         kSeparator,
+         {0,
+          "&Analysis",
+          {{cmd::Import, "&Import..."}, {cmd::Statistics, "&Statistics..."}, {cmd::Wingraf, "&Wingraf..."}}}});
+    fillMenu(bar->addMenu(QStringLiteral("&Window")), {{cmd::Tile, "&Tile"},
+                                                       {cmd::Cascade, "&Cascade"},
+                                                       {cmd::ViewComment, "&View Comment"},
+                                                       kSeparator,
+                                                       {cmd::Options, "&Options..."},
+                                                       kSeparator,
+                                                       {cmd::OutputWindow, "O&utput Window"},
+                                                       {cmd::ZolvaSession, "&ZOLVA Session"}});
+    fillMenu(bar->addMenu(QStringLiteral("&Help")), {{cmd::HelpContents, "&Contents"},
+                                                     kSeparator,
+                                                     {cmd::HelpUsing, "&Using Help"},
+                                                     kSeparator,
+                                                     {cmd::About, "&About"}});
 }
 
 #undef ZOLVA_TOOL_POPUP
@@ -157,18 +188,15 @@ void buildOutputMenu(QMenuBar* bar)
 bool isAbsentTool(int id)
 {
     switch (id) {
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
 // Hands the application's events to a test (the frame's dialog F1 key).
 class KeyFilter : public QObject {
 public:
-    KeyFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> test)
-        : QObject(parent), test_(std::move(test))
-    {
-    }
+    KeyFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> test) : QObject(parent), test_(std::move(test)) {}
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override { return test_(receiver, event); }
@@ -202,8 +230,7 @@ public:
 
 }  // namespace
 
-CShellFrame::CShellFrame(ui::CommandTarget* application)
-    : dialogs_(std::make_unique<CommandDialogs>())
+CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_unique<CommandDialogs>())
 {
     registerShellStrings();
     settings_ = std::make_unique<CShellSettings>("ZAVIZE.INI");
@@ -319,8 +346,8 @@ CShellFrame::~CShellFrame()
     // The manager stores the last application in the settings as it goes.
     appManager_.reset();
     // The toolbar goes while the settings exist; it saves the session file.
-    if (CShellServices* services = shellServices(); services != nullptr && workbench_ != nullptr &&
-                                                    services->workbench() == workbench_.get())
+    if (CShellServices* services = shellServices();
+        services != nullptr && workbench_ != nullptr && services->workbench() == workbench_.get())
         services->SetWorkbench(nullptr);
     workbench_.reset();
     // Deleting the settings object saves them.
@@ -418,27 +445,27 @@ void CShellFrame::resizeEvent(QResizeEvent* event)
 void CShellFrame::ShowWithCommand(int showCommand)
 {
     switch (showCommand) {
-    case SW_HIDE:
-        hide();
-        break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        showMinimized();
-        break;
-    case SW_SHOWMINNOACTIVE:
-        setAttribute(Qt::WA_ShowWithoutActivating, true);
-        showMinimized();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-        break;
-    case SW_SHOWMAXIMIZED:
-        showMaximized();
-        break;
-    case SW_SHOWNORMAL:
-        showNormal();
-        break;
-    default:
-        show();
-        break;
+        case SW_HIDE:
+            hide();
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            showMinimized();
+            break;
+        case SW_SHOWMINNOACTIVE:
+            setAttribute(Qt::WA_ShowWithoutActivating, true);
+            showMinimized();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+            break;
+        case SW_SHOWMAXIMIZED:
+            showMaximized();
+            break;
+        case SW_SHOWNORMAL:
+            showNormal();
+            break;
+        default:
+            show();
+            break;
     }
 }
 
@@ -494,8 +521,7 @@ void CShellFrame::putMenuBar(QMenuBar* bar, int windowPopup, MenuKind kind)
                 separator->setProperty("zolvaChild", true);
                 int number = 1;
                 for (QMdiSubWindow* child : children) {
-                    QAction* item = menu->addAction(
-                        QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
+                    QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
                     item->setProperty("zolvaChild", true);
                     item->setCheckable(true);
                     item->setChecked(child == mdiArea_->activeSubWindow());
@@ -725,8 +751,8 @@ void CShellFrame::showHelpForContext()
         ui::messageBox(QStringLiteral("Calling help with Context ID: %1.\r\n").arg(context), ui::MB_OK,
                        QStringLiteral("Developer Message"));
     if (!ui::winHelp(this, {}, ui::HELP_CONTEXT, helpContext_))
-        ui::messageBox(QStringLiteral("Help is not available for context %1.\r\n").arg(context),
-                       ui::MB_OK, QStringLiteral("Developer Message"));
+        ui::messageBox(QStringLiteral("Help is not available for context %1.\r\n").arg(context), ui::MB_OK,
+                       QStringLiteral("Developer Message"));
 }
 
 // --- Posted messages -------------------------------------------------------------
@@ -755,57 +781,56 @@ void CShellFrame::OnShellCommand(const QString& line)
     const ShellCommand command = parseShellCommand(line);
     using Kind = ShellCommand::Kind;
     switch (command.kind) {
-    case Kind::Unrecognised:
-        unrecognisedCommand(line);
-        break;
-    case Kind::Nothing:
-        break;
-    case Kind::Show:
-        ShowWithCommand(command.showCommand);
-        break;
-    case Kind::StatBar:
-        SetStatusText(command.text);
-        break;
-    case Kind::Title:
-        setWindowTitle(command.text);
-        break;
-    case Kind::Shutdown:
-        // Deleted unasked: the engine is going away.
-        appManager_.reset();
-        destroyFrameWindow();
-        break;
-    case Kind::Terminate:
-        close();
-        break;
-    case Kind::Workbench:
-        if (workbench_ != nullptr) {
-            const QStringList& w = command.words;
-            workbench_->ExecuteVerb(w.value(0), w.value(1), w.value(2), w.value(3));
-        }
-        break;
-    case Kind::View:
-        if (appManager_)
-            appManager_->OnCommand(command.viewCommand);
-        break;
-    case Kind::Application:
-        if (appManager_ && !command.words.value(0).isEmpty()) {
-            const QStringList& w = command.words;
-            appManager_->ExecuteCommand(w.value(0), w.value(1), w.value(2));
-        } else {
+        case Kind::Unrecognised:
             unrecognisedCommand(line);
-        }
-        break;
-    case Kind::Output:
-        outputCommand(command, line);
-        break;
+            break;
+        case Kind::Nothing:
+            break;
+        case Kind::Show:
+            ShowWithCommand(command.showCommand);
+            break;
+        case Kind::StatBar:
+            SetStatusText(command.text);
+            break;
+        case Kind::Title:
+            setWindowTitle(command.text);
+            break;
+        case Kind::Shutdown:
+            // Deleted unasked: the engine is going away.
+            appManager_.reset();
+            destroyFrameWindow();
+            break;
+        case Kind::Terminate:
+            close();
+            break;
+        case Kind::Workbench:
+            if (workbench_ != nullptr) {
+                const QStringList& w = command.words;
+                workbench_->ExecuteVerb(w.value(0), w.value(1), w.value(2), w.value(3));
+            }
+            break;
+        case Kind::View:
+            if (appManager_)
+                appManager_->OnCommand(command.viewCommand);
+            break;
+        case Kind::Application:
+            if (appManager_ && !command.words.value(0).isEmpty()) {
+                const QStringList& w = command.words;
+                appManager_->ExecuteCommand(w.value(0), w.value(1), w.value(2));
+            } else {
+                unrecognisedCommand(line);
+            }
+            break;
+        case Kind::Output:
+            outputCommand(command, line);
+            break;
     }
 }
 
 void CShellFrame::unrecognisedCommand(const QString& line)
 {
-    ui::messageBox(shellText(str::UnknownCommand) + QStringLiteral("\n\"") + line +
-                       QLatin1Char('"'),
-                   ui::MB_OK, shellText(str::UnknownCommandCaption));
+    ui::messageBox(shellText(str::UnknownCommand) + QStringLiteral("\n\"") + line + QLatin1Char('"'), ui::MB_OK,
+                   shellText(str::UnknownCommandCaption));
     CZOLVA zolva;
     if (zolva.GETRUNTOOLFLAG() != 0)
         zolva.SETRUNTOOLFLAG(2);
@@ -821,42 +846,42 @@ void CShellFrame::outputCommand(const ShellCommand& command, const QString& line
             return;
     }
     switch (command.outputAction) {
-    case Action::Write:
-        output_->Append(command.text);
-        break;
-    case Action::Clear:
-        output_->Clear();
-        break;
-    case Action::Show: {
-        int show = command.showCommand;
-        if (show == 0)
-            show = output_->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
-        switch (show) {
-        case SW_SHOWNORMAL:
-            output_->showNormal();
+        case Action::Write:
+            output_->Append(command.text);
             break;
-        case SW_SHOWMINIMIZED:
-            output_->showMinimized();
+        case Action::Clear:
+            output_->Clear();
             break;
-        case SW_SHOWMAXIMIZED:
-            output_->showMaximized();
-            break;
-        default:
-            output_->show();
+        case Action::Show: {
+            int show = command.showCommand;
+            if (show == 0)
+                show = output_->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
+            switch (show) {
+                case SW_SHOWNORMAL:
+                    output_->showNormal();
+                    break;
+                case SW_SHOWMINIMIZED:
+                    output_->showMinimized();
+                    break;
+                case SW_SHOWMAXIMIZED:
+                    output_->showMaximized();
+                    break;
+                default:
+                    output_->show();
+                    break;
+            }
+            output_->raise();
+            mdiArea_->setActiveSubWindow(output_);
+            // The menu follows the activation, also while the frame itself is not active.
+            onSubWindowActivated();
             break;
         }
-        output_->raise();
-        mdiArea_->setActiveSubWindow(output_);
-        // The menu follows the activation, also while the frame itself is not active.
-        onSubWindowActivated();
-        break;
-    }
-    case Action::Close:
-        closeOutputWindow();
-        break;
-    case Action::Other:
-        unrecognisedCommand(line);
-        break;
+        case Action::Close:
+            closeOutputWindow();
+            break;
+        case Action::Other:
+            unrecognisedCommand(line);
+            break;
     }
 }
 
@@ -889,8 +914,7 @@ bool CShellFrame::createOutputWindow(bool minimised)
     connect(window, &COutputWnd::unseenOutput, this,
             [this] { SetStatusText(QStringLiteral("New lines in the Output Window (View > Output Window)")); });
     // However the window goes, the frame's own menu comes back once it is gone.
-    connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated,
-            Qt::QueuedConnection);
+    connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated, Qt::QueuedConnection);
     onSubWindowActivated();
     return true;
 }
@@ -1029,13 +1053,11 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     // Run and Print belong to the active tool window; Copy and Clear to the
     // Output window, which answers them while it is active.
     // The tool entries and Communications (the LINK tool) are the workbench toolbar's.
-    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork ||
-        id == cmd::SaveWork) {
+    if (cmd::isToolCommand(id) || id == cmd::Communications || id == cmd::ClearWork || id == cmd::SaveWork) {
         update.enabled = workbench_ != nullptr;
         return true;
     }
-    if (id == cmd::Run || id == cmd::Print || id == cmd::Copy || id == cmd::Clear ||
-        isAbsentTool(id)) {
+    if (id == cmd::Run || id == cmd::Print || id == cmd::Copy || id == cmd::Clear || isAbsentTool(id)) {
         update.enabled = false;
         return true;
     }
@@ -1049,34 +1071,34 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         return true;
     }
     if (id == cmd::Statistics || id == cmd::Wingraf || id == cmd::Winsolid) {
-        update.enabled = (id == cmd::Statistics && engineif::GETANALYSEHWND() != nullptr) ||
-                         !helperProgram(id).isEmpty();
+        update.enabled =
+            (id == cmd::Statistics && engineif::GETANALYSEHWND() != nullptr) || !helperProgram(id).isEmpty();
         return true;
     }
     switch (id) {
-    case kNewProcedure:
-    case kOpenFile:
-    case cmd::ViewComment:
-    case cmd::Exit:
-    case cmd::About:
-    case cmd::Options:
-    case cmd::PrintSetup:
-    case cmd::Tile:
-    case cmd::Cascade:
-    case cmd::Help:
-    case cmd::HelpContents:
-    case cmd::HelpContext:
-    case cmd::HelpUsing:
-    case cmd::Password:
-    case cmd::Wyd:
-    case cmd::WydLast:
-    case cmd::Exec:
-    case cmd::RemoteExec:
-    case cmd::ZolvaSession:
-        update.enabled = true;
-        return true;
-    default:
-        return false;
+        case kNewProcedure:
+        case kOpenFile:
+        case cmd::ViewComment:
+        case cmd::Exit:
+        case cmd::About:
+        case cmd::Options:
+        case cmd::PrintSetup:
+        case cmd::Tile:
+        case cmd::Cascade:
+        case cmd::Help:
+        case cmd::HelpContents:
+        case cmd::HelpContext:
+        case cmd::HelpUsing:
+        case cmd::Password:
+        case cmd::Wyd:
+        case cmd::WydLast:
+        case cmd::Exec:
+        case cmd::RemoteExec:
+        case cmd::ZolvaSession:
+            update.enabled = true;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -1100,91 +1122,91 @@ bool CShellFrame::onCommand(int id)
     }
     CZOLVA zolva;
     switch (id) {
-    case cmd::Exit:
-        close();
-        return true;
-    case cmd::ApplicationManager:
-        showAppManager();
-        return true;
-    case cmd::Tile:
-        mdiArea_->tileSubWindows();
-        return true;
-    case cmd::Cascade:
-        mdiArea_->cascadeSubWindows();
-        return true;
-    case cmd::Query:
-    case cmd::Import:
-    case cmd::Rebuild:
-    case cmd::Servers:
-        runGeneratedProcedure(id);
-        return true;
-    case cmd::Break:
-        zolva.BREAKKEY(this);
-        return true;
-    case cmd::ZolvaSession:
-        zolva.SHOWTHEZOLVAWINDOW();
-        return true;
-    case cmd::Help:
-        showHelpForContext();
-        return true;
-    case cmd::About:
-        CAboutDlg(this).DoModal();
-        return true;
-    case cmd::Options:
-        COptionsDlg(kOptionsDialogId, this).DoModal();
-        return true;
-    case cmd::HelpContext:
-        ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);
-        return true;
-    case cmd::HelpContents:
-        ui::winHelp(this, {}, ui::HELP_INDEX, 0);
-        return true;
-    case cmd::HelpUsing:
-        ui::winHelp(this, {}, ui::HELP_HELPONHELP, 1);
-        return true;
-    case cmd::Password:
-        sendKeyboardCommand(QStringLiteral("PASS"));
-        return true;
-    case kOpenFile:
-    case cmd::Wyd:
-        chooseAndOpen();
-        return true;
-    case cmd::WydLast:
-        OpenInEditor(lastWydPath_);
-        return true;
-    case kNewProcedure:
-        OpenInEditor(QString());
-        return true;
-    case cmd::ViewComment:
-        SwitchCommentView();
-        return true;
-    case cmd::Exec:
-    case cmd::RemoteExec: {
-        const bool remote = id == cmd::RemoteExec;
-        chooseAndSend(remote ? QStringLiteral("Remote Exec") : QStringLiteral("Exec"), str::ExecFilter,
-                      execStart_, [remote](const QString& path) { return execCommandLine(path, remote); });
-        return true;
-    }
-    case cmd::OutputWindow:
-        toggleOutputWindow();
-        return true;
-    case cmd::PrintSetup:
-        printSetup();
-        return true;
-    case cmd::Statistics:
-        if (QObject* statistics = engineif::GETANALYSEHWND())
-            ui::postMessage(statistics, WM_ACTIVATESTATISTICS);
-        else
-            startProgram(id, true);
-        return true;
-    case cmd::Wingraf:
-    case cmd::Winsolid:
-        startProgram(id, false);
-        return true;
-    default:
-        // The commands of tools this build lacks are greyed; sent anyway they
-        // are taken and do nothing.
-        return isAbsentTool(id);
+        case cmd::Exit:
+            close();
+            return true;
+        case cmd::ApplicationManager:
+            showAppManager();
+            return true;
+        case cmd::Tile:
+            mdiArea_->tileSubWindows();
+            return true;
+        case cmd::Cascade:
+            mdiArea_->cascadeSubWindows();
+            return true;
+        case cmd::Query:
+        case cmd::Import:
+        case cmd::Rebuild:
+        case cmd::Servers:
+            runGeneratedProcedure(id);
+            return true;
+        case cmd::Break:
+            zolva.BREAKKEY(this);
+            return true;
+        case cmd::ZolvaSession:
+            zolva.SHOWTHEZOLVAWINDOW();
+            return true;
+        case cmd::Help:
+            showHelpForContext();
+            return true;
+        case cmd::About:
+            CAboutDlg(this).DoModal();
+            return true;
+        case cmd::Options:
+            COptionsDlg(kOptionsDialogId, this).DoModal();
+            return true;
+        case cmd::HelpContext:
+            ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);
+            return true;
+        case cmd::HelpContents:
+            ui::winHelp(this, {}, ui::HELP_INDEX, 0);
+            return true;
+        case cmd::HelpUsing:
+            ui::winHelp(this, {}, ui::HELP_HELPONHELP, 1);
+            return true;
+        case cmd::Password:
+            sendKeyboardCommand(QStringLiteral("PASS"));
+            return true;
+        case kOpenFile:
+        case cmd::Wyd:
+            chooseAndOpen();
+            return true;
+        case cmd::WydLast:
+            OpenInEditor(lastWydPath_);
+            return true;
+        case kNewProcedure:
+            OpenInEditor(QString());
+            return true;
+        case cmd::ViewComment:
+            SwitchCommentView();
+            return true;
+        case cmd::Exec:
+        case cmd::RemoteExec: {
+            const bool remote = id == cmd::RemoteExec;
+            chooseAndSend(remote ? QStringLiteral("Remote Exec") : QStringLiteral("Exec"), str::ExecFilter, execStart_,
+                          [remote](const QString& path) { return execCommandLine(path, remote); });
+            return true;
+        }
+        case cmd::OutputWindow:
+            toggleOutputWindow();
+            return true;
+        case cmd::PrintSetup:
+            printSetup();
+            return true;
+        case cmd::Statistics:
+            if (QObject* statistics = engineif::GETANALYSEHWND())
+                ui::postMessage(statistics, WM_ACTIVATESTATISTICS);
+            else
+                startProgram(id, true);
+            return true;
+        case cmd::Wingraf:
+        case cmd::Winsolid:
+            startProgram(id, false);
+            return true;
+        default:
+            // The commands of tools this build lacks are greyed; sent anyway they
+            // are taken and do nothing.
+            return isAbsentTool(id);
     }
 }
 
@@ -1194,37 +1216,37 @@ void CShellFrame::runGeneratedProcedure(int commandId)
         return;
     ProcedureLines procedure;
     switch (commandId) {
-    case cmd::Query: {
-        const auto result = dialogs_->runQuerySubjects(this);
-        if (!result)
+        case cmd::Query: {
+            const auto result = dialogs_->runQuerySubjects(this);
+            if (!result)
+                return;
+            procedure = queryProcedure(result->query, result->directory, result->drive);
+            break;
+        }
+        case cmd::Import: {
+            const auto result = dialogs_->runImport(this);
+            if (!result)
+                return;
+            procedure = importProcedure(*result);
+            break;
+        }
+        case cmd::Rebuild: {
+            const auto result = dialogs_->runRebuild(this);
+            if (!result)
+                return;
+            procedure = rebuildProcedure(*result);
+            break;
+        }
+        case cmd::Servers: {
+            // The server lines may hold a password: they go to the engine in
+            // memory and are never written to a file, so none is left on disk.
+            const auto result = dialogs_->runServerSettings(this);
+            if (result && !result->isEmpty())
+                CZOLVA().EXECUTEZEXFROMARRAY(*result, QStringLiteral("SERVERS"));
             return;
-        procedure = queryProcedure(result->query, result->directory, result->drive);
-        break;
-    }
-    case cmd::Import: {
-        const auto result = dialogs_->runImport(this);
-        if (!result)
+        }
+        default:
             return;
-        procedure = importProcedure(*result);
-        break;
-    }
-    case cmd::Rebuild: {
-        const auto result = dialogs_->runRebuild(this);
-        if (!result)
-            return;
-        procedure = rebuildProcedure(*result);
-        break;
-    }
-    case cmd::Servers: {
-        // The server lines may hold a password: they go to the engine in
-        // memory and are never written to a file, so none is left on disk.
-        const auto result = dialogs_->runServerSettings(this);
-        if (result && !result->isEmpty())
-            CZOLVA().EXECUTEZEXFROMARRAY(*result, QStringLiteral("SERVERS"));
-        return;
-    }
-    default:
-        return;
     }
     if (!procedure) {
         ui::messageBox(procedure.error, ui::MB_OK | ui::MB_ICONEXCLAMATION);
@@ -1253,8 +1275,7 @@ void CShellFrame::runProcedureLines(const QStringList& lines, const QString& tit
 
 void CShellFrame::chooseAndOpen()
 {
-    const auto chosen =
-        dialogs_->chooseFile(this, QString(), dialogFilter(shellText(str::WydFilter)), wydStart_);
+    const auto chosen = dialogs_->chooseFile(this, QString(), dialogFilter(shellText(str::WydFilter)), wydStart_);
     if (!chosen)
         return;
     wydStart_ = *chosen;

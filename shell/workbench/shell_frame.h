@@ -191,9 +191,9 @@ private:
     std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;
     std::unique_ptr<zolva::ui::CTemplateBar> statusBar_;
     zolva::ui::CommandRouter* router_ = nullptr;
-    QLabel* engineState_ = nullptr;   // status bar control 6
-    QLabel* statusMessage_ = nullptr; // status bar control 1
-    COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
+    QLabel* engineState_ = nullptr;    // status bar control 6
+    QLabel* statusMessage_ = nullptr;  // status bar control 1
+    COutputWnd* output_ = nullptr;     // cleared by the window itself when it goes
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
     QString wydStart_ = QStringLiteral("*.ZEX");

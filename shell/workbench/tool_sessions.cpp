@@ -112,8 +112,9 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
             application.GETTASKWRITEPATH(full);
             full += name;
         }
-    } else if (ask && ui::messageBox(shellText(20669).arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
-                                     ui::MB_YESNO | ui::MB_ICONQUESTION, shellText(20598)) != ui::IDYES) {
+    } else if (ask &&
+               ui::messageBox(shellText(20669).arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
+                              ui::MB_YESNO | ui::MB_ICONQUESTION, shellText(20598)) != ui::IDYES) {
         return false;
     }
     const QString error = zolva::shell::WriteTextLines(full, {QStringLiteral("-* ") + full});
@@ -147,7 +148,8 @@ void CWorkbench::RunPostCloseProcedure(int index)
         lines.append(History(Define));
     if (workSessionOpen_ && (button->id == Define || button->id == Join))
         lines.append(QStringLiteral("ZOLSHELL WORKBENCH REPARSE"));
-    const zolva::shell::ProcedureFile file = zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
+    const zolva::shell::ProcedureFile file =
+        zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
     if (!file) {
         zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
         return;
@@ -188,7 +190,8 @@ bool CWorkbench::ChooseForm(QStringList& history)
                                formName);
     if (chooser.DoModal() != ui::IDOK)
         return false;
-    const QString line = QStringLiteral("-WINFORM ") + chooser.GetFormName() + QStringLiteral(" IN ") + chooser.GetFormFile();
+    const QString line =
+        QStringLiteral("-WINFORM ") + chooser.GetFormName() + QStringLiteral(" IN ") + chooser.GetFormFile();
     if (history.isEmpty())
         history.append(line);
     else
@@ -221,56 +224,56 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
 {
     CShellObject* tool = button->openTool;
     switch (button->id) {
-    case Report:
-    case Graph:
-        if (workSessionOpen_) {
-            if (!tool->Save())
-                return false;
-            // The settings went into the saved request: their tools close, their histories go.
-            for (int i = 0; i < buttons_.GetSize(); ++i) {
-                CWorkbenchButton* other = Button(i);
-                if (other == nullptr || other->kind != ToolButton ||
-                    (other->id != Define && other->id != Filedef && other->id != Join && other->id != Set &&
-                     other->id != Use))
-                    continue;
-                if (CShellObject* open = other->openTool) {
-                    open->Close();
-                    // A tool that closed without reporting back is forgotten all the same.
-                    if (other->openTool == open) {
-                        other->openTool = nullptr;
-                        other->thirdText.clear();
-                        ShowOpenPicture(i, false);
+        case Report:
+        case Graph:
+            if (workSessionOpen_) {
+                if (!tool->Save())
+                    return false;
+                // The settings went into the saved request: their tools close, their histories go.
+                for (int i = 0; i < buttons_.GetSize(); ++i) {
+                    CWorkbenchButton* other = Button(i);
+                    if (other == nullptr || other->kind != ToolButton ||
+                        (other->id != Define && other->id != Filedef && other->id != Join && other->id != Set &&
+                         other->id != Use))
+                        continue;
+                    if (CShellObject* open = other->openTool) {
+                        open->Close();
+                        // A tool that closed without reporting back is forgotten all the same.
+                        if (other->openTool == open) {
+                            other->openTool = nullptr;
+                            other->thirdText.clear();
+                            ShowOpenPicture(i, false);
+                        }
                     }
+                    History(other->id).clear();
+                    store_->Save();
                 }
-                History(other->id).clear();
-                store_->Save();
+            } else if (button->thirdText.isEmpty()) {
+                if (lastAnswer_ == zolva::shell::dlg::SaveToFileButton && !SaveWork(button->id))
+                    return false;
+            } else if (lastAnswer_ == zolva::ui::IDYES) {
+                tool->Save();
             }
-        } else if (button->thirdText.isEmpty()) {
-            if (lastAnswer_ == zolva::shell::dlg::SaveToFileButton && !SaveWork(button->id))
-                return false;
-        } else if (lastAnswer_ == zolva::ui::IDYES) {
-            tool->Save();
-        }
-        break;
-    case Define:
-    case Join:
-        if (workSessionOpen_) {
-            settingsChanged_ = true;
+            break;
+        case Define:
+        case Join:
+            if (workSessionOpen_) {
+                settingsChanged_ = true;
+                RunPostCloseProcedure(index);
+            }
+            break;
+        case Filedef:
+        case Set:
+        case Use:
+            if (workSessionOpen_)
+                settingsChanged_ = true;
+            break;
+        case Link:
+        case Editor:
             RunPostCloseProcedure(index);
-        }
-        break;
-    case Filedef:
-    case Set:
-    case Use:
-        if (workSessionOpen_)
-            settingsChanged_ = true;
-        break;
-    case Link:
-    case Editor:
-        RunPostCloseProcedure(index);
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
     return true;
 }

@@ -136,16 +136,34 @@ QWidget* windowAt(QPoint globalPoint)
 
 namespace workbench {
 EngineLink::~EngineLink() = default;
-int EngineLink::GetRunToolFlag() { return CZOLVA().GETRUNTOOLFLAG(); }
-void EngineLink::SetRunToolFlag(int value) { CZOLVA().SETRUNTOOLFLAG(value); }
-void EngineLink::SetRunExecName(const QString& procedureFile) { CZOLVA().SETRUNEXECNAME(procedureFile); }
+int EngineLink::GetRunToolFlag()
+{
+    return CZOLVA().GETRUNTOOLFLAG();
+}
+void EngineLink::SetRunToolFlag(int value)
+{
+    CZOLVA().SETRUNTOOLFLAG(value);
+}
+void EngineLink::SetRunExecName(const QString& procedureFile)
+{
+    CZOLVA().SETRUNEXECNAME(procedureFile);
+}
 void EngineLink::ExecuteZex(const QString& procedureFile, const QString& applicationFile)
 {
     CZOLVA().EXECUTEZEX(procedureFile, applicationFile);
 }
-void EngineLink::KeyboardCommand(const QString& line) { CZOLVA().KEYBOARDCOMMAND(line); }
-void EngineLink::ClearJoinsAndDefines(const QString& dataName) { CZOLVA().CLEARJOINSANDDEFINES(dataName); }
-bool EngineLink::GetBusyFlag() { return CZOLVA().GETBUSYFLAG() != 0; }
+void EngineLink::KeyboardCommand(const QString& line)
+{
+    CZOLVA().KEYBOARDCOMMAND(line);
+}
+void EngineLink::ClearJoinsAndDefines(const QString& dataName)
+{
+    CZOLVA().CLEARJOINSANDDEFINES(dataName);
+}
+bool EngineLink::GetBusyFlag()
+{
+    return CZOLVA().GETBUSYFLAG() != 0;
+}
 
 namespace {
 EngineLink*& currentLink()
@@ -192,7 +210,8 @@ void setScreenSize(std::optional<QSize> size)
 using namespace workbench;
 
 CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile)
-    : horizontal_(horizontal), store_(std::make_unique<CSessionStore>(sessionFile))
+    : horizontal_(horizontal),
+      store_(std::make_unique<CSessionStore>(sessionFile))
 {
     RegisterWorkbenchStrings();
     SetName(QString::fromStdString(sessionFile));
@@ -252,17 +271,15 @@ CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
 
 CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 {
-    static constexpr std::array<unsigned, 20> bases = {
-        20551, 20531, 20551, 20533, 20535, 20537, 20580, 20584, 20539, 20541,
-        20543, 20545, 20547, 20549, 20553, 20555, 20572, 20551, 20607, 20519};
-    const unsigned base = toolId >= 0 && toolId < static_cast<int>(bases.size())
-                              ? bases[static_cast<std::size_t>(toolId)]
-                              : 20551u;
+    static constexpr std::array<unsigned, 20> bases = {20551, 20531, 20551, 20533, 20535, 20537, 20580,
+                                                       20584, 20539, 20541, 20543, 20545, 20547, 20549,
+                                                       20553, 20555, 20572, 20551, 20607, 20519};
+    const unsigned base =
+        toolId >= 0 && toolId < static_cast<int>(bases.size()) ? bases[static_cast<std::size_t>(toolId)] : 20551u;
     return CreateBitmap(base + (open ? 1u : 0u));
 }
 
-void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int edit, int newId,
-                               int run, int hoverId)
+void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int edit, int newId, int run, int hoverId)
 {
     auto* element = new CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
     buttons_.Add(element);
@@ -559,8 +576,8 @@ void CWorkbench::ResetButtons()
         if (set)
             show(id, false);
     };
-    const bool settingsTools[] = {setting(&S::GetSSMBDefine), setting(&S::GetSSMBFiledef),
-                                  setting(&S::GetSSMBJoin), setting(&S::GetSSMBSet), setting(&S::GetSSMBUse)};
+    const bool settingsTools[] = {setting(&S::GetSSMBDefine), setting(&S::GetSSMBFiledef), setting(&S::GetSSMBJoin),
+                                  setting(&S::GetSSMBSet), setting(&S::GetSSMBUse)};
     const int settingsIds[] = {Define, Filedef, Join, Set, Use};
     if (workSessionOpen_) {
         hideWhen(Report, setting(&S::GetSSMBTable));
@@ -960,7 +977,8 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
         if (CShellFrame* frame = qobject_cast<CShellFrame*>(shellFrame())) {
             const int command = button->id;
             QMetaObject::invokeMethod(
-                frame, [command] {
+                frame,
+                [command] {
                     auto* current = qobject_cast<CShellFrame*>(shellFrame());
                     if (current != nullptr && current->router() != nullptr)
                         current->router()->route(command);
@@ -1019,7 +1037,8 @@ void CWorkbench::OnToolCommand(int commandId)
 int CWorkbench::FindToolButton(const CShellObject* tool) const
 {
     for (int i = 0; i < buttons_.GetSize(); ++i) {
-        if (const CWorkbenchButton* button = Button(i); button != nullptr && tool != nullptr && button->openTool == tool)
+        if (const CWorkbenchButton* button = Button(i);
+            button != nullptr && tool != nullptr && button->openTool == tool)
             return i;
     }
     return kNotFound;
@@ -1075,39 +1094,64 @@ int CWorkbench::OpenTool(int index, bool isNew)
         StringArrayAnsiToOem(history);
     CShellObject* tool = nullptr;
     switch (button->id) {
-    case Report:
-        // The data description a NEW verb named, used by this one launch.
-        tool = LaunchReportTool(&history, this, name, application, nullptr,
-                                engineTarget_ == 0 ? newReportFile_ : QString());
-        if (engineTarget_ == 0)
-            newReportFile_.clear();
-        break;
-    case Define: tool = LaunchDefineEditor(&history, this, name, application, nullptr); break;
-    case 4:
-    case Editor:
-    case 19:
-    case 20:
-        // WYD edits the history itself, not the session file: it is titled by the tool.
-        if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
-            tool = launch(&history, this, button->label, application, nullptr);
-        break;
-    case Graph: tool = LaunchGraphTool(&history, this, name, application, nullptr); break;
-    case Browse: tool = LaunchDataBrowser(&history, this, name, application); break;
-    case FileTool: tool = LaunchFileToolWithPick(&history, this, name, application); break;
-    case Form:
-        if (ChooseForm(history))
-            tool = LaunchFormPainter(&history, this, name, application, nullptr);
-        break;
-    case Filedef: tool = LaunchFiledefTool(&history, this, name, application, nullptr); break;
-    case Join: tool = LaunchJoinEditor(&history, this, name, application, nullptr); break;
-    case Set: tool = LaunchSetTool(&history, this, name, application, nullptr); break;
-    case Use: tool = LaunchUseTool(&history, this, name, application, nullptr); break;
-    case Let: tool = LaunchLetEditor(&history, this, name, application, nullptr); break;
-    case 14:
-    case 15: tool = LaunchTaskViewer(&history, this, name, application, nullptr); break;
-    case Link: tool = LaunchScriptTool(&history, this, name, application, nullptr); break;
-    case Maintain: engineLink().KeyboardCommand(QStringLiteral("MPAINT")); break;
-    default: break;
+        case Report:
+            // The data description a NEW verb named, used by this one launch.
+            tool = LaunchReportTool(&history, this, name, application, nullptr,
+                                    engineTarget_ == 0 ? newReportFile_ : QString());
+            if (engineTarget_ == 0)
+                newReportFile_.clear();
+            break;
+        case Define:
+            tool = LaunchDefineEditor(&history, this, name, application, nullptr);
+            break;
+        case 4:
+        case Editor:
+        case 19:
+        case 20:
+            // WYD edits the history itself, not the session file: it is titled by the tool.
+            if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
+                tool = launch(&history, this, button->label, application, nullptr);
+            break;
+        case Graph:
+            tool = LaunchGraphTool(&history, this, name, application, nullptr);
+            break;
+        case Browse:
+            tool = LaunchDataBrowser(&history, this, name, application);
+            break;
+        case FileTool:
+            tool = LaunchFileToolWithPick(&history, this, name, application);
+            break;
+        case Form:
+            if (ChooseForm(history))
+                tool = LaunchFormPainter(&history, this, name, application, nullptr);
+            break;
+        case Filedef:
+            tool = LaunchFiledefTool(&history, this, name, application, nullptr);
+            break;
+        case Join:
+            tool = LaunchJoinEditor(&history, this, name, application, nullptr);
+            break;
+        case Set:
+            tool = LaunchSetTool(&history, this, name, application, nullptr);
+            break;
+        case Use:
+            tool = LaunchUseTool(&history, this, name, application, nullptr);
+            break;
+        case Let:
+            tool = LaunchLetEditor(&history, this, name, application, nullptr);
+            break;
+        case 14:
+        case 15:
+            tool = LaunchTaskViewer(&history, this, name, application, nullptr);
+            break;
+        case Link:
+            tool = LaunchScriptTool(&history, this, name, application, nullptr);
+            break;
+        case Maintain:
+            engineLink().KeyboardCommand(QStringLiteral("MPAINT"));
+            break;
+        default:
+            break;
     }
     if (tool == nullptr && handedAsFileForm)
         StringArrayOemToAnsi(history);
@@ -1259,10 +1303,17 @@ void CWorkbench::OnClose(QWidget*)
 int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (static_cast<int>(wParam)) {
-    case MenuNew: menuChoice_ = ChoiceNew; return 1;
-    case MenuEdit: menuChoice_ = static_cast<std::int16_t>(MK_SHIFT); return 1;
-    case MenuRun: menuChoice_ = static_cast<std::int16_t>(MK_CONTROL); return 1;
-    default: return CVisController::OnCommand(wnd, wParam, lParam);
+        case MenuNew:
+            menuChoice_ = ChoiceNew;
+            return 1;
+        case MenuEdit:
+            menuChoice_ = static_cast<std::int16_t>(MK_SHIFT);
+            return 1;
+        case MenuRun:
+            menuChoice_ = static_cast<std::int16_t>(MK_CONTROL);
+            return 1;
+        default:
+            return CVisController::OnCommand(wnd, wParam, lParam);
     }
 }
 
@@ -1298,8 +1349,8 @@ bool CWorkbench::GetWorkSettings(QString& text)
     for (int id : {Set, Filedef, Use, Join, Define}) {
         for (int i = 0; i < buttons_.GetSize(); ++i) {
             // An open settings tool may close, so that its changes reach its history.
-            if (const CWorkbenchButton* button = Button(i); button != nullptr && button->id == id &&
-                                                           button->kind == ToolButton && button->openTool != nullptr)
+            if (const CWorkbenchButton* button = Button(i);
+                button != nullptr && button->id == id && button->kind == ToolButton && button->openTool != nullptr)
                 button->openTool->CanClose();
         }
         if (const QStringList& history = History(id); !IsBlankList(history)) {

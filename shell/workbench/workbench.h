@@ -122,10 +122,10 @@ inline constexpr int kCaptionHeight = 20;
 struct CWorkbenchButton {
     CShellObject* openTool = nullptr;  // the tool window opened from this button, not owned
     std::int16_t kind = workbench::ToolButton;
-    int id = 0;          // tool id, command id, or 0 for a separator
-    QString label;       // the tool word ("REPORT" ...); empty for the others
-    QString hoverText;   // the status text while the button is pressed
-    QString thirdText;   // the procedure file of the tool's request, empty when none
+    int id = 0;         // tool id, command id, or 0 for a separator
+    QString label;      // the tool word ("REPORT" ...); empty for the others
+    QString hoverText;  // the status text while the button is pressed
+    QString thirdText;  // the procedure file of the tool's request, empty when none
     int editCommand = 0;
     int newCommand = 0;
     int runCommand = 0;
@@ -227,7 +227,11 @@ public:
     bool reparsePending() const { return reparsePending_; }
 
     // Locked to one button while a procedure waits for its tool.
-    void SetLocked(bool locked, int engineTarget) { locked_ = locked; engineTarget_ = static_cast<std::int16_t>(engineTarget); }
+    void SetLocked(bool locked, int engineTarget)
+    {
+        locked_ = locked;
+        engineTarget_ = static_cast<std::int16_t>(engineTarget);
+    }
     bool locked() const { return locked_ != 0; }
 
     CWorkbenchWnd* window() const { return window_; }

@@ -39,8 +39,7 @@ bool CWorkbench::SaveHistoryVerb(int index, const QString& fileName, bool append
     return true;
 }
 
-void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, const QString& word3,
-                             const QString& word4)
+void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, const QString& word3, const QString& word4)
 {
     if (verbWord == QLatin1String("RUNDONE")) {
         ReleaseEngine();
@@ -136,15 +135,15 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     if (word2 == QLatin1String("NEW") && !word3.isEmpty()) {
         if (button->id == workbench::Report && engineToolWord_ == QLatin1String("RPAINT")) {
             History(button->id) = {QStringLiteral("TABLE FILE ") + word3, QStringLiteral("HEADING"),
-                                   QStringLiteral("\"PAGE <TABPAGENO \""),
-                                   QStringLiteral("ON TABLE SET PAGE-NUM OFF"), QStringLiteral("END")};
+                                   QStringLiteral("\"PAGE <TABPAGENO \""), QStringLiteral("ON TABLE SET PAGE-NUM OFF"),
+                                   QStringLiteral("END")};
             store_->Save();
             flags |= MK_SHIFT;
         } else if (button->id == workbench::Report) {
             newReportFile_ = word3;
         } else if (button->id == workbench::Define || button->id == workbench::Graph) {
-            const QString head = button->id == workbench::Define ? QStringLiteral("DEFINE FILE ")
-                                                                 : QStringLiteral("GRAPH FILE ");
+            const QString head =
+                button->id == workbench::Define ? QStringLiteral("DEFINE FILE ") : QStringLiteral("GRAPH FILE ");
             History(button->id) = {head + word3, QStringLiteral("END")};
             store_->Save();
             flags |= MK_SHIFT;

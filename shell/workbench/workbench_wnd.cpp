@@ -67,12 +67,28 @@ QRect CWorkbenchWnd::LayoutButtons(int mode)
     int rows = 1;
     int perRow = visible;
     switch (mode) {
-    case 2: rows = 2; perRow = (visible + 1) / 2; break;
-    case 3: rows = 3; perRow = (visible + 2) / 3; break;
-    case 4: rows = visible; perRow = 1; break;
-    case 5: rows = (visible + 1) / 2; perRow = 2; break;
-    case 6: rows = (visible + 2) / 3; perRow = 3; break;
-    default: break;
+        case 2:
+            rows = 2;
+            perRow = (visible + 1) / 2;
+            break;
+        case 3:
+            rows = 3;
+            perRow = (visible + 2) / 3;
+            break;
+        case 4:
+            rows = visible;
+            perRow = 1;
+            break;
+        case 5:
+            rows = (visible + 1) / 2;
+            perRow = 2;
+            break;
+        case 6:
+            rows = (visible + 2) / 3;
+            perRow = 3;
+            break;
+        default:
+            break;
     }
     int placed = 0;
     for (int i = 0; i < buttons.GetSize(); ++i) {

@@ -406,11 +406,12 @@ TEST_F(AppPathsTest, BrowseAddsTheChosenDirectoryAndOkFindsTheFilesAgain)
     const QString more = QFileInfo(place.write(QStringLiteral("more/EXTRA.ZEX"), "-* x\n")).absolutePath();
     std::optional<QString> chosen;
     QStringList starts;
-    const auto previous = CAppPathsDialog::setDirectoryChooser([&](QWidget*, const QString& title, const QString& start) {
-        EXPECT_EQ(title, "Browse");
-        starts << start;
-        return chosen;
-    });
+    const auto previous =
+        CAppPathsDialog::setDirectoryChooser([&](QWidget*, const QString& title, const QString& start) {
+            EXPECT_EQ(title, "Browse");
+            starts << start;
+            return chosen;
+        });
     auto editor = open(shop);
     doubleClick(editor->list(appdlg::AvailableTasks), 0);  // REGIONS.ZEX, not saved yet
     struct Case {

@@ -167,9 +167,8 @@ TEST(AppManagerTest, ArrowKeysMoveOverTheGrid)
         int to;  // -1: a beep, the selection stays
     };
     const Step steps[] = {
-        {0, Qt::Key_Left, -1}, {0, Qt::Key_Right, 1}, {1, Qt::Key_Down, 3}, {3, Qt::Key_Down, 5},
-        {4, Qt::Key_Up, 2},    {1, Qt::Key_Up, -1},   {5, Qt::Key_Right, -1}, {5, Qt::Key_Down, -1},
-        {2, Qt::Key_Left, 1},
+        {0, Qt::Key_Left, -1}, {0, Qt::Key_Right, 1},  {1, Qt::Key_Down, 3},  {3, Qt::Key_Down, 5}, {4, Qt::Key_Up, 2},
+        {1, Qt::Key_Up, -1},   {5, Qt::Key_Right, -1}, {5, Qt::Key_Down, -1}, {2, Qt::Key_Left, 1},
     };
     for (const Step& step : steps) {
         for (int i = 0; i < 6; ++i)
@@ -352,8 +351,8 @@ TEST(AppManagerTest, ThePlainClickMenuOfANoviceAndTheComment)
     QTest::mouseClick(Viewport(place), Qt::LeftButton, {}, CentreOf(place, 1));
     // The menu waits out the double-click time.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !items.isEmpty(); }));
-    EXPECT_EQ(items, (QStringList{shellText(20680) + "=20481", shellText(20681) + "=20893",
-                                  shellText(20682) + "=20488"}));
+    EXPECT_EQ(items,
+              (QStringList{shellText(20680) + "=20481", shellText(20681) + "=20893", shellText(20682) + "=20488"}));
     EXPECT_EQ(Selected(*manager), std::vector<int>{1});
 
     // The right button shows the comment until it is released.

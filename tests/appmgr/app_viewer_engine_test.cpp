@@ -42,7 +42,8 @@ protected:
         const QString folder = place.path(QStringLiteral("sales"));
         QDir().mkpath(folder);
         for (const char* file : {"REGIONS.ZEX", "SALES.MAS", "SALES.FTM"})
-            QFile::copy(QStringLiteral(ZOLVA_EXAMPLES "/") + QLatin1StringView(file), folder + u'/' + QLatin1StringView(file));
+            QFile::copy(QStringLiteral(ZOLVA_EXAMPLES "/") + QLatin1StringView(file),
+                        folder + u'/' + QLatin1StringView(file));
         zolva::engineif::ApplicationFileContent content;
         content.zolvaOrigin = folder;
         content.tasks = {QStringLiteral("REGIONS.ZEX")};

@@ -44,7 +44,8 @@ public:
 class FakeTool : public CShellObject {
 public:
     explicit FakeTool(CToolDocument* owner, std::int16_t kind, bool modified = false)
-        : CShellObject(owner), modified_(modified)
+        : CShellObject(owner),
+          modified_(modified)
     {
         SetKind(kind);
     }
@@ -141,14 +142,20 @@ public:
 // Dialogs that answer nothing: no modal dialog ever runs in these tests.
 ViewerDialogs silentDialogs(ViewerDialogs dialogs = {})
 {
-    if (!dialogs.procedure) dialogs.procedure = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
-    if (!dialogs.master) dialogs.master = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
-    if (!dialogs.dataDescription) dialogs.dataDescription = [](const QString&, int) { return std::optional<QString>(); };
+    if (!dialogs.procedure)
+        dialogs.procedure = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
+    if (!dialogs.master)
+        dialogs.master = [](const QString&, int, bool) { return std::optional<ViewerDialogs::Chosen>(); };
+    if (!dialogs.dataDescription)
+        dialogs.dataDescription = [](const QString&, int) { return std::optional<QString>(); };
     if (!dialogs.listPick)
         dialogs.listPick = [](QWidget*, int, int, const QStringList&) { return std::optional<int>(); };
     if (!dialogs.prompt)
-        dialogs.prompt = [](QWidget*, const QString&, const QString&, const QString&, int) { return std::optional<QString>(); };
-    if (!dialogs.renameDrop) dialogs.renameDrop = [](const QString&) { return std::optional<QString>(); };
+        dialogs.prompt = [](QWidget*, const QString&, const QString&, const QString&, int) {
+            return std::optional<QString>();
+        };
+    if (!dialogs.renameDrop)
+        dialogs.renameDrop = [](const QString&) { return std::optional<QString>(); };
     return dialogs;
 }
 
@@ -233,8 +240,7 @@ protected:
 
 TEST_F(AppViewerTest, IconsFollowTheApplicationsListsWithLabelsFullNamesAndTheFirstSelected)
 {
-    const QString app =
-        makeApplication(QStringLiteral("SALES"), {"REGIONS.ZEX", "TOTALS"}, {"SALES.MAS"}, {"TOTALS"});
+    const QString app = makeApplication(QStringLiteral("SALES"), {"REGIONS.ZEX", "TOTALS"}, {"SALES.MAS"}, {"TOTALS"});
     auto* viewer = new CAppViewer(&manager, app);
     EXPECT_EQ(viewer->title(), QStringLiteral("Application: SALES"));
     EXPECT_EQ(names(*viewer, 0), (QStringList{"REGIONS.ZEX", "TOTALS"}));
@@ -342,10 +348,10 @@ TEST_F(AppViewerTest, TheStatusTextFollowsStylePanesAndViewMode)
         int id;
     };
     const Case cases[] = {
-        {true, true, true, false, 20536},  {true, true, true, true, 20848},   {true, true, false, false, 20865},
-        {true, true, false, true, 20869},  {true, false, true, false, 20867}, {true, false, true, true, 20871},
-        {false, true, true, false, 20847}, {false, true, true, true, 20849},  {false, true, false, false, 20866},
-        {false, true, false, true, 20870}, {false, false, true, false, 20868}, {false, false, true, true, 20872},
+        {true, true, true, false, 20536},   {true, true, true, true, 20848},    {true, true, false, false, 20865},
+        {true, true, false, true, 20869},   {true, false, true, false, 20867},  {true, false, true, true, 20871},
+        {false, true, true, false, 20847},  {false, true, true, true, 20849},   {false, true, false, false, 20866},
+        {false, true, false, true, 20870},  {false, false, true, false, 20868}, {false, false, true, true, 20872},
         {true, false, false, false, 20865},
     };
     for (const Case& c : cases) {
@@ -384,11 +390,13 @@ TEST_F(AppViewerTest, TabularRowsShowNameDateTimeSizeOrQuestionMarksAndStyleKeep
 
 TEST_F(AppViewerTest, SortingByNameIgnoresCaseAndByDateIsStableForUnreadableStamps)
 {
-    const QString app = makeApplication(QStringLiteral("SORT"), {"b.zex", "C.ZEX", "a.zex", "X1.ZEX", "X2.ZEX"},
-                                        {}, {"X1.ZEX", "X2.ZEX"});
+    const QString app = makeApplication(QStringLiteral("SORT"), {"b.zex", "C.ZEX", "a.zex", "X1.ZEX", "X2.ZEX"}, {},
+                                        {"X1.ZEX", "X2.ZEX"});
     const auto age = [&](const char* name, long seconds) {
         const QByteArray path = QFile::encodeName(place.path(QStringLiteral("sort/") + QLatin1StringView(name)));
-        struct utimbuf times {seconds, seconds};
+        struct utimbuf times {
+            seconds, seconds
+        };
         ASSERT_EQ(::utime(path.constData(), &times), 0);
     };
     age("b.zex", 1000);
@@ -439,8 +447,8 @@ TEST_F(AppViewerTest, ANewProcedureIsWrittenInTheWritePathAddedAndShownWithItsTy
     viewer->Close();
     zolva::engineif::ApplicationFileContent content;
     content.taskOrigin = place.path(QStringLiteral("nowhere"));
-    const QString unwritable = place.write(QStringLiteral("windows/LOCKED.QSN"),
-                                           zolva::engineif::formatApplicationFile(content).toLatin1());
+    const QString unwritable =
+        place.write(QStringLiteral("windows/LOCKED.QSN"), zolva::engineif::formatApplicationFile(content).toLatin1());
     viewer = new CAppViewer(&manager, unwritable);
     place.boxes.clear();
     viewer->OnCommand(nullptr, 20610, 0);
@@ -455,13 +463,15 @@ TEST_F(AppViewerTest, ANewMasterFileGetsItsStubInTheDataWritePath)
     const QString app = makeApplication(QStringLiteral("NEWM"), {}, {});
     ViewerDialogs dialogs;
     dialogs.master = [](const QString&, int, bool) {
-        return std::optional<ViewerDialogs::Chosen>(ViewerDialogs::Chosen{QStringLiteral("orders"), QStringLiteral("FIX")});
+        return std::optional<ViewerDialogs::Chosen>(
+            ViewerDialogs::Chosen{QStringLiteral("orders"), QStringLiteral("FIX")});
     };
     setViewerDialogs(silentDialogs(dialogs));
     auto* viewer = new CAppViewer(&manager, app);
     viewer->SetActivePane(1);
     viewer->OnCommand(nullptr, 20484, 0);
-    EXPECT_EQ(place.read(QStringLiteral("newm/ORDERS.MAS")), QByteArray("FILENAME=orders,SUFFIX=FIX\nSEGNAME=orders,$\n"));
+    EXPECT_EQ(place.read(QStringLiteral("newm/ORDERS.MAS")),
+              QByteArray("FILENAME=orders,SUFFIX=FIX\nSEGNAME=orders,$\n"));
     EXPECT_EQ(names(*viewer, 1), QStringList{"ORDERS.MAS"});
     EXPECT_EQ(listed(app, 1), QStringList{"ORDERS.MAS"});
     viewer->Close();

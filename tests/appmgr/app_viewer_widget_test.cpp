@@ -126,10 +126,7 @@ protected:
         CViewerPane* p = frameOf(viewer)->GetPane(pane);
         QTest::mouseClick(p->viewport(), Qt::LeftButton, modifiers, centreOf(viewer, pane, index));
     }
-    void shoot(const QString& name)
-    {
-        zolva::test::saveShot(main.grab(), name + QStringLiteral(".png"));
-    }
+    void shoot(const QString& name) { zolva::test::saveShot(main.grab(), name + QStringLiteral(".png")); }
 
     TestPlace place;
     CShellSettings settings{"ZAVIZE.INI", false};
@@ -216,8 +213,8 @@ TEST_F(AppViewerWidgetTest, DraggingCopiesWithCtrlMovesAndRefusesTheOtherKindOfP
     EXPECT_EQ(names(*a, 0), (QStringList{"B.ZEX", "C.ZEX"}));
 
     // With Ctrl it moves: the source loses it.
-    const auto moved = dragTo(*a, 0, 1, targetProcedures->viewport(), QPoint(2, centreOf(*b, 0, 0).y()),
-                              Qt::ControlModifier);
+    const auto moved =
+        dragTo(*a, 0, 1, targetProcedures->viewport(), QPoint(2, centreOf(*b, 0, 0).y()), Qt::ControlModifier);
     EXPECT_EQ(moved.back(), Qt::DragMoveCursor);
     EXPECT_EQ(names(*b, 0), (QStringList{"C.ZEX", "X.ZEX", "B.ZEX"}));
     EXPECT_EQ(names(*a, 0), QStringList{"B.ZEX"});
@@ -270,9 +267,8 @@ TEST_F(AppViewerWidgetTest, TheRenameDialogCopiesUnderAnUpperCaseNameOfAtMostEig
         QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
     });
     if (!qEnvironmentVariableIsEmpty("ZOLVA_SHOTS"))
-        QTimer::singleShot(0, &dialog, [&] {
-            zolva::test::saveShot(dialog.grab(), QStringLiteral("viewer-rename.png"));
-        });
+        QTimer::singleShot(0, &dialog,
+                           [&] { zolva::test::saveShot(dialog.grab(), QStringLiteral("viewer-rename.png")); });
     EXPECT_EQ(dialog.DoModal(), 1);
     // The kind is the file's own, whatever periods its directory holds.
     EXPECT_EQ(title, QStringLiteral("Rename dropped Master File"));

@@ -30,10 +30,7 @@ namespace {
 class Elements : public CVisElementArray {
 public:
     ~Elements() { RemoveAndDeleteAt(0, GetSize()); }
-    void AddBox(QSize size)
-    {
-        Add(new CVisElement(new CVisBoxElement(QPoint(500, 500), size, SRCCOPY)));
-    }
+    void AddBox(QSize size) { Add(new CVisElement(new CVisBoxElement(QPoint(500, 500), size, SRCCOPY))); }
     QPoint At(int i) const { return GetAt(i)->GetShape()->GetRect().topLeft(); }
     std::vector<QPoint> Positions() const
     {
@@ -85,21 +82,35 @@ struct FlowCase {
 TEST(FlowLayoutTest, PlacesIconsInRows)
 {
     const std::vector<FlowCase> cases = {
-        {"three fit, gaps between them", {{10, 10}, {10, 20}, {10, 10}}, 100, 5, 3,
-         {{0, 0}, {13, 0}, {26, 0}}, 7, 1},
-        {"right edge reaching the width exactly wraps", {{10, 10}, {10, 10}}, 20, 0, 0,
-         {{0, 0}, {0, 10}}, 1, 2},
+        {"three fit, gaps between them", {{10, 10}, {10, 20}, {10, 10}}, 100, 5, 3, {{0, 0}, {13, 0}, {26, 0}}, 7, 1},
+        {"right edge reaching the width exactly wraps", {{10, 10}, {10, 10}}, 20, 0, 0, {{0, 0}, {0, 10}}, 1, 2},
         {"one unit more fits", {{10, 10}, {10, 10}}, 21, 0, 0, {{0, 0}, {10, 0}}, 7, 1},
         {"column gap counts in the test", {{10, 10}, {10, 10}}, 24, 0, 4, {{0, 0}, {0, 10}}, 1, 2},
         {"row top is the tallest of the row plus the row gaps",
-         {{10, 10}, {10, 30}, {10, 5}, {10, 5}}, 25, 4, 2, {{0, 0}, {12, 0}, {0, 34}, {12, 34}}, 2,
+         {{10, 10}, {10, 30}, {10, 5}, {10, 5}},
+         25,
+         4,
+         2,
+         {{0, 0}, {12, 0}, {0, 34}, {12, 34}},
+         2,
          2},
-        {"columns is the count of the last full row", {{10, 10}, {10, 10}, {10, 10}, {30, 10}, {10, 10}},
-         35, 0, 0, {{0, 0}, {10, 0}, {20, 0}, {0, 10}, {0, 20}}, 1, 3},
-        {"a zero width puts every icon on a row of its own", {{10, 10}, {10, 10}}, 0, 1, 0,
-         {{0, 0}, {0, 11}}, 1, 2},
-        {"a negative width, compared unsigned, holds everything", {{10, 10}, {10, 10}}, -5, 0, 0,
-         {{0, 0}, {10, 0}}, 7, 1},
+        {"columns is the count of the last full row",
+         {{10, 10}, {10, 10}, {10, 10}, {30, 10}, {10, 10}},
+         35,
+         0,
+         0,
+         {{0, 0}, {10, 0}, {20, 0}, {0, 10}, {0, 20}},
+         1,
+         3},
+        {"a zero width puts every icon on a row of its own", {{10, 10}, {10, 10}}, 0, 1, 0, {{0, 0}, {0, 11}}, 1, 2},
+        {"a negative width, compared unsigned, holds everything",
+         {{10, 10}, {10, 10}},
+         -5,
+         0,
+         0,
+         {{0, 0}, {10, 0}},
+         7,
+         1},
     };
     for (const FlowCase& c : cases) {
         Elements elements;
@@ -203,9 +214,8 @@ TEST(ViewerFrameTest, PanesArePlacedByTheSettings)
     for (const Case& c : cases) {
         ViewerPlace place(c.zolexec, c.master);
         auto* frame = new CViewerFrame(&place.controller);
-        ASSERT_TRUE(frame->Create(&place.procs, &place.data, viscanvas::DrawElements, 3, 3,
-                                  QStringLiteral("SALES"), QStringLiteral("Procedures"),
-                                  QStringLiteral("Master files"), place.area, 20500,
+        ASSERT_TRUE(frame->Create(&place.procs, &place.data, viscanvas::DrawElements, 3, 3, QStringLiteral("SALES"),
+                                  QStringLiteral("Procedures"), QStringLiteral("Master files"), place.area, 20500,
                                   QRect(0, 0, 400, 300)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         QCoreApplication::processEvents();
@@ -229,9 +239,8 @@ TEST(ViewerFrameTest, CaptionPressGivesThePaneTheKeyboardBeforeTheCanvasHasThePr
 {
     ViewerPlace place(true, true);
     auto* frame = new CViewerFrame(&place.controller);
-    ASSERT_TRUE(frame->Create(&place.procs, &place.data, viscanvas::DrawElements, 3, 3,
-                              QStringLiteral("SALES"), QStringLiteral("Procedures"),
-                              QStringLiteral("Master files"), place.area, 20500,
+    ASSERT_TRUE(frame->Create(&place.procs, &place.data, viscanvas::DrawElements, 3, 3, QStringLiteral("SALES"),
+                              QStringLiteral("Procedures"), QStringLiteral("Master files"), place.area, 20500,
                               QRect(0, 0, 400, 400)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     QCoreApplication::processEvents();
@@ -285,8 +294,8 @@ TEST(ViewerFrameTest, FindSubMenuComparesEighteenCharactersIgnoringCase)
     QMenu* options = place.main.menuBar()->addMenu(QStringLiteral("&Options for the canvas"));
     place.main.menuBar()->addAction(QStringLiteral("&Plain"));
     auto* frame = new CViewerFrame(&place.controller);
-    ASSERT_TRUE(frame->Create(&place.procs, &place.data, 0, 3, 3, QStringLiteral("A"), {}, {},
-                              place.area, 0, QRect(0, 0, 300, 300)));
+    ASSERT_TRUE(frame->Create(&place.procs, &place.data, 0, 3, 3, QStringLiteral("A"), {}, {}, place.area, 0,
+                              QRect(0, 0, 300, 300)));
     EXPECT_EQ(frame->FindSubMenu(nullptr, QStringLiteral("&fILE")), file);
     EXPECT_EQ(frame->FindSubMenu(nullptr, QStringLiteral("&options for the c")), options);
     EXPECT_EQ(frame->FindSubMenu(nullptr, QStringLiteral("&Options for the canvas")), nullptr);

@@ -38,8 +38,10 @@ TEST(ManagerRowsTest, TheSizeColumnFollowsAFileWrittenMeanwhile)
     out.write(QByteArray(bytes).replace("END\n", "DATA \"EXTRA.MAS\"\nEND\n"));
     ASSERT_TRUE(out.commit());
     const QString size = QString::number(bytes.size() + 17);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RowOf(*manager, QStringLiteral("SALES")).contains(u'\t' + size + u'\t'); }))
-        << RowOf(*manager, QStringLiteral("SALES")).toStdString() << " wanted size " << size.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return RowOf(*manager, QStringLiteral("SALES")).contains(u'\t' + size + u'\t');
+    })) << RowOf(*manager, QStringLiteral("SALES")).toStdString()
+        << " wanted size " << size.toStdString();
 }
 
 }  // namespace

@@ -30,7 +30,9 @@
 class FakeViewer : public CShellObject, public CAppViewerHooks {
 public:
     FakeViewer(CAppManager* manager, const QString& application, QMdiArea* area)
-        : CShellObject(manager), manager_(manager), application_(application)
+        : CShellObject(manager),
+          manager_(manager),
+          application_(application)
     {
         window_ = area->addSubWindow(new QWidget);
         window_->setWindowTitle(application);

@@ -86,7 +86,8 @@ protected:
     QMenuBar* bar() { return place.frame->menuBar(); }
     zolva::ui::CommandUpdate ask(int id) { return place.frame->router()->query(id); }
 
-    ManagerPlace place{QStringLiteral(ZOLVA_EXAMPLES), QStringLiteral("Experience=1\nIconic=1\nAppViewMaster=1\nOpenLastApplication=0\n")};
+    ManagerPlace place{QStringLiteral(ZOLVA_EXAMPLES),
+                       QStringLiteral("Experience=1\nIconic=1\nAppViewMaster=1\nOpenLastApplication=0\n")};
     int sales = -1;
 };
 

@@ -119,7 +119,8 @@ protected:
         return dynamic_cast<CAppViewer*>(manager->ViewerOf(sales));
     }
 
-    ManagerPlace place{QStringLiteral(ZOLVA_EXAMPLES), QStringLiteral("Experience=0\nIconic=1\nOpenLastApplication=0\n")};
+    ManagerPlace place{QStringLiteral(ZOLVA_EXAMPLES),
+                       QStringLiteral("Experience=0\nIconic=1\nOpenLastApplication=0\n")};
     int sales = -1;
 };
 
@@ -215,7 +216,8 @@ TEST_F(NoviceClicksTest, TheStatusBarSaysWhatAClickDoesAtTheCurrentLevel)
 
 TEST(ViewerDrawingTest, AChangeIsDrawnAtOnceSoAClickActsOnTheIconUnderIt)
 {
-    ManagerPlace expert{QStringLiteral(ZOLVA_EXAMPLES), QStringLiteral("Experience=1\nIconic=1\nOpenLastApplication=0\n")};
+    ManagerPlace expert{QStringLiteral(ZOLVA_EXAMPLES),
+                        QStringLiteral("Experience=1\nIconic=1\nOpenLastApplication=0\n")};
     SetAppViewerFactory(MakeAppViewer);
     CAppManager* manager = expert.Start();
     ASSERT_NE(manager, nullptr);

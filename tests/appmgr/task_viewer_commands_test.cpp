@@ -155,8 +155,8 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
     CTaskViewer* viewer = p.open(p.procedure(QStringLiteral("PROC.ZEX"), kFive));
     ASSERT_NE(viewer, nullptr);
     // Two pairs side by side, or one, and the margins.
-    const int pair = viewer->elements()[0]->GetShape()->GetRect().width() +
-                     viewer->elements()[1]->GetShape()->GetRect().width();
+    const int pair =
+        viewer->elements()[0]->GetShape()->GetRect().width() + viewer->elements()[1]->GetShape()->GetRect().width();
     const int two = 2 * pair + 26, one = pair + 26;
     struct Case {
         const char* name;
@@ -167,11 +167,14 @@ TEST(TaskViewerCommandsTest, ArrowsStepByARowOfElementsAndStopAtTheEnds)
     };
     // Eleven elements.
     const Case cases[] = {
-        {"two columns, down", two, 1, 40, 5},      {"two columns, up", two, 5, 38, 1},
+        {"two columns, down", two, 1, 40, 5},
+        {"two columns, up", two, 5, 38, 1},
         {"two columns, up at the top", two, 2, 38, -1},
         {"two columns, down on the last row", two, 9, 40, 10},
-        {"one column, down", one, 1, 40, 2},       {"one column, up", one, 3, 38, 2},
-        {"left at the start", two, 0, 37, -1},     {"right at the end", two, 10, 39, -1},
+        {"one column, down", one, 1, 40, 2},
+        {"one column, up", one, 3, 38, 2},
+        {"left at the start", two, 0, 37, -1},
+        {"right at the end", two, 10, 39, -1},
         {"down from the last", two, 10, 40, -1},
     };
     for (const Case& c : cases) {
@@ -411,7 +414,8 @@ TEST(TaskViewerCommandsTest, AChunkDraggedIntoAnotherViewerIsCopiedThereAndADrop
     };
     const Case cases[] = {
         {"right half of its chunk", pointOf(target, 1, 0.8), {"SET Z=9", "SET B=2"}},
-        {"an empty place", QPoint(viewportOf(target)->width() - 4, viewportOf(target)->height() - 4),
+        {"an empty place",
+         QPoint(viewportOf(target)->width() - 4, viewportOf(target)->height() - 4),
          {"SET Z=9", "SET B=2"}},
     };
     for (const Case& c : cases) {

@@ -72,7 +72,8 @@ TEST(TaskViewerSaveTest, AChunksEditorIsTitledAsTheChunkAndItsQuestionSaysWhatYe
     CTaskViewer* viewer = p.open(path);
     ASSERT_NE(viewer, nullptr);
     QStringList lines{QStringLiteral("-TYPE ONE")};
-    CShellObject* editor = LauncherForChunkKind(4, ChunkOpener::TaskViewer)(&lines, viewer, path, p.application, nullptr);
+    CShellObject* editor =
+        LauncherForChunkKind(4, ChunkOpener::TaskViewer)(&lines, viewer, path, p.application, nullptr);
     ASSERT_NE(editor, nullptr);
     auto* frame = dynamic_cast<CEditorFrame*>(editor);
     ASSERT_NE(frame, nullptr);

@@ -29,8 +29,9 @@ namespace tv = taskviewer;
 
 namespace {
 
-constexpr char kThree[] = "-* Header one\n-* Header two\n\nSET PAGE=OFF\n-* the report\nTABLE FILE SALES\n"
-                          "PRINT UNITS\nEND\nEX OTHER\n";
+constexpr char kThree[] =
+    "-* Header one\n-* Header two\n\nSET PAGE=OFF\n-* the report\nTABLE FILE SALES\n"
+    "PRINT UNITS\nEND\nEX OTHER\n";
 
 int kindOf(CTaskViewer* viewer, int chunk)
 {
@@ -162,8 +163,8 @@ TEST(TaskViewerModelTest, ChunksGivenBackAreParsedAgainOrRemovedWhenEmpty)
     ASSERT_NE(viewer, nullptr);
     // Chunk 1 (element 3), the request, given back as a request and a SET command.
     viewer->ReplaceChunk(3, {"-* the report"}, {"TABLE FILE SALES", "SUM UNITS", "END", "SET PAGE=ON"});
-    EXPECT_EQ(p.chunkTexts(viewer), QStringList({"SET PAGE=OFF", "TABLE FILE SALES|SUM UNITS|END", "SET PAGE=ON",
-                                                 "EX OTHER"}));
+    EXPECT_EQ(p.chunkTexts(viewer),
+              QStringList({"SET PAGE=OFF", "TABLE FILE SALES|SUM UNITS|END", "SET PAGE=ON", "EX OTHER"}));
     EXPECT_EQ(viewer->elements().GetSize(), 9);
     EXPECT_EQ(kindOf(viewer, 2), zolva::engineif::chunkkind::Set);
     // Chunk 2 given back empty goes with the insertion point after it.
@@ -544,8 +545,8 @@ TEST(TaskViewerModelTest, RunOfChunksOneAndThreeRunsThroughTheEngineProgram)
             viewer->Select(i, std::find(c.chunks.begin(), c.chunks.end(), i) != c.chunks.end());
         answers.clear();
         int done = -1;
-        const auto connection = QObject::connect(&engine, &zolva::engineif::EngineProcess::engineDone,
-                                                 [&](int status) { done = status; });
+        const auto connection =
+            QObject::connect(&engine, &zolva::engineif::EngineProcess::engineDone, [&](int status) { done = status; });
         viewer->RunSelection(tv::FileRun);
         ASSERT_TRUE(launchtest::waitFor([&] { return done >= 0; }));
         QObject::disconnect(connection);

@@ -52,18 +52,17 @@ TEST(ViewerMenusTest, TheManagersMenuHoldsEveryItemInOrder)
     visTestApp();
     auto bar = BuildViewerMenu(ViewerMenu::AppManager);
     EXPECT_EQ(Entries(bar.get()), (QStringList{"&File>", "&Edit>", "&Command>", "&View>", "&Window>", "&Help>"}));
-    EXPECT_EQ(Entries(Popup(bar.get(), "&File")),
-              (QStringList{"&New Application...=20483", "&Open Application...=20480",
-                           "&Application Properties...=20487", "-", "&Run=20489", "R&un...=20491", "-",
-                           "&Break...=20862", "-", "&Save work as...=20775", "&Clear work... =20776", "-",
-                           "&Print Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
+    EXPECT_EQ(
+        Entries(Popup(bar.get(), "&File")),
+        (QStringList{"&New Application...=20483", "&Open Application...=20480", "&Application Properties...=20487", "-",
+                     "&Run=20489", "R&un...=20491", "-", "&Break...=20862", "-", "&Save work as...=20775",
+                     "&Clear work... =20776", "-", "&Print Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
     EXPECT_EQ(Entries(Popup(bar.get(), "&Edit")),
               (QStringList{"&Undo=20504", "-", "Cu&t=20505", "&Paste=20507", "De&lete=20508"}));
     QMenu* view = Popup(bar.get(), "&View");
     EXPECT_EQ(Entries(view), (QStringList{"Ad&Hoc View=20859", "A&pplication View=20860", "-", "&Style>",
                                           "Sort File &by>", "Sort &Order>", "-", "O&utput Window=20816"}));
-    EXPECT_EQ(Entries(Popup(view, "Sort File &by")),
-              (QStringList{"N&one=20553", "&Name=20554", "&Date-Time=20561"}));
+    EXPECT_EQ(Entries(Popup(view, "Sort File &by")), (QStringList{"N&one=20553", "&Name=20554", "&Date-Time=20561"}));
     EXPECT_EQ(Entries(Popup(bar.get(), "&Window")),
               (QStringList{"&Tile=20570", "&Cascade=20571", "-", "&Options...=20770", "-", "&Zolva Session=20815"}));
     QMenu* command = Popup(bar.get(), "&Command");
@@ -86,8 +85,8 @@ TEST(ViewerMenusTest, TheViewersMenusDifferWhereTheyShould)
     visTestApp();
     auto view = BuildViewerMenu(ViewerMenu::AppViewer);
     EXPECT_EQ(view->actions().size(), 6);
-    for (int id : {20610, 20731, 20734, 20611, 20851, 20852, 20501, 20572, 20844, 20520, 20506, 20521, 20701,
-                   20702, 20771, 20709})
+    for (int id : {20610, 20731, 20734, 20611, 20851, 20852, 20501, 20572, 20844, 20520, 20506, 20521, 20701, 20702,
+                   20771, 20709})
         EXPECT_NE(FindCommandAction(view.get(), id), nullptr) << id;
     EXPECT_EQ(FindCommandAction(view.get(), 20491), nullptr);
     EXPECT_EQ(FindCommandAction(view.get(), 20703)->text(), QStringLiteral("S&ervers..."));

@@ -37,15 +37,13 @@ void FillDemo(Elements& elements)
     const QString face = QStringLiteral("DejaVu Sans");
     elements.AddShape(new CVisBoxElement({10, 10}, {60, 40}, SRCCOPY));
     elements.AddShape(new CVisLineElement({10, 70}, {150, 110}, SRCCOPY, 2));
-    elements.AddShape(new CVisTextElement(QStringLiteral("SALES report"), {90, 10}, 16, face,
-                                          visfont::Bold, SRCCOPY));
-    elements.AddShape(new CVisTabbedTextElement(QStringLiteral("REGION\tREVENUE\tUNITS"), kTabs,
-                                                {90, 36}, 14, face, 0, SRCCOPY));
+    elements.AddShape(new CVisTextElement(QStringLiteral("SALES report"), {90, 10}, 16, face, visfont::Bold, SRCCOPY));
+    elements.AddShape(
+        new CVisTabbedTextElement(QStringLiteral("REGION\tREVENUE\tUNITS"), kTabs, {90, 36}, 14, face, 0, SRCCOPY));
     for (int type = 0; type < 12; ++type) {
         auto* icon = new CVisBoxElement({0, 0}, {24, 24}, SRCCOPY);
         auto* label = new CVisTextElement(QString::number(type), {0, 0}, 12, face, 0, SRCCOPY);
-        auto* link = new CVisSelectableLink(icon, label, {20 + 60 * (type % 6), 130 + 60 * (type / 6)},
-                                            type);
+        auto* link = new CVisSelectableLink(icon, label, {20 + 60 * (type % 6), 130 + 60 * (type / 6)}, type);
         if (type == 7)
             link->Select();
         elements.AddShape(link);

@@ -45,7 +45,7 @@ TEST(DibDraw, CopyTakesTheSourceRectangleAtOneToOne)
         int sourceX, sourceY;
     };
     // Unequal x and y: rows must start at source y, columns at source x.
-    for (const Case c : std::vector<Case> {{0, 0}, {2, 0}, {0, 2}, {3, 1}, {1, 3}}) {
+    for (const Case c : std::vector<Case>{{0, 0}, {2, 0}, {0, 2}, {3, 1}, {1, 3}}) {
         QImage canvas = Canvas();
         {
             QPainter dc(&canvas);
@@ -55,7 +55,7 @@ TEST(DibDraw, CopyTakesTheSourceRectangleAtOneToOne)
         for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx)
                 EXPECT_EQ(At(canvas, 4 + dx, 5 + dy),
-                    qRgb(40 * (c.sourceX + dx), 40 * (c.sourceY + dy), 200) & 0xFFFFFF)
+                          qRgb(40 * (c.sourceX + dx), 40 * (c.sourceY + dy), 200) & 0xFFFFFF)
                     << what << " at " << dx << "," << dy;
         // Nothing outside the rectangle.
         EXPECT_EQ(At(canvas, 6, 5), qRgb(10, 20, 30) & 0xFFFFFF) << what;
@@ -91,14 +91,10 @@ TEST(DibDraw, RasterOperationsCombineWithTheDestination)
         QRgb want;
     };
     const std::vector<Case> cases = {
-        {"SRCCOPY", SRCCOPY, qRgb(0xF0, 0x0F, 0x33)},
-        {"SRCPAINT", SRCPAINT, qRgb(0xFC, 0x3F, 0xFF)},
-        {"SRCAND", SRCAND, qRgb(0x30, 0x0C, 0x33)},
-        {"SRCINVERT", SRCINVERT, qRgb(0xCC, 0x33, 0xCC)},
-        {"SRCERASE", SRCERASE, qRgb(0xC0, 0x03, 0x00)},
-        {"NOTSRCCOPY", NOTSRCCOPY, qRgb(0x0F, 0xF0, 0xCC)},
-        {"NOTSRCERASE", NOTSRCERASE, qRgb(0x03, 0xC0, 0x00)},
-        {"MERGEPAINT", MERGEPAINT, qRgb(0x3F, 0xFC, 0xFF)},
+        {"SRCCOPY", SRCCOPY, qRgb(0xF0, 0x0F, 0x33)},         {"SRCPAINT", SRCPAINT, qRgb(0xFC, 0x3F, 0xFF)},
+        {"SRCAND", SRCAND, qRgb(0x30, 0x0C, 0x33)},           {"SRCINVERT", SRCINVERT, qRgb(0xCC, 0x33, 0xCC)},
+        {"SRCERASE", SRCERASE, qRgb(0xC0, 0x03, 0x00)},       {"NOTSRCCOPY", NOTSRCCOPY, qRgb(0x0F, 0xF0, 0xCC)},
+        {"NOTSRCERASE", NOTSRCERASE, qRgb(0x03, 0xC0, 0x00)}, {"MERGEPAINT", MERGEPAINT, qRgb(0x3F, 0xFC, 0xFF)},
         {"SRCNOTXOR", SRCNOTXOR, qRgb(0x33, 0xCC, 0x33)},
     };
     for (const auto& c : cases) {

@@ -25,9 +25,9 @@ struct BmpSpec {
     std::uint32_t compression = 0;
     std::uint32_t sizeImage = 0;
     std::uint32_t clrUsed = 0;
-    int tableEntries = -1;  // -1: as many as the colour count says
+    int tableEntries = -1;         // -1: as many as the colour count says
     std::int64_t bitsOffset = -1;  // -1: right after the colour table
-    std::int64_t cutTo = -1;  // -1: the whole file
+    std::int64_t cutTo = -1;       // -1: the whole file
 };
 
 void Put16(std::vector<std::uint8_t>& b, std::uint16_t v)
@@ -142,8 +142,7 @@ QImage Expected(const BmpSpec& s)
     QImage image(s.width, rows, QImage::Format_RGB32);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < s.width; ++x)
-            image.setPixel(
-                x, y, s.bits == 24 ? TrueColor(x, y) : TableColor(PixelIndex(x, y, used)));
+            image.setPixel(x, y, s.bits == 24 ? TrueColor(x, y) : TableColor(PixelIndex(x, y, used)));
     return image;
 }
 
@@ -179,8 +178,7 @@ TEST(DibFile, ReadsEveryHeaderFormAndRowOrder)
         {"fewer colours than the depth", {.bits = 8, .clrUsed = 5}},
         {"24 bits with a colour table", {.bits = 24, .clrUsed = 3}},
         {"gap before the bits", {.bits = 4, .bitsOffset = 14 + 40 + 64 + 10}},
-        {"core header, gap before the bits",
-            {.core = true, .bits = 4, .bitsOffset = 14 + 12 + 48 + 7}},
+        {"core header, gap before the bits", {.core = true, .bits = 4, .bitsOffset = 14 + 12 + 48 + 7}},
         {"stated image size larger than the rows", {.bits = 8, .sizeImage = 4000}},
         {"one pixel", {.width = 1, .height = 1, .bits = 1}},
     };
@@ -236,7 +234,7 @@ TEST(DibFile, ColourCountRules)
 TEST(DibFile, PalettesOfTheDepths)
 {
     const DibPalette mono = PaletteFromDib(LoadDibFile(Build({.bits = 1})));
-    EXPECT_EQ(mono, (DibPalette {TableColor(0), TableColor(1)}));
+    EXPECT_EQ(mono, (DibPalette{TableColor(0), TableColor(1)}));
     const DibPalette cube = PaletteFromDib(LoadDibFile(Build({.bits = 24})));
     ASSERT_EQ(cube.size(), 256);
     EXPECT_EQ(cube[0], qRgb(0, 0, 0));
@@ -292,15 +290,14 @@ TEST(DibFile, RefusesHeadersThatDoNotFit)
     oddHeader[14] = 64;  // neither 12 nor 40 bytes
     std::vector<std::uint8_t> bareOddHeader = Build({.fileHeader = false});
     bareOddHeader[0] = 108;
-    for (const Bytes& b :
-        std::vector<Bytes> {{"64-byte header", oddHeader}, {"bare 108-byte header", bareOddHeader}})
+    for (const Bytes& b : std::vector<Bytes>{{"64-byte header", oddHeader}, {"bare 108-byte header", bareOddHeader}})
         EXPECT_FALSE(LoadDibFile(b.bytes)) << b.name;
     EXPECT_FALSE(LoadDibFile(QStringLiteral("/nonexistent/picture.bmp")));
 }
 
 TEST(DibFile, ReadDibHeaderLeavesTheFileAtTheBits)
 {
-    const BmpSpec spec {.bits = 4, .bitsOffset = 14 + 40 + 64 + 6};
+    const BmpSpec spec{.bits = 4, .bitsOffset = 14 + 40 + 64 + 6};
     const std::vector<std::uint8_t> bytes = Build(spec);
     QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer buffer(&data);
@@ -333,9 +330,9 @@ TEST(DibFile, SavedFilesReadBackTheSame)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const BmpSpec& spec : {BmpSpec {.bits = 1}, BmpSpec {.bits = 4},
-             BmpSpec {.bits = 8, .clrUsed = 9}, BmpSpec {.bits = 24},
-             BmpSpec {.core = true, .bits = 8}, BmpSpec {.height = -3, .bits = 24}}) {
+    for (const BmpSpec& spec :
+         {BmpSpec{.bits = 1}, BmpSpec{.bits = 4}, BmpSpec{.bits = 8, .clrUsed = 9}, BmpSpec{.bits = 24},
+          BmpSpec{.core = true, .bits = 8}, BmpSpec{.height = -3, .bits = 24}}) {
         const HDIB dib = LoadDibFile(Build(spec));
         ASSERT_TRUE(dib);
         const QString path = dir.filePath(QStringLiteral("p%1.bmp").arg(spec.bits));
@@ -346,10 +343,8 @@ TEST(DibFile, SavedFilesReadBackTheSame)
         // File header: "BM", the size, two zero words, the bits offset.
         ASSERT_GE(saved.size(), 14);
         const auto le32 = [&](int at) {
-            return std::uint32_t(std::uint8_t(saved[at])) |
-                std::uint32_t(std::uint8_t(saved[at + 1])) << 8 |
-                std::uint32_t(std::uint8_t(saved[at + 2])) << 16 |
-                std::uint32_t(std::uint8_t(saved[at + 3])) << 24;
+            return std::uint32_t(std::uint8_t(saved[at])) | std::uint32_t(std::uint8_t(saved[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(saved[at + 2])) << 16 | std::uint32_t(std::uint8_t(saved[at + 3])) << 24;
         };
         EXPECT_EQ(saved.left(2), "BM");
         EXPECT_EQ(le32(2), std::uint32_t(saved.size()));
@@ -395,8 +390,7 @@ TEST(DibFile, BitmapToDibAtEveryDepth)
     bw.setPixel(0, 0, qRgb(0, 0, 0));
     bw.setPixel(1, 0, qRgb(255, 255, 255));
     bw.setPixel(2, 0, qRgb(0, 0, 0));
-    EXPECT_EQ(
-        FirstDifference(ConvertDibToBitmap(ConvertBitmapToDib(grey, BI_RGB, 1, {}), {}), bw), "");
+    EXPECT_EQ(FirstDifference(ConvertDibToBitmap(ConvertBitmapToDib(grey, BI_RGB, 1, {}), {}), bw), "");
     // A palette of its own, shorter than the depth, goes in as it stands.
     const DibPalette three = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
     const HDIB own = ConvertBitmapToDib(bw, BI_RGB, 8, three);
@@ -404,10 +398,7 @@ TEST(DibFile, BitmapToDibAtEveryDepth)
     EXPECT_EQ(own->Header().clrUsed, 3u);
     EXPECT_EQ(PaletteFromDib(own), three);
     // Depth 0 takes the picture's own.
-    EXPECT_EQ(ConvertBitmapToDib(picture.convertToFormat(QImage::Format_Mono), BI_RGB, 0, {})
-                  ->Header()
-                  .bitCount,
-        1);
+    EXPECT_EQ(ConvertBitmapToDib(picture.convertToFormat(QImage::Format_Mono), BI_RGB, 0, {})->Header().bitCount, 1);
     EXPECT_EQ(ConvertBitmapToDib(picture, BI_RGB, 0, {})->Header().bitCount, 24);
     // What this code does not write.
     EXPECT_FALSE(ConvertBitmapToDib(QImage(), BI_RGB, 24, {}));

@@ -49,33 +49,34 @@ std::vector<std::vector<std::uint8_t>> Seeds()
 // One to four changes, most of them in the headers, where the sizes and counts stand.
 void Mutate(std::vector<std::uint8_t>& bytes, std::mt19937& random)
 {
-    static const std::uint32_t kWords[] = {0, 1, 2, 3, 4, 8, 12, 16, 24, 40, 54, 0x7F, 0x80, 0xFF,
-        0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
+    static const std::uint32_t kWords[] = {
+        0,    1,    2,     3,      4,      8,      12,      16,         24,         40,         54,        0x7F,
+        0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
     const int changes = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < changes && !bytes.empty(); ++i) {
         const std::size_t headerEnd = std::min<std::size_t>(bytes.size(), 14 + 40 + 16);
         const std::size_t at = random() % 2 ? random() % headerEnd : random() % bytes.size();
         switch (random() % 6) {
-        case 0:
-            bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
-            break;
-        case 1:
-            bytes[at] = static_cast<std::uint8_t>(random());
-            break;
-        case 2:
-        case 3: {
-            const std::uint32_t word = kWords[random() % std::size(kWords)];
-            const int width = random() % 2 ? 4 : 2;
-            for (int b = 0; b < width && at + b < bytes.size(); ++b)
-                bytes[at + b] = static_cast<std::uint8_t>(word >> (8 * b));
-            break;
-        }
-        case 4:
-            bytes.resize(random() % (bytes.size() + 1));
-            break;
-        default:
-            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 1 + random() % 8,
-                static_cast<std::uint8_t>(random()));
+            case 0:
+                bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                break;
+            case 1:
+                bytes[at] = static_cast<std::uint8_t>(random());
+                break;
+            case 2:
+            case 3: {
+                const std::uint32_t word = kWords[random() % std::size(kWords)];
+                const int width = random() % 2 ? 4 : 2;
+                for (int b = 0; b < width && at + b < bytes.size(); ++b)
+                    bytes[at + b] = static_cast<std::uint8_t>(word >> (8 * b));
+                break;
+            }
+            case 4:
+                bytes.resize(random() % (bytes.size() + 1));
+                break;
+            default:
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), 1 + random() % 8,
+                             static_cast<std::uint8_t>(random()));
         }
     }
 }
@@ -115,8 +116,7 @@ TEST(DibFuzz, FixturesReadOrAreRefused)
 {
     const QDir fixtures(QStringLiteral(ZOLVA_FIXTURES "/bmp"));
     for (const QString& name : fixtures.entryList(QDir::Files, QDir::Name))
-        EXPECT_EQ(LoadDibFile(fixtures.filePath(name)).has_value(), !name.startsWith("crash-"))
-            << name.toStdString();
+        EXPECT_EQ(LoadDibFile(fixtures.filePath(name)).has_value(), !name.startsWith("crash-")) << name.toStdString();
 }
 
 }  // namespace

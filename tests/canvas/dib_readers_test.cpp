@@ -57,8 +57,8 @@ Picture MakePicture(int colorCount, int width = 13, int height = 6)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             p.image.setPixel(x, y,
-                colorCount > 0 ? p.colors[(x + y * width) % colorCount]
-                               : qRgb(x * 19 % 256, y * 41 % 256, (x * y * 7) % 256));
+                             colorCount > 0 ? p.colors[(x + y * width) % colorCount]
+                                            : qRgb(x * 19 % 256, y * 41 % 256, (x * y * 7) % 256));
     return p;
 }
 
@@ -94,8 +94,7 @@ TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
     for (const Depth& d : depths) {
         const Picture picture = MakePicture(d.colors);
         const QString path = dir.filePath(QStringLiteral("ours%1_%2.bmp").arg(d.bits).arg(d.colors));
-        ASSERT_TRUE(
-            SaveDibFile(path, ConvertBitmapToDib(picture.image, BI_RGB, d.bits, picture.colors)));
+        ASSERT_TRUE(SaveDibFile(path, ConvertBitmapToDib(picture.image, BI_RGB, d.bits, picture.colors)));
 
         const Output identify = RunTool("identify", {"-format", "%w %h %r %z", path});
         ASSERT_EQ(identify.exitCode, 0) << d.bits << ": " << identify.err.toStdString();
@@ -113,13 +112,11 @@ TEST(DibReaders, OurFilesReadTheSameInIdentifyAndBmptopnm)
             << d.bits << ": " << netpbm.err.toStdString();
         EXPECT_TRUE(netpbm.err.contains("Width: 13 pixels")) << netpbm.err.toStdString();
         EXPECT_TRUE(netpbm.err.contains("Height: 6 pixels")) << netpbm.err.toStdString();
-        EXPECT_EQ(FirstDifference(QImage::fromData(netpbm.out), picture.image), "")
-            << "bmptopnm " << d.bits;
+        EXPECT_EQ(FirstDifference(QImage::fromData(netpbm.out), picture.image), "") << "bmptopnm " << d.bits;
 
         const Output magick = RunTool("convert", {path, "-depth", "8", "ppm:-"});
         ASSERT_EQ(magick.exitCode, 0) << magick.err.toStdString();
-        EXPECT_EQ(FirstDifference(QImage::fromData(magick.out), picture.image), "")
-            << "convert " << d.bits;
+        EXPECT_EQ(FirstDifference(QImage::fromData(magick.out), picture.image), "") << "convert " << d.bits;
     }
 }
 
@@ -136,9 +133,8 @@ TEST(DibReaders, ConvertsInfoCoreAndBareFilesReadTheSame)
         const QString type = d.bits <= 8 ? "palette" : "truecolor";
         for (const char* form : {"BMP3", "BMP2"}) {
             const QString path = dir.filePath(QStringLiteral("%1_%2.bmp").arg(form).arg(d.bits));
-            const Output made = RunTool("convert",
-                {source, "-compress", "none", "-type", type,
-                    QString::fromLatin1(form) + ":" + path});
+            const Output made = RunTool(
+                "convert", {source, "-compress", "none", "-type", type, QString::fromLatin1(form) + ":" + path});
             ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -156,11 +152,10 @@ TEST(DibReaders, ConvertsInfoCoreAndBareFilesReadTheSame)
 
             // The same DIB without its file header reads from its start.
             const QByteArray bare = bytes.mid(14);
-            const HDIB bareDib = LoadDibFile(std::span(
-                reinterpret_cast<const std::uint8_t*>(bare.data()), std::size_t(bare.size())));
+            const HDIB bareDib =
+                LoadDibFile(std::span(reinterpret_cast<const std::uint8_t*>(bare.data()), std::size_t(bare.size())));
             ASSERT_TRUE(bareDib) << "bare " << what;
-            EXPECT_EQ(FirstDifference(ConvertDibToBitmap(bareDib, {}), picture.image), "")
-                << "bare " << what;
+            EXPECT_EQ(FirstDifference(ConvertDibToBitmap(bareDib, {}), picture.image), "") << "bare " << what;
         }
     }
 }

@@ -104,30 +104,28 @@ TEST(VisBitmapTest, SizesFromTheThreeConstructors)
     };
     std::vector<Case> cases;
     cases.push_back({"resource, own size",
-        std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(0, 0), SRCCOPY),
-        Ltrb(7, 9, 39, 38), true});
+                     std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(0, 0), SRCCOPY),
+                     Ltrb(7, 9, 39, 38), true});
     cases.push_back({"resource, given size",
-        std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(10, 5), SRCCOPY),
-        Ltrb(7, 9, 17, 14), true});
+                     std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(10, 5), SRCCOPY),
+                     Ltrb(7, 9, 17, 14), true});
     cases.push_back({"gap diamond",
-        std::make_unique<CVisBitmapElement>(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
-        Ltrb(0, 0, 15, 15), true});
+                     std::make_unique<CVisBitmapElement>(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
+                     Ltrb(0, 0, 15, 15), true});
     cases.push_back({"missing resource, own size",
-        std::make_unique<CVisBitmapElement>(1u, QPoint(3, 4), QSize(0, 0), SRCCOPY),
-        Ltrb(3, 4, 3, 4), false});
-    cases.push_back({"file, own size",
-        std::make_unique<CVisBitmapElement>(file, QPoint(1, 2), QSize(0, 0), SRCCOPY),
-        Ltrb(1, 2, 5, 5), true});
+                     std::make_unique<CVisBitmapElement>(1u, QPoint(3, 4), QSize(0, 0), SRCCOPY), Ltrb(3, 4, 3, 4),
+                     false});
+    cases.push_back({"file, own size", std::make_unique<CVisBitmapElement>(file, QPoint(1, 2), QSize(0, 0), SRCCOPY),
+                     Ltrb(1, 2, 5, 5), true});
     cases.push_back({"unreadable file keeps the given size",
-        std::make_unique<CVisBitmapElement>(dir.filePath("none.bmp"), QPoint(1, 2), QSize(6, 6),
-            SRCCOPY),
-        Ltrb(1, 2, 7, 8), false});
+                     std::make_unique<CVisBitmapElement>(dir.filePath("none.bmp"), QPoint(1, 2), QSize(6, 6), SRCCOPY),
+                     Ltrb(1, 2, 7, 8), false});
     cases.push_back({"object, own size",
-        std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(0, 0), SRCCOPY),
-        Ltrb(5, 5, 9, 8), true});
+                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(0, 0), SRCCOPY),
+                     Ltrb(5, 5, 9, 8), true});
     cases.push_back({"object, given size",
-        std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(2, 9), SRCCOPY),
-        Ltrb(5, 5, 7, 14), true});
+                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(2, 9), SRCCOPY),
+                     Ltrb(5, 5, 7, 14), true});
     for (const auto& c : cases) {
         EXPECT_EQ(c.element->GetRect(), c.rect) << c.name;
         ASSERT_NE(c.element->GetBitmap(), nullptr) << c.name;
@@ -188,8 +186,7 @@ TEST(VisBitmapTest, DrawsWithItsRasterOperationAtMostItsOwnSize)
     };
     for (const auto& c : cases) {
         const CVisBitmapElement element(&kept, false, QPoint(10, 10), c.size, c.rop);
-        EXPECT_EQ(At(DrawnOn(element, fill), c.probe.x(), c.probe.y()), c.want & 0xFFFFFF)
-            << c.name;
+        EXPECT_EQ(At(DrawnOn(element, fill), c.probe.x(), c.probe.y()), c.want & 0xFFFFFF) << c.name;
     }
 }
 
@@ -197,8 +194,7 @@ TEST(VisBitmapTest, TransparentElementShowsTheColourBeneath)
 {
     visTestApp();
     const QRgb fill = qRgb(200, 30, 90);
-    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY,
-        136);
+    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY, 136);
     const QImage& picture = *gap.GetBitmap();
     ASSERT_EQ(picture.size(), QSize(15, 15));
     const QRgb key = At(picture, 1, 1);
@@ -208,14 +204,12 @@ TEST(VisBitmapTest, TransparentElementShowsTheColourBeneath)
         for (int x = 0; x < 15; ++x) {
             const bool isKey = At(picture, x, y) == key;
             clear += isKey;
-            EXPECT_EQ(At(drawn, 5 + x, 6 + y), isKey ? fill & 0xFFFFFF : At(picture, x, y))
-                << x << "," << y;
+            EXPECT_EQ(At(drawn, 5 + x, 6 + y), isKey ? fill & 0xFFFFFF : At(picture, x, y)) << x << "," << y;
         }
     EXPECT_GT(clear, 0);
     EXPECT_LT(clear, 15 * 15);
     // The raster operation plays no part on a display.
-    const CVisTransparentBitmapElement inverted(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0),
-        SRCINVERT, 0);
+    const CVisTransparentBitmapElement inverted(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCINVERT, 0);
     EXPECT_EQ(FirstDifference(DrawnOn(inverted, fill), drawn), "");
 
     // A picture of fewer than 2 x 2 pixels has no pixel (1, 1): all of it is opaque.
@@ -233,15 +227,13 @@ TEST(VisBitmapTest, PrintersTakeTheDibPath)
     const CVisBitmapElement element(&kept, false, QPoint(10, 10), QSize(0, 0), SRCCOPY);
     EXPECT_EQ(FirstDifference(DrawnThroughPicture(element, fill), DrawnOn(element, fill)), "");
     // The transparent element's clear pixels become white there.
-    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY,
-        136);
+    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY, 136);
     const QImage printed = DrawnThroughPicture(gap, fill);
     const QImage& picture = *gap.GetBitmap();
     const QRgb key = At(picture, 1, 1);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 15; ++x)
-            EXPECT_EQ(At(printed, 5 + x, 6 + y),
-                At(picture, x, y) == key ? 0xFFFFFFu : At(picture, x, y))
+            EXPECT_EQ(At(printed, 5 + x, 6 + y), At(picture, x, y) == key ? 0xFFFFFFu : At(picture, x, y))
                 << x << "," << y;
 
     // And a real printer gets the picture as an image of the page.
@@ -280,18 +272,15 @@ TEST(VisBitmapTest, CanvasShowsPicturesAtTwoZooms)
     Elements elements;
     elements.AddShape(new CVisSelectableLink(
         new CVisBitmapElement(kToolTableBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
-        new CVisTextElement(QStringLiteral("TABLE"), QPoint(0, 0), 12,
-            QStringLiteral("DejaVu Sans"), 0, SRCCOPY),
+        new CVisTextElement(QStringLiteral("TABLE"), QPoint(0, 0), 12, QStringLiteral("DejaVu Sans"), 0, SRCCOPY),
         QPoint(20, 20), 1));
     auto* gap = new CVisSelectableLink(
         new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136),
-        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136),
-        QPoint(100, 20), 7);
+        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136), QPoint(100, 20), 7);
     gap->Select();
     elements.AddShape(gap);
     CVisCanvasWnd canvas(&controller, &elements, viscanvas::DrawElements);
-    canvas.Create(QStringLiteral("pictures"), 1, nullptr, viscanvas::WS_VISIBLE,
-        QRect(0, 0, 200, 90));
+    canvas.Create(QStringLiteral("pictures"), 1, nullptr, viscanvas::WS_VISIBLE, QRect(0, 0, 200, 90));
     const QColor paper(250, 235, 160);
     QPalette palette = canvas.viewport()->palette();
     palette.setColor(QPalette::Base, paper);
@@ -306,8 +295,7 @@ TEST(VisBitmapTest, CanvasShowsPicturesAtTwoZooms)
     };
     // At 200 percent the canvas shows everything at half size. The corner probes lie inside the
     // selection frame of the gap.
-    for (const Case& c : {Case{100, {25, 25}, {101, 22}, {107, 28}},
-             Case{200, {12, 12}, {51, 11}, {53, 14}}}) {
+    for (const Case& c : {Case{100, {25, 25}, {101, 22}, {107, 28}}, Case{200, {12, 12}, {51, 11}, {53, 14}}}) {
         canvas.SetZoom(c.zoom);
         canvas.Refresh();
         canvas.viewport()->repaint();

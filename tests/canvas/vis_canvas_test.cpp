@@ -58,23 +58,50 @@ public:
     void OnChar(QWidget* w, unsigned c, unsigned, unsigned) override { Add(w, "Char " + std::to_string(c)); }
     void OnKeyDown(QWidget* w, unsigned c, unsigned, unsigned) override { Add(w, "KeyDown " + std::to_string(c)); }
     void OnKeyUp(QWidget* w, unsigned c, unsigned, unsigned) override { Add(w, "KeyUp " + std::to_string(c)); }
-    void OnElementLButtonUp(QWidget* w, unsigned, QPoint p, int i) override { Add(w, "ElementLUp " + std::to_string(i) + " " + At(p)); }
+    void OnElementLButtonUp(QWidget* w, unsigned, QPoint p, int i) override
+    {
+        Add(w, "ElementLUp " + std::to_string(i) + " " + At(p));
+    }
     void OnLButtonUp(QWidget* w, unsigned, QPoint p) override { Add(w, "LUp " + At(p)); }
-    void OnElementLButtonDown(QWidget* w, unsigned, QPoint p, int i) override { Add(w, "ElementLDown " + std::to_string(i) + " " + At(p)); }
+    void OnElementLButtonDown(QWidget* w, unsigned, QPoint p, int i) override
+    {
+        Add(w, "ElementLDown " + std::to_string(i) + " " + At(p));
+    }
     void OnLButtonDown(QWidget* w, unsigned, QPoint p) override { Add(w, "LDown " + At(p)); }
-    void OnElementLButtonDblClk(QWidget* w, unsigned, QPoint, int i) override { Add(w, "ElementLDbl " + std::to_string(i)); }
+    void OnElementLButtonDblClk(QWidget* w, unsigned, QPoint, int i) override
+    {
+        Add(w, "ElementLDbl " + std::to_string(i));
+    }
     void OnLButtonDblClk(QWidget* w, unsigned, QPoint) override { Add(w, "LDbl"); }
     void OnElementRButtonUp(QWidget* w, unsigned, QPoint, int i) override { Add(w, "ElementRUp " + std::to_string(i)); }
     void OnRButtonUp(QWidget* w, unsigned, QPoint) override { Add(w, "RUp"); }
-    void OnElementRButtonDown(QWidget* w, unsigned, QPoint, int i) override { Add(w, "ElementRDown " + std::to_string(i)); }
+    void OnElementRButtonDown(QWidget* w, unsigned, QPoint, int i) override
+    {
+        Add(w, "ElementRDown " + std::to_string(i));
+    }
     void OnRButtonDown(QWidget* w, unsigned, QPoint) override { Add(w, "RDown"); }
-    void OnElementRButtonDblClk(QWidget* w, unsigned, QPoint, int i) override { Add(w, "ElementRDbl " + std::to_string(i)); }
+    void OnElementRButtonDblClk(QWidget* w, unsigned, QPoint, int i) override
+    {
+        Add(w, "ElementRDbl " + std::to_string(i));
+    }
     void OnRButtonDblClk(QWidget* w, unsigned, QPoint) override { Add(w, "RDbl"); }
-    void OnElementMouseMove(QWidget* w, unsigned, QPoint, int i) override { Add(w, "ElementMove " + std::to_string(i)); }
+    void OnElementMouseMove(QWidget* w, unsigned, QPoint, int i) override
+    {
+        Add(w, "ElementMove " + std::to_string(i));
+    }
     void OnMouseMove(QWidget* w, unsigned, QPoint) override { Add(w, "Move"); }
-    void OnBeginDrag(QWidget* w, unsigned, QPoint p, int i) override { Add(w, "BeginDrag " + std::to_string(i) + " " + At(p)); }
-    void OnEndDrag(QWidget* w, unsigned, QPoint p, int i) override { Add(w, "EndDrag " + std::to_string(i) + " " + At(p)); }
-    void OnDragOver(QWidget* w, unsigned, QPoint p, int i) override { Add(w, "DragOver " + std::to_string(i) + " " + At(p)); }
+    void OnBeginDrag(QWidget* w, unsigned, QPoint p, int i) override
+    {
+        Add(w, "BeginDrag " + std::to_string(i) + " " + At(p));
+    }
+    void OnEndDrag(QWidget* w, unsigned, QPoint p, int i) override
+    {
+        Add(w, "EndDrag " + std::to_string(i) + " " + At(p));
+    }
+    void OnDragOver(QWidget* w, unsigned, QPoint p, int i) override
+    {
+        Add(w, "DragOver " + std::to_string(i) + " " + At(p));
+    }
     int OnDrop(int kind, void*, unsigned, QPoint p, int i) override
     {
         Add(nullptr, "Drop " + std::to_string(kind) + " " + std::to_string(i) + " " + At(p));
@@ -119,8 +146,7 @@ struct CanvasPlace {
     Elements elements;
     std::unique_ptr<CVisCanvasWnd> canvas;
 
-    explicit CanvasPlace(const std::vector<QRect>& boxes, unsigned style = DrawElements,
-                         QSize size = QSize(200, 150))
+    explicit CanvasPlace(const std::vector<QRect>& boxes, unsigned style = DrawElements, QSize size = QSize(200, 150))
     {
         visTestApp();
         for (const QRect& r : boxes)
@@ -133,8 +159,8 @@ struct CanvasPlace {
     QWidget* viewport() const { return canvas->viewport(); }
     void Move(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(viewport()->mapToGlobal(p)), Qt::NoButton,
-                         buttons, modifiers);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(viewport()->mapToGlobal(p)), Qt::NoButton, buttons,
+                         modifiers);
         QApplication::sendEvent(viewport(), &move);
     }
 };
@@ -155,9 +181,8 @@ TEST(VisCanvasTest, PressGoesToTheLowestIndexAndMovesReportEveryElementUnderTheP
         QPoint point;
         Calls calls;
     };
-    for (const auto& c : std::vector<Case>{{{40, 40}, {"ElementMove 0", "ElementMove 1"}},
-                                           {{70, 70}, {"ElementMove 1"}},
-                                           {{150, 20}, {"Move"}}}) {
+    for (const auto& c : std::vector<Case>{
+             {{40, 40}, {"ElementMove 0", "ElementMove 1"}}, {{70, 70}, {"ElementMove 1"}}, {{150, 20}, {"Move"}}}) {
         place.Move(c.point, Qt::NoButton);
         EXPECT_EQ(place.controller.Take(), c.calls) << At(c.point);
     }
@@ -225,9 +250,8 @@ TEST(VisCanvasTest, DragGoesOverAndEndsAfterTheRelease)
     place.Move({110, 20}, Qt::LeftButton);
     QTest::mouseRelease(place.viewport(), Qt::LeftButton, {}, QPoint(110, 20));
     EXPECT_EQ(place.controller.Take(),
-              (Calls{"ElementLDown 0 (20,20)", "ElementMove 0", "BeginDrag 0 (20,20)", "Move",
-                     "DragOver 0 (60,20)", "ElementMove 1", "DragOver 0 (110,20)",
-                     "ElementLUp 1 (110,20)", "EndDrag 0 (110,20)"}));
+              (Calls{"ElementLDown 0 (20,20)", "ElementMove 0", "BeginDrag 0 (20,20)", "Move", "DragOver 0 (60,20)",
+                     "ElementMove 1", "DragOver 0 (110,20)", "ElementLUp 1 (110,20)", "EndDrag 0 (110,20)"}));
     EXPECT_FALSE(place.canvas->mouseState().IsSet(Dragging | LeftDown));
 
     // A move with Shift ends a drag without OnEndDrag.
@@ -417,19 +441,20 @@ TEST(VisCanvasTest, ScrollRangesFollowTheContent)
 
 TEST(VisCanvasTest, BusyCursorWhileTheEngineRunsUnlessItWaitsForTheShell)
 {
-    const auto previous = zolva::ui::setMessageBoxHandler(
-        [](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDOK; });
+    const auto previous =
+        zolva::ui::setMessageBoxHandler([](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDOK; });
     QTemporaryDir dir;
     const QString script = dir.filePath(QStringLiteral("engine.sh"));
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n"
-               "while IFS= read -r line; do\n"
-               "  case \"$line\" in\n"
-               "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer; echo 'ENGINE DONE 0';;\n"
-               "    'EX slow'*) IFS= read -r more; echo 'ENGINE DONE 0';;\n"
-               "  esac\n"
-               "done\n");
+    file.write(
+        "#!/bin/sh\n"
+        "while IFS= read -r line; do\n"
+        "  case \"$line\" in\n"
+        "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer; echo 'ENGINE DONE 0';;\n"
+        "    'EX slow'*) IFS= read -r more; echo 'ENGINE DONE 0';;\n"
+        "  esac\n"
+        "done\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -578,8 +603,7 @@ TEST(VisCanvasTest, KindKeysCommandsAndClose)
     EXPECT_EQ(controller.Take(), (Calls{"InputLost", "InputGained"}));
     QTest::keyClick(&palette, Qt::Key_A);
     QTest::keyClick(&palette, Qt::Key_Return);
-    EXPECT_EQ(controller.Take(), (Calls{"KeyDown 65", "Char 97", "KeyUp 65", "KeyDown 13", "Char 13",
-                                        "KeyUp 13"}));
+    EXPECT_EQ(controller.Take(), (Calls{"KeyDown 65", "Char 97", "KeyUp 65", "KeyDown 13", "Char 13", "KeyUp 13"}));
     EXPECT_TRUE(palette.onCommand(20488));
     EXPECT_FALSE(palette.onCommand(20481));
     palette.close();

@@ -53,7 +53,9 @@ TEST(VisElementArrayTest, ThreeElementsReadBackInOrder)
         ASSERT_TRUE(stored.Serialize(out, true));
     }
     EXPECT_EQ(bytes.left(2), QByteArray("\x03\x00", 2)) << "the count, 16 bits little-endian";
-    EXPECT_EQ(bytes.mid(2, 15), QByteArray("\x0d\x00" "CLabelElement", 15));
+    EXPECT_EQ(bytes.mid(2, 15), QByteArray("\x0d\x00"
+                                           "CLabelElement",
+                                           15));
 
     OwningArray loaded;
     QDataStream in(bytes);

@@ -35,9 +35,9 @@ TEST(VisElementTest, ElementsDeleteTheirShapesAndLinksTheirParts)
     }
     EXPECT_EQ(deleted, 2);
     {
-        CLabelElement label(new CVisLinkElement(new CountedBox(deleted), new CountedBox(deleted),
-                                                {0, 0}, vislink::BelowCentred),
-                            QStringLiteral("SALES"), QStringLiteral("SALES.ZEX"));
+        CLabelElement label(
+            new CVisLinkElement(new CountedBox(deleted), new CountedBox(deleted), {0, 0}, vislink::BelowCentred),
+            QStringLiteral("SALES"), QStringLiteral("SALES.ZEX"));
         EXPECT_EQ(label.label, QStringLiteral("SALES"));
         EXPECT_EQ(label.extra, QStringLiteral("SALES.ZEX"));
     }

@@ -55,8 +55,8 @@ TEST(VisLinksTest, TwelveLayouts)
         auto* icon = new CVisBoxElement({0, 0}, {32, 32}, SRCCOPY);
         auto* text = new CVisBoxElement({0, 0}, c.second, SRCCOPY);
         const CVisLinkElement link(icon, text, {100, 100}, c.type);
-        const std::string name = "type " + std::to_string(c.type) + ", label " +
-                                 std::to_string(c.second.width()) + "x" + std::to_string(c.second.height());
+        const std::string name = "type " + std::to_string(c.type) + ", label " + std::to_string(c.second.width()) +
+                                 "x" + std::to_string(c.second.height());
         EXPECT_EQ(text->GetPosition(), c.secondAt) << name;
         EXPECT_EQ(icon->GetPosition(), c.firstAt) << name;
         EXPECT_EQ(link.GetRect(), c.rect) << name;
@@ -98,9 +98,8 @@ TEST(VisLinksTest, MovingHitTestingAndReplacingAPart)
 
 TEST(VisLinksTest, SelectedLinkIsOutlinedInItsLinkPen)
 {
-    CVisSelectableLink link(new CVisBoxElement({0, 0}, {10, 10}, SRCCOPY),
-                            new CVisBoxElement({0, 0}, {20, 6}, SRCCOPY), {5, 5},
-                            vislink::BelowCentred);
+    CVisSelectableLink link(new CVisBoxElement({0, 0}, {10, 10}, SRCCOPY), new CVisBoxElement({0, 0}, {20, 6}, SRCCOPY),
+                            {5, 5}, vislink::BelowCentred);
     EXPECT_FALSE(link.IsSelected());
     EXPECT_TRUE(link.ToggleSelected());
     EXPECT_FALSE(link.ToggleSelected());

@@ -96,8 +96,8 @@ TEST(VisShapesTest, SizedShapesHitInsideTheirRectangleOnly)
         QPoint point;
         bool hits;
     };
-    for (const auto& c : std::vector<Case>{
-             {{10, 20}, true}, {{39, 23}, true}, {{40, 23}, false}, {{39, 24}, false}, {{9, 20}, false}})
+    for (const auto& c :
+         std::vector<Case>{{{10, 20}, true}, {{39, 23}, true}, {{40, 23}, false}, {{39, 24}, false}, {{9, 20}, false}})
         EXPECT_EQ(box.HitTest(c.point), c.hits) << c.point.x() << "," << c.point.y();
     box.SetSize(5, 7);
     EXPECT_EQ(box.GetSize(), QSize(5, 7));
@@ -121,10 +121,8 @@ TEST(VisShapesTest, TextTakesItsMeasuredExtentAsSize)
 {
     visTestApp();
     const CVisTextElement shortText(QStringLiteral("Ab"), {3, 4}, 16, QStringLiteral("Sans"), 0, SRCCOPY);
-    const CVisTextElement longText(QStringLiteral("Abcdefgh"), {3, 4}, 16, QStringLiteral("Sans"), 0,
-                                   SRCCOPY);
-    const CVisTextElement bold(QStringLiteral("Abcdefgh"), {3, 4}, 16, QStringLiteral("Sans"),
-                               visfont::Bold, SRCCOPY);
+    const CVisTextElement longText(QStringLiteral("Abcdefgh"), {3, 4}, 16, QStringLiteral("Sans"), 0, SRCCOPY);
+    const CVisTextElement bold(QStringLiteral("Abcdefgh"), {3, 4}, 16, QStringLiteral("Sans"), visfont::Bold, SRCCOPY);
     EXPECT_EQ(shortText.GetPosition(), QPoint(3, 4));
     EXPECT_GT(shortText.GetSize().width(), 0);
     EXPECT_GT(longText.GetSize().width(), 2 * shortText.GetSize().width());
@@ -133,13 +131,13 @@ TEST(VisShapesTest, TextTakesItsMeasuredExtentAsSize)
     EXPECT_GE(longText.GetSize().height(), 12);
 
     const std::int16_t stops[] = {2, 100, 180};
-    const CVisTabbedTextElement tabbed(QStringLiteral("A\tB\tC"), stops, {0, 0}, 16,
-                                       QStringLiteral("Sans"), 0, SRCCOPY);
+    const CVisTabbedTextElement tabbed(QStringLiteral("A\tB\tC"), stops, {0, 0}, 16, QStringLiteral("Sans"), 0,
+                                       SRCCOPY);
     const CVisTextElement c(QStringLiteral("C"), {0, 0}, 16, QStringLiteral("Sans"), 0, SRCCOPY);
     EXPECT_EQ(tabbed.GetSize().width(), 180 + c.GetSize().width()) << "the last segment starts at 180";
     const std::int16_t every[] = {1, 50};
-    const CVisTabbedTextElement repeated(QStringLiteral("A\t\tC"), every, {0, 0}, 16,
-                                         QStringLiteral("Sans"), 0, SRCCOPY);
+    const CVisTabbedTextElement repeated(QStringLiteral("A\t\tC"), every, {0, 0}, 16, QStringLiteral("Sans"), 0,
+                                         SRCCOPY);
     EXPECT_EQ(repeated.GetSize().width(), 100 + c.GetSize().width()) << "one stop repeats";
 }
 

@@ -27,6 +27,5 @@ inline void PrintTo(const QPoint& p, std::ostream* out)
 // Rectangles print as (left, top, right, bottom) with right and bottom exclusive.
 inline void PrintTo(const QRect& r, std::ostream* out)
 {
-    *out << '(' << r.x() << ", " << r.y() << ", " << r.x() + r.width() << ", " << r.y() + r.height()
-         << ')';
+    *out << '(' << r.x() << ", " << r.y() << ", " << r.x() + r.width() << ", " << r.y() + r.height() << ')';
 }

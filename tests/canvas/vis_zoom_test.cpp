@@ -18,8 +18,13 @@ TEST(VisZoomTest, MulDivRoundsHalvesAwayFromZero)
     struct Case {
         int a, b, c, result;
     };
-    for (const auto& c : std::vector<Case>{{5, 1, 2, 3}, {-5, 1, 2, -3}, {7, 1, 3, 2}, {8, 1, 3, 3},
-                                           {100, 2000, 1000, 200}, {1, 1000, 100, 10}, {4, 5, 0, -1},
+    for (const auto& c : std::vector<Case>{{5, 1, 2, 3},
+                                           {-5, 1, 2, -3},
+                                           {7, 1, 3, 2},
+                                           {8, 1, 3, 3},
+                                           {100, 2000, 1000, 200},
+                                           {1, 1000, 100, 10},
+                                           {4, 5, 0, -1},
                                            {30000, 30000, 30000, 30000}})
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
@@ -32,10 +37,9 @@ TEST(VisZoomTest, PercentsAndConversions)
         int windowExtent;
     };
     const std::vector<Case> cases = {
-        {200, {0, 30}, {100, 50}, {200, 130}, 2000},
-        {100, {7, 9}, {10, 10}, {17, 19}, 1000},
+        {200, {0, 30}, {100, 50}, {200, 130}, 2000}, {100, {7, 9}, {10, 10}, {17, 19}, 1000},
         {50, {0, 0}, {100, 51}, {50, 26}, 500},  // 25.5 rounds up
-        {0, {0, 0}, {1000, 500}, {10, 5}, 10},    // 0 percent is taken as 1
+        {0, {0, 0}, {1000, 500}, {10, 5}, 10},   // 0 percent is taken as 1
         {400, {-20, 0}, {-5, 3}, {-40, 12}, 4000},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,10 @@ TEST(DocumentStoreTest, LoadReadsLinesUpToTheEndMark)
         {"empty file", "", {""}},
         {"last line without CR LF", "a\r\nb", {"a", "b"}},
         {"CR LF and end mark", "a\r\nb\r\n\x1A", {"a", "b"}},
-        {"text after the end mark", "a\r\n\x1A" "b\r\nc\r\n", {"a"}},
+        {"text after the end mark",
+         "a\r\n\x1A"
+         "b\r\nc\r\n",
+         {"a"}},
         {"end mark inside the last line", "a\r\nb\x1Ajunk", {"a", "b"}},
         {"LF", "a\nb\n", {"a", "b"}},
         {"lone CR", "a\rb\r", {"a", "b"}},
@@ -330,29 +333,29 @@ TEST(DocumentStoreTest, EditsAcrossChunkBoundariesMatchAPlainList)
         const unsigned op = phase == 0 ? random() % 3 : phase == 1 ? 3 + random() % 2 : random() % 6;
         std::string text = "new " + std::to_string(step) + std::string(random() % 300, 'x');
         switch (op) {
-        case 0:
-            EXPECT_EQ(document.InsertLineBefore(n, text), n);
-            expected.insert(expected.begin() + (n - 1), text);
-            break;
-        case 1:
-            EXPECT_EQ(document.InsertLineAfter(n, text), n + 1);
-            expected.insert(expected.begin() + n, text);
-            break;
-        case 2:
-            EXPECT_EQ(document.AppendLine(text), count + 1);
-            expected.push_back(text);
-            break;
-        case 3:
-        case 4:
-            if (count > 1) {
-                EXPECT_EQ(document.DeleteLine(n), expected[static_cast<std::size_t>(n - 1)]);
-                expected.erase(expected.begin() + (n - 1));
-            }
-            break;
-        default:
-            EXPECT_EQ(document.ReplaceLine(n, text), expected[static_cast<std::size_t>(n - 1)]);
-            expected[static_cast<std::size_t>(n - 1)] = text;
-            break;
+            case 0:
+                EXPECT_EQ(document.InsertLineBefore(n, text), n);
+                expected.insert(expected.begin() + (n - 1), text);
+                break;
+            case 1:
+                EXPECT_EQ(document.InsertLineAfter(n, text), n + 1);
+                expected.insert(expected.begin() + n, text);
+                break;
+            case 2:
+                EXPECT_EQ(document.AppendLine(text), count + 1);
+                expected.push_back(text);
+                break;
+            case 3:
+            case 4:
+                if (count > 1) {
+                    EXPECT_EQ(document.DeleteLine(n), expected[static_cast<std::size_t>(n - 1)]);
+                    expected.erase(expected.begin() + (n - 1));
+                }
+                break;
+            default:
+                EXPECT_EQ(document.ReplaceLine(n, text), expected[static_cast<std::size_t>(n - 1)]);
+                expected[static_cast<std::size_t>(n - 1)] = text;
+                break;
         }
         sawSwapFile = sawSwapFile || document.swapFileCount() > 0;
         mostChunks = std::max(mostChunks, document.chunkCount());
@@ -408,7 +411,8 @@ TEST(DocumentStoreTest, LongLinesAreKeptWhole)
     const std::vector<Case> cases = {
         {"only line, no CR LF", longLine, {longLine}},
         {"between short lines", "a\r\n" + longLine + "\r\nb\r\n", {"a", longLine, "b"}},
-        {"CR LF across the read size", std::string(kChunkReadBytes - 1, 'c') + "\r\nd\r\n",
+        {"CR LF across the read size",
+         std::string(kChunkReadBytes - 1, 'c') + "\r\nd\r\n",
          {std::string(kChunkReadBytes - 1, 'c'), "d"}},
         {"end mark after it", longLine + "\x1A" + "junk", {longLine}},
     };
@@ -499,7 +503,7 @@ TEST(DocumentStoreTest, FailedSaveLeavesEverythingAsItWas)
     };
     const std::string target = place.file("target.zex");
     const std::string backupName = place.file("target.BAK");
-    rlimit oldLimit {};
+    rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     const std::vector<Case> cases = {
         {"disk full while writing",

@@ -204,7 +204,8 @@ TEST(EditorFrameFiles, TheFontCommandsGiveAFixedAndAProportionalFont)
         int command;
         bool fixed;
     };
-    for (const Case& c : {Case{ved::ProportionalFont, false}, Case{ved::FixedFont, true}, Case{ved::ProportionalFont, false}}) {
+    for (const Case& c :
+         {Case{ved::ProportionalFont, false}, Case{ved::FixedFont, true}, Case{ved::ProportionalFont, false}}) {
         SCOPED_TRACE(c.command);
         frame->onCommand(c.command);
         EXPECT_EQ(pane->fontFixed(), c.fixed);

@@ -40,9 +40,9 @@ TEST(FileKindTable, KindOfName)
         const char* name;
         int kind;
     } cases[] = {
-        {"PROC", ved::KindZex},       {".profile", ved::KindZex},   {"A.MAS", ved::KindMas},
-        {"A.DAT", ved::KindDat},      {"A.FTM", ved::KindFtm},      {"A.ZEX", ved::KindZex},
-        {"a.zex", ved::KindOther},    {"A.ZEXX", ved::KindZex},     {"dir.v1/A.TXT", ved::KindOther},
+        {"PROC", ved::KindZex},    {".profile", ved::KindZex}, {"A.MAS", ved::KindMas},
+        {"A.DAT", ved::KindDat},   {"A.FTM", ved::KindFtm},    {"A.ZEX", ved::KindZex},
+        {"a.zex", ved::KindOther}, {"A.ZEXX", ved::KindZex},   {"dir.v1/A.TXT", ved::KindOther},
         {"X.Y.MAS", ved::KindMas},
     };
     for (const Case& c : cases)
@@ -77,8 +77,7 @@ TEST(FileKindTable, SampleFilesFitTheirKindsLineLimit)
         int number = 0;
         for (const QByteArray& line : file.readAll().split('\n')) {
             ++number;
-            EXPECT_LE(QByteArray(line).replace("\r", "").size(), limit)
-                << name.toStdString() << " line " << number;
+            EXPECT_LE(QByteArray(line).replace("\r", "").size(), limit) << name.toStdString() << " line " << number;
         }
     }
 }

@@ -185,13 +185,27 @@ TEST(ReplaceAllInText, EveryMatchInOneStep)
         int steps;
         EditorTextPos caret;
     } cases[] = {
-        {"every line from the first", {"abc x", "none", "ABC abc"}, "abc", "yz", false, 3,
-         {"yz x", "none", "yz yz"}, 1, {2, 5}},
+        {"every line from the first",
+         {"abc x", "none", "ABC abc"},
+         "abc",
+         "yz",
+         false,
+         3,
+         {"yz x", "none", "yz yz"},
+         1,
+         {2, 5}},
         {"match case", {"abc x", "ABC abc"}, "abc", "yz", true, 2, {"yz x", "ABC yz"}, 1, {1, 6}},
         {"the search goes on after the text put in", {"aaa"}, "a", "aa", false, 3, {"aaaaaa"}, 1, {0, 6}},
         {"matches do not overlap", {"aaaa a"}, "aa", "b", false, 2, {"bb a"}, 1, {0, 2}},
-        {"a replaced line keeps its tabs as blanks, others keep them", {"\tab", "\tcd"}, "ab", "X", false, 1,
-         {"        X", "\tcd"}, 1, {0, 9}},
+        {"a replaced line keeps its tabs as blanks, others keep them",
+         {"\tab", "\tcd"},
+         "ab",
+         "X",
+         false,
+         1,
+         {"        X", "\tcd"},
+         1,
+         {0, 9}},
         {"nothing found changes nothing", {"abc"}, "zz", "y", false, 0, {"abc"}, 0, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -279,7 +293,7 @@ TEST(EditorDialogs, EveryLabelWithAMnemonicLeadsToItsField)
     struct Case {
         const char* what;
         std::unique_ptr<QDialog> dialog;
-        QString label;   // a label whose mnemonic is pressed
+        QString label;  // a label whose mnemonic is pressed
         QChar letter;
     };
     Case cases[] = {

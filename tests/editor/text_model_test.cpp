@@ -179,8 +179,12 @@ TEST(TextModelTest, PasteSplitsAtCrLf)
         {"one piece leaves the caret", "ab", {0, 1}, "xy", "axyb", {0, 1}},
         {"ending in CR LF", "ab", {0, 1}, "x\r\n", "ax\r\nb", {1, 0}},
         {"a CR alone stays in the line", "ab", {0, 1}, "x\ry", "ax\ryb", {0, 1}},
-        {"a line longer than the old paste buffer", "ab", {0, 2}, "1\r\n" + longLine + "\r\n2",
-         "ab1\r\n" + longLine + "\r\n2", {2, 1}},
+        {"a line longer than the old paste buffer",
+         "ab",
+         {0, 2},
+         "1\r\n" + longLine + "\r\n2",
+         "ab1\r\n" + longLine + "\r\n2",
+         {2, 1}},
         {"text ends at a NUL", "ab", {0, 0}, std::string("x\0y", 3), "xab", {0, 0}},
     };
     for (const auto& c : cases) {
@@ -202,7 +206,7 @@ TEST(TextModelTest, UndoTakesBackTheLastStepAndRedoes)
 {
     struct Case {
         const char* name;
-        CTextPos caret;   // before the step; the anchor too unless anchor is given
+        CTextPos caret;  // before the step; the anchor too unless anchor is given
         CTextPos anchor;
         std::function<void(ModelFixture&)> change;
         std::string changed;
@@ -224,46 +228,65 @@ TEST(TextModelTest, UndoTakesBackTheLastStepAndRedoes)
     const std::string text = "abc\r\ndef\r\nghi";
     const std::vector<Case> cases = {
         {"cut", {2, 1}, {0, 1}, [](ModelFixture& f) { f.model.Cut(); }, "ahi"},
-        {"delete key over a selection", {0, 3}, {0, 0}, [](ModelFixture& f) { f.model.DeleteSelection(); },
+        {"delete key over a selection",
+         {0, 3},
+         {0, 0},
+         [](ModelFixture& f) { f.model.DeleteSelection(); },
          "\r\ndef\r\nghi"},
         {"a word typed", {1, 1}, {1, 1}, typing("XYZ"), "abc\r\ndXYZef\r\nghi"},
-        {"typing over a selection with the characters after it", {1, 2}, {0, 2}, typing("XY"),
-         "abXYf\r\nghi"},
+        {"typing over a selection with the characters after it", {1, 2}, {0, 2}, typing("XY"), "abXYf\r\nghi"},
         {"typing with line breaks", {0, 3}, {0, 3}, typing("\rxy\rz"), "abc\r\nxy\r\nz\r\ndef\r\nghi"},
         {"a line break at column 0", {1, 0}, {1, 0}, typing("\r"), "abc\r\n\r\ndef\r\nghi"},
         {"a tab typed", {0, 1}, {0, 1}, typing("\t"), "a       bc\r\ndef\r\nghi"},
         {"backspaces over a line join", {1, 2}, {1, 2}, typing("\b\b\b\b"), "abf\r\nghi"},
         {"typing then backspacing over it and beyond", {1, 1}, {1, 1}, typing("XY\b\b\bZ"), "abc\r\nZef\r\nghi"},
         {"deletes over a line end", {0, 2}, {0, 2}, deletes(3), "abef\r\nghi"},
-        {"typing then deleting after it", {1, 0}, {1, 0},
+        {"typing then deleting after it",
+         {1, 0},
+         {1, 0},
          [&](ModelFixture& f) {
              typing("X")(f);
              deletes(2)(f);
          },
          "abc\r\nXf\r\nghi"},
-        {"overwrite", {1, 1}, {1, 1},
+        {"overwrite",
+         {1, 1},
+         {1, 1},
          [&](ModelFixture& f) {
              f.model.setInsertMode(false);
              typing("XYZW")(f);
          },
          "abc\r\ndXYZW\r\nghi"},
-        {"paste over a selection", {1, 3}, {0, 1},
+        {"paste over a selection",
+         {1, 3},
+         {0, 1},
          [](ModelFixture& f) {
              f.clipboard.held = "1\r\n2";
              f.model.Paste();
          },
          "a1\r\n2\r\nghi"},
-        {"text inserted", {2, 0}, {2, 0}, [](ModelFixture& f) { f.model.InsertText("--"); },
-         "abc\r\ndef\r\n--ghi"},
-        {"lines replaced", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 2, {"x", "y", "z"}); },
+        {"text inserted", {2, 0}, {2, 0}, [](ModelFixture& f) { f.model.InsertText("--"); }, "abc\r\ndef\r\n--ghi"},
+        {"lines replaced",
+         {0, 0},
+         {0, 0},
+         [](ModelFixture& f) {
+             f.model.ReplaceLines(1, 2, {"x", "y", "z"});
+         },
          "abc\r\nx\r\ny\r\nz"},
-        {"lines put in before a line", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 0, {"new"}); },
+        {"lines put in before a line",
+         {0, 0},
+         {0, 0},
+         [](ModelFixture& f) { f.model.ReplaceLines(1, 0, {"new"}); },
          "abc\r\nnew\r\ndef\r\nghi"},
-        {"lines put in after the last", {0, 0}, {0, 0},
-         [](ModelFixture& f) { f.model.ReplaceLines(3, 0, {"x", "y"}); }, text + "\r\nx\r\ny"},
+        {"lines put in after the last",
+         {0, 0},
+         {0, 0},
+         [](ModelFixture& f) {
+             f.model.ReplaceLines(3, 0, {"x", "y"});
+         },
+         text + "\r\nx\r\ny"},
         {"lines taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(0, 2, {}); }, "ghi"},
-        {"the last lines taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 2, {}); },
-         "abc"},
+        {"the last lines taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(1, 2, {}); }, "abc"},
         {"every line taken out", {0, 0}, {0, 0}, [](ModelFixture& f) { f.model.ReplaceLines(0, 3, {}); }, ""},
     };
     for (const auto& c : cases) {
@@ -333,8 +356,16 @@ TEST(TextModelTest, DisplayOnlyModelBeepsAndChangesNothing)
         {"enter", [](TextModel& m) { m.OnChar(13); }},
         {"backspace", [](TextModel& m) { m.OnChar(8); }},
         {"delete", [](TextModel& m) { m.DeleteAtCaret(); }},
-        {"delete selection", [](TextModel& m) { m.SetSelection({1, 1}, {0, 1}); m.DeleteSelection(); }},
-        {"cut", [](TextModel& m) { m.SetSelection({1, 1}, {0, 1}); EXPECT_FALSE(m.Cut()); }},
+        {"delete selection",
+         [](TextModel& m) {
+             m.SetSelection({1, 1}, {0, 1});
+             m.DeleteSelection();
+         }},
+        {"cut",
+         [](TextModel& m) {
+             m.SetSelection({1, 1}, {0, 1});
+             EXPECT_FALSE(m.Cut());
+         }},
         {"paste", [](TextModel& m) { EXPECT_FALSE(m.Paste()); }},
         {"insert text", [](TextModel& m) { EXPECT_FALSE(m.InsertText("zz")); }},
     };

@@ -36,7 +36,8 @@ bool mentions(const std::string& text, const std::string& part)
 // have opened it.
 void releaseReader(const fs::path& pipe)
 {
-    if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+        ::close(fd);
 }
 
 mode_t typeOf(const fs::path& path)
@@ -49,7 +50,8 @@ class EngineFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     }
 
     // A report of the sample sales written to the printer file at path.
@@ -98,7 +100,8 @@ TEST_F(EngineFilesTest, AFailedPrinterFileIsReportedAndLeavesTheEarlierFile)
 {
     const Outcome full = printTo("/dev/full");
     EXPECT_NE(full.status, 0) << full.output;
-    EXPECT_TRUE(mentions(full.output, "(ZOL10610) PRINTER FILE CANNOT BE WRITTEN: cannot write /dev/full")) << full.output;
+    EXPECT_TRUE(mentions(full.output, "(ZOL10610) PRINTER FILE CANNOT BE WRITTEN: cannot write /dev/full"))
+        << full.output;
     EXPECT_EQ(typeOf("/dev/full"), S_IFCHR);
 
     const fs::path file = engine_.directory() / "REPORT.PRN";
@@ -130,15 +133,16 @@ TEST_F(EngineFilesTest, AReaderThatStopsEarlyFailsTheWriteWithoutKillingTheEngin
     std::string received;
     std::thread reader([&] {
         const int fd = ::open(pipe.c_str(), O_RDONLY);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         std::array<char, 100> buffer{};
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got > 0) received.assign(buffer.data(), static_cast<size_t>(got));
+        if (got > 0)
+            received.assign(buffer.data(), static_cast<size_t>(got));
         ::close(fd);
     });
     // A report of some 76 KB, more than a pipe holds.
-    const Outcome cut = engine_.run({"FILEDEF OFFLINE DISK " + pipe.string(), "SET PRINT = OFFLINE",
-                                     "TABLE FILE SALES",
+    const Outcome cut = engine_.run({"FILEDEF OFFLINE DISK " + pipe.string(), "SET PRINT = OFFLINE", "TABLE FILE SALES",
                                      "PRINT UNITS UNIT_PRICE STORE_CODE CATEGORY RETURNS REVENUE NET_REVENUE",
                                      "CITY PRODUCT SALE_DATE", "BY REGION BY CITY BY SALE_DATE BY PRODUCT", "END"});
     releaseReader(pipe);
@@ -146,7 +150,8 @@ TEST_F(EngineFilesTest, AReaderThatStopsEarlyFailsTheWriteWithoutKillingTheEngin
     EXPECT_FALSE(received.empty());
     ASSERT_TRUE(cut.exited) << cut.output;
     EXPECT_NE(cut.status, 0) << cut.output;
-    EXPECT_TRUE(mentions(cut.output, "PRINTER FILE CANNOT BE WRITTEN") || mentions(cut.output, "REPORT LINE NOT WRITTEN"))
+    EXPECT_TRUE(mentions(cut.output, "PRINTER FILE CANNOT BE WRITTEN") ||
+                mentions(cut.output, "REPORT LINE NOT WRITTEN"))
         << cut.output;
     EXPECT_TRUE(mentions(cut.output, pipe.string())) << cut.output;
     EXPECT_EQ(typeOf(pipe), S_IFIFO);
@@ -159,7 +164,8 @@ TEST_F(EngineFilesTest, AReaderThatStopsEarlyFailsTheWriteWithoutKillingTheEngin
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, (engine_.directory() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (engine_.directory() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addchdir_np(&actions, engine_.directory().c_str());
     const std::string program = (fs::path(ZOLVA_BINDIR) / "zavize").string();
     const std::string zolpath = std::string("ZOLPATH=") + ZOLVA_EXAMPLES;
@@ -187,7 +193,8 @@ TEST_F(EngineFilesTest, DataFilesOfEveryShapeAreReadWhole)
     {
         std::string sales = slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM");
         for (char& c : sales)
-            if (c == '\n') c = '\r';
+            if (c == '\n')
+                c = '\r';
         std::ofstream(engine_.directory() / "CR.FTM", std::ios::binary) << sales;
     }
     struct Case {
@@ -200,25 +207,32 @@ TEST_F(EngineFilesTest, DataFilesOfEveryShapeAreReadWhole)
         {"one segment and a cross-referenced one",
          {"FILEDEF STAFF DISK " + records + "/STAFF.FTM", "TABLE FILE STAFF", "PRINT LAST_NAME JOB_DESC BY EMP_ID",
           "END"},
-         {"RECORDS=         4", "10001   Sowerby          Bookkeeper", "10002   Pratt\n", "10004   Lindqvist        Clerk"},
+         {"RECORDS=         4", "10001   Sowerby          Bookkeeper", "10002   Pratt\n",
+          "10004   Lindqvist        Clerk"},
          ""},
         {"RECTYPE printed",
          {"TABLE FILE EMPLOYEE", "PRINT EMP_ID EMPLOYEE.RECTYPE", "IF RECORDLIMIT EQ 3", "END"},
          {"RECORDS=         3", " 10013     E\n", " 10072     E\n"},
          ""},
-        {"RECTYPE sorted on", {"TABLE FILE EMPLOYEE", "COUNT EMP_ID BY EMPLOYEE.RECTYPE", "END"},
-         {"RECORDS=        42"}, ""},
-        {"lone CR line ends", {"FILEDEF SALES DISK CR.FTM", "TABLE FILE SALES", "COUNT REGION BY CATEGORY", "END"},
-         {"RECORDS=       432"}, ""},
-        {"no line ends", {"FILEDEF SALES DISK /dev/zero", "TABLE FILE SALES", "COUNT REGION", "IF READLIMIT EQ 3000",
-                          "END"},
-         {"RECORDS=      3000"}, "(ZOL10558) RECORD LONGER THAN ITS LENGTH IS CUT THERE, RECORD NUMBER 1, LENGTH 55"},
+        {"RECTYPE sorted on",
+         {"TABLE FILE EMPLOYEE", "COUNT EMP_ID BY EMPLOYEE.RECTYPE", "END"},
+         {"RECORDS=        42"},
+         ""},
+        {"lone CR line ends",
+         {"FILEDEF SALES DISK CR.FTM", "TABLE FILE SALES", "COUNT REGION BY CATEGORY", "END"},
+         {"RECORDS=       432"},
+         ""},
+        {"no line ends",
+         {"FILEDEF SALES DISK /dev/zero", "TABLE FILE SALES", "COUNT REGION", "IF READLIMIT EQ 3000", "END"},
+         {"RECORDS=      3000"},
+         "(ZOL10558) RECORD LONGER THAN ITS LENGTH IS CUT THERE, RECORD NUMBER 1, LENGTH 55"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = engine_.run(c.lines);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
-        for (const std::string& part : c.shown) EXPECT_TRUE(mentions(outcome.output, part)) << part << "\n" << outcome.output;
+        for (const std::string& part : c.shown)
+            EXPECT_TRUE(mentions(outcome.output, part)) << part << "\n" << outcome.output;
         EXPECT_FALSE(mentions(outcome.output, "(ZOL10553)")) << outcome.output;
         if (!c.message.empty()) {
             EXPECT_TRUE(mentions(outcome.output, c.message)) << outcome.output;
@@ -251,10 +265,12 @@ TEST_F(EngineFilesTest, AKilledRunLeavesNoWorkFile)
     std::vector<std::string> environment{"ZOLPATH=" + std::string(ZOLVA_EXAMPLES), "TEMP=" + temp.string()};
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string v = *variable;
-        if (v.rfind("ZOLPATH=", 0) != 0 && v.rfind("TEMP=", 0) != 0) environment.push_back(v);
+        if (v.rfind("ZOLPATH=", 0) != 0 && v.rfind("TEMP=", 0) != 0)
+            environment.push_back(v);
     }
     std::vector<char*> envp;
-    for (auto& variable : environment) envp.push_back(variable.data());
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
     envp.push_back(nullptr);
     const fs::path program = fs::path(ZOLVA_BINDIR) / "zavize";
     const fs::path privateDir = temp / ("zolva-" + std::to_string(::geteuid()));
@@ -281,9 +297,11 @@ TEST_F(EngineFilesTest, AKilledRunLeavesNoWorkFile)
             std::error_code ignored;
             for (const auto& entry : fs::directory_iterator(fds, ignored)) {
                 const std::string target = fs::read_symlink(entry.path(), ignored).string();
-                if (mentions(target, "zolwork") && mentions(target, "(deleted)")) working = true;
+                if (mentions(target, "zolwork") && mentions(target, "(deleted)"))
+                    working = true;
             }
-            if (!working) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!working)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(pid, signal);
         int status = 0;
@@ -291,7 +309,8 @@ TEST_F(EngineFilesTest, AKilledRunLeavesNoWorkFile)
         ASSERT_TRUE(working) << "the run made no work file";
         EXPECT_TRUE(WIFSIGNALED(status));
         ASSERT_TRUE(fs::is_directory(privateDir));
-        for (const auto& entry : fs::directory_iterator(privateDir)) ADD_FAILURE() << "left behind: " << entry.path();
+        for (const auto& entry : fs::directory_iterator(privateDir))
+            ADD_FAILURE() << "left behind: " << entry.path();
     }
 }
 

@@ -32,7 +32,8 @@ inline std::vector<std::string> linesOf(const std::string& text)
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -43,7 +44,8 @@ inline std::vector<std::string> wordsOf(const std::string& line)
 {
     std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;)
+        words.push_back(word);
     return words;
 }
 
@@ -54,7 +56,8 @@ inline std::vector<std::string> messagesOf(const std::string& output)
     std::vector<std::string> messages;
     for (const std::string& line : linesOf(output)) {
         const size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos && line.compare(start, 4, "(ZOL") == 0) messages.push_back(line.substr(start));
+        if (start != std::string::npos && line.compare(start, 4, "(ZOL") == 0)
+            messages.push_back(line.substr(start));
     }
     return messages;
 }
@@ -71,8 +74,8 @@ class EngineRun {
 public:
     EngineRun()
         : program_(fs::path(ZOLVA_BINDIR) / "zavize"),
-          root_(fs::temp_directory_path() / ("zolva-run-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter()++)))
+          root_(fs::temp_directory_path() /
+                ("zolva-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)))
     {
         fs::remove_all(root_);
         fs::create_directories(root_);
@@ -89,7 +92,8 @@ public:
     {
         {
             std::ofstream out(root_ / "P.ZEX", std::ios::binary);
-            for (const std::string& line : lines) out << line << "\n";
+            for (const std::string& line : lines)
+                out << line << "\n";
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -100,10 +104,12 @@ public:
         posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp(*variable, "ZOLPATH=", 8) != 0) environment.emplace_back(*variable);
+            if (std::strncmp(*variable, "ZOLPATH=", 8) != 0)
+                environment.emplace_back(*variable);
         environment.push_back(std::string("ZOLPATH=") + ZOLVA_EXAMPLES);
         std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
+        for (auto& variable : environment)
+            envp.push_back(variable.data());
         envp.push_back(nullptr);
         std::string programPath = program_.string();
         std::string procedure = "P.ZEX";
@@ -112,7 +118,8 @@ public:
         Outcome outcome;
         const int started = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (started != 0) return outcome;
+        if (started != 0)
+            return outcome;
         int status = 0;
         ::waitpid(pid, &status, 0);
         outcome.exited = WIFEXITED(status);

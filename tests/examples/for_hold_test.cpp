@@ -34,8 +34,8 @@ std::vector<std::vector<std::string>> printedRows(const std::string& output)
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : linesOf(output)) {
         const std::vector<std::string> words = wordsOf(line);
-        if (words.size() == 3 && (words[0] == "Sales" || words[0] == "Service" || words[0] == "Costs" ||
-                                  words[0] == "Net"))
+        if (words.size() == 3 &&
+            (words[0] == "Sales" || words[0] == "Service" || words[0] == "Costs" || words[0] == "Net"))
             rows.push_back(words);
     }
     return rows;

@@ -19,8 +19,8 @@ using namespace zolva::examples;
 namespace {
 
 using zolva::engine::testing::centsText;
-using zolva::engine::testing::LedgerEntry;
 using zolva::engine::testing::ledgerEntries;
+using zolva::engine::testing::LedgerEntry;
 
 std::string quarterOf(const LedgerEntry& e)
 {
@@ -28,15 +28,18 @@ std::string quarterOf(const LedgerEntry& e)
 }
 
 // The lines of a report that start with the given row text (after the BY value, if any).
-std::vector<std::vector<std::string>> rowsNamed(const std::string& output, const std::string& text, bool withValues = false)
+std::vector<std::vector<std::string>> rowsNamed(const std::string& output, const std::string& text,
+                                                bool withValues = false)
 {
     std::vector<std::vector<std::string>> rows;
     for (std::string line : linesOf(output)) {
         line += " ";
         const size_t at = line.find(" " + text + " ");
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos)
+            continue;
         std::vector<std::string> words = wordsOf(line.substr(at + text.size() + 1));
-        if (!withValues || !words.empty()) rows.push_back(std::move(words));
+        if (!withValues || !words.empty())
+            rows.push_back(std::move(words));
     }
     return rows;
 }
@@ -51,22 +54,26 @@ Outcome runIn(EngineRun& engine, const std::vector<std::string>& lines)
     const std::string kept = old != nullptr ? old : "";
     setenv("TEMP", temp.c_str(), 1);
     Outcome outcome = engine.run(lines);
-    if (old != nullptr) setenv("TEMP", kept.c_str(), 1);
-    else unsetenv("TEMP");
+    if (old != nullptr)
+        setenv("TEMP", kept.c_str(), 1);
+    else
+        unsetenv("TEMP");
     return outcome;
 }
 
 bool rowFileLeft(const EngineRun& engine)
 {
     for (const auto& e : fs::recursive_directory_iterator(engine.directory() / "tmp"))
-        if (e.path().filename().string().rfind("ZOLSML", 0) == 0) return true;
+        if (e.path().filename().string().rfind("ZOLSML", 0) == 0)
+            return true;
     return false;
 }
 
 TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "BALANCE.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_FALSE(rowFileLeft(engine));
@@ -76,13 +83,18 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
     std::map<std::string, std::map<std::string, bool>> has;
     for (const LedgerEntry& e : ledgerEntries()) {
         auto& q = sums[e.branch][quarterOf(e)];
-        const std::string row = e.account == "4010" ? "Sales" : e.account == "4020" ? "Service"
-                              : e.account[0] == '5' && e.account[1] == '0' && e.account[3] == '0' ? "Purchases"
-                              : e.account >= "6000" && e.account <= "6999" ? "Overheads" : "";
+        const std::string row = e.account == "4010"                                                 ? "Sales"
+                                : e.account == "4020"                                               ? "Service"
+                                : e.account[0] == '5' && e.account[1] == '0' && e.account[3] == '0' ? "Purchases"
+                                : e.account >= "6000" && e.account <= "6999"                        ? "Overheads"
+                                                                                                    : "";
         q[row] += e.cents;
         has[e.branch][row] = true;
-        const std::string all = e.account == "4010" ? "Sales" : e.account == "4020" ? "Service"
-                              : e.account == "6010" || (e.account[0] == '5' && e.account[1] == '0' && e.account[3] == '0') ? "Costs" : "";
+        const std::string all =
+            e.account == "4010"                                                                          ? "Sales"
+            : e.account == "4020"                                                                        ? "Service"
+            : e.account == "6010" || (e.account[0] == '5' && e.account[1] == '0' && e.account[3] == '0') ? "Costs"
+                                                                                                         : "";
         totals[all] += e.cents;
         quantities[all] += e.quantity;
     }
@@ -114,7 +126,8 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
     EXPECT_EQ(posted, slurp(fs::path(ZOLVA_EXAMPLES) / "BALPOST.FTM"));
     const auto records = linesOf(posted);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[0], "SALES       ,      " + centsText(totals["Sales"]) + ",  " + std::to_string(quantities["Sales"]) + ",$");
+    EXPECT_EQ(records[0],
+              "SALES       ,      " + centsText(totals["Sales"]) + ",  " + std::to_string(quantities["Sales"]) + ",$");
     const long net = totals["Sales"] + totals["Service"] - totals["Costs"];
     EXPECT_NE(records[3].find("NET         ,      " + centsText(net) + ","), std::string::npos) << records[3];
     // POST numbers carry no edit characters that the pick-up would split.
@@ -125,13 +138,16 @@ TEST(ForReportsTest, BalanceFiguresAreTheLedgersSums)
 TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PICKUP.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     long sales = 0, service = 0, salesQty = 0, serviceQty = 0;
     for (const LedgerEntry& e : ledgerEntries()) {
-        if (e.account == "4010") sales += e.cents, salesQty += e.quantity;
-        if (e.account == "4020") service += e.cents, serviceQty += e.quantity;
+        if (e.account == "4010")
+            sales += e.cents, salesQty += e.quantity;
+        if (e.account == "4020")
+            service += e.cents, serviceQty += e.quantity;
     }
     const auto row = [&](const std::string& text) {
         const auto r = rowsNamed(outcome.output, text);
@@ -142,13 +158,15 @@ TEST(ForReportsTest, PickupTakesThePostedRowsAndSumsThem)
     EXPECT_EQ(row("Income posted"),
               (std::vector<std::string>{centsText(sales + service), std::to_string(salesQty + serviceQty)}));
     EXPECT_EQ(row("Sales budget"), (std::vector<std::string>{"750000.00", "15000"}));
-    EXPECT_EQ(row("Over budget"), (std::vector<std::string>{centsText(sales - 75000000), std::to_string(salesQty - 15000)}));
+    EXPECT_EQ(row("Over budget"),
+              (std::vector<std::string>{centsText(sales - 75000000), std::to_string(salesQty - 15000)}));
 }
 
 TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     {
         std::ofstream(engine.directory() / "NODOLLAR.FTM") << "SALES       ,   1.00,  2,\n";
     }
@@ -167,7 +185,9 @@ TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
         {"a pick-up record without $",
          {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "FOR ACCOUNT", "DATA PICKUP FROM NODOLLAR SALES", "END"},
          "(ZOL147)"},
-        {"POST TO a path", {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 POST TO /tmp/X", "END"}, "(ZOL403)"},
+        {"POST TO a path",
+         {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 POST TO /tmp/X", "END"},
+         "(ZOL403)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,12 +200,12 @@ TEST(ForReportsTest, RefusedRequestsSayWhyAndLeaveNoFile)
     }
 }
 
-
 // The report line of a row, from the first line that holds its text.
 std::string lineOf(const std::string& output, const std::string& text)
 {
     for (const std::string& line : linesOf(output))
-        if ((line + " ").find(" " + text + " ") != std::string::npos) return line;
+        if ((line + " ").find(" " + text + " ") != std::string::npos)
+            return line;
     return {};
 }
 
@@ -194,9 +214,11 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::string& line, char c)
 {
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != c) continue;
+        if (line[i] != c)
+            continue;
         size_t j = i;
-        while (j + 1 < line.size() && line[j + 1] == c) ++j;
+        while (j + 1 < line.size() && line[j + 1] == c)
+            ++j;
         runs.emplace_back(i, j);
         i = j;
     }
@@ -206,19 +228,21 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::string& line, char c)
 TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A FORMAT wide enough for any probe value, and a column right after another: each
     // column keeps its own span (the bar under it ends where its values end).
-    const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY/P5 AMOUNT/P9.2", "FOR ACCOUNT",
-                                           "4020 AS 'Service' LABEL SERV OVER BAR OVER",
-                                           "RECAP BIG(2)/D12.2 = 1000000; AS 'Big' OVER",
-                                           "RECAP SOME(2,99) = 1; AS 'Some'", "END"});
+    const Outcome outcome =
+        runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY/P5 AMOUNT/P9.2", "FOR ACCOUNT",
+                       "4020 AS 'Service' LABEL SERV OVER BAR OVER", "RECAP BIG(2)/D12.2 = 1000000; AS 'Big' OVER",
+                       "RECAP SOME(2,99) = 1; AS 'Some'", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const std::string values = lineOf(outcome.output, "Service");
     const std::string bar = [&] {
         const auto lines = linesOf(outcome.output);
         for (size_t i = 0; i + 1 < lines.size(); ++i)
-            if (lines[i] == values) return lines[i + 1];
+            if (lines[i] == values)
+                return lines[i + 1];
         return std::string();
     }();
     const auto dashes = runsOf(bar, '-');
@@ -233,19 +257,20 @@ TEST(ForReportsTest, BarsAndOwnFormatsFollowTheColumnSpans)
     const std::string big = lineOf(outcome.output, "Big");
     ASSERT_FALSE(big.empty()) << outcome.output;
     EXPECT_EQ(big.substr(dashes[1].first, dashes[1].second - dashes[1].first + 1),
-              std::string(dashes[1].second - dashes[1].first + 1, '*')) << big;
+              std::string(dashes[1].second - dashes[1].first + 1, '*'))
+        << big;
     // A column list past the last column computes up to the last: columns 2 and 3 only.
     const auto some = wordsOf(lineOf(outcome.output, "Some"));
     EXPECT_EQ(some, (std::vector<std::string>{"Some", "1", "1.00"})) << lineOf(outcome.output, "Some");
 }
 
-
 TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
-    const Outcome outcome = runIn(engine, {"SET LINES = 12", "TABLE FILE LEDGER", "SUM AMOUNT", "BY BRANCH", "FOR ACCOUNT",
-                                           "4010 AS 'Sales' OVER 4020 AS 'Service' OVER BAR OVER",
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
+    const Outcome outcome = runIn(engine, {"SET LINES = 12", "TABLE FILE LEDGER", "SUM AMOUNT", "BY BRANCH",
+                                           "FOR ACCOUNT", "4010 AS 'Sales' OVER 4020 AS 'Service' OVER BAR OVER",
                                            "5010 AS 'Purchases' OVER 6010 AS 'Overheads'", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     // The first values line under each page's heading starts with a branch, and the report
@@ -253,12 +278,15 @@ TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
     const auto lines = linesOf(outcome.output);
     int pages = 0;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].find("-----") == std::string::npos || lines[i].find_first_not_of(" -") != std::string::npos) continue;
-        if (i > 0 && lines[i - 1].find("BRANCH") == std::string::npos) continue;
+        if (lines[i].find("-----") == std::string::npos || lines[i].find_first_not_of(" -") != std::string::npos)
+            continue;
+        if (i > 0 && lines[i - 1].find("BRANCH") == std::string::npos)
+            continue;
         ++pages;
         // The first line with values (a bar line may come before it).
         size_t j = i + 1;
-        while (j < lines.size() && lines[j].find_first_not_of(" -") == std::string::npos) ++j;
+        while (j < lines.size() && lines[j].find_first_not_of(" -") == std::string::npos)
+            ++j;
         ASSERT_LT(j, lines.size());
         const auto words = wordsOf(lines[j]);
         EXPECT_TRUE(words[0] == "HARBOUR" || words[0] == "MARKET" || words[0] == "STATION") << lines[j];
@@ -268,11 +296,11 @@ TEST(ForReportsTest, EachPageShowsTheSortFieldAboveTheForField)
     EXPECT_NE(outcome.output.find("STATION", lastPage), std::string::npos) << outcome.output;
 }
 
-
 TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     // A reformatted column carries a value that is not printed: the DATA values skip it.
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT/P20.2 QUANTITY", "FOR ACCOUNT",
                                            "4010 OVER DATA 1.5, 2, $ AS 'Given' OVER DATA 7, $ AS 'Wrap' OVER",
@@ -284,17 +312,18 @@ TEST(ForReportsTest, DataValuesGoToThePrintedColumnsInTurn)
     EXPECT_EQ(wordsOf(lineOf(outcome.output, "Twice")), (std::vector<std::string>{"Twice", "3.00", "4"}));
 }
 
-
 TEST(ForReportsTest, TheColumnTotalTakesEveryDataRow)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     const Outcome outcome = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "4010 AS 'Sales' OVER",
                                            "4020 AS 'Service'", "ON TABLE COLUMN-TOTAL", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     long total = 0;
     for (const LedgerEntry& e : ledgerEntries())
-        if (e.account == "4010" || e.account == "4020") total += e.cents;
+        if (e.account == "4010" || e.account == "4020")
+            total += e.cents;
     const std::string tail = outcome.output.substr(outcome.output.find("TOTAL"));
     EXPECT_NE(tail.find(centsText(total)), std::string::npos) << outcome.output;
 }

@@ -97,11 +97,11 @@ std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
 TEST_F(HeldRoundTripTest, AReportOnAHeldFileGivesTheReportsFiguresBack)
 {
     const std::vector<std::string> columns = {
-        "CODE",          "QTY",          "QTY/I7C",       "QTY/I7L",       "QTY/I7S",        "QTY/I7B",
-        "QTY/I7R",       "QTY/I7CM",     "PRICE",         "PRICE/P12.2CM", "PRICE/P12.2N",   "PRICE/P12.2B",
-        "PRICE/P12.2R",  "PRICE/P12.2S", "PRICE/P12.2%",  "PRICE/P12.2CBM", "BIG",           "BIG/I11S",
-        "RATE",          "RATE/D10.2C",  "RATE/D10.2M",   "RATE/D12.2E",   "RATE/D10.2B",    "SOLD",
-        "MDY",           "ADATE",        "OPT",           "OPT/I5C",       "OPT/I5S",
+        "CODE",         "QTY",          "QTY/I7C",      "QTY/I7L",        "QTY/I7S",      "QTY/I7B",
+        "QTY/I7R",      "QTY/I7CM",     "PRICE",        "PRICE/P12.2CM",  "PRICE/P12.2N", "PRICE/P12.2B",
+        "PRICE/P12.2R", "PRICE/P12.2S", "PRICE/P12.2%", "PRICE/P12.2CBM", "BIG",          "BIG/I11S",
+        "RATE",         "RATE/D10.2C",  "RATE/D10.2M",  "RATE/D12.2E",    "RATE/D10.2B",  "SOLD",
+        "MDY",          "ADATE",        "OPT",          "OPT/I5C",        "OPT/I5S",
     };
     enum class Kind { hold, save, savb, pchold };
     struct Format {
@@ -120,12 +120,13 @@ TEST_F(HeldRoundTripTest, AReportOnAHeldFileGivesTheReportsFiguresBack)
                 fs::remove(engine_.directory() / name);
             Outcome outcome;
             if (format.kind == Kind::hold) {
-                outcome = engine_.run(joined({request("KINDS", column, ""), request("KINDS", column, format.what),
-                                              request("HX", "*", "")}));
+                outcome = engine_.run(joined(
+                    {request("KINDS", column, ""), request("KINDS", column, format.what), request("HX", "*", "")}));
             } else {
                 // The user's master follows the listing of a SAVE or SAVB of the same report.
                 // SAVE and SAVB hold missing values as zeros unless told otherwise.
-                const std::string listed = format.kind == Kind::savb ? "SAVB AS HX MISSING ON" : "SAVE AS LS MISSING ON";
+                const std::string listed =
+                    format.kind == Kind::savb ? "SAVB AS HX MISSING ON" : "SAVE AS LS MISSING ON";
                 outcome = engine_.run(joined({request("KINDS", column, ""), request("KINDS", column, listed),
                                               format.kind == Kind::pchold ? request("KINDS", column, "PCHOLD AS HX")
                                                                           : std::vector<std::string>{}}));
@@ -207,9 +208,9 @@ TEST_F(HeldRoundTripTest, AHeldFileGoesWhereItsFiledefPoints)
         std::ofstream(engine_.directory() / "sub" / "HMX.FTM") << old;
         if (!c.master.empty())
             std::ofstream(engine_.directory() / "HM.MAS") << "FILENAME=HM, SUFFIX=FIX, $\nSEGNAME=HM, SEGTYPE=S0, $\n"
-                                                           << c.master;
-        const Outcome outcome = engine_.run(joined({{c.filedef}, request("KINDS", columns, ""),
-                                                    request("KINDS", columns, c.hold), request("HM", "*", "")}));
+                                                          << c.master;
+        const Outcome outcome = engine_.run(joined(
+            {{c.filedef}, request("KINDS", columns, ""), request("KINDS", columns, c.hold), request("HM", "*", "")}));
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
@@ -230,8 +231,8 @@ TEST_F(HeldRoundTripTest, AFiledefIntoAMissingFolderFailsTheHold)
     for (const auto& [hold, options] : std::vector<std::pair<std::string, std::string>>{
              {"HOLD AS HM", ""}, {"SAVE AS HM", ""}, {"SAVB AS HM", " RECFM F LRECL 20"}}) {
         SCOPED_TRACE(hold);
-        const Outcome outcome = engine_.run(joined(
-            {{"FILEDEF HM DISK nowhere/HMX.FTM" + options}, request("KINDS", "CODE QTY PRICE SOLD", hold)}));
+        const Outcome outcome = engine_.run(
+            joined({{"FILEDEF HM DISK nowhere/HMX.FTM" + options}, request("KINDS", "CODE QTY PRICE SOLD", hold)}));
         EXPECT_TRUE(outcome.exited);
         EXPECT_NE(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(hasMessageNumber(outcome, "350")) << outcome.output;

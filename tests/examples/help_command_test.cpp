@@ -15,7 +15,8 @@ namespace {
 TEST(HelpCommand, ShowsTextsAndMessages)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     const std::string help = slurp(fs::path(ZOLVA_EXAMPLES) / "HELP.HLP");
     const std::string blanks = slurp(fs::path(ZOLVA_FIXTURES) / "help" / "BLANKS.HLP");
     struct Case {
@@ -28,9 +29,12 @@ TEST(HelpCommand, ShowsTextsAndMessages)
         {"HELP alone: HELP.HLP along ZOLPATH, its blank lines kept", {"HELP"}, help, 0},
         {"a help file of a FILEDEF",
          {"FILEDEF TEXT DISK " + (fs::path(ZOLVA_FIXTURES) / "help" / "BLANKS.HLP").string(), "help text"},
-         blanks, 0},
+         blanks,
+         0},
         {"a message by number", {"HELP 158"}, "(ZOL158) HELP FILE NOT FOUND OR EMPTY\n", 0},
-        {"a missing file", {"HELP NOSUCH", "-TYPE GOES ON"}, "(ZOL158) HELP FILE NOT FOUND OR EMPTY: NOSUCH\nGOES ON\n",
+        {"a missing file",
+         {"HELP NOSUCH", "-TYPE GOES ON"},
+         "(ZOL158) HELP FILE NOT FOUND OR EMPTY: NOSUCH\nGOES ON\n",
          1},
     };
     for (const Case& c : cases) {

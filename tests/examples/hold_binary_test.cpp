@@ -32,7 +32,7 @@ struct Format {
     const char* type;
 };
 const std::vector<Format> kFormats = {
-    {"DBASE2", "D2", "DBF"}, {"DBASE", "D3", "DBF"}, {"WKS", "WS", "WKS"},  {"WK1", "W1", "WK1"},
+    {"DBASE2", "D2", "DBF"}, {"DBASE", "D3", "DBF"}, {"WKS", "WS", "WKS"},   {"WK1", "W1", "WK1"},
     {"WRK", "WR", "WRK"},    {"WR1", "R1", "WR1"},   {"EXCEL", "XL", "XLS"}, {"SAS", "SA", "sas7bdat"},
     {"SPSS", "SP", "sav"},   {"STATA", "ST", "dta"},
 };
@@ -135,8 +135,8 @@ TEST_F(HoldBinaryTest, EveryBinaryFormatIsReadWithTheReportsFigures)
     // The detail request as the fixed HOLD file holds it: region, date, units, returns, price.
     Rows detail;
     for (const std::string& record : linesOf(slurp(dir() / "HA.FTM")))
-        detail.push_back(figures({record.substr(0, 5), record.substr(5, 10), record.substr(15, 5),
-                                  record.substr(20, 3), record.substr(23, 7)}));
+        detail.push_back(figures({record.substr(0, 5), record.substr(5, 10), record.substr(15, 5), record.substr(20, 3),
+                                  record.substr(23, 7)}));
     ASSERT_EQ(detail.size(), 8u);
 
     const auto check = [&](char r, const Rows& rows, const std::string& reader) {
@@ -148,7 +148,8 @@ TEST_F(HoldBinaryTest, EveryBinaryFormatIsReadWithTheReportsFigures)
         }
     };
     const auto format = [](const char* word) {
-        return *std::find_if(kFormats.begin(), kFormats.end(), [&](const Format& f) { return std::string(f.word) == word; });
+        return *std::find_if(kFormats.begin(), kFormats.end(),
+                             [&](const Format& f) { return std::string(f.word) == word; });
     };
 
     // dBASE II: no outside reader knows it; our checker of the published layout.
@@ -163,8 +164,11 @@ TEST_F(HoldBinaryTest, EveryBinaryFormatIsReadWithTheReportsFigures)
 
     // LibreOffice: one run for every file it reads, with a profile of its own.
     if (onPath("soffice")) {
-        std::vector<std::string> command = {"soffice", "-env:UserInstallation=file://" + (dir() / "profile").string(),
-                                            "--headless", "--convert-to", "csv", "--outdir", "lo"};
+        std::vector<std::string> command = {
+            "soffice",    "-env:UserInstallation=file://" + (dir() / "profile").string(),
+            "--headless", "--convert-to",
+            "csv",        "--outdir",
+            "lo"};
         std::vector<std::pair<char, std::string>> read;
         for (const char* word : {"DBASE", "WKS", "WK1", "EXCEL"})
             for (const char r : {'A', 'D'}) {
@@ -177,7 +181,7 @@ TEST_F(HoldBinaryTest, EveryBinaryFormatIsReadWithTheReportsFigures)
     }
     // gnumeric: the worksheets it alone reads, and the ACROSS files of the others.
     if (onPath("ssconvert")) {
-        std::vector<std::pair<char, const char*>> files = {{'A', "WRK"}, {'D', "WRK"}, {'A', "WR1"}, {'D', "WR1"},
+        std::vector<std::pair<char, const char*>> files = {{'A', "WRK"}, {'D', "WRK"}, {'A', "WR1"},   {'D', "WR1"},
                                                            {'A', "WKS"}, {'A', "WK1"}, {'A', "EXCEL"}, {'A', "DBASE"}};
         for (const auto& [r, word] : files) {
             const std::string out = "gn-" + name(r, format(word)) + ".csv";
@@ -238,7 +242,8 @@ with open(sys.argv[1], 'w') as out:
     if (onPath("pspp-convert")) {
         for (const char r : {'A', 'D'}) {
             const std::string out = "pspp-" + name(r, format("SPSS")) + ".csv";
-            ASSERT_EQ(runReader({"pspp-convert", file(r, format("SPSS")), out}, dir()), 0) << slurp(dir() / "reader.log");
+            ASSERT_EQ(runReader({"pspp-convert", file(r, format("SPSS")), out}, dir()), 0)
+                << slurp(dir() / "reader.log");
             check(r, splitRows(slurp(dir() / out), ','), "pspp-convert " + name(r, format("SPSS")));
         }
     }

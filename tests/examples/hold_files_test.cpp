@@ -16,15 +16,20 @@ const fs::path kGoldens = fs::path(ZOLVA_FIXTURES) / "hold";
 // Two BY keys and a missing RETURNS (EAST, 4 January).
 std::vector<std::string> detailRequest(const std::string& hold)
 {
-    return {"TABLE FILE SALES", "PRINT UNITS RETURNS UNIT_PRICE CITY", "BY REGION BY SALE_DATE",
-            "IF STORE_CODE EQ E102 OR N302", "IF SALE_DATE LT 19950120", "ON TABLE " + hold, "END"};
+    return {"TABLE FILE SALES",
+            "PRINT UNITS RETURNS UNIT_PRICE CITY",
+            "BY REGION BY SALE_DATE",
+            "IF STORE_CODE EQ E102 OR N302",
+            "IF SALE_DATE LT 19950120",
+            "ON TABLE " + hold,
+            "END"};
 }
 
 // ACROSS with ROW-TOTAL.
 std::vector<std::string> acrossRequest(const std::string& hold)
 {
-    std::vector<std::string> lines = {"TABLE FILE SALES", "SUM UNITS AND REVENUE", "BY REGION ACROSS CATEGORY ROW-TOTAL",
-                                      "IF CATEGORY EQ DESK OR PAPER"};
+    std::vector<std::string> lines = {"TABLE FILE SALES", "SUM UNITS AND REVENUE",
+                                      "BY REGION ACROSS CATEGORY ROW-TOTAL", "IF CATEGORY EQ DESK OR PAPER"};
     if (!hold.empty())
         lines.push_back("ON TABLE " + hold);
     lines.push_back("END");
@@ -98,16 +103,15 @@ TEST_F(HoldFilesTest, EveryTextFormatMatchesItsGoldenFile)
     }
     // The DIF text of 255 characters was cut to a record of 248 that keeps its closing quote.
     EXPECT_NE(outcome.output.find("LINE LENGTH EXCEEDED,LINE WAS TRUNCATED"), std::string::npos);
-    EXPECT_EQ(written(), (std::vector<std::string>{"HA.DIF", "HA.FTM", "HA.MAS", "HA.PRN", "HB.DIF", "HB.PRN",
-                                                  "TX.DIF", "TX.PRN"}));
+    EXPECT_EQ(written(), (std::vector<std::string>{"HA.DIF", "HA.FTM", "HA.MAS", "HA.PRN", "HB.DIF", "HB.PRN", "TX.DIF",
+                                                   "TX.PRN"}));
 }
 
 TEST_F(HoldFilesTest, TheHoldingLineNamesTheFormat)
 {
-    const Outcome outcome = engine_.run(joined({acrossRequest("HOLD AS HB FORMAT DIF"),
-                                                acrossRequest("HOLD AS HB FORMAT COMMA"),
-                                                acrossRequest("HOLD AS TERM FORMAT COMMA"),
-                                                acrossRequest("HOLD AS TERM FORMAT DIF")}));
+    const Outcome outcome =
+        engine_.run(joined({acrossRequest("HOLD AS HB FORMAT DIF"), acrossRequest("HOLD AS HB FORMAT COMMA"),
+                            acrossRequest("HOLD AS TERM FORMAT COMMA"), acrossRequest("HOLD AS TERM FORMAT DIF")}));
     const std::vector<std::string> lines = linesOf(outcome.output);
     std::vector<std::string> holding;
     for (const std::string& line : lines)
@@ -153,11 +157,10 @@ TEST_F(HoldFilesTest, HeldFilesAreReportedOnAgain)
         }
         std::ofstream(engine_.directory() / "PC.MAS") << pc;
     }
-    const Outcome outcome = engine_.run(joined({request("SALES", ""), request("SALES", "HOLD AS HELD"),
-                                                request("HELD", ""), request("SALES", "SAVE AS SV"),
-                                                request("SV", ""), request("SALES", "SAVB AS SB"),
-                                                request("SB", ""), request("SALES", "PCHOLD AS PC"),
-                                                request("PC", "")}));
+    const Outcome outcome =
+        engine_.run(joined({request("SALES", ""), request("SALES", "HOLD AS HELD"), request("HELD", ""),
+                            request("SALES", "SAVE AS SV"), request("SV", ""), request("SALES", "SAVB AS SB"),
+                            request("SB", ""), request("SALES", "PCHOLD AS PC"), request("PC", "")}));
     ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
     // The report lines of each request: its rows of figures, in the order the reports wrote them.
     std::vector<std::vector<std::string>> reports;
@@ -184,9 +187,9 @@ TEST_F(HoldFilesTest, HeldFilesAreReportedOnAgain)
 
 TEST_F(HoldFilesTest, SaveListsTheRecordAndItsDefinition)
 {
-    const Outcome outcome = engine_.run(
-        {"TABLE FILE SALES", "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVE AS SV", "END", "TABLE FILE SALES",
-         "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVB AS SB", "END"});
+    const Outcome outcome =
+        engine_.run({"TABLE FILE SALES", "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVE AS SV", "END",
+                     "TABLE FILE SALES", "SUM UNITS REVENUE", "BY REGION", "ON TABLE SAVB AS SB", "END"});
     const std::string expected =
         " ASCII RECORD NAMED  SV\n"
         "\n"
@@ -210,13 +213,14 @@ TEST_F(HoldFilesTest, AnEmptyAnswerSetWritesEmptyFiles)
     for (const char* stale : {"E.DIF", "E.PRN", "E.FTM"})
         std::ofstream(engine_.directory() / stale) << "stale\n";
     const auto none = [](const std::string& hold) {
-        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "IF REGION EQ NONE",
-                                        "ON TABLE " + hold, "END"};
+        return std::vector<std::string>{"TABLE FILE SALES",  "SUM UNITS",        "BY REGION",
+                                        "IF REGION EQ NONE", "ON TABLE " + hold, "END"};
     };
     const Outcome outcome =
         engine_.run(joined({none("HOLD AS E FORMAT DIF"), none("HOLD AS E FORMAT COMMA"), none("HOLD AS E")}));
-    EXPECT_EQ(file("E.DIF"), "TABLE\n0,1\n\"\"\nVECTORS\n0,2\n\"\"\nTUPLES\n0,0\n\"\"\nLABEL\n1,0\n\"REGION\"\nLABEL\n"
-                             "2,0\n\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nEOD\n");
+    EXPECT_EQ(file("E.DIF"),
+              "TABLE\n0,1\n\"\"\nVECTORS\n0,2\n\"\"\nTUPLES\n0,0\n\"\"\nLABEL\n1,0\n\"REGION\"\nLABEL\n"
+              "2,0\n\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nEOD\n");
     EXPECT_EQ(file("E.PRN"), "");
     EXPECT_EQ(file("E.FTM"), "");
     EXPECT_TRUE(exists("E.MAS"));
@@ -229,10 +233,11 @@ TEST_F(HoldFilesTest, RefusedNamesAndTargetsWriteNothing)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"SAVE AS ../X", "10052"},      {"HOLD AS A/B", "10052"},          {"HOLD AS A.B", "10052"},
-        {"HOLD AS A\\B", "10052"},      {"SAVB FORMAT DIF", "002"},        {"PCHOLD FORMAT WKS", "160"},
-        {"HOLD AS OWN", "10054"},       {"HOLD AS OWN FORMAT COMMA", ""},  {"HOLD AS BLOCKED", "350"},
-        {"HOLD AS BLOCKED FORMAT DIF", "350"},
+        {"SAVE AS ../X", "10052"},  {"HOLD AS A/B", "10052"},
+        {"HOLD AS A.B", "10052"},   {"HOLD AS A\\B", "10052"},
+        {"SAVB FORMAT DIF", "002"}, {"PCHOLD FORMAT WKS", "160"},
+        {"HOLD AS OWN", "10054"},   {"HOLD AS OWN FORMAT COMMA", ""},
+        {"HOLD AS BLOCKED", "350"}, {"HOLD AS BLOCKED FORMAT DIF", "350"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hold);
@@ -261,8 +266,8 @@ TEST_F(HoldFilesTest, RefusedNamesAndTargetsWriteNothing)
 
 TEST_F(HoldFilesTest, AHeldMasterIsReplacedByTheNextHold)
 {
-    const Outcome outcome =
-        engine_.run(joined({acrossRequest("HOLD AS HB"), detailRequest("HOLD AS HB"), {"TABLE FILE HB", "PRINT CITY", "END"}}));
+    const Outcome outcome = engine_.run(
+        joined({acrossRequest("HOLD AS HB"), detailRequest("HOLD AS HB"), {"TABLE FILE HB", "PRINT CITY", "END"}}));
     EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
     EXPECT_EQ(file("HB.MAS").substr(0, 28), "$ HELD FILE: written by HOLD");
     EXPECT_NE(file("HB.MAS").find("FIELDNAME=CITY"), std::string::npos);
@@ -277,9 +282,9 @@ namespace {
 // HOLD, SAVE, SAVB and PCHOLD as commands of their own hold the report that ran last.
 TEST_F(HoldFilesTest, HoldCommandsHoldTheLastReport)
 {
-    const Outcome outcome = engine_.run({"HOLD AS EARLY", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "END",
-                                         "HOLD AS HC FORMAT COMMA", "SAVB AS HS", "PCHOLD FORMAT WKS",
-                                         "HOLD AS HX BY CATEGORY"});
+    const Outcome outcome =
+        engine_.run({"HOLD AS EARLY", "TABLE FILE SALES", "SUM UNITS", "BY REGION", "END", "HOLD AS HC FORMAT COMMA",
+                     "SAVB AS HS", "PCHOLD FORMAT WKS", "HOLD AS HX BY CATEGORY"});
     // Words of a request are no options of the command.
     EXPECT_TRUE(hasMessage(outcome, "002")) << outcome.output;
     EXPECT_TRUE(hasMessage(outcome, "026")) << outcome.output;
@@ -300,12 +305,13 @@ namespace {
 TEST_F(HoldFilesTest, MissingOnAndOff)
 {
     const auto east = [](const std::string& hold) {
-        return std::vector<std::string>{"TABLE FILE SALES", "PRINT RETURNS", "BY SALE_DATE", "IF STORE_CODE EQ E102",
-                                        "IF SALE_DATE LT 19950110", "ON TABLE " + hold, "END"};
+        return std::vector<std::string>{
+            "TABLE FILE SALES",         "PRINT RETURNS",    "BY SALE_DATE", "IF STORE_CODE EQ E102",
+            "IF SALE_DATE LT 19950110", "ON TABLE " + hold, "END"};
     };
-    const Outcome outcome = engine_.run(joined({east("HOLD AS ON"), east("HOLD AS OFF MISSING OFF"),
-                                                east("HOLD AS CON FORMAT COMMA"),
-                                                east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
+    const Outcome outcome =
+        engine_.run(joined({east("HOLD AS ON"), east("HOLD AS OFF MISSING OFF"), east("HOLD AS CON FORMAT COMMA"),
+                            east("HOLD AS COFF FORMAT COMMA MISSING OFF")}));
     ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
     EXPECT_EQ(file("ON.FTM"), "19950104  .\n19950109  0\n");
     EXPECT_EQ(file("OFF.FTM"), "19950104  0\n19950109  0\n");
@@ -325,8 +331,8 @@ namespace {
 TEST_F(HoldFilesTest, PcholdWritesItsFormat)
 {
     const auto units = [](const std::string& hold) {
-        return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "IF REGION EQ EAST OR WEST",
-                                        "ON TABLE " + hold, "END"};
+        return std::vector<std::string>{"TABLE FILE SALES",          "SUM UNITS",        "BY REGION",
+                                        "IF REGION EQ EAST OR WEST", "ON TABLE " + hold, "END"};
     };
     const Outcome outcome = engine_.run(
         joined({units("PCHOLD AS PF"), units("PCHOLD AS PM FORMAT COMMA"), units("PCHOLD AS PD FORMAT DIF")}));
@@ -365,8 +371,8 @@ TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
     }
     EXPECT_NE(file("HN.ZEX").find("/ONN"), std::string::npos);
     EXPECT_NE(file("HN.ZEX").find("/SIDD H$.DAT#/"), std::string::npos);
-    EXPECT_EQ(file("HT.DAT").substr(0, 162), std::string(",$").append(78, ' ') + "\n'EAST,3701,18294.45,$" +
-                                                 std::string(59, ' ') + "\n");
+    EXPECT_EQ(file("HT.DAT").substr(0, 162),
+              std::string(",$").append(78, ' ') + "\n'EAST,3701,18294.45,$" + std::string(59, ' ') + "\n");
     // A procedure of the model's name that no HOLD wrote stays.
     EXPECT_TRUE(hasMessage(outcome, "10054")) << outcome.output;
     EXPECT_EQ(file("OWN.ZEX"), "-TYPE A procedure of the user's\n");
@@ -386,8 +392,10 @@ TEST_F(HoldFilesTest, AHoldUnderOfflineSaysOffline)
     const auto units = [](const std::string& hold) {
         return std::vector<std::string>{"TABLE FILE SALES", "SUM UNITS", "BY REGION", "ON TABLE " + hold, "END"};
     };
-    const Outcome outcome = engine_.run(joined({{"SET PRINT=OFFLINE"}, units("HOLD AS HO FORMAT COMMA"),
-                                                {"SET PRINT=ONLINE"}, units("HOLD AS HN FORMAT COMMA")}));
+    const Outcome outcome = engine_.run(joined({{"SET PRINT=OFFLINE"},
+                                                units("HOLD AS HO FORMAT COMMA"),
+                                                {"SET PRINT=ONLINE"},
+                                                units("HOLD AS HN FORMAT COMMA")}));
     ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
     const std::vector<std::string> lines = linesOf(outcome.output);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " OFFLINE..."), 1) << outcome.output;
@@ -444,9 +452,8 @@ TEST_F(HoldFilesTest, AHoldCommandHoldsOnlyTheReportAsShown)
         bool held;
     };
     const std::vector<Case> cases = {
-        {"-TYPE A LINE BETWEEN", true},        {"-* A COMMENT", true},
-        {"SET PRINT=ONLINE", false},           {"FILEDEF SALES DISK SALES.FTM", false},
-        {"DEFINE FILE SALES", false},
+        {"-TYPE A LINE BETWEEN", true},          {"-* A COMMENT", true},       {"SET PRINT=ONLINE", false},
+        {"FILEDEF SALES DISK SALES.FTM", false}, {"DEFINE FILE SALES", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);

@@ -52,7 +52,8 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
     std::vector<std::vector<std::string>> report;
     for (const std::string& line : linesOf(outcome.output)) {
         const std::vector<std::string> words = wordsOf(line);
-        if (words.size() == 6 && (words[0] == "EAST" || words[0] == "NORTH" || words[0] == "SOUTH" || words[0] == "WEST"))
+        if (words.size() == 6 &&
+            (words[0] == "EAST" || words[0] == "NORTH" || words[0] == "SOUTH" || words[0] == "WEST"))
             report.push_back(figures(words));
     }
     ASSERT_EQ(report.size(), 4u) << outcome.output;
@@ -62,8 +63,8 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
     for (const std::string& record : linesOf(slurp(engine_.directory() / "HA.FTM"))) {
         const std::string digits = record.substr(5, 8);
         const std::string date = digits.substr(0, 4) + "/" + digits.substr(4, 2) + "/" + digits.substr(6, 2);
-        detailFigures.push_back(figures({record.substr(0, 5), date, record.substr(13, 5), record.substr(18, 3),
-                                         record.substr(21, 7)}));
+        detailFigures.push_back(
+            figures({record.substr(0, 5), date, record.substr(13, 5), record.substr(18, 3), record.substr(21, 7)}));
     }
     ASSERT_EQ(detailFigures.size(), 8u);
 
@@ -76,9 +77,9 @@ TEST_F(HoldReadersTest, SpreadsheetsReadTheReportsFigures)
     fs::copy_file(dir / "HA.PRN", dir / "in" / "ha-prn.csv");
     // One LibreOffice run for the four files, with a profile of its own.
     ASSERT_EQ(runReader({"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
-                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", "lo", "in/hb-dif.dif",
-                          "in/hb-prn.csv", "in/ha-dif.dif", "in/ha-prn.csv"},
-                         dir),
+                         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", "lo", "in/hb-dif.dif",
+                         "in/hb-prn.csv", "in/ha-dif.dif", "in/ha-prn.csv"},
+                        dir),
               0)
         << slurp(dir / "reader.log");
     // One ssconvert run per format.

@@ -37,15 +37,16 @@ inline std::vector<std::vector<std::string>> reportBodies(const std::string& out
     };
     for (const std::string& line : linesOf(output)) {
         const size_t first = line.find_first_not_of(' ');
-        const std::string_view text = first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
+        const std::string_view text =
+            first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
         if (text.size() >= 3 && text.find_first_not_of('-') == std::string_view::npos) {
             endBody();
             reports.emplace_back();
             inBody = true;
             continue;
         }
-        for (const std::string_view engineLine : {"RECORDS=", "PAGE ", "DEFAULT FILEDEF", "HOLDING", "(ZOL", "ASCII RECORD",
-                                                  "INTERNAL RECORD"})
+        for (const std::string_view engineLine :
+             {"RECORDS=", "PAGE ", "DEFAULT FILEDEF", "HOLDING", "(ZOL", "ASCII RECORD", "INTERNAL RECORD"})
             if (text.rfind(engineLine, 0) == 0)
                 endBody();
         if (inBody)

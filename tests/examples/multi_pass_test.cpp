@@ -46,16 +46,21 @@ std::vector<Row> reportRows(const std::string& output)
         previous = line;
     }
     size_t width = 0;
-    for (const std::string& line : body) width = std::max(width, line.size());
-    for (const std::string& line : titles) width = std::max(width, line.size());
+    for (const std::string& line : body)
+        width = std::max(width, line.size());
+    for (const std::string& line : titles)
+        width = std::max(width, line.size());
     std::vector<bool> used(width, false);
     for (const auto* lines : {&body, &titles})
         for (const std::string& line : *lines)
-            for (size_t i = 0; i < line.size(); ++i) used[i] = used[i] || line[i] != ' ';
+            for (size_t i = 0; i < line.size(); ++i)
+                used[i] = used[i] || line[i] != ' ';
     std::vector<std::pair<size_t, size_t>> columns;
     for (size_t i = 0; i < width; ++i)
-        if (used[i] && (i == 0 || !used[i - 1])) columns.push_back({i, i});
-        else if (used[i]) columns.back().second = i;
+        if (used[i] && (i == 0 || !used[i - 1]))
+            columns.push_back({i, i});
+        else if (used[i])
+            columns.back().second = i;
     std::vector<Row> rows;
     for (const std::string& line : body) {
         Row row;
@@ -82,13 +87,15 @@ void dropRepeats(std::vector<Row>& rows, size_t groupCells)
 {
     for (size_t r = rows.size(); r-- > 1;)
         if (rows[r][0] == rows[r - 1][0])
-            for (size_t c = 0; c < groupCells; ++c) rows[r][c].clear();
+            for (size_t c = 0; c < groupCells; ++c)
+                rows[r][c].clear();
 }
 
 TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     const Outcome outcome = run.run(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "PASSES.ZEX")));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     std::map<std::string, long> units;
@@ -112,60 +119,76 @@ TEST(MultiPass, TheSampleReportsEachRegionWithItsCategories)
 TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     // The first pass leaves SOUTH out, the second EAST.
     std::map<std::string, long> first;
     std::map<std::string, std::map<std::string, long>> second;
     for (const Sale& s : sales()) {
-        if (s.region != "SOUTH") first[s.region] += s.units;
-        if (s.region != "EAST") second[s.region][s.category] += s.returns.value_or(0);
+        if (s.region != "SOUTH")
+            first[s.region] += s.units;
+        if (s.region != "EAST")
+            second[s.region][s.category] += s.returns.value_or(0);
     }
     std::set<std::string> regions;
-    for (const auto& [r, u] : first) regions.insert(r);
-    for (const auto& [r, c] : second) regions.insert(r);
+    for (const auto& [r, u] : first)
+        regions.insert(r);
+    for (const auto& [r, c] : second)
+        regions.insert(r);
     struct Case {
         std::string word;
         bool keepOld, keepNew, keepBoth;
     };
     const std::vector<Case> cases{
-        {"", true, true, true},          {"OLD-OR-NEW", true, true, true}, {"OLD-AND-NEW", false, false, true},
-        {"OLD-NOR-NEW", true, true, false}, {"OLD-NOT-NEW", true, false, false}, {"NEW-NOT-OLD", false, true, false},
-        {"NEW", false, true, true},      {"OLD", true, false, true},
+        {"", true, true, true},
+        {"OLD-OR-NEW", true, true, true},
+        {"OLD-AND-NEW", false, false, true},
+        {"OLD-NOR-NEW", true, true, false},
+        {"OLD-NOT-NEW", true, false, false},
+        {"NEW-NOT-OLD", false, true, false},
+        {"NEW", false, true, true},
+        {"OLD", true, false, true},
     };
     size_t secondLines = 0;
-    for (const auto& [r, c] : second) secondLines += c.size();
+    for (const auto& [r, c] : second)
+        secondLines += c.size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word.empty() ? "no ON MATCH" : c.word);
         std::vector<Row> expected;
         for (const std::string& region : regions) {
             const bool inOld = first.count(region) != 0, inNew = second.count(region) != 0;
-            if (!(inOld && inNew ? c.keepBoth : inOld ? c.keepOld : c.keepNew)) continue;
+            if (!(inOld && inNew ? c.keepBoth : inOld ? c.keepOld : c.keepNew))
+                continue;
             const std::string units = inOld ? std::to_string(first.at(region)) : "";
-            if (!inNew) expected.push_back({region, units, "", ""});
+            if (!inNew)
+                expected.push_back({region, units, "", ""});
             else
                 for (const auto& [category, returns] : second.at(region))
                     expected.push_back({region, units, category, std::to_string(returns)});
         }
         dropRepeats(expected, 2);
-        std::vector<std::string> lines{"SET LINES = 66",     "TABLE FILE SALES",
-                                       "MULTI-PASS UNITS BY REGION", "IF REGION NE SOUTH",
-                                       "MORE PASS",          "SUM RETURNS BY REGION BY CATEGORY",
+        std::vector<std::string> lines{"SET LINES = 66",     "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION",
+                                       "IF REGION NE SOUTH", "MORE PASS",        "SUM RETURNS BY REGION BY CATEGORY",
                                        "IF REGION NE EAST"};
-        if (!c.word.empty()) lines.push_back("ON MATCH " + c.word);
+        if (!c.word.empty())
+            lines.push_back("ON MATCH " + c.word);
         lines.push_back("END");
         const Outcome outcome = run.run(lines);
         std::vector<std::string> passLines;
         for (const std::string& line : linesOf(outcome.output))
-            if (line.find("PASS RECORDS=") != std::string::npos) passLines.push_back(wordsOf(line).back());
+            if (line.find("PASS RECORDS=") != std::string::npos)
+                passLines.push_back(wordsOf(line).back());
         EXPECT_EQ(passLines, (std::vector<std::string>{std::to_string(first.size()), std::to_string(secondLines)}));
         char matrix[64];
         std::snprintf(matrix, sizeof matrix, " MATRIX LINES=%10zu\n", expected.size());
         EXPECT_NE(outcome.output.find(matrix), std::string::npos) << outcome.output;
         EXPECT_EQ(outcome.status, 0) << outcome.output;
-        if (expected.empty()) continue;
+        if (expected.empty())
+            continue;
         // Shorter rows (no column of the second pass) have their cells cut off at the line's end.
         std::vector<Row> printed = reportRows(outcome.output);
-        for (Row& row : printed) row.resize(4);
+        for (Row& row : printed)
+            row.resize(4);
         EXPECT_EQ(printed, expected);
     }
 }
@@ -173,7 +196,8 @@ TEST(MultiPass, EachJoinWordPrintsTheRowsOfAnIndependentJoin)
 TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     // Passes 1 and 2 joined with every row kept: per region its categories. Pass 3 OLD-AND-NEW
     // on the region: its cities beside them, row by row, as many rows as the longer side.
     std::map<std::string, long> units;
@@ -203,16 +227,16 @@ TEST(MultiPass, AThirdPassJoinsTheMatrixOfTheFirstTwo)
         }
     }
     dropRepeats(expected, 2);
-    const Outcome outcome =
-        run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
-                 "SUM RETURNS BY REGION BY CATEGORY", "MORE PASS", "SUM UNITS BY REGION BY CITY",
-                 "ON MATCH OLD-AND-NEW", "END"});
+    const Outcome outcome = run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
+                                     "SUM RETURNS BY REGION BY CATEGORY", "MORE PASS", "SUM UNITS BY REGION BY CITY",
+                                     "ON MATCH OLD-AND-NEW", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     char matrix[64];
     std::snprintf(matrix, sizeof matrix, " MATRIX LINES=%10zu\n", expected.size());
     EXPECT_NE(outcome.output.find(matrix), std::string::npos);
     std::vector<Row> printed = reportRows(outcome.output);
-    for (Row& row : printed) row.resize(6);
+    for (Row& row : printed)
+        row.resize(6);
     EXPECT_EQ(printed, expected);
 }
 
@@ -226,7 +250,8 @@ std::string reportPart(const std::string& output)
 TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     // The second pass's BY options on its own keys and on the shared one, titles of both, the
     // verbs' prefixes, two shared keys; the first pass's heading, footing, PAGE-BREAK and
     // COLUMN-TOTAL when the second has none.
@@ -284,26 +309,28 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
 TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     // CITY of the first pass lies between REGION and CATEGORY in the matrix: SKIP-LINE on
     // CATEGORY, the deepest key, leaves a blank line before every row, not only every city's.
-    const Outcome outcome =
-        run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION BY CITY", "MORE PASS",
-                 "SUM RETURNS BY REGION BY CATEGORY SKIP-LINE", "END"});
+    const Outcome outcome = run.run({"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION BY CITY",
+                                     "MORE PASS", "SUM RETURNS BY REGION BY CATEGORY SKIP-LINE", "END"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     std::vector<std::string> lines = linesOf(reportPart(outcome.output));
-    const auto under = std::find_if(lines.begin(), lines.end(),
-                                    [](const std::string& l) { return l.rfind(" -----", 0) == 0; });
+    const auto under =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(" -----", 0) == 0; });
     ASSERT_NE(under, lines.end());
     std::vector<std::string> body(under + 1, lines.end());
-    while (!body.empty() && body.back().find_first_not_of(' ') == std::string::npos) body.pop_back();
+    while (!body.empty() && body.back().find_first_not_of(' ') == std::string::npos)
+        body.pop_back();
     std::map<std::string, std::set<std::string>> categories, cities;
     for (const Sale& s : sales()) {
         categories[s.region].insert(s.category);
         cities[s.region].insert(s.city);
     }
     size_t rows = 0;
-    for (const auto& [region, names] : categories) rows += std::max(names.size(), cities.at(region).size());
+    for (const auto& [region, names] : categories)
+        rows += std::max(names.size(), cities.at(region).size());
     ASSERT_EQ(body.size(), 2 * rows);
     for (size_t i = 0; i < body.size(); ++i)
         EXPECT_EQ(body[i].find_first_not_of(' ') == std::string::npos, i % 2 == 0) << i << ": " << body[i];
@@ -312,7 +339,8 @@ TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
 TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         std::string first, second, what;
     };
@@ -341,13 +369,13 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
     }
     // Found in the second of three passes, the third is not run, and the procedure goes on
     // after the request's END.
-    const Outcome early = run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS",
-                                   "SUM RETURNS BY REGION ACROSS CATEGORY", "MORE PASS",
-                                   "SUM UNITS BY REGION BY CITY", "END", "TABLE FILE SALES", "SUM UNITS BY CITY",
-                                   "END"});
+    const Outcome early =
+        run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS", "SUM RETURNS BY REGION ACROSS CATEGORY",
+                 "MORE PASS", "SUM UNITS BY REGION BY CITY", "END", "TABLE FILE SALES", "SUM UNITS BY CITY", "END"});
     EXPECT_EQ(early.messages.back(), "(ZOL10308) A MULTI-PASS REPORT CANNOT SHOW ACROSS");
     size_t passes = 0;
-    for (const std::string& line : linesOf(early.output)) passes += line.find("PASS RECORDS=") != std::string::npos;
+    for (const std::string& line : linesOf(early.output))
+        passes += line.find("PASS RECORDS=") != std::string::npos;
     EXPECT_EQ(passes, 2u);
     EXPECT_NE(early.output.find("HARWICK"), std::string::npos);
     EXPECT_EQ(early.status, 1);
@@ -356,7 +384,8 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 TEST(MultiPass, PassBoundariesOutOfPlaceAreRefused)
 {
     EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
     struct Case {
         const char* name;
         std::vector<std::string> lines;

@@ -24,7 +24,8 @@ Rows reportRows(const std::string& output)
     bool body = false;
     for (const std::string& line : linesOf(output)) {
         const std::vector<std::string> words = wordsOf(line);
-        if (words.empty()) continue;
+        if (words.empty())
+            continue;
         if (words[0].starts_with("---")) {
             body = true;
         } else if (words[0] == "PAGE" || words[0] == "RECORDS=") {
@@ -51,7 +52,8 @@ Outcome runOnBigint(const std::vector<std::string>& request)
 
 TEST(NumberOverflowTest, WideIntegersAreExactAndOverflowShowsTheMark)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::string stars11(11, '*'), stars15(15, '*'), stars33(33, '*');
     struct Case {
         const char* name;
@@ -72,9 +74,7 @@ TEST(NumberOverflowTest, WideIntegersAreExactAndOverflowShowsTheMark)
         {"values read beyond the int32, selected by WHERE",
          {"PRINT N D", "WHERE N GT 2147483647"},
          {{"99999999999", stars11}, {"3000000000", "6000000000"}}},
-        {"a DEFINE result in WHERE",
-         {"PRINT N", "WHERE D EQ 6000000000 OR D LT -5"},
-         {{"-5"}, {"3000000000"}}},
+        {"a DEFINE result in WHERE", {"PRINT N", "WHERE D EQ 6000000000 OR D LT -5"}, {{"-5"}, {"3000000000"}}},
         {"IF and sort order",
          {"PRINT K BY N", "IF N GE 1500000000"},
          {{"1500000000", "A"}, {"A"}, {"3000000000", "D"}, {"99999999999", "C"}}},
@@ -107,8 +107,14 @@ TEST(NumberOverflowTest, WideIntegersAreExactAndOverflowShowsTheMark)
           {"6000000006", "12000000012"}}},
         {"a grand total past the format's digits",
          {"SUM N BY K", "ON K SUB-TOTAL", "IF K EQ C OR D"},
-         {{"C", stars11}, {"*TOTAL", "C"}, {stars11}, {"D", "2999999999"}, {"*TOTAL", "D"}, {"2999999999"},
-          {"TOTAL"}, {stars11}}},
+         {{"C", stars11},
+          {"*TOTAL", "C"},
+          {stars11},
+          {"D", "2999999999"},
+          {"*TOTAL", "D"},
+          {"2999999999"},
+          {"TOTAL"},
+          {stars11}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,7 +20,8 @@ long unitsOfSales(Keep keep)
 {
     long units = 0;
     for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")))
-        if (line.size() >= 45 && keep(line)) units += std::stol(line.substr(40, 5));
+        if (line.size() >= 45 && keep(line))
+            units += std::stol(line.substr(40, 5));
     return units;
 }
 
@@ -35,14 +36,16 @@ std::vector<std::string> rowsOf(const std::string& output)
             body = true;
             continue;
         }
-        if (body && !words.empty()) rows.push_back(line);
+        if (body && !words.empty())
+            rows.push_back(line);
     }
     return rows;
 }
 
 TEST(ReportRowsTest, AReportOfOneRowPrintsThatRowsValues)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::string firstSale = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM")).front();
     const std::string firstUnits = std::to_string(std::stol(firstSale.substr(40, 5)));
     const std::string firstCity = firstSale.substr(9, 12);
@@ -59,7 +62,8 @@ TEST(ReportRowsTest, AReportOfOneRowPrintsThatRowsValues)
         {{"TABLE FILE SALES", "PRINT UNITS CITY", "IF RECORDLIMIT EQ 1", "END"},
          [&] {
              std::vector<std::string> words{firstUnits};
-             for (const std::string& w : wordsOf(firstCity)) words.push_back(w);
+             for (const std::string& w : wordsOf(firstCity))
+                 words.push_back(w);
              return words;
          }()},
     };
@@ -90,7 +94,8 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& output)
 
 TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const std::vector<std::vector<std::string>> requests = {
         {"SUM UNITS", "BY REGION SUB-TOTAL", "BY CITY"},
         {"SUM UNITS AND REVENUE", "BY REGION SUB-TOTAL", "BY CITY SUB-TOTAL", "BY PRODUCT"},
@@ -120,14 +125,16 @@ TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
                 });
                 EXPECT_TRUE(std::any_of(underline == page.end() ? page.end() : underline + 1, page.end(),
                                         [](const std::string& l) { return !wordsOf(l).empty(); }))
-                    << "page " << p + 1 << " of " << pages.size() << " holds its headings only\n" << outcome.output;
+                    << "page " << p + 1 << " of " << pages.size() << " holds its headings only\n"
+                    << outcome.output;
                 for (const std::string& l : page) {
                     const std::vector<std::string> w = wordsOf(l);
                     totals += !w.empty() && (w[0] == "*TOTAL" || w[0] == "TOTAL" || w[0] == "**") ? 1 : 0;
                 }
             }
             // However the pages fall, the same total lines are written.
-            if (totalLines == 0) totalLines = totals;
+            if (totalLines == 0)
+                totalLines = totals;
             EXPECT_EQ(totals, totalLines);
         }
     }

@@ -17,7 +17,8 @@ class RequestLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     }
 
     Outcome table(const std::vector<std::string>& phrases) const
@@ -51,8 +52,7 @@ TEST_F(RequestLayoutTest, EmptyAndMisplacedPhrasesRefuseTheRequest)
     };
     const std::vector<Case> cases = {
         {"WHERE without a test", {"SUM UNITS BY REGION", "WHERE ;"}, "(ZOL10463)"},
-        {"COMPUTE of nothing among the columns", {"SUM UNITS COMPUTE X/I5 = ; AND REVENUE", "BY REGION"},
-         "(ZOL125)"},
+        {"COMPUTE of nothing among the columns", {"SUM UNITS COMPUTE X/I5 = ; AND REVENUE", "BY REGION"}, "(ZOL125)"},
         {"COMPUTE of nothing after a sort phrase", {"SUM UNITS BY REGION", "COMPUTE X/I5 = ;"}, "(ZOL125)"},
         {"SUMMARIZE on a field that is not sorted", {"SUM UNITS BY REGION", "ON CITY SUMMARIZE"}, "(ZOL013)"},
         {"RECOMPUTE on a field that is not sorted", {"SUM UNITS BY REGION", "ON CITY RECOMPUTE"}, "(ZOL013)"},
@@ -100,8 +100,8 @@ TEST_F(RequestLayoutTest, AcrossValuesAndTitlesStandOverEachGroup)
     const std::vector<Case> cases = {
         {"dates, one column",
          {"SUM UNITS BY REGION ACROSS SALE_DATE", "IF SALE_DATE LT 19950104"},
-         {"         1995/01/01  1995/01/02  1995/01/03", " NORTH                              29",
-          " SOUTH      19", " WEST                   31"}},
+         {"         1995/01/01  1995/01/02  1995/01/03", " NORTH                              29", " SOUTH      19",
+          " WEST                   31"}},
         {"dates, two columns",
          {"SUM UNITS REVENUE BY CATEGORY ACROSS SALE_DATE", "IF SALE_DATE LT 19950104"},
          {"           1995/01/01          1995/01/02          1995/01/03",

@@ -19,7 +19,8 @@ std::vector<std::string> wordsOf(const std::string& line)
 {
     std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;)
+        words.push_back(word);
     return words;
 }
 
@@ -53,9 +54,11 @@ Report salesWhere(Keep keep)
     Report report;
     report.records = 0;
     for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"))) {
-        if (line.size() < 45) continue;
+        if (line.size() < 45)
+            continue;
         const long units = std::stol(line.substr(40, 5));
-        if (!keep(units)) continue;
+        if (!keep(units))
+            continue;
         ++report.records;
         report.units[wordsOf(line.substr(0, 5)).at(0)] += units;
     }
@@ -72,7 +75,8 @@ std::vector<std::string> concat(std::vector<std::string> lines, const std::vecto
 
 TEST(RequestPartsTest, AWhereOfAnEarlierRequestOrPartLeavesTheNextOnesWhereAlone)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const Report over30 = salesWhere([](long u) { return u > 30; });
     const Report over50 = salesWhere([](long u) { return u > 50; });
     const Report all = salesWhere([](long) { return true; });
@@ -89,8 +93,8 @@ TEST(RequestPartsTest, AWhereOfAnEarlierRequestOrPartLeavesTheNextOnesWhereAlone
         for (const std::string& second : seconds) {
             for (const bool parts : {false, true}) {
                 SCOPED_TRACE(first + " then " + second + (parts ? " in FILE parts" : " in requests"));
-                const std::vector<std::string> between =
-                    parts ? std::vector<std::string>{"MORE", "FILE SALES"} : std::vector<std::string>{"END", "TABLE FILE SALES"};
+                const std::vector<std::string> between = parts ? std::vector<std::string>{"MORE", "FILE SALES"}
+                                                               : std::vector<std::string>{"END", "TABLE FILE SALES"};
                 const std::vector<std::string> request =
                     concat(kBigDefined, {"TABLE FILE SALES", "SUM UNITS BY REGION", first, between[0], between[1],
                                          "SUM UNITS BY REGION", second, "END"});

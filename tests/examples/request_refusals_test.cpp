@@ -94,9 +94,9 @@ TEST_F(RequestRefusalsTest, AForRecapWithoutACalculationIsRefused)
         std::string name, tag;
     };
     const std::vector<Field> fields = {
-        {"text", "CODE", "A001"},  {"integer", "QTY", "5"},   {"packed", "PRICE", "12.50"}, {"I11 held packed", "BIG", "0"},
-        {"floating", "RATE", "1.25"}, {"integer date", "SOLD", "19950101"}, {"text date", "ADATE", "19950101"},
-        {"may be missing", "OPT", "7"},
+        {"text", "CODE", "A001"},           {"integer", "QTY", "5"},        {"packed", "PRICE", "12.50"},
+        {"I11 held packed", "BIG", "0"},    {"floating", "RATE", "1.25"},   {"integer date", "SOLD", "19950101"},
+        {"text date", "ADATE", "19950101"}, {"may be missing", "OPT", "7"},
     };
     struct Case {
         const char* what;
@@ -124,8 +124,7 @@ TEST_F(RequestRefusalsTest, AForRecapWithoutACalculationIsRefused)
             EXPECT_EQ(reports[0], std::vector<std::string>{"     8"}) << outcome.output;
         }
     // Outside FOR the same stray ";" gives the same message.
-    const Outcome outside =
-        engine_.run({"TABLE FILE KINDS", "SUM QTY", "BY CODE", "ON CODE RECAP X = 1;;", "END"});
+    const Outcome outside = engine_.run({"TABLE FILE KINDS", "SUM QTY", "BY CODE", "ON CODE RECAP X = 1;;", "END"});
     EXPECT_EQ(countOf(outside, "002"), 1) << outside.output;
 }
 
@@ -149,7 +148,8 @@ TEST_F(RequestRefusalsTest, UseTakesAFileNamedOnItsActionLine)
         {"REPLACE", {"USE REPLACE KINDS3.FTM AS KINDS", "END"}, {"USE REPLACE", "KINDS3.FTM AS KINDS", "END"}},
         {"CLEAR", {"USE CLEAR KINDS3.FTM AS KINDS", "END"}, {"USE CLEAR", "KINDS3.FTM AS KINDS", "END"}},
         {"bare USE", {"USE KINDS3.FTM AS KINDS", "END"}, {"USE", "KINDS3.FTM AS KINDS", "END"}},
-        {"ADD with a second file for another master", {"USE ADD KINDS3.FTM AS KINDS", "KINDS.FTM AS OTHER", "END"},
+        {"ADD with a second file for another master",
+         {"USE ADD KINDS3.FTM AS KINDS", "KINDS.FTM AS OTHER", "END"},
          {"USE ADD", "KINDS3.FTM AS KINDS", "KINDS.FTM AS OTHER", "END"}},
     };
     for (const Case& c : cases) {

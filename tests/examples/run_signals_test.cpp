@@ -107,9 +107,13 @@ private:
 
 // A FOR request whose data come from a named pipe that nobody writes: the run waits for them
 // with its row work file made.
-const std::vector<std::string> kWaitingFor = {"FILEDEF LEDGER DISK ledger.fifo", "TABLE FILE LEDGER",
-                                              "SUM AMOUNT QUANTITY", "FOR ACCOUNT",
-                                              "4010 AS 'Sales' OVER", "4020 AS 'Service'", "END"};
+const std::vector<std::string> kWaitingFor = {"FILEDEF LEDGER DISK ledger.fifo",
+                                              "TABLE FILE LEDGER",
+                                              "SUM AMOUNT QUANTITY",
+                                              "FOR ACCOUNT",
+                                              "4010 AS 'Sales' OVER",
+                                              "4020 AS 'Service'",
+                                              "END"};
 
 // A process id that no process has now: a child that has ended and been waited for.
 pid_t goneProcess()

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace fs = std::filesystem;
 using namespace zolva::examples;
 
@@ -32,7 +31,8 @@ std::vector<std::string> faultsOf(const std::vector<std::string>& messages)
 {
     std::vector<std::string> faults;
     for (const std::string& m : messages)
-        if (m != "(ZOL10225) THE NEXT PASS OF THE REQUEST FOLLOWS") faults.push_back(m);
+        if (m != "(ZOL10225) THE NEXT PASS OF THE REQUEST FOLLOWS")
+            faults.push_back(m);
     return faults;
 }
 
@@ -51,12 +51,14 @@ std::vector<Part> partsOf(const std::vector<std::string>& lines)
             for (; i < lines.size(); ++i) {
                 request.lines.push_back(lines[i]);
                 const std::string word = firstWord(lines[i]);
-                if (request.lines.size() > 1 && (word == "END" || word == "RUN")) break;
+                if (request.lines.size() > 1 && (word == "END" || word == "RUN"))
+                    break;
             }
             parts.push_back(std::move(request));
             continue;
         }
-        if (parts.empty() || parts.back().table) parts.push_back({false, {}});
+        if (parts.empty() || parts.back().table)
+            parts.push_back({false, {}});
         parts.back().lines.push_back(lines[i]);
     }
     return parts;
@@ -66,9 +68,11 @@ class SampleProceduresTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!engine_.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
         for (const auto& entry : fs::directory_iterator(ZOLVA_EXAMPLES))
-            if (entry.path().extension() == ".ZEX") procedures_.push_back(entry.path());
+            if (entry.path().extension() == ".ZEX")
+                procedures_.push_back(entry.path());
         std::sort(procedures_.begin(), procedures_.end());
     }
     Outcome run(const std::vector<std::string>& lines) const { return engine_.run(lines); }
@@ -151,14 +155,15 @@ TEST_F(SampleProceduresTest, RequestsNeedTheirDefineFileBlocks)
         int request = 0;
         std::vector<std::string> lines;
         for (const Part& part : partsOf(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / c.procedure))))
-            if (part.table && ++request == c.request) lines = part.lines;
+            if (part.table && ++request == c.request)
+                lines = part.lines;
         ASSERT_FALSE(lines.empty());
         const Outcome outcome = run(lines);
         ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
         EXPECT_EQ(outcome.status, 1);
         ASSERT_FALSE(outcome.messages.empty());
-        EXPECT_TRUE(outcome.messages.front().starts_with("(ZOL003) FIELDNAME IS NOT RECOGNIZED")) <<
-            outcome.messages.front();
+        EXPECT_TRUE(outcome.messages.front().starts_with("(ZOL003) FIELDNAME IS NOT RECOGNIZED"))
+            << outcome.messages.front();
     }
 }
 

@@ -26,8 +26,6 @@ using zolva::engine::testing::salesLines;
 using Entry = zolva::engine::testing::LedgerEntry;
 using Sale = zolva::engine::testing::SaleLine;
 
-
-
 // The sums of a group of entries and their average to the cent (halves away from zero).
 struct LedgerSums {
     long cents = 0, quantity = 0, count = 0;
@@ -51,21 +49,25 @@ struct LedgerSums {
 std::vector<std::string> reportOf(const std::string& procedure, int request = 1)
 {
     EngineRun engine;
-    if (!engine.available()) return {};
+    if (!engine.available())
+        return {};
     const Outcome outcome = engine.run(linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / procedure)));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     std::vector<std::string> lines;
     int seen = 0;
     for (const std::string& line : linesOf(outcome.output)) {
-        if (line.find("RECORDS=") != std::string::npos) ++seen;
-        if (seen == request) lines.push_back(line);
+        if (line.find("RECORDS=") != std::string::npos)
+            ++seen;
+        if (seen == request)
+            lines.push_back(line);
     }
     return lines;
 }
 
 TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::pair<long, long>> byRegion;  // units, revenue in cents
     long units = 0, revenue = 0;
     for (const Sale& s : salesLines()) {
@@ -78,8 +80,10 @@ TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
     std::vector<std::string> grand;
     for (const std::string& line : reportOf("REGIONS.ZEX")) {
         const std::vector<std::string> words = wordsOf(line);
-        if (words.size() == 4 && words[0] == "*TOTAL") printed[words[1]] = {words[2], words[3]};
-        if (words.size() == 3 && words[0] == "TOTAL") grand = {words[1], words[2]};
+        if (words.size() == 4 && words[0] == "*TOTAL")
+            printed[words[1]] = {words[2], words[3]};
+        if (words.size() == 3 && words[0] == "TOTAL")
+            grand = {words[1], words[2]};
     }
     ASSERT_EQ(printed.size(), byRegion.size());
     for (const auto& [region, sums] : byRegion) {
@@ -91,7 +95,8 @@ TEST(SampleReportTotalsTest, RegionSubTotalsAreTheSumsOfTheirSaleLines)
 
 TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfTheirSaleLines)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, long>> cells;  // region -> category -> units
     std::map<std::string, long> columns;
     for (const Sale& s : salesLines()) {
@@ -126,7 +131,8 @@ TEST(SampleReportTotalsTest, AcrossCellsRowTotalsAndColumnTotalsAreTheSumsOfThei
 
 TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEntries)
 {
-    if (!EngineRun().available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::map<std::string, std::map<std::string, LedgerSums>> cells;  // branch -> account
     std::map<std::string, LedgerSums> byBranch, byAccount;
     LedgerSums all;
@@ -153,8 +159,10 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     std::string branch;
     for (const std::string& line : reportOf("LEDGER.ZEX", 1)) {
         std::vector<std::string> words = wordsOf(line);
-        if (words.size() == 5 && cells.count(words[0])) branch = words[0];
-        if (words.size() == 4 && byAccount.count(words[0])) words.insert(words.begin(), branch);
+        if (words.size() == 5 && cells.count(words[0]))
+            branch = words[0];
+        if (words.size() == 4 && byAccount.count(words[0]))
+            words.insert(words.begin(), branch);
         if ((words.size() == 5 && (cells.count(words[0]) || words[0] == "*TOTAL")) ||
             (words.size() == 4 && words[0] == "TOTAL"))
             printed.push_back(words);
@@ -167,7 +175,8 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     for (const auto& [account, sums] : byAccount)
         want.push_back({account, centsText(sums.lowest), centsText(sums.highest), std::to_string(sums.count)});
     for (const std::string& line : reportOf("LEDGER.ZEX", 2))
-        if (const auto words = wordsOf(line); words.size() == 4 && byAccount.count(words[0])) printed.push_back(words);
+        if (const auto words = wordsOf(line); words.size() == 4 && byAccount.count(words[0]))
+            printed.push_back(words);
     EXPECT_EQ(printed, want);
 
     // ACROSS: each cell (blank where a branch has no entry of the account), the row totals and
@@ -177,16 +186,19 @@ TEST(SampleReportTotalsTest, PackedLedgerSumsAveragesAndExtremesAreThoseOfItsEnt
     for (const auto& [name, accounts] : cells) {
         std::vector<std::string> words{name};
         for (const auto& [account, sums] : byAccount)
-            if (accounts.count(account)) words.push_back(centsText(accounts.at(account).cents));
+            if (accounts.count(account))
+                words.push_back(centsText(accounts.at(account).cents));
         words.push_back(centsText(byBranch[name].cents));
         want.push_back(words);
     }
     std::vector<std::string> totals{"TOTAL"};
-    for (const auto& [account, sums] : byAccount) totals.push_back(centsText(sums.cents));
+    for (const auto& [account, sums] : byAccount)
+        totals.push_back(centsText(sums.cents));
     totals.push_back(centsText(all.cents));
     want.push_back(totals);
     for (const std::string& line : reportOf("LEDGER.ZEX", 3))
-        if (const auto words = wordsOf(line); !words.empty() && (cells.count(words[0]) || (words[0] == "TOTAL" && words.size() > 2)))
+        if (const auto words = wordsOf(line);
+            !words.empty() && (cells.count(words[0]) || (words[0] == "TOTAL" && words.size() > 2)))
             printed.push_back(words);
     EXPECT_EQ(printed, want);
 }
@@ -199,16 +211,19 @@ std::map<std::string, std::vector<std::string>> totalLinesOf(const std::string& 
     std::string pending;
     for (const std::string& line : linesOf(output)) {
         std::vector<std::string> words = wordsOf(line);
-        if (words.empty()) continue;
+        if (words.empty())
+            continue;
         if (!pending.empty()) {
             totals[pending] = words;
             pending.clear();
             continue;
         }
         const size_t label = words[0] == "*TOTAL" ? labelWords : words[0] == "TOTAL" ? 1 : 0;
-        if (label == 0 || words.size() < label) continue;
+        if (label == 0 || words.size() < label)
+            continue;
         std::string name = words[0];
-        for (size_t i = 1; i < label; ++i) name += " " + words[i];
+        for (size_t i = 1; i < label; ++i)
+            name += " " + words[i];
         if (words.size() == label)
             pending = name;
         else
@@ -223,7 +238,8 @@ std::map<std::string, std::vector<std::string>> totalLinesOf(const std::string& 
 TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     struct Extremes {
         long low = 0, high = 0;
         bool any = false;
@@ -243,11 +259,13 @@ TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
         }
     }
     const auto words = [](const std::pair<Extremes, Extremes>& e) {
-        return std::vector<std::string>{std::to_string(e.first.low), std::to_string(e.first.high), centsText(e.second.low),
-                                        centsText(e.second.high), centsText(e.second.low), centsText(e.second.high)};
+        return std::vector<std::string>{std::to_string(e.first.low), std::to_string(e.first.high),
+                                        centsText(e.second.low),     centsText(e.second.high),
+                                        centsText(e.second.low),     centsText(e.second.high)};
     };
     std::map<std::string, std::vector<std::string>> want;
-    for (const auto& [region, e] : byRegion) want["*TOTAL " + region] = words(e);
+    for (const auto& [region, e] : byRegion)
+        want["*TOTAL " + region] = words(e);
     want["TOTAL"] = words(all);
     const Outcome sales = engine.run({"DEFINE FILE SALES", "SINGLE/F8.2 = UNIT_PRICE;", "END", "TABLE FILE SALES",
                                       "SUM MIN.UNITS MAX.UNITS MIN.UNIT_PRICE MAX.UNIT_PRICE MIN.SINGLE MAX.SINGLE",
@@ -262,10 +280,11 @@ TEST(SampleReportTotalsTest, TotalLinesShowTheExtremesOfTheirGroups)
         ledger.add(e.cents);
     }
     want.clear();
-    for (const auto& [branch, e] : byBranch) want["*TOTAL " + branch] = {centsText(e.low), centsText(e.high)};
+    for (const auto& [branch, e] : byBranch)
+        want["*TOTAL " + branch] = {centsText(e.low), centsText(e.high)};
     want["TOTAL"] = {centsText(ledger.low), centsText(ledger.high)};
-    const Outcome packed = engine.run({"TABLE FILE LEDGER", "SUM MIN.AMOUNT MAX.AMOUNT", "BY BRANCH SUB-TOTAL",
-                                       "BY ACCOUNT", "END"});
+    const Outcome packed =
+        engine.run({"TABLE FILE LEDGER", "SUM MIN.AMOUNT MAX.AMOUNT", "BY BRANCH SUB-TOTAL", "BY ACCOUNT", "END"});
     EXPECT_EQ(packed.status, 0) << packed.output;
     EXPECT_EQ(totalLinesOf(packed.output, 2), want) << packed.output;
 }

@@ -22,7 +22,8 @@ std::vector<fs::path> sampleProcedures()
 {
     std::vector<fs::path> procedures;
     for (const auto& entry : fs::directory_iterator(ZOLVA_EXAMPLES))
-        if (entry.path().extension() == ".ZEX") procedures.push_back(entry.path());
+        if (entry.path().extension() == ".ZEX")
+            procedures.push_back(entry.path());
     std::sort(procedures.begin(), procedures.end());
     return procedures;
 }
@@ -30,7 +31,8 @@ std::vector<fs::path> sampleProcedures()
 TEST(SampleReportsTest, EachProcedureWritesItsCheckedInReport)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     const char* out = std::getenv("ZOLVA_REPORTS_OUT");
     for (const fs::path& procedure : sampleProcedures()) {
         SCOPED_TRACE(procedure.filename().string());

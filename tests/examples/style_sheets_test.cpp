@@ -13,7 +13,8 @@ namespace {
 TEST(StyleSheetsTest, CheckStyleConfirmsOrReportsTheFirstError)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::ofstream(engine.directory() / "bad.sty") << "TYPE=DATA, COLOR=RED, $\nTYPE=TITLE,\n  SIZE=big, $\n";
     const struct {
         const char* line;
@@ -36,11 +37,13 @@ TEST(StyleSheetsTest, CheckStyleConfirmsOrReportsTheFirstError)
 TEST(StyleSheetsTest, StyledProcedurePrintsThePlainReportUnchanged)
 {
     EngineRun engine;
-    if (!engine.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     std::vector<std::string> styled = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "STYLED.ZEX"));
     std::vector<std::string> plain;
     for (const auto& line : styled)
-        if (line.find("STYLESHEET") == std::string::npos) plain.push_back(line);
+        if (line.find("STYLESHEET") == std::string::npos)
+            plain.push_back(line);
     ASSERT_NE(plain.size(), styled.size());
     const Outcome a = engine.run(styled);
     const Outcome b = engine.run(plain);

@@ -21,7 +21,8 @@ int runProgram(const std::vector<std::string>& arguments, const fs::path& output
     const pid_t child = ::fork();
     if (child == 0) {
         std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (std::FILE* out = std::fopen(output.c_str(), "w"); out != nullptr) {
             ::dup2(::fileno(out), 1);
@@ -46,14 +47,16 @@ struct Picture {
     std::string pixels;
     bool is(int x, int y, int r, int g, int b) const
     {
-        const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
+        const auto* p =
+            reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
         return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
     }
     int count(int r, int g, int b) const
     {
         int n = 0;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += is(x, y, r, g, b) ? 1 : 0;
+            for (int x = 0; x < width; ++x)
+                n += is(x, y, r, g, b) ? 1 : 0;
         return n;
     }
     // The box of the pixels that are not white: left, top, right, bottom.
@@ -62,7 +65,8 @@ struct Picture {
         std::array<int, 4> box{width, height, -1, -1};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (!is(x, y, 255, 255, 255)) box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+                if (!is(x, y, 255, 255, 255))
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
         return box;
     }
     // The longest run of dark pixels on one row.
@@ -104,8 +108,8 @@ Reading readBack(const fs::path& file, const std::string& name)
                 "-sOutputFile=" + (dir / "text.txt").string(), file.string()},
                log);
     reading.text = slurp(dir / "text.txt");
-    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw", "-r72", "-dFirstPage=1", "-dLastPage=1",
-                "-sOutputFile=" + (dir / "page.ppm").string(), file.string()},
+    runProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw", "-r72", "-dFirstPage=1",
+                "-dLastPage=1", "-sOutputFile=" + (dir / "page.ppm").string(), file.string()},
                log);
     const std::string ppm = slurp(dir / "page.ppm");
     // "P6", comment lines, width, height, the largest value, one blank, the pixels.
@@ -139,7 +143,8 @@ std::vector<std::vector<std::string>> reportRows(const std::string& output, cons
     std::vector<std::vector<std::string>> rows;
     for (const std::string& line : linesOf(output)) {
         const std::vector<std::string> words = wordsOf(line);
-        if (!words.empty() && std::find(firsts.begin(), firsts.end(), words[0]) != firsts.end()) rows.push_back(words);
+        if (!words.empty() && std::find(firsts.begin(), firsts.end(), words[0]) != firsts.end())
+            rows.push_back(words);
     }
     return rows;
 }
@@ -149,7 +154,8 @@ bool inOrder(const std::string& text, const std::vector<std::string>& words, siz
 {
     for (const std::string& w : words) {
         const size_t found = text.find(w, at);
-        if (found == std::string::npos) return false;
+        if (found == std::string::npos)
+            return false;
         at = found + w.size();
     }
     return true;
@@ -159,7 +165,8 @@ std::vector<std::string> withoutLines(const std::vector<std::string>& lines, std
 {
     std::vector<std::string> kept;
     for (const auto& l : lines)
-        if (l.find(piece) == std::string::npos) kept.push_back(l);
+        if (l.find(piece) == std::string::npos)
+            kept.push_back(l);
     return kept;
 }
 
@@ -174,8 +181,10 @@ class StyledOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!engine_.available()) ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        if (!ghostscriptAvailable()) ZOLVA_SKIP_MISSING() << "Ghostscript (gs) is not installed";
+        if (!engine_.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        if (!ghostscriptAvailable())
+            ZOLVA_SKIP_MISSING() << "Ghostscript (gs) is not installed";
         styled_ = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "STYLED.ZEX"));
     }
     EngineRun engine_;
@@ -193,7 +202,8 @@ TEST_F(StyledOutputTest, TheStyledProcedurePrintedOfflineOrHeldAsPostScriptReads
         std::vector<std::string> lines;
         const char* file;
     } cases[] = {
-        {"offline", [&] {
+        {"offline",
+         [&] {
              std::vector<std::string> l = styled_;
              l.insert(l.begin(), "SET PRINT = OFFLINE");
              return l;
@@ -205,7 +215,8 @@ TEST_F(StyledOutputTest, TheStyledProcedurePrintedOfflineOrHeldAsPostScriptReads
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& old : fs::directory_iterator(engine_.directory()))
-            if (old.path().extension() == ".PS" || old.path().extension() == ".FTM") fs::remove(old.path());
+            if (old.path().extension() == ".PS" || old.path().extension() == ".FTM")
+                fs::remove(old.path());
         const Outcome run = engine_.run(c.lines);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(run.messages.empty()) << run.output;
@@ -217,7 +228,8 @@ TEST_F(StyledOutputTest, TheStyledProcedurePrintedOfflineOrHeldAsPostScriptReads
         // column as a line of its own, in the report's order.
         for (size_t column = 0; column < 2; ++column) {
             std::vector<std::string> values;
-            for (const auto& row : rows) values.push_back(row[column]);
+            for (const auto& row : rows)
+                values.push_back(row[column]);
             size_t at = 0;
             EXPECT_TRUE(inOrder(r.text, values, at)) << r.text;
         }
@@ -241,8 +253,9 @@ constexpr const char* kBandsSheet =
 TEST_F(StyledOutputTest, TotalsRulesAndABandInPortrait)
 {
     std::ofstream(engine_.directory() / "BANDS.STY") << kBandsSheet;
-    const std::vector<std::string> request = {"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBTOTAL",
-                                              "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'", "END"};
+    const std::vector<std::string> request = {"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY",
+                                              "ON REGION SUBTOTAL", "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+                                              "END"};
     const Outcome plain = engine_.run(request);
     ASSERT_EQ(plain.status, 0) << plain.output;
     std::vector<std::string> styled = request;
@@ -253,20 +266,22 @@ TEST_F(StyledOutputTest, TotalsRulesAndABandInPortrait)
     ASSERT_TRUE(fs::exists(file)) << run.output;
     const Reading r = readBack(file, "bands");
     // Every value and total of the plain report, row after row.
-    const auto rows = reportRows(plain.output, {"EAST", "WEST", "COMPUTER", "DESK", "FILING", "PAPER", "WRITING",
-                                                "*TOTAL", "TOTAL"});
+    const auto rows =
+        reportRows(plain.output, {"EAST", "WEST", "COMPUTER", "DESK", "FILING", "PAPER", "WRITING", "*TOTAL", "TOTAL"});
     ASSERT_GE(rows.size(), 13u) << plain.output;
     size_t at = 0;
-    for (const auto& row : rows) EXPECT_TRUE(inOrder(r.text, row, at)) << "row " << row[0] << " in\n" << r.text;
-    EXPECT_GT(r.picture.count(255, 0, 0), 20);         // the red values
-    EXPECT_GT(r.picture.count(167, 167, 167), 300);    // the band behind the grand total
-    EXPECT_GT(r.picture.longestDarkRow(), 40);         // a rule under the titles
+    for (const auto& row : rows)
+        EXPECT_TRUE(inOrder(r.text, row, at)) << "row " << row[0] << " in\n" << r.text;
+    EXPECT_GT(r.picture.count(255, 0, 0), 20);       // the red values
+    EXPECT_GT(r.picture.count(167, 167, 167), 300);  // the band behind the grand total
+    EXPECT_GT(r.picture.longestDarkRow(), 40);       // a rule under the titles
 }
 
 TEST_F(StyledOutputTest, TheLogoIsEmbeddedOnceAndDrawnOnEveryPage)
 {
     std::ofstream(engine_.directory() / "LOGOS.STY")
-        << "UNITS=PTS, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\nTYPE=REPORT, IMAGE=LOGO, POSITION=(450 30), SIZE=(100 40), $\n";
+        << "UNITS=PTS, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\nTYPE=REPORT, IMAGE=LOGO, POSITION=(450 30), "
+           "SIZE=(100 40), $\n";
     const Outcome run = engine_.run({"SET PRINT = OFFLINE", "SET STYLESHEET = LOGOS", "TABLE FILE SALES",
                                      "PRINT UNITS BY REGION BY CATEGORY", "END"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -275,7 +290,8 @@ TEST_F(StyledOutputTest, TheLogoIsEmbeddedOnceAndDrawnOnEveryPage)
     const std::string ps = slurp(file);
     const auto count = [&ps](const std::string& piece) {
         size_t n = 0;
-        for (size_t at = ps.find(piece); at != std::string::npos; at = ps.find(piece, at + 1)) ++n;
+        for (size_t at = ps.find(piece); at != std::string::npos; at = ps.find(piece, at + 1))
+            ++n;
         return n;
     };
     const size_t pages = count("%%Page: ");

@@ -28,9 +28,8 @@ protected:
     {
         // A line that starts with "-" is a command of the procedure: the range follows a row.
         outcome = engine_.run({"TABLE FILE " + file, "COUNT " + countedField(file), "FOR " + field,
-                               "99 AS 'NONE' OVER " + low + " TO " + high + " AS 'IN'", "END",
-                               "TABLE FILE " + file, "COUNT " + countedField(file),
-                               "IF " + field + " FROM " + low + " TO " + high, "END"});
+                               "99 AS 'NONE' OVER " + low + " TO " + high + " AS 'IN'", "END", "TABLE FILE " + file,
+                               "COUNT " + countedField(file), "IF " + field + " FROM " + low + " TO " + high, "END"});
         const auto reports = reportBodies(outcome.output);
         long inFor = -1, inIf = -1;
         if (!reports.empty())
@@ -126,9 +125,8 @@ TEST_F(ValueRangesTest, BoundsOutOfOrderAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome =
-            engine_.run({"TABLE FILE KINDS", "COUNT CODE", "FOR " + c.field,
-                         "99 AS 'NONE' OVER " + c.low + " TO " + c.high + " AS 'IN'", "END"});
+        const Outcome outcome = engine_.run({"TABLE FILE KINDS", "COUNT CODE", "FOR " + c.field,
+                                             "99 AS 'NONE' OVER " + c.low + " TO " + c.high + " AS 'IN'", "END"});
         EXPECT_TRUE(outcome.exited);
         EXPECT_NE(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(hasMessageNumber(outcome, "084")) << outcome.output;

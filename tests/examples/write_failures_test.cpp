@@ -24,7 +24,8 @@ const fs::path kHoldFixtures = fs::path(ZOLVA_FIXTURES) / "hold";
 
 bool contains(const std::vector<std::string>& lines, const std::string& text)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 long countOf(const std::string& text, const std::string& piece)
@@ -51,10 +52,7 @@ std::vector<std::string> namesIn(const fs::path& directory)
 // Reads a pipe to its end in a thread of its own, as another program would.
 class PipeReader {
 public:
-    explicit PipeReader(const fs::path& fifo)
-        : thread_([this, fifo] { bytes_ = slurp(fifo); })
-    {
-    }
+    explicit PipeReader(const fs::path& fifo) : thread_([this, fifo] { bytes_ = slurp(fifo); }) {}
     ~PipeReader()
     {
         if (thread_.joinable())
@@ -75,7 +73,8 @@ private:
 // Ghostscript's verdict on a PostScript file: it renders every page without an error.
 bool ghostscriptReads(const fs::path& file, const fs::path& directory)
 {
-    return runReader({"gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", file.string()}, directory) == 0;
+    return runReader({"gs", "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=nullpage", file.string()}, directory) ==
+           0;
 }
 
 // A report of every data type the PostScript driver writes: alpha, date, integer, packed
@@ -108,9 +107,9 @@ TEST_F(WriteFailuresTest, PostScriptThatCannotBeWrittenFailsTheRequest)
     std::vector<std::string> hold = {"TABLE FILE SALES"};
     hold.insert(hold.end(), kSalesBody.begin(), kSalesBody.end());
     hold.insert(hold.end(), {"ON TABLE HOLD AS HPS FORMAT PS", "END"});
-    std::vector<std::string> offline = {"SET PRINT = OFFLINE", "SET STYLESHEET = SALES", "TABLE FILE LEDGER",
-                                        "SUM AMOUNT QUANTITY BY BRANCH BY ENTRY_DATE", "IF ENTRY_DATE LT 19950105",
-                                        "END"};
+    std::vector<std::string> offline = {"SET PRINT = OFFLINE",       "SET STYLESHEET = SALES",
+                                        "TABLE FILE LEDGER",         "SUM AMOUNT QUANTITY BY BRANCH BY ENTRY_DATE",
+                                        "IF ENTRY_DATE LT 19950105", "END"};
     const std::vector<Case> cases = {
         {"HOLD PS on a full device", "HPS.PS", "/dev/full", hold},
         {"HOLD PS below a plain file", "HPS.PS", "plain/HPS.PS", hold},
@@ -120,12 +119,15 @@ TEST_F(WriteFailuresTest, PostScriptThatCannotBeWrittenFailsTheRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineRun run;
-        { std::ofstream(run.directory() / "plain") << "a plain file\n"; }
+        {
+            std::ofstream(run.directory() / "plain") << "a plain file\n";
+        }
         fs::create_symlink(c.target, run.directory() / c.file);
         const Outcome outcome = run.run(c.lines);
         ASSERT_TRUE(outcome.exited) << outcome.output;
         EXPECT_NE(outcome.status, 0) << outcome.output;
-        EXPECT_TRUE(contains(outcome.messages, std::string("(ZOL350) CANNOT WRITE TO FILE ") + c.file)) << outcome.output;
+        EXPECT_TRUE(contains(outcome.messages, std::string("(ZOL350) CANNOT WRITE TO FILE ") + c.file))
+            << outcome.output;
         // The link stays, and no temporary file is left beside it.
         EXPECT_TRUE(fs::is_symlink(run.directory() / c.file));
         EXPECT_EQ(namesIn(run.directory()), (std::vector<std::string>{c.file, "plain"})) << outcome.output;
@@ -161,7 +163,9 @@ TEST_F(WriteFailuresTest, PostScriptIsWrittenThroughLinksPipesAndDevices)
         fs::create_directories(elsewhere.parent_path());
         std::unique_ptr<PipeReader> reader;
         if (c.place == Place::link) {
-            { std::ofstream(elsewhere) << "old\n"; }
+            {
+                std::ofstream(elsewhere) << "old\n";
+            }
             fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
             fs::create_symlink("sub/kept.ps", file);
         } else if (c.place == Place::fifo) {
@@ -175,32 +179,34 @@ TEST_F(WriteFailuresTest, PostScriptIsWrittenThroughLinksPipesAndDevices)
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         std::string written;
         switch (c.place) {
-        case Place::plain:
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-            written = slurp(file);
-            break;
-        case Place::link:
-            EXPECT_TRUE(fs::is_symlink(file));
-            EXPECT_EQ(fs::read_symlink(file), "sub/kept.ps");
-            // The file keeps its permissions.
-            EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-            written = slurp(elsewhere);
-            break;
-        case Place::fifo:
-            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
-            written = reader->bytes();
-            break;
-        case Place::device:
-            EXPECT_TRUE(fs::is_symlink(file));
-            EXPECT_TRUE(fs::is_character_file(fs::status(file)));
-            break;
+            case Place::plain:
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+                written = slurp(file);
+                break;
+            case Place::link:
+                EXPECT_TRUE(fs::is_symlink(file));
+                EXPECT_EQ(fs::read_symlink(file), "sub/kept.ps");
+                // The file keeps its permissions.
+                EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+                written = slurp(elsewhere);
+                break;
+            case Place::fifo:
+                EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+                written = reader->bytes();
+                break;
+            case Place::device:
+                EXPECT_TRUE(fs::is_symlink(file));
+                EXPECT_TRUE(fs::is_character_file(fs::status(file)));
+                break;
         }
         if (c.place != Place::device) {
             EXPECT_EQ(written.rfind("%!PS-Adobe-3.0", 0), 0u);
             EXPECT_NE(written.find("%%EOF"), std::string::npos);
             const fs::path copy = run.directory() / "copy.ps";
-            { std::ofstream(copy, std::ios::binary) << written; }
+            {
+                std::ofstream(copy, std::ios::binary) << written;
+            }
             EXPECT_TRUE(ghostscriptReads(copy, run.directory())) << slurp(run.directory() / "reader.log");
         }
         // Nothing else beside the file: no temporary file left.
@@ -270,7 +276,8 @@ TEST_F(WriteFailuresTest, StatisticsFilesHoldTheirTextInUtf8)
     }
     if (onPath("pspp-convert")) {
         ASSERT_EQ(runReader({"pspp-convert", "CP.sav", "pspp.csv"}, dir()), 0) << slurp(dir() / "reader.log");
-        check(csvFigures(dir() / "pspp.csv"), "pspp-convert CP.sav", {"03/01/1994", "01/15/1995", "12/31/1993", "06/01/1995"});
+        check(csvFigures(dir() / "pspp.csv"), "pspp-convert CP.sav",
+              {"03/01/1994", "01/15/1995", "12/31/1993", "06/01/1995"});
     }
 }
 
@@ -282,9 +289,9 @@ TEST_F(WriteFailuresTest, RecordFilesStopAtARecordLongerThanTheirLength)
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        const char* message;       // the message that says where the reading stopped
-        const char* shown;         // a text the run shows, or empty
-        const char* notShown;      // a text past the stop, never shown, or empty
+        const char* message;   // the message that says where the reading stopped
+        const char* shown;     // a text the run shows, or empty
+        const char* notShown;  // a text past the stop, never shown, or empty
     };
     {
         std::ofstream help(dir() / "LONG.HLP", std::ios::binary);
@@ -299,21 +306,13 @@ TEST_F(WriteFailuresTest, RecordFilesStopAtARecordLongerThanTheirLength)
          "(ZOL10560) RECORD LONGER THAN ITS LENGTH: THE FILE IS READ UP TO IT: /dev/zero, RECORD NUMBER 1",
          "",
          ""},
-        {"HELP of a file with a long line",
-         {"HELP LONG"},
-         "RECORD NUMBER 2",
-         "First line of help",
-         "Never shown"},
+        {"HELP of a file with a long line", {"HELP LONG"}, "RECORD NUMBER 2", "First line of help", "Never shown"},
         {"CHECK STYLE of a sheet that is /dev/zero",
          {"CHECK STYLE ZERO"},
          "(ZOL10560) RECORD LONGER THAN ITS LENGTH: THE FILE IS READ UP TO IT: ZERO.STY, RECORD NUMBER 1",
          "",
          "NO ERRORS"},
-        {"CHECK STYLE of a sheet with a long line",
-         {"CHECK STYLE LONG"},
-         "LONG.STY, RECORD NUMBER 2",
-         "",
-         "NO ERRORS"},
+        {"CHECK STYLE of a sheet with a long line", {"CHECK STYLE LONG"}, "LONG.STY, RECORD NUMBER 2", "", "NO ERRORS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,10 +346,10 @@ TEST_F(WriteFailuresTest, PostOfflineDbaseAndStyledHeadings)
         SCOPED_TRACE("POST to a full device");
         EngineRun run;
         fs::create_symlink("/dev/full", run.directory() / "BALPOST.FTM");
-        const Outcome outcome = run.run({"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "FOR ACCOUNT",
-                                         "4010 AS 'Sales' LABEL SALES POST TO BALPOST OVER",
-                                         "4020 AS 'Service' LABEL SERV POST TO BALPOST", "FOOTING",
-                                         "\"End of the list\"", "END"});
+        const Outcome outcome =
+            run.run({"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "FOR ACCOUNT",
+                     "4010 AS 'Sales' LABEL SALES POST TO BALPOST OVER", "4020 AS 'Service' LABEL SERV POST TO BALPOST",
+                     "FOOTING", "\"End of the list\"", "END"});
         ASSERT_TRUE(outcome.exited) << outcome.output;
         EXPECT_NE(outcome.status, 0) << outcome.output;
         EXPECT_TRUE(contains(outcome.messages, "(ZOL350) CANNOT WRITE TO FILE BALPOST.FTM")) << outcome.output;
@@ -363,10 +362,12 @@ TEST_F(WriteFailuresTest, PostOfflineDbaseAndStyledHeadings)
     {
         SCOPED_TRACE("OFFLINE file below a plain file");
         EngineRun run;
-        { std::ofstream(run.directory() / "plain") << "x\n"; }
-        const Outcome outcome = run.run({"FILEDEF OFFLINE DISK plain/OUT.PRN", "SET PRINT = OFFLINE",
-                                         "TABLE FILE SALES", "PRINT UNITS RETURNS UNIT_PRICE BY REGION BY SALE_DATE",
-                                         "IF UNITS GT 80", "END"});
+        {
+            std::ofstream(run.directory() / "plain") << "x\n";
+        }
+        const Outcome outcome =
+            run.run({"FILEDEF OFFLINE DISK plain/OUT.PRN", "SET PRINT = OFFLINE", "TABLE FILE SALES",
+                     "PRINT UNITS RETURNS UNIT_PRICE BY REGION BY SALE_DATE", "IF UNITS GT 80", "END"});
         ASSERT_TRUE(outcome.exited) << outcome.output;
         EXPECT_NE(outcome.status, 0) << outcome.output;
         EXPECT_EQ(countOf(outcome.output, "(ZOL10610) PRINTER FILE CANNOT BE WRITTEN"), 1) << outcome.output;
@@ -377,9 +378,9 @@ TEST_F(WriteFailuresTest, PostOfflineDbaseAndStyledHeadings)
         EngineRun run;
         ASSERT_EQ(::mkfifo((run.directory() / "HP.DBF").c_str(), 0600), 0);
         PipeReader reader(run.directory() / "HP.DBF");
-        const Outcome outcome = run.run({"TABLE FILE SALES", request, "IF STORE_CODE EQ E102",
-                                         "ON TABLE HOLD AS HP FORMAT DBASE", "END", "TABLE FILE SALES", request,
-                                         "IF STORE_CODE EQ E102", "ON TABLE HOLD AS HF FORMAT DBASE", "END"});
+        const Outcome outcome =
+            run.run({"TABLE FILE SALES", request, "IF STORE_CODE EQ E102", "ON TABLE HOLD AS HP FORMAT DBASE", "END",
+                     "TABLE FILE SALES", request, "IF STORE_CODE EQ E102", "ON TABLE HOLD AS HF FORMAT DBASE", "END"});
         ASSERT_TRUE(outcome.exited) << outcome.output;
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         const std::string plain = slurp(run.directory() / "HF.DBF");
@@ -387,7 +388,9 @@ TEST_F(WriteFailuresTest, PostOfflineDbaseAndStyledHeadings)
         EXPECT_EQ(reader.bytes(), plain);
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(run.directory() / "HP.DBF")));
         if (havePythonModule("dbfread")) {
-            { std::ofstream(run.directory() / "piped.dbf", std::ios::binary) << reader.bytes(); }
+            {
+                std::ofstream(run.directory() / "piped.dbf", std::ios::binary) << reader.bytes();
+            }
             // Every record read back, as many as the report has lines.
             ASSERT_EQ(runReader({"/usr/bin/python3", "-c",
                                  "import sys, dbfread\n"
@@ -405,10 +408,10 @@ TEST_F(WriteFailuresTest, PostOfflineDbaseAndStyledHeadings)
     {
         SCOPED_TRACE("fields of a styled heading");
         EngineRun run;
-        const Outcome outcome = run.run({"SET PRINT = OFFLINE", "SET STYLESHEET = SALES", "TABLE FILE SALES",
-                                         "HEADING", "\"Units of <REGION in <CITY from <SALE_DATE\"",
-                                         "SUM UNITS BY REGION BY CITY BY SALE_DATE", "IF STORE_CODE EQ E102",
-                                         "IF SALE_DATE LT 19950105", "END"});
+        const Outcome outcome =
+            run.run({"SET PRINT = OFFLINE", "SET STYLESHEET = SALES", "TABLE FILE SALES", "HEADING",
+                     "\"Units of <REGION in <CITY from <SALE_DATE\"", "SUM UNITS BY REGION BY CITY BY SALE_DATE",
+                     "IF STORE_CODE EQ E102", "IF SALE_DATE LT 19950105", "END"});
         ASSERT_TRUE(outcome.exited) << outcome.output;
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         EXPECT_EQ(outcome.output.find("bad pobject"), std::string::npos) << outcome.output;

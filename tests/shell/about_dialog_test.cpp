@@ -23,9 +23,15 @@ TEST(AboutDialog, ItsLinesAreMadeFromTheFacts)
         QString memory;
     };
     const Case cases[] = {
-        {"a full set of facts", {"6.4.2", "Linux 6.1.0-18-amd64", "x86_64", 2048ull << 20, 8192ull << 20},
-         "System: Linux 6.1.0-18-amd64 (x86_64)", "Qt version: 6.4.2", "Memory: 2048 MB available of 8192 MB"},
-        {"uname and /proc/meminfo unreadable", {"6.4.2", "", "", 0, 0}, "System: Linux", "Qt version: 6.4.2",
+        {"a full set of facts",
+         {"6.4.2", "Linux 6.1.0-18-amd64", "x86_64", 2048ull << 20, 8192ull << 20},
+         "System: Linux 6.1.0-18-amd64 (x86_64)",
+         "Qt version: 6.4.2",
+         "Memory: 2048 MB available of 8192 MB"},
+        {"uname and /proc/meminfo unreadable",
+         {"6.4.2", "", "", 0, 0},
+         "System: Linux",
+         "Qt version: 6.4.2",
          "Memory: unknown"},
     };
     for (const Case& c : cases) {

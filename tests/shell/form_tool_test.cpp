@@ -113,8 +113,8 @@ TEST_F(FormToolTest, ALaunchedToolIsDeletedByClose)
 
 TEST_F(FormToolTest, TheChooserListsFormFilesAndTheirFormsAndGivesBackTheChoice)
 {
-    CFormChooserDialog dialog(dlg::FormChooserTemplate, QStringLiteral("Choose Form"), nullptr, application_,
-                              QString(), QString());
+    CFormChooserDialog dialog(dlg::FormChooserTemplate, QStringLiteral("Choose Form"), nullptr, application_, QString(),
+                              QString());
     EXPECT_TRUE(place_.boxes.empty()) << "an empty form file is nothing to look for";
     dialog.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -79,7 +79,8 @@ TEST(GeneratedProcedureTest, TheFileIsOemWithLineFeedsAndReplacesALinkInsteadOfF
     ASSERT_TRUE(written) << written.error.toStdString();
     QFile file(written.path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("-TYPE Gr\x81\xe1" "e\n\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("-TYPE Gr\x81\xe1"
+                                         "e\n\n"));
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep me\n"));

@@ -83,8 +83,8 @@ TEST(InfoWindowTest, AChildNearTheRightEdgeOfItsParentGoesLeftOfThePoint)
     testApp();
     ReleaseRecorder parent;
     parent.show();
-    CInfoWin window(&parent, QStringLiteral("Runs the report"), QPoint(390, 150),
-                    QStringLiteral("Sans Serif"), 14, false);
+    CInfoWin window(&parent, QStringLiteral("Runs the report"), QPoint(390, 150), QStringLiteral("Sans Serif"), 14,
+                    false);
     EXPECT_EQ(window.parentWidget(), &parent);
     EXPECT_FALSE(window.isWindow());
     EXPECT_LE(window.geometry().right(), 399);
@@ -98,8 +98,8 @@ struct ShownPopup {
     bool loopRan = false;
 };
 
-ShownPopup ShowAndRelease(ReleaseRecorder& parent, QWidget& elsewhere, Qt::MouseButton button,
-                          bool popup, QPixmap* picture = nullptr)
+ShownPopup ShowAndRelease(ReleaseRecorder& parent, QWidget& elsewhere, Qt::MouseButton button, bool popup,
+                          QPixmap* picture = nullptr)
 {
     ShownPopup shown;
     QTimer::singleShot(100, &elsewhere, [&] {
@@ -147,11 +147,9 @@ TEST(InfoWindowTest, AReleaseOnThePopupItselfEndsIt)
     ReleaseRecorder parent;
     parent.show();
     CInfoWin* window = nullptr;
-    QTimer::singleShot(50, &parent, [&] {
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-    });
-    ShowInfoWindow(&parent, QStringLiteral("One line"), QPoint(10, 10), QStringLiteral("Sans Serif"),
-                   14, true, &window);
+    QTimer::singleShot(50, &parent, [&] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4)); });
+    ShowInfoWindow(&parent, QStringLiteral("One line"), QPoint(10, 10), QStringLiteral("Sans Serif"), 14, true,
+                   &window);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->dismissed());
     QCoreApplication::processEvents();

@@ -78,7 +78,9 @@ TEST(SessionStore, ListsSurviveASaveAndALoad)
     EXPECT_TRUE(store.GetList(0).isEmpty());
     EXPECT_TRUE(store.GetList(12).isEmpty());
     // The file holds the lines in the OEM character set.
-    EXPECT_TRUE(readAll(QString::fromStdString(store.GetFileName())).contains("Stra\xe1" "e, caf\x82"));
+    EXPECT_TRUE(readAll(QString::fromStdString(store.GetFileName()))
+                    .contains("Stra\xe1"
+                              "e, caf\x82"));
 }
 
 TEST(SessionStore, FilesThatAreNotSessionsOrAreDamaged)

@@ -28,7 +28,8 @@ namespace win = zolva::win;
 // The program's one QApplication: the shell tests make theirs before the
 // first test; only when none exists is one made here, and it is destroyed
 // after the last test, before the exit handlers run.
-std::unique_ptr<QApplication>& ownApp() {
+std::unique_ptr<QApplication>& ownApp()
+{
     static std::unique_ptr<QApplication> app;
     return app;
 }
@@ -38,11 +39,12 @@ public:
     void TearDown() override { ownApp().reset(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const ownAppCleanup =
-    ::testing::AddGlobalTestEnvironment(new OwnAppCleanup);
+[[maybe_unused]] ::testing::Environment* const ownAppCleanup = ::testing::AddGlobalTestEnvironment(new OwnAppCleanup);
 
-void ensureApp() {
-    if (QApplication::instance() != nullptr) return;
+void ensureApp()
+{
+    if (QApplication::instance() != nullptr)
+        return;
     static int argc = 1;
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
@@ -52,26 +54,33 @@ void ensureApp() {
 // Every test gets a Windows directory of its own.
 class ShellSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(windows.isValid());
         saved = win::environmentVariable("ZOLVA_WINDIR");
         win::setEnvironmentVariable("ZOLVA_WINDIR", windows.path().toStdString());
     }
-    void TearDown() override {
-        if (saved) win::setEnvironmentVariable("ZOLVA_WINDIR", *saved);
-        else win::unsetEnvironmentVariable("ZOLVA_WINDIR");
+    void TearDown() override
+    {
+        if (saved)
+            win::setEnvironmentVariable("ZOLVA_WINDIR", *saved);
+        else
+            win::unsetEnvironmentVariable("ZOLVA_WINDIR");
     }
     QString iniPath() const { return windows.path() + QStringLiteral("/ZAVIZE.INI"); }
-    QByteArray fileText() const {
+    QByteArray fileText() const
+    {
         QFile file(iniPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void writeFile(const QByteArray& text) const {
+    void writeFile(const QByteArray& text) const
+    {
         QFile file(iniPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    static std::string value(std::string_view section, std::string_view key) {
+    static std::string value(std::string_view section, std::string_view key)
+    {
         return win::profileString("ZAVIZE.INI", section, key).value_or("<missing>");
     }
 
@@ -91,7 +100,8 @@ struct IntKey {
     std::int16_t defaultValue;
 };
 
-const std::vector<IntKey>& intKeys() {
+const std::vector<IntKey>& intKeys()
+{
     static const std::vector<IntKey> keys = {
         {"MinOnRun", "WinFormEdit", &CShellSettings::GetMinOnWinFormEdit, &CShellSettings::SetMinOnWinFormEdit, 0},
         {"MinOnRun", "WinFormRun", &CShellSettings::GetMinOnWinFormRun, &CShellSettings::SetMinOnWinFormRun, 0},
@@ -99,9 +109,12 @@ const std::vector<IntKey>& intKeys() {
         {"Shell", "Hmenu", &CShellSettings::GetHmenu, &CShellSettings::SetHmenu, 1},
         {"Shell", "Iconic", &CShellSettings::GetIconic, &CShellSettings::SetIconic, 1},
         {"HSTable", "FrmViaPrt", &CShellSettings::GetFrmViaPrt, &CShellSettings::SetFrmViaPrt, 1},
-        {"Shell Window Positions", "UseSavedPositions", &CShellSettings::GetUseSavedPositions, &CShellSettings::SetUseSavedPositions, 1},
-        {"Shell Window Positions", "MaximizeOnStartup", &CShellSettings::GetMaximizeOnStartup, &CShellSettings::SetMaximizeOnStartup, 1},
-        {"Shell Window Positions", "SaveWindowPositions", &CShellSettings::GetSaveWindowPositions, &CShellSettings::SetSaveWindowPositions, 1},
+        {"Shell Window Positions", "UseSavedPositions", &CShellSettings::GetUseSavedPositions,
+         &CShellSettings::SetUseSavedPositions, 1},
+        {"Shell Window Positions", "MaximizeOnStartup", &CShellSettings::GetMaximizeOnStartup,
+         &CShellSettings::SetMaximizeOnStartup, 1},
+        {"Shell Window Positions", "SaveWindowPositions", &CShellSettings::GetSaveWindowPositions,
+         &CShellSettings::SetSaveWindowPositions, 1},
         {"Shell", "Browser", &CShellSettings::GetBrowser, &CShellSettings::SetBrowser, 0},
         {"Shell", "ShowOutput", &CShellSettings::GetShowOutput, &CShellSettings::SetShowOutput, 0},
         {"Shell", "TblCont", &CShellSettings::GetTblCont, &CShellSettings::SetTblCont, 0},
@@ -121,7 +134,8 @@ const std::vector<IntKey>& intKeys() {
         {"Shell", "SSMBLet", &CShellSettings::GetSSMBLet, &CShellSettings::SetSSMBLet, 0},
         {"Shell", "SSMBQuery", &CShellSettings::GetSSMBQuery, &CShellSettings::SetSSMBQuery, 1},
         {"Shell", "SSMBZDX", &CShellSettings::GetSSMBZDX, &CShellSettings::SetSSMBZDX, 1},
-        {"Shell", "OpenLastApplication", &CShellSettings::GetOpenLastApplication, &CShellSettings::SetOpenLastApplication, 1},
+        {"Shell", "OpenLastApplication", &CShellSettings::GetOpenLastApplication,
+         &CShellSettings::SetOpenLastApplication, 1},
         {"Shell", "SortedFieldList", &CShellSettings::GetSortedFieldList, &CShellSettings::SetSortedFieldList, 0},
         {"Shell", "AdhocView", &CShellSettings::GetAdhocView, &CShellSettings::SetAdhocView, 0},
         {"Shell", "AppViewZolexec", &CShellSettings::GetAppViewZolexec, &CShellSettings::SetAppViewZolexec, 1},
@@ -135,26 +149,39 @@ const std::vector<IntKey>& intKeys() {
     return keys;
 }
 
-TEST_F(ShellSettings, AFreshInstallationGetsEverySavedKeyInOrder) {
-    { CShellSettings settings; }
+TEST_F(ShellSettings, AFreshInstallationGetsEverySavedKeyInOrder)
+{
+    {
+        CShellSettings settings;
+    }
     ASSERT_TRUE(QFile::exists(iniPath()));
 
     using Names = std::vector<std::string>;
     EXPECT_EQ(win::profileSectionNames("ZAVIZE.INI"),
               (Names{"MinOnRun", "Shell", "HSTable", "Shell Window Positions", "Table", "AutoSave"}));
     EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "MinOnRun"), (Names{"WinFormEdit", "WinFormRun", "WinZexRun"}));
-    EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "Shell"),
-              (Names{"Hmenu", "Browser", "Iconic", "FontName", "FontSize", "FontAttrib", "TblCont",
-                     "ShowOutput", "EmrOn", "Experience", "SSMBWyd", "SSMBWinform", "SSMBLink",
-                     "SSMBMaster", "SSMBTable", "SSMBDefine", "SSMBGraph", "SSMBBrowse", "SSMBFiledef",
-                     "SSMBJoin", "SSMBSet", "SSMBUse", "SSMBLet", "SSMBQuery", "SSMBZDX",
-                     "OpenLastApplication", "SortedFieldList", "AppViewZolexec", "AppViewMaster",
-                     "LastApplication", "AdhocView", "MasterSuffix", "RetrievalLimit"}));
+    EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "Shell"), (Names{"Hmenu",           "Browser",
+                                                                  "Iconic",          "FontName",
+                                                                  "FontSize",        "FontAttrib",
+                                                                  "TblCont",         "ShowOutput",
+                                                                  "EmrOn",           "Experience",
+                                                                  "SSMBWyd",         "SSMBWinform",
+                                                                  "SSMBLink",        "SSMBMaster",
+                                                                  "SSMBTable",       "SSMBDefine",
+                                                                  "SSMBGraph",       "SSMBBrowse",
+                                                                  "SSMBFiledef",     "SSMBJoin",
+                                                                  "SSMBSet",         "SSMBUse",
+                                                                  "SSMBLet",         "SSMBQuery",
+                                                                  "SSMBZDX",         "OpenLastApplication",
+                                                                  "SortedFieldList", "AppViewZolexec",
+                                                                  "AppViewMaster",   "LastApplication",
+                                                                  "AdhocView",       "MasterSuffix",
+                                                                  "RetrievalLimit"}));
     EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "HSTable"), (Names{"FrmViaPrt"}));
     EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "Shell Window Positions"),
               (Names{"MaximizeOnStartup", "SaveWindowPositions", "UseSavedPositions", "SavePosMainWindow",
-                     "SavePosAppManager", "SavePosAppViewer", "SavePosTaskViewer", "SavePosTool",
-                     "SaveCommentTool", "SavePosBrowserTool"}));
+                     "SavePosAppManager", "SavePosAppViewer", "SavePosTaskViewer", "SavePosTool", "SaveCommentTool",
+                     "SavePosBrowserTool"}));
     EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "Table"), (Names{"FontName", "FontSize", "FontStyle", "FontColor"}));
     EXPECT_EQ(win::profileKeyNames("ZAVIZE.INI", "AutoSave"), (Names{"SaveZexes"}));
 
@@ -177,11 +204,13 @@ TEST_F(ShellSettings, AFreshInstallationGetsEverySavedKeyInOrder) {
     EXPECT_EQ(value("Shell", "SSMMaintain"), "<missing>");
 }
 
-TEST_F(ShellSettings, ASecondInstanceReadsBackWhatTheFirstSaved) {
+TEST_F(ShellSettings, ASecondInstanceReadsBackWhatTheFirstSaved)
+{
     {
         CShellSettings settings;
         std::int16_t next = 100;
-        for (const IntKey& k : intKeys()) (settings.*k.set)(next++);
+        for (const IntKey& k : intKeys())
+            (settings.*k.set)(next++);
         settings.SetSaveZexes(1);
         settings.SetFontName(QStringLiteral("Courier New"));
         settings.SetLastApplication(QStringLiteral("SALES"));
@@ -212,7 +241,8 @@ TEST_F(ShellSettings, ASecondInstanceReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(again.GetTableFontColor(), QStringLiteral("RED"));
 }
 
-TEST_F(ShellSettings, BadOrMissingValuesGiveTheDefaultsOrWhatTheTextStartsWith) {
+TEST_F(ShellSettings, BadOrMissingValuesGiveTheDefaultsOrWhatTheTextStartsWith)
+{
     struct Case {
         const char* name;
         const char* section;
@@ -246,7 +276,8 @@ TEST_F(ShellSettings, BadOrMissingValuesGiveTheDefaultsOrWhatTheTextStartsWith) 
     }
 }
 
-TEST_F(ShellSettings, TheViewerShowsProceduresWhenBothKindsAreOff) {
+TEST_F(ShellSettings, TheViewerShowsProceduresWhenBothKindsAreOff)
+{
     writeFile("[Shell]\nAppViewZolexec=0\nAppViewMaster=0\n");
     {
         CShellSettings settings;
@@ -256,7 +287,8 @@ TEST_F(ShellSettings, TheViewerShowsProceduresWhenBothKindsAreOff) {
     EXPECT_EQ(value("Shell", "AppViewZolexec"), "1");
 }
 
-TEST_F(ShellSettings, StringsAreCutAndTheFontKeysDefaultToWhatIsHeld) {
+TEST_F(ShellSettings, StringsAreCutAndTheFontKeysDefaultToWhatIsHeld)
+{
     writeFile("[Shell]\nLastApplication=" + QByteArray(300, 'A') + "\nFontSize=\n");
     CShellSettings settings("ZAVIZE.INI", false);
     EXPECT_EQ(settings.GetLastApplication().size(), 259);
@@ -266,7 +298,8 @@ TEST_F(ShellSettings, StringsAreCutAndTheFontKeysDefaultToWhatIsHeld) {
     EXPECT_EQ(settings.GetMasterSuffix(), QStringLiteral("ZOL"));
 }
 
-TEST_F(ShellSettings, KeysThatAreNeverWrittenStayAsTyped) {
+TEST_F(ShellSettings, KeysThatAreNeverWrittenStayAsTyped)
+{
     writeFile("[Shell]\nHelpContext=1\nMaintain=1\nSSMMaintain=1\n");
     for (int round = 0; round < 2; ++round) {
         CShellSettings settings;
@@ -282,7 +315,8 @@ TEST_F(ShellSettings, KeysThatAreNeverWrittenStayAsTyped) {
     EXPECT_EQ(value("Shell", "SSMMaintain"), "1");
 }
 
-TEST_F(ShellSettings, SavingKeepsOtherSectionsAndOverwritesHandChanges) {
+TEST_F(ShellSettings, SavingKeepsOtherSectionsAndOverwritesHandChanges)
+{
     writeFile("; the user's notes\n[zvved]\nTabs=4\n[Shell]\nHmenu=0\n");
     {
         CShellSettings settings;
@@ -294,7 +328,8 @@ TEST_F(ShellSettings, SavingKeepsOtherSectionsAndOverwritesHandChanges) {
     EXPECT_TRUE(fileText().startsWith("; the user's notes\n[zvved]\n"));
 }
 
-TEST_F(ShellSettings, AReadingSecondInstanceLeavesTheFileAlone) {
+TEST_F(ShellSettings, AReadingSecondInstanceLeavesTheFileAlone)
+{
     {
         CShellSettings shellWide;
         shellWide.SetEmrOn(1);
@@ -328,7 +363,8 @@ TEST_F(ShellSettings, AReadingSecondInstanceLeavesTheFileAlone) {
     EXPECT_TRUE(next.WritesBack());
 }
 
-TEST_F(ShellSettings, AReaderNeverKeepsALaterShellWideInstanceFromSaving) {
+TEST_F(ShellSettings, AReaderNeverKeepsALaterShellWideInstanceFromSaving)
+{
     struct Case {
         const char* name;
         bool readerByChoice;  // else a reader because a writer lived when it was made
@@ -359,7 +395,8 @@ TEST_F(ShellSettings, AReaderNeverKeepsALaterShellWideInstanceFromSaving) {
     }
 }
 
-TEST_F(ShellSettings, AWriterCountsForTheFileItWasMadeOn) {
+TEST_F(ShellSettings, AWriterCountsForTheFileItWasMadeOn)
+{
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
     {
@@ -373,7 +410,8 @@ TEST_F(ShellSettings, AWriterCountsForTheFileItWasMadeOn) {
     EXPECT_TRUE(next.WritesBack());
 }
 
-TEST_F(ShellSettings, PositionTextsFillTheLeadingFields) {
+TEST_F(ShellSettings, PositionTextsFillTheLeadingFields)
+{
     struct Case {
         const char* text;
         bool saved;
@@ -398,7 +436,8 @@ TEST_F(ShellSettings, PositionTextsFillTheLeadingFields) {
     }
 }
 
-TEST_F(ShellSettings, WindowPositionsAreRecordedAndGivenByTheSwitches) {
+TEST_F(ShellSettings, WindowPositionsAreRecordedAndGivenByTheSwitches)
+{
     ensureApp();
     QWidget window;
     window.move(30, 40);
@@ -450,7 +489,8 @@ private:
 
 class SavedPosChild : public ShellSettings {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ShellSettings::SetUp();
         ensureApp();
         frame = std::make_unique<QMainWindow>();
@@ -460,7 +500,8 @@ protected:
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         frame.reset();
         ShellSettings::TearDown();
     }
@@ -468,7 +509,8 @@ protected:
     QMdiArea* area = nullptr;
 };
 
-TEST_F(SavedPosChild, OpensAtTheSavedPlaceAndRecordsMovesAndSizes) {
+TEST_F(SavedPosChild, OpensAtTheSavedPlaceAndRecordsMovesAndSizes)
+{
     writeFile("[Shell Window Positions]\nSaveCommentTool=15 25 300 200\n");
     CShellSettings settings;
     auto* child = new CommentFrame(settings);
@@ -497,7 +539,8 @@ TEST_F(SavedPosChild, OpensAtTheSavedPlaceAndRecordsMovesAndSizes) {
     EXPECT_FALSE(CSavedPosMDIChild().Create(QStringLiteral("none"), {}, nullptr));
 }
 
-TEST_F(SavedPosChild, OpensWhereTheCallerSaysWhenSavedPlacesAreNotUsed) {
+TEST_F(SavedPosChild, OpensWhereTheCallerSaysWhenSavedPlacesAreNotUsed)
+{
     writeFile("[Shell Window Positions]\nUseSavedPositions=0\nSaveCommentTool=15 25 300 200\n");
     CShellSettings settings;
     auto* child = new CommentFrame(settings);

@@ -14,10 +14,9 @@ namespace str = zolva::shell::str;
 TEST(ShellStringsTest, EveryTextTheFrameShowsIsThere)
 {
     testApp();
-    for (int id : {str::WydFilter, str::ExecFilter, str::SharingCaption, str::NoSharing,
-                   str::LoadError, str::UnknownCommandCaption, str::UnknownCommand,
-                   str::FrameCaption, str::AdhocViewCaption, str::ApplicationViewCaption,
-                   str::EngineActive, str::EngineIdle}) {
+    for (int id : {str::WydFilter, str::ExecFilter, str::SharingCaption, str::NoSharing, str::LoadError,
+                   str::UnknownCommandCaption, str::UnknownCommand, str::FrameCaption, str::AdhocViewCaption,
+                   str::ApplicationViewCaption, str::EngineActive, str::EngineIdle}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(sh::shellText(id).isEmpty());
     }
@@ -29,9 +28,12 @@ TEST(ShellStringsTest, PopupTitleTextsEqualTheMenuTitles)
     const struct {
         int id;
         const char* title;
-    } cases[] = {{str::FileMenu, "&File"},       {str::EditMenu, "&Edit"},
-                 {str::ViewMenu, "&View"},       {str::StyleMenu, "&Style"},
-                 {str::SortFileByMenu, "Sort File &by"}, {str::SortOrderMenu, "Sort &Order"}};
+    } cases[] = {{str::FileMenu, "&File"},
+                 {str::EditMenu, "&Edit"},
+                 {str::ViewMenu, "&View"},
+                 {str::StyleMenu, "&Style"},
+                 {str::SortFileByMenu, "Sort File &by"},
+                 {str::SortOrderMenu, "Sort &Order"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(sh::shellText(c.id), QString::fromLatin1(c.title));

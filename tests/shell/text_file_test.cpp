@@ -94,12 +94,9 @@ TEST(ExpandTabs, Cases)
         int tabSize;
         const char* expanded;
     } cases[] = {
-        {"a\tb", 8, "a       b"},
-        {"abcdefgh\tb", 8, "abcdefgh        b"},
-        {"\t", 4, "    "},
-        {"no tab", 8, "no tab"},
-        {"a\tb", 0, ""},
-        {"", 8, ""},
+        {"a\tb", 8, "a       b"}, {"abcdefgh\tb", 8, "abcdefgh        b"},
+        {"\t", 4, "    "},        {"no tab", 8, "no tab"},
+        {"a\tb", 0, ""},          {"", 8, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExpandTabs(QString::fromLatin1(c.line), c.tabSize), QString::fromLatin1(c.expanded)) << c.line;
@@ -157,8 +154,7 @@ TEST(PrintStringArray, PrintsToPdfOverSeveralPages)
     EXPECT_GT(result.pages, 1);
     const QByteArray bytes = readAll(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
-              result.pages);
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), result.pages);
     EXPECT_TRUE(place.boxes.empty());
 }
 

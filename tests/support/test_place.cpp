@@ -35,8 +35,8 @@ RunPlace::RunPlace()
     const struct {
         const char* variable;
         const char* folder;
-    } places[] = {{"ZOLVA_WINDIR", "windows"}, {"TEMP", "temp"},       {"TMPDIR", "temp"},
-                  {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"}, {"HOME", "home"}};
+    } places[] = {{"ZOLVA_WINDIR", "windows"}, {"TEMP", "temp"}, {"TMPDIR", "temp"}, {"XDG_CONFIG_HOME", "config"},
+                  {"XDG_CACHE_HOME", "cache"}, {"HOME", "home"}};
     for (const auto& place : places) {
         const fs::path folder = fs::path(root_) / place.folder;
         fs::create_directories(folder);

@@ -31,9 +31,7 @@ bool underCi();
 // Skips the current test for a missing outside tool or a program not built beside the tests; under
 // CI, where scripts/setup.sh installed every tool and the whole tree is built, it fails instead.
 // Takes a message as GTEST_SKIP() does: ZOLVA_SKIP_MISSING() << "readstat is not installed";
-#define ZOLVA_SKIP_MISSING()                                                                       \
-    return ::testing::internal::AssertHelper(::zolva::test::underCi()                              \
-                                                 ? ::testing::TestPartResult::kFatalFailure        \
-                                                 : ::testing::TestPartResult::kSkip,               \
-                                             __FILE__, __LINE__, "missing under CI") =             \
-               ::testing::Message()
+#define ZOLVA_SKIP_MISSING()                                                                                           \
+    return ::testing::internal::AssertHelper(                                                                          \
+               ::zolva::test::underCi() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip, \
+               __FILE__, __LINE__, "missing under CI") = ::testing::Message()

@@ -56,7 +56,7 @@ struct CalcState {
     std::string dataName;  // the data's ddname: the HOLD name with "$" as its second character
     std::string startText;
     int32_t startRow = 0, startColumn = 0;
-    int32_t row = 0;       // the model's next row (CALCC) or the data's next row
+    int32_t row = 0;  // the model's next row (CALCC) or the data's next row
     std::vector<HeldRecordColumn> columns;
     CardFile model, data;
 };
@@ -71,7 +71,10 @@ std::string slot(int32_t value)
     return digits.substr(digits.size() - 4);
 }
 
-std::string cellMove(int32_t row, int32_t column) { return ">" + slot(row) + "," + slot(column) + "#/"; }
+std::string cellMove(int32_t row, int32_t column)
+{
+    return ">" + slot(row) + "," + slot(column) + "#/";
+}
 
 // The model's start cell: "." is row 0, column 0; else "row,column".
 void readStartCell(std::string_view text)
@@ -220,26 +223,29 @@ void fail(int32_t& status)
 void calcModelWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
     static constexpr WriterSteps steps{
-        .start = [](int32_t& context, int32_t& status) {
-            if (!start()) {
-                fail(status);
-                return false;
-            }
-            context = 1;
-            return true;
-        },
-        .row = [](int32_t&, int32_t& status) {
-            if (!row()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
-        .finish = [](int32_t&, int32_t& status) {
-            if (!finish())
-                return fail(status);
-            calc = CalcState{};
-        },
+        .start =
+            [](int32_t& context, int32_t& status) {
+                if (!start()) {
+                    fail(status);
+                    return false;
+                }
+                context = 1;
+                return true;
+            },
+        .row =
+            [](int32_t&, int32_t& status) {
+                if (!row()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
+        .finish =
+            [](int32_t&, int32_t& status) {
+                if (!finish())
+                    return fail(status);
+                calc = CalcState{};
+            },
     };
     runWriter(steps, context, status, phase);
 }

@@ -164,7 +164,10 @@ std::vector<std::string> loadProcedureLines(const LoadProcedure& load)
     return lines;
 }
 
-const std::string& loadProcedurePath() { return lastProcedure(); }
+const std::string& loadProcedurePath()
+{
+    return lastProcedure();
+}
 
 }  // namespace zolva::engine::output
 
@@ -231,8 +234,8 @@ extern "C" void HLDLOD()
     for (const std::string& line : loadProcedureLines(load))
         text += line + "\n";
     // The procedure goes into the private directory, written whole or not at all.
-    const auto written = place.error.empty() ? zolva::win::writePrivateFile(std::string(kHeldName) + ".ZEX", text)
-                                             : place;
+    const auto written =
+        place.error.empty() ? zolva::win::writePrivateFile(std::string(kHeldName) + ".ZEX", text) : place;
     if (!written.error.empty()) {
         failLoad(msg::kNoLayoutSpace, {});
         resetNames();

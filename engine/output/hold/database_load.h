@@ -9,11 +9,11 @@ namespace zolva::engine::output {
 
 // What the load procedure's lines depend on.
 struct LoadProcedure {
-    std::string database;       // the database's name (the HOLD AS name)
-    bool newDatabase = true;    // HOLDBLK's target word -1
-    bool masterExisted = false; // SETHMODE found the database's description already
-    bool turnZol441Off = true;  // the ZOL441 state word was 0
-    bool messagesWereOn = true; // the message setting was 0
+    std::string database;        // the database's name (the HOLD AS name)
+    bool newDatabase = true;     // HOLDBLK's target word -1
+    bool masterExisted = false;  // SETHMODE found the database's description already
+    bool turnZol441Off = true;   // the ZOL441 state word was 0
+    bool messagesWereOn = true;  // the message setting was 0
     std::string createWord = "CREATE";
     std::string modifyWord = "MODIFY";
     std::string procedurePath;  // where the procedure itself is written

@@ -37,10 +37,14 @@ enum NameResult : int32_t {
 int32_t nameTableMessage(int32_t code)
 {
     switch (code) {
-    case kTooManyFields: return msg::kDbaseTooManyColumns;
-    case kSameFullName: return msg::kDbaseSameName;
-    case kNoUniqueName: return msg::kDbaseNamesNotUnique;
-    default: return msg::kDbaseNamesNotSetUp;
+        case kTooManyFields:
+            return msg::kDbaseTooManyColumns;
+        case kSameFullName:
+            return msg::kDbaseSameName;
+        case kNoUniqueName:
+            return msg::kDbaseNamesNotUnique;
+        default:
+            return msg::kDbaseNamesNotSetUp;
     }
 }
 
@@ -289,20 +293,21 @@ void dbaseWriter(int32_t& context, int32_t& status, int32_t& phase)
         .start = [](int32_t&, int32_t& status) { return start(status); },
         // Ended at a record limit: later rows are not held (the file is closed already).
         .active = [] { return !state().finished; },
-        .row = [](int32_t&, int32_t& status) {
-            DbaseState& s = state();
-            if ((s.version2 && s.records >= kDbase2RecordLimit) || s.records >= kRecordLimit) {
-                rtMessage(s.version2 ? msg::kDbase2Records : msg::kRecordLimit);
-                finish(status);
-                return false;
-            }
-            if (!s.file.write(recordBytes(s))) {
-                fail(status, msg::kCannotWrite);
-                return false;
-            }
-            ++s.records;
-            return true;
-        },
+        .row =
+            [](int32_t&, int32_t& status) {
+                DbaseState& s = state();
+                if ((s.version2 && s.records >= kDbase2RecordLimit) || s.records >= kRecordLimit) {
+                    rtMessage(s.version2 ? msg::kDbase2Records : msg::kRecordLimit);
+                    finish(status);
+                    return false;
+                }
+                if (!s.file.write(recordBytes(s))) {
+                    fail(status, msg::kCannotWrite);
+                    return false;
+                }
+                ++s.records;
+                return true;
+            },
         .finish = [](int32_t&, int32_t& status) { finish(status); },
     };
     runWriter(steps, context, status, phase);

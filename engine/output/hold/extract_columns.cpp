@@ -107,8 +107,8 @@ std::vector<ExtractColumn> heldColumns(bool binaryRules)
             if (sub.keyOrder(key) >= 2)
                 continue;  // a NOPRINT BY column keeps its row position but is not held
             const int16_t field = sub.keyField(key);
-            columns.push_back(makeColumn(HeldKind::byColumn, field, first - 1 + i, static_cast<int16_t>(key),
-                                         fieldFormat(field)));
+            columns.push_back(
+                makeColumn(HeldKind::byColumn, field, first - 1 + i, static_cast<int16_t>(key), fieldFormat(field)));
         }
         if (levels > 0 && g == sets)
             break;
@@ -131,9 +131,9 @@ std::vector<ExtractColumn> heldColumns(bool binaryRules)
                     continue;
                 const int16_t field = hold.columnField(t);
                 const bool pctCount = binaryRules && hold.columnOperator(t) == kOperatorPctCount;
-                ExtractColumn cell = makeColumn(HeldKind::acrossCell, field,
-                                             lastFirst + lastBy - 1 + (a - 1) * lastData + j,
-                                             static_cast<int16_t>(t), pctCount ? "F6.2" : fieldFormat(field));
+                ExtractColumn cell =
+                    makeColumn(HeldKind::acrossCell, field, lastFirst + lastBy - 1 + (a - 1) * lastData + j,
+                               static_cast<int16_t>(t), pctCount ? "F6.2" : fieldFormat(field));
                 cell.acrossValue = a;
                 columns.push_back(std::move(cell));
             }
@@ -143,8 +143,8 @@ std::vector<ExtractColumn> heldColumns(bool binaryRules)
     for (int32_t m = 1; m <= hold.rowTotalColumns() - rowTotalFlag; ++m) {
         const int32_t t = hold.dataColumnCount() + m;
         const int16_t field = hold.columnField(t);
-        columns.push_back(makeColumn(HeldKind::rowTotal, field, afterCells + rowTotalFlag + m,
-                                     static_cast<int16_t>(t), fieldFormat(field)));
+        columns.push_back(makeColumn(HeldKind::rowTotal, field, afterCells + rowTotalFlag + m, static_cast<int16_t>(t),
+                                     fieldFormat(field)));
     }
     if (rowTotalFlag != 0) {
         const int32_t t = dataUpTo(sets - 1) + 1;
@@ -173,8 +173,8 @@ std::string heldColumnName(const ExtractColumn& column)
             if (count <= 0 || length <= 0 || column.acrossValue > count)
                 continue;
             const int32_t width = length / count;
-            prefix += trimmed(std::string_view(place.data() + (column.acrossValue - 1) * width,
-                                               static_cast<size_t>(width)));
+            prefix +=
+                trimmed(std::string_view(place.data() + (column.acrossValue - 1) * width, static_cast<size_t>(width)));
         }
     }
     // The title look-up reads the request's titles in the line buffer: the saved copy of the
@@ -210,52 +210,52 @@ std::optional<double> numericValue(const ExtractColumn& column)
     const ArenaOffset place = locatorPlace(locator);
     const int32_t tagLength = locatorTagLength(locator);
     switch (locatorTagTypeCode(locator)) {
-    case 0:
-        if (tagLength == 4) {
-            int32_t v;
+        case 0:
+            if (tagLength == 4) {
+                int32_t v;
+                const std::byte* p = arenaBytes(place, 4);
+                if (p == nullptr)
+                    return std::nullopt;
+                std::memcpy(&v, p, 4);
+                return v;
+            } else {
+                // Packed: 8 bytes, or 16 for a wide P format.
+                const int32_t size = column.parsed.type == kTypePacked && column.parsed.internalLength == 16 ? 16 : 8;
+                const std::byte* p = arenaBytes(place, size);
+                if (p == nullptr)
+                    return std::nullopt;
+                const auto digits = packedToInteger(std::span<const std::byte>(p, static_cast<size_t>(size)));
+                if (!digits)
+                    return std::nullopt;
+                const int32_t scale = column.parsed.type == kTypePacked ? column.parsed.decimals : 0;
+                return static_cast<double>(*digits) / std::pow(10.0, scale);
+            }
+        case 1:
+            if (tagLength == 2) {
+                int16_t v;
+                const std::byte* p = arenaBytes(place, 2);
+                if (p == nullptr)
+                    return std::nullopt;
+                std::memcpy(&v, p, 2);
+                return v;
+            } else {
+                double v;
+                const std::byte* p = arenaBytes(place, 8);
+                if (p == nullptr)
+                    return std::nullopt;
+                std::memcpy(&v, p, 8);
+                return v;
+            }
+        case 2: {
+            float v;
             const std::byte* p = arenaBytes(place, 4);
             if (p == nullptr)
                 return std::nullopt;
             std::memcpy(&v, p, 4);
             return v;
-        } else {
-            // Packed: 8 bytes, or 16 for a wide P format.
-            const int32_t size = column.parsed.type == kTypePacked && column.parsed.internalLength == 16 ? 16 : 8;
-            const std::byte* p = arenaBytes(place, size);
-            if (p == nullptr)
-                return std::nullopt;
-            const auto digits = packedToInteger(std::span<const std::byte>(p, static_cast<size_t>(size)));
-            if (!digits)
-                return std::nullopt;
-            const int32_t scale = column.parsed.type == kTypePacked ? column.parsed.decimals : 0;
-            return static_cast<double>(*digits) / std::pow(10.0, scale);
         }
-    case 1:
-        if (tagLength == 2) {
-            int16_t v;
-            const std::byte* p = arenaBytes(place, 2);
-            if (p == nullptr)
-                return std::nullopt;
-            std::memcpy(&v, p, 2);
-            return v;
-        } else {
-            double v;
-            const std::byte* p = arenaBytes(place, 8);
-            if (p == nullptr)
-                return std::nullopt;
-            std::memcpy(&v, p, 8);
-            return v;
-        }
-    case 2: {
-        float v;
-        const std::byte* p = arenaBytes(place, 4);
-        if (p == nullptr)
+        default:
             return std::nullopt;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    default:
-        return std::nullopt;
     }
 }
 
@@ -293,22 +293,30 @@ std::optional<HeldDate> fromGroups(int16_t code, int32_t p1, int32_t p2, int32_t
 {
     HeldDate d;
     switch (code) {
-    case 32:
-    case 35:
-        d = {(p1 == 0 ? 19 : p1) * 100 + p2, p3, p4};
-        break;
-    case 33: d = {p3 * 100 + p4, p1, p2}; break;
-    case 34: d = {p3 * 100 + p4, p2, p1}; break;
-    case 36: d = {1900 + p4, p2, p3}; break;
-    case 37: d = {1900 + p4, p3, p2}; break;
-    case 45:
-    case 46:
-        // A six-digit year-day-month date takes the century 19, as a six-digit year-month-day
-        // date does; it used to come out as the year 00yy.
-        d = {(p1 == 0 ? 19 : p1) * 100 + p2, p4, p3};
-        break;
-    default:
-        return std::nullopt;
+        case 32:
+        case 35:
+            d = {(p1 == 0 ? 19 : p1) * 100 + p2, p3, p4};
+            break;
+        case 33:
+            d = {p3 * 100 + p4, p1, p2};
+            break;
+        case 34:
+            d = {p3 * 100 + p4, p2, p1};
+            break;
+        case 36:
+            d = {1900 + p4, p2, p3};
+            break;
+        case 37:
+            d = {1900 + p4, p3, p2};
+            break;
+        case 45:
+        case 46:
+            // A six-digit year-day-month date takes the century 19, as a six-digit year-month-day
+            // date does; it used to come out as the year 00yy.
+            d = {(p1 == 0 ? 19 : p1) * 100 + p2, p4, p3};
+            break;
+        default:
+            return std::nullopt;
     }
     if (!validDay(d))
         return std::nullopt;
@@ -335,10 +343,12 @@ std::optional<HeldDate> decodeTextDate(int16_t code, std::string_view text)
     };
     int32_t p[4];
     if (text.size() == 8) {
-        for (size_t i = 0; i < 4; ++i) p[i] = pair(2 * i);
+        for (size_t i = 0; i < 4; ++i)
+            p[i] = pair(2 * i);
     } else {
         p[0] = 0;
-        for (size_t i = 0; i < 3; ++i) p[i + 1] = pair(2 * i);
+        for (size_t i = 0; i < 3; ++i)
+            p[i + 1] = pair(2 * i);
     }
     if (std::any_of(std::begin(p), std::end(p), [](int32_t v) { return v < 0; }))
         return std::nullopt;

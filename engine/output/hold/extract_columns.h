@@ -16,19 +16,19 @@ enum class HeldKind { byColumn, dataColumn, acrossCell, rowTotal, acrossTotal };
 
 // How a held column's values are written.
 enum class DateClass {
-    none,       // not a date
-    fullDate,   // a full date: "YYYYMMDD"
-    partial,    // a partial date (year and month ...): its own formatted text
+    none,      // not a date
+    fullDate,  // a full date: "YYYYMMDD"
+    partial,   // a partial date (year and month ...): its own formatted text
 };
 
 struct ExtractColumn {
     HeldKind kind = HeldKind::byColumn;
-    int16_t field = 0;       // FLDTAB field number
-    int32_t position = 0;    // row position in ROWVAL, from 1
-    int16_t index = 0;       // sort-key number (BY) or data column number (others)
-    int32_t acrossValue = 0; // ACROSS cells: the ACROSS value (group) from 1
-    std::string format;      // the FORMAT the value is written with (8 characters, blank-padded)
-    ParsedFormat parsed;     // its analysis
+    int16_t field = 0;        // FLDTAB field number
+    int32_t position = 0;     // row position in ROWVAL, from 1
+    int16_t index = 0;        // sort-key number (BY) or data column number (others)
+    int32_t acrossValue = 0;  // ACROSS cells: the ACROSS value (group) from 1
+    std::string format;       // the FORMAT the value is written with (8 characters, blank-padded)
+    ParsedFormat parsed;      // its analysis
     DateClass date = DateClass::none;
 
     bool named() const { return kind != HeldKind::rowTotal && kind != HeldKind::acrossTotal; }

@@ -51,10 +51,10 @@ extern "C" {
 
 // HOLDIO operations beside the write of n > 0 bytes.
 enum : int16_t {
-    kHoldioCreate = 0,     // a new file, put in place (over any old one) when closed
-    kHoldioOpen = -1,      // the existing file for writing in place from position 0; created when missing
-    kHoldioClose = -2,     // close the handle (a created file takes its place) and set it to 0
-    kHoldioDiscard = -3,   // close the handle, dropping a created file: the old file stays as it was
+    kHoldioCreate = 0,    // a new file, put in place (over any old one) when closed
+    kHoldioOpen = -1,     // the existing file for writing in place from position 0; created when missing
+    kHoldioClose = -2,    // close the handle (a created file takes its place) and set it to 0
+    kHoldioDiscard = -3,  // close the handle, dropping a created file: the old file stays as it was
 };
 
 // The binary file access of the extract writers: path (zero-ended), operation, buffer, handle,
@@ -62,8 +62,7 @@ enum : int16_t {
 // fails, the count written when a write was short. A file made by create is written beside its
 // name and renamed into place at close, so that a failed extract never leaves a half-written
 // file where the old one was; a write that failed makes the close fail too.
-void HOLDIO(const char* path, const int16_t* operation, const void* buffer, int16_t* handle,
-            int16_t* result);
+void HOLDIO(const char* path, const int16_t* operation, const void* buffer, int16_t* handle, int16_t* result);
 
 // HOLD FORMAT ZOLVA: the database description and the procedure ZOL$HOLD.ZEX that loads it.
 void HLDLOD();

@@ -25,8 +25,8 @@ struct HeldRecordColumn {
     int32_t width = 0;       // the FORMAT's output width
     bool date = false;       // the FORMAT is a date format
     bool mayBeMissing = false;
-    std::string edit;        // "(" FORMAT ")", as the formatted write takes it
-    std::string plainEdit;   // the same without the options that add characters to numbers
+    std::string edit;       // "(" FORMAT ")", as the formatted write takes it
+    std::string plainEdit;  // the same without the options that add characters to numbers
     int32_t plainWidth = 0;
     std::string heldFormat;  // how a fixed-record file holds the value (heldFormatOf)
     std::string heldEdit;    // "(" heldFormat ")"

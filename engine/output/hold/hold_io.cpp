@@ -15,8 +15,8 @@ namespace {
 
 struct HeldFile {
     std::unique_ptr<zolva::win::FileReplacement> replacement;  // set for a created file
-    int fd = -1;                                                // set for a file opened in place
-    int error = 0;                                              // the first failure's error number
+    int fd = -1;                                               // set for a file opened in place
+    int error = 0;                                             // the first failure's error number
 };
 
 std::map<int16_t, HeldFile>& openFiles()
@@ -40,8 +40,7 @@ int16_t errorCode(int error)
 
 }  // namespace
 
-extern "C" void HOLDIO(const char* path, const int16_t* operation, const void* buffer,
-                       int16_t* handle, int16_t* result)
+extern "C" void HOLDIO(const char* path, const int16_t* operation, const void* buffer, int16_t* handle, int16_t* result)
 {
     *result = 0;
     const int16_t op = *operation;
@@ -53,8 +52,7 @@ extern "C" void HOLDIO(const char* path, const int16_t* operation, const void* b
         }
         HeldFile file;
         if (op == kHoldioCreate) {
-            auto replacement = std::make_unique<zolva::win::FileReplacement>(
-                zolva::win::FileReplacement::begin(path));
+            auto replacement = std::make_unique<zolva::win::FileReplacement>(zolva::win::FileReplacement::begin(path));
             if (!*replacement) {
                 *result = errorCode(errno ? errno : EACCES);
                 return;

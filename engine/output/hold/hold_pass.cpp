@@ -48,8 +48,14 @@ namespace zolva::engine::output {
 
 namespace {
 
-bool textExtract(int16_t code) { return code == 7 || code == 9 || code == 109 || code == 107 || code == 17; }
-bool pcCode(int16_t code) { return code == 29 || code == 102; }
+bool textExtract(int16_t code)
+{
+    return code == 7 || code == 9 || code == 109 || code == 107 || code == 17;
+}
+bool pcCode(int16_t code)
+{
+    return code == 29 || code == 102;
+}
 
 // The disk FILEDEF of a held name: HOLD, SAVE and SAVB write their file through it, so that the
 // reports that read the name read what was held. PC files are named by their file name alone.
@@ -74,33 +80,61 @@ HoldingTexts holdingTexts(int16_t code, bool zolva)
     const HLDNAM hldnam = engineBlock<HLDNAM>();
     const bool calc = hldnam.calcVariant() == 0 && hldnam.calcOption() == 0;
     switch (code) {
-    case 2: case 3: case 29: case 102: return {"", zolva ? "ZOLVA FILE" : "ALPHA FILE"};
-    case 4: return {"", "BINARY FILE"};
-    case 7: case 107: return {" DIF FILE", "DIF FILE"};
-    case 9: case 109: return {" COMMA-DELIMITED .PRN FILE", "COMMA-DELIMITED .PRN FILE"};
-    case 17: return calc ? HoldingTexts{" ZOLCALC FILE", "ZOLCALC FILE"} : HoldingTexts{"", ""};
-    case 20: return {" WKS FILE", "WKS FILE"};
-    case 21: return {" WK1 FILE", "WK1 FILE"};
-    case 22: return {" WRK FILE", "WRK FILE"};
-    case 23: return {" WR1 FILE", "WR1 FILE"};
-    case 30: return {" DBASE II FILE", "DBASE II FILE"};
-    case 31: return {" DBASE FILE", "DBASE FILE"};
-    case 32: return {" EXCEL FILE", "EXCEL FILE"};
-    case 40: return {" NOTES FILE", "NOTES FILE"};
-    case 50: return {" PARADOX FILE", "PARADOX FILE"};
-    case 51: return {" QUATTRO FILE", "QUATTRO FILE"};
-    case 52: return {" SAS FILE", "SAS FILE"};
-    case 53: return {" SPSS FILE", "SPSS FILE"};
-    case 54: return {" STATA FILE", "STATA FILE"};
-    case 55: return {" SYSTAT FILE", "SYSTAT FILE"};
-    default: return {"", "UNKNOWN FORMAT"};
+        case 2:
+        case 3:
+        case 29:
+        case 102:
+            return {"", zolva ? "ZOLVA FILE" : "ALPHA FILE"};
+        case 4:
+            return {"", "BINARY FILE"};
+        case 7:
+        case 107:
+            return {" DIF FILE", "DIF FILE"};
+        case 9:
+        case 109:
+            return {" COMMA-DELIMITED .PRN FILE", "COMMA-DELIMITED .PRN FILE"};
+        case 17:
+            return calc ? HoldingTexts{" ZOLCALC FILE", "ZOLCALC FILE"} : HoldingTexts{"", ""};
+        case 20:
+            return {" WKS FILE", "WKS FILE"};
+        case 21:
+            return {" WK1 FILE", "WK1 FILE"};
+        case 22:
+            return {" WRK FILE", "WRK FILE"};
+        case 23:
+            return {" WR1 FILE", "WR1 FILE"};
+        case 30:
+            return {" DBASE II FILE", "DBASE II FILE"};
+        case 31:
+            return {" DBASE FILE", "DBASE FILE"};
+        case 32:
+            return {" EXCEL FILE", "EXCEL FILE"};
+        case 40:
+            return {" NOTES FILE", "NOTES FILE"};
+        case 50:
+            return {" PARADOX FILE", "PARADOX FILE"};
+        case 51:
+            return {" QUATTRO FILE", "QUATTRO FILE"};
+        case 52:
+            return {" SAS FILE", "SAS FILE"};
+        case 53:
+            return {" SPSS FILE", "SPSS FILE"};
+        case 54:
+            return {" STATA FILE", "STATA FILE"};
+        case 55:
+            return {" SYSTAT FILE", "SYSTAT FILE"};
+        default:
+            return {"", "UNKNOWN FORMAT"};
     }
 }
 
 constexpr std::string_view kOfflineText = "0 OFFLINE...";
 
 // The on-screen viewer shows the report (RUNSET's viewer switch; -1 is the terminal).
-bool viewerShowsReport() { return engineBlock<SETOPT>().viewerMode() > 0; }
+bool viewerShowsReport()
+{
+    return engineBlock<SETOPT>().viewerMode() > 0;
+}
 
 // HSPMSG: a progress text on the workbench's status bar.
 void HSPMSG(std::string_view text)
@@ -151,9 +185,9 @@ public:
     {
         const HLDNAM hldnam = engineBlock<HLDNAM>();
         code_ = code;
-        name_ = std::string(win::trimTrailingSpaces(code == 3 ? hldnam.saveName()
-                                                   : code == 4 ? hldnam.savbName()
-                                                               : hldnam.holdName()));
+        name_ = std::string(win::trimTrailingSpaces(code == 3   ? hldnam.saveName()
+                                                    : code == 4 ? hldnam.savbName()
+                                                                : hldnam.holdName()));
         missingOn_ = hldnam.missingFlag() != 0;
         columns_ = heldColumns();
         // SAVE, SAVB and PCHOLD files are described by masters their users write.
@@ -240,7 +274,8 @@ private:
                 text.assign(static_cast<size_t>(c.heldWidth), ' ');
             } else {
                 const std::array<std::byte, 8> zero{};
-                text = formatFieldValue(c.heldFormat, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
+                text =
+                    formatFieldValue(c.heldFormat, std::span<const std::byte>(zero.data(), std::clamp(c.length, 1, 8)));
             }
         } else {
             text = heldValue(c, locator);
@@ -260,9 +295,10 @@ private:
             if (c.type == 6)
                 value[0] = '.';
             else
-                storeMissingValue(c.op == 16 ? kTypeSingle : c.type,
-                                  std::span<std::byte>(reinterpret_cast<std::byte*>(value.data()),
-                                                       static_cast<size_t>(std::min(c.op == 16 ? 4 : c.length, length))));
+                storeMissingValue(
+                    c.op == 16 ? kTypeSingle : c.type,
+                    std::span<std::byte>(reinterpret_cast<std::byte*>(value.data()),
+                                         static_cast<size_t>(std::min(c.op == 16 ? 4 : c.length, length))));
         } else if (!hasMark(locator, kLocatorNotPresent)) {
             const int32_t n = std::clamp(c.op == 16 ? 4 : c.length, 0, length);
             if (const std::byte* bytes = arenaBytes(locatorPlace(locator), n))
@@ -359,8 +395,9 @@ void defineSavedFile(const RecordWriter& records, int16_t code)
         return;
     const std::string mode(win::trimTrailingSpaces(engineBlock<SETPAR>().fileMode()));
     const std::string length = std::to_string(records.recordLength());
-    std::vector<std::string_view> words = {"FILEDEF", records.name(), "DISK", records.name(), "FTM",
-                                           mode.empty() ? std::string_view("A") : std::string_view(mode)};
+    std::vector<std::string_view> words = {"FILEDEF", records.name(),
+                                           "DISK",    records.name(),
+                                           "FTM",     mode.empty() ? std::string_view("A") : std::string_view(mode)};
     if (code == 4) {
         words.insert(words.end(), {"RECFM", "F", "LRECL", length});
     }

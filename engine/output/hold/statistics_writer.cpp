@@ -27,13 +27,20 @@ constexpr int16_t kVariableDate = 4;
 int16_t transferFileType(int16_t code)
 {
     switch (code) {
-    case 50: return 10;
-    case 51: return 11;
-    case 52: return 12;
-    case 53: return 13;
-    case 54: return 14;
-    case 55: return 16;
-    default: return 2;
+        case 50:
+            return 10;
+        case 51:
+            return 11;
+        case 52:
+            return 12;
+        case 53:
+            return 13;
+        case 54:
+            return 14;
+        case 55:
+            return 16;
+        default:
+            return 2;
     }
 }
 
@@ -143,37 +150,40 @@ bool writeRow()
 void statisticsTransferWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
     static constexpr WriterSteps steps{
-        .start = [](int32_t&, int32_t& status) {
-            StatisticsState& s = state();
-            s.active = false;
-            s.columns = heldColumns(true);
-            if (!STAT_TRANSFEROPEN()) {
-                XTRMOT(22, 40);
-                failExtract(msg::kNoComponent, holdName());
-                status = msg::kNoComponent;
-                return false;
-            }
-            s.active = true;
-            if (!declare()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
+        .start =
+            [](int32_t&, int32_t& status) {
+                StatisticsState& s = state();
+                s.active = false;
+                s.columns = heldColumns(true);
+                if (!STAT_TRANSFEROPEN()) {
+                    XTRMOT(22, 40);
+                    failExtract(msg::kNoComponent, holdName());
+                    status = msg::kNoComponent;
+                    return false;
+                }
+                s.active = true;
+                if (!declare()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
         .active = [] { return state().active; },
-        .row = [](int32_t&, int32_t& status) {
-            if (!writeRow()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
-        .finish = [](int32_t& context, int32_t& status) {
-            state().active = false;
-            if (STAT_TRANSFERCLOSE() != 0)
-                fail(status);
-            ++context;
-        },
+        .row =
+            [](int32_t&, int32_t& status) {
+                if (!writeRow()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
+        .finish =
+            [](int32_t& context, int32_t& status) {
+                state().active = false;
+                if (STAT_TRANSFERCLOSE() != 0)
+                    fail(status);
+                ++context;
+            },
     };
     runWriter(steps, context, status, phase);
 }

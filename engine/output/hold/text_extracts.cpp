@@ -20,7 +20,10 @@
 
 namespace zolva::engine::output {
 
-HeldOutput::~HeldOutput() { discard(); }
+HeldOutput::~HeldOutput()
+{
+    discard();
+}
 HeldOutput::HeldOutput(HeldOutput&&) noexcept = default;
 HeldOutput& HeldOutput::operator=(HeldOutput&&) noexcept = default;
 
@@ -110,7 +113,10 @@ struct ExtractState {
 };
 ExtractState state;
 
-bool terminalName(std::string_view name) { return win::trimTrailingSpaces(name) == "TERM"; }
+bool terminalName(std::string_view name)
+{
+    return win::trimTrailingSpaces(name) == "TERM";
+}
 
 // A DIF text record: the text quoted, cut so that the record keeps its closing quote.
 std::string difText(std::string_view text)
@@ -136,8 +142,8 @@ std::vector<std::string> columnLabels(const std::vector<HeldRecordColumn>& colum
         if (count > 0 && length > 0) {
             const int32_t width = length / count;
             for (int32_t i = 0; i < count; ++i)
-                acrossValues.emplace_back(win::trimBlanks(std::string_view(place).substr(static_cast<size_t>(i * width),
-                                                                                         static_cast<size_t>(width))));
+                acrossValues.emplace_back(win::trimBlanks(
+                    std::string_view(place).substr(static_cast<size_t>(i * width), static_cast<size_t>(width))));
         }
     }
     std::vector<std::string> labels;
@@ -267,30 +273,33 @@ void fail(int32_t& status)
 void XTRWRT(int32_t& context, int32_t& status, int32_t& phase)
 {
     static constexpr WriterSteps steps{
-        .start = [](int32_t&, int32_t& status) {
-            if (!start()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
-        .row = [](int32_t& context, int32_t& status) {
-            if (context == 0)
-                context = 1;
-            if (state.dif) {
-                difRow();
-            } else if (!commaRow()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
-        .finish = [](int32_t&, int32_t& status) {
-            const bool ok = state.dif ? finishDif() : true;
-            if (!ok || !state.out.commit())
-                return fail(status);
-            state = ExtractState{};
-        },
+        .start =
+            [](int32_t&, int32_t& status) {
+                if (!start()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
+        .row =
+            [](int32_t& context, int32_t& status) {
+                if (context == 0)
+                    context = 1;
+                if (state.dif) {
+                    difRow();
+                } else if (!commaRow()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
+        .finish =
+            [](int32_t&, int32_t& status) {
+                const bool ok = state.dif ? finishDif() : true;
+                if (!ok || !state.out.commit())
+                    return fail(status);
+                state = ExtractState{};
+            },
     };
     runWriter(steps, context, status, phase);
 }

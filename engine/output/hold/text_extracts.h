@@ -9,7 +9,6 @@
 
 #include "platform/win/directories.h"
 
-
 namespace zolva::engine::output {
 
 // XTRWRT: the DIF (HOLD code 7 and PCHOLD 107) and comma (9, 109) writer.

@@ -49,11 +49,44 @@ constexpr uint16_t kExcelXf = 0x43;
 constexpr uint16_t kExcelCodePage = 0x42;
 
 constexpr std::array<const char*, 39> kExcelFormats{{
-    "General", "yyyymmdd", "mmddyyyy", "ddmmyyyy", "yymmdd", "mmddyy", "ddmmyy", "yyyyddmm",
-    "yyddmm", "yyyymmmdd", "mmmddyyyy", "ddmmmyyyy", "yymmmdd", "mmmddyy", "ddmmmyy", "yyyyddmmm",
-    "yyddmmm", "yyyymmmmdd", "mmmmddyyyy", "ddmmmmyyyy", "yymmmmdd", "mmmmddyy", "ddmmmmyy",
-    "yyyyddmmmm", "yyddmmmm", "0.00E+00", "0", "#,##0", "$#,##0 ;[Red]($#,##0)", "0.0", "#,##0.0",
-    "0.00", "#,##0.00", "$#,##0.00 ;[Red]($#,##0.00)", "0.000", "#,##0.000", "0.0000", "#,##0.0000",
+    "General",
+    "yyyymmdd",
+    "mmddyyyy",
+    "ddmmyyyy",
+    "yymmdd",
+    "mmddyy",
+    "ddmmyy",
+    "yyyyddmm",
+    "yyddmm",
+    "yyyymmmdd",
+    "mmmddyyyy",
+    "ddmmmyyyy",
+    "yymmmdd",
+    "mmmddyy",
+    "ddmmmyy",
+    "yyyyddmmm",
+    "yyddmmm",
+    "yyyymmmmdd",
+    "mmmmddyyyy",
+    "ddmmmmyyyy",
+    "yymmmmdd",
+    "mmmmddyy",
+    "ddmmmmyy",
+    "yyyyddmmmm",
+    "yyddmmmm",
+    "0.00E+00",
+    "0",
+    "#,##0",
+    "$#,##0 ;[Red]($#,##0)",
+    "0.0",
+    "#,##0.0",
+    "0.00",
+    "#,##0.00",
+    "$#,##0.00 ;[Red]($#,##0.00)",
+    "0.000",
+    "#,##0.000",
+    "0.0000",
+    "#,##0.0000",
     "[BLUE]General",
 }};
 
@@ -77,8 +110,14 @@ SheetState& state()
     return current;
 }
 
-bool excel() { return state().kind.sheet == Sheet::excel; }
-const RecordTypes& types() { return excel() ? kExcel : kLotus; }
+bool excel()
+{
+    return state().kind.sheet == Sheet::excel;
+}
+const RecordTypes& types()
+{
+    return excel() ? kExcel : kLotus;
+}
 
 void put16(std::string& bytes, uint16_t v)
 {
@@ -322,8 +361,8 @@ bool start()
     std::vector<std::string> names;
     for (const ExtractColumn& column : s.columns)
         names.push_back(named && column.named() ? trimmedRight(heldColumnName(column)) : std::string{});
-    const bool titleRow = named && std::any_of(s.columns.begin(), s.columns.end(),
-                                               [](const ExtractColumn& c) { return c.named(); });
+    const bool titleRow =
+        named && std::any_of(s.columns.begin(), s.columns.end(), [](const ExtractColumn& c) { return c.named(); });
     // The range of the cells: last row and column indexes (Lotus), one past them (Excel).
     const int32_t rows = engineBlock<RETCNT>().reportLines() + (titleRow ? 1 : 0);
     const auto n = static_cast<int32_t>(s.columns.size());
@@ -408,33 +447,36 @@ void fail(int32_t& status)
 void worksheetWriter(int32_t& context, int32_t& status, int32_t& phase)
 {
     static constexpr WriterSteps steps{
-        .start = [](int32_t&, int32_t& status) {
-            SheetState& s = state();
-            s.file.discard();
-            s.active = false;
-            if (!start()) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
+        .start =
+            [](int32_t&, int32_t& status) {
+                SheetState& s = state();
+                s.file.discard();
+                s.active = false;
+                if (!start()) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
         .active = [] { return state().active; },
-        .row = [](int32_t& context, int32_t& status) {
-            // With a title row the counter is increased first and is the row number.
-            int32_t row = context;
-            if (state().titles)
-                row = context + 1;
-            if (!writeRow(row)) {
-                fail(status);
-                return false;
-            }
-            return true;
-        },
-        .finish = [](int32_t&, int32_t& status) {
-            state().active = false;
-            if (!writeRecord(types().eof, {}) || !state().file.close())
-                fail(status);
-        },
+        .row =
+            [](int32_t& context, int32_t& status) {
+                // With a title row the counter is increased first and is the row number.
+                int32_t row = context;
+                if (state().titles)
+                    row = context + 1;
+                if (!writeRow(row)) {
+                    fail(status);
+                    return false;
+                }
+                return true;
+            },
+        .finish =
+            [](int32_t&, int32_t& status) {
+                state().active = false;
+                if (!writeRecord(types().eof, {}) || !state().file.close())
+                    fail(status);
+            },
     };
     runWriter(steps, context, status, phase);
 }

@@ -30,14 +30,15 @@ using namespace zolva;
 
 int usage()
 {
-    std::fputs("usage: zavize PROC.ZEX     runs the procedure (a path, or a name looked up\n"
-               "                           as NAME.ZEX here and along ZOLPATH)\n"
-               "       zavize [-]          runs the procedure read from standard input\n"
-               "       zavize NOMENU ...   serves zolshell over standard input and output\n"
-               "       zavize --fields MASTER\n"
-               "  lists the segments, fields and defines of the master file MASTER\n"
-               "  (a path, or a name looked up as NAME.MAS here and along ZOLPATH)\n",
-               stderr);
+    std::fputs(
+        "usage: zavize PROC.ZEX     runs the procedure (a path, or a name looked up\n"
+        "                           as NAME.ZEX here and along ZOLPATH)\n"
+        "       zavize [-]          runs the procedure read from standard input\n"
+        "       zavize NOMENU ...   serves zolshell over standard input and output\n"
+        "       zavize --fields MASTER\n"
+        "  lists the segments, fields and defines of the master file MASTER\n"
+        "  (a path, or a name looked up as NAME.MAS here and along ZOLPATH)\n",
+        stderr);
     return 2;
 }
 

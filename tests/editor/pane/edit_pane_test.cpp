@@ -36,8 +36,7 @@ TEST_F(EditPaneTest, DefaultFontComesFromTheFontSection)
         {"no NAME key", "[FONT]\r\nSIZE=12\r\n", "Swiss Monospaced", 12},
         {"a face of its own", "[font]\r\nname=Courier 10 Pitch\r\n", "Courier 10 Pitch", 0},
         {"an empty value", "[FONT]\r\nNAME=\r\n", "", 0},
-        {"a face longer than 31 characters is cut",
-         "[FONT]\r\nNAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\r\n",
+        {"a face longer than 31 characters is cut", "[FONT]\r\nNAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\r\n",
          "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 0},
     };
     makePane();
@@ -63,8 +62,7 @@ TEST_F(EditPaneTest, DefaultFontComesFromTheFontSection)
             if (!QFontDatabase::hasFamily(c.face)) {
                 EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
             }
-            EXPECT_TRUE(QFontInfo(pane->paneFont()).fixedPitch())
-                << "a missing face falls back to a fixed-pitch one";
+            EXPECT_TRUE(QFontInfo(pane->paneFont()).fixedPitch()) << "a missing face falls back to a fixed-pitch one";
         }
     }
     // The program only reads the section.
@@ -88,8 +86,7 @@ TEST_F(EditPaneTest, PaneFontFieldsAndMetricsFollowTheFont)
     EXPECT_EQ(pane->paneFont().pixelSize(), 30);
     EXPECT_TRUE(pane->paneFont().italic());
     EXPECT_GT(pane->lineHeight(), smallHeight);
-    EXPECT_EQ(pane->visibleLines(),
-              (pane->viewport()->height() + pane->lineHeight() - 1) / pane->lineHeight());
+    EXPECT_EQ(pane->visibleLines(), (pane->viewport()->height() + pane->lineHeight() - 1) / pane->lineHeight());
 
     // SetFont acts only when both flags are 0.
     QFont mono(QStringLiteral("DejaVu Sans Mono"));

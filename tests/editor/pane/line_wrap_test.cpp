@@ -63,23 +63,19 @@ TEST(LineWrap, HelpersFollowTheirRules)
         bool inside;
     };
     const QuoteCase quotes[] = {
-        {"a 'b c' d", 4, true},
-        {"a 'b c' d", 7, false},
-        {"a \"it's\" b", 6, true},   // an apostrophe inside double quotes closes nothing
-        {"a 'say \"x' b", 11, false}, // a double quote inside apostrophes opens nothing
-        {"'open", 5, true},
-        {"plain", 3, false},
+        {"a 'b c' d", 4, true},       {"a 'b c' d", 7, false},
+        {"a \"it's\" b", 6, true},     // an apostrophe inside double quotes closes nothing
+        {"a 'say \"x' b", 11, false},  // a double quote inside apostrophes opens nothing
+        {"'open", 5, true},           {"plain", 3, false},
     };
     for (const auto& c : quotes)
-        EXPECT_EQ(IsInsideQuotes(c.text, c.position), c.inside)
-            << c.text.toStdString() << " at " << c.position;
+        EXPECT_EQ(IsInsideQuotes(c.text, c.position), c.inside) << c.text.toStdString() << " at " << c.position;
 }
 
 TEST(LineWrap, ShortLineStaysAndLongTextFoldsAtBlanks)
 {
     const QString line79(79, QLatin1Char('x'));
-    EXPECT_EQ(asList(wrap({line79 + "   "}, 80, 2)), QStringList{line79})
-        << "79 characters fit; trailing blanks go";
+    EXPECT_EQ(asList(wrap({line79 + "   "}, 80, 2)), QStringList{line79}) << "79 characters fit; trailing blanks go";
 
     QStringList words;
     for (int i = 0; i < 100; ++i)
@@ -121,16 +117,26 @@ TEST(LineWrap, CutsWhereNoBlankHelps)
     const QString long100(100, QLatin1Char('k'));
     const QString quoted = QLatin1Char('"') + QString(168, QLatin1Char('q')) + QLatin1Char('"');
     const Case cases[] = {
-        {"a word longer than the width is cut inside at width - indent", long100, 80, 2,
-         {QStringLiteral("  ") + long100.left(78)}, long100.mid(78)},
-        {"a blank outside quotes wins over one inside", "AA 'BB CC DD'", 11, 0,
-         {"AA"}, " 'BB CC DD'"},
-        {"a blank inside quotes serves when there is no other", "'BB CC DDDD'", 8, 0,
-         {"'BB CC"}, " DDDD'"},
-        {"a double-quoted text without a usable blank is cut in unindented pieces", quoted, 80, 2,
-         {quoted.left(78), quoted.mid(78, 78), quoted.mid(156)}, ""},
-        {"a text in double quotes is cut in pieces even where it holds a blank", "\"ab cd\"", 4, 0,
-         {"\"ab", "cd\""}, ""},
+        {"a word longer than the width is cut inside at width - indent",
+         long100,
+         80,
+         2,
+         {QStringLiteral("  ") + long100.left(78)},
+         long100.mid(78)},
+        {"a blank outside quotes wins over one inside", "AA 'BB CC DD'", 11, 0, {"AA"}, " 'BB CC DD'"},
+        {"a blank inside quotes serves when there is no other", "'BB CC DDDD'", 8, 0, {"'BB CC"}, " DDDD'"},
+        {"a double-quoted text without a usable blank is cut in unindented pieces",
+         quoted,
+         80,
+         2,
+         {quoted.left(78), quoted.mid(78, 78), quoted.mid(156)},
+         ""},
+        {"a text in double quotes is cut in pieces even where it holds a blank",
+         "\"ab cd\"",
+         4,
+         0,
+         {"\"ab", "cd\""},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,14 +159,20 @@ TEST(LineWrap, ParagraphsJoinAndRefold)
     const QString quoted = QLatin1Char('"') + QString(168, QLatin1Char('q')) + QLatin1Char('"');
     const Case cases[] = {
         {"lines that fit stay lines of their own, trimmed and indented",
-         {"TABLE FILE  ", "\t SALES", "PRINT  X  "}, 80, 2,
+         {"TABLE FILE  ", "\t SALES", "PRINT  X  "},
+         80,
+         2,
          {"TABLE FILE", "  SALES", "  PRINT  X"}},
         {"the rest of a cut line joins the next line with one blank before the next cut",
-         {"aaaa bbbb cccc", "  dddd ee", "ff"}, 10, 2,
+         {"aaaa bbbb cccc", "  dddd ee", "ff"},
+         10,
+         2,
          {"aaaa bbbb", "  cccc", "  dddd ee", "  ff"}},
-        {"an empty line becomes an indented empty line", {"ab", "", "cd"}, 80, 2,
-         {"ab", "  ", "  cd"}},
-        {"the first line of a quoted text is cut at the full width", {quoted}, 80, 2,
+        {"an empty line becomes an indented empty line", {"ab", "", "cd"}, 80, 2, {"ab", "  ", "  cd"}},
+        {"the first line of a quoted text is cut at the full width",
+         {quoted},
+         80,
+         2,
          {quoted.left(80), quoted.mid(80, 80), quoted.mid(160)}},
         {"a width not above the indentation wraps nothing", {"ab cd"}, 2, 2, {}},
     };

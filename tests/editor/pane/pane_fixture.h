@@ -54,8 +54,7 @@ protected:
             const int lh = pane->lineHeight();
             const int nonClientW = pane->width() - pane->viewport()->width();
             const int nonClientH = pane->height() - pane->viewport()->height();
-            pane->setGeometry(0, 0,
-                              pane->LeftMargin() + columns * pane->aveCharWidth() + nonClientW,
+            pane->setGeometry(0, 0, pane->LeftMargin() + columns * pane->aveCharWidth() + nonClientW,
                               static_cast<int>(rows * lh) + nonClientH);
         }
         pane->setFocus(Qt::OtherFocusReason);
@@ -73,16 +72,10 @@ protected:
     }
 
     CTextPos caret() const { return CTextPos{pane->caretLine(), pane->caretColumn()}; }
-    CTextPos selStart() const
-    {
-        return CTextPos{pane->selectionStartLine(), pane->selectionStartColumn()};
-    }
+    CTextPos selStart() const { return CTextPos{pane->selectionStartLine(), pane->selectionStartColumn()}; }
     CTextPos selEnd() const { return CTextPos{pane->selectionEndLine(), pane->selectionEndColumn()}; }
 
-    void setCaret(int line, int column)
-    {
-        pane->SetSelection(CTextPos{line, column}, CTextPos{line, column});
-    }
+    void setCaret(int line, int column) { pane->SetSelection(CTextPos{line, column}, CTextPos{line, column}); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
     {

@@ -30,11 +30,10 @@ public:
         hadWindir_ = qEnvironmentVariableIsSet("ZOLVA_WINDIR");
         oldWindir_ = qgetenv("ZOLVA_WINDIR");
         qputenv("ZOLVA_WINDIR", root_.path().toLocal8Bit());
-        oldHandler_ = zolva::ui::setMessageBoxHandler(
-            [this](const zolva::ui::MessageBoxRequest& request) {
-                boxes.push_back(request);
-                return zolva::ui::IDOK;
-            });
+        oldHandler_ = zolva::ui::setMessageBoxHandler([this](const zolva::ui::MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return zolva::ui::IDOK;
+        });
     }
     ~PaneTestPlace()
     {

@@ -22,7 +22,10 @@ struct Stroke {
     const char* text = nullptr;
 };
 
-Stroke typed(const char* text) { return Stroke{Qt::Key_unknown, Qt::NoModifier, text}; }
+Stroke typed(const char* text)
+{
+    return Stroke{Qt::Key_unknown, Qt::NoModifier, text};
+}
 
 QStringList numberedLines(int count, int width = 0)
 {
@@ -63,25 +66,34 @@ TEST_F(TextPaneTest, TypingEditsTheLines)
     const Case cases[] = {
         {"letters go in at the caret", {"ad"}, {0, 1}, {typed("bc")}, {"abcd"}, {0, 3}},
         {"Enter splits the line", {"abcd"}, {0, 2}, {{Qt::Key_Return}}, {"ab", "cd"}, {1, 0}},
-        {"Enter at column 0 opens a line above", {"ab"}, {0, 0}, {{Qt::Key_Return}}, {"", "ab"},
-         {1, 0}},
-        {"Backspace at column 0 joins with the line above", {"ab", "cd"}, {1, 0},
-         {{Qt::Key_Backspace}}, {"abcd"}, {0, 2}},
-        {"Backspace at the start of the text does nothing", {"ab"}, {0, 0},
-         {{Qt::Key_Backspace}}, {"ab"}, {0, 0}},
-        {"Tab at column 0 fills to the tab stop with blanks", {""}, {0, 0}, {{Qt::Key_Tab}},
-         {"        "}, {0, 8}},
-        {"Delete at the end of a line joins the next", {"ab", "cd"}, {0, 2}, {{Qt::Key_Delete}},
-         {"abcd"}, {0, 2}},
-        {"Delete at the end of the text does nothing", {"ab"}, {0, 2}, {{Qt::Key_Delete}},
-         {"ab"}, {0, 2}},
-        {"Insert switches to overwrite", {"abcd"}, {0, 1},
-         {{Qt::Key_Insert}, typed("XY"), {Qt::Key_Insert}, typed("z")}, {"aXYzd"}, {0, 4}},
-        {"typing replaces a selection made with Shift", {"hello world"}, {0, 0},
-         {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier},
-          {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier},
-          {Qt::Key_Right, Qt::ShiftModifier}, typed("bye")},
-         {"bye world"}, {0, 3}},
+        {"Enter at column 0 opens a line above", {"ab"}, {0, 0}, {{Qt::Key_Return}}, {"", "ab"}, {1, 0}},
+        {"Backspace at column 0 joins with the line above",
+         {"ab", "cd"},
+         {1, 0},
+         {{Qt::Key_Backspace}},
+         {"abcd"},
+         {0, 2}},
+        {"Backspace at the start of the text does nothing", {"ab"}, {0, 0}, {{Qt::Key_Backspace}}, {"ab"}, {0, 0}},
+        {"Tab at column 0 fills to the tab stop with blanks", {""}, {0, 0}, {{Qt::Key_Tab}}, {"        "}, {0, 8}},
+        {"Delete at the end of a line joins the next", {"ab", "cd"}, {0, 2}, {{Qt::Key_Delete}}, {"abcd"}, {0, 2}},
+        {"Delete at the end of the text does nothing", {"ab"}, {0, 2}, {{Qt::Key_Delete}}, {"ab"}, {0, 2}},
+        {"Insert switches to overwrite",
+         {"abcd"},
+         {0, 1},
+         {{Qt::Key_Insert}, typed("XY"), {Qt::Key_Insert}, typed("z")},
+         {"aXYzd"},
+         {0, 4}},
+        {"typing replaces a selection made with Shift",
+         {"hello world"},
+         {0, 0},
+         {{Qt::Key_Right, Qt::ShiftModifier},
+          {Qt::Key_Right, Qt::ShiftModifier},
+          {Qt::Key_Right, Qt::ShiftModifier},
+          {Qt::Key_Right, Qt::ShiftModifier},
+          {Qt::Key_Right, Qt::ShiftModifier},
+          typed("bye")},
+         {"bye world"},
+         {0, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +119,7 @@ TEST_F(TextPaneTest, EscapeAndCtrlKeysTypeNothing)
     key(Qt::Key_Escape);
     key(Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(lines(), QStringList{"ab"}) << "no control code (0x1A would end the file) goes in";
-    QTest::sendKeyEvent(QTest::Press, pane, Qt::Key_unknown, QString::fromUtf8("\u00e9"),
-                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, pane, Qt::Key_unknown, QString::fromUtf8("\u00e9"), Qt::NoModifier);
     EXPECT_EQ(lines(), QStringList{QString::fromUtf8("a\u00e9b")}) << "kept in the OEM set";
 }
 
@@ -122,11 +133,8 @@ TEST_F(TextPaneTest, MoveCaretToLineBringsTheLineIntoView)
         int lineNumber;
     };
     const Case cases[] = {
-        {"a line below the view", {3, 4}, 50},
-        {"a line above the view", {80, 2}, 10},
-        {"the last line", {0, 0}, 100},
-        {"the first line", {99, 3}, 1},
-        {"a line already in view", {40, 1}, 43},
+        {"a line below the view", {3, 4}, 50}, {"a line above the view", {80, 2}, 10},  {"the last line", {0, 0}, 100},
+        {"the first line", {99, 3}, 1},        {"a line already in view", {40, 1}, 43},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,17 +165,14 @@ TEST_F(TextPaneTest, KeysMoveTheCaretWithinTheText)
         {"Right at the end of a line stays on it", {1, 2}, Qt::Key_Right, Qt::NoModifier, {1, 2}},
         {"Left at column 0 stays on the line", {1, 0}, Qt::Key_Left, Qt::NoModifier, {1, 0}},
         {"Ctrl+Right stops at the next word", {0, 0}, Qt::Key_Right, Qt::ControlModifier, {0, 4}},
-        {"Ctrl+Left stops after the previous word", {0, 7}, Qt::Key_Left, Qt::ControlModifier,
-         {0, 3}},
-        {"Down keeps the column within the shorter line", {0, 6}, Qt::Key_Down, Qt::NoModifier,
-         {1, 2}},
+        {"Ctrl+Left stops after the previous word", {0, 7}, Qt::Key_Left, Qt::ControlModifier, {0, 3}},
+        {"Down keeps the column within the shorter line", {0, 6}, Qt::Key_Down, Qt::NoModifier, {1, 2}},
         {"Up from the first line stays", {0, 3}, Qt::Key_Up, Qt::NoModifier, {0, 3}},
         {"Down from the last line stays", {3, 4}, Qt::Key_Down, Qt::NoModifier, {3, 4}},
         {"End goes to the end of the line", {0, 1}, Qt::Key_End, Qt::NoModifier, {0, 7}},
         {"Home goes to column 0", {3, 5}, Qt::Key_Home, Qt::NoModifier, {3, 0}},
         {"Ctrl+End goes to the end of the text", {0, 1}, Qt::Key_End, Qt::ControlModifier, {3, 9}},
-        {"Ctrl+Home goes to the start of the text", {3, 5}, Qt::Key_Home, Qt::ControlModifier,
-         {0, 0}},
+        {"Ctrl+Home goes to the start of the text", {3, 5}, Qt::Key_Home, Qt::ControlModifier, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,15 +195,19 @@ TEST_F(TextPaneTest, ShiftKeysMoveTheSelectionEnd)
         CTextPos end;
     };
     const Case cases[] = {
-        {"Shift+Right three times", {0, 1},
-         {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier},
-          {Qt::Key_Right, Qt::ShiftModifier}},
+        {"Shift+Right three times",
+         {0, 1},
+         {{Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Right, Qt::ShiftModifier}},
          {0, 4}},
-        {"Shift+Down then Shift+End", {0, 2},
-         {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier}}, {1, 6}},
+        {"Shift+Down then Shift+End",
+         {0, 2},
+         {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_End, Qt::ShiftModifier}},
+         {1, 6}},
         {"Shift+Home selects leftwards", {2, 5}, {{Qt::Key_Home, Qt::ShiftModifier}}, {2, 0}},
-        {"Ctrl+Shift+End takes the last line's length on the end's own line", {0, 0},
-         {{Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier}}, {0, 10}},
+        {"Ctrl+Shift+End takes the last line's length on the end's own line",
+         {0, 0},
+         {{Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier}},
+         {0, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +246,7 @@ TEST_F(TextPaneTest, MouseSelectsByDragAndShiftClick)
     EXPECT_EQ(selStart(), selEnd()) << "a plain click collapses the selection";
 
     // Well below the text the click lands at the end of the last line.
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(3, pane->lineHeight() * 6 + 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(3, pane->lineHeight() * 6 + 2));
     EXPECT_EQ(caret(), (CTextPos{2, 10}));
 }
 
@@ -307,7 +315,6 @@ TEST_F(TextPaneTest, CutThenUndoRestoresAndSelects)
     EXPECT_EQ(lines(), QStringList{"one three"});
 }
 
-
 TEST_F(TextPaneTest, CaretStaysOnFullyVisibleRows)
 {
     makePane(10.5);
@@ -363,12 +370,9 @@ TEST_F(TextPaneTest, ScrollBarsScrollTheView)
         int top;
     };
     const Case steps[] = {
-        {"line down", QAbstractSlider::SliderSingleStepAdd, 1},
-        {"page down", QAbstractSlider::SliderPageStepAdd, 11},
-        {"line up", QAbstractSlider::SliderSingleStepSub, 10},
-        {"bottom", QAbstractSlider::SliderToMaximum, 90},
-        {"page up", QAbstractSlider::SliderPageStepSub, 80},
-        {"top", QAbstractSlider::SliderToMinimum, 0},
+        {"line down", QAbstractSlider::SliderSingleStepAdd, 1}, {"page down", QAbstractSlider::SliderPageStepAdd, 11},
+        {"line up", QAbstractSlider::SliderSingleStepSub, 10},  {"bottom", QAbstractSlider::SliderToMaximum, 90},
+        {"page up", QAbstractSlider::SliderPageStepSub, 80},    {"top", QAbstractSlider::SliderToMinimum, 0},
     };
     for (const auto& c : steps) {
         SCOPED_TRACE(c.name);
@@ -415,8 +419,7 @@ TEST_F(TextPaneTest, DraggingAboveThePaneScrollsUpToTheFirstLine)
     QWidget* view = pane->viewport();
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, pointAt(40, 2));
     QTest::mouseMove(view, QPoint(20, -10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->topLine() == 0; }, 5000))
-        << "top line stuck at " << pane->topLine();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->topLine() == 0; }, 5000)) << "top line stuck at " << pane->topLine();
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, -10));
     EXPECT_EQ(selStart(), (CTextPos{40, 2}));
     EXPECT_LT(selEnd().line, 40);
@@ -509,9 +512,8 @@ TEST_F(TextPaneTest, WrapLinesReplacesTheRange)
     EXPECT_EQ(pane->WrapLines(0, 0, 2, 2), -1) << "no room beside the indentation";
 
     EXPECT_EQ(pane->WrapLines(1, 2, 40, 2), 5);
-    EXPECT_EQ(lines(), (QStringList{"keep", longLine.left(39), "  " + longLine.mid(40, 34),
-                                    "  " + longLine.mid(75, 34), "  " + longLine.mid(110, 34),
-                                    "  word tail", "keep too"}));
+    EXPECT_EQ(lines(), (QStringList{"keep", longLine.left(39), "  " + longLine.mid(40, 34), "  " + longLine.mid(75, 34),
+                                    "  " + longLine.mid(110, 34), "  word tail", "keep too"}));
     for (const QString& line : lines())
         EXPECT_LE(line.size(), 40) << line.toStdString();
     const int whole = pane->WrapLines(-1, 0, 80, 2);
@@ -615,8 +617,8 @@ TEST_F(TextPaneTest, CaretAfterEndStandsAtTheEndOfThePaintedText)
     const Case cases[] = {
         {"missing fixed face at the default size", "Swiss Monospaced", 0, true, "PRINT UNITS", " REVENUE",
          "PRINT UNITS REVENUE"},
-        {"missing face, proportional, default size", "Swiss Monospaced", 0, false, "Wide MMM thin iii",
-         " ADDED", "Wide MMM thin iii ADDED"},
+        {"missing face, proportional, default size", "Swiss Monospaced", 0, false, "Wide MMM thin iii", " ADDED",
+         "Wide MMM thin iii ADDED"},
         {"explicit height, a tab in the line", "Swiss Monospaced", -17, true, "BY\tREGION", " SUM",
          "BY      REGION SUM"},
         {"the pane's own font, a character outside ASCII", nullptr, 0, true, "D\xfcsseldorf", " NORTH",

@@ -40,7 +40,10 @@ std::string fixed(double v, int decimals)
 
 using Sale = SaleLine;
 
-const std::vector<Sale>& sales() { return salesLines(); }
+const std::vector<Sale>& sales()
+{
+    return salesLines();
+}
 
 class ComputedColumns : public RequestFixture {
 protected:
@@ -65,8 +68,7 @@ protected:
 // (the values of the data file), not left at a constant.
 TEST_F(ComputedColumns, DetailRowsWorkThemOutFromTheRowsValues)
 {
-    run({"TABLE FILE PRODUCTS", "PRINT LIST_PRICE UNIT_COST",
-         "AND COMPUTE MARGIN/D7.2 = LIST_PRICE - UNIT_COST;",
+    run({"TABLE FILE PRODUCTS", "PRINT LIST_PRICE UNIT_COST", "AND COMPUTE MARGIN/D7.2 = LIST_PRICE - UNIT_COST;",
          "AND COMPUTE MARGIN_PCT/D5.1% = 100 * MARGIN / LIST_PRICE;", "BY PROD_CODE", "END"});
     ASSERT_EQ(error(), 0) << terminalText();
     std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/PRODUCTS.FTM");

@@ -525,8 +525,7 @@ TEST_F(SampleLayoutTest, SumAcrossCategoryAfterTheSort)
     EXPECT_EQ(acrossValueCount(), values);
     const auto pag = engineBlock<PAGCNT>();
     const std::string text(storedDetailFormat());
-    EXPECT_EQ(text.substr(static_cast<size_t>(pag.acrossFormatPosition()) - 1, 5),
-              "   " + std::to_string(values) + "(")
+    EXPECT_EQ(text.substr(static_cast<size_t>(pag.acrossFormatPosition()) - 1, 5), "   " + std::to_string(values) + "(")
         << text;
     // REGION and its gap, then one group of I5 per category, at least CATEGORY's A8 wide.
     EXPECT_EQ(pag.acrossStart(), 2 + 6 + 2);

@@ -131,8 +131,8 @@ TEST_F(HelpDisplayTest, FilesThatCannotBeShownGiveMessage158)
         std::string insert;
     };
     const std::vector<Case> cases{
-        {"NOSUCH", "NOSUCH"},     {"EMPTY", "EMPTY"},       {"SUB/X", "SUB/X"},
-        {"SUB\\X", "SUB\\X"},     {"..", ".."},             {"A..B", "A..B"},
+        {"NOSUCH", "NOSUCH"}, {"EMPTY", "EMPTY"}, {"SUB/X", "SUB/X"},
+        {"SUB\\X", "SUB\\X"}, {"..", ".."},       {"A..B", "A..B"},
     };
     for (const Case& c : cases) {
         again();

@@ -32,9 +32,15 @@ std::vector<std::string> words(const std::string& line)
     return out;
 }
 
-int64_t cents(const std::string& number) { return std::llround(100 * std::stod(number)); }
+int64_t cents(const std::string& number)
+{
+    return std::llround(100 * std::stod(number));
+}
 
-bool isRegion(const std::string& w) { return w == "EAST" || w == "WEST" || w == "NORTH" || w == "SOUTH"; }
+bool isRegion(const std::string& w)
+{
+    return w == "EAST" || w == "WEST" || w == "NORTH" || w == "SOUTH";
+}
 
 class MultiVerb : public RequestFixture {
 protected:

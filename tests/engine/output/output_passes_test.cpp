@@ -172,11 +172,24 @@ TEST_F(OutputPassTest, AggregatedValuesMatchTheDataFile)
         std::function<int32_t(const std::vector<Sale>&)> value;  // of one region's sales
     };
     const std::vector<Case> cases = {
-        {"AVE", {"SUM AVE.UNITS", "BY REGION"},
-         [](const std::vector<Sale>& g) { int32_t s = 0; for (auto& x : g) s += x.units; return s / static_cast<int32_t>(g.size()); }},
-        {"MAX", {"SUM MAX.UNITS", "BY REGION"},
-         [](const std::vector<Sale>& g) { int32_t m = 0; for (auto& x : g) m = std::max(m, x.units); return m; }},
-        {"CNT", {"SUM CNT.UNITS", "BY REGION"},
+        {"AVE",
+         {"SUM AVE.UNITS", "BY REGION"},
+         [](const std::vector<Sale>& g) {
+             int32_t s = 0;
+             for (auto& x : g)
+                 s += x.units;
+             return s / static_cast<int32_t>(g.size());
+         }},
+        {"MAX",
+         {"SUM MAX.UNITS", "BY REGION"},
+         [](const std::vector<Sale>& g) {
+             int32_t m = 0;
+             for (auto& x : g)
+                 m = std::max(m, x.units);
+             return m;
+         }},
+        {"CNT",
+         {"SUM CNT.UNITS", "BY REGION"},
          [](const std::vector<Sale>& g) { return static_cast<int32_t>(g.size()); }},
     };
     std::map<std::string, std::vector<Sale>> byRegion;
@@ -281,7 +294,8 @@ TEST_F(OutputPassTest, UnsortedPassGroupsRecordsAsTheyArrive)
     const auto got = rows({{'a', 5}, {'i', 4}});
     ASSERT_EQ(got.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
-        EXPECT_EQ(got[i].values, (std::vector<std::string>{runs[i].first, std::to_string(runs[i].second)})) << "row " << i;
+        EXPECT_EQ(got[i].values, (std::vector<std::string>{runs[i].first, std::to_string(runs[i].second)}))
+            << "row " << i;
         EXPECT_EQ(got[i].footing, i + 1 == runs.size() ? 0 : 1) << "row " << i;
     }
 }

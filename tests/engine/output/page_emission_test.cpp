@@ -61,7 +61,8 @@ protected:
     bool has(std::string_view text) const
     {
         const auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
     size_t mark_ = 0;
@@ -74,16 +75,13 @@ TEST_F(PageEmissionTest, PageTopFollowsTheNumberModeAndMedium)
     struct Case {
         const char* name;
         int32_t mode, medium, pageLength;
-        bool numbered;   // "PAGE    n" lines
+        bool numbered;          // "PAGE    n" lines
         size_t firstPageLines;  // lines written for page 1 (no heading texts, no titles)
     };
     const std::vector<Case> cases = {
-        {"numbered, medium 1", 0, 1, 60, true, 3},
-        {"numbered, medium 0", 0, 0, 60, true, 3},
-        {"no number", 1, 0, 60, false, 3},
-        {"no page top", 2, 0, 60, false, 1},
-        {"eject only", 3, 0, 60, false, 1},
-        {"no paging", 0, 0, 999, false, 2},
+        {"numbered, medium 1", 0, 1, 60, true, 3}, {"numbered, medium 0", 0, 0, 60, true, 3},
+        {"no number", 1, 0, 60, false, 3},         {"no page top", 2, 0, 60, false, 1},
+        {"eject only", 3, 0, 60, false, 1},        {"no paging", 0, 0, 999, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,8 +233,8 @@ protected:
 // it ends where the column's values end; the row-total column has its title.
 TEST_F(PageLayoutRun, AcrossValuesStandOverTheirColumnGroups)
 {
-    const auto lines = report({"TABLE FILE SALES", "SUM REVENUE", "BY REGION", "ACROSS CATEGORY",
-                               "ON TABLE ROW-TOTAL", "END"});
+    const auto lines =
+        report({"TABLE FILE SALES", "SUM REVENUE", "BY REGION", "ACROSS CATEGORY", "ON TABLE ROW-TOTAL", "END"});
     const std::string* values = lineWith(lines, "COMPUTER");
     const std::string* east = lineWith(lines, " EAST ");
     const std::string* titles = lineWith(lines, "REGION");
@@ -246,8 +244,11 @@ TEST_F(PageLayoutRun, AcrossValuesStandOverTheirColumnGroups)
         const char* heading;
         const char* value;
     };
-    const std::vector<Case> cases = {{"COMPUTER", "2084.20"}, {"DESK", "2275.05"}, {"FILING", "2062.70"},
-                                     {"PAPER", "9347.15"},    {"WRITING", "2525.35"}};
+    const std::vector<Case> cases = {{"COMPUTER", "2084.20"},
+                                     {"DESK", "2275.05"},
+                                     {"FILING", "2062.70"},
+                                     {"PAPER", "9347.15"},
+                                     {"WRITING", "2525.35"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
         // CATEGORY's values are 8 wide (A8), blank-padded.

@@ -49,7 +49,7 @@ TEST_F(PanelWriterTest, SlicesEndWhereAColumnBegins)
         const char* name;
         std::vector<int32_t> columns;  // column starts in the line
         int32_t restLength, width, fixed;
-        std::vector<int32_t> starts;   // slice starts in the rest
+        std::vector<int32_t> starts;  // slice starts in the rest
     };
     const std::vector<Case> cases = {
         {"no columns known: the panel width", {}, 25, 10, 0, {0, 10, 20}},
@@ -82,11 +82,11 @@ TEST_F(PanelWriterTest, EachPanelRepeatsTheFixedPartAndTheHeadings)
         const PanelLineScope total(PanelLine::rest);
         TABPAN(19, "  99999 88888 77777", 0);
     }
-    EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY ", "       CODE", "1KEY   aaaaa bbbbb", " K2    ddddd eeeee",
-                                                 "       99999 88888"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY ", "       CODE", "1KEY   aaaaa bbbbb",
+                                                 " K2    ddddd eeeee", "       99999 88888"}));
     TABPAG();
-    EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY ", "       CODE", "1KEY   aaaaa bbbbb", " K2    ddddd eeeee",
-                                                 "       99999 88888",
+    EXPECT_EQ(lines(), (std::vector<std::string>{" SALES BY ", "       CODE", "1KEY   aaaaa bbbbb",
+                                                 " K2    ddddd eeeee", "       99999 88888",
                                                  // panel 2: a page of its own; the title starts its part
                                                  "1SALES BY ", "     CODE", " KEY ccccc", " K2  fffff", "     77777"}));
     // The page's lines are written once.
@@ -215,8 +215,8 @@ TEST_F(PanelRun, EveryPanelRepeatsThePageTopHeadingsAndTheFixedPart)
             EXPECT_LE(body[r].size(), 10U + 50U) << output_;
         }
         // The ACROSS title, then the values over their columns (A8 values over D12.2 columns).
-        const auto title = std::find_if(panel.begin(), panel.end(),
-                                        [](const std::string& l) { return trimmed(l) == "CATEGORY"; });
+        const auto title =
+            std::find_if(panel.begin(), panel.end(), [](const std::string& l) { return trimmed(l) == "CATEGORY"; });
         ASSERT_TRUE(title != panel.end() && title + 1 != panel.end()) << output_;
         const std::string* values = &*(title + 1);
         size_t found = 0;
@@ -229,7 +229,8 @@ TEST_F(PanelRun, EveryPanelRepeatsThePageTopHeadingsAndTheFixedPart)
             EXPECT_LE(title->find("CATEGORY"), at) << output_;
             for (size_t r = 0; r < body.size(); ++r)
                 EXPECT_EQ(numberEndingAt(body[r], at + 8), money(sums.cents.at({kRegions[r], category})))
-                    << kRegions[r] << " " << category << "\n" << output_;
+                    << kRegions[r] << " " << category << "\n"
+                    << output_;
         }
         EXPECT_GT(found, 0U) << output_;
     }
@@ -263,7 +264,8 @@ TEST_F(PanelRun, AcrossValuesSpreadOverThePanels)
             EXPECT_TRUE(seen.insert(product).second) << product << " twice\n" << output_;
             for (size_t r = 0; r < body.size(); ++r)
                 EXPECT_EQ(numberEndingAt(body[r], at + 4), std::to_string(sums.units.at({kRegions[r], product})))
-                    << kRegions[r] << " " << product << "\n" << output_;
+                    << kRegions[r] << " " << product << "\n"
+                    << output_;
         }
     }
     EXPECT_EQ(seen, products) << output_;
@@ -273,13 +275,13 @@ TEST_F(PanelRun, AcrossValuesSpreadOverThePanels)
 // the region in all of them.
 TEST_F(PanelRun, ColumnTitlesStandOverTheirColumnsInEachPanel)
 {
-    const auto all = panels({"SET LINES = 60", "SET PANEL = 30", "SET WIDTH = 40", "SET BYPANEL = 1", "TABLE FILE SALES",
-                             "SUM UNITS AND REVENUE AND RETURNS", "BY REGION BY PRODUCT", "IF REGION EQ EAST",
-                             "END"});
+    const auto all =
+        panels({"SET LINES = 60", "SET PANEL = 30", "SET WIDTH = 40", "SET BYPANEL = 1", "TABLE FILE SALES",
+                "SUM UNITS AND REVENUE AND RETURNS", "BY REGION BY PRODUCT", "IF REGION EQ EAST", "END"});
     ASSERT_EQ(all.size(), 2U) << output_;
     const SalesSums sums = salesBy(true);
-    const std::map<std::string, std::string> expected{
-        {"Units", std::to_string(sums.units.at({"EAST", "A10"}))}, {"REVENUE", money(sums.cents.at({"EAST", "A10"}))}};
+    const std::map<std::string, std::string> expected{{"Units", std::to_string(sums.units.at({"EAST", "A10"}))},
+                                                      {"REVENUE", money(sums.cents.at({"EAST", "A10"}))}};
     std::map<std::string, int> seen;
     for (const auto& panel : all) {
         const std::string* titles = lineWith(panel, "REGION");

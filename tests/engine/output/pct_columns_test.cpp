@@ -45,7 +45,10 @@ std::vector<std::string> words(const std::string& line)
 
 using Sale = SaleLine;
 
-const std::vector<Sale>& sales() { return salesLines(); }
+const std::vector<Sale>& sales()
+{
+    return salesLines();
+}
 
 // Sums of one group of sales: revenue, units and sale lines.
 struct Sums {
@@ -75,7 +78,8 @@ void expectShown(const std::string& shown, double due, int decimals, const std::
     char* end = nullptr;
     const double v = std::strtod(shown.c_str(), &end);
     ASSERT_TRUE(end != shown.c_str() && *end == '\0') << what << ": " << shown;
-    EXPECT_LE(std::fabs(v - due), 0.5 * std::pow(10.0, -decimals) + 1e-9) << what << ": shown " << shown << ", due " << due;
+    EXPECT_LE(std::fabs(v - due), 0.5 * std::pow(10.0, -decimals) + 1e-9)
+        << what << ": shown " << shown << ", due " << due;
 }
 
 void expectShares(const std::vector<std::string>& values, const Shares& due, const std::string& what)
@@ -97,7 +101,10 @@ protected:
         TABCTL();
     }
 
-    static bool known(const std::map<std::string, Sums>& groups, const std::string& key) { return groups.count(key) != 0; }
+    static bool known(const std::map<std::string, Sums>& groups, const std::string& key)
+    {
+        return groups.count(key) != 0;
+    }
 };
 
 // BY CATEGORY with a column total, and BY REGION SUB-TOTAL BY CATEGORY: every row shows its
@@ -121,10 +128,12 @@ TEST_F(PctColumns, RowsAndTotalLinesShowShares)
     const Case cases[] = {
         {"by category",
          {"TABLE FILE SALES", "SUM PCT.REVENUE PCT.UNITS PCT.CNT.UNITS BY CATEGORY", "ON TABLE COLUMN-TOTAL", "END"},
-         false, byCategory.size()},
+         false,
+         byCategory.size()},
         {"by region with sub-totals",
          {"TABLE FILE SALES", "SUM PCT.REVENUE PCT.UNITS PCT.CNT.UNITS", "BY REGION SUB-TOTAL BY CATEGORY", "END"},
-         true, byRegionCategory.size()},
+         true,
+         byRegionCategory.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

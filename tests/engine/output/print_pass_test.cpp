@@ -33,7 +33,10 @@ std::string trimmed(std::string s)
 
 using Sale = SaleLine;
 
-const std::vector<Sale>& sales() { return salesLines(); }
+const std::vector<Sale>& sales()
+{
+    return salesLines();
+}
 
 std::map<std::string, int64_t> unitsByRegion()
 {
@@ -90,10 +93,14 @@ TEST_F(PrintPass, TotalLinesCarryTheSumsOfTheData)
     const std::vector<Case> cases = {
         {"SUB-TOTAL", {"TABLE FILE SALES", "SUM UNITS BY REGION SUB-TOTAL", "BY CITY", "END"}, true, true},
         {"SUBTOTAL", {"TABLE FILE SALES", "SUM UNITS BY REGION SUBTOTAL", "BY CITY", "END"}, true, true},
-        {"COLUMN-TOTAL", {"TABLE FILE SALES", "SUM UNITS BY REGION", "BY CITY", "ON TABLE COLUMN-TOTAL", "END"},
-         false, true},
-        {"NOTOTAL", {"TABLE FILE SALES", "SUM UNITS BY REGION SUB-TOTAL", "BY CITY", "ON TABLE NOTOTAL", "END"},
-         true, false},
+        {"COLUMN-TOTAL",
+         {"TABLE FILE SALES", "SUM UNITS BY REGION", "BY CITY", "ON TABLE COLUMN-TOTAL", "END"},
+         false,
+         true},
+        {"NOTOTAL",
+         {"TABLE FILE SALES", "SUM UNITS BY REGION SUB-TOTAL", "BY CITY", "ON TABLE NOTOTAL", "END"},
+         true,
+         false},
     };
     int64_t all = 0;
     for (const Sale& s : sales())

@@ -33,68 +33,81 @@ namespace {
 
 // What the recording driver saw.
 struct Recording {
-  int16_t pageWidth = 612;
-  int16_t pageHeight = 792;
-  std::set<int32_t> measuredInPass;
-  std::set<int32_t> writtenInPass;
-  std::vector<std::string> output;  // the texts handed on, in order: "P<panel>[*]|cell|cell..."
-  int32_t viewerLines = 0;          // lines handed to the viewer (sendLine)
+    int16_t pageWidth = 612;
+    int16_t pageHeight = 792;
+    std::set<int32_t> measuredInPass;
+    std::set<int32_t> writtenInPass;
+    std::vector<std::string> output;  // the texts handed on, in order: "P<panel>[*]|cell|cell..."
+    int32_t viewerLines = 0;          // lines handed to the viewer (sendLine)
 };
 Recording rec;
 
-int32_t recMeasure(const char* text, int16_t length, SSTEXTATTR& a, SSMEASURE* m, int16_t what) {
-  rec.measuredInPass.insert(blockOf<SSPAGEBLOCK>(ENGSLOTS).pass());
-  return testMeasure(text, length, a, m, what);
+int32_t recMeasure(const char* text, int16_t length, SSTEXTATTR& a, SSMEASURE* m, int16_t what)
+{
+    rec.measuredInPass.insert(blockOf<SSPAGEBLOCK>(ENGSLOTS).pass());
+    return testMeasure(text, length, a, m, what);
 }
-int32_t recPageSize(int16_t* r) {
-  r[0] = rec.pageHeight;
-  r[1] = rec.pageWidth;
-  for (int i = 2; i < 6; ++i) r[i] = 0;
-  return 0;
+int32_t recPageSize(int16_t* r)
+{
+    r[0] = rec.pageHeight;
+    r[1] = rec.pageWidth;
+    for (int i = 2; i < 6; ++i)
+        r[i] = 0;
+    return 0;
 }
 // "P<panel>", "*" when the text starts a page, then each printed column's item texts.
-int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, const SSNODE*) {
-  auto pb = blockOf<SSPAGEBLOCK>(ENGSLOTS);
-  rec.writtenInPass.insert(pb.pass());
-  const SSPANEL* panel = ssPanel(panelIndex);
-  std::string out = "P" + std::to_string(panelIndex) + (pb.newPage() != 0 ? "*" : "");
-  for (int32_t n = 1; n <= pb.columns(); ++n) {
-    const int32_t bit = n - 1;
-    if (panel != nullptr && (panel->columns[bit / 8] & (0x80 >> (bit % 8))) == 0) continue;
-    for (const SSITEM* i = styleRecord<SSITEM>(ssColumn(n)->items); i != nullptr; i = styleRecord<SSITEM>(i->next)) {
-      std::string text(ssItemText(*i));
-      text.erase(0, text.find_first_not_of(' '));
-      text.erase(text.find_last_not_of(' ') + 1);
-      out += "|" + text;
+int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, const SSNODE*)
+{
+    auto pb = blockOf<SSPAGEBLOCK>(ENGSLOTS);
+    rec.writtenInPass.insert(pb.pass());
+    const SSPANEL* panel = ssPanel(panelIndex);
+    std::string out = "P" + std::to_string(panelIndex) + (pb.newPage() != 0 ? "*" : "");
+    for (int32_t n = 1; n <= pb.columns(); ++n) {
+        const int32_t bit = n - 1;
+        if (panel != nullptr && (panel->columns[bit / 8] & (0x80 >> (bit % 8))) == 0)
+            continue;
+        for (const SSITEM* i = styleRecord<SSITEM>(ssColumn(n)->items); i != nullptr;
+             i = styleRecord<SSITEM>(i->next)) {
+            std::string text(ssItemText(*i));
+            text.erase(0, text.find_first_not_of(' '));
+            text.erase(text.find_last_not_of(' ') + 1);
+            out += "|" + text;
+        }
     }
-  }
-  const auto n = std::min<size_t>(out.size(), static_cast<size_t>(room));
-  std::memcpy(buffer, out.data(), n);
-  return static_cast<int32_t>(n);
+    const auto n = std::min<size_t>(out.size(), static_cast<size_t>(room));
+    std::memcpy(buffer, out.data(), n);
+    return static_cast<int32_t>(n);
 }
-void recRawOutput(int32_t length, const char* text, int32_t code) {
-  if (code == 5) rec.output.emplace_back(text, static_cast<size_t>(length));
-}
-
-void recSendLine(int32_t, const char*, int16_t, int16_t) { ++rec.viewerLines; }
-
-const SSDRIVER& recordingDriver() {
-  static const SSDRIVER d = [] {
-    SSDRIVER t = testDriver();
-    t.measure = recMeasure;
-    t.pageSize = recPageSize;
-    t.writeLine = recWriteLine;
-    t.rawOutput = recRawOutput;
-    t.sendLine = recSendLine;
-    return t;
-  }();
-  return d;
+void recRawOutput(int32_t length, const char* text, int32_t code)
+{
+    if (code == 5)
+        rec.output.emplace_back(text, static_cast<size_t>(length));
 }
 
-void endFiles() {
-  endRequestFiles();
-  endRequestWorkFile();
-  releaseFileDefinitions();
+void recSendLine(int32_t, const char*, int16_t, int16_t)
+{
+    ++rec.viewerLines;
+}
+
+const SSDRIVER& recordingDriver()
+{
+    static const SSDRIVER d = [] {
+        SSDRIVER t = testDriver();
+        t.measure = recMeasure;
+        t.pageSize = recPageSize;
+        t.writeLine = recWriteLine;
+        t.rawOutput = recRawOutput;
+        t.sendLine = recSendLine;
+        return t;
+    }();
+    return d;
+}
+
+void endFiles()
+{
+    endRequestFiles();
+    endRequestWorkFile();
+    releaseFileDefinitions();
 }
 
 constexpr table::DriverPhases kPhases{
@@ -114,215 +127,235 @@ constexpr table::DriverPhases kPhases{
 };
 
 class PrintPassTest : public engine::testing::RequestFixture {
- protected:
-  void SetUp() override {
-    RequestFixture::SetUp();
-    saved_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("zolva-print-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    ssRegisterDriver(kDriverPostScript, &recordingDriver());
-    page().setDefaultKindNoLen(kDriverPostScript);
-    page().setDefaultKindLen(kDriverPostScript);
-    // The heading exports as the request runner finds them in the loaded library.
-    StyledHeadingEntries entries;
-    entries.init = [] { return static_cast<void*>(SSHDINIT()); };
-    entries.text = [](void* l, const int32_t* n, const char* t, const int16_t* u, const int16_t* k) {
-      return SSHDTEXT(static_cast<SSHDCONTEXT*>(l), n, t, u, k);
-    };
-    entries.data = [](void* l) { return SSHDDATA(static_cast<SSHDCONTEXT*>(l)); };
-    entries.end = [](void* l, const int16_t* f, const int16_t* k) { return SSHDEND(static_cast<SSHDCONTEXT*>(l), f, k); };
-    entries.panelLine = SSHDPN;
-    entries.zvvb = ZVVB;
-    setStyledHeadingEntries(entries);
-    setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
-    live_ = ssLiveBlocks();
-  }
-  void TearDown() override {
-    EXPECT_EQ(ssLiveBlocks(), live_) << "blocks of the checked heap left live";
-    setStyledHeadingEntries({});
-    page().setDefaultKindNoLen(0);
-    page().setDefaultKindLen(0);
-    ssRegisterDriver(kDriverPostScript, nullptr);
-    setStyleTraceSink(nullptr);
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(dir_);
-    RequestFixture::TearDown();
-  }
-  static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
+protected:
+    void SetUp() override
+    {
+        RequestFixture::SetUp();
+        saved_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / ("zolva-print-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        ssRegisterDriver(kDriverPostScript, &recordingDriver());
+        page().setDefaultKindNoLen(kDriverPostScript);
+        page().setDefaultKindLen(kDriverPostScript);
+        // The heading exports as the request runner finds them in the loaded library.
+        StyledHeadingEntries entries;
+        entries.init = [] { return static_cast<void*>(SSHDINIT()); };
+        entries.text = [](void* l, const int32_t* n, const char* t, const int16_t* u, const int16_t* k) {
+            return SSHDTEXT(static_cast<SSHDCONTEXT*>(l), n, t, u, k);
+        };
+        entries.data = [](void* l) { return SSHDDATA(static_cast<SSHDCONTEXT*>(l)); };
+        entries.end = [](void* l, const int16_t* f, const int16_t* k) {
+            return SSHDEND(static_cast<SSHDCONTEXT*>(l), f, k);
+        };
+        entries.panelLine = SSHDPN;
+        entries.zvvb = ZVVB;
+        setStyledHeadingEntries(entries);
+        setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
+        live_ = ssLiveBlocks();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(ssLiveBlocks(), live_) << "blocks of the checked heap left live";
+        setStyledHeadingEntries({});
+        page().setDefaultKindNoLen(0);
+        page().setDefaultKindLen(0);
+        ssRegisterDriver(kDriverPostScript, nullptr);
+        setStyleTraceSink(nullptr);
+        std::filesystem::current_path(saved_);
+        std::filesystem::remove_all(dir_);
+        RequestFixture::TearDown();
+    }
+    static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
 
-  // Runs the request (TABLE FILE ... without END) under the sheet with the recording driver.
-  const Recording& print(std::vector<std::string> lines, const std::string& sheet, Recording given = {}) {
-    std::ofstream("PRINT.STY", std::ios::binary) << sheet;
-    lines.push_back("ON TABLE SET STYLESHEET PRINT");
-    lines.push_back("END");
-    rec = std::move(given);
-    prepare(std::move(lines));
-    table::DriverState state;
-    table::runTableRequest(ENGSLOTS, kPhases, state);
-    EXPECT_EQ(error(), 0) << terminalText();
-    return rec;
-  }
+    // Runs the request (TABLE FILE ... without END) under the sheet with the recording driver.
+    const Recording& print(std::vector<std::string> lines, const std::string& sheet, Recording given = {})
+    {
+        std::ofstream("PRINT.STY", std::ios::binary) << sheet;
+        lines.push_back("ON TABLE SET STYLESHEET PRINT");
+        lines.push_back("END");
+        rec = std::move(given);
+        prepare(std::move(lines));
+        table::DriverState state;
+        table::runTableRequest(ENGSLOTS, kPhases, state);
+        EXPECT_EQ(error(), 0) << terminalText();
+        return rec;
+    }
 
-  std::filesystem::path saved_, dir_;
-  std::vector<std::string> traces_;
-  int32_t live_ = 0;
+    std::filesystem::path saved_, dir_;
+    std::vector<std::string> traces_;
+    int32_t live_ = 0;
 };
 
 // The texts whose cells hold the piece.
-std::vector<std::string> withCell(const Recording& r, const std::string& piece) {
-  std::vector<std::string> found;
-  for (const std::string& t : r.output)
-    if (t.find("|" + piece) != std::string::npos) found.push_back(t);
-  return found;
+std::vector<std::string> withCell(const Recording& r, const std::string& piece)
+{
+    std::vector<std::string> found;
+    for (const std::string& t : r.output)
+        if (t.find("|" + piece) != std::string::npos)
+            found.push_back(t);
+    return found;
 }
 
-std::string joined(const std::vector<std::string>& texts) {
-  std::string all;
-  for (const auto& t : texts) all += t + "\n";
-  return all;
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const auto& t : texts)
+        all += t + "\n";
+    return all;
 }
 
 const std::vector<std::string> kRegions = {"TABLE FILE SALES", "SUM UNITS BY REGION"};
 
-TEST_F(PrintPassTest, ASqueezedSheetMeasuresInAFirstPassAndWritesOnce) {
-  const struct {
-    const char* sheet;
-    bool measuringPass;
-  } cases[] = {
-      {"SQUEEZE=ON, $\nTYPE=REPORT, SIZE=10, $\n", true},
-      {"SQUEEZE=OFF, $\nTYPE=REPORT, SIZE=10, $\n", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sheet);
-    again();
-    const Recording& r = print(kRegions, c.sheet);
-    EXPECT_EQ(r.measuredInPass.count(1) == 1, c.measuringPass);
-    EXPECT_EQ(r.writtenInPass, std::set<int32_t>{2});
-    for (const char* region : {"EAST", "NORTH", "SOUTH", "WEST"}) {
-      const auto lines = withCell(r, region);
-      ASSERT_EQ(lines.size(), 1u) << region << "\n" << joined(r.output);
-      EXPECT_NE(lines[0].find("|" + std::string(region) + "|"), std::string::npos) << lines[0];
+TEST_F(PrintPassTest, ASqueezedSheetMeasuresInAFirstPassAndWritesOnce)
+{
+    const struct {
+        const char* sheet;
+        bool measuringPass;
+    } cases[] = {
+        {"SQUEEZE=ON, $\nTYPE=REPORT, SIZE=10, $\n", true},
+        {"SQUEEZE=OFF, $\nTYPE=REPORT, SIZE=10, $\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        again();
+        const Recording& r = print(kRegions, c.sheet);
+        EXPECT_EQ(r.measuredInPass.count(1) == 1, c.measuringPass);
+        EXPECT_EQ(r.writtenInPass, std::set<int32_t>{2});
+        for (const char* region : {"EAST", "NORTH", "SOUTH", "WEST"}) {
+            const auto lines = withCell(r, region);
+            ASSERT_EQ(lines.size(), 1u) << region << "\n" << joined(r.output);
+            EXPECT_NE(lines[0].find("|" + std::string(region) + "|"), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(withCell(r, "PAGE").size(), 1u) << joined(r.output);
     }
-    EXPECT_EQ(withCell(r, "PAGE").size(), 1u) << joined(r.output);
-  }
 }
 
-TEST_F(PrintPassTest, EachPageHandsOnItsPanelsInTurnNumberedPagePointPanel) {
-  // Columns of 12-point characters (7.2 points each) on a page 200 points wide: three panels.
-  Recording narrow;
-  narrow.pageWidth = 200 + 72;
-  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS RETURNS UNIT_PRICE REVENUE NET_REVENUE BY REGION"},
-                             "SQUEEZE=OFF, LEFTMARGIN=.5, RIGHTMARGIN=.5, $\n", narrow);
-  std::vector<int> panels;
-  for (const auto& t : r.output) panels.push_back(t[1] - '0');
-  ASSERT_FALSE(panels.empty());
-  EXPECT_TRUE(std::is_sorted(panels.begin(), panels.end())) << joined(r.output);
-  EXPECT_EQ(panels.back(), 2) << joined(r.output);
-  // Each panel's first text starts a page of its own; its page number carries the panel.
-  for (int p = 0; p <= 2; ++p) {
-    const auto first = std::find(panels.begin(), panels.end(), p);
-    ASSERT_NE(first, panels.end());
-    const std::string& text = r.output[static_cast<size_t>(first - panels.begin())];
-    EXPECT_EQ(text.rfind("P" + std::to_string(p) + "*", 0), 0u) << text;
-    EXPECT_NE(text.find("|1." + std::to_string(p + 1)), std::string::npos) << text;
-  }
-  // The rows' values, each on its own panel: the regions and units on the first, the revenues
-  // on the later ones, in the same order.
-  EXPECT_EQ(withCell(r, "EAST|3701").size(), 1u) << joined(r.output);
-  EXPECT_EQ(withCell(r, "1043.65|18294.45").size(), 1u) << joined(r.output);
-  EXPECT_EQ(withCell(r, "17125.00").size(), 1u) << joined(r.output);
-}
-
-TEST_F(PrintPassTest, ATotalLabelWiderThanTheSortColumnsGetsALineOfItsOwn) {
-  // The sub-total's letters are twice as wide as those of the squeezed sort columns.
-  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBTOTAL"},
-                             "SQUEEZE=ON, $\nTYPE=SUBTOTAL, SIZE=24, $\n");
-  const std::vector<std::string> labels = withCell(r, "*TOTAL EAST");
-  ASSERT_EQ(labels.size(), 1u) << joined(r.output);
-  const auto at = std::find(r.output.begin(), r.output.end(), labels[0]);
-  ASSERT_NE(at + 1, r.output.end());
-  // The label alone, then the line of the totals.
-  EXPECT_EQ(std::count(labels[0].begin(), labels[0].end(), '|'), 1) << labels[0];
-  EXPECT_EQ((at + 1)->find("TOTAL"), std::string::npos) << *(at + 1);
-  EXPECT_NE((at + 1)->find_first_of("0123456789"), std::string::npos) << *(at + 1);
-}
-
-TEST_F(PrintPassTest, AHeadingWiderThanThePageEndsInACutMark) {
-  const std::string wide(120, 'W');
-  const Recording& r = print({"TABLE FILE SALES", "HEADING", "\"" + wide + "\"", "SUM UNITS BY REGION"},
-                             "SQUEEZE=OFF, $\nTYPE=HEADING, SIZE=12, $\n");
-  const std::vector<std::string> heading = withCell(r, "WWWW");
-  ASSERT_EQ(heading.size(), 1u) << joined(r.output);
-  const std::string& text = heading[0];
-  EXPECT_EQ(text.substr(text.size() - 2), "|!") << text;
-  // What fits of the text and the mark stay within the page's 540 points.
-  const size_t kept = std::count(text.begin(), text.end(), 'W');
-  EXPECT_LT(kept, wide.size());
-  EXPECT_LE((kept + 1) * 12 * 600 / 1000, 540u) << text;
-  EXPECT_GT((kept + 2) * 12 * 600 / 1000, 540u) << text;
-}
-
-TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages) {
-  // Pages of many heights: wherever a page ends, the three sub-heading lines of a region stay
-  // together.
-  for (int16_t height = 160; height <= 400; height += 13) {
-    SCOPED_TRACE(height);
-    again();
-    Recording small;
-    small.pageHeight = height;
-    const Recording& r = print({"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBHEAD",
-                                "\"Region <REGION\"", "\"second line\"", "\"third line\""},
-                               "SQUEEZE=OFF, $\n", small);
-    bool sawBlock = false;
-    for (size_t i = 0; i < r.output.size(); ++i) {
-      if (r.output[i].find("|Region") == std::string::npos) continue;
-      sawBlock = true;
-      ASSERT_LT(i + 2, r.output.size());
-      EXPECT_NE(r.output[i + 1].find("second line"), std::string::npos) << joined(r.output);
-      EXPECT_NE(r.output[i + 2].find("third line"), std::string::npos) << joined(r.output);
-      EXPECT_EQ(r.output[i + 1].find('*'), std::string::npos) << r.output[i + 1];
-      EXPECT_EQ(r.output[i + 2].find('*'), std::string::npos) << r.output[i + 2];
+TEST_F(PrintPassTest, EachPageHandsOnItsPanelsInTurnNumberedPagePointPanel)
+{
+    // Columns of 12-point characters (7.2 points each) on a page 200 points wide: three panels.
+    Recording narrow;
+    narrow.pageWidth = 200 + 72;
+    const Recording& r = print({"TABLE FILE SALES", "SUM UNITS RETURNS UNIT_PRICE REVENUE NET_REVENUE BY REGION"},
+                               "SQUEEZE=OFF, LEFTMARGIN=.5, RIGHTMARGIN=.5, $\n", narrow);
+    std::vector<int> panels;
+    for (const auto& t : r.output)
+        panels.push_back(t[1] - '0');
+    ASSERT_FALSE(panels.empty());
+    EXPECT_TRUE(std::is_sorted(panels.begin(), panels.end())) << joined(r.output);
+    EXPECT_EQ(panels.back(), 2) << joined(r.output);
+    // Each panel's first text starts a page of its own; its page number carries the panel.
+    for (int p = 0; p <= 2; ++p) {
+        const auto first = std::find(panels.begin(), panels.end(), p);
+        ASSERT_NE(first, panels.end());
+        const std::string& text = r.output[static_cast<size_t>(first - panels.begin())];
+        EXPECT_EQ(text.rfind("P" + std::to_string(p) + "*", 0), 0u) << text;
+        EXPECT_NE(text.find("|1." + std::to_string(p + 1)), std::string::npos) << text;
     }
-    EXPECT_TRUE(sawBlock) << joined(r.output);
-  }
+    // The rows' values, each on its own panel: the regions and units on the first, the revenues
+    // on the later ones, in the same order.
+    EXPECT_EQ(withCell(r, "EAST|3701").size(), 1u) << joined(r.output);
+    EXPECT_EQ(withCell(r, "1043.65|18294.45").size(), 1u) << joined(r.output);
+    EXPECT_EQ(withCell(r, "17125.00").size(), 1u) << joined(r.output);
 }
 
-TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns) {
-  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS ACROSS REGION BY CATEGORY"}, "SQUEEZE=ON, $\n");
-  // The value line: a blank cell over the sort column, then one value per ACROSS column.
-  EXPECT_EQ(withCell(r, "EAST|NORTH|SOUTH|WEST").size(), 1u) << joined(r.output);
-  EXPECT_EQ(withCell(r, "COMPUTER|137|219|196|281").size(), 1u) << joined(r.output);
+TEST_F(PrintPassTest, ATotalLabelWiderThanTheSortColumnsGetsALineOfItsOwn)
+{
+    // The sub-total's letters are twice as wide as those of the squeezed sort columns.
+    const Recording& r = print({"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBTOTAL"},
+                               "SQUEEZE=ON, $\nTYPE=SUBTOTAL, SIZE=24, $\n");
+    const std::vector<std::string> labels = withCell(r, "*TOTAL EAST");
+    ASSERT_EQ(labels.size(), 1u) << joined(r.output);
+    const auto at = std::find(r.output.begin(), r.output.end(), labels[0]);
+    ASSERT_NE(at + 1, r.output.end());
+    // The label alone, then the line of the totals.
+    EXPECT_EQ(std::count(labels[0].begin(), labels[0].end(), '|'), 1) << labels[0];
+    EXPECT_EQ((at + 1)->find("TOTAL"), std::string::npos) << *(at + 1);
+    EXPECT_NE((at + 1)->find_first_of("0123456789"), std::string::npos) << *(at + 1);
 }
 
-TEST_F(PrintPassTest, EachOverLineOfARowIsALineOfItsOwn) {
-  const Recording& r = print({"TABLE FILE SALES", "SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION"}, "SQUEEZE=OFF, $\n");
-  const auto first = withCell(r, "EAST");
-  ASSERT_EQ(first.size(), 1u) << joined(r.output);
-  const auto at = std::find(r.output.begin(), r.output.end(), first[0]);
-  ASSERT_LT(at + 2, r.output.end());
-  EXPECT_NE(at->find("3701"), std::string::npos) << *at;
-  EXPECT_NE((at + 1)->find("RETURNS"), std::string::npos) << *(at + 1);
-  EXPECT_NE((at + 1)->find("34"), std::string::npos) << *(at + 1);
-  EXPECT_NE((at + 2)->find("1043.65"), std::string::npos) << *(at + 2);
+TEST_F(PrintPassTest, AHeadingWiderThanThePageEndsInACutMark)
+{
+    const std::string wide(120, 'W');
+    const Recording& r = print({"TABLE FILE SALES", "HEADING", "\"" + wide + "\"", "SUM UNITS BY REGION"},
+                               "SQUEEZE=OFF, $\nTYPE=HEADING, SIZE=12, $\n");
+    const std::vector<std::string> heading = withCell(r, "WWWW");
+    ASSERT_EQ(heading.size(), 1u) << joined(r.output);
+    const std::string& text = heading[0];
+    EXPECT_EQ(text.substr(text.size() - 2), "|!") << text;
+    // What fits of the text and the mark stay within the page's 540 points.
+    const size_t kept = std::count(text.begin(), text.end(), 'W');
+    EXPECT_LT(kept, wide.size());
+    EXPECT_LE((kept + 1) * 12 * 600 / 1000, 540u) << text;
+    EXPECT_GT((kept + 2) * 12 * 600 / 1000, 540u) << text;
 }
 
-TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines) {
-  // A page length is set: the lines go to the text line writer, as plain text, never as the
-  // driver's display records.
-  ssRegisterDriver(kDriverWindows, &recordingDriver());
-  page().setDefaultKindNoLen(kDriverWindows);
-  page().setDefaultKindLen(kDriverWindows);
-  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
-  blockOf<SETPAR>(ENGSLOTS).setPageLength(66);
-  const Recording& r = print(kRegions, "SQUEEZE=OFF, $\n");
-  blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
-  ssRegisterDriver(kDriverWindows, nullptr);
-  EXPECT_TRUE(r.writtenInPass.empty());
-  EXPECT_EQ(r.viewerLines, 0);
-  EXPECT_TRUE(printed({"EAST", "3701"})) << terminalText();
-  EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
-  EXPECT_FALSE(printed({"P0"})) << terminalText();
+TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages)
+{
+    // Pages of many heights: wherever a page ends, the three sub-heading lines of a region stay
+    // together.
+    for (int16_t height = 160; height <= 400; height += 13) {
+        SCOPED_TRACE(height);
+        again();
+        Recording small;
+        small.pageHeight = height;
+        const Recording& r = print({"TABLE FILE SALES", "SUM UNITS BY REGION BY CATEGORY", "ON REGION SUBHEAD",
+                                    "\"Region <REGION\"", "\"second line\"", "\"third line\""},
+                                   "SQUEEZE=OFF, $\n", small);
+        bool sawBlock = false;
+        for (size_t i = 0; i < r.output.size(); ++i) {
+            if (r.output[i].find("|Region") == std::string::npos)
+                continue;
+            sawBlock = true;
+            ASSERT_LT(i + 2, r.output.size());
+            EXPECT_NE(r.output[i + 1].find("second line"), std::string::npos) << joined(r.output);
+            EXPECT_NE(r.output[i + 2].find("third line"), std::string::npos) << joined(r.output);
+            EXPECT_EQ(r.output[i + 1].find('*'), std::string::npos) << r.output[i + 1];
+            EXPECT_EQ(r.output[i + 2].find('*'), std::string::npos) << r.output[i + 2];
+        }
+        EXPECT_TRUE(sawBlock) << joined(r.output);
+    }
+}
+
+TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns)
+{
+    const Recording& r = print({"TABLE FILE SALES", "SUM UNITS ACROSS REGION BY CATEGORY"}, "SQUEEZE=ON, $\n");
+    // The value line: a blank cell over the sort column, then one value per ACROSS column.
+    EXPECT_EQ(withCell(r, "EAST|NORTH|SOUTH|WEST").size(), 1u) << joined(r.output);
+    EXPECT_EQ(withCell(r, "COMPUTER|137|219|196|281").size(), 1u) << joined(r.output);
+}
+
+TEST_F(PrintPassTest, EachOverLineOfARowIsALineOfItsOwn)
+{
+    const Recording& r =
+        print({"TABLE FILE SALES", "SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION"}, "SQUEEZE=OFF, $\n");
+    const auto first = withCell(r, "EAST");
+    ASSERT_EQ(first.size(), 1u) << joined(r.output);
+    const auto at = std::find(r.output.begin(), r.output.end(), first[0]);
+    ASSERT_LT(at + 2, r.output.end());
+    EXPECT_NE(at->find("3701"), std::string::npos) << *at;
+    EXPECT_NE((at + 1)->find("RETURNS"), std::string::npos) << *(at + 1);
+    EXPECT_NE((at + 1)->find("34"), std::string::npos) << *(at + 1);
+    EXPECT_NE((at + 2)->find("1043.65"), std::string::npos) << *(at + 2);
+}
+
+TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines)
+{
+    // A page length is set: the lines go to the text line writer, as plain text, never as the
+    // driver's display records.
+    ssRegisterDriver(kDriverWindows, &recordingDriver());
+    page().setDefaultKindNoLen(kDriverWindows);
+    page().setDefaultKindLen(kDriverWindows);
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
+    blockOf<SETPAR>(ENGSLOTS).setPageLength(66);
+    const Recording& r = print(kRegions, "SQUEEZE=OFF, $\n");
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
+    ssRegisterDriver(kDriverWindows, nullptr);
+    EXPECT_TRUE(r.writtenInPass.empty());
+    EXPECT_EQ(r.viewerLines, 0);
+    EXPECT_TRUE(printed({"EAST", "3701"})) << terminalText();
+    EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
+    EXPECT_FALSE(printed({"P0"})) << terminalText();
 }
 
 }  // namespace

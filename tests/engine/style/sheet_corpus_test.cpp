@@ -14,18 +14,19 @@ namespace {
 
 class SheetCorpusTest : public StyleTest {};
 
-TEST_F(SheetCorpusTest, EverySeedAndKeptCrashParsesOrFailsCleanly) {
-  const std::filesystem::path corpus = std::filesystem::path(ZOLVA_FIXTURES) / "style" / "corpus";
-  int inputs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fuzz::runSheetInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(ssLiveBlocks(), liveAtStart_);
-    ++inputs;
-  }
-  EXPECT_GE(inputs, 20);
+TEST_F(SheetCorpusTest, EverySeedAndKeptCrashParsesOrFailsCleanly)
+{
+    const std::filesystem::path corpus = std::filesystem::path(ZOLVA_FIXTURES) / "style" / "corpus";
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        fuzz::runSheetInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(ssLiveBlocks(), liveAtStart_);
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 20);
 }
 
 }  // namespace

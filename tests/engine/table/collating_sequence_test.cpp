@@ -41,8 +41,8 @@ TEST(CollatingSequence, KeysCompareByTheirWeights)
         int32_t order;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0},  {"ABC", "abd", -1}, {"abd", "ABC", 1},
-        {"ABC", "ABC", 0},  {"\xff", "\x01", 1}, {"A B", "A-B", -1},
+        {"abc", "ABC", 0}, {"ABC", "abd", -1},  {"abd", "ABC", 1},
+        {"ABC", "ABC", 0}, {"\xff", "\x01", 1}, {"A B", "A-B", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compare(c.left, c.right), c.order) << c.left << " against " << c.right;

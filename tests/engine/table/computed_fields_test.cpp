@@ -242,8 +242,8 @@ std::vector<Title> titles()
         const int16_t length = loadLittle<int16_t>(area.data() + at);
         if (TTLARE::endsTitleList(length))
             break;
-        found.push_back({length, std::string(reinterpret_cast<const char*>(area.data() + at + 6),
-                                             static_cast<size_t>(length))});
+        found.push_back(
+            {length, std::string(reinterpret_cast<const char*>(area.data() + at + 6), static_cast<size_t>(length))});
         at += 6 + static_cast<size_t>((length + 1) / 2 * 2);
     }
     return found;
@@ -286,9 +286,9 @@ TEST_F(ComputedFieldsTest, TitleRecordsCarryKindThenIndex)
         ASSERT_EQ(record.length(), static_cast<int16_t>(c.text.size()));
         EXPECT_EQ(record.kind(), c.kind);
         EXPECT_EQ(record.index(), c.index);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.origin()) + TTLARE::TitleRecord::kTextAt,
-                              c.text.size()),
-                  c.text);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(record.origin()) + TTLARE::TitleRecord::kTextAt, c.text.size()),
+            c.text);
         at += TTLARE::TitleRecord::kTextAt + (record.length() + 1) / 2 * 2;
     }
     EXPECT_TRUE(TTLARE::endsTitleList(ttlare.titleRecord(at).length()));

@@ -83,8 +83,8 @@ protected:
                 std::replace(s.begin(), s.end(), '\0', ' ');
                 return std::string(win::trimBlanks(s));
             };
-            out.push_back({r.rowNumber(), r.kind(), r.printOption(), r.labelEntry(), text(r.label()), text(r.postName()),
-                           std::string(r.rowText())});
+            out.push_back({r.rowNumber(), r.kind(), r.printOption(), r.labelEntry(), text(r.label()),
+                           text(r.postName()), std::string(r.rowText())});
             at += static_cast<size_t>(r.recordLength());
         }
         return out;
@@ -165,8 +165,8 @@ TEST_F(ForStatements, TagValuesAreSortedRangesKeptAndMasksFound)
     // value first); equal values keep their rows' order.
     const auto values = tagValues(7);
     const std::string missing(4, '\0');
-    const std::vector<std::pair<std::string, int32_t>> want = {
-        {missing, 5}, {"40$0", 2}, {"4020", 2}, {"4020", 4}, {"5000", 3}, {"5999", 3}, {"6010", 1}};
+    const std::vector<std::pair<std::string, int32_t>> want = {{missing, 5}, {"40$0", 2}, {"4020", 2}, {"4020", 4},
+                                                               {"5000", 3},  {"5999", 3}, {"6010", 1}};
     EXPECT_EQ(values, want);
     EXPECT_EQ(engineBlock<FORBLK>().rangeCount(), 1);
     // The row search finds exact values first, then masks, then ranges; 0 is no row.
@@ -192,7 +192,8 @@ TEST_F(ForStatements, TagValuesAreSortedRangesKeptAndMasksFound)
         std::string value;
         int32_t row;
     };
-    for (const Case& c : std::vector<Case>{{"4020", 2}, {"4090", 2}, {"5500", 3}, {"6010", 1}, {"6020", 0}, {"3999", 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{"4020", 2}, {"4090", 2}, {"5500", 3}, {"6010", 1}, {"6020", 0}, {"3999", 0}}) {
         std::vector<std::byte> v(4);
         std::transform(c.value.begin(), c.value.end(), v.begin(), [](char ch) { return std::byte(ch); });
         EXPECT_EQ(BNYSRC(v, table), c.row) << c.value;
@@ -315,7 +316,8 @@ TEST_F(ForStatements, ARecordLongerThanABlockSpansTwo)
     std::ifstream in(rowWorkFilePath(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 1024u);
-    EXPECT_TRUE(std::equal(record.begin(), record.end(), bytes.begin(), [](std::byte b, char c) { return b == std::byte(c); }));
+    EXPECT_TRUE(
+        std::equal(record.begin(), record.end(), bytes.begin(), [](std::byte b, char c) { return b == std::byte(c); }));
     EXPECT_TRUE(std::all_of(bytes.begin() + 600, bytes.end(), [](char c) { return c == 0; }));
 }
 
@@ -331,7 +333,6 @@ TEST_F(ForStatements, TheRowFileLivesInThePrivateDirectoryAndGoesAtTheEnd)
     removeRowWorkFile();
     EXPECT_FALSE(fs::exists(file));
 }
-
 
 // The DATA record of the first DATA row in ZOLSML: its values per record and the items.
 struct DataItem {
@@ -365,8 +366,8 @@ protected:
                     item.value.assign(area.begin() + static_cast<std::ptrdiff_t>(p + 2),
                                       area.begin() + static_cast<std::ptrdiff_t>(p + 2 + n));
                     if (item.kind == 1)
-                        item.format = std::string(win::trimBlanks(std::string_view(
-                            reinterpret_cast<const char*>(area.data() + p + 2 + 8), 8)));
+                        item.format = std::string(win::trimBlanks(
+                            std::string_view(reinterpret_cast<const char*>(area.data() + p + 2 + 8), 8)));
                     p += 2 + n + (item.kind == 1 ? 8 : 0);
                     items.push_back(std::move(item));
                 }
@@ -410,8 +411,7 @@ TEST_F(ForDataRows, PickedUpRecordsAreSummed)
                "no comma here $\n"
                "A           ,   20,$\n";
     }
-    parse("SALES", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM PICKT A OR Z OVER",
-                    "DATA PICKUP FROM PICKT NOSUCH"});
+    parse("SALES", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM PICKT A OR Z OVER", "DATA PICKUP FROM PICKT NOSUCH"});
     fs::remove(fs::current_path() / "PICKT.FTM");
     ASSERT_EQ(error(), 0) << terminalText();
     int16_t perRecord = 0;
@@ -425,7 +425,7 @@ TEST_F(ForDataRows, DataRowErrors)
 {
     struct Case {
         std::string name;
-        std::string file;      // contents of BADPICK.FTM
+        std::string file;  // contents of BADPICK.FTM
         std::vector<std::string> lines;
         int32_t message;
     };
@@ -439,7 +439,10 @@ TEST_F(ForDataRows, DataRowErrors)
         {"a value too long", "", {"PRINT CITY", "FOR PRODUCT", "DATA ABCDEFGHIJKLMN $"}, 209},
         {"a value not a number", "", {"SUM UNITS", "FOR PRODUCT", "DATA 1X $"}, 210},
         {"no comma between values", "", {"SUM UNITS", "FOR PRODUCT", "DATA 1 2 $"}, 80},
-        {"a record without $", "A           ,   10,\n", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM BADPICK A"}, 147},
+        {"a record without $",
+         "A           ,   10,\n",
+         {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM BADPICK A"},
+         147},
         {"no such file", "", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM NOPICKUP A"}, 226},
         {"a file name with a path", "", {"SUM UNITS", "FOR PRODUCT", "DATA PICKUP FROM ../X A"}, 226},
         {"86 identifiers", "A  ,   10,$\n", ids, 135},
@@ -468,7 +471,6 @@ TEST_F(ForDataRows, ADecimalValueOfAColumnWithoutFlagsTakesItsOwnFormat)
     EXPECT_FALSE(FORDFM(units, "250", value, format));
 }
 
-
 TEST_F(ForDataRows, ColumnsWithoutFieldsRefuseTheRowInsteadOfSearchingForever)
 {
     // The column search of a report whose data columns have no field never ended.
@@ -482,7 +484,6 @@ TEST_F(ForDataRows, ColumnsWithoutFieldsRefuseTheRowInsteadOfSearchingForever)
     EXPECT_EQ(error(), 1);
     EXPECT_TRUE(printed({mark(80)})) << terminalText();
 }
-
 
 TEST_F(ForStatements, ARecapOfAnEarlierNameTakesItsFormatAndIsNotPrinted)
 {

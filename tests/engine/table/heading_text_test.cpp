@@ -72,8 +72,7 @@ TEST_F(HeadingTextTest, PlacementsAndStartPositions)
 // line accessors; the heading's start of 0 (an empty store) reads as the first record.
 TEST_F(HeadingTextTest, LinesAreReadFromTheStartWords)
 {
-    parse({"TABLE FILE SALES", "HEADING", "\"FIRST\"", "\"SECOND\"", "FOOTING", "\"THE END\"", "PRINT UNITS",
-           "END"});
+    parse({"TABLE FILE SALES", "HEADING", "\"FIRST\"", "\"SECOND\"", "FOOTING", "\"THE END\"", "PRINT UNITS", "END"});
     const auto hdtext = engineBlock<HDTEXT>();
     ASSERT_EQ(hdtext.firstHeading(), 0);
     struct Case {
@@ -124,7 +123,9 @@ TEST_F(HeadingTextTest, TextLineForms)
         {"behind HEADING on its line", {}, 0, {}},
         {"empty quoted text is one blank", {"\"\""}, 0, {" "}},
         {"blanks inside are kept", {"   \"  A  B  \""}, 0, {"  A  B  "}},
-        {"second part open too: next line is a new logical line", {"\"ONE", "TWO", "THREE\""}, 1,
+        {"second part open too: next line is a new logical line",
+         {"\"ONE", "TWO", "THREE\""},
+         1,
          {"ONE" + std::string(76, ' ') + "TWO", "THREE"}},
     };
     for (const Case& c : cases) {

@@ -32,8 +32,8 @@ extern "C" void GOSORT();
 namespace zolva::engine::table {
 namespace {
 
-using testing::RequestFixture;
 using testing::expectRows;
+using testing::RequestFixture;
 using testing::Row;
 using testing::sortedRows;
 
@@ -77,7 +77,8 @@ std::vector<Department> readEmployees()
                 {line.substr(1, 5), line.substr(6, 15), line.substr(39, 3), std::stod(line.substr(42, 9)), {}});
         } else if (line.starts_with("P")) {
             line.resize(27, ' ');
-            departments.back().staff.back().pays.push_back({std::stod(line.substr(9, 9)), std::stod(line.substr(18, 9))});
+            departments.back().staff.back().pays.push_back(
+                {std::stod(line.substr(9, 9)), std::stod(line.substr(18, 9))});
         }
     }
     return departments;
@@ -180,8 +181,9 @@ TEST_F(HierarchyTest, PayRecordsAndTheirDefinesSumUnderTheirDepartment)
     };
     const std::vector<Case> cases = {
         {"a pay field", {}, {"SUM GROSS BY DEPT_CODE"}, always([](auto&, const Pay& p) { return p.gross; })},
-        {"the master's DEFINE in the pay segment", {}, {"SUM NET_PAY BY DEPT_CODE"},
-         always([](auto&, const Pay& p) { return p.gross - p.deductions; })},
+        {"the master's DEFINE in the pay segment", {}, {"SUM NET_PAY BY DEPT_CODE"}, always([](auto&, const Pay& p) {
+             return p.gross - p.deductions;
+         })},
         // MONTH_SALARY is evaluated with each employee, EXTRA_PAY with each of the employee's pay
         // records, after it and from its value.
         {"a DEFINE FILE field over two segments",
@@ -189,7 +191,9 @@ TEST_F(HierarchyTest, PayRecordsAndTheirDefinesSumUnderTheirDepartment)
           "END"},
          {"SUM EXTRA_PAY BY DEPT_CODE"},
          always([](const Employee& e, const Pay& p) { return p.gross - e.salary / 12; })},
-        {"a screening test on a DEFINE of the pay segment", {}, {"SUM GROSS BY DEPT_CODE", "WHERE NET_PAY GT 2500;"},
+        {"a screening test on a DEFINE of the pay segment",
+         {},
+         {"SUM GROSS BY DEPT_CODE", "WHERE NET_PAY GT 2500;"},
          [](const Employee&, const Pay& p) -> std::optional<double> {
              if (p.gross - p.deductions > 2500)
                  return p.gross;
@@ -210,8 +214,8 @@ TEST_F(HierarchyTest, PayRecordsAndTheirDefinesSumUnderTheirDepartment)
 
 TEST_F(HierarchyTest, AValueThatReadsNoRecordIsEvaluatedOncePerRequest)
 {
-    ASSERT_TRUE(runDefineFile(std::vector<std::string>{"DEFINE FILE EMPLOYEE", "ONE/I5 = 1;", "TWO/I5 = ONE + 1;",
-                                                       "END"}));
+    ASSERT_TRUE(
+        runDefineFile(std::vector<std::string>{"DEFINE FILE EMPLOYEE", "ONE/I5 = 1;", "TWO/I5 = ONE + 1;", "END"}));
     again();
     prepare({"TABLE FILE EMPLOYEE", "SUM TWO BY DEPT_CODE", "END"});
     REQCTL();
@@ -259,17 +263,22 @@ TEST_F(HierarchyTest, EachSegmentCountsItsOwnRecords)
     };
     const std::vector<RowsCase> cases = {
         {"departments", "SUM CNT.DEPT_CODE BY DEPT_CODE",
-         [&] { return byDepartment([](const Department& d) { return Row{{d.code}, {1}, {1}}; }); }},
-        {"employees, one of them without pay records", "SUM CNT.EMP_ID BY DEPT_CODE", [&] {
+         [&] { return byDepartment([](const Department& d) {
+                   return Row{{d.code}, {1}, {1}};
+               }); }},
+        {"employees, one of them without pay records", "SUM CNT.EMP_ID BY DEPT_CODE",
+         [&] {
              return byDepartment([](const Department& d) {
                  const auto n = static_cast<int32_t>(d.staff.size());
                  return Row{{d.code}, {double(n)}, {n}};
              });
          }},
-        {"the pay segment only", "SUM CNT.GROSS BY DEPT_CODE", [&] {
+        {"the pay segment only", "SUM CNT.GROSS BY DEPT_CODE",
+         [&] {
              return byDepartment([&](const Department& d) { return Row{{d.code}, {double(pays(d))}, {pays(d)}}; });
          }},
-        {"the cross-referenced segment only", "SUM CNT.JOB_DESC MIN_SALARY BY DEPT_CODE", [&] {
+        {"the cross-referenced segment only", "SUM CNT.JOB_DESC MIN_SALARY BY DEPT_CODE",
+         [&] {
              return byDepartment([&](const Department& d) {
                  double lowest = 0;
                  for (const auto& e : d.staff)
@@ -279,12 +288,14 @@ TEST_F(HierarchyTest, EachSegmentCountsItsOwnRecords)
              });
          }},
         // The two children of an employee lie on parallel paths: each is counted on its own.
-        {"pay and job", "SUM CNT.JOB_DESC CNT.GROSS BY DEPT_CODE", [&] {
+        {"pay and job", "SUM CNT.JOB_DESC CNT.GROSS BY DEPT_CODE",
+         [&] {
              return byDepartment([&](const Department& d) {
                  return Row{{d.code}, {double(withJob(d)), double(pays(d))}, {withJob(d), pays(d)}};
              });
          }},
-        {"jobs without their department", "SUM CNT.JOB_DESC BY JOB_DESC", [&] {
+        {"jobs without their department", "SUM CNT.JOB_DESC BY JOB_DESC",
+         [&] {
              std::map<std::string, int32_t> count;
              for (const auto& d : departments_)
                  for (const auto& e : d.staff)
@@ -315,8 +326,7 @@ TEST_F(HierarchyTest, EmployeesPrintByDepartmentAndTheirCrossReferencedJob)
             const Job* job = jobOf(e);
             expected.push_back({{d.code, job == nullptr ? std::string(20, ' ') : job->description}, e.id});
         }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto rows = sortedRows();
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {

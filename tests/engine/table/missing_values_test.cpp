@@ -141,16 +141,31 @@ TEST_F(MissingValuesTest, MissingReturnsAreNeitherCountedNorFolded)
     };
     const std::vector<Case> cases = {
         {"SUM RETURNS BY REGION",
-         [&](const auto& v) { return Column{sum(v), static_cast<int32_t>(v.size())}; }, true},
-        {"SUM CNT.RETURNS BY REGION", [](const auto& v) { return Column{0, static_cast<int32_t>(v.size())}; },
+         [&](const auto& v) {
+             return Column{sum(v), static_cast<int32_t>(v.size())};
+         },
+         true},
+        {"SUM CNT.RETURNS BY REGION",
+         [](const auto& v) {
+             return Column{0, static_cast<int32_t>(v.size())};
+         },
          false},
         // The average is the sum over the count of the values it holds.
         {"SUM AVE.RETURNS BY REGION",
-         [&](const auto& v) { return Column{sum(v), static_cast<int32_t>(v.size())}; }, true},
+         [&](const auto& v) {
+             return Column{sum(v), static_cast<int32_t>(v.size())};
+         },
+         true},
         {"SUM MIN.RETURNS BY REGION",
-         [](const auto& v) { return Column{double(*std::min_element(v.begin(), v.end())), 1}; }, true},
+         [](const auto& v) {
+             return Column{double(*std::min_element(v.begin(), v.end())), 1};
+         },
+         true},
         {"SUM MAX.RETURNS BY REGION",
-         [](const auto& v) { return Column{double(*std::max_element(v.begin(), v.end())), 1}; }, true},
+         [](const auto& v) {
+             return Column{double(*std::max_element(v.begin(), v.end())), 1};
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verb);

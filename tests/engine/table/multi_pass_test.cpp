@@ -126,8 +126,9 @@ protected:
         for (const auto& row : rows) {
             int16_t first = static_cast<int16_t>(l.keyCount);
             for (int32_t level = 1; level < l.keyCount; ++level)
-                if (previous.empty() || std::memcmp(row.data() + l.levelOffset(level), previous.data() + l.levelOffset(level),
-                                                    static_cast<size_t>(l.levelOffset(level + 1) - l.levelOffset(level))) != 0) {
+                if (previous.empty() ||
+                    std::memcmp(row.data() + l.levelOffset(level), previous.data() + l.levelOffset(level),
+                                static_cast<size_t>(l.levelOffset(level + 1) - l.levelOffset(level))) != 0) {
                     first = static_cast<int16_t>(level);
                     break;
                 }
@@ -252,9 +253,9 @@ TEST_F(MultiPassTest, EveryJoinWordKeepsTheRowsOfAnIndependentJoin)
         const char* word;
         size_t rows;
     };
-    const std::vector<Case> cases{{0, "none", 7},         {1, "OLD-OR-NEW", 7},  {2, "OLD-AND-NEW", 4},
-                                  {3, "OLD-NOR-NEW", 3},  {4, "OLD-NOT-NEW", 1}, {5, "NEW-NOT-OLD", 2},
-                                  {6, "NEW", 6},          {7, "OLD", 5}};
+    const std::vector<Case> cases{{0, "none", 7},        {1, "OLD-OR-NEW", 7},  {2, "OLD-AND-NEW", 4},
+                                  {3, "OLD-NOR-NEW", 3}, {4, "OLD-NOT-NEW", 1}, {5, "NEW-NOT-OLD", 2},
+                                  {6, "NEW", 6},         {7, "OLD", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         const MatrixLayout old = oldMatrix(olds);

@@ -44,9 +44,15 @@ std::string currentWord()
     return std::string(reqsts.currentWord().substr(0, static_cast<size_t>(std::max(reqsts.wordLength(), 0))));
 }
 
-bool quoted() { return currentWord().rfind("\"", 0) == 0; }
+bool quoted()
+{
+    return currentWord().rfind("\"", 0) == 0;
+}
 
-bool atPhraseOrEnd() { return engineBlock<REQSTS>().wordLength() == 0 || STAPH() != 0 || quoted(); }
+bool atPhraseOrEnd()
+{
+    return engineBlock<REQSTS>().wordLength() == 0 || STAPH() != 0 || quoted();
+}
 
 // The parsers of a test. The defaults behave as the real parsers do for the blocks the
 // dispatcher reads: display objects become columns, BY and ACROSS fields keys and levels, text
@@ -56,12 +62,12 @@ struct Script {
     std::map<std::string, std::function<void()>> bodies;
     std::function<void(int32_t&)> compute;
     int32_t accessType = -1;
-    std::vector<int32_t> textKinds;          // REQSTS +152 as the collector found it
-    std::vector<std::string> firstWords;     // what IFTEST read first
-    std::vector<int16_t> includesFlags;      // WHRSTA +100 while IFTEST ran
-    std::vector<int32_t> compileFlags;       // WHRSTA +0 and +56 while WHRCMP ran
-    std::vector<std::string> screeningTexts; // stored texts IFTEST was given
-    std::map<int, int16_t> levelKeys;        // sort keys per verb level
+    std::vector<int32_t> textKinds;           // REQSTS +152 as the collector found it
+    std::vector<std::string> firstWords;      // what IFTEST read first
+    std::vector<int16_t> includesFlags;       // WHRSTA +100 while IFTEST ran
+    std::vector<int32_t> compileFlags;        // WHRSTA +0 and +56 while WHRCMP ran
+    std::vector<std::string> screeningTexts;  // stored texts IFTEST was given
+    std::map<int, int16_t> levelKeys;         // sort keys per verb level
 };
 Script script;
 
@@ -242,7 +248,7 @@ TEST_F(DispatcherTest, VerbWordsOpenLevelsOfTheirKinds)
         int16_t holdCode;
     };
     const Case cases[] = {
-        {"PRINT", 2, false, 0}, {"LIST", 1, false, 0}, {"SUM", 3, false, 0},       {"WRITE", 3, false, 0},
+        {"PRINT", 2, false, 0}, {"LIST", 1, false, 0}, {"SUM", 3, false, 0},        {"WRITE", 3, false, 0},
         {"ADD", 3, false, 0},   {"COUNT", 3, true, 0}, {"MULTI-PASS", 3, false, 1},
     };
     for (const auto& c : cases) {
@@ -456,8 +462,8 @@ TEST_F(DispatcherTest, WherePhrasesGoToTheirParsers)
         std::string line;
         int32_t accessType;
         std::vector<std::string> calls;
-        std::vector<int32_t> compileFlags;  // WHRSTA +0 and +56 during WHRCMP
-        std::vector<int16_t> includesFlags; // WHRSTA +100 during IFTEST
+        std::vector<int32_t> compileFlags;   // WHRSTA +0 and +56 during WHRCMP
+        std::vector<int16_t> includesFlags;  // WHRSTA +100 during IFTEST
         std::vector<std::string> firstWords;
     };
     const Case cases[] = {
@@ -645,9 +651,14 @@ TEST_F(LibraryDispatcherTest, VerbPhrasesOfEveryKindParse)
         int16_t kind;
     };
     const Case cases[] = {
-        {"PRINT UNITS AND REGION", 2},      {"LIST UNITS", 1},        {"SUM AVE.UNITS RPCT.UNITS", 3},
-        {"SUM PCT.CNT.UNITS/I8 AS 'X'", 3}, {"WRITE UNITS OVER CITY", 3}, {"ADD UNITS NOPRINT", 3},
-        {"COUNT *", 3},                     {"MULTI-PASS UNITS", 3},
+        {"PRINT UNITS AND REGION", 2},
+        {"LIST UNITS", 1},
+        {"SUM AVE.UNITS RPCT.UNITS", 3},
+        {"SUM PCT.CNT.UNITS/I8 AS 'X'", 3},
+        {"WRITE UNITS OVER CITY", 3},
+        {"ADD UNITS NOPRINT", 3},
+        {"COUNT *", 3},
+        {"MULTI-PASS UNITS", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

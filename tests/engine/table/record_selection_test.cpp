@@ -40,7 +40,10 @@ namespace {
 
 using testing::RequestFixture;
 
-int32_t field(std::string_view name) { return rtFieldLookup(name, 1, 0); }
+int32_t field(std::string_view name)
+{
+    return rtFieldLookup(name, 1, 0);
+}
 
 // One record of SALES.FTM, read from its fixed columns.
 struct Sale {
@@ -116,7 +119,8 @@ std::vector<Group> matrixGroups()
         if (a == 0)
             break;
         Group g;
-        g.key = trim(std::string(reinterpret_cast<const char*>(arena + a), static_cast<size_t>(srt.key(1).internalLength())));
+        g.key = trim(
+            std::string(reinterpret_cast<const char*>(arena + a), static_cast<size_t>(srt.key(1).internalLength())));
         const std::byte* base = arena + a - 4 * (srt.key(1).recordPosition() - 1);
         for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
             int32_t v = 0;
@@ -393,7 +397,8 @@ TEST_F(RecordSelectionTest, PackedValuesOfFlatFilesTakeTheirSignVariants)
         EXPECT_EQ(h.relation, c.relation);
         ASSERT_EQ(h.count, static_cast<int32_t>(c.signs.size()));
         for (size_t k = 0; k < c.signs.size(); ++k)
-            EXPECT_EQ(static_cast<uint8_t>(valueText(tests[0], static_cast<int32_t>(k)).back()) & 0x0F, c.signs[k]) << k;
+            EXPECT_EQ(static_cast<uint8_t>(valueText(tests[0], static_cast<int32_t>(k)).back()) & 0x0F, c.signs[k])
+                << k;
     }
 }
 
@@ -618,9 +623,11 @@ TEST_F(RecordSelectionTest, SelectedGroupsMatchAnIndependentFilterOfTheData)
         {{"IF RETURNS IS MISSING"}, [](const Sale& s) { return !s.returns; }},
         {{"IF RETURNS NE MISSING", "IF RETURNS GT 0"}, [](const Sale& s) { return s.returns && *s.returns > 0; }},
         {{"IF RETURNS LT 1"}, [](const Sale& s) { return s.returns && *s.returns < 1; }},
-        {{"IF PRODUCT EQ (PRODLIST)"}, [](const Sale& s) { return s.product == "F31" || s.product == "T51" || s.product == "A10"; }},
+        {{"IF PRODUCT EQ (PRODLIST)"},
+         [](const Sale& s) { return s.product == "F31" || s.product == "T51" || s.product == "A10"; }},
         {{"IF UNITS EQ (UNITLIST)"}, [](const Sale& s) { return s.units == 19 || s.units == 12; }},
-        {{"WHERE UNITS GT 20 AND REGION NE 'EAST';"}, [](const Sale& s) { return s.units > 20 && s.region != "EAST "; }},
+        {{"WHERE UNITS GT 20 AND REGION NE 'EAST';"},
+         [](const Sale& s) { return s.units > 20 && s.region != "EAST "; }},
         {{"WHERE UNITS LT 5 OR CITY CONTAINS 'PORT';"},
          [](const Sale& s) { return s.units < 5 || s.city.find("PORT") != std::string::npos; }},
         {{"WHERE (UNITS GT 20) AND (REGION EQ 'EAST' OR REGION EQ 'WEST');"},
@@ -640,7 +647,9 @@ TEST_F(RecordSelectionTest, WhereRelationsOfEveryKindMatchAnIndependentFilterOfT
 {
     const auto like = [](std::string text, std::string_view prefix) { return trim(text).starts_with(prefix); };
     const auto units10to20 = [](const Sale& s) { return s.units >= 10 && s.units <= 20; };
-    const auto inProdlist = [](const Sale& s) { return s.product == "F31" || s.product == "T51" || s.product == "A10"; };
+    const auto inProdlist = [](const Sale& s) {
+        return s.product == "F31" || s.product == "T51" || s.product == "A10";
+    };
     const std::vector<SelectionCase> cases = {
         // MISSING: RETURNS is blank on some records.
         {{"WHERE RETURNS IS MISSING;"}, [](const Sale& s) { return !s.returns; }},

@@ -78,9 +78,7 @@ DriverPhases testPhases()
     phases.ssSelectStyledMode = [] { phase("ssSelectStyledMode", script.select); };
     phases.ssRestorePageSetup = [] { phase("ssRestorePageSetup"); };
     phases.releasePartSymbols = [] { phase("releasePartSymbols"); };
-    phases.messageBox = [](std::string_view title, std::string_view text) {
-        script.boxes.emplace_back(title, text);
-    };
+    phases.messageBox = [](std::string_view title, std::string_view text) { script.boxes.emplace_back(title, text); };
     return phases;
 }
 
@@ -360,8 +358,7 @@ TEST_F(DriverTest, ReOutputWritesTheLastReportAgain)
     // "Print then screen": after the print pass the output kind goes back to the screen.
     engineBlock<SETOPT>().setOutputMode(3);
     run();
-    EXPECT_EQ(script.calls,
-              (Calls{"ssSavePageSetup", "ssSelectStyledMode", "FORSET", "TABPRT", "ssRestorePageSetup"}));
+    EXPECT_EQ(script.calls, (Calls{"ssSavePageSetup", "ssSelectStyledMode", "FORSET", "TABPRT", "ssRestorePageSetup"}));
     EXPECT_EQ(engineBlock<OUTKND>().outputKind(), OUTKND::kScreen);
     EXPECT_FALSE(printed({"RECORDS="}));
 }

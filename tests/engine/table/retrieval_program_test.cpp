@@ -61,17 +61,39 @@ std::vector<Instruction> decode()
         const int32_t op = programWord(w);
         int32_t length = 0;
         switch (op) {
-        case kOpHeader: length = 3; break;
-        case kOpField: length = kFieldElementWords; break;
-        case kOpRecordType: length = 7 + programWord(w + 5) + (programWord(w + 1) * programWord(w + 5) + 1) / 2; break;
-        case kOpScreen: length = 3; break;
-        case kOpSegmentEnd: length = 2; break;
-        case kOpSegment: length = 5; break;
-        case kOpRetrieved: length = 1; break;
-        case kOpEpilogue: length = 3; break;
-        case kOpTypeTest: length = 5; break;
-        case kOpTypeField: length = 4; break;
-        default: ADD_FAILURE() << "unknown opcode " << op << " at word " << w; return out;
+            case kOpHeader:
+                length = 3;
+                break;
+            case kOpField:
+                length = kFieldElementWords;
+                break;
+            case kOpRecordType:
+                length = 7 + programWord(w + 5) + (programWord(w + 1) * programWord(w + 5) + 1) / 2;
+                break;
+            case kOpScreen:
+                length = 3;
+                break;
+            case kOpSegmentEnd:
+                length = 2;
+                break;
+            case kOpSegment:
+                length = 5;
+                break;
+            case kOpRetrieved:
+                length = 1;
+                break;
+            case kOpEpilogue:
+                length = 3;
+                break;
+            case kOpTypeTest:
+                length = 5;
+                break;
+            case kOpTypeField:
+                length = 4;
+                break;
+            default:
+                ADD_FAILURE() << "unknown opcode " << op << " at word " << w;
+                return out;
         }
         Instruction i{w, {}};
         for (int32_t k = 0; k < length; ++k)
@@ -400,11 +422,7 @@ TEST_F(RetrievalProgramTest, FilesReadByRoutinesAreRefused)
         const char* routine;
     };
     const std::vector<Case> cases = {
-        {"VSAM", "ZOLSAM"},
-        {"JFIX", "ZOLSAM"},
-        {"XDB", "JOININT"},
-        {"MYREAD", "MYREAD"},
-        {"OVSAM", "OVSAM"},
+        {"VSAM", "ZOLSAM"}, {"JFIX", "ZOLSAM"}, {"XDB", "JOININT"}, {"MYREAD", "MYREAD"}, {"OVSAM", "OVSAM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffix);
@@ -424,7 +442,7 @@ TEST_F(RetrievalProgramTest, DefaultDefinitionTakesTheFirstFileFound)
         const char* name;
         std::vector<const char*> files;  // types of the files of OLDDATA that exist
         bool defined;
-        const char* line;                // the file named in the default definition's line
+        const char* line;  // the file named in the default definition's line
     };
     const std::vector<Case> cases = {
         {"a DATA file alone", {"DATA"}, true, "OLDDATA DATA"},
@@ -556,7 +574,7 @@ TEST_F(RetrievalProgramTest, GroupFieldsAreReadAsTheirComponents)
 {
     struct Case {
         const char* name;
-        bool apart;                 // flag 15 of the group
+        bool apart;  // flag 15 of the group
         std::vector<const char*> components;
         std::vector<const char*> elements;
     };
@@ -598,20 +616,36 @@ TEST_F(RetrievalProgramTest, TheReaderFollowsTheProgramThroughTheFile)
         const char* name;
         std::vector<std::string> request;
         const char* dataFile;
-        char recordType;      // the records counted, 0 = all
-        const char* summed;   // the field summed over them
-        size_t column;        // its place in the data file's records (npos: the last value of a
-        size_t width;         // comma-delimited record)
+        char recordType;        // the records counted, 0 = all
+        const char* summed;     // the field summed over them
+        size_t column;          // its place in the data file's records (npos: the last value of a
+        size_t width;           // comma-delimited record)
         double above = -1e300;  // only records whose summed value is above it count
     };
     const std::vector<Case> cases = {
         {"flat file", {"TABLE FILE SALES", "SUM UNITS BY REGION", "END"}, "SALES.FTM", 0, "UNITS", 40, 5},
-        {"records told apart by type", {"TABLE FILE EMPLOYEE", "SUM GROSS BY LAST_NAME", "END"}, "EMPLOYEE.FTM",
-         'P', "GROSS", 9, 9},
-        {"comma-delimited file", {"TABLE FILE PRODUCTS", "SUM REORDER_QTY BY CATEGORY", "END"}, "PRODUCTS.FTM", 0,
-         "REORDER_QTY", std::string::npos, 0},
-        {"screened records", {"TABLE FILE SALES", "SUM UNITS BY REGION", "IF UNITS GT 10", "END"}, "SALES.FTM", 0,
-         "UNITS", 40, 5, 10},
+        {"records told apart by type",
+         {"TABLE FILE EMPLOYEE", "SUM GROSS BY LAST_NAME", "END"},
+         "EMPLOYEE.FTM",
+         'P',
+         "GROSS",
+         9,
+         9},
+        {"comma-delimited file",
+         {"TABLE FILE PRODUCTS", "SUM REORDER_QTY BY CATEGORY", "END"},
+         "PRODUCTS.FTM",
+         0,
+         "REORDER_QTY",
+         std::string::npos,
+         0},
+        {"screened records",
+         {"TABLE FILE SALES", "SUM UNITS BY REGION", "IF UNITS GT 10", "END"},
+         "SALES.FTM",
+         0,
+         "UNITS",
+         40,
+         5,
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,8 +32,8 @@ extern "C" void GOSORT();
 namespace zolva::engine::table {
 namespace {
 
-using testing::RequestFixture;
 using testing::expectRows;
+using testing::RequestFixture;
 using testing::Row;
 using testing::rowOf;
 
@@ -90,8 +90,8 @@ std::vector<Line> makeLines()
         const uint32_t x = r >> 8;
         char item[8];
         std::snprintf(item, sizeof item, "I%05u", static_cast<unsigned>(x % 2500));
-        lines.push_back({regions[(x >> 12) % 4], cities[(x >> 14) % 12], item,
-                         static_cast<int32_t>(1 + (x >> 4) % 999), i});
+        lines.push_back(
+            {regions[(x >> 12) % 4], cities[(x >> 14) % 12], item, static_cast<int32_t>(1 + (x >> 4) % 999), i});
     }
     return lines;
 }
@@ -126,7 +126,8 @@ IndexReading readIndex()
             const bool deepest = lv == n || slots[static_cast<size_t>(lv)] == 0;
             const int32_t from = offset[static_cast<size_t>(lv)];
             const int32_t to = deepest ? recordBytes : offset[static_cast<size_t>(lv) + 1];
-            std::memcpy(image.data() + from, arena + slots[static_cast<size_t>(lv - 1)], static_cast<size_t>(to - from));
+            std::memcpy(image.data() + from, arena + slots[static_cast<size_t>(lv - 1)],
+                        static_cast<size_t>(to - from));
         }
         reading.rows.push_back(rowOf(image));
         if (j > 0) {
@@ -325,8 +326,18 @@ TEST_F(SortMatrixTest, GroupsMetAgainAddEveryRecordOnce)
     const Case cases[] = {
         {"region and city", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 0, 48},
         {"city and region", {"SUM UNITS SERIAL", "BY CITY", "BY REGION"}, true, city, 0, 48},
-        {"largest, smallest, count", {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"}, false, city, 0, 48},
-        {"region and city, a work area of a few pages", {"SUM UNITS SERIAL", "BY REGION", "BY CITY"}, false, city, 3, 48},
+        {"largest, smallest, count",
+         {"SUM MAX.UNITS MIN.SERIAL CNT.UNITS", "BY REGION", "BY CITY"},
+         false,
+         city,
+         0,
+         48},
+        {"region and city, a work area of a few pages",
+         {"SUM UNITS SERIAL", "BY REGION", "BY CITY"},
+         false,
+         city,
+         3,
+         48},
         {"integer units", {"SUM UNITS SERIAL", "BY UNITS"}, false, units, 0, 995},
     };
     for (const auto& c : cases) {

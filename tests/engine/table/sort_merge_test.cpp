@@ -43,9 +43,9 @@ extern "C" void GOSORT();
 namespace zolva::engine::table {
 namespace {
 
-using testing::RequestFixture;
 using testing::expectRows;
 using testing::groupsBy;
+using testing::RequestFixture;
 using testing::Row;
 using testing::sortedRows;
 
@@ -167,7 +167,8 @@ int32_t fanIn()
 class GeneratedFile {
 public:
     GeneratedFile(const std::string& name, const std::vector<Sale>& sales)
-        : dir_(std::filesystem::temp_directory_path() / ("zolva-sort-" + std::to_string(::getpid()))), name_(name)
+        : dir_(std::filesystem::temp_directory_path() / ("zolva-sort-" + std::to_string(::getpid()))),
+          name_(name)
     {
         std::filesystem::create_directories(dir_);
         std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.MAS");
@@ -178,7 +179,8 @@ public:
         for (const auto& s : sales) {
             char units[8];
             std::snprintf(units, sizeof units, "%5d", s.units);
-            data << s.region << "S000" << s.city << s.product << "GENERAL " << s.date << units << "   1.00" << "  0" << '\n';
+            data << s.region << "S000" << s.city << s.product << "GENERAL " << s.date << units << "   1.00"
+                 << "  0" << '\n';
         }
         data.close();
         previousPath_ = std::getenv("ZOLPATH") ? std::getenv("ZOLPATH") : "";
@@ -299,10 +301,10 @@ TEST_F(SortMergeTest, GroupsAndAggregatesMatchTheDataFile)
                  const auto n = static_cast<int32_t>(g.size());
                  // MAX and MIN keep a count of 1; AVE holds the sum and the count; CNT only the
                  // count; FST and LST the value with the record's sequence number.
-                 rows.push_back({{k},
-                                 {double(mx), double(mn), double(sumUnits(g)), 0, double(g.front().units),
-                                  double(g.back().units)},
-                                 {1, 1, n, n, g.front().sequence, g.back().sequence}});
+                 rows.push_back(
+                     {{k},
+                      {double(mx), double(mn), double(sumUnits(g)), 0, double(g.front().units), double(g.back().units)},
+                      {1, 1, n, n, g.front().sequence, g.back().sequence}});
              }
              return rows;
          }},
@@ -388,16 +390,31 @@ TEST_F(SortMergeTest, ManyStringsMergeInSeveralPasses)
         std::function<std::vector<Row>()> expected;
     };
     const std::vector<Case> cases = {
-        {"sum, ascending", {"SUM UNITS BY REGION BY CITY BY PRODUCT"},
-         [&] { return expectedRows(sales_, {region, city, product}, false); }},
-        {"sum, descending first and last keys", {"SUM UNITS BY HIGHEST REGION BY CITY BY HIGHEST PRODUCT"},
-         [&] { return expectedRows(sales_, {highRegion, city, highProduct}, false); }},
-        {"sum by an integer key below an alphanumeric one", {"SUM UNITS BY PRODUCT BY SALE_DATE"},
-         [&] { return expectedRows(sales_, {product, date}, false); }},
-        {"print, descending second key", {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
-         [&] { return expectedRows(sales_, {product, highCity}, true); }},
-        {"print, ascending", {"PRINT UNITS BY CITY BY REGION"},
-         [&] { return expectedRows(sales_, {city, region}, true); }},
+        {"sum, ascending",
+         {"SUM UNITS BY REGION BY CITY BY PRODUCT"},
+         [&] {
+             return expectedRows(sales_, {region, city, product}, false);
+         }},
+        {"sum, descending first and last keys",
+         {"SUM UNITS BY HIGHEST REGION BY CITY BY HIGHEST PRODUCT"},
+         [&] {
+             return expectedRows(sales_, {highRegion, city, highProduct}, false);
+         }},
+        {"sum by an integer key below an alphanumeric one",
+         {"SUM UNITS BY PRODUCT BY SALE_DATE"},
+         [&] {
+             return expectedRows(sales_, {product, date}, false);
+         }},
+        {"print, descending second key",
+         {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
+         [&] {
+             return expectedRows(sales_, {product, highCity}, true);
+         }},
+        {"print, ascending",
+         {"PRINT UNITS BY CITY BY REGION"},
+         [&] {
+             return expectedRows(sales_, {city, region}, true);
+         }},
         {"operators folded across strings",
          {"SUM MAX.UNITS MIN.UNITS FST.UNITS LST.UNITS CNT.UNITS BY CITY BY PRODUCT"},
          [&] {
@@ -457,9 +474,16 @@ TEST_F(SortMergeTest, MergeTakesTwentyTwoStringsAtOnce)
         std::function<std::vector<Row>()> expected;
     };
     const std::vector<Case> cases = {
-        {"sum", {"SUM UNITS BY CITY BY PRODUCT"}, [&] { return expectedRows(sales, {city, product}, false); }},
-        {"print", {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
-         [&] { return expectedRows(sales, {product, highCity}, true); }},
+        {"sum",
+         {"SUM UNITS BY CITY BY PRODUCT"},
+         [&] {
+             return expectedRows(sales, {city, product}, false);
+         }},
+        {"print",
+         {"PRINT UNITS BY PRODUCT BY HIGHEST CITY"},
+         [&] {
+             return expectedRows(sales, {product, highCity}, true);
+         }},
         {"totals of an upper level travel with the record that opens it",
          {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY BY PRODUCT"},
          [&] {
@@ -505,9 +529,16 @@ TEST_F(SortMergeTest, StringsOfTheSameAgeMergeTogether)
         std::function<std::vector<Row>()> expected;
     };
     const std::vector<Case> cases = {
-        {"sum", {"SUM UNITS BY CITY BY PRODUCT"}, [&] { return expectedRows(sales, {city, product}, false); }},
-        {"print, descending key", {"PRINT UNITS BY REGION BY HIGHEST CITY"},
-         [&] { return expectedRows(sales, {region, highCity}, true); }},
+        {"sum",
+         {"SUM UNITS BY CITY BY PRODUCT"},
+         [&] {
+             return expectedRows(sales, {city, product}, false);
+         }},
+        {"print, descending key",
+         {"PRINT UNITS BY REGION BY HIGHEST CITY"},
+         [&] {
+             return expectedRows(sales, {region, highCity}, true);
+         }},
         {"totals of an upper level",
          {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY"},
          [&] {
@@ -560,13 +591,24 @@ TEST_F(SortMergeTest, OrderedInputIsChainedWithoutMerging)
     };
     const std::vector<Case> cases = {
         {"one key", {"SUM UNITS BY CITY"}, [&] { return expectedRows(sales, {city}, false); }, true},
-        {"two keys, the first equal across strings", {"SUM UNITS BY REGION BY CITY"},
-         [&] { return expectedRows(sales, {region, city}, false); }, true},
-        {"descending keys: chained before", {"SUM UNITS BY HIGHEST REGION BY HIGHEST CITY"},
-         [&] { return expectedRows(sales, {highRegion, highCity}, false); }, true},
-        {"print: equal keys across strings in record order", {"PRINT UNITS BY REGION"},
-         [&] { return expectedRows(sales, {region}, true); }, true},
-        {"totals of the upper level shared across strings", {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY"},
+        {"two keys, the first equal across strings",
+         {"SUM UNITS BY REGION BY CITY"},
+         [&] {
+             return expectedRows(sales, {region, city}, false);
+         },
+         true},
+        {"descending keys: chained before",
+         {"SUM UNITS BY HIGHEST REGION BY HIGHEST CITY"},
+         [&] {
+             return expectedRows(sales, {highRegion, highCity}, false);
+         },
+         true},
+        {"print: equal keys across strings in record order",
+         {"PRINT UNITS BY REGION"},
+         [&] { return expectedRows(sales, {region}, true); },
+         true},
+        {"totals of the upper level shared across strings",
+         {"SUM UNITS BY REGION", "SUM UNITS BY REGION BY CITY"},
          [&] {
              auto rows = expectedRows(sales, {region, city}, false);
              const auto byRegion = groupsBy<std::string>(sales, [](const Sale& s) { return s.region; });
@@ -810,7 +852,8 @@ TEST_F(SortMergeTest, AcrossValuesAreCollectedInOrder)
                 return a.keys[0] != b.keys[0] ? a.keys[0] < b.keys[0] : a.keys[1] > b.keys[1];
             });
         expectRows(sortedRows(), rows);
-        EXPECT_EQ(engineBlock<RETCNT>().reportLines(), static_cast<int32_t>(groupsBy<std::string>(sales_, [](const Sale& s) { return s.region; }).size()));
+        EXPECT_EQ(engineBlock<RETCNT>().reportLines(),
+                  static_cast<int32_t>(groupsBy<std::string>(sales_, [](const Sale& s) { return s.region; }).size()));
     }
 }
 
@@ -819,8 +862,7 @@ TEST_F(SortMergeTest, CollatingTableOrdersAlphanumericKeys)
     // A table that turns the alphabet round: Z first, A last.
     std::array<uint8_t, 256> reversed{};
     for (int b = 0; b < 256; ++b)
-        reversed[static_cast<size_t>(b)] =
-            static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? 'Z' - (b - 'A') : b);
+        reversed[static_cast<size_t>(b)] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? 'Z' - (b - 'A') : b);
     std::array<uint8_t, 256> identity{};
     for (int b = 0; b < 256; ++b)
         identity[static_cast<size_t>(b)] = static_cast<uint8_t>(b);

@@ -35,10 +35,10 @@ extern "C" void GOSORT();
 namespace zolva::engine::table {
 namespace {
 
-using testing::RequestFixture;
 using testing::expectRows;
 using testing::groupsBy;
 using testing::keyNumber;
+using testing::RequestFixture;
 using testing::sortedImages;
 using testing::valueAt;
 
@@ -120,7 +120,8 @@ struct Row {
 
 bool operator==(const Row& a, const Row& b)
 {
-    if (a.keys != b.keys || a.texts != b.texts || a.values.size() != b.values.size() || a.counts.size() != b.counts.size())
+    if (a.keys != b.keys || a.texts != b.texts || a.values.size() != b.values.size() ||
+        a.counts.size() != b.counts.size())
         return false;
     for (size_t i = 0; i < a.values.size(); ++i)
         if (std::fabs(a.values[i] - b.values[i]) > 0.005 + 1e-6 * std::fabs(b.values[i]))
@@ -162,8 +163,8 @@ Row rowOf(const std::byte* image)
         else if (k.dataType() == 3)
             row.keys.push_back(keyNumber(valueAt<double>(key)));
         else if (k.dataType() == 4)
-            row.keys.push_back(std::to_string(static_cast<int64_t>(
-                packedToInteger({key, static_cast<size_t>(k.internalLength())}).value_or(-1))));
+            row.keys.push_back(std::to_string(
+                static_cast<int64_t>(packedToInteger({key, static_cast<size_t>(k.internalLength())}).value_or(-1))));
         else
             row.keys.emplace_back(reinterpret_cast<const char*>(key), static_cast<size_t>(k.internalLength()));
     }
@@ -176,26 +177,26 @@ Row rowOf(const std::byte* image)
         double v = 0;
         std::string text;
         switch (d.dataType()) {
-        case 1:
-            v = valueAt<int32_t>(value);
-            break;
-        case 2:
-            v = valueAt<float>(value);
-            break;
-        case 3:
-            v = valueAt<double>(value);
-            break;
-        case 4: {
-            // The digits without the scale (cents of a P15.2 amount); "overflow" for no number.
-            const auto digits = packedToInteger({value, static_cast<size_t>(d.internalLength())});
-            if (digits)
-                v = static_cast<double>(*digits);
-            else
-                text = "overflow";
-            break;
-        }
-        default:
-            text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(d.internalLength()));
+            case 1:
+                v = valueAt<int32_t>(value);
+                break;
+            case 2:
+                v = valueAt<float>(value);
+                break;
+            case 3:
+                v = valueAt<double>(value);
+                break;
+            case 4: {
+                // The digits without the scale (cents of a P15.2 amount); "overflow" for no number.
+                const auto digits = packedToInteger({value, static_cast<size_t>(d.internalLength())});
+                if (digits)
+                    v = static_cast<double>(*digits);
+                else
+                    text = "overflow";
+                break;
+            }
+            default:
+                text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(d.internalLength()));
         }
         row.values.push_back(v);
         row.texts.push_back(text);
@@ -307,8 +308,8 @@ TEST_F(SortOptionsTest, EveryOperatorCodeAggregatesAsTheDataFileSays)
          "SUM ASQ.UNITS TOT.UNITS PCT.UNITS RPCT.UNITS CNT.UNITS PCT.CNT.UNITS BY CITY BY PRODUCT", &byCityProduct,
          [](const Aggregates& a, bool) {
              // CNT. and PCT.CNT keep their count in the value's own unit.
-             return std::vector<Cell>{{a.squares, a.n}, {a.units, a.n}, {a.units, a.n}, {a.units, a.n},
-                                      {a.n, a.n},       {a.n, a.n}};
+             return std::vector<Cell>{{a.squares, a.n}, {a.units, a.n}, {a.units, a.n},
+                                      {a.units, a.n},   {a.n, a.n},     {a.n, a.n}};
          }},
         {"a double-precision field: AVE. ASQ. MAX. MIN. PCT.",
          "SUM AVE.UNIT_PRICE ASQ.UNIT_PRICE MAX.UNIT_PRICE MIN.UNIT_PRICE PCT.UNIT_PRICE BY CITY BY PRODUCT",
@@ -437,7 +438,9 @@ TEST_F(SortOptionsTest, SortOptionsGroupRankAndOrderTheKeys)
          [&] {
              std::vector<Row> rows;
              using Pair = std::pair<std::string, std::string>;
-             for (const auto& [k, g] : groupsBy<Pair>(sales_, [](const Sale& s) { return Pair{s.region, s.product}; })) {
+             for (const auto& [k, g] : groupsBy<Pair>(sales_, [](const Sale& s) {
+                      return Pair{s.region, s.product};
+                  })) {
                  const Aggregates a(g);
                  rows.push_back(row({k.first, k.second}, {{a.units, a.n}}));
              }
@@ -509,7 +512,8 @@ std::vector<AcrossEntry> acrossTable()
             if (k.dataType() == 1)
                 a.keys.push_back(std::to_string(valueAt<int32_t>(entry + offset)));
             else
-                a.keys.emplace_back(reinterpret_cast<const char*>(entry + offset), static_cast<size_t>(k.internalLength()));
+                a.keys.emplace_back(reinterpret_cast<const char*>(entry + offset),
+                                    static_cast<size_t>(k.internalLength()));
             offset += 4 * ((k.internalLength() + 3) / 4);
         }
         for (int32_t i = 1; i <= srt.descriptorCount(); ++i) {
@@ -517,7 +521,9 @@ std::vector<AcrossEntry> acrossTable()
             if (d.positionWord() == 0)
                 continue;
             const std::byte* slot = entry + 4 * (d.positionWord() - 1);
-            a.slots[i] = d.dataType() == 2 ? valueAt<float>(slot) : d.dataType() == 3 ? valueAt<double>(slot) : valueAt<int32_t>(slot);
+            a.slots[i] = d.dataType() == 2   ? valueAt<float>(slot)
+                         : d.dataType() == 3 ? valueAt<double>(slot)
+                                             : valueAt<int32_t>(slot);
         }
         entries.push_back(a);
     }
@@ -534,13 +540,28 @@ TEST_F(SortOptionsTest, AcrossTableHoldsTheColumnTotalsOfEveryValue)
         bool twoLevels;
     };
     const Case cases[] = {
-        {"one load", {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION", "ACROSS PRODUCT"}, 0, false, false},
+        {"one load",
+         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION", "ACROSS PRODUCT"},
+         0,
+         false,
+         false},
         {"totals summed over several loads",
-         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION", "ACROSS PRODUCT"}, 5, false, false},
+         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION", "ACROSS PRODUCT"},
+         5,
+         false,
+         false},
         {"descending values",
-         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION", "ACROSS HIGHEST PRODUCT"}, 0, true, false},
+         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY REGION",
+          "ACROSS HIGHEST PRODUCT"},
+         0,
+         true,
+         false},
         {"two ACROSS levels",
-         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY PRODUCT", "ACROSS REGION ACROSS CITY"}, 0, false, true},
+         {"SUM PCT.UNITS TOT.UNITS UNITS PCT.CNT.UNITS PCT.UNIT_PRICE AVE.UNIT_PRICE BY PRODUCT",
+          "ACROSS REGION ACROSS CITY"},
+         0,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,7 +26,10 @@ namespace {
 
 using testing::RequestFixture;
 
-int32_t field(std::string_view name) { return rtFieldLookup(name, 1, 0); }
+int32_t field(std::string_view name)
+{
+    return rtFieldLookup(name, 1, 0);
+}
 
 class SortPhrasesTest : public RequestFixture {
 protected:
@@ -75,12 +78,14 @@ TEST_F(SortPhrasesTest, OptionsSetTheirLevels)
     };
     const std::vector<Case> cases{
         {"SKIP-LINE", {"BY REGION BY PRODUCT SKIP-LINE"}, [](const BRKBLK& b) { EXPECT_EQ(b.skipLineLevel(), 2); }},
-        {"PAGE-BREAK", {"BY REGION PAGE-BREAK"},
+        {"PAGE-BREAK",
+         {"BY REGION PAGE-BREAK"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.pageBreakLevel(), 1);
              EXPECT_EQ(b.pageBreakUnderSubTotal(), 0);
          }},
-        {"PAGE-BREAK after SUB-TOTAL", {"BY REGION SUB-TOTAL BY PRODUCT PAGE-BREAK"},
+        {"PAGE-BREAK after SUB-TOTAL",
+         {"BY REGION SUB-TOTAL BY PRODUCT PAGE-BREAK"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.pageBreakLevel(), 2);
              EXPECT_EQ(b.pageBreakUnderSubTotal(), 1);
@@ -88,76 +93,93 @@ TEST_F(SortPhrasesTest, OptionsSetTheirLevels)
              for (int32_t k = 1; k <= 32; ++k)
                  EXPECT_FALSE(b.multiLine(k)) << k;
          }},
-        {"SUB-TOTALS is SUB-TOTAL", {"BY REGION BY PRODUCT SUB-TOTALS"},
+        {"SUB-TOTALS is SUB-TOTAL",
+         {"BY REGION BY PRODUCT SUB-TOTALS"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.subTotalLevel(), 2);
              EXPECT_FALSE(b.subtotalMark(2));
          }},
-        {"the deepest SUB-TOTAL stays", {"BY REGION BY PRODUCT SUB-TOTAL", "ON REGION SUB-TOTAL"},
+        {"the deepest SUB-TOTAL stays",
+         {"BY REGION BY PRODUCT SUB-TOTAL", "ON REGION SUB-TOTAL"},
          [](const BRKBLK& b) { EXPECT_EQ(b.subTotalLevel(), 2); }},
-        {"SUBTOTAL marks its level", {"BY REGION SUBTOTAL"},
+        {"SUBTOTAL marks its level",
+         {"BY REGION SUBTOTAL"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.subTotalLevel(), 1);
              EXPECT_TRUE(b.subtotalMark(1));
          }},
-        {"SUMMARIZE", {"BY REGION BY PRODUCT SUMMARIZE"},
+        {"SUMMARIZE",
+         {"BY REGION BY PRODUCT SUMMARIZE"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.summarizeLevel(), 2);
              EXPECT_FALSE(b.subtotalMark(2));
          }},
-        {"RECOMPUTE marks its level", {"BY REGION RECOMPUTE"},
+        {"RECOMPUTE marks its level",
+         {"BY REGION RECOMPUTE"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.summarizeLevel(), 1);
              EXPECT_TRUE(b.subtotalMark(1));
          }},
         {"UNDER-LINE", {"BY REGION BY CITY UNDER-LINE"}, [](const BRKBLK& b) { EXPECT_EQ(b.underLineLevel(), 2); }},
         {"REPAGE", {"BY REGION REPAGE"}, [](const BRKBLK& b) { EXPECT_EQ(b.repageLevel(), 1); }},
-        {"FOLD-LINE of a sort field", {"BY REGION BY CITY FOLD-LINE"},
+        {"FOLD-LINE of a sort field",
+         {"BY REGION BY CITY FOLD-LINE"},
          [](const BRKBLK& b) { EXPECT_EQ(b.foldLineLevel(), 2); }},
-        {"FOLD-LINE of a display column", {"BY REGION", "ON RETURNS FOLD-LINE"},
+        {"FOLD-LINE of a display column",
+         {"BY REGION", "ON RETURNS FOLD-LINE"},
          [](const BRKBLK& b) { EXPECT_EQ(b.foldLineLevel(), -2); }},
-        {"ON applies to the level of the sort field", {"BY REGION BY PRODUCT", "ON REGION PAGE-BREAK SKIP-LINE"},
+        {"ON applies to the level of the sort field",
+         {"BY REGION BY PRODUCT", "ON REGION PAGE-BREAK SKIP-LINE"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.pageBreakLevel(), 1);
              EXPECT_EQ(b.skipLineLevel(), 1);
          }},
-        {"ON a field that is no sort field skips after every line", {"BY REGION", "ON UNITS SKIP-LINE"},
+        {"ON a field that is no sort field skips after every line",
+         {"BY REGION", "ON UNITS SKIP-LINE"},
          [](const BRKBLK& b) { EXPECT_EQ(b.skipLineLevel(), 33); }},
-        {"ON NOPRINT", {"BY REGION BY PRODUCT", "ON PRODUCT NOPRINT"},
+        {"ON NOPRINT",
+         {"BY REGION BY PRODUCT", "ON PRODUCT NOPRINT"},
          [](const BRKBLK& b) { EXPECT_EQ(b.keyOrder(2), 2); }},
-        {"NOPRINT of a repeated field goes to its next place", {"BY REGION NOPRINT BY REGION NOPRINT"},
+        {"NOPRINT of a repeated field goes to its next place",
+         {"BY REGION NOPRINT BY REGION NOPRINT"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.keyOrder(1), 2);
              EXPECT_EQ(b.keyOrder(2), 2);
          }},
-        {"COLUMN-TOTAL", {"BY REGION COLUMN-TOTAL"},
+        {"COLUMN-TOTAL",
+         {"BY REGION COLUMN-TOTAL"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.tableTotalKind(), 2);
              EXPECT_EQ(engineBlock<HOLDBLK>().totalKind(), 1);
          }},
-        {"AND and OVER are passed over", {"BY REGION SKIP-LINE AND UNDER-LINE OVER"},
+        {"AND and OVER are passed over",
+         {"BY REGION SKIP-LINE AND UNDER-LINE OVER"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.skipLineLevel(), 1);
              EXPECT_EQ(b.underLineLevel(), 1);
          }},
-        {"SUB-TOTAL A AN B: A and AN are AND", {"BY REGION SUB-TOTAL UNITS A AN RETURNS"},
+        {"SUB-TOTAL A AN B: A and AN are AND",
+         {"BY REGION SUB-TOTAL UNITS A AN RETURNS"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.totalColumnSwitch(), 1);
              EXPECT_TRUE(b.totalColumn(1));
              EXPECT_TRUE(b.totalColumn(2));
          }},
-        {"a field list ends at an option", {"BY REGION SUBTOTAL RETURNS PAGE-BREAK"},
+        {"a field list ends at an option",
+         {"BY REGION SUBTOTAL RETURNS PAGE-BREAK"},
          [](const BRKBLK& b) {
              EXPECT_FALSE(b.totalColumn(1));
              EXPECT_TRUE(b.totalColumn(2));
              EXPECT_EQ(b.pageBreakLevel(), 1);
          }},
-        {"MULTILINES in a field list", {"BY REGION SUB-TOTAL MULTILINES UNITS"},
+        {"MULTILINES in a field list",
+         {"BY REGION SUB-TOTAL MULTILINES UNITS"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.multiLinesWord(), 1);
              EXPECT_TRUE(b.totalColumn(1));
          }},
-        {"ALL. before the field marks its segment", {"BY ALL.REGION"},
+        {"ALL. before the field marks its segment",
+         {"BY ALL.REGION"},
          [](const BRKBLK& b) {
              EXPECT_EQ(b.keyField(1), field("REGION"));
              EXPECT_TRUE(testBit(engineBlock<RETSTA>().allSegments(), 1));
@@ -241,8 +263,8 @@ TEST_F(SortPhrasesTest, LaterVerbsRepeatTheFirstVerbsSortFields)
     struct Case {
         const char* name;
         std::string second;
-        bool refused;    // message 20
-        int32_t keys;    // sort fields of the request before the completion's own
+        bool refused;  // message 20
+        int32_t keys;  // sort fields of the request before the completion's own
     };
     const std::vector<Case> cases{
         {"the first two again: no new levels", "SUM RETURNS BY REGION BY PRODUCT", false, 3},
@@ -459,9 +481,10 @@ TEST_F(SortPhrasesTest, Refusals)
         {"no field", {"BY NOSUCH"}, 3, "NOSUCH", true},
         {"a name that begins several fields", {"BY RE"}, 16, "RE", true},
         {"a sixth ACROSS IN-GROUPS-OF",
-         {"ACROSS UNITS IN-GROUPS-OF 1 IN-GROUPS-OF 2 IN-GROUPS-OF 3 IN-GROUPS-OF 4 IN-GROUPS-OF 5",
-          "IN-GROUPS-OF 6"},
-         8, "IN-GROUPS-OF", true},
+         {"ACROSS UNITS IN-GROUPS-OF 1 IN-GROUPS-OF 2 IN-GROUPS-OF 3 IN-GROUPS-OF 4 IN-GROUPS-OF 5", "IN-GROUPS-OF 6"},
+         8,
+         "IN-GROUPS-OF",
+         true},
         {"no option", {"BY REGION XYZ"}, 2, "XYZ", true},
         {"ON without an option", {"BY REGION", "ON REGION XYZ"}, 18, "XYZ", true},
         {"SUBHEAD needs a sort field", {"BY REGION", "ON PRODUCT SUBHEAD"}, 13, "SUBHEAD", true},

@@ -24,7 +24,10 @@ namespace {
 
 using testing::RequestFixture;
 
-int32_t field(std::string_view name) { return rtFieldLookup(name, 1, 0); }
+int32_t field(std::string_view name)
+{
+    return rtFieldLookup(name, 1, 0);
+}
 
 class SortSetupTest : public RequestFixture {
 protected:

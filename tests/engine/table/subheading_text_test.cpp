@@ -78,12 +78,13 @@ TEST_F(SubheadingTextTest, TextForms)
     const std::vector<Case> cases{
         {"on the option's line", {"BY REGION SUBHEAD   \"TEXT\""}, {"TEXT"}},
         {"on the option's line and below", {"BY REGION SUBHEAD \"ONE\"", "\"TWO\""}, {"ONE", "TWO"}},
-        {"a quote left open is continued by the next line", {"BY REGION SUBHEAD", "\"OPEN", "REST\""},
-         {open + "REST"}},
+        {"a quote left open is continued by the next line", {"BY REGION SUBHEAD", "\"OPEN", "REST\""}, {open + "REST"}},
         {"still open after the continuation: the next line needs no quote",
-         {"BY REGION SUBHEAD", "\"OPEN", "MORE", "LAST\""}, {open + "MORE", "LAST"}},
+         {"BY REGION SUBHEAD", "\"OPEN", "MORE", "LAST\""},
+         {open + "MORE", "LAST"}},
         {"a blank line inside a text that runs on is an empty part",
-         {"BY REGION SUBHEAD", "\"OPEN", "MORE", "", "X\""}, {open + "MORE", std::string(80, ' ') + "X"}},
+         {"BY REGION SUBHEAD", "\"OPEN", "MORE", "", "X\""},
+         {open + "MORE", std::string(80, ' ') + "X"}},
         {"a blank line ends the text", {"BY REGION SUBHEAD", "\"A\"", "", "\"B\""}, {"A"}},
         {"an empty quoted text is one blank", {"BY REGION SUBHEAD", "\"\""}, {" "}},
         {"blanks inside are kept", {"BY REGION SUBHEAD", "   \"  A  B  \""}, {"  A  B  "}},
@@ -132,8 +133,7 @@ TEST_F(SubheadingTextTest, MultiLinesMarksTheLevel)
 
 TEST_F(SubheadingTextTest, EntriesFollowEachOtherInTheStore)
 {
-    parse({"HEADING", "\"PAGE\"", "PRINT UNITS", "BY REGION SUBHEAD", "\"R <REGION\"", "BY PRODUCT SUBFOOT",
-           "\"P\""});
+    parse({"HEADING", "\"PAGE\"", "PRINT UNITS", "BY REGION SUBHEAD", "\"R <REGION\"", "BY PRODUCT SUBFOOT", "\"P\""});
     EXPECT_EQ(error(), 0) << terminalText();
     const auto b = brk();
     ASSERT_EQ(b.subheadCount(), 2);

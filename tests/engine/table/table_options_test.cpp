@@ -106,16 +106,33 @@ TEST_F(TableOptionsTest, OptionWordsSetTheirFields)
         {"NOTOTAL", {"ON TABLE NOTOTAL"}, 0, 0, 1, "FTM     ", std::nullopt, "HOLD    "},
         {"ROW-TOTAL written out", {"ON TABLE ROW-TOTALS"}, 0, 1, 0, "FTM     ", std::nullopt, "HOLD    "},
         {"AND joins two words", {"ON TABLE NOTOTAL AND ROW-TOTAL"}, 0, 1, 1, "FTM     ", std::nullopt, "HOLD    "},
-        {"words on the next line", {"ON TABLE NOTOTAL AND", "ROW-TOTAL"}, 0, 1, 1, "FTM     ", std::nullopt,
+        {"words on the next line",
+         {"ON TABLE NOTOTAL AND", "ROW-TOTAL"},
+         0,
+         1,
+         1,
+         "FTM     ",
+         std::nullopt,
          "HOLD    "},
         {"ON GRAPH HOLD", {"ON GRAPH HOLD"}, 26, 0, 0, "PIC     ", "HOLD    ", "HOLD    "},
         {"ON GRAPH SAVE", {"ON GRAPH SAVE"}, 27, 0, 0, "PIC     ", "SAVE    ", "HOLD    "},
-        {"ON GRAPH HOLD AS names the picture", {"ON GRAPH HOLD AS X"}, 28, 0, 0, "PIC     ", "X       ",
-         "X       "},
-        {"a long AS name keeps 8 characters", {"ON GRAPH SAVE AS PICTURENAME"}, 28, 0, 0, "PIC     ", "PICTUREN",
+        {"ON GRAPH HOLD AS names the picture", {"ON GRAPH HOLD AS X"}, 28, 0, 0, "PIC     ", "X       ", "X       "},
+        {"a long AS name keeps 8 characters",
+         {"ON GRAPH SAVE AS PICTURENAME"},
+         28,
+         0,
+         0,
+         "PIC     ",
+         "PICTUREN",
          "PICTUREN"},
-        {"ON GRAPH options are not file words", {"ON GRAPH NOTOTAL AND HOLD"}, 26, 0, 1, "PIC     ",
-         "HOLD    ", "HOLD    "},
+        {"ON GRAPH options are not file words",
+         {"ON GRAPH NOTOTAL AND HOLD"},
+         26,
+         0,
+         1,
+         "PIC     ",
+         "HOLD    ",
+         "HOLD    "},
         {"ON GRAPH without HOLD", {"ON GRAPH ROW-TOTAL"}, 0, 1, 0, std::nullopt, std::nullopt, "HOLD    "},
     };
     for (const Case& c : cases) {
@@ -164,7 +181,9 @@ TEST_F(TableOptionsTest, HeldFileWordsEndThePhraseWithTheHoldOptions)
         // The HOLD options took AS X and gave HEADING back.
         EXPECT_FALSE(printed({"(ZOL9001)"})) << terminalText();
         const auto hldnam = engineBlock<HLDNAM>();
-        EXPECT_EQ(text(c.holdCode == 3 ? hldnam.saveName() : c.holdCode == 4 ? hldnam.savbName() : hldnam.holdName()),
+        EXPECT_EQ(text(c.holdCode == 3   ? hldnam.saveName()
+                       : c.holdCode == 4 ? hldnam.savbName()
+                                         : hldnam.holdName()),
                   "X       ");
         EXPECT_TRUE(headingReached()) << terminalText();
     }
@@ -338,8 +357,13 @@ TEST_F(TableOptionsTest, ColumnListsMarkTheTotalledColumns)
         {"the first column of the field", "SUM UNITS AVE.UNITS UNITS", "ON TABLE COLUMN-TOTAL UNITS", {1}, 1, 2, 0},
         {"a prefixed field", "SUM UNITS AVE.UNITS", "ON TABLE COLUMN-TOTAL AVE.UNITS", {2}, 1, 2, 0},
         {"a count by its field's name", "SUM UNITS CNT.REGION", "ON TABLE COLUMN-TOTAL CNT.REGION", {2}, 1, 2, 0},
-        {"AND and its beginnings are skipped", "SUM UNITS RETURNS CITY",
-         "ON TABLE SUMMARIZE UNITS AND CITY A RETURNS AN", {1, 2, 3}, 2, 3, 0},
+        {"AND and its beginnings are skipped",
+         "SUM UNITS RETURNS CITY",
+         "ON TABLE SUMMARIZE UNITS AND CITY A RETURNS AN",
+         {1, 2, 3},
+         2,
+         3,
+         0},
         {"an option word ends the list", "SUM UNITS RETURNS", "ON TABLE COLUMN-TOTAL UNITS NOTOTAL", {1}, 1, 2, 1},
         {"without a list", "SUM UNITS RETURNS", "ON TABLE COLUMN-TOTAL", {}, 1, 2, 0},
     };
@@ -392,11 +416,12 @@ TEST_F(TableOptionsTest, TableSubheadingsAndSubfootings)
     const std::vector<Case> cases{
         {"SUBHEAD", {"ON TABLE SUBHEAD", "\"TOP\""}, {{33, 1}}, 1, 0},
         {"SUBFOOT of two lines", {"ON TABLE SUBFOOT", "\"ONE\"", "\"TWO\""}, {{-33, 2}}, 0, 1},
-        {"both, joined by AND", {"ON TABLE SUBHEAD", "\"TOP\"", "AND SUBFOOT", "\"END\""}, {{33, 1}, {-33, 1}}, 1,
-         2},
-        {"PAGE-BREAK makes the indexes negative", {"ON TABLE PAGE-BREAK AND SUBHEAD", "\"TOP\"", "AND SUBFOOT",
-                                                    "\"END\""},
-         {{33, 1}, {-33, 1}}, -1, -2},
+        {"both, joined by AND", {"ON TABLE SUBHEAD", "\"TOP\"", "AND SUBFOOT", "\"END\""}, {{33, 1}, {-33, 1}}, 1, 2},
+        {"PAGE-BREAK makes the indexes negative",
+         {"ON TABLE PAGE-BREAK AND SUBHEAD", "\"TOP\"", "AND SUBFOOT", "\"END\""},
+         {{33, 1}, {-33, 1}},
+         -1,
+         -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

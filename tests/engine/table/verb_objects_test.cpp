@@ -101,7 +101,8 @@ TEST_F(VerbObjectsTest, FieldsAndPrefixesBecomeColumns)
         {"SUM AVE*UNITS", {{"UNITS", 1}}, 0},
         {"SUM MAX.UNITS MIN.UNITS PCT.UNITS", {{"UNITS", 2}, {"UNITS", 3}, {"UNITS", 4}}, 2},
         {"SUM FST.UNITS AND LST.UNITS ASQ.UNITS TOT.UNITS SUM.UNITS",
-         {{"UNITS", 5}, {"UNITS", 6}, {"UNITS", 7}, {"UNITS", 8}, {"UNITS", 11}}, 4},
+         {{"UNITS", 5}, {"UNITS", 6}, {"UNITS", 7}, {"UNITS", 8}, {"UNITS", 11}},
+         4},
         {"SUM RPCT.UNITS", {{"UNITS", 14}}, 0},
         {"SUM PCT.CNT.UNITS", {{"UNITS", 16}}, 0},
         {"SUM PCT.CNT. UNITS", {{"UNITS", 16}}, 0},
@@ -177,7 +178,7 @@ TEST_F(VerbObjectsTest, PhraseEndsAtTheEndOrAtAPhraseWord)
         bool fails;
     };
     const Case cases[] = {
-        {"PRINT", true},          // no object at all
+        {"PRINT", true},  // no object at all
         {"PRINT UNITS AND", true},
         {"PRINT UNITS OVER", true},
         {"PRINT UNITS AS", true},
@@ -332,8 +333,9 @@ TEST_F(VerbObjectsTest, StarShowsEveryFieldOfThePath)
 {
     parseLine("PRINT *");
     ASSERT_EQ(error(), 0) << terminalText();
-    const std::vector<Column> sales{{"REGION", 0}, {"STORE_CODE", 0}, {"CITY", 0},      {"PRODUCT", 0}, {"CATEGORY", 0},
-                                    {"SALE_DATE", 0}, {"UNITS", 0},   {"UNIT_PRICE", 0}, {"RETURNS", 0}};
+    const std::vector<Column> sales{{"REGION", 0},  {"STORE_CODE", 0}, {"CITY", 0},
+                                    {"PRODUCT", 0}, {"CATEGORY", 0},   {"SALE_DATE", 0},
+                                    {"UNITS", 0},   {"UNIT_PRICE", 0}, {"RETURNS", 0}};
     EXPECT_EQ(columns(), sales);
     EXPECT_EQ(holdblk().objectsAfterFirst(), 9);
     EXPECT_EQ(holdblk().lastColumnOfVerb(1), 9);

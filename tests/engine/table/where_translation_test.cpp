@@ -33,18 +33,47 @@ namespace {
 
 using testing::RequestFixture;
 
-int32_t field(std::string_view name) { return rtFieldLookup(name, 1, 0); }
+int32_t field(std::string_view name)
+{
+    return rtFieldLookup(name, 1, 0);
+}
 
 // Polish code built by hand.
 struct Code {
     std::vector<uint8_t> bytes;
-    Code& op(PolishOp o) { bytes.push_back(static_cast<uint8_t>(o)); return *this; }
-    Code& fieldRef(int32_t f) { op(PolishOp::Field); for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>((f >> (8 * i)) & 0xFF)); return *this; }
-    Code& number(double v) { op(PolishOp::Number); const auto* p = reinterpret_cast<const uint8_t*>(&v); bytes.insert(bytes.end(), p, p + 8); return *this; }
-    Code& text(std::string_view t) { op(PolishOp::Text); bytes.push_back(static_cast<uint8_t>(t.size())); bytes.push_back(0); for (char c : t) bytes.push_back(static_cast<uint8_t>(c)); return *this; }
+    Code& op(PolishOp o)
+    {
+        bytes.push_back(static_cast<uint8_t>(o));
+        return *this;
+    }
+    Code& fieldRef(int32_t f)
+    {
+        op(PolishOp::Field);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>((f >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Code& number(double v)
+    {
+        op(PolishOp::Number);
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        bytes.insert(bytes.end(), p, p + 8);
+        return *this;
+    }
+    Code& text(std::string_view t)
+    {
+        op(PolishOp::Text);
+        bytes.push_back(static_cast<uint8_t>(t.size()));
+        bytes.push_back(0);
+        for (char c : t)
+            bytes.push_back(static_cast<uint8_t>(c));
+        return *this;
+    }
 };
 
-struct Header { int32_t field, relation, count; };
+struct Header {
+    int32_t field, relation, count;
+};
 Header headerAt(int32_t s)
 {
     const auto b = engineBlock<RETSTA>().bytes(526 + 2 * s, 16);
@@ -87,7 +116,13 @@ protected:
 TEST_F(WhereTranslationTest, SimpleTestsUnderAndBecomeIfTests)
 {
     Code c;
-    c.fieldRef(field("UNITS")).number(5).op(PolishOp::Gt).fieldRef(field("REGION")).text("EAST").op(PolishOp::Eq).op(PolishOp::And);
+    c.fieldRef(field("UNITS"))
+        .number(5)
+        .op(PolishOp::Gt)
+        .fieldRef(field("REGION"))
+        .text("EAST")
+        .op(PolishOp::Eq)
+        .op(PolishOp::And);
     EXPECT_EQ(translate(c), where::kAllTranslated) << terminalText();
     const auto tests = chain1();
     ASSERT_EQ(tests.size(), 2u);
@@ -99,7 +134,13 @@ TEST_F(WhereTranslationTest, SimpleTestsUnderAndBecomeIfTests)
 TEST_F(WhereTranslationTest, AnOrOfOneFieldIsOneListTest)
 {
     Code c;
-    c.fieldRef(field("CITY")).text("ROME").op(PolishOp::Eq).fieldRef(field("CITY")).text("PARIS").op(PolishOp::Eq).op(PolishOp::Or);
+    c.fieldRef(field("CITY"))
+        .text("ROME")
+        .op(PolishOp::Eq)
+        .fieldRef(field("CITY"))
+        .text("PARIS")
+        .op(PolishOp::Eq)
+        .op(PolishOp::Or);
     EXPECT_EQ(translate(c), where::kAllTranslated) << terminalText();
     const auto tests = chain1();
     ASSERT_EQ(tests.size(), 1u);
@@ -110,7 +151,13 @@ TEST_F(WhereTranslationTest, AnOrOfOneFieldIsOneListTest)
 TEST_F(WhereTranslationTest, AnOrOfTwoFieldsStays)
 {
     Code c;
-    c.fieldRef(field("CITY")).text("ROME").op(PolishOp::Eq).fieldRef(field("REGION")).text("EAST").op(PolishOp::Eq).op(PolishOp::Or);
+    c.fieldRef(field("CITY"))
+        .text("ROME")
+        .op(PolishOp::Eq)
+        .fieldRef(field("REGION"))
+        .text("EAST")
+        .op(PolishOp::Eq)
+        .op(PolishOp::Or);
     EXPECT_EQ(translate(c), where::kNotTranslated);
     EXPECT_TRUE(chain1().empty());
 }
@@ -140,35 +187,98 @@ TEST_F(WhereTranslationTest, MissingRangesLikesAndValueFilesBecomeIfTests)
         std::vector<Header> tests;  // chain order
     };
     const std::vector<Case> cases = {
-        {"IS MISSING", [&](PolishWriter& w) { w.field(returns); w.op(PolishOp::IsMissing); },
-         where::kAllTranslated, {{returns, 1, 1}}},
-        {"IS-NOT MISSING", [&](PolishWriter& w) { w.field(returns); w.op(PolishOp::NotMissing); },
-         where::kAllTranslated, {{returns, 3, 1}}},
-        {"EQ 5 OR MISSING", [&](PolishWriter& w) {
-             w.field(returns); w.number(5); w.op(PolishOp::Eq);
-             w.field(returns); w.op(PolishOp::IsMissing); w.op(PolishOp::Or); },
-         where::kAllTranslated, {{returns, 1, 2}}},
-        {"LIKE", [&](PolishWriter& w) { w.field(category); w.text("PA%"); w.op(PolishOp::Like); },
-         where::kAllTranslated, {{category, 2, 1}}},
-        {"FROM TO", [&](PolishWriter& w) { w.field(units); w.number(10); w.number(20); w.op(PolishOp::Range); },
-         where::kAllTranslated, {{units, 5, 1}, {units, 7, 1}}},
-        {"value file", [&](PolishWriter& w) {
+        {"IS MISSING",
+         [&](PolishWriter& w) {
+             w.field(returns);
+             w.op(PolishOp::IsMissing);
+         },
+         where::kAllTranslated,
+         {{returns, 1, 1}}},
+        {"IS-NOT MISSING",
+         [&](PolishWriter& w) {
+             w.field(returns);
+             w.op(PolishOp::NotMissing);
+         },
+         where::kAllTranslated,
+         {{returns, 3, 1}}},
+        {"EQ 5 OR MISSING",
+         [&](PolishWriter& w) {
+             w.field(returns);
+             w.number(5);
+             w.op(PolishOp::Eq);
+             w.field(returns);
+             w.op(PolishOp::IsMissing);
+             w.op(PolishOp::Or);
+         },
+         where::kAllTranslated,
+         {{returns, 1, 2}}},
+        {"LIKE",
+         [&](PolishWriter& w) {
+             w.field(category);
+             w.text("PA%");
+             w.op(PolishOp::Like);
+         },
+         where::kAllTranslated,
+         {{category, 2, 1}}},
+        {"FROM TO",
+         [&](PolishWriter& w) {
+             w.field(units);
+             w.number(10);
+             w.number(20);
+             w.op(PolishOp::Range);
+         },
+         where::kAllTranslated,
+         {{units, 5, 1}, {units, 7, 1}}},
+        {"value file",
+         [&](PolishWriter& w) {
              w.field(product);
-             w.valueList(PolishOp::InList, "CODES", std::vector<Value>{Value::ofText("F31"), Value::ofText("T51")}); },
-         where::kAllTranslated, {{product, 1, 2}}},
-        {"NOT LIKE", [&](PolishWriter& w) { w.field(category); w.text("PA%"); w.op(PolishOp::NotLike); },
-         where::kNotTranslated, {}},
-        {"NOT-FROM", [&](PolishWriter& w) { w.field(units); w.number(1); w.number(2); w.op(PolishOp::OutOfRange); },
-         where::kNotTranslated, {}},
-        {"NE value file", [&](PolishWriter& w) {
+             w.valueList(PolishOp::InList, "CODES", std::vector<Value>{Value::ofText("F31"), Value::ofText("T51")});
+         },
+         where::kAllTranslated,
+         {{product, 1, 2}}},
+        {"NOT LIKE",
+         [&](PolishWriter& w) {
+             w.field(category);
+             w.text("PA%");
+             w.op(PolishOp::NotLike);
+         },
+         where::kNotTranslated,
+         {}},
+        {"NOT-FROM",
+         [&](PolishWriter& w) {
+             w.field(units);
+             w.number(1);
+             w.number(2);
+             w.op(PolishOp::OutOfRange);
+         },
+         where::kNotTranslated,
+         {}},
+        {"NE value file",
+         [&](PolishWriter& w) {
              w.field(product);
-             w.valueList(PolishOp::NotInList, "CODES", std::vector<Value>{Value::ofText("F31")}); },
-         where::kNotTranslated, {}},
-        {"a range of an expression", [&](PolishWriter& w) {
-             w.field(units); w.number(2); w.op(PolishOp::Mul); w.number(1); w.number(2); w.op(PolishOp::Range); },
-         where::kNotTranslated, {}},
-        {"a LIKE that is no mask", [&](PolishWriter& w) { w.field(category); w.text("%ER"); w.op(PolishOp::Like); },
-         where::kNotTranslated, {}},
+             w.valueList(PolishOp::NotInList, "CODES", std::vector<Value>{Value::ofText("F31")});
+         },
+         where::kNotTranslated,
+         {}},
+        {"a range of an expression",
+         [&](PolishWriter& w) {
+             w.field(units);
+             w.number(2);
+             w.op(PolishOp::Mul);
+             w.number(1);
+             w.number(2);
+             w.op(PolishOp::Range);
+         },
+         where::kNotTranslated,
+         {}},
+        {"a LIKE that is no mask",
+         [&](PolishWriter& w) {
+             w.field(category);
+             w.text("%ER");
+             w.op(PolishOp::Like);
+         },
+         where::kNotTranslated,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,17 +306,16 @@ TEST_F(WhereTranslationTest, MissingRangesLikesAndValueFilesBecomeIfTests)
 
 TEST_F(WhereTranslationTest, LikePatternsBecomeMasks)
 {
-    struct Case { std::string pattern; std::string_view fieldName; int32_t result; std::string written; };
+    struct Case {
+        std::string pattern;
+        std::string_view fieldName;
+        int32_t result;
+        std::string written;
+    };
     const std::vector<Case> cases = {
-        {"A_C", "PRODUCT", 0, "'A$C' "},
-        {"A_C", "REGION", 2, ""},
-        {"AB%", "CITY", 0, "'AB$*' "},
-        {"%AB", "CITY", 2, ""},
-        {"A%B%", "CITY", 2, ""},
-        {"A$B", "CITY", 2, ""},
-        {"AB%", "PRODUCT", 0, "'AB$' "},
-        {"ABC%", "PRODUCT", 2, ""},
-        {"ABCD", "CITY", 0, "'ABCD' "},
+        {"A_C", "PRODUCT", 0, "'A$C' "}, {"A_C", "REGION", 2, ""},   {"AB%", "CITY", 0, "'AB$*' "},
+        {"%AB", "CITY", 2, ""},          {"A%B%", "CITY", 2, ""},    {"A$B", "CITY", 2, ""},
+        {"AB%", "PRODUCT", 0, "'AB$' "}, {"ABC%", "PRODUCT", 2, ""}, {"ABCD", "CITY", 0, "'ABCD' "},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.pattern + " on " + std::string(k.fieldName));
@@ -230,7 +339,11 @@ namespace {
 
 TEST(SortValues, ExchangePassesOrderValuesByType)
 {
-    struct Case { const char* name; int32_t direction; std::vector<int32_t> in, out; };
+    struct Case {
+        const char* name;
+        int32_t direction;
+        std::vector<int32_t> in, out;
+    };
     const std::vector<Case> cases = {
         {"ascending", 0, {3, -1, 7, 0}, {-1, 0, 3, 7}},
         {"descending", 4, {3, -1, 7, 0}, {7, 3, 0, -1}},

@@ -55,7 +55,10 @@ std::string currentWord()
     return std::string(r.currentWord().substr(0, static_cast<size_t>(std::max(r.wordLength(), 0))));
 }
 
-int32_t field(std::string_view name) { return rtFieldLookup(name, 0, 0); }
+int32_t field(std::string_view name)
+{
+    return rtFieldLookup(name, 0, 0);
+}
 
 std::span<std::byte> slot(int32_t f)
 {
@@ -63,8 +66,14 @@ std::span<std::byte> slot(int32_t f)
     return engineBlock<FORVAL>().valueAt(entry.valueOffset(), entry.internalLength());
 }
 
-void setInteger(std::string_view name, int32_t v) { storeLittle<int32_t>(slot(field(name)).data(), v); }
-void setDouble(std::string_view name, double v) { std::memcpy(slot(field(name)).data(), &v, sizeof v); }
+void setInteger(std::string_view name, int32_t v)
+{
+    storeLittle<int32_t>(slot(field(name)).data(), v);
+}
+void setDouble(std::string_view name, double v)
+{
+    std::memcpy(slot(field(name)).data(), &v, sizeof v);
+}
 void setText(std::string_view name, std::string_view v)
 {
     const auto b = slot(field(name));
@@ -201,31 +210,31 @@ TEST_F(CommonCompiler, ResultsTakeTheFormatOfTheComputedField)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"X/I5 = UNITS / 4;", "2"},                          // integers truncate
+        {"X/I5 = UNITS / 4;", "2"},  // integers truncate
         {"X/I5 = 0 - UNITS / 4;", "-2"},
-        {"X/D12.2 = UNITS / 0;", "0.00"},                    // division by zero gives 0
+        {"X/D12.2 = UNITS / 0;", "0.00"},  // division by zero gives 0
         {"X/D12.2 = UNIT_PRICE * UNITS;", "25.00"},
-        {"X/P9.2 = UNIT_PRICE / 3;", "0.83"},                // packed, rounded to its decimals
+        {"X/P9.2 = UNIT_PRICE / 3;", "0.83"},  // packed, rounded to its decimals
         {"X/P9.2 = 0 - UNIT_PRICE;", "-2.50"},
-        {"X/P15.2 = 1E20;", "overflow"},                     // too many digits: the overflow pattern
+        {"X/P15.2 = 1E20;", "overflow"},  // too many digits: the overflow pattern
         {"X/P20.1 = 0 - 1E40;", "overflow"},
         {"X/P33.2 = 1E40;", "overflow"},
         {"X/P15.2 = 9999999999999.99;", "9999999999999.99"},  // the largest that fits
-        {"X/I11 = 1E20;", "***********"},                    // beyond the format: the overflow mark
+        {"X/I11 = 1E20;", "***********"},                     // beyond the format: the overflow mark
         {"X/I11 = 0 - 1E20;", "***********"},
-        {"X/I11 = 99999999999 + 1;", "***********"},         // 12 digits
+        {"X/I11 = 99999999999 + 1;", "***********"},  // 12 digits
         {"X/I11 = 2147483647;", "2147483647"},
         {"X/I11 = 0 - 2147483647;", "-2147483647"},
-        {"X/I11 = UNITS * 300000000;", "3000000000"},        // beyond the int32, exact
+        {"X/I11 = UNITS * 300000000;", "3000000000"},  // beyond the int32, exact
         {"X/I11 = 99999999999;", "99999999999"},
         {"X/I11 = 0 - 9999999999;", "-9999999999"},
-        {"X/I10 = 3000000000.9;", "3000000000"},             // wide integers truncate too
+        {"X/I10 = 3000000000.9;", "3000000000"},  // wide integers truncate too
         {"X/I11 = 0 - UNITS / 4;", "-2"},
-        {"X/I9 = UNITS * 300000000;", "*********"},          // an I9 stays an int32
+        {"X/I9 = UNITS * 300000000;", "*********"},  // an I9 stays an int32
         {"X/A10 = REGION || '-' || 'X';", "EAST -X"},
-        {"X/A3 = 'ABCDEF';", "ABC"},                         // texts are cut to the field
+        {"X/A3 = 'ABCDEF';", "ABC"},  // texts are cut to the field
         {"X/I5 = IF REGION EQ 'EAST' THEN 1 ELSE 2;", "1"},
-        {"X = UNITS + 0.5;", "10.50"},                       // D12.2 without a FORMAT
+        {"X = UNITS + 0.5;", "10.50"},  // D12.2 without a FORMAT
     };
     setInteger("UNITS", 10);
     setDouble("UNIT_PRICE", 2.5);
@@ -471,8 +480,7 @@ TEST_F(CommonCompiler, DisplayColumnReferencesAreChained)
         references.emplace_back(compileArea().referenceField(k), wrkare.referenceColumn(k));
     const int16_t x = compileArea().field();
     // UNITS once, in its column; X itself in column 0; UNIT_PRICE shows in no column.
-    const std::vector<std::pair<int16_t, int16_t>> expected = {{static_cast<int16_t>(field("UNITS")), 1},
-                                                              {x, 0}};
+    const std::vector<std::pair<int16_t, int16_t>> expected = {{static_cast<int16_t>(field("UNITS")), 1}, {x, 0}};
     EXPECT_EQ(references, expected);
 
     // Outside the display-column modes nothing is chained.
@@ -496,8 +504,8 @@ TEST_F(CommonCompiler, BadLinksAndBadCodeAreRefusedNotRun)
     EXPECT_EQ(evaluateComputedField(field("UNITS")), ComputeStatus::NoCode);
 
     // A code whose bytes were overwritten is refused by the evaluator.
-    const CodeRecord copy(std::span<std::byte>(arenaBytes(link, CodeRecord::kCodeOffset + 16),
-                                               CodeRecord::kCodeOffset + 16));
+    const CodeRecord copy(
+        std::span<std::byte>(arenaBytes(link, CodeRecord::kCodeOffset + 16), CodeRecord::kCodeOffset + 16));
     std::memset(copy.bytes().data() + CodeRecord::kCodeOffset, 0x7F, 4);
     EXPECT_EQ(evaluateComputedCode(link), ComputeStatus::BadCode);
 }

@@ -42,16 +42,19 @@ struct Record : NameResolver, ValueSource {
     int32_t valueFile(std::string_view name, ExprType type, int32_t, std::vector<Value>& values) const override
     {
         auto it = files.find(std::string(name));
-        if (it == files.end()) return msg::kFileNotFound;
+        if (it == files.end())
+            return msg::kFileNotFound;
         for (const Value& v : it->second)
-            if ((v.kind == Value::Kind::Text) != (type == ExprType::Text)) return msg::kValueNotSuitable;
+            if ((v.kind == Value::Kind::Text) != (type == ExprType::Text))
+                return msg::kValueNotSuitable;
         values = it->second;
         return 0;
     }
     bool resolve(std::string_view name, NameInfo& out) const override
     {
         auto it = entries.find(std::string(name));
-        if (it == entries.end()) return false;
+        if (it == entries.end())
+            return false;
         out = {it->second.number, it->second.type};
         return true;
     }
@@ -377,7 +380,8 @@ TEST(CommonExpressionTest, DeepNestingAndHugeTextsAreRefusedNotOverflowed)
     EXPECT_EQ(a.message, msg::kNoWorkSpace);
 
     std::string wide = "1";
-    for (int i = 0; i < 3000; ++i) wide += " + 1";
+    for (int i = 0; i < 3000; ++i)
+        wide += " + 1";
     CompileResult b = compileExpression(wide + ";", rec);
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.message, msg::kNoWorkSpace);
@@ -389,7 +393,8 @@ TEST(CommonExpressionTest, DeepNestingAndHugeTextsAreRefusedNotOverflowed)
 
     // Right-nested operands that each hold a value on the stack.
     std::string stacked;
-    for (int i = 0; i < 40; ++i) stacked += "1 + (";
+    for (int i = 0; i < 40; ++i)
+        stacked += "1 + (";
     stacked += "1" + std::string(40, ')') + ";";
     CompileResult d = compileExpression(stacked, rec);
     ASSERT_TRUE(d.ok);
@@ -408,39 +413,63 @@ struct Generator {
         static const char* leaves[] = {"SALARY", "BONUS", "ZERO", "1", "0", "2.5", "1E308", "-3"};
         static const char* ops[] = {" + ", " - ", " * ", " / ", " ** "};
         static const char* rels[] = {" EQ ", " NE ", " < ", " >= ", " LE ", " <> ", " IS ", " IS-NOT "};
-        if (depth <= 0) return leaves[roll(8)];
+        if (depth <= 0)
+            return leaves[roll(8)];
         static const char* functions[] = {"ABS(", "INT(", "ROUND(", "SQRT(", "LOG(", "EXP("};
         switch (roll(16)) {
-        case 12: return "(" + number(depth - 1) + (roll(2) ? " FROM " : " NOT-FROM ") + number(depth - 1) + " TO " +
-                        number(depth - 1) + ")";
-        case 13: return "(" + text(depth - 1) + (roll(2) ? " LIKE " : " NOT LIKE ") + text(depth - 1) + ")";
-        case 14: return "(" + (roll(2) ? number(depth - 1) : text(depth - 1)) + (roll(2) ? " IS MISSING)" : " NE MISSING)");
-        case 15: return roll(2) ? "(SALARY EQ (NUMS))" : "(" + text(depth - 1) + " IS-NOT (CITIES))";
-        case 9: return functions[roll(6)] + number(depth - 1) + ")";
-        case 10: return (roll(2) ? "MAX(" : "MIN(") + number(depth - 1) + ", " + number(depth - 1) + ")";
-        case 11: return roll(2) ? "DECODE SALARY(1000 -2.5 0 1 ELSE 7)" : "DECODE NAME('SMITH', 2, 'X' 3)";
-        case 0: return "(" + number(depth - 1) + ")";
-        case 1: return "-" + number(depth - 1);
-        case 2: return "(IF " + number(depth - 1) + " THEN " + number(depth - 1) + " ELSE " + number(depth - 1) + ")";
-        case 3: return "(" + number(depth - 1) + rels[roll(8)] + number(depth - 1) + ")";
-        case 4: return "(" + text(depth - 1) + (roll(2) ? " CONTAINS " : " GT ") + text(depth - 1) + ")";
-        case 5: return "(NOT " + number(depth - 1) + (roll(2) ? " AND " : " OR ") + number(depth - 1) + ")";
-        case 6: return "EDIT(" + text(depth - 1) + ")";
-        default: return number(depth - 1) + ops[roll(5)] + number(depth - 1);
+            case 12:
+                return "(" + number(depth - 1) + (roll(2) ? " FROM " : " NOT-FROM ") + number(depth - 1) + " TO " +
+                       number(depth - 1) + ")";
+            case 13:
+                return "(" + text(depth - 1) + (roll(2) ? " LIKE " : " NOT LIKE ") + text(depth - 1) + ")";
+            case 14:
+                return "(" + (roll(2) ? number(depth - 1) : text(depth - 1)) +
+                       (roll(2) ? " IS MISSING)" : " NE MISSING)");
+            case 15:
+                return roll(2) ? "(SALARY EQ (NUMS))" : "(" + text(depth - 1) + " IS-NOT (CITIES))";
+            case 9:
+                return functions[roll(6)] + number(depth - 1) + ")";
+            case 10:
+                return (roll(2) ? "MAX(" : "MIN(") + number(depth - 1) + ", " + number(depth - 1) + ")";
+            case 11:
+                return roll(2) ? "DECODE SALARY(1000 -2.5 0 1 ELSE 7)" : "DECODE NAME('SMITH', 2, 'X' 3)";
+            case 0:
+                return "(" + number(depth - 1) + ")";
+            case 1:
+                return "-" + number(depth - 1);
+            case 2:
+                return "(IF " + number(depth - 1) + " THEN " + number(depth - 1) + " ELSE " + number(depth - 1) + ")";
+            case 3:
+                return "(" + number(depth - 1) + rels[roll(8)] + number(depth - 1) + ")";
+            case 4:
+                return "(" + text(depth - 1) + (roll(2) ? " CONTAINS " : " GT ") + text(depth - 1) + ")";
+            case 5:
+                return "(NOT " + number(depth - 1) + (roll(2) ? " AND " : " OR ") + number(depth - 1) + ")";
+            case 6:
+                return "EDIT(" + text(depth - 1) + ")";
+            default:
+                return number(depth - 1) + ops[roll(5)] + number(depth - 1);
         }
     }
     std::string text(int depth)
     {
         static const char* leaves[] = {"NAME", "CITY", "CODE", "'AB'", "''", "'X''Y'"};
-        if (depth <= 0) return leaves[roll(6)];
+        if (depth <= 0)
+            return leaves[roll(6)];
         switch (roll(6)) {
-        case 4: return "SUBSTR(" + number(depth - 1) + ", " + text(depth - 1) + ", " + number(depth - 1) + ", " +
+            case 4:
+                return "SUBSTR(" + number(depth - 1) + ", " + text(depth - 1) + ", " + number(depth - 1) + ", " +
                        number(depth - 1) + ", " + number(depth - 1) + ", 'A9')";
-        case 5: return "UPCASE(" + number(depth - 1) + ", " + text(depth - 1) + ", OUT)";
-        case 0: return text(depth - 1) + " || " + text(depth - 1);
-        case 1: return "(IF " + number(depth - 1) + " THEN " + text(depth - 1) + " ELSE " + text(depth - 1) + ")";
-        case 2: return "EDIT(" + number(depth - 1) + ")";
-        default: return "EDIT(" + text(depth - 1) + ", '9$9-9')";
+            case 5:
+                return "UPCASE(" + number(depth - 1) + ", " + text(depth - 1) + ", OUT)";
+            case 0:
+                return text(depth - 1) + " || " + text(depth - 1);
+            case 1:
+                return "(IF " + number(depth - 1) + " THEN " + text(depth - 1) + " ELSE " + text(depth - 1) + ")";
+            case 2:
+                return "EDIT(" + number(depth - 1) + ")";
+            default:
+                return "EDIT(" + text(depth - 1) + ", '9$9-9')";
         }
     }
 };
@@ -450,12 +479,14 @@ struct Generator {
 TEST(CommonExpressionTest, RandomTokenSequencesCompileOrAreRefusedAndNeverFailBounds)
 {
     const std::vector<std::string> tokens = {
-        "SALARY", "BONUS", "NAME", "CITY", "ZERO", "CODE", "WAGES", "1", "0", "2.5", "1E308",
-        "'AB'", "''", "'X''Y'", "+", "-", "*", "/", "**", "||", "=", "<>", "<", ">", "<=", ">=",
-        "EQ", "NE", "LT", "GT", "CONTAINS", "OMITS", "AND", "OR", "NOT", "IF", "THEN", "ELSE",
-        "(", ")", "(", ")", ",", "EDIT", "EDIT(", ";", "'OPEN", "#", "ABS(", "MAX(", "SUBSTR(",
-        "UPCASE(", "DECODE", "DECODE NAME(", "ROUND", "IS", "IS-NOT", "LIKE", "'A%'", "FROM", "NOT-FROM",
-        "TO", "MISSING", "(CITIES)", "(NUMS)", "(EMPTY)",
+        "SALARY",   "BONUS",  "NAME",    "CITY",     "ZERO",   "CODE",    "WAGES",    "1",      "0",
+        "2.5",      "1E308",  "'AB'",    "''",       "'X''Y'", "+",       "-",        "*",      "/",
+        "**",       "||",     "=",       "<>",       "<",      ">",       "<=",       ">=",     "EQ",
+        "NE",       "LT",     "GT",      "CONTAINS", "OMITS",  "AND",     "OR",       "NOT",    "IF",
+        "THEN",     "ELSE",   "(",       ")",        "(",      ")",       ",",        "EDIT",   "EDIT(",
+        ";",        "'OPEN",  "#",       "ABS(",     "MAX(",   "SUBSTR(", "UPCASE(",  "DECODE", "DECODE NAME(",
+        "ROUND",    "IS",     "IS-NOT",  "LIKE",     "'A%'",   "FROM",    "NOT-FROM", "TO",     "MISSING",
+        "(CITIES)", "(NUMS)", "(EMPTY)",
     };
     std::mt19937 rng(20261221);
     std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
@@ -468,7 +499,8 @@ TEST(CommonExpressionTest, RandomTokenSequencesCompileOrAreRefusedAndNeverFailBo
         if (i % 3 == 0) {
             // Pure random tokens.
             int n = length(rng);
-            for (int k = 0; k < n; ++k) text += tokens[pick(rng)] + " ";
+            for (int k = 0; k < n; ++k)
+                text += tokens[pick(rng)] + " ";
         } else {
             // A grammatical expression (which must compile), every other one with a random token put
             // in its middle.

@@ -28,9 +28,14 @@ using namespace zolva::engine;
 
 namespace {
 
-
-REQSTS reqsts() { return engineBlock<REQSTS>(); }
-EXPCTX expctx() { return engineBlock<EXPCTX>(); }
+REQSTS reqsts()
+{
+    return engineBlock<REQSTS>();
+}
+EXPCTX expctx()
+{
+    return engineBlock<EXPCTX>();
+}
 
 std::string currentWord()
 {
@@ -55,8 +60,8 @@ struct Tok {
 
 std::ostream& operator<<(std::ostream& out, const Tok& t)
 {
-    return out << "{class " << t.tokenClass << ", code " << t.code << ", \"" << t.text << "\", status "
-               << t.status << "}";
+    return out << "{class " << t.tokenClass << ", code " << t.code << ", \"" << t.text << "\", status " << t.status
+               << "}";
 }
 
 Tok current()
@@ -84,10 +89,22 @@ std::vector<Tok> tokensToStop()
     return tokens;
 }
 
-Tok name(std::string text) { return {kLexClassName, 0, std::move(text)}; }
-Tok number(std::string text) { return {kLexClassNumber, 0, std::move(text)}; }
-Tok literal(std::string text) { return {kLexClassLiteral, 0, std::move(text)}; }
-Tok op(int16_t code, std::string text) { return {kLexClassOperator, code, std::move(text)}; }
+Tok name(std::string text)
+{
+    return {kLexClassName, 0, std::move(text)};
+}
+Tok number(std::string text)
+{
+    return {kLexClassNumber, 0, std::move(text)};
+}
+Tok literal(std::string text)
+{
+    return {kLexClassLiteral, 0, std::move(text)};
+}
+Tok op(int16_t code, std::string text)
+{
+    return {kLexClassOperator, code, std::move(text)};
+}
 const Tok semicolon{kLexClassOperator, kLexSemicolon, ";", kLexStatementEnded};
 const Tok requestEnd{kLexClassNone, 0, "", kLexRequestEnded};
 
@@ -167,39 +184,49 @@ TEST_F(CommonLexer, TokenSequencesAndWhereTheReaderGoesOn)
         {"the request ends at END on the next line",
          {"COMPUTE Z = A", "END"},
          {name("Z"), op(kLexEqual, "="), name("A"), requestEnd},
-         "", REQSTS::kRequestEnded},
+         "",
+         REQSTS::kRequestEnded},
         {"END on the same line ends the request; ENDING is a name",
          {"COMPUTE Z = ENDING end", "PRINT X"},
          {name("Z"), op(kLexEqual, "="), name("ENDING"), requestEnd},
-         "", REQSTS::kRequestEnded},
+         "",
+         REQSTS::kRequestEnded},
         {"running out of request lines ends the request",
          {"COMPUTE Z = A"},
          {name("Z"), op(kLexEqual, "="), name("A"), requestEnd},
-         "", REQSTS::kRequestEnded},
+         "",
+         REQSTS::kRequestEnded},
         {"MORE FILE on the next lines ends the FILE part",
          {"COMPUTE Z = A", "MORE", "FILE OTHER", "PRINT B", "END"},
          {name("Z"), op(kLexEqual, "="), name("A"), requestEnd},
-         "", REQSTS::kFilePartFollows},
+         "",
+         REQSTS::kFilePartFollows},
         {"literals keep their case, relations and concatenation",
          {"COMPUTE T/A12 = 'O''Brien' || C <> 'x y' ; PRINT X", "END"},
-         {name("T"), op(kLexSlash, "/"), name("A12"), op(kLexEqual, "="), literal("O'Brien"),
-          op(kLexConcat, "||"), name("C"), op(kLexNotEqual, "<>"), literal("x y"), semicolon},
+         {name("T"), op(kLexSlash, "/"), name("A12"), op(kLexEqual, "="), literal("O'Brien"), op(kLexConcat, "||"),
+          name("C"), op(kLexNotEqual, "<>"), literal("x y"), semicolon},
          "PRINT"},
         {"numbers as written, power and the other relations",
          {"compute n = 1.5E-2 ** 2 < .5 <= 3 > 4 >= -12, 7;", "END"},
          {name("N"), op(kLexEqual, "="), number("1.5E-2"), op(kLexPower, "**"), number("2"), op(kLexLess, "<"),
           number(".5"), op(kLexLessEqual, "<="), number("3"), op(kLexGreater, ">"), number("4"),
           op(kLexGreaterEqual, ">="), op(kLexMinus, "-"), number("12"), op(kLexComma, ","), number("7"), semicolon},
-         "", REQSTS::kRequestEnded},
+         "",
+         REQSTS::kRequestEnded},
         {"a character no token starts with is nothing usable",
          {"COMPUTE Q = A ? B; PRINT X", "END"},
-         {name("Q"), op(kLexEqual, "="), name("A"), {kLexClassNone, kLexUnknown, "?", kLexNothingUsable}, name("B"),
+         {name("Q"),
+          op(kLexEqual, "="),
+          name("A"),
+          {kLexClassNone, kLexUnknown, "?", kLexNothingUsable},
+          name("B"),
           semicolon},
          "PRINT"},
         {"a quote left open takes the rest of the line",
          {"COMPUTE Q = 'ABC", "B;", "END"},
          {name("Q"), op(kLexEqual, "="), {kLexClassNone, kLexUnknown, "'", kLexNothingUsable}, name("B"), semicolon},
-         "", REQSTS::kRequestEnded},
+         "",
+         REQSTS::kRequestEnded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,9 +361,8 @@ TEST_F(CommonLexer, GeneratedTextPlantedInTheLineArea)
     r.setUnreadCount(static_cast<int32_t>(text.size()));
     LEXINI();
     EXPECT_EQ(tokensToStop(), (std::vector<Tok>{name("SALES"), op(kLexSlash, "/"), name("D8"), op(kLexEqual, "="),
-                                                name("EDIT"), op(kLexLeftParen, "("), name("SALES"),
-                                                op(kLexComma, ","), literal("999"), op(kLexRightParen, ")"),
-                                                semicolon}));
+                                                name("EDIT"), op(kLexLeftParen, "("), name("SALES"), op(kLexComma, ","),
+                                                literal("999"), op(kLexRightParen, ")"), semicolon}));
     rtReaderRestore();
     EXPECT_EQ(nextWord(), "SALES/D8");
     EXPECT_EQ(nextWord(), "BY");

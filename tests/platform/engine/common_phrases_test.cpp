@@ -31,11 +31,30 @@ TEST_F(PhraseTables, StatementPhraseNumbers)
         int32_t phrase;
     };
     const Case cases[] = {
-        {"FILE", 1},  {"HEADING", 2},     {"PRINT", 3},   {"SUM", 4},    {"MULTI-PASS", 5}, {"WRITE", 6},
-        {"ADD", 7},   {"COUNT", 8},       {"BY", 9},      {"ACROSS", 10}, {"IF", 11},        {"ON", 12},
-        {"LIST", 13}, {"FOOTING", 14},    {"FOR", 15},    {"RANKED", 16}, {"WHERE", 17},
+        {"FILE", 1},
+        {"HEADING", 2},
+        {"PRINT", 3},
+        {"SUM", 4},
+        {"MULTI-PASS", 5},
+        {"WRITE", 6},
+        {"ADD", 7},
+        {"COUNT", 8},
+        {"BY", 9},
+        {"ACROSS", 10},
+        {"IF", 11},
+        {"ON", 12},
+        {"LIST", 13},
+        {"FOOTING", 14},
+        {"FOR", 15},
+        {"RANKED", 16},
+        {"WHERE", 17},
         // Words that only begin or end like a phrase word, other case, fields.
-        {"PRINTS", 0}, {"PRIN", 0},       {"print", 0},   {"BYE", 0},    {"REGION", 0},     {"\"TITLE\"", 0},
+        {"PRINTS", 0},
+        {"PRIN", 0},
+        {"print", 0},
+        {"BYE", 0},
+        {"REGION", 0},
+        {"\"TITLE\"", 0},
         // Longer than 12 characters: never a phrase, whatever it begins with.
         {"HEADINGTEXTS1", 0},
     };
@@ -64,15 +83,30 @@ TEST_F(PhraseTables, TableWordCodes)
         int32_t code;
     };
     const Case cases[] = {
-        {"RECAP", 5, 1},         {"COLUMN-TOTAL", 12, 2}, {"SUMMARIZE", 9, 3}, {"ROW-TOTAL", 9, 4},
-        {"HOLD", 4, 5},          {"SAVE", 4, 6},          {"SAVB", 4, 7},      {"SUBHEAD", 7, 8},
-        {"SUBFOOT", 7, 9},       {"PAGE-BREAK", 10, 10},  {"NOTOTAL", 7, 11},  {"SET", 3, 12},
+        {"RECAP", 5, 1},
+        {"COLUMN-TOTAL", 12, 2},
+        {"SUMMARIZE", 9, 3},
+        {"ROW-TOTAL", 9, 4},
+        {"HOLD", 4, 5},
+        {"SAVE", 4, 6},
+        {"SAVB", 4, 7},
+        {"SUBHEAD", 7, 8},
+        {"SUBFOOT", 7, 9},
+        {"PAGE-BREAK", 10, 10},
+        {"NOTOTAL", 7, 11},
+        {"SET", 3, 12},
         {"PCHOLD", 6, 13},
         // Compared on 8 characters: longer forms of a word match it.
-        {"COLUMN-TOTALS", 13, 2}, {"ROW-TOTALS", 10, 4},
+        {"COLUMN-TOTALS", 13, 2},
+        {"ROW-TOTALS", 10, 4},
         // The length says where the word ends.
-        {"HOLDING", 4, 5},       {"HOLDING", 7, 0},       {"SETTING", 3, 12},
-        {"TABLE", 5, 0},         {"HOL", 3, 0},           {"HOLD", 0, 0},      {"HOLD", 99, 5},
+        {"HOLDING", 4, 5},
+        {"HOLDING", 7, 0},
+        {"SETTING", 3, 12},
+        {"TABLE", 5, 0},
+        {"HOL", 3, 0},
+        {"HOLD", 0, 0},
+        {"HOLD", 99, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TABPH(c.length, c.word), c.code) << c.word << " length " << c.length;
@@ -85,11 +119,27 @@ TEST_F(PhraseTables, PrefixWordCodes)
         int32_t code;
     };
     const Case cases[] = {
-        {"AVE.", 1},  {"MAX.", 2},   {"MIN.", 3},   {"PCT.", 4},  {"FST.", 5},     {"LST.", 6},
-        {"ASQ.", 7},  {"TOT.", 8},   {"CNT.", 9},   {"SUM.", 11}, {"ALL.", 12},    {"RPCT.", 14},
-        {"SEG.", 15}, {"PCT.CNT.", 16},
+        {"AVE.", 1},
+        {"MAX.", 2},
+        {"MIN.", 3},
+        {"PCT.", 4},
+        {"FST.", 5},
+        {"LST.", 6},
+        {"ASQ.", 7},
+        {"TOT.", 8},
+        {"CNT.", 9},
+        {"SUM.", 11},
+        {"ALL.", 12},
+        {"RPCT.", 14},
+        {"SEG.", 15},
+        {"PCT.CNT.", 16},
         // A prefix with its field is no prefix word; nor is an operator without its dot.
-        {"AVE.UNITS", 0}, {"PCT.CNT.UNITS", 0}, {"AVE", 0}, {"CNT*", 0}, {"XYZ.", 0}, {"", 0},
+        {"AVE.UNITS", 0},
+        {"PCT.CNT.UNITS", 0},
+        {"AVE", 0},
+        {"CNT*", 0},
+        {"XYZ.", 0},
+        {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OPTPH(static_cast<int32_t>(c.word.size()), c.word), c.code) << c.word;

@@ -17,13 +17,17 @@ struct Fields : ValueSource {
     std::vector<Value> values;
     bool field(int32_t number, Value& out) const override
     {
-        if (number < 1 || static_cast<size_t>(number) > values.size()) return false;
+        if (number < 1 || static_cast<size_t>(number) > values.size())
+            return false;
         out = values[static_cast<size_t>(number) - 1];
         return true;
     }
 };
 
-PolishResult run(const PolishWriter& w, const Fields& f = {}) { return evaluatePolish(w.bytes, f); }
+PolishResult run(const PolishWriter& w, const Fields& f = {})
+{
+    return evaluatePolish(w.bytes, f);
+}
 
 }  // namespace
 
@@ -101,7 +105,8 @@ TEST(CommonPolishTest, CorruptCodeIsRefusedWithItsOffset)
     std::vector<uint8_t> longText = {0x02, 0xFF, 0xFF, 'A', 0x00};
     std::vector<uint8_t> shortText = {0x02, 5, 0, 'A', 'B'};
     std::vector<uint8_t> overflow;
-    for (size_t i = 0; i <= kPolishStackLimit; ++i) overflow.push_back(0x03);
+    for (size_t i = 0; i <= kPolishStackLimit; ++i)
+        overflow.push_back(0x03);
     overflow.push_back(0x00);
     struct Case {
         const char* name;
@@ -127,15 +132,18 @@ TEST(CommonPolishTest, CorruptCodeIsRefusedWithItsOffset)
         {"stack too deep", overflow, PolishStatus::StackOverflow, static_cast<uint32_t>(kPolishStackLimit)},
         {"End with two values", code({0x03, 0x03, 0x00}), PolishStatus::BadEnd, 2},
         {"End with none", code({0x00}), PolishStatus::BadEnd, 0},
-        {"text in arithmetic", code({0x02, 1, 0, 'A', 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x00}), PolishStatus::TypeMismatch, 13},
+        {"text in arithmetic", code({0x02, 1, 0, 'A', 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x00}),
+         PolishStatus::TypeMismatch, 13},
         {"SUBSTR of four values", code({0x03, 0x03, 0x03, 0x03, 0x6A, 0x00}), PolishStatus::StackUnderflow, 4},
-        {"SUBSTR of a number", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x03, 0x03, 0x6A, 0x00}),
+        {"SUBSTR of a number",
+         code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x03, 0x03, 0x6A, 0x00}),
          PolishStatus::TypeMismatch, 21},
         {"ABS of a text", code({0x02, 1, 0, 'A', 0x62, 0x00}), PolishStatus::TypeMismatch, 4},
         {"UPCASE of a number", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x6B, 0x00}),
          PolishStatus::TypeMismatch, 18},
         {"MAX of texts", code({0x02, 0, 0, 0x02, 0, 0, 0x68, 0x00}), PolishStatus::TypeMismatch, 6},
-        {"number concatenated", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x00}), PolishStatus::TypeMismatch, 18},
+        {"number concatenated", code({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x00}),
+         PolishStatus::TypeMismatch, 18},
     };
     Fields f;
     f.values = {Value::ofNumber(1)};
@@ -195,13 +203,26 @@ TEST(CommonPolishTest, LikePatternsMatchRunsAndSingleCharacters)
         bool matches;
     };
     const Case cases[] = {
-        {"PAPER   ", "PA%", true},     {"PAPER   ", "PA", false},    {"PAPER   ", "PAPER", true},
-        {"PAPER   ", "PAPER%", true},  {"PAPER   ", "%PER", true},   {"PAPER   ", "%PE%R", true},
-        {"PAPER   ", "P_P_R", true},   {"PAPER   ", "P_P_R___", true}, {"PAPER   ", "P_P_R____", false},
-        {"PAPER   ", "_APER_", true},  {"PAPER", "_APER_", false},   {"   ", "%", true},
-        {"", "", true},                {"", "_", false},             {"A B", "A_B", true},
-        {"A B", "A%%B", true},         {"AXXB", "A%B", true},        {"AXXC", "A%B", false},
-        {"100%", "100%", true},        {"ABC", "abc", false},
+        {"PAPER   ", "PA%", true},
+        {"PAPER   ", "PA", false},
+        {"PAPER   ", "PAPER", true},
+        {"PAPER   ", "PAPER%", true},
+        {"PAPER   ", "%PER", true},
+        {"PAPER   ", "%PE%R", true},
+        {"PAPER   ", "P_P_R", true},
+        {"PAPER   ", "P_P_R___", true},
+        {"PAPER   ", "P_P_R____", false},
+        {"PAPER   ", "_APER_", true},
+        {"PAPER", "_APER_", false},
+        {"   ", "%", true},
+        {"", "", true},
+        {"", "_", false},
+        {"A B", "A_B", true},
+        {"A B", "A%%B", true},
+        {"AXXB", "A%B", true},
+        {"AXXC", "A%B", false},
+        {"100%", "100%", true},
+        {"ABC", "abc", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
@@ -222,13 +243,20 @@ TEST(CommonPolishTest, SelectionInstructionsTestTheirOperands)
         bool truth;
     };
     const Case cases[] = {
-        {"15 in range", 1, PolishOp::Range, true},        {"15 out of range", 1, PolishOp::OutOfRange, false},
-        {"missing in range", 2, PolishOp::Range, false},  {"missing out of range", 2, PolishOp::OutOfRange, false},
-        {"15 in list", 1, PolishOp::InList, true},        {"15 not in list", 1, PolishOp::NotInList, false},
-        {"missing in list", 2, PolishOp::InList, false},  {"missing not in list", 2, PolishOp::NotInList, false},
-        {"ROME in list", 3, PolishOp::InList, true},      {"ROME not in list", 3, PolishOp::NotInList, false},
-        {"missing is missing", 2, PolishOp::IsMissing, true}, {"15 is missing", 1, PolishOp::IsMissing, false},
-        {"missing not missing", 2, PolishOp::NotMissing, false}, {"ROME not missing", 3, PolishOp::NotMissing, true},
+        {"15 in range", 1, PolishOp::Range, true},
+        {"15 out of range", 1, PolishOp::OutOfRange, false},
+        {"missing in range", 2, PolishOp::Range, false},
+        {"missing out of range", 2, PolishOp::OutOfRange, false},
+        {"15 in list", 1, PolishOp::InList, true},
+        {"15 not in list", 1, PolishOp::NotInList, false},
+        {"missing in list", 2, PolishOp::InList, false},
+        {"missing not in list", 2, PolishOp::NotInList, false},
+        {"ROME in list", 3, PolishOp::InList, true},
+        {"ROME not in list", 3, PolishOp::NotInList, false},
+        {"missing is missing", 2, PolishOp::IsMissing, true},
+        {"15 is missing", 1, PolishOp::IsMissing, false},
+        {"missing not missing", 2, PolishOp::NotMissing, false},
+        {"ROME not missing", 3, PolishOp::NotMissing, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,10 +317,11 @@ TEST(CommonPolishTest, SelectionInstructionsTestTheirOperands)
         b.push_back(0x00);
         return b;
     };
-    refused(withList({9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 0, 1, 0}), PolishStatus::CodeOverrun);  // name > 8
-    refused(withList({0, 2, 1, 0}), PolishStatus::CodeOverrun);                                          // no such kind
-    refused(withList({0, 0, 0, 0}), PolishStatus::CodeOverrun);                                          // no value
-    refused(withList({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x2E, 0x40}), PolishStatus::CodeOverrun);            // one of two
+    refused(withList({9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 0, 1, 0}),
+            PolishStatus::CodeOverrun);                                                        // name > 8
+    refused(withList({0, 2, 1, 0}), PolishStatus::CodeOverrun);                                // no such kind
+    refused(withList({0, 0, 0, 0}), PolishStatus::CodeOverrun);                                // no value
+    refused(withList({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x2E, 0x40}), PolishStatus::CodeOverrun);  // one of two
 }
 
 TEST(CommonPolishTest, IntegerFormatsTruncateOnStore)

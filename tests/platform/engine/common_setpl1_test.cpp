@@ -57,11 +57,8 @@ TEST_F(SetPl1Test, CountsFieldsOfEverySampleMaster)
         const char* suffix;
     };
     const Case cases[] = {
-        {"SALES", 9, 2, 1, "FIX"},
-        {"PRODUCTS", 7, 0, 1, "COM"},
-        {"EMPLOYEE", 21, 1, 4, "FIX"},
-        {"JOBS", 5, 0, 1, "FIX"},
-        {"sales", 9, 2, 1, "FIX"},
+        {"SALES", 9, 2, 1, "FIX"}, {"PRODUCTS", 7, 0, 1, "COM"}, {"EMPLOYEE", 21, 1, 4, "FIX"},
+        {"JOBS", 5, 0, 1, "FIX"},  {"sales", 9, 2, 1, "FIX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -276,18 +273,23 @@ TEST_F(SetPl1Test, EntriesOfTheUseListAndOtherFilesStay)
 
 TEST_F(SetPl1Test, MastersThatCannotBeUsedLeaveEmptyTables)
 {
-    writeMaster("BADATTR", "FILENAME=BADATTR, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                           "FIELDNAME=A, FORMATT=A1, $\n");
-    writeMaster("NOACTUAL", "FILENAME=NOACTUAL, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                            "FIELDNAME=A, USAGE=A1, $\n");
-    writeMaster("LONGNAME", "FILENAME=LONGNAME, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                            "FIELDNAME=A_VERY_LONG_NAME, USAGE=A1, ACTUAL=A1, $\n");
-    writeMaster("NOCRFILE", "FILENAME=NOCRFILE, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                            "FIELDNAME=K, USAGE=A3, ACTUAL=A3, $\n"
-                            "SEGNAME=X, SEGTYPE=KU, PARENT=S, CRFILE=NOSUCH, CRKEY=K, $\n");
-    writeMaster("BIGVALUE", "FILENAME=BIGVALUE, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                            "FIELDNAME=A, USAGE=A4095, ACTUAL=A4095, $\n"
-                            "FIELDNAME=B, USAGE=A4095, ACTUAL=A4095, $\n");
+    writeMaster("BADATTR",
+                "FILENAME=BADATTR, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=A, FORMATT=A1, $\n");
+    writeMaster("NOACTUAL",
+                "FILENAME=NOACTUAL, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=A, USAGE=A1, $\n");
+    writeMaster("LONGNAME",
+                "FILENAME=LONGNAME, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=A_VERY_LONG_NAME, USAGE=A1, ACTUAL=A1, $\n");
+    writeMaster("NOCRFILE",
+                "FILENAME=NOCRFILE, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=K, USAGE=A3, ACTUAL=A3, $\n"
+                "SEGNAME=X, SEGTYPE=KU, PARENT=S, CRFILE=NOSUCH, CRKEY=K, $\n");
+    writeMaster("BIGVALUE",
+                "FILENAME=BIGVALUE, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=A, USAGE=A4095, ACTUAL=A4095, $\n"
+                "FIELDNAME=B, USAGE=A4095, ACTUAL=A4095, $\n");
     struct Case {
         const char* file;
         const char* number;
@@ -321,8 +323,9 @@ TEST_F(SetPl1Test, MastersThatCannotBeUsedLeaveEmptyTables)
 // reached by "../NAME".
 TEST_F(SetPl1Test, AFileNameIsNeverAPath)
 {
-    writeMaster("NEAR", "FILENAME=NEAR, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
-                        "FIELDNAME=A, USAGE=A1, ACTUAL=A1, $\n");
+    writeMaster("NEAR",
+                "FILENAME=NEAR, SUFFIX=FIX, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=A, USAGE=A1, ACTUAL=A1, $\n");
     fs::create_directories(root_ / "sub");
     const fs::path saved = fs::current_path();
     fs::current_path(root_ / "sub");

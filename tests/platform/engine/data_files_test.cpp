@@ -22,7 +22,8 @@ protected:
     DataFilesTest() : MasterFixture("zolva-data-files") {}
     void TearDown() override
     {
-        for (const char* dd : {"SALES", "ZOLSML", "ZOLPOST", "MYDATA"}) releaseFile(dd);
+        for (const char* dd : {"SALES", "ZOLSML", "ZOLPOST", "MYDATA"})
+            releaseFile(dd);
         MasterFixture::TearDown();
     }
     // Eight-character words one after the other, as the engine keeps its command lists.
@@ -92,8 +93,8 @@ TEST_F(DataFilesTest, FdefDefinesTheWorkFilesOfTheEngine)
     EXPECT_EQ(post->recordLength, 800);
     EXPECT_TRUE(post->path.ends_with("/ZOLPOST.FTM")) << post->path;
 
-    EXPECT_EQ(rtCommandText(packed({"FILEDEF", "ZOLSML", "DISK", "ZOLSML", "FTM", "A", "RECFM", "F", "LRECL", "512",
-                                    "????????"})),
+    EXPECT_EQ(rtCommandText(packed(
+                  {"FILEDEF", "ZOLSML", "DISK", "ZOLSML", "FTM", "A", "RECFM", "F", "LRECL", "512", "????????"})),
               0);
     const auto work = fileDefinition("ZOLSML");
     ASSERT_TRUE(work);

@@ -146,12 +146,8 @@ TEST_F(DataPathsTest, SegmentsTheReferencedFieldsNeed)
         std::vector<int32_t> lowest;
     };
     const std::vector<Case> cases = {
-        {"nothing referenced", {}, {}},
-        {"fields without a segment", {6, 7}, {}},
-        {"root and child", {1, 2}, {2}},
-        {"a deeper field alone", {3}, {3}},
-        {"two branches", {1, 3, 5}, {3, 5}},
-        {"siblings", {3, 4, 6}, {3, 4}},
+        {"nothing referenced", {}, {}},     {"fields without a segment", {6, 7}, {}}, {"root and child", {1, 2}, {2}},
+        {"a deeper field alone", {3}, {3}}, {"two branches", {1, 3, 5}, {3, 5}},      {"siblings", {3, 4, 6}, {3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,7 +46,8 @@ struct Values : ValueSource {
     bool field(int32_t number, Value& out) const override
     {
         const auto found = values.find(number);
-        if (found == values.end()) return false;
+        if (found == values.end())
+            return false;
         out = found->second;
         return true;
     }
@@ -87,13 +88,15 @@ protected:
     }
     static void forgetAll()
     {
-        for (const char* file : {"SALES", "EMPLOYEE", "PRODUCTS", "LOCAL", "BADDEF"}) clearDefineFileFields(file);
+        for (const char* file : {"SALES", "EMPLOYEE", "PRODUCTS", "LOCAL", "BADDEF"})
+            clearDefineFileFields(file);
     }
 
     static std::vector<std::string> names(std::string_view file)
     {
         std::vector<std::string> out;
-        for (const DefineFileField& field : defineFileFields(file)) out.push_back(field.name);
+        for (const DefineFileField& field : defineFileFields(file))
+            out.push_back(field.name);
         return out;
     }
 };
@@ -118,10 +121,13 @@ TEST_F(DefineFilesTest, ReadsTheStatementsOfABlock)
          {"DEFINE FILE SALES", "R/A12 = IF REGION EQ 'EAST' THEN 'EAST ", "COAST' ELSE 'A,", "B';", "END"},
          {{"R", "A12", "IF REGION EQ 'EAST' THEN 'EAST COAST' ELSE 'A,B'"}}},
         {"a doubled quote inside a text split over lines",
-         {"DEFINE FILE SALES", "S/A20 = 'STORE''S ", "OWN';", "END"}, {{"S", "A20", "'STORE''S OWN'"}}},
-        {"several statements on a line", {"DEFINE FILE SALES", "A/I5=1;B/I5 = A + 1; C/A5='X;Y';", "END"},
+         {"DEFINE FILE SALES", "S/A20 = 'STORE''S ", "OWN';", "END"},
+         {{"S", "A20", "'STORE''S OWN'"}}},
+        {"several statements on a line",
+         {"DEFINE FILE SALES", "A/I5=1;B/I5 = A + 1; C/A5='X;Y';", "END"},
          {{"A", "I5", "1"}, {"B", "I5", "A + 1"}, {"C", "A5", "'X;Y'"}}},
-        {"a field without a format", {"DEFINE FILE SALES", "TWICE = REVENUE * 2;", "END"},
+        {"a field without a format",
+         {"DEFINE FILE SALES", "TWICE = REVENUE * 2;", "END"},
          {{"TWICE", "D12.2", "REVENUE * 2"}}},
         {"names, aliases and qualified names",
          {"DEFINE FILE SALES", "R/A5 = RGN;", "U/I5 = SALES.UNITS + UNT;", "END"},
@@ -152,8 +158,11 @@ TEST_F(DefineFilesTest, CodesNameTheFieldsAsTheFieldTableNumbersThem)
                                     "T/A9 = REGION || '-X';", "END"}));
     ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE SALES ADD", "C/D12.2 = B + NET_REVENUE;", "END"}));
     Values values;
-    values.values = {{1, Value::ofText("EAST")}, {7, Value::ofNumber(3)}, {10, Value::ofNumber(100)},
-                     {11, Value::ofNumber(50)}, {kSalesFields + 1, Value::ofNumber(103)},
+    values.values = {{1, Value::ofText("EAST")},
+                     {7, Value::ofNumber(3)},
+                     {10, Value::ofNumber(100)},
+                     {11, Value::ofNumber(50)},
+                     {kSalesFields + 1, Value::ofNumber(103)},
                      {kSalesFields + 2, Value::ofNumber(1030)}};
     const auto fields = defineFileFields("SALES");
     ASSERT_EQ(fields.size(), 4u);
@@ -209,32 +218,64 @@ TEST_F(DefineFilesTest, ARefusedBlockKeepsTheFieldsTheFileHad)
         {"an unknown option", {"DEFINE FILE SALES KEEP", "END"}, msg::kDefineOptionNotKnown, 0, "KEEP"},
         {"no such master", {"DEFINE FILE NOSUCH", "A/I5=1;", "END"}, msg::kDefineMasterNotFound, 0, "NOSUCH"},
         {"a bad format", {"DEFINE FILE SALES", "A/I5=1;", "B/X9 = 2;", "END"}, msg::kDefineFieldFormat, 2, "B/X9"},
-        {"a format too long", {"DEFINE FILE SALES", "B/D12.2CMBS = 2;", "END"}, msg::kDefineFieldFormat, 1, "B/D12.2CMBS"},
+        {"a format too long",
+         {"DEFINE FILE SALES", "B/D12.2CMBS = 2;", "END"},
+         msg::kDefineFieldFormat,
+         1,
+         "B/D12.2CMBS"},
         {"an unknown field on a later line of the expression",
-         {"DEFINE FILE SALES", "A/I5=1;", "M/D12.2 = UNITS *", "    UNITZ;", "END"}, msg::kDefineFieldExpression, 3,
+         {"DEFINE FILE SALES", "A/I5=1;", "M/D12.2 = UNITS *", "    UNITZ;", "END"},
+         msg::kDefineFieldExpression,
+         3,
          "M/D12.2: FIELDNAME IS NOT RECOGNIZED: UNITZ"},
         {"an unknown field behind a quoted text split over lines",
-         {"DEFINE FILE SALES", "R/A12 = 'EAST ", "COAST' || NOSUCH;", "END"}, msg::kDefineFieldExpression, 2,
+         {"DEFINE FILE SALES", "R/A12 = 'EAST ", "COAST' || NOSUCH;", "END"},
+         msg::kDefineFieldExpression,
+         2,
          "R/A12: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
-        {"a field named before it is defined", {"DEFINE FILE SALES", "A/I5 = B;", "B/I5 = 1;", "END"},
-         msg::kDefineFieldExpression, 1, "A/I5: FIELDNAME IS NOT RECOGNIZED: B"},
-        {"a text for a number", {"DEFINE FILE SALES", "A/I5 = REGION;", "END"}, msg::kDefineFieldExpression, 1,
+        {"a field named before it is defined",
+         {"DEFINE FILE SALES", "A/I5 = B;", "B/I5 = 1;", "END"},
+         msg::kDefineFieldExpression,
+         1,
+         "A/I5: FIELDNAME IS NOT RECOGNIZED: B"},
+        {"a text for a number",
+         {"DEFINE FILE SALES", "A/I5 = REGION;", "END"},
+         msg::kDefineFieldExpression,
+         1,
          "A/I5: VALUE DOES NOT SUIT THE FIELD'S FORMAT"},
-        {"two statements run together", {"DEFINE FILE SALES", "A/I5 = 1", "B/I5 = 2;", "END"},
-         msg::kDefineFieldExpression, 2, "A/I5: WORD NOT RECOGNIZED OR GIVEN TWICE: B"},
+        {"two statements run together",
+         {"DEFINE FILE SALES", "A/I5 = 1", "B/I5 = 2;", "END"},
+         msg::kDefineFieldExpression,
+         2,
+         "A/I5: WORD NOT RECOGNIZED OR GIVEN TWICE: B"},
         {"an empty expression", {"DEFINE FILE SALES", "A/I5 = ;", "END"}, msg::kDefineFieldExpression, 1, "A/I5: "},
         {"no equals sign", {"DEFINE FILE SALES", "A/I5 1;", "END"}, msg::kDefineFieldWithoutEquals, 1, "A/I5 1"},
-        {"text after the last statement", {"DEFINE FILE SALES", "A/I5=1;", "STRAY", "END"},
-         msg::kDefineFieldWithoutEquals, 2, "STRAY"},
-        {"no semicolon before END", {"DEFINE FILE SALES", "A/I5=1;", "B/I5 = 2", "END"},
-         msg::kDefineFieldWithoutSemicolon, 2, "B/I5"},
-        {"a name that is no name", {"DEFINE FILE SALES", "NET PAY/D12.2 = 1;", "END"}, msg::kDefineFieldName, 1,
+        {"text after the last statement",
+         {"DEFINE FILE SALES", "A/I5=1;", "STRAY", "END"},
+         msg::kDefineFieldWithoutEquals,
+         2,
+         "STRAY"},
+        {"no semicolon before END",
+         {"DEFINE FILE SALES", "A/I5=1;", "B/I5 = 2", "END"},
+         msg::kDefineFieldWithoutSemicolon,
+         2,
+         "B/I5"},
+        {"a name that is no name",
+         {"DEFINE FILE SALES", "NET PAY/D12.2 = 1;", "END"},
+         msg::kDefineFieldName,
+         1,
          "NET PAY/D12.2"},
         {"a name starting with a digit", {"DEFINE FILE SALES", "1A/I5 = 1;", "END"}, msg::kDefineFieldName, 1, "1A/I5"},
         {"no name", {"DEFINE FILE SALES", "/I5 = 1;", "END"}, msg::kDefineFieldName, 1, "/I5"},
-        {"a name too long", {"DEFINE FILE SALES", "ABCDEFGHIJKLM/I5 = 1;", "END"}, msg::kDefineFieldNameLength, 1,
+        {"a name too long",
+         {"DEFINE FILE SALES", "ABCDEFGHIJKLM/I5 = 1;", "END"},
+         msg::kDefineFieldNameLength,
+         1,
          "ABCDEFGHIJKLM"},
-        {"an ADD with a bad field", {"DEFINE FILE SALES ADD", "Z/I5 = NOSUCH;", "END"}, msg::kDefineFieldExpression, 1,
+        {"an ADD with a bad field",
+         {"DEFINE FILE SALES ADD", "Z/I5 = NOSUCH;", "END"},
+         msg::kDefineFieldExpression,
+         1,
          "Z/I5: FIELDNAME IS NOT RECOGNIZED: NOSUCH"},
         {"fields after CLEAR", {"DEFINE FILE SALES CLEAR", "A/I5=1;", "END"}, msg::kDefineOptionNotKnown, 1, "A/I5=1;"},
     };
@@ -254,8 +295,9 @@ TEST_F(DefineFilesTest, ARefusedBlockKeepsTheFieldsTheFileHad)
 
 TEST_F(DefineFilesTest, AMasterThatCannotBeDescribedRefusesTheBlock)
 {
-    writeMaster("LOCAL", "FILENAME=LOCAL, SUFFIX=FIX, $\nSEGNAME=ONE, SEGTYPE=S0, $\n"
-                         "FIELDNAME=CODE, ALIAS=C, USAGE=A4, $\n");
+    writeMaster("LOCAL",
+                "FILENAME=LOCAL, SUFFIX=FIX, $\nSEGNAME=ONE, SEGTYPE=S0, $\n"
+                "FIELDNAME=CODE, ALIAS=C, USAGE=A4, $\n");
     const DefineFileOutcome outcome = runDefineFile(Lines{"DEFINE FILE LOCAL", "A/I5=1;", "END"});
     EXPECT_EQ(outcome.message, msg::kDefineMasterUnusable);
     EXPECT_EQ(outcome.insert, "LOCAL: FIELD CODE HAS NO ACTUAL");
@@ -264,8 +306,8 @@ TEST_F(DefineFilesTest, AMasterThatCannotBeDescribedRefusesTheBlock)
 
 TEST_F(DefineFilesTest, TheRequestSetUpCompilesMasterDefinesAndAddsTheDefineFileFields)
 {
-    ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE SALES", "MARGIN/D12.2 = REVENUE - UNITS;", "CODE/A9 = REGION || CITY;",
-                                    "END"}));
+    ASSERT_TRUE(runDefineFile(
+        Lines{"DEFINE FILE SALES", "MARGIN/D12.2 = REVENUE - UNITS;", "CODE/A9 = REGION || CITY;", "END"}));
     setUp("SALES");
     ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
     const FLDTAB fldtab = engineBlock<FLDTAB>();
@@ -297,14 +339,14 @@ TEST_F(DefineFilesTest, TheRequestSetUpCompilesMasterDefinesAndAddsTheDefineFile
     EXPECT_TRUE(virtualFieldCode(9).empty());
     EXPECT_TRUE(virtualFieldCode(14).empty());
     Values values;
-    values.values = {{7, Value::ofNumber(4)}, {8, Value::ofNumber(2.5)}, {9, Value::ofNumber(1)},
-                     {10, Value::ofNumber(10)}};
+    values.values = {
+        {7, Value::ofNumber(4)}, {8, Value::ofNumber(2.5)}, {9, Value::ofNumber(1)}, {10, Value::ofNumber(10)}};
     EXPECT_EQ(evaluate(virtualFieldCode(10), values).number, 10);
     EXPECT_EQ(evaluate(virtualFieldCode(11), values).number, 7.5);
     EXPECT_EQ(evaluate(virtualFieldCode(12), values).number, 6);
     const auto kept = defineFileFields("SALES");
-    EXPECT_TRUE(std::equal(kept[0].code.begin(), kept[0].code.end(), virtualFieldCode(12).begin(),
-                           virtualFieldCode(12).end()));
+    EXPECT_TRUE(
+        std::equal(kept[0].code.begin(), kept[0].code.end(), virtualFieldCode(12).begin(), virtualFieldCode(12).end()));
 
     // Without DEFINE FILE fields the master's own remain.
     clearDefineFileFields("SALES");
@@ -353,13 +395,14 @@ TEST_F(DefineFilesTest, ADefineFileFieldLiesInTheDeepestSegmentItNames)
 
 TEST_F(DefineFilesTest, AVirtualFieldThatDoesNotCompileRefusesTheRequest)
 {
-    const std::string head = "FILENAME=LOCAL, SUFFIX=FIX, $\nSEGNAME=ONE, SEGTYPE=S0, $\n"
-                             "FIELDNAME=CODE, ALIAS=C, USAGE=A4, ACTUAL=A4, $\n";
+    const std::string head =
+        "FILENAME=LOCAL, SUFFIX=FIX, $\nSEGNAME=ONE, SEGTYPE=S0, $\n"
+        "FIELDNAME=CODE, ALIAS=C, USAGE=A4, ACTUAL=A4, $\n";
     struct Case {
         const char* name;
         std::string master;
-        std::string define;  // a DEFINE FILE field, or empty
-        std::string master2; // the master as it is at the request, or empty for the same
+        std::string define;   // a DEFINE FILE field, or empty
+        std::string master2;  // the master as it is at the request, or empty for the same
         int32_t message;
         std::string insert;
     };
@@ -369,7 +412,8 @@ TEST_F(DefineFilesTest, AVirtualFieldThatDoesNotCompileRefusesTheRequest)
         {"a master DEFINE of the wrong type", head + "DEFINE BAD/I5 = CODE; $\n", "", "", msg::kMasterDefineNotCompiled,
          "LOCAL: BAD: VALUE DOES NOT SUIT THE FIELD'S FORMAT"},
         {"a DEFINE FILE field whose field has gone", head + "FIELDNAME=QTY, ALIAS=Q, USAGE=I5, ACTUAL=A5, $\n",
-         "TWICE/I5 = QTY * 2;", head, msg::kDefineFileFieldNotCompiled, "LOCAL: TWICE: FIELDNAME IS NOT RECOGNIZED: QTY"},
+         "TWICE/I5 = QTY * 2;", head, msg::kDefineFileFieldNotCompiled,
+         "LOCAL: TWICE: FIELDNAME IS NOT RECOGNIZED: QTY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,7 +422,8 @@ TEST_F(DefineFilesTest, AVirtualFieldThatDoesNotCompileRefusesTheRequest)
         if (!c.define.empty()) {
             ASSERT_TRUE(runDefineFile(Lines{"DEFINE FILE LOCAL", c.define, "END"}));
         }
-        if (!c.master2.empty()) writeMaster("LOCAL", c.master2);
+        if (!c.master2.empty())
+            writeMaster("LOCAL", c.master2);
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         engineBlock<REQSTS>().setErrorByte(0);
         setUp("LOCAL");
@@ -405,21 +450,40 @@ TEST_F(DefineFilesTest, AProcedureHandsTheBlockOnWithItsLines)
         {"a block with a comment and a line that begins with a minus",
          {"DEFINE FILE SALES", "-* the margin", "M/D12.2 = REVENUE", "  - UNITS;", "-TYPE inside", "END",
           "TABLE FILE SALES", "PRINT M", "END"},
-         {"M"}, {}, {"inside"}, 1},
+         {"M"},
+         {},
+         {"inside"},
+         1},
         {"the workbench's CLEAR with its END",
          {"DEFINE FILE SALES", "M/I5=1;", "END", "DEFINE FILE SALES CLEAR", "END", "TABLE FILE SALES", "END"},
-         {}, {}, {}, 1},
+         {},
+         {},
+         {},
+         1},
         {"a CLEAR without END before a request",
          {"DEFINE FILE SALES", "M/I5=1;", "END", "DEFINE FILE SALES CLEAR", "TABLE FILE SALES", "END"},
-         {}, {}, {}, 1},
+         {},
+         {},
+         {},
+         1},
         {"a refused field names its own line after a dialogue line",
          {"-* start", "DEFINE FILE SALES", "A/I5=1;", "-* between", "B/I5 = NOPE;", "END", "-TYPE after"},
-         {}, {"(ZOL10451) DEFINE FIELD REFUSED: B/I5: FIELDNAME IS NOT RECOGNIZED: NOPE (LINE 5 OF P.ZEX)"},
-         {"after"}, 0},
-        {"a block without END", {"DEFINE FILE SALES", "A/I5=1;"}, {},
-         {"(ZOL10440) DEFINE FILE WITHOUT END (LINE 1 OF P.ZEX)"}, {}, 0},
-        {"a block cut off by -RUN", {"DEFINE FILE SALES", "A/I5=1;", "-RUN", "-TYPE next"}, {},
-         {"(ZOL10441) DEFINE FILE WITHOUT END BEFORE -RUN (LINE 1 OF P.ZEX)"}, {"next"}, 0},
+         {},
+         {"(ZOL10451) DEFINE FIELD REFUSED: B/I5: FIELDNAME IS NOT RECOGNIZED: NOPE (LINE 5 OF P.ZEX)"},
+         {"after"},
+         0},
+        {"a block without END",
+         {"DEFINE FILE SALES", "A/I5=1;"},
+         {},
+         {"(ZOL10440) DEFINE FILE WITHOUT END (LINE 1 OF P.ZEX)"},
+         {},
+         0},
+        {"a block cut off by -RUN",
+         {"DEFINE FILE SALES", "A/I5=1;", "-RUN", "-TYPE next"},
+         {},
+         {"(ZOL10441) DEFINE FILE WITHOUT END BEFORE -RUN (LINE 1 OF P.ZEX)"},
+         {"next"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,7 +513,8 @@ std::vector<std::pair<int16_t, int16_t>> definitionEntries()
 {
     std::vector<std::pair<int16_t, int16_t>> out;
     const ArenaOffset record = engineBlock<LVLBLK>().defineChain();
-    if (record == 0) return out;
+    if (record == 0)
+        return out;
     ArenaOffset entry = 0;
     std::memcpy(&entry, arenaBytes(record + 24, 4), 4);  // the record's own entry starts the list
     for (int guard = 0; entry != 0 && guard < 100; ++guard) {
@@ -487,7 +552,8 @@ TEST_F(DefinitionRecordTest, TheFilesVirtualFieldsAreLaidOutInFieldOrderWhenNeed
     };
     setValue(7, int32_t{4});
     setValue(8, 2.5);
-    for (int32_t f : {10, 12, 13}) EXPECT_EQ(evaluateComputedField(f), ComputeStatus::Done) << f;
+    for (int32_t f : {10, 12, 13})
+        EXPECT_EQ(evaluateComputedField(f), ComputeStatus::Done) << f;
     double margin = 0;
     std::memcpy(&margin, engineBlock<FORVAL>().valueAt(fldtab.field(13).valueOffset(), 8).data(), 8);
     EXPECT_EQ(margin, 20);
@@ -522,6 +588,7 @@ TEST_F(DefinitionRecordTest, AFullPoolRefusesTheLayoutAndLeavesNothingHalfBuilt)
     EXPECT_NE(terminalText().find("(ZOL417)"), std::string::npos) << terminalText();
     EXPECT_EQ(engineBlock<LVLBLK>().defineChain(), 0);
     EXPECT_EQ(pool.piecesInUse(), pieces);
-    for (int32_t f : {10, 11}) EXPECT_EQ(engineBlock<FLDTAB>().field(f).codeLink(), 0) << f;
+    for (int32_t f : {10, 11})
+        EXPECT_EQ(engineBlock<FLDTAB>().field(f).codeLink(), 0) << f;
     rtPoolReset();
 }

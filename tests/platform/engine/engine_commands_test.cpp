@@ -82,16 +82,15 @@ TEST_F(EngineCommandsTest, ReadsTheFormsOfFiledef)
     };
     const std::string here = root_.string();
     const std::vector<Case> cases = {
-        {"FILEDEF sales DISK data/SALES.FTM", "SALES", FileDevice::disk, here + "/data/Sales.ftm", false, 0,
-         false, false, false},
-        {"FI OUT DISK out.dat RECFM FB LRECL 80 APPEND", "OUT", FileDevice::disk, here + "/out.dat", true, 80,
-         true, false, false},
-        {"FILEDEF OUT DISK \"my file.dat\" RECFM V", "OUT", FileDevice::disk, here + "/my file.dat", false, 0,
-         false, false, false},
+        {"FILEDEF sales DISK data/SALES.FTM", "SALES", FileDevice::disk, here + "/data/Sales.ftm", false, 0, false,
+         false, false},
+        {"FI OUT DISK out.dat RECFM FB LRECL 80 APPEND", "OUT", FileDevice::disk, here + "/out.dat", true, 80, true,
+         false, false},
+        {"FILEDEF OUT DISK \"my file.dat\" RECFM V", "OUT", FileDevice::disk, here + "/my file.dat", false, 0, false,
+         false, false},
         {"FILEDEF ZOLSML DISK ZOLSML FTM A RECFM F LRECL 512 ????????", "ZOLSML", FileDevice::disk,
          here + "/ZOLSML.FTM", true, 512, false, false, false},
-        {"FILEDEF OUT DISK data\\x.dat", "OUT", FileDevice::disk, here + "/data/x.dat", false, 0, false,
-         false, false},
+        {"FILEDEF OUT DISK data\\x.dat", "OUT", FileDevice::disk, here + "/data/x.dat", false, 0, false, false, false},
         {"FI TERMDD TERM LOWER", "TERMDD", FileDevice::terminal, "", false, 0, false, true, false},
         {"filedef prt printer", "PRT", FileDevice::printer, "", false, 0, false, false, false},
         {"FILEDEF OUT CLEAR", "OUT", FileDevice::disk, "", false, 0, false, false, true},
@@ -177,8 +176,7 @@ TEST_F(EngineCommandsTest, UseListsFillTheUseTable)
         const char* file;
         const char* suffix;
     };
-    for (const Entry& e :
-         {Entry{1, "CARS    ", "CAR     ", "ZOL"}, Entry{2, "TRUCKS  ", "TRUCKS  ", "ZOL"}}) {
+    for (const Entry& e : {Entry{1, "CARS    ", "CAR     ", "ZOL"}, Entry{2, "TRUCKS  ", "TRUCKS  ", "ZOL"}}) {
         SCOPED_TRACE(e.j);
         EXPECT_EQ(table.entry(e.j).usable(), 1);
         EXPECT_EQ(table.entry(e.j).key(), e.key);
@@ -223,11 +221,9 @@ TEST_F(EngineCommandsTest, RefusedUseCommandsChangeNothing)
     };
     const std::vector<Case> cases = {
         {{"USE", "MISSING.ZOL", "END"}, "USE FILE NOT FOUND: MISSING.ZOL"},
-        {{"USE", "CAR.ZOL ON SRV1", "END"},
-         "USE ON A DATABASE SERVER IS NOT AVAILABLE IN THIS ENGINE: CAR.ZOL"},
+        {{"USE", "CAR.ZOL ON SRV1", "END"}, "USE ON A DATABASE SERVER IS NOT AVAILABLE IN THIS ENGINE: CAR.ZOL"},
         {{"USE", "CAR.ZOL AS TOOLONGNAME", "END"}, "USE AS NAME LONGER THAN 8 CHARACTERS: TOOLONGNAME"},
-        {{"USE", "CARSANDTRUCKS.ZOL NEW", "END"},
-         "USE FILE NAME MUST HAVE 1 TO 8 CHARACTERS: CARSANDTRUCKS.ZOL"},
+        {{"USE", "CARSANDTRUCKS.ZOL NEW", "END"}, "USE FILE NAME MUST HAVE 1 TO 8 CHARACTERS: CARSANDTRUCKS.ZOL"},
         {{"USE", "CAR.ZOL NEW READ", "END"}, "USE FILE CANNOT BE BOTH NEW AND READ: CAR.ZOL"},
         {{"USE", "CAR.ZOL SHARED", "END"}, "USE OPTION NOT KNOWN: SHARED"},
         {many, "MORE THAN 20 FILES IN THE USE LIST"},

@@ -85,14 +85,21 @@ TEST_F(FileEncryptionTest, TheEncodingCarriesTheMarksAndGivesTheExactBytesBack)
         {"empty", "", false, 0x8A},
         {"procedure", "TABLE FILE SALES\r\nPRINT *\r\nEND\r\n\x1A", false, 0x8A},
         {"description", "FILENAME=SALES,SUFFIX=FIX\nSEGNAME=SALES,$\n", true, 0x8B},
-        {"every byte", [] { std::string s; for (int i = 0; i < 512; ++i) s += static_cast<char>(i); return s; }(),
+        {"every byte",
+         [] {
+             std::string s;
+             for (int i = 0; i < 512; ++i)
+                 s += static_cast<char>(i);
+             return s;
+         }(),
          false, 0x8A},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string encrypted = encryptText(c.plain, c.description);
         ASSERT_GE(encrypted.size(), 63u);
-        for (const auto& [offset, mark] : {std::pair<int, unsigned char>{56, 0x8C}, {21, 0x8C}, {62, c.mark}, {36, c.mark}})
+        for (const auto& [offset, mark] :
+             {std::pair<int, unsigned char>{56, 0x8C}, {21, 0x8C}, {62, c.mark}, {36, c.mark}})
             EXPECT_EQ(static_cast<unsigned char>(encrypted[static_cast<std::size_t>(offset)]), mark) << offset;
         EXPECT_TRUE(isEncryptedText(encrypted));
         EXPECT_FALSE(isEncryptedText(c.plain));
@@ -147,8 +154,9 @@ TEST_F(FileEncryptionTest, EncryptAndDecryptReplaceTheFileAndRefuseWhatTheyCanno
 
 TEST_F(FileEncryptionTest, AnEncryptedMasterFileReadsAsIfPlain)
 {
-    const std::string master = "FILENAME=SALES,SUFFIX=FIX,$\nSEGNAME=SALES,SEGTYPE=S0,$\n"
-                               "FIELDNAME=REGION,ALIAS=R,USAGE=A8,ACTUAL=A8,$\n";
+    const std::string master =
+        "FILENAME=SALES,SUFFIX=FIX,$\nSEGNAME=SALES,SEGTYPE=S0,$\n"
+        "FIELDNAME=REGION,ALIAS=R,USAGE=A8,ACTUAL=A8,$\n";
     write("SALES.MAS", master);
     EXPECT_EQ(command("ENCRYPT SALES.MAS"), kRunSucceeded);
     EXPECT_EQ(static_cast<unsigned char>(read("SALES.MAS")[62]), 0x8B);

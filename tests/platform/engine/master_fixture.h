@@ -26,7 +26,8 @@ namespace zolva::engine::testing {
 // A fixed-length text without its trailing blanks.
 inline std::string trimmed(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -70,7 +71,8 @@ protected:
     static std::string terminalText()
     {
         std::string all;
-        for (const std::string& line : capturedTerminalLines()) all += line + "\n";
+        for (const std::string& line : capturedTerminalLines())
+            all += line + "\n";
         return all;
     }
 

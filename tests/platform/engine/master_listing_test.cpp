@@ -19,8 +19,8 @@ TEST(MasterListing, ListsSegmentsFieldsAndDefinesOfTheSampleFiles)
     };
     const Case cases[] = {
         {"SALES.MAS",
-         {"FILE SALES  SUFFIX FIX", "SEGMENT SALES  SEGTYPE S0  PARENT -",
-          "  UNIT_PRICE   PRICE    D7.2       A7", "  DEFINE REVENUE/D12.2 = UNITS * UNIT_PRICE"}},
+         {"FILE SALES  SUFFIX FIX", "SEGMENT SALES  SEGTYPE S0  PARENT -", "  UNIT_PRICE   PRICE    D7.2       A7",
+          "  DEFINE REVENUE/D12.2 = UNITS * UNIT_PRICE"}},
         {"EMPLOYEE.MAS",
          {"SEGMENT PAYREC  SEGTYPE S0  PARENT EMPLOYEE",
           "SEGMENT JOBSEG  SEGTYPE KU  PARENT EMPLOYEE  CRFILE JOBS  CRKEY JOBCODE"}},

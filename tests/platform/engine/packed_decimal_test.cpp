@@ -21,7 +21,8 @@ std::vector<std::byte> packed(PackedInteger value, size_t bytes = 8)
 std::string text(const std::vector<std::byte>& slot)
 {
     const auto v = packedToInteger(slot);
-    if (!v) return "overflow";
+    if (!v)
+        return "overflow";
     const bool negative = *v < 0;
     PackedInteger m = negative ? -*v : *v;
     std::string digits;
@@ -102,7 +103,8 @@ TEST(PackedDecimalTest, ComparesSquaresAndDividesByValue)
         int64_t divisor;
         std::string quotient;
     };
-    for (const Division& d : {Division{338, 23, "15"}, Division{-25, 10, "-3"}, Division{24, 10, "2"}, Division{7, 0, "7"}}) {
+    for (const Division& d :
+         {Division{338, 23, "15"}, Division{-25, 10, "-3"}, Division{24, 10, "2"}, Division{7, 0, "7"}}) {
         SCOPED_TRACE(std::to_string(d.divisor));
         std::vector<std::byte> v = packed(d.value);
         packedDivide(v, d.divisor);

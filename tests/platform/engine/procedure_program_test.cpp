@@ -56,10 +56,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, (root_ / "in").c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (root_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
         std::vector<std::string> args{program_.string()};
         args.insert(args.end(), words.begin(), words.end());
@@ -101,16 +99,28 @@ TEST_F(ProcedureProgramTest, RunsProceduresWithAnExitStatusThatTells)
     };
     const std::vector<Case> cases = {
         {"a procedure", {"good"}, "", 0, "good\n", ""},
-        {"a failing procedure runs to its end", {"BAD.ZEX"}, "", 1, "before\nafter\n",
+        {"a failing procedure runs to its end",
+         {"BAD.ZEX"},
+         "",
+         1,
+         "before\nafter\n",
          "UNKNOWN COMMAND: FROB (LINE 2 OF bad.zex)"},
         {"a missing procedure", {"nosuch"}, "", 1, "", "PROCEDURE NOT FOUND: nosuch"},
         {"engine commands", {"commands"}, "", 0, "", ""},
         {"a refused SET", {"badset"}, "", 1, "", "(ZOL10301) "},
         {"standard input with -", {"-"}, "-TYPE piped\n", 0, "piped\n", ""},
-        {"standard input that is no terminal", {}, "-TYPE piped\nFROB\n", 1, "piped\n",
+        {"standard input that is no terminal",
+         {},
+         "-TYPE piped\nFROB\n",
+         1,
+         "piped\n",
          "UNKNOWN COMMAND: FROB (LINE 2 OF STANDARD INPUT)"},
-        {"NOMENU", {"NOMENU", "/shell", "words"}, "EX good\nCMD ZOLSHELL OUTPUT SHOW\n", 0,
-         "OUTPUT WRITE good\nENGINE DONE 0\nOUTPUT SHOW\nENGINE DONE 0\n", ""},
+        {"NOMENU",
+         {"NOMENU", "/shell", "words"},
+         "EX good\nCMD ZOLSHELL OUTPUT SHOW\n",
+         0,
+         "OUTPUT WRITE good\nENGINE DONE 0\nOUTPUT SHOW\nENGINE DONE 0\n",
+         ""},
         {"an unknown option", {"--frob"}, "", 2, "", "usage: zavize"},
     };
     for (const auto& c : cases) {
@@ -141,8 +151,7 @@ TEST_F(ProcedureProgramTest, ATableRequestThatCannotRunFailsTheRun)
 // library's lines come as OUTPUT WRITE lines before the request's DONE.
 TEST_F(ProcedureProgramTest, InASessionStandardOutputCarriesOnlyAnswers)
 {
-    const Outcome outcome =
-        run({"NOMENU"}, "LINES t\nTABLE FILE NOSUCH\nPRINT UNITS\nEND\n.\nCMD SET FOO = 1\n");
+    const Outcome outcome = run({"NOMENU"}, "LINES t\nTABLE FILE NOSUCH\nPRINT UNITS\nEND\n.\nCMD SET FOO = 1\n");
     EXPECT_EQ(outcome.status, 0);
     std::istringstream answers(outcome.out);
     std::vector<std::string> lines;
@@ -150,8 +159,7 @@ TEST_F(ProcedureProgramTest, InASessionStandardOutputCarriesOnlyAnswers)
         lines.push_back(line);
     ASSERT_GE(lines.size(), 2u) << outcome.out;
     for (const auto& line : lines) {
-        EXPECT_TRUE(line.starts_with("OUTPUT WRITE ") || line.starts_with("SHELL ") ||
-                    line.starts_with("ENGINE DONE "))
+        EXPECT_TRUE(line.starts_with("OUTPUT WRITE ") || line.starts_with("SHELL ") || line.starts_with("ENGINE DONE "))
             << line;
         // What the request wrote went to the viewer's file, for the shell to show.
         const std::string report = "OUTPUT WRITE REPORT FILE ";

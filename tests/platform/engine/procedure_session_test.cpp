@@ -83,9 +83,10 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
         std::string answers;
     };
     const std::vector<Case> cases = {
-        {"a procedure file", "EX SUB\r\n",
-         "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
-        {"a command line with ESC in front, and an empty line", "\nCMD \x1B" "EX sub\n",
+        {"a procedure file", "EX SUB\r\n", "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
+        {"a command line with ESC in front, and an empty line",
+         "\nCMD \x1B"
+         "EX sub\n",
          "OUTPUT SHOW\nOUTPUT WRITE from sub\nENGINE DONE 0\n"},
         {"a failing command line", "CMD FROB\n",
          "OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)\nENGINE DONE 1\n"},
@@ -93,8 +94,7 @@ TEST_F(ProcedureSessionTest, AnswersEveryRequestWithItsLinesAndADoneLine)
          "LINES editor\n-TYPE one\n..TYPE\nZOLSHELL SHELL STATBAR done\n.\nCMD -TYPE next\n",
          "OUTPUT WRITE one\nOUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: .TYPE (LINE 2 OF editor)\n"
          "SHELL STATBAR done\nENGINE DONE 1\nOUTPUT WRITE next\nENGINE DONE 0\n"},
-        {"a block cut off by the end of the input runs none of its lines",
-         "LINES cut\n-TYPE one\n",
+        {"a block cut off by the end of the input runs none of its lines", "LINES cut\n-TYPE one\n",
          "OUTPUT WRITE (ZOL10432) ENGINE REQUEST REFUSED: LINES WITHOUT THEIR END: cut\nENGINE DONE 1\n"},
         {"an unknown request", "RUN SUB\nex SUB\n",
          "OUTPUT WRITE (ZOL10433) ENGINE REQUEST NOT KNOWN: RUN SUB\nENGINE DONE 1\n"
@@ -266,10 +266,7 @@ private:
 // engine: the script writes requests and orders and waits for answers.
 class LiveSession {
 public:
-    LiveSession() : answers_(&output_), session_(answers_)
-    {
-        EXPECT_EQ(::pipe(fds_), 0);
-    }
+    LiveSession() : answers_(&output_), session_(answers_) { EXPECT_EQ(::pipe(fds_), 0); }
     ~LiveSession() { ::close(fds_[0]); }
 
     void write(const std::string& text)
@@ -290,8 +287,7 @@ public:
 
     // Runs the session over runner's requests while script feeds it; the
     // input ends when the script does. Answers what the session wrote.
-    std::string run(RequestRunner& requests, CommandRunner& commands,
-                    const std::function<void(LiveSession&)>& script)
+    std::string run(RequestRunner& requests, CommandRunner& commands, const std::function<void(LiveSession&)>& script)
     {
         ProcedureRunner runner(requests, commands, session_.terminal(), session_.channel());
         PipeInput input(fds_[0]);
@@ -359,10 +355,13 @@ TEST_F(ProcedureSessionTest, ABreakStopsTheRequestsSentBeforeItAndNoneAfter)
     EXPECT_TRUE(requests.sawBreak);
     EXPECT_FALSE(breakRequested());
     // The running procedure stops before its next line.
-    EXPECT_EQ(answers, "OUTPUT WRITE " + procedureMessage(msg::kRequestStoppedByBreak, "x") + " (LINE 3 OF x)\n"
-                       "ENGINE DONE 1\n"
-                       "OUTPUT WRITE " + procedureMessage(msg::kRequestStoppedByBreak, "SUB") + "\n"
-                       "ENGINE DONE 1\nOUTPUT WRITE from sub\nENGINE DONE 0\n");
+    EXPECT_EQ(answers, "OUTPUT WRITE " + procedureMessage(msg::kRequestStoppedByBreak, "x") +
+                           " (LINE 3 OF x)\n"
+                           "ENGINE DONE 1\n"
+                           "OUTPUT WRITE " +
+                           procedureMessage(msg::kRequestStoppedByBreak, "SUB") +
+                           "\n"
+                           "ENGINE DONE 1\nOUTPUT WRITE from sub\nENGINE DONE 0\n");
 }
 
 // A TABLE request that pauses for the shell, as a procedure does that waits
@@ -387,8 +386,9 @@ TEST_F(ProcedureSessionTest, APausedProcedureWaitsForTheShellsAnswer)
         shell.write("RUNTOOL 9\nRUNTOOL 3\nRUNTOOL 4 /tmp/zoltool3.zex\n");
         EXPECT_TRUE(shell.waitFor("ENGINE RUNTOOL 0\nENGINE RUNTOOL 1\n"));
         shell.write("RUNTOOL 2\n");
-        EXPECT_TRUE(shell.waitFor("ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
-                                  "ENGINE RUNTOOL 1\n"));
+        EXPECT_TRUE(
+            shell.waitFor("ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
+                          "ENGINE RUNTOOL 1\n"));
         // A break ends the wait without an answer.
         shell.write("BREAK\n");
     });
@@ -399,8 +399,9 @@ TEST_F(ProcedureSessionTest, APausedProcedureWaitsForTheShellsAnswer)
     ASSERT_TRUE(requests.answers[1]);
     EXPECT_EQ(requests.answers[1]->flag, 2);
     EXPECT_FALSE(requests.answers[2]);
-    EXPECT_EQ(answers, "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
-                       "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE DONE 0\n");
+    EXPECT_EQ(answers,
+              "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE RUNTOOL 1\nENGINE RUNTOOL 0\n"
+              "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE DONE 0\n");
 }
 
 // PASS asks the shell for the password: the answer sets it, clears it or
@@ -412,9 +413,9 @@ TEST_F(ProcedureSessionTest, PassAsksTheShellForThePasswordAndKeepsItUnseen)
     std::vector<std::string> kept;
     struct Step {
         const char* what;
-        const char* answer;   // the shell's PASSWORD order, or null for a break
-        const char* message;  // what the engine says
-        const char* password; // kept afterwards
+        const char* answer;    // the shell's PASSWORD order, or null for a break
+        const char* message;   // what the engine says
+        const char* password;  // kept afterwards
     };
     const Step steps[] = {
         {"given", "PASSWORD s3cret word\n", "(ZOL10435) PASSWORD IN EFFECT FOR SECURED FILES", "s3cret word"},

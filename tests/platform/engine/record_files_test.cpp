@@ -15,107 +15,119 @@ namespace {
 namespace fs = std::filesystem;
 
 class RecordFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    root_ = fs::temp_directory_path() / ("zolva-records-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "here");
-    fs::create_directories(root_ / "along");
-    fs::current_path(root_ / "here");
-    win::setEnvironmentVariable(win::env::ZOLPATH, (root_ / "along").string());
-  }
-  void TearDown() override {
-    rtDropRecordFiles();
-    win::unsetEnvironmentVariable(win::env::ZOLPATH);
-    fs::current_path(saved_);
-    fs::remove_all(root_);
-  }
-  static void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static std::string record(int32_t n, const std::string& key, int32_t& answer) {
-    char buffer[kRecordLimit];
-    answer = rtReadRec(n, FileKey(key.data(), kFileKeyLength), std::span<char>(buffer));
-    return answer > 0 ? std::string(buffer, static_cast<size_t>(answer)) : std::string();
-  }
-  fs::path saved_, root_;
+protected:
+    void SetUp() override
+    {
+        saved_ = fs::current_path();
+        root_ = fs::temp_directory_path() / ("zolva-records-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "here");
+        fs::create_directories(root_ / "along");
+        fs::current_path(root_ / "here");
+        win::setEnvironmentVariable(win::env::ZOLPATH, (root_ / "along").string());
+    }
+    void TearDown() override
+    {
+        rtDropRecordFiles();
+        win::unsetEnvironmentVariable(win::env::ZOLPATH);
+        fs::current_path(saved_);
+        fs::remove_all(root_);
+    }
+    static void write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string record(int32_t n, const std::string& key, int32_t& answer)
+    {
+        char buffer[kRecordLimit];
+        answer = rtReadRec(n, FileKey(key.data(), kFileKeyLength), std::span<char>(buffer));
+        return answer > 0 ? std::string(buffer, static_cast<size_t>(answer)) : std::string();
+    }
+    fs::path saved_, root_;
 };
 
-TEST_F(RecordFilesTest, RecordsAreFoundWithoutRegardToCaseAndReadByNumber) {
-  write(root_ / "along" / "sales.sty", "ONE\r\n\r\nTHREE\r\n" + std::string(257, 'X') + "\r\n\x1a junk");
-  write(root_ / "here" / "Fonts.Fmp", "F1\rF2");
-  const std::string sales = makeFileKey("SALES", "STY");
-  const std::string fonts = makeFileKey("FONTS", "FMP");
-  const struct {
-    const std::string& key;
-    int32_t n;
-    int32_t answer;
-    std::string text;
-  } cases[] = {
-      {sales, 1, 3, "ONE"},         {sales, 2, 1, " "},        {sales, 3, 5, "THREE"},
-      {sales, 4, kRecordTooLong, ""}, {sales, 5, kRecordEnd, ""}, {sales, 0, kRecordBadNumber, ""},
-      {fonts, 2, 2, "F2"},
-  };
-  for (const auto& c : cases) {
+TEST_F(RecordFilesTest, RecordsAreFoundWithoutRegardToCaseAndReadByNumber)
+{
+    write(root_ / "along" / "sales.sty", "ONE\r\n\r\nTHREE\r\n" + std::string(257, 'X') + "\r\n\x1a junk");
+    write(root_ / "here" / "Fonts.Fmp", "F1\rF2");
+    const std::string sales = makeFileKey("SALES", "STY");
+    const std::string fonts = makeFileKey("FONTS", "FMP");
+    const struct {
+        const std::string& key;
+        int32_t n;
+        int32_t answer;
+        std::string text;
+    } cases[] = {
+        {sales, 1, 3, "ONE"},       {sales, 2, 1, " "},
+        {sales, 3, 5, "THREE"},     {sales, 4, kRecordTooLong, ""},
+        {sales, 5, kRecordEnd, ""}, {sales, 0, kRecordBadNumber, ""},
+        {fonts, 2, 2, "F2"},
+    };
+    for (const auto& c : cases) {
+        int32_t answer = 0;
+        EXPECT_EQ(record(c.n, c.key, answer), c.text) << c.n;
+        EXPECT_EQ(answer, c.answer) << c.n;
+    }
     int32_t answer = 0;
-    EXPECT_EQ(record(c.n, c.key, answer), c.text) << c.n;
-    EXPECT_EQ(answer, c.answer) << c.n;
-  }
-  int32_t answer = 0;
-  record(1, makeFileKey("NONE", "STY"), answer);
-  EXPECT_EQ(answer, kRecordNoFile);
-  EXPECT_EQ(rtFindOnPath("SALES.STY"), (root_ / "along" / "sales.sty").string());
-  for (const char* name : {"../along/sales.sty", "/etc/passwd", ".hidden", ""}) EXPECT_FALSE(rtFindOnPath(name)) << name;
+    record(1, makeFileKey("NONE", "STY"), answer);
+    EXPECT_EQ(answer, kRecordNoFile);
+    EXPECT_EQ(rtFindOnPath("SALES.STY"), (root_ / "along" / "sales.sty").string());
+    for (const char* name : {"../along/sales.sty", "/etc/passwd", ".hidden", ""})
+        EXPECT_FALSE(rtFindOnPath(name)) << name;
 }
 
-TEST_F(RecordFilesTest, WrittenFileTakesItsPlaceAtCloseWithItsLineEnds) {
-  write(root_ / "here" / "OLD.TXT", "A\r\nB\r\n\x1a");
-  const std::string old = makeFileKey("OLD", "TXT");
-  const FileKey key(old.data(), kFileKeyLength);
-  EXPECT_EQ(rtWriteRec(2, key, "BB"), 2);
-  EXPECT_EQ(rtWriteRec(3, key, "C"), 1);
-  EXPECT_EQ(rtWriteRec(5, key, "E"), kRecordBadNumber);
-  EXPECT_EQ(rtWriteRec(4, key, std::string(257, 'L')), kRecordTooLong);
-  EXPECT_EQ(read(root_ / "here" / "OLD.TXT"), "A\r\nB\r\n\x1a");
-  int32_t status = 1;
-  rtCloseRec(status, key);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read(root_ / "here" / "OLD.TXT"), "A\r\nBB\r\nC\r\n\x1a");
-  const std::string fresh = makeFileKey("NEW", "TXT");
-  rtWriteRec(1, FileKey(fresh.data(), kFileKeyLength), "LINE");
-  rtCloseRec(status, FileKey(fresh.data(), kFileKeyLength));
-  EXPECT_EQ(read(root_ / "here" / "NEW.TXT"), "LINE\n");
-  EXPECT_EQ(rtOpenRecordFiles(), 0);
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 2);
+TEST_F(RecordFilesTest, WrittenFileTakesItsPlaceAtCloseWithItsLineEnds)
+{
+    write(root_ / "here" / "OLD.TXT", "A\r\nB\r\n\x1a");
+    const std::string old = makeFileKey("OLD", "TXT");
+    const FileKey key(old.data(), kFileKeyLength);
+    EXPECT_EQ(rtWriteRec(2, key, "BB"), 2);
+    EXPECT_EQ(rtWriteRec(3, key, "C"), 1);
+    EXPECT_EQ(rtWriteRec(5, key, "E"), kRecordBadNumber);
+    EXPECT_EQ(rtWriteRec(4, key, std::string(257, 'L')), kRecordTooLong);
+    EXPECT_EQ(read(root_ / "here" / "OLD.TXT"), "A\r\nB\r\n\x1a");
+    int32_t status = 1;
+    rtCloseRec(status, key);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read(root_ / "here" / "OLD.TXT"), "A\r\nBB\r\nC\r\n\x1a");
+    const std::string fresh = makeFileKey("NEW", "TXT");
+    rtWriteRec(1, FileKey(fresh.data(), kFileKeyLength), "LINE");
+    rtCloseRec(status, FileKey(fresh.data(), kFileKeyLength));
+    EXPECT_EQ(read(root_ / "here" / "NEW.TXT"), "LINE\n");
+    EXPECT_EQ(rtOpenRecordFiles(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 2);
 }
 
-TEST_F(RecordFilesTest, OutputFilesStartEmptyInTheWorkingDirectoryAndCanBeDropped) {
-  // A longer file of the name here and one along the path: the new file replaces the first
-  // whole, in LF lines, and leaves the other alone.
-  write(root_ / "here" / "psout.ps", "1\r\n2\r\n3\r\n");
-  write(root_ / "along" / "PSOUT.PS", "along\n");
-  const std::string out = makeFileKey("PSOUT", "PS");
-  const FileKey key(out.data(), kFileKeyLength);
-  rtNewRec(key);
-  EXPECT_EQ(rtWriteRec(2, key, "x"), kRecordBadNumber);
-  EXPECT_EQ(rtWriteRec(1, key, "new"), 3);
-  int32_t status = 1;
-  rtCloseRec(status, key);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
-  EXPECT_EQ(read(root_ / "along" / "PSOUT.PS"), "along\n");
-  // Dropped: nothing written, nothing left open.
-  rtNewRec(key);
-  rtWriteRec(1, key, "half");
-  rtDropRec(key);
-  EXPECT_EQ(rtOpenRecordFiles(), 0);
-  EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
+TEST_F(RecordFilesTest, OutputFilesStartEmptyInTheWorkingDirectoryAndCanBeDropped)
+{
+    // A longer file of the name here and one along the path: the new file replaces the first
+    // whole, in LF lines, and leaves the other alone.
+    write(root_ / "here" / "psout.ps", "1\r\n2\r\n3\r\n");
+    write(root_ / "along" / "PSOUT.PS", "along\n");
+    const std::string out = makeFileKey("PSOUT", "PS");
+    const FileKey key(out.data(), kFileKeyLength);
+    rtNewRec(key);
+    EXPECT_EQ(rtWriteRec(2, key, "x"), kRecordBadNumber);
+    EXPECT_EQ(rtWriteRec(1, key, "new"), 3);
+    int32_t status = 1;
+    rtCloseRec(status, key);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
+    EXPECT_EQ(read(root_ / "along" / "PSOUT.PS"), "along\n");
+    // Dropped: nothing written, nothing left open.
+    rtNewRec(key);
+    rtWriteRec(1, key, "half");
+    rtDropRec(key);
+    EXPECT_EQ(rtOpenRecordFiles(), 0);
+    EXPECT_EQ(read(root_ / "here" / "psout.ps"), "new\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
 }
 
 }  // namespace

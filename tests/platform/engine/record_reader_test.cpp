@@ -35,7 +35,8 @@ std::vector<std::string> fileLines(const std::string& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -52,7 +53,8 @@ protected:
         engineBlock<RETCNT>().setRecordLimit(0);
         RETSTA retsta = engineBlock<RETSTA>();
         retsta.zeroBytes(0, 128);  // no screening chains
-        for (int32_t s = 1; s <= 64; ++s) engineBlock<SEGTAB>().segment(s).setComputedChain(0);
+        for (int32_t s = 1; s <= 64; ++s)
+            engineBlock<SEGTAB>().segment(s).setComputedChain(0);
     }
     void TearDown() override
     {
@@ -86,11 +88,13 @@ protected:
             }
             w.resize(static_cast<size_t>(counter - 1));
             std::memcpy(w.data(), program.data(), 2 * w.size());
-            if (std::find(retrieved.begin(), retrieved.end(), s) != retrieved.end()) w.push_back(9);
+            if (std::find(retrieved.begin(), retrieved.end(), s) != retrieved.end())
+                w.push_back(9);
             w.push_back(6);
             w.push_back(1);
         }
-        for (int16_t v : {int16_t{9}, int16_t{6}, int16_t{1}}) w.push_back(v);
+        for (int16_t v : {int16_t{9}, int16_t{6}, int16_t{1}})
+            w.push_back(v);
         w.push_back(0);
         w[2] = static_cast<int16_t>(w.size());
         std::memcpy(program.data(), w.data(), 2 * w.size());
@@ -188,9 +192,12 @@ TEST_F(RecordReaderTest, ReadsQuotedCommaDelimitedProducts)
         std::string current;
         bool quoted = false;
         for (char c : line) {
-            if (c == '"') quoted = !quoted;
-            else if (c == ',' && !quoted) values.push_back(current), current.clear();
-            else current += c;
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                values.push_back(current), current.clear();
+            else
+                current += c;
         }
         values.push_back(current);
         ASSERT_EQ(values.size(), 7u) << line;
@@ -232,13 +239,17 @@ TEST_F(RecordReaderTest, HierarchicalEmployeeFileByRecordType)
             EXPECT_EQ(segment(), c.segment);
             // Walk the file to the record handed over, noting its parents.
             for (; at < lines.size() && lines[at][0] != c.recordType; ++at) {
-                if (lines[at][0] == 'D') dept = lines[at].substr(1, 4);
-                if (lines[at][0] == 'E') emp = lines[at].substr(1, 5), job = lines[at].substr(39, 3);
+                if (lines[at][0] == 'D')
+                    dept = lines[at].substr(1, 4);
+                if (lines[at][0] == 'E')
+                    emp = lines[at].substr(1, 5), job = lines[at].substr(39, 3);
             }
             ASSERT_LT(at, lines.size());
             const std::string& line = lines[at++];
-            if (c.recordType == 'D') dept = line.substr(1, 4);
-            if (c.recordType == 'E') emp = line.substr(1, 5), job = line.substr(39, 3);
+            if (c.recordType == 'D')
+                dept = line.substr(1, 4);
+            if (c.recordType == 'E')
+                emp = line.substr(1, 5), job = line.substr(39, 3);
             EXPECT_EQ(text("DEPT_CODE"), trimmed(dept));
             EXPECT_TRUE(engineBlock<TSTBLK>().pathSegment(1));
             if (c.recordType != 'D') {
@@ -308,11 +319,12 @@ TEST_F(RecordReaderTest, MalformedRecordsAreReportedByNumber)
 // columns shorter and longer than the steps it skips by. Each value is checked against the text.
 TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
 {
-    writeMaster("PADS", "FILENAME=PADS, SUFFIX=FIX, $\n"
-                        "SEGNAME=PADS, SEGTYPE=S0, $\n"
-                        "FIELDNAME=WIDE, ALIAS=W, USAGE=I11, ACTUAL=A13, $\n"
-                        "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D12.2, ACTUAL=A12, $\n"
-                        "FIELDNAME=SHORT, ALIAS=S, USAGE=I3, ACTUAL=A3, $\n");
+    writeMaster("PADS",
+                "FILENAME=PADS, SUFFIX=FIX, $\n"
+                "SEGNAME=PADS, SEGTYPE=S0, $\n"
+                "FIELDNAME=WIDE, ALIAS=W, USAGE=I11, ACTUAL=A13, $\n"
+                "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D12.2, ACTUAL=A12, $\n"
+                "FIELDNAME=SHORT, ALIAS=S, USAGE=I3, ACTUAL=A3, $\n");
     const auto column = [](const std::string& value, size_t width, size_t blanks) {
         std::string c(blanks, ' ');
         c += value;
@@ -337,7 +349,8 @@ TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
     }
     {
         std::ofstream data(root_ / "PADS.FTM");
-        for (const auto& l : lines) data << l << '\n';
+        for (const auto& l : lines)
+            data << l << '\n';
     }
     setUp("PADS");
     ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
@@ -361,15 +374,44 @@ TEST_F(RecordReaderTest, NumbersAreReadWhereverTheyStandInTheirColumns)
 // refuses) is left to it: the same value, or the record refused as before.
 TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
 {
-    writeMaster("NUMS", "FILENAME=NUMS, SUFFIX=FIX, $\n"
-                        "SEGNAME=NUMS, SEGTYPE=S0, $\n"
-                        "FIELDNAME=COUNT, ALIAS=C, USAGE=I9, ACTUAL=A20, $\n"
-                        "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D15.2, ACTUAL=A20, $\n");
-    const std::vector<std::string> texts = {
-        "0", "7", "-7", "+7", "007", "-0", "2147483647", "-2147483647", "2147483648",
-        "99999999999", "1 2", "12-", "--1", "+", "-", "1.5", "1,000", "\t42", "42\t", " 42 ", "1e3",
-        ".5", "5.", "-.25", "0.1", "123456789012345", "1234567890123456", "12345678.901234",
-        "1.2.3", "0.000000000000001", "1E2", "  -  3", "9.99999999999999"};
+    writeMaster("NUMS",
+                "FILENAME=NUMS, SUFFIX=FIX, $\n"
+                "SEGNAME=NUMS, SEGTYPE=S0, $\n"
+                "FIELDNAME=COUNT, ALIAS=C, USAGE=I9, ACTUAL=A20, $\n"
+                "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D15.2, ACTUAL=A20, $\n");
+    const std::vector<std::string> texts = {"0",
+                                            "7",
+                                            "-7",
+                                            "+7",
+                                            "007",
+                                            "-0",
+                                            "2147483647",
+                                            "-2147483647",
+                                            "2147483648",
+                                            "99999999999",
+                                            "1 2",
+                                            "12-",
+                                            "--1",
+                                            "+",
+                                            "-",
+                                            "1.5",
+                                            "1,000",
+                                            "\t42",
+                                            "42\t",
+                                            " 42 ",
+                                            "1e3",
+                                            ".5",
+                                            "5.",
+                                            "-.25",
+                                            "0.1",
+                                            "123456789012345",
+                                            "1234567890123456",
+                                            "12345678.901234",
+                                            "1.2.3",
+                                            "0.000000000000001",
+                                            "1E2",
+                                            "  -  3",
+                                            "9.99999999999999"};
     const auto column = [](const std::string& value) {
         std::string c = "   " + value;
         c.resize(20, ' ');
@@ -382,15 +424,17 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
     }
     {
         std::ofstream data(root_ / "NUMS.FTM");
-        for (const auto& l : lines) data << l << '\n';
+        for (const auto& l : lines)
+            data << l << '\n';
     }
     setUp("NUMS");
     ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
     // What the general conversion makes of a column of a field, or nothing when it refuses it.
     const auto general = [](std::string_view field, const std::string& text) -> std::optional<std::vector<std::byte>> {
         const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
-        const int32_t flags = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(f.internalLength())) << 16) |
-                                                   static_cast<uint16_t>(f.flagWord()));
+        const int32_t flags =
+            static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(f.internalLength())) << 16) |
+                                 static_cast<uint16_t>(f.flagWord()));
         std::vector<std::byte> v(8);
         if (rtToValue(text, f.dataType(), flags, v, 0) != kValueValid)
             return std::nullopt;
@@ -431,11 +475,12 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
 // in its packed internal form; an 8-byte integer with more digits than packed holds overflows.
 TEST_F(RecordReaderTest, BinaryIntegersAreReadIntoWideIntegerFields)
 {
-    writeMaster("BINS", "FILENAME=BINS, SUFFIX=FIX, $\n"
-                        "SEGNAME=BINS, SEGTYPE=S0, $\n"
-                        "FIELDNAME=FOUR, ALIAS=F, USAGE=I11, ACTUAL=I4, $\n"
-                        "FIELDNAME=EIGHT, ALIAS=E, USAGE=I11, ACTUAL=I8, $\n"
-                        "FIELDNAME=PACK, ALIAS=P, USAGE=I10, ACTUAL=P6, $\n");
+    writeMaster("BINS",
+                "FILENAME=BINS, SUFFIX=FIX, $\n"
+                "SEGNAME=BINS, SEGTYPE=S0, $\n"
+                "FIELDNAME=FOUR, ALIAS=F, USAGE=I11, ACTUAL=I4, $\n"
+                "FIELDNAME=EIGHT, ALIAS=E, USAGE=I11, ACTUAL=I8, $\n"
+                "FIELDNAME=PACK, ALIAS=P, USAGE=I10, ACTUAL=P6, $\n");
     struct Case {
         int32_t four;
         int64_t eight;
@@ -452,7 +497,8 @@ TEST_F(RecordReaderTest, BinaryIntegersAreReadIntoWideIntegerFields)
         for (const Case& c : cases) {
             data.write(reinterpret_cast<const char*>(&c.four), 4);
             data.write(reinterpret_cast<const char*>(&c.eight), 8);
-            for (unsigned b : c.pack) data.put(static_cast<char>(b));
+            for (unsigned b : c.pack)
+                data.put(static_cast<char>(b));
             data.put('\n');
         }
     }
@@ -477,7 +523,8 @@ TEST_F(RecordReaderTest, ReadLimitEndsTheDataAndAMissingFileFailsTheRequest)
     writeProgram(0, {1});
     engineBlock<RETCNT>().setReadLimit(10);
     int32_t n = 0;
-    for (OUTREC(); segment() != 0; OUTREC()) ++n;
+    for (OUTREC(); segment() != 0; OUTREC())
+        ++n;
     EXPECT_EQ(n, 10);
 
     endRequestFiles();
@@ -498,11 +545,13 @@ TEST_F(RecordReaderTest, EveryLineEndEndsARecord)
     const auto lines = fileLines(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
     ASSERT_EQ(lines.size(), 432u);
     int64_t expectedUnits = 0;
-    for (const std::string& line : lines) expectedUnits += std::stoi(line.substr(40, 5));
+    for (const std::string& line : lines)
+        expectedUnits += std::stoi(line.substr(40, 5));
     const auto joined = [&](const std::vector<std::string>& ends, size_t copies) {
         std::string text;
         for (size_t c = 0; c < copies; ++c)
-            for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + ends[i % ends.size()];
+            for (size_t i = 0; i < lines.size(); ++i)
+                text += lines[i] + ends[i % ends.size()];
         return text;
     };
     // CR LF lines whose CR is the last byte of the reader's first 1 MiB read: a first line of
@@ -540,7 +589,8 @@ TEST_F(RecordReaderTest, EveryLineEndEndsARecord)
         writeProgram(0, {1});
         size_t n = 0;
         int64_t units = 0;
-        for (OUTREC(); segment() != 0; OUTREC(), ++n) units += value<int32_t>("UNITS");
+        for (OUTREC(); segment() != 0; OUTREC(), ++n)
+            units += value<int32_t>("UNITS");
         releaseFile("SALES");
         EXPECT_EQ(n, c.records);
         EXPECT_EQ(units, expectedUnits * static_cast<int64_t>(c.records / 432));
@@ -584,8 +634,8 @@ TEST_F(RecordReaderTest, RecordsWithoutLineEndsAreCutAtTheirLength)
         }
         endRequestFiles();
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
-        defineFile({.ddname = "SALES", .path = (root_ / "CUT.FTM").string(), .fixed = c.fixed,
-                    .recordLength = c.lrecl});
+        defineFile(
+            {.ddname = "SALES", .path = (root_ / "CUT.FTM").string(), .fixed = c.fixed, .recordLength = c.lrecl});
         writeProgram(0, {1});
         size_t n = 0;
         for (OUTREC(); segment() != 0; OUTREC(), ++n) {

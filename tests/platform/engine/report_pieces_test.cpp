@@ -9,7 +9,10 @@
 namespace zolva::engine {
 namespace {
 
-std::string blanks(size_t n) { return std::string(n, ' '); }
+std::string blanks(size_t n)
+{
+    return std::string(n, ' ');
+}
 
 TEST(ReportPieces, PpaddWritesTheCountAndTheSignificantCharacters)
 {
@@ -77,8 +80,8 @@ TEST(ReportPieces, FirstbFindsTheFirstSetBitWithinTheCount)
 {
     const std::array<std::byte, 3> bits{std::byte{0x00}, std::byte{0x20}, std::byte{0x80}};
     EXPECT_EQ(FIRSTB(24, bits), 11);
-    EXPECT_EQ(FIRSTB(10, bits), 0);   // bit 11 lies beyond the count
-    EXPECT_EQ(FIRSTB(100, bits), 11); // a count beyond the string stops at its end
+    EXPECT_EQ(FIRSTB(10, bits), 0);    // bit 11 lies beyond the count
+    EXPECT_EQ(FIRSTB(100, bits), 11);  // a count beyond the string stops at its end
     const std::array<std::byte, 2> none{};
     EXPECT_EQ(FIRSTB(16, none), 0);
 }

@@ -19,8 +19,12 @@ TEST(RootArithTest, LongMultiplyKeepsTheLow32Bits)
         int32_t left, right, expected;
     };
     const Case cases[] = {
-        {6, 7, 42},      {-6, 7, -42},         {0, kMax, 0},
-        {65536, 65536, 0}, {kMax, 2, -2},      {kMin, -1, kMin},
+        {6, 7, 42},
+        {-6, 7, -42},
+        {0, kMax, 0},
+        {65536, 65536, 0},
+        {kMax, 2, -2},
+        {kMin, -1, kMin},
         {100000, 100000, 1410065408},
     };
     for (const Case& c : cases) {
@@ -38,9 +42,8 @@ TEST(RootArithTest, LongDivideTakesTheDivisorFirstAndIsAlwaysDefined)
         int32_t divisor, dividend, quotient, remainder;
     };
     const Case cases[] = {
-        {4, 17, 4, 1},   {4, -17, -4, -1}, {-4, 17, -4, 1}, {1, kMin, kMin, 0},
-        {0, 17, 0, 17},  {0, 0, 0, 0},     {-1, kMin, kMin, 0}, {-1, 5, -5, 0},
-        {kMin, kMin, 1, 0}, {7, 3, 0, 3},
+        {4, 17, 4, 1}, {4, -17, -4, -1},    {-4, 17, -4, 1}, {1, kMin, kMin, 0}, {0, 17, 0, 17},
+        {0, 0, 0, 0},  {-1, kMin, kMin, 0}, {-1, 5, -5, 0},  {kMin, kMin, 1, 0}, {7, 3, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dividend << " / " << c.divisor);
@@ -57,8 +60,8 @@ TEST(RootArithTest, LongShiftLosesTheTopBits)
         int32_t value, count, expected;
     };
     const Case cases[] = {
-        {1, 0, 1},      {1, 2, 4},      {3, 30, kMin | (1 << 30)}, {1, 31, kMin},
-        {-1, 4, -16},   {1, 32, 0},     {5, 99, 0},                 {5, -1, 5},
+        {1, 0, 1},  {1, 2, 4},  {3, 30, kMin | (1 << 30)}, {1, 31, kMin}, {-1, 4, -16}, {1, 32, 0},
+        {5, 99, 0}, {5, -1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " << " << c.count);
@@ -91,10 +94,14 @@ TEST(RootArithTest, FloatingComparesGiveATotalOrder)
         int32_t expected;
     };
     const Case cases[] = {
-        {"lower", 1.0, 2.0, -1},         {"higher", 2.0, 1.0, 1},
-        {"equal", 2.5, 2.5, 0},          {"negative", -3.0, -2.0, -1},
-        {"signed zeros", -0.0, 0.0, 0},  {"infinity", inf, 1e30, 1},
-        {"nan above numbers", nan, inf, 1}, {"numbers below nan", -inf, nan, -1},
+        {"lower", 1.0, 2.0, -1},
+        {"higher", 2.0, 1.0, 1},
+        {"equal", 2.5, 2.5, 0},
+        {"negative", -3.0, -2.0, -1},
+        {"signed zeros", -0.0, 0.0, 0},
+        {"infinity", inf, 1e30, 1},
+        {"nan above numbers", nan, inf, 1},
+        {"numbers below nan", -inf, nan, -1},
         {"nan equals nan", nan, nan, 0},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,8 @@ template <std::size_t N>
 std::array<std::byte, N> bytes(std::array<unsigned, N> values)
 {
     std::array<std::byte, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = std::byte{static_cast<unsigned char>(values[i])};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = std::byte{static_cast<unsigned char>(values[i])};
     return out;
 }
 

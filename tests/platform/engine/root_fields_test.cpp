@@ -29,7 +29,8 @@ namespace {
 
 std::string trimmed(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -42,10 +43,7 @@ protected:
         engineBlock<XRFTAB>().clear();
         engineBlock<REQSTS>().setErrorByte(0);
     }
-    void TearDown() override
-    {
-        closeTerminalDestination();
-    }
+    void TearDown() override { closeTerminalDestination(); }
 
     static void describe(std::string_view file)
     {
@@ -78,37 +76,41 @@ TEST_F(RootFieldsTest, LooksUpNamesAliasesQualifiedNamesAndTokens)
         {"LAST_NAME", 1, 8},
         {"last_name", 1, 8},
         {"  LAST_NAME  ", 1, 8},
-        {"LN", 1, 8},                    // alias
-        {"JOBCODE", 1, 11},              // the first of two fields of that name
+        {"LN", 1, 8},        // alias
+        {"JOBCODE", 1, 11},  // the first of two fields of that name
         {"JC", 1, 11},
         {"EMPLOYEE.JOBCODE", 1, 11},
-        {"JOBSEG.JOBCODE", 1, 17},       // the qualified name reaches the second
+        {"JOBSEG.JOBCODE", 1, 17},  // the qualified name reaches the second
         {"JOBSEG.JC", 1, 17},
         {"jobseg.job_desc", 1, 18},
         {"RECTYPE", 1, 1},
         {"PAYREC.RECTYPE", 1, 13},
-        {"NET_PAY", 1, 22},              // a DEFINE field
-        {"HIRE", 1, 10},                 // the one name it begins
-        {"JOBC", 1, 11},                 // two fields, one name
+        {"NET_PAY", 1, 22},  // a DEFINE field
+        {"HIRE", 1, 10},     // the one name it begins
+        {"JOBC", 1, 11},     // two fields, one name
         {"PAYREC.GR", 1, 15},
-        {"DEPT_", 1, -1},                // DEPT_CODE or DEPT_NAME
-        {"JOB", 1, -1},                  // JOBCODE or JOB_DESC
-        {"P", 1, 14},                    // PAY_DATE: "P" is PAYREC's record type, no alias
-        {"SUM.SALARY", 5, 12},           // from character 5
-        {"SUM.SALARY", 1, 0},            // SUM is no segment
+        {"DEPT_", 1, -1},       // DEPT_CODE or DEPT_NAME
+        {"JOB", 1, -1},         // JOBCODE or JOB_DESC
+        {"P", 1, 14},           // PAY_DATE: "P" is PAYREC's record type, no alias
+        {"SUM.SALARY", 5, 12},  // from character 5
+        {"SUM.SALARY", 1, 0},   // SUM is no segment
         {"SALARY", 0, 12},
         {"SALARY", 7, 0},
         {"NOSUCH", 1, 0},
         {"NOSEG.SALARY", 1, 0},
         {"", 1, 0},
         {token(8), 1, 8},
-        {token(8).substr(1, 6), 1, 8},   // the word the reader makes of it
+        {token(8).substr(1, 6), 1, 8},  // the word the reader makes of it
         {token(99), 1, 0},
-        {std::string("\0" "12X", 4), 1, 0},
+        {std::string("\0"
+                     "12X",
+                     4),
+         1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\" from " + std::to_string(c.position));
-        for (int32_t mode : {0, 1, 3}) EXPECT_EQ(rtFieldLookup(c.text, c.position, mode), c.field);
+        for (int32_t mode : {0, 1, 3})
+            EXPECT_EQ(rtFieldLookup(c.text, c.position, mode), c.field);
     }
 }
 
@@ -135,10 +137,8 @@ TEST_F(RootFieldsTest, DefinesTheRequestsInternalFields)
         int16_t type, internalLength, displayLength;
     };
     const Case cases[] = {
-        {"TABPAGENO   ", "I5      ", 8, 1, 4, 5},
-        {"TABLINENO   ", "I6      ", 8, 1, 4, 6},
-        {"COUNT       ", "I5      ", 1, 1, 4, 5},
-        {"LIST        ", "I5      ", 1, 1, 4, 5},
+        {"TABPAGENO   ", "I5      ", 8, 1, 4, 5},   {"TABLINENO   ", "I6      ", 8, 1, 4, 6},
+        {"COUNT       ", "I5      ", 1, 1, 4, 5},   {"LIST        ", "I5      ", 1, 1, 4, 5},
         {"    TOTAL   ", "D12.2   ", 11, 3, 8, 12},
     };
     int32_t expectedOffset = firstFree;
@@ -295,7 +295,8 @@ std::vector<std::byte> bytesOfValue(T value)
 std::vector<std::byte> rawBytes(std::initializer_list<unsigned> values)
 {
     std::vector<std::byte> out;
-    for (unsigned v : values) out.push_back(static_cast<std::byte>(v));
+    for (unsigned v : values)
+        out.push_back(static_cast<std::byte>(v));
     return out;
 }
 

@@ -38,14 +38,21 @@ TEST(RootFormat, DescriptorsValuesAndOverflow)
         {"D format of one-digit width", "(1HD,I2L,1H.,I1)", {8, 2}, "D8.2"},
         {"D format of two-digit width", "(1HD,I2L,1H.,I1)", {12, 2}, "D12.2"},
         {"left-aligned overflow", "(1HD,I2L,1H.,I1)", {123, 2}, "D**.2"},
-        {"merge statistics", "(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)", {120, 45},
+        {"merge statistics",
+         "(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)",
+         {120, 45},
          "+ MERGE:   RECORDS=   120 LINES=    45"},
         {"read routine as one 8-character name",
-         "(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)", {"ZOLREAD "},
+         "(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)",
+         {"ZOLREAD "},
          "  PROGRAM NAMED ZOLREAD  CALLED TO READ DATA"},
-        {"read routine as two words", "(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)",
-         {"ZOLR", "EAD "}, "  PROGRAM NAMED ZOLREAD  CALLED TO READ DATA"},
-        {"default FILEDEF", "(29H0 DEFAULT FILEDEF ISSUED FOR ,A64)", {"SALES"},
+        {"read routine as two words",
+         "(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)",
+         {"ZOLR", "EAD "},
+         "  PROGRAM NAMED ZOLREAD  CALLED TO READ DATA"},
+        {"default FILEDEF",
+         "(29H0 DEFAULT FILEDEF ISSUED FOR ,A64)",
+         {"SALES"},
          "0 DEFAULT FILEDEF ISSUED FOR " + sixtyFourWide},
         // Integers.
         {"zero", "(I3)", {0}, "  0"},
@@ -59,8 +66,7 @@ TEST(RootFormat, DescriptorsValuesAndOverflow)
         {"A alone takes the whole text", "(A,1H|)", {"ABC"}, "ABC|"},
         {"short text is blank-padded", "(A5,1H|)", {"AB"}, "AB   |"},
         {"empty text", "(A2,1H|)", {""}, "  |"},
-        {"long text gives its first characters", "(A2)", {"ABCD"}, "AB",
-         FormatStatus::unusedValues},
+        {"long text gives its first characters", "(A2)", {"ABCD"}, "AB", FormatStatus::unusedValues},
         {"a text feeds A items until used up", "(A2,1H|,A2,1H|,A)", {"ABCDEFG"}, "AB|CD|EFG"},
         {"an I item passes over the rest of a text", "(A2,I3)", {"ABCD", 7}, "AB  7"},
         // Literals, blanks and the shape of the text.
@@ -71,7 +77,9 @@ TEST(RootFormat, DescriptorsValuesAndOverflow)
         {"empty FORMAT", "()", {}, ""},
         // Running out of values, or having too many.
         {"the line ends at the first item without a value",
-         "(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)", {5}, "+ MERGE:   RECORDS=     5 LINES="},
+         "(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)",
+         {5},
+         "+ MERGE:   RECORDS=     5 LINES="},
         {"no values", "(1HA,I3,1HB)", {}, "A"},
         {"values left over", "(I3)", {1, 2}, "  1", FormatStatus::unusedValues},
         {"a text for an I item", "(1HA,I3)", {"X"}, "A", FormatStatus::wrongValue},
@@ -118,7 +126,10 @@ TEST(RootFormat, MalformedAndUnsupportedTextsWriteNothing)
         {"(I3/I3)", FormatStatus::unsupported, 4},
         {"(010Q)", FormatStatus::unsupported, 5},
         {"(I3.2)", FormatStatus::unsupported, 4},
-        {std::string_view("(1X,\0" "1 )", 8), FormatStatus::unsupported, 5},
+        {std::string_view("(1X,\0"
+                          "1 )",
+                          8),
+         FormatStatus::unsupported, 5},
     };
     const std::vector<FormatValue> values = {1, 2};
     for (const Bad& c : cases) {
@@ -161,7 +172,9 @@ TEST(RootFormat, FieldReferenceTokenFromI7L)
     const FormatResult result = rtFormat("(I7L)", values, std::span<char>(token).subspan(1));
     ASSERT_EQ(result.status, FormatStatus::ok);
     token[1] = '\0';
-    EXPECT_EQ(token, std::string(" \0" "00005 ", 8));
+    EXPECT_EQ(token, std::string(" \0"
+                                 "00005 ",
+                                 8));
 }
 
 class RootFormatPut : public ::testing::Test {
@@ -175,13 +188,10 @@ TEST_F(RootFormatPut, WritesTheLineWithItsLineControl)
     const std::vector<FormatValue> name = {"ZOLREAD "};
     const std::vector<FormatValue> file = {"SALES"};
     const std::vector<FormatValue> counts = {120, 45};
-    EXPECT_EQ(rtFormatPut("(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)", name).status,
-              FormatStatus::ok);
-    EXPECT_EQ(rtFormatPut("(29H0 DEFAULT FILEDEF ISSUED FOR ,A64)", file).status,
-              FormatStatus::ok);
+    EXPECT_EQ(rtFormatPut("(2X,14HPROGRAM NAMED ,2A4,20H CALLED TO READ DATA)", name).status, FormatStatus::ok);
+    EXPECT_EQ(rtFormatPut("(29H0 DEFAULT FILEDEF ISSUED FOR ,A64)", file).status, FormatStatus::ok);
     std::string target(80, ' ');
-    EXPECT_EQ(rtFormatPut("(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)", counts, target).status,
-              FormatStatus::ok);
+    EXPECT_EQ(rtFormatPut("(19H+ MERGE:   RECORDS=,I6,7H LINES=,I6)", counts, target).status, FormatStatus::ok);
 
     const std::vector<std::string> expectedLines = {
         "  PROGRAM NAMED ZOLREAD  CALLED TO READ DATA",

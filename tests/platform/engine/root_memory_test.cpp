@@ -11,7 +11,10 @@ using namespace zolva::engine;
 
 namespace {
 
-Bytes writable(std::string& text) { return std::as_writable_bytes(std::span(text)); }
+Bytes writable(std::string& text)
+{
+    return std::as_writable_bytes(std::span(text));
+}
 
 }  // namespace
 
@@ -105,11 +108,8 @@ TEST(RootMemoryTest, FixedCopiesMoveTheirWidthOrWhatTheBuffersHold)
         std::string after;
     };
     const Case cases[] = {
-        {"1", rtCharMove, 9, 1, "1........"},
-        {"2", rtCopy2, 9, 2, "12......."},
-        {"4", rtCopy4, 9, 4, "1234....."},
-        {"8", rtCopy8, 9, 8, "12345678."},
-        {"8 into 5", rtCopy8, 5, 5, "12345"},
+        {"1", rtCharMove, 9, 1, "1........"}, {"2", rtCopy2, 9, 2, "12......."},    {"4", rtCopy4, 9, 4, "1234....."},
+        {"8", rtCopy8, 9, 8, "12345678."},    {"8 into 5", rtCopy8, 5, 5, "12345"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,10 +132,8 @@ TEST(RootMemoryTest, AssignBlankPadsAndCutsToTheField)
         std::string after;
     };
     const Case cases[] = {
-        {"shorter", "SALES", 8, 5, "SALES   "},
-        {"exact", "EMPLOYEE", 8, 8, "EMPLOYEE"},
-        {"longer", "EMPLOYEES", 8, 8, "EMPLOYEE"},
-        {"empty", "", 4, 0, "    "},
+        {"shorter", "SALES", 8, 5, "SALES   "},    {"exact", "EMPLOYEE", 8, 8, "EMPLOYEE"},
+        {"longer", "EMPLOYEES", 8, 8, "EMPLOYEE"}, {"empty", "", 4, 0, "    "},
         {"empty field", "ABC", 0, 0, ""},
     };
     for (const Case& c : cases) {

@@ -104,8 +104,8 @@ TEST_F(RootMessages, CountMessagesHoldTheirFormatWhereTheDriverTakesIt)
 {
     struct Case {
         int32_t number;
-        size_t character;     // where the FORMAT text begins
-        bool blankedFirst;    // the driver sets that character to its blank line control
+        size_t character;   // where the FORMAT text begins
+        bool blankedFirst;  // the driver sets that character to its blank line control
         std::vector<FormatValue> values;
         std::string line;
     };
@@ -132,8 +132,7 @@ TEST_F(RootMessages, CountMessagesHoldTheirFormatWhereTheDriverTakesIt)
         const std::string_view format(buffer.data() + c.character - 1, buffer.size() - c.character + 1);
         const FormattedLine line = formatLine(format, c.values);
         EXPECT_EQ(line.result.status, FormatStatus::ok)
-            << c.number << ": " << formatStatusName(line.result.status) << " at "
-            << line.result.position;
+            << c.number << ": " << formatStatusName(line.result.status) << " at " << line.result.position;
         EXPECT_EQ(line.text, c.line) << c.number;
     }
 }

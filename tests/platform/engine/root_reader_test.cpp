@@ -25,7 +25,10 @@ using namespace zolva::engine;
 
 namespace {
 
-REQSTS block() { return engineBlock<REQSTS>(); }
+REQSTS block()
+{
+    return engineBlock<REQSTS>();
+}
 
 // The current word as the parsers see it: the first +0 characters of +8.
 std::string currentWord()
@@ -69,7 +72,10 @@ void plant(std::string_view text, int32_t position, int32_t remaining)
     r.setUnreadCount(remaining);
 }
 
-std::string lineStart(size_t length) { return std::string(block().lineText().substr(0, length)); }
+std::string lineStart(size_t length)
+{
+    return std::string(block().lineText().substr(0, length));
+}
 
 class RootReader : public ::testing::Test {
 protected:
@@ -115,8 +121,12 @@ TEST_F(RootReader, WordsQuotesAndLineEnds)
         {"open heading line runs to its last non-blank",
          {"\"OPEN HEADING   ", "TEXT\"", "END"},
          {"\"OPEN HEADING", "TEXT\""}},
-        {"END inside a longer word does not end", {"PRINT ENDING RUNS ENDS", "RUN"}, {"PRINT", "ENDING", "RUNS", "ENDS"}},
-        {"END as a literal or heading does not end", {"IF X EQ 'END' \"RUN\"", "END"}, {"IF", "X", "EQ", "END", "\"RUN\""}},
+        {"END inside a longer word does not end",
+         {"PRINT ENDING RUNS ENDS", "RUN"},
+         {"PRINT", "ENDING", "RUNS", "ENDS"}},
+        {"END as a literal or heading does not end",
+         {"IF X EQ 'END' \"RUN\"", "END"},
+         {"IF", "X", "EQ", "END", "\"RUN\""}},
         {"end in lower case", {"PRINT X", "end", "PRINT Y"}, {"PRINT", "X"}},
         {"words outside quotes in upper case, quoted texts as written",
          {"print Units by region IF city EQ 'Port alder' \"Sales by Region\"", "END"},

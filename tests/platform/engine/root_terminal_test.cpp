@@ -96,8 +96,7 @@ TEST_F(RootTerminal, StandardOutputShowsANewPageAsAnEmptyLine)
     rtBlankLine();
     rtPutText(" END");
     EXPECT_EQ(rtLineEnd(), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "\n PAGE     1\n\n TOTAL\n MERGE\n\nEND\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n PAGE     1\n\n TOTAL\n MERGE\n\nEND\n");
 }
 
 // Standard output in blocks, to a file: lines are held until the line end, a full block or a

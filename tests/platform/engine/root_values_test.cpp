@@ -14,7 +14,10 @@ using namespace zolva::engine;
 namespace {
 
 // The int32 at a field's +28: the flag word below, the internal length above.
-int32_t lengthFlags(int32_t internalLength, int32_t flags = 0) { return (internalLength << 16) | flags; }
+int32_t lengthFlags(int32_t internalLength, int32_t flags = 0)
+{
+    return (internalLength << 16) | flags;
+}
 
 template <typename T>
 T load(const std::vector<std::byte>& bytes)
@@ -27,7 +30,8 @@ T load(const std::vector<std::byte>& bytes)
 std::vector<std::byte> hex(std::vector<unsigned> values)
 {
     std::vector<std::byte> out;
-    for (unsigned v : values) out.push_back(std::byte{static_cast<unsigned char>(v)});
+    for (unsigned v : values)
+        out.push_back(std::byte{static_cast<unsigned char>(v)});
     return out;
 }
 
@@ -43,7 +47,7 @@ TEST(RootValuesTest, FormatsGiveTypeLengthsAndDecimals)
         {"I5      ", 1, 4, 0, 5, 5, 0},
         {"I8C", 1, 4, 0, 8, 8, 0},
         {"I9", 1, 4, 0, 9, 9, 0},
-        {"I10", 4, 8, 0, 10, 10, 0},   // wider than an int32 holds: a packed integer
+        {"I10", 4, 8, 0, 10, 10, 0},  // wider than an int32 holds: a packed integer
         {"I11C", 4, 8, 0, 11, 11, 0},
         {"F6.2", 2, 4, 2, 6, 6, 2},
         {"D12.2   ", 3, 8, 2, 12, 12, 2},
@@ -79,15 +83,9 @@ TEST(RootValuesTest, DateFormatsCarryTheirCodeAndFlag)
     };
     // The codes are those the worksheet date formats are chosen by: 32 yyyymmdd ... 46 yyddmm.
     const Case cases[] = {
-        {"I8YYMD", 1, 32, 10, 8},
-        {"I6YMD", 1, 35, 8, 6},
-        {"A8MDYY", 6, 33, 10, 8},
-        {"A8DMYY", 6, 34, 10, 8},
-        {"I6MDY", 1, 36, 8, 6},
-        {"A6DMY", 6, 37, 8, 6},
-        {"I8YYDM", 1, 45, 10, 8},
-        {"A6YDM", 6, 46, 8, 6},
-        {"I4YM", 1, kDatePartial, 5, 4},
+        {"I8YYMD", 1, 32, 10, 8}, {"I6YMD", 1, 35, 8, 6}, {"A8MDYY", 6, 33, 10, 8},
+        {"A8DMYY", 6, 34, 10, 8}, {"I6MDY", 1, 36, 8, 6}, {"A6DMY", 6, 37, 8, 6},
+        {"I8YYDM", 1, 45, 10, 8}, {"A6YDM", 6, 46, 8, 6}, {"I4YM", 1, kDatePartial, 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -103,8 +101,8 @@ TEST(RootValuesTest, DateFormatsCarryTheirCodeAndFlag)
 
 TEST(RootValuesTest, TextsThatAreNoFormatGiveTypeZero)
 {
-    for (const char* format : {"", "        ", "X5", "I", "D12.", "A0", "I5Q", "A12345678", "F6.2 X",
-                               "I12", "P8.8", "U3", "U", "A8YYMDX"}) {
+    for (const char* format :
+         {"", "        ", "X5", "I", "D12.", "A0", "I5Q", "A12345678", "F6.2 X", "I12", "P8.8", "U3", "U", "A8YYMDX"}) {
         SCOPED_TRACE(format);
         ParsedFormat parsed = rtParseFormat(format);
         EXPECT_LE(parsed.type, 0);
@@ -114,7 +112,8 @@ TEST(RootValuesTest, TextsThatAreNoFormatGiveTypeZero)
 
 TEST(RootValuesTest, OnlyWideIFormatsArePackedIntegers)
 {
-    for (const char* format : {"I10", "I11     ", "i11"}) EXPECT_TRUE(rtIsPackedIntegerFormat(format)) << format;
+    for (const char* format : {"I10", "I11     ", "i11"})
+        EXPECT_TRUE(rtIsPackedIntegerFormat(format)) << format;
     for (const char* format : {"I9", "I8YYMD", "P11", "D11.2", "A11", "", "I12"})
         EXPECT_FALSE(rtIsPackedIntegerFormat(format)) << format;
 }
@@ -133,10 +132,18 @@ TEST(RootValuesTest, InternalLengthRules)
     struct Case {
         int32_t type, width, expected;
     };
-    const Case cases[] = {{kTypeInteger, 9, 4}, {kTypeSingle, 6, 4},  {kTypeDouble, 12, 8},
-                          {kTypePacked, 1, 8},  {kTypePacked, 15, 8}, {kTypePacked, 16, 16},
-                          {kTypePacked, 0, 0},  {kTypeAlpha, 20, 20}, {kTypeZoned, 7, 7},
-                          {kTypeShort, 2, 2},   {9, 4, 0},            {0, 4, 0}};
+    const Case cases[] = {{kTypeInteger, 9, 4},
+                          {kTypeSingle, 6, 4},
+                          {kTypeDouble, 12, 8},
+                          {kTypePacked, 1, 8},
+                          {kTypePacked, 15, 8},
+                          {kTypePacked, 16, 16},
+                          {kTypePacked, 0, 0},
+                          {kTypeAlpha, 20, 20},
+                          {kTypeZoned, 7, 7},
+                          {kTypeShort, 2, 2},
+                          {9, 4, 0},
+                          {0, 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " width " << c.width);
         EXPECT_EQ(formatInternalLength(c.type, c.width), c.expected);
@@ -258,8 +265,7 @@ TEST(RootValuesTest, PackedWordsCarryTheScaleAndSignNibble)
         {"minus five", "-5", 8, 0, kValueValid, hex({0x5D})},
         {"scaled", "12.5", 8, 2, kValueValid, hex({0x01, 0x25, 0x0C})},
         {"zero is positive", "-0.00", 8, 2, kValueValid, hex({0x0C})},
-        {"fifteen digits", "123456789012345", 8, 0, kValueValid,
-         hex({0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x5C})},
+        {"fifteen digits", "123456789012345", 8, 0, kValueValid, hex({0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x5C})},
         {"sixteen digits", "1234567890123456", 8, 0, kValueOutOfRange, {}},
         {"sixteen digits in 16 bytes", "1234567890123456", 16, 0, kValueValid,
          hex({0x01, 0x23, 0x45, 0x67, 0x89, 0x01, 0x23, 0x45, 0x6C})},
@@ -298,12 +304,9 @@ TEST(RootValuesTest, AlphanumericWordsArePaddedToTheFieldLength)
         std::string value;
     };
     const Case cases[] = {
-        {"PARIS", kTypeAlpha, 8, kValueValid, "PARIS   "},
-        {"TRUE", kTypeAlpha, 4, kValueValid, "TRUE"},
-        {"ROME", kTypeZoned, 6, kValueValid, "ROME  "},
-        {"AB", kTypeText7, 3, kValueValid, "AB "},
-        {"TOOLONG", kTypeAlpha, 4, kValueOutOfRange, "****"},
-        {"OWN", kTypeAlpha, 0, kValueValid, "OWN*"},
+        {"PARIS", kTypeAlpha, 8, kValueValid, "PARIS   "},    {"TRUE", kTypeAlpha, 4, kValueValid, "TRUE"},
+        {"ROME", kTypeZoned, 6, kValueValid, "ROME  "},       {"AB", kTypeText7, 3, kValueValid, "AB "},
+        {"TOOLONG", kTypeAlpha, 4, kValueOutOfRange, "****"}, {"OWN", kTypeAlpha, 0, kValueValid, "OWN*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -65,11 +65,26 @@ public:
             const auto a = std::bit_cast<std::array<std::byte, sizeof(v)>>(v);
             bytes.assign(a.begin(), a.end());
         };
-        if (auto* i = std::get_if<int32_t>(&value)) { raw(*i); type = 1; }
-        if (auto* s = std::get_if<int16_t>(&value)) { raw(*s); type = 8; }
-        if (auto* f = std::get_if<float>(&value)) { raw(*f); type = 2; }
-        if (auto* d = std::get_if<double>(&value)) { raw(*d); type = 3; }
-        if (auto* p = std::get_if<Packed>(&value)) { bytes = packedBytes(*p); type = 4; }
+        if (auto* i = std::get_if<int32_t>(&value)) {
+            raw(*i);
+            type = 1;
+        }
+        if (auto* s = std::get_if<int16_t>(&value)) {
+            raw(*s);
+            type = 8;
+        }
+        if (auto* f = std::get_if<float>(&value)) {
+            raw(*f);
+            type = 2;
+        }
+        if (auto* d = std::get_if<double>(&value)) {
+            raw(*d);
+            type = 3;
+        }
+        if (auto* p = std::get_if<Packed>(&value)) {
+            bytes = packedBytes(*p);
+            type = 4;
+        }
         if (auto* t = std::get_if<Text>(&value)) {
             for (char c : t->chars)
                 bytes.push_back(std::byte(c));
@@ -276,9 +291,12 @@ std::string shortestRounded(double v, int places)
 // not, at the edges of exactness and on either side of a rounding half.
 TEST(RowFormat, DoublesAreShownByTheirShortestDecimalForm)
 {
-    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 1.005, 2.675, 0.125, 34446.45, -34446.45, 0.1, 0.7,
-                                  99999.995, 123456789.01, 1e15 + 0.25, 0x1p50 / 100, 0x1p50 / 100 + 0.01,
-                                  0x1p53, 1e-7, 5e-324, 4503599627370495.5, -9.995, 0.045, 1e17};
+    std::vector<double> values = {0.0,          -0.0,        0.005,        0.015,
+                                  1.005,        2.675,       0.125,        34446.45,
+                                  -34446.45,    0.1,         0.7,          99999.995,
+                                  123456789.01, 1e15 + 0.25, 0x1p50 / 100, 0x1p50 / 100 + 0.01,
+                                  0x1p53,       1e-7,        5e-324,       4503599627370495.5,
+                                  -9.995,       0.045,       1e17};
     for (int i = 0; i < 2000; ++i) {
         values.push_back(i / 100.0 - 7.3);
         values.push_back((i * 7919 % 1000003) / 1000.0);
@@ -357,8 +375,7 @@ TEST(RowFormat, MissingSymbolFollowsTheNodataSetting)
     row.add(1);
     row.mark(kLocatorShowMissing);
     ASSERT_EQ(runSetCommand("SET NODATA = NONE"), 0);
-    EXPECT_EQ(write("(I6,1H|,I2)", std::vector<ValueLocator>{row.locators()[0], row.locators()[0]}).line,
-              "  NONE|NO");
+    EXPECT_EQ(write("(I6,1H|,I2)", std::vector<ValueLocator>{row.locators()[0], row.locators()[0]}).line, "  NONE|NO");
     ASSERT_EQ(runSetCommand("SET NODATA = ."), 0);
     EXPECT_EQ(write("(I3)", row.locators()).line, "  .");
 }
@@ -374,31 +391,31 @@ struct LineCase {
 TEST(RowFormat, ReportLinePieces)
 {
     const std::vector<LineCase> cases = {
-        {"one sort column and two display columns",
-         "    (2X,     A4,2X,     (I5,2X, D8.2))X, ", "  ABCD     42      3.50",
+        {"one sort column and two display columns", "    (2X,     A4,2X,     (I5,2X, D8.2))X, ",
+         "  ABCD     42      3.50", FormatStatus::unusedValues},
+        {"title wider than an alphanumeric column: two commas", "    (2X,     A4,,3X,,2X,     (I3))", "  ABCD      42",
          FormatStatus::unusedValues},
-        {"title wider than an alphanumeric column: two commas",
-         "    (2X,     A4,,3X,,2X,     (I3))", "  ABCD      42", FormatStatus::unusedValues},
-        {"blanked gap piece keeps its comma", "(2X,A4,    ,1X,I3,    ,I2)", "  ABCD  42 4",
-         FormatStatus::unusedValues},
+        {"blanked gap piece keeps its comma", "(2X,A4,    ,1X,I3,    ,I2)", "  ABCD  42 4", FormatStatus::unusedValues},
         {"a title literal keeps its blanks", "(2X,'UNIT PRICE',1X,A4)", "  UNIT PRICE ABCD",
          FormatStatus::unusedValues},
-        {"not-printed value piece", "(2X,A4,\0" "1 ,2X,F5.1,I3)"s, "  ABCD    3.5  7"},
-        {"repeated not-printed value piece with a count", "(2X,   3(\0" "1),I3)"s, "    7"},
+        {"not-printed value piece",
+         "(2X,A4,\0"
+         "1 ,2X,F5.1,I3)"s,
+         "  ABCD    3.5  7"},
+        {"repeated not-printed value piece with a count",
+         "(2X,   3(\0"
+         "1),I3)"s,
+         "    7"},
         {"repeat group with its count in four places", "(A4,   2(I4,1X))", "ABCD  42    4 ",
          FormatStatus::unusedValues},
-        {"a group with four blank places runs once", "(A4,    (1X,I3))", "ABCD  42",
-         FormatStatus::unusedValues},
+        {"a group with four blank places runs once", "(A4,    (1X,I3))", "ABCD  42", FormatStatus::unusedValues},
         {"absolute position code", "(2X,A4,012Q,I2)", "  ABCD      42", FormatStatus::unusedValues},
         {"a position back overwrites", "(A4,002Q,'XY')", "ABXY", FormatStatus::unusedValues},
-        {"OVER lines end at the mark with a blank",
-         "(2X,'NAME',2X,(A4),'~',/,004Q,'N',(I3),'~',/,2X)", "  NAME  ABCD~     N 42~   ",
-         FormatStatus::unusedValues},
+        {"OVER lines end at the mark with a blank", "(2X,'NAME',2X,(A4),'~',/,004Q,'N',(I3),'~',/,2X)",
+         "  NAME  ABCD~     N 42~   ", FormatStatus::unusedValues},
         {"packed OVER row-total group", "(2X,    (A4,1X,I3),1(1X,F4.1),'~',/,I2)", "  ABCD  42  3.5~  7"},
-        {"values run out before a value item", "(A4,'|',I3,'|',D5.1,'|',I2,'|',I2,'|')",
-         "ABCD| 42|  3.5| 7|"},
-        {"text after the closing parenthesis is not read", "(A2)I5,'ZZ'", "AB",
-         FormatStatus::unusedValues},
+        {"values run out before a value item", "(A4,'|',I3,'|',D5.1,'|',I2,'|',I2,'|')", "ABCD| 42|  3.5| 7|"},
+        {"text after the closing parenthesis is not read", "(A2)I5,'ZZ'", "AB", FormatStatus::unusedValues},
         {"nH literals and lower-case letters", "(2h->,1x,a4)", "-> ABCD", FormatStatus::unusedValues},
         {"doubled apostrophe", "('O''K',A1)", "O'KA", FormatStatus::unusedValues},
     };
@@ -444,7 +461,9 @@ TEST(RowFormat, BadTextsAreRefusedWithTheirPosition)
         {"(99999X)", FormatStatus::malformed, 2},
         {"(I0)", FormatStatus::malformed, 3},
         {"(I3,Q)", FormatStatus::malformed, 5},
-        {"(\0" "2)"s, FormatStatus::malformed, 3},
+        {"(\0"
+         "2)"s,
+         FormatStatus::malformed, 3},
         {"(A3,K5)", FormatStatus::malformed, 5},
         {"(D5.7)", FormatStatus::malformed, 5},
         {"(E10.2)", FormatStatus::unsupported, 2},

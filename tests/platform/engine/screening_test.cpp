@@ -256,17 +256,16 @@ TEST_F(ScreeningTest, MissingValuesPassOnlyTheTestsForMissing)
         bool passes;        // on a missing record value
     };
     const std::vector<Case> cases = {
-        {"IS MISSING", relation::kEq, true, true},
-        {"NE MISSING", relation::kNe, true, false},
-        {"EQ 0", relation::kEq, false, false},
-        {"NE 0", relation::kNe, false, false},
-        {"GT -5", relation::kGt, false, false},
-        {"LT 5", relation::kLt, false, false},
+        {"IS MISSING", relation::kEq, true, true}, {"NE MISSING", relation::kNe, true, false},
+        {"EQ 0", relation::kEq, false, false},     {"NE 0", relation::kNe, false, false},
+        {"GT -5", relation::kGt, false, false},    {"LT 5", relation::kLt, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        addTest(returns, c.relation, kTypeInteger, 4, {c.missingValue ? missing : int32(c.relation == relation::kGt ? -5 : (c.relation == relation::kLt ? 5 : 0))});
+        addTest(returns, c.relation, kTypeInteger, 4,
+                {c.missingValue ? missing
+                                : int32(c.relation == relation::kGt ? -5 : (c.relation == relation::kLt ? 5 : 0))});
         setValue(returns, missing);
         EXPECT_EQ(passesScreeningTests(1), c.passes);
     }
@@ -304,7 +303,8 @@ TEST_F(ScreeningTest, ChainsNeedEveryTestAndTotalTestsReadTheirColumns)
             static int32_t values[4];
             values[2] = second;
             values[3] = third;
-            return column >= 2 && column <= 3 ? std::as_bytes(std::span(&values[column], 1)) : std::span<const std::byte>{};
+            return column >= 2 && column <= 3 ? std::as_bytes(std::span(&values[column], 1))
+                                              : std::span<const std::byte>{};
         };
     };
     EXPECT_TRUE(passesTotalTests(line(1001, 50)));

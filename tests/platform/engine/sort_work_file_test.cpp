@@ -65,7 +65,8 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || ::dup2(fd, 1) < 0 || ::chdir(root_.c_str()) != 0 || ::setenv("ZOLPATH", root_.c_str(), 1) != 0)
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::chdir(root_.c_str()) != 0 ||
+                ::setenv("ZOLPATH", root_.c_str(), 1) != 0)
                 ::_exit(120);
             if (limitBytes != 0) {
                 const rlimit limit{limitBytes, limitBytes};

@@ -51,8 +51,8 @@ TEST(StyleLibraryTest, TheWorkbenchParsesASheetThroughTheLoadedLibrary)
         int16_t type, line, object, item;
         int16_t size, style;
     } cases[] = {
-        {5, 1, 1, 1, 14, 1},  // HEADING LINE=1: SIZE=14, BOLD
-        {5, 2, 1, 1, 9, 2},   // HEADING LINE=2: ITALIC, the report's size
+        {5, 1, 1, 1, 14, 1},    // HEADING LINE=1: SIZE=14, BOLD
+        {5, 2, 1, 1, 9, 2},     // HEADING LINE=2: ITALIC, the report's size
         {1, -1, -1, -1, 9, 0},  // DATA: the report's own
     };
     for (const auto& c : cases) {

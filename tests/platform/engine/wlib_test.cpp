@@ -60,7 +60,8 @@ protected:
     }
 
     // Runs fn with the terminal lines captured; answers them.
-    template <class Fn> std::vector<std::string> captured(Fn fn)
+    template <class Fn>
+    std::vector<std::string> captured(Fn fn)
     {
         setTerminalDestination(TerminalKind::memory);
         fn();
@@ -188,8 +189,7 @@ TEST_F(WlibTest, ShellLinesGoToTheChannelWhenThereIsOne)
     wlShellText("SHELL STATBAR " + std::string(46, ' '));
     wlShellText("ENGINE DONE 0");
     wlShellText("   ");
-    EXPECT_EQ(session.got,
-              (std::vector<std::string>{"SHELL SHELL STATBAR   RECORDS=      12", "SHELL SHELL STATBAR"}));
+    EXPECT_EQ(session.got, (std::vector<std::string>{"SHELL SHELL STATBAR   RECORDS=      12", "SHELL SHELL STATBAR"}));
 }
 
 TEST_F(WlibTest, ForwardedTerminalLinesGoOutAsTheyAreWrittenInOrderWithShellLines)
@@ -208,9 +208,8 @@ TEST_F(WlibTest, ForwardedTerminalLinesGoOutAsTheyAreWrittenInOrderWithShellLine
     setTerminalForwarding(nullptr);
     EXPECT_FALSE(terminalForwarding());
     EXPECT_EQ(terminalDestination(), TerminalKind::standardOutput);
-    EXPECT_EQ(session.got,
-              (std::vector<std::string>{"LINE FIRST", "LINE ", "LINE SECOND", "SHELL SHELL STATBAR COUNTS",
-                                        "LINE ", "LINE PAGE TWO", "LINE LAST"}));
+    EXPECT_EQ(session.got, (std::vector<std::string>{"LINE FIRST", "LINE ", "LINE SECOND", "SHELL SHELL STATBAR COUNTS",
+                                                     "LINE ", "LINE PAGE TWO", "LINE LAST"}));
 }
 
 TEST_F(WlibTest, MemoryServices)
@@ -306,8 +305,7 @@ TEST_F(WlibTest, StatisticsLineGoesToTheStatusBarOrTheTerminal)
     RecordingSession session;
     setShellChannel(&session);
     FRM_TYPE(70, line);  // a length beyond the buffer takes the buffer
-    EXPECT_EQ(session.got,
-              std::vector<std::string>{"SHELL SHELL STATBAR  MERGE:   RECORDS=    12 LINES=     3"});
+    EXPECT_EQ(session.got, std::vector<std::string>{"SHELL SHELL STATBAR  MERGE:   RECORDS=    12 LINES=     3"});
 }
 
 TEST_F(WlibTest, TheViewerStaysOnTheTerminalWithoutASession)

@@ -91,7 +91,8 @@ public:
                 seen.push_back(line);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd wait{fromEngine_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;
@@ -155,7 +156,10 @@ protected:
         if (!root_.empty())
             fs::remove_all(root_);
     }
-    void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name, std::ios::binary) << text; }
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root_ / name, std::ios::binary) << text;
+    }
 
     fs::path root_;
 };
@@ -176,10 +180,11 @@ TEST(WorkbenchLines, WhichLinesTheToolbarAnswers)
         const char* line;
         bool answered;
     } cases[] = {
-        {"WORKBENCH REPORT RUN", true},   {"workbench SET LOAD f", true}, {"WORKBENCH  LOCK", true},
-        {"WORKBENCH reparse", true},      {"WORKBENCH REPARSE", false},   {"WORKBENCH", false},
-        {"WORKBENCH   ", false},          {"WORKBENCHES A", false},       {"OUTPUT SHOW", false},
-        {"SHELL STATBAR WORKBENCH", false},
+        {"WORKBENCH REPORT RUN", true}, {"workbench SET LOAD f", true},
+        {"WORKBENCH  LOCK", true},      {"WORKBENCH reparse", true},
+        {"WORKBENCH REPARSE", false},   {"WORKBENCH", false},
+        {"WORKBENCH   ", false},        {"WORKBENCHES A", false},
+        {"OUTPUT SHOW", false},         {"SHELL STATBAR WORKBENCH", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zolva::engine::answersWorkbenchLine(c.line), c.answered) << c.line;

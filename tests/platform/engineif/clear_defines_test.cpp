@@ -46,10 +46,10 @@ TEST(ClearJoinsAndDefines, TakesEffectWhileAProcedureWaitsForTheShell)
         ASSERT_TRUE(QFileInfo(engine.program()).isExecutable());
         ASSERT_TRUE(engine.start());
         ASSERT_TRUE(engine.setSearchPath(QStringLiteral(ZOLVA_EXAMPLES)));
-        ASSERT_TRUE(engine.runLines({"DEFINE FILE SALES", "GAIN/I5 = UNITS - RETURNS;", "END",
-                                     "ZOLSHELL WORKBENCH REPORT EDIT", "TABLE FILE SALES", "SUM GAIN", "BY REGION",
-                                     "END"},
-                                    QStringLiteral("WORK")));
+        ASSERT_TRUE(
+            engine.runLines({"DEFINE FILE SALES", "GAIN/I5 = UNITS - RETURNS;", "END", "ZOLSHELL WORKBENCH REPORT EDIT",
+                             "TABLE FILE SALES", "SUM GAIN", "BY REGION", "END"},
+                            QStringLiteral("WORK")));
         ASSERT_TRUE(waitUntil([&] { return engine.runToolFlag() == 1; }));
         CZOLVA zolva;
         if (c.clear)

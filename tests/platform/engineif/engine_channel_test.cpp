@@ -13,15 +13,20 @@ TEST(EngineChannelTest, TextGoesAsOemAndPathsAsTheirOwnBytes)
     struct Case {
         const char* name;
         QString head;
-        std::optional<QString> path;  // none: a text line
+        std::optional<QString> path;      // none: a text line
         std::optional<QByteArray> bytes;  // none: refused
     };
     const Case cases[] = {
-        {"text in OEM", QString::fromUtf8("-TYPE Gr\u00FC\u00DFe"), {}, QByteArray("-TYPE Gr\x81\xE1" "e\n")},
+        {"text in OEM",
+         QString::fromUtf8("-TYPE Gr\u00FC\u00DFe"),
+         {},
+         QByteArray("-TYPE Gr\x81\xE1"
+                    "e\n")},
         {"text OEM lacks", QString::fromUtf8("-TYPE \u20AC"), {}, std::nullopt},
         {"text with a line end", QStringLiteral("-TYPE a\nb"), {}, std::nullopt},
         {"a path with letters OEM has and lacks", QStringLiteral("EX"),
-         QString::fromUtf8("/tmp/Pr\u00E9vision_\u20AC.ZEX"), QByteArray("EX /tmp/Pr\xC3\xA9vision_\xE2\x82\xAC.ZEX\n")},
+         QString::fromUtf8("/tmp/Pr\u00E9vision_\u20AC.ZEX"),
+         QByteArray("EX /tmp/Pr\xC3\xA9vision_\xE2\x82\xAC.ZEX\n")},
         {"a path in another script", QStringLiteral("ZOLPATH"), QString::fromUtf8("/d/\u6C49;/e"),
          QByteArray("ZOLPATH /d/\xE6\xB1\x89;/e\n")},
         {"no path", QStringLiteral("LINES"), QString(), QByteArray("LINES\n")},

@@ -53,9 +53,8 @@ protected:
         engine = std::make_unique<EngineProcess>();
         engine->setProgram(QStringLiteral(ZOLVA_BINDIR "/zavize"));
         engine->setShellArguments({});
-        QObject::connect(engine.get(), &EngineProcess::shellCommandLine, [this](const QString& line) {
-            events << "L " + line;
-        });
+        QObject::connect(engine.get(), &EngineProcess::shellCommandLine,
+                         [this](const QString& line) { events << "L " + line; });
         QObject::connect(engine.get(), &EngineProcess::engineDone, [this](int status) {
             events << "DONE " + QString::number(status);
             ++dones;
@@ -75,7 +74,8 @@ protected:
     bool startEngine()
     {
         const QString program = engine->program();
-        EXPECT_TRUE(QFileInfo(program).isExecutable()) << "the engine program is built first: " << program.toStdString();
+        EXPECT_TRUE(QFileInfo(program).isExecutable())
+            << "the engine program is built first: " << program.toStdString();
         return engine->start();
     }
     bool waitForDones(int count)
@@ -161,13 +161,13 @@ TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
     EXPECT_EQ(engine->runningRequest(), QStringLiteral("-TYPE typed"));
     ASSERT_TRUE(waitForDones(2));
     EXPECT_EQ(engine->runningRequest(), QString());
-    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE typed", "DONE 0",
-                                   "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
-                                   "DONE 1"}));
+    EXPECT_EQ(events,
+              (QStringList{"L OUTPUT WRITE typed", "DONE 0",
+                           "L OUTPUT WRITE (ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)", "DONE 1"}));
     // The session holds the commands sent and what the engine wrote, in the
     // order they went and came.
-    EXPECT_EQ(engine->sessionLines(),
-              (QStringList{"> -TYPE typed", "> FROB", "typed", "(ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)"}));
+    EXPECT_EQ(engine->sessionLines(), (QStringList{"> -TYPE typed", "> FROB", "typed",
+                                                   "(ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)"}));
 }
 
 // Command > Password as the user meets it: PASS makes the engine ask, the
@@ -208,7 +208,8 @@ TEST_F(EngineProcessTest, PassAsksForThePasswordInTheDialogAndTheEngineTakesIt)
         ASSERT_TRUE(engine->keyboardCommand(QStringLiteral("PASS")));
         ASSERT_TRUE(waitForDones(++done));
         EXPECT_TRUE(dialogSeen);
-        EXPECT_TRUE(events.contains("L OUTPUT WRITE " + QString::fromLatin1(c.said))) << events.join('\n').toStdString();
+        EXPECT_TRUE(events.contains("L OUTPUT WRITE " + QString::fromLatin1(c.said)))
+            << events.join('\n').toStdString();
     }
     for (const QStringList& seen : {events, boxes, engine->sessionLines()}) {
         for (const QString& line : seen)
@@ -245,8 +246,8 @@ TEST_F(EngineProcessTest, PathsWithBlanksReachTheEngineWhole)
     // Typed, a name with blanks is quoted, as the shell quotes it.
     EXPECT_TRUE(engine->keyboardCommand("EX \"" + procedure + "\""));
     ASSERT_TRUE(waitForDones(3));
-    EXPECT_EQ(events, (QStringList{"L OUTPUT WRITE found it", "DONE 0", "DONE 0", "L OUTPUT WRITE found it",
-                                   "DONE 0"}));
+    EXPECT_EQ(events,
+              (QStringList{"L OUTPUT WRITE found it", "DONE 0", "DONE 0", "L OUTPUT WRITE found it", "DONE 0"}));
 }
 
 // A file name with letters OEM lacks reaches the engine as Linux names it: run by its path, by
@@ -357,10 +358,13 @@ TEST_F(EngineProcessTest, TextsTheEngineCannotTakeAreRefusedWhole)
     };
     const std::vector<Case> cases = {
         {"a line end in a file name", [&] { return engine->runFile("a\nb.zex"); }},
-        {"a character the OEM set lacks", [&] { return engine->keyboardCommand(QString::fromUtf8("-TYPE \u20ACuro")); }},
+        {"a character the OEM set lacks",
+         [&] { return engine->keyboardCommand(QString::fromUtf8("-TYPE \u20ACuro")); }},
         {"a keyboard command in another script", [&] { return engine->keyboardCommand(QString::fromUtf8("\u6C49")); }},
         {"one bad line among good ones",
-         [&] { return engine->runLines({"-TYPE good", QString::fromUtf8("-TYPE \u6C49")}, "MIXED"); }},
+         [&] {
+             return engine->runLines({"-TYPE good", QString::fromUtf8("-TYPE \u6C49")}, "MIXED");
+         }},
         {"a search path with a line end", [&] { return engine->setSearchPath("/a\r/b"); }},
     };
     for (const Case& c : cases) {
@@ -418,21 +422,22 @@ protected:
         const QString script = dir_.filePath("engine.sh");
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n"
-                   "while IFS= read -r line; do\n"
-                   "  case \"$line\" in\n"
-                   "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer;\n"
-                   "                 echo \"OUTPUT WRITE got $answer\"; echo 'ENGINE RUNTOOL 0'; echo 'ENGINE DONE 0';;\n"
-                   "    'EX report '*) echo \"OUTPUT WRITE REPORT FILE ${line#EX report }\"; echo 'ENGINE DONE 0';;\n"
-                   "    'EX split') printf 'OUTPUT WRI'; sleep 0.2; printf 'TE split\\nENGINE DO'; sleep 0.2;\n"
-                   "                printf 'NE 0\\n';;\n"
-                   "    'EX long') printf 'OUTPUT WRITE '; head -c 1000000 /dev/zero | tr '\\0' x; printf '\\n';\n"
-                   "               echo 'ENGINE DONE 0';;\n"
-                   "    'EX die') printf 'OUTPUT WRITE last words'; kill -9 $$;;\n"
-                   "    'EX slow') exec sleep 10;;\n"
-                   "    *) echo 'ENGINE NOT A KNOWN ANSWER'; echo 'ENGINE DONE 1';;\n"
-                   "  esac\n"
-                   "done\n");
+        file.write(
+            "#!/bin/sh\n"
+            "while IFS= read -r line; do\n"
+            "  case \"$line\" in\n"
+            "    'EX pause'*) echo 'ENGINE RUNTOOL 1'; IFS= read -r answer;\n"
+            "                 echo \"OUTPUT WRITE got $answer\"; echo 'ENGINE RUNTOOL 0'; echo 'ENGINE DONE 0';;\n"
+            "    'EX report '*) echo \"OUTPUT WRITE REPORT FILE ${line#EX report }\"; echo 'ENGINE DONE 0';;\n"
+            "    'EX split') printf 'OUTPUT WRI'; sleep 0.2; printf 'TE split\\nENGINE DO'; sleep 0.2;\n"
+            "                printf 'NE 0\\n';;\n"
+            "    'EX long') printf 'OUTPUT WRITE '; head -c 1000000 /dev/zero | tr '\\0' x; printf '\\n';\n"
+            "               echo 'ENGINE DONE 0';;\n"
+            "    'EX die') printf 'OUTPUT WRITE last words'; kill -9 $$;;\n"
+            "    'EX slow') exec sleep 10;;\n"
+            "    *) echo 'ENGINE NOT A KNOWN ANSWER'; echo 'ENGINE DONE 1';;\n"
+            "  esac\n"
+            "done\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         engine->setProgram(script);
@@ -498,8 +503,8 @@ TEST_F(ScriptedEngineTest, OnlyAReportFileOfThePrivateDirectoryIsShown)
     // The report window shows the file the engine named, page after page.
     ReportWindow window;
     ASSERT_TRUE(window.openFile(reports.value(0))) << window.error().toStdString();
-    EXPECT_EQ(window.text(), QString::fromUtf8("CITY     SALES\nK\u00F6ln      12\n") + QString(40, '-') +
-                                 "\nTOTAL    12");
+    EXPECT_EQ(window.text(),
+              QString::fromUtf8("CITY     SALES\nK\u00F6ln      12\n") + QString(40, '-') + "\nTOTAL    12");
     QFile::remove(path);
 }
 

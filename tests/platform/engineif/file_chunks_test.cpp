@@ -59,38 +59,53 @@ TEST(FileChunks, SampleProceduresGiveTheirRequestsAndComments)
     };
     const std::vector<Case> cases = {
         {"CATEGORY.ZEX",
-         {{1, "TABLE FILE SALES", 7, {"-* Units sold in each region across the product categories, with a total",
-                                      "-* column at the right and a total line at the bottom."}},
+         {{1,
+           "TABLE FILE SALES",
+           7,
+           {"-* Units sold in each region across the product categories, with a total",
+            "-* column at the right and a total line at the bottom."}},
           {1, "TABLE FILE SALES", 5, {"-* The same totals asked for on the sort phrases."}}}},
         {"NETSALES.ZEX",
-         {{3, "DEFINE FILE SALES", 6,
+         {{3,
+           "DEFINE FILE SALES",
+           6,
            {"-* Net units and their value after returns, worked out for every sale line by",
             "-* a DEFINE FILE block; the block is cleared when the report is done."}},
           {1, "TABLE FILE SALES", 5, {}},
           {3, "DEFINE FILE SALES CLEAR", 2, {}}}},
         {"REGIONS.ZEX",
-         {{11, "SET LINES = 60", 1,
+         {{11,
+           "SET LINES = 60",
+           1,
            {"-* Units and revenue by region, city and product: a page for each region,",
             "-* a blank line after each city and totals under each region."}},
           {11, "SET PAGE-NUM = ON", 1, {}},
           {1, "TABLE FILE SALES", 11, {}}}},
         {"STYLED.ZEX",
-         {{11, "SET STYLESHEET = SALES", 1,
+         {{11,
+           "SET STYLESHEET = SALES",
+           1,
            {"-* Units sold by region under the style sheet SALES.STY: styled in the",
             "-* workbench's report window, in PostScript when printed offline."}},
           {1, "TABLE FILE SALES", 7, {}}}},
         {"PAYROLL.ZEX",
-         {{3, "DEFINE FILE EMPLOYEE", 4,
+         {{3,
+           "DEFINE FILE EMPLOYEE",
+           4,
            {"-* Pay of each employee by department, with the commission and overtime of",
             "-* each month worked out by a DEFINE FILE block (the monthly pay above a",
             "-* twelfth of the yearly salary), and department totals."}},
           {1, "TABLE FILE EMPLOYEE", 10, {}},
-          {1, "TABLE FILE EMPLOYEE", 5,
+          {1,
+           "TABLE FILE EMPLOYEE",
+           5,
            {"-* Each employee's yearly salary beside the salary range of the job's grade,",
             "-* which the cross-reference to JOBS brings."}},
           {3, "DEFINE FILE EMPLOYEE CLEAR", 2, {}}}},
         {"MARGINS.ZEX",
-         {{1, "TABLE FILE PRODUCTS", 10,
+         {{1,
+           "TABLE FILE PRODUCTS",
+           10,
            {"-* Products with their margin worked out in the report, and a closing note."}}}},
     };
     for (const Case& c : cases) {
@@ -107,25 +122,26 @@ TEST(FileChunks, EveryKindLineEndsAndEndOfFileByte)
     CWORDPAIRSPARSER parser(path);
     ASSERT_NE(parser.GETCHUNKLIST(), nullptr);
     CPARSERFILECHUNKLIST& list = *parser.GETCHUNKLIST();
-    expectChunks(list, {
-                           {11, "SET PAGE-NUM OFF", 1, {}},
-                           {10, "JOIN PROD IN SALES TO PROD_CODE IN PRODUCTS AS J1", 1, {"", "-* the orders", "  -* indented"}},
-                           {1, "TABLE FILE SALES", 4, {}},  // a "-*" line inside stays, RUN ends it
-                           {5, "GRAPH FILE SALES", 3, {}},  // "end" in lower case ends it
-                           {8, "-WINFORM ORDERS IN ORDFORM", 1, {}},
-                           {9, "FILEDEF OUT DISK out.dat", 1, {}},
-                           {12, "USE", 3, {}},
-                           {13, "LET", 3, {}},
-                           {13, "LET NET = NET_UNITS", 1, {}},
-                           {14, "EX NESTED", 1, {}},
-                           {15, "-INCLUDE OTHER", 1, {}},
-                           {16, "LINK HOSTA", 1, {}},
-                           {22, "SCRIPT LOGON", 1, {}},
-                           {17, "-TYPE hello", 1, {}},
-                           {17, "-RUN", 1, {}},
-                           {3, "DEFINE FILE SALES CLEAR", 2, {}},  // with the END after it, a lone CR between
-                           {1, "TABLE FILE SALES", 2, {"-* after all"}},  // unended: runs to the end
-                       });
+    expectChunks(
+        list, {
+                  {11, "SET PAGE-NUM OFF", 1, {}},
+                  {10, "JOIN PROD IN SALES TO PROD_CODE IN PRODUCTS AS J1", 1, {"", "-* the orders", "  -* indented"}},
+                  {1, "TABLE FILE SALES", 4, {}},  // a "-*" line inside stays, RUN ends it
+                  {5, "GRAPH FILE SALES", 3, {}},  // "end" in lower case ends it
+                  {8, "-WINFORM ORDERS IN ORDFORM", 1, {}},
+                  {9, "FILEDEF OUT DISK out.dat", 1, {}},
+                  {12, "USE", 3, {}},
+                  {13, "LET", 3, {}},
+                  {13, "LET NET = NET_UNITS", 1, {}},
+                  {14, "EX NESTED", 1, {}},
+                  {15, "-INCLUDE OTHER", 1, {}},
+                  {16, "LINK HOSTA", 1, {}},
+                  {22, "SCRIPT LOGON", 1, {}},
+                  {17, "-TYPE hello", 1, {}},
+                  {17, "-RUN", 1, {}},
+                  {3, "DEFINE FILE SALES CLEAR", 2, {}},         // with the END after it, a lone CR between
+                  {1, "TABLE FILE SALES", 2, {"-* after all"}},  // unended: runs to the end
+              });
     EXPECT_EQ(list.text(), readAll(path));
     EXPECT_FALSE(list.GETDIRTYSTATE());
 }
@@ -141,8 +157,9 @@ TEST(FileChunks, EverySampleAndFixtureIsWrittenBackByteForByte)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // Made here: no last line end, comments only, an empty file, an unended block.
-    const std::vector<QByteArray> made = {"SET A = 1", "-* only\n-* comments", "", "TABLE FILE X\nPRINT Y\n\n",
-                                          "\r\n\r\r\n", "\x1a", "DEFINE FILE X CLEAR\nEND"};
+    const std::vector<QByteArray> made = {
+        "SET A = 1", "-* only\n-* comments",    "", "TABLE FILE X\nPRINT Y\n\n", "\r\n\r\r\n",
+        "\x1a",      "DEFINE FILE X CLEAR\nEND"};
     for (std::size_t i = 0; i < made.size(); ++i) {
         const QString path = dir.filePath(QString::number(i) + ".zex");
         QFile file(path);
@@ -213,8 +230,8 @@ TEST(FileChunks, ListOperationsAndParsedLines)
     EXPECT_EQ(*list.GETCHUNKAT(4)->GETCSTRINGCOMMENTARRAYPOINTER(), comments);
     list.MERGETAIL(4, 6, 1);
     list.MERGETAIL(0, 9, 1);  // out of range: nothing
-    EXPECT_EQ(firstLines(), QStringList({"SET A = 1", "TABLE FILE SALES|PRINT UNITS|END", "SET D = 4", "SET B = 2",
-                                         "SET C = 3"}));
+    EXPECT_EQ(firstLines(),
+              QStringList({"SET A = 1", "TABLE FILE SALES|PRINT UNITS|END", "SET D = 4", "SET B = 2", "SET C = 3"}));
     EXPECT_TRUE(list.GETDIRTYSTATE());
     // New lines take the file's line end; the last line keeps having none.
     EXPECT_EQ(list.text(), QByteArray("SET A = 1\r\n-* new request\r\nTABLE FILE SALES\r\nPRINT UNITS\r\nEND\r\n"
@@ -239,10 +256,12 @@ TEST(FileChunks, RandomLineSoupNeverBreaksTheWriteBack)
 {
     // Lines made of the words that matter, blanks, comment marks, bytes of every value and
     // line ends of every kind: whatever the cut, the chunks give the bytes back.
-    const std::vector<QByteArray> pieces = {"TABLE", "FILE", "GRAPH", "DEFINE", "CLEAR", "END", "RUN", "USE", "LET",
-                                            "SET", "-*", "-WINFORM", "-INCLUDE", "EX", "JOIN", "LINK", "SCRIPT",
-                                            "x", " ", "\t", "\n", "\r", "\r\n", "\x1a", QByteArray(1, '\0'),
-                                            "\xff\x80", "-", "*", "end"};
+    const std::vector<QByteArray> pieces = {"TABLE",    "FILE",     "GRAPH",    "DEFINE", "CLEAR",
+                                            "END",      "RUN",      "USE",      "LET",    "SET",
+                                            "-*",       "-WINFORM", "-INCLUDE", "EX",     "JOIN",
+                                            "LINK",     "SCRIPT",   "x",        " ",      "\t",
+                                            "\n",       "\r",       "\r\n",     "\x1a",   QByteArray(1, '\0'),
+                                            "\xff\x80", "-",        "*",        "end"};
     std::mt19937 random(20260101);
     for (int round = 0; round < 400; ++round) {
         QByteArray bytes;

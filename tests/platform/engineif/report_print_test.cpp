@@ -90,9 +90,10 @@ TEST_F(ReportPrintTest, CtrlPWritesTheReportIntoAPdfOnThePaperOfThePrinterSettin
     {
         QFile file(reportFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\n DEFAULT FILEDEF ISSUED FOR SALES FTM *\n RECORDS=       432  LINES=       260\n\n"
-                   "\f PAGE     1\n\n EAST    DUNMORE BAY   A11   185   971.25\n"
-                   "\f PAGE     2\n\n TOTAL                      5,171   25,160.70\n");
+        file.write(
+            "\n DEFAULT FILEDEF ISSUED FOR SALES FTM *\n RECORDS=       432  LINES=       260\n\n"
+            "\f PAGE     1\n\n EAST    DUNMORE BAY   A11   185   971.25\n"
+            "\f PAGE     2\n\n TOTAL                      5,171   25,160.70\n");
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,12 +111,13 @@ TEST_F(ReportPrintTest, CtrlPWritesTheReportIntoAPdfOnThePaperOfThePrinterSettin
         FileDialogAnswers answer({pdf});
         QTest::keyClick(window.view(), Qt::Key_P, Qt::ControlModifier);
         ASSERT_EQ(answer.seen().size(), 1u);
-        EXPECT_EQ(answer.seen()[0].proposed, QDir::current().absoluteFilePath("REGIONS.pdf")) << "the report's name, here";
+        EXPECT_EQ(answer.seen()[0].proposed, QDir::current().absoluteFilePath("REGIONS.pdf"))
+            << "the report's name, here";
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(said, QStringList{"Printed to " + pdf});
         const QString info = run("pdfinfo", {pdf});
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") +
-                                                     QRegularExpression::escape(c.pageSize))))
+        EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("Page size:\\s+") + QRegularExpression::escape(c.pageSize))))
             << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
         const QString first = run("pdftotext", {"-l", "1", pdf, "-"});

@@ -94,8 +94,7 @@ TEST(ReportWindowTest, CtrlEndShowsTheLastLineWholeWhateverTheFont)
             QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
             EXPECT_EQ(down->value(), down->maximum());
             EXPECT_TRUE(lastLineWhole(*view)) << "line at " << view->cursorRect().top() << "-"
-                                              << view->cursorRect().bottom() << " in "
-                                              << view->viewport()->height();
+                                              << view->cursorRect().bottom() << " in " << view->viewport()->height();
             QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
             EXPECT_EQ(down->value(), 0);
             EXPECT_EQ(view->textCursor().position(), 0);

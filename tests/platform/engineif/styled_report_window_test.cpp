@@ -28,7 +28,7 @@ using namespace zolva::engineif;
 
 namespace {
 
-constexpr int32_t kRed = 0x0000ff;    // red + 256 green + 65536 blue
+constexpr int32_t kRed = 0x0000ff;  // red + 256 green + 65536 blue
 constexpr int32_t kBlue = 0xff0000;
 constexpr int32_t kYellow = 0x80ffff;
 constexpr int32_t kGreen = 0x00c000;
@@ -135,7 +135,8 @@ QString writeSalesReport(const QString& path)
         file += encodeStyledReportLine(line);
     file += encodeStyledReportEnd(static_cast<uint32_t>(lines.size()));
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(file.data(), static_cast<qint64>(file.size())) != static_cast<qint64>(file.size()))
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(file.data(), static_cast<qint64>(file.size())) != static_cast<qint64>(file.size()))
         return {};
     return path;
 }
@@ -199,7 +200,8 @@ TEST_F(StyledReportWindowTest, PaintsThePagesWithColoursRulesBackgroundsAndRight
     const QPoint origin = window.pageOrigin(0);
     const auto pixel = [&](qreal x, qreal y) { return QColor(shot.pixel(origin + (QPointF(x, y) * scale).toPoint())); };
     const auto anyPixel = [&](QRectF points, auto test) {
-        const QRect area(origin + (points.topLeft() * scale).toPoint(), origin + (points.bottomRight() * scale).toPoint());
+        const QRect area(origin + (points.topLeft() * scale).toPoint(),
+                         origin + (points.bottomRight() * scale).toPoint());
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
                 if (test(QColor(shot.pixel(x, y))))
@@ -258,8 +260,9 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     const QString pages = run("pdftotext", {"-layout", pdf, "-"});
-    const QStringList wanted = {"SALES BY COUNTRY", "ENGLAND", "JAGUAR", "12,000", "8,500",
-                                QString::fromUtf8("C\u00F4TE D'IVOIRE"), "GRAND TOTAL", "24,750"};
+    const QStringList wanted = {"SALES BY COUNTRY", "ENGLAND", "JAGUAR",
+                                "12,000",           "8,500",   QString::fromUtf8("C\u00F4TE D'IVOIRE"),
+                                "GRAND TOTAL",      "24,750"};
     for (const QString& value : wanted)
         EXPECT_TRUE(pages.contains(value)) << value.toStdString() << " in " << pages.toStdString();
     EXPECT_LT(pages.indexOf("12,000"), pages.indexOf("\f")) << "the total is on page 2";
@@ -281,8 +284,9 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
     // begun by a form feed, and not the engine's lines before its first page.
     QFile plain(dir.filePath("report-pln001"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write("\n DEFAULT FILEDEF ISSUED FOR CAR FTM *\n RECORDS=  2  LINES=  2\n\n"
-                "\f  PAGE 1\nENGLAND      12,000\n\f  PAGE 2\nTOTAL        24,750\n");
+    plain.write(
+        "\n DEFAULT FILEDEF ISSUED FOR CAR FTM *\n RECORDS=  2  LINES=  2\n\n"
+        "\f  PAGE 1\nENGLAND      12,000\n\f  PAGE 2\nTOTAL        24,750\n");
     plain.close();
     ReportWindow plainWindow;
     ASSERT_TRUE(plainWindow.openFile(plain.fileName()));
@@ -294,7 +298,8 @@ TEST_F(StyledReportWindowTest, CtrlPPrintsAPdfOnTheReportsSheetAndPlainReportsTo
     EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
     const QString plainPages = run("pdftotext", {pdf, "-"});
     EXPECT_TRUE(plainPages.contains("ENGLAND") && plainPages.contains("24,750")) << plainPages.toStdString();
-    EXPECT_TRUE(plainPages.trimmed().startsWith("PAGE 1")) << "the report from the first page on: " << plainPages.toStdString();
+    EXPECT_TRUE(plainPages.trimmed().startsWith("PAGE 1"))
+        << "the report from the first page on: " << plainPages.toStdString();
     EXPECT_FALSE(plainPages.contains("DEFAULT FILEDEF") || plainPages.contains("RECORDS=")) << plainPages.toStdString();
     EXPECT_TRUE(plainWindow.text().contains("RECORDS=")) << "the window shows them";
 }

@@ -79,7 +79,8 @@ protected:
         engine = std::make_unique<EngineProcess>();
         engine->setProgram(QStringLiteral(ZOLVA_BINDIR "/zavize"));
         engine->setShellArguments({});
-        QObject::connect(engine.get(), &EngineProcess::shellCommandLine, [this](const QString& line) { events << line; });
+        QObject::connect(engine.get(), &EngineProcess::shellCommandLine,
+                         [this](const QString& line) { events << line; });
         QObject::connect(engine.get(), &EngineProcess::engineDone, [this](int status) { dones << status; });
         ASSERT_TRUE(engine->start());
         ASSERT_TRUE(engine->setSearchPath(QStringLiteral(ZOLVA_EXAMPLES)));
@@ -117,7 +118,8 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const QByteArray bytes = file.readAll();
-        StyledReportRead read = readStyledReport(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        StyledReportRead read =
+            readStyledReport(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         EXPECT_EQ(read.error, "");
         if (!read.error.empty())
             return std::nullopt;
@@ -220,8 +222,8 @@ TEST_F(StyledRunTest, TheStyledProcedureIsAStyledReportFileThatTheWindowPaintsAn
 
     const auto [info, pages] = printToPdf(window);
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+792 x 612 pts"))) << info.toStdString();
-    EXPECT_TRUE(inOrder(pages, {"Kestrel Office Supply", "REGION", "EAST", "3701", "NORTH", "4230", "SOUTH", "4230",
-                                "WEST", "4848"}))
+    EXPECT_TRUE(inOrder(
+        pages, {"Kestrel Office Supply", "REGION", "EAST", "3701", "NORTH", "4230", "SOUTH", "4230", "WEST", "4848"}))
         << pages.toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
@@ -282,8 +284,8 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
 
     const auto [info, pages] = printToPdf(window);
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
-    EXPECT_TRUE(inOrder(pages, {"REGION", "EAST", "3701", "NORTH", "4230", "SOUTH", "4230", "WEST", "4848", "TOTAL",
-                                "17009"}))
+    EXPECT_TRUE(
+        inOrder(pages, {"REGION", "EAST", "3701", "NORTH", "4230", "SOUTH", "4230", "WEST", "4848", "TOTAL", "17009"}))
         << pages.toStdString();
 }
 

@@ -55,7 +55,8 @@ TEST(FormNamesTest, FormLinesNameTheForms)
         QStringList names;
     };
     const Case cases[] = {
-        {"two forms with their lines", "FORM ORDERS\nFIELD A\nFORM Order Lines \r\nFIELD B\n",
+        {"two forms with their lines",
+         "FORM ORDERS\nFIELD A\nFORM Order Lines \r\nFIELD B\n",
          {"ORDERS", "Order Lines"}},
         {"keyword in any case, tab after it", "form one\nForm\ttwo\n", {"one", "two"}},
         {"remarks and look-alikes", "* FORM none\nFORMS many\nFORM\nFORM   \n", {}},
@@ -105,8 +106,9 @@ TEST_F(FormsTest, ThePainterOpensNothingAndSaysSo)
     bool completed = false;
     const EditFormEntry edit = link.editForm();
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit(nullptr, [&completed] { completed = true; }, path, QStringLiteral("ORDERS"),
-                   QStringLiteral("-WINFORM ORDERS IN ORDERS.FRM")),
+    EXPECT_EQ(edit(
+                  nullptr, [&completed] { completed = true; }, path, QStringLiteral("ORDERS"),
+                  QStringLiteral("-WINFORM ORDERS IN ORDERS.FRM")),
               0);
     EXPECT_FALSE(completed) << "no session began, so none ends";
     ASSERT_EQ(boxes_.size(), 1u);

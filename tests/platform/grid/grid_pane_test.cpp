@@ -43,18 +43,18 @@ GridArg notify(QWidget*, int code, GridArg p1, GridArg p2, GridArg p3)
 {
     Owner& owner = *theOwner;
     switch (code) {
-    case note::FetchRecords:
-        owner.fetches.emplace_back(std::int32_t(p1), std::int32_t(p2));
-        if (owner.fetchAnswer == 0)
-            for (std::int32_t r = std::int32_t(p1); r < p2; ++r)
-                fill(r, reinterpret_cast<std::byte*>(p3) + std::size_t(r - p1) * kRecordSize);
-        return owner.fetchAnswer;
-    case note::PasteBegin:
-    case note::PasteDone:
-        owner.notes.push_back({code, p1, p2});
-        return code == note::PasteBegin ? owner.pasteAnswer : 0;
-    default:
-        return 0;
+        case note::FetchRecords:
+            owner.fetches.emplace_back(std::int32_t(p1), std::int32_t(p2));
+            if (owner.fetchAnswer == 0)
+                for (std::int32_t r = std::int32_t(p1); r < p2; ++r)
+                    fill(r, reinterpret_cast<std::byte*>(p3) + std::size_t(r - p1) * kRecordSize);
+            return owner.fetchAnswer;
+        case note::PasteBegin:
+        case note::PasteDone:
+            owner.notes.push_back({code, p1, p2});
+            return code == note::PasteBegin ? owner.pasteAnswer : 0;
+        default:
+            return 0;
     }
 }
 
@@ -145,7 +145,8 @@ TEST_F(GridPaneTest, AGivenRecordIsHeldAndARefusedFetchShowsEmpty)
     EXPECT_TRUE(owner.fetches.empty());
     EXPECT_EQ(pane.cellText(2, 0), QString());
     ASSERT_EQ(owner.fetches.size(), 1u);
-    EXPECT_EQ(owner.fetches[0], std::make_pair(std::int32_t(2), std::int32_t(6)));  // from the record asked for to the end
+    EXPECT_EQ(owner.fetches[0],
+              std::make_pair(std::int32_t(2), std::int32_t(6)));  // from the record asked for to the end
 }
 
 TEST_F(GridPaneTest, TheDefinitionIsChecked)
@@ -159,7 +160,12 @@ TEST_F(GridPaneTest, TheDefinitionIsChecked)
         {"no record size", [](TableDef& d, auto&) { d.recordSize = 0; }, kErrBadDefinition},
         {"no columns", [](TableDef& d, auto&) { d.columnCount = 0; }, kErrBadDefinition},
         {"a column past the record", [](TableDef&, auto& c) { c[2].offset = kRecordSize - 4; }, kErrBadDefinition},
-        {"too many columns", [](TableDef& d, auto& c) { c.resize(2000, c[0]); d.columnCount = 2000; }, kErrTooLarge},
+        {"too many columns",
+         [](TableDef& d, auto& c) {
+             c.resize(2000, c[0]);
+             d.columnCount = 2000;
+         },
+         kErrTooLarge},
         {"as given", [](TableDef&, auto&) {}, 0},
     };
     for (const Case& c : cases) {

@@ -64,7 +64,8 @@ TEST(StyledReportFile, EveryRecordKindHasItsBytesAndReadsBack)
         {"move", control(kMoveRecord, {144, 0, 0, 0, 0}),
          std::string("\x06\x02", 2) + le16(144) + le16(0) + le16(0) + le16(0) + le16(0)},
         {"background", background,
-         std::string("\x06\x01", 2) + le16(80) + le16(36) + le16(static_cast<int16_t>(0xffee)) + le16(0x00c0) + le16(0)},
+         std::string("\x06\x01", 2) + le16(80) + le16(36) + le16(static_cast<int16_t>(0xffee)) + le16(0x00c0) +
+             le16(0)},
         {"image", image,
          std::string("\x06\x06", 2) + le16(10) + le16(20) + le16(100) + le16(50) + le16(0) + "/data/LOGO.BMP" +
              std::string(1, '\0')},
@@ -116,12 +117,14 @@ TEST(StyledReportFile, MalformedDisplayLinesAreRefusedWithWhere)
     };
     const std::vector<Case> cases = {
         {"control cut short", good + good.substr(0, 7), "a control record is cut short at byte 12"},
-        {"text cut short", good + encodeDisplayRecord(text("A", 0)).substr(0, 20), "a text record is cut short at byte 12"},
+        {"text cut short", good + encodeDisplayRecord(text("A", 0)).substr(0, 20),
+         "a text record is cut short at byte 12"},
         {"text longer than the line", good + longText, "a text record's text passes the end of the line at byte 12"},
         {"negative text length", negative, "a text record of a negative length at byte 0"},
         {"image path without its end", std::string("\x06\x06", 2) + std::string(10, 'x') + "/a",
          "an image record's path has no end at byte 0"},
-        {"unknown subtype", std::string("\x06\x09", 2) + std::string(10, '\0'), "a control record of the unknown subtype 9 at byte 0"},
+        {"unknown subtype", std::string("\x06\x09", 2) + std::string(10, '\0'),
+         "a control record of the unknown subtype 9 at byte 0"},
         {"unknown kind", good + "\x31rest", "a record of the unknown kind 49 at byte 12"},
     };
     for (const Case& c : cases) {
@@ -145,8 +148,8 @@ TEST(StyledReportFile, AWholeFileReadsBackAndAnUnfinishedOneIsRefused)
     header.fonts = {{3, "Nimbus Sans", "/usr/share/fonts/NimbusSans-Regular.otf"}, {0, "Courier", ""}};
     header.procedures = {{0, "DRILLCTY", {{"COUNTRY", 1}, {"N2", 2}}}};
     header.columns = {{1, 40, 140}, {2, 150, 260}};
-    const std::string line1 = encodeDisplayRecord(control(kLineRecord, {14, 0, 12, 0, 0})) +
-                              encodeDisplayRecord(text("ENGLAND", 0, -1, 0));
+    const std::string line1 =
+        encodeDisplayRecord(control(kLineRecord, {14, 0, 12, 0, 0})) + encodeDisplayRecord(text("ENGLAND", 0, -1, 0));
     const std::string line2 = encodeDisplayRecord(control(kRuleRecord, {40, 50, 300, 50, 1}));
     const std::string file = encodeStyledReportHeader(header) + encodeStyledReportLine({true, 1, 0, line1}) +
                              encodeStyledReportLine({false, 1, 7, line2}) + encodeStyledReportEnd(2);

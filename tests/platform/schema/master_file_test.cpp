@@ -40,7 +40,8 @@ const char* const kHierarchy =
 std::vector<std::string> names(const std::vector<CMASTERSEGMENT*>& segments)
 {
     std::vector<std::string> out;
-    for (auto* s : segments) out.push_back(s->GETSEGNAME());
+    for (auto* s : segments)
+        out.push_back(s->GETSEGNAME());
     return out;
 }
 
@@ -49,11 +50,12 @@ TEST(MasterFileRead, FieldDeclarations)
     struct Case {
         const char* name;
         const char* text;
-        const char* field, *alias, *usage, *actual, *title, *desc, *help;
+        const char *field, *alias, *usage, *actual, *title, *desc, *help;
         int missing, indexed;
     };
     const Case cases[] = {
-        {"keywords", "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, ACTUAL=A5, $", "UNITS", "UNT", "I5", "A5", "", "", "", 0, 0},
+        {"keywords", "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, ACTUAL=A5, $", "UNITS", "UNT", "I5", "A5", "", "", "", 0,
+         0},
         {"positional", "FIELDNAME=REGION, RGN, A10, A10, $", "REGION", "RGN", "A10", "A10", "", "", "", 0, 0},
         {"positional then keywords", "FIELDNAME=REGION, RGN, USAGE=A10, ACTUAL=A10, $", "REGION", "RGN", "A10", "A10",
          "", "", "", 0, 0},
@@ -105,16 +107,19 @@ TEST(MasterFileRead, PositionalValuesAreKeptUnderTheirKeywordsInOrder)
     Master m(std::string(kHead) + "FIELDNAME=REGION, RGN, A10, A10, TITLE=Region, $\n");
     ASSERT_EQ(m.file.GETERROR(), 0) << m.file.GETPARSEERRORMSG();
     std::vector<Keyword> order;
-    for (const auto& a : m.file.GETROOTSEG()->fields()[0]->attributes()) order.push_back(a.keyword);
-    EXPECT_EQ(order, (std::vector{Keyword::FIELDNAME, Keyword::ALIAS, Keyword::USAGE, Keyword::ACTUAL, Keyword::TITLE}));
+    for (const auto& a : m.file.GETROOTSEG()->fields()[0]->attributes())
+        order.push_back(a.keyword);
+    EXPECT_EQ(order,
+              (std::vector{Keyword::FIELDNAME, Keyword::ALIAS, Keyword::USAGE, Keyword::ACTUAL, Keyword::TITLE}));
 }
 
 TEST(MasterFileRead, SegmentDeclarations)
 {
-    Master m("FILENAME=ORD, SUFFIX=FIX, REMARKS='Orders, by customer', $\n"
-             "SEGNAME=CUSTOMER, SEGTYPE=S1, $\n"
-             "segment=Orders, segtype=ku, parent=customer, crfile=ORDFILE, crkey=CUST_NO, crseg=ORDROOT,\n"
-             "   location=ORDLOC, encrypt=on, $\n");
+    Master m(
+        "FILENAME=ORD, SUFFIX=FIX, REMARKS='Orders, by customer', $\n"
+        "SEGNAME=CUSTOMER, SEGTYPE=S1, $\n"
+        "segment=Orders, segtype=ku, parent=customer, crfile=ORDFILE, crkey=CUST_NO, crseg=ORDROOT,\n"
+        "   location=ORDLOC, encrypt=on, $\n");
     ASSERT_EQ(m.file.GETERROR(), 0) << m.file.GETPARSEERRORMSG();
     EXPECT_EQ(m.file.GETMASTERFILENAME(), "ORD");
     EXPECT_EQ(m.file.GETSUFFIX(), "FIX");
@@ -144,9 +149,9 @@ TEST(MasterFileRead, SegmentTypeCodes)
         int code;
     };
     const Case cases[] = {
-        {"S", 0},   {"S1", 0},   {"s12", 0}, {"S0", 4},  {"S00", 4}, {"SH", 1},  {"SH2", 1}, {"U", 2},
-        {"", 3},    {" ", 3},    {"KU", 5},  {"KM", 6},  {"DKU", 7}, {"DKM", 8}, {"KLU", 9}, {"kl", 10},
-        {"X", -1},  {"S1A", -1}, {"SHX", -1}, {"K", -1},
+        {"S", 0},   {"S1", 0},  {"s12", 0}, {"S0", 4},   {"S00", 4},  {"SH", 1},  {"SH2", 1},
+        {"U", 2},   {"", 3},    {" ", 3},   {"KU", 5},   {"KM", 6},   {"DKU", 7}, {"DKM", 8},
+        {"KLU", 9}, {"kl", 10}, {"X", -1},  {"S1A", -1}, {"SHX", -1}, {"K", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -183,7 +188,7 @@ TEST(MasterFileRead, Defines)
 {
     struct Case {
         const char* text;
-        const char* name, *format, *expression, *trailing;
+        const char *name, *format, *expression, *trailing;
     };
     const Case cases[] = {
         {"DEFINE REVENUE/D12.2 = UNITS * PRICE; $ money in", "REVENUE", "D12.2", "UNITS * PRICE", " $ money in"},
@@ -219,7 +224,7 @@ TEST(MasterFileRead, AcceptConditions)
         const char* accept;
         int format;
         std::vector<std::string> items;
-        const char* from, *to, *field, *file, *asField;
+        const char *from, *to, *field, *file, *asField;
     };
     const Case cases[] = {
         {"EAST OR WEST OR 'NORTH EAST'", CACCEPTS::LIST, {"EAST", "WEST", "NORTH EAST"}, "", "", "", "", ""},
@@ -279,7 +284,8 @@ TEST(MasterFileWalk, SegmentTree)
 
     std::vector<std::string> inFileOrder;
     POSITION pos = m.file.GETFIRSTSEGMENTPOS();
-    while (pos) inFileOrder.push_back(m.file.GETNEXTSEGMENT(pos)->GETSEGNAME());
+    while (pos)
+        inFileOrder.push_back(m.file.GETNEXTSEGMENT(pos)->GETSEGNAME());
     EXPECT_EQ(inFileOrder, (std::vector<std::string>{"DEPT", "EMP", "PROJECT", "JOBSEG"}));
     EXPECT_EQ(names(m.file.segments()), inFileOrder);
 
@@ -334,7 +340,8 @@ TEST(MasterFileWalk, FieldsAndDefines)
     EXPECT_EQ(emp->GETNUMFIELDS(), 3);
     EXPECT_EQ(emp->GETNUMDEFINES(), 1);
     std::vector<std::string> inSegment;
-    for (POSITION pos = emp->GETFIRSTFIELDPOS(); pos;) inSegment.push_back(emp->GETNEXTFIELD(pos)->GETNAME());
+    for (POSITION pos = emp->GETFIRSTFIELDPOS(); pos;)
+        inSegment.push_back(emp->GETNEXTFIELD(pos)->GETNAME());
     EXPECT_EQ(inSegment, (std::vector<std::string>{"RECTYPE", "EMP_ID", "JOB"}));
     EXPECT_EQ(emp->GETFIELDAT(emp->FINDFIELDINDEX(2))->GETNAME(), "JOB");
     EXPECT_EQ(emp->GETFIELDATINDEX(1)->GETNAME(), "EMP_ID");
@@ -355,7 +362,7 @@ TEST(MasterFileLookup, SegmentsAndFieldsByNameOrAlias)
     ASSERT_EQ(m.file.GETERROR(), 0) << m.file.GETPARSEERRORMSG();
     struct Case {
         const char* name;
-        const char* segment; // "" when nothing is found
+        const char* segment;  // "" when nothing is found
         const char* field;
     };
     const Case cases[] = {
@@ -390,14 +397,15 @@ TEST(MasterFileLookup, SegmentsAndFieldsByNameOrAlias)
 
 TEST(MasterFileRead, CommentsAndBlankLinesAreKept)
 {
-    Master m("$ Sales master\n"
-             "FILENAME=SALES, SUFFIX=FIX, $ the file\n"
-             "\n"
-             "   $ the one segment\n"
-             "SEGNAME=SALES, $\n"
-             "FIELDNAME=UNITS, USAGE=I5, $$ doubled\n"
-             "$ the end\n"
-             "\n");
+    Master m(
+        "$ Sales master\n"
+        "FILENAME=SALES, SUFFIX=FIX, $ the file\n"
+        "\n"
+        "   $ the one segment\n"
+        "SEGNAME=SALES, $\n"
+        "FIELDNAME=UNITS, USAGE=I5, $$ doubled\n"
+        "$ the end\n"
+        "\n");
     ASSERT_EQ(m.file.GETERROR(), 0) << m.file.GETPARSEERRORMSG();
     EXPECT_EQ(m.file.leadingLines(), (std::vector<std::string>{"$ Sales master"}));
     EXPECT_EQ(m.file.trailingComment(), " the file");
@@ -443,7 +451,8 @@ std::vector<std::string> contentsOf(CMASTERFILE& file)
     for (POSITION pos = file.GETFIRSTSEGMENTPOS(); pos;) {
         CMASTERSEGMENT* s = file.GETNEXTSEGMENT(pos);
         out.insert(out.end(), s->leadingLines().begin(), s->leadingLines().end());
-        for (const auto* d : s->defines()) out.push_back(d->GETFIELDNAME() + " = " + d->GETEXPRESSION());
+        for (const auto* d : s->defines())
+            out.push_back(d->GETFIELDNAME() + " = " + d->GETEXPRESSION());
     }
     out.insert(out.end(), file.trailingLines().begin(), file.trailingLines().end());
     return out;
@@ -458,7 +467,8 @@ TEST(MasterFileRead, EveryLineEndReadsTheSameFile)
     const std::string broken = lf + "FIELDNAME=EXTRA, USAGE=Q5, $\n";
     const auto withEnds = [](std::string text, const std::string& end) {
         std::string out;
-        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        for (char c : text)
+            out += c == '\n' ? end : std::string(1, c);
         return out;
     };
     const auto dir = std::filesystem::temp_directory_path() / ("zolva-line-ends-" + std::to_string(::getpid()));
@@ -579,7 +589,8 @@ TEST(MasterFileRead, MalformedFilesNameLineAndColumn)
 TEST(MasterFileRead, MutatedFilesNeverCrash)
 {
     const std::string good = std::string(kHierarchy) + "FIELDNAME=T, TITLE='A,B', ACCEPT='X Y' OR Z, $ c\n";
-    const std::string inserts[] = {"$", ",", "'", "''", ";", "=", std::string(1, '\0'), "\n", " ", "DEFINE ", "\r", "\x1A", "FIELD="};
+    const std::string inserts[] = {"$",  ",", "'",       "''", ";",    "=",     std::string(1, '\0'),
+                                   "\n", " ", "DEFINE ", "\r", "\x1A", "FIELD="};
     std::mt19937 random(20240601);
     int read = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -588,10 +599,18 @@ TEST(MasterFileRead, MutatedFilesNeverCrash)
         for (int e = 0; e < edits && !text.empty(); ++e) {
             std::size_t at = random() % (text.size() + 1);
             switch (random() % 4) {
-            case 0: text.resize(at); break;
-            case 1: text.erase(at, 1 + random() % 5); break;
-            case 2: text.insert(at, inserts[random() % std::size(inserts)]); break;
-            default: text.insert(at, 1, static_cast<char>(random() % 256)); break;
+                case 0:
+                    text.resize(at);
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 5);
+                    break;
+                case 2:
+                    text.insert(at, inserts[random() % std::size(inserts)]);
+                    break;
+                default:
+                    text.insert(at, 1, static_cast<char>(random() % 256));
+                    break;
             }
         }
         SCOPED_TRACE(text);
@@ -620,19 +639,21 @@ TEST(MasterFileRead, EveryExampleMasterReads)
     std::vector<std::filesystem::path> masters;
     for (const auto& entry : std::filesystem::directory_iterator(ZOLVA_EXAMPLES)) {
         std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".MAS" || extension == ".mas")) masters.push_back(entry.path());
+        if (entry.is_regular_file() && (extension == ".MAS" || extension == ".mas"))
+            masters.push_back(entry.path());
     }
     ASSERT_FALSE(masters.empty());
     for (const auto& path : masters) {
         SCOPED_TRACE(path.string());
         CMASTERFILE file(path);
         EXPECT_EQ(file.GETERROR(), 0) << file.GETPARSEERRORMSG();
-        if (file.GETERROR() != 0) continue;
+        if (file.GETERROR() != 0)
+            continue;
         auto written = file.writeLines();
         CMASTERFILE again(written, 0);
         EXPECT_TRUE(again == file);
     }
 }
 
-} // namespace
-} // namespace zolva::schema
+}  // namespace
+}  // namespace zolva::schema

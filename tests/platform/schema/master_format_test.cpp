@@ -17,21 +17,14 @@ TEST(MasterFormat, ReadsGoodUsageTexts)
         const char* date;
     };
     const Case cases[] = {
-        {"A10", 'A', 10, 0, "", ""},
-        {"a8", 'A', 8, 0, "", ""},
-        {"I5", 'I', 5, 0, "", ""},
-        {"I5S", 'I', 5, 0, "S", ""},
-        {"I8C", 'I', 8, 0, "C", ""},
-        {"D12.2C", 'D', 12, 2, "C", ""},
-        {"D12.2CM", 'D', 12, 2, "CM", ""},
-        {"F8.3", 'F', 8, 3, "", ""},
-        {"P15.2B", 'P', 15, 2, "B", ""},
-        {"I8YYMD", 'I', 8, 0, "", "YYMD"},
-        {"i6mdy", 'I', 6, 0, "", "MDY"},
-        {"A8YYMD", 'A', 8, 0, "", "YYMD"},
-        {"I4YM", 'I', 4, 0, "", "YM"},
-        {"I6YYM", 'I', 6, 0, "", "YYM"},
-        {"I5M", 'I', 5, 0, "M", ""}, // one component is no date: M is the currency option
+        {"A10", 'A', 10, 0, "", ""},       {"a8", 'A', 8, 0, "", ""},
+        {"I5", 'I', 5, 0, "", ""},         {"I5S", 'I', 5, 0, "S", ""},
+        {"I8C", 'I', 8, 0, "C", ""},       {"D12.2C", 'D', 12, 2, "C", ""},
+        {"D12.2CM", 'D', 12, 2, "CM", ""}, {"F8.3", 'F', 8, 3, "", ""},
+        {"P15.2B", 'P', 15, 2, "B", ""},   {"I8YYMD", 'I', 8, 0, "", "YYMD"},
+        {"i6mdy", 'I', 6, 0, "", "MDY"},   {"A8YYMD", 'A', 8, 0, "", "YYMD"},
+        {"I4YM", 'I', 4, 0, "", "YM"},     {"I6YYM", 'I', 6, 0, "", "YYM"},
+        {"I5M", 'I', 5, 0, "M", ""},  // one component is no date: M is the currency option
         {"A4095", 'A', 4095, 0, "", ""},
     };
     for (const auto& c : cases) {
@@ -56,7 +49,7 @@ TEST(MasterFormat, RefusesBadUsageTextsAtTheOffendingCharacter)
     const Case cases[] = {
         {"", 0, "FORMAT IS EMPTY"},
         {"Q5", 0, "UNKNOWN TYPE Q"},
-        {"Z5", 0, "UNKNOWN TYPE Z"}, // zoned is a stored form only
+        {"Z5", 0, "UNKNOWN TYPE Z"},  // zoned is a stored form only
         {"A", 1, "WIDTH MISSING"},
         {"A0", 1, "WIDTH MUST BE 1 TO 4095"},
         {"A4096", 1, "WIDTH MUST BE 1 TO 4095"},
@@ -92,22 +85,22 @@ TEST(MasterFormat, ActualTextsHaveTheirStoredForms)
         int decimals;
     };
     const Case cases[] = {
-        {"A5", true, 'A', 5, 0},     {"Z8.2", true, 'Z', 8, 2},   {"I4", true, 'I', 4, 0},
-        {"I2", true, 'I', 2, 0},     {"F4", true, 'F', 4, 0},     {"D8", true, 'D', 8, 0},
-        {"P8.2", true, 'P', 8, 2},   {"I3", false, 0, 0, 0},      {"D12.2", false, 0, 0, 0},
-        {"F8", false, 0, 0, 0},      {"A5C", false, 0, 0, 0},     {"P17", false, 0, 0, 0},
-        {"A8YYMD", false, 0, 0, 0},  {"Z32", false, 0, 0, 0},
+        {"A5", true, 'A', 5, 0},    {"Z8.2", true, 'Z', 8, 2}, {"I4", true, 'I', 4, 0},   {"I2", true, 'I', 2, 0},
+        {"F4", true, 'F', 4, 0},    {"D8", true, 'D', 8, 0},   {"P8.2", true, 'P', 8, 2}, {"I3", false, 0, 0, 0},
+        {"D12.2", false, 0, 0, 0},  {"F8", false, 0, 0, 0},    {"A5C", false, 0, 0, 0},   {"P17", false, 0, 0, 0},
+        {"A8YYMD", false, 0, 0, 0}, {"Z32", false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto check = checkActual(c.text);
         EXPECT_EQ(check.ok, c.ok) << check.error;
-        if (!c.ok || !check.ok) continue;
+        if (!c.ok || !check.ok)
+            continue;
         EXPECT_EQ(check.info.type, c.type);
         EXPECT_EQ(check.info.width, c.width);
         EXPECT_EQ(check.info.decimals, c.decimals);
     }
 }
 
-} // namespace
-} // namespace zolva::schema
+}  // namespace
+}  // namespace zolva::schema

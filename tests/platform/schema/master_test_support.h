@@ -20,8 +20,9 @@ struct Master {
 inline std::string joined(const std::vector<std::string>& lines)
 {
     std::string out;
-    for (const auto& line : lines) out += line + "\n";
+    for (const auto& line : lines)
+        out += line + "\n";
     return out;
 }
 
-} // namespace zolva::schema::testing
+}  // namespace zolva::schema::testing

@@ -57,7 +57,7 @@ TEST(MasterWriter, LinesWithCarriageReturnsAreWrittenBackAsGiven)
     const auto given = lines;
     CMASTERFILE file(lines, 1);
     ASSERT_EQ(file.GETERROR(), 0) << file.GETPARSEERRORMSG();
-    EXPECT_EQ(file.trailingComment(), ""); // the carriage return is no part of the comment
+    EXPECT_EQ(file.trailingComment(), "");  // the carriage return is no part of the comment
     EXPECT_EQ(file.writeLines(), given);
 }
 
@@ -87,8 +87,7 @@ TEST(MasterWriter, ChangedDeclarationsAreWrittenInCanonicalForm)
          [&](CMASTERFILE& f) { field(f)->SETDESC("Store's town\n(main)"); },
          "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=CITY, DESCRIPTION='Store''s town (main)', $\n"},
         {"cleared value drops the attribute", "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, ALIAS=B, USAGE=A1, $\n",
-         [&](CMASTERFILE& f) { field(f)->SETALIAS(""); },
-         "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, USAGE=A1, $\n"},
+         [&](CMASTERFILE& f) { field(f)->SETALIAS(""); }, "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, USAGE=A1, $\n"},
         {"flags", "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, MISSING=ON, HELP='Type it', $\n",
          [&](CMASTERFILE& f) {
              field(f)->SETMISSING(0);
@@ -112,8 +111,7 @@ TEST(MasterWriter, ChangedDeclarationsAreWrittenInCanonicalForm)
          [&](CMASTERFILE& f) { field(f)->SETACCEPTS(std::make_unique<CACCEPTS>(field(f), "CODE", "STORES", "SC")); },
          "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, ACCEPT=FIND(CODE IN STORES AS SC), $\n"},
         {"accept removed", "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, ACCEPT=X OR Y, $\n",
-         [&](CMASTERFILE& f) { field(f)->SETACCEPTS(nullptr); },
-         "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, $\n"},
+         [&](CMASTERFILE& f) { field(f)->SETACCEPTS(nullptr); }, "FILENAME=F, $\nSEGNAME=S, $\nFIELDNAME=A, $\n"},
         {"segment renamed, children follow",
          "FILENAME=F, $\nSEGNAME=DEPT, $\nSEGNAME=EMP, PARENT=dept, $\nSEGNAME=SITE, PARENT=EMP, $\n",
          [](CMASTERFILE& f) { f.GETROOTSEG()->SETSEGNAME("DIV"); },
@@ -134,9 +132,7 @@ TEST(MasterWriter, ChangedDeclarationsAreWrittenInCanonicalForm)
          [](CMASTERFILE& f) { f.GETROOTSEG()->SETSEGTYPE("S2"); },
          "FILENAME=DUMMY\nSEGNAME=ORIGIN, SEGTYPE=S2, $\nFIELDNAME=A, $\n"},
         {"define text", "FILENAME=F, $\nSEGNAME=S, $\nDEFINE NET/D8 = A\n   - B; $ net\n",
-         [](CMASTERFILE& f) {
-             EXPECT_EQ(f.GETROOTSEG()->defines()[0]->SETTEXT("NETPAY/D12.2 = GROSS\r\n - TAX"), 0);
-         },
+         [](CMASTERFILE& f) { EXPECT_EQ(f.GETROOTSEG()->defines()[0]->SETTEXT("NETPAY/D12.2 = GROSS\r\n - TAX"), 0); },
          "FILENAME=F, $\nSEGNAME=S, $\nDEFINE NETPAY/D12.2 = GROSS  - TAX; $ net\n"},
         {"define without format", "FILENAME=F, $\nSEGNAME=S, $\nDEFINE NET/D8 = A;\n",
          [](CMASTERFILE& f) { EXPECT_EQ(f.GETROOTSEG()->defines()[0]->SETTEXT("NET/ = A + 1"), 0); },
@@ -206,7 +202,7 @@ TEST(MasterWriter, LongDeclarationsAreBrokenAfterCommas)
     a->SETACTUAL("A12");
     a->SETTITLE("A title,of two lines");
     a->SETDESC("A description long enough to need a line of its own");
-    a->SETHELP(std::string(90, 'H')); // longer than a line: stands alone on its line
+    a->SETHELP(std::string(90, 'H'));  // longer than a line: stands alone on its line
     auto lines = m.file.writeLines();
     ASSERT_GT(lines.size(), 4u);
     for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -235,7 +231,8 @@ TEST(MasterWriter, ModifiedFlagAndSave)
     region->SETINDEXED(0);
     m.file.GETROOTSEG()->SETSEGTYPE("S1");
     auto same = std::make_unique<CACCEPTS>(region);
-    for (const char* v : {"EAST", "WEST", "NORTH EAST"}) same->ADD(v);
+    for (const char* v : {"EAST", "WEST", "NORTH EAST"})
+        same->ADD(v);
     region->SETACCEPTS(std::move(same));
     EXPECT_EQ(m.file.GETMODIFIED(), 0);
     EXPECT_FALSE(region->isChanged());
@@ -251,7 +248,7 @@ TEST(MasterWriter, ModifiedFlagAndSave)
     region->SETALIAS("REG");
     EXPECT_EQ(m.file.GETMODIFIED(), 1);
     EXPECT_TRUE(region->isChanged());
-    EXPECT_EQ(m.lines, original); // nothing is written before SAVE
+    EXPECT_EQ(m.lines, original);  // nothing is written before SAVE
     ASSERT_EQ(m.file.SAVE(), 0);
     EXPECT_EQ(m.file.GETMODIFIED(), 0);
     EXPECT_NE(m.lines, original);
@@ -281,7 +278,8 @@ TEST(MasterWriter, FieldLinesForTheClipboardParseAlone)
 
     std::vector<std::string> withComments;
     m.file.FINDSEGMENT("STORE")->WRITE(withComments, 1);
-    EXPECT_EQ(withComments, (std::vector<std::string>{"  $ indented comment", "SEGNAME=STORE, SEGTYPE=S1, PARENT=REGION"}));
+    EXPECT_EQ(withComments,
+              (std::vector<std::string>{"  $ indented comment", "SEGNAME=STORE, SEGTYPE=S1, PARENT=REGION"}));
 }
 
 TEST(MasterWriter, ObjectsMadeInCodeAreWrittenCanonically)
@@ -340,5 +338,5 @@ TEST(MasterWriter, EqualityComparesMeaningNotLayout)
     }
 }
 
-} // namespace
-} // namespace zolva::schema
+}  // namespace
+}  // namespace zolva::schema

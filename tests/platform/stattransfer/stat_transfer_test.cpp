@@ -41,7 +41,8 @@ std::string readstatCsv(const fs::path& file)
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, "readstat", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return {};
+    if (started != 0)
+        return {};
     int status = 0;
     ::waitpid(pid, &status, 0);
     return readAll(out);
@@ -84,7 +85,8 @@ protected:
         const int16_t text = kStatText, width = 5, none = 0;
         EXPECT_EQ(STAT_ADDUSERVARIABLE(&textIndex, "CITY", &text, &width, &none), 0);
         char name[256] = "STATS";
-        if (const int16_t created = STAT_TRANSFERCREATEFILE(&type, name); created != 0) return created;
+        if (const int16_t created = STAT_TRANSFERCREATEFILE(&type, name); created != 0)
+            return created;
         for (int row = 0; row < 2; ++row) {
             for (int32_t i = row; i < static_cast<int32_t>(names.size()); ++i) {
                 const double value = 10 * row + i;
@@ -124,9 +126,11 @@ TEST_F(StatTransferTest, NamesAreMadeValidAndUniqueForEachPackage)
         SCOPED_TRACE(cases[k].file);
         ASSERT_EQ(writeFile(cases[k].type, given), 0) << errorText();
         const std::string csv = readstatCsv(dir_ / cases[k].file);
-        if (csv.empty()) ZOLVA_SKIP_MISSING() << "readstat is not installed";
+        if (csv.empty())
+            ZOLVA_SKIP_MISSING() << "readstat is not installed";
         std::string header;
-        for (size_t i = 0; i < expected[k].size(); ++i) header += (i ? "," : "") + ("\"" + expected[k][i] + "\"");
+        for (size_t i = 0; i < expected[k].size(); ++i)
+            header += (i ? "," : "") + ("\"" + expected[k][i] + "\"");
         EXPECT_EQ(csv.substr(0, csv.find('\n')), header);
         // The second row left variable 0 unset: it is missing there.
         const std::string second = csv.substr(csv.find('\n', csv.find('\n') + 1) + 1);

@@ -30,14 +30,17 @@ struct Recorder : CommandTarget {
     std::vector<int> handles;
     std::map<int, CommandUpdate> answers;
 
-    bool onCommand(int id) override {
+    bool onCommand(int id) override
+    {
         log->push_back(name + ":" + std::to_string(id));
         return std::find(handles.begin(), handles.end(), id) != handles.end();
     }
-    bool onUpdateCommand(CommandUpdate& update) override {
+    bool onUpdateCommand(CommandUpdate& update) override
+    {
         log->push_back(name + "?" + std::to_string(update.id));
         const auto found = answers.find(update.id);
-        if (found == answers.end()) return false;
+        if (found == answers.end())
+            return false;
         const int id = update.id;
         update = found->second;
         update.id = id;
@@ -51,7 +54,8 @@ class Frame : public QMainWindow, public Recorder {};
 
 class CommandRouting : public ::testing::Test, private testing::WithApp {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         testing::testApp();
         frame.name = "frame";
         frame.log = &log;
@@ -65,7 +69,8 @@ protected:
     }
 
     // An MDI child whose widget and frame both take commands.
-    std::pair<ChildFrame*, ChildWidget*> addChild(const std::string& tag) {
+    std::pair<ChildFrame*, ChildWidget*> addChild(const std::string& tag)
+    {
         auto* sub = new ChildFrame;
         sub->name = tag + "-frame";
         sub->log = &log;
@@ -86,7 +91,8 @@ protected:
     std::unique_ptr<CommandRouter> router;
 };
 
-TEST_F(CommandRouting, OffersTheCommandDownTheChainUntilOneHandlesIt) {
+TEST_F(CommandRouting, OffersTheCommandDownTheChainUntilOneHandlesIt)
+{
     struct Case {
         const char* name;
         bool withChild;
@@ -98,14 +104,14 @@ TEST_F(CommandRouting, OffersTheCommandDownTheChainUntilOneHandlesIt) {
         {"child widget first", true, {5}, {5}, {5}, {5}, true, {"child:5"}},
         {"child frame next", true, {}, {5}, {5}, {5}, true, {"child:5", "child-frame:5"}},
         {"then the frame", true, {}, {}, {5}, {5}, true, {"child:5", "child-frame:5", "frame:5"}},
-        {"then the application", true, {}, {}, {}, {5}, true,
-         {"child:5", "child-frame:5", "frame:5", "app:5"}},
+        {"then the application", true, {}, {}, {}, {5}, true, {"child:5", "child-frame:5", "frame:5", "app:5"}},
         {"nobody", true, {}, {}, {}, {}, false, {"child:5", "child-frame:5", "frame:5", "app:5"}},
         {"no child: frame first", false, {}, {}, {}, {5}, true, {"frame:5", "app:5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (QMdiSubWindow* sub : area->subWindowList()) delete sub;
+        for (QMdiSubWindow* sub : area->subWindowList())
+            delete sub;
         log.clear();
         frame.handles = c.frameHandles;
         app.handles = c.appHandles;
@@ -119,7 +125,8 @@ TEST_F(CommandRouting, OffersTheCommandDownTheChainUntilOneHandlesIt) {
     }
 }
 
-TEST_F(CommandRouting, GoesToTheActiveChildOnly) {
+TEST_F(CommandRouting, GoesToTheActiveChildOnly)
+{
     auto first = addChild("first");
     auto second = addChild("second");
     first.second->handles = {7};
@@ -134,14 +141,16 @@ TEST_F(CommandRouting, GoesToTheActiveChildOnly) {
 class ClosingChild : public QWidget, public Recorder {
 public:
     QMdiSubWindow* frame = nullptr;
-    bool onCommand(int id) override {
+    bool onCommand(int id) override
+    {
         Recorder::onCommand(id);
         delete frame;  // takes this widget with it
         return false;
     }
 };
 
-TEST_F(CommandRouting, SkipsATargetThatAnEarlierHandlerDeleted) {
+TEST_F(CommandRouting, SkipsATargetThatAnEarlierHandlerDeleted)
+{
     auto* sub = new ChildFrame;
     sub->name = "child-frame";
     sub->log = &log;
@@ -161,13 +170,15 @@ TEST_F(CommandRouting, SkipsATargetThatAnEarlierHandlerDeleted) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
-TEST_F(CommandRouting, AsksATargetThatIsAlsoTheFrameOnce) {
+TEST_F(CommandRouting, AsksATargetThatIsAlsoTheFrameOnce)
+{
     router = std::make_unique<CommandRouter>(&frame, area, &frame);
     EXPECT_FALSE(router->route(9));
     EXPECT_EQ(log, (Log{"frame:9"}));
 }
 
-TEST_F(CommandRouting, QueryTakesTheFirstAnswerAndSaysWhenNobodyAnswered) {
+TEST_F(CommandRouting, QueryTakesTheFirstAnswerAndSaysWhenNobodyAnswered)
+{
     auto [sub, widget] = addChild("child");
     frame.answers[10] = CommandUpdate{10, false, true, false, QStringLiteral("Frame says")};
     widget->answers[11] = CommandUpdate{11, false};
@@ -193,10 +204,11 @@ TEST_F(CommandRouting, QueryTakesTheFirstAnswerAndSaysWhenNobodyAnswered) {
     EXPECT_FALSE(none.text.has_value());
 }
 
-TEST_F(CommandRouting, MenuAsksForEveryItemBeforeItShows) {
+TEST_F(CommandRouting, MenuAsksForEveryItemBeforeItShows)
+{
     auto [sub, widget] = addChild("child");
-    widget->answers[20506] = CommandUpdate{20506, false};                 // Copy greyed by the child
-    frame.answers[20816] = CommandUpdate{20816, true, true};              // a checked item
+    widget->answers[20506] = CommandUpdate{20506, false};     // Copy greyed by the child
+    frame.answers[20816] = CommandUpdate{20816, true, true};  // a checked item
     frame.answers[20489] = CommandUpdate{20489, true, false, false, QStringLiteral("R&un now")};
 
     QMenu menu;
@@ -247,7 +259,8 @@ TEST_F(CommandRouting, MenuAsksForEveryItemBeforeItShows) {
     menu.hide();
 }
 
-TEST_F(CommandRouting, ChoosingAMenuItemRoutesItsCommandOnce) {
+TEST_F(CommandRouting, ChoosingAMenuItemRoutesItsCommandOnce)
+{
     frame.handles = {20570};
     QMenu menu;
     QAction* tile = commandAction(20570, QStringLiteral("&Tile"), &menu);
@@ -261,7 +274,8 @@ TEST_F(CommandRouting, ChoosingAMenuItemRoutesItsCommandOnce) {
     EXPECT_EQ(log, (Log{"frame:20570"}));
 }
 
-TEST_F(CommandRouting, ToolBarActionsRouteAndUpdateOnRequest) {
+TEST_F(CommandRouting, ToolBarActionsRouteAndUpdateOnRequest)
+{
     app.handles = {20862};
     QToolBar bar;
     QAction* brk = bar.addAction(QStringLiteral("Break"));
@@ -278,7 +292,8 @@ TEST_F(CommandRouting, ToolBarActionsRouteAndUpdateOnRequest) {
     EXPECT_FALSE(brk->isEnabled());
 }
 
-TEST(CommandIds, ActionsCarryTheirId) {
+TEST(CommandIds, ActionsCarryTheirId)
+{
     testing::testApp();
     QObject owner;
     QAction* action = commandAction(17005, QStringLiteral("Help"), &owner);

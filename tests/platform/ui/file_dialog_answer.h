@@ -27,7 +27,7 @@ public:
     struct Seen {
         bool saves = false;  // a dialog that takes a name that need not exist
         QString title;
-        QString proposed;    // the file it proposed
+        QString proposed;  // the file it proposed
     };
     const std::vector<Seen>& seen() const { return seen_; }
 

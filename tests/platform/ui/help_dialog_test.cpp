@@ -261,12 +261,12 @@ TEST(CharFilterEdit, TypedCharactersAreKeptOrRefused)
         const char* kept;
     };
     std::vector<Case> cases;
-    cases.push_back({"file name: letters, digits, $ and - stay", std::make_unique<CFileNameEdit>(), "Sales$-1",
-                     "Sales$-1"});
+    cases.push_back(
+        {"file name: letters, digits, $ and - stay", std::make_unique<CFileNameEdit>(), "Sales$-1", "Sales$-1"});
     cases.push_back({"file name: blank and punctuation go", std::make_unique<CFileNameEdit>(),
                      "a b*c+d,e.f/g:h;i<j=k>l?m[n\\o]p|q", "abcdefghijklmnopq"});
-    cases.push_back({"filter: letters and separators go, digits and signs stay",
-                     std::make_unique<CCharFilterEdit>(), "ab1 2*3/4:5;6<7=8>9?0\\|+-.,", "1234567890+-.,"});
+    cases.push_back({"filter: letters and separators go, digits and signs stay", std::make_unique<CCharFilterEdit>(),
+                     "ab1 2*3/4:5;6<7=8>9?0\\|+-.,", "1234567890+-.,"});
     cases.push_back({"digits only", std::make_unique<CDigitEdit>(), "1a2 3.4-5", "12345"});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,7 +27,8 @@ namespace {
 // A Windows directory and a ZOLHELP of the test's own, put back afterwards.
 class Help : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         testing::testApp();
         ASSERT_TRUE(root.isValid());
         savedWindir = win::environmentVariable("ZOLVA_WINDIR");
@@ -36,25 +37,31 @@ protected:
         win::setEnvironmentVariable("ZOLVA_WINDIR", path("windows").toStdString());
         win::unsetEnvironmentVariable("ZOLHELP");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         winHelp(nullptr, {}, HELP_QUIT, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         restore("ZOLVA_WINDIR", savedWindir);
         restore("ZOLHELP", savedHelp);
     }
-    static void restore(const char* name, const std::optional<std::string>& value) {
-        if (value) win::setEnvironmentVariable(name, *value);
-        else win::unsetEnvironmentVariable(name);
+    static void restore(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            win::setEnvironmentVariable(name, *value);
+        else
+            win::unsetEnvironmentVariable(name);
     }
     QString path(const QString& relative) const { return root.path() + QLatin1Char('/') + relative; }
-    QString makeFile(const QString& relative, const QByteArray& contents) const {
+    QString makeFile(const QString& relative, const QByteArray& contents) const
+    {
         QDir(root.path()).mkpath(QFileInfo(path(relative)).path());
         QFile file(path(relative));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(contents);
         return path(relative);
     }
-    void setIniHelp(const QString& value) const {
+    void setIniHelp(const QString& value) const
+    {
         ASSERT_TRUE(win::writeProfileString("ZAVIZE.INI", "MISC", "ZOLHELP", value.toStdString()));
     }
 
@@ -63,7 +70,8 @@ protected:
 };
 
 // No request ever shows a bare context number: a user cannot do anything with it.
-void expectNoContextNumber(const HelpWindow& window) {
+void expectNoContextNumber(const HelpWindow& window)
+{
     for (const QString& text : {window.statusText(), window.bodyText(), window.windowTitle()}) {
         EXPECT_FALSE(text.contains(QStringLiteral("context"), Qt::CaseInsensitive)) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("0x"))) << text.toStdString();
@@ -75,7 +83,8 @@ const QByteArray kHelpText =
     "@topic using-help\n@title Using Help\nPress F1.\n"
     "@topic find\n@title Find\n@dialog 1540\n@keywords TABLE\nLooks for text.\n";
 
-TEST_F(Help, SaysPlainlyWhenThereIsNoHelpFile) {
+TEST_F(Help, SaysPlainlyWhenThereIsNoHelpFile)
+{
     // A help file that nothing ships: only ZOLHELP could lead to it.
     EXPECT_TRUE(winHelp(nullptr, QStringLiteral("NOSUCH.HLP"), HELP_CONTEXT, 0x80005208u));
     HelpWindow* window = helpWindow();
@@ -92,7 +101,8 @@ TEST_F(Help, SaysPlainlyWhenThereIsNoHelpFile) {
     EXPECT_EQ(lastHelpCommand(), HELP_CONTEXT);
 }
 
-TEST_F(Help, ShowsTheTopicOfTheRequestFromTheFileThatZolhelpLeadsTo) {
+TEST_F(Help, ShowsTheTopicOfTheRequestFromTheFileThatZolhelpLeadsTo)
+{
     makeFile(QStringLiteral("help/zolshell.hlp"), kHelpText);
     win::setEnvironmentVariable("ZOLHELP", path("nowhere").toStdString() + ";" + path("help").toStdString());
     QWidget owner;
@@ -156,7 +166,8 @@ TEST_F(Help, ShowsTheTopicOfTheRequestFromTheFileThatZolhelpLeadsTo) {
     EXPECT_EQ(helpWindow(), nullptr);
 }
 
-TEST_F(Help, AHelpFileThatIsNotInstalledGivesWayToTheShellsHelp) {
+TEST_F(Help, AHelpFileThatIsNotInstalledGivesWayToTheShellsHelp)
+{
     makeFile(QStringLiteral("help/ZOLSHELL.HLP"), kHelpText);
     win::setEnvironmentVariable("ZOLHELP", path("help").toStdString());
     EXPECT_TRUE(winHelp(nullptr, QStringLiteral("langref.hlp"), HELP_PARTIALKEY, QStringLiteral("TABLE")));
@@ -174,7 +185,8 @@ TEST_F(Help, AHelpFileThatIsNotInstalledGivesWayToTheShellsHelp) {
     EXPECT_TRUE(helpWindow()->statusText().isEmpty());
 }
 
-TEST_F(Help, EscapeClosesTheHelpWindow) {
+TEST_F(Help, EscapeClosesTheHelpWindow)
+{
     const QString file = makeFile(QStringLiteral("zolshell.hlp"), kHelpText);
     EXPECT_TRUE(winHelp(nullptr, file, HELP_INDEX, 0));
     HelpWindow* window = helpWindow();
@@ -186,7 +198,8 @@ TEST_F(Help, EscapeClosesTheHelpWindow) {
     EXPECT_EQ(helpWindow(), nullptr);
 }
 
-TEST_F(Help, AFileThatCannotBeShownIsNamedWithWhatIsWrong) {
+TEST_F(Help, AFileThatCannotBeShownIsNamedWithWhatIsWrong)
+{
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -203,13 +216,15 @@ TEST_F(Help, AFileThatCannotBeShownIsNamedWithWhatIsWrong) {
         EXPECT_TRUE(winHelp(nullptr, file, HELP_PARTIALKEY, QStringLiteral("TABLE")));
         ASSERT_NE(helpWindow(), nullptr);
         EXPECT_TRUE(helpWindow()->hasHelpFile());
-        EXPECT_TRUE(helpWindow()->statusText().contains(QStringLiteral("\"%1\" %2").arg(file, QString::fromLatin1(c.says))))
+        EXPECT_TRUE(
+            helpWindow()->statusText().contains(QStringLiteral("\"%1\" %2").arg(file, QString::fromLatin1(c.says))))
             << helpWindow()->statusText().toStdString();
         EXPECT_TRUE(helpWindow()->bodyText().isEmpty());
     }
 }
 
-TEST_F(Help, OpensBesideItsOwnerAndNeverOverItsMenuBar) {
+TEST_F(Help, OpensBesideItsOwnerAndNeverOverItsMenuBar)
+{
     const QString file = makeFile(QStringLiteral("zolshell.hlp"), kHelpText);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
@@ -249,12 +264,14 @@ TEST_F(Help, OpensBesideItsOwnerAndNeverOverItsMenuBar) {
     }
 }
 
-TEST_F(Help, RefusesACommandItDoesNotKnow) {
+TEST_F(Help, RefusesACommandItDoesNotKnow)
+{
     EXPECT_FALSE(winHelp(nullptr, {}, 0x0999, 0));
     EXPECT_EQ(helpWindow(), nullptr);
 }
 
-TEST_F(Help, FindsTheHelpFileAlongTheDirectoriesOfZolhelp) {
+TEST_F(Help, FindsTheHelpFileAlongTheDirectoriesOfZolhelp)
+{
     makeFile(QStringLiteral("a/ZOLSHELL.HLP"), "a");
     makeFile(QStringLiteral("b/ZolShell.hlp"), "b");
     const QString a = path("a"), b = path("b"), none = path("none");
@@ -272,7 +289,8 @@ TEST_F(Help, FindsTheHelpFileAlongTheDirectoriesOfZolhelp) {
          b + QStringLiteral("/ZolShell.hlp")},
         {"none holds it: the last candidate", none + QLatin1Char(';') + none + QStringLiteral("2/"), std::nullopt,
          none + QStringLiteral("2/ZOLSHELL.HLP")},
-        {"a trailing backslash is a separator", a + QLatin1Char('\\'), std::nullopt, a + QStringLiteral("/ZOLSHELL.HLP")},
+        {"a trailing backslash is a separator", a + QLatin1Char('\\'), std::nullopt,
+         a + QStringLiteral("/ZOLSHELL.HLP")},
         {"a drive takes the name directly", QStringLiteral("X:"), std::nullopt, QStringLiteral("X:ZOLSHELL.HLP")},
         {"a %NAME% key is expanded", QStringLiteral("%ZOLHELP%"), a, a + QStringLiteral("/ZOLSHELL.HLP")},
         {"%ZOLHELP% unset: nothing", QStringLiteral("%ZOLHELP%"), std::nullopt, QStringLiteral("ZOLSHELL.HLP")},
@@ -283,24 +301,26 @@ TEST_F(Help, FindsTheHelpFileAlongTheDirectoriesOfZolhelp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::deleteProfileKey("ZAVIZE.INI", "MISC", "ZOLHELP");
-        if (c.ini) setIniHelp(*c.ini);
-        if (c.variable) win::setEnvironmentVariable("ZOLHELP", c.variable->toStdString());
-        else win::unsetEnvironmentVariable("ZOLHELP");
+        if (c.ini)
+            setIniHelp(*c.ini);
+        if (c.variable)
+            win::setEnvironmentVariable("ZOLHELP", c.variable->toStdString());
+        else
+            win::unsetEnvironmentVariable("ZOLHELP");
         EXPECT_EQ(findHelpFile(), c.expected);
     }
 }
 
-TEST_F(Help, ExpandsReferencesAndAnswersNothingForAnUnsetOne) {
+TEST_F(Help, ExpandsReferencesAndAnswersNothingForAnUnsetOne)
+{
     win::setEnvironmentVariable("ZOLHELP", "/srv/help");
     struct Case {
         const char* text;
         const char* expanded;
     };
     const Case cases[] = {
-        {"%ZOLHELP%;/opt", "/srv/help;/opt"},
-        {"%ZOLHELP%%ZOLHELP%", "/srv/help/srv/help"},
-        {"/a;%NOSUCHVARIABLE%", ""},
-        {"100%", "100%"},
+        {"%ZOLHELP%;/opt", "/srv/help;/opt"}, {"%ZOLHELP%%ZOLHELP%", "/srv/help/srv/help"},
+        {"/a;%NOSUCHVARIABLE%", ""},          {"100%", "100%"},
         {"no references", "no references"},
     };
     for (const Case& c : cases) {
@@ -309,7 +329,8 @@ TEST_F(Help, ExpandsReferencesAndAnswersNothingForAnUnsetOne) {
     }
 }
 
-TEST_F(Help, TheCallerMayExpandWithTheEnginesVariables) {
+TEST_F(Help, TheCallerMayExpandWithTheEnginesVariables)
+{
     makeFile(QStringLiteral("engine/ZOLSHELL.HLP"), "e");
     setIniHelp(QStringLiteral("%HELPDIR%"));
     const QString dir = path("engine");

@@ -22,20 +22,21 @@ namespace {
 class MessageBoxes : public ::testing::Test {
 protected:
     void SetUp() override { testing::testApp(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         setMessageBoxHandler({});
         setMessageBoxOwner(nullptr);
     }
 };
 
-TEST_F(MessageBoxes, TheHandlerSeesTheRequestAndGivesTheAnswer) {
+TEST_F(MessageBoxes, TheHandlerSeesTheRequestAndGivesTheAnswer)
+{
     std::vector<MessageBoxRequest> seen;
     setMessageBoxHandler([&](const MessageBoxRequest& request) {
         seen.push_back(request);
         return IDNO;
     });
-    EXPECT_EQ(messageBox(QStringLiteral("Save changes?"), MB_YESNOCANCEL | MB_ICONQUESTION,
-                         QStringLiteral("ZOLVA")),
+    EXPECT_EQ(messageBox(QStringLiteral("Save changes?"), MB_YESNOCANCEL | MB_ICONQUESTION, QStringLiteral("ZOLVA")),
               IDNO);
     registerStrings({{920001, "Text by id"}});
     EXPECT_EQ(messageBoxById(920001, MB_OK), IDNO);
@@ -47,7 +48,8 @@ TEST_F(MessageBoxes, TheHandlerSeesTheRequestAndGivesTheAnswer) {
     EXPECT_TRUE(seen[1].caption.isEmpty());
 }
 
-TEST_F(MessageBoxes, SettingAHandlerAnswersThePreviousOne) {
+TEST_F(MessageBoxes, SettingAHandlerAnswersThePreviousOne)
+{
     setMessageBoxHandler([](const MessageBoxRequest&) { return IDRETRY; });
     MessageBoxHandler previous = setMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
     ASSERT_TRUE(static_cast<bool>(previous));
@@ -55,7 +57,8 @@ TEST_F(MessageBoxes, SettingAHandlerAnswersThePreviousOne) {
     EXPECT_EQ(messageBox(QStringLiteral("x")), IDOK);
 }
 
-TEST_F(MessageBoxes, TheOwnerIsForgottenWhenItIsDestroyed) {
+TEST_F(MessageBoxes, TheOwnerIsForgottenWhenItIsDestroyed)
+{
     auto owner = std::make_unique<QWidget>();
     setMessageBoxOwner(owner.get());
     EXPECT_EQ(messageBoxOwner(), owner.get());
@@ -73,17 +76,21 @@ struct Seen {
     QString defaultButton;
 };
 
-void answerNextBox(std::optional<QString> press, Seen& seen) {
+void answerNextBox(std::optional<QString> press, Seen& seen)
+{
     QTimer::singleShot(0, [press, &seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
+        if (box == nullptr)
+            return;
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.informative = box->informativeText();
         seen.parent = box->parentWidget();
         seen.icon = box->icon();
-        for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove(QLatin1Char('&'));
-        if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
+        for (QAbstractButton* b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        if (box->defaultButton() != nullptr)
+            seen.defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
         if (!press) {
             QTest::keyClick(box, Qt::Key_Escape);
             return;
@@ -96,7 +103,8 @@ void answerNextBox(std::optional<QString> press, Seen& seen) {
     });
 }
 
-TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed) {
+TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed)
+{
     setMessageBoxTitle(QStringLiteral("ZOLVA Workbench"));
     QWidget owner;
     owner.show();
@@ -111,16 +119,22 @@ TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed) {
         QString defaultButton;
     };
     const std::vector<Case> cases = {
-        {"OK", MB_OK | MB_ICONINFORMATION, QStringLiteral("OK"), IDOK, 1, QMessageBox::Information, QStringLiteral("OK")},
+        {"OK", MB_OK | MB_ICONINFORMATION, QStringLiteral("OK"), IDOK, 1, QMessageBox::Information,
+         QStringLiteral("OK")},
         {"OK by Escape", MB_OK, std::nullopt, IDOK, 1, QMessageBox::NoIcon, QStringLiteral("OK")},
-        {"Cancel", MB_OKCANCEL | MB_ICONEXCLAMATION, QStringLiteral("Cancel"), IDCANCEL, 2, QMessageBox::Warning, QStringLiteral("OK")},
+        {"Cancel", MB_OKCANCEL | MB_ICONEXCLAMATION, QStringLiteral("Cancel"), IDCANCEL, 2, QMessageBox::Warning,
+         QStringLiteral("OK")},
         {"OKCANCEL by Escape", MB_OKCANCEL, std::nullopt, IDCANCEL, 2, QMessageBox::NoIcon, QStringLiteral("OK")},
-        {"Yes", MB_YESNO | MB_ICONQUESTION, QStringLiteral("Yes"), IDYES, 2, QMessageBox::Question, QStringLiteral("Yes")},
+        {"Yes", MB_YESNO | MB_ICONQUESTION, QStringLiteral("Yes"), IDYES, 2, QMessageBox::Question,
+         QStringLiteral("Yes")},
         {"YESNO by Escape", MB_YESNO, std::nullopt, IDNO, 2, QMessageBox::NoIcon, QStringLiteral("Yes")},
-        {"No, second default", MB_YESNOCANCEL | MB_DEFBUTTON2, QStringLiteral("No"), IDNO, 3, QMessageBox::NoIcon, QStringLiteral("No")},
-        {"YESNOCANCEL by Escape", MB_YESNOCANCEL | MB_ICONSTOP, std::nullopt, IDCANCEL, 3, QMessageBox::Critical, QStringLiteral("Yes")},
+        {"No, second default", MB_YESNOCANCEL | MB_DEFBUTTON2, QStringLiteral("No"), IDNO, 3, QMessageBox::NoIcon,
+         QStringLiteral("No")},
+        {"YESNOCANCEL by Escape", MB_YESNOCANCEL | MB_ICONSTOP, std::nullopt, IDCANCEL, 3, QMessageBox::Critical,
+         QStringLiteral("Yes")},
         {"Retry", MB_RETRYCANCEL, QStringLiteral("Retry"), IDRETRY, 2, QMessageBox::NoIcon, QStringLiteral("Retry")},
-        {"Ignore", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, QStringLiteral("Ignore"), IDIGNORE, 3, QMessageBox::NoIcon, QStringLiteral("Ignore")},
+        {"Ignore", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, QStringLiteral("Ignore"), IDIGNORE, 3, QMessageBox::NoIcon,
+         QStringLiteral("Ignore")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +158,8 @@ TEST_F(MessageBoxes, TheRealBoxShowsTheStyleAndAnswersTheButtonPressed) {
     setMessageBoxTitle(QString());
 }
 
-TEST_F(MessageBoxes, AnEmptyCaptionShowsTheApplicationName) {
+TEST_F(MessageBoxes, AnEmptyCaptionShowsTheApplicationName)
+{
     QApplication::setApplicationDisplayName(QStringLiteral("zolshell test"));
     Seen seen;
     answerNextBox(QStringLiteral("OK"), seen);

@@ -22,15 +22,19 @@ public:
     unsigned accepts = 0;
 
 protected:
-    void customEvent(QEvent* event) override {
+    void customEvent(QEvent* event) override
+    {
         auto* message = dynamic_cast<PostedEvent*>(event);
-        if (message == nullptr) return;
+        if (message == nullptr)
+            return;
         got.emplace_back(message->message(), message->text());
-        if (message->message() == accepts) event->accept();
+        if (message->message() == accepts)
+            event->accept();
     }
 };
 
-TEST(PostedCalls, RunLaterInTheOrderPosted) {
+TEST(PostedCalls, RunLaterInTheOrderPosted)
+{
     testing::testApp();
     QObject context;
     std::vector<int> ran;
@@ -47,7 +51,8 @@ TEST(PostedCalls, RunLaterInTheOrderPosted) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST(PostedCalls, ACallWhoseContextIsGoneIsDropped) {
+TEST(PostedCalls, ACallWhoseContextIsGoneIsDropped)
+{
     testing::testApp();
     bool ran = false;
     auto context = std::make_unique<QObject>();
@@ -58,7 +63,8 @@ TEST(PostedCalls, ACallWhoseContextIsGoneIsDropped) {
     EXPECT_FALSE(ran);
 }
 
-TEST(PostedMessages, CarryTheirNumberInTheEventTypeAndArriveInOrder) {
+TEST(PostedMessages, CarryTheirNumberInTheEventTypeAndArriveInOrder)
+{
     testing::testApp();
     constexpr unsigned WM_SHELLCOMMAND = WM_USER + 0x70;
     constexpr unsigned WM_ENGINESTATE = WM_USER + 0x6f;
@@ -82,7 +88,8 @@ TEST(PostedMessages, CarryTheirNumberInTheEventTypeAndArriveInOrder) {
     EXPECT_EQ(state.lParam(), 2);
 }
 
-TEST(PostedMessages, SendDeliversAtOnceAndTellsWhetherItWasAccepted) {
+TEST(PostedMessages, SendDeliversAtOnceAndTellsWhetherItWasAccepted)
+{
     testing::testApp();
     constexpr unsigned WM_SHELLSTARTUP = WM_USER + 1;
     Receiver receiver;

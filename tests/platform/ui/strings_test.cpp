@@ -6,7 +6,8 @@
 namespace zolva::ui {
 namespace {
 
-TEST(StringTable, AnswersRegisteredTextsAndEmptyForUnknownIds) {
+TEST(StringTable, AnswersRegisteredTextsAndEmptyForUnknownIds)
+{
     registerStrings({{910001, "Output Window"}, {910002, "Caf\xc3\xa9 %s"}, {910003, ""}});
     EXPECT_EQ(loadString(910001), QStringLiteral("Output Window"));
     EXPECT_EQ(loadString(910002), QString::fromUtf8("Caf\xc3\xa9 %s"));
@@ -16,7 +17,8 @@ TEST(StringTable, AnswersRegisteredTextsAndEmptyForUnknownIds) {
     EXPECT_FALSE(hasString(910004));
 }
 
-TEST(StringTable, ALaterRegistrationReplacesTheText) {
+TEST(StringTable, ALaterRegistrationReplacesTheText)
+{
     registerStrings({{910010, "first"}});
     registerStrings({{910010, "second"}, {910011, nullptr}});
     EXPECT_EQ(loadString(910010), QStringLiteral("second"));

@@ -90,9 +90,17 @@ TEST_F(TemplateBarTest, EachItemBecomesTheControlOfItsClass)
         std::int16_t type;  // 0: no control
     };
     const Case cases[] = {
-        {5, kBarButton},  {6, kBarButton},      {8, kBarButton},    {9, kBarBitmapButton},
-        {7, kBarStatic},  {30, kBarEdit},       {40, kBarComboBox}, {41, 0},
-        {100, 0},         {-1, 0},              {0, 0},
+        {5, kBarButton},
+        {6, kBarButton},
+        {8, kBarButton},
+        {9, kBarBitmapButton},
+        {7, kBarStatic},
+        {30, kBarEdit},
+        {40, kBarComboBox},
+        {41, 0},
+        {100, 0},
+        {-1, 0},
+        {0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -196,12 +204,10 @@ TEST_F(TemplateBarTest, TheBarIsPlacedForItsSide)
     const Case cases[] = {
         {"no side keeps the template's place", DOCK_NONE, own, false},
         {"top spans the width", DOCK_TOP, QRect(0, 0, w, own.bottom() + 1), false},
-        {"bottom sits on the bottom edge", DOCK_BOTTOM,
-         QRect(0, h - (own.bottom() + 1), w, own.bottom() + 1), false},
+        {"bottom sits on the bottom edge", DOCK_BOTTOM, QRect(0, h - (own.bottom() + 1), w, own.bottom() + 1), false},
         // A wide template on a vertical side is turned.
         {"left is turned", DOCK_LEFT, QRect(0, 0, own.y() + own.height(), h), true},
-        {"right is turned", DOCK_RIGHT,
-         QRect(w - (own.y() + own.height()), 0, own.y() + own.height(), h), true},
+        {"right is turned", DOCK_RIGHT, QRect(w - (own.y() + own.height()), 0, own.y() + own.height(), h), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

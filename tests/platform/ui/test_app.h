@@ -12,7 +12,10 @@
 
 namespace zolva::ui::testing {
 
-inline QApplication& testApp() { return zolva::test::qtApp(); }
+inline QApplication& testApp()
+{
+    return zolva::test::qtApp();
+}
 
 // A first base for fixtures whose members are widgets.
 struct WithApp {

@@ -10,7 +10,8 @@ namespace {
 
 // The table is shared by the whole test program: every test uses its own names.
 
-TEST(Atoms, AddFindAndNameWithoutRegardToCase) {
+TEST(Atoms, AddFindAndNameWithoutRegardToCase)
+{
     const ATOM atom = GlobalAddAtom("Sales.Region");
     ASSERT_NE(atom, 0);
     EXPECT_GE(atom, kMaxIntAtom);
@@ -23,7 +24,8 @@ TEST(Atoms, AddFindAndNameWithoutRegardToCase) {
     EXPECT_EQ(GlobalFindAtom("Sales.Region"), 0);
 }
 
-TEST(Atoms, TheLastReferenceRemovesTheAtom) {
+TEST(Atoms, TheLastReferenceRemovesTheAtom)
+{
     const ATOM atom = GlobalAddAtom("Counted");
     ASSERT_NE(atom, 0);
     ASSERT_EQ(GlobalAddAtom("COUNTED"), atom);
@@ -38,7 +40,8 @@ TEST(Atoms, TheLastReferenceRemovesTheAtom) {
     EXPECT_EQ(GlobalDeleteAtom(atom), atom) << "a deleted atom is unknown";
 }
 
-TEST(Atoms, DistinctNamesGetDistinctAtoms) {
+TEST(Atoms, DistinctNamesGetDistinctAtoms)
+{
     const ATOM first = GlobalAddAtom("Distinct one");
     const ATOM second = GlobalAddAtom("Distinct two");
     ASSERT_NE(first, 0);
@@ -49,7 +52,8 @@ TEST(Atoms, DistinctNamesGetDistinctAtoms) {
     GlobalDeleteAtom(second);
 }
 
-TEST(Atoms, IntegerAtoms) {
+TEST(Atoms, IntegerAtoms)
+{
     struct Case {
         const char* name;
         ATOM atom;
@@ -72,7 +76,8 @@ TEST(Atoms, IntegerAtoms) {
     GlobalDeleteAtom(text);
 }
 
-TEST(Atoms, RefusedNames) {
+TEST(Atoms, RefusedNames)
+{
     EXPECT_EQ(GlobalAddAtom(""), 0);
     EXPECT_EQ(GlobalFindAtom(""), 0);
     const std::string longest(kMaxAtomName, 'L');
@@ -84,7 +89,8 @@ TEST(Atoms, RefusedNames) {
     EXPECT_EQ(GlobalFindAtom(longest + "L"), 0);
 }
 
-TEST(Atoms, NameIntoABufferFollowsTheWindowsConventions) {
+TEST(Atoms, NameIntoABufferFollowsTheWindowsConventions)
+{
     const ATOM atom = GlobalAddAtom("Buffered");
     ASSERT_NE(atom, 0);
     char buffer[16];

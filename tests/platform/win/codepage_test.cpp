@@ -9,7 +9,8 @@
 namespace zolva::win {
 namespace {
 
-std::string hex(std::string_view bytes) {
+std::string hex(std::string_view bytes)
+{
     std::string out;
     for (const char c : bytes) {
         char buf[4];
@@ -19,15 +20,18 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
-std::string byte(unsigned value) {
+std::string byte(unsigned value)
+{
     return std::string(1, static_cast<char>(value));
 }
 
-TEST(CodePage, BothCodePagesLoad) {
+TEST(CodePage, BothCodePagesLoad)
+{
     EXPECT_EQ(codePageError(), "");
 }
 
-TEST(CodePage, AsciiAndNulStayThemselvesEveryWay) {
+TEST(CodePage, AsciiAndNulStayThemselvesEveryWay)
+{
     for (unsigned b = 0; b < 0x80; ++b) {
         SCOPED_TRACE("byte " + std::to_string(b));
         const std::string c = byte(b);
@@ -40,7 +44,8 @@ TEST(CodePage, AsciiAndNulStayThemselvesEveryWay) {
     }
 }
 
-TEST(CodePage, EveryUpperByteRoundTripsThroughUtf8) {
+TEST(CodePage, EveryUpperByteRoundTripsThroughUtf8)
+{
     for (unsigned b = 0x80; b < 0x100; ++b) {
         SCOPED_TRACE("byte " + hex(byte(b)));
         const std::string oemText = oemToUtf8(byte(b));
@@ -53,7 +58,8 @@ TEST(CodePage, EveryUpperByteRoundTripsThroughUtf8) {
     }
 }
 
-TEST(CodePage, SharedCharactersRoundTripBetweenOemAndAnsi) {
+TEST(CodePage, SharedCharactersRoundTripBetweenOemAndAnsi)
+{
     int shared = 0;
     for (unsigned b = 0x80; b < 0x100; ++b) {
         SCOPED_TRACE("OEM byte " + hex(byte(b)));
@@ -77,11 +83,12 @@ struct PairCase {
     unsigned ansi;
 };
 
-TEST(CodePage, KnownCounterparts) {
+TEST(CodePage, KnownCounterparts)
+{
     const PairCase cases[] = {
-        {"e acute", 0x82, 0xE9},     {"sharp s", 0xE1, 0xDF},   {"C cedilla", 0x80, 0xC7},
-        {"u diaeresis", 0x81, 0xFC}, {"pound", 0x9C, 0xA3},     {"degree", 0xF8, 0xB0},
-        {"no-break space", 0xFF, 0xA0}, {"florin", 0x9F, 0x83}, {"micro", 0xE6, 0xB5},
+        {"e acute", 0x82, 0xE9},        {"sharp s", 0xE1, 0xDF},  {"C cedilla", 0x80, 0xC7},
+        {"u diaeresis", 0x81, 0xFC},    {"pound", 0x9C, 0xA3},    {"degree", 0xF8, 0xB0},
+        {"no-break space", 0xFF, 0xA0}, {"florin", 0x9F, 0x83},   {"micro", 0xE6, 0xB5},
         {"left guillemet", 0xAE, 0xAB}, {"one half", 0xAB, 0xBD}, {"N tilde", 0xA5, 0xD1},
     };
     for (const auto& c : cases) {
@@ -97,13 +104,24 @@ struct ReplacementCase {
     char to;
 };
 
-TEST(CodePage, AnsiCharactersOemLacksGetSimilarOnesOrTheDefault) {
+TEST(CodePage, AnsiCharactersOemLacksGetSimilarOnesOrTheDefault)
+{
     const ReplacementCase cases[] = {
-        {"A grave", 0xC0, 'A'},  {"A tilde", 0xC3, 'A'},        {"o tilde", 0xF5, 'o'},
-        {"O stroke", 0xD8, 'O'}, {"Y acute", 0xDD, 'Y'},        {"S caron", 0x8A, 'S'},
-        {"z caron", 0x9E, 'z'},  {"left double quote", 0x93, '"'}, {"right single quote", 0x92, '\''},
-        {"en dash", 0x96, '-'},  {"soft hyphen", 0xAD, '-'},    {"euro", 0x80, '?'},
-        {"copyright", 0xA9, '?'}, {"thorn", 0xDE, '?'},         {"undefined 0x81", 0x81, '?'},
+        {"A grave", 0xC0, 'A'},
+        {"A tilde", 0xC3, 'A'},
+        {"o tilde", 0xF5, 'o'},
+        {"O stroke", 0xD8, 'O'},
+        {"Y acute", 0xDD, 'Y'},
+        {"S caron", 0x8A, 'S'},
+        {"z caron", 0x9E, 'z'},
+        {"left double quote", 0x93, '"'},
+        {"right single quote", 0x92, '\''},
+        {"en dash", 0x96, '-'},
+        {"soft hyphen", 0xAD, '-'},
+        {"euro", 0x80, '?'},
+        {"copyright", 0xA9, '?'},
+        {"thorn", 0xDE, '?'},
+        {"undefined 0x81", 0x81, '?'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +129,8 @@ TEST(CodePage, AnsiCharactersOemLacksGetSimilarOnesOrTheDefault) {
     }
 }
 
-TEST(CodePage, OemCharactersAnsiLacksGetSimilarOnesOrTheDefault) {
+TEST(CodePage, OemCharactersAnsiLacksGetSimilarOnesOrTheDefault)
+{
     const ReplacementCase cases[] = {
         {"light horizontal", 0xC4, '?'}, {"light vertical", 0xB3, '?'}, {"full block", 0xDB, '?'},
         {"double corner", 0xC9, '?'},    {"alpha", 0xE0, '?'},          {"infinity", 0xEC, '?'},
@@ -124,7 +143,8 @@ TEST(CodePage, OemCharactersAnsiLacksGetSimilarOnesOrTheDefault) {
     EXPECT_EQ(oemToAnsi(byte(0xF9)), byte(0xB7)) << "bullet operator to middle dot";
 }
 
-TEST(CodePage, ReplacementKeepsTheLengthOfALine) {
+TEST(CodePage, ReplacementKeepsTheLengthOfALine)
+{
     // A box line of the engine: corner, two rules, a label, corner.
     const std::string oemLine = "\xDA\xC4\xC4 Caf\x82 \xC4\xBF";
     const std::string ansiLine = oemToAnsi(oemLine);
@@ -136,13 +156,20 @@ TEST(CodePage, ReplacementKeepsTheLengthOfALine) {
     EXPECT_EQ(inPlace, "Ala carte ? 5");
 }
 
-TEST(CodePage, WindowsShapesConvertUpToTheTerminatorOrTheGivenLength) {
-    char text[] = "Gr\xFC\xDF" "e";
+TEST(CodePage, WindowsShapesConvertUpToTheTerminatorOrTheGivenLength)
+{
+    char text[] =
+        "Gr\xFC\xDF"
+        "e";
     ASSERT_TRUE(AnsiToOem(text, text));
-    EXPECT_STREQ(text, "Gr\x81\xE1" "e");
+    EXPECT_STREQ(text,
+                 "Gr\x81\xE1"
+                 "e");
     char back[sizeof text];
     ASSERT_TRUE(OemToAnsi(text, back));
-    EXPECT_STREQ(back, "Gr\xFC\xDF" "e");
+    EXPECT_STREQ(back,
+                 "Gr\xFC\xDF"
+                 "e");
 
     // The buffer forms carry on past NUL bytes and stop at the length.
     const char src[] = {'\x82', '\0', '\x82', '\x82'};
@@ -158,14 +185,16 @@ TEST(CodePage, WindowsShapesConvertUpToTheTerminatorOrTheGivenLength) {
     EXPECT_TRUE(OemToAnsiBuff(nullptr, nullptr, 0));
 }
 
-TEST(CodePage, Utf8ToSingleByteSets) {
+TEST(CodePage, Utf8ToSingleByteSets)
+{
     const std::string text = "Caf\xC3\xA9 \xE2\x94\x80 \xE2\x88\x91 \xE2\x82\xAC \xC3\x80";  // Café ─ ∑ € À
     EXPECT_EQ(hex(utf8ToOem(text)), hex("Caf\x82 \xC4 ? ? A"));
     EXPECT_EQ(hex(utf8ToAnsi(text)), hex("Caf\xE9 ? ? \x80 \xC0"));
     EXPECT_EQ(oemToUtf8("\xC4\xC4"), "\xE2\x94\x80\xE2\x94\x80");
 }
 
-TEST(CodePage, MalformedUtf8IsReplacedNotDropped) {
+TEST(CodePage, MalformedUtf8IsReplacedNotDropped)
+{
     struct Case {
         const char* what;
         std::string input;

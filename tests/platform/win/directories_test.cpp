@@ -157,8 +157,8 @@ TEST_F(DirectoriesTest, TempDirectoryIsTempThenTmpdirThenTmp)
         {"", "", "/tmp"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("TEMP ") + (c.temp ? c.temp : "(unset)") + ", TMPDIR "
-                     + (c.tmpdir ? c.tmpdir : "(unset)"));
+        SCOPED_TRACE(std::string("TEMP ") + (c.temp ? c.temp : "(unset)") + ", TMPDIR " +
+                     (c.tmpdir ? c.tmpdir : "(unset)"));
         c.temp ? ::setenv("TEMP", c.temp, 1) : ::unsetenv("TEMP");
         c.tmpdir ? ::setenv("TMPDIR", c.tmpdir, 1) : ::unsetenv("TMPDIR");
         EXPECT_EQ(tempDirectory(), c.expected);

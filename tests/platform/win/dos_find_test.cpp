@@ -17,18 +17,21 @@ namespace fs = std::filesystem;
 // A fresh directory under the system's temporary directory, removed afterwards.
 class ScratchDir {
 public:
-    ScratchDir() {
+    ScratchDir()
+    {
         std::string pattern = (fs::temp_directory_path() / "dosfindXXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
         }
     }
-    ~ScratchDir() {
+    ~ScratchDir()
+    {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
     const std::string& path() const { return path_; }
-    void addFile(const std::string& name, std::string_view contents = "x") const {
+    void addFile(const std::string& name, std::string_view contents = "x") const
+    {
         std::ofstream(fs::path(path_) / name) << contents;
     }
     void addDirectory(const std::string& name) const { fs::create_directory(fs::path(path_) / name); }
@@ -37,7 +40,8 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> names(const DosListing& listing) {
+std::vector<std::string> names(const DosListing& listing)
+{
     std::vector<std::string> result;
     for (const auto& entry : listing.entries) {
         result.push_back(entry.name);
@@ -45,7 +49,8 @@ std::vector<std::string> names(const DosListing& listing) {
     return result;
 }
 
-TEST(DosMask, MatchesWithTheDosMeaning) {
+TEST(DosMask, MatchesWithTheDosMeaning)
+{
     struct Case {
         const char* name;
         const char* mask;
@@ -53,22 +58,22 @@ TEST(DosMask, MatchesWithTheDosMeaning) {
     };
     const Case cases[] = {
         {"SALES.MAS", "*.*", true},
-        {"README", "*.*", true},          // no dot, still every name
+        {"README", "*.*", true},  // no dot, still every name
         {"archive.tar.gz", "*.*", true},
         {"README", "*", true},
-        {"README", "*.", true},           // no extension
+        {"README", "*.", true},  // no extension
         {"sales.mas", "*.", false},
-        {"SALES.MAS", "*.mas", true},     // case does not matter
+        {"SALES.MAS", "*.mas", true},  // case does not matter
         {"sales.mas", "*.MAS", true},
         {"sales.master", "*.mas", false},
         {"sales.mas", "SALES.MAS", true},
         {"sales.mas", "?ALES.MAS", true},
         {"SALES.MAS", "SALES.MA?", true},
-        {"SALES.MA", "SALES.MA?", false}, // "?" is exactly one character
+        {"SALES.MA", "SALES.MA?", false},  // "?" is exactly one character
         {"A.TXT", "??.TXT", false},
         {"report.zex", "rep*.zex", true},
         {"report.zex", "*port*", true},
-        {"REPORT", "REPORT.*", true},     // NAME.* includes NAME itself
+        {"REPORT", "REPORT.*", true},  // NAME.* includes NAME itself
         {"REPORT.ZEX", "REPORT.*", true},
         {"REPORTS", "REPORT.*", false},
         {"a.b.c", "*.c", true},
@@ -81,7 +86,8 @@ TEST(DosMask, MatchesWithTheDosMeaning) {
     }
 }
 
-TEST(DosFind, ListsMatchingFilesSortedWithoutRegardToCase) {
+TEST(DosFind, ListsMatchingFilesSortedWithoutRegardToCase)
+{
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
     dir.addFile("sales.mas", "12345");
@@ -100,14 +106,14 @@ TEST(DosFind, ListsMatchingFilesSortedWithoutRegardToCase) {
 
     const DosListing all = listDirectory(dir.path(), "*.*", DosFindKinds::FilesAndDirectories);
     ASSERT_TRUE(all.ok()) << all.error;
-    EXPECT_EQ(names(all),
-              (std::vector<std::string>{"DATA.MAS", "EMPLOYEE.MAS", "notes", "Product.mas", "sales.mas"}));
+    EXPECT_EQ(names(all), (std::vector<std::string>{"DATA.MAS", "EMPLOYEE.MAS", "notes", "Product.mas", "sales.mas"}));
     EXPECT_TRUE(all.entries[0].isDirectory);
 
     EXPECT_EQ(names(listDirectory(dir.path(), "*.")), (std::vector<std::string>{"notes"}));
 }
 
-TEST(DosFind, AMissingDirectoryIsAnError) {
+TEST(DosFind, AMissingDirectoryIsAnError)
+{
     ScratchDir dir;
     const DosListing listing = listDirectory(dir.path() + "/absent", "*.*");
     EXPECT_FALSE(listing.ok());
@@ -115,7 +121,8 @@ TEST(DosFind, AMissingDirectoryIsAnError) {
     EXPECT_TRUE(listing.entries.empty());
 }
 
-TEST(DosFind, LooksNamesUpWithoutRegardToCase) {
+TEST(DosFind, LooksNamesUpWithoutRegardToCase)
+{
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
     dir.addFile("sales.mas");
@@ -147,7 +154,8 @@ TEST(DosFind, LooksNamesUpWithoutRegardToCase) {
     EXPECT_EQ(findNameNoCase(dir.path() + "/absent", "sales.mas"), std::nullopt);
 }
 
-TEST(DosPath, SplitsLikeSplitpath) {
+TEST(DosPath, SplitsLikeSplitpath)
+{
     struct Case {
         const char* path;
         PathParts parts;
@@ -174,7 +182,8 @@ TEST(DosPath, SplitsLikeSplitpath) {
     }
 }
 
-TEST(DosPath, JoinsAndTurnsBackslashes) {
+TEST(DosPath, JoinsAndTurnsBackslashes)
+{
     EXPECT_EQ(makePath({"", "/apps/", "sales", ".mas"}), "/apps/sales.mas");
     EXPECT_EQ(makePath({"", "/apps", "sales", "mas"}), "/apps/sales.mas");
     EXPECT_EQ(makePath({"C", "\\DIR\\", "NAME", "BAK"}), "C:\\DIR\\NAME.BAK");
@@ -193,7 +202,8 @@ TEST(DosPath, JoinsAndTurnsBackslashes) {
     EXPECT_EQ(toForwardSlashes("/already/fine"), "/already/fine");
 }
 
-TEST(DosPath, FullPathResolvesDotsByText) {
+TEST(DosPath, FullPathResolvesDotsByText)
+{
     struct Case {
         const char* path;
         const char* base;
@@ -218,7 +228,8 @@ TEST(DosPath, FullPathResolvesDotsByText) {
     }
 }
 
-TEST(DosPath, FullPathStartsFromTheCurrentDirectory) {
+TEST(DosPath, FullPathStartsFromTheCurrentDirectory)
+{
     const std::string current = fs::current_path().string();
     EXPECT_EQ(fullPath("name.txt"), (current == "/" ? "" : current) + "/name.txt");
     EXPECT_EQ(fullPath("name.txt", "rel"), (current == "/" ? "" : current) + "/rel/name.txt");

@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Modules, WindowsNamesMapToLibrariesBesideTheProgram) {
+TEST(Modules, WindowsNamesMapToLibrariesBesideTheProgram)
+{
     struct Case {
         const char* name;
         std::optional<std::string> file;
@@ -45,14 +46,16 @@ TEST(Modules, WindowsNamesMapToLibrariesBesideTheProgram) {
     }
 }
 
-TEST(Modules, TheProgramDirectoryIsThatOfTheRunningProgram) {
+TEST(Modules, TheProgramDirectoryIsThatOfTheRunningProgram)
+{
     const auto directory = programDirectory();
     ASSERT_TRUE(directory.has_value());
     std::error_code error;
     EXPECT_TRUE(fs::equivalent(*directory, ZOLVA_BINDIR, error)) << *directory;
 }
 
-TEST(Modules, RefusedNamesAndDirectoriesLoadNothing) {
+TEST(Modules, RefusedNamesAndDirectoriesLoadNothing)
+{
     for (const char* name : {"../zvroot", "/lib/x86_64-linux-gnu/libm.so.6", "m.so.6", ""}) {
         const ModuleLoad load = LoadLibrary(name);
         EXPECT_FALSE(load) << name;
@@ -65,7 +68,8 @@ TEST(Modules, RefusedNamesAndDirectoriesLoadNothing) {
     EXPECT_NE(relative.error.find("absolute"), std::string::npos) << relative.error;
 }
 
-TEST(Modules, AMissingModuleGivesTheLoaderMessage) {
+TEST(Modules, AMissingModuleGivesTheLoaderMessage)
+{
     const ModuleLoad load = LoadLibrary("NOSUCHMD.DLL");
     EXPECT_FALSE(load);
     EXPECT_NE(load.error.find("libnosuchmd.so"), std::string::npos) << load.error;
@@ -80,7 +84,8 @@ TEST(Modules, AMissingModuleGivesTheLoaderMessage) {
 // this program already uses, in a fresh directory.
 class CopiedModule : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Dl_info info{};
         double (*cosine)(double) = &::cos;
         ASSERT_NE(dladdr(reinterpret_cast<void*>(cosine), &info), 0);
@@ -92,14 +97,16 @@ protected:
         fs::copy_file(info.dli_fname, fs::path(directory_) / "libzvmaths.so", error);
         ASSERT_FALSE(error) << error.message();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
     }
     std::string directory_;
 };
 
-TEST_F(CopiedModule, LoadFindEntriesAndFree) {
+TEST_F(CopiedModule, LoadFindEntriesAndFree)
+{
     EXPECT_EQ(GetModuleHandle("ZVMATHS", directory_), nullptr);
 
     const ModuleLoad load = LoadLibrary("ZVMATHS.DLL", directory_);
@@ -121,7 +128,8 @@ TEST_F(CopiedModule, LoadFindEntriesAndFree) {
     EXPECT_TRUE(FreeLibrary(load.handle));
 }
 
-TEST(Modules, TheEngineRunTimeLoadsFromTheBuildWhenBuilt) {
+TEST(Modules, TheEngineRunTimeLoadsFromTheBuildWhenBuilt)
+{
     std::error_code error;
     if (!fs::exists(fs::path(ZOLVA_BINDIR) / "libzvroot.so", error)) {
         ZOLVA_SKIP_MISSING() << "libzvroot.so is not built";

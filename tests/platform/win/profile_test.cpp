@@ -117,8 +117,7 @@ TEST_F(ProfileTest, ValuesAreReadByTheWindowsRules)
         EXPECT_EQ(profileString("ZAVIZE.INI", c.section, c.key), c.value);
 
         char buffer[64];
-        const auto count = GetPrivateProfileString(c.section, c.key, "(none)", buffer, sizeof buffer,
-                                                   "ZAVIZE.INI");
+        const auto count = GetPrivateProfileString(c.section, c.key, "(none)", buffer, sizeof buffer, "ZAVIZE.INI");
         const std::string expected = c.value.value_or("(none)");
         EXPECT_EQ(std::string(buffer, count), expected);
         EXPECT_EQ(buffer[count], '\0');
@@ -128,9 +127,7 @@ TEST_F(ProfileTest, ValuesAreReadByTheWindowsRules)
 TEST_F(ProfileTest, MissingFileReadsAsDefaultsAndTheWindowsDirectoryIsMade)
 {
     char buffer[32] = "junk";
-    EXPECT_EQ(GetPrivateProfileString("FONT", "NAME", "Swiss Monospaced", buffer, sizeof buffer,
-                                      "ZAVIZE.INI"),
-              16u);
+    EXPECT_EQ(GetPrivateProfileString("FONT", "NAME", "Swiss Monospaced", buffer, sizeof buffer, "ZAVIZE.INI"), 16u);
     EXPECT_STREQ(buffer, "Swiss Monospaced");
     EXPECT_EQ(GetPrivateProfileInt("Shell", "FontSize", 14, "ZAVIZE.INI"), 14);
     EXPECT_EQ(GetPrivateProfileInt16("Shell", "FontSize", -3, "ZAVIZE.INI"), -3);
@@ -172,8 +169,7 @@ TEST_F(ProfileTest, CallsCopyWithTheWindowsBufferRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<char> buffer(c.size + 4, 'X');
-        const auto count = GetPrivateProfileString(c.section, c.key, c.fallback, buffer.data(), c.size,
-                                                   "ZAVIZE.INI");
+        const auto count = GetPrivateProfileString(c.section, c.key, c.fallback, buffer.data(), c.size, "ZAVIZE.INI");
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(std::string(buffer.data(), c.bytes.size()), c.bytes);
         // Nothing is written beyond the size given.
@@ -228,16 +224,14 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine)
         const char* value;
         std::string after;
     };
-    const std::string settings =
-        "; written by hand\n[Shell]\nHmenu = 1\n; toolbar\nIconic=1\n\n[Table]\nFontSize=0\n";
+    const std::string settings = "; written by hand\n[Shell]\nHmenu = 1\n; toolbar\nIconic=1\n\n[Table]\nFontSize=0\n";
     const Case cases[] = {
         {"value replaced in place, spelling and spacing kept", settings, "shell", "HMENU", "0",
          "; written by hand\n[Shell]\nHmenu = 0\n; toolbar\nIconic=1\n\n[Table]\nFontSize=0\n"},
         {"empty value", "[S]\nK = old\n", "S", "K", "", "[S]\nK =\n"},
         {"quotes written as given", "[S]\nK=1\n", "S", "K", "\"a b\"", "[S]\nK=\"a b\"\n"},
         {"first of two keys written", "[S]\nK=1\nK=2\n", "S", "K", "3", "[S]\nK=3\nK=2\n"},
-        {"first of two sections written", "[S]\nA=1\n[s]\nA=2\n", "S", "B", "x",
-         "[S]\nA=1\nB=x\n[s]\nA=2\n"},
+        {"first of two sections written", "[S]\nA=1\n[s]\nA=2\n", "S", "B", "x", "[S]\nA=1\nB=x\n[s]\nA=2\n"},
         {"new key before the section's trailing blank lines", "[A]\nk=1\n\n\n[B]\nm=2\n", "A", "n", "3",
          "[A]\nk=1\nn=3\n\n\n[B]\nm=2\n"},
         {"new key after a comment at the end of the section", "[A]\nk=1\n; end of A\n[B]\n", "A", "n", "3",
@@ -250,13 +244,10 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine)
         {"names trimmed when written", "", " Shell ", " Hmenu ", "1", "[Shell]\nHmenu=1\n"},
         {"lines before the first section kept", "top=1\n[A]\nk=1\n", "A", "k", "2", "top=1\n[A]\nk=2\n"},
         {"CR LF kept", "[A]\r\nk=1\r\n; c\r\n", "A", "k", "2", "[A]\r\nk=2\r\n; c\r\n"},
-        {"CR LF kept for a new key and section", "[A]\r\nk=1\r\n", "B", "m", "2",
-         "[A]\r\nk=1\r\n\r\n[B]\r\nm=2\r\n"},
-        {"lone CR: the key replaced, not added", "[A]\rk=1\r[B]\rk=5\r", "A", "k", "2",
-         "[A]\rk=2\r[B]\rk=5\r"},
+        {"CR LF kept for a new key and section", "[A]\r\nk=1\r\n", "B", "m", "2", "[A]\r\nk=1\r\n\r\n[B]\r\nm=2\r\n"},
+        {"lone CR: the key replaced, not added", "[A]\rk=1\r[B]\rk=5\r", "A", "k", "2", "[A]\rk=2\r[B]\rk=5\r"},
         {"lone CR kept for a new key", "[A]\rk=1\r", "A", "j", "2", "[A]\rk=1\rj=2\r"},
-        {"end-of-file byte kept at the end", "[A]\r\nk=1\r\n\x1A", "A", "j", "2",
-         "[A]\r\nk=1\r\nj=2\r\n\x1A"},
+        {"end-of-file byte kept at the end", "[A]\r\nk=1\r\n\x1A", "A", "j", "2", "[A]\r\nk=1\r\nj=2\r\n\x1A"},
         {"delete a key of a CR LF file", "[A]\r\nk=1\r\nj=2\r\n", "A", "k", nullptr, "[A]\r\nj=2\r\n"},
         {"last line gets its line end", "[A]\nk=1", "A", "j", "2", "[A]\nk=1\nj=2\n"},
         {"delete a key and its later copies", "[A]\nk=1\nj=2\nK=3\n[B]\nk=4\n", "a", "k", nullptr,
@@ -280,13 +271,11 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine)
 
 TEST_F(ProfileTest, WrittenValuesReadBack)
 {
-    ASSERT_TRUE(WritePrivateProfileString("Shell Window Positions", "SavePosMainWindow", "0 0 640 480",
-                                          "ZAVIZE.INI"));
+    ASSERT_TRUE(WritePrivateProfileString("Shell Window Positions", "SavePosMainWindow", "0 0 640 480", "ZAVIZE.INI"));
     ASSERT_TRUE(writeProfileString("ZAVIZE.INI", "Shell", "FontSize", "-14"));
     EXPECT_EQ(profileString("ZAVIZE.INI", "shell window positions", "savePosMainWindow"), "0 0 640 480");
     EXPECT_EQ(GetPrivateProfileInt16("Shell", "FontSize", 0, "ZAVIZE.INI"), -14);
-    EXPECT_EQ(profileSectionNames("ZAVIZE.INI"),
-              (std::vector<std::string>{"Shell Window Positions", "Shell"}));
+    EXPECT_EQ(profileSectionNames("ZAVIZE.INI"), (std::vector<std::string>{"Shell Window Positions", "Shell"}));
 }
 
 TEST_F(ProfileTest, NamesAndValuesThatWouldBreakTheFileAreRefused)
@@ -313,8 +302,7 @@ TEST_F(ProfileTest, NamesAndValuesThatWouldBreakTheFileAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeIni(before);
-        EXPECT_FALSE(WritePrivateProfileString(c.section.c_str(), c.key.c_str(), c.value.c_str(),
-                                               "ZAVIZE.INI"));
+        EXPECT_FALSE(WritePrivateProfileString(c.section.c_str(), c.key.c_str(), c.value.c_str(), "ZAVIZE.INI"));
         EXPECT_EQ(readIni(), before);
     }
 }
@@ -385,8 +373,7 @@ TEST_F(ProfileTest, FailedWriteKeepsTheOldFileAndSaysSo)
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written =
-            WritePrivateProfileString("Shell", "Hmenu", std::string(1000, 'x').c_str(), "ZAVIZE.INI");
+        const bool written = WritePrivateProfileString("Shell", "Hmenu", std::string(1000, 'x').c_str(), "ZAVIZE.INI");
         ::_exit(written ? 1 : 0);
     }
     int status = 0;
@@ -426,8 +413,7 @@ TEST_F(ProfileTest, PermissionFailuresKeepTheOldFile)
     EXPECT_FALSE(WritePrivateProfileString("Shell", "Iconic", "0", "ZAVIZE.INI"));
     EXPECT_EQ(loadProfile("ZAVIZE.INI"), std::nullopt);
     EXPECT_EQ(GetPrivateProfileInt("Shell", "Hmenu", 7, "ZAVIZE.INI"), 7);
-    fs::permissions(windir / "ZAVIZE.INI", fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
+    fs::permissions(windir / "ZAVIZE.INI", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     EXPECT_EQ(readIni(), before);
     EXPECT_EQ(windirNames(), std::vector<std::string>{"ZAVIZE.INI"});
 }

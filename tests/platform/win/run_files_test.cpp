@@ -89,7 +89,9 @@ TEST_F(RunFilesTest, ASignalThatEndsTheRunRemovesItsTemporaryFile)
         SCOPED_TRACE(c.name);
         fs::remove_all(root);
         fs::create_directory(root);
-        { std::ofstream(root / "HOLD.FTM") << "old\n"; }
+        {
+            std::ofstream(root / "HOLD.FTM") << "old\n";
+        }
         const pid_t child = startReplacing(true);
         // The temporary file is there while the file is written, named for its run.
         const std::vector<std::string> during = namesIn(root);

@@ -15,26 +15,30 @@ namespace fs = std::filesystem;
 
 class SharingInDirectory : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "sharingXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
     }
     std::string directory_;
 };
 
-TEST_F(SharingInDirectory, LocksAndLeavesNothingBehind) {
+TEST_F(SharingInDirectory, LocksAndLeavesNothingBehind)
+{
     const SharingTest result = testFileSharing(directory_);
     EXPECT_TRUE(result.present) << result.error;
     EXPECT_EQ(result.error, "");
     EXPECT_TRUE(fs::is_empty(directory_));
 }
 
-TEST_F(SharingInDirectory, NoScratchFileIsAFailureNotSharing) {
+TEST_F(SharingInDirectory, NoScratchFileIsAFailureNotSharing)
+{
     const SharingTest result = testFileSharing(directory_ + "/absent");
     EXPECT_FALSE(result.present);
     EXPECT_NE(result.error.find("absent"), std::string::npos) << result.error;
@@ -43,13 +47,15 @@ TEST_F(SharingInDirectory, NoScratchFileIsAFailureNotSharing) {
 // Sets an environment variable for one test and puts the old value back.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
         setenv(name, value.c_str(), 1);
     }
-    ~ScopedVariable() {
+    ~ScopedVariable()
+    {
         if (old_) {
             setenv(name_, old_->c_str(), 1);
         } else {
@@ -62,7 +68,8 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST_F(SharingInDirectory, TheDefaultIsTheTempDirectory) {
+TEST_F(SharingInDirectory, TheDefaultIsTheTempDirectory)
+{
     {
         ScopedVariable temp("TEMP", directory_);
         const SharingTest result = testFileSharing();

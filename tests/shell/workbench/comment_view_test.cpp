@@ -104,15 +104,23 @@ TEST(CommentHolders, CommentsGoBackInPlaceInTheText)
     const QStringList procedure{"-* one", "-* two", "TABLE FILE SALES", "-* three", "END"};
     const std::vector<Case> cases = {
         {"unchanged", procedure, {"-* one", "-* two", "-* three"}, std::nullopt},
-        {"each in its place, the lines between kept", procedure, {"-*1", "-*2", "-*3"},
+        {"each in its place, the lines between kept",
+         procedure,
+         {"-*1", "-*2", "-*3"},
          CommentPlacement{0, 4, {"-*1", "-*2", "TABLE FILE SALES", "-*3"}}},
-        {"one more follows the last", procedure, {"-* one", "-* two", "-* three", "-*four"},
+        {"one more follows the last",
+         procedure,
+         {"-* one", "-* two", "-* three", "-*four"},
          CommentPlacement{0, 4, {"-* one", "-* two", "TABLE FILE SALES", "-* three", "-*four"}}},
         {"fewer: the last ones go", procedure, {"-* one"}, CommentPlacement{0, 4, {"-* one", "TABLE FILE SALES"}}},
         {"none left", procedure, {}, CommentPlacement{0, 4, {"TABLE FILE SALES"}}},
-        {"an empty comment is a bare marker", procedure, {"-* one", "", "-* three"},
+        {"an empty comment is a bare marker",
+         procedure,
+         {"-* one", "", "-* three"},
          CommentPlacement{0, 4, {"-* one", "-*", "TABLE FILE SALES", "-* three"}}},
-        {"a text without comments gets them at its top", {"TABLE FILE SALES", "END"}, {"-*new"},
+        {"a text without comments gets them at its top",
+         {"TABLE FILE SALES", "END"},
+         {"-*new"},
          CommentPlacement{0, 0, {"-*new"}}},
         {"nothing to put in", {"END"}, {}, std::nullopt},
         {"only lines that begin with the marker", {" -* not one", "x-*"}, {}, std::nullopt},
@@ -347,7 +355,8 @@ TEST_F(CommentViewTest, ProcedureWindowShowsItsOwnCommentLines)
     ASSERT_NE(dynamic_cast<CEditorFrame*>(commentViewFrame()), nullptr);
     EXPECT_EQ(currentCommentHolder(), tool);
     EXPECT_EQ(viewText(), comments);
-    EXPECT_TRUE(dynamic_cast<CEditorFrame*>(commentViewFrame())->windowTitle().endsWith("REGIONS")) << dynamic_cast<CEditorFrame*>(commentViewFrame())->windowTitle().toStdString();
+    EXPECT_TRUE(dynamic_cast<CEditorFrame*>(commentViewFrame())->windowTitle().endsWith("REGIONS"))
+        << dynamic_cast<CEditorFrame*>(commentViewFrame())->windowTitle().toStdString();
     viewComment();
     CEditorFrame* view = dynamic_cast<CEditorFrame*>(commentViewFrame());
     ASSERT_TRUE(view->isVisible());

@@ -63,8 +63,8 @@ TEST(FieldListTest, FillsFieldsSegmentsAndHeaderFromTheEngine)
     SearchPath path;
     CFileFieldList sales;
     ASSERT_EQ(sales.FillFieldList(0, QStringLiteral("sales")), 0);
-    EXPECT_EQ(Names(sales), QStringList({"REGION", "STORE_CODE", "CITY", "PRODUCT", "CATEGORY", "SALE_DATE",
-                                         "UNITS", "UNIT_PRICE", "RETURNS", "REVENUE", "NET_REVENUE"}));
+    EXPECT_EQ(Names(sales), QStringList({"REGION", "STORE_CODE", "CITY", "PRODUCT", "CATEGORY", "SALE_DATE", "UNITS",
+                                         "UNIT_PRICE", "RETURNS", "REVENUE", "NET_REVENUE"}));
     const CFileInfo* header = sales.GetFileInfo();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetName(), QStringLiteral("SALES"));
@@ -75,7 +75,7 @@ TEST(FieldListTest, FillsFieldsSegmentsAndHeaderFromTheEngine)
     const CZolField* region = sales.GetField(0);
     EXPECT_EQ(region->GetAliasString(), QStringLiteral("RGN"));
     EXPECT_EQ(region->GetFormat(), QStringLiteral("A5"));
-    EXPECT_EQ(region->GetType(), 6);  // alphanumeric
+    EXPECT_EQ(region->GetType(), 6);        // alphanumeric
     EXPECT_EQ(region->GetValidation(), 1);  // ACCEPT
     EXPECT_EQ(region->GetHeading(), QStringLiteral("REGION"));
     EXPECT_EQ(sales.GetField(3)->GetTitle(), QStringLiteral("Product,Code"));
@@ -157,7 +157,7 @@ TEST(FieldListTest, TakesDescriptionsFromTheDescriptionFileElseFromTheMaster)
     const auto description = [&](const char* name) {
         return orders.FindField(QString::fromLatin1(name))->GetDescription();
     };
-    EXPECT_EQ(description("COUNTRY"), QStringLiteral("Country of sale"));  // the second line ignored
+    EXPECT_EQ(description("COUNTRY"), QStringLiteral("Country of sale"));            // the second line ignored
     EXPECT_EQ(description("COST"), QStringLiteral("Cost of the line, before tax"));  // not the master's
     EXPECT_EQ(description("B2"), QStringLiteral("Two-digit code"));
     EXPECT_TRUE(description("ITEM").isEmpty());  // its line has 12 characters
@@ -190,19 +190,15 @@ TEST(FieldListTest, FindsByNameAliasAndUniquePrefix)
         const char* found;  // null: none
     };
     const Case cases[] = {
-        {&sales, "UNIT", nullptr},          // UNITS and UNIT_PRICE: ambiguous
-        {&sales, "UNIT_", "UNIT_PRICE"},
-        {&sales, "UNITS", "UNITS"},
-        {&sales, "PRICE", "UNIT_PRICE"},    // exact alias
-        {&sales, "PRI", "UNIT_PRICE"},      // alias prefix
-        {&sales, "NET", "NET_REVENUE"},
-        {&sales, "units", nullptr},         // case counts
-        {&orders, "CO", nullptr},           // COUNTRY and COST
-        {&orders, "COU", "COUNTRY"},
-        {&orders, "COUNTRY", "COUNTRY"},    // the name before ITEM's alias met earlier
-        {&orders, "CTRY", "COUNTRY"},
-        {&orders, "Q", "AMOUNT"},
-        {&orders, "", nullptr},             // every name begins with it
+        {&sales, "UNIT", nullptr},  // UNITS and UNIT_PRICE: ambiguous
+        {&sales, "UNIT_", "UNIT_PRICE"}, {&sales, "UNITS", "UNITS"},
+        {&sales, "PRICE", "UNIT_PRICE"},                                   // exact alias
+        {&sales, "PRI", "UNIT_PRICE"},                                     // alias prefix
+        {&sales, "NET", "NET_REVENUE"},  {&sales, "units", nullptr},       // case counts
+        {&orders, "CO", nullptr},                                          // COUNTRY and COST
+        {&orders, "COU", "COUNTRY"},     {&orders, "COUNTRY", "COUNTRY"},  // the name before ITEM's alias met earlier
+        {&orders, "CTRY", "COUNTRY"},    {&orders, "Q", "AMOUNT"},
+        {&orders, "", nullptr},  // every name begins with it
     };
     for (const Case& c : cases) {
         const CZolField* field = c.list->FindField(QString::fromLatin1(c.text));
@@ -250,12 +246,15 @@ TEST(ZolFieldTest, TrimsCopiesComparesAndArchivesInItsOrder)
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setByteOrder(QDataStream::LittleEndian);
-        CZolField(QStringLiteral("PRICE"), QStringLiteral("PR"), QStringLiteral("D7.2"), QStringLiteral("Préis"),
-                  1, 3, 1)
+        CZolField(QStringLiteral("PRICE"), QStringLiteral("PR"), QStringLiteral("D7.2"), QStringLiteral("Préis"), 1, 3,
+                  1)
             .Serialize(out, true);
     }
     // name, alias, format, title, validation, expression, type, mark, kind
-    const QByteArray expected = QByteArray("\x05PRICE\x02PR\x04" "D7.2\x05Pr\xE9is\x01\x00\x00\x03\x00\x01\x00\x00\x00", 29);
+    const QByteArray expected = QByteArray(
+        "\x05PRICE\x02PR\x04"
+        "D7.2\x05Pr\xE9is\x01\x00\x00\x03\x00\x01\x00\x00\x00",
+        29);
     EXPECT_EQ(bytes, expected);
     QDataStream in(bytes);
     in.setByteOrder(QDataStream::LittleEndian);

@@ -24,12 +24,10 @@ TEST(FrameScreenshotTest, GrabsTheMainFrame)
     CShellFrame frame(&testApp());
     frame.resize(900, 600);
     frame.show();
-    for (const char* line :
-         {"OUTPUT SHOW NORMAL", "SHELL STATBAR Report SALES: 432 records read, 6 lines",
-          "OUTPUT WRITE  PAGE     1", "OUTPUT WRITE ",
-          "OUTPUT WRITE  REGION      REVENUE", "OUTPUT WRITE  ------      -------",
-          "OUTPUT WRITE  EAST      12,345.00", "OUTPUT WRITE  NORTH      9,876.50",
-          "OUTPUT WRITE  WEST       8,100.25"})
+    for (const char* line : {"OUTPUT SHOW NORMAL", "SHELL STATBAR Report SALES: 432 records read, 6 lines",
+                             "OUTPUT WRITE  PAGE     1", "OUTPUT WRITE ", "OUTPUT WRITE  REGION      REVENUE",
+                             "OUTPUT WRITE  ------      -------", "OUTPUT WRITE  EAST      12,345.00",
+                             "OUTPUT WRITE  NORTH      9,876.50", "OUTPUT WRITE  WEST       8,100.25"})
         zolva::ui::postMessage(&frame, zolva::shell::WM_SHELLCOMMAND, 0, 0, QString::fromLatin1(line));
     zolva::ui::postMessage(&frame, zolva::shell::WM_ENGINESTATE, 0);
     waitFor([&] { return frame.outputWindow() != nullptr && frame.outputWindow()->lineCount() == 7; });

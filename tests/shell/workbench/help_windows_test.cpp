@@ -67,7 +67,8 @@ TEST(HelpWindows, TheManagerTheViewersAndTheirDialogsHaveTopics)
         collectCommands(BuildViewerMenu(w.menu)->actions(), commands);
         EXPECT_GT(commands.size(), 30u);
         for (const auto& [id, text] : commands)
-            EXPECT_NE(help->topicForCommand(id), nullptr) << "no topic tells of " << text.toStdString() << " (" << id << ")";
+            EXPECT_NE(help->topicForCommand(id), nullptr)
+                << "no topic tells of " << text.toStdString() << " (" << id << ")";
     }
 
     struct Dialog {

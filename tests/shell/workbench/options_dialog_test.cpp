@@ -40,10 +40,7 @@ public:
         calls.push_back((visible ? "show " : "hide ") + std::to_string(int(tool)));
         return 1;
     }
-    void SetWorkbenchHorizontal(bool horizontal) override
-    {
-        calls.push_back(horizontal ? "horizontal" : "vertical");
-    }
+    void SetWorkbenchHorizontal(bool horizontal) override { calls.push_back(horizontal ? "horizontal" : "vertical"); }
     int RedrawWorkbench() override
     {
         calls.push_back("redraw");
@@ -279,12 +276,14 @@ TEST_F(OptionsDialogTest, GrabsTheDialog)
 {
     shellSettings()->SetMasterSuffix(QStringLiteral("FIX"));
     shellSettings()->SetRetrievalLimit(QStringLiteral("1000"));
-    run([](COptionsDlg& d) {
-        zolva::test::settle();
-        const QPixmap picture = d.grab();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-options.png")));
-    }, 2);
+    run(
+        [](COptionsDlg& d) {
+            zolva::test::settle();
+            const QPixmap picture = d.grab();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(zolva::test::saveShot(picture, QStringLiteral("zolshell-options.png")));
+        },
+        2);
 }
 
 }  // namespace

@@ -281,7 +281,6 @@ public:
     QStringList calls;
 };
 
-
 TEST(LoadWork, ASavedWorkRefillsTheHistoriesAndReplaysTheSettings)
 {
     SaveBench s;
@@ -320,7 +319,8 @@ TEST(LoadWork, ASavedWorkRefillsTheHistoriesAndReplaysTheSettings)
         EXPECT_EQ(readAll(QString::fromStdString(path.path)),
                   QByteArray("SET PAGE-NUM OFF\nSET LINES 60\n"
                              "DEFINE FILE CAR\nPROFIT/D8 = RCOST - DCOST;\nEND\n"
-                             "ZOLSHELL WORKBENCH RUNDONE\n") + c.tail);
+                             "ZOLSHELL WORKBENCH RUNDONE\n") +
+                      c.tail);
     }
 
     // RUNDONE goes on in the report tool; without the engine's paths it cannot open, and

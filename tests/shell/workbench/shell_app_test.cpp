@@ -44,8 +44,7 @@ public:
     void TearDown() override { theTestApp.reset(); }
 };
 
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new ShellAppEnvironment);
+[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new ShellAppEnvironment);
 
 }  // namespace
 
@@ -100,20 +99,64 @@ TEST(ShellAppTest, FreshStartWritesTheSettingsAndTheNextStartReadsThemBack)
     ASSERT_FALSE(ini.isEmpty()) << "no ZAVIZE.INI in " << place.windowsDir().toStdString();
     // A file made from scratch holds the settings' sections and keys in the
     // order they are saved, and nothing else.
-    const QStringList expected = {
-        "[MinOnRun]", "WinFormEdit", "WinFormRun", "WinZexRun",
-        "[Shell]", "Hmenu", "Browser", "Iconic", "FontName", "FontSize", "FontAttrib",
-        "TblCont", "ShowOutput", "EmrOn", "Experience",
-        "SSMBWyd", "SSMBWinform", "SSMBLink", "SSMBMaster", "SSMBTable", "SSMBDefine",
-        "SSMBGraph", "SSMBBrowse", "SSMBFiledef", "SSMBJoin", "SSMBSet", "SSMBUse", "SSMBLet",
-        "SSMBQuery", "SSMBZDX", "OpenLastApplication", "SortedFieldList", "AppViewZolexec",
-        "AppViewMaster", "LastApplication", "AdhocView", "MasterSuffix", "RetrievalLimit",
-        "[HSTable]", "FrmViaPrt",
-        "[Shell Window Positions]", "MaximizeOnStartup", "SaveWindowPositions",
-        "UseSavedPositions", "SavePosMainWindow", "SavePosAppManager", "SavePosAppViewer",
-        "SavePosTaskViewer", "SavePosTool", "SaveCommentTool", "SavePosBrowserTool",
-        "[Table]", "FontName", "FontSize", "FontStyle", "FontColor",
-        "[AutoSave]", "SaveZexes"};
+    const QStringList expected = {"[MinOnRun]",
+                                  "WinFormEdit",
+                                  "WinFormRun",
+                                  "WinZexRun",
+                                  "[Shell]",
+                                  "Hmenu",
+                                  "Browser",
+                                  "Iconic",
+                                  "FontName",
+                                  "FontSize",
+                                  "FontAttrib",
+                                  "TblCont",
+                                  "ShowOutput",
+                                  "EmrOn",
+                                  "Experience",
+                                  "SSMBWyd",
+                                  "SSMBWinform",
+                                  "SSMBLink",
+                                  "SSMBMaster",
+                                  "SSMBTable",
+                                  "SSMBDefine",
+                                  "SSMBGraph",
+                                  "SSMBBrowse",
+                                  "SSMBFiledef",
+                                  "SSMBJoin",
+                                  "SSMBSet",
+                                  "SSMBUse",
+                                  "SSMBLet",
+                                  "SSMBQuery",
+                                  "SSMBZDX",
+                                  "OpenLastApplication",
+                                  "SortedFieldList",
+                                  "AppViewZolexec",
+                                  "AppViewMaster",
+                                  "LastApplication",
+                                  "AdhocView",
+                                  "MasterSuffix",
+                                  "RetrievalLimit",
+                                  "[HSTable]",
+                                  "FrmViaPrt",
+                                  "[Shell Window Positions]",
+                                  "MaximizeOnStartup",
+                                  "SaveWindowPositions",
+                                  "UseSavedPositions",
+                                  "SavePosMainWindow",
+                                  "SavePosAppManager",
+                                  "SavePosAppViewer",
+                                  "SavePosTaskViewer",
+                                  "SavePosTool",
+                                  "SaveCommentTool",
+                                  "SavePosBrowserTool",
+                                  "[Table]",
+                                  "FontName",
+                                  "FontSize",
+                                  "FontStyle",
+                                  "FontColor",
+                                  "[AutoSave]",
+                                  "SaveZexes"};
     EXPECT_EQ(profileLayout(ini), expected) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("ShowOutput=1"))) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("40 30 640 480"))) << ini.toStdString();
@@ -184,8 +227,8 @@ TEST(ShellAppStartTest, TheMaximiseSettingTurnsTheShowCommandUnlessStartedMinimi
         SCOPED_TRACE(c.what);
         ShellTestPlace place;
         if (c.maximize != nullptr) {
-            ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions",
-                                                       "MaximizeOnStartup", c.maximize));
+            ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "MaximizeOnStartup",
+                                                       c.maximize));
         }
         app.setStartupShowCommand(c.startup);
         ASSERT_TRUE(app.InitInstance());
@@ -226,11 +269,12 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
     {
         QFile file(procedure);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("-* A small procedure run from the shell\n"
-                   "ZOLSHELL OUTPUT SHOW\n"
-                   "ZOLSHELL STATBAR Sample procedure running\n"
-                   "-TYPE Hello from the engine\n"
-                   "-TYPE Second line\n");
+        file.write(
+            "-* A small procedure run from the shell\n"
+            "ZOLSHELL OUTPUT SHOW\n"
+            "ZOLSHELL STATBAR Sample procedure running\n"
+            "-TYPE Hello from the engine\n"
+            "-TYPE Second line\n");
     }
     CShellApp& app = testApp();
     ASSERT_TRUE(app.InitInstance()) << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
@@ -242,9 +286,8 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
     frame->setCommandDialogs(std::make_unique<ChooseOneFile>(procedure));
 
     ASSERT_TRUE(frame->router()->route(zolva::shell::cmd::Exec));
-    ASSERT_TRUE(waitFor([&] {
-        return frame->outputWindow() != nullptr && frame->outputWindow()->lineCount() >= 2;
-    })) << "boxes: " << place.boxes.size();
+    ASSERT_TRUE(waitFor([&] { return frame->outputWindow() != nullptr && frame->outputWindow()->lineCount() >= 2; }))
+        << "boxes: " << place.boxes.size();
     EXPECT_EQ(frame->GetStatusText(), QStringLiteral("Sample procedure running"));
     EXPECT_EQ(frame->outputWindow()->line(0), QStringLiteral("Hello from the engine"));
     EXPECT_EQ(frame->outputWindow()->line(1), QStringLiteral("Second line"));
@@ -256,8 +299,7 @@ TEST_F(EndToEndTest, ExecRunsAProcedureWhoseStatusAndOutputReachTheShellAndClose
     EXPECT_TRUE(frame->destroyed());
     app.ExitInstance();
     EXPECT_EQ(app.engine(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }))
-        << "the engine program still runs";
+    EXPECT_TRUE(waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; })) << "the engine program still runs";
 }
 
 }  // namespace

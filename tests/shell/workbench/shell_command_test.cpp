@@ -115,16 +115,14 @@ TEST(ShellCommandTest, WorkbenchAndApplicationWordsAreCountedAndPadded)
 {
     const ShellCommand workbench = parseShellCommand(QStringLiteral("WORKBENCH SAVE f.zex"));
     EXPECT_EQ(workbench.words, (QStringList{"SAVE", "f.zex", "", ""}));
-    const ShellCommand application =
-        parseShellCommand(QStringLiteral("APPLICATION,VIEW\tICONIC extra more"));
+    const ShellCommand application = parseShellCommand(QStringLiteral("APPLICATION,VIEW\tICONIC extra more"));
     EXPECT_EQ(application.words, (QStringList{"VIEW", "ICONIC", "extra"}));
 }
 
 TEST(ShellCommandTest, TheTextStartsOneSeparatorPastTheVerbWhereverItFirstStands)
 {
     // The verb is found in the line whatever its case; its first occurrence counts.
-    EXPECT_EQ(parseShellCommand(QStringLiteral("shell statbar a STATBAR b")).text,
-              QStringLiteral("a STATBAR b"));
+    EXPECT_EQ(parseShellCommand(QStringLiteral("shell statbar a STATBAR b")).text, QStringLiteral("a STATBAR b"));
     EXPECT_EQ(parseShellCommand(QStringLiteral("SHELL,STATBAR,x,y")).text, QStringLiteral("x,y"));
 }
 
@@ -140,10 +138,8 @@ TEST(ShellCommandFrameTest, ShowSetsTheFramesStateAndAnUnknownModeLeavesIt)
         Qt::WindowStates state;
     };
     const Case cases[] = {
-        {"SHELL SHOW MAX", Qt::WindowMaximized},
-        {"SHOW SIDEWAYS", Qt::WindowMaximized},
-        {"show NORMAL", Qt::WindowNoState},
-        {"SHOW MIN", Qt::WindowMinimized},
+        {"SHELL SHOW MAX", Qt::WindowMaximized},  {"SHOW SIDEWAYS", Qt::WindowMaximized},
+        {"show NORMAL", Qt::WindowNoState},       {"SHOW MIN", Qt::WindowMinimized},
         {"SHELL SHOW NORMAL", Qt::WindowNoState},
     };
     for (const Case& c : cases) {

@@ -71,10 +71,7 @@ protected:
         post(line);
         QCoreApplication::processEvents();
     }
-    void post(const QString& line)
-    {
-        zolva::ui::postMessage(frame.get(), sh::WM_SHELLCOMMAND, 0, 0, line);
-    }
+    void post(const QString& line) { zolva::ui::postMessage(frame.get(), sh::WM_SHELLCOMMAND, 0, 0, line); }
 
     // The menu bar's popups: titles, and each popup's entries ("-" for a
     // separator, "text=id" for a command, "text>" for a submenu).
@@ -119,10 +116,8 @@ TEST_F(ShellFrameTest, TheShellMenuHoldsItsCommandsInOrder)
               (QStringList{"&New=20610", "&Open...=20487", "-", "R&un=20489", "-", "&Break...=20862", "-",
                            "&Print=20844", "P&rint Setup... =20817", "-", "E&xit    Alt+F4=20502"}));
     EXPECT_EQ(entries(popup("&Window")),
-              (QStringList{"&Tile=20570", "&Cascade=20571", "&View Comment=20709", "-",
-                           "&Options...=20770"}));
-    EXPECT_EQ(entries(popup("&Help")),
-              (QStringList{"&Contents=20576", "-", "&Using Help=20578", "-", "&About=20580"}));
+              (QStringList{"&Tile=20570", "&Cascade=20571", "&View Comment=20709", "-", "&Options...=20770"}));
+    EXPECT_EQ(entries(popup("&Help")), (QStringList{"&Contents=20576", "-", "&Using Help=20578", "-", "&About=20580"}));
 }
 
 TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
@@ -254,10 +249,14 @@ TEST_F(ShellFrameTest, ViewOutputWindowTwiceClosesItAgain)
 
 TEST_F(ShellFrameTest, AnUnrecognisedLineShowsTheBoxWithTheLine)
 {
-    const QString lines[] = {QStringLiteral("FROBNICATE NOW"), QString(),
-                             QStringLiteral("TITLE without shell"), QStringLiteral("APPLICATION"),
-                             QStringLiteral("APPLICATION OPEN SALES"), QStringLiteral("SHELL VIEW"),
-                             QStringLiteral("OUTPUT SHOW"), QStringLiteral("OUTPUT DANCE")};
+    const QString lines[] = {QStringLiteral("FROBNICATE NOW"),
+                             QString(),
+                             QStringLiteral("TITLE without shell"),
+                             QStringLiteral("APPLICATION"),
+                             QStringLiteral("APPLICATION OPEN SALES"),
+                             QStringLiteral("SHELL VIEW"),
+                             QStringLiteral("OUTPUT SHOW"),
+                             QStringLiteral("OUTPUT DANCE")};
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
         place.boxes.clear();
@@ -268,16 +267,14 @@ TEST_F(ShellFrameTest, AnUnrecognisedLineShowsTheBoxWithTheLine)
         }
         ASSERT_EQ(place.boxes.size(), 1u);
         EXPECT_EQ(place.boxes[0].caption, sh::shellText(sh::str::UnknownCommandCaption));
-        EXPECT_EQ(place.boxes[0].text,
-                  sh::shellText(sh::str::UnknownCommand) + "\n\"" + line + "\"");
+        EXPECT_EQ(place.boxes[0].text, sh::shellText(sh::str::UnknownCommand) + "\n\"" + line + "\"");
         EXPECT_EQ(place.boxes[0].style & zolva::ui::MB_TYPEMASK, zolva::ui::MB_OK);
     }
 }
 
 TEST_F(ShellFrameTest, LinesThatAreAcceptedAndDoNothing)
 {
-    for (const char* line : {"shell show max", "SHELL SHOW SIDEWAYS", "SHELL VIEW ADHOC",
-                             "WORKBENCH REPARSE"}) {
+    for (const char* line : {"shell show max", "SHELL SHOW SIDEWAYS", "SHELL VIEW ADHOC", "WORKBENCH REPARSE"}) {
         SCOPED_TRACE(line);
         engineSays(QString::fromLatin1(line));
         EXPECT_TRUE(place.boxes.empty());
@@ -299,7 +296,7 @@ TEST_F(ShellFrameTest, F1AsksHelpForTheCurrentContextDialogContextsWithTheTopBit
 {
     struct Case {
         const char* what;
-        unsigned id;                // 0: a window's context (SetHelpContext)
+        unsigned id;  // 0: a window's context (SetHelpContext)
         std::uint32_t context;
         std::uint32_t shown;
     };
@@ -329,8 +326,7 @@ TEST_F(ShellFrameTest, F1AsksHelpForTheCurrentContextDialogContextsWithTheTopBit
     ASSERT_TRUE(frame->router()->route(cmd::Help));
     ASSERT_EQ(place.boxes.size(), 1u);
     EXPECT_EQ(place.boxes[0].caption, QStringLiteral("Developer Message"));
-    EXPECT_EQ(place.boxes[0].text,
-              QStringLiteral("Calling help with Context ID: -2147483548 [0x80000064].\r\n"));
+    EXPECT_EQ(place.boxes[0].text, QStringLiteral("Calling help with Context ID: -2147483548 [0x80000064].\r\n"));
     zolva::ui::winHelp(nullptr, {}, zolva::ui::HELP_QUIT, 0);
 }
 
@@ -460,11 +456,10 @@ TEST_F(ShellFrameTest, TerminateRunsTheCloseSequence)
 
 TEST_F(ShellFrameTest, CaptionIsTheFrameTextAndTheViewMode)
 {
-    EXPECT_EQ(frame->windowTitle(), sh::shellText(sh::str::FrameCaption) +
-                                        sh::shellText(sh::str::ApplicationViewCaption));
+    EXPECT_EQ(frame->windowTitle(),
+              sh::shellText(sh::str::FrameCaption) + sh::shellText(sh::str::ApplicationViewCaption));
     // The view switch cuts the caption at its first " - ": the mode texts begin there.
-    EXPECT_EQ(frame->windowTitle().indexOf(QStringLiteral(" - ")),
-              sh::shellText(sh::str::FrameCaption).size());
+    EXPECT_EQ(frame->windowTitle().indexOf(QStringLiteral(" - ")), sh::shellText(sh::str::FrameCaption).size());
 }
 
 TEST(ShellFramePlacementTest, ASavedRectangleIsBroughtOntoTheScreen)
@@ -485,11 +480,8 @@ TEST(ShellFramePlacementTest, ASavedRectangleIsBroughtOntoTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShellTestPlace place;
-        const QString position = QStringLiteral("%1 %2 %3 %4")
-                                     .arg(c.saved.x())
-                                     .arg(c.saved.y())
-                                     .arg(c.saved.width())
-                                     .arg(c.saved.height());
+        const QString position =
+            QStringLiteral("%1 %2 %3 %4").arg(c.saved.x()).arg(c.saved.y()).arg(c.saved.width()).arg(c.saved.height());
         ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow",
                                                    position.toStdString()));
         CShellFrame frame;
@@ -503,8 +495,8 @@ TEST(ShellFramePlacementTest, AFrameClosedMaximisedSavesItsNormalPlace)
 {
     testApp();
     ShellTestPlace place;
-    ASSERT_TRUE(zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow",
-                                               "30 40 500 300"));
+    ASSERT_TRUE(
+        zolva::win::writeProfileString("ZAVIZE.INI", "Shell Window Positions", "SavePosMainWindow", "30 40 500 300"));
     {
         CShellFrame frame;
         frame.show();
@@ -529,14 +521,12 @@ public:
     bool hasDialog(int) const override { return true; }
     std::optional<QuerySubjects> runQuerySubjects(QWidget*) override
     {
-        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"),
-                             QStringLiteral("A:")};
+        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"), QStringLiteral("A:")};
     }
     std::optional<QString> runImport(QWidget*) override { return std::nullopt; }
     std::optional<QStringList> runRebuild(QWidget*) override
     {
-        return QStringList{QStringLiteral("REBUILD"), QStringLiteral("INDEX"),
-                           QStringLiteral("CAFÉ")};
+        return QStringList{QStringLiteral("REBUILD"), QStringLiteral("INDEX"), QStringLiteral("CAFÉ")};
     }
     std::optional<QStringList> runServerSettings(QWidget*) override
     {
@@ -562,13 +552,11 @@ TEST_F(ShellFrameTest, GeneratedProceduresAreWrittenToThePrivateDirectory)
 
     ASSERT_TRUE(frame->router()->route(cmd::Rebuild));
     // The lines are in the engine's character set: É is 0x90 in code page 437.
-    EXPECT_EQ(privateFile("zolshell.zex"),
-              QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
+    EXPECT_EQ(privateFile("zolshell.zex"), QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
 
     // Cancelled: nothing is written or run.
     ASSERT_TRUE(frame->router()->route(cmd::Import));
-    EXPECT_EQ(privateFile("zolshell.zex"),
-              QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
+    EXPECT_EQ(privateFile("zolshell.zex"), QByteArray("ZOLSHELL OUTPUT SHOW\nREBUILD\nINDEX\nCAF\x90\n"));
 
     // The server lines may hold a password: they never reach a file.
     ASSERT_TRUE(frame->router()->route(cmd::Servers));
@@ -648,7 +636,8 @@ protected:
         QList<CEditorFrame*> found;
         // The Comment View's frame, made hidden for the first procedure, is not a WYD window.
         for (QMdiSubWindow* child : frame->mdiArea()->subWindowList())
-            if (auto* editor = dynamic_cast<CEditorFrame*>(child); editor != nullptr && editor != dynamic_cast<CEditorFrame*>(commentViewFrame()))
+            if (auto* editor = dynamic_cast<CEditorFrame*>(child);
+                editor != nullptr && editor != dynamic_cast<CEditorFrame*>(commentViewFrame()))
                 found << editor;
         return found;
     }
@@ -680,7 +669,8 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
     EXPECT_EQ(editor->GetEditPane()->GetLineCount(), 3);
     EXPECT_EQ(line(editor, 1), "PRINT UNITS");
     // Its menu is in while it is active.
-    EXPECT_EQ(popupTitles(), (QStringList{"&File", "&Edit", "&Search", "&Replace", "&Options", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(popupTitles(),
+              (QStringList{"&File", "&Edit", "&Search", "&Replace", "&Options", "&View", "&Window", "&Help"}));
 
     CEditorPane* pane = editor->GetEditPane();
     QTest::keyClick(pane, Qt::Key_Down);
@@ -786,7 +776,8 @@ TEST_F(FrameEditorTest, ASaveThatCannotWriteKeepsTheChangesAndTheFrameOpen)
         const bool closed = frame->CloseSequence();
         zolva::ui::setMessageBoxHandler(old);
         ASSERT_FALSE(place.boxes.empty());
-        EXPECT_EQ(place.boxes[0].text, "Do you want to save \"P.ZEX\" before closing?") << "the question names the file";
+        EXPECT_EQ(place.boxes[0].text, "Do you want to save \"P.ZEX\" before closing?")
+            << "the question names the file";
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(frame->destroyed(), c.closed);
         EXPECT_EQ(watch.isNull(), c.closed);
@@ -798,9 +789,8 @@ TEST_F(FrameEditorTest, F1InAWydWindowIsItsWordHelpWithoutAnAmbiguousKey)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings << text;
-    });
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     const QString file = path("H.ZEX");
     writeFile(file, "TABLE FILE SALES\r\n");
     CEditorFrame* editor = dynamic_cast<CEditorFrame*>(frame->OpenInEditor(file));
@@ -857,7 +847,7 @@ void collectPopups(QMenu* menu, const QString& path, std::vector<std::pair<QStri
 bool keyOfItsOwn(const QKeySequence& key)
 {
     static const QList<QKeySequence> own = {
-        QKeySequence(Qt::Key_Home),           QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_Home),
+        QKeySequence(Qt::Key_Home),           QKeySequence(Qt::Key_End),    QKeySequence(Qt::CTRL | Qt::Key_Home),
         QKeySequence(Qt::CTRL | Qt::Key_End), QKeySequence(Qt::Key_Delete),
         QKeySequence(Qt::ALT | Qt::Key_F4),  // the window manager's close of the frame
     };
@@ -1020,8 +1010,8 @@ TEST_F(FrameEditorTest, CtrlF4ClosesTheActiveWindowAndAsksNamingTheFile)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler old = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QtMessageHandler old =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     const QString file = path("K.ZEX");
     writeFile(file, "END\r\n");
     QPointer<CEditorFrame> editor = dynamic_cast<CEditorFrame*>(frame->OpenInEditor(file));
@@ -1033,7 +1023,8 @@ TEST_F(FrameEditorTest, CtrlF4ClosesTheActiveWindowAndAsksNamingTheFile)
         int answer;
         bool closed;
     };
-    for (const Case& c : {Case{"Cancel keeps it", zolva::ui::IDCANCEL, false}, Case{"No closes it", zolva::ui::IDNO, true}}) {
+    for (const Case& c :
+         {Case{"Cancel keeps it", zolva::ui::IDCANCEL, false}, Case{"No closes it", zolva::ui::IDNO, true}}) {
         SCOPED_TRACE(c.what);
         place.boxes.clear();
         auto oldBoxes = zolva::ui::setMessageBoxHandler([&](const zolva::ui::MessageBoxRequest& r) {

@@ -119,11 +119,19 @@ TEST_F(ShellHelpTest, TheShippedHelpHasATopicForEveryMenuCommandAndDialog)
     collectCommands(frame->menuBar()->actions(), commands);
     EXPECT_GT(commands.size(), 60u);
     for (const auto& [id, text] : commands)
-        EXPECT_NE(help.topicForCommand(id), nullptr) << "no help topic tells of " << text.toStdString() << " (" << id << ")";
+        EXPECT_NE(help.topicForCommand(id), nullptr)
+            << "no help topic tells of " << text.toStdString() << " (" << id << ")";
 
-    const unsigned dialogs[] = {ved::GotoLineDialog, ved::SelectLinesDialog, ved::TabSizeDialog, ved::FileCharDialog,
-                                CFindReplaceDialog::kFindTemplate, CFindReplaceDialog::kReplaceTemplate,
-                                21248 /* About */, 100 /* Save Session */, 20544 /* prompt */, 20548 /* list */};
+    const unsigned dialogs[] = {ved::GotoLineDialog,
+                                ved::SelectLinesDialog,
+                                ved::TabSizeDialog,
+                                ved::FileCharDialog,
+                                CFindReplaceDialog::kFindTemplate,
+                                CFindReplaceDialog::kReplaceTemplate,
+                                21248 /* About */,
+                                100 /* Save Session */,
+                                20544 /* prompt */,
+                                20548 /* list */};
     for (const unsigned id : dialogs)
         EXPECT_NE(help.topicForContext(zolva::ui::kDialogHelpBit | id), nullptr) << "dialog " << id;
 
@@ -134,7 +142,8 @@ TEST_F(ShellHelpTest, TheShippedHelpHasATopicForEveryMenuCommandAndDialog)
         const HelpFile::Topic* topic = help.topic(open.back());
         open.pop_back();
         for (const QString& line : topic->lines) {
-            for (qsizetype at = line.indexOf(QStringLiteral("[[")); at >= 0; at = line.indexOf(QStringLiteral("[["), at + 2)) {
+            for (qsizetype at = line.indexOf(QStringLiteral("[[")); at >= 0;
+                 at = line.indexOf(QStringLiteral("[["), at + 2)) {
                 const QString inside = line.mid(at + 2, line.indexOf(QStringLiteral("]]"), at) - at - 2);
                 const QString target = inside.section(QLatin1Char('|'), 0, 0).trimmed();
                 if (reached.insert(target).second)

@@ -56,12 +56,9 @@ TEST(PopupPaletteTest, ArrangesTheElementsInAGridOfEqualCells)
         QPoint last;
     };
     const Case cases[] = {
-        {5, 2, 3, 2, 4, {32, 29}},   // the sixth cell stays empty
-        {4, 4, 1, 4, 3, {0, 87}},    // one column, each h below the one before
-        {14, 1, 14, 1, 13, {416, 0}},
-        {7, 3, 3, 3, 6, {0, 58}},
-        {5, 5, 2, 3, 4, {0, 58}},
-        {7, 6, 3, 3, 6, {0, 58}},
+        {5, 2, 3, 2, 4, {32, 29}},  // the sixth cell stays empty
+        {4, 4, 1, 4, 3, {0, 87}},   // one column, each h below the one before
+        {14, 1, 14, 1, 13, {416, 0}}, {7, 3, 3, 3, 6, {0, 58}}, {5, 5, 2, 3, 4, {0, 58}}, {7, 6, 3, 3, 6, {0, 58}},
     };
     for (const Case& c : cases) {
         Boxes boxes(c.count);
@@ -280,8 +277,10 @@ TEST(ToolPaletteTest, TheMouseHighlightsClicksAndCancels)
         std::int16_t result;
     };
     const Case cases[] = {
-        {"release on an icon", [](CToolPalette& p) { QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, EntryCentre(3)); }, 5},
-        {"press on an icon", [](CToolPalette& p) { QTest::mousePress(Canvas(p), Qt::LeftButton, {}, EntryCentre(5)); }, 10},
+        {"release on an icon",
+         [](CToolPalette& p) { QTest::mouseRelease(Canvas(p), Qt::LeftButton, {}, EntryCentre(3)); }, 5},
+        {"press on an icon", [](CToolPalette& p) { QTest::mousePress(Canvas(p), Qt::LeftButton, {}, EntryCentre(5)); },
+         10},
         {"held over an icon, released off the icons",
          [](CToolPalette& p) {
              HeldMove(p, EntryCentre(2));
@@ -299,8 +298,8 @@ TEST(ToolPaletteTest, TheMouseHighlightsClicksAndCancels)
          [](CToolPalette& p) {
              QTest::mouseMove(Canvas(p), EntryCentre(6));
              EXPECT_EQ(p.highlighted(), 6);
-             QMouseEvent off(QEvent::MouseMove, QPointF(10, 40), Canvas(p)->mapToGlobal(QPointF(10, 40)),
-                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+             QMouseEvent off(QEvent::MouseMove, QPointF(10, 40), Canvas(p)->mapToGlobal(QPointF(10, 40)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
              QCoreApplication::sendEvent(Canvas(p), &off);
              EXPECT_EQ(p.highlighted(), toolpalette::NoHighlight);
              EXPECT_EQ(p.window()->windowTitle(), p.ItemData(6)->name);
@@ -326,9 +325,12 @@ TEST(ToolPaletteTest, APlainClickLeavesItUpForAClickOnATool)
         std::int16_t result;
     };
     const Case cases[] = {
-        {"a click on an icon", [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, EntryCentre(4)); }, 11},
-        {"a click off the icons", [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, QPoint(10, 40)); }, 20},
-        {"a click on another window", [&](CToolPalette&) { QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5)); }, 20},
+        {"a click on an icon",
+         [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, EntryCentre(4)); }, 11},
+        {"a click off the icons",
+         [](CToolPalette& p) { QTest::mouseClick(Canvas(p), Qt::LeftButton, {}, QPoint(10, 40)); }, 20},
+        {"a click on another window",
+         [&](CToolPalette&) { QTest::mouseClick(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5)); }, 20},
         {"Escape", [](CToolPalette& p) { QTest::keyClick(p.window(), Qt::Key_Escape); }, 20},
     };
     for (const Case& c : cases) {
@@ -388,10 +390,9 @@ TEST(ToolPaletteTest, TheMainWindowIsDisabledWhileItRuns)
 TEST(ToolPaletteTest, APaletteWhoseWindowCouldNotBeMadeAnswersCancelledAtOnce)
 {
     PaletteScene scene;
-    CToolPalette palette(scene.owner, QStringLiteral("Tools"), QPoint(300, 100),
-                         [](CPopupPaletteWnd&, const QString&, QWidget*, std::uint32_t, const QRect&) {
-                             return false;
-                         });
+    CToolPalette palette(
+        scene.owner, QStringLiteral("Tools"), QPoint(300, 100),
+        [](CPopupPaletteWnd&, const QString&, QWidget*, std::uint32_t, const QRect&) { return false; });
     ASSERT_EQ(scene.place.boxes.size(), 1u);
     EXPECT_EQ(scene.place.boxes[0].text, QStringLiteral("FAILED"));
     EXPECT_EQ(scene.place.boxes[0].caption, QStringLiteral("POPUP"));

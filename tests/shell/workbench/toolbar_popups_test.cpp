@@ -110,15 +110,17 @@ TEST(ToolbarPopupsTest, EveryButtonSaysInItsTooltipWhatItDoes)
     QHelpEvent help(QEvent::ToolTip, t.bench().ButtonRect(set).center(),
                     t.viewport()->mapToGlobal(t.bench().ButtonRect(set).center()));
     QApplication::sendEvent(t.viewport(), &help);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == t.bench().ToolTipText(set); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == t.bench().ToolTipText(set); }));
     QToolTip::hideText();
 }
 
 TEST(ToolbarPopupsTest, TheHistoryPopupOpensAtItsButtonCutsLongLinesAndStaysUntilEscape)
 {
     Toolbar t;
-    const QString longLine = QStringLiteral("TABLE FILE SALES SUM UNITS AND DOLLARS BY REGION BY CATEGORY "
-                                            "ACROSS MONTH IF REGION EQ 'NORTH' OR 'SOUTH'");
+    const QString longLine = QStringLiteral(
+        "TABLE FILE SALES SUM UNITS AND DOLLARS BY REGION BY CATEGORY "
+        "ACROSS MONTH IF REGION EQ 'NORTH' OR 'SOUTH'");
     t.bench().History(wb::Report) = {longLine, QStringLiteral("END & GO")};
     const int report = t.indexOf(wb::Report);
     const QRect button(t.viewport()->mapToGlobal(t.bench().ButtonRect(report).topLeft()),

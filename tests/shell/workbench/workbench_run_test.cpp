@@ -157,8 +157,8 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     EXPECT_EQ(frame->mdiArea()->currentSubWindow()->windowTitle(), QStringLiteral("Report - REGIONS"));
     EXPECT_TRUE(report->text().contains(QStringLiteral("Kestrel Office Supply: sales by region")));
     // The grand total of the sample's units and revenue.
-    EXPECT_TRUE(report->text().contains(
-        QRegularExpression(QStringLiteral("\\n\\s*TOTAL\\s+17009\\s+84841\\.75\\s*(\\n|$)"))))
+    EXPECT_TRUE(
+        report->text().contains(QRegularExpression(QStringLiteral("\\n\\s*TOTAL\\s+17009\\s+84841\\.75\\s*(\\n|$)"))))
         << report->text().right(400).toStdString();
     EXPECT_FALSE(QFile::exists(report->path())) << "the viewer's file is removed once shown";
     EXPECT_TRUE(waitFor([&] { return !app().engine()->busy(); }));
@@ -271,9 +271,9 @@ TEST_F(WorkbenchRunTest, ThePausedProcedureLoadsAndRunsTheSetHistoryAndItsReport
     const QByteArray request = "TABLE FILE SALES\nSUM UNITS\nBY REGION\nEND\n";
     const QString settings = writeFile(work, "f", "SET PAGE-NUM OFF\n");
     const QString plain = writeFile(work, "PLAIN.ZEX", request);
-    const QString paused = writeFile(work, "PAUSED.ZEX",
-                                     "ZOLSHELL WORKBENCH SET LOAD " + settings.toUtf8() +
-                                         "\nZOLSHELL WORKBENCH SET RUN\n" + request);
+    const QString paused =
+        writeFile(work, "PAUSED.ZEX",
+                  "ZOLSHELL WORKBENCH SET LOAD " + settings.toUtf8() + "\nZOLSHELL WORKBENCH SET RUN\n" + request);
     for (const QString& procedure : {plain, paused}) {
         SCOPED_TRACE(procedure.toStdString());
         const bool toolbar = procedure == paused;
@@ -337,8 +337,7 @@ TEST_F(WorkbenchRunTest, ShiftClickOnEditorThenYesRunsTheHistoryIntoTheOutputWin
     bench.Redraw();
     int editor = -1;
     ASSERT_TRUE(bench.FindButton(workbench::Editor, editor));
-    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      bench.ButtonRect(editor).center());
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier, bench.ButtonRect(editor).center());
     auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
     ASSERT_NE(wyd, nullptr);
     QWidget* pane = wyd->GetEditPane();

@@ -109,8 +109,9 @@ public:
         const QString script = folder + QStringLiteral("/engine.sh");
         QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nwhile IFS= read -r line; do\n  case \"$line\" in CLEAR*) ;; *) echo 'ENGINE DONE 0';; "
-                   "esac\ndone\n");
+        file.write(
+            "#!/bin/sh\nwhile IFS= read -r line; do\n  case \"$line\" in CLEAR*) ;; *) echo 'ENGINE DONE 0';; "
+            "esac\ndone\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process.setProgram(script);
@@ -220,15 +221,27 @@ TEST(WorkbenchSessions, TheSaveQuestionByToolAndState)
         QString text;
     };
     const Case cases[] = {
-        {"an unsaved report: the Save Session dialog", wb::Report, toolkind::ReportPainter, "",
-         zolva::shell::dlg::SaveToFileButton, ui::IDYES, "Run " + reportKind, {}},
-        {"an unsaved graph, No", wb::Graph, toolkind::Graph, "", ui::IDNO, ui::IDNO,
-         "Run " + shellText(GetToolKindStringId(toolkind::Graph)), {}},
+        {"an unsaved report: the Save Session dialog",
+         wb::Report,
+         toolkind::ReportPainter,
+         "",
+         zolva::shell::dlg::SaveToFileButton,
+         ui::IDYES,
+         "Run " + reportKind,
+         {}},
+        {"an unsaved graph, No",
+         wb::Graph,
+         toolkind::Graph,
+         "",
+         ui::IDNO,
+         ui::IDNO,
+         "Run " + shellText(GetToolKindStringId(toolkind::Graph)),
+         {}},
         {"a settings tool: a box", wb::Set, toolkind::Set, "", 0, ui::IDYES, "Run " + setKind, shellText(20600)},
-        {"a report saved in a procedure", wb::Report, toolkind::ReportPainter, "/w/SALES.zex", 0, ui::IDYES,
-         reportKind, shellText(20597) + " /w/SALES.zex"},
-        {"a tool of none of the buttons asks as the report would", 0, toolkind::Set, "", 0, ui::IDNO,
-         "Run " + setKind, shellText(20600)},
+        {"a report saved in a procedure", wb::Report, toolkind::ReportPainter, "/w/SALES.zex", 0, ui::IDYES, reportKind,
+         shellText(20597) + " /w/SALES.zex"},
+        {"a tool of none of the buttons asks as the report would", 0, toolkind::Set, "", 0, ui::IDNO, "Run " + setKind,
+         shellText(20600)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,8 +263,7 @@ TEST(WorkbenchSessions, TheSaveQuestionByToolAndState)
                 },
                 &seen);
         }
-        EXPECT_EQ(s.bench().Confirm(c.kind, nullptr, c.button != 0 ? &tool : nullptr, ui::MB_YESNOCANCEL),
-                  c.answered);
+        EXPECT_EQ(s.bench().Confirm(c.kind, nullptr, c.button != 0 ? &tool : nullptr, ui::MB_YESNOCANCEL), c.answered);
         if (c.dialogButton != 0) {
             EXPECT_TRUE(seen);
             EXPECT_TRUE(boxes.boxes.empty());
@@ -347,12 +359,31 @@ TEST(WorkbenchSessions, WhatAClosingToolsKindLeavesInTheHistory)
         QStringList boxTexts;
     };
     const Case cases[] = {
-        {"the file tool's lines go back to its file", wb::FileTool, toolkind::FileTool, lines, master, {master},
-         "FILENAME=NEWF,SUFFIX=FIX\nSEGNAME=NEWF,$\n", {}},
-        {"a file that cannot be written is said", wb::FileTool, toolkind::FileTool, lines, unwritable, {unwritable},
-         {}, {"*"}},
+        {"the file tool's lines go back to its file",
+         wb::FileTool,
+         toolkind::FileTool,
+         lines,
+         master,
+         {master},
+         "FILENAME=NEWF,SUFFIX=FIX\nSEGNAME=NEWF,$\n",
+         {}},
+        {"a file that cannot be written is said",
+         wb::FileTool,
+         toolkind::FileTool,
+         lines,
+         unwritable,
+         {unwritable},
+         {},
+         {"*"}},
         {"the editor's lines become text", wb::Editor, toolkind::TextEditor, oem, {}, {"-TYPE Café"}, {}, {}},
-        {"a settings tool's text stays", wb::Set, toolkind::Set, {"SET LINES 60 -* é"}, {}, {"SET LINES 60 -* é"}, {}, {}},
+        {"a settings tool's text stays",
+         wb::Set,
+         toolkind::Set,
+         {"SET LINES 60 -* é"},
+         {},
+         {"SET LINES 60 -* é"},
+         {},
+         {}},
         {"a kind no tool has", wb::Set, 19, {"SET LINES 60"}, {}, {"SET LINES 60"}, {}, {"c\\czolmenu"}},
     };
     for (const Case& c : cases) {
@@ -386,9 +417,8 @@ TEST(WorkbenchSessions, AnUnsavedReportGoesToSaveWorkAndOneWithItsProcedureSaves
     s.bench().History(wb::Set) = {"SET PAGE-NUM OFF"};
     s.opened(wb::Report, tool, toolkind::ReportPainter);
     // Save To File...: dialog 25700 for this tool alone; cancelled, the report stays open.
-    whenDialogShows<CSaveSessionDlg>([](CSaveSessionDlg& dialog) {
-        dialog.button(zolva::shell::dlg::SaveToFileButton)->click();
-    });
+    whenDialogShows<CSaveSessionDlg>(
+        [](CSaveSessionDlg& dialog) { dialog.button(zolva::shell::dlg::SaveToFileButton)->click(); });
     EXPECT_EQ(s.bench().Confirm(toolkind::ReportPainter, nullptr, &tool, ui::MB_YESNOCANCEL), ui::IDYES);
     bool seen = false;
     QStringList ticked;
@@ -415,7 +445,8 @@ TEST(WorkbenchSessions, AnUnsavedReportGoesToSaveWorkAndOneWithItsProcedureSaves
     }
     EXPECT_TRUE(s.bench().ToolClosing(&tool));
     EXPECT_EQ(tool.saves, 1);
-    EXPECT_EQ(readAll(procedure + ".zex"), "TABLE FILE CAR\nPRINT COUNTRY\nEND\n") << "no work settings outside a session";
+    EXPECT_EQ(readAll(procedure + ".zex"), "TABLE FILE CAR\nPRINT COUNTRY\nEND\n")
+        << "no work settings outside a session";
     EXPECT_EQ(s.bench().Button(s.indexOf(wb::Report))->openTool, nullptr);
     EXPECT_TRUE(s.bench().Button(s.indexOf(wb::Report))->thirdText.isEmpty());
 }
@@ -470,7 +501,8 @@ TEST(WorkbenchSessions, LoadWorkOpensTheReportToolAndItsCloseSavesTheRequestWith
     s.bench().History(wb::Define) = {"DEFINE FILE OLD", "X/I5 = 1;", "END"};
     const int defineIndex = s.indexOf(wb::Define);
     ASSERT_TRUE(waitFor([&] { return !idle.process.busy(); })) << "the engine took the report's search path";
-    ASSERT_EQ(s.bench().OpenTool(defineIndex, true), 1) << (s.place.boxes.empty() ? "" : s.place.boxes.back().text.toStdString());
+    ASSERT_EQ(s.bench().OpenTool(defineIndex, true), 1)
+        << (s.place.boxes.empty() ? "" : s.place.boxes.back().text.toStdString());
     ASSERT_NE(define, nullptr);
     EXPECT_EQ(s.bench().History(wb::Define), QStringList({"DEFINE FILE CAR", "END"}));
 
@@ -542,7 +574,8 @@ TEST(WorkbenchSessions, TheFormButtonAsksForTheFormFirst)
     // Any other button with an open tool raises it.
     FakeTool setTool(&s.bench(), &s.bench().History(wb::Set));
     s.opened(wb::Set, setTool, toolkind::Set);
-    QTest::mouseClick(s.bench().window()->viewport(), Qt::LeftButton, {}, s.bench().ButtonRect(s.indexOf(wb::Set)).center());
+    QTest::mouseClick(s.bench().window()->viewport(), Qt::LeftButton, {},
+                      s.bench().ButtonRect(s.indexOf(wb::Set)).center());
     EXPECT_EQ(setTool.activated, 1);
     s.bench().Button(s.indexOf(wb::Set))->openTool = nullptr;
     EXPECT_TRUE(s.place.boxes.empty());

@@ -119,10 +119,10 @@ TEST(Workbench, NineteenOrSeventeenButtonsInTheStandardOrder)
         QByteArray shell;
         QList<int> ids;
     } cases[] = {
-        {"Maintain and Browser set", "Maintain=1\nBrowser=1\n",
+        {"Maintain and Browser set",
+         "Maintain=1\nBrowser=1\n",
          {1, 8, 3, 5, 18, 11, 10, 12, 9, 16, 13, 17, 7, 20704, 20703, 6, 0, 20893, 0}},
-        {"both off", "Maintain=0\nBrowser=0\n",
-         {1, 8, 3, 5, 11, 10, 12, 9, 16, 13, 17, 7, 20704, 20703, 0, 20893, 0}},
+        {"both off", "Maintain=0\nBrowser=0\n", {1, 8, 3, 5, 11, 10, 12, 9, 16, 13, 17, 7, 20704, 20703, 0, 20893, 0}},
     };
     for (const Case& c : cases) {
         Bench b(c.shell);
@@ -195,8 +195,7 @@ TEST(Workbench, LayoutFollowsTheScreen)
             EXPECT_EQ(bench.buttons().GetAt(i)->GetShape()->GetPosition(), expected) << c.name << " button " << i;
             ++placed;
         }
-        EXPECT_EQ(b.frame->sideOf(bench.window()), c.mode <= 2 ? zolva::ui::DOCK_TOP : zolva::ui::DOCK_LEFT)
-            << c.name;
+        EXPECT_EQ(b.frame->sideOf(bench.window()), c.mode <= 2 ? zolva::ui::DOCK_TOP : zolva::ui::DOCK_LEFT) << c.name;
     }
 }
 
@@ -484,8 +483,8 @@ class FakeTaskViewer : public CVisController {
 public:
     FakeTaskViewer() : window(this, &elements, viscanvas::DrawElements)
     {
-        elements.Add(new CLabelElement(new CVisBitmapElement(20557u, QPoint(10, 10), QSize(0, 0), SRCCOPY),
-                                       QString(), QString()));
+        elements.Add(new CLabelElement(new CVisBitmapElement(20557u, QPoint(10, 10), QSize(0, 0), SRCCOPY), QString(),
+                                       QString()));
         window.resize(300, 200);
         window.move(1300, 100);
         window.show();
@@ -574,7 +573,8 @@ TEST(Workbench, ClearWorkEmptiesTheToolHistoriesAfterOk)
     for (const int answer : {zolva::ui::IDCANCEL, zolva::ui::IDOK}) {
         bench.History(wb::Report) = {"TABLE FILE CAR", "END"};
         bench.History(wb::Editor) = {"-TYPE A"};
-        const auto old = zolva::ui::setMessageBoxHandler([answer](const zolva::ui::MessageBoxRequest&) { return answer; });
+        const auto old =
+            zolva::ui::setMessageBoxHandler([answer](const zolva::ui::MessageBoxRequest&) { return answer; });
         EXPECT_TRUE(b.frame->router()->route(zolva::shell::cmd::ClearWork));
         zolva::ui::setMessageBoxHandler(old);
         EXPECT_EQ(bench.History(wb::Report).isEmpty(), answer == zolva::ui::IDOK) << answer;

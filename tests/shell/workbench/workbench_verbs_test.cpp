@@ -81,11 +81,11 @@ TEST(WorkbenchVerbs, EachLineAndWhatItLeaves)
 {
     struct Case {
         const char* line;
-        int tool;               // the history looked at (0: none)
-        QStringList history;    // what it holds afterwards
-        QString caption;        // the box shown (empty: none)
-        QStringList calls;      // run-tool flag calls, the flag reading 1
-        QString target;         // the engine target's label afterwards (empty: none set)
+        int tool;             // the history looked at (0: none)
+        QStringList history;  // what it holds afterwards
+        QString caption;      // the box shown (empty: none)
+        QStringList calls;    // run-tool flag calls, the flag reading 1
+        QString target;       // the engine target's label afterwards (empty: none set)
     } cases[] = {
         {"WORKBENCH SCRIPT LOAD X", wb::Link, {"SCRIPT X"}, {}, {"flag 2"}, "LINK"},
         {"WORKBENCH LINK LOAD X", wb::Link, {"LINK X"}, {}, {"flag 2"}, "LINK"},
@@ -99,9 +99,12 @@ TEST(WorkbenchVerbs, EachLineAndWhatItLeaves)
         {"WORKBENCH LOCK", 0, {}, {}, {"flag 2"}, {}},
         {"WORKBENCH DEFINE NEW ORDERS", wb::Define, {"DEFINE FILE ORDERS", "END"}, "Launch", {"flag 2"}, "DEFINE"},
         {"WORKBENCH GRAPH NEW CAR", wb::Graph, {"GRAPH FILE CAR", "END"}, "Launch", {"flag 2"}, "GRAPH"},
-        {"WORKBENCH RPAINT NEW ORDERS", wb::Report,
-         {"TABLE FILE ORDERS", "HEADING", "\"PAGE <TABPAGENO \"", "ON TABLE SET PAGE-NUM OFF", "END"}, "Launch",
-         {"flag 2"}, "REPORT"},
+        {"WORKBENCH RPAINT NEW ORDERS",
+         wb::Report,
+         {"TABLE FILE ORDERS", "HEADING", "\"PAGE <TABPAGENO \"", "ON TABLE SET PAGE-NUM OFF", "END"},
+         "Launch",
+         {"flag 2"},
+         "REPORT"},
         {"WORKBENCH TABLE EDIT", 0, {}, "Launch", {"flag 2"}, "REPORT"},
         {"WORKBENCH RPAINT EDIT", 0, {}, "Launch", {"flag 2"}, "REPORT"},
         // A blank run of the engine target releases the engine and clears the target.
@@ -205,8 +208,7 @@ TEST(WorkbenchVerbs, ShiftClickOnEditorOpensWydAndYesOnCloseRunsThePostCloseProc
     bench.Redraw();
     int editor = -1;
     ASSERT_TRUE(bench.FindButton(wb::Editor, editor));
-    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      bench.ButtonRect(editor).center());
+    QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier, bench.ButtonRect(editor).center());
     auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
     ASSERT_NE(wyd, nullptr);
     QWidget* pane = wyd->GetEditPane();
@@ -215,7 +217,8 @@ TEST(WorkbenchVerbs, ShiftClickOnEditorOpensWydAndYesOnCloseRunsThePostCloseProc
     QTest::keyClick(pane, Qt::Key_Return);
     QTest::keyClicks(pane, "-TYPE WORLD");
     // Yes to the save question.
-    const auto old = zolva::ui::setMessageBoxHandler([](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDYES; });
+    const auto old =
+        zolva::ui::setMessageBoxHandler([](const zolva::ui::MessageBoxRequest&) { return zolva::ui::IDYES; });
     EXPECT_TRUE(wyd->CloseFrame());
     zolva::ui::setMessageBoxHandler(old);
     EXPECT_EQ(bench.Button(editor)->openTool, nullptr);

@@ -25,7 +25,8 @@ std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
     return out;
 }
 
@@ -49,7 +50,8 @@ TEST(LoadProcedureTest, LinesForANewAndAnExistingDatabase)
     EXPECT_NE(std::find(all.begin(), all.end(), "FIXFORM FROM ZOL$HOLD ALIAS"), all.end());
     LoadProcedure keptSettings = fresh;
     keptSettings.turnZol441Off = false;
-    for (const std::string& line : loadProcedureLines(keptSettings)) EXPECT_EQ(line.find("ZOL441"), std::string::npos);
+    for (const std::string& line : loadProcedureLines(keptSettings))
+        EXPECT_EQ(line.find("ZOL441"), std::string::npos);
 }
 
 class DatabaseLoadTest : public testing::HeldExtractTest {
@@ -63,8 +65,10 @@ protected:
     }
     void TearDown() override
     {
-        if (savedTemp_) setenv("TEMP", savedTemp_->c_str(), 1);
-        else unsetenv("TEMP");
+        if (savedTemp_)
+            setenv("TEMP", savedTemp_->c_str(), 1);
+        else
+            unsetenv("TEMP");
         HeldExtractTest::TearDown();
     }
     void load(int32_t targetType)
@@ -96,7 +100,8 @@ TEST_F(DatabaseLoadTest, ANewDatabaseGetsItsDescriptionAndProcedure)
     EXPECT_EQ(fs::path(path).parent_path().parent_path(), directory()) << "in the private directory";
     auto expected = golden("zol_hold_new.zex");
     for (std::string& line : expected)
-        if (line == "DOS DEL ZOL$HOLD.ZEX") line = "DOS DEL " + path;
+        if (line == "DOS DEL ZOL$HOLD.ZEX")
+            line = "DOS DEL " + path;
     EXPECT_EQ(lines(fileBytes(path)), expected);
     EXPECT_EQ(testing::trimmedText(std::string(engineBlock<HLDNAM>().holdName())), "ZOL$HOLD");
     EXPECT_EQ(testing::trimmedText(std::string(engineBlock<HLDNAM>().savedName())), "SALESDB");
@@ -104,14 +109,17 @@ TEST_F(DatabaseLoadTest, ANewDatabaseGetsItsDescriptionAndProcedure)
 
 TEST_F(DatabaseLoadTest, AnExistingDatabaseKeepsItsDescription)
 {
-    { std::ofstream(directory() / "SALESDB.MAS") << "FILENAME=SALESDB, SUFFIX=ZOL, $\n"; }
+    {
+        std::ofstream(directory() / "SALESDB.MAS") << "FILENAME=SALESDB, SUFFIX=ZOL, $\n";
+    }
     engineBlock<SETPAR>().setMessageSetting(1);
     load(0);
     ASSERT_EQ(error(), 0) << terminalText();
     EXPECT_EQ(fileBytes(directory() / "SALESDB.MAS"), "FILENAME=SALESDB, SUFFIX=ZOL, $\n");
     auto expected = golden("zol_hold_existing.zex");
     for (std::string& line : expected)
-        if (line == "DOS DEL ZOL$HOLD.ZEX") line = "DOS DEL " + loadProcedurePath();
+        if (line == "DOS DEL ZOL$HOLD.ZEX")
+            line = "DOS DEL " + loadProcedurePath();
     EXPECT_EQ(lines(fileBytes(loadProcedurePath())), expected);
 }
 
@@ -120,7 +128,8 @@ TEST_F(DatabaseLoadTest, AnExistingDatabaseKeepsItsDescription)
 TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
 {
     examples::EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     const auto touch = [&](const char* name) { std::ofstream(run.directory() / name) << "x\n"; };
     touch("ZOL$HOLD.FTM");
     touch("ZOL$HOLD.MAS");
@@ -132,8 +141,8 @@ TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
 
     struct Case {
         const char* name;
-        std::vector<std::string> present;       // files made before the run
-        std::vector<std::string> left;          // files there after it
+        std::vector<std::string> present;  // files made before the run
+        std::vector<std::string> left;     // files there after it
     };
     const std::vector<Case> cases = {
         {"both deletes run", {"A$B.TXT", "C.TXT"}, {}},
@@ -142,9 +151,10 @@ TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         examples::EngineRun each;
-        for (const auto& name : c.present) std::ofstream(each.directory() / name) << "x\n";
-        const auto done = each.run({"DOS DEL A$B.TXT", "-IF &RETCODE NE 0 GOTO SKIP;", "DOS DEL C.TXT", "-SKIP",
-                                    "-TYPE AFTER THE LABEL"});
+        for (const auto& name : c.present)
+            std::ofstream(each.directory() / name) << "x\n";
+        const auto done = each.run(
+            {"DOS DEL A$B.TXT", "-IF &RETCODE NE 0 GOTO SKIP;", "DOS DEL C.TXT", "-SKIP", "-TYPE AFTER THE LABEL"});
         EXPECT_NE(done.output.find("AFTER THE LABEL"), std::string::npos) << done.output;
         for (const char* name : {"A$B.TXT", "C.TXT"}) {
             const bool expected = std::find(c.left.begin(), c.left.end(), name) != c.left.end();
@@ -156,7 +166,8 @@ TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
 TEST(LoadProcedureRun, DatabaseVerbsAreRefusedAndSetTheReturnCode)
 {
     examples::EngineRun run;
-    if (!run.available()) ZOLVA_SKIP_MISSING() << "zavize is not built";
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
     const auto outcome = run.run({"CREATE FILE SALESDB", "-IF &RETCODE EQ 81 GOTO REFUSED;", "-TYPE NOT REFUSED",
                                   "-REFUSED", "MODIFY FILE SALESDB", "FIXFORM FROM ZOL$HOLD ALIAS", "DATA ON ZOL$HOLD",
                                   "END", "USE REPLACE", "SALESDB.ZOL NEW", "END", "-IF &RETCODE NE 81 GOTO NOWHERE;",
@@ -165,7 +176,8 @@ TEST(LoadProcedureRun, DatabaseVerbsAreRefusedAndSetTheReturnCode)
     EXPECT_NE(outcome.output.find("ALL REFUSED"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("NOT REACHED"), std::string::npos) << outcome.output;
     int refused = 0;
-    for (const auto& m : outcome.messages) refused += m.rfind("(ZOL081)", 0) == 0 ? 1 : 0;
+    for (const auto& m : outcome.messages)
+        refused += m.rfind("(ZOL081)", 0) == 0 ? 1 : 0;
     EXPECT_EQ(refused, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("(ZOL10439)"), std::string::npos) << outcome.output;
 }

@@ -45,8 +45,10 @@ std::vector<std::vector<std::string>> splitLines(const std::string& text)
         std::vector<std::string> cells;
         std::string cell;
         std::istringstream parts(line);
-        while (std::getline(parts, cell, '|')) cells.push_back(cell);
-        if (!line.empty() && line.back() == '|') cells.emplace_back();
+        while (std::getline(parts, cell, '|'))
+            cells.push_back(cell);
+        if (!line.empty() && line.back() == '|')
+            cells.emplace_back();
         out.push_back(cells);
     }
     return out;
@@ -64,7 +66,8 @@ std::map<std::pair<std::string, std::string>, Sums> sumsByRegionProduct()
     std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
     std::vector<std::string> dates;
     for (std::string line; std::getline(in, line);)
-        if (line.size() >= 52) dates.push_back(line.substr(32, 4) + "-" + line.substr(36, 2) + "-" + line.substr(38, 2));
+        if (line.size() >= 52)
+            dates.push_back(line.substr(32, 4) + "-" + line.substr(36, 2) + "-" + line.substr(38, 2));
     size_t n = 0;
     for (const auto& s : testing::salesLines()) {
         Sums& t = sums[{s.region, s.product}];
@@ -94,7 +97,9 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
     // Header: version 3, no date, the final count, 6 fields, and no end-of-file byte.
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(bytes.substr(1, 3), std::string(3, '\0'));
-    const auto word = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+    const auto word = [&](size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
     EXPECT_EQ(word(4), static_cast<int>(sums.size()));
     EXPECT_EQ(word(8), 32 * 6 + 33);
     EXPECT_EQ(bytes.size(), static_cast<size_t>(word(8) + word(4) * word(10)));
@@ -122,7 +127,8 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadBackByDbfreadWithTheReportFigures)
 // ACROSS cells: a field per ACROSS value, named by the value and the column's title.
 TEST_F(DbaseWriterTest, AcrossCellsAreFieldsOfTheirValue)
 {
-    if (::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0) ZOLVA_SKIP_MISSING() << "python3-dbfread is not installed";
+    if (::access("/usr/lib/python3/dist-packages/dbfread", F_OK) != 0)
+        ZOLVA_SKIP_MISSING() << "python3-dbfread is not installed";
     ASSERT_TRUE(prepareRequest({"SUM UNITS", "ACROSS REGION", "BY PRODUCT"}, kDbase3));
     ASSERT_EQ(hold(dbaseWriter).status, 0) << terminalText();
     const auto run = runProgram({"/usr/bin/python3", "-c", kDbfRead, "HELD.DBF"}, directory());
@@ -132,7 +138,8 @@ TEST_F(DbaseWriterTest, AcrossCellsAreFieldsOfTheirValue)
     EXPECT_EQ(lines[0], (std::vector<std::string>{"Product_Co:C:3:0", "EASTUnits_:N:5:0", "NORTHUnits:N:5:0",
                                                   "SOUTHUnits:N:5:0", "WESTUnits_:N:5:0"}));
     std::map<std::string, std::map<std::string, int64_t>> units;
-    for (const auto& s : testing::salesLines()) units[s.product][s.region] += s.units;
+    for (const auto& s : testing::salesLines())
+        units[s.product][s.region] += s.units;
     ASSERT_EQ(lines.size(), units.size() + 1);
     size_t i = 1;
     for (const auto& [product, byRegion] : units) {
@@ -159,13 +166,16 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadByTheSpreadsheets)
         const char* csv;
     };
     const std::vector<Reader> readers = {
-        {"soffice", {"soffice", "-env:UserInstallation=file://" + (directory() / "profile").string(), "--headless",
-                     "--convert-to", "csv", "--outdir", "lo", "HELD.DBF"}, "lo/HELD.csv"},
+        {"soffice",
+         {"soffice", "-env:UserInstallation=file://" + (directory() / "profile").string(), "--headless", "--convert-to",
+          "csv", "--outdir", "lo", "HELD.DBF"},
+         "lo/HELD.csv"},
         {"ssconvert", {"ssconvert", "--export-type=Gnumeric_stf:stf_csv", "HELD.DBF", "gnumeric.csv"}, "gnumeric.csv"},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.program);
-        if (!testing::haveProgram(reader.program)) continue;
+        if (!testing::haveProgram(reader.program))
+            continue;
         const auto run = runProgram(reader.command, directory());
         ASSERT_EQ(run.status, 0) << run.output;
         std::vector<std::vector<std::string>> rows;
@@ -175,9 +185,13 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadByTheSpreadsheets)
             std::string cell;
             bool quoted = false;
             for (char c : line) {
-                if (c == '"') quoted = !quoted;
-                else if (c == ',' && !quoted) { cells.push_back(cell); cell.clear(); }
-                else if (c != '\r') cell += c;
+                if (c == '"')
+                    quoted = !quoted;
+                else if (c == ',' && !quoted) {
+                    cells.push_back(cell);
+                    cell.clear();
+                } else if (c != '\r')
+                    cell += c;
             }
             cells.push_back(cell);
             rows.push_back(cells);
@@ -192,7 +206,9 @@ TEST_F(DbaseWriterTest, DbaseThreeIsReadByTheSpreadsheets)
             EXPECT_EQ(rows[i][1], key.second);
             EXPECT_EQ(std::stoll(rows[i][2]), s.units);
             std::string revenue;
-            for (char c : rows[i][3]) if (c != ',') revenue += c;
+            for (char c : rows[i][3])
+                if (c != ',')
+                    revenue += c;
             EXPECT_EQ(std::llround(std::stod(revenue) * 100), s.cents);
             ++i;
         }
@@ -239,12 +255,14 @@ TEST_F(DbaseWriterTest, DbaseTwoHoldsDatesAsTextAndEveryValueInItsField)
 TEST_F(DbaseWriterTest, NamesAreMadeUniqueAndNumbersAreHeldUnedited)
 {
     ASSERT_TRUE(prepareRequest({"SUM UNITS AS 'CUSTOMER NAME' RETURNS AS 'CUSTOMER_NUMBER'",
-                                "REVENUE/D12.2CM AS 'CUSTOMER,NAMES'", "BY REGION"}, kDbase2));
+                                "REVENUE/D12.2CM AS 'CUSTOMER,NAMES'", "BY REGION"},
+                               kDbase2));
     ASSERT_EQ(hold(dbaseWriter).status, 0) << terminalText();
     const DbaseTwo table = readDbaseTwo(fileBytes(directory() / "HELD.DBF"));
     ASSERT_EQ(table.fault, "");
     std::vector<std::string> names;
-    for (const auto& f : table.fields) names.push_back(f.name);
+    for (const auto& f : table.fields)
+        names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"REGION", "CUSTOMER_N", "CUSTOMER_0", "CUSTOMER_1"}));
     ASSERT_FALSE(table.rows.empty());
     for (const auto& row : table.rows)
@@ -255,7 +273,8 @@ TEST_F(DbaseWriterTest, NamesAreMadeUniqueAndNumbersAreHeldUnedited)
 TEST_F(DbaseWriterTest, FailuresReportTheirMessageAndLeaveNoFile)
 {
     std::vector<std::string> many = {"SUM"};
-    for (int i = 0; i < 33; ++i) many.push_back("UNITS AS 'U" + std::to_string(i) + "'");
+    for (int i = 0; i < 33; ++i)
+        many.push_back("UNITS AS 'U" + std::to_string(i) + "'");
     struct Case {
         const char* name;
         std::vector<std::string> request;
@@ -272,7 +291,8 @@ TEST_F(DbaseWriterTest, FailuresReportTheirMessageAndLeaveNoFile)
         SCOPED_TRACE(c.name);
         again();
         fs::remove_all(directory() / "HELD.DBF");
-        if (c.directoryInTheWay) fs::create_directory(directory() / "HELD.DBF");
+        if (c.directoryInTheWay)
+            fs::create_directory(directory() / "HELD.DBF");
         ASSERT_TRUE(prepareRequest(c.request, c.format));
         const auto driven = hold(dbaseWriter);
         EXPECT_EQ(driven.status, c.message);

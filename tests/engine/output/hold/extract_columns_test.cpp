@@ -45,7 +45,8 @@ TEST(ExtractDatesTest, DigitDatesDecodeByTheirCode)
             EXPECT_EQ(text->year * 10000 + text->month * 100 + text->day, c.year * 10000 + c.month * 100 + c.day);
         }
     }
-    for (const auto& [code, number] : std::vector<std::pair<int16_t, int64_t>>{{32, 19951330}, {32, 0}, {46, 953106}, {40, 950630}})
+    for (const auto& [code, number] :
+         std::vector<std::pair<int16_t, int64_t>>{{32, 19951330}, {32, 0}, {46, 953106}, {40, 950630}})
         EXPECT_FALSE(decodeDigitDate(code, number).has_value()) << code << " " << number;
     EXPECT_FALSE(decodeTextDate(32, "1995x630").has_value());
 }
@@ -54,7 +55,8 @@ TEST(ExtractFormatsTest, NumbersAreHeldWithoutEditOptions)
 {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"D12.2CM ", "D12.2"}, {"I8C", "I8"}, {"F6.2", "F6.2"}, {"P15.2BR", "P15.2"}, {"I5N", "I5"}, {"D7.2", "D7.2"}};
-    for (const auto& [format, unedited] : cases) EXPECT_EQ(uneditedFormat(format), unedited) << format;
+    for (const auto& [format, unedited] : cases)
+        EXPECT_EQ(uneditedFormat(format), unedited) << format;
 }
 
 class ExtractColumnsTest : public testing::HeldExtractTest {};
@@ -74,7 +76,8 @@ TEST_F(ExtractColumnsTest, TheWalkKeepsRowPositionsAndNamesAcrossCells)
     ASSERT_TRUE(prepareRequest({"SUM UNITS", "ACROSS REGION", "BY PRODUCT"}, 31));
     columns = heldColumns(true);
     std::vector<std::string> names;
-    for (const auto& c : columns) names.push_back(heldColumnName(c));
+    for (const auto& c : columns)
+        names.push_back(heldColumnName(c));
     EXPECT_EQ(names, (std::vector<std::string>{"Product,Code", "EASTUnits,Sold", "NORTHUnits,Sold", "SOUTHUnits,Sold",
                                                "WESTUnits,Sold"}));
     for (size_t i = 1; i < columns.size(); ++i) {

@@ -54,12 +54,14 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, const fs
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& a : copies)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return run;
+    if (started != 0)
+        return run;
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,8 +80,10 @@ inline bool haveProgram(const std::string& name)
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
         const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return false;
@@ -98,8 +102,8 @@ protected:
         RequestFixture::SetUp();
         output::resetOutputPasses();
         previous_ = fs::current_path();
-        directory_ = fs::temp_directory_path() / ("held-extract-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(counter()++));
+        directory_ = fs::temp_directory_path() /
+                     ("held-extract-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         fs::remove_all(directory_);
         fs::create_directories(directory_);
         fs::current_path(directory_);
@@ -126,11 +130,16 @@ protected:
         REQCTL();
         engineBlock<HOLDBLK>().setHoldFormatCode(formatCode);
         const bool across = engineBlock<ACRBLK>().acrossLevels() > 0;
-        if (error() == 0 && !across) FORSET();
-        if (error() == 0) SETSRT();
-        if (error() == 0) GOSORT();
-        if (error() == 0 && across) FORSET();
-        if (error() != 0) return ::testing::AssertionFailure() << terminalText();
+        if (error() == 0 && !across)
+            FORSET();
+        if (error() == 0)
+            SETSRT();
+        if (error() == 0)
+            GOSORT();
+        if (error() == 0 && across)
+            FORSET();
+        if (error() != 0)
+            return ::testing::AssertionFailure() << terminalText();
         return ::testing::AssertionSuccess();
     }
 
@@ -148,7 +157,8 @@ protected:
         const auto pag = engineBlock<PAGCNT>();
         for (;;) {
             output::SORTT();
-            if (pag.headingLevel() == 0) break;
+            if (pag.headingLevel() == 0)
+                break;
             status = 0;
             phase = 0;
             writer(context, status, phase);
@@ -157,7 +167,8 @@ protected:
                 driven.status = status;
                 return driven;
             }
-            if (pag.footingLevel() == 0) break;
+            if (pag.footingLevel() == 0)
+                break;
         }
         status = 0;
         phase = -1;

@@ -43,7 +43,9 @@ protected:
 TEST_F(HoldioTest, CreatedFileAppearsAtCloseAndHeaderIsRewrittenInPlace)
 {
     const std::string path = (dir_ / "X.DBF").string();
-    { std::ofstream(path) << "old contents"; }
+    {
+        std::ofstream(path) << "old contents";
+    }
     int16_t handle = 0;
     ASSERT_EQ(call(path, kHoldioCreate, "", handle), 0);
     EXPECT_GT(handle, 0);
@@ -65,7 +67,9 @@ TEST_F(HoldioTest, CreatedFileAppearsAtCloseAndHeaderIsRewrittenInPlace)
 TEST_F(HoldioTest, DiscardAndFailuresKeepTheOldFile)
 {
     const std::string path = (dir_ / "Y.WK1").string();
-    { std::ofstream(path) << "kept"; }
+    {
+        std::ofstream(path) << "kept";
+    }
     int16_t handle = 0;
     ASSERT_EQ(call(path, kHoldioCreate, "", handle), 0);
     ASSERT_EQ(call(path, 3, "new", handle), 0);

@@ -24,12 +24,12 @@ namespace {
 using testing::RequestFixture;
 
 struct Case {
-    const char* phrase;           // the verb and its options
-    int16_t code;                 // HOLD format code afterwards
-    int32_t message;              // the message issued, 0 none
+    const char* phrase;  // the verb and its options
+    int16_t code;        // HOLD format code afterwards
+    int32_t message;     // the message issued, 0 none
     const char* holdName = "ZOL$HOLD";
     int32_t missing = 1;
-    int32_t variant = 0;          // ZOLCALC variant, titles and start cell
+    int32_t variant = 0;  // ZOLCALC variant, titles and start cell
     int32_t titles = -1;
     const char* startCell = nullptr;
     const char* savedName = nullptr;
@@ -49,7 +49,15 @@ const std::vector<Case> kCases = {
     {"PCHOLD", 29, 0, "ZOL$HOLD", -1},
     {"HOLD FORMAT CALCC IN 5,3", 17, 0, "ZOL$HOLD", 1, 2, 1, "5,3     "},
     {"HOLD FORMAT CALC NOTITLES", 17, 0, "ZOL$HOLD", 1, 0, 0, ".       "},
-    {"HOLD FORMAT ZOLVA AS SALES INDEX REGION PRODUCT", 2, 0, "ZOL$HOLD", 1, 0, -1, nullptr, "SALES   ",
+    {"HOLD FORMAT ZOLVA AS SALES INDEX REGION PRODUCT",
+     2,
+     0,
+     "ZOL$HOLD",
+     1,
+     0,
+     -1,
+     nullptr,
+     "SALES   ",
      {"REGION", "PRODUCT"}},
     {"HOLD AS T FORMAT ZOLVA INDEX REGION", 2, 0, "ZOL$HOLD", 1, 0, -1, nullptr, "T       ", {"REGION"}},
     {"HOLD FORMAT ZOLVA INDEX NOSUCH", 2, 3},
@@ -130,7 +138,8 @@ protected:
             return;
         EXPECT_EQ(hold.holdFormatCode(), c.code);
         if (c.message == 0 || c.message == 10052) {
-            const std::string_view name = std::string_view(c.holdName) == "ZOL$HOLD" && !c.savedName ? defaultName : c.holdName;
+            const std::string_view name =
+                std::string_view(c.holdName) == "ZOL$HOLD" && !c.savedName ? defaultName : c.holdName;
             EXPECT_EQ(std::string(names.holdName()), win::blankPadded(name, 8));
         }
         if (c.message == 0) {
@@ -189,8 +198,12 @@ TEST_F(HoldOptionsTest, FormatStatusAndOutputKindOfCommands)
         int16_t outputKind;  // OUTKND afterwards, from 1
     };
     const std::vector<Kind> kinds = {
-        {"HOLD", 1, 1}, {"HOLD FORMAT DIF", 1, 1}, {"HOLD FORMAT WP", 3, 16}, {"HOLD FORMAT EXCEL", 1, 16},
-        {"HOLD FORMAT ALPHA", 1, 1}, {"HOLD FORMAT RTF", 3, 16},
+        {"HOLD", 1, 1},
+        {"HOLD FORMAT DIF", 1, 1},
+        {"HOLD FORMAT WP", 3, 16},
+        {"HOLD FORMAT EXCEL", 1, 16},
+        {"HOLD FORMAT ALPHA", 1, 1},
+        {"HOLD FORMAT RTF", 3, 16},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.phrase);

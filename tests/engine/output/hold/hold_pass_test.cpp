@@ -38,8 +38,9 @@ TEST_F(HoldPassRun, TheViewerShowsTheLinesWritten)
     engineBlock<SETOPT>().setViewerMode(1);
     run("HOLD AS HV");
     EXPECT_EQ(error(), 0) << terminalText();
-    EXPECT_EQ(progress(), (std::vector<std::string>{"SHELL STATBAR     1 LINES WRITTEN", "SHELL STATBAR     2 LINES WRITTEN",
-                                                   "SHELL STATBAR     3 LINES WRITTEN", "SHELL STATBAR     4 LINES WRITTEN"}));
+    EXPECT_EQ(progress(),
+              (std::vector<std::string>{"SHELL STATBAR     1 LINES WRITTEN", "SHELL STATBAR     2 LINES WRITTEN",
+                                        "SHELL STATBAR     3 LINES WRITTEN", "SHELL STATBAR     4 LINES WRITTEN"}));
     EXPECT_FALSE(printed({"HOLDING"})) << terminalText();
     EXPECT_TRUE(std::filesystem::exists(directory() / "HV.FTM"));
     again();

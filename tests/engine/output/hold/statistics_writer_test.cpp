@@ -26,14 +26,19 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text)
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::vector<std::string> row;
         std::string cell;
         bool quoted = false;
         for (char c : line) {
-            if (c == '"') quoted = !quoted;
-            else if (c == ',' && !quoted) { row.push_back(cell); cell.clear(); }
-            else cell += c;
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted) {
+                row.push_back(cell);
+                cell.clear();
+            } else
+                cell += c;
         }
         row.push_back(cell);
         rows.push_back(row);
@@ -53,18 +58,19 @@ std::map<std::pair<std::string, std::string>, Group> groups()
     std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
     std::vector<std::string> dates;
     for (std::string line; std::getline(in, line);)
-        if (line.size() >= 52) dates.push_back(line.substr(32, 8));
+        if (line.size() >= 52)
+            dates.push_back(line.substr(32, 8));
     size_t n = 0;
     for (const auto& s : testing::salesLines()) {
         Group& g = out[{s.region, s.product}];
         g.units += s.units;
         g.cents += s.cents;
-        if (s.returns) g.returns = g.returns.value_or(0) + *s.returns;
+        if (s.returns)
+            g.returns = g.returns.value_or(0) + *s.returns;
         g.lastDate = std::max(g.lastDate, dates[n++]);
     }
     return out;
 }
-
 
 // readstat shows a package date as its day count from 1 January 1960: as YYYYMMDD.
 std::string dateOfDays(const std::string& text)
@@ -86,7 +92,8 @@ class StatisticsWriterTest : public testing::HeldExtractTest {};
 
 TEST_F(StatisticsWriterTest, SasSpssAndStataFilesReadBackWithTheFiguresOfTheData)
 {
-    if (!testing::haveProgram("readstat")) ZOLVA_SKIP_MISSING() << "readstat is not installed";
+    if (!testing::haveProgram("readstat"))
+        ZOLVA_SKIP_MISSING() << "readstat is not installed";
     struct Case {
         const char* word;
         int16_t code;
@@ -151,11 +158,13 @@ TEST_F(StatisticsWriterTest, SasSpssAndStataFilesReadBackWithTheFiguresOfTheData
 // An empty answer set still gets its file: the variables and no row.
 TEST_F(StatisticsWriterTest, AnEmptyAnswerSetWritesAFileWithoutRows)
 {
-    if (!testing::haveProgram("readstat")) ZOLVA_SKIP_MISSING() << "readstat is not installed";
+    if (!testing::haveProgram("readstat"))
+        ZOLVA_SKIP_MISSING() << "readstat is not installed";
     ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION", "WHERE CITY EQ 'NOWHERE'"}, 54));
     ASSERT_EQ(hold(statisticsTransferWriter).status, 0) << terminalText();
     ASSERT_EQ(runProgram({"readstat", "HELD.dta", "out.csv"}, directory()).status, 0);
-    EXPECT_EQ(csvRows(fileBytes(directory() / "out.csv")), (std::vector<std::vector<std::string>>{{"REGION", "Units_Sold"}}));
+    EXPECT_EQ(csvRows(fileBytes(directory() / "out.csv")),
+              (std::vector<std::vector<std::string>>{{"REGION", "Units_Sold"}}));
 }
 
 TEST_F(StatisticsWriterTest, PackagesWithoutAWriterFailWithTheComponentsText)

@@ -30,7 +30,7 @@ struct Format {
     const char* type;
 };
 const std::vector<Format> kFormats = {
-    {"WKS", 20, "HWKS", "WKS"}, {"WK1", 21, "HWK1", "WK1"}, {"WRK", 22, "HWRK", "WRK"},
+    {"WKS", 20, "HWKS", "WKS"}, {"WK1", 21, "HWK1", "WK1"},   {"WRK", 22, "HWRK", "WRK"},
     {"WR1", 23, "HWR1", "WR1"}, {"EXCEL", 32, "HXLS", "XLS"},
 };
 
@@ -43,21 +43,37 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') { cell += '"'; ++i; }
-            else if (c == '"') quoted = false;
-            else cell += c;
-        } else if (c == '"') { quoted = true; any = true; }
-        else if (c == ',') { row.push_back(cell); cell.clear(); any = true; }
-        else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == ',') {
+            row.push_back(cell);
+            cell.clear();
+            any = true;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
             row.push_back(cell);
             rows.push_back(row);
             row.clear();
             cell.clear();
             any = false;
-        } else { cell += c; any = true; }
+        } else {
+            cell += c;
+            any = true;
+        }
     }
-    if (any) { row.push_back(cell); rows.push_back(row); }
+    if (any) {
+        row.push_back(cell);
+        rows.push_back(row);
+    }
     return rows;
 }
 
@@ -66,7 +82,8 @@ double figure(std::string text)
 {
     std::string digits;
     for (char c : text)
-        if (c != ',' && c != '$' && c != ' ') digits += c;
+        if (c != ',' && c != '$' && c != ' ')
+            digits += c;
     return digits.empty() ? NAN : std::stod(digits);
 }
 
@@ -75,12 +92,16 @@ std::string dateDigits(const std::string& text)
 {
     std::vector<std::string> groups(1);
     for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c))) groups.back() += c;
-        else if (!groups.back().empty()) groups.emplace_back();
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            groups.back() += c;
+        else if (!groups.back().empty())
+            groups.emplace_back();
     }
-    if (groups.size() == 3 && groups[2].size() == 4) return groups[2] + groups[0] + groups[1];
+    if (groups.size() == 3 && groups[2].size() == 4)
+        return groups[2] + groups[0] + groups[1];
     std::string all;
-    for (const auto& g : groups) all += g;
+    for (const auto& g : groups)
+        all += g;
     return all;
 }
 
@@ -97,7 +118,8 @@ std::vector<Expected> expectedRows()
     std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.FTM");
     std::vector<std::string> dates;
     for (std::string line; std::getline(in, line);)
-        if (line.size() >= 52) dates.push_back(line.substr(32, 8));
+        if (line.size() >= 52)
+            dates.push_back(line.substr(32, 8));
     size_t n = 0;
     for (const auto& s : testing::salesLines()) {
         Expected& e = byKey[{s.region, s.product}];
@@ -105,11 +127,13 @@ std::vector<Expected> expectedRows()
         e.product = s.product;
         e.units += s.units;
         e.cents += s.cents;
-        if (s.returns) e.returns = e.returns.value_or(0) + *s.returns;
+        if (s.returns)
+            e.returns = e.returns.value_or(0) + *s.returns;
         e.lastDate = std::max(e.lastDate, dates[n++]);
     }
     std::vector<Expected> rows;
-    for (auto& [key, e] : byKey) rows.push_back(e);
+    for (auto& [key, e] : byKey)
+        rows.push_back(e);
     return rows;
 }
 
@@ -121,7 +145,8 @@ void expectFigures(const std::vector<std::vector<std::string>>& rows, const std:
     SCOPED_TRACE(reader);
     const auto expected = expectedRows();
     ASSERT_EQ(rows.size(), expected.size() + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"REGION", "Product,Code", "Units,Sold", "RETURNS", "REVENUE", "SALE_DATE"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"REGION", "Product,Code", "Units,Sold", "RETURNS", "REVENUE", "SALE_DATE"}));
     for (size_t i = 0; i < expected.size(); ++i) {
         const auto& row = rows[i + 1];
         const Expected& e = expected[i];
@@ -130,8 +155,10 @@ void expectFigures(const std::vector<std::vector<std::string>>& rows, const std:
         EXPECT_EQ(row[0], e.region);
         EXPECT_EQ(row[1], e.product);
         EXPECT_EQ(figure(row[2]), static_cast<double>(e.units));
-        if (e.returns) { EXPECT_EQ(figure(row[3]), static_cast<double>(*e.returns)); }
-        else EXPECT_EQ(row[3], "") << "a missing value leaves its cell empty";
+        if (e.returns) {
+            EXPECT_EQ(figure(row[3]), static_cast<double>(*e.returns));
+        } else
+            EXPECT_EQ(row[3], "") << "a missing value leaves its cell empty";
         EXPECT_EQ(std::llround(figure(row[4]) * 100), e.cents);
         EXPECT_EQ(dateDigits(row[5]), e.lastDate) << row[5];
     }
@@ -154,23 +181,31 @@ protected:
 
 TEST_F(WorksheetWriterTest, EveryFormatIsReadBackWithTheFiguresOfTheData)
 {
-    if (!testing::haveProgram("ssconvert")) ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
+    if (!testing::haveProgram("ssconvert"))
+        ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
     holdAll();
     for (const Format& f : kFormats) {
         const std::string file = std::string(f.name) + "." + f.type;
-        { std::ofstream(directory() / file, std::ios::binary) << files_[f.word]; }
-        const auto run = runProgram({"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file, std::string(f.name) + ".csv"},
-                                    directory());
+        {
+            std::ofstream(directory() / file, std::ios::binary) << files_[f.word];
+        }
+        const auto run = runProgram(
+            {"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file, std::string(f.name) + ".csv"}, directory());
         ASSERT_EQ(run.status, 0) << f.word << run.output;
-        expectFigures(parseCsv(fileBytes(directory() / (std::string(f.name) + ".csv"))), std::string("ssconvert ") + f.word);
+        expectFigures(parseCsv(fileBytes(directory() / (std::string(f.name) + ".csv"))),
+                      std::string("ssconvert ") + f.word);
     }
     if (testing::haveProgram("soffice")) {
         // One LibreOffice run for the formats it reads, with a profile of its own.
-        std::vector<std::string> command = {"soffice", "-env:UserInstallation=file://" + (directory() / "profile").string(),
-                                            "--headless", "--convert-to", "csv", "--outdir", "lo"};
+        std::vector<std::string> command = {
+            "soffice",    "-env:UserInstallation=file://" + (directory() / "profile").string(),
+            "--headless", "--convert-to",
+            "csv",        "--outdir",
+            "lo"};
         for (const char* word : {"WKS", "WK1", "EXCEL"})
             for (const Format& f : kFormats)
-                if (std::string(f.word) == word) command.push_back(std::string(f.name) + "." + f.type);
+                if (std::string(f.word) == word)
+                    command.push_back(std::string(f.name) + "." + f.type);
         const auto run = runProgram(command, directory());
         ASSERT_EQ(run.status, 0) << run.output;
         for (const char* name : {"HWKS", "HWK1", "HXLS"})
@@ -201,12 +236,17 @@ print('FONTS', len(b.font_list), 'BOLD', b.font_list[1].bold)
         std::istringstream in(run.output);
         std::string fonts;
         for (std::string line; std::getline(in, line);) {
-            if (line.rfind("FONTS", 0) == 0) { fonts = line; continue; }
+            if (line.rfind("FONTS", 0) == 0) {
+                fonts = line;
+                continue;
+            }
             std::vector<std::string> row;
             std::string cell;
             std::istringstream parts(line);
-            while (std::getline(parts, cell, '\t')) row.push_back(cell);
-            while (row.size() < 6) row.emplace_back();
+            while (std::getline(parts, cell, '\t'))
+                row.push_back(cell);
+            while (row.size() < 6)
+                row.emplace_back();
             rows.push_back(row);
         }
         expectFigures(rows, "xlrd");
@@ -251,8 +291,11 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
                 EXPECT_EQ(data[5], '\'');
                 EXPECT_EQ(data.back(), '\0');
             }
-            if (type == 14 && static_cast<unsigned char>(data[0]) == 0xF2) ++dates;
-            if (type == 14 && word(data, 1) == 4) { EXPECT_EQ(static_cast<unsigned char>(data[0]), 0xC2) << "REVENUE D12.2 is comma, 2 places"; }
+            if (type == 14 && static_cast<unsigned char>(data[0]) == 0xF2)
+                ++dates;
+            if (type == 14 && word(data, 1) == 4) {
+                EXPECT_EQ(static_cast<unsigned char>(data[0]), 0xC2) << "REVENUE D12.2 is comma, 2 places";
+            }
         }
         EXPECT_EQ(labels, 6 + 2 * groups);
         EXPECT_EQ(dates, groups);
@@ -263,14 +306,23 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
     EXPECT_EQ(x[0].second, std::string("\x02\x00\x10\x00", 4));
     int formats = 0, widths = 0;
     for (const auto& [type, data] : x) {
-        if (type == 30) ++formats;
+        if (type == 30)
+            ++formats;
         if (type == 36) {
             ++widths;
-            if (data[0] == 1) { EXPECT_EQ(word(data, 2), (12 + 1) * 350) << "title 'Product,Code' is wider than A3"; }
+            if (data[0] == 1) {
+                EXPECT_EQ(word(data, 2), (12 + 1) * 350) << "title 'Product,Code' is wider than A3";
+            }
         }
-        if (type == 4 && word(data, 0) == 0) { EXPECT_EQ(data.substr(5, 2), std::string("\x66\x41", 2)); }
-        if (type == 3 && word(data, 0) > 0 && word(data, 2) == 5) { EXPECT_EQ(static_cast<unsigned char>(data[5]), 1) << "YYMD date, yyyymmdd"; }
-        if (type == 3 && word(data, 0) > 0 && word(data, 2) == 4) { EXPECT_EQ(static_cast<unsigned char>(data[5]), 32); }
+        if (type == 4 && word(data, 0) == 0) {
+            EXPECT_EQ(data.substr(5, 2), std::string("\x66\x41", 2));
+        }
+        if (type == 3 && word(data, 0) > 0 && word(data, 2) == 5) {
+            EXPECT_EQ(static_cast<unsigned char>(data[5]), 1) << "YYMD date, yyyymmdd";
+        }
+        if (type == 3 && word(data, 0) > 0 && word(data, 2) == 4) {
+            EXPECT_EQ(static_cast<unsigned char>(data[5]), 32);
+        }
     }
     EXPECT_EQ(formats, 39);
     EXPECT_EQ(widths, 6);
@@ -279,16 +331,19 @@ TEST_F(WorksheetWriterTest, RecordsCarryTheirFormatsAndRanges)
 // An empty answer set still gets its worksheet: the title row alone.
 TEST_F(WorksheetWriterTest, AnEmptyAnswerSetWritesTheTitlesAlone)
 {
-    if (!testing::haveProgram("ssconvert")) ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
+    if (!testing::haveProgram("ssconvert"))
+        ZOLVA_SKIP_MISSING() << "gnumeric is not installed";
     for (const Format& f : {kFormats[1], kFormats[4]}) {
         SCOPED_TRACE(f.word);
         again();
         ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION", "WHERE CITY EQ 'NOWHERE'"}, f.code));
         ASSERT_EQ(hold(worksheetWriter, f.name).status, 0) << terminalText();
         const std::string file = std::string(f.name) + "." + f.type;
-        const auto run = runProgram({"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file, "empty.csv"}, directory());
+        const auto run =
+            runProgram({"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file, "empty.csv"}, directory());
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(parseCsv(fileBytes(directory() / "empty.csv")), (std::vector<std::vector<std::string>>{{"REGION", "Units,Sold"}}));
+        EXPECT_EQ(parseCsv(fileBytes(directory() / "empty.csv")),
+                  (std::vector<std::vector<std::string>>{{"REGION", "Units,Sold"}}));
     }
 }
 
@@ -312,7 +367,8 @@ TEST_F(WorksheetWriterTest, OnlyTheLabelTextIsConverted)
             const int t = static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
             const int n = static_cast<unsigned char>(b[at + 2]) | static_cast<unsigned char>(b[at + 3]) << 8;
             const std::string data = b.substr(at + 4, static_cast<size_t>(n));
-            if ((t == 4 || t == 15) && data.find("\xe9t") != std::string::npos) label = data;
+            if ((t == 4 || t == 15) && data.find("\xe9t") != std::string::npos)
+                label = data;
             at += 4 + static_cast<size_t>(n);
         }
         ASSERT_FALSE(label.empty()) << "the OEM letter is converted to code page 1252";

@@ -20,19 +20,21 @@ struct Script {
 Script script;
 
 constexpr WriterSteps kSteps{
-    .start = [](int32_t&, int32_t& status) {
-        script.calls += "start ";
-        if (!script.startOk)
-            status = 350;
-        return script.startOk;
-    },
+    .start =
+        [](int32_t&, int32_t& status) {
+            script.calls += "start ";
+            if (!script.startOk)
+                status = 350;
+            return script.startOk;
+        },
     .active = [] { return script.active; },
-    .row = [](int32_t&, int32_t& status) {
-        script.calls += "row ";
-        if (!script.rowOk)
-            status = 350;
-        return script.rowOk;
-    },
+    .row =
+        [](int32_t&, int32_t& status) {
+            script.calls += "row ";
+            if (!script.rowOk)
+                status = 350;
+            return script.rowOk;
+        },
     .finish = [](int32_t&, int32_t&) { script.calls += "finish "; },
 };
 
