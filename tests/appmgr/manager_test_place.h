@@ -6,6 +6,8 @@
 #include "tests/canvas/vis_test_app.h"
 
 #include "appmgr/app_manager.h"
+#include "appmgr/app_viewer.h"
+#include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_frames.h"
 
 #include "platform/ui/message_box.h"
@@ -149,6 +151,27 @@ private:
     QByteArray oldWindir_, oldTemp_;
     zolva::ui::MessageBoxHandler oldHandler_;
 };
+
+// The index of the icon named name in the viewer's pane, -1 when it has none.
+inline int IconIndex(const CAppViewer& viewer, int pane, const QString& name)
+{
+    for (int i = 0; i < viewer.icons(pane).GetSize(); ++i)
+        if (viewer.entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The icon's centre on the pane's viewport, at the viewer's zoom.
+inline QPoint IconCentre(CAppViewer& viewer, int pane, int index)
+{
+    return viewer.link(pane, index)->GetRect().center() * viewer.zoom() / 100;
+}
+
+// The viewer's frame window.
+inline CViewerFrame* FrameOf(CAppViewer& viewer)
+{
+    return qobject_cast<CViewerFrame*>(viewer.ViewerFrame());
+}
 
 // Runs act on the next modal dialog (or pop-up menu) once it is up.
 inline void OnNextModal(std::function<void(QWidget*)> act)

@@ -32,24 +32,6 @@ int EntryIndex(CAppManager& manager, const QString& name)
     return -1;
 }
 
-int IconIndex(const CAppViewer& viewer, int pane, const QString& name)
-{
-    for (int i = 0; i < viewer.icons(pane).GetSize(); ++i)
-        if (viewer.entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QPoint IconCentre(CAppViewer& viewer, int pane, int index)
-{
-    return viewer.link(pane, index)->GetRect().center() * viewer.zoom() / 100;
-}
-
-CViewerFrame* FrameOf(CAppViewer& viewer)
-{
-    return qobject_cast<CViewerFrame*>(viewer.ViewerFrame());
-}
-
 // How many items of the main window's menus carry the command.
 int ItemCount(QWidget* menu, int id)
 {

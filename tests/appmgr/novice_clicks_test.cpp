@@ -30,24 +30,6 @@ QPoint ManagerCentre(ManagerPlace& place, int index)
     return place.managerFrame()->zoom().ScalePoint(place.manager()->Link(index)->GetRect().center());
 }
 
-int IconIndex(const CAppViewer& viewer, int pane, const QString& name)
-{
-    for (int i = 0; i < viewer.icons(pane).GetSize(); ++i)
-        if (viewer.entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QPoint IconCentre(CAppViewer& viewer, int pane, int index)
-{
-    return viewer.link(pane, index)->GetRect().center() * viewer.zoom() / 100;
-}
-
-CViewerFrame* FrameOf(CAppViewer& viewer)
-{
-    return qobject_cast<CViewerFrame*>(viewer.ViewerFrame());
-}
-
 // A double-click as the window system gives it: press, release, press, double-click, release.
 void DoubleClick(QWidget* viewport, QPoint at)
 {
