@@ -1,7 +1,7 @@
 // Answers the file dialogs a step opens as a user does: types the next path of a list into the
 // name field and presses the dialog's Save or Open button; an empty entry, or a dialog after
-// the last entry, is cancelled. A dialog that stays open after several presses is cancelled too,
-// so that a test fails rather than waits.
+// the last entry, is cancelled. A dialog that stays open after presses for ten seconds is
+// cancelled too, so that a test fails rather than waits.
 #pragma once
 
 #include <QApplication>
@@ -52,11 +52,15 @@ private:
                 dialog->reject();
                 return;
             }
-            name->selectAll();
-            QTest::keyClicks(name, path);
+            // The whole path at once, as pasted: typed key by key, the dialog follows each folder
+            // of it as it completes and can end with a name cut from its folders.
+            name->setText(path);
         }
-        // Pressed again while the dialog stays (a completion list took the first press).
-        if (++presses_ > 50) {
+        // Pressed again while the dialog stays (a completion list took the first press): the
+        // list goes first, and a dialog that stays for ten seconds is given up.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (++presses_ > 500) {
             dialog->reject();
             return;
         }
