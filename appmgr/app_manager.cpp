@@ -1,4 +1,5 @@
 #include "appmgr/app_manager.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/app_editor_dialog.h"
 #include "appmgr/app_manager_strings.h"
@@ -255,7 +256,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     const QRect rect = FirstRect();
     QRect saved;
     const bool placed = frame_->RestorePlacement(saved) != 0;
-    frame_->Create(shellText(20505), area_, 20481, rect);
+    frame_->Create(shellText(zolva::appmgr::str::ApplicationManager), area_, 20481, rect);
     if (!placed && !rect.isNull() && frame_->geometry() == rect)
         firstRect_ = rect;
     frame_->Relayout();
@@ -348,11 +349,11 @@ void CAppManager::LoadApplicationList()
             if (QFile::rename(found, aside)) {
                 ui::messageBox(shellText(str_app::SessionKeptAside)
                                    .arg(QDir::toNativeSeparators(found), error, QDir::toNativeSeparators(aside)),
-                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20505));
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::appmgr::str::ApplicationManager));
                 CZOLAPP().NEWSAVE(path);
             } else {
                 ui::messageBox(shellText(str_app::SessionUnreadable).arg(QDir::toNativeSeparators(found), error),
-                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20505));
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::appmgr::str::ApplicationManager));
             }
         }
     }
@@ -523,7 +524,8 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
 {
     if (elements_.GetSize() == 0) {
         setHelpId();
-        ui::messageBox(shellText(20679), ui::MB_OK, shellText(20489));
+        ui::messageBox(shellText(zolva::appmgr::str::NoApplications), ui::MB_OK,
+                       shellText(zolva::appmgr::str::ApplicationManagerCaption));
         endHelpId();
         return 0;
     }
@@ -556,7 +558,7 @@ void CAppManager::OpenEntry(int index)
         if (quietOpen_)
             return;
         ui::messageBox(shellText(str_app::ViewerMissing).arg(EntryName(index)), ui::MB_OK | ui::MB_ICONINFORMATION,
-                       shellText(20551));
+                       shellText(zolva::appmgr::str::OpenApplication));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -581,7 +583,8 @@ void CAppManager::OpenEntry(int index)
     const QFileInfo info(label);
     if (info.exists() && !info.isWritable()) {
         setHelpId();
-        ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK, shellText(20665));
+        ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK,
+                       shellText(zolva::appmgr::str::WorkbenchCaption));
         endHelpId();
     }
 }
@@ -597,7 +600,8 @@ void CAppManager::RunEntry(int index, bool askArguments)
         CZOLAPP application(label, 1);
         if (application.GETFIRSTTASK(&task) == 0) {
             setHelpId();
-            ui::messageBox(shellText(20653), ui::MB_OK, shellText(20548));
+            ui::messageBox(shellText(zolva::appmgr::str::NoProcedureToRun), ui::MB_OK,
+                           shellText(zolva::appmgr::str::RunApplication));
             endHelpId();
             return;
         }
@@ -605,7 +609,8 @@ void CAppManager::RunEntry(int index, bool askArguments)
     if (askArguments) {
         QString arguments;
         CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
-                             shellText(20548), shellText(20547));
+                             shellText(zolva::appmgr::str::RunApplication),
+                             shellText(zolva::appmgr::str::ArgumentsForProcedure));
         if (dialog.DoModal() == ui::IDCANCEL)
             return;
         task += QStringLiteral(" ") + arguments;
@@ -631,13 +636,14 @@ void CAppManager::RunApplicationFile(const QString& application)
 void CAppManager::NewApplication()
 {
     QString name = QStringLiteral("UNTITLED");
-    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name, shellText(20545), shellText(20546),
-                         8, std::make_unique<ui::CFileNameEdit>());
+    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name,
+                         shellText(zolva::appmgr::str::NewApplication),
+                         shellText(zolva::appmgr::str::NewApplicationName), 8, std::make_unique<ui::CFileNameEdit>());
     if (dialog.DoModal() == ui::IDCANCEL)
         return;
     CZOLAPP application;
     if (application.NEWSAVE(name) != 0) {
-        ui::messageBox(shellText(20543), ui::MB_OK, name);
+        ui::messageBox(shellText(zolva::appmgr::str::ApplicationNotCreated), ui::MB_OK, name);
         return;
     }
     const QString file = application.GETFILENAME();
@@ -666,7 +672,7 @@ void CAppManager::OpenPackager(const QString&)
         return;
     }
     ui::messageBox(shellText(zolva::shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
-                   ui::MB_OK | ui::MB_ICONINFORMATION, shellText(20796));
+                   ui::MB_OK | ui::MB_ICONINFORMATION, shellText(zolva::appmgr::str::ApplicationPackager));
 }
 
 int CAppManager::CanClose()
@@ -818,7 +824,8 @@ void CAppManager::AddToApplication(const QString& applicationFile, const QString
     else
         application.GETFQDATANAME(file, found);
     if (found.isEmpty()) {
-        ui::messageBox(shellText(str_app::NotOnSearchPath).arg(file), ui::MB_OK, shellText(20745));
+        ui::messageBox(shellText(str_app::NotOnSearchPath).arg(file), ui::MB_OK,
+                       shellText(zolva::shell::str::UnknownCommandCaption));
         return;
     }
     if ((procedure ? application.ADDTASK(file) : application.ADDDATA(file)) != 0) {
@@ -839,68 +846,68 @@ int CAppManager::OnCommand(int id)
 {
     int index = -1;
     switch (id) {
-        case 20480:
+        case taskviewer::FileOpen:
         case 20481:
             if (PickApplication(20549, 20551, id == 20481, index))
                 OpenEntry(index);
             return 1;
-        case 20483:
+        case zolva::appmgr::cmd::NewApplication:
         case 20484:
             NewApplication();
             return 1;
-        case 20487:
+        case taskviewer::FileEdit:
         case 20488:
             if (PickApplication(20549, 20550, id == 20488, index))
                 EditEntry(index);
             return 1;
-        case 20489:
-        case 20491:
+        case taskviewer::FileRun:
+        case taskviewer::FileRunWith:
         case 20893:
             if (PickApplication(20549, 20552, true, index))
-                RunEntry(index, id == 20491);
+                RunEntry(index, id == taskviewer::FileRunWith);
             return 1;
-        case 20501:
+        case taskviewer::FileClose:
             return 1;
-        case 20504:
-        case 20506:
+        case taskviewer::EditUndo:
+        case taskviewer::EditCopy:
             UpdateEditMenu();
             return 1;
-        case 20505:
+        case taskviewer::EditCut:
             Cut();
             return 1;
-        case 20507:
+        case taskviewer::EditPaste:
             Paste();
             return 1;
-        case 20508:
+        case taskviewer::EditDelete:
             Delete();
             return 1;
-        case 20532:
-        case 20533:
-            if (id == 20533)
+        case zolva::appmgr::cmd::StyleTabular:
+        case zolva::appmgr::cmd::StyleIconic:
+            if (id == zolva::appmgr::cmd::StyleIconic)
                 flags_ |= Iconic;
             else
                 flags_ &= static_cast<std::uint16_t>(~Iconic);
             // The Options dialog shows and stores the style chosen here, not the one of the start.
             if (CShellSettings* s = settings())
-                s->SetIconic(id == 20533 ? 1 : 0);
+                s->SetIconic(id == zolva::appmgr::cmd::StyleIconic ? 1 : 0);
             RebuildView();
             RefreshMenus();
             return 1;
-        case 20553:
+        case zolva::appmgr::cmd::SortNone:
             flags_ &= static_cast<std::uint16_t>(~Sorted);
             RebuildView();
             RefreshMenus();
             return 1;
-        case 20554:
+        case zolva::appmgr::cmd::SortByName:
             SortByName();
             return 1;
-        case 20561:
+        case zolva::appmgr::cmd::SortByDateTime:
             SortByDate();
             return 1;
-        case 20562:
-        case 20563:
+        case zolva::appmgr::cmd::SortAscending:
+        case zolva::appmgr::cmd::SortDescending:
             flags_ |= Sorted;
-            if (id == 20562)
+            if (id == zolva::appmgr::cmd::SortAscending)
                 flags_ |= Ascending;
             else
                 flags_ &= static_cast<std::uint16_t>(~Ascending);
@@ -909,7 +916,7 @@ int CAppManager::OnCommand(int id)
             else
                 SortByDate();
             return 1;
-        case 20700:
+        case zolva::shell::cmd::Password:
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
         case 20819:
@@ -919,9 +926,9 @@ int CAppManager::OnCommand(int id)
                 OpenPackager(Entry(index)->label);
             }
             return 1;
-        case 20859:
-        case 20860:
-            SwitchView(id == 20859);
+        case zolva::shell::cmd::ViewAdhoc:
+        case zolva::shell::cmd::ViewApplication:
+            SwitchView(id == zolva::shell::cmd::ViewAdhoc);
             return 1;
         default:
             return 0;
@@ -984,7 +991,8 @@ void CAppManager::Delete()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
         if (IsSelected(i) && ViewerOf(i) != nullptr) {
-            ui::messageBox(shellText(20581), ui::MB_OK | ui::MB_ICONERROR, shellText(20489));
+            ui::messageBox(shellText(zolva::appmgr::str::OpenApplicationNotDeleted), ui::MB_OK | ui::MB_ICONERROR,
+                           shellText(zolva::appmgr::str::ApplicationManagerCaption));
             return;
         }
     }
@@ -996,8 +1004,9 @@ void CAppManager::Delete()
             names << QFileInfo(Entry(i)->label).fileName();
     if (names.isEmpty())
         return;
-    if (ui::messageBox(shellText(20590).arg(names.join(QStringLiteral(", "))), ui::MB_OKCANCEL | ui::MB_ICONQUESTION,
-                       shellText(20580)) == ui::IDCANCEL)
+    if (ui::messageBox(shellText(zolva::appmgr::str::DeleteQuestion).arg(names.join(QStringLiteral(", "))),
+                       ui::MB_OKCANCEL | ui::MB_ICONQUESTION,
+                       shellText(zolva::appmgr::str::DeleteApplication)) == ui::IDCANCEL)
         return;
     for (int i = elements_.GetSize() - 1; i >= 0; --i) {
         if (!IsSelected(i))
@@ -1183,12 +1192,12 @@ void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
         text = application.GETCOMMENT();
     }
     if (text.isEmpty())
-        text = shellText(20643);
+        text = shellText(zolva::appmgr::str::NoComment);
     // Shown as it is: the text is already in the character set the screen shows.
     text = WrapComment(text);
     QWidget* canvas = frame_ ? frame_->canvasView()->viewport() : wnd;
     CInfoWin* popup = nullptr;
-    ShowInfoWindow(canvas, text, point, shellText(20534), 14, true, &popup);
+    ShowInfoWindow(canvas, text, point, shellText(zolva::appmgr::str::SansSerif), 14, true, &popup);
     DestroyInfoWindow(&popup);
 }
 
@@ -1439,7 +1448,8 @@ void CAppManager::SwitchView(bool adhoc)
         const QString title = shell->windowTitle();
         const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
         if (cut > 0)
-            shell->setWindowTitle(title.left(cut) + shellText(adhoc ? 20833 : 20834));
+            shell->setWindowTitle(title.left(cut) + shellText(adhoc ? zolva::shell::str::AdhocViewCaption
+                                                                    : zolva::shell::str::ApplicationViewCaption));
     }
     UpdateViewMenu();
     UpdateFileMenu();
@@ -1453,7 +1463,7 @@ void CAppManager::SwitchView(bool adhoc)
         frame_->Hide();
         frame_->ClearHideOnMinimize();
     }
-    setStatus(shellText(adhoc ? 20843 : 20842));
+    setStatus(shellText(adhoc ? zolva::appmgr::str::AdhocViewName : zolva::appmgr::str::ApplicationViewName));
     Beep();
 }
 
@@ -1465,60 +1475,60 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
     const bool adhoc = adhocView();
     const bool sorted = (flags_ & Sorted) != 0;
     switch (update.id) {
-        case 20480:
+        case taskviewer::FileOpen:
         case 20481:
-        case 20483:
+        case zolva::appmgr::cmd::NewApplication:
         case 20484:
-        case 20487:
+        case taskviewer::FileEdit:
         case 20488:
-        case 20489:
-        case 20491:
+        case taskviewer::FileRun:
+        case taskviewer::FileRunWith:
         case 20893:
-        case 20700:
+        case zolva::shell::cmd::Password:
         case 20819:
             update.enabled = true;
             break;
-        case 20504:
+        case taskviewer::EditUndo:
             update.enabled = false;
             break;
-        case 20505:
-        case 20508:
+        case taskviewer::EditCut:
+        case taskviewer::EditDelete:
             update.enabled = any;
             break;
-        case 20507:
+        case taskviewer::EditPaste:
             update.enabled = clipboardHasEntries();
             break;
-        case 20775:
-        case 20776:
+        case zolva::shell::cmd::SaveWork:
+        case zolva::shell::cmd::ClearWork:
             update.enabled = !adhoc;
             break;
-        case 20859:
+        case zolva::shell::cmd::ViewAdhoc:
             update.checked = adhoc;
             update.enabled = !hasWorkbenchWork();
             break;
-        case 20860:
+        case zolva::shell::cmd::ViewApplication:
             update.checked = !adhoc;
             update.enabled = !hasWorkbenchWork();
             break;
-        case 20533:
+        case zolva::appmgr::cmd::StyleIconic:
             update.checked = (flags_ & Iconic) != 0;
             break;
-        case 20532:
+        case zolva::appmgr::cmd::StyleTabular:
             update.checked = (flags_ & Iconic) == 0;
             break;
-        case 20553:
+        case zolva::appmgr::cmd::SortNone:
             update.checked = !sorted;
             break;
-        case 20554:
+        case zolva::appmgr::cmd::SortByName:
             update.checked = sorted && (flags_ & ByName) != 0;
             break;
-        case 20561:
+        case zolva::appmgr::cmd::SortByDateTime:
             update.checked = sorted && (flags_ & ByName) == 0;
             break;
-        case 20562:
+        case zolva::appmgr::cmd::SortAscending:
             update.checked = sorted && (flags_ & Ascending) != 0;
             break;
-        case 20563:
+        case zolva::appmgr::cmd::SortDescending:
             update.checked = sorted && (flags_ & Ascending) == 0;
             break;
         default:
@@ -1568,21 +1578,26 @@ void applyStates(CAppManager& manager, QMenu* popup, std::initializer_list<int> 
 
 void CAppManager::UpdateEditMenu()
 {
-    applyStates(*this, FindPopup(zolva::shell::str::EditMenu), {20504, 20505, 20507, 20508});
+    applyStates(*this, FindPopup(zolva::shell::str::EditMenu),
+                {taskviewer::EditUndo, taskviewer::EditCut, taskviewer::EditPaste, taskviewer::EditDelete});
 }
 
 void CAppManager::UpdateFileMenu()
 {
-    applyStates(*this, FindPopup(zolva::shell::str::FileMenu), {20775, 20776});
+    applyStates(*this, FindPopup(zolva::shell::str::FileMenu),
+                {zolva::shell::cmd::SaveWork, zolva::shell::cmd::ClearWork});
 }
 
 void CAppManager::UpdateViewMenu()
 {
     QMenu* view = FindPopup(zolva::shell::str::ViewMenu);
-    applyStates(*this, view, {20859, 20860});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::StyleMenu), {20532, 20533});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortFileByMenu), {20553, 20554, 20561});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortOrderMenu), {20562, 20563});
+    applyStates(*this, view, {zolva::shell::cmd::ViewAdhoc, zolva::shell::cmd::ViewApplication});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::StyleMenu),
+                {zolva::appmgr::cmd::StyleTabular, zolva::appmgr::cmd::StyleIconic});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortFileByMenu),
+                {zolva::appmgr::cmd::SortNone, zolva::appmgr::cmd::SortByName, zolva::appmgr::cmd::SortByDateTime});
+    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortOrderMenu),
+                {zolva::appmgr::cmd::SortAscending, zolva::appmgr::cmd::SortDescending});
 }
 
 void CAppManager::RefreshMenus()

@@ -1,6 +1,7 @@
 // The Application Viewer's model: the icons of an application's two lists, their pictures and
 // labels in the iconic and tabular styles, opening a file in its tool and the closing of tools.
 #include "appmgr/app_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/app_viewer_window.h"
 #include "shell/tool_launchers.h"
@@ -177,14 +178,16 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
     QString file;
     SplitFilePath(applicationPath, directory, file);
     const QString base = labelOf(file);
-    title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0 ? ViewerText(20877)
-                                                                                  : ViewerText(20506) + base;
+    title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0
+                 ? ViewerText(zolva::appmgr::viewer::str::Session)
+                 : ViewerText(zolva::appmgr::viewer::str::ApplicationLabel) + base;
     const QString procedureCaption = ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
     if (windowMaker()) {
-        frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(20509));
+        frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(zolva::appmgr::viewer::str::MasterFiles));
     } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());
                main != nullptr && main->mdiArea() != nullptr) {
-        frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption, ViewerText(20509));
+        frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption,
+                                                   ViewerText(zolva::appmgr::viewer::str::MasterFiles));
     }
     activePane_ =
         setting(&CShellSettings::GetAppViewZolexec, 1) == 0 && setting(&CShellSettings::GetAppViewMaster, 1) != 0 ? 1
@@ -565,7 +568,7 @@ void CAppViewer::OpenEntry(int index, int pane)
         QFile file(name);
         if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             QApplication::beep();
-            messageBox(ViewerText(20482), MB_OK, name);
+            messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
             return;
         }
     }
@@ -578,13 +581,13 @@ void CAppViewer::OpenEntry(int index, int pane)
     }
     if (IsEncrypted(name)) {
         QApplication::beep();
-        messageBox(ViewerText(20570), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::EncryptedFile), MB_OK);
         return;
     }
     if (pane == 1) {
         fileEntry->textFile = std::make_unique<CTextFile>(name);
         if (fileEntry->textFile->Load() == 0) {
-            messageBox(name, MB_OK, ViewerText(20482));
+            messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
             fileEntry->textFile.reset();
             return;
         }
@@ -632,7 +635,8 @@ bool CAppViewer::ChooseEntry(int& index, int caption, int prompt, bool acceptSel
         return true;
     }
     if (count == 0) {
-        messageBox(ViewerText(20694), MB_OK, ViewerText(20489));
+        messageBox(ViewerText(zolva::appmgr::viewer::str::EmptyPane), MB_OK,
+                   ViewerText(zolva::appmgr::viewer::str::ApplicationViewer));
         return false;
     }
     QStringList names;

@@ -2,6 +2,7 @@
 // file, else it is copied; the drop place is taken by half icons, and a name the target holds
 // already is renamed through a copy of the file.
 #include "appmgr/app_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/app_viewer_rename_dialog.h"
 #include "canvas/vis_canvas.h"
@@ -202,7 +203,7 @@ int CAppViewer::OnDrop(int kind, void* data, unsigned, QPoint point, int index)
     for (int i = 0; i < icons(pane).GetSize(); ++i)
         if (entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0 && !ResolveDuplicateName(name))
             return 0;
-    ServicesCall()->SetStatusText(ViewerText(20544));
+    ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
     {
         CZOLAPP application(GetPath(), 1);
         InsertFile(k, name, pane, application);
@@ -224,7 +225,7 @@ bool CAppViewer::ResolveDuplicateName(QString& name)
             application.GETNEWVISIBLETASKLIST(visible, name, 1, 1);
     }
     if (visible.isEmpty()) {
-        zolva::ui::messageBox(ViewerText(20693), zolva::ui::MB_OK);
+        zolva::ui::messageBox(ViewerText(zolva::appmgr::viewer::str::NoSuchFile), zolva::ui::MB_OK);
         return false;
     }
     const auto answer = viewerDialogs().renameDrop(visible.front());

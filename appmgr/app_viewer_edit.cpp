@@ -1,6 +1,7 @@
 // The Application Viewer's Edit commands: cut, copy, paste and delete of file names through the
 // clipboard, with undo and redo of removals and pastes, and the inverted selection.
 #include "appmgr/app_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "canvas/vis_element.h"
 #include "platform/engineif/czolapp.h"
@@ -17,7 +18,7 @@ using zolva::engineif::CZOLAPP;
 void CAppViewer::OnEditCommand(QWidget*, int commandId)
 {
     switch (commandId) {
-        case 20504: {
+        case taskviewer::EditUndo: {
             std::uint32_t value = 0;
             void* block = nullptr;
             if (undo_->Undo(value, block) != 0) {
@@ -29,7 +30,7 @@ void CAppViewer::OnEditCommand(QWidget*, int commandId)
             }
             break;
         }
-        case 20520: {
+        case taskviewer::EditRedo: {
             std::uint32_t value = 0;
             void* block = nullptr;
             if (undo_->Redo(value, block) != 0) {
@@ -41,22 +42,22 @@ void CAppViewer::OnEditCommand(QWidget*, int commandId)
             }
             break;
         }
-        case 20505:
+        case taskviewer::EditCut:
             RemoveSelected(true);
             break;
-        case 20508:
+        case taskviewer::EditDelete:
             RemoveSelected(false);
             break;
-        case 20506: {
+        case taskviewer::EditCopy: {
             const QString text = SelectedNames(nullptr);
             if (!text.isEmpty())
                 PutOnClipboard(text);
             break;
         }
-        case 20507:
+        case taskviewer::EditPaste:
             Paste();
             break;
-        case 20521:
+        case taskviewer::EditInvert:
             InvertSelection();
             break;
         default:
@@ -146,7 +147,7 @@ void CAppViewer::Paste()
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    ServicesCall()->SetStatusText(ViewerText(20544));
+    ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
     auto record = std::make_unique<UndoRecord>();
     {
         CZOLAPP application(GetPath(), 1);

@@ -1,6 +1,7 @@
 // The Application Viewer's mouse and keys: selecting icons, the tool menu of a click, opening by
 // double click, the preview of a file's first lines, zooming and moving the selection.
 #include "appmgr/app_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "canvas/vis_element.h"
 #include "platform/ui/command.h"
@@ -84,14 +85,18 @@ std::unique_ptr<QMenu> CAppViewer::BuildToolMenu(std::int16_t kind, int pane) co
     auto menu = std::make_unique<QMenu>();
     const bool request = kind == procedurekind::Report || kind == procedurekind::Graph;
     if (request)
-        menu->addAction(zolva::ui::commandAction(
-            kind == procedurekind::Report ? 20853 : 20854,
-            ViewerText(20683) + u' ' + ViewerText(kind == procedurekind::Report ? 20512 : 20515), menu.get()));
+        menu->addAction(
+            zolva::ui::commandAction(kind == procedurekind::Report ? 20853 : 20854,
+                                     ViewerText(zolva::appmgr::viewer::str::Open) + u' ' +
+                                         ViewerText(kind == procedurekind::Report ? zolva::appmgr::viewer::str::Report
+                                                                                  : zolva::appmgr::viewer::str::Graph),
+                                     menu.get()));
     menu->addAction(zolva::ui::commandAction(
-        20861, ViewerText(20683) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
+        20861, ViewerText(zolva::appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()),
+        menu.get()));
     if (pane == 0)
-        menu->addAction(zolva::ui::commandAction(20893, ViewerText(20684), menu.get()));
-    menu->addAction(zolva::ui::commandAction(20488, ViewerText(20698), menu.get()));
+        menu->addAction(zolva::ui::commandAction(20893, ViewerText(zolva::appmgr::viewer::str::Run), menu.get()));
+    menu->addAction(zolva::ui::commandAction(20488, ViewerText(zolva::appmgr::viewer::str::EditAsText), menu.get()));
     return menu;
 }
 
@@ -135,8 +140,8 @@ QString CAppViewer::PreviewText(int pane, int index) const
     const QString name = fullName(pane, index);
     QFile file(name);
     if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return ViewerText(20482);
-    QString text = ViewerText(20587) + u'\n';
+        return ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened);
+    QString text = ViewerText(zolva::appmgr::viewer::str::FirstLinesFile) + u'\n';
     for (int line = 0; line < 10; ++line) {
         QByteArray bytes = file.readLine(80);
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
@@ -144,7 +149,7 @@ QString CAppViewer::PreviewText(int pane, int index) const
         // The file's OEM bytes are shown as text; they used to be shown as raw bytes.
         text += QString::fromStdString(zolva::win::oemToUtf8(bytes.toStdString())) + u'\n';
     }
-    return text + ViewerText(20589);
+    return text + ViewerText(zolva::appmgr::viewer::str::ReleaseButtonClose);
 }
 
 void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int index)
@@ -153,7 +158,8 @@ void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int 
     if (index < 0 || index >= icons(pane).GetSize())
         return;
     CInfoWin* window = nullptr;
-    ShowInfoWindow(wnd, PreviewText(pane, index), point, ViewerText(20534), 14, true, &window);
+    ShowInfoWindow(wnd, PreviewText(pane, index), point, ViewerText(zolva::appmgr::viewer::str::SansSerif), 14, true,
+                   &window);
     DestroyInfoWindow(&window);
 }
 

@@ -1,6 +1,7 @@
 // The rename of a dropped file: the new name in capitals, at most 8 characters, no file of that
 // name yet; the file is copied under it, and a copy that fails leaves nothing behind.
 #include "appmgr/app_viewer_rename_dialog.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/app_viewer.h"
 #include "platform/engineif/czolapp.h"
@@ -73,19 +74,19 @@ void CRenameDropDlg::accept()
     QString name = slash < 0 ? typed : typed.mid(slash + 1);
     MakeUpper(name);
     if (nameTaken(directory, name)) {
-        messageBox(ViewerText(20543), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK);
         return;
     }
     if (const qsizetype period = name.lastIndexOf(u'.'); period > 0)
         name.truncate(period);
     if (name.size() > 8 || name.isEmpty()) {
-        messageBox(ViewerText(20691), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::NameTooLong), MB_OK);
         return;
     }
     const QString extension = data_ ? QStringLiteral(".MAS") : QStringLiteral(".ZEX");
     const QString target = directory + name + extension;
     if (nameTaken(directory, name + extension)) {
-        messageBox(ViewerText(20543), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK);
         return;
     }
     // The copy is written whole or not at all: a source that cannot be read or a target that
@@ -100,7 +101,7 @@ void CRenameDropDlg::accept()
     copied = copied && copy.commit();
     if (!copied) {
         copy.cancelWriting();
-        messageBox(ViewerText(20692), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeCopied), MB_OK);
         return;
     }
     newName_ = name + extension;

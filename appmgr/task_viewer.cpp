@@ -2,6 +2,7 @@
 // edits of the chunk list, writing, running and printing, and the protocol with the tools that
 // edit its chunks and with its own opener.
 #include "appmgr/task_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/task_viewer_dialogs.h"
 #include "appmgr/task_viewer_link.h"
@@ -265,7 +266,8 @@ bool CTaskViewer::Open()
         app.GETFQTASKNAME(QFileInfo(path).isAbsolute() ? path : QFileInfo(path).fileName(), resolved);
     }
     if (resolved.isEmpty()) {
-        ui::messageBox(viewerText(20700) + (path.isEmpty() ? QString() : QStringLiteral("\n") + path),
+        ui::messageBox(viewerText(zolva::appmgr::str::ProcedureNotOnSearchPaths) +
+                           (path.isEmpty() ? QString() : QStringLiteral("\n") + path),
                        ui::MB_OK | ui::MB_ICONHAND, QStringLiteral("ZOLVA"));
         return false;
     }
@@ -276,7 +278,7 @@ bool CTaskViewer::Open()
         fontAttrib_ = settings->GetFontAttrib();
     }
     if (fontName_.isEmpty())
-        fontName_ = viewerText(20534);
+        fontName_ = viewerText(zolva::appmgr::str::SansSerif);
     undo_ = std::make_unique<ui::CUndoHistory>(5, [](void* block) { delete static_cast<UndoRecord*>(block); });
     parser_ = std::make_unique<CWORDPAIRSPARSER>(path);
     if (parser_->GETCHUNKLIST() == nullptr) {
@@ -293,8 +295,8 @@ bool CTaskViewer::Open()
                                                   : (shellFrame() != nullptr ? shellFrame()->mdiArea() : nullptr);
     if (area == nullptr)
         return false;
-    const QString title = viewerText(20510) + QFileInfo(path).completeBaseName() + viewerText(20511) +
-                          QFileInfo(ApplicationPath()).completeBaseName();
+    const QString title = viewerText(zolva::appmgr::str::TaskViewerTitlePrefix) + QFileInfo(path).completeBaseName() +
+                          viewerText(zolva::appmgr::str::TitleIn) + QFileInfo(ApplicationPath()).completeBaseName();
     frame_ = new CTaskViewerWindow(this, &elements_, 1, 10);
     ActivateComments(true, frame_);
     // Without a saved place it opens where a viewer would: beside the manager's place.
@@ -659,7 +661,8 @@ bool CTaskViewer::SaveProcedure()
 void CTaskViewer::RunSelection(int commandId)
 {
     if (SelectedElement() < 0) {
-        ui::messageBox(viewerText(20494), ui::MB_OK, viewerText(20481));
+        ui::messageBox(viewerText(zolva::appmgr::str::SelectChunksFirst), ui::MB_OK,
+                       viewerText(zolva::appmgr::str::TaskViewer));
         return;
     }
     const std::vector<int> chunks = SelectedChunks(false);
@@ -685,7 +688,8 @@ void CTaskViewer::RunSelection(int commandId)
         parameters = *asked;
         // Parameters go on the engine's command line: a line end would start another command.
         if (parameters.contains(u'\n') || parameters.contains(u'\r') || parameters.contains(QChar(0))) {
-            ui::messageBox(viewerText(str::BadParameters), ui::MB_OK | ui::MB_ICONEXCLAMATION, viewerText(20481));
+            ui::messageBox(viewerText(str::BadParameters), ui::MB_OK | ui::MB_ICONEXCLAMATION,
+                           viewerText(zolva::appmgr::str::TaskViewer));
             return;
         }
     }
@@ -693,7 +697,7 @@ void CTaskViewer::RunSelection(int commandId)
         zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, asText(lines));
     if (!file) {
         ui::messageBox(viewerText(str::CannotWriteProcedure).arg(QStringLiteral("zolshell.zex"), file.error),
-                       ui::MB_OK | ui::MB_ICONSTOP, viewerText(20481));
+                       ui::MB_OK | ui::MB_ICONSTOP, viewerText(zolva::appmgr::str::TaskViewer));
         return;
     }
     if (setting(&CShellSettings::GetMinOnWinZexRun) != 0)
@@ -710,7 +714,8 @@ void CTaskViewer::RunSelection(int commandId)
 void CTaskViewer::PrintSelection()
 {
     if (SelectedElement() < 0) {
-        ui::messageBox(viewerText(20494), ui::MB_OK, viewerText(20481));
+        ui::messageBox(viewerText(zolva::appmgr::str::SelectChunksFirst), ui::MB_OK,
+                       viewerText(zolva::appmgr::str::TaskViewer));
         return;
     }
     QStringList lines = headerComment();
@@ -731,7 +736,9 @@ void CTaskViewer::PrintSelection()
 int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
 {
     chunkList()->SETDIRTYSTATE(true);
-    const QString caption = viewerText(kind == zolva::engineif::chunkkind::Ex ? 20594 : 20596);
+    const QString caption =
+        viewerText(kind == zolva::engineif::chunkkind::Ex ? zolva::appmgr::str::NewProcedureEx
+                                                          : zolva::appmgr::str::NewIncludedProcedure);
     std::optional<QString> chosen;
     if (newProcedureChooser())
         chosen = newProcedureChooser()(ApplicationPath(), caption);
@@ -938,7 +945,8 @@ bool CTaskViewer::SaveIfModified()
     if (!commentChanged && !IsModified())
         return true;
     const int answer =
-        ui::messageBox(viewerText(20532) + GetName(), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, viewerText(20525));
+        ui::messageBox(viewerText(zolva::appmgr::str::ProcedureChangedSaveQuestion) + GetName(),
+                       ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, viewerText(zolva::appmgr::str::TaskViewerCaption));
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES) {

@@ -3,6 +3,7 @@
 // copied, cut, pasted and deleted, and the procedure is written back, run or printed.
 #pragma once
 
+#include "appmgr/appmgr_ids.h"
 #include "appmgr/click_menu.h"
 #include "appmgr/task_viewer_window.h"
 #include "canvas/vis_controller.h"
@@ -33,26 +34,6 @@ class QMdiArea;
 class QMenu;
 
 namespace taskviewer {
-// Commands of the menu "TASKVIEW" and of the chunk menu.
-inline constexpr int FileOpen = 20480;
-inline constexpr int OpenChunkCommand = 20481;
-inline constexpr int FileEdit = 20487;
-inline constexpr int EditChunkCommand = 20488;
-inline constexpr int FileRun = 20489;
-inline constexpr int FileRunWith = 20491;
-inline constexpr int FileSave = 20493;
-inline constexpr int FileSaveAs = 20495;
-inline constexpr int FileClose = 20501;
-inline constexpr int EditUndo = 20504;
-inline constexpr int EditCut = 20505;
-inline constexpr int EditCopy = 20506;
-inline constexpr int EditPaste = 20507;
-inline constexpr int EditDelete = 20508;
-inline constexpr int EditRedo = 20520;
-inline constexpr int EditInvert = 20521;
-inline constexpr int FilePrint = 20844;
-inline constexpr int RunChunkCommand = 20893;
-
 // The kind given to OpenChunk that stands for the chunk's own kind; also the palette's answer
 // when it is dismissed.
 inline constexpr int OwnKind = 20;

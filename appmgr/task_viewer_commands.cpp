@@ -2,6 +2,7 @@
 // insertion point, the chunk menu and preview, arrows, drag and drop between viewers, the
 // clipboard with undo and redo, Save As and zoom.
 #include "appmgr/task_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/task_viewer_dialogs.h"
 #include "appmgr/task_viewer_strings.h"
@@ -136,7 +137,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
             canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport() : wnd;
         int kind = tv::OwnKind;
         {
-            CToolPalette palette(owner, viewerText(20584), point);
+            CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), point);
             kind = palette.Run();
         }
         if (kind != tv::OwnKind)
@@ -197,11 +198,11 @@ QString CTaskViewer::ChunkPreview(int index, bool comments) const
         return {};
     const QStringList lines =
         asText(comments ? *chunk->GETCSTRINGCOMMENTARRAYPOINTER() : *chunk->GETCSTRINGARRAYPOINTER());
-    QString text = viewerText(comments ? 20588 : 20587);
+    QString text = viewerText(comments ? zolva::appmgr::str::CommentsHeading : zolva::appmgr::str::TextHeading);
     for (qsizetype i = 0; i < std::min<qsizetype>(10, lines.size()); ++i)
         text += lines[i] + u'\n';
     if (lines.size() > 10)
-        text += viewerText(20589);
+        text += viewerText(zolva::appmgr::str::MoreLinesFollow);
     return text;
 }
 
@@ -211,7 +212,7 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
         return;
     CInfoWin* window = nullptr;
     ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & MK_SHIFT) != 0), point,
-                   viewerText(20534), 14, true, &window);
+                   viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
     DestroyInfoWindow(&window);
 }
 
@@ -234,7 +235,7 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                                  : Window();
             int kind = tv::OwnKind;
             {
-                CToolPalette palette(owner, viewerText(20584), QPoint(0, 0));
+                CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), QPoint(0, 0));
                 kind = palette.Run();
             }
             if (kind != tv::OwnKind)
@@ -502,10 +503,12 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
     QStringList entries;
     for (int i = 0; i < elements_.GetSize(); ++i) {
         const CFILECHUNK* chunk = i % 2 == 1 ? chunkList()->GETCHUNKAT(i / 2) : nullptr;
-        entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE()) : viewerText(20592));
+        entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE())
+                                     : viewerText(zolva::appmgr::str::InsertionPoint));
     }
     int chosen = std::max(0, SelectedElement());
-    CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage), viewerText(20557));
+    CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
+                           viewerText(zolva::appmgr::str::ChooseChunk));
     if (dialog.DoModal() != ui::IDOK || chosen < 0 || chosen >= elements_.GetSize())
         return -1;
     return chosen;
@@ -598,7 +601,8 @@ void CTaskViewer::Delete()
     const std::vector<int> chunks = SelectedChunks(false);
     for (int index : chunks) {
         if (ToolAt(index) != nullptr) {
-            ui::messageBox(viewerText(20576), ui::MB_ICONHAND, viewerText(20489));
+            ui::messageBox(viewerText(zolva::appmgr::str::OpenChunkNotDeleted), ui::MB_ICONHAND,
+                           viewerText(zolva::appmgr::str::ApplicationManagerCaption));
             UpdateEditMenu();
             return;
         }
@@ -656,7 +660,7 @@ void CTaskViewer::UpdateEditMenu()
 {
     if (frame_ == nullptr)
         return;
-    QMenu* edit = frame_->FindSubMenu(nullptr, viewerText(20688));
+    QMenu* edit = frame_->FindSubMenu(nullptr, viewerText(zolva::shell::str::EditMenu));
     if (edit == nullptr)
         return;
     const QMimeData* data = QApplication::clipboard()->mimeData();

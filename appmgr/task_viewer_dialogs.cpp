@@ -1,5 +1,6 @@
 // The Task Viewer's dialogs, each replaceable by a hook.
 #include "appmgr/task_viewer_dialogs.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/task_viewer_strings.h"
 #include "shell/common_dialogs.h"
@@ -49,7 +50,9 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
     if (parameterPrompt())
         return parameterPrompt()(parent);
     QString result;
-    CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result, viewerText(20547), viewerText(20548));
+    CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result,
+                         viewerText(zolva::appmgr::str::ArgumentsForProcedure),
+                         viewerText(zolva::appmgr::str::RunApplication));
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return result;
@@ -57,8 +60,8 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
 
 std::optional<tv::ChosenForm> tv::ChooseForm(QWidget* parent, const QString& applicationFile)
 {
-    CFormChooserDialog dialog(kFormChooserTemplate, viewerText(20819), parent, applicationFile, QStringLiteral("*.frm"),
-                              QString());
+    CFormChooserDialog dialog(kFormChooserTemplate, viewerText(zolva::appmgr::str::ChooseForm), parent, applicationFile,
+                              QStringLiteral("*.frm"), QString());
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return ChosenForm{dialog.GetFormName(), dialog.GetFormFile()};

@@ -1,6 +1,7 @@
 // The Application Viewer's commands: the dispatcher and its menu rules, style, sort, panes and
 // view mode, new and added files, open, edit as text, print, run, quick report and security.
 #include "appmgr/app_viewer.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "shell/tool_launchers.h"
 #include "canvas/vis_element.h"
@@ -121,85 +122,85 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 {
     const int id = static_cast<int>(wParam);
     switch (id) {
-        case 20480:
+        case taskviewer::FileOpen:
         case 20481:
         case 20861:
             OpenFile(id);
             return 1;
-        case 20483:
+        case zolva::appmgr::cmd::NewApplication:
         case 20484:
             NewInActivePane(id);
             return 1;
-        case 20487:
+        case taskviewer::FileEdit:
         case 20488:
             EditFile(id);
             return 1;
-        case 20489:
-        case 20491:
+        case taskviewer::FileRun:
+        case taskviewer::FileRunWith:
         case 20893:
             RunProcedure(id);
             return 1;
-        case 20501:
+        case taskviewer::FileClose:
             OnClose(wnd);
             return 1;
-        case 20504:
-        case 20505:
-        case 20506:
-        case 20507:
-        case 20508:
-        case 20520:
-        case 20521:
+        case taskviewer::EditUndo:
+        case taskviewer::EditCut:
+        case taskviewer::EditCopy:
+        case taskviewer::EditPaste:
+        case taskviewer::EditDelete:
+        case taskviewer::EditRedo:
+        case taskviewer::EditInvert:
             OnEditCommand(wnd, id);
             return 1;
-        case 20532:
+        case zolva::appmgr::cmd::StyleTabular:
             SetStyle(false);
             return 1;
-        case 20533:
+        case zolva::appmgr::cmd::StyleIconic:
             SetStyle(true);
             return 1;
-        case 20553:
+        case zolva::appmgr::cmd::SortNone:
             viewFlags_ &= ~viewflag::Sorted;
             ApplyStyle();
             UpdateMenus();
             return 1;
-        case 20554:
+        case zolva::appmgr::cmd::SortByName:
             SortFiles(true);
             return 1;
-        case 20561:
+        case zolva::appmgr::cmd::SortByDateTime:
             SortFiles(false);
             return 1;
-        case 20562:
+        case zolva::appmgr::cmd::SortAscending:
             SetSortOrder(true);
             return 1;
-        case 20563:
+        case zolva::appmgr::cmd::SortDescending:
             SetSortOrder(false);
             return 1;
-        case 20610:
+        case zolva::appmgr::cmd::NewZolexecFile:
         case 20857:
         case 20858:
             NewProcedure(id, false);
             return 1;
-        case 20851:
+        case zolva::appmgr::cmd::AddZolexecFile:
             NewProcedure(id, true);
             return 1;
-        case 20611:
+        case zolva::appmgr::cmd::NewMasterFile:
             NewMasterFile(id, false);
             return 1;
-        case 20852:
+        case zolva::appmgr::cmd::AddMasterFile:
             NewMasterFile(id, true);
             return 1;
-        case 20700:
-        case 20701:
-        case 20702:
+        case zolva::shell::cmd::Password:
+        case zolva::appmgr::cmd::Encrypt:
+        case zolva::appmgr::cmd::Decrypt:
             OnSecurity(id);
             return 1;
-        case 20771:
+        case zolva::appmgr::cmd::QuickReport:
             QuickReport();
             return 1;
         case 20819:
             ServicesCall()->OpenPackager(GetPath());
             return 1;
-        case 20844:
+        case zolva::shell::cmd::Print:
             PrintFile();
             return 1;
         case 20853:
@@ -208,10 +209,10 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case 20856:
             OpenByKind();
             return 1;
-        case 20859:
+        case zolva::shell::cmd::ViewAdhoc:
             SetViewMode(true);
             return 1;
-        case 20860:
+        case zolva::shell::cmd::ViewApplication:
             SetViewMode(false);
             return 1;
         case 20863:
@@ -239,7 +240,7 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
     if (bar == nullptr)
         return false;
     // Paste follows the clipboard, which changes behind the viewer's back.
-    if (update.id == 20507)
+    if (update.id == taskviewer::EditPaste)
         UpdateEditMenu();
     const QAction* action = FindCommandAction(bar, update.id);
     if (action == nullptr)
@@ -259,12 +260,12 @@ void CAppViewer::UpdateMenus()
 void CAppViewer::UpdateFileMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(20835)) : nullptr;
+    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::File)) : nullptr;
     if (file == nullptr)
         return;
     if (adhoc()) {
-        enableItem(file, 20775, false);
-        enableItem(file, 20776, false);
+        enableItem(file, zolva::shell::cmd::SaveWork, false);
+        enableItem(file, zolva::shell::cmd::ClearWork, false);
         for (QAction* sub : file->actions())
             if (sub->menu() != nullptr)
                 for (QAction* item : sub->menu()->actions())
@@ -272,8 +273,8 @@ void CAppViewer::UpdateFileMenu()
                         sub->menu()->removeAction(item), delete item;
         return;
     }
-    enableItem(file, 20775, true);
-    enableItem(file, 20776, true);
+    enableItem(file, zolva::shell::cmd::SaveWork, true);
+    enableItem(file, zolva::shell::cmd::ClearWork, true);
     for (QAction* sub : file->actions()) {
         QMenu* menu = sub->menu();
         if (menu == nullptr)
@@ -281,7 +282,7 @@ void CAppViewer::UpdateFileMenu()
         const QList<QAction*> items = menu->actions();
         if (!items.isEmpty() && commandIdOf(items.front()) == 20610)
             return;
-        QAction* item = commandAction(20610, ViewerText(20841), menu);
+        QAction* item = commandAction(20610, ViewerText(zolva::appmgr::viewer::str::ZolexecFileItem), menu);
         menu->insertAction(items.isEmpty() ? nullptr : items.front(), item);
         return;
     }
@@ -290,50 +291,50 @@ void CAppViewer::UpdateFileMenu()
 void CAppViewer::UpdateEditMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(20688)) : nullptr;
+    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::Edit)) : nullptr;
     if (edit == nullptr)
         return;
     const bool selection = HasSelection();
-    enableItem(edit, 20505, selection);
-    enableItem(edit, 20506, selection);
-    enableItem(edit, 20508, selection);
+    enableItem(edit, taskviewer::EditCut, selection);
+    enableItem(edit, taskviewer::EditCopy, selection);
+    enableItem(edit, taskviewer::EditDelete, selection);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    enableItem(edit, 20507, data != nullptr && data->hasFormat(QLatin1StringView(kAppViewerMime)));
-    enableItem(edit, 20504, undo_->CanUndo());
-    enableItem(edit, 20520, undo_->CanRedo());
-    enableItem(edit, 20521, true);
+    enableItem(edit, taskviewer::EditPaste, data != nullptr && data->hasFormat(QLatin1StringView(kAppViewerMime)));
+    enableItem(edit, taskviewer::EditUndo, undo_->CanUndo());
+    enableItem(edit, taskviewer::EditRedo, undo_->CanRedo());
+    enableItem(edit, taskviewer::EditInvert, true);
 }
 
 void CAppViewer::UpdateViewMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr;
+    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::View)) : nullptr;
     if (view == nullptr)
         return;
-    checkItem(view, 20859, adhoc());
-    checkItem(view, 20860, !adhoc());
+    checkItem(view, zolva::shell::cmd::ViewAdhoc, adhoc());
+    checkItem(view, zolva::shell::cmd::ViewApplication, !adhoc());
     if (ServicesCall()->HasWorkbenchWork()) {
-        enableItem(view, 20860, false);
-        enableItem(view, 20859, false);
+        enableItem(view, zolva::shell::cmd::ViewApplication, false);
+        enableItem(view, zolva::shell::cmd::ViewAdhoc, false);
     }
     checkItem(view, 20863, showsProcedures());
     checkItem(view, 20864, showsData());
     ShowStatus();
     const bool sorted = (viewFlags_ & viewflag::Sorted) != 0;
-    if (QMenu* style = findSubMenu(view, ViewerText(20690))) {
-        checkItem(style, 20533, (viewFlags_ & viewflag::Iconic) != 0);
-        checkItem(style, 20532, (viewFlags_ & viewflag::Iconic) == 0);
+    if (QMenu* style = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::Style))) {
+        checkItem(style, zolva::appmgr::cmd::StyleIconic, (viewFlags_ & viewflag::Iconic) != 0);
+        checkItem(style, zolva::appmgr::cmd::StyleTabular, (viewFlags_ & viewflag::Iconic) == 0);
     }
-    if (QMenu* field = findSubMenu(view, ViewerText(20878))) {
+    if (QMenu* field = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::SortFileBy))) {
         const bool byName = (viewFlags_ & viewflag::ByName) != 0;
-        checkItem(field, 20554, sorted && byName);
-        checkItem(field, 20561, sorted && !byName);
-        checkItem(field, 20553, !sorted);
+        checkItem(field, zolva::appmgr::cmd::SortByName, sorted && byName);
+        checkItem(field, zolva::appmgr::cmd::SortByDateTime, sorted && !byName);
+        checkItem(field, zolva::appmgr::cmd::SortNone, !sorted);
     }
-    if (QMenu* order = findSubMenu(view, ViewerText(20687))) {
+    if (QMenu* order = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::SortOrder))) {
         const bool ascending = (viewFlags_ & viewflag::Ascending) != 0;
-        checkItem(order, 20562, sorted && ascending);
-        checkItem(order, 20563, sorted && !ascending);
+        checkItem(order, zolva::appmgr::cmd::SortAscending, sorted && ascending);
+        checkItem(order, zolva::appmgr::cmd::SortDescending, sorted && !ascending);
     }
 }
 
@@ -351,10 +352,10 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
     ActivateHelpContext();
     ServicesCall()->SetActiveApplication(GetPath());
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(20689)) : nullptr) {
+    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::View)) : nullptr) {
         view->addSeparator();
         view->addAction(commandAction(20863, ViewerText(adhoc() ? 20840 : 20508), view));
-        view->addAction(commandAction(20864, ViewerText(20509), view));
+        view->addAction(commandAction(20864, ViewerText(zolva::appmgr::viewer::str::MasterFiles), view));
     }
     UpdateViewMenu();
 }
@@ -451,14 +452,16 @@ void CAppViewer::SetViewMode(bool toAdhoc)
         const QString title = main->windowTitle();
         const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
         if (dash > 0)
-            main->setWindowTitle(title.left(dash) + ViewerText(toAdhoc ? 20833 : 20834));
+            main->setWindowTitle(title.left(dash) + ViewerText(toAdhoc ? zolva::shell::str::AdhocViewCaption
+                                                                       : zolva::shell::str::ApplicationViewCaption));
     }
     UpdateViewMenu();
     UpdateFileMenu();
     ServicesCall()->ResetWorkbenchButtons();
     ServicesCall()->ClearWorkbenchHistory();
     ServicesCall()->UpdateAppViewersForAdhoc();
-    ServicesCall()->SetStatusText(ViewerText(toAdhoc ? 20843 : 20842));
+    ServicesCall()->SetStatusText(ViewerText(toAdhoc ? zolva::appmgr::viewer::str::AdhocViewName
+                                                     : zolva::appmgr::viewer::str::ApplicationViewName));
     // The manager's frame goes out of sight behind the viewer in the ad hoc view and comes back
     // (active) in the application view.
     auto* manager = dynamic_cast<CAppManager*>(owner());
@@ -530,7 +533,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
             QString path;
             application.GETTASKWRITEPATH(path);
             path += name;
-            ServicesCall()->SetStatusText(ViewerText(20544));
+            ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
             QFile file(path);
             const QByteArray text = commandId == 20857 || commandId == 20858
                                         ? QByteArray(" ")
@@ -545,7 +548,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
         }
         if (application.ADDTASK(name) == 0) {
             QApplication::restoreOverrideCursor();
-            messageBox(ViewerText(20543), MB_OK, name);
+            messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK, name);
             return;
         }
         WarnIfReadOnly(application);
@@ -592,7 +595,7 @@ void CAppViewer::NewMasterFile(int, bool add)
             QString path;
             application.GETDATAWRITEPATH(path);
             path += name;
-            ServicesCall()->SetStatusText(ViewerText(20544));
+            ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
             QString why;
             if (!WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
                 QApplication::restoreOverrideCursor();
@@ -693,14 +696,14 @@ void CAppViewer::EditFile(int commandId)
     const QString name = fullName(pane, index);
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         QApplication::beep();
-        messageBox(ViewerText(20482), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK);
         return;
     }
     if (!ConfirmUnwritable(name))
         return;
     fileEntry->textFile = std::make_unique<CTextFile>(name);
     if (fileEntry->textFile->Load() == 0) {
-        messageBox(name, MB_OK, ViewerText(20482));
+        messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
         fileEntry->textFile.reset();
         return;
     }
@@ -726,13 +729,13 @@ void CAppViewer::PrintFile()
     const QString name = fullName(pane, index);
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         QApplication::beep();
-        messageBox(ViewerText(20482), MB_OK);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK);
         return;
     }
     // An editor's text file stays the editor's; printing reads a text file of its own.
     CTextFile text(name);
     if (text.Load() == 0)
-        messageBox(name, MB_OK, ViewerText(20482));
+        messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
     else
         text.Print();
 }
@@ -740,7 +743,8 @@ void CAppViewer::PrintFile()
 void CAppViewer::WarnIfReadOnly(const CZOLAPP& application)
 {
     if (application.GETREADONLYFLAG() != 0)
-        messageBox(ViewerText(20666), MB_ICONEXCLAMATION, ViewerText(20665));
+        messageBox(ViewerText(zolva::appmgr::viewer::str::CannotWrite), MB_ICONEXCLAMATION,
+                   ViewerText(zolva::appmgr::viewer::str::WorkbenchCaption));
 }
 
 bool CAppViewer::ConfirmUnwritable(const QString& fileName)
@@ -751,7 +755,9 @@ bool CAppViewer::ConfirmUnwritable(const QString& fileName)
     // In place of a probe of network drives: the file itself and its folder must be writable.
     if (info.isWritable() && QFileInfo(info.absolutePath()).isWritable())
         return true;
-    return messageBox(ViewerText(20666), MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, ViewerText(20665)) == IDOK;
+    return messageBox(ViewerText(zolva::appmgr::viewer::str::CannotWrite),
+                      MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+                      ViewerText(zolva::appmgr::viewer::str::WorkbenchCaption)) == IDOK;
 }
 
 // --- Run, quick report, security --------------------------------------------------------------
@@ -759,11 +765,13 @@ bool CAppViewer::ConfirmUnwritable(const QString& fileName)
 void CAppViewer::RunProcedure(int commandId)
 {
     if (activePane() == 1) {
-        messageBox(ViewerText(20652), MB_OK, ViewerText(20548));
+        messageBox(ViewerText(zolva::appmgr::viewer::str::OnlyZolexecRuns), MB_OK,
+                   ViewerText(zolva::appmgr::viewer::str::RunCaption));
         return;
     }
     if (procedureIcons_.GetSize() == 0) {
-        messageBox(ViewerText(20653), MB_OK, ViewerText(20548));
+        messageBox(ViewerText(zolva::appmgr::viewer::str::NoZolexecFiles), MB_OK,
+                   ViewerText(zolva::appmgr::viewer::str::RunCaption));
         return;
     }
     int index = 0;
@@ -771,7 +779,7 @@ void CAppViewer::RunProcedure(int commandId)
         return;
     const std::optional<QString> name = zolva::shell::engineArgument(fullName(0, index));
     if (!name || name->isEmpty()) {
-        messageBox(ViewerText(20482), MB_OK, fullName(0, index));
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, fullName(0, index));
         return;
     }
     QString line = *name;
@@ -779,7 +787,8 @@ void CAppViewer::RunProcedure(int commandId)
         const auto& ask = viewerDialogs().prompt;
         if (!ask)
             return;
-        const auto parameters = ask(owningWindow(), ViewerText(20547), ViewerText(20548), {}, 0);
+        const auto parameters = ask(owningWindow(), ViewerText(zolva::appmgr::viewer::str::ParametersLabel),
+                                    ViewerText(zolva::appmgr::viewer::str::RunCaption), {}, 0);
         if (!parameters)
             return;
         // Parameters go on the command line as typed, but never a line end that would start another.
@@ -817,7 +826,7 @@ void CAppViewer::QuickReport()
     // the request is refused.
     const std::optional<QString> word = zolva::shell::engineArgument(master);
     if (!word || *word != master || master.isEmpty()) {
-        messageBox(ViewerText(20482), MB_OK, name);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
         return;
     }
     const QStringList lines{QStringLiteral("TABLE FILE ") + master,
@@ -830,7 +839,7 @@ void CAppViewer::QuickReport()
         zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
     // A report that cannot be written is not run; it used to be handed to the engine all the same.
     if (!file) {
-        messageBox(file.error, MB_OK, ViewerText(20880));
+        messageBox(file.error, MB_OK, ViewerText(zolva::appmgr::viewer::str::QuickReport));
         return;
     }
     if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0)
@@ -853,12 +862,14 @@ void CAppViewer::OnSecurity(int commandId)
         return;
     const QString name = fullName(activePane(), index);
     if (encrypt == IsEncrypted(name)) {
-        messageBox(ViewerText(encrypt ? 20571 : 20572), MB_OK);
+        messageBox(ViewerText(encrypt ? zolva::appmgr::viewer::str::AlreadyEncrypted
+                                      : zolva::appmgr::viewer::str::NotEncrypted),
+                   MB_OK);
         return;
     }
     const std::optional<QString> word = zolva::shell::engineArgument(name);
     if (!word || name.isEmpty()) {
-        messageBox(ViewerText(20482), MB_OK, name);
+        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
         return;
     }
     CZOLVA engine;
