@@ -1032,7 +1032,7 @@ void CAppManager::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                 OpenEntry(index);
             break;
         case VK_DELETE:
-            OnCommand(20508);
+            OnCommand(taskviewer::EditDelete);
             break;
         case VK_LEFT:
         case VK_UP:

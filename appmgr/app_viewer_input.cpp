@@ -195,7 +195,7 @@ void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                 QApplication::beep();
             break;
         case VK_DELETE:
-            OnCommand(owningWindow(), 20508, 0);
+            OnCommand(owningWindow(), taskviewer::EditDelete, 0);
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 // The Task Viewer's window: pair layout, layout grid and the state of its menu items.
 #include "appmgr/task_viewer_window.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/viewer_frame.h"
 #include "appmgr/viewer_menus.h"
@@ -112,8 +113,11 @@ int CTaskViewerWindow::GetCanvasKind() const
 
 bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {20480, 20487, 20489, 20491, 20493, 20495, 20501, 20504,
-                                   20505, 20506, 20507, 20508, 20520, 20521, 20844};
+    static constexpr int kOwn[] = {taskviewer::FileOpen,    taskviewer::FileEdit,   taskviewer::FileRun,
+                                   taskviewer::FileRunWith, taskviewer::FileSave,   taskviewer::FileSaveAs,
+                                   taskviewer::FileClose,   taskviewer::EditUndo,   taskviewer::EditCut,
+                                   taskviewer::EditCopy,    taskviewer::EditPaste,  taskviewer::EditDelete,
+                                   taskviewer::EditRedo,    taskviewer::EditInvert, taskviewer::FilePrint};
     if (!isActiveFrame() || detached_ || std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
         return false;
     const QAction* action = FindCommandAction(MenuBarOf(this), update.id);

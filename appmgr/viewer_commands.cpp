@@ -230,10 +230,51 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 
 bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {20480, 20481, 20483, 20484, 20487, 20488, 20489, 20491, 20501, 20504, 20505, 20506,
-                                   20507, 20508, 20520, 20521, 20532, 20533, 20553, 20554, 20561, 20562, 20563, 20610,
-                                   20611, 20700, 20701, 20702, 20771, 20819, 20844, 20851, 20852, 20853, 20854, 20855,
-                                   20856, 20857, 20858, 20859, 20860, 20861, 20863, 20864, 20893};
+    static constexpr int kOwn[] = {taskviewer::FileOpen,
+                                   20481,
+                                   zolva::appmgr::cmd::NewApplication,
+                                   20484,
+                                   taskviewer::FileEdit,
+                                   20488,
+                                   taskviewer::FileRun,
+                                   taskviewer::FileRunWith,
+                                   taskviewer::FileClose,
+                                   taskviewer::EditUndo,
+                                   taskviewer::EditCut,
+                                   taskviewer::EditCopy,
+                                   20507,
+                                   20508,
+                                   20520,
+                                   20521,
+                                   20532,
+                                   20533,
+                                   20553,
+                                   20554,
+                                   20561,
+                                   20562,
+                                   20563,
+                                   20610,
+                                   20611,
+                                   20700,
+                                   20701,
+                                   20702,
+                                   20771,
+                                   20819,
+                                   20844,
+                                   20851,
+                                   20852,
+                                   20853,
+                                   20854,
+                                   20855,
+                                   20856,
+                                   20857,
+                                   20858,
+                                   zolva::shell::cmd::ViewAdhoc,
+                                   zolva::shell::cmd::ViewApplication,
+                                   20861,
+                                   20863,
+                                   20864,
+                                   20893};
     if (std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
         return false;
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
@@ -269,7 +310,7 @@ void CAppViewer::UpdateFileMenu()
         for (QAction* sub : file->actions())
             if (sub->menu() != nullptr)
                 for (QAction* item : sub->menu()->actions())
-                    if (commandIdOf(item) == 20610)
+                    if (commandIdOf(item) == zolva::appmgr::cmd::NewZolexecFile)
                         sub->menu()->removeAction(item), delete item;
         return;
     }
@@ -280,9 +321,10 @@ void CAppViewer::UpdateFileMenu()
         if (menu == nullptr)
             continue;
         const QList<QAction*> items = menu->actions();
-        if (!items.isEmpty() && commandIdOf(items.front()) == 20610)
+        if (!items.isEmpty() && commandIdOf(items.front()) == zolva::appmgr::cmd::NewZolexecFile)
             return;
-        QAction* item = commandAction(20610, ViewerText(zolva::appmgr::viewer::str::ZolexecFileItem), menu);
+        QAction* item = commandAction(zolva::appmgr::cmd::NewZolexecFile,
+                                      ViewerText(zolva::appmgr::viewer::str::ZolexecFileItem), menu);
         menu->insertAction(items.isEmpty() ? nullptr : items.front(), item);
         return;
     }
@@ -416,7 +458,9 @@ void CAppViewer::SetSortOrder(bool ascending)
         viewFlags_ |= viewflag::Ascending;
     else
         viewFlags_ &= ~viewflag::Ascending;
-    OnCommand(owningWindow(), (viewFlags_ & viewflag::ByName) != 0 ? 20554 : 20561, 0);
+    OnCommand(
+        owningWindow(),
+        (viewFlags_ & viewflag::ByName) != 0 ? zolva::appmgr::cmd::SortByName : zolva::appmgr::cmd::SortByDateTime, 0);
     UpdateMenus();
 }
 
@@ -783,7 +827,7 @@ void CAppViewer::RunProcedure(int commandId)
         return;
     }
     QString line = *name;
-    if (commandId == 20491) {
+    if (commandId == taskviewer::FileRunWith) {
         const auto& ask = viewerDialogs().prompt;
         if (!ask)
             return;
@@ -852,11 +896,11 @@ void CAppViewer::QuickReport()
 
 void CAppViewer::OnSecurity(int commandId)
 {
-    if (commandId == 20700) {
+    if (commandId == zolva::shell::cmd::Password) {
         CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
         return;
     }
-    const bool encrypt = commandId == 20701;
+    const bool encrypt = commandId == zolva::appmgr::cmd::Encrypt;
     int index = 0;
     if (!ChooseEntry(index, chooserCaption(activePane()), encrypt ? 20851 : 20850, true))
         return;

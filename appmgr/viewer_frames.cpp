@@ -1,4 +1,5 @@
 #include "appmgr/viewer_frames.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "canvas/vis_controller.h"
 #include "canvas/vis_element.h"
@@ -180,7 +181,7 @@ void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
         return;
     if (active) {
         if (QMenuBar* bar = qobject_cast<QMenuBar*>(MenuBarOf(this))) {
-            for (int id : {20775, 20776})
+            for (int id : {zolva::shell::cmd::SaveWork, zolva::shell::cmd::ClearWork})
                 if (QAction* item = FindCommandAction(bar, id))
                     item->setEnabled(!adhocView());
         }
