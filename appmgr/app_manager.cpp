@@ -584,7 +584,7 @@ void CAppManager::OpenEntry(int index)
     if (info.exists() && !info.isWritable()) {
         setHelpId();
         ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK,
-                       shellText(zolva::appmgr::str::WorkbenchCaption));
+                       shellText(zolva::shell::str::WorkbenchCaption));
         endHelpId();
     }
 }

@@ -101,6 +101,28 @@ inline constexpr int CannotReadFile = 21604;   // %1 the file
 inline constexpr int CannotWriteFile = 21605;  // %1 the file, %2 why
 // The Application Editor's own text: a save that could not write (%1 why).
 inline constexpr int ApplicationNotSaved = 21606;
+// Texts of the workbench's tools and boxes.
+inline constexpr int ToolsCaption = 20501;         // "ZOLVA Tools"
+inline constexpr int EngineBusy = 20504;           // "The ZOLVA engine is busy running a request. ..."
+inline constexpr int FileToolCaption = 20526;      // "File Tool"
+inline constexpr int ToolCaption = 20529;          // "ZOLVA Tool"
+inline constexpr int SaveChangesQuestion = 20597;  // "Do you want to save the changes to"
+inline constexpr int RunCaption = 20598;           // "Run"
+inline constexpr int EmptyHistory = 20599;         // "There is no request to run: this tool's history is empty."
+inline constexpr int KeepChangesQuestion = 20600;  // "The request has changed. Do you want to keep the changes?"
+inline constexpr int WorkbenchCaption = 20665;     // "ZOLVA Workbench"
+inline constexpr int ReadOnlyApplicationNotListed =
+    20666;  // "The application is read-only: the procedure is written, ..."
+inline constexpr int ReplaceInApplicationQuestion =
+    20669;                                            // "%1 exists in the application %2. Do you want to replace it?"
+inline constexpr int EmptyHistoriesQuestion = 20670;  // "Do you want to empty the histories of the workbench tools?"
+inline constexpr int NoWorkToSave = 20671;         // "There is no work to save: no workbench tool has a request yet."
+inline constexpr int WorkbenchBoxCaption = 20747;  // "Workbench"
+inline constexpr int NoToolButtonForCommand = 20748;  // "No workbench tool button answers to this command"
+inline constexpr int FullStop = 20749;                // "."
+inline constexpr int SaveHistoryCaption = 20750;      // "Save History"
+inline constexpr int NoFileNamed = 20751;             // "The command names no file."
+inline constexpr int Cancel = 20879;                  // "Cancel"
 }  // namespace str
 
 // The WYD editor's command, dialog and string ids.

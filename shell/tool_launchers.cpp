@@ -577,19 +577,20 @@ CShellObject* LaunchFileToolWithPick(QStringList* lines, CToolDocument* owner, c
             path = writePath + masName;
             QString why;
             if (!WriteMasterStub(path, masterName, answer.suffix, lines, &why)) {
-                ui::messageBox(why, ui::MB_OK | ui::MB_ICONSTOP, zolva::shell::shellText(20526));
+                ui::messageBox(why, ui::MB_OK | ui::MB_ICONSTOP,
+                               zolva::shell::shellText(zolva::shell::str::FileToolCaption));
                 return nullptr;
             }
         } else if (!ReadTextLines(path, *lines)) {
             ui::messageBox(zolva::shell::shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
-                           zolva::shell::shellText(20526));
+                           zolva::shell::shellText(zolva::shell::str::FileToolCaption));
             return nullptr;
         }
     } else {
         path = fileName;
         if (!ReadTextLines(path, *lines)) {
             ui::messageBox(zolva::shell::shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
-                           zolva::shell::shellText(20526));
+                           zolva::shell::shellText(zolva::shell::str::FileToolCaption));
             return nullptr;
         }
     }

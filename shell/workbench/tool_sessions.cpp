@@ -2,6 +2,7 @@
 // a tool's history when it closes (the post-close procedure that sends LINK and EDITOR lines,
 // and DEFINE and JOIN ones in a work session, to the engine).
 #include "shell/workbench/workbench.h"
+#include "shell/shell_ids.h"
 
 #include "shell/common_dialogs.h"
 #include "shell/form_tool.h"
@@ -29,8 +30,8 @@ int CWorkbench::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigne
         index = kNotFound;
     const QString kindName = shellText(GetToolKindStringId(kind));
     const CWorkbenchButton* button = index == kNotFound ? nullptr : Button(index);
-    QString caption = shellText(20598) + QLatin1Char(' ') + kindName;
-    QString text = shellText(20600);
+    QString caption = shellText(zolva::shell::str::RunCaption) + QLatin1Char(' ') + kindName;
+    QString text = shellText(zolva::shell::str::KeepChangesQuestion);
     int answer = 0;
     if (button != nullptr && (kind == toolkind::ReportPainter || kind == toolkind::Graph) &&
         button->thirdText.isEmpty() && !workSessionOpen_) {
@@ -40,7 +41,7 @@ int CWorkbench::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigne
     } else {
         if (button != nullptr && !button->thirdText.isEmpty()) {
             caption = kindName;
-            text = shellText(20597) + QLatin1Char(' ') + button->thirdText;
+            text = shellText(zolva::shell::str::SaveChangesQuestion) + QLatin1Char(' ') + button->thirdText;
         }
         answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, caption);
     }
@@ -112,15 +113,16 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
             application.GETTASKWRITEPATH(full);
             full += name;
         }
-    } else if (ask &&
-               ui::messageBox(shellText(20669).arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
-                              ui::MB_YESNO | ui::MB_ICONQUESTION, shellText(20598)) != ui::IDYES) {
+    } else if (ask && ui::messageBox(shellText(zolva::shell::str::ReplaceInApplicationQuestion)
+                                         .arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
+                                     ui::MB_YESNO | ui::MB_ICONQUESTION,
+                                     shellText(zolva::shell::str::RunCaption)) != ui::IDYES) {
         return false;
     }
     const QString error = zolva::shell::WriteTextLines(full, {QStringLiteral("-* ") + full});
     if (!error.isEmpty()) {
         // A procedure that cannot be made is said, and the application is left as it was.
-        ui::messageBox(error, ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20598));
+        ui::messageBox(error, ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::shell::str::RunCaption));
         return false;
     }
     if (application.ADDTASK(name) != 0) {
@@ -170,7 +172,8 @@ bool CWorkbench::ChooseForm(QStringList& history)
 {
     namespace ui = zolva::ui;
     if (engineLink().GetBusyFlag()) {
-        ui::messageBox(shellText(20504), ui::MB_OK | ui::MB_ICONSTOP, shellText(20501));
+        ui::messageBox(shellText(zolva::shell::str::EngineBusy), ui::MB_OK | ui::MB_ICONSTOP,
+                       shellText(zolva::shell::str::ToolsCaption));
         return false;
     }
     QString formName;
@@ -209,13 +212,15 @@ void CWorkbench::TakeHistoryBack(CWorkbenchButton* button, QStringList& history)
         if (file.isEmpty())
             return;
         if (const QString error = zolva::shell::WriteTextLines(file, history); !error.isEmpty())
-            zolva::ui::messageBox(error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION, shellText(20750));
+            zolva::ui::messageBox(error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
+                                  shellText(zolva::shell::str::SaveHistoryCaption));
         history = QStringList{file};
     } else if (kind == toolkind::TaskViewer || kind == toolkind::TextEditor || kind == toolkind::HostLink) {
         // These tools keep the lines in the file form they were handed: back to text.
         StringArrayOemToAnsi(history);
     } else if ((kind >= toolkind::NotSet && kind <= 20) || kind > toolkind::DataBrowser) {
-        zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK, shellText(20529));
+        zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK,
+                              shellText(zolva::shell::str::ToolCaption));
     }
     // The other tools gave their lines back as text, as the history holds them.
 }

@@ -2,6 +2,7 @@
 // the highlight and status text while a button is pressed, the history popup, the drag of a
 // history onto a Task Viewer, the button services and the clicks that open or run a tool.
 #include "shell/workbench/workbench.h"
+#include "shell/shell_ids.h"
 
 #include "shell/tool_launchers.h"
 #include "canvas/vis_bitmap.h"
@@ -618,7 +619,8 @@ void CWorkbench::ClearHistories(int exceptId)
 
 void CWorkbench::ClearWork()
 {
-    if (zolva::ui::messageBox(shellText(20670), zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
+    if (zolva::ui::messageBox(shellText(zolva::shell::str::EmptyHistoriesQuestion),
+                              zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
                               QStringLiteral("Clear Work")) != zolva::ui::IDOK)
         return;
     // The first twelve buttons are tool buttons in every standard set.
@@ -647,7 +649,7 @@ bool CWorkbench::SaveWork(int toolId)
     // Every box of Save Work says so in its caption (the engine interface gives 20665 another text).
     const QString caption = QStringLiteral("Save Work");
     if (!any) {
-        ui::messageBox(shellText(20671), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
+        ui::messageBox(shellText(zolva::shell::str::NoWorkToSave), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
     CSaveWorkDlg dialog(window_, info);
@@ -662,8 +664,8 @@ bool CWorkbench::SaveWork(int toolId)
     QString path;
     application.GETFQTASKNAME(name, path);
     if (!path.isEmpty()) {
-        if (ui::messageBox(shellText(20669).arg(name, info.applicationName), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
-                           caption) != ui::IDYES)
+        if (ui::messageBox(shellText(zolva::shell::str::ReplaceInApplicationQuestion).arg(name, info.applicationName),
+                           ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, caption) != ui::IDYES)
             return false;
     } else {
         application.GETTASKWRITEPATH(path);
@@ -682,7 +684,8 @@ bool CWorkbench::SaveWork(int toolId)
     }
     if (application.ADDTASK(name) != 0) {
         if (application.GETREADONLYFLAG() != 0)
-            ui::messageBox(shellText(20666), ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(20665));
+            ui::messageBox(shellText(zolva::shell::str::ReadOnlyApplicationNotListed),
+                           ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::shell::str::WorkbenchCaption));
         application.SAVE();
         CShellServices().AddFileToAppViewers(info.applicationName, name);
     }
@@ -1011,7 +1014,7 @@ std::int16_t CWorkbench::ShowButtonMenu(int index)
     if (button->runCommand != 0)
         add(MenuRun, 20707);
     menu.addSeparator();
-    menu.addAction(shellText(20879))->setData(0);
+    menu.addAction(shellText(zolva::shell::str::Cancel))->setData(0);
     TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
     return menuChoice_;
 }
@@ -1031,7 +1034,8 @@ void CWorkbench::OnToolCommand(int commandId)
             return;
         }
     }
-    zolva::ui::messageBox(shellText(20748) + shellText(20749), zolva::ui::MB_OK, shellText(20747));
+    zolva::ui::messageBox(shellText(zolva::shell::str::NoToolButtonForCommand) + shellText(zolva::shell::str::FullStop),
+                          zolva::ui::MB_OK, shellText(zolva::shell::str::WorkbenchBoxCaption));
 }
 
 int CWorkbench::FindToolButton(const CShellObject* tool) const
@@ -1197,7 +1201,8 @@ void CWorkbench::RunHistory(int index)
         return;
     EngineLink& engine = engineLink();
     if (IsBlankList(History(button->id))) {
-        zolva::ui::messageBox(shellText(20599), zolva::ui::MB_OK, shellText(20598));
+        zolva::ui::messageBox(shellText(zolva::shell::str::EmptyHistory), zolva::ui::MB_OK,
+                              shellText(zolva::shell::str::RunCaption));
         if (engineTarget_ == index && engine.GetRunToolFlag() != 0) {
             engine.SetRunToolFlag(2);
             engineTarget_ = -1;

@@ -1,6 +1,7 @@
 // The verbs of the engine's "WORKBENCH" lines: RUNDONE, REPARSE, LOCK, UNLOCK and the tool
 // commands (BUTTON, SAVE, LOAD, NEW, EDIT, RUN) that press and click a tool button.
 #include "shell/workbench/workbench.h"
+#include "shell/shell_ids.h"
 
 #include "shell/shell_strings.h"
 
@@ -33,7 +34,7 @@ bool CWorkbench::SaveHistoryVerb(int index, const QString& fileName, bool append
     if (!written) {
         // A SAVE file that cannot be written is reported, so that no request is lost unseen.
         zolva::ui::messageBox(QString::fromStdString(written.error), zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
-                              shellText(20750));
+                              shellText(zolva::shell::str::SaveHistoryCaption));
         return false;
     }
     return true;
@@ -79,7 +80,9 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     }
     if (index < 0) {
         ReleaseEngine();
-        verbBox(20747, shellText(20748) + QStringLiteral(" \"") + verb + QLatin1Char('"') + shellText(20749));
+        verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::NoToolButtonForCommand) +
+                                                            QStringLiteral(" \"") + verb + QLatin1Char('"') +
+                                                            shellText(zolva::shell::str::FullStop));
         return;
     }
     CWorkbenchButton* button = Button(index);
@@ -87,7 +90,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
         const bool show = word3 == QLatin1String("SHOW");
         if (!show && word3 != QLatin1String("HIDE")) {
             ReleaseEngine();
-            verbBox(20747, shellText(20746));
+            verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::UnknownCommand));
             return;
         }
         if (button->visible != show) {
@@ -99,14 +102,14 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     }
     if (verb == QLatin1String("FORM")) {
         ReleaseEngine();
-        verbBox(20747, shellText(20746));
+        verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::UnknownCommand));
         return;
     }
     engineTarget_ = static_cast<std::int16_t>(index);
     if (word2 == QLatin1String("SAVE")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(20750, shellText(20751));
+            verbBox(zolva::shell::str::SaveHistoryCaption, shellText(zolva::shell::str::NoFileNamed));
             return;
         }
         SaveHistoryVerb(index, word3, word4 == QLatin1String("APPEND"));
@@ -116,7 +119,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     if (word2 == QLatin1String("LOAD")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(20752, shellText(20751));
+            verbBox(20752, shellText(zolva::shell::str::NoFileNamed));
             return;
         }
         if (button->id == workbench::FileTool) {
