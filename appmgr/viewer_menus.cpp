@@ -1,4 +1,5 @@
 #include "appmgr/viewer_menus.h"
+#include "shell/shell_ids.h"
 
 #include "platform/ui/command.h"
 
@@ -54,23 +55,31 @@ void addPopup(QMenuBar* bar, const char* title, std::initializer_list<Entry> ent
 void addCommandPopup(QMenuBar* bar, bool viewer)
 {
     QMenu* menu = bar->addMenu(QStringLiteral("&Command"));
-    fill(menu, {ZOLVA_TOOL("&Report", 20711, 20751, 20731),
-                ZOLVA_TOOL("&Graph", 20714, 20754, 20734),
-                ZOLVA_TOOL("&Form", 20712, 20752, 20732),
-                kSep,
-                ZOLVA_TOOL("&Join", 20718, 20758, 20738),
-                ZOLVA_TOOL("&Define", 20713, 20753, 20733),
-                ZOLVA_TOOL("&Maintain", 20848, 20850, 20849),
-                {0,
-                 "&Settings",
-                 {ZOLVA_TOOL("&SET", 20717, 20757, 20737), ZOLVA_TOOL("&LET", 20720, 20760, 20740),
-                  ZOLVA_TOOL("&USE", 20722, 20762, 20742), ZOLVA_TOOL("&FILEDEF", 20716, 20756, 20736)}},
-                {0, "F&iletool", {{20723, "&Edit..."}, {20743, "&New..."}}},
-                kSep,
-                {0, "&Utilities", {{20708, "&Rebuild..."}, {20707, "&Import..."}, {20704, "&Query..."}}},
-                kSep,
-                {20780, "&Communications ..."},
-                kSep});
+    fill(
+        menu,
+        {ZOLVA_TOOL("&Report", zolva::shell::cmd::ReportEdit, zolva::shell::cmd::ReportRun,
+                    zolva::shell::cmd::ReportNew),
+         ZOLVA_TOOL("&Graph", zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphRun, zolva::shell::cmd::GraphNew),
+         ZOLVA_TOOL("&Form", zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormRun, zolva::shell::cmd::FormNew),
+         kSep,
+         ZOLVA_TOOL("&Join", zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinRun, zolva::shell::cmd::JoinNew),
+         ZOLVA_TOOL("&Define", zolva::shell::cmd::DefineEdit, zolva::shell::cmd::DefineRun,
+                    zolva::shell::cmd::DefineNew),
+         ZOLVA_TOOL("&Maintain", zolva::shell::cmd::MaintainEdit, zolva::shell::cmd::MaintainRun,
+                    zolva::shell::cmd::MaintainNew),
+         {0,
+          "&Settings",
+          {ZOLVA_TOOL("&SET", zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetRun, zolva::shell::cmd::SetNew),
+           ZOLVA_TOOL("&LET", zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetRun, zolva::shell::cmd::LetNew),
+           ZOLVA_TOOL("&USE", zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseRun, zolva::shell::cmd::UseNew),
+           ZOLVA_TOOL("&FILEDEF", zolva::shell::cmd::FiledefEdit, zolva::shell::cmd::FiledefRun,
+                      zolva::shell::cmd::FiledefNew)}},
+         {0, "F&iletool", {{zolva::shell::cmd::FileToolEdit, "&Edit..."}, {zolva::shell::cmd::FileToolNew, "&New..."}}},
+         kSep,
+         {0, "&Utilities", {{20708, "&Rebuild..."}, {20707, "&Import..."}, {20704, "&Query..."}}},
+         kSep,
+         {20780, "&Communications ..."},
+         kSep});
     // Filled in place: a popup's items are an initializer list, which lives only as long as
     // the statement that makes it.
     if (viewer) {

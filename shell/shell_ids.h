@@ -62,6 +62,47 @@ inline constexpr int Break = 20862;
 // The communications tool's command, handed to the workbench.
 inline constexpr int CommunicationsTool = 20741;
 
+// Each workbench tool's Edit, New and Run commands (the Link tool's New is CommunicationsTool).
+inline constexpr int ReportEdit = 20711;
+inline constexpr int ReportNew = 20731;
+inline constexpr int ReportRun = 20751;
+inline constexpr int FormEdit = 20712;
+inline constexpr int FormNew = 20732;
+inline constexpr int FormRun = 20752;
+inline constexpr int DefineEdit = 20713;
+inline constexpr int DefineNew = 20733;
+inline constexpr int DefineRun = 20753;
+inline constexpr int GraphEdit = 20714;
+inline constexpr int GraphNew = 20734;
+inline constexpr int GraphRun = 20754;
+inline constexpr int BrowseEdit = 20715;
+inline constexpr int BrowseNew = 20735;
+inline constexpr int FiledefEdit = 20716;
+inline constexpr int FiledefNew = 20736;
+inline constexpr int FiledefRun = 20756;
+inline constexpr int SetEdit = 20717;
+inline constexpr int SetNew = 20737;
+inline constexpr int SetRun = 20757;
+inline constexpr int JoinEdit = 20718;
+inline constexpr int JoinNew = 20738;
+inline constexpr int JoinRun = 20758;
+inline constexpr int EditorEdit = 20719;
+inline constexpr int EditorNew = 20739;
+inline constexpr int EditorRun = 20759;
+inline constexpr int LetEdit = 20720;
+inline constexpr int LetNew = 20740;
+inline constexpr int LetRun = 20760;
+inline constexpr int LinkEdit = 20721;
+inline constexpr int LinkRun = 20761;
+inline constexpr int UseEdit = 20722;
+inline constexpr int UseNew = 20742;
+inline constexpr int UseRun = 20762;
+inline constexpr int FileToolEdit = 20723;
+inline constexpr int FileToolNew = 20743;
+inline constexpr int MaintainEdit = 20848;
+inline constexpr int MaintainNew = 20849;
+inline constexpr int MaintainRun = 20850;
+
 // The tool entries (New, Edit, Run) of the Command menus: the workbench's.
 inline constexpr bool isToolCommand(int id)
 {

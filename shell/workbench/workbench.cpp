@@ -322,24 +322,38 @@ void CWorkbench::AddSeparator(bool visible)
 void CWorkbench::BuildButtons()
 {
     using S = CShellSettings;
-    AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), 20711, 20731, 20751, 20629);
-    AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), 20712, 20732, 20752, 20632);
-    AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), 20713, 20733, 20753, 20630);
-    AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), 20714, 20734, 20754, 20642);
+    AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), zolva::shell::cmd::ReportEdit,
+                  zolva::shell::cmd::ReportNew, zolva::shell::cmd::ReportRun, 20629);
+    AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormNew,
+                  zolva::shell::cmd::FormRun, 20632);
+    AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), zolva::shell::cmd::DefineEdit,
+                  zolva::shell::cmd::DefineNew, zolva::shell::cmd::DefineRun, 20630);
+    AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphNew,
+                  zolva::shell::cmd::GraphRun, 20642);
     if (setting(&S::GetMaintain, false))
-        AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), 20848, 20849, 20850, 20811);
-    AddToolButton(Set, "SET", setting(&S::GetSSMBSet), 20717, 20737, 20757, 20635);
-    AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), 20718, 20738, 20758, 20634);
-    AddToolButton(Use, "USE", setting(&S::GetSSMBUse), 20722, 20742, 20762, 20636);
-    AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), 20716, 20736, 20756, 20633);
-    AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), 20721, 20741, 20761, 20640);
-    AddToolButton(Let, "LET", setting(&S::GetSSMBLet), 20720, 20740, 20760, 20637);
-    AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), 20719, 20739, 20759, 20641);
-    AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), 20723, 20743, 0, 20673);
+        AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), zolva::shell::cmd::MaintainEdit,
+                      zolva::shell::cmd::MaintainNew, zolva::shell::cmd::MaintainRun, 20811);
+    AddToolButton(Set, "SET", setting(&S::GetSSMBSet), zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetNew,
+                  zolva::shell::cmd::SetRun, 20635);
+    AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinNew,
+                  zolva::shell::cmd::JoinRun, 20634);
+    AddToolButton(Use, "USE", setting(&S::GetSSMBUse), zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseNew,
+                  zolva::shell::cmd::UseRun, 20636);
+    AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), zolva::shell::cmd::FiledefEdit,
+                  zolva::shell::cmd::FiledefNew, zolva::shell::cmd::FiledefRun, 20633);
+    AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), zolva::shell::cmd::LinkEdit,
+                  zolva::shell::cmd::CommunicationsTool, zolva::shell::cmd::LinkRun, 20640);
+    AddToolButton(Let, "LET", setting(&S::GetSSMBLet), zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetNew,
+                  zolva::shell::cmd::LetRun, 20637);
+    AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), zolva::shell::cmd::EditorEdit,
+                  zolva::shell::cmd::EditorNew, zolva::shell::cmd::EditorRun, 20641);
+    AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), zolva::shell::cmd::FileToolEdit,
+                  zolva::shell::cmd::FileToolNew, 0, 20673);
     AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), 20614);
     AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), 20674);
     if (setting(&S::GetBrowser, false))
-        AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), 20715, 20735, 0, 20646);
+        AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), zolva::shell::cmd::BrowseEdit,
+                      zolva::shell::cmd::BrowseNew, 0, 20646);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
     AddCommandButton(RunCommand, RunBitmap, true, 20602);
