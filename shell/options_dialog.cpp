@@ -1,6 +1,7 @@
 // The Options dialog: its controls in their groups, set from the shell-wide
 // settings object, and the apply steps of OK in order.
 #include "shell/options_dialog.h"
+#include "shell/shell_ids.h"
 
 #include "shell/about_dialog.h"
 #include "shell/data_sources.h"
@@ -57,8 +58,8 @@ const std::array<ToolSwitch, 15> kToolSwitches = {{
     {140, "Set", &CShellSettings::GetSSMBSet, &CShellSettings::SetSSMBSet, 11},
     {141, "Use", &CShellSettings::GetSSMBUse, &CShellSettings::SetSSMBUse, 12},
     {142, "Let", &CShellSettings::GetSSMBLet, &CShellSettings::SetSSMBLet, 13},
-    {143, "Query", &CShellSettings::GetSSMBQuery, &CShellSettings::SetSSMBQuery, 20704},
-    {144, "Servers", &CShellSettings::GetSSMBZDX, &CShellSettings::SetSSMBZDX, 20703},
+    {143, "Query", &CShellSettings::GetSSMBQuery, &CShellSettings::SetSSMBQuery, zolva::shell::cmd::Query},
+    {144, "Servers", &CShellSettings::GetSSMBZDX, &CShellSettings::SetSSMBZDX, zolva::shell::cmd::Servers},
 }};
 
 // The check boxes outside the toolbar group, in the order OK stores them.
@@ -73,12 +74,12 @@ const std::array<CheckSetting, 10> kChecks = {{
     {126, "&Use saved window positions", &CShellSettings::GetUseSavedPositions, &CShellSettings::SetUseSavedPositions},
     {127, "&Auto Save ZOLEXEC's", &CShellSettings::GetSaveZexes, &CShellSettings::SetSaveZexes},
     {129, "Show &Output Window on startup", &CShellSettings::GetShowOutput, &CShellSettings::SetShowOutput},
-    {20780, "Auto Continue", &CShellSettings::GetTblCont, &CShellSettings::SetTblCont},
-    {20781, "Open last application on startup", &CShellSettings::GetOpenLastApplication,
-     &CShellSettings::SetOpenLastApplication},
+    {zolva::shell::opt::AutoContinue, "Auto Continue", &CShellSettings::GetTblCont, &CShellSettings::SetTblCont},
+    {zolva::shell::opt::OpenLastApplication, "Open last application on startup",
+     &CShellSettings::GetOpenLastApplication, &CShellSettings::SetOpenLastApplication},
 }};
-constexpr CheckSetting kSortedFieldList = {20782, "Sorted Field Lists", &CShellSettings::GetSortedFieldList,
-                                           &CShellSettings::SetSortedFieldList};
+constexpr CheckSetting kSortedFieldList = {zolva::shell::opt::SortedFieldLists, "Sorted Field Lists",
+                                           &CShellSettings::GetSortedFieldList, &CShellSettings::SetSortedFieldList};
 
 constexpr int kRetrievalLimitLength = 7;
 constexpr int kMasterSuffixLength = 7;
@@ -88,7 +89,7 @@ constexpr int kMasterSuffixLength = 7;
 QLineEdit* makeDigitsEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(20783));
+    edit->setObjectName(QString::number(zolva::shell::opt::RetrievalLimit));
     return edit;
 }
 
@@ -143,30 +144,30 @@ void COptionsDlg::build()
     viewLayout->addWidget(radio(112, "Tabular", view));
     viewLayout->addWidget(radio(113, "Iconic", view));
 
-    auto* experience = group(20774, "&Experience level", this);
+    auto* experience = group(zolva::shell::opt::ExperienceGroup, "&Experience level", this);
     auto* experienceLayout = new QVBoxLayout(experience);
-    experienceLayout->addWidget(radio(20775, "&Expert", experience));
-    experienceLayout->addWidget(radio(20776, "&Novice", experience));
+    experienceLayout->addWidget(radio(zolva::shell::opt::Expert, "&Expert", experience));
+    experienceLayout->addWidget(radio(zolva::shell::opt::Novice, "&Novice", experience));
 
-    auto* reporter = group(20771, "&Reporter", this);
+    auto* reporter = group(zolva::shell::opt::ReporterGroup, "&Reporter", this);
     auto* reporterLayout = new QVBoxLayout(reporter);
-    auto* metric = group(20779, "&Page Metric", reporter);
+    auto* metric = group(zolva::shell::opt::PageMetricGroup, "&Page Metric", reporter);
     auto* metricLayout = new QVBoxLayout(metric);
-    metricLayout->addWidget(radio(20772, "Screen", metric));
-    metricLayout->addWidget(radio(20773, "Printer", metric));
+    metricLayout->addWidget(radio(zolva::shell::opt::MetricScreen, "Screen", metric));
+    metricLayout->addWidget(radio(zolva::shell::opt::MetricPrinter, "Printer", metric));
     reporterLayout->addWidget(metric);
-    QCheckBox* autoContinue = check(20780, "Auto Continue", reporter);
+    QCheckBox* autoContinue = check(zolva::shell::opt::AutoContinue, "Auto Continue", reporter);
     autoContinue->hide();  // kept, never shown
     reporterLayout->addWidget(autoContinue);
 
     auto* toolbar = group(106, "Workbench &Toolbar", this);
     auto* toolbarLayout = new QHBoxLayout(toolbar);
-    auto* position = group(20777, "Position", toolbar);
+    auto* position = group(zolva::shell::opt::ToolbarPosition, "Position", toolbar);
     auto* positionLayout = new QVBoxLayout(position);
     positionLayout->addWidget(radio(109, "Vertical", position));
     positionLayout->addWidget(radio(110, "Horizontal", position));
     positionLayout->addStretch();
-    auto* show = group(20778, "&Show", toolbar);
+    auto* show = group(zolva::shell::opt::ToolbarShow, "&Show", toolbar);
     auto* showLayout = new QGridLayout(show);
     int shown = 0;
     for (const ToolSwitch& t : kToolSwitches) {
@@ -189,23 +190,23 @@ void COptionsDlg::build()
 
     auto* right = new QVBoxLayout;
     right->addWidget(toolbar);
-    for (int id : {120, 125, 126, 127, 129, 20781})
+    for (int id : {120, 125, 126, 127, 129, zolva::shell::opt::OpenLastApplication})
         right->addWidget(check(id, checkById(id).label, this));
     right->addWidget(check(kSortedFieldList.id, kSortedFieldList.label, this));
 
     auto* fields = new QGridLayout;
     auto* limitLabel = new QLabel(QStringLiteral("Retrieval Limit:"), this);
-    controls_.insert(20786, limitLabel);
+    controls_.insert(zolva::shell::opt::RetrievalLimitLabel, limitLabel);
     retrievalLimit_ = makeDigitsEdit(this);
     // The edit holds no more than OK stores: a limit is saved as it is shown.
     retrievalLimit_->setMaxLength(kRetrievalLimitLength);
-    controls_.insert(20783, retrievalLimit_);
-    retrievalMask_.SubclassDlgItem(20783, this, maskedit::Digits);
+    controls_.insert(zolva::shell::opt::RetrievalLimit, retrievalLimit_);
+    retrievalMask_.SubclassDlgItem(zolva::shell::opt::RetrievalLimit, this, maskedit::Digits);
     limitLabel->setBuddy(retrievalLimit_);
     auto* suffixLabel = new QLabel(QStringLiteral("Default Master Suffix:"), this);
-    controls_.insert(20785, suffixLabel);
+    controls_.insert(zolva::shell::opt::MasterSuffixLabel, suffixLabel);
     masterSuffix_ = new QComboBox(this);
-    controls_.insert(20784, masterSuffix_);
+    controls_.insert(zolva::shell::opt::MasterSuffix, masterSuffix_);
     suffixLabel->setBuddy(masterSuffix_);
     fields->addWidget(limitLabel, 0, 0);
     fields->addWidget(retrievalLimit_, 0, 1);
@@ -259,10 +260,10 @@ bool COptionsDlg::OnInitDialog()
     // A pair whose value is neither of its radio values shows neither checked.
     setCheck(112, settings->GetIconic() == 0);
     setCheck(113, settings->GetIconic() != 0);
-    setCheck(20775, settings->GetExperience() == 1);
-    setCheck(20776, settings->GetExperience() == 0);
-    setCheck(20772, settings->GetFrmViaPrt() == 0);
-    setCheck(20773, settings->GetFrmViaPrt() != 0);
+    setCheck(zolva::shell::opt::Expert, settings->GetExperience() == 1);
+    setCheck(zolva::shell::opt::Novice, settings->GetExperience() == 0);
+    setCheck(zolva::shell::opt::MetricScreen, settings->GetFrmViaPrt() == 0);
+    setCheck(zolva::shell::opt::MetricPrinter, settings->GetFrmViaPrt() != 0);
     setCheck(109, settings->GetHmenu() == 0);
     setCheck(110, settings->GetHmenu() != 0);
 
@@ -321,10 +322,10 @@ void COptionsDlg::OnOK()
     settings->SetIconic(isChecked(control(113)) ? 1 : 0);
     for (int id : {120, 125, 126, 127, 129})
         store(id);
-    settings->SetExperience(isChecked(control(20775)) ? 1 : 0);
-    settings->SetFrmViaPrt(isChecked(control(20773)) ? 1 : 0);
-    store(20780);
-    store(20781);
+    settings->SetExperience(isChecked(control(zolva::shell::opt::Expert)) ? 1 : 0);
+    settings->SetFrmViaPrt(isChecked(control(zolva::shell::opt::MetricPrinter)) ? 1 : 0);
+    store(zolva::shell::opt::AutoContinue);
+    store(zolva::shell::opt::OpenLastApplication);
     settings->SetSortedFieldList(isChecked(control(kSortedFieldList.id)) ? 1 : 0);
     for (const ToolSwitch& t : kToolSwitches)
         (settings->*t.set)(isChecked(control(t.id)) ? 1 : 0);

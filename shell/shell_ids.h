@@ -166,6 +166,26 @@ inline constexpr int NoFileNamed = 20751;             // "The command names no f
 inline constexpr int Cancel = 20879;                  // "Cancel"
 }  // namespace str
 
+// Control ids of the Options dialog (the control's text in the comment).
+namespace opt {
+inline constexpr int ReporterGroup = 20771;        // "&Reporter"
+inline constexpr int MetricScreen = 20772;         // "Screen"
+inline constexpr int MetricPrinter = 20773;        // "Printer"
+inline constexpr int ExperienceGroup = 20774;      // "&Experience level"
+inline constexpr int Expert = 20775;               // "&Expert"
+inline constexpr int Novice = 20776;               // "&Novice"
+inline constexpr int ToolbarPosition = 20777;      // "Position"
+inline constexpr int ToolbarShow = 20778;          // "&Show"
+inline constexpr int PageMetricGroup = 20779;      // "&Page Metric"
+inline constexpr int AutoContinue = 20780;         // "Auto Continue"
+inline constexpr int OpenLastApplication = 20781;  // "Open last application on startup"
+inline constexpr int SortedFieldLists = 20782;     // "Sorted Field Lists"
+inline constexpr int RetrievalLimit = 20783;       // the retrieval limit's edit
+inline constexpr int MasterSuffix = 20784;         // the default master suffix's list
+inline constexpr int MasterSuffixLabel = 20785;    // "Default Master Suffix:"
+inline constexpr int RetrievalLimitLabel = 20786;  // "Retrieval Limit:"
+}  // namespace opt
+
 // The WYD editor's command, dialog and string ids.
 namespace ved {
 // Commands of the editor frame (menu 16385).
