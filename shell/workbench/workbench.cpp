@@ -323,40 +323,40 @@ void CWorkbench::BuildButtons()
 {
     using S = CShellSettings;
     AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), zolva::shell::cmd::ReportEdit,
-                  zolva::shell::cmd::ReportNew, zolva::shell::cmd::ReportRun, 20629);
+                  zolva::shell::cmd::ReportNew, zolva::shell::cmd::ReportRun, zolva::shell::str::ReportHint);
     AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormNew,
-                  zolva::shell::cmd::FormRun, 20632);
+                  zolva::shell::cmd::FormRun, zolva::shell::str::FormHint);
     AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), zolva::shell::cmd::DefineEdit,
-                  zolva::shell::cmd::DefineNew, zolva::shell::cmd::DefineRun, 20630);
+                  zolva::shell::cmd::DefineNew, zolva::shell::cmd::DefineRun, zolva::shell::str::DefineHint);
     AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphNew,
-                  zolva::shell::cmd::GraphRun, 20642);
+                  zolva::shell::cmd::GraphRun, zolva::shell::str::GraphHint);
     if (setting(&S::GetMaintain, false))
         AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), zolva::shell::cmd::MaintainEdit,
-                      zolva::shell::cmd::MaintainNew, zolva::shell::cmd::MaintainRun, 20811);
+                      zolva::shell::cmd::MaintainNew, zolva::shell::cmd::MaintainRun, zolva::shell::str::MaintainHint);
     AddToolButton(Set, "SET", setting(&S::GetSSMBSet), zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetNew,
-                  zolva::shell::cmd::SetRun, 20635);
+                  zolva::shell::cmd::SetRun, zolva::shell::str::SetHint);
     AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinNew,
-                  zolva::shell::cmd::JoinRun, 20634);
+                  zolva::shell::cmd::JoinRun, zolva::shell::str::JoinHint);
     AddToolButton(Use, "USE", setting(&S::GetSSMBUse), zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseNew,
-                  zolva::shell::cmd::UseRun, 20636);
+                  zolva::shell::cmd::UseRun, zolva::shell::str::UseHint);
     AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), zolva::shell::cmd::FiledefEdit,
-                  zolva::shell::cmd::FiledefNew, zolva::shell::cmd::FiledefRun, 20633);
+                  zolva::shell::cmd::FiledefNew, zolva::shell::cmd::FiledefRun, zolva::shell::str::FiledefHint);
     AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), zolva::shell::cmd::LinkEdit,
-                  zolva::shell::cmd::CommunicationsTool, zolva::shell::cmd::LinkRun, 20640);
+                  zolva::shell::cmd::CommunicationsTool, zolva::shell::cmd::LinkRun, zolva::shell::str::LinkHint);
     AddToolButton(Let, "LET", setting(&S::GetSSMBLet), zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetNew,
-                  zolva::shell::cmd::LetRun, 20637);
+                  zolva::shell::cmd::LetRun, zolva::shell::str::LetHint);
     AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), zolva::shell::cmd::EditorEdit,
-                  zolva::shell::cmd::EditorNew, zolva::shell::cmd::EditorRun, 20641);
+                  zolva::shell::cmd::EditorNew, zolva::shell::cmd::EditorRun, zolva::shell::str::EditorHint);
     AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), zolva::shell::cmd::FileToolEdit,
-                  zolva::shell::cmd::FileToolNew, 0, 20673);
-    AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), 20614);
-    AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), 20674);
+                  zolva::shell::cmd::FileToolNew, 0, zolva::shell::str::FileToolHint);
+    AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), zolva::shell::str::QueryHint);
+    AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), zolva::shell::str::ServersHint);
     if (setting(&S::GetBrowser, false))
         AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), zolva::shell::cmd::BrowseEdit,
-                      zolva::shell::cmd::BrowseNew, 0, 20646);
+                      zolva::shell::cmd::BrowseNew, 0, zolva::shell::str::BrowseHint);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
-    AddCommandButton(RunCommand, RunBitmap, true, 20602);
+    AddCommandButton(RunCommand, RunBitmap, true, zolva::shell::str::RunHint);
     // The insert point: command buttons of other windows follow it.
     AddSeparator(false);
 }
@@ -1022,11 +1022,11 @@ std::int16_t CWorkbench::ShowButtonMenu(int index)
                          [this, command] { OnCommand(window_, static_cast<std::uintptr_t>(command), 0); });
     };
     if (button->newCommand != 0)
-        add(MenuNew, 20705);
+        add(MenuNew, zolva::shell::str::ButtonMenuNew);
     if (button->editCommand != 0)
-        add(MenuEdit, 20706);
+        add(MenuEdit, zolva::shell::str::ButtonMenuEdit);
     if (button->runCommand != 0)
-        add(MenuRun, 20707);
+        add(MenuRun, zolva::shell::str::ButtonMenuRun);
     menu.addSeparator();
     menu.addAction(shellText(zolva::shell::str::Cancel))->setData(0);
     TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
