@@ -848,7 +848,8 @@ int CAppManager::OnCommand(int id)
     switch (id) {
         case taskviewer::FileOpen:
         case 20481:
-            if (PickApplication(20549, 20551, id == 20481, index))
+            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::OpenApplication, id == 20481,
+                                index))
                 OpenEntry(index);
             return 1;
         case zolva::appmgr::cmd::NewApplication:
@@ -857,13 +858,15 @@ int CAppManager::OnCommand(int id)
             return 1;
         case taskviewer::FileEdit:
         case 20488:
-            if (PickApplication(20549, 20550, id == 20488, index))
+            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::ApplicationProperties,
+                                id == 20488, index))
                 EditEntry(index);
             return 1;
         case taskviewer::FileRun:
         case taskviewer::FileRunWith:
         case 20893:
-            if (PickApplication(20549, 20552, true, index))
+            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::RunApplicationCaption, true,
+                                index))
                 RunEntry(index, id == taskviewer::FileRunWith);
             return 1;
         case taskviewer::FileClose:
@@ -922,7 +925,8 @@ int CAppManager::OnCommand(int id)
         case 20819:
             if (packager_ != nullptr) {
                 packager_->setFocus();
-            } else if (PickApplication(20549, 20754, true, index)) {
+            } else if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::PackageApplication,
+                                       true, index)) {
                 OpenPackager(Entry(index)->label);
             }
             return 1;
@@ -1028,7 +1032,8 @@ void CAppManager::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
     int index = -1;
     switch (nChar) {
         case VK_RETURN:
-            if (PickApplication(20549, 20551, true, index))
+            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::OpenApplication, true,
+                                index))
                 OpenEntry(index);
             break;
         case VK_DELETE:

@@ -43,6 +43,11 @@ inline constexpr int ApplicationPackager = 20796;        // "Application Package
 inline constexpr int ChooseForm = 20819;                 // "Choose a Form"
 inline constexpr int ApplicationViewName = 20842;        // "Application View"
 inline constexpr int AdhocViewName = 20843;              // "Ad Hoc View"
+// The captions and prompt of the manager's application chooser.
+inline constexpr int ChooseApplication = 20549;      // "Choose an application:"
+inline constexpr int ApplicationProperties = 20550;  // "Application Properties"
+inline constexpr int RunApplicationCaption = 20552;  // "Run Application"
+inline constexpr int PackageApplication = 20754;     // "Package Application"
 }  // namespace str
 
 // Texts of the Application Viewer.
