@@ -181,7 +181,9 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
     title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0
                  ? ViewerText(zolva::appmgr::viewer::str::Session)
                  : ViewerText(zolva::appmgr::viewer::str::ApplicationLabel) + base;
-    const QString procedureCaption = ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? 20840 : 20508);
+    const QString procedureCaption =
+        ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? zolva::appmgr::viewer::str::RequestsCaption
+                                                                  : zolva::appmgr::viewer::str::ZolexecFilesCaption);
     if (windowMaker()) {
         frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(zolva::appmgr::viewer::str::MasterFiles));
     } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());

@@ -90,6 +90,9 @@ inline constexpr int AdhocViewName = 20843;        // "Ad hoc view"
 inline constexpr int Session = 20877;              // "Session"
 inline constexpr int SortFileBy = 20878;           // "Sort File &by"
 inline constexpr int QuickReport = 20880;          // "Quick Report"
+// The procedure pane's caption: in the ad hoc view, and in the application view.
+inline constexpr int RequestsCaption = 20840;      // "Requests"
+inline constexpr int ZolexecFilesCaption = 20508;  // "Zolexec Files"
 }  // namespace viewer::str
 
 // Command ids of the viewers' menus that no other menu names (the menu item in the comment).

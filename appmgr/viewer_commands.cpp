@@ -383,7 +383,8 @@ void CAppViewer::UpdateViewMenu()
 void CAppViewer::UpdatePaneCaption()
 {
     if (frame_)
-        frame_->SetProcedureCaption(ViewerText(adhoc() ? 20840 : 20508));
+        frame_->SetProcedureCaption(ViewerText(adhoc() ? zolva::appmgr::viewer::str::RequestsCaption
+                                                       : zolva::appmgr::viewer::str::ZolexecFilesCaption));
 }
 
 void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
@@ -396,7 +397,10 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
     if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::View)) : nullptr) {
         view->addSeparator();
-        view->addAction(commandAction(20863, ViewerText(adhoc() ? 20840 : 20508), view));
+        view->addAction(commandAction(20863,
+                                      ViewerText(adhoc() ? zolva::appmgr::viewer::str::RequestsCaption
+                                                         : zolva::appmgr::viewer::str::ZolexecFilesCaption),
+                                      view));
         view->addAction(commandAction(20864, ViewerText(zolva::appmgr::viewer::str::MasterFiles), view));
     }
     UpdateViewMenu();
