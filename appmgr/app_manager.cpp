@@ -130,7 +130,7 @@ void endHelpId()
 
 QImage loadBitmap(unsigned id)
 {
-    const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    const zolva::canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), zolva::canvas::SRCCOPY);
     return loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage();
 }
 
@@ -201,24 +201,24 @@ CAppManager* appManager()
 
 // ---- CAppManagerLink
 
-CAppManagerLink::CAppManagerLink(CVisShape* icon, CVisShape* text, int attachmentType)
-    : CVisSelectableLink(icon, text, QPoint(90, 90), attachmentType)
+CAppManagerLink::CAppManagerLink(zolva::canvas::CVisShape* icon, zolva::canvas::CVisShape* text, int attachmentType)
+    : zolva::canvas::CVisSelectableLink(icon, text, QPoint(90, 90), attachmentType)
 {
 }
 
 void CAppManagerLink::Draw(QPainter* dc) const
 {
     if (!IsSelected()) {
-        CVisLinkElement::Draw(dc);
+        zolva::canvas::CVisLinkElement::Draw(dc);
         return;
     }
     const QPalette palette = QApplication::palette();
     dc->save();
     dc->setBrush(palette.color(QPalette::Active, QPalette::Highlight));
-    if (const CVisShape* text = GetSecondShape())
+    if (const zolva::canvas::CVisShape* text = GetSecondShape())
         dc->drawRect(text->GetRect().adjusted(0, 0, -1, -1));
     dc->setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
-    CVisLinkElement::Draw(dc);
+    zolva::canvas::CVisLinkElement::Draw(dc);
     dc->restore();
 }
 
@@ -302,11 +302,15 @@ void CAppManager::SetBitmaps(bool large)
     openBitmap_ = large ? &largeOpen_ : &smallOpen_;
 }
 
-CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
+zolva::canvas::CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text,
+                                                     const QString& description)
 {
-    auto* icon = new CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
-    auto* name = new CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
-    auto* element = new CLabelElement(new CAppManagerLink(icon, name, vislink::BelowCentred), label, description);
+    auto* icon = new zolva::canvas::CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90),
+                                                      QSize(0, 0), zolva::canvas::SRCCOPY);
+    auto* name = new zolva::canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_,
+                                                    zolva::canvas::SRCCOPY);
+    auto* element = new zolva::canvas::CLabelElement(
+        new CAppManagerLink(icon, name, zolva::canvas::vislink::BelowCentred), label, description);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
     return element;
 }
@@ -376,22 +380,22 @@ void CAppManager::LoadApplicationList()
 
 // ---- entries
 
-CLabelElement* CAppManager::Entry(int index) const
+zolva::canvas::CLabelElement* CAppManager::Entry(int index) const
 {
     if (index < 0 || index >= elements_.GetSize())
         return nullptr;
-    return dynamic_cast<CLabelElement*>(elements_.GetAt(index));
+    return dynamic_cast<zolva::canvas::CLabelElement*>(elements_.GetAt(index));
 }
 
 CAppManagerLink* CAppManager::Link(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     return entry != nullptr ? dynamic_cast<CAppManagerLink*>(entry->GetShape()) : nullptr;
 }
 
 CShellObject* CAppManager::ViewerOf(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr || entry->GetData() == 0)
         return nullptr;
     return reinterpret_cast<const CAppEntryData*>(entry->GetData())->viewer;
@@ -469,7 +473,7 @@ int CAppManager::FirstSelected() const
 
 QString CAppManager::EntryName(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     return entry != nullptr ? bareName(entry->label) : QString();
 }
 
@@ -485,13 +489,14 @@ void CAppManager::SetEntryIcon(int index, bool open)
     if (link == nullptr)
         return;
     const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
-    link->SetFirstShape(new CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), SRCCOPY));
+    link->SetFirstShape(new zolva::canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0),
+                                                             QSize(0, 0), zolva::canvas::SRCCOPY));
     InvalidateEntry(index);
 }
 
 void CAppManager::RemoveEntryAt(int index)
 {
-    CLabelElement* entry = Entry(index);
+    zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry != nullptr && entry->GetData() != 0) {
         delete reinterpret_cast<CAppEntryData*>(entry->GetData());
         entry->SetData(0);
@@ -547,7 +552,7 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
 
 void CAppManager::OpenEntry(int index)
 {
-    CLabelElement* entry = Entry(index);
+    zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     if (CShellObject* viewer = ViewerOf(index)) {
@@ -591,7 +596,7 @@ void CAppManager::OpenEntry(int index)
 
 void CAppManager::RunEntry(int index, bool askArguments)
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     const QString label = entry->label;
@@ -653,7 +658,7 @@ void CAppManager::NewApplication()
 
 void CAppManager::EditEntry(int index)
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     zolva::appmgr::CAppEditorDialog dialog(20528, frameWindow(), entry->label);
@@ -1104,7 +1109,7 @@ void CAppManager::MoveSelection(unsigned key)
 
 void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    const bool shift = (nFlags & MK_SHIFT) != 0;
+    const bool shift = (nFlags & zolva::canvas::MK_SHIFT) != 0;
     if (!shift) {
         for (int i = 0; i < elements_.GetSize(); ++i)
             if (i != index && IsSelected(i))
@@ -1144,7 +1149,7 @@ void CAppManager::ShowEntryMenu(int index)
 
 void CAppManager::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) != 0)
+    if ((nFlags & zolva::canvas::MK_SHIFT) != 0)
         ZoomCycle();
 }
 
@@ -1160,7 +1165,7 @@ void CAppManager::ZoomCycle()
 void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
 {
     clickMenu_.Cancel();
-    if ((nFlags & MK_SHIFT) != 0)
+    if ((nFlags & zolva::canvas::MK_SHIFT) != 0)
         EditEntry(index);
     else
         OpenEntry(index);
@@ -1188,7 +1193,7 @@ void CAppManager::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int
 
 void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
 {
-    const CLabelElement* entry = Entry(index);
+    const zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     QString text;
@@ -1258,7 +1263,7 @@ void CAppManager::BuildTabular()
     columnGap_ = 10;
     SetBitmaps(false);
 
-    const CVisFont font(fontSize_, nullptr, fontFace_, fontAttributes_);
+    const zolva::canvas::CVisFont font(fontSize_, nullptr, fontFace_, fontAttributes_);
     const int w = QFontMetrics(font.font()).horizontalAdvance(QLatin1Char('X'));
     static constexpr std::array<int, 5> widths = {13, 12, 8, 8, 8};
     tabStops_[0] = 5;
@@ -1276,17 +1281,18 @@ void CAppManager::BuildTabular()
         byName.insert(bareName(name).toLower(), name);
 
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CLabelElement* entry = Entry(i);
+        zolva::canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
         const QString n = bareName(entry->label);
         const QString s = byName.value(n.toLower());
         const QString row = TabularRow(n, s, list);
-        auto* icon = new CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
-        auto* text = new CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                               fontAttributes_, SRCCOPY);
+        auto* icon = new zolva::canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0),
+                                                          zolva::canvas::SRCCOPY);
+        auto* text = new zolva::canvas::CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
+                                                              fontAttributes_, zolva::canvas::SRCCOPY);
         const bool selected = IsSelected(i);
-        auto* link = new CAppManagerLink(icon, text, vislink::RightCentred);
+        auto* link = new CAppManagerLink(icon, text, zolva::canvas::vislink::RightCentred);
         if (selected)
             link->Select();
         entry->SetShape(link);
@@ -1319,8 +1325,9 @@ void CAppManager::RefreshTabularRows()
     // Only a row whose file changed (a viewer saved it, another program wrote it) is rebuilt.
     for (int i = 0; i < elements_.GetSize(); ++i) {
         const CAppManagerLink* link = Link(i);
-        const auto* text =
-            link != nullptr ? dynamic_cast<const CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
+        const auto* text = link != nullptr
+                               ? dynamic_cast<const zolva::canvas::CVisTabbedTextElement*>(link->GetSecondShape())
+                               : nullptr;
         const QString n = bareName(Entry(i)->label);
         if (text != nullptr && text->GetText() != TabularRow(n, byName.value(n.toLower()), list)) {
             RebuildView();
@@ -1344,14 +1351,15 @@ void CAppManager::BuildIconic()
         if (Entry(i) != nullptr && Entry(i)->extra.isEmpty())
             list = std::make_unique<CDOSFINDFILE>(QStringLiteral("*.qsn"), zolva::engineif::GETQSNPATH());
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CLabelElement* entry = Entry(i);
+        zolva::canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
-        auto* icon = new CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
-        auto* text =
-            new CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
+        auto* icon = new zolva::canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0),
+                                                          zolva::canvas::SRCCOPY);
+        auto* text = new zolva::canvas::CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
+                                                        fontAttributes_, zolva::canvas::SRCCOPY);
         const bool selected = IsSelected(i);
-        auto* link = new CAppManagerLink(icon, text, vislink::BelowCentred);
+        auto* link = new CAppManagerLink(icon, text, zolva::canvas::vislink::BelowCentred);
         if (selected)
             link->Select();
         entry->SetShape(link);
@@ -1387,31 +1395,33 @@ void CAppManager::RebuildView()
 void CAppManager::Sort(bool byName)
 {
     const int count = elements_.GetSize();
-    std::vector<CVisElement*> items;
+    std::vector<zolva::canvas::CVisElement*> items;
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         items.push_back(elements_.GetAt(i));
     const bool ascending = (flags_ & Ascending) != 0;
-    auto labelOf = [](const CVisElement* e) {
-        const auto* entry = dynamic_cast<const CLabelElement*>(e);
+    auto labelOf = [](const zolva::canvas::CVisElement* e) {
+        const auto* entry = dynamic_cast<const zolva::canvas::CLabelElement*>(e);
         return entry != nullptr ? entry->label : QString();
     };
     if (byName) {
-        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
-            const int c = compareFolded(labelOf(a), labelOf(b));
-            return ascending ? c < 0 : c > 0;
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const zolva::canvas::CVisElement* a, const zolva::canvas::CVisElement* b) {
+                             const int c = compareFolded(labelOf(a), labelOf(b));
+                             return ascending ? c < 0 : c > 0;
+                         });
     } else {
         // The time of a file whose status cannot be read is the time the sort began.
         const auto now = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-        QHash<const CVisElement*, std::uint32_t> keys;
-        for (const CVisElement* e : items) {
+        QHash<const zolva::canvas::CVisElement*, std::uint32_t> keys;
+        for (const zolva::canvas::CVisElement* e : items) {
             const QFileInfo info(labelOf(e));
             keys.insert(e, info.exists() ? static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()) : now);
         }
-        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
-            return ascending ? keys.value(a) < keys.value(b) : keys.value(a) > keys.value(b);
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const zolva::canvas::CVisElement* a, const zolva::canvas::CVisElement* b) {
+                             return ascending ? keys.value(a) < keys.value(b) : keys.value(a) > keys.value(b);
+                         });
     }
     for (int i = 0; i < count; ++i)
         elements_[i] = items[static_cast<std::size_t>(i)];

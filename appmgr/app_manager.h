@@ -24,7 +24,9 @@
 
 class CAppManager;
 class CAppManagerFrame;
+namespace zolva::canvas {
 class CLabelElement;
+}
 class QFileSystemWatcher;
 class QMdiArea;
 class QMenu;
@@ -34,9 +36,9 @@ class CDOSFINDFILE;
 
 // The link of an entry: the icon and the name (or the tabular row). A selected entry draws its
 // text on the highlight colour.
-class CAppManagerLink : public CVisSelectableLink {
+class CAppManagerLink : public zolva::canvas::CVisSelectableLink {
 public:
-    CAppManagerLink(CVisShape* icon, CVisShape* text, int attachmentType);
+    CAppManagerLink(zolva::canvas::CVisShape* icon, zolva::canvas::CVisShape* text, int attachmentType);
     void Draw(QPainter* dc) const override;
 };
 
@@ -82,7 +84,7 @@ inline constexpr unsigned SmallClosed = 20604;
 inline constexpr unsigned SmallOpen = 20610;
 }  // namespace appmanager
 
-class CAppManager : public CVisController,
+class CAppManager : public zolva::canvas::CVisController,
                     public CToolDocument,
                     public CAppManagerHooks,
                     public zolva::ui::CommandTarget {
@@ -142,12 +144,12 @@ public:
     // new client area; so do the viewers' frames. The main window may reach its final size only
     // after the manager is made.
     void FitFirstRect() override;
-    CVisElementArray& elements() { return elements_; }
+    zolva::canvas::CVisElementArray& elements() { return elements_; }
     std::uint16_t flags() const { return flags_; }
     int GetRowGap() const { return rowGap_; }
     int GetColumnGap() const { return columnGap_; }
     const std::array<std::int16_t, 6>& tabStops() const { return tabStops_; }
-    CLabelElement* Entry(int index) const;
+    zolva::canvas::CLabelElement* Entry(int index) const;
     CAppManagerLink* Link(int index) const;
     CShellObject* ViewerOf(int index) const;
     // How many entries have an open viewer.
@@ -196,7 +198,7 @@ private:
     void LoadApplicationList();
     void BuildTabular();
     void BuildIconic();
-    CLabelElement* MakeEntry(const QString& label, const QString& text, const QString& description);
+    zolva::canvas::CLabelElement* MakeEntry(const QString& label, const QString& text, const QString& description);
     void SetEntryIcon(int index, bool open);
     void InvalidateEntry(int index);
     void Relayout();
@@ -218,7 +220,7 @@ private:
     QMenu* FindPopup(int titleId) const;
     QMenu* FindPopupIn(QMenu* menu, int titleId) const;
 
-    CVisElementArray elements_;
+    zolva::canvas::CVisElementArray elements_;
     std::uint16_t flags_ = 0;
     const QImage* closedBitmap_ = nullptr;
     const QImage* openBitmap_ = nullptr;

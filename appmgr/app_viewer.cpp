@@ -126,15 +126,16 @@ int PaneOfName(const QString& name)
 
 // --- The icon's shape ---------------------------------------------------------------------
 
-CAppViewerLink::CAppViewerLink(CVisShape* picture, CVisShape* label, QPoint position, int attachmentType)
-    : CVisSelectableLink(picture, label, position, attachmentType)
+CAppViewerLink::CAppViewerLink(zolva::canvas::CVisShape* picture, zolva::canvas::CVisShape* label, QPoint position,
+                               int attachmentType)
+    : zolva::canvas::CVisSelectableLink(picture, label, position, attachmentType)
 {
 }
 
 void CAppViewerLink::Draw(QPainter* dc) const
 {
     if (!IsSelected()) {
-        CVisLinkElement::Draw(dc);
+        zolva::canvas::CVisLinkElement::Draw(dc);
         return;
     }
     const QPalette palette = QApplication::palette();
@@ -143,7 +144,7 @@ void CAppViewerLink::Draw(QPainter* dc) const
     dc->setBrush(palette.color(QPalette::Highlight));
     dc->drawRect(GetSecondShape()->GetRect());
     dc->setPen(palette.color(QPalette::HighlightedText));
-    CVisLinkElement::Draw(dc);
+    zolva::canvas::CVisLinkElement::Draw(dc);
     dc->restore();
 }
 
@@ -168,7 +169,8 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
         fontAttrib_ = settings->GetFontAttrib();
     }
     for (std::size_t i = 0; i < kPictureIds.size(); ++i)
-        pictures_[i] = std::make_unique<CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        pictures_[i] = std::make_unique<zolva::canvas::CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0),
+                                                                          zolva::canvas::SRCCOPY);
     viewFlags_ = viewflag::ByName | viewflag::Ascending;
     if (setting(&CShellSettings::GetIconic, 1) != 0)
         viewFlags_ |= viewflag::Iconic;
@@ -219,9 +221,9 @@ CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
     return new CAppViewer(manager, application);
 }
 
-CLabelElement* CAppViewer::icon(int pane, int index) const
+zolva::canvas::CLabelElement* CAppViewer::icon(int pane, int index) const
 {
-    return static_cast<CLabelElement*>(icons(pane).GetAt(index));
+    return static_cast<zolva::canvas::CLabelElement*>(icons(pane).GetAt(index));
 }
 
 CAppFileEntry* CAppViewer::entry(int pane, int index) const
@@ -247,27 +249,28 @@ const QImage* CAppViewer::picture(unsigned id) const
     return nullptr;
 }
 
-CVisShape* CAppViewer::NewPicture(unsigned id) const
+zolva::canvas::CVisShape* CAppViewer::NewPicture(unsigned id) const
 {
     // The viewer keeps the eight pictures; every icon's picture only points at one.
-    return new CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0), SRCCOPY,
-                                            kPictureValue);
+    return new zolva::canvas::CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0),
+                                                           QSize(0, 0), zolva::canvas::SRCCOPY, kPictureValue);
 }
 
 CAppViewerLink* CAppViewer::NewIconicLink(int pane, const QString& label) const
 {
-    auto* text = new CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, SRCCOPY);
+    auto* text = new zolva::canvas::CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_,
+                                                    zolva::canvas::SRCCOPY);
     return new CAppViewerLink(NewPicture(pane == 0 ? viewerbitmap::ProcedureClosed : viewerbitmap::DataClosed), text,
-                              QPoint(0, 0), vislink::BelowCentred);
+                              QPoint(0, 0), zolva::canvas::vislink::BelowCentred);
 }
 
 CAppViewerLink* CAppViewer::NewTabularLink(int pane, const QString& rowName) const
 {
-    auto* row = new CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                          fontAttrib_, SRCCOPY);
+    auto* row = new zolva::canvas::CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0),
+                                                         fontSize_, fontFace_, fontAttrib_, zolva::canvas::SRCCOPY);
     return new CAppViewerLink(
         NewPicture(pane == 0 ? viewerbitmap::SmallProcedureClosed : viewerbitmap::SmallDataClosed), row, QPoint(0, 0),
-        vislink::RightCentred);
+        zolva::canvas::vislink::RightCentred);
 }
 
 CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const QString& rowName) const
@@ -275,17 +278,18 @@ CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const 
     return (viewFlags_ & viewflag::Iconic) != 0 ? NewIconicLink(pane, label) : NewTabularLink(pane, rowName);
 }
 
-CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName,
-                                       const QString& full) const
+zolva::canvas::CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                                      const QString& full) const
 {
-    auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
+    auto* element =
+        new zolva::canvas::CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));
     return element;
 }
 
 bool CAppViewer::ShowsOpenPicture(int pane, int index) const
 {
-    const auto* bitmap = static_cast<const CVisBitmapElement*>(link(pane, index)->GetFirstShape());
+    const auto* bitmap = static_cast<const zolva::canvas::CVisBitmapElement*>(link(pane, index)->GetFirstShape());
     const bool iconic = (viewFlags_ & viewflag::Iconic) != 0;
     const unsigned open = pane == 0 ? (iconic ? viewerbitmap::ProcedureOpen : viewerbitmap::SmallProcedureOpen)
                                     : (iconic ? viewerbitmap::DataOpen : viewerbitmap::SmallDataOpen);
@@ -365,7 +369,7 @@ void CAppViewer::LoadIcons()
                 application.GETFQTASKNAME(names[i], full);
             else if (full.isEmpty())
                 application.GETFQDATANAME(names[i], full);
-            auto* element = new CLabelElement(NewIconicLink(pane, labelOf(names[i])), full, full);
+            auto* element = new zolva::canvas::CLabelElement(NewIconicLink(pane, labelOf(names[i])), full, full);
             element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, names[i]}));
             icons(pane).SetAt(i, element);
         }
@@ -376,7 +380,7 @@ void CAppViewer::LoadIcons()
 
 void CAppViewer::ComputeTabStops()
 {
-    const CVisFont font(fontSize_, nullptr, fontFace_, fontAttrib_);
+    const zolva::canvas::CVisFont font(fontSize_, nullptr, fontFace_, fontAttrib_);
     const int x = QFontMetrics(font.font()).horizontalAdvance(u'X');
     int sum = 0;
     for (int i = 1; i <= tabStops_[0]; ++i) {

@@ -21,8 +21,11 @@
 #include <optional>
 #include <vector>
 
+namespace zolva::canvas {
 class CLabelElement;
 class CVisBitmapElement;
+class CVisCanvas;
+}  // namespace zolva::canvas
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -71,9 +74,10 @@ inline constexpr std::uint32_t kUndoPaste = 20507;
 inline constexpr const char* kAppViewerMime = "application/x-zolva-QZBPCZolvaAppViewer";
 
 // An icon's shape: a picture and a label, drawn on the highlight colour when selected.
-class CAppViewerLink : public CVisSelectableLink {
+class CAppViewerLink : public zolva::canvas::CVisSelectableLink {
 public:
-    CAppViewerLink(CVisShape* picture, CVisShape* label, QPoint position, int attachmentType);
+    CAppViewerLink(zolva::canvas::CVisShape* picture, zolva::canvas::CVisShape* label, QPoint position,
+                   int attachmentType);
     void Draw(QPainter* dc) const override;
 };
 
@@ -163,7 +167,7 @@ inline constexpr int ClickHintMenu = 21630;
 inline constexpr int ClickHintChoose = 21631;
 }  // namespace viewertext
 
-class CAppViewer : public CVisController,
+class CAppViewer : public zolva::canvas::CVisController,
                    public CToolDocument,
                    public CShellObject,
                    public CAppViewerHooks,
@@ -181,9 +185,9 @@ public:
     ~CAppViewer() override;
 
     // --- The model -------------------------------------------------------------------------
-    CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    const CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    CLabelElement* icon(int pane, int index) const;
+    zolva::canvas::CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    const zolva::canvas::CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    zolva::canvas::CLabelElement* icon(int pane, int index) const;
     CAppFileEntry* entry(int pane, int index) const;
     CAppViewerLink* link(int pane, int index) const;
     QString fullName(int pane, int index) const;
@@ -321,12 +325,13 @@ private:
     using UndoRecord = std::vector<UndoItem>;
 
     const QImage* picture(unsigned id) const;
-    CVisShape* NewPicture(unsigned id) const;
+    zolva::canvas::CVisShape* NewPicture(unsigned id) const;
     CAppViewerLink* NewIconicLink(int pane, const QString& label) const;
     CAppViewerLink* NewTabularLink(int pane, const QString& rowName) const;
     CAppViewerLink* NewStyledLink(int pane, const QString& label, const QString& rowName) const;
     // A new icon of pane for the application file fileName, found at full (empty: not found).
-    CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName, const QString& full) const;
+    zolva::canvas::CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                              const QString& full) const;
     void SetPicture(int pane, int index, bool open);
     void InvalidateIcon(int pane, int index);
     void DeleteIcon(int pane, int index);
@@ -343,15 +348,15 @@ private:
     void ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index);
     void EndViewer();
     bool MayDrag(int pane, int index) const;
-    class CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
+    zolva::canvas::CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
     QWidget* owningWindow() const;
     int paneOf(QWidget* wnd) const;
     int chooserCaption(int pane) const;
 
     std::uint16_t viewFlags_ = 0;
-    CVisElementArray procedureIcons_;
-    CVisElementArray dataIcons_;
-    std::array<std::unique_ptr<CVisBitmapElement>, 8> pictures_;
+    zolva::canvas::CVisElementArray procedureIcons_;
+    zolva::canvas::CVisElementArray dataIcons_;
+    std::array<std::unique_ptr<zolva::canvas::CVisBitmapElement>, 8> pictures_;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
     std::int16_t lastKind_ = procedurekind::Other;
     CClickMenuDelay clickMenu_;

@@ -79,10 +79,10 @@ bool CAppViewer::MayDrag(int pane, int index) const
            entry(pane, index)->tool == nullptr;
 }
 
-CVisCanvas* CAppViewer::DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const
+zolva::canvas::CVisCanvas* CAppViewer::DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const
 {
     const QPoint global = wnd != nullptr ? wnd->mapToGlobal(point) : point;
-    CVisCanvas* target = CanvasAt(global);
+    zolva::canvas::CVisCanvas* target = zolva::canvas::CanvasAt(global);
     if (target == nullptr || target->GetCanvasKind() != (pane == 0 ? 2 : 3))
         return nullptr;
     targetPoint = target->canvasWindow()->mapFromGlobal(global);
@@ -94,7 +94,7 @@ void CAppViewer::OnBeginDrag(QWidget* wnd, unsigned nFlags, QPoint, int index)
     if (!MayDrag(paneOf(wnd), index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & zolva::canvas::MK_CONTROL) != 0;
     setDragCursor(drag().moveMode ? DragCursor::Move : DragCursor::Copy);
 }
 
@@ -104,9 +104,9 @@ void CAppViewer::OnDragOver(QWidget* wnd, unsigned nFlags, QPoint point, int ind
     if (!MayDrag(pane, index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & zolva::canvas::MK_CONTROL) != 0;
     QPoint at;
-    CVisCanvas* target = DropTarget(wnd, point, pane, at);
+    zolva::canvas::CVisCanvas* target = DropTarget(wnd, point, pane, at);
     if (target == nullptr) {
         dragging_ = false;
         setDragCursor(DragCursor::NoDrop);
@@ -130,8 +130,8 @@ void CAppViewer::OnEndDrag(QWidget* wnd, unsigned nFlags, QPoint point, int inde
     }
     dragging_ = false;
     QPoint at;
-    CVisCanvas* target = DropTarget(wnd, point, pane, at);
-    CVisCanvas* source = CVisCanvas::FromWidget(wnd);
+    zolva::canvas::CVisCanvas* target = DropTarget(wnd, point, pane, at);
+    zolva::canvas::CVisCanvas* source = zolva::canvas::CVisCanvas::FromWidget(wnd);
     const bool moveMode = drag().moveMode;
     const QSize offset(link(pane, 0)->GetRect().width() / 2, 0);
     const int place = target != nullptr ? target->InsertIndexFromPoint(at, offset) : -1;

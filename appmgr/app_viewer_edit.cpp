@@ -186,7 +186,7 @@ void CAppViewer::InsertFile(int index, const QString& fileName, int pane, CZOLAP
     if (const qsizetype period = label.indexOf(u'.'); period >= 0)
         label = label.left(period);
     auto* element = NewFileIcon(pane, label, fileName, full);
-    CVisElementArray& array = icons(pane);
+    zolva::canvas::CVisElementArray& array = icons(pane);
     if (index < 0 || index >= array.GetSize())
         index = array.Add(element);
     else

@@ -56,7 +56,7 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
 {
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    const bool shift = (flags & MK_SHIFT) != 0;
+    const bool shift = (flags & zolva::canvas::MK_SHIFT) != 0;
     if (!shift)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
             if (i != index && link(pane, i)->IsSelected())
@@ -115,7 +115,7 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) == 0)
+    if ((nFlags & zolva::canvas::MK_SHIFT) == 0)
         return;
     const int now = zoom();
     SetZoom(now == 100 ? 80 : (now == 80 ? 200 : 100));

@@ -350,22 +350,22 @@ CPARSERFILECHUNKLIST* CTaskViewer::chunkList() const
     return parser_ != nullptr ? parser_->GETCHUNKLIST() : nullptr;
 }
 
-CVisCanvas* CTaskViewer::canvas() const
+zolva::canvas::CVisCanvas* CTaskViewer::canvas() const
 {
     return frame_.data();
 }
 
-CVisElement* CTaskViewer::MakeInsertionPoint() const
+zolva::canvas::CVisElement* CTaskViewer::MakeInsertionPoint() const
 {
-    return new CLabelElement(MakeInsertionPointShape(), QString(), QString());
+    return new zolva::canvas::CLabelElement(MakeInsertionPointShape(), QString(), QString());
 }
 
-CVisElement* CTaskViewer::MakeChunkElement(int kind, bool busy) const
+zolva::canvas::CVisElement* CTaskViewer::MakeChunkElement(int kind, bool busy) const
 {
     const tv::ChunkLook look = tv::LookOfKind(kind);
-    return new CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind), fontName_, fontSize_,
-                                            static_cast<unsigned>(fontAttrib_)),
-                             QString(), QString());
+    return new zolva::canvas::CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind),
+                                                           fontName_, fontSize_, static_cast<unsigned>(fontAttrib_)),
+                                            QString(), QString());
 }
 
 void CTaskViewer::SetChunkIcon(int index, int kind, bool open)
@@ -529,7 +529,7 @@ bool CTaskViewer::IsSelected(int index) const
 {
     if (index < 0 || index >= elements_.GetSize())
         return false;
-    const auto* link = dynamic_cast<const CVisSelectableLink*>(elements_[index]->GetShape());
+    const auto* link = dynamic_cast<const zolva::canvas::CVisSelectableLink*>(elements_[index]->GetShape());
     return link != nullptr && link->IsSelected();
 }
 
@@ -537,7 +537,7 @@ void CTaskViewer::Select(int index, bool selected)
 {
     if (index < 0 || index >= elements_.GetSize())
         return;
-    if (auto* link = dynamic_cast<CVisSelectableLink*>(elements_[index]->GetShape())) {
+    if (auto* link = dynamic_cast<zolva::canvas::CVisSelectableLink*>(elements_[index]->GetShape())) {
         if (selected)
             link->Select();
         else

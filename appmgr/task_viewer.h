@@ -29,7 +29,9 @@ class CPARSERFILECHUNKLIST;
 namespace zolva::ui {
 class CUndoHistory;
 }
+namespace zolva::canvas {
 class CVisCanvas;
+}
 class QMdiArea;
 class QMenu;
 
@@ -86,7 +88,7 @@ void setMdiArea(QMdiArea* area);
 // Interface parts, in order: the canvas controller, the tool document (the opener of the
 // chunks' tools) and the tool object with the procedure's header comment (CTaskComment), which
 // the viewer's own opener keeps.
-class CTaskViewer : public CVisController, public CToolDocument, public CTaskComment {
+class CTaskViewer : public zolva::canvas::CVisController, public CToolDocument, public CTaskComment {
 public:
     // A procedure file (the Application Viewer, the packager).
     CTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk);
@@ -164,10 +166,10 @@ public:
     void UpdateEditMenu();
 
     // --- What tests and the window read
-    CVisElementArray& elements() { return elements_; }
+    zolva::canvas::CVisElementArray& elements() { return elements_; }
     zolva::engineif::CPARSERFILECHUNKLIST* chunkList() const;
     CTaskViewerWindow* frame() const { return frame_; }
-    CVisCanvas* canvas() const;
+    zolva::canvas::CVisCanvas* canvas() const;
     QString procedurePath() const { return GetName(); }
     // The saved header comment, written in front of the chunks.
     const QStringList& headerComment() const;
@@ -192,8 +194,8 @@ private:
 
     void construct();
     void ReadHeaderComment();
-    CVisElement* MakeInsertionPoint() const;
-    CVisElement* MakeChunkElement(int kind, bool busy) const;
+    zolva::canvas::CVisElement* MakeInsertionPoint() const;
+    zolva::canvas::CVisElement* MakeChunkElement(int kind, bool busy) const;
     void SetChunkIcon(int index, int kind, bool open);
     void RemovePair(int index);
     void FreeElements();
@@ -221,7 +223,7 @@ private:
     std::int16_t fontSize_ = 14;
     std::int16_t fontAttrib_ = 2;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
-    CVisElementArray elements_;
+    zolva::canvas::CVisElementArray elements_;
     std::unique_ptr<zolva::engineif::CWORDPAIRSPARSER> parser_;
     bool dragging_ = false;
     bool opening_ = false;

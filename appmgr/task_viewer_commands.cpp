@@ -95,15 +95,15 @@ Qt::CursorShape cursorShape(int cursorId)
 }
 
 // The Task Viewer canvas under a window point of a canvas, and the point in its coordinates.
-CVisCanvas* viewerUnder(CVisCanvas* from, QPoint point, QPoint& targetPoint)
+zolva::canvas::CVisCanvas* viewerUnder(zolva::canvas::CVisCanvas* from, QPoint point, QPoint& targetPoint)
 {
     if (from == nullptr || from->canvasView() == nullptr)
         return nullptr;
     const QPoint global = from->canvasView()->viewport()->mapToGlobal(point);
     QWidget* under = QApplication::widgetAt(global);
-    if (under == nullptr || QueryViewKind(under) != tv::CanvasKind)
+    if (under == nullptr || zolva::canvas::QueryViewKind(under) != tv::CanvasKind)
         return nullptr;
-    CVisCanvas* target = CanvasAt(global);
+    zolva::canvas::CVisCanvas* target = zolva::canvas::CanvasAt(global);
     if (target == nullptr || target->canvasView() == nullptr)
         return nullptr;
     targetPoint = target->canvasView()->viewport()->mapFromGlobal(global);
@@ -126,7 +126,7 @@ bool CTaskViewer::DragMoves()
 
 void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point, int index)
 {
-    if ((nFlags & MK_SHIFT) == 0) {
+    if ((nFlags & zolva::canvas::MK_SHIFT) == 0) {
         for (int i = elements_.GetSize() - 1; i >= 0; --i)
             if (IsSelected(i))
                 Select(i, false);
@@ -145,7 +145,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
         return;
     }
     // The menu waits for the double-click time: a double-click opens the chunk instead.
-    if ((nFlags & MK_SHIFT) == 0 && experience() == 0)
+    if ((nFlags & zolva::canvas::MK_SHIFT) == 0 && experience() == 0)
         clickMenu_.Arm([this, index] {
             if (index < elements_.GetSize())
                 ShowChunkMenu(index);
@@ -177,7 +177,7 @@ void CTaskViewer::ShowChunkMenu(int index)
 
 void CTaskViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) == 0 || canvas() == nullptr)
+    if ((nFlags & zolva::canvas::MK_SHIFT) == 0 || canvas() == nullptr)
         return;
     const int zoom = canvas()->GetZoom();
     canvas()->SetZoom(zoom == 100 ? 80 : zoom == 80 ? 200 : 100);
@@ -211,8 +211,8 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
     CInfoWin* window = nullptr;
-    ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & MK_SHIFT) != 0), point,
-                   viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
+    ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & zolva::canvas::MK_SHIFT) != 0),
+                   point, viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
     DestroyInfoWindow(&window);
 }
 
@@ -358,7 +358,7 @@ void CTaskViewer::OnBeginDrag(QWidget*, unsigned nFlags, QPoint, int index)
 {
     if (experience() == 0 || index % 2 == 0 || ToolAt(index) != nullptr)
         return;
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & zolva::canvas::MK_CONTROL) != 0;
     dragging_ = true;
     SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
 }
@@ -367,9 +367,9 @@ void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
 {
     if (!cursorSet_)
         return;
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & zolva::canvas::MK_CONTROL) != 0;
     QPoint targetPoint;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
+    zolva::canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
         dragging_ = false;
         SetCursorFor(kNotAViewerCursor);
@@ -389,9 +389,9 @@ void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
     dragging_ = false;
     if (!cursorSet_)
         return;  // the drag never started: Experience 0, or a chunk open in a tool
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & zolva::canvas::MK_CONTROL) != 0;
     QPoint targetPoint;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
+    zolva::canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target != nullptr) {
         const int g = target->ElementFromPoint(targetPoint);
         if (target == canvas() && g == index) {
@@ -733,7 +733,7 @@ int CTaskViewer::GetVertLineStep(int* step)
         return 1;
     }
     const QRect second = elements_[1]->GetShape()->GetRect();
-    const QRect both = RectUnion(first, second);
+    const QRect both = zolva::canvas::RectUnion(first, second);
     *step = both.height() + (std::max(first.height(), second.height()) == both.height() ? 10 : 0);
     return 1;
 }
@@ -745,7 +745,7 @@ int CTaskViewer::GetHorzLineStep(int* step)
         return 0;
     QRect r = elements_[0]->GetShape()->GetRect();
     if (n > 1)
-        r = RectUnion(r, elements_[1]->GetShape()->GetRect());
+        r = zolva::canvas::RectUnion(r, elements_[1]->GetShape()->GetRect());
     *step = r.width();
     return 1;
 }

@@ -25,22 +25,22 @@ namespace {
 // The margin around the laid-out elements, in canvas units.
 constexpr int kMargin = 8;
 
-QRect rectOf(CVisElementArray& elements, int index)
+QRect rectOf(zolva::canvas::CVisElementArray& elements, int index)
 {
-    CVisElement* element = elements[index];
+    zolva::canvas::CVisElement* element = elements[index];
     return element != nullptr && element->GetShape() != nullptr ? element->GetShape()->GetRect() : QRect();
 }
 
-void moveTo(CVisElementArray& elements, int index, QPoint point)
+void moveTo(zolva::canvas::CVisElementArray& elements, int index, QPoint point)
 {
-    CVisElement* element = elements[index];
+    zolva::canvas::CVisElement* element = elements[index];
     if (element != nullptr && element->GetShape() != nullptr)
         element->GetShape()->SetPosition(point);
 }
 }  // namespace
 
-CTaskViewerWindow::CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
-                                     int rowSpacing)
+CTaskViewerWindow::CTaskViewerWindow(zolva::canvas::CVisController* controller,
+                                     zolva::canvas::CVisElementArray* elements, unsigned styleFlags, int rowSpacing)
     : CTaskViewerFrame(controller, elements, styleFlags, rowSpacing, 0)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -51,7 +51,7 @@ CTaskViewerWindow::~CTaskViewerWindow() = default;
 void CTaskViewerWindow::FlowLayout(int width)
 {
     if (!detached_)
-        LayoutAt(LogicalWidth(zoom(), width));
+        LayoutAt(zolva::canvas::LogicalWidth(zoom(), width));
 }
 
 void CTaskViewerWindow::LayoutAt(int width)
@@ -59,7 +59,7 @@ void CTaskViewerWindow::LayoutAt(int width)
     if (detached_ || elements() == nullptr)
         return;
     const int rowSpacing = GetRowGap();
-    CVisElementArray& all = *elements();
+    zolva::canvas::CVisElementArray& all = *elements();
     const int count = all.GetSize();
     const int pairs = count / 2;
     // Every pair takes the room of the widest, so that the rows form a grid.

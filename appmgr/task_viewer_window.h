@@ -17,7 +17,8 @@ class QMenuBar;
 // window goes) reach nobody.
 class CTaskViewerWindow : public CTaskViewerFrame {
 public:
-    CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowSpacing);
+    CTaskViewerWindow(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                      unsigned styleFlags, int rowSpacing);
     ~CTaskViewerWindow() override;
 
     // Lays the elements out for a width in canvas units and updates the scroll ranges.
@@ -35,7 +36,7 @@ public:
         SetController(nullptr);
     }
     // The viewer the window shows, or null once it went.
-    CVisController* viewer() const { return controller(); }
+    zolva::canvas::CVisController* viewer() const { return controller(); }
 
     // The Task Viewer's own commands answer with the state its menu rules gave them, so that
     // the main frame does not answer for ids it uses for commands of its own.

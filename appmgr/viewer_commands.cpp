@@ -430,15 +430,15 @@ void CAppViewer::SortFiles(bool byName)
     // a stable sort keeps equal files in their order.
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     for (int pane = 0; pane < 2; ++pane) {
-        CVisElementArray& array = icons(pane);
+        zolva::canvas::CVisElementArray& array = icons(pane);
         struct Item {
-            CVisElement* element;
+            zolva::canvas::CVisElement* element;
             QString name;
             std::uint32_t stamp;
         };
         std::vector<Item> items;
         for (int i = 0; i < array.GetSize(); ++i) {
-            auto* element = static_cast<CLabelElement*>(array.GetAt(i));
+            auto* element = static_cast<zolva::canvas::CLabelElement*>(array.GetAt(i));
             const auto* fileEntry = reinterpret_cast<const CAppFileEntry*>(element->GetData());
             QString name = fileEntry->name;
             MakeUpper(name);

@@ -53,7 +53,7 @@ QWidget* MenuBarOf(const QWidget* widget)
     return nullptr;
 }
 
-CViewerFrame::CViewerFrame(CVisController* controller) : controller_(controller)
+CViewerFrame::CViewerFrame(zolva::canvas::CVisController* controller) : controller_(controller)
 {
     client_ = new QWidget(this);
     client_->setBackgroundRole(QPalette::Base);
@@ -72,18 +72,19 @@ CViewerFrame::~CViewerFrame()
     dataPane_ = nullptr;
 }
 
-bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                          int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
-                          QMdiArea* parent, unsigned iconId, const QRect& rect)
+bool CViewerFrame::Create(zolva::canvas::CVisElementArray* procIcons, zolva::canvas::CVisElementArray* dataIcons,
+                          unsigned styleFlags, int rowGap, int columnGap, const QString& title,
+                          const QString& procCaption, const QString& dataCaption, QMdiArea* parent, unsigned iconId,
+                          const QRect& rect)
 {
     iconId_ = iconId;
     if (!CSavedPosMDIChild::Create(title, rect, parent))
         return false;
 
-    const std::uint32_t paneStyle = viscanvas::WS_VISIBLE | viscanvas::WS_CAPTION;
-    procPane_ = new CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
+    const std::uint32_t paneStyle = zolva::canvas::viscanvas::WS_VISIBLE | zolva::canvas::viscanvas::WS_CAPTION;
+    procPane_ = new zolva::canvas::CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
     procPane_->SetCaption(procCaption);
-    dataPane_ = new CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
+    dataPane_ = new zolva::canvas::CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
     dataPane_->SetCaption(dataCaption);
     const QSize client = client_->size();
     if (!procPane_->Create(QStringLiteral("procedures"), 0, client_, paneStyle, QRect()) ||
@@ -91,7 +92,7 @@ bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIco
         return false;
 
     const PaneShow shown = PanesShown();
-    activePane_ = shown.procedures ? static_cast<CViewerPane*>(procPane_) : dataPane_;
+    activePane_ = shown.procedures ? static_cast<zolva::canvas::CViewerPane*>(procPane_) : dataPane_;
     PlacePanes(client.width(), client.height());
     RelayoutPanes();
     activePane_->setFocus(Qt::OtherFocusReason);
@@ -134,7 +135,7 @@ void CViewerFrame::RelayoutPanes()
 
 void CViewerFrame::SetZoom(int percent)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)}) {
+    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)}) {
         if (pane == nullptr)
             continue;
         pane->CVisCanvas::SetZoom(percent);
@@ -149,7 +150,7 @@ int CViewerFrame::GetZoom() const
     return procPane_ != nullptr ? procPane_->GetZoom() : 100;
 }
 
-CViewerPane* CViewerFrame::GetPane(int index) const
+zolva::canvas::CViewerPane* CViewerFrame::GetPane(int index) const
 {
     if (index == 0)
         return procPane_;
@@ -160,24 +161,24 @@ CViewerPane* CViewerFrame::GetPane(int index) const
 
 int CViewerFrame::GetActivePaneIndex() const
 {
-    return activePane_ != nullptr && activePane_ == static_cast<CViewerPane*>(dataPane_) ? 1 : 0;
+    return activePane_ != nullptr && activePane_ == static_cast<zolva::canvas::CViewerPane*>(dataPane_) ? 1 : 0;
 }
 
-void CViewerFrame::SetActivePane(CViewerPane* pane)
+void CViewerFrame::SetActivePane(zolva::canvas::CViewerPane* pane)
 {
     activePane_ = pane;
 }
 
 void CViewerFrame::SetRowGap(int gap)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetRowGap(gap);
 }
 
 void CViewerFrame::SetColumnGap(int gap)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetColumnGap(gap);
 }

@@ -46,13 +46,13 @@ bool adhocView()
 }
 
 // The controller's answer to an update question, when the controller takes them.
-bool askController(CVisController* controller, zolva::ui::CommandUpdate& update)
+bool askController(zolva::canvas::CVisController* controller, zolva::ui::CommandUpdate& update)
 {
     auto* target = dynamic_cast<zolva::ui::CommandTarget*>(controller);
     return target != nullptr && target->onUpdateCommand(update);
 }
 
-void forwardActivation(CVisController* controller, QWidget* frame, bool active, QWidget* other)
+void forwardActivation(zolva::canvas::CVisController* controller, QWidget* frame, bool active, QWidget* other)
 {
     if (controller != nullptr)
         controller->OnMDIActivate(frame, active, active ? frame : other, active ? other : frame);
@@ -151,9 +151,9 @@ bool CFrameActivation::Activate(bool active)
 
 // ---- CAppManagerFrame
 
-CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                                   int rowGap, int columnGap)
-    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+CAppManagerFrame::CAppManagerFrame(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : zolva::canvas::CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::AppManager, AppFrameButtons()),
       hideOnMinimize_(adhocView())
 {
@@ -172,7 +172,7 @@ bool CAppManagerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
         connection_ = connect(parent, &QMdiArea::subWindowActivated, this,
                               [this](QMdiSubWindow* window) { OnActivate(window == this, window); });
     }
-    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+    return zolva::canvas::CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
 
 void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
@@ -240,7 +240,7 @@ bool CAppManagerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
 
 bool CAppManagerFrame::onCommand(int id)
 {
-    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+    return isActiveFrame() && zolva::canvas::CCanvasMDIFrame::onCommand(id);
 }
 
 bool CAppManagerFrame::event(QEvent* event)
@@ -263,7 +263,7 @@ bool CAppManagerFrame::event(QEvent* event)
             return true;
         }
     }
-    return CCanvasMDIFrame::event(event);
+    return zolva::canvas::CCanvasMDIFrame::event(event);
 }
 
 void CAppManagerFrame::resizeEvent(QResizeEvent* event)
@@ -274,12 +274,12 @@ void CAppManagerFrame::resizeEvent(QResizeEvent* event)
     // A frame that is sized while in sight is no longer hidden.
     if (hidden_ && isVisible() && !isMinimized())
         hidden_ = false;
-    CCanvasMDIFrame::resizeEvent(event);
+    zolva::canvas::CCanvasMDIFrame::resizeEvent(event);
 }
 
 // ---- CAppViewerFrame
 
-CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
+CAppViewerFrame::CAppViewerFrame(zolva::canvas::CVisController* viewer)
     : CViewerFrame(viewer),
       activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
 {
@@ -291,9 +291,10 @@ CAppViewerFrame::~CAppViewerFrame()
     QObject::disconnect(connection_);
 }
 
-bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                             int columnGap, const QString& title, const QString& procCaption,
-                             const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect)
+bool CAppViewerFrame::Create(zolva::canvas::CVisElementArray* procIcons, zolva::canvas::CVisElementArray* dataIcons,
+                             unsigned styleFlags, int rowGap, int columnGap, const QString& title,
+                             const QString& procCaption, const QString& dataCaption, QMdiArea* parent, unsigned iconId,
+                             const QRect& rect)
 {
     if (parent != nullptr) {
         connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -370,9 +371,9 @@ QRect FirstViewerRect(QMdiArea* area)
 
 // ---- CTaskViewerFrame
 
-CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                                   int rowGap, int columnGap)
-    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+CTaskViewerFrame::CTaskViewerFrame(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : zolva::canvas::CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
 {
     activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
@@ -391,7 +392,7 @@ bool CTaskViewerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
                 forwardActivation(controller(), this, window == this, window);
         });
     }
-    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+    return zolva::canvas::CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
 
 void CTaskViewerFrame::SavePlacement()
@@ -410,7 +411,7 @@ void CTaskViewerFrame::FlowLayout(int width)
 {
     if (elements() != nullptr) {
         int columns = GetColumns(), rows = GetRows();
-        PairLayoutElements(*elements(), LogicalWidth(zoom(), width), GetRowGap(), columns, rows);
+        PairLayoutElements(*elements(), zolva::canvas::LogicalWidth(zoom(), width), GetRowGap(), columns, rows);
         SetColumns(columns);
         SetRows(rows);
     }
@@ -424,13 +425,13 @@ bool CTaskViewerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
 
 bool CTaskViewerFrame::onCommand(int id)
 {
-    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+    return isActiveFrame() && zolva::canvas::CCanvasMDIFrame::onCommand(id);
 }
 
-void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& columns, int& rows)
+void PairLayoutElements(zolva::canvas::CVisElementArray& elements, int width, int rowGap, int& columns, int& rows)
 {
-    auto shape = [&elements](int i) -> CVisShape* {
-        CVisElement* element = elements.GetAt(i);
+    auto shape = [&elements](int i) -> zolva::canvas::CVisShape* {
+        zolva::canvas::CVisElement* element = elements.GetAt(i);
         return element != nullptr ? element->GetShape() : nullptr;
     };
     const int count = elements.GetSize();
@@ -442,7 +443,7 @@ void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& 
     const int w0 = r0.width(), h0 = r0.height(), w1 = r1.width(), h1 = r1.height();
     const int pairWidth = w0 + w1;
     auto moveTo = [&shape](int i, int x, int y) {
-        if (CVisShape* s = shape(i))
+        if (zolva::canvas::CVisShape* s = shape(i))
             s->MoveTo(x, y);
     };
 

@@ -61,11 +61,11 @@ private:
 };
 
 // The frame of the Application Manager.
-class CAppManagerFrame : public CCanvasMDIFrame {
+class CAppManagerFrame : public zolva::canvas::CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
-                     int columnGap);
+    CAppManagerFrame(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                     unsigned canvasFlags, int rowGap, int columnGap);
     ~CAppManagerFrame() override;
 
     // The canvas's Create, then follows its activation.
@@ -115,13 +115,13 @@ private:
 class CAppViewerFrame : public CViewerFrame {
     Q_OBJECT
 public:
-    explicit CAppViewerFrame(CVisController* viewer);
+    explicit CAppViewerFrame(zolva::canvas::CVisController* viewer);
     ~CAppViewerFrame() override;
 
     // The viewer frame's Create, then follows its activation.
-    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
-                QMdiArea* parent, unsigned iconId, const QRect& rect);
+    bool Create(zolva::canvas::CVisElementArray* procIcons, zolva::canvas::CVisElementArray* dataIcons,
+                unsigned styleFlags, int rowGap, int columnGap, const QString& title, const QString& procCaption,
+                const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     void SavePlacement() override;
     int RestorePlacement(QRect& rect) override;
@@ -146,11 +146,11 @@ private:
 
 // The frame of a Task Viewer: its icons come in pairs (an icon and its companion) and one
 // trailing icon, laid out as pairs in rows, or one pair a row when two pairs do not fit.
-class CTaskViewerFrame : public CCanvasMDIFrame {
+class CTaskViewerFrame : public zolva::canvas::CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
-                     int columnGap);
+    CTaskViewerFrame(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                     unsigned canvasFlags, int rowGap, int columnGap);
     ~CTaskViewerFrame() override;
 
     bool Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect);
@@ -178,4 +178,4 @@ QRect FirstViewerRect(QMdiArea* area);
 
 // The Task Viewer's pair layout of the elements for a width in canvas units; sets columns and
 // rows. Nothing happens without a pair.
-void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& columns, int& rows);
+void PairLayoutElements(zolva::canvas::CVisElementArray& elements, int width, int rowGap, int& columns, int& rows);

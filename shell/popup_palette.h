@@ -19,9 +19,10 @@ inline constexpr int kCaptionHeight = 20;
 inline constexpr int kViewKind = 5;
 }  // namespace palette
 
-class CPopupPaletteWnd : public CVisCanvasPopupWnd {
+class CPopupPaletteWnd : public zolva::canvas::CVisCanvasPopupWnd {
 public:
-    CPopupPaletteWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags);
+    CPopupPaletteWnd(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements,
+                     unsigned styleFlags);
     ~CPopupPaletteWnd() override;
 
     // The window rectangle includes the caption and borders (ArrangePaletteGrid's); the canvas

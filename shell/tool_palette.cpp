@@ -154,7 +154,7 @@ void EnableMainWindow(bool enable)
 CToolPalette::CToolPalette(QWidget* owner, const QString& title, QPoint point, PaletteWindowMaker makeWindow)
 {
     AddEntries();
-    window_ = new CPopupPaletteWnd(this, &elements_, viscanvas::DrawElements);
+    window_ = new CPopupPaletteWnd(this, &elements_, zolva::canvas::viscanvas::DrawElements);
     QRect rect = ArrangePaletteGrid(1, window_);
     const int half = rect.width() / 2;
 
@@ -186,7 +186,7 @@ CToolPalette::~CToolPalette()
 {
     delete window_;
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CVisElement* element = elements_.GetAt(i)) {
+        if (zolva::canvas::CVisElement* element = elements_.GetAt(i)) {
             delete reinterpret_cast<CPaletteItemData*>(element->GetData());
             delete element;
         }
@@ -201,16 +201,17 @@ void CToolPalette::AddEntries()
 
 void CToolPalette::AddEntry(std::int16_t type, const QString& name)
 {
-    auto* element = new CLabelElement(CreateToolBitmap(type), QString(), QString());
+    auto* element = new zolva::canvas::CLabelElement(CreateToolBitmap(type), QString(), QString());
     elements_.Add(element);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CPaletteItemData{type, name}));
 }
 
-CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
+zolva::canvas::CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
 {
     StartPaletteBitmaps();
     const Entry* entry = EntryOfType(type);
-    return new CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new zolva::canvas::CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0),
+                                                zolva::canvas::SRCCOPY);
 }
 
 QString CToolPalette::GetToolHelpText(std::int16_t type)
@@ -228,7 +229,7 @@ const CPaletteItemData* CToolPalette::ItemData(int index) const
 
 void CToolPalette::SetRasterOp(int index, std::uint32_t rop)
 {
-    CVisElement* element = index >= 0 && index < elements_.GetSize() ? elements_.GetAt(index) : nullptr;
+    zolva::canvas::CVisElement* element = index >= 0 && index < elements_.GetSize() ? elements_.GetAt(index) : nullptr;
     if (element == nullptr || element->GetShape() == nullptr)
         return;
     element->GetShape()->SetRasterOp(rop);
@@ -247,9 +248,9 @@ void CToolPalette::Highlight(int index)
     if (window_ != nullptr)
         window_->setWindowTitle(data->name);
     SetStatus(GetToolHelpText(data->type));
-    SetRasterOp(index, SRCINVERT);
+    SetRasterOp(index, zolva::canvas::SRCINVERT);
     if (highlighted_ != NoHighlight)
-        SetRasterOp(highlighted_, SRCCOPY);
+        SetRasterOp(highlighted_, zolva::canvas::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -263,7 +264,7 @@ std::int16_t CToolPalette::Run()
         window_ = nullptr;
         return result_;
     }
-    window_->SetMouseState(viscanvas::LeftDown);
+    window_->SetMouseState(zolva::canvas::viscanvas::LeftDown);
     EnableMainWindow(false);
     window_->setEnabled(true);
     Highlight(0);
@@ -372,7 +373,7 @@ void CToolPalette::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
 
 void CToolPalette::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if ((nFlags & MK_LBUTTON) != 0)
+    if ((nFlags & zolva::canvas::MK_LBUTTON) != 0)
         reachedTool_ = true;
     if (keyboard_ == 0)
         Highlight(index);
@@ -382,7 +383,7 @@ void CToolPalette::OnMouseMove(QWidget*, unsigned, QPoint)
 {
     if (highlighted_ == NoHighlight)
         return;
-    SetRasterOp(highlighted_, SRCCOPY);
+    SetRasterOp(highlighted_, zolva::canvas::SRCCOPY);
     highlighted_ = NoHighlight;
 }
 

@@ -14,7 +14,9 @@
 #include <memory>
 
 class CPopupPaletteWnd;
+namespace zolva::canvas {
 class CVisBitmapElement;
+}
 class QEventLoop;
 class QRect;
 class QWidget;
@@ -51,7 +53,7 @@ using PaletteWindowMaker = std::function<bool(CPopupPaletteWnd& window, const QS
                                               std::uint32_t style, const QRect& rect)>;
 
 // Use: construct it (the window shows at once), Run, act on the type unless it is 20, destroy.
-class CToolPalette : public CVisController {
+class CToolPalette : public zolva::canvas::CVisController {
 public:
     // point is in the owner's client coordinates: the palette is centred across it with its top
     // edge there, kept on the desktop.
@@ -64,7 +66,7 @@ public:
 
     void AddEntries();
     void AddEntry(std::int16_t type, const QString& name);
-    static CVisBitmapElement* CreateToolBitmap(std::int16_t type);
+    static zolva::canvas::CVisBitmapElement* CreateToolBitmap(std::int16_t type);
     static QString GetToolHelpText(std::int16_t type);
     void Highlight(int index);
 
@@ -79,7 +81,7 @@ public:
     void OnClose(QWidget* wnd) override;
 
     CPopupPaletteWnd* window() const { return window_; }
-    const CVisElementArray& elements() const { return elements_; }
+    const zolva::canvas::CVisElementArray& elements() const { return elements_; }
     std::int16_t result() const { return result_; }
     int highlighted() const { return highlighted_; }
     bool keyboardFlag() const { return keyboard_ != 0; }
@@ -93,7 +95,7 @@ private:
     void EndLoop();
     void SetRasterOp(int index, std::uint32_t rop);
 
-    CVisElementArray elements_;
+    zolva::canvas::CVisElementArray elements_;
     CPopupPaletteWnd* window_ = nullptr;
     std::int16_t result_ = toolpalette::Cancelled;
     std::int16_t highlighted_ = toolpalette::NoHighlight;

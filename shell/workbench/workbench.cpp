@@ -234,7 +234,7 @@ CWorkbench::~CWorkbench()
     delete window_;
     window_ = nullptr;
     for (int i = 0; i < buttons_.GetSize(); ++i) {
-        if (CVisElement* element = buttons_.GetAt(i)) {
+        if (zolva::canvas::CVisElement* element = buttons_.GetAt(i)) {
             delete ButtonOf(element);
             delete element;
         }
@@ -243,7 +243,7 @@ CWorkbench::~CWorkbench()
     store_->Save();
 }
 
-CWorkbenchButton* CWorkbench::ButtonOf(const CVisElement* element)
+CWorkbenchButton* CWorkbench::ButtonOf(const zolva::canvas::CVisElement* element)
 {
     return element != nullptr ? reinterpret_cast<CWorkbenchButton*>(element->GetData()) : nullptr;
 }
@@ -264,13 +264,13 @@ QRect CWorkbench::ButtonRect(int index) const
 
 // --- Building ---------------------------------------------------------------------------
 
-CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
+zolva::canvas::CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
 {
     StartWorkbenchBitmaps();
-    return new CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new zolva::canvas::CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), zolva::canvas::SRCCOPY);
 }
 
-CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
+zolva::canvas::CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 {
     static constexpr std::array<unsigned, 20> bases = {20551, 20531, 20551, 20533, 20535, 20537, 20580,
                                                        20584, 20539, 20541, 20543, 20545, 20547, 20549,
@@ -282,7 +282,7 @@ CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 
 void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int edit, int newId, int run, int hoverId)
 {
-    auto* element = new CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
+    auto* element = new zolva::canvas::CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = ToolButton;
@@ -298,7 +298,7 @@ void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int 
 
 void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible, int hoverId)
 {
-    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    auto* element = new zolva::canvas::CLabelElement(CreateBitmap(bitmapId), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = CommandButton;
@@ -311,7 +311,7 @@ void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible
 
 void CWorkbench::AddSeparator(bool visible)
 {
-    auto* element = new CLabelElement(CreateBitmap(SeparatorBitmap), QString(), QString());
+    auto* element = new zolva::canvas::CLabelElement(CreateBitmap(SeparatorBitmap), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = Separator;
@@ -446,9 +446,9 @@ void CWorkbench::UpdateCommandStates()
         if (greyed == button->greyed)
             continue;
         button->greyed = greyed;
-        CVisElement* element = buttons_.GetAt(i);
+        zolva::canvas::CVisElement* element = buttons_.GetAt(i);
         const QPoint place = element->GetShape()->GetPosition();
-        CVisBitmapElement* picture = CreateBitmap(button->bitmapId);
+        zolva::canvas::CVisBitmapElement* picture = CreateBitmap(button->bitmapId);
         if (greyed && picture->GetBitmap() != nullptr) {
             // The picture in grey on the toolbar's own grey, as a disabled button looks.
             auto* grey = new QImage(picture->GetBitmap()->convertToFormat(QImage::Format_RGB32));
@@ -460,7 +460,8 @@ void CWorkbench::UpdateCommandStates()
                 }
             }
             delete picture;
-            picture = new CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+            picture =
+                new zolva::canvas::CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), zolva::canvas::SRCCOPY);
         }
         element->SetShape(picture);
         element->GetShape()->MoveTo(place.x(), place.y());
@@ -485,7 +486,7 @@ QString CWorkbench::ToolTipText(int index) const
 void CWorkbench::InsertButton(int index, int commandId, unsigned bitmapId, const QString& hoverText)
 {
     index = std::clamp(index, 0, buttons_.GetSize());
-    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    auto* element = new zolva::canvas::CLabelElement(CreateBitmap(bitmapId), QString(), QString());
     buttons_.InsertAt(index, element);
     auto* button = new CWorkbenchButton;
     button->kind = CommandButton;
@@ -502,7 +503,7 @@ void CWorkbench::DeleteButton(int index)
 {
     if (index < 0 || index >= buttons_.GetSize())
         return;
-    CVisElement* element = buttons_.GetAt(index);
+    zolva::canvas::CVisElement* element = buttons_.GetAt(index);
     delete ButtonOf(element);
     buttons_.RemoveAt(index);
     delete element;
@@ -547,8 +548,9 @@ bool CWorkbench::ToggleButton(int index)
 {
     if (index < 0 || index >= buttons_.GetSize())
         return false;
-    CVisShape* shape = buttons_.GetAt(index)->GetShape();
-    SetRasterOp(index, shape->GetRasterOp() == SRCINVERT ? SRCCOPY : SRCINVERT);
+    zolva::canvas::CVisShape* shape = buttons_.GetAt(index)->GetShape();
+    SetRasterOp(index,
+                shape->GetRasterOp() == zolva::canvas::SRCINVERT ? zolva::canvas::SRCCOPY : zolva::canvas::SRCINVERT);
     return true;
 }
 
@@ -567,7 +569,7 @@ void CWorkbench::ResetCommand(int index, int commandId, unsigned bitmapId, const
         return;
     }
     if (bitmapId != 0) {
-        CVisElement* element = buttons_.GetAt(index);
+        zolva::canvas::CVisElement* element = buttons_.GetAt(index);
         const QPoint place = element->GetShape()->GetPosition();
         element->SetShape(CreateBitmap(bitmapId));
         element->GetShape()->MoveTo(place.x(), place.y());
@@ -831,9 +833,9 @@ void CWorkbench::HighlightButton(int index)
         setStatus(shellText(kCommandTextBefore) + button->hoverText + shellText(kCommandTextAfter));
     else
         return;
-    SetRasterOp(index, SRCINVERT);
+    SetRasterOp(index, zolva::canvas::SRCINVERT);
     if (highlighted_ != kNoHighlight)
-        SetRasterOp(highlighted_, SRCCOPY);
+        SetRasterOp(highlighted_, zolva::canvas::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -841,7 +843,7 @@ void CWorkbench::ForgetHighlight()
 {
     if (highlighted_ == kNoHighlight)
         return;
-    SetRasterOp(highlighted_, SRCCOPY);
+    SetRasterOp(highlighted_, zolva::canvas::SRCCOPY);
     highlighted_ = kNoHighlight;
 }
 
@@ -915,7 +917,7 @@ void CWorkbench::DragOver(int index, QPoint globalPoint)
     if (target != nullptr && (target == window_ || window_->isAncestorOf(target)))
         return;
     Qt::CursorShape shape = Qt::ForbiddenCursor;
-    if (CVisCanvas* canvas = CVisCanvas::FromWidget(target);
+    if (zolva::canvas::CVisCanvas* canvas = zolva::canvas::CVisCanvas::FromWidget(target);
         canvas != nullptr && canvas->GetCanvasKind() == TaskViewerKind) {
         const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
         shape = canvas->ElementFromPoint(local) >= 0 ? Qt::DragCopyCursor : Qt::ArrowCursor;
@@ -931,7 +933,7 @@ void CWorkbench::Drop(unsigned flags, int index, QPoint globalPoint)
         window_->viewport()->unsetCursor();
     if (!wasDragging || !CanDrag(index))
         return;
-    CVisCanvas* canvas = CVisCanvas::FromWidget(windowAt(globalPoint));
+    zolva::canvas::CVisCanvas* canvas = zolva::canvas::CVisCanvas::FromWidget(windowAt(globalPoint));
     if (canvas == nullptr || canvas->GetCanvasKind() != TaskViewerKind)
         return;
     const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
@@ -972,12 +974,13 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
             // In a work session the settings that feed the report are edited at once.
             const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
                                  button->id == Set || button->id == Use;
-            flags = workSessionOpen_ && setting ? MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
+            flags = workSessionOpen_ && setting ? zolva::canvas::MK_SHIFT
+                                                : static_cast<std::uint16_t>(ShowButtonMenu(index));
             if (flags == 0)
                 return;
         }
     }
-    if (flags & MK_CONTROL) {
+    if (flags & zolva::canvas::MK_CONTROL) {
         if (lockedOut(index))
             return;
         if (button->kind == ToolButton)
@@ -985,7 +988,7 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
         return;
     }
     if (button->kind == ToolButton) {
-        OpenTool(index, (flags & MK_SHIFT) == 0);
+        OpenTool(index, (flags & zolva::canvas::MK_SHIFT) == 0);
     } else if (button->kind == CommandButton) {
         UpdateCommandStates();
         if ((locked_ != 0 && index != runButtonIndex_) || button->greyed)
@@ -1067,7 +1070,7 @@ void CWorkbench::ShowOpenPicture(int index, bool open)
     CWorkbenchButton* button = Button(index);
     if (button == nullptr || button->kind != ToolButton)
         return;
-    CVisElement* element = buttons_.GetAt(index);
+    zolva::canvas::CVisElement* element = buttons_.GetAt(index);
     const QPoint place = element->GetShape()->GetPosition();
     element->SetShape(CreateToolBitmap(button->id, open));
     element->GetShape()->MoveTo(place.x(), place.y());
@@ -1282,13 +1285,13 @@ void CWorkbench::OnElementRButtonDown(QWidget*, unsigned, QPoint point, int inde
 
 void CWorkbench::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if (nFlags & MK_LBUTTON)
+    if (nFlags & zolva::canvas::MK_LBUTTON)
         HighlightButton(index);
 }
 
 void CWorkbench::OnMouseMove(QWidget*, unsigned nFlags, QPoint)
 {
-    if (nFlags & MK_LBUTTON)
+    if (nFlags & zolva::canvas::MK_LBUTTON)
         ForgetHighlight();
 }
 
@@ -1326,13 +1329,13 @@ int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lPa
             menuChoice_ = ChoiceNew;
             return 1;
         case MenuEdit:
-            menuChoice_ = static_cast<std::int16_t>(MK_SHIFT);
+            menuChoice_ = static_cast<std::int16_t>(zolva::canvas::MK_SHIFT);
             return 1;
         case MenuRun:
-            menuChoice_ = static_cast<std::int16_t>(MK_CONTROL);
+            menuChoice_ = static_cast<std::int16_t>(zolva::canvas::MK_CONTROL);
             return 1;
         default:
-            return CVisController::OnCommand(wnd, wParam, lParam);
+            return zolva::canvas::CVisController::OnCommand(wnd, wParam, lParam);
     }
 }
 

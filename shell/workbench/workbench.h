@@ -21,8 +21,10 @@
 #include <string>
 #include <string_view>
 
+namespace zolva::canvas {
 class CVisBitmapElement;
 class CVisElement;
+}  // namespace zolva::canvas
 class CWorkbenchWnd;
 class QMenu;
 class QWidget;
@@ -134,7 +136,7 @@ struct CWorkbenchButton {
     bool greyed = false;    // a command button whose command is not available now
 };
 
-class CWorkbench : public CVisController, public CToolDocument, public CWorkbenchHooks {
+class CWorkbench : public zolva::canvas::CVisController, public CToolDocument, public CWorkbenchHooks {
 public:
     // Builds the buttons, chooses the layout, makes the window (a hidden child of parent,
     // control 998) and sets the visibility. sessionFile is a plain name kept beside
@@ -142,7 +144,7 @@ public:
     CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile = CSessionStore::kDefaultFileName);
     ~CWorkbench() override;
 
-    static CWorkbenchButton* ButtonOf(const CVisElement* element);
+    static CWorkbenchButton* ButtonOf(const zolva::canvas::CVisElement* element);
 
     // Life.
     bool CanClose();
@@ -235,7 +237,7 @@ public:
     bool locked() const { return locked_ != 0; }
 
     CWorkbenchWnd* window() const { return window_; }
-    const CVisElementArray& buttons() const { return buttons_; }
+    const zolva::canvas::CVisElementArray& buttons() const { return buttons_; }
 
     // Canvas controller slots.
     void OnElementLButtonUp(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
@@ -304,8 +306,8 @@ private:
     void AddToolButton(int toolId, const char* label, bool visible, int edit, int newId, int run, int hoverId);
     void AddCommandButton(int commandId, unsigned bitmapId, bool visible, int hoverId);
     void AddSeparator(bool visible);
-    static CVisBitmapElement* CreateToolBitmap(int toolId, bool open);
-    static CVisBitmapElement* CreateBitmap(unsigned bitmapId);
+    static zolva::canvas::CVisBitmapElement* CreateToolBitmap(int toolId, bool open);
+    static zolva::canvas::CVisBitmapElement* CreateBitmap(unsigned bitmapId);
     void SetRasterOp(int index, std::uint32_t rop);
     void RepaintButton(int index);
     void ShowOpenPicture(int index, bool open);
@@ -325,7 +327,7 @@ private:
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;
     std::unique_ptr<CSessionStore> store_;
-    CVisElementArray buttons_;
+    zolva::canvas::CVisElementArray buttons_;
     std::int16_t highlighted_ = workbench::kNoHighlight;
     std::int16_t engineTarget_ = -1;
     std::int16_t locked_ = 0;

@@ -59,11 +59,11 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
         return;
     }
 
-    unsigned flags = MK_LBUTTON;
+    unsigned flags = zolva::canvas::MK_LBUTTON;
     if (word2 == QLatin1String("RUN"))
-        flags |= MK_CONTROL;
+        flags |= zolva::canvas::MK_CONTROL;
     else if (word2 == QLatin1String("EDIT"))
-        flags |= MK_SHIFT;
+        flags |= zolva::canvas::MK_SHIFT;
     engineToolWord_ = verbWord;
     QString verb = verbWord;
     for (const auto& [alias, word] : {std::pair{"TABLE", "REPORT"}, std::pair{"RPAINT", "REPORT"},
@@ -141,7 +141,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                                    QStringLiteral("\"PAGE <TABPAGENO \""), QStringLiteral("ON TABLE SET PAGE-NUM OFF"),
                                    QStringLiteral("END")};
             store_->Save();
-            flags |= MK_SHIFT;
+            flags |= zolva::canvas::MK_SHIFT;
         } else if (button->id == workbench::Report) {
             newReportFile_ = word3;
         } else if (button->id == workbench::Define || button->id == workbench::Graph) {
@@ -149,7 +149,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                 button->id == workbench::Define ? QStringLiteral("DEFINE FILE ") : QStringLiteral("GRAPH FILE ");
             History(button->id) = {head + word3, QStringLiteral("END")};
             store_->Save();
-            flags |= MK_SHIFT;
+            flags |= zolva::canvas::MK_SHIFT;
         }
     }
     HighlightButton(index);

@@ -10,8 +10,8 @@
 #include <QPalette>
 #include <QToolTip>
 
-CWorkbenchWnd::CWorkbenchWnd(CVisController* controller, CVisElementArray* elements)
-    : CVisCanvasWnd(controller, elements, viscanvas::DrawElements)
+CWorkbenchWnd::CWorkbenchWnd(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements)
+    : zolva::canvas::CVisCanvasWnd(controller, elements, zolva::canvas::viscanvas::DrawElements)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,7 +39,7 @@ bool CWorkbenchWnd::viewportEvent(QEvent* event)
             QToolTip::showText(help->globalPos(), text, viewport(), bench->ButtonRect(index));
         return true;
     }
-    return CVisCanvasWnd::viewportEvent(event);
+    return zolva::canvas::CVisCanvasWnd::viewportEvent(event);
 }
 
 int CWorkbenchWnd::UpdateScrollRanges()
@@ -54,7 +54,7 @@ int CWorkbenchWnd::GetCanvasKind() const
 
 QRect CWorkbenchWnd::LayoutButtons(int mode)
 {
-    CVisElementArray& buttons = *elements();
+    zolva::canvas::CVisElementArray& buttons = *elements();
     int visible = 0;
     for (int i = 0; i < buttons.GetSize(); ++i) {
         if (const CWorkbenchButton* button = CWorkbench::ButtonOf(buttons.GetAt(i)); button && button->visible)
@@ -92,7 +92,7 @@ QRect CWorkbenchWnd::LayoutButtons(int mode)
     }
     int placed = 0;
     for (int i = 0; i < buttons.GetSize(); ++i) {
-        CVisElement* element = buttons.GetAt(i);
+        zolva::canvas::CVisElement* element = buttons.GetAt(i);
         const CWorkbenchButton* button = CWorkbench::ButtonOf(element);
         if (button == nullptr || !button->visible) {
             element->GetShape()->MoveTo(workbench::kHiddenPlace, workbench::kHiddenPlace);

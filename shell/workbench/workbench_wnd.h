@@ -15,9 +15,9 @@ inline constexpr unsigned kControlId = 998;
 inline constexpr int kHiddenPlace = -32000;
 }  // namespace workbench
 
-class CWorkbenchWnd : public CVisCanvasWnd {
+class CWorkbenchWnd : public zolva::canvas::CVisCanvasWnd {
 public:
-    CWorkbenchWnd(CVisController* controller, CVisElementArray* elements);
+    CWorkbenchWnd(zolva::canvas::CVisController* controller, zolva::canvas::CVisElementArray* elements);
     ~CWorkbenchWnd() override;
 
     // Answers the element count only: the toolbar sizes its window itself.

@@ -31,6 +31,10 @@
 #include <algorithm>
 #include <string>
 
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::CVisTabbedTextElement;
+
 namespace {
 
 using zolva::engineif::CZOLAPP;

@@ -22,6 +22,10 @@
 
 #include <utime.h>
 
+using zolva::canvas::CVisTabbedTextElement;
+using zolva::canvas::CVisTextElement;
+using zolva::canvas::MK_SHIFT;
+
 using launchtest::RecordingEngine;
 using launchtest::TestPlace;
 using zolva::engineif::CZOLAPP;

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+using zolva::canvas::CViewerPane;
+using zolva::canvas::CVisCanvas;
+
 using launchtest::TestPlace;
 
 namespace {

@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace viscanvas = zolva::canvas::viscanvas;
+using namespace zolva::canvas;
+
 namespace {
 
 class Elements : public CVisElementArray {

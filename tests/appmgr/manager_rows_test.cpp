@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::canvas::CVisTabbedTextElement;
+
 namespace {
 
 QString RowOf(CAppManager& manager, const QString& name)

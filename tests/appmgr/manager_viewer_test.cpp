@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::canvas::CViewerPane;
+
 namespace {
 
 QPoint ManagerCentre(ManagerPlace& place, int index)

@@ -23,6 +23,9 @@
 
 #include <algorithm>
 
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::SRCCOPY;
+
 using tvtest::FakeTool;
 using tvtest::Place;
 namespace tv = taskviewer;

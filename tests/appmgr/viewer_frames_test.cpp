@@ -21,6 +21,11 @@
 
 #include <vector>
 
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 using zolva::shell::shellText;

@@ -25,6 +25,16 @@
 #include <functional>
 #include <optional>
 
+namespace viscanvas = zolva::canvas::viscanvas;
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::CVisController;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::QueryViewKind;
+using zolva::canvas::SRCCOPY;
+using zolva::canvas::SRCINVERT;
+
 namespace {
 
 class NoController : public CVisController {

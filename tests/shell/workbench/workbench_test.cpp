@@ -32,6 +32,17 @@
 #include <optional>
 #include <vector>
 
+namespace viscanvas = zolva::canvas::viscanvas;
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::CVisCanvasWnd;
+using zolva::canvas::CVisController;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::MK_CONTROL;
+using zolva::canvas::QueryViewKind;
+using zolva::canvas::SRCCOPY;
+using zolva::canvas::SRCINVERT;
+
 namespace {
 
 namespace wb = workbench;
