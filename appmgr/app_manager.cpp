@@ -95,9 +95,9 @@ int compareFolded(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-CShellSettings* settings()
+zolva::shell::CShellSettings* settings()
 {
-    return shellSettings();
+    return zolva::shell::shellSettings();
 }
 
 bool adhocView()
@@ -107,24 +107,24 @@ bool adhocView()
 
 bool hasWorkbenchWork()
 {
-    return shellServices() != nullptr && shellServices()->HasWorkbenchWork();
+    return zolva::shell::shellServices() != nullptr && zolva::shell::shellServices()->HasWorkbenchWork();
 }
 
 void setStatus(const QString& text)
 {
-    if (shellServices() != nullptr)
-        shellServices()->SetStatusText(text);
+    if (zolva::shell::shellServices() != nullptr)
+        zolva::shell::shellServices()->SetStatusText(text);
 }
 
 void setHelpId()
 {
-    if (CFrameServices* frame = shellFrame())
+    if (zolva::shell::CFrameServices* frame = zolva::shell::shellFrame())
         frame->SetHelpId(0, 0);
 }
 
 void endHelpId()
 {
-    if (CFrameServices* frame = shellFrame())
+    if (zolva::shell::CFrameServices* frame = zolva::shell::shellFrame())
         frame->EndHelpId();
 }
 
@@ -231,7 +231,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     SetHelpContext(HelpContext);
     tabStops_[0] = 5;
 
-    if (const CShellSettings* s = settings()) {
+    if (const zolva::shell::CShellSettings* s = settings()) {
         fontFace_ = s->GetFontName();
         fontSize_ = s->GetFontSize();
         fontAttributes_ = static_cast<unsigned>(s->GetFontAttrib());
@@ -280,14 +280,14 @@ CAppManager::~CAppManager()
     QString name = GetCurrentAppName();
     if (!name.isEmpty())
         name = bareName(name);
-    if (CShellSettings* s = settings())
+    if (zolva::shell::CShellSettings* s = settings())
         s->SetLastApplication(name);
 
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CShellObject* viewer = ViewerOf(i))
+        if (zolva::shell::CShellObject* viewer = ViewerOf(i))
             viewer->Close();
     }
-    CloseCommentView();
+    zolva::shell::CloseCommentView();
 
     for (int i = elements_.GetSize() - 1; i >= 0; --i)
         RemoveEntryAt(i);
@@ -393,7 +393,7 @@ CAppManagerLink* CAppManager::Link(int index) const
     return entry != nullptr ? dynamic_cast<CAppManagerLink*>(entry->GetShape()) : nullptr;
 }
 
-CShellObject* CAppManager::ViewerOf(int index) const
+zolva::shell::CShellObject* CAppManager::ViewerOf(int index) const
 {
     const zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr || entry->GetData() == 0)
@@ -541,9 +541,9 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
     for (int i = 0; i < elements_.GetSize(); ++i)
         names << EntryName(i);
     int chosen = index >= 0 ? index : zolva::shell::dlg::PickCancelled;
-    CListPickDialog dialog(zolva::shell::dlg::ListPickTemplate, frameWindow(), &names, &chosen,
-                           messageId != 0 ? shellText(messageId) : QString(),
-                           captionId != 0 ? shellText(captionId) : QString());
+    zolva::shell::CListPickDialog dialog(zolva::shell::dlg::ListPickTemplate, frameWindow(), &names, &chosen,
+                                         messageId != 0 ? shellText(messageId) : QString(),
+                                         captionId != 0 ? shellText(captionId) : QString());
     if (dialog.DoModal() == ui::IDCANCEL || chosen < 0 || chosen >= names.size())
         return 0;
     index = chosen;
@@ -555,7 +555,7 @@ void CAppManager::OpenEntry(int index)
     zolva::canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
-    if (CShellObject* viewer = ViewerOf(index)) {
+    if (zolva::shell::CShellObject* viewer = ViewerOf(index)) {
         viewer->Activate();
         return;
     }
@@ -569,7 +569,7 @@ void CAppManager::OpenEntry(int index)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetEntryIcon(index, true);
     const QString label = entry->label;
-    CShellObject* viewer = viewerFactory()(label, this);
+    zolva::shell::CShellObject* viewer = viewerFactory()(label, this);
     QApplication::restoreOverrideCursor();
     // The viewer may have changed the list while it opened: find the entry again.
     index = -1;
@@ -613,15 +613,15 @@ void CAppManager::RunEntry(int index, bool askArguments)
     }
     if (askArguments) {
         QString arguments;
-        CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
-                             shellText(zolva::appmgr::str::RunApplication),
-                             shellText(zolva::appmgr::str::ArgumentsForProcedure));
+        zolva::shell::CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
+                                           shellText(zolva::appmgr::str::RunApplication),
+                                           shellText(zolva::appmgr::str::ArgumentsForProcedure));
         if (dialog.DoModal() == ui::IDCANCEL)
             return;
         task += QStringLiteral(" ") + arguments;
     }
-    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
-        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && zolva::shell::shellFrame() != nullptr)
+        zolva::shell::shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
     CZOLVA().EXECUTEZEX(task, label);
 }
 
@@ -633,17 +633,17 @@ void CAppManager::RunApplicationFile(const QString& application)
         if (app.GETFIRSTTASK(&task) == 0)
             return;
     }
-    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
-        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && zolva::shell::shellFrame() != nullptr)
+        zolva::shell::shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
     CZOLVA().EXECUTEZEX(task, application);
 }
 
 void CAppManager::NewApplication()
 {
     QString name = QStringLiteral("UNTITLED");
-    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name,
-                         shellText(zolva::appmgr::str::NewApplication),
-                         shellText(zolva::appmgr::str::NewApplicationName), 8, std::make_unique<ui::CFileNameEdit>());
+    zolva::shell::CPromptDialog dialog(
+        zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name, shellText(zolva::appmgr::str::NewApplication),
+        shellText(zolva::appmgr::str::NewApplicationName), 8, std::make_unique<ui::CFileNameEdit>());
     if (dialog.DoModal() == ui::IDCANCEL)
         return;
     CZOLAPP application;
@@ -683,7 +683,7 @@ void CAppManager::OpenPackager(const QString&)
 int CAppManager::CanClose()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CShellObject* viewer = ViewerOf(i); viewer != nullptr && !viewer->CanClose())
+        if (zolva::shell::CShellObject* viewer = ViewerOf(i); viewer != nullptr && !viewer->CanClose())
             return 0;
     }
     return 1;
@@ -702,7 +702,7 @@ QString CAppManager::GetCurrentAppName()
 int CAppManager::ActivateCurrentAppViewer()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CShellObject* viewer = ViewerOf(i);
+        zolva::shell::CShellObject* viewer = ViewerOf(i);
         if (viewer == nullptr || Entry(i)->label != currentApplication_)
             continue;
         auto* hooks = dynamic_cast<CAppViewerHooks*>(viewer);
@@ -735,7 +735,7 @@ void CAppManager::RefreshViewers(const QString& application, const QString& file
     }
 }
 
-int CAppManager::OnViewerClosed(CShellObject* viewer)
+int CAppManager::OnViewerClosed(zolva::shell::CShellObject* viewer)
 {
     int index = -1;
     for (int i = 0; i < elements_.GetSize() && index < 0; ++i)
@@ -760,13 +760,13 @@ int CAppManager::OnViewerClosed(CShellObject* viewer)
     return 1;
 }
 
-bool CAppManager::ToolClosing(CShellObject* tool)
+bool CAppManager::ToolClosing(zolva::shell::CShellObject* tool)
 {
     OnViewerClosed(tool);
     return true;
 }
 
-void CAppManager::ToolClosed(CShellObject*) {}
+void CAppManager::ToolClosed(zolva::shell::CShellObject*) {}
 
 // ---- the APPLICATION verbs
 
@@ -835,8 +835,8 @@ void CAppManager::AddToApplication(const QString& applicationFile, const QString
     }
     if ((procedure ? application.ADDTASK(file) : application.ADDDATA(file)) != 0) {
         application.SAVE();
-        if (procedure && shellServices() != nullptr)
-            shellServices()->AddFileToAppViewers(applicationFile, file);
+        if (procedure && zolva::shell::shellServices() != nullptr)
+            zolva::shell::shellServices()->AddFileToAppViewers(applicationFile, file);
     }
 }
 
@@ -896,7 +896,7 @@ int CAppManager::OnCommand(int id)
             else
                 flags_ &= static_cast<std::uint16_t>(~Iconic);
             // The Options dialog shows and stores the style chosen here, not the one of the start.
-            if (CShellSettings* s = settings())
+            if (zolva::shell::CShellSettings* s = settings())
                 s->SetIconic(id == zolva::appmgr::cmd::StyleIconic ? 1 : 0);
             RebuildView();
             RefreshMenus();
@@ -1143,7 +1143,7 @@ void CAppManager::ShowEntryMenu(int index)
     const QRect rect = link->GetRect();
     const QPoint corner = frame_->zoom().ScalePoint(QPoint(rect.left(), rect.top() + rect.height()));
     entryMenu_ = &menu;
-    TrackPopupAndDispatch(&menu, frame_->canvasView()->viewport()->mapToGlobal(corner));
+    zolva::shell::TrackPopupAndDispatch(&menu, frame_->canvasView()->viewport()->mapToGlobal(corner));
     entryMenu_ = nullptr;
 }
 
@@ -1206,9 +1206,9 @@ void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
     // Shown as it is: the text is already in the character set the screen shows.
     text = WrapComment(text);
     QWidget* canvas = frame_ ? frame_->canvasView()->viewport() : wnd;
-    CInfoWin* popup = nullptr;
-    ShowInfoWindow(canvas, text, point, shellText(zolva::appmgr::str::SansSerif), 14, true, &popup);
-    DestroyInfoWindow(&popup);
+    zolva::shell::CInfoWin* popup = nullptr;
+    zolva::shell::ShowInfoWindow(canvas, text, point, shellText(zolva::appmgr::str::SansSerif), 14, true, &popup);
+    zolva::shell::DestroyInfoWindow(&popup);
 }
 
 void CAppManager::OnClose(QWidget*)
@@ -1459,7 +1459,7 @@ void CAppManager::SwitchView(bool adhoc)
     if (adhocView() == adhoc)
         return;
     settings()->SetAdhocView(adhoc ? 1 : 0);
-    if (CFrameServices* shell = shellFrame()) {
+    if (zolva::shell::CFrameServices* shell = zolva::shell::shellFrame()) {
         const QString title = shell->windowTitle();
         const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
         if (cut > 0)
@@ -1468,7 +1468,7 @@ void CAppManager::SwitchView(bool adhoc)
     }
     UpdateViewMenu();
     UpdateFileMenu();
-    if (CShellServices* services = shellServices()) {
+    if (zolva::shell::CShellServices* services = zolva::shell::shellServices()) {
         services->ResetWorkbenchButtons();
         services->ClearWorkbenchHistory();
     }

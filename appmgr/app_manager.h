@@ -44,7 +44,7 @@ public:
 
 // An entry's data block: the open Application Viewer of its application, or null.
 struct CAppEntryData {
-    CShellObject* viewer = nullptr;
+    zolva::shell::CShellObject* viewer = nullptr;
 };
 
 // What the manager asks of an open Application Viewer besides its CShellObject operations. The
@@ -63,7 +63,7 @@ public:
 // Makes the Application Viewer of an application (its full path) for the manager and answers its
 // CShellObject, or null when it could not be opened. The viewer registers its maker; without one
 // Open says that the viewer is not part of the program.
-using AppViewerFactory = std::function<CShellObject*(const QString& application, CAppManager* manager)>;
+using AppViewerFactory = std::function<zolva::shell::CShellObject*(const QString& application, CAppManager* manager)>;
 void SetAppViewerFactory(AppViewerFactory factory);
 
 // The clipboard format of cut applications.
@@ -85,8 +85,8 @@ inline constexpr unsigned SmallOpen = 20610;
 }  // namespace appmanager
 
 class CAppManager : public zolva::canvas::CVisController,
-                    public CToolDocument,
-                    public CAppManagerHooks,
+                    public zolva::shell::CToolDocument,
+                    public zolva::shell::CAppManagerHooks,
                     public zolva::ui::CommandTarget {
 public:
     // Reads the settings, loads the application list (SESSION.QSN made when missing) and makes
@@ -113,7 +113,7 @@ public:
     void UpdateViewerTitles() override;
     void OpenPackager(const QString& application) override;
     // A viewer closed: its entry shows closed again; the hidden frame comes back with the last.
-    int OnViewerClosed(CShellObject* viewer);
+    int OnViewerClosed(zolva::shell::CShellObject* viewer);
 
     // Opening, running and the properties of entry i (the commands' steps after the pick).
     void OpenEntry(int index);
@@ -151,7 +151,7 @@ public:
     const std::array<std::int16_t, 6>& tabStops() const { return tabStops_; }
     zolva::canvas::CLabelElement* Entry(int index) const;
     CAppManagerLink* Link(int index) const;
-    CShellObject* ViewerOf(int index) const;
+    zolva::shell::CShellObject* ViewerOf(int index) const;
     // How many entries have an open viewer.
     int OpenViewerCount() const override;
     bool IsSelected(int index) const;
@@ -182,8 +182,8 @@ public:
     int GetHorzLineStep(int* step) override;
 
     // The tool document: a viewer reports its closing.
-    bool ToolClosing(CShellObject* tool) override;
-    void ToolClosed(CShellObject* tool) override;
+    bool ToolClosing(zolva::shell::CShellObject* tool) override;
+    void ToolClosed(zolva::shell::CShellObject* tool) override;
 
     // The menu states the manager keeps, for the frame's update questions.
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;

@@ -73,9 +73,9 @@ ViewerDialogs& dialogsInUse()
     return dialogs;
 }
 
-std::int16_t setting(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback)
+std::int16_t setting(std::int16_t (zolva::shell::CShellSettings::*get)() const, std::int16_t fallback)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -157,13 +157,14 @@ CAppViewer::WindowMaker CAppViewer::SetWindowMaker(WindowMaker maker)
     return before;
 }
 
-CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : CShellObject(owner)
+CAppViewer::CAppViewer(zolva::shell::CToolDocument* owner, const QString& applicationPath)
+    : zolva::shell::CShellObject(owner)
 {
     SetName(applicationPath);
     SetPath(applicationPath);
     SetHelpContext(0x42000000);
     undo_ = std::make_unique<CUndoHistory>(10, [](void* block) { delete static_cast<UndoRecord*>(block); });
-    if (const CShellSettings* settings = shellSettings()) {
+    if (const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings()) {
         fontFace_ = settings->GetFontName();
         fontSize_ = settings->GetFontSize();
         fontAttrib_ = settings->GetFontAttrib();
@@ -172,7 +173,7 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
         pictures_[i] = std::make_unique<zolva::canvas::CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0),
                                                                           zolva::canvas::SRCCOPY);
     viewFlags_ = viewflag::ByName | viewflag::Ascending;
-    if (setting(&CShellSettings::GetIconic, 1) != 0)
+    if (setting(&zolva::shell::CShellSettings::GetIconic, 1) != 0)
         viewFlags_ |= viewflag::Iconic;
     LoadIcons();
 
@@ -183,19 +184,20 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
     title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0
                  ? ViewerText(zolva::appmgr::viewer::str::Session)
                  : ViewerText(zolva::appmgr::viewer::str::ApplicationLabel) + base;
-    const QString procedureCaption =
-        ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? zolva::appmgr::viewer::str::RequestsCaption
-                                                                  : zolva::appmgr::viewer::str::ZolexecFilesCaption);
+    const QString procedureCaption = ViewerText(setting(&zolva::shell::CShellSettings::GetAdhocView, 0) != 0
+                                                    ? zolva::appmgr::viewer::str::RequestsCaption
+                                                    : zolva::appmgr::viewer::str::ZolexecFilesCaption);
     if (windowMaker()) {
         frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(zolva::appmgr::viewer::str::MasterFiles));
-    } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());
+    } else if (auto* main = qobject_cast<zolva::shell::CFrameServices*>(zolva::engineif::registeredShellWindow());
                main != nullptr && main->mdiArea() != nullptr) {
         frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption,
                                                    ViewerText(zolva::appmgr::viewer::str::MasterFiles));
     }
-    activePane_ =
-        setting(&CShellSettings::GetAppViewZolexec, 1) == 0 && setting(&CShellSettings::GetAppViewMaster, 1) != 0 ? 1
-                                                                                                                  : 0;
+    activePane_ = setting(&zolva::shell::CShellSettings::GetAppViewZolexec, 1) == 0 &&
+                          setting(&zolva::shell::CShellSettings::GetAppViewMaster, 1) != 0
+                      ? 1
+                      : 0;
     const int first = procedureIcons_.GetSize() > 0 ? 0 : 1;
     if (icons(first).GetSize() > 0)
         link(first, 0)->ToggleSelected();
@@ -215,7 +217,7 @@ CAppViewer::~CAppViewer()
     frame_.reset();
 }
 
-CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
+zolva::shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
 {
     // The viewer deletes itself when it closes, after telling the manager.
     return new CAppViewer(manager, application);
@@ -446,9 +448,9 @@ void CAppViewer::ApplyStyle()
 int CAppViewer::GetStatusMessageId() const
 {
     const bool iconic = (viewFlags_ & viewflag::Iconic) != 0;
-    const bool adhoc = setting(&CShellSettings::GetAdhocView, 0) != 0;
-    const bool procedures = setting(&CShellSettings::GetAppViewZolexec, 1) != 0;
-    const bool data = setting(&CShellSettings::GetAppViewMaster, 1) != 0;
+    const bool adhoc = setting(&zolva::shell::CShellSettings::GetAdhocView, 0) != 0;
+    const bool procedures = setting(&zolva::shell::CShellSettings::GetAppViewZolexec, 1) != 0;
+    const bool data = setting(&zolva::shell::CShellSettings::GetAppViewMaster, 1) != 0;
     // Rows: both panes, procedures only, data only; columns: iconic and tabular, each without and
     // with the ad hoc view.
     static constexpr int table[3][4] = {
@@ -460,7 +462,8 @@ int CAppViewer::GetStatusMessageId() const
 QString CAppViewer::StatusText() const
 {
     // A plain click pops up the tool menu in the ad hoc view and at the Novice level.
-    const bool menu = setting(&CShellSettings::GetAdhocView, 0) != 0 || setting(&CShellSettings::GetExperience, 1) == 0;
+    const bool menu = setting(&zolva::shell::CShellSettings::GetAdhocView, 0) != 0 ||
+                      setting(&zolva::shell::CShellSettings::GetExperience, 1) == 0;
     return ViewerText(GetStatusMessageId()) + u' ' +
            ViewerText(menu ? viewertext::ClickHintMenu : viewertext::ClickHintChoose);
 }
@@ -531,7 +534,7 @@ bool CAppViewer::IsEncrypted(const QString& fileName)
 std::int16_t CAppViewer::GetProcedureKind(int pane, int index) const
 {
     using namespace zolva::engineif;
-    if (pane == 1 || setting(&CShellSettings::GetAdhocView, 0) == 0)
+    if (pane == 1 || setting(&zolva::shell::CShellSettings::GetAdhocView, 0) == 0)
         return procedurekind::Other;
     const QString name = fullName(pane, index);
     if (IsEncrypted(name))
@@ -591,28 +594,30 @@ void CAppViewer::OpenEntry(int index, int pane)
         return;
     }
     if (pane == 1) {
-        fileEntry->textFile = std::make_unique<CTextFile>(name);
+        fileEntry->textFile = std::make_unique<zolva::shell::CTextFile>(name);
         if (fileEntry->textFile->Load() == 0) {
             messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
             fileEntry->textFile.reset();
             return;
         }
-        CShellObject* tool = LaunchFileTool(&fileEntry->textFile->GetLines(), this, name, GetPath());
+        zolva::shell::CShellObject* tool =
+            zolva::shell::LaunchFileTool(&fileEntry->textFile->GetLines(), this, name, GetPath());
         if (tool == nullptr) {
             fileEntry->textFile.reset();
             return;
         }
-        tool->SetKind(toolkind::FileTool);
+        tool->SetKind(zolva::shell::toolkind::FileTool);
         fileEntry->tool = tool;
     } else {
         fileEntry->textFile.reset();
         // The Task Viewer reads the procedure itself; it gets no lines of ours.
-        CShellObject* tool = LaunchTaskViewer(CShellTool::sharedEmptyLines(), this, name, GetPath(), nullptr);
+        zolva::shell::CShellObject* tool = zolva::shell::LaunchTaskViewer(zolva::shell::CShellTool::sharedEmptyLines(),
+                                                                          this, name, GetPath(), nullptr);
         if (tool == nullptr) {
             QApplication::beep();
             return;
         }
-        tool->SetKind(toolkind::TaskViewer);
+        tool->SetKind(zolva::shell::toolkind::TaskViewer);
         fileEntry->tool = tool;
     }
     SetPicture(pane, index, true);
@@ -660,7 +665,7 @@ bool CAppViewer::ChooseEntry(int& index, int caption, int prompt, bool acceptSel
 
 // --- Tools closing and the viewer closing -------------------------------------------------
 
-int CAppViewer::FindToolIcon(CShellObject* tool, int& pane) const
+int CAppViewer::FindToolIcon(zolva::shell::CShellObject* tool, int& pane) const
 {
     for (pane = 0; pane < 2; ++pane)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
@@ -669,7 +674,7 @@ int CAppViewer::FindToolIcon(CShellObject* tool, int& pane) const
     return -1;
 }
 
-bool CAppViewer::OnToolClosed(CShellObject* tool)
+bool CAppViewer::OnToolClosed(zolva::shell::CShellObject* tool)
 {
     for (int pane = 0; pane < 2; ++pane)
         for (int i = 0; i < icons(pane).GetSize(); ++i) {
@@ -684,15 +689,15 @@ bool CAppViewer::OnToolClosed(CShellObject* tool)
                 else
                     fileEntry->textFile->SaveAs(fullName(pane, i));
             };
-            if (kind == toolkind::FileTool) {
+            if (kind == zolva::shell::toolkind::FileTool) {
                 if (tool->IsModified() && fileEntry->textFile) {
-                    StringArrayAnsiToOem(fileEntry->textFile->GetLines());
+                    zolva::shell::StringArrayAnsiToOem(fileEntry->textFile->GetLines());
                     save();
                 }
             } else if (kind == 1 || kind == 3 || kind == 4 || kind == 6 || kind == 9) {
                 if (tool->IsModified() && fileEntry->textFile)
                     save();
-            } else if (kind != toolkind::TaskViewer) {
+            } else if (kind != zolva::shell::toolkind::TaskViewer) {
                 continue;  // kinds 5, 7, 8 and above 9: not an icon's tool
             }
             fileEntry->textFile.reset();
@@ -720,7 +725,7 @@ void CAppViewer::CloseTools()
             CAppFileEntry* fileEntry = entry(pane, i);
             if (fileEntry->tool == nullptr)
                 continue;
-            CShellObject* tool = fileEntry->tool;
+            zolva::shell::CShellObject* tool = fileEntry->tool;
             tool->Close();
             // A tool that told us of its closing is gone from the entry already.
             if (fileEntry->tool == tool)
@@ -731,7 +736,7 @@ void CAppViewer::CloseTools()
 
 void CAppViewer::EndViewer()
 {
-    if (CToolDocument* manager = owner(); manager != nullptr && !manager->ToolClosing(this))
+    if (zolva::shell::CToolDocument* manager = owner(); manager != nullptr && !manager->ToolClosing(this))
         return;
     if (frame_)
         frame_->Destroy();

@@ -146,16 +146,16 @@ ViewerDialogs RealViewerDialogs();
 // none registered when it goes.
 class ServicesCall {
 public:
-    ServicesCall() : services_(shellServices())
+    ServicesCall() : services_(zolva::shell::shellServices())
     {
         if (services_ == nullptr)
             services_ = &own_.emplace();
     }
-    CShellServices* operator->() const { return services_; }
+    zolva::shell::CShellServices* operator->() const { return services_; }
 
 private:
-    std::optional<CShellServices> own_;
-    CShellServices* services_;
+    std::optional<zolva::shell::CShellServices> own_;
+    zolva::shell::CShellServices* services_;
 };
 
 // The message text by number, with the viewer's own texts where the library has none.
@@ -168,8 +168,8 @@ inline constexpr int ClickHintChoose = 21631;
 }  // namespace viewertext
 
 class CAppViewer : public zolva::canvas::CVisController,
-                   public CToolDocument,
-                   public CShellObject,
+                   public zolva::shell::CToolDocument,
+                   public zolva::shell::CShellObject,
                    public CAppViewerHooks,
                    public zolva::ui::CommandTarget {
 public:
@@ -180,8 +180,10 @@ public:
 
     // owner: the Application Manager's tool document; the application file's path. Without a
     // window maker set, a viewer opens in the MDI area of the main frame when there is one.
-    CAppViewer(CToolDocument* owner, const QString& applicationPath);
-    CAppViewer(const QString& applicationPath, CToolDocument* owner) : CAppViewer(owner, applicationPath) {}
+    CAppViewer(zolva::shell::CToolDocument* owner, const QString& applicationPath);
+    CAppViewer(const QString& applicationPath, zolva::shell::CToolDocument* owner) : CAppViewer(owner, applicationPath)
+    {
+    }
     ~CAppViewer() override;
 
     // --- The model -------------------------------------------------------------------------
@@ -218,7 +220,7 @@ public:
     QString StatusText() const;
     bool CanClose();
     void CloseTools();
-    bool OnToolClosed(CShellObject* tool);
+    bool OnToolClosed(zolva::shell::CShellObject* tool);
     void Show();
     static void SplitFilePath(const QString& path, QString& directory, QString& name);
     // The active pane: the window's, else the viewer's own.
@@ -300,13 +302,13 @@ public:
     std::unique_ptr<QMenu> BuildToolMenu(std::int16_t kind, int pane) const;
 
     // --- Services to tools and to the Application Manager ----------------------------------
-    bool ToolClosing(CShellObject* tool) override { return OnToolClosed(tool); }
+    bool ToolClosing(zolva::shell::CShellObject* tool) override { return OnToolClosed(tool); }
     bool CanRenameToolFile() override { return true; }
-    bool RenameToolFile(CShellObject* tool, const QString& newName) override;
+    bool RenameToolFile(zolva::shell::CShellObject* tool, const QString& newName) override;
     bool CanPromptFileName() override { return true; }
-    bool PromptFileName(CShellObject* tool, QString& name) override;
+    bool PromptFileName(zolva::shell::CShellObject* tool, QString& name) override;
     bool CanGetToolFileName() override { return true; }
-    bool GetToolFileName(CShellObject* tool, QString& fullName) override;
+    bool GetToolFileName(zolva::shell::CShellObject* tool, QString& fullName) override;
     void AddFile(const QString& applicationName, const QString& fileName) override;
     // The viewer's MDI frame, or null without a window.
     QWidget* ViewerFrame() const override { return frame_ ? frame_->window() : nullptr; }
@@ -337,7 +339,7 @@ private:
     void DeleteIcon(int pane, int index);
     void RelayoutAtZoom();
     void ShowStatus();
-    int FindToolIcon(CShellObject* tool, int& pane) const;
+    int FindToolIcon(zolva::shell::CShellObject* tool, int& pane) const;
     // Collects the selected, closed icons of the active pane, last first.
     QString SelectedNames(UndoRecord* record) const;
     bool PutOnClipboard(const QString& text);
@@ -375,7 +377,7 @@ private:
 
 // The Application Manager's maker of viewers: a new viewer of the application (its full path)
 // with the manager as its owner.
-CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
+zolva::shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
 
 // Upper-cases ASCII letters in place.
 void MakeUpper(QString& text);

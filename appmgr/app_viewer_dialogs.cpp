@@ -40,7 +40,7 @@ ViewerDialogs RealViewerDialogs()
     };
     real.listPick = [](QWidget* parent, int caption, int prompt, const QStringList& names) -> std::optional<int> {
         int index = 0;
-        CListPickDialog dialog(20548, parent, &names, &index, ViewerText(prompt), ViewerText(caption));
+        zolva::shell::CListPickDialog dialog(20548, parent, &names, &index, ViewerText(prompt), ViewerText(caption));
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return index;
@@ -48,7 +48,7 @@ ViewerDialogs RealViewerDialogs()
     real.prompt = [](QWidget* parent, const QString& prompt, const QString& caption, const QString& initial,
                      int limit) -> std::optional<QString> {
         QString result = initial;
-        CPromptDialog dialog(20544, parent, 0, &result, caption, prompt, limit);
+        zolva::shell::CPromptDialog dialog(20544, parent, 0, &result, caption, prompt, limit);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return result;

@@ -74,7 +74,7 @@ Qt::CursorShape CAppViewer::DragCursorShape()
 
 bool CAppViewer::MayDrag(int pane, int index) const
 {
-    const CShellSettings* s = shellSettings();
+    const zolva::shell::CShellSettings* s = zolva::shell::shellSettings();
     return s != nullptr && s->GetExperience() != 0 && index >= 0 && index < icons(pane).GetSize() &&
            entry(pane, index)->tool == nullptr;
 }

@@ -27,9 +27,9 @@ using zolva::ui::VK_RIGHT;
 using zolva::ui::VK_TAB;
 using zolva::ui::VK_UP;
 
-std::int16_t settingOr(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback)
+std::int16_t settingOr(std::int16_t (zolva::shell::CShellSettings::*get)() const, std::int16_t fallback)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -66,8 +66,8 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
         link(pane, index)->ToggleSelected();
     InvalidateIcon(pane, index);
     UpdateEditMenu();
-    const bool menu =
-        settingOr(&CShellSettings::GetAdhocView, 0) != 0 || settingOr(&CShellSettings::GetExperience, 1) == 0;
+    const bool menu = settingOr(&zolva::shell::CShellSettings::GetAdhocView, 0) != 0 ||
+                      settingOr(&zolva::shell::CShellSettings::GetExperience, 1) == 0;
     if (!shift && menu && !fullName(pane, index).isEmpty()) {
         lastKind_ = GetProcedureKind(pane, index);
         // The menu waits for the double-click time: a double-click opens the icon instead.
@@ -110,7 +110,7 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [this](QAction* action) {
         OnCommand(owningWindow(), static_cast<std::uintptr_t>(zolva::ui::commandIdOf(action)), 0);
     });
-    TrackPopupAndDispatch(menu.get(), at);
+    zolva::shell::TrackPopupAndDispatch(menu.get(), at);
 }
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
@@ -157,18 +157,18 @@ void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int 
     const int pane = paneOf(wnd);
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    CInfoWin* window = nullptr;
-    ShowInfoWindow(wnd, PreviewText(pane, index), point, ViewerText(zolva::appmgr::viewer::str::SansSerif), 14, true,
-                   &window);
-    DestroyInfoWindow(&window);
+    zolva::shell::CInfoWin* window = nullptr;
+    zolva::shell::ShowInfoWindow(wnd, PreviewText(pane, index), point,
+                                 ViewerText(zolva::appmgr::viewer::str::SansSerif), 14, true, &window);
+    zolva::shell::DestroyInfoWindow(&window);
 }
 
 void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
         case VK_TAB:
-            if (settingOr(&CShellSettings::GetAppViewZolexec, 1) != 0 &&
-                settingOr(&CShellSettings::GetAppViewMaster, 1) != 0)
+            if (settingOr(&zolva::shell::CShellSettings::GetAppViewZolexec, 1) != 0 &&
+                settingOr(&zolva::shell::CShellSettings::GetAppViewMaster, 1) != 0)
                 SetActivePane(1 - activePane());
             break;
         case VK_RETURN: {
@@ -177,7 +177,7 @@ void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
             int selected = 0;
             if (!GetSelection(pane, count, selected, true) || count == 0)
                 break;
-            if (pane == 0 && settingOr(&CShellSettings::GetAdhocView, 0) != 0 &&
+            if (pane == 0 && settingOr(&zolva::shell::CShellSettings::GetAdhocView, 0) != 0 &&
                 GetProcedureKind(pane, selected) != procedurekind::Other)
                 OpenElement(selected, pane, true);
             else

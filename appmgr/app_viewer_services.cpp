@@ -19,7 +19,7 @@ QString baseOf(const QString& path)
 
 }  // namespace
 
-bool CAppViewer::PromptFileName(CShellObject*, QString& name)
+bool CAppViewer::PromptFileName(zolva::shell::CShellObject*, QString& name)
 {
     const auto& ask = viewerDialogs().prompt;
     if (!ask)
@@ -36,7 +36,7 @@ bool CAppViewer::PromptFileName(CShellObject*, QString& name)
     return true;
 }
 
-bool CAppViewer::GetToolFileName(CShellObject* tool, QString& full)
+bool CAppViewer::GetToolFileName(zolva::shell::CShellObject* tool, QString& full)
 {
     int pane = 0;
     const int index = FindToolIcon(tool, pane);
@@ -46,7 +46,7 @@ bool CAppViewer::GetToolFileName(CShellObject* tool, QString& full)
     return true;
 }
 
-bool CAppViewer::RenameToolFile(CShellObject* tool, const QString& newName)
+bool CAppViewer::RenameToolFile(zolva::shell::CShellObject* tool, const QString& newName)
 {
     int pane = 0;
     const int index = FindToolIcon(tool, pane);

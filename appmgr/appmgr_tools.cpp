@@ -10,9 +10,10 @@
 
 void RegisterAppManagerTools()
 {
-    setAppManagerMaker(
-        [](QMdiArea* area) -> std::unique_ptr<CAppManagerHooks> { return std::make_unique<CAppManager>(area); });
+    zolva::shell::setAppManagerMaker([](QMdiArea* area) -> std::unique_ptr<zolva::shell::CAppManagerHooks> {
+        return std::make_unique<CAppManager>(area);
+    });
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
-    setToolMaker(LaunchedTool::TaskViewer, MakeTaskViewer);
+    zolva::shell::setToolMaker(zolva::shell::LaunchedTool::TaskViewer, MakeTaskViewer);
 }

@@ -67,14 +67,14 @@ tv::FormChooser& formChooser()
 // The OEM lines of a chunk as text, and back.
 QStringList asText(QStringList lines)
 {
-    StringArrayOemToAnsi(lines);
+    zolva::shell::StringArrayOemToAnsi(lines);
     return lines;
 }
 
 QString oemOf(const QString& text)
 {
     QStringList one{text};
-    StringArrayAnsiToOem(one);
+    zolva::shell::StringArrayAnsiToOem(one);
     return one.front();
 }
 
@@ -100,7 +100,7 @@ QByteArray firstLineEnd(const QString& path)
 // The main window, shown or minimised by the MinOnRun settings.
 QWidget* mainWindow()
 {
-    return shellFrame();
+    return zolva::shell::shellFrame();
 }
 
 void minimiseMainWindow()
@@ -109,9 +109,9 @@ void minimiseMainWindow()
         main->showMinimized();
 }
 
-std::int16_t setting(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback = 0)
+std::int16_t setting(std::int16_t (zolva::shell::CShellSettings::*get)() const, std::int16_t fallback = 0)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -187,15 +187,16 @@ QString tv::LabelOfKind(int kind)
 
 // --- Construction -------------------------------------------------------------------------
 
-CTaskViewer::CTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk)
-    : CTaskComment(owner, chunk)
+CTaskViewer::CTaskViewer(const QString& procedurePath, zolva::shell::CToolDocument* owner,
+                         zolva::shell::CCommentChunk* chunk)
+    : zolva::shell::CTaskComment(owner, chunk)
 {
     SetName(procedurePath);
     construct();
 }
 
-CTaskViewer::CTaskViewer(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
-    : CTaskComment(lines, owner, chunk)
+CTaskViewer::CTaskViewer(QStringList* lines, zolva::shell::CToolDocument* owner, zolva::shell::CCommentChunk* chunk)
+    : zolva::shell::CTaskComment(lines, owner, chunk)
 {
     construct();
     // "EX name" or "-INCLUDE name": the procedure along the opener's application.
@@ -231,7 +232,7 @@ CTaskViewer::~CTaskViewer()
     FreeElements();
 }
 
-CShellObject* MakeTaskViewer(const ToolArguments& arguments)
+zolva::shell::CShellObject* MakeTaskViewer(const zolva::shell::ToolArguments& arguments)
 {
     QStringList* lines = arguments.lines;
     if (lines != nullptr && !lines->isEmpty() && !lines->front().trimmed().isEmpty())
@@ -239,14 +240,15 @@ CShellObject* MakeTaskViewer(const ToolArguments& arguments)
     return new CTaskViewer(arguments.procedureName, arguments.owner, arguments.chunk);
 }
 
-CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk)
+zolva::shell::CShellObject* OpenTaskViewer(const QString& procedurePath, zolva::shell::CToolDocument* owner,
+                                           zolva::shell::CCommentChunk* chunk)
 {
     auto* viewer = new CTaskViewer(procedurePath, owner, chunk);
     if (!viewer->Open()) {
         delete viewer;
         return nullptr;
     }
-    viewer->SetKind(toolkind::TaskViewer);
+    viewer->SetKind(zolva::shell::toolkind::TaskViewer);
     return viewer;
 }
 
@@ -271,8 +273,8 @@ bool CTaskViewer::Open()
                        ui::MB_OK | ui::MB_ICONHAND, QStringLiteral("ZOLVA"));
         return false;
     }
-    CShellTool::SetHelpContext(tv::HelpContext);
-    if (const CShellSettings* settings = shellSettings()) {
+    zolva::shell::CShellTool::SetHelpContext(tv::HelpContext);
+    if (const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings()) {
         fontName_ = settings->GetFontName();
         fontSize_ = settings->GetFontSize();
         fontAttrib_ = settings->GetFontAttrib();
@@ -291,8 +293,9 @@ bool CTaskViewer::Open()
     ReadHeaderComment();
     BuildElements();
 
-    QMdiArea* area = mdiAreaOverride() != nullptr ? mdiAreaOverride().data()
-                                                  : (shellFrame() != nullptr ? shellFrame()->mdiArea() : nullptr);
+    QMdiArea* area = mdiAreaOverride() != nullptr
+                         ? mdiAreaOverride().data()
+                         : (zolva::shell::shellFrame() != nullptr ? zolva::shell::shellFrame()->mdiArea() : nullptr);
     if (area == nullptr)
         return false;
     const QString title = viewerText(zolva::appmgr::str::TaskViewerTitlePrefix) + QFileInfo(path).completeBaseName() +
@@ -518,11 +521,11 @@ QStringList CTaskViewer::ChunkLines(int index) const
     return *chunk->GETCSTRINGCOMMENTARRAYPOINTER() + *chunk->GETCSTRINGARRAYPOINTER();
 }
 
-CShellObject* CTaskViewer::ToolAt(int index) const
+zolva::shell::CShellObject* CTaskViewer::ToolAt(int index) const
 {
     if (index < 0 || index >= elements_.GetSize() || elements_[index] == nullptr)
         return nullptr;
-    return reinterpret_cast<CShellObject*>(elements_[index]->GetData());
+    return reinterpret_cast<zolva::shell::CShellObject*>(elements_[index]->GetData());
 }
 
 bool CTaskViewer::IsSelected(int index) const
@@ -625,7 +628,7 @@ bool CTaskViewer::WriteProcedure()
     CPARSERFILECHUNKLIST* list = chunkList();
     if (list == nullptr)
         return false;
-    const bool saveZexes = setting(&CShellSettings::GetSaveZexes, 1) != 0;
+    const bool saveZexes = setting(&zolva::shell::CShellSettings::GetSaveZexes, 1) != 0;
     const QString target = saveZexes ? GetName() : ScratchName(GetName());
     const std::optional<QByteArray> bytes = ProcedureBytes();
     // Written whole or not at all; the modified state changes only once the file is there.
@@ -641,7 +644,7 @@ bool CTaskViewer::WriteProcedure()
 
 bool CTaskViewer::SaveProcedure()
 {
-    CShellSettings* settings = shellSettings();
+    zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     if (settings == nullptr) {
         const bool written = WriteProcedure();
         if (written)
@@ -677,7 +680,7 @@ void CTaskViewer::RunSelection(int commandId)
         lines += ChunkLines(index);
     const CFILECHUNK* last = chunkList()->GETCHUNKAT(chunks.back() / 2);
     if (last != nullptr && last->GETTYPE() == zolva::engineif::chunkkind::WinForm &&
-        setting(&CShellSettings::GetMinOnWinFormRun) != 0)
+        setting(&zolva::shell::CShellSettings::GetMinOnWinFormRun) != 0)
         minimiseMainWindow();
 
     QString parameters;
@@ -700,7 +703,7 @@ void CTaskViewer::RunSelection(int commandId)
                        ui::MB_OK | ui::MB_ICONSTOP, viewerText(zolva::appmgr::str::TaskViewer));
         return;
     }
-    if (setting(&CShellSettings::GetMinOnWinZexRun) != 0)
+    if (setting(&zolva::shell::CShellSettings::GetMinOnWinZexRun) != 0)
         minimiseMainWindow();
     if (parameters.trimmed().isEmpty()) {
         CZOLVA().EXECUTEZEX(file.path, ApplicationPath(), QFileInfo(GetName()).completeBaseName());
@@ -728,7 +731,7 @@ void CTaskViewer::PrintSelection()
     }
     for (int index : chunks)
         lines += ChunkLines(index);
-    PrintStringArray(QFileInfo(GetName()).fileName(), asText(lines));
+    zolva::shell::PrintStringArray(QFileInfo(GetName()).fileName(), asText(lines));
 }
 
 // --- The tool protocol --------------------------------------------------------------------
@@ -803,7 +806,7 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
         Relayout();
         isNew = true;
     }
-    if (CShellObject* tool = ToolAt(index)) {
+    if (zolva::shell::CShellObject* tool = ToolAt(index)) {
         tool->Activate();
         opening_ = false;
         return;
@@ -811,8 +814,9 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
     CFILECHUNK* chunk = list->GETCHUNKAT(index / 2);
     QStringList* lines = chunk->GETCSTRINGARRAYPOINTER();
     const int openKind = kind == tv::OwnKind ? chunk->GETTYPE() : kind;
-    CShellObject* tool = nullptr;
-    const ChunkLauncher launcher = LauncherForChunkKind(openKind, ChunkOpener::TaskViewer);
+    zolva::shell::CShellObject* tool = nullptr;
+    const zolva::shell::ChunkLauncher launcher =
+        zolva::shell::LauncherForChunkKind(openKind, zolva::shell::ChunkOpener::TaskViewer);
     if (openKind == zolva::engineif::chunkkind::WinForm) {
         bool go = true;
         if (isNew) {
@@ -827,13 +831,13 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
                     QStringLiteral("-WINFORM ") + oemOf(form->name) + QStringLiteral(" IN ") + oemOf(form->file);
         }
         if (go) {
-            tool = LaunchFormPainter(lines, this, GetName(), ApplicationPath(), nullptr);
-            if (setting(&CShellSettings::GetMinOnWinFormEdit) != 0)
+            tool = zolva::shell::LaunchFormPainter(lines, this, GetName(), ApplicationPath(), nullptr);
+            if (setting(&zolva::shell::CShellSettings::GetMinOnWinFormEdit) != 0)
                 minimiseMainWindow();
         }
     } else if (openKind == zolva::engineif::chunkkind::Ex || openKind == zolva::engineif::chunkkind::Include) {
         if (!isNew || OpenNewProcedureChunk(openKind, lines) != 0)
-            tool = LaunchTaskViewer(lines, this, GetName(), ApplicationPath(), chunk);
+            tool = zolva::shell::LaunchTaskViewer(lines, this, GetName(), ApplicationPath(), chunk);
     } else if (launcher != nullptr) {
         tool = launcher(lines, this, GetName(), ApplicationPath(), chunk);
     }
@@ -854,7 +858,7 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
     opening_ = false;
 }
 
-bool CTaskViewer::ToolClosing(CShellObject* tool)
+bool CTaskViewer::ToolClosing(zolva::shell::CShellObject* tool)
 {
     if (tool == nullptr)
         return false;
@@ -876,13 +880,14 @@ bool CTaskViewer::ToolClosing(CShellObject* tool)
     QStringList* lines = chunk->GETCSTRINGARRAYPOINTER();
     const std::int16_t code = tool->GetKind();
     if ((code >= 2 && code <= 6) || (code >= 8 && code <= 12) || code == 21) {
-        StringArrayAnsiToOem(*lines);
+        zolva::shell::StringArrayAnsiToOem(*lines);
     } else if (code == 18 || code == 19 || code == 20 || code > 21) {
         ui::messageBox(viewerText(str::InvalidToolKind).arg(code), ui::MB_OK, QString());
     }
     if (tool->IsModified() || commentChanged)
         WriteProcedure();
-    if (code == toolkind::Form && setting(&CShellSettings::GetMinOnWinFormEdit) != 0 && mainWindow() != nullptr)
+    if (code == zolva::shell::toolkind::Form && setting(&zolva::shell::CShellSettings::GetMinOnWinFormEdit) != 0 &&
+        mainWindow() != nullptr)
         mainWindow()->showNormal();
     const QStringList comments = *chunk->GETCSTRINGCOMMENTARRAYPOINTER();
     const QStringList text = *lines;
@@ -893,14 +898,15 @@ bool CTaskViewer::ToolClosing(CShellObject* tool)
     return true;
 }
 
-int CTaskViewer::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
+int CTaskViewer::Confirm(std::int16_t kind, QWidget*, zolva::shell::CShellObject* tool, unsigned boxType)
 {
     // The question says what Yes keeps: the chunk's lines, and where they are written.
     const QString name = QFileInfo(GetName()).fileName();
-    const bool atOnce = setting(&CShellSettings::GetSaveZexes, 1) != 0;
+    const bool atOnce = setting(&zolva::shell::CShellSettings::GetSaveZexes, 1) != 0;
     const QString text = viewerText(str::KeepChunkChanges).arg(name) + u'\n' +
                          viewerText(atOnce ? str::ChunkSavedAtOnce : str::ChunkSavedLater).arg(name);
-    const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, viewerText(GetToolKindStringId(kind)));
+    const int answer =
+        ui::messageBox(text, boxType | ui::MB_ICONQUESTION, viewerText(zolva::shell::GetToolKindStringId(kind)));
     if (tool != nullptr && answer == ui::IDYES && tool->IsCommentChanged())
         tool->SaveCommentChanges();
     return answer;
@@ -908,11 +914,11 @@ int CTaskViewer::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsign
 
 void CTaskViewer::CloseAllTools()
 {
-    std::vector<CShellObject*> tools;
+    std::vector<zolva::shell::CShellObject*> tools;
     for (int i = 1; i < elements_.GetSize(); i += 2)
-        if (CShellObject* tool = ToolAt(i))
+        if (zolva::shell::CShellObject* tool = ToolAt(i))
             tools.push_back(tool);
-    for (CShellObject* tool : tools)
+    for (zolva::shell::CShellObject* tool : tools)
         tool->Close();
 }
 
@@ -934,14 +940,14 @@ void CTaskViewer::Activate()
 bool CTaskViewer::CanClose()
 {
     for (int i = 1; i < elements_.GetSize(); i += 2)
-        if (CShellObject* tool = ToolAt(i); tool != nullptr && !tool->CanClose())
+        if (zolva::shell::CShellObject* tool = ToolAt(i); tool != nullptr && !tool->CanClose())
             return false;
     return SaveIfModified();
 }
 
 bool CTaskViewer::SaveIfModified()
 {
-    const bool commentChanged = CTaskComment::IsCommentChanged();
+    const bool commentChanged = zolva::shell::CTaskComment::IsCommentChanged();
     if (!commentChanged && !IsModified())
         return true;
     const int answer =
@@ -951,7 +957,7 @@ bool CTaskViewer::SaveIfModified()
         return false;
     if (answer == ui::IDYES) {
         if (commentChanged)
-            CTaskComment::SaveCommentChanges();
+            zolva::shell::CTaskComment::SaveCommentChanges();
         // A procedure that could not be saved keeps its window, so nothing is lost.
         if (!SaveProcedure())
             return false;

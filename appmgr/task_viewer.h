@@ -88,13 +88,15 @@ void setMdiArea(QMdiArea* area);
 // Interface parts, in order: the canvas controller, the tool document (the opener of the
 // chunks' tools) and the tool object with the procedure's header comment (CTaskComment), which
 // the viewer's own opener keeps.
-class CTaskViewer : public zolva::canvas::CVisController, public CToolDocument, public CTaskComment {
+class CTaskViewer : public zolva::canvas::CVisController,
+                    public zolva::shell::CToolDocument,
+                    public zolva::shell::CTaskComment {
 public:
     // A procedure file (the Application Viewer, the packager).
-    CTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk);
+    CTaskViewer(const QString& procedurePath, zolva::shell::CToolDocument* owner, zolva::shell::CCommentChunk* chunk);
     // The procedure named by the first line of an EX or -INCLUDE chunk, found along the
     // opener's application.
-    CTaskViewer(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk);
+    CTaskViewer(QStringList* lines, zolva::shell::CToolDocument* owner, zolva::shell::CCommentChunk* chunk);
     ~CTaskViewer() override;
 
     // --- The tool object (the opener's view of the viewer)
@@ -105,9 +107,9 @@ public:
     bool CanClose() override;
 
     // --- The tool document (the chunks' tools)
-    int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
+    int Confirm(std::int16_t kind, QWidget* owner, zolva::shell::CShellObject* tool, unsigned boxType) override;
     // A tool gives its chunk back: true when it had a chunk of this viewer open.
-    bool ToolClosing(CShellObject* tool) override;
+    bool ToolClosing(zolva::shell::CShellObject* tool) override;
 
     // --- The model
     void BuildElements();
@@ -174,7 +176,7 @@ public:
     // The saved header comment, written in front of the chunks.
     const QStringList& headerComment() const;
     // The tool that has the chunk of element index open, or null.
-    CShellObject* ToolAt(int index) const;
+    zolva::shell::CShellObject* ToolAt(int index) const;
     bool IsSelected(int index) const;
     void Select(int index, bool selected);
     // The lowest selected element, or -1.
@@ -208,7 +210,7 @@ private:
     QStringList ChunkLines(int index) const;
     // Puts the text on the clipboard with the marker.
     void PutOnClipboard(const QStringList& lines) const;
-    QString ApplicationPath() const { return CToolDocument::GetPath(); }
+    QString ApplicationPath() const { return zolva::shell::CToolDocument::GetPath(); }
     void Relayout();
     void RepaintElement(int index);
     void RepaintAll();
@@ -240,9 +242,12 @@ private:
 // The Task Viewer's tool maker: for a chunk's "EX name" or "-INCLUDE name" line, a viewer of
 // that procedure; without lines (the Application Viewer, the packager), of the procedure the
 // opener names. Not opened yet.
+namespace zolva::shell {
 struct ToolArguments;
-CShellObject* MakeTaskViewer(const ToolArguments& arguments);
+}
+zolva::shell::CShellObject* MakeTaskViewer(const zolva::shell::ToolArguments& arguments);
 
 // Opens the procedure in a Task Viewer for the owner (the Application Viewer, the packager);
 // null, with the user told why, when it cannot be opened.
-CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk = nullptr);
+zolva::shell::CShellObject* OpenTaskViewer(const QString& procedurePath, zolva::shell::CToolDocument* owner,
+                                           zolva::shell::CCommentChunk* chunk = nullptr);

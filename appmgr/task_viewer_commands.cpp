@@ -66,19 +66,19 @@ tv::PopupRunner& popupRunner()
 
 int experience()
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? settings->GetExperience() : 0;
 }
 
 QStringList asText(QStringList lines)
 {
-    StringArrayOemToAnsi(lines);
+    zolva::shell::StringArrayOemToAnsi(lines);
     return lines;
 }
 
 QStringList asOem(QStringList lines)
 {
-    StringArrayAnsiToOem(lines);
+    zolva::shell::StringArrayAnsiToOem(lines);
     return lines;
 }
 
@@ -137,7 +137,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
             canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport() : wnd;
         int kind = tv::OwnKind;
         {
-            CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), point);
+            zolva::shell::CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), point);
             kind = palette.Run();
         }
         if (kind != tv::OwnKind)
@@ -168,7 +168,7 @@ void CTaskViewer::ShowChunkMenu(int index)
     int chosen = 0;
     if (popupRunner()) {
         chosen = popupRunner()(menu, global);
-    } else if (QAction* action = TrackPopupAndDispatch(&menu, global)) {
+    } else if (QAction* action = zolva::shell::TrackPopupAndDispatch(&menu, global)) {
         chosen = action->data().toInt();
     }
     if (chosen != 0)
@@ -210,10 +210,11 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
 {
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
-    CInfoWin* window = nullptr;
-    ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & zolva::canvas::MK_SHIFT) != 0),
-                   point, viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
-    DestroyInfoWindow(&window);
+    zolva::shell::CInfoWin* window = nullptr;
+    zolva::shell::ShowInfoWindow(canvas()->canvasView()->viewport(),
+                                 ChunkPreview(index, (nFlags & zolva::canvas::MK_SHIFT) != 0), point,
+                                 viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
+    zolva::shell::DestroyInfoWindow(&window);
 }
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -235,7 +236,7 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                                  : Window();
             int kind = tv::OwnKind;
             {
-                CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), QPoint(0, 0));
+                zolva::shell::CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), QPoint(0, 0));
                 kind = palette.Run();
             }
             if (kind != tv::OwnKind)
@@ -507,8 +508,8 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
                                      : viewerText(zolva::appmgr::str::InsertionPoint));
     }
     int chosen = std::max(0, SelectedElement());
-    CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
-                           viewerText(zolva::appmgr::str::ChooseChunk));
+    zolva::shell::CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
+                                         viewerText(zolva::appmgr::str::ChooseChunk));
     if (dialog.DoModal() != ui::IDOK || chosen < 0 || chosen >= elements_.GetSize())
         return -1;
     return chosen;
@@ -576,8 +577,8 @@ void CTaskViewer::Paste()
         if (!data->hasText())
             return;
         const QStringList lines = asOem(SplitClipboardText(data->text()));
-        if (shellServices() != nullptr)
-            shellServices()->SetStatusTextId(20544);
+        if (zolva::shell::shellServices() != nullptr)
+            zolva::shell::shellServices()->SetStatusTextId(20544);
         int index = SelectedElement();
         if (index < 0)
             index = elements_.GetSize() - 1;
@@ -708,8 +709,8 @@ void CTaskViewer::SaveAs()
 void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
     // What a click on a chunk does at the current level: its menu at the Novice level.
-    if (shellServices() != nullptr)
-        shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
+    if (zolva::shell::shellServices() != nullptr)
+        zolva::shell::shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
     UpdateEditMenu();
 }
 
@@ -718,7 +719,7 @@ void CTaskViewer::OnMDIActivate(QWidget*, bool activate, QWidget* activated, QWi
     ActivateComments(activate, activated);
     if (activate) {
         UpdateEditMenu();
-        CShellTool::ActivateHelpContext();
+        zolva::shell::CShellTool::ActivateHelpContext();
     }
 }
 

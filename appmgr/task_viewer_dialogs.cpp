@@ -50,9 +50,9 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
     if (parameterPrompt())
         return parameterPrompt()(parent);
     QString result;
-    CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result,
-                         viewerText(zolva::appmgr::str::ArgumentsForProcedure),
-                         viewerText(zolva::appmgr::str::RunApplication));
+    zolva::shell::CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result,
+                                       viewerText(zolva::appmgr::str::ArgumentsForProcedure),
+                                       viewerText(zolva::appmgr::str::RunApplication));
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return result;
@@ -60,8 +60,8 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
 
 std::optional<tv::ChosenForm> tv::ChooseForm(QWidget* parent, const QString& applicationFile)
 {
-    CFormChooserDialog dialog(kFormChooserTemplate, viewerText(zolva::appmgr::str::ChooseForm), parent, applicationFile,
-                              QStringLiteral("*.frm"), QString());
+    zolva::shell::CFormChooserDialog dialog(kFormChooserTemplate, viewerText(zolva::appmgr::str::ChooseForm), parent,
+                                            applicationFile, QStringLiteral("*.frm"), QString());
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return ChosenForm{dialog.GetFormName(), dialog.GetFormFile()};

@@ -41,9 +41,9 @@ using namespace zolva::ui;
 
 namespace {
 
-CShellSettings* settings()
+zolva::shell::CShellSettings* settings()
 {
-    return shellSettings();
+    return zolva::shell::shellSettings();
 }
 
 bool adhoc()
@@ -470,13 +470,17 @@ void CAppViewer::SetSortOrder(bool ascending)
 
 void CAppViewer::TogglePane(int pane)
 {
-    CShellSettings* s = settings();
+    zolva::shell::CShellSettings* s = settings();
     if (s == nullptr)
         return;
-    const auto get = pane == 0 ? &CShellSettings::GetAppViewZolexec : &CShellSettings::GetAppViewMaster;
-    const auto set = pane == 0 ? &CShellSettings::SetAppViewZolexec : &CShellSettings::SetAppViewMaster;
-    const auto getOther = pane == 0 ? &CShellSettings::GetAppViewMaster : &CShellSettings::GetAppViewZolexec;
-    const auto setOther = pane == 0 ? &CShellSettings::SetAppViewMaster : &CShellSettings::SetAppViewZolexec;
+    const auto get =
+        pane == 0 ? &zolva::shell::CShellSettings::GetAppViewZolexec : &zolva::shell::CShellSettings::GetAppViewMaster;
+    const auto set =
+        pane == 0 ? &zolva::shell::CShellSettings::SetAppViewZolexec : &zolva::shell::CShellSettings::SetAppViewMaster;
+    const auto getOther =
+        pane == 0 ? &zolva::shell::CShellSettings::GetAppViewMaster : &zolva::shell::CShellSettings::GetAppViewZolexec;
+    const auto setOther =
+        pane == 0 ? &zolva::shell::CShellSettings::SetAppViewMaster : &zolva::shell::CShellSettings::SetAppViewZolexec;
     if ((s->*get)() == 0) {
         (s->*set)(1);
     } else {
@@ -492,7 +496,7 @@ void CAppViewer::TogglePane(int pane)
 
 void CAppViewer::SetViewMode(bool toAdhoc)
 {
-    CShellSettings* s = settings();
+    zolva::shell::CShellSettings* s = settings();
     if (s == nullptr || ServicesCall()->HasWorkbenchWork() || adhoc() == toAdhoc)
         return;
     s->SetAdhocView(toAdhoc ? 1 : 0);
@@ -645,7 +649,7 @@ void CAppViewer::NewMasterFile(int, bool add)
             path += name;
             ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
             QString why;
-            if (!WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
+            if (!zolva::shell::WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
                 QApplication::restoreOverrideCursor();
                 messageBox(why, MB_OK, path);
                 return;
@@ -749,18 +753,19 @@ void CAppViewer::EditFile(int commandId)
     }
     if (!ConfirmUnwritable(name))
         return;
-    fileEntry->textFile = std::make_unique<CTextFile>(name);
+    fileEntry->textFile = std::make_unique<zolva::shell::CTextFile>(name);
     if (fileEntry->textFile->Load() == 0) {
         messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
         fileEntry->textFile.reset();
         return;
     }
-    CShellObject* tool = LaunchTextEditor(fileEntry->textFile->GetLines(), this, name, GetPath(), nullptr);
+    zolva::shell::CShellObject* tool =
+        zolva::shell::LaunchTextEditor(fileEntry->textFile->GetLines(), this, name, GetPath(), nullptr);
     if (tool == nullptr) {
         fileEntry->textFile.reset();
         return;
     }
-    tool->SetKind(toolkind::TextEditor);
+    tool->SetKind(zolva::shell::toolkind::TextEditor);
     fileEntry->tool = tool;
     SetPicture(pane, index, true);
 }
@@ -781,7 +786,7 @@ void CAppViewer::PrintFile()
         return;
     }
     // An editor's text file stays the editor's; printing reads a text file of its own.
-    CTextFile text(name);
+    zolva::shell::CTextFile text(name);
     if (text.Load() == 0)
         messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
     else

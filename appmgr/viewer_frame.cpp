@@ -23,7 +23,7 @@ struct PaneShow {
 
 PaneShow PanesShown()
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     const bool procedures = settings == nullptr || settings->GetAppViewZolexec() != 0;
     const bool data = settings != nullptr && settings->GetAppViewMaster() != 0;
     if (!procedures && !data)

@@ -41,7 +41,7 @@ constexpr std::array<FrameButton, 2> kTaskButtons = {{
 
 bool adhocView()
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr && settings->GetAdhocView() != 0;
 }
 
@@ -118,11 +118,11 @@ bool CFrameActivation::Activate(bool active)
         current() = this;
     else if (current() == this)
         current() = nullptr;
-    CFrameServices* shell = shellFrame();
-    CShellServices* services = shellServices();
+    zolva::shell::CFrameServices* shell = zolva::shell::shellFrame();
+    zolva::shell::CShellServices* services = zolva::shell::shellServices();
     if (active) {
         std::unique_ptr<QMenuBar> bar = BuildViewerMenu(menu_);
-        const CShellSettings* settings = shellSettings();
+        const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
         if (settings != nullptr && settings->GetMaintain() == 0)
             RemoveMaintainPopups(bar.get());
         if (shell != nullptr)
@@ -196,13 +196,13 @@ void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
 
 void CAppManagerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (zolva::shell::CShellSettings* settings = zolva::shell::shellSettings())
         settings->SaveAppManagerPos(this);
 }
 
 int CAppManagerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? settings->GetAppManagerPos(rect) : 0;
 }
 
@@ -213,7 +213,7 @@ bool CAppManagerFrame::OnSysCommand(unsigned command)
             ShowMinimized();
         return false;
     }
-    if (shellFrame() != nullptr && shellFrame()->ActivateCurrentAppViewer() != 0)
+    if (zolva::shell::shellFrame() != nullptr && zolva::shell::shellFrame()->ActivateCurrentAppViewer() != 0)
         Hide();
     return true;
 }
@@ -308,13 +308,13 @@ bool CAppViewerFrame::Create(zolva::canvas::CVisElementArray* procIcons, zolva::
 
 void CAppViewerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (zolva::shell::CShellSettings* settings = zolva::shell::shellSettings())
         settings->SaveAppViewerPos(this);
 }
 
 int CAppViewerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? settings->GetAppViewerPos(rect) : 0;
 }
 
@@ -397,13 +397,13 @@ bool CTaskViewerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
 
 void CTaskViewerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (zolva::shell::CShellSettings* settings = zolva::shell::shellSettings())
         settings->SaveTaskViewerPos(this);
 }
 
 int CTaskViewerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? settings->GetTaskViewerPos(rect) : 0;
 }
 

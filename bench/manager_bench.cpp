@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using zolva::shell::CShellServices;
+
 namespace {
 
 double bestOf(int rounds, const std::function<void()>& run)

@@ -21,6 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -18,6 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 class Manager : public CToolDocument {

@@ -136,9 +136,9 @@ void CEditorPane::OnMouseMove(int x, int y)
 
 // --- Construction -----------------------------------------------------------------------
 
-CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QString& title, CCommentChunk* chunk,
-                           const QString& runName, Style style, QMdiArea* mdiArea)
-    : CToolComment(lines, owner, chunk),
+CEditorFrame::CEditorFrame(QStringList* lines, zolva::shell::CToolDocument* owner, const QString& title,
+                           zolva::shell::CCommentChunk* chunk, const QString& runName, Style style, QMdiArea* mdiArea)
+    : zolva::shell::CToolComment(lines, owner, chunk),
       lines_(lines),
       runName_(runName),
       style_(style)
@@ -154,7 +154,7 @@ CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QStri
     statusColumn_ = ui::loadString(ved::StatusColumn);
     statusTotal_ = ui::loadString(ved::StatusTotal);
     if (chunk == nullptr && style == Style::Tool)
-        textComments_ = std::make_unique<CTextCommentChunk>(
+        textComments_ = std::make_unique<zolva::shell::CTextCommentChunk>(
             [this] {
                 QStringList text;
                 for (int n = 0; n < pane_->GetLineCount(); ++n)
@@ -212,12 +212,12 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
     pane_->installEventFilter(this);
 
     QMdiArea* area = mdiArea;
-    if (area == nullptr && shellFrame() != nullptr)
-        area = shellFrame()->mdiArea();
+    if (area == nullptr && zolva::shell::shellFrame() != nullptr)
+        area = zolva::shell::shellFrame()->mdiArea();
     // In the main frame F1 is the frame's key, which offers command 17005 to
     // the active window first: a key of the window's own would make F1
     // ambiguous there.
-    const bool frameHasF1 = shellFrame() != nullptr && area == shellFrame()->mdiArea();
+    const bool frameHasF1 = zolva::shell::shellFrame() != nullptr && area == zolva::shell::shellFrame()->mdiArea();
 
     // The accelerator table "VedAccelerators" (Home, End and their Ctrl forms are the pane's own keys).
     const std::pair<int, QKeySequence> keys[] = {
@@ -471,10 +471,10 @@ bool CEditorFrame::QueryClose()
 
 void CEditorFrame::closeEvent(QCloseEvent* event)
 {
-    if (commentViewFrame() == this) {
+    if (zolva::shell::commentViewFrame() == this) {
         // The Comment View only hides (its edits go to the holder): it is
         // deleted by CloseCommentView alone, and no new view is made after.
-        StoreCommentViewEdits();
+        zolva::shell::StoreCommentViewEdits();
         hide();
         event->ignore();
         return;
@@ -483,7 +483,7 @@ void CEditorFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (commentViewFrame() != this) {
+    if (zolva::shell::commentViewFrame() != this) {
         auto& search = editorSearchState();
         if (search.messageOwner == this)
             search.messageOwner = nullptr;
@@ -548,22 +548,23 @@ void CEditorFrame::onActivated(bool active)
     if (textComments_ != nullptr && chunk_ == textComments_.get())
         SyncWithChunk(true);
     ActivateComments(active, active ? static_cast<QWidget*>(this) : mdiArea() ? mdiArea()->activeSubWindow() : nullptr);
-    if (active && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
-        shellFrame()->SetToolMenu(BuildMenu(), 6);
+    if (active && zolva::shell::shellFrame() != nullptr && zolva::shell::shellFrame()->mdiArea() == mdiArea())
+        zolva::shell::shellFrame()->SetToolMenu(BuildMenu(), 6);
     if (active)
         pane_->setFocus();
 }
 
 void CEditorFrame::SavePlacement()
 {
-    if (commentViewFrame() == this && shellSettings() != nullptr)
-        shellSettings()->SaveCommentToolPos(this);
+    if (zolva::shell::commentViewFrame() == this && zolva::shell::shellSettings() != nullptr)
+        zolva::shell::shellSettings()->SaveCommentToolPos(this);
 }
 
 int CEditorFrame::RestorePlacement(QRect& rect)
 {
-    if ((commentViewFrame() == this || commentViewBeingCreated()) && shellSettings() != nullptr)
-        return shellSettings()->GetCommentToolPos(rect);
+    if ((zolva::shell::commentViewFrame() == this || zolva::shell::commentViewBeingCreated()) &&
+        zolva::shell::shellSettings() != nullptr)
+        return zolva::shell::shellSettings()->GetCommentToolPos(rect);
     return 0;
 }
 
@@ -789,7 +790,8 @@ void CEditorFrame::editCommand(int id)
             const int count = pane_->GetLineCount();
             if (count > 0) {
                 const int length = static_cast<int>(
-                    ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize()).size());
+                    zolva::shell::ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize())
+                        .size());
                 pane_->SetSelection(CTextPos{count - 1, length}, CTextPos{0, 0});
             }
             break;
@@ -1273,7 +1275,7 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
     const QString title = path.isEmpty() ? ui::loadString(ved::Untitled) : path;
     auto* frame = new CEditorFrame(nullptr, nullptr, title, nullptr, QFileInfo(title).completeBaseName(),
                                    CEditorFrame::Style::Tool, mdiArea);
-    frame->SetKind(toolkind::TextEditor);
+    frame->SetKind(zolva::shell::toolkind::TextEditor);
     if (!path.isEmpty()) {
         frame->request_.path = path;
         if (!frame->openRequestedFile()) {

@@ -51,8 +51,8 @@ struct CEditorRequest {
 };
 
 class CEditorFrame : public CSavedPosMDIChild,
-                     public CToolComment,
-                     public CCommentViewWindow,
+                     public zolva::shell::CToolComment,
+                     public zolva::shell::CCommentViewWindow,
                      public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
@@ -65,8 +65,8 @@ public:
     // chunk go to the comment holder; title names the window and selects the
     // file kind; an empty run name greys Run. The frame deletes itself when
     // its window closes.
-    CEditorFrame(QStringList* lines, CToolDocument* owner, const QString& title, CCommentChunk* chunk,
-                 const QString& runName, Style style, QMdiArea* mdiArea = nullptr);
+    CEditorFrame(QStringList* lines, zolva::shell::CToolDocument* owner, const QString& title,
+                 zolva::shell::CCommentChunk* chunk, const QString& runName, Style style, QMdiArea* mdiArea = nullptr);
     ~CEditorFrame() override;
 
     // Shows the opener's lines (no line for an empty list); not modified.
@@ -111,7 +111,7 @@ public:
     bool CloseAsked() override { return CloseFrame(); }
     // The Comment View's window and holder (this frame in its CommentView style).
     QWidget* viewWindow() override { return this; }
-    CCommentHolder* viewHolder() override { return this; }
+    zolva::shell::CCommentHolder* viewHolder() override { return this; }
 
     // Close and Exit: keep the settings, ask, close. Query Close: ask, store
     // the settings (written), destroy; false when cancelled.
@@ -181,7 +181,7 @@ private:
 
     QStringList* lines_;
     // The comments of a procedure the frame edits as a whole: its own text's "-*" lines.
-    std::unique_ptr<CTextCommentChunk> textComments_;
+    std::unique_ptr<zolva::shell::CTextCommentChunk> textComments_;
     CEditorRequest request_;
     QString runName_;
     Style style_;

@@ -137,7 +137,7 @@ void CFileKindTable::ApplySetting(const QString& extension, std::int16_t maxLine
 // --- Settings -------------------------------------------------------------------------
 
 CEditorOptions::CEditorOptions(CFileKindTable* kinds, const QString& frameName, std::string fileName)
-    : CIniFile(std::move(fileName)),
+    : zolva::shell::CIniFile(std::move(fileName)),
       name(frameName),
       kinds_(kinds)
 {

@@ -66,7 +66,7 @@ private:
 
 // The frame's settings: loaded from "zvved" when made, written back when
 // destroyed (or by Save).
-class CEditorOptions : public CIniFile {
+class CEditorOptions : public zolva::shell::CIniFile {
 public:
     static constexpr const char* kSection = "zvved";
 

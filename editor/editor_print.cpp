@@ -26,7 +26,7 @@ QString PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStri
 {
     if (frame != nullptr)
         frame->setEnabled(false);
-    const PrintResult result = PrintStringArray(EditorPrintTitle(windowTitle), lines);
+    const zolva::shell::PrintResult result = zolva::shell::PrintStringArray(EditorPrintTitle(windowTitle), lines);
     if (frame != nullptr) {
         frame->setEnabled(true);
         frame->setFocus();

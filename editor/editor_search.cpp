@@ -34,7 +34,7 @@ QString asciiLower(const QString& text)
 
 QString expandedLine(const EditorSearchTarget& target, int line)
 {
-    return ExpandTabs(target.Line(line), target.TabSize());
+    return zolva::shell::ExpandTabs(target.Line(line), target.TabSize());
 }
 }  // namespace
 
@@ -383,7 +383,7 @@ void CSelectLinesDlg::accept()
     }
     const int first = static_cast<int>(std::min(from, to)) - 1;
     const int last = static_cast<int>(std::max(from, to)) - 1;
-    const int lastLength = static_cast<int>(ExpandTabs(target_.Line(last), target_.TabSize()).size());
+    const int lastLength = static_cast<int>(zolva::shell::ExpandTabs(target_.Line(last), target_.TabSize()).size());
     target_.Select({first, 0}, {last, lastLength});
     CHelpDialog::accept();
 }

@@ -14,10 +14,11 @@
 
 class QMdiArea;
 class QMenuBar;
-
 namespace zolva::ui {
 class CTemplateBar;
 }
+
+namespace zolva::shell {
 
 class CFrameServices : public zolva::ui::CDockFrame, public zolva::ui::CommandTarget {
     Q_OBJECT
@@ -68,3 +69,5 @@ protected:
 
 // The one main frame, or null while there is none.
 CFrameServices* shellFrame();
+
+}  // namespace zolva::shell

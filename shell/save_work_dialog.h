@@ -13,6 +13,8 @@ class CFileNameEdit;
 class QCheckBox;
 class QComboBox;
 
+namespace zolva::shell {
+
 // What SaveWork hands the dialog and the dialog gives back, indexed by tool id 0-21.
 struct SAVEWORKINFO {
     QString procedureName;    // at most 8 characters, no extension
@@ -65,3 +67,5 @@ private:
     QComboBox* applications_ = nullptr;
     std::array<QCheckBox*, 10> checks_{};
 };
+
+}  // namespace zolva::shell

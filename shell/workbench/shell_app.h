@@ -16,8 +16,10 @@
 #include <optional>
 
 class CShellFrame;
+namespace zolva::shell {
 class CShellServices;
 class CSplashWnd;
+}  // namespace zolva::shell
 
 namespace zolva::engineif {
 class EngineProcess;
@@ -58,7 +60,7 @@ public:
     // The splash period (tests change it).
     void setSplashPeriod(int milliseconds) { splashPeriodMs_ = milliseconds; }
     // The start-up splash window until it has shown the frame (for tests).
-    CSplashWnd* splashWindow() const;
+    zolva::shell::CSplashWnd* splashWindow() const;
     // The engine program start-up runs (tests point it elsewhere); empty for
     // zavize beside zolshell. Takes effect when the engine is next started.
     void setEngineProgram(const QString& path) { engineProgram_ = path; }
@@ -69,9 +71,9 @@ private:
     std::unique_ptr<zolva::engineif::EngineProcess> engine_;
     std::unique_ptr<CShellFrame> frame_;
     // The shell services the tools call, made with the application object.
-    std::unique_ptr<CShellServices> services_;
+    std::unique_ptr<zolva::shell::CShellServices> services_;
     // The start-up splash window until it has shown the frame and gone.
-    QPointer<CSplashWnd> splash_;
+    QPointer<zolva::shell::CSplashWnd> splash_;
     QString settingsFileName_;
     QString engineProgram_;
     int startupShowCommand_;

@@ -240,8 +240,8 @@ public:
 CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_unique<CommandDialogs>())
 {
     registerShellStrings();
-    settings_ = std::make_unique<CShellSettings>("ZAVIZE.INI");
-    setShellSettings(settings_.get());
+    settings_ = std::make_unique<zolva::shell::CShellSettings>("ZAVIZE.INI");
+    zolva::shell::setShellSettings(settings_.get());
 
     // F1 anywhere is the help command; the accelerator stays whatever menu is in.
     QAction* help = ui::commandAction(cmd::Help, QStringLiteral("Help"), this);
@@ -278,7 +278,7 @@ CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_un
     workbench_ = std::make_unique<CWorkbench>(settings_->GetHmenu() != 0, dockArea());
     if (workbench_->window() != nullptr)
         DockBar(settings_->GetHmenu() != 0 ? ui::DOCK_TOP : ui::DOCK_LEFT, workbench_->window());
-    if (CShellServices* services = shellServices())
+    if (zolva::shell::CShellServices* services = zolva::shell::shellServices())
         services->SetWorkbench(workbench_.get());
 
     CreateMDIClient();
@@ -334,7 +334,8 @@ CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_un
 
     engineif::REGISTERSHELLWINDOW(this);
     // The engine has no editor of its own: what it asks to edit opens in WYD.
-    engineif::setEditorOpener([](const QString& path) { return OpenTextWindow(path, nullptr) != nullptr; });
+    engineif::setEditorOpener(
+        [](const QString& path) { return zolva::shell::OpenTextWindow(path, nullptr) != nullptr; });
 }
 
 CShellFrame::~CShellFrame()
@@ -345,20 +346,21 @@ CShellFrame::~CShellFrame()
     engineif::setEditorOpener({});
     // The WYD windows and the Comment View go while the settings still
     // exist (each writes its own when it goes).
-    ResetCommentView();
+    zolva::shell::ResetCommentView();
     for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-        if (const auto* tool = dynamic_cast<CShellObject*>(child); tool != nullptr && tool->IsTextWindow())
+        if (const auto* tool = dynamic_cast<zolva::shell::CShellObject*>(child);
+            tool != nullptr && tool->IsTextWindow())
             delete child;
     }
     // The manager stores the last application in the settings as it goes.
     appManager_.reset();
     // The toolbar goes while the settings exist; it saves the session file.
-    if (CShellServices* services = shellServices();
+    if (zolva::shell::CShellServices* services = zolva::shell::shellServices();
         services != nullptr && workbench_ != nullptr && services->workbench() == workbench_.get())
         services->SetWorkbench(nullptr);
     workbench_.reset();
     // Deleting the settings object saves them.
-    setShellSettings(nullptr);
+    zolva::shell::setShellSettings(nullptr);
     settings_.reset();
     delete output_;
     withdraw();
@@ -657,7 +659,7 @@ void CShellFrame::StartAppManager()
 {
     if (appManager_ || destroyed_)
         return;
-    appManager_ = MakeAppManager(mdiArea_);
+    appManager_ = zolva::shell::MakeAppManager(mdiArea_);
     if (!appManager_)
         return;
     // At the first start no application was open before: the manager is what the user meets.
@@ -906,7 +908,7 @@ void CShellFrame::OnEngineState(unsigned state)
 
 bool CShellFrame::createOutputWindow(bool minimised)
 {
-    auto* window = new COutputWnd;
+    auto* window = new zolva::shell::COutputWnd;
     // Two thirds of the workspace wide and half of it high, at its bottom: lines are readable and
     // the windows above stay in sight.
     const QRect work = mdiArea_->viewport()->rect();
@@ -918,7 +920,7 @@ bool CShellFrame::createOutputWindow(bool minimised)
         return false;
     }
     output_ = window;
-    connect(window, &COutputWnd::unseenOutput, this,
+    connect(window, &zolva::shell::COutputWnd::unseenOutput, this,
             [this] { SetStatusText(QStringLiteral("New lines in the Output Window (View > Output Window)")); });
     // However the window goes, the frame's own menu comes back once it is gone.
     connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated, Qt::QueuedConnection);
@@ -1007,14 +1009,14 @@ bool CShellFrame::CloseSequence()
 bool CShellFrame::closeEditorWindows()
 {
     const auto textTool = [](QMdiSubWindow* child) {
-        auto* tool = dynamic_cast<CShellObject*>(child);
+        auto* tool = dynamic_cast<zolva::shell::CShellObject*>(child);
         return tool != nullptr && tool->IsTextWindow() ? tool : nullptr;
     };
-    CCommentViewWindow* view = commentViewFrame();
-    const CShellObject* viewTool = view != nullptr ? view->viewHolder() : nullptr;
+    zolva::shell::CCommentViewWindow* view = zolva::shell::commentViewFrame();
+    const zolva::shell::CShellObject* viewTool = view != nullptr ? view->viewHolder() : nullptr;
     QList<QPointer<QMdiSubWindow>> editors;
     for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-        if (CShellObject* tool = textTool(child); tool != nullptr && tool != viewTool)
+        if (zolva::shell::CShellObject* tool = textTool(child); tool != nullptr && tool != viewTool)
             editors.append(child);
     }
     for (const QPointer<QMdiSubWindow>& editor : editors) {
@@ -1157,10 +1159,10 @@ bool CShellFrame::onCommand(int id)
             showHelpForContext();
             return true;
         case cmd::About:
-            CAboutDlg(this).DoModal();
+            zolva::shell::CAboutDlg(this).DoModal();
             return true;
         case cmd::Options:
-            COptionsDlg(kOptionsDialogId, this).DoModal();
+            zolva::shell::COptionsDlg(zolva::shell::kOptionsDialogId, this).DoModal();
             return true;
         case cmd::HelpContext:
             ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);
@@ -1185,7 +1187,7 @@ bool CShellFrame::onCommand(int id)
             OpenInEditor(QString());
             return true;
         case cmd::ViewComment:
-            SwitchCommentView();
+            zolva::shell::SwitchCommentView();
             return true;
         case cmd::Exec:
         case cmd::RemoteExec: {
@@ -1289,13 +1291,13 @@ void CShellFrame::chooseAndOpen()
     OpenInEditor(*chosen);
 }
 
-CShellObject* CShellFrame::OpenInEditor(const QString& path)
+zolva::shell::CShellObject* CShellFrame::OpenInEditor(const QString& path)
 {
     if (!path.isEmpty()) {
         // One window a file: a second one would save over the first one's changes.
         const QString wanted = QFileInfo(path).absoluteFilePath();
         for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-            auto* tool = dynamic_cast<CShellObject*>(child);
+            auto* tool = dynamic_cast<zolva::shell::CShellObject*>(child);
             if (tool != nullptr && tool->IsTextWindow() && !tool->EditedFile().isEmpty() &&
                 QFileInfo(tool->EditedFile()).absoluteFilePath() == wanted) {
                 tool->Activate();
@@ -1303,7 +1305,7 @@ CShellObject* CShellFrame::OpenInEditor(const QString& path)
             }
         }
     }
-    CShellObject* editor = OpenTextWindow(path, mdiArea_);
+    zolva::shell::CShellObject* editor = zolva::shell::OpenTextWindow(path, mdiArea_);
     if (editor != nullptr && !path.isEmpty())
         lastWydPath_ = path;
     return editor;

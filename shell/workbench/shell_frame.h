@@ -19,9 +19,11 @@
 #include <memory>
 #include <optional>
 
+namespace zolva::shell {
 class CAppManagerHooks;
 class CShellObject;
 class CShellSettings;
+}  // namespace zolva::shell
 class CWorkbench;
 class QLabel;
 class QMdiArea;
@@ -31,7 +33,7 @@ namespace zolva::shell {
 class CommandDialogs;
 }
 
-class CShellFrame : public CFrameServices {
+class CShellFrame : public zolva::shell::CFrameServices {
     Q_OBJECT
 public:
     // The caption of the Output window.
@@ -74,7 +76,7 @@ public:
     void OnEngineState(unsigned state);
 
     // The Output window, or null while it is closed.
-    COutputWnd* outputWindow() const { return output_; }
+    zolva::shell::COutputWnd* outputWindow() const { return output_; }
     QMdiArea* mdiArea() const override { return mdiArea_; }
     // The status bar built from template 14102, docked at the bottom.
     zolva::ui::CTemplateBar* statusBarWindow() const override { return statusBar_.get(); }
@@ -107,7 +109,7 @@ public:
     void UpdateAppViewersForAdhoc() override;
     int ActivateCurrentAppViewer() override;
     // The Application Manager, made at start-up (WM_SHELLSTARTUP); null before and after.
-    CAppManagerHooks* appManager() const { return appManager_.get(); }
+    zolva::shell::CAppManagerHooks* appManager() const { return appManager_.get(); }
     // Makes the Application Manager and reopens the last application.
     void StartAppManager();
     // Shows the manager's window (hidden, iconic or not) and gives it the keyboard input.
@@ -119,7 +121,7 @@ public:
     // Opens the file in a WYD window, or activates the one that has it open;
     // an empty path opens a new untitled procedure. Answers the window, or
     // null when the file cannot be read.
-    CShellObject* OpenInEditor(const QString& path);
+    zolva::shell::CShellObject* OpenInEditor(const QString& path);
 
     // The close sequence; false when it was refused (the frame stays): each
     // WYD window is asked first and may refuse.
@@ -177,7 +179,7 @@ private:
     void showHelpForContext();
     void showAppManager();
 
-    std::unique_ptr<CShellSettings> settings_;
+    std::unique_ptr<zolva::shell::CShellSettings> settings_;
     std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
     std::unique_ptr<CWorkbench> workbench_;
     // The children in the order they were last active (the most recent last), and the one that
@@ -185,15 +187,15 @@ private:
     QList<QPointer<QMdiSubWindow>> usedOrder_;
     QPointer<QMdiSubWindow> heir_;
     QObject* closeWatch_ = nullptr;  // the filter that names the heir of a closing child
-    std::unique_ptr<CAppManagerHooks> appManager_;
+    std::unique_ptr<zolva::shell::CAppManagerHooks> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
     std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;
     std::unique_ptr<zolva::ui::CTemplateBar> statusBar_;
     zolva::ui::CommandRouter* router_ = nullptr;
-    QLabel* engineState_ = nullptr;    // status bar control 6
-    QLabel* statusMessage_ = nullptr;  // status bar control 1
-    COutputWnd* output_ = nullptr;     // cleared by the window itself when it goes
+    QLabel* engineState_ = nullptr;               // status bar control 6
+    QLabel* statusMessage_ = nullptr;             // status bar control 1
+    zolva::shell::COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
     QString wydStart_ = QStringLiteral("*.ZEX");

@@ -22,21 +22,21 @@
 using zolva::shell::shellText;
 using namespace workbench;
 
-int CWorkbench::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
+int CWorkbench::Confirm(std::int16_t kind, QWidget*, zolva::shell::CShellObject* tool, unsigned boxType)
 {
     namespace ui = zolva::ui;
     int index = FindToolButton(tool);
     if (index == kNotFound && !FindButton(Report, index))
         index = kNotFound;
-    const QString kindName = shellText(GetToolKindStringId(kind));
+    const QString kindName = shellText(zolva::shell::GetToolKindStringId(kind));
     const CWorkbenchButton* button = index == kNotFound ? nullptr : Button(index);
     QString caption = shellText(zolva::shell::str::RunCaption) + QLatin1Char(' ') + kindName;
     QString text = shellText(zolva::shell::str::KeepChangesQuestion);
     int answer = 0;
-    if (button != nullptr && (kind == toolkind::ReportPainter || kind == toolkind::Graph) &&
+    if (button != nullptr && (kind == zolva::shell::toolkind::ReportPainter || kind == zolva::shell::toolkind::Graph) &&
         button->thirdText.isEmpty() && !workSessionOpen_) {
         // A report or graph not saved anywhere yet may also go to a work procedure.
-        CSaveSessionDlg dialog(zolva::shell::dlg::SaveSessionTemplate, window_, caption);
+        zolva::shell::CSaveSessionDlg dialog(zolva::shell::dlg::SaveSessionTemplate, window_, caption);
         answer = dialog.DoModal();
     } else {
         if (button != nullptr && !button->thirdText.isEmpty()) {
@@ -49,13 +49,14 @@ int CWorkbench::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigne
     return answer == zolva::shell::dlg::SaveToFileButton ? ui::IDYES : answer;
 }
 
-bool CWorkbench::AskFileName(CShellObject* tool, QString& name)
+bool CWorkbench::AskFileName(zolva::shell::CShellObject* tool, QString& name)
 {
     if (FindToolButton(tool) == kNotFound)
         return false;
     QString answer;
-    CPromptDialog prompt(zolva::shell::dlg::PromptTemplate, window_, 0, &answer, QStringLiteral("File Save"),
-                         QStringLiteral("Enter eight character file name."), 8);
+    zolva::shell::CPromptDialog prompt(zolva::shell::dlg::PromptTemplate, window_, 0, &answer,
+                                       QStringLiteral("File Save"), QStringLiteral("Enter eight character file name."),
+                                       8);
     if (prompt.DoModal() != zolva::ui::IDOK)
         return false;
     // The file-name part: no drive, no folder, no extension.
@@ -71,7 +72,7 @@ bool CWorkbench::AskFileName(CShellObject* tool, QString& name)
     return true;
 }
 
-bool CWorkbench::SaveAs(CShellObject* tool, QString& path)
+bool CWorkbench::SaveAs(zolva::shell::CShellObject* tool, QString& path)
 {
     const int index = FindToolButton(tool);
     if (index == kNotFound)
@@ -101,7 +102,7 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
     // first needed.
     QString applicationFile = GetPath();
     if (applicationFile.isEmpty())
-        applicationFile = CToolDocument::GetPath();
+        applicationFile = zolva::shell::CToolDocument::GetPath();
     zolva::engineif::CZOLAPP application(applicationFile, 1);
     QString full;
     application.GETFQTASKNAME(name, full);
@@ -127,7 +128,7 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
     }
     if (application.ADDTASK(name) != 0) {
         application.SAVE();
-        CShellServices().AddFileToAppViewers(QFileInfo(applicationFile).fileName(), name);
+        zolva::shell::CShellServices().AddFileToAppViewers(QFileInfo(applicationFile).fileName(), name);
     }
     path = full;
     return true;
@@ -156,7 +157,7 @@ void CWorkbench::RunPostCloseProcedure(int index)
         zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
         return;
     }
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     if (!workSessionOpen_ && settings != nullptr && settings->GetMinOnWinZexRun() != 0 && window_ != nullptr)
         window_->window()->showMinimized();
     EngineLink& engine = engineLink();
@@ -179,7 +180,7 @@ bool CWorkbench::ChooseForm(QStringList& history)
     QString formName;
     QString formFile = QStringLiteral("*.frm");
     int title = 20819;
-    if (!IsBlankList(history)) {
+    if (!zolva::shell::IsBlankList(history)) {
         // "-WINFORM name IN file": the name between "FORM " and " IN ", the file after it.
         const QString& line = history.front();
         const qsizetype form = line.indexOf(QLatin1String("FORM "));
@@ -189,8 +190,8 @@ bool CWorkbench::ChooseForm(QStringList& history)
         formFile = in < 0 ? QString() : line.mid(in + 4).trimmed();
         title = 20820;
     }
-    CFormChooserDialog chooser(zolva::shell::dlg::FormChooserTemplate, shellText(title), window_, GetPath(), formFile,
-                               formName);
+    zolva::shell::CFormChooserDialog chooser(zolva::shell::dlg::FormChooserTemplate, shellText(title), window_,
+                                             GetPath(), formFile, formName);
     if (chooser.DoModal() != ui::IDOK)
         return false;
     const QString line =
@@ -205,7 +206,7 @@ bool CWorkbench::ChooseForm(QStringList& history)
 void CWorkbench::TakeHistoryBack(CWorkbenchButton* button, QStringList& history)
 {
     const std::int16_t kind = button->openTool->GetKind();
-    if (kind == toolkind::FileTool) {
+    if (kind == zolva::shell::toolkind::FileTool) {
         // The file tool edited the lines of its file: they go back to it, and the history
         // keeps the file's name.
         const QString file = GetFileName();
@@ -215,10 +216,11 @@ void CWorkbench::TakeHistoryBack(CWorkbenchButton* button, QStringList& history)
             zolva::ui::messageBox(error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
                                   shellText(zolva::shell::str::SaveHistoryCaption));
         history = QStringList{file};
-    } else if (kind == toolkind::TaskViewer || kind == toolkind::TextEditor || kind == toolkind::HostLink) {
+    } else if (kind == zolva::shell::toolkind::TaskViewer || kind == zolva::shell::toolkind::TextEditor ||
+               kind == zolva::shell::toolkind::HostLink) {
         // These tools keep the lines in the file form they were handed: back to text.
-        StringArrayOemToAnsi(history);
-    } else if ((kind >= toolkind::NotSet && kind <= 20) || kind > toolkind::DataBrowser) {
+        zolva::shell::StringArrayOemToAnsi(history);
+    } else if ((kind >= zolva::shell::toolkind::NotSet && kind <= 20) || kind > zolva::shell::toolkind::DataBrowser) {
         zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK,
                               shellText(zolva::shell::str::ToolCaption));
     }
@@ -227,7 +229,7 @@ void CWorkbench::TakeHistoryBack(CWorkbenchButton* button, QStringList& history)
 
 bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
 {
-    CShellObject* tool = button->openTool;
+    zolva::shell::CShellObject* tool = button->openTool;
     switch (button->id) {
         case Report:
         case Graph:
@@ -241,7 +243,7 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
                         (other->id != Define && other->id != Filedef && other->id != Join && other->id != Set &&
                          other->id != Use))
                         continue;
-                    if (CShellObject* open = other->openTool) {
+                    if (zolva::shell::CShellObject* open = other->openTool) {
                         open->Close();
                         // A tool that closed without reporting back is forgotten all the same.
                         if (other->openTool == open) {
@@ -283,7 +285,7 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
     return true;
 }
 
-bool CWorkbench::OnToolClosed(CShellObject* tool)
+bool CWorkbench::OnToolClosed(zolva::shell::CShellObject* tool)
 {
     const int index = FindToolButton(tool);
     if (index == kNotFound)
@@ -292,7 +294,7 @@ bool CWorkbench::OnToolClosed(CShellObject* tool)
     QStringList& history = History(button->id);
     TakeHistoryBack(button, history);
     const bool kept = lastAnswer_ == zolva::ui::IDYES || lastAnswer_ == zolva::shell::dlg::SaveToFileButton;
-    if (kept && !IsBlankList(history)) {
+    if (kept && !zolva::shell::IsBlankList(history)) {
         store_->Save();
         if (!KeepClosedRequest(index, button))
             return false;

@@ -105,7 +105,7 @@ std::optional<QSize>& screenOverride()
 
 void setStatus(const QString& text)
 {
-    if (CShellServices* services = shellServices())
+    if (zolva::shell::CShellServices* services = zolva::shell::shellServices())
         services->SetStatusText(text);
 }
 
@@ -113,7 +113,7 @@ void setStatus(const QString& text)
 template <typename Get>
 bool setting(Get get, bool fallback = true)
 {
-    const CShellSettings* settings = shellSettings();
+    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
     return settings != nullptr ? (settings->*get)() != 0 : fallback;
 }
 
@@ -212,7 +212,7 @@ using namespace workbench;
 
 CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile)
     : horizontal_(horizontal),
-      store_(std::make_unique<CSessionStore>(sessionFile))
+      store_(std::make_unique<zolva::shell::CSessionStore>(sessionFile))
 {
     RegisterWorkbenchStrings();
     SetName(QString::fromStdString(sessionFile));
@@ -321,7 +321,7 @@ void CWorkbench::AddSeparator(bool visible)
 
 void CWorkbench::BuildButtons()
 {
-    using S = CShellSettings;
+    using S = zolva::shell::CShellSettings;
     AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), zolva::shell::cmd::ReportEdit,
                   zolva::shell::cmd::ReportNew, zolva::shell::cmd::ReportRun, zolva::shell::str::ReportHint);
     AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormNew,
@@ -379,7 +379,7 @@ void CWorkbench::CloseTools()
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         CWorkbenchButton* button = Button(i);
         if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr) {
-            CShellObject* tool = button->openTool;
+            zolva::shell::CShellObject* tool = button->openTool;
             button->openTool = nullptr;
             tool->Close();
         }
@@ -432,7 +432,7 @@ void CWorkbench::Redraw()
 
 void CWorkbench::UpdateCommandStates()
 {
-    auto* frame = qobject_cast<CShellFrame*>(shellFrame());
+    auto* frame = qobject_cast<CShellFrame*>(zolva::shell::shellFrame());
     if (frame == nullptr || frame->router() == nullptr)
         return;
     bool changed = false;
@@ -583,7 +583,7 @@ void CWorkbench::ResetCommand(int index, int commandId, unsigned bitmapId, const
 
 void CWorkbench::ResetButtons()
 {
-    using S = CShellSettings;
+    using S = zolva::shell::CShellSettings;
     const auto show = [this](int id, bool visible) { SetButtonVisible(id, visible); };
     const auto showWhen = [&show](int id, bool set) {
         if (set)
@@ -651,14 +651,14 @@ void CWorkbench::ClearWork()
 bool CWorkbench::SaveWork(int toolId)
 {
     namespace ui = zolva::ui;
-    SAVEWORKINFO info;
+    zolva::shell::SAVEWORKINFO info;
     bool any = false;
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         const CWorkbenchButton* button = Button(i);
         if (button == nullptr || button->kind != ToolButton || button->id < 0 || button->id > 21)
             continue;
         const auto id = static_cast<std::size_t>(button->id);
-        info.hasHistory[id] = !IsBlankList(History(button->id));
+        info.hasHistory[id] = !zolva::shell::IsBlankList(History(button->id));
         info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
         any = any || info.hasHistory[id];
     }
@@ -668,7 +668,7 @@ bool CWorkbench::SaveWork(int toolId)
         ui::messageBox(shellText(zolva::shell::str::NoWorkToSave), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
-    CSaveWorkDlg dialog(window_, info);
+    zolva::shell::CSaveWorkDlg dialog(window_, info);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
@@ -703,7 +703,7 @@ bool CWorkbench::SaveWork(int toolId)
             ui::messageBox(shellText(zolva::shell::str::ReadOnlyApplicationNotListed),
                            ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::shell::str::WorkbenchCaption));
         application.SAVE();
-        CShellServices().AddFileToAppViewers(info.applicationName, name);
+        zolva::shell::CShellServices().AddFileToAppViewers(info.applicationName, name);
     }
     return true;
 }
@@ -790,7 +790,7 @@ int CWorkbench::LoadWork(const QString& procedureFile)
 void CWorkbench::WriteHistory(std::string& out, int toolId)
 {
     // The history stays text; it is made OEM here, once, as it goes into the file.
-    out += historyFileText(History(toolId));
+    out += zolva::shell::historyFileText(History(toolId));
 }
 
 void CWorkbench::LoadHistory(const QString& fileName, int toolId)
@@ -801,7 +801,8 @@ void CWorkbench::LoadHistory(const QString& fileName, int toolId)
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         // Lines are read whole, however long.
-        history = historyFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        history = zolva::shell::historyFromFileText(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     store_->Save();
 }
@@ -893,7 +894,7 @@ void CWorkbench::ShowHistoryInfo(int index, QPoint)
     // Under its button, and up until a choice or Escape: the release of the click that opened it
     // does not close it.
     const QRect at = ButtonRect(index);
-    TrackPopupAndDispatch(menu.get(), window_->viewport()->mapToGlobal(at.bottomLeft() + QPoint(0, 1)));
+    zolva::shell::TrackPopupAndDispatch(menu.get(), window_->viewport()->mapToGlobal(at.bottomLeft() + QPoint(0, 1)));
 }
 
 bool CWorkbench::CanDrag(int index) const
@@ -970,7 +971,7 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
                 button->openTool->Activate();
             return;
         }
-        if (!IsBlankList(History(button->id)) && flags == 0) {
+        if (!zolva::shell::IsBlankList(History(button->id)) && flags == 0) {
             // In a work session the settings that feed the report are edited at once.
             const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
                                  button->id == Set || button->id == Use;
@@ -994,12 +995,12 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
         if ((locked_ != 0 && index != runButtonIndex_) || button->greyed)
             return;
         // Posted to the main frame, which carries the command out once this click is over.
-        if (CShellFrame* frame = qobject_cast<CShellFrame*>(shellFrame())) {
+        if (CShellFrame* frame = qobject_cast<CShellFrame*>(zolva::shell::shellFrame())) {
             const int command = button->id;
             QMetaObject::invokeMethod(
                 frame,
                 [command] {
-                    auto* current = qobject_cast<CShellFrame*>(shellFrame());
+                    auto* current = qobject_cast<CShellFrame*>(zolva::shell::shellFrame());
                     if (current != nullptr && current->router() != nullptr)
                         current->router()->route(command);
                 },
@@ -1032,7 +1033,7 @@ std::int16_t CWorkbench::ShowButtonMenu(int index)
         add(MenuRun, zolva::shell::str::ButtonMenuRun);
     menu.addSeparator();
     menu.addAction(shellText(zolva::shell::str::Cancel))->setData(0);
-    TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
+    zolva::shell::TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
     return menuChoice_;
 }
 
@@ -1055,7 +1056,7 @@ void CWorkbench::OnToolCommand(int commandId)
                           zolva::ui::MB_OK, shellText(zolva::shell::str::WorkbenchBoxCaption));
 }
 
-int CWorkbench::FindToolButton(const CShellObject* tool) const
+int CWorkbench::FindToolButton(const zolva::shell::CShellObject* tool) const
 {
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         if (const CWorkbenchButton* button = Button(i);
@@ -1112,61 +1113,62 @@ int CWorkbench::OpenTool(int index, bool isNew)
     // chooser's own text.
     const bool handedAsFileForm = button->id != Form && button->id != Maintain;
     if (handedAsFileForm)
-        StringArrayAnsiToOem(history);
-    CShellObject* tool = nullptr;
+        zolva::shell::StringArrayAnsiToOem(history);
+    zolva::shell::CShellObject* tool = nullptr;
     switch (button->id) {
         case Report:
             // The data description a NEW verb named, used by this one launch.
-            tool = LaunchReportTool(&history, this, name, application, nullptr,
-                                    engineTarget_ == 0 ? newReportFile_ : QString());
+            tool = zolva::shell::LaunchReportTool(&history, this, name, application, nullptr,
+                                                  engineTarget_ == 0 ? newReportFile_ : QString());
             if (engineTarget_ == 0)
                 newReportFile_.clear();
             break;
         case Define:
-            tool = LaunchDefineEditor(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchDefineEditor(&history, this, name, application, nullptr);
             break;
         case 4:
         case Editor:
         case 19:
         case 20:
             // WYD edits the history itself, not the session file: it is titled by the tool.
-            if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
+            if (const zolva::shell::ChunkLauncher launch =
+                    zolva::shell::LauncherForChunkKind(4, zolva::shell::ChunkOpener::Workbench))
                 tool = launch(&history, this, button->label, application, nullptr);
             break;
         case Graph:
-            tool = LaunchGraphTool(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchGraphTool(&history, this, name, application, nullptr);
             break;
         case Browse:
-            tool = LaunchDataBrowser(&history, this, name, application);
+            tool = zolva::shell::LaunchDataBrowser(&history, this, name, application);
             break;
         case FileTool:
-            tool = LaunchFileToolWithPick(&history, this, name, application);
+            tool = zolva::shell::LaunchFileToolWithPick(&history, this, name, application);
             break;
         case Form:
             if (ChooseForm(history))
-                tool = LaunchFormPainter(&history, this, name, application, nullptr);
+                tool = zolva::shell::LaunchFormPainter(&history, this, name, application, nullptr);
             break;
         case Filedef:
-            tool = LaunchFiledefTool(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchFiledefTool(&history, this, name, application, nullptr);
             break;
         case Join:
-            tool = LaunchJoinEditor(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchJoinEditor(&history, this, name, application, nullptr);
             break;
         case Set:
-            tool = LaunchSetTool(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchSetTool(&history, this, name, application, nullptr);
             break;
         case Use:
-            tool = LaunchUseTool(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchUseTool(&history, this, name, application, nullptr);
             break;
         case Let:
-            tool = LaunchLetEditor(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchLetEditor(&history, this, name, application, nullptr);
             break;
         case 14:
         case 15:
-            tool = LaunchTaskViewer(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchTaskViewer(&history, this, name, application, nullptr);
             break;
         case Link:
-            tool = LaunchScriptTool(&history, this, name, application, nullptr);
+            tool = zolva::shell::LaunchScriptTool(&history, this, name, application, nullptr);
             break;
         case Maintain:
             engineLink().KeyboardCommand(QStringLiteral("MPAINT"));
@@ -1175,7 +1177,7 @@ int CWorkbench::OpenTool(int index, bool isNew)
             break;
     }
     if (tool == nullptr && handedAsFileForm)
-        StringArrayOemToAnsi(history);
+        zolva::shell::StringArrayOemToAnsi(history);
     if (tool == nullptr && button->id == FileTool)
         history = QStringList{GetFileName()};
     if (tool != nullptr) {
@@ -1183,7 +1185,7 @@ int CWorkbench::OpenTool(int index, bool isNew)
         if (button->id == Report || button->id == Graph) {
             if (workSessionOpen_) {
                 button->thirdText = workName_;
-            } else if (setting(&CShellSettings::GetAdhocView, false)) {
+            } else if (setting(&zolva::shell::CShellSettings::GetAdhocView, false)) {
                 // In ad hoc view the first report or graph starts a work session.
                 workSessionOpen_ = true;
                 reparsePending_ = false;
@@ -1217,7 +1219,7 @@ void CWorkbench::RunHistory(int index)
     if (button == nullptr || button->kind != ToolButton)
         return;
     EngineLink& engine = engineLink();
-    if (IsBlankList(History(button->id))) {
+    if (zolva::shell::IsBlankList(History(button->id))) {
         zolva::ui::messageBox(shellText(zolva::shell::str::EmptyHistory), zolva::ui::MB_OK,
                               shellText(zolva::shell::str::RunCaption));
         if (engineTarget_ == index && engine.GetRunToolFlag() != 0) {
@@ -1244,7 +1246,7 @@ void CWorkbench::RunHistory(int index)
         engine.SetRunToolFlag(engineTarget_ == index ? 4 : 3);
         return;
     }
-    if (setting(&CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
+    if (setting(&zolva::shell::CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
         window_->window()->showMinimized();
     engine.ExecuteZex(file.path, GetPath());
     // Nothing else shows what a Ctrl+click ran: the status bar names the tool and its request.
@@ -1341,25 +1343,25 @@ int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lPa
 
 // --- Tool document ------------------------------------------------------------------------
 
-bool CWorkbench::ToolClosing(CShellObject* tool)
+bool CWorkbench::ToolClosing(zolva::shell::CShellObject* tool)
 {
     return OnToolClosed(tool);
 }
 
-void CWorkbench::ToolClosed(CShellObject*)
+void CWorkbench::ToolClosed(zolva::shell::CShellObject*)
 {
     // The toolbar takes its tools back when they close (ToolClosing).
 }
 
 QString CWorkbench::GetPath() const
 {
-    if (CShellServices* services = shellServices()) {
+    if (zolva::shell::CShellServices* services = zolva::shell::shellServices()) {
         if (QString application = services->GetCurrentApplication(); !application.isEmpty())
             return application;
     }
     // The session's own application only once it exists: the engine cannot take its search
     // paths from a file that is not there, and the tools would not open.
-    const QString path = CToolDocument::GetPath();
+    const QString path = zolva::shell::CToolDocument::GetPath();
     return QFile::exists(path) ? path : QString();
 }
 
@@ -1375,7 +1377,7 @@ bool CWorkbench::GetWorkSettings(QString& text)
                 button != nullptr && button->id == id && button->kind == ToolButton && button->openTool != nullptr)
                 button->openTool->CanClose();
         }
-        if (const QStringList& history = History(id); !IsBlankList(history)) {
+        if (const QStringList& history = History(id); !zolva::shell::IsBlankList(history)) {
             for (const QString& line : history)
                 text += line + QLatin1Char('\n');
         }
@@ -1399,7 +1401,7 @@ bool CWorkbench::FlushWorkSettings()
 
 // --- Shell services -----------------------------------------------------------------------
 
-int CWorkbench::ShowWorkbenchTool(ToolId tool, bool visible)
+int CWorkbench::ShowWorkbenchTool(zolva::shell::ToolId tool, bool visible)
 {
     return SetButtonVisible(static_cast<int>(tool), visible) ? 1 : 0;
 }

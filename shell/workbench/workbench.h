@@ -122,7 +122,7 @@ inline constexpr int kCaptionHeight = 20;
 
 // The record of each button, the element's data; owned by the toolbar.
 struct CWorkbenchButton {
-    CShellObject* openTool = nullptr;  // the tool window opened from this button, not owned
+    zolva::shell::CShellObject* openTool = nullptr;  // the tool window opened from this button, not owned
     std::int16_t kind = workbench::ToolButton;
     int id = 0;         // tool id, command id, or 0 for a separator
     QString label;      // the tool word ("REPORT" ...); empty for the others
@@ -136,12 +136,15 @@ struct CWorkbenchButton {
     bool greyed = false;    // a command button whose command is not available now
 };
 
-class CWorkbench : public zolva::canvas::CVisController, public CToolDocument, public CWorkbenchHooks {
+class CWorkbench : public zolva::canvas::CVisController,
+                   public zolva::shell::CToolDocument,
+                   public zolva::shell::CWorkbenchHooks {
 public:
     // Builds the buttons, chooses the layout, makes the window (a hidden child of parent,
     // control 998) and sets the visibility. sessionFile is a plain name kept beside
     // ZAVIZE.INI, or a path.
-    CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile = CSessionStore::kDefaultFileName);
+    CWorkbench(bool horizontal, QWidget* parent,
+               const std::string& sessionFile = zolva::shell::CSessionStore::kDefaultFileName);
     ~CWorkbench() override;
 
     static CWorkbenchButton* ButtonOf(const zolva::canvas::CVisElement* element);
@@ -173,7 +176,7 @@ public:
 
     // Histories.
     QStringList& History(int toolId) { return store_->GetList(toolId); }
-    CSessionStore& sessionStore() { return *store_; }
+    zolva::shell::CSessionStore& sessionStore() { return *store_; }
     // "Clear work": after the user's OK, the histories of the first twelve buttons are emptied.
     void ClearWork();
     // "Save work as": the chosen histories (all those of toolId preset, or every one for
@@ -213,7 +216,7 @@ public:
     void OnToolCommand(int commandId);
     int OpenTool(int index, bool isNew);
     void RunHistory(int index);
-    int FindToolButton(const CShellObject* tool) const;
+    int FindToolButton(const zolva::shell::CShellObject* tool) const;
     // Lets a paused procedure go on: the run-tool flag becomes 2 when it is set.
     static void ReleaseEngine();
 
@@ -254,15 +257,15 @@ public:
     int OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // The tool document: the tools the toolbar opened report here.
-    int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
-    bool ToolClosing(CShellObject* tool) override;
+    int Confirm(std::int16_t kind, QWidget* owner, zolva::shell::CShellObject* tool, unsigned boxType) override;
+    bool ToolClosing(zolva::shell::CShellObject* tool) override;
     // The current application, else the session's application file when it exists.
     QString GetPath() const override;
-    void ToolClosed(CShellObject* tool) override;
+    void ToolClosed(zolva::shell::CShellObject* tool) override;
     // A tool the toolbar opened has closed: its history is taken back, the post-close
     // procedure of LINK and EDITOR (and of DEFINE and JOIN in a work session) runs when the
     // user kept the changes, and a paused procedure goes on. 0 keeps the tool open.
-    bool OnToolClosed(CShellObject* tool);
+    bool OnToolClosed(zolva::shell::CShellObject* tool);
     bool workSessionOpen() const { return workSessionOpen_; }
     // During a work session: the SET, FILEDEF, USE, JOIN and DEFINE lines that go ahead of the
     // report's request (true when there are any), and whether the settings changed.
@@ -270,10 +273,10 @@ public:
     bool FlushWorkSettings();
     // The eight-character name of a tool's procedure, asked with the one-line prompt: the
     // file-name part of the answer in capitals; false when cancelled or not a button's tool.
-    bool AskFileName(CShellObject* tool, QString& name);
+    bool AskFileName(zolva::shell::CShellObject* tool, QString& name);
     // Where a tool saves its request: the button's procedure file, else a new one of a name
     // the user gives, made in the current application (path: the file's full path).
-    bool SaveAs(CShellObject* tool, QString& path);
+    bool SaveAs(zolva::shell::CShellObject* tool, QString& path);
     // Makes the procedure name.zex of the current application, a comment line naming it, and
     // lists it in the application; with ask, an existing one is replaced only on Yes.
     bool CreateToolProcedure(QString& path, bool ask);
@@ -281,17 +284,20 @@ public:
     // The other operations of the tool document, as the toolbar answers them.
     bool IsSourceChanged() override { return !workSessionOpen_; }
     bool CanRenameToolFile() override { return true; }
-    bool RenameToolFile(CShellObject*, const QString&) override { return false; }
+    bool RenameToolFile(zolva::shell::CShellObject*, const QString&) override { return false; }
     bool CanPromptFileName() override { return true; }
-    bool PromptFileName(CShellObject* tool, QString& name) override { return AskFileName(tool, name); }
+    bool PromptFileName(zolva::shell::CShellObject* tool, QString& name) override { return AskFileName(tool, name); }
     bool CanGetToolFileName() override { return true; }
-    bool GetToolFileName(CShellObject* tool, QString& fullName) override { return SaveAs(tool, fullName); }
+    bool GetToolFileName(zolva::shell::CShellObject* tool, QString& fullName) override
+    {
+        return SaveAs(tool, fullName);
+    }
     bool GetHeaderLines(QString& text) override { return GetWorkSettings(text); }
     bool GetTrailerLines(QString&) override { return false; }
     bool ForceChanged() override { return FlushWorkSettings(); }
 
     // The shell services' hooks.
-    int ShowWorkbenchTool(ToolId tool, bool visible) override;
+    int ShowWorkbenchTool(zolva::shell::ToolId tool, bool visible) override;
     void SetWorkbenchHorizontal(bool horizontal) override;
     int RedrawWorkbench() override;
     int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text) override;
@@ -326,7 +332,7 @@ private:
 
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;
-    std::unique_ptr<CSessionStore> store_;
+    std::unique_ptr<zolva::shell::CSessionStore> store_;
     zolva::canvas::CVisElementArray buttons_;
     std::int16_t highlighted_ = workbench::kNoHighlight;
     std::int16_t engineTarget_ = -1;

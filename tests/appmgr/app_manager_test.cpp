@@ -31,6 +31,9 @@
 #include <algorithm>
 #include <string>
 
+using zolva::shell::CInfoWin;
+using zolva::shell::shellSettings;
+
 using zolva::canvas::CLabelElement;
 using zolva::canvas::CVisElementArray;
 using zolva::canvas::CVisTabbedTextElement;

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 using launchtest::TestPlace;
 using zolva::engineif::EngineProcess;
 

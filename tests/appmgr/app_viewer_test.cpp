@@ -22,6 +22,13 @@
 
 #include <utime.h>
 
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CTextFile;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 using zolva::canvas::CVisTabbedTextElement;
 using zolva::canvas::CVisTextElement;
 using zolva::canvas::MK_SHIFT;

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 using zolva::canvas::CViewerPane;
 using zolva::canvas::CVisCanvas;
 

@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+using zolva::shell::CShellSettings;
+using zolva::shell::setShellSettings;
+
 namespace viscanvas = zolva::canvas::viscanvas;
 using namespace zolva::canvas;
 

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+using namespace zolva::shell;
+
 using launchtest::RecordingEngine;
 using launchtest::TestPlace;
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::COptionsDlg;
+using zolva::shell::kOptionsDialogId;
+
 namespace {
 
 TEST(ManagerOptionsTest, OptionsShowsAndKeepsTheStyleChosenInTheManager)

@@ -29,10 +29,10 @@
 #include <vector>
 
 // An Application Viewer stand-in: an MDI child that tells the manager when it closes.
-class FakeViewer : public CShellObject, public CAppViewerHooks {
+class FakeViewer : public zolva::shell::CShellObject, public CAppViewerHooks {
 public:
     FakeViewer(CAppManager* manager, const QString& application, QMdiArea* area)
-        : CShellObject(manager),
+        : zolva::shell::CShellObject(manager),
           manager_(manager),
           application_(application)
     {
@@ -115,8 +115,8 @@ public:
     // The main frame, shown, after the start-up message made the manager.
     CAppManager* Start()
     {
-        if (shellServices() == nullptr)
-            services = std::make_unique<CShellServices>();
+        if (zolva::shell::shellServices() == nullptr)
+            services = std::make_unique<zolva::shell::CShellServices>();
         frame = std::make_unique<CShellFrame>(nullptr);
         frame->resize(1000, 700);
         frame->show();
@@ -131,7 +131,7 @@ public:
     // Viewers made by Open are FakeViewers, kept here.
     void UseFakeViewers()
     {
-        SetAppViewerFactory([this](const QString& application, CAppManager* manager) -> CShellObject* {
+        SetAppViewerFactory([this](const QString& application, CAppManager* manager) -> zolva::shell::CShellObject* {
             viewers.push_back(std::make_unique<FakeViewer>(manager, application, frame->mdiArea()));
             return viewers.back().get();
         });
@@ -140,7 +140,7 @@ public:
     QString windowsDir() const { return QDir(root_.path()).filePath(QStringLiteral("windows")); }
     QString appsDir() const { return QDir(root_.path()).filePath(QStringLiteral("apps")) + QLatin1Char('/'); }
 
-    std::unique_ptr<CShellServices> services;
+    std::unique_ptr<zolva::shell::CShellServices> services;
     std::unique_ptr<CShellFrame> frame;
     std::vector<zolva::ui::MessageBoxRequest> boxes;
     std::deque<int> answers;

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+
 using zolva::canvas::CViewerPane;
 
 namespace {

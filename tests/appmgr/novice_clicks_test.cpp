@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+using zolva::shell::shellSettings;
+
 namespace {
 
 QPoint ManagerCentre(ManagerPlace& place, int index)

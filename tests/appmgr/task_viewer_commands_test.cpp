@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CPopupPaletteWnd;
+using zolva::shell::LaunchedTool;
+
 using tvtest::FakeTool;
 using tvtest::Place;
 namespace tv = taskviewer;

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::ChunkOpener;
+using zolva::shell::CShellObject;
+using zolva::shell::LauncherForChunkKind;
+
 using tvtest::Place;
 namespace tv = taskviewer;
 

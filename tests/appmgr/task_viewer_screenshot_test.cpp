@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CInfoWin;
+
 using tvtest::Place;
 namespace tv = taskviewer;
 

@@ -23,6 +23,14 @@
 
 #include <algorithm>
 
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellTool;
+using zolva::shell::LaunchedTool;
+using zolva::shell::LaunchTaskViewer;
+using zolva::shell::PrinterSource;
+using zolva::shell::setPrinterSource;
+
 using zolva::canvas::CVisBitmapElement;
 using zolva::canvas::SRCCOPY;
 

@@ -23,6 +23,9 @@
 #include <functional>
 #include <memory>
 
+using zolva::shell::CShellSettings;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 class FileChoosersTest : public ::testing::Test {

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+using zolva::shell::LaunchTextEditor;
+
 namespace ved = zolva::shell::ved;
 
 namespace {

@@ -22,6 +22,9 @@
 
 #include <deque>
 
+using zolva::shell::PrinterSource;
+using zolva::shell::setPrinterSource;
+
 namespace ved = zolva::shell::ved;
 
 namespace {

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+namespace toolkind = zolva::shell::toolkind;
+using namespace zolva::shell;
+
 namespace {
 class FakeChunk : public CCommentChunk {
 public:

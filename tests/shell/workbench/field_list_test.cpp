@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace zolva::shell;
+
 namespace {
 
 // ZOLPATH along the field-list fixtures and the sample application for the test's life.

@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 
+using zolva::shell::COutputWnd;
+
 namespace {
 
 class FrameWindowsTest : public testing::Test {

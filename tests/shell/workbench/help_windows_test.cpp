@@ -25,6 +25,9 @@
 
 #include <map>
 
+using zolva::shell::COptionsDlg;
+using zolva::shell::kOptionsDialogId;
+
 namespace {
 
 using zolva::ui::HelpFile;

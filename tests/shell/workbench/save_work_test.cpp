@@ -27,6 +27,12 @@
 #include <memory>
 #include <optional>
 
+namespace savework = zolva::shell::savework;
+using zolva::shell::CSaveWorkDlg;
+using zolva::shell::CShellServices;
+using zolva::shell::CWorkbenchHooks;
+using zolva::shell::shellServices;
+
 namespace {
 
 namespace wb = workbench;

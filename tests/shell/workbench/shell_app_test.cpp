@@ -27,6 +27,8 @@
 
 #include <signal.h>
 
+using zolva::shell::shellSettings;
+
 namespace {
 
 std::unique_ptr<CShellApp> theTestApp;

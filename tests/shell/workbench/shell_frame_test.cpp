@@ -49,6 +49,10 @@
 #include <set>
 #include <string_view>
 
+using zolva::shell::commentViewFrame;
+using zolva::shell::COutputWnd;
+using zolva::shell::shellSettings;
+
 namespace {
 
 namespace sh = zolva::shell;

@@ -25,6 +25,14 @@
 #include <functional>
 #include <optional>
 
+namespace palette = zolva::shell::palette;
+namespace toolpalette = zolva::shell::toolpalette;
+using zolva::shell::ArrangePaletteGrid;
+using zolva::shell::CPopupPaletteWnd;
+using zolva::shell::CShellServices;
+using zolva::shell::CToolPalette;
+using zolva::shell::shellServices;
+
 namespace viscanvas = zolva::canvas::viscanvas;
 using zolva::canvas::CLabelElement;
 using zolva::canvas::CVisBitmapElement;

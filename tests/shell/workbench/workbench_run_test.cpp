@@ -35,6 +35,8 @@
 
 #include <signal.h>
 
+using zolva::shell::COutputWnd;
+
 namespace {
 
 namespace cmd = zolva::shell::cmd;

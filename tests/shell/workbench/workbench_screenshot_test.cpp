@@ -25,6 +25,12 @@
 
 #include <optional>
 
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CSaveSessionDlg;
+using zolva::shell::CSaveWorkDlg;
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+
 namespace {
 
 // Keeps the picture where asked and checks that the window drew more than its background.

@@ -41,6 +41,9 @@
 #include <memory>
 #include <optional>
 
+namespace toolkind = zolva::shell::toolkind;
+using namespace zolva::shell;
+
 namespace {
 
 namespace wb = workbench;

@@ -32,6 +32,17 @@
 #include <optional>
 #include <vector>
 
+using zolva::shell::CShellObject;
+using zolva::shell::CShellServices;
+using zolva::shell::CToolDocument;
+using zolva::shell::LaunchedTool;
+using zolva::shell::setToolMaker;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+using zolva::shell::ToolArguments;
+using zolva::shell::ToolId;
+using zolva::shell::ToolMaker;
+
 namespace viscanvas = zolva::canvas::viscanvas;
 using zolva::canvas::CLabelElement;
 using zolva::canvas::CVisBitmapElement;

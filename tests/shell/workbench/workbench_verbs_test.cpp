@@ -19,6 +19,9 @@
 #include <memory>
 #include <optional>
 
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+
 namespace {
 
 namespace wb = workbench;
