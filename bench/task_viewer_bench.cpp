@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::OpenEditorWindow;
+
 using zolva::shell::CShellObject;
 using zolva::shell::CShellSettings;
 using zolva::shell::CToolDocument;

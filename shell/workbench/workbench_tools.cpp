@@ -6,6 +6,6 @@
 
 void RegisterWorkbenchTools()
 {
-    RegisterEditorTools();
+    zolva::editor::RegisterEditorTools();
     RegisterAppManagerTools();
 }

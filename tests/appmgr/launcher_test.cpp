@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+using zolva::editor::CEditorFrame;
+
 using namespace zolva::shell;
 
 using launchtest::RecordingEngine;

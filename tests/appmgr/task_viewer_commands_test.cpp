@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::editor::CEditorFrame;
+
 namespace toolkind = zolva::shell::toolkind;
 using zolva::shell::CPopupPaletteWnd;
 using zolva::shell::LaunchedTool;

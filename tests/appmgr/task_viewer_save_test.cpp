@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::editor::CEditorFrame;
+
 namespace toolkind = zolva::shell::toolkind;
 using zolva::shell::ChunkOpener;
 using zolva::shell::CShellObject;

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::OpenEditorWindow;
+
 namespace toolkind = zolva::shell::toolkind;
 using namespace zolva::shell;
 

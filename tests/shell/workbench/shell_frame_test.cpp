@@ -49,6 +49,10 @@
 #include <set>
 #include <string_view>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::editorSearchState;
+
 using zolva::shell::commentViewFrame;
 using zolva::shell::COutputWnd;
 using zolva::shell::shellSettings;

@@ -28,6 +28,9 @@
 
 #include <set>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::CFindReplaceDialog;
+
 namespace {
 
 namespace cmd = zolva::shell::cmd;

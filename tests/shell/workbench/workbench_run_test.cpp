@@ -35,6 +35,8 @@
 
 #include <signal.h>
 
+using zolva::editor::CEditorFrame;
+
 using zolva::shell::COutputWnd;
 
 namespace {

@@ -41,6 +41,9 @@
 #include <memory>
 #include <optional>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::TWpFile;
+
 namespace toolkind = zolva::shell::toolkind;
 using namespace zolva::shell;
 

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+using zolva::editor::CEditorFrame;
+
 using zolva::shell::CShellServices;
 using zolva::shell::shellServices;
 
