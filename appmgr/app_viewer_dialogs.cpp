@@ -11,29 +11,29 @@ ViewerDialogs RealViewerDialogs()
 {
     ViewerDialogs real;
     real.procedure = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
-        std::unique_ptr<CProcChooserDlg> dialog;
+        std::unique_ptr<zolva::datatools::CProcChooserDlg> dialog;
         if (add)
-            dialog = std::make_unique<CProcChooserDlg>(application, ViewerText(caption), 20579, true);
+            dialog = std::make_unique<zolva::datatools::CProcChooserDlg>(application, ViewerText(caption), 20579, true);
         else
-            dialog = std::make_unique<CNewProcDlg>(application, ViewerText(caption), 20576);
+            dialog = std::make_unique<zolva::datatools::CNewProcDlg>(application, ViewerText(caption), 20576);
         if (dialog->DoModal() != 1)
             return std::nullopt;
         return ViewerDialogs::Chosen{dialog->GetResult(), {}};
     };
     real.master = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
         if (add) {
-            CMasterPickDlg dialog(application, ViewerText(caption), 10048);
+            zolva::datatools::CMasterPickDlg dialog(application, ViewerText(caption), 10048);
             if (dialog.DoModal() != 1)
                 return std::nullopt;
             return ViewerDialogs::Chosen{dialog.GetResult(), {}};
         }
-        CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
+        zolva::datatools::CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return ViewerDialogs::Chosen{dialog.GetResult(), dialog.GetSuffix()};
     };
     real.dataDescription = [](const QString& application, int caption) -> std::optional<QString> {
-        CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
+        zolva::datatools::CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return dialog.GetResult();

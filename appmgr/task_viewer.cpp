@@ -746,7 +746,7 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     if (newProcedureChooser())
         chosen = newProcedureChooser()(ApplicationPath(), caption);
     else {
-        CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
+        zolva::datatools::CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
         if (dialog.DoModal() == 1)
             chosen = dialog.GetResult();
     }

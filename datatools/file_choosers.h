@@ -19,6 +19,8 @@ namespace zolva::engineif {
 class CZOLAPP;
 }
 
+namespace zolva::datatools {
+
 // Control ids of the choosers.
 namespace chooserctl {
 inline constexpr int List = 10033;
@@ -141,3 +143,5 @@ private:
     QStringList names_;
     QStringList descriptions_;
 };
+
+}  // namespace zolva::datatools

@@ -23,6 +23,10 @@
 #include <functional>
 #include <memory>
 
+using zolva::datatools::CNewMasterPickDlg;
+using zolva::datatools::CNewProcDlg;
+using zolva::datatools::CProcChooserDlg;
+
 using zolva::shell::CShellSettings;
 using zolva::shell::setShellSettings;
 
