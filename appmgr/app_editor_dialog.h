@@ -17,7 +17,6 @@
 
 class QLabel;
 class QPushButton;
-
 namespace zolva::engineif {
 class CZOLAPP;
 }

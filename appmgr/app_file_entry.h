@@ -12,8 +12,12 @@ namespace zolva::shell {
 class CShellObject;
 }
 
+namespace zolva::appmgr {
+
 struct CAppFileEntry {
-    zolva::shell::CShellObject* tool = nullptr;         // null while the file is not open
-    std::unique_ptr<zolva::shell::CTextFile> textFile;  // a data description open in the file tool, or an edited text
-    QString name;                                       // as the application lists it, with its extension
+    shell::CShellObject* tool = nullptr;         // null while the file is not open
+    std::unique_ptr<shell::CTextFile> textFile;  // a data description open in the file tool, or an edited text
+    QString name;                                // as the application lists it, with its extension
 };
+
+}  // namespace zolva::appmgr

@@ -36,6 +36,8 @@ namespace zolva::ui {
 class CUndoHistory;
 }
 
+namespace zolva::appmgr {
+
 // The pictures of the viewer's icons (canvas/bitmaps/).
 namespace viewerbitmap {
 inline constexpr unsigned ProcedureClosed = 20489;  // 64 x 35
@@ -74,10 +76,9 @@ inline constexpr std::uint32_t kUndoPaste = 20507;
 inline constexpr const char* kAppViewerMime = "application/x-zolva-QZBPCZolvaAppViewer";
 
 // An icon's shape: a picture and a label, drawn on the highlight colour when selected.
-class CAppViewerLink : public zolva::canvas::CVisSelectableLink {
+class CAppViewerLink : public canvas::CVisSelectableLink {
 public:
-    CAppViewerLink(zolva::canvas::CVisShape* picture, zolva::canvas::CVisShape* label, QPoint position,
-                   int attachmentType);
+    CAppViewerLink(canvas::CVisShape* picture, canvas::CVisShape* label, QPoint position, int attachmentType);
     void Draw(QPainter* dc) const override;
 };
 
@@ -146,16 +147,16 @@ ViewerDialogs RealViewerDialogs();
 // none registered when it goes.
 class ServicesCall {
 public:
-    ServicesCall() : services_(zolva::shell::shellServices())
+    ServicesCall() : services_(shell::shellServices())
     {
         if (services_ == nullptr)
             services_ = &own_.emplace();
     }
-    zolva::shell::CShellServices* operator->() const { return services_; }
+    shell::CShellServices* operator->() const { return services_; }
 
 private:
-    std::optional<zolva::shell::CShellServices> own_;
-    zolva::shell::CShellServices* services_;
+    std::optional<shell::CShellServices> own_;
+    shell::CShellServices* services_;
 };
 
 // The message text by number, with the viewer's own texts where the library has none.
@@ -167,9 +168,9 @@ inline constexpr int ClickHintMenu = 21630;
 inline constexpr int ClickHintChoose = 21631;
 }  // namespace viewertext
 
-class CAppViewer : public zolva::canvas::CVisController,
-                   public zolva::shell::CToolDocument,
-                   public zolva::shell::CShellObject,
+class CAppViewer : public canvas::CVisController,
+                   public shell::CToolDocument,
+                   public shell::CShellObject,
                    public CAppViewerHooks,
                    public zolva::ui::CommandTarget {
 public:
@@ -180,16 +181,14 @@ public:
 
     // owner: the Application Manager's tool document; the application file's path. Without a
     // window maker set, a viewer opens in the MDI area of the main frame when there is one.
-    CAppViewer(zolva::shell::CToolDocument* owner, const QString& applicationPath);
-    CAppViewer(const QString& applicationPath, zolva::shell::CToolDocument* owner) : CAppViewer(owner, applicationPath)
-    {
-    }
+    CAppViewer(shell::CToolDocument* owner, const QString& applicationPath);
+    CAppViewer(const QString& applicationPath, shell::CToolDocument* owner) : CAppViewer(owner, applicationPath) {}
     ~CAppViewer() override;
 
     // --- The model -------------------------------------------------------------------------
-    zolva::canvas::CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    const zolva::canvas::CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    zolva::canvas::CLabelElement* icon(int pane, int index) const;
+    canvas::CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    const canvas::CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    canvas::CLabelElement* icon(int pane, int index) const;
     CAppFileEntry* entry(int pane, int index) const;
     CAppViewerLink* link(int pane, int index) const;
     QString fullName(int pane, int index) const;
@@ -220,7 +219,7 @@ public:
     QString StatusText() const;
     bool CanClose();
     void CloseTools();
-    bool OnToolClosed(zolva::shell::CShellObject* tool);
+    bool OnToolClosed(shell::CShellObject* tool);
     void Show();
     static void SplitFilePath(const QString& path, QString& directory, QString& name);
     // The active pane: the window's, else the viewer's own.
@@ -302,13 +301,13 @@ public:
     std::unique_ptr<QMenu> BuildToolMenu(std::int16_t kind, int pane) const;
 
     // --- Services to tools and to the Application Manager ----------------------------------
-    bool ToolClosing(zolva::shell::CShellObject* tool) override { return OnToolClosed(tool); }
+    bool ToolClosing(shell::CShellObject* tool) override { return OnToolClosed(tool); }
     bool CanRenameToolFile() override { return true; }
-    bool RenameToolFile(zolva::shell::CShellObject* tool, const QString& newName) override;
+    bool RenameToolFile(shell::CShellObject* tool, const QString& newName) override;
     bool CanPromptFileName() override { return true; }
-    bool PromptFileName(zolva::shell::CShellObject* tool, QString& name) override;
+    bool PromptFileName(shell::CShellObject* tool, QString& name) override;
     bool CanGetToolFileName() override { return true; }
-    bool GetToolFileName(zolva::shell::CShellObject* tool, QString& fullName) override;
+    bool GetToolFileName(shell::CShellObject* tool, QString& fullName) override;
     void AddFile(const QString& applicationName, const QString& fileName) override;
     // The viewer's MDI frame, or null without a window.
     QWidget* ViewerFrame() const override { return frame_ ? frame_->window() : nullptr; }
@@ -327,19 +326,19 @@ private:
     using UndoRecord = std::vector<UndoItem>;
 
     const QImage* picture(unsigned id) const;
-    zolva::canvas::CVisShape* NewPicture(unsigned id) const;
+    canvas::CVisShape* NewPicture(unsigned id) const;
     CAppViewerLink* NewIconicLink(int pane, const QString& label) const;
     CAppViewerLink* NewTabularLink(int pane, const QString& rowName) const;
     CAppViewerLink* NewStyledLink(int pane, const QString& label, const QString& rowName) const;
     // A new icon of pane for the application file fileName, found at full (empty: not found).
-    zolva::canvas::CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName,
-                                              const QString& full) const;
+    canvas::CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                       const QString& full) const;
     void SetPicture(int pane, int index, bool open);
     void InvalidateIcon(int pane, int index);
     void DeleteIcon(int pane, int index);
     void RelayoutAtZoom();
     void ShowStatus();
-    int FindToolIcon(zolva::shell::CShellObject* tool, int& pane) const;
+    int FindToolIcon(shell::CShellObject* tool, int& pane) const;
     // Collects the selected, closed icons of the active pane, last first.
     QString SelectedNames(UndoRecord* record) const;
     bool PutOnClipboard(const QString& text);
@@ -350,15 +349,15 @@ private:
     void ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index);
     void EndViewer();
     bool MayDrag(int pane, int index) const;
-    zolva::canvas::CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
+    canvas::CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
     QWidget* owningWindow() const;
     int paneOf(QWidget* wnd) const;
     int chooserCaption(int pane) const;
 
     std::uint16_t viewFlags_ = 0;
-    zolva::canvas::CVisElementArray procedureIcons_;
-    zolva::canvas::CVisElementArray dataIcons_;
-    std::array<std::unique_ptr<zolva::canvas::CVisBitmapElement>, 8> pictures_;
+    canvas::CVisElementArray procedureIcons_;
+    canvas::CVisElementArray dataIcons_;
+    std::array<std::unique_ptr<canvas::CVisBitmapElement>, 8> pictures_;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
     std::int16_t lastKind_ = procedurekind::Other;
     CClickMenuDelay clickMenu_;
@@ -377,9 +376,11 @@ private:
 
 // The Application Manager's maker of viewers: a new viewer of the application (its full path)
 // with the manager as its owner.
-zolva::shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
+shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
 
 // Upper-cases ASCII letters in place.
 void MakeUpper(QString& text);
 // The list a name belongs to: 1 (data) when ".MAS" stands in it after its first character.
 int PaneOfName(const QString& name);
+
+}  // namespace zolva::appmgr

@@ -114,8 +114,6 @@ inline constexpr int AddZolexecFile = 20851;  // File > Add > "&ZOLEXEC File..."
 inline constexpr int AddMasterFile = 20852;   // File > Add > "&MASTER File..."
 }  // namespace cmd
 
-}  // namespace zolva::appmgr
-
 namespace taskviewer {
 // Commands of the menu "TASKVIEW" and of the chunk menu.
 inline constexpr int FileOpen = 20480;
@@ -137,3 +135,5 @@ inline constexpr int EditInvert = 20521;
 inline constexpr int FilePrint = 20844;
 inline constexpr int RunChunkCommand = 20893;
 }  // namespace taskviewer
+
+}  // namespace zolva::appmgr

@@ -8,12 +8,15 @@
 
 #include <memory>
 
+namespace zolva::appmgr {
+
 void RegisterAppManagerTools()
 {
-    zolva::shell::setAppManagerMaker([](QMdiArea* area) -> std::unique_ptr<zolva::shell::CAppManagerHooks> {
-        return std::make_unique<CAppManager>(area);
-    });
+    shell::setAppManagerMaker(
+        [](QMdiArea* area) -> std::unique_ptr<shell::CAppManagerHooks> { return std::make_unique<CAppManager>(area); });
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
-    zolva::shell::setToolMaker(zolva::shell::LaunchedTool::TaskViewer, MakeTaskViewer);
+    shell::setToolMaker(shell::LaunchedTool::TaskViewer, MakeTaskViewer);
 }
+
+}  // namespace zolva::appmgr

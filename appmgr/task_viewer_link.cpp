@@ -26,6 +26,8 @@ static void StartChunkIconResources()
     Q_UNUSED(started);
 }
 
+namespace zolva::appmgr {
+
 namespace {
 // The transparency value the insertion point's bitmaps keep.
 constexpr std::uint8_t kGapTransparency = 136;
@@ -44,7 +46,7 @@ QImage* picture(unsigned id)
     std::unique_ptr<QImage>& kept = pictures[id];
     if (!kept) {
         StartChunkIconResources();
-        const zolva::canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), zolva::canvas::SRCCOPY);
+        const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
         kept = std::make_unique<QImage>(loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage());
     }
     return kept.get();
@@ -58,14 +60,14 @@ QSize measured(const QString& text, int height, const QString& face, unsigned fl
     const auto key = std::make_tuple(text, height, face, flags);
     if (const auto found = sizes.find(key); found != sizes.end())
         return found->second;
-    const zolva::canvas::CVisFont font(height, nullptr, face, flags);
+    const canvas::CVisFont font(height, nullptr, face, flags);
     const QFontMetrics metrics(font.font());
     return sizes[key] = QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 }  // namespace
 
 CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags)
-    : zolva::canvas::CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), zolva::canvas::SRCCOPY),
+    : canvas::CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), canvas::SRCCOPY),
       text_(text),
       face_(face),
       flags_(flags)
@@ -75,7 +77,7 @@ CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QStrin
 void CTaskViewerLabel::Draw(QPainter* dc) const
 {
     dc->setBackgroundMode(Qt::TransparentMode);
-    const zolva::canvas::CVisFont font(GetSize().height(), dc, face_, flags_);
+    const canvas::CVisFont font(GetSize().height(), dc, face_, flags_);
     const QPoint p = GetPosition();
     dc->drawText(p.x(), p.y() + dc->fontMetrics().ascent(), text_);
 }
@@ -85,8 +87,8 @@ QPen CTaskViewerLabel::CreateLinkPen() const
     return DottedLinkPen();
 }
 
-CTaskViewerLink::CTaskViewerLink(zolva::canvas::CVisShape* icon, zolva::canvas::CVisShape* label, QPoint position)
-    : zolva::canvas::CVisSelectableLink(icon, label, position, zolva::canvas::vislink::BelowCentred)
+CTaskViewerLink::CTaskViewerLink(canvas::CVisShape* icon, canvas::CVisShape* label, QPoint position)
+    : canvas::CVisSelectableLink(icon, label, position, canvas::vislink::BelowCentred)
 {
     CTaskViewerLink::SetPosition(position);
 }
@@ -98,14 +100,14 @@ QRect CTaskViewerLink::GetRect() const
 
 bool CTaskViewerLink::HitTest(QPoint point) const
 {
-    return zolva::canvas::RectHolds(rect_, point);
+    return canvas::RectHolds(rect_, point);
 }
 
 void CTaskViewerLink::SetPosition(QPoint point)
 {
-    zolva::canvas::CVisShape::SetPosition(point);
-    zolva::canvas::CVisShape* icon = GetFirstShape();
-    zolva::canvas::CVisShape* label = GetSecondShape();
+    canvas::CVisShape::SetPosition(point);
+    canvas::CVisShape* icon = GetFirstShape();
+    canvas::CVisShape* label = GetSecondShape();
     const QRect iconRect = icon->GetRect();
     const QRect labelRect = label->GetRect();
     // A label wider than the icon widens the rectangle, so that labels side by side never run
@@ -135,21 +137,18 @@ void CTaskViewerLink::Draw(QPainter* dc) const
     dc->restore();
 }
 
-zolva::canvas::CVisSelectableLink* MakeInsertionPointShape()
+canvas::CVisSelectableLink* MakeInsertionPointShape()
 {
-    auto* diamond =
-        new zolva::canvas::CVisTransparentBitmapElement(picture(zolva::canvas::kGapDiamondBitmap), false, QPoint(0, 0),
-                                                        QSize(0, 0), zolva::canvas::SRCCOPY, kGapTransparency);
-    auto* dot =
-        new zolva::canvas::CVisTransparentBitmapElement(picture(zolva::canvas::kGapDotBitmap), false, QPoint(0, 0),
-                                                        QSize(0, 0), zolva::canvas::SRCCOPY, kGapTransparency);
-    return new zolva::canvas::CVisSelectableLink(diamond, dot, QPoint(0, 0), zolva::canvas::vislink::AboveCentred);
+    auto* diamond = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDiamondBitmap), false, QPoint(0, 0),
+                                                             QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+    auto* dot = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDotBitmap), false, QPoint(0, 0),
+                                                         QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+    return new canvas::CVisSelectableLink(diamond, dot, QPoint(0, 0), canvas::vislink::AboveCentred);
 }
 
-zolva::canvas::CVisShape* MakeChunkIcon(unsigned iconId)
+canvas::CVisShape* MakeChunkIcon(unsigned iconId)
 {
-    return new zolva::canvas::CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0),
-                                                zolva::canvas::SRCCOPY);
+    return new canvas::CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
 }
 
 CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
@@ -158,3 +157,5 @@ CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QSt
     auto* text = new CTaskViewerLabel(label, fontSize, fontName, fontAttrib);
     return new CTaskViewerLink(MakeChunkIcon(iconId), text, QPoint(0, 0));
 }
+
+}  // namespace zolva::appmgr

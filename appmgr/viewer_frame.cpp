@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 
+namespace zolva::appmgr {
+
 namespace {
 
 // Which panes show: the procedures pane unless only the data pane is asked for.
@@ -23,7 +25,7 @@ struct PaneShow {
 
 PaneShow PanesShown()
 {
-    const zolva::shell::CShellSettings* settings = zolva::shell::shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     const bool procedures = settings == nullptr || settings->GetAppViewZolexec() != 0;
     const bool data = settings != nullptr && settings->GetAppViewMaster() != 0;
     if (!procedures && !data)
@@ -53,7 +55,7 @@ QWidget* MenuBarOf(const QWidget* widget)
     return nullptr;
 }
 
-CViewerFrame::CViewerFrame(zolva::canvas::CVisController* controller) : controller_(controller)
+CViewerFrame::CViewerFrame(canvas::CVisController* controller) : controller_(controller)
 {
     client_ = new QWidget(this);
     client_->setBackgroundRole(QPalette::Base);
@@ -72,19 +74,18 @@ CViewerFrame::~CViewerFrame()
     dataPane_ = nullptr;
 }
 
-bool CViewerFrame::Create(zolva::canvas::CVisElementArray* procIcons, zolva::canvas::CVisElementArray* dataIcons,
-                          unsigned styleFlags, int rowGap, int columnGap, const QString& title,
-                          const QString& procCaption, const QString& dataCaption, QMdiArea* parent, unsigned iconId,
-                          const QRect& rect)
+bool CViewerFrame::Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons, unsigned styleFlags,
+                          int rowGap, int columnGap, const QString& title, const QString& procCaption,
+                          const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect)
 {
     iconId_ = iconId;
     if (!CSavedPosMDIChild::Create(title, rect, parent))
         return false;
 
-    const std::uint32_t paneStyle = zolva::canvas::viscanvas::WS_VISIBLE | zolva::canvas::viscanvas::WS_CAPTION;
-    procPane_ = new zolva::canvas::CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
+    const std::uint32_t paneStyle = canvas::viscanvas::WS_VISIBLE | canvas::viscanvas::WS_CAPTION;
+    procPane_ = new canvas::CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
     procPane_->SetCaption(procCaption);
-    dataPane_ = new zolva::canvas::CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
+    dataPane_ = new canvas::CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
     dataPane_->SetCaption(dataCaption);
     const QSize client = client_->size();
     if (!procPane_->Create(QStringLiteral("procedures"), 0, client_, paneStyle, QRect()) ||
@@ -92,7 +93,7 @@ bool CViewerFrame::Create(zolva::canvas::CVisElementArray* procIcons, zolva::can
         return false;
 
     const PaneShow shown = PanesShown();
-    activePane_ = shown.procedures ? static_cast<zolva::canvas::CViewerPane*>(procPane_) : dataPane_;
+    activePane_ = shown.procedures ? static_cast<canvas::CViewerPane*>(procPane_) : dataPane_;
     PlacePanes(client.width(), client.height());
     RelayoutPanes();
     activePane_->setFocus(Qt::OtherFocusReason);
@@ -135,7 +136,7 @@ void CViewerFrame::RelayoutPanes()
 
 void CViewerFrame::SetZoom(int percent)
 {
-    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)}) {
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)}) {
         if (pane == nullptr)
             continue;
         pane->CVisCanvas::SetZoom(percent);
@@ -150,7 +151,7 @@ int CViewerFrame::GetZoom() const
     return procPane_ != nullptr ? procPane_->GetZoom() : 100;
 }
 
-zolva::canvas::CViewerPane* CViewerFrame::GetPane(int index) const
+canvas::CViewerPane* CViewerFrame::GetPane(int index) const
 {
     if (index == 0)
         return procPane_;
@@ -161,24 +162,24 @@ zolva::canvas::CViewerPane* CViewerFrame::GetPane(int index) const
 
 int CViewerFrame::GetActivePaneIndex() const
 {
-    return activePane_ != nullptr && activePane_ == static_cast<zolva::canvas::CViewerPane*>(dataPane_) ? 1 : 0;
+    return activePane_ != nullptr && activePane_ == static_cast<canvas::CViewerPane*>(dataPane_) ? 1 : 0;
 }
 
-void CViewerFrame::SetActivePane(zolva::canvas::CViewerPane* pane)
+void CViewerFrame::SetActivePane(canvas::CViewerPane* pane)
 {
     activePane_ = pane;
 }
 
 void CViewerFrame::SetRowGap(int gap)
 {
-    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetRowGap(gap);
 }
 
 void CViewerFrame::SetColumnGap(int gap)
 {
-    for (zolva::canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetColumnGap(gap);
 }
@@ -230,3 +231,5 @@ bool CViewerFrame::eventFilter(QObject* watched, QEvent* event)
     }
     return CSavedPosMDIChild::eventFilter(watched, event);
 }
+
+}  // namespace zolva::appmgr

@@ -21,6 +21,8 @@ class CVisElementArray;
 class QMdiArea;
 class QMenu;
 
+namespace zolva::appmgr {
+
 // Size types of LayoutPanes, as the window system numbers them.
 namespace viewerframe {
 inline constexpr int SIZE_RESTORED = 0;
@@ -29,19 +31,19 @@ inline constexpr int SIZE_MAXIMIZED = 2;
 }  // namespace viewerframe
 
 // Virtual operations added to CSavedPosMDIChild's: RelayoutPanes.
-class CViewerFrame : public CSavedPosMDIChild, public zolva::canvas::CPaneHost, public zolva::ui::CommandTarget {
+class CViewerFrame : public CSavedPosMDIChild, public canvas::CPaneHost, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
-    explicit CViewerFrame(zolva::canvas::CVisController* controller);
+    explicit CViewerFrame(canvas::CVisController* controller);
     ~CViewerFrame() override;
 
     // Adds the frame to the MDI area (saved placement, else rect), shows it, creates both panes
     // (control ids 0 and 1, each with its caption), places them by [Shell] AppViewZolexec and
     // AppViewMaster, lays them out, gives the active pane the keyboard input and posts itself a
     // size change. False when a window could not be made.
-    bool Create(zolva::canvas::CVisElementArray* procIcons, zolva::canvas::CVisElementArray* dataIcons,
-                unsigned styleFlags, int rowGap, int columnGap, const QString& title, const QString& procCaption,
-                const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect);
+    bool Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons, unsigned styleFlags,
+                int rowGap, int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+                QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     // Places the panes in a client area of cx by cy: the shown pane over all of it, a hidden one
     // 0 x 0; with both shown the procedures pane above (height cy / 2) and the data pane from
@@ -55,14 +57,14 @@ public:
     int GetZoom() const;
 
     // Pane 0 (procedures) or 1 (data); null for any other index.
-    zolva::canvas::CViewerPane* GetPane(int index) const;
-    zolva::canvas::CProcPane* procPane() const { return procPane_; }
-    zolva::canvas::CDataPane* dataPane() const { return dataPane_; }
+    canvas::CViewerPane* GetPane(int index) const;
+    canvas::CProcPane* procPane() const { return procPane_; }
+    canvas::CDataPane* dataPane() const { return dataPane_; }
     // 1 when the data pane is the active pane, else 0.
     int GetActivePaneIndex() const;
-    zolva::canvas::CViewerPane* activePane() const { return activePane_; }
+    canvas::CViewerPane* activePane() const { return activePane_; }
     // Called by a pane that gained the keyboard input.
-    void SetActivePane(zolva::canvas::CViewerPane* pane) override;
+    void SetActivePane(canvas::CViewerPane* pane) override;
 
     void SetRowGap(int gap);
     void SetColumnGap(int gap);
@@ -74,7 +76,7 @@ public:
     // null when none does.
     QMenu* FindSubMenu(QWidget* menu, const QString& name) const;
 
-    zolva::canvas::CVisController* controller() const { return controller_; }
+    canvas::CVisController* controller() const { return controller_; }
     unsigned iconId() const { return iconId_; }
     // The widget the panes are children of (the client area).
     QWidget* clientArea() const { return client_; }
@@ -94,10 +96,10 @@ protected:
 private:
     void PlacePanes(int cx, int cy);
 
-    zolva::canvas::CProcPane* procPane_ = nullptr;
-    zolva::canvas::CDataPane* dataPane_ = nullptr;
-    zolva::canvas::CViewerPane* activePane_ = nullptr;
-    zolva::canvas::CVisController* controller_;
+    canvas::CProcPane* procPane_ = nullptr;
+    canvas::CDataPane* dataPane_ = nullptr;
+    canvas::CViewerPane* activePane_ = nullptr;
+    canvas::CVisController* controller_;
     QWidget* client_ = nullptr;
     unsigned iconId_ = 0;
 };
@@ -107,3 +109,5 @@ private:
 QMenu* FindSubMenuOf(QWidget* menu, const QString& name);
 // The menu bar of the main window a widget is in, or null.
 QWidget* MenuBarOf(const QWidget* widget);
+
+}  // namespace zolva::appmgr

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using zolva::appmgr::CAppManager;
+
 using zolva::shell::CShellServices;
 
 namespace {

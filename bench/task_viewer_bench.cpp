@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace taskviewer = zolva::appmgr::taskviewer;
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::OpenTaskViewer;
+
 using zolva::editor::CEditorFrame;
 using zolva::editor::OpenEditorWindow;
 

@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::ViewerFrameMaker;
+
 using zolva::shell::CShellObject;
 using zolva::shell::CShellSettings;
 using zolva::shell::CToolDocument;

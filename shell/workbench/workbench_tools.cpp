@@ -7,5 +7,5 @@
 void RegisterWorkbenchTools()
 {
     zolva::editor::RegisterEditorTools();
-    RegisterAppManagerTools();
+    zolva::appmgr::RegisterAppManagerTools();
 }

@@ -31,6 +31,13 @@
 #include <algorithm>
 #include <string>
 
+namespace appmanager = zolva::appmgr::appmanager;
+using zolva::appmgr::CAppManager;
+using zolva::appmgr::CAppManagerFrame;
+using zolva::appmgr::CTaskViewerFrame;
+using zolva::appmgr::FindCommandAction;
+using zolva::appmgr::kAppManagerClipboardFormat;
+
 using zolva::shell::CInfoWin;
 using zolva::shell::shellSettings;
 

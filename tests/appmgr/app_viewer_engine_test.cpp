@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::ViewerText;
+
 using zolva::shell::CShellObject;
 using zolva::shell::CShellSettings;
 using zolva::shell::CToolDocument;

@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace viewerframe = zolva::appmgr::viewerframe;
+using zolva::appmgr::CViewerFrame;
+
 using zolva::shell::CShellSettings;
 using zolva::shell::setShellSettings;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppManager;
+
 using zolva::shell::COptionsDlg;
 using zolva::shell::kOptionsDialogId;
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppManager;
+
 using zolva::canvas::CVisTabbedTextElement;
 
 namespace {

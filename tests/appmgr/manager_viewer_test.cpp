@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zolva::appmgr;
+
 using zolva::shell::CShellServices;
 using zolva::shell::shellServices;
 using zolva::shell::shellSettings;

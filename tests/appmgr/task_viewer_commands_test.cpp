@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::CTaskViewerWindow;
+
 using zolva::editor::CEditorFrame;
 
 namespace toolkind = zolva::shell::toolkind;
@@ -30,7 +33,7 @@ using zolva::shell::LaunchedTool;
 
 using tvtest::FakeTool;
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

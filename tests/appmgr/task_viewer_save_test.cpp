@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CTaskViewer;
+
 using zolva::editor::CEditorFrame;
 
 namespace toolkind = zolva::shell::toolkind;
@@ -19,7 +21,7 @@ using zolva::shell::CShellObject;
 using zolva::shell::LauncherForChunkKind;
 
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

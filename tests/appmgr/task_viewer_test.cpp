@@ -23,6 +23,10 @@
 
 #include <algorithm>
 
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::CTaskViewerLink;
+using zolva::appmgr::OpenTaskViewer;
+
 namespace toolkind = zolva::shell::toolkind;
 using zolva::shell::CShellObject;
 using zolva::shell::CShellTool;
@@ -36,7 +40,7 @@ using zolva::canvas::SRCCOPY;
 
 using tvtest::FakeTool;
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

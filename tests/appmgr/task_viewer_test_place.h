@@ -75,13 +75,13 @@ public:
         window.setCentralWidget(area);
         window.resize(900, 600);
         window.show();
-        taskviewer::setMdiArea(area);
+        zolva::appmgr::taskviewer::setMdiArea(area);
     }
     ~Place()
     {
         for (zolva::shell::CShellObject* viewer : viewers)
             delete viewer;
-        taskviewer::setMdiArea(nullptr);
+        zolva::appmgr::taskviewer::setMdiArea(nullptr);
         zolva::shell::setShellSettings(nullptr);
         for (auto& [tool, maker] : keptMakers)
             zolva::shell::setToolMaker(tool, maker);
@@ -92,9 +92,9 @@ public:
         return place.write(QStringLiteral("app/procs/") + name, bytes);
     }
     // Opens the procedure in a viewer that the place deletes at the end unless the test closes it.
-    CTaskViewer* open(const QString& path)
+    zolva::appmgr::CTaskViewer* open(const QString& path)
     {
-        auto* viewer = new CTaskViewer(path, &opener, nullptr);
+        auto* viewer = new zolva::appmgr::CTaskViewer(path, &opener, nullptr);
         if (!viewer->Open()) {
             delete viewer;
             return nullptr;
@@ -118,7 +118,7 @@ public:
         return tools;
     }
 
-    QStringList chunkTexts(CTaskViewer* viewer) const
+    QStringList chunkTexts(zolva::appmgr::CTaskViewer* viewer) const
     {
         QStringList texts;
         auto* list = viewer->chunkList();

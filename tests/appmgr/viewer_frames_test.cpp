@@ -21,6 +21,14 @@
 
 #include <vector>
 
+using zolva::appmgr::BuildViewerMenu;
+using zolva::appmgr::FindCommandAction;
+using zolva::appmgr::PairLayoutElements;
+using zolva::appmgr::RegisterAppManagerStrings;
+using zolva::appmgr::RemoveMaintainPopups;
+using zolva::appmgr::ViewerMenu;
+using zolva::appmgr::ViewerMenuWindowPopup;
+
 using zolva::canvas::CVisBoxElement;
 using zolva::canvas::CVisElement;
 using zolva::canvas::CVisElementArray;

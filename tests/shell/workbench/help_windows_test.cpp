@@ -25,6 +25,11 @@
 
 #include <map>
 
+namespace appmanager = zolva::appmgr::appmanager;
+namespace taskviewer = zolva::appmgr::taskviewer;
+using zolva::appmgr::BuildViewerMenu;
+using zolva::appmgr::ViewerMenu;
+
 using zolva::shell::COptionsDlg;
 using zolva::shell::kOptionsDialogId;
 

@@ -28,6 +28,9 @@
 
 #include <set>
 
+using zolva::appmgr::CAppManagerFrame;
+using zolva::appmgr::CAppViewerFrame;
+
 using zolva::editor::CEditorFrame;
 using zolva::editor::CFindReplaceDialog;
 
