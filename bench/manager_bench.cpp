@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::appmgr::CAppManager;
 
 using zolva::shell::CShellServices;

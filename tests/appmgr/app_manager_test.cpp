@@ -31,6 +31,9 @@
 #include <algorithm>
 #include <string>
 
+namespace wb = zolva::workbench;
+using zolva::workbench::CWorkbench;
+
 namespace appmanager = zolva::appmgr::appmanager;
 using zolva::appmgr::CAppManager;
 using zolva::appmgr::CAppManagerFrame;

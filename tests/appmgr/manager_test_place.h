@@ -117,7 +117,7 @@ public:
     {
         if (zolva::shell::shellServices() == nullptr)
             services = std::make_unique<zolva::shell::CShellServices>();
-        frame = std::make_unique<CShellFrame>(nullptr);
+        frame = std::make_unique<zolva::workbench::CShellFrame>(nullptr);
         frame->resize(1000, 700);
         frame->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -148,7 +148,7 @@ public:
     QString appsDir() const { return QDir(root_.path()).filePath(QStringLiteral("apps")) + QLatin1Char('/'); }
 
     std::unique_ptr<zolva::shell::CShellServices> services;
-    std::unique_ptr<CShellFrame> frame;
+    std::unique_ptr<zolva::workbench::CShellFrame> frame;
     std::vector<zolva::ui::MessageBoxRequest> boxes;
     std::deque<int> answers;
     std::vector<std::unique_ptr<FakeViewer>> viewers;

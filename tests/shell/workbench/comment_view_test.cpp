@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::editor::CEditorFrame;
 using zolva::editor::CEditorPane;
 using zolva::editor::OpenEditorWindow;

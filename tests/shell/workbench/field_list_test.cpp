@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+
 using namespace zolva::shell;
 
 namespace {

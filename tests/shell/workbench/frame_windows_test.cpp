@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::shell::COutputWnd;
 
 namespace {

@@ -25,6 +25,8 @@
 
 #include <map>
 
+using zolva::workbench::CShellFrame;
+
 namespace appmanager = zolva::appmgr::appmanager;
 namespace taskviewer = zolva::appmgr::taskviewer;
 using zolva::appmgr::BuildViewerMenu;

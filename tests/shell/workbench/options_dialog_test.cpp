@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::shell::COptionsDlg;
 using zolva::shell::CShellSettings;
 using zolva::shell::CWorkbenchHooks;

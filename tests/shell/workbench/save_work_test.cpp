@@ -27,6 +27,9 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
 namespace savework = zolva::shell::savework;
 using zolva::shell::CSaveWorkDlg;
 using zolva::shell::CShellServices;
@@ -35,7 +38,7 @@ using zolva::shell::shellServices;
 
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 namespace ui = zolva::ui;
 using zolva::engineif::CZOLAPP;
 

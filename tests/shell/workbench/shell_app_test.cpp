@@ -27,6 +27,10 @@
 
 #include <signal.h>
 
+using zolva::workbench::CShellApp;
+using zolva::workbench::CShellFrame;
+using zolva::workbench::RegisterWorkbenchTools;
+
 using zolva::shell::shellSettings;
 
 namespace {

@@ -49,6 +49,8 @@
 #include <set>
 #include <string_view>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::editor::CEditorFrame;
 using zolva::editor::CEditorPane;
 using zolva::editor::editorSearchState;

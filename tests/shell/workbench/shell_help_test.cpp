@@ -28,6 +28,8 @@
 
 #include <set>
 
+using zolva::workbench::CShellFrame;
+
 using zolva::appmgr::CAppManagerFrame;
 using zolva::appmgr::CAppViewerFrame;
 

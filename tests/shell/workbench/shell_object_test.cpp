@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
 namespace toolkind = zolva::shell::toolkind;
 using zolva::shell::CAboutDlg;
 using zolva::shell::CShellObject;

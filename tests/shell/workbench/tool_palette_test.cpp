@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+
 namespace palette = zolva::shell::palette;
 namespace toolpalette = zolva::shell::toolpalette;
 using zolva::shell::ArrangePaletteGrid;

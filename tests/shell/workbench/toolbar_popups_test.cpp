@@ -25,12 +25,16 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+using zolva::workbench::CWorkbenchButton;
+
 using zolva::shell::CShellServices;
 using zolva::shell::shellServices;
 
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 
 struct Toolbar {
     Toolbar()

@@ -32,6 +32,9 @@
 #include <optional>
 #include <vector>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
 using zolva::shell::CShellObject;
 using zolva::shell::CShellServices;
 using zolva::shell::CToolDocument;
@@ -56,7 +59,7 @@ using zolva::canvas::SRCINVERT;
 
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 
 void writeIni(const ShellTestPlace& place, const QByteArray& shellSection)
 {
