@@ -17,6 +17,7 @@
 
 class QLabel;
 class QPushButton;
+
 namespace zolva::engineif {
 class CZOLAPP;
 }

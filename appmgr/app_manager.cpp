@@ -864,7 +864,7 @@ int CAppManager::OnCommand(int id)
             if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties, id == 20488, index))
                 EditEntry(index);
             return 1;
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
             if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::RunApplicationCaption, true, index))
@@ -1201,7 +1201,7 @@ void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
     text = WrapComment(text);
     QWidget* canvas = frame_ ? frame_->canvasView()->viewport() : wnd;
     shell::CInfoWin* popup = nullptr;
-    shell::ShowInfoWindow(canvas, text, point, shellText(appmgr::str::SansSerif), 14, true, &popup);
+    shell::ShowInfoWindow(canvas, text, point, shellText(shell::str::SansSerif), 14, true, &popup);
     shell::DestroyInfoWindow(&popup);
 }
 
@@ -1485,7 +1485,7 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
         case 20484:
         case taskviewer::FileEdit:
         case 20488:
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
         case shell::cmd::Password:

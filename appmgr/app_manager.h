@@ -22,12 +22,13 @@
 #include <functional>
 #include <memory>
 
-namespace zolva::canvas {
-class CLabelElement;
-}
 class QFileSystemWatcher;
 class QMdiArea;
 class QMenu;
+
+namespace zolva::canvas {
+class CLabelElement;
+}
 namespace zolva::engineif {
 class CDOSFINDFILE;
 }

@@ -21,14 +21,15 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
+class QMenuBar;
+class QWidget;
+
 namespace zolva::canvas {
 class CLabelElement;
 class CVisBitmapElement;
 class CVisCanvas;
 }  // namespace zolva::canvas
-class QMenu;
-class QMenuBar;
-class QWidget;
 namespace zolva::engineif {
 class CZOLAPP;
 }

@@ -281,7 +281,7 @@ bool CTaskViewer::Open()
         fontAttrib_ = settings->GetFontAttrib();
     }
     if (fontName_.isEmpty())
-        fontName_ = viewerText(appmgr::str::SansSerif);
+        fontName_ = viewerText(shell::str::SansSerif);
     undo_ = std::make_unique<ui::CUndoHistory>(5, [](void* block) { delete static_cast<UndoRecord*>(block); });
     parser_ = std::make_unique<CWORDPAIRSPARSER>(path);
     if (parser_->GETCHUNKLIST() == nullptr) {

@@ -22,20 +22,21 @@
 #include <optional>
 #include <vector>
 
-namespace zolva::engineif {
-class CWORDPAIRSPARSER;
-class CPARSERFILECHUNKLIST;
-}  // namespace zolva::engineif
-namespace zolva::ui {
-class CUndoHistory;
-}
+class QMdiArea;
+class QMenu;
+
 namespace zolva::canvas {
 class CVisCanvas;
 }
-class QMdiArea;
-class QMenu;
+namespace zolva::engineif {
+class CPARSERFILECHUNKLIST;
+class CWORDPAIRSPARSER;
+}  // namespace zolva::engineif
 namespace zolva::shell {
 struct ToolArguments;
+}
+namespace zolva::ui {
+class CUndoHistory;
 }
 
 namespace zolva::appmgr {

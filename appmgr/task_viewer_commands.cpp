@@ -204,7 +204,7 @@ QString CTaskViewer::ChunkPreview(int index, bool comments) const
     for (qsizetype i = 0; i < std::min<qsizetype>(10, lines.size()); ++i)
         text += lines[i] + u'\n';
     if (lines.size() > 10)
-        text += viewerText(appmgr::str::MoreLinesFollow);
+        text += viewerText(shell::str::MoreLinesFollow);
     return text;
 }
 
@@ -214,7 +214,7 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
         return;
     shell::CInfoWin* window = nullptr;
     shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & canvas::MK_SHIFT) != 0),
-                          point, viewerText(appmgr::str::SansSerif), 14, true, &window);
+                          point, viewerText(shell::str::SansSerif), 14, true, &window);
     shell::DestroyInfoWindow(&window);
 }
 
@@ -451,7 +451,7 @@ int CTaskViewer::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
         case tv::EditChunkCommand:
             OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
             return 1;
-        case tv::FileRun:
+        case shell::cmd::Run:
         case tv::FileRunWith:
         case tv::RunChunkCommand:
             RunSelection(static_cast<int>(wParam));

@@ -137,7 +137,7 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case 20488:
             EditFile(id);
             return 1;
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
             RunProcedure(id);
@@ -177,7 +177,7 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case appmgr::cmd::SortDescending:
             SetSortOrder(false);
             return 1;
-        case appmgr::cmd::NewZolexecFile:
+        case shell::cmd::NewProcedure:
         case 20857:
         case 20858:
             NewProcedure(id, false);
@@ -238,7 +238,7 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
                                    20484,
                                    taskviewer::FileEdit,
                                    20488,
-                                   taskviewer::FileRun,
+                                   shell::cmd::Run,
                                    taskviewer::FileRunWith,
                                    taskviewer::FileClose,
                                    taskviewer::EditUndo,
@@ -255,7 +255,7 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
                                    appmgr::cmd::SortByDateTime,
                                    appmgr::cmd::SortAscending,
                                    appmgr::cmd::SortDescending,
-                                   appmgr::cmd::NewZolexecFile,
+                                   shell::cmd::NewProcedure,
                                    appmgr::cmd::NewMasterFile,
                                    shell::cmd::Password,
                                    appmgr::cmd::Encrypt,
@@ -312,7 +312,7 @@ void CAppViewer::UpdateFileMenu()
         for (QAction* sub : file->actions())
             if (sub->menu() != nullptr)
                 for (QAction* item : sub->menu()->actions())
-                    if (commandIdOf(item) == appmgr::cmd::NewZolexecFile)
+                    if (commandIdOf(item) == shell::cmd::NewProcedure)
                         sub->menu()->removeAction(item), delete item;
         return;
     }
@@ -323,10 +323,9 @@ void CAppViewer::UpdateFileMenu()
         if (menu == nullptr)
             continue;
         const QList<QAction*> items = menu->actions();
-        if (!items.isEmpty() && commandIdOf(items.front()) == appmgr::cmd::NewZolexecFile)
+        if (!items.isEmpty() && commandIdOf(items.front()) == shell::cmd::NewProcedure)
             return;
-        QAction* item =
-            commandAction(appmgr::cmd::NewZolexecFile, ViewerText(appmgr::viewer::str::ZolexecFileItem), menu);
+        QAction* item = commandAction(shell::cmd::NewProcedure, ViewerText(appmgr::viewer::str::ZolexecFileItem), menu);
         menu->insertAction(items.isEmpty() ? nullptr : items.front(), item);
         return;
     }

@@ -11,6 +11,9 @@
 #include <QRect>
 #include <QString>
 
+class QMdiArea;
+class QMenu;
+
 namespace zolva::canvas {
 class CDataPane;
 class CProcPane;
@@ -18,8 +21,6 @@ class CViewerPane;
 class CVisController;
 class CVisElementArray;
 }  // namespace zolva::canvas
-class QMdiArea;
-class QMenu;
 
 namespace zolva::appmgr {
 

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
 namespace zolva::engineif {
 class CZOLAPP;
 }

@@ -14,6 +14,7 @@
 
 class QMdiArea;
 class QMenuBar;
+
 namespace zolva::ui {
 class CTemplateBar;
 }

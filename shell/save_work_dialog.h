@@ -7,11 +7,12 @@
 
 #include <array>
 
+class QCheckBox;
+class QComboBox;
+
 namespace zolva::ui {
 class CFileNameEdit;
 }
-class QCheckBox;
-class QComboBox;
 
 namespace zolva::shell {
 

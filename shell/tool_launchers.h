@@ -11,11 +11,12 @@
 #include <functional>
 #include <memory>
 
+class QMdiArea;
+class QWidget;
+
 namespace zolva::engineif {
 class CFILECHUNK;
 }
-class QMdiArea;
-class QWidget;
 
 namespace zolva::shell {
 

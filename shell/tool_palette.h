@@ -13,12 +13,13 @@
 #include <functional>
 #include <memory>
 
-namespace zolva::canvas {
-class CVisBitmapElement;
-}
 class QEventLoop;
 class QRect;
 class QWidget;
+
+namespace zolva::canvas {
+class CVisBitmapElement;
+}
 
 namespace zolva::shell {
 

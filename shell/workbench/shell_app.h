@@ -15,13 +15,13 @@
 #include <memory>
 #include <optional>
 
+namespace zolva::engineif {
+class EngineProcess;
+}
 namespace zolva::shell {
 class CShellServices;
 class CSplashWnd;
 }  // namespace zolva::shell
-namespace zolva::engineif {
-class EngineProcess;
-}
 
 namespace zolva::workbench {
 

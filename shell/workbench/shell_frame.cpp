@@ -95,7 +95,7 @@ const MenuEntry kSeparator{};
 // The main frame's own menu "ZOLSHELL".
 void buildShellMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
                                                      {CShellFrame::kOpenFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "R&un"},
@@ -123,7 +123,7 @@ void buildShellMenu(QMenuBar* bar)
 // tools' commands in the others, as the Application Manager's menu has them.
 void buildOutputMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
                                                      {CShellFrame::kOpenFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "&Run"},
@@ -1079,7 +1079,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         return true;
     }
     switch (id) {
-        case kNewProcedure:
+        case cmd::NewProcedure:
         case kOpenFile:
         case cmd::ViewComment:
         case cmd::Exit:
@@ -1177,7 +1177,7 @@ bool CShellFrame::onCommand(int id)
         case cmd::WydLast:
             OpenInEditor(lastWydPath_);
             return true;
-        case kNewProcedure:
+        case cmd::NewProcedure:
             OpenInEditor(QString());
             return true;
         case cmd::ViewComment:

@@ -19,17 +19,16 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
+class QMdiArea;
+class QMenuBar;
+
 namespace zolva::shell {
 class CAppManagerHooks;
 class CShellObject;
 class CShellSettings;
-}  // namespace zolva::shell
-class QLabel;
-class QMdiArea;
-class QMenuBar;
-namespace zolva::shell {
 class CommandDialogs;
-}
+}  // namespace zolva::shell
 
 namespace zolva::workbench {
 
@@ -40,9 +39,8 @@ class CShellFrame : public shell::CFrameServices {
 public:
     // The caption of the Output window.
     static constexpr const char* kOutputCaption = "Output Window";
-    // The File menu's entries that open a WYD window: a new untitled
-    // procedure, and a procedure or text file chosen in the file dialog.
-    static constexpr int kNewProcedure = 20610;
+    // The File menu's entry that opens a procedure or text file chosen in the file dialog
+    // in a WYD window (a new untitled procedure: shell::cmd::NewProcedure).
     static constexpr int kOpenFile = 20487;
 
     // Creates the settings object on ZAVIZE.INI (made shell-wide), the menus,

@@ -347,14 +347,14 @@ void CWorkbench::BuildButtons()
                   shell::cmd::EditorRun, shell::str::EditorHint);
     AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), shell::cmd::FileToolEdit, shell::cmd::FileToolNew,
                   0, shell::str::FileToolHint);
-    AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), shell::str::QueryHint);
-    AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), shell::str::ServersHint);
+    AddCommandButton(shell::cmd::Query, QueryBitmap, setting(&S::GetSSMBQuery), shell::str::QueryHint);
+    AddCommandButton(shell::cmd::Servers, ServersBitmap, setting(&S::GetSSMBZDX), shell::str::ServersHint);
     if (setting(&S::GetBrowser, false))
         AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), shell::cmd::BrowseEdit, shell::cmd::BrowseNew, 0,
                       shell::str::BrowseHint);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
-    AddCommandButton(RunCommand, RunBitmap, true, shell::str::RunHint);
+    AddCommandButton(shell::ved::Run, RunBitmap, true, shell::str::RunHint);
     // The insert point: command buttons of other windows follow it.
     AddSeparator(false);
 }
@@ -438,7 +438,7 @@ void CWorkbench::UpdateCommandStates()
         CWorkbenchButton* button = Button(i);
         // Only the frame's own commands have a state to ask for; Run belongs to the active window.
         if (button == nullptr || button->kind != CommandButton || button->bitmapId == 0 ||
-            (button->id != QueryCommand && button->id != ServersCommand))
+            (button->id != shell::cmd::Query && button->id != shell::cmd::Servers))
             continue;
         const bool greyed = !frame->router()->query(button->id).enabled;
         if (greyed == button->greyed)
@@ -854,7 +854,7 @@ QString CWorkbench::HistoryInfoText(int index) const
     for (int i = 0; i < history.size() && i < kHistoryInfoLines; ++i)
         text += history[i] + QLatin1Char('\n');
     if (history.size() > kHistoryInfoLines)
-        text += shellText(kHistoryCutMessage);
+        text += shellText(shell::str::MoreLinesFollow);
     return text;
 }
 
@@ -878,7 +878,7 @@ std::unique_ptr<QMenu> CWorkbench::BuildHistoryMenu(int index) const
         action->setToolTip(line);
     }
     if (history.size() > kHistoryInfoLines)
-        menu->addAction(shellText(kHistoryCutMessage))->setEnabled(false);
+        menu->addAction(shellText(shell::str::MoreLinesFollow))->setEnabled(false);
     return menu;
 }
 

@@ -21,12 +21,13 @@
 #include <string>
 #include <string_view>
 
+class QMenu;
+class QWidget;
+
 namespace zolva::canvas {
 class CVisBitmapElement;
 class CVisElement;
 }  // namespace zolva::canvas
-class QMenu;
-class QWidget;
 
 namespace zolva::workbench {
 
@@ -58,22 +59,17 @@ inline constexpr int Maintain = 18;
 inline constexpr int kAllTools = 21;
 
 // Command buttons and their pictures.
-inline constexpr int QueryCommand = 20704;
-inline constexpr int ServersCommand = 20703;
-inline constexpr int RunCommand = 20893;
 inline constexpr unsigned QueryBitmap = 20563;
 inline constexpr unsigned ServersBitmap = 20586;
 inline constexpr unsigned RunBitmap = 20557;
 inline constexpr unsigned SeparatorBitmap = 20569;
 
-// The history popup: more than this many lines are cut, and message 20589 says so.
+// The history popup: more than this many lines are cut, and shell::str::MoreLinesFollow says so.
 inline constexpr int kHistoryInfoLines = 10;
-inline constexpr int kHistoryCutMessage = 20589;
 // The characters of a history line the popup shows; longer lines are cut with an ellipsis.
 inline constexpr int kHistoryLineWidth = 60;
 // The status text after a Ctrl+click run: %1 the tool word, %2 its request's first line.
 inline constexpr int kRanMessage = 21640;
-inline constexpr int kInfoFaceMessage = 20534;
 inline constexpr std::int16_t kInfoFaceSize = 14;
 // A command button's status text: message 20617, its own text, message 20618.
 inline constexpr int kCommandTextBefore = 20617;
