@@ -258,7 +258,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     const QRect rect = FirstRect();
     QRect saved;
     const bool placed = frame_->RestorePlacement(saved) != 0;
-    frame_->Create(shellText(appmgr::str::ApplicationManager), area_, 20481, rect);
+    frame_->Create(shellText(appmgr::str::ApplicationManager), area_, appmgr::icon::Manager, rect);
     if (!placed && !rect.isNull() && frame_->geometry() == rect)
         firstRect_ = rect;
     frame_->Relayout();
@@ -660,7 +660,7 @@ void CAppManager::EditEntry(int index)
     const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
-    CAppEditorDialog dialog(20528, frameWindow(), entry->label);
+    CAppEditorDialog dialog(appdlg::EditorTemplate, frameWindow(), entry->label);
     if (dialog.DoModal() == kAppEditorSavedAs && !dialog.savedAsPath().isEmpty()) {
         // The editor tells the new file's path, so the new entry has its label at once.
         const QString file = dialog.savedAsPath();
@@ -851,22 +851,24 @@ int CAppManager::OnCommand(int id)
     int index = -1;
     switch (id) {
         case taskviewer::FileOpen:
-        case 20481:
-            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication, id == 20481, index))
+        case appmgr::cmd::OpenSelected:
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication,
+                                id == appmgr::cmd::OpenSelected, index))
                 OpenEntry(index);
             return 1;
         case appmgr::cmd::NewApplication:
-        case 20484:
+        case appmgr::cmd::NewButton:
             NewApplication();
             return 1;
-        case taskviewer::FileEdit:
-        case 20488:
-            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties, id == 20488, index))
+        case shell::cmd::EditFile:
+        case appmgr::cmd::EditSelected:
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties,
+                                id == appmgr::cmd::EditSelected, index))
                 EditEntry(index);
             return 1;
         case shell::cmd::Run:
         case taskviewer::FileRunWith:
-        case 20893:
+        case shell::cmd::RunItem:
             if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::RunApplicationCaption, true, index))
                 RunEntry(index, id == taskviewer::FileRunWith);
             return 1;
@@ -923,7 +925,7 @@ int CAppManager::OnCommand(int id)
         case shell::cmd::Password:
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
-        case 20819:
+        case appmgr::cmd::Package:
             if (packager_ != nullptr) {
                 packager_->setFocus();
             } else if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::PackageApplication, true, index)) {
@@ -1129,7 +1131,9 @@ void CAppManager::ShowEntryMenu(int index)
     if (link == nullptr || !frame_)
         return;
     QMenu menu(frame_.get());
-    for (const auto& [id, text] : {std::pair{20481, 20680}, std::pair{20893, 20681}, std::pair{20488, 20682}}) {
+    for (const auto& [id, text] : {std::pair{appmgr::cmd::OpenSelected, appmgr::str::OpenItem},
+                                   std::pair{shell::cmd::RunItem, appmgr::str::RunItem},
+                                   std::pair{appmgr::cmd::EditSelected, appmgr::str::PropertiesItem}}) {
         QAction* action = ui::commandAction(id, shellText(text), &menu);
         QObject::connect(action, &QAction::triggered, &menu, [this, id = id] { OnCommand(id); });
         menu.addAction(action);
@@ -1480,16 +1484,16 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
     const bool sorted = (flags_ & Sorted) != 0;
     switch (update.id) {
         case taskviewer::FileOpen:
-        case 20481:
+        case appmgr::cmd::OpenSelected:
         case appmgr::cmd::NewApplication:
-        case 20484:
-        case taskviewer::FileEdit:
-        case 20488:
+        case appmgr::cmd::NewButton:
+        case shell::cmd::EditFile:
+        case appmgr::cmd::EditSelected:
         case shell::cmd::Run:
         case taskviewer::FileRunWith:
-        case 20893:
+        case shell::cmd::RunItem:
         case shell::cmd::Password:
-        case 20819:
+        case appmgr::cmd::Package:
             update.enabled = true;
             break;
         case taskviewer::EditUndo:
@@ -1612,7 +1616,8 @@ void CAppManager::RefreshMenus()
 QString CAppManager::PromptText() const
 {
     const bool adhoc = adhocView();
-    const int view = (flags_ & Iconic) ? (adhoc ? 20848 : 20536) : (adhoc ? 20849 : 20847);
+    const int view = (flags_ & Iconic) ? (adhoc ? appmgr::str::AdhocIconic : appmgr::str::ApplicationsIconic)
+                                       : (adhoc ? appmgr::str::AdhocTabular : appmgr::str::ApplicationsTabular);
     const bool menu = settings() != nullptr && settings()->GetExperience() == 0;
     return shellText(view) + u' ' + shellText(menu ? str_app::ClickHintMenu : str_app::ClickHintChoose);
 }

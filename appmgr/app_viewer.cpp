@@ -452,8 +452,12 @@ int CAppViewer::GetStatusMessageId() const
     const bool data = setting(&shell::CShellSettings::GetAppViewMaster, 1) != 0;
     // Rows: both panes, procedures only, data only; columns: iconic and tabular, each without and
     // with the ad hoc view.
-    static constexpr int table[3][4] = {
-        {20536, 20848, 20847, 20849}, {20865, 20869, 20866, 20870}, {20867, 20871, 20868, 20872}};
+    static constexpr int table[3][4] = {{appmgr::viewer::str::IconsOfBoth, appmgr::viewer::str::IconsOfRequestsBoth,
+                                         appmgr::viewer::str::RowsOfBoth, appmgr::viewer::str::RowsOfRequestsBoth},
+                                        {appmgr::viewer::str::IconsOfProcedures, appmgr::viewer::str::IconsOfRequests,
+                                         appmgr::viewer::str::RowsOfProcedures, appmgr::viewer::str::RowsOfRequests},
+                                        {appmgr::viewer::str::IconsOfMasters, appmgr::viewer::str::IconsOfAdhocMasters,
+                                         appmgr::viewer::str::RowsOfMasters, appmgr::viewer::str::RowsOfAdhocMasters}};
     const int row = procedures && data ? 0 : (data ? 2 : 1);
     return table[row][(iconic ? 0 : 2) + (adhoc ? 1 : 0)];
 }

@@ -88,15 +88,18 @@ std::unique_ptr<QMenu> CAppViewer::BuildToolMenu(std::int16_t kind, int pane) co
     const bool request = kind == procedurekind::Report || kind == procedurekind::Graph;
     if (request)
         menu->addAction(zolva::ui::commandAction(
-            kind == procedurekind::Report ? 20853 : 20854,
+            kind == procedurekind::Report ? appmgr::cmd::OpenReport : appmgr::cmd::OpenGraph,
             ViewerText(appmgr::viewer::str::Open) + u' ' +
                 ViewerText(kind == procedurekind::Report ? appmgr::viewer::str::Report : appmgr::viewer::str::Graph),
             menu.get()));
     menu->addAction(zolva::ui::commandAction(
-        20861, ViewerText(appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
+        appmgr::cmd::OpenInOwnTool,
+        ViewerText(appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
     if (pane == 0)
-        menu->addAction(zolva::ui::commandAction(20893, ViewerText(appmgr::viewer::str::Run), menu.get()));
-    menu->addAction(zolva::ui::commandAction(20488, ViewerText(appmgr::viewer::str::EditAsText), menu.get()));
+        menu->addAction(
+            zolva::ui::commandAction(shell::cmd::RunItem, ViewerText(appmgr::viewer::str::Run), menu.get()));
+    menu->addAction(
+        zolva::ui::commandAction(appmgr::cmd::EditSelected, ViewerText(appmgr::viewer::str::EditAsText), menu.get()));
     return menu;
 }
 

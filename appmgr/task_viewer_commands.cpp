@@ -161,8 +161,9 @@ void CTaskViewer::ShowChunkMenu(int index)
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
     QMenu menu;
-    const std::pair<int, int> items[] = {
-        {tv::OpenChunkCommand, 20683}, {tv::RunChunkCommand, 20684}, {tv::EditChunkCommand, 20698}};
+    const std::pair<int, int> items[] = {{appmgr::cmd::OpenSelected, appmgr::str::ChunkOpenItem},
+                                         {shell::cmd::RunItem, appmgr::str::ChunkRunItem},
+                                         {appmgr::cmd::EditSelected, appmgr::str::ChunkEditAsTextItem}};
     for (const auto& [command, text] : items)
         menu.addAction(viewerText(text))->setData(command);
     const QRect r = canvas()->zoom().ScaleRect(elements_[index]->GetShape()->GetRect());
@@ -440,20 +441,22 @@ int CTaskViewer::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
 {
     switch (static_cast<int>(wParam)) {
         case tv::FileOpen:
-            OpenChunk(tv::OwnKind, ChooseChunk(false, 20559), Window());
+            OpenChunk(tv::OwnKind, ChooseChunk(false, appmgr::str::ChooseChunkToOpen), Window());
             return 1;
-        case tv::OpenChunkCommand:
-            OpenChunk(tv::OwnKind, ChooseChunk(true, 20559), Window());
+        case appmgr::cmd::OpenSelected:
+            OpenChunk(tv::OwnKind, ChooseChunk(true, appmgr::str::ChooseChunkToOpen), Window());
             return 1;
-        case tv::FileEdit:
-            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, 20558), Window());
+        case shell::cmd::EditFile:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, appmgr::str::ChooseChunkToEditAsText),
+                      Window());
             return 1;
-        case tv::EditChunkCommand:
-            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
+        case appmgr::cmd::EditSelected:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, appmgr::str::ChooseChunkToEditAsText),
+                      Window());
             return 1;
         case shell::cmd::Run:
         case tv::FileRunWith:
-        case tv::RunChunkCommand:
+        case shell::cmd::RunItem:
             RunSelection(static_cast<int>(wParam));
             return 1;
         case tv::FileSave:
@@ -508,7 +511,7 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
         entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE()) : viewerText(appmgr::str::InsertionPoint));
     }
     int chosen = std::max(0, SelectedElement());
-    shell::CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
+    shell::CListPickDialog dialog(shell::dlg::ListPickTemplate, Window(), &entries, &chosen, viewerText(listMessage),
                                   viewerText(appmgr::str::ChooseChunk));
     if (dialog.DoModal() != ui::IDOK || chosen < 0 || chosen >= elements_.GetSize())
         return -1;
@@ -578,7 +581,7 @@ void CTaskViewer::Paste()
             return;
         const QStringList lines = asOem(SplitClipboardText(data->text()));
         if (shell::shellServices() != nullptr)
-            shell::shellServices()->SetStatusTextId(20544);
+            shell::shellServices()->SetStatusTextId(appmgr::str::PastingChunks);
         int index = SelectedElement();
         if (index < 0)
             index = elements_.GetSize() - 1;
@@ -710,7 +713,8 @@ void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
     // What a click on a chunk does at the current level: its menu at the Novice level.
     if (shell::shellServices() != nullptr)
-        shell::shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
+        shell::shellServices()->SetStatusText(
+            viewerText(experience() == 0 ? tv::str::ChunkClickMenu : appmgr::str::ChunkClickHint));
     UpdateEditMenu();
 }
 

@@ -31,6 +31,10 @@ inline constexpr int SuffixCombo = 10036;
 inline constexpr int NameEdit = 20577;
 }  // namespace chooserctl
 
+// Dialog templates of the procedure chooser and of a new procedure's name.
+inline constexpr unsigned kProcChooserTemplate = 20579;
+inline constexpr unsigned kNewProcTemplate = 20576;
+
 // The procedure chooser (template 20579) and the base of the others.
 class CProcChooserDlg : public zolva::ui::CHelpDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The tool object bases, the tool-document defaults, the tool-kind names and
 // the shell services that forward to the main frame.
 #include "shell/shell_object.h"
+#include "shell/shell_ids.h"
 
 #include "shell/frame_services.h"
 #include "shell/shell_strings.h"
@@ -22,24 +23,24 @@ int GetToolKindStringId(int kind)
 {
     switch (kind) {
         case 0:
-            return 20525;
+            return str::TaskViewerName;
         case 1:
-            return 20582;
+            return str::TextEditorName;
         case 2:
-            return 20526;
+            return str::FileToolCaption;
         case 16:
-            return 20531;
+            return str::HostLinkProfileName;
         case 17:
-            return 20527;
+            return str::HostLinkToolName;
         case 19:
         case 20:
-            return 20528;
+            return str::TextName;
         case 21:
-            return 20644;
+            return str::DataBrowserName;
         default:
             // Kinds 3 to 15 name themselves in order; 18 (not set) and every
             // other kind share one text.
-            return kind >= 3 && kind <= 15 ? 20512 + (kind - 3) : 20529;
+            return kind >= 3 && kind <= 15 ? str::ReportPainterName + (kind - 3) : str::ToolCaption;
     }
 }
 

@@ -270,11 +270,13 @@ canvas::CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
 
 canvas::CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 {
-    static constexpr std::array<unsigned, 20> bases = {20551, 20531, 20551, 20533, 20535, 20537, 20580,
-                                                       20584, 20539, 20541, 20543, 20545, 20547, 20549,
-                                                       20553, 20555, 20572, 20551, 20607, 20519};
+    namespace tb = shell::toolbitmap;
+    static constexpr std::array<unsigned, 20> bases = {
+        tb::Text,      tb::Table,   tb::Text,    tb::Define, tb::Request,  tb::Graph,   tb::Browse,
+        tb::FileTool,  tb::Form,    tb::Filedef, tb::Join,   tb::Set,      tb::Use,     tb::Let,
+        tb::Procedure, tb::Include, tb::Link,    tb::Text,   tb::Maintain, tb::Nineteen};
     const unsigned base =
-        toolId >= 0 && toolId < static_cast<int>(bases.size()) ? bases[static_cast<std::size_t>(toolId)] : 20551u;
+        toolId >= 0 && toolId < static_cast<int>(bases.size()) ? bases[static_cast<std::size_t>(toolId)] : tb::Text;
     return CreateBitmap(base + (open ? 1u : 0u));
 }
 
@@ -354,7 +356,7 @@ void CWorkbench::BuildButtons()
                       shell::str::BrowseHint);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
-    AddCommandButton(shell::ved::Run, RunBitmap, true, shell::str::RunHint);
+    AddCommandButton(shell::cmd::RunItem, RunBitmap, true, shell::str::RunHint);
     // The insert point: command buttons of other windows follow it.
     AddSeparator(false);
 }
@@ -827,7 +829,8 @@ void CWorkbench::HighlightButton(int index)
     if (button->kind == ToolButton)
         setStatus(button->hoverText);
     else if (button->kind == CommandButton)
-        setStatus(shellText(kCommandTextBefore) + button->hoverText + shellText(kCommandTextAfter));
+        setStatus(shellText(shell::str::CommandTextBefore) + button->hoverText +
+                  shellText(shell::str::CommandTextAfter));
     else
         return;
     SetRasterOp(index, canvas::SRCINVERT);

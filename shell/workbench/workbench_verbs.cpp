@@ -120,7 +120,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     if (word2 == QLatin1String("LOAD")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(20752, shellText(shell::str::NoFileNamed));
+            verbBox(shell::str::LoadHistoryCaption, shellText(shell::str::NoFileNamed));
             return;
         }
         if (button->id == workbench::FileTool) {
