@@ -132,7 +132,7 @@ void endHelpId()
 
 QImage loadBitmap(unsigned id)
 {
-    const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+    const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
     return loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage();
 }
 
@@ -307,9 +307,8 @@ void CAppManager::SetBitmaps(bool large)
 canvas::CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
 {
     auto* icon = new canvas::CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0),
-                                               canvas::SRCCOPY);
-    auto* name =
-        new canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, canvas::SRCCOPY);
+                                               ui::SRCCOPY);
+    auto* name = new canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, ui::SRCCOPY);
     auto* element =
         new canvas::CLabelElement(new CAppManagerLink(icon, name, canvas::vislink::BelowCentred), label, description);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
@@ -491,7 +490,7 @@ void CAppManager::SetEntryIcon(int index, bool open)
         return;
     const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
     link->SetFirstShape(
-        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY));
+        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY));
     InvalidateEntry(index);
 }
 
@@ -1105,7 +1104,7 @@ void CAppManager::MoveSelection(unsigned key)
 
 void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    const bool shift = (nFlags & canvas::MK_SHIFT) != 0;
+    const bool shift = (nFlags & ui::MK_SHIFT) != 0;
     if (!shift) {
         for (int i = 0; i < elements_.GetSize(); ++i)
             if (i != index && IsSelected(i))
@@ -1147,7 +1146,7 @@ void CAppManager::ShowEntryMenu(int index)
 
 void CAppManager::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) != 0)
+    if ((nFlags & ui::MK_SHIFT) != 0)
         ZoomCycle();
 }
 
@@ -1163,7 +1162,7 @@ void CAppManager::ZoomCycle()
 void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
 {
     clickMenu_.Cancel();
-    if ((nFlags & canvas::MK_SHIFT) != 0)
+    if ((nFlags & ui::MK_SHIFT) != 0)
         EditEntry(index);
     else
         OpenEntry(index);
@@ -1285,9 +1284,9 @@ void CAppManager::BuildTabular()
         const QString n = bareName(entry->label);
         const QString s = byName.value(n.toLower());
         const QString row = TabularRow(n, s, list);
-        auto* icon = new canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
         auto* text = new canvas::CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                                       fontAttributes_, canvas::SRCCOPY);
+                                                       fontAttributes_, ui::SRCCOPY);
         const bool selected = IsSelected(i);
         auto* link = new CAppManagerLink(icon, text, canvas::vislink::RightCentred);
         if (selected)
@@ -1350,9 +1349,9 @@ void CAppManager::BuildIconic()
         canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
-        auto* icon = new canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), canvas::SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), ui::SRCCOPY);
         auto* text = new canvas::CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
-                                                 fontAttributes_, canvas::SRCCOPY);
+                                                 fontAttributes_, ui::SRCCOPY);
         const bool selected = IsSelected(i);
         auto* link = new CAppManagerLink(icon, text, canvas::vislink::BelowCentred);
         if (selected)

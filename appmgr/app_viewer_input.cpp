@@ -58,7 +58,7 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
 {
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    const bool shift = (flags & canvas::MK_SHIFT) != 0;
+    const bool shift = (flags & ui::MK_SHIFT) != 0;
     if (!shift)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
             if (i != index && link(pane, i)->IsSelected())
@@ -118,7 +118,7 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0)
+    if ((nFlags & ui::MK_SHIFT) == 0)
         return;
     const int now = zoom();
     SetZoom(now == 100 ? 80 : (now == 80 ? 200 : 100));

@@ -128,7 +128,7 @@ bool CTaskViewer::DragMoves()
 
 void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point, int index)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0) {
+    if ((nFlags & ui::MK_SHIFT) == 0) {
         for (int i = elements_.GetSize() - 1; i >= 0; --i)
             if (IsSelected(i))
                 Select(i, false);
@@ -147,7 +147,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
         return;
     }
     // The menu waits for the double-click time: a double-click opens the chunk instead.
-    if ((nFlags & canvas::MK_SHIFT) == 0 && experience() == 0)
+    if ((nFlags & ui::MK_SHIFT) == 0 && experience() == 0)
         clickMenu_.Arm([this, index] {
             if (index < elements_.GetSize())
                 ShowChunkMenu(index);
@@ -180,7 +180,7 @@ void CTaskViewer::ShowChunkMenu(int index)
 
 void CTaskViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0 || canvas() == nullptr)
+    if ((nFlags & ui::MK_SHIFT) == 0 || canvas() == nullptr)
         return;
     const int zoom = canvas()->GetZoom();
     canvas()->SetZoom(zoom == 100 ? 80 : zoom == 80 ? 200 : 100);
@@ -214,8 +214,8 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
     shell::CInfoWin* window = nullptr;
-    shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & canvas::MK_SHIFT) != 0),
-                          point, viewerText(shell::str::SansSerif), 14, true, &window);
+    shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & ui::MK_SHIFT) != 0), point,
+                          viewerText(shell::str::SansSerif), 14, true, &window);
     shell::DestroyInfoWindow(&window);
 }
 
@@ -361,7 +361,7 @@ void CTaskViewer::OnBeginDrag(QWidget*, unsigned nFlags, QPoint, int index)
 {
     if (experience() == 0 || index % 2 == 0 || ToolAt(index) != nullptr)
         return;
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     dragging_ = true;
     SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
 }
@@ -370,7 +370,7 @@ void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
 {
     if (!cursorSet_)
         return;
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     QPoint targetPoint;
     canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
@@ -392,7 +392,7 @@ void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
     dragging_ = false;
     if (!cursorSet_)
         return;  // the drag never started: Experience 0, or a chunk open in a tool
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     QPoint targetPoint;
     canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target != nullptr) {

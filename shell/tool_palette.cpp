@@ -224,7 +224,7 @@ canvas::CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
     StartPaletteBitmaps();
     const Entry* entry = EntryOfType(type);
     return new canvas::CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0),
-                                         canvas::SRCCOPY);
+                                         ui::SRCCOPY);
 }
 
 QString CToolPalette::GetToolHelpText(std::int16_t type)
@@ -261,9 +261,9 @@ void CToolPalette::Highlight(int index)
     if (window_ != nullptr)
         window_->setWindowTitle(data->name);
     SetStatus(GetToolHelpText(data->type));
-    SetRasterOp(index, canvas::SRCINVERT);
+    SetRasterOp(index, ui::SRCINVERT);
     if (highlighted_ != NoHighlight)
-        SetRasterOp(highlighted_, canvas::SRCCOPY);
+        SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -386,7 +386,7 @@ void CToolPalette::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
 
 void CToolPalette::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if ((nFlags & canvas::MK_LBUTTON) != 0)
+    if ((nFlags & ui::MK_LBUTTON) != 0)
         reachedTool_ = true;
     if (keyboard_ == 0)
         Highlight(index);
@@ -396,7 +396,7 @@ void CToolPalette::OnMouseMove(QWidget*, unsigned, QPoint)
 {
     if (highlighted_ == NoHighlight)
         return;
-    SetRasterOp(highlighted_, canvas::SRCCOPY);
+    SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = NoHighlight;
 }
 
