@@ -26,18 +26,18 @@ ViewerDialogs RealViewerDialogs()
     };
     real.master = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
         if (add) {
-            datatools::CMasterPickDlg dialog(application, ViewerText(caption), 10048);
+            datatools::CMasterPickDlg dialog(application, ViewerText(caption), datatools::kMasterPickTemplate);
             if (dialog.DoModal() != 1)
                 return std::nullopt;
             return ViewerDialogs::Chosen{dialog.GetResult(), {}};
         }
-        datatools::CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
+        datatools::CNewMasterPickDlg dialog(application, ViewerText(caption), datatools::kNewMasterPickTemplate);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return ViewerDialogs::Chosen{dialog.GetResult(), dialog.GetSuffix()};
     };
     real.dataDescription = [](const QString& application, int caption) -> std::optional<QString> {
-        datatools::CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
+        datatools::CFileDescPickerDlg dialog(application, ViewerText(caption), datatools::kFileDescPickerTemplate);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return dialog.GetResult();

@@ -129,7 +129,6 @@ inline constexpr int RowsOfAdhocMasters = 20872;   // "Rows of master files (ad 
 inline constexpr int NewZolexecFile = 20541;       // "New Zolexec File"
 inline constexpr int AddZolexecFile = 20814;       // "Add Zolexec File"
 inline constexpr int AddMasterFile = 20815;        // "Add Master File"
-inline constexpr int NewDataDescription = 20821;   // "New Data Description"
 inline constexpr int ZolexecChooser = 20553;       // "Zolexec Files"
 inline constexpr int ChooseZolexecToEdit = 20554;  // "Choose the Zolexec file to edit:"
 inline constexpr int ChooseZolexecToOpen = 20555;  // "Choose the Zolexec file to open:"

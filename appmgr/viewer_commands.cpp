@@ -630,8 +630,7 @@ void CAppViewer::NewMasterFile(int, bool add)
     const auto& ask = viewerDialogs().master;
     if (!ask)
         return;
-    const auto chosen =
-        ask(GetPath(), add ? appmgr::viewer::str::AddMasterFile : appmgr::viewer::str::NewDataDescription, add);
+    const auto chosen = ask(GetPath(), add ? appmgr::viewer::str::AddMasterFile : shell::str::NewDataDescription, add);
     if (!chosen)
         return;
     const QString masterName = baseName(chosen->name);

@@ -34,6 +34,10 @@ inline constexpr int NameEdit = 20577;
 // Dialog templates of the procedure chooser and of a new procedure's name.
 inline constexpr unsigned kProcChooserTemplate = 20579;
 inline constexpr unsigned kNewProcTemplate = 20576;
+// Dialog templates of the master file choosers and of the file description picker.
+inline constexpr unsigned kMasterPickTemplate = 10048;
+inline constexpr unsigned kNewMasterPickTemplate = 10049;
+inline constexpr unsigned kFileDescPickerTemplate = 10032;
 
 // The procedure chooser (template 20579) and the base of the others.
 class CProcChooserDlg : public zolva::ui::CHelpDialog {

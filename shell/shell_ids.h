@@ -220,6 +220,7 @@ inline constexpr int DataBrowserName = 20644;        // "Data Browser"
 // Texts of the engine-interface library.
 inline constexpr int DefaultFontFace = 20533;        // "Sans Serif": the shell's default font
 inline constexpr int ChooseDataDescription = 20568;  // "Choose a Data Description"
+inline constexpr int NewDataDescription = 20821;     // "New Data Description"
 inline constexpr int FormFileNotFound = 20753;       // "The form file cannot be found along ..."
 // The workbench's box captions.
 inline constexpr int CommandTextBefore = 20617;   // "Command: ", before a command button's text

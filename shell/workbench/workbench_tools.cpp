@@ -2,6 +2,7 @@
 #include "shell/workbench/workbench_tools.h"
 
 #include "appmgr/appmgr_tools.h"
+#include "datatools/datatools_tools.h"
 #include "editor/editor_tools.h"
 
 namespace zolva::workbench {
@@ -9,6 +10,7 @@ namespace zolva::workbench {
 void RegisterWorkbenchTools()
 {
     editor::RegisterEditorTools();
+    datatools::RegisterDataTools();
     appmgr::RegisterAppManagerTools();
 }
 
