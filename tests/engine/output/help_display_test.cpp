@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/blocks/brksts.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/entry_points.h"
@@ -30,8 +31,7 @@ protected:
     {
         RequestFixture::SetUp();
         previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zolva-help-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = scratch_.path();
     }
     void TearDown() override
     {
@@ -39,7 +39,6 @@ protected:
             releaseFile(name);
         std::error_code ignored;
         fs::current_path(previous_, ignored);
-        fs::remove_all(dir_, ignored);
         RequestFixture::TearDown();
     }
 
@@ -77,6 +76,8 @@ protected:
         }
         return lines;
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-help"};
 
     fs::path dir_;
     fs::path previous_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/blocks/pagcnt.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "platform/engine/engine_commands.h"
@@ -26,8 +27,7 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        dir_ = fs::temp_directory_path() / ("zolva-offline-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = scratch_.path();
     }
     void TearDown() override
     {
@@ -35,7 +35,6 @@ protected:
         releaseFile("OFFLINE");
         engineBlock<SETPAR>().setOfflineState(0);
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
         RequestFixture::TearDown();
     }
 
@@ -55,6 +54,8 @@ protected:
         d.path = path.string();
         defineFile(d);
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-offline"};
 
     fs::path dir_;
 };

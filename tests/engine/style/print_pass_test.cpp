@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/print_pass.h"
@@ -132,8 +133,7 @@ protected:
     {
         RequestFixture::SetUp();
         saved_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("zolva-print-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        dir_ = scratch_.path();
         std::filesystem::current_path(dir_);
         ssRegisterDriver(kDriverPostScript, &recordingDriver());
         page().setDefaultKindNoLen(kDriverPostScript);
@@ -163,7 +163,6 @@ protected:
         ssRegisterDriver(kDriverPostScript, nullptr);
         setStyleTraceSink(nullptr);
         std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(dir_);
         RequestFixture::TearDown();
     }
     static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
@@ -181,6 +180,8 @@ protected:
         EXPECT_EQ(error(), 0) << terminalText();
         return rec;
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-print"};
 
     std::filesystem::path saved_, dir_;
     std::vector<std::string> traces_;

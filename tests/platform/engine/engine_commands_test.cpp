@@ -1,6 +1,7 @@
 // The engine commands of a procedure: FILEDEF into the file table, USE into
 // the USE table, SET through the settings, and what the runner refuses.
 #include "platform/engine/message_numbers.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/engine_commands.h"
 
@@ -36,8 +37,7 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-commands-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_ / "data");
         fs::current_path(root_);
         putSettingsDefaults();
@@ -50,7 +50,6 @@ protected:
             releaseFile(dd);
         putSettingsDefaults();
         fs::current_path(saved_);
-        fs::remove_all(root_);
     }
 
     static void touch(const fs::path& path) { std::ofstream(path) << "x\n"; }
@@ -59,6 +58,8 @@ protected:
     {
         return runner_.runCommand(EngineCommand{verb, lines, "X.ZEX", 4});
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-commands"};
 
     fs::path root_;
     fs::path saved_;

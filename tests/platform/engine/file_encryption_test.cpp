@@ -2,6 +2,7 @@
 // workbench reads; the commands replace the file, refuse what they cannot do, and encrypted
 // procedures run and encrypted master files read as if they were plain.
 #include "platform/engine/file_encryption.h"
+#include "tests/support/scratch_dir.h"
 
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
@@ -40,16 +41,11 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-encryption-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
-    void TearDown() override
-    {
-        fs::current_path(saved_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::current_path(saved_); }
     static void write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(name, std::ios::binary) << bytes;
@@ -64,6 +60,8 @@ protected:
         ProcedureRunner runner(requests_, commands_, terminal_, shell_);
         return runner.runCommandLine(line);
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-encryption"};
 
     fs::path root_;
     fs::path saved_;

@@ -1,6 +1,7 @@
 // The engine program zavize run as zolshell and the README run it: its modes,
 // what it writes where, and its exit status.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,14 +40,8 @@ protected:
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = fs::temp_directory_path() / ("zolva-program-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_);
-    }
-    void TearDown() override
-    {
-        if (!root_.empty())
-            fs::remove_all(root_);
     }
 
     // Runs zavize in root_ with the words given and input on standard input.
@@ -80,6 +75,7 @@ protected:
     }
 
     fs::path program_;
+    zolva::test::ScratchDir scratch_{"zolva-program"};
     fs::path root_;
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine/record_files.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/win/environment.h"
 
 namespace zolva::engine {
@@ -19,8 +20,7 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-records-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_ / "here");
         fs::create_directories(root_ / "along");
         fs::current_path(root_ / "here");
@@ -31,7 +31,6 @@ protected:
         rtDropRecordFiles();
         win::unsetEnvironmentVariable(win::env::ZOLPATH);
         fs::current_path(saved_);
-        fs::remove_all(root_);
     }
     static void write(const fs::path& path, const std::string& bytes)
     {
@@ -50,6 +49,7 @@ protected:
         answer = rtReadRec(n, FileKey(key.data(), kFileKeyLength), std::span<char>(buffer));
         return answer > 0 ? std::string(buffer, static_cast<size_t>(answer)) : std::string();
     }
+    zolva::test::ScratchDir scratch_{"zolva-records"};
     fs::path saved_, root_;
 };
 

@@ -2,6 +2,7 @@
 // engine raises, the count messages hold their FORMAT texts where the TABLE
 // driver takes them, inserts are placed, and a missing file or number falls back.
 #include "platform/engine/message_numbers.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
@@ -31,15 +32,10 @@ class RootMessages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zolva-messages-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_);
     }
-    void TearDown() override
-    {
-        closeTerminalDestination();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { closeTerminalDestination(); }
 
     // Makes a message file of these lines the one in use.
     void useMessageFile(const std::string& contents)
@@ -49,6 +45,8 @@ protected:
         ::setenv(messagesVariable, path.c_str(), 1);
         reloadMessages();
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-messages"};
 
     fs::path root_;
     // The file beside the library, unless a test chooses another; put back after.

@@ -1,6 +1,7 @@
 // The terminal output: line control on each destination, switching, and files
 // that are only left behind when they are whole.
 #include "platform/engine/root_terminal.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ class RootTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zolva-terminal-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_);
         const char* temp = std::getenv("TEMP");
         if (temp)
@@ -49,8 +49,9 @@ protected:
             ::setenv("TEMP", savedTemp_.c_str(), 1);
         else
             ::unsetenv("TEMP");
-        fs::remove_all(root_);
     }
+
+    zolva::test::ScratchDir scratch_{"zolva-terminal"};
 
     fs::path root_;
     std::string savedTemp_;
