@@ -1,5 +1,6 @@
 // Tests of the HELP command's display: the help file of a ddname line by line, engine messages
 // by number, names that are refused, blank lines, and a break with the line width put back.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,7 +32,8 @@ protected:
     {
         RequestFixture::SetUp();
         previous_ = fs::current_path();
-        dir_ = scratch_.path();
+        scratch_.emplace("zolva-help");
+        dir_ = scratch_->path();
     }
     void TearDown() override
     {
@@ -77,7 +79,7 @@ protected:
         return lines;
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-help"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path dir_;
     fs::path previous_;

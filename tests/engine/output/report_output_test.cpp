@@ -1,5 +1,6 @@
 // Tests of the plain report output: panel lines to the terminal, panels kept
 // to the page end, and the OFFLINE printer file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        dir_ = scratch_.path();
+        scratch_.emplace("zolva-offline");
+        dir_ = scratch_->path();
     }
     void TearDown() override
     {
@@ -55,7 +57,7 @@ protected:
         defineFile(d);
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-offline"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path dir_;
 };

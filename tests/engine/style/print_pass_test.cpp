@@ -1,6 +1,7 @@
 // The styled print pass over real requests on the sample masters: the request runs through the
 // whole engine with a style sheet and a recording driver of fixed metrics, whose writeLine
 // gives the texts of each panel's cells and whose rawOutput keeps what the page writer hands on.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,7 +134,8 @@ protected:
     {
         RequestFixture::SetUp();
         saved_ = std::filesystem::current_path();
-        dir_ = scratch_.path();
+        scratch_.emplace("zolva-print");
+        dir_ = scratch_->path();
         std::filesystem::current_path(dir_);
         ssRegisterDriver(kDriverPostScript, &recordingDriver());
         page().setDefaultKindNoLen(kDriverPostScript);
@@ -181,7 +183,7 @@ protected:
         return rec;
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-print"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     std::filesystem::path saved_, dir_;
     std::vector<std::string> traces_;

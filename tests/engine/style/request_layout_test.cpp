@@ -148,7 +148,8 @@ protected:
     {
         RequestFixture::SetUp();
         saved_ = std::filesystem::current_path();
-        dir_ = scratch_.path();
+        scratch_.emplace("zolva-layout");
+        dir_ = scratch_->path();
         std::filesystem::current_path(dir_);
         ssRegisterDriver(kDriverPostScript, &testDriver());
         page().setDefaultKindNoLen(kDriverPostScript);
@@ -184,7 +185,7 @@ protected:
         return run;
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-layout"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     std::filesystem::path saved_, dir_;
     std::vector<std::string> traces_;

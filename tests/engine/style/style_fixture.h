@@ -2,6 +2,7 @@
 // sheet files, captured terminal lines and traces, and a test driver of fixed metrics.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,7 +100,8 @@ protected:
         ASSERT_TRUE(layOutEngineBlocks(ENGSLOTS));
         clearBlock(ENGSLOTS, SSPAGEBLOCK::kSlot);
         saved_ = std::filesystem::current_path();
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-style");
+        root_ = scratch_->path();
         std::filesystem::current_path(root_);
         ssRegisterDriver(kDriverWindows, &testDriver());
         setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
@@ -121,7 +123,7 @@ protected:
     {
         std::ofstream(name, std::ios::binary) << text;
     }
-    zolva::test::ScratchDir scratch_{"zolva-style"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::filesystem::path saved_, root_;
     std::vector<std::string> traces_, lines_;
     int32_t liveAtStart_ = 0;

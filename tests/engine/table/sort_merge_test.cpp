@@ -182,7 +182,9 @@ public:
         }
         data.close();
         previousPath_ = std::getenv("ZOLPATH") ? std::getenv("ZOLPATH") : "";
-        setenv("ZOLPATH", dir_.c_str(), 1);
+        // Each file has a folder of its own, first along the path: the files made before stay found.
+        const std::string path = previousPath_.empty() ? dir_.string() : dir_.string() + ":" + previousPath_;
+        setenv("ZOLPATH", path.c_str(), 1);
         read_ = readSales((dir_ / (name + ".FTM")).string());
     }
     ~GeneratedFile() { setenv("ZOLPATH", previousPath_.c_str(), 1); }

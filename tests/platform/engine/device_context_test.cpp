@@ -1,5 +1,6 @@
 // The engine's device contexts and its virtual printer: resolutions, printable areas from
 // ZAVIZE.INI [Printer], fonts measured through FreeType, and the printer settings kept.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,7 +23,8 @@ class DeviceContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = scratch_.path();
+        scratch_.emplace("zolva-dc");
+        dir_ = scratch_->path();
         ::setenv("ZOLVA_WINDIR", dir_.c_str(), 1);
     }
     void TearDown() override { ::unsetenv("ZOLVA_WINDIR"); }
@@ -34,7 +36,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    zolva::test::ScratchDir scratch_{"zolva-dc"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::filesystem::path dir_;
 };
 

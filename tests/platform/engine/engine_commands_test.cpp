@@ -13,6 +13,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/settings.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-commands");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "data");
         fs::current_path(root_);
         putSettingsDefaults();
@@ -59,7 +61,7 @@ protected:
         return runner_.runCommand(EngineCommand{verb, lines, "X.ZEX", 4});
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-commands"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

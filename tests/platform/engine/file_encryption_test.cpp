@@ -8,6 +8,7 @@
 #include "platform/engine/procedure.h"
 #include "platform/schema/master_file.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,7 +42,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-encryption");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
@@ -61,7 +63,7 @@ protected:
         return runner.runCommandLine(line);
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-encryption"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

@@ -2,6 +2,7 @@
 #include "platform/engine/master_lookup.h"
 #include "tests/support/scratch_dir.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,8 @@ class MasterLookupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-lookup");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "first");
         fs::create_directories(root_ / "second");
         touch(root_ / "first" / "sales.mas");
@@ -30,7 +32,7 @@ protected:
     static void touch(const fs::path& path) { std::ofstream(path) << "FILENAME=X, $\n"; }
     std::string dir(const char* name) const { return (root_ / name).string(); }
 
-    zolva::test::ScratchDir scratch_{"zolva-lookup"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
 };

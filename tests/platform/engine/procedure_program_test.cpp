@@ -2,6 +2,7 @@
 // what it writes where, and its exit status.
 #include "tests/support/test_place.h"
 #include "tests/support/scratch_dir.h"
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,8 @@ protected:
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-program");
+        root_ = scratch_->path();
         fs::create_directories(root_);
     }
 
@@ -75,7 +77,7 @@ protected:
     }
 
     fs::path program_;
-    zolva::test::ScratchDir scratch_{"zolva-program"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path root_;
 };
 

@@ -47,7 +47,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-session");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
@@ -64,7 +65,7 @@ protected:
         return answers.str();
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-session"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

@@ -76,7 +76,8 @@ protected:
         saved_ = fs::current_path();
         savedZolpath_ = zolva::win::environmentVariable(zolva::win::env::ZOLPATH);
         zolva::win::unsetEnvironmentVariable(zolva::win::env::ZOLPATH);
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-procedure");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
@@ -123,7 +124,7 @@ protected:
                 << "message " << i << ": " << terminal_.messages[i] << "\nexpected: " << expected[i];
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-procedure"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;
@@ -752,7 +753,7 @@ TEST_F(LibraryRequestTest, InASessionAReportOnTheScreenGoesToAReportFileTheShell
     // A printer file keeps the report.
     body = " REPORT LINE";
     const zolva::test::ScratchDir scratch("zolva-printed");
-    const std::filesystem::path printed = scratch.path();
+    const std::filesystem::path printed = scratch / "report.prn";
     ASSERT_TRUE(setTerminalDestination(TerminalKind::printerFile, printed.string()));
     EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
     EXPECT_EQ(shell.commands.size(), 1u);

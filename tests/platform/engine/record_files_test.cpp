@@ -1,5 +1,6 @@
 // Record files by key: the search along the path without regard to case, records by number,
 // refused long records, and the write back through a temporary file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +21,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-records");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "here");
         fs::create_directories(root_ / "along");
         fs::current_path(root_ / "here");
@@ -49,7 +51,7 @@ protected:
         answer = rtReadRec(n, FileKey(key.data(), kFileKeyLength), std::span<char>(buffer));
         return answer > 0 ? std::string(buffer, static_cast<size_t>(answer)) : std::string();
     }
-    zolva::test::ScratchDir scratch_{"zolva-records"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path saved_, root_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/engine/root_terminal.h"
 #include "tests/platform/engine/scoped_message_file.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +33,8 @@ class RootMessages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-messages");
+        root_ = scratch_->path();
         fs::create_directories(root_);
     }
     void TearDown() override { closeTerminalDestination(); }
@@ -46,7 +48,7 @@ protected:
         reloadMessages();
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-messages"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     // The file beside the library, unless a test chooses another; put back after.

@@ -3,6 +3,7 @@
 #include "platform/engine/root_terminal.h"
 #include "tests/support/scratch_dir.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,7 +33,8 @@ class RootTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-terminal");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         const char* temp = std::getenv("TEMP");
         if (temp)
@@ -51,7 +53,7 @@ protected:
             ::unsetenv("TEMP");
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-terminal"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     std::string savedTemp_;

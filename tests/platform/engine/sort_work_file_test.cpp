@@ -2,6 +2,7 @@
 // stops with the work file's message and a failing exit status, and writes no report.
 #include "tests/support/test_place.h"
 #include "tests/support/scratch_dir.h"
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,7 +35,8 @@ protected:
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-sortfile");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         std::ofstream(root_ / "LINES.MAS") << "FILENAME=LINES, SUFFIX=FIX, $\n"
                                               "SEGNAME=LINES, SEGTYPE=S0, $\n"
@@ -78,7 +80,7 @@ protected:
     }
 
     fs::path program_;
-    zolva::test::ScratchDir scratch_{"zolva-sortfile"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path root_;
 };
 

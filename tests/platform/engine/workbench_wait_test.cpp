@@ -146,7 +146,8 @@ protected:
     {
         if (!fs::exists(fs::path(ZOLVA_BINDIR) / "zavize"))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = scratch_.path();
+        scratch_.emplace("zolva-workbench");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         for (const char* name : {"SALES.MAS", "SALES.FTM"})
             fs::copy_file(fs::path(ZOLVA_EXAMPLES) / name, root_ / name);
@@ -156,7 +157,7 @@ protected:
         std::ofstream(root_ / name, std::ios::binary) << text;
     }
 
-    zolva::test::ScratchDir scratch_{"zolva-workbench"};
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
 };

@@ -4,6 +4,7 @@
 #include "tests/support/scratch_dir.h"
 #include "platform/stattransfer/stat_transfer.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -61,7 +62,8 @@ class StatTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = scratch_.path();
+        scratch_.emplace("stat-transfer");
+        dir_ = scratch_->path();
         previous_ = fs::current_path();
         fs::current_path(dir_);
     }
@@ -95,7 +97,7 @@ protected:
         }
         return STAT_TRANSFERCLOSE();
     }
-    zolva::test::ScratchDir scratch_{"stat-transfer"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path dir_, previous_;
 };
 

@@ -4,6 +4,7 @@
 // scratch directory of the test; the readers run there as child programs without a shell.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -103,7 +104,8 @@ protected:
         RequestFixture::SetUp();
         output::resetOutputPasses();
         previous_ = fs::current_path();
-        directory_ = scratch_.path();
+        scratch_.emplace("held-extract");
+        directory_ = scratch_->path();
         fs::current_path(directory_);
     }
     void TearDown() override
@@ -177,7 +179,7 @@ protected:
     const fs::path& directory() const { return directory_; }
 
 private:
-    zolva::test::ScratchDir scratch_{"held-extract"};
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path previous_, directory_;
 };
 
