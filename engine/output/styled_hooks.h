@@ -72,9 +72,12 @@ FormatResult ZVVB(std::span<const ValueLocator> locators, std::span<char> line, 
 FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
                            int16_t firstColumn = 1, int16_t columnBase = 0, int32_t elementCode = kTypeData);
 
-// ssLineCells: the line former's write; inactive the same as ZVVB.
+// ssLineCells: the line former's write; inactive the same as ZVVB. placed, when not empty,
+// is the line as the line former finished it (the columns of their own FORMAT in their spans):
+// the cells take their texts from it, at the places the FORMAT wrote them.
 FormatResult ssLineCells(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                         int16_t firstColumn = 1, int16_t columnBase = 0, int32_t elementCode = kTypeData);
+                         std::string_view placed = {}, int16_t firstColumn = 1, int16_t columnBase = 0,
+                         int32_t elementCode = kTypeData);
 
 // ssSetLineStyle: label name (12 characters) and line code of the next line
 // (line former). Nothing while inactive.

@@ -107,9 +107,21 @@ FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<cha
 }
 
 FormatResult ssLineCells(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                         int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+                         std::string_view placed, int16_t firstColumn, int16_t columnBase, int32_t elementCode)
 {
-    return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+    if (!ssStyled() || ssPass() == 0 || placed.empty())
+        return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+    std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
+    int32_t count = 0;
+    const FormatResult r = rtFormatRow(format, locators, line, fields, count);
+    const auto n = std::min(placed.size(), line.size());
+    std::copy_n(placed.begin(), n, line.begin());
+    const int32_t written =
+        std::clamp<int32_t>(std::max<int32_t>(r.length, static_cast<int32_t>(n)), 0, static_cast<int32_t>(line.size()));
+    ssRegisterCells(std::span<const FieldDescriptor>(fields).first(
+                        static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(fields.size())))),
+                    std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
+    return r;
 }
 
 void ssSetLineStyle(std::string_view name, int32_t lineCode)
