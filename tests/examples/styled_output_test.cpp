@@ -3,6 +3,7 @@
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -321,6 +322,91 @@ TEST_F(StyledOutputTest, AReportWithoutRowsLeavesNoPostScriptFile)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(engine_.directory() / "OFFLINE.FTM")) << run.output;
     EXPECT_FALSE(fs::exists(engine_.directory() / "PSOUT.PS")) << run.output;
+}
+
+// Ghostscript's PDF of a PostScript file read by pdftotext -layout: the page laid out in text,
+// each text at its place.
+std::vector<std::string> layoutLines(const fs::path& file)
+{
+    const fs::path pdf = fs::path(file).replace_extension(".pdf");
+    const fs::path log = file.parent_path() / "ps2pdf.log";
+    EXPECT_EQ(runProgram({"ps2pdf", file.string(), pdf.string()}, log), 0) << slurp(log);
+    const fs::path text = fs::path(file).replace_extension(".txt");
+    EXPECT_EQ(runProgram({"pdftotext", "-layout", pdf.string(), text.string()}, log), 0) << slurp(log);
+    return linesOf(slurp(text));
+}
+
+// Where a word ends on a line (one past its last character), npos when it is not there.
+size_t endOf(const std::string& line, const std::string& word)
+{
+    const size_t at = (line + " ").find(word + " ");
+    return at == std::string::npos ? at : at + word.size();
+}
+
+TEST_F(StyledOutputTest, ForRowsAreStyledCellByCellInTheirColumns)
+{
+    std::ofstream(engine_.directory() / "FORS.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                       "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n"
+                                                       "TYPE=TITLE, STYLE=BOLD, $\n"
+                                                       "TYPE=DATA, LABEL=SALES, COLOR=RED, $\n"
+                                                       "TYPE=FREETEXT, STYLE=ITALIC, $\n";
+    const std::vector<std::string> request{"TABLE FILE LEDGER",
+                                           "SUM AMOUNT QUANTITY",
+                                           "BY BRANCH",
+                                           "FOR ACCOUNT",
+                                           "\"Income\" OVER",
+                                           "4010 AS 'Sales' LABEL SALES OVER",
+                                           "4020 AS 'Service' LABEL SERV OVER",
+                                           "BAR OVER",
+                                           "RECAP INCOME = SALES + SERV; AS 'Total' OVER",
+                                           "RECAP SHARE/F8.1 = 100 * SERV / INCOME; AS 'Share'",
+                                           "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = FORS");
+    held.insert(held.end() - 1, "ON TABLE HOLD AS FORPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const fs::path file = engine_.directory() / "FORPS.PS";
+    ASSERT_TRUE(fs::exists(file)) << styled.output;
+    const std::vector<std::string> page = layoutLines(file);
+    // Every values line of the plain report stands on the page with the same words, and each
+    // number ends where the column's first number ends.
+    std::vector<std::vector<std::string>> plainRows, styledRows;
+    for (const std::string& line : linesOf(plain.output))
+        for (const char* label : {"Sales", "Service", "Total", "Share"})
+            if (endOf(line, label) != std::string::npos) {
+                std::vector<std::string> words = wordsOf(line);
+                plainRows.push_back(std::vector<std::string>(words.end() - 2, words.end()));
+            }
+    std::array<size_t, 2> ends{std::string::npos, std::string::npos};
+    for (const std::string& line : page)
+        for (const char* label : {"Sales", "Service", "Total", "Share"})
+            if (endOf(line, label) != std::string::npos) {
+                std::vector<std::string> words = wordsOf(line);
+                ASSERT_GE(words.size(), 3u) << line;
+                styledRows.push_back(std::vector<std::string>(words.end() - 2, words.end()));
+                size_t from = endOf(line, label);
+                for (size_t c = 0; c < 2; ++c) {
+                    const std::string& value = styledRows.back()[c];
+                    const size_t end = line.find(value, from) + value.size();
+                    from = end;
+                    if (ends[c] == std::string::npos)
+                        ends[c] = end;
+                    // A number of its own FORMAT is measured on its own: a character either way.
+                    EXPECT_LE(std::max(end, ends[c]) - std::min(end, ends[c]), 1u) << line;
+                }
+            }
+    EXPECT_EQ(styledRows, plainRows);
+    ASSERT_EQ(styledRows.size(), 12u);
+    // The text rows are cells of their own, in the row-label column, and the SALES rows red.
+    size_t incomes = 0;
+    for (const std::string& line : page)
+        incomes += wordsOf(line) == std::vector<std::string>{"Income"} ? 1 : 0;
+    EXPECT_EQ(incomes, 3u);
+    const Reading r = readBack(file, "for-styled");
+    EXPECT_GT(r.picture.count(255, 0, 0), 20);
 }
 
 }  // namespace
