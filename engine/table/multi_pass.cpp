@@ -424,6 +424,57 @@ void eachTitle(std::span<const std::byte> list, Visit visit)
     }
 }
 
+// The earlier passes' sub-headings and sub-footings go on at their keys' levels, which the
+// matrix keeps, ahead of the current pass's; their lines are copied into the current pass's
+// text store (unless the store is the earlier passes' own). One that no longer fits (nine
+// entries, or the store's room) is left out.
+void carrySubheadings(const PassTables& p, PassTables& c, bool sameStore)
+{
+    const BRKBLK pb{const_cast<std::byte*>(p.brk.data())};
+    BRKBLK cb{c.brk.data()};
+    const HDTEXT from{const_cast<std::byte*>(p.texts.data())};
+    HDTEXT to{c.texts.data()};
+    struct Entry {
+        int16_t level, first, count;
+    };
+    std::vector<Entry> entries;
+    for (int32_t n = 1; n <= std::min<int32_t>(pb.subheadCount(), 9); ++n) {
+        const auto e = pb.subheadEntry(n);
+        Entry entry{e.level(), e.first(), e.count()};
+        if (!sameStore) {
+            int32_t end = HDTEXT::recordPosition(e.first());
+            for (int32_t line = 0; line < e.count() && from.lineLength(end) >= 0; ++line)
+                end = from.nextLine(end);
+            const int32_t start = HDTEXT::recordPosition(e.first());
+            const int32_t at = std::max(to.nextFree(), 1);
+            const int32_t bytes = end - start;
+            if (bytes < 0 || start - 1 + bytes > HDTEXT::kStoreBytes || at - 1 + bytes > HDTEXT::kStoreBytes)
+                continue;
+            const auto source = from.store().subspan(static_cast<size_t>(start - 1), static_cast<size_t>(bytes));
+            std::copy(source.begin(), source.end(), to.store().begin() + (at - 1));
+            to.setNextFree(at + bytes);
+            entry.first = static_cast<int16_t>(at);
+        }
+        entries.push_back(entry);
+    }
+    if (entries.empty())
+        return;
+    for (int32_t n = 1; n <= std::min<int32_t>(cb.subheadCount(), 9); ++n) {
+        const auto e = cb.subheadEntry(n);
+        entries.push_back({e.level(), e.first(), e.count()});
+    }
+    entries.resize(std::min<size_t>(entries.size(), 9));
+    for (size_t n = 0; n < entries.size(); ++n) {
+        auto e = cb.subheadEntry(static_cast<int32_t>(n) + 1);
+        e.setLevel(entries[n].level);
+        e.setFirst(entries[n].first);
+        e.setCount(entries[n].count);
+    }
+    cb.setSubheadCount(static_cast<int16_t>(entries.size()));
+    cb.setDeepestSubhead(std::max(cb.deepestSubhead(), pb.deepestSubhead()));
+    cb.setDeepestSubfoot(std::max(cb.deepestSubfoot(), pb.deepestSubfoot()));
+}
+
 // The combined description of the matrix: the earlier passes' tables p, then the current
 // pass's s with its keys beyond the shared ones, its verbs and its columns numbered behind p's
 // and its values placed behind p's row. The request-wide words (page set-up, level options,
@@ -637,9 +688,11 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     // The page heading and footing: an earlier pass's when the current pass has neither and no
     // sub-heading, whose texts share the store.
     const HDTEXT sTexts{const_cast<std::byte*>(s.texts.data())};
-    if (sTexts.headingLines() == 0 && sTexts.footingLines() == 0 && sb.subheadCount() == 0 &&
-        sb.tableHeadingLines() == 0 && sb.tableFootingEntry() == 0)
+    const bool earlierTexts = sTexts.headingLines() == 0 && sTexts.footingLines() == 0 && sb.subheadCount() == 0 &&
+                              sb.tableHeadingLines() == 0 && sb.tableFootingEntry() == 0;
+    if (earlierTexts)
         c.texts = p.texts;
+    carrySubheadings(p, c, earlierTexts);
 
     // Titles: p's, then s's renumbered; the shared keys keep p's.
     std::vector<std::byte> list;

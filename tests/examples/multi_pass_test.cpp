@@ -275,6 +275,11 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
         // Column lists name the second pass's columns, which follow the first pass's.
         {"", "UNITS BY REGION", "SUM RETURNS UNITS BY REGION BY CATEGORY\nON TABLE COLUMN-TOTAL RETURNS"},
         {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON REGION SUBTOTAL RETURNS"},
+        // The first pass's sub-heading and sub-footing, beside the last pass's own.
+        {"", "UNITS BY REGION\nON REGION SUBFOOT\n\"Region <REGION> ends\"\nON REGION SUBHEAD\n\"Region <REGION>\"",
+         "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBFOOT\n\"  end of <CATEGORY>\""},
+        {"HEADING\n\"Units and returns\"", "UNITS BY REGION\nON REGION SUBFOOT\n\"Region <REGION> ends\"",
+         "SUM RETURNS BY REGION BY CATEGORY"},
     };
     const auto split = [](const std::string& text) {
         std::vector<std::string> lines;
@@ -306,6 +311,16 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
         EXPECT_EQ(joined.status, 0) << joined.output;
         ASSERT_FALSE(reportPart(single.output).empty()) << single.output;
         EXPECT_EQ(reportPart(joined.output), reportPart(single.output));
+        if (c.first.find("SUBFOOT") != std::string::npos) {
+            const std::vector<std::string> lines = linesOf(joined.output);
+            for (const char* region : {"EAST", "NORTH", "SOUTH", "WEST"}) {
+                const std::vector<std::string> footing{"Region", region, "ends"};
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return wordsOf(l) == footing; }),
+                          1)
+                    << region;
+            }
+        }
     }
 }
 
