@@ -130,7 +130,9 @@ void ssTitleRule();
 void ssColumnTitles();
 void ssAcrossTitle(std::string_view text);
 void ssAcrossValue(int32_t length, std::string_view text, int32_t kind);
-void ssAcrossHeadLine();
+// The title line of an ACROSS level: the title as the cell over the level's value columns
+// (final pass; nothing while inactive).
+void ssAcrossHeadLine(std::string_view title);
 // The column (from 0) where the ACROSS values begin: the first ACROSS column.
 int32_t ssAcrossStart();
 // Clears the cell marks of the ACROSS value columns among cells.

@@ -321,7 +321,10 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     SSITEM* item = ssNewItem(n);
     if (item == nullptr)
         return;
-    const int16_t width = column->width;
+    // An ACROSS title has the whole ACROSS part of the line for its room.
+    const int16_t width = type == kTypeAcrossTitle
+                              ? static_cast<int16_t>(std::min(ssColumnsWidth(e, pb.columns() - 1, false), 32767))
+                              : column->width;
     std::string cut;
     if ((flags & kTypeColumns) != 0 && width > 0 && m.width > width) {
         if (number) {
@@ -344,6 +347,11 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     item->descIndex = ssEntryOfColumn(static_cast<int16_t>(n));
     if ((flags & kTypeBlock) != 0)
         return;
+    if (type == kTypeAcrossTitle) {
+        item->xOffset = column->leftGap;
+        item->rightOffset = static_cast<int16_t>(std::max(0, width - column->leftGap - m.width));
+        return;
+    }
     if (type == kTypeAcrossValue) {
         // An ACROSS value stands over its value group, left-aligned in the group's width.
         const int32_t span = std::max<int16_t>(pb.acrossStride(), 1);

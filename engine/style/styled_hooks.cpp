@@ -298,7 +298,23 @@ void ssColumnTitles()
 }
 void ssAcrossTitle(std::string_view) {}
 void ssAcrossValue(int32_t, std::string_view, int32_t) {}
-void ssAcrossHeadLine() {}
+void ssAcrossHeadLine(std::string_view title)
+{
+    if (!finalPass())
+        return;
+    while (!title.empty() && title.back() == ' ')
+        title.remove_suffix(1);
+    while (!title.empty() && title.front() == ' ')
+        title.remove_prefix(1);
+    if (title.empty())
+        return;
+    const FormatValue value = title;
+    const std::string format = "(A" + std::to_string(title.size()) + ")";
+    std::vector<char> line(title.size() + 8, ' ');
+    ZVVB(std::span<const FormatValue>(&value, 1), line, format, static_cast<int16_t>(page().firstAcross() + 1), 0,
+         kTypeAcrossTitle);
+    ssStyledTableLine();
+}
 int32_t ssAcrossStart()
 {
     return ssStyled() ? page().firstAcross() : 0;

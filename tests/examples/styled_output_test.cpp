@@ -409,5 +409,66 @@ TEST_F(StyledOutputTest, ForRowsAreStyledCellByCellInTheirColumns)
     EXPECT_GT(r.picture.count(255, 0, 0), 20);
 }
 
+TEST_F(StyledOutputTest, AcrossTitlesAndEveryValueGroupsTitlesStandOverTheirValues)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    const std::vector<std::string> request{"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION ACROSS CATEGORY",
+                                           "WHERE CATEGORY EQ 'DESK' OR CATEGORY EQ 'PAPER'", "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
+    held.insert(held.end() - 2, "ON TABLE HOLD AS ACROSSPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const std::vector<std::string> page = layoutLines(engine_.directory() / "ACROSSPS.PS");
+    // The ACROSS field's title, its values, and each value's column titles over its numbers:
+    // a number ends where its title ends.
+    const auto lineWith = [&](const std::vector<std::string>& words) {
+        for (const std::string& line : page) {
+            size_t at = 0;
+            if (inOrder(line, words, at))
+                return line;
+        }
+        return std::string();
+    };
+    EXPECT_NE(lineWith({"CATEGORY"}), "");
+    EXPECT_NE(lineWith({"DESK", "PAPER"}), "");
+    const std::string titles = lineWith({"REGION", "Sold", "RETURNS", "Sold", "RETURNS"});
+    ASSERT_NE(titles, "") << [&] {
+        std::string all;
+        for (const auto& l : page)
+            all += l + "\n";
+        return all;
+    }();
+    std::vector<size_t> titleEnds;
+    for (size_t at = titles.find_first_not_of(' '); at != std::string::npos; at = titles.find_first_not_of(' ', at)) {
+        const size_t end = std::min(titles.find(' ', at), titles.size());
+        const std::string word = titles.substr(at, end - at);
+        if (word == "Sold" || word == "RETURNS")
+            titleEnds.push_back(end);
+        at = end;
+    }
+    ASSERT_EQ(titleEnds.size(), 4u) << titles;
+    size_t rows = 0;
+    for (const std::string& plainLine : linesOf(plain.output)) {
+        const std::vector<std::string> words = wordsOf(plainLine);
+        if (words.size() != 5 ||
+            (words[0] != "EAST" && words[0] != "NORTH" && words[0] != "SOUTH" && words[0] != "WEST"))
+            continue;
+        const std::string line = lineWith(words);
+        ASSERT_NE(line, "") << plainLine;
+        size_t from = line.find(words[0]) + words[0].size();
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t end = line.find(words[c + 1], from) + words[c + 1].size();
+            EXPECT_LE(std::max(end, titleEnds[c]) - std::min(end, titleEnds[c]), 1u) << line << "\n" << titles;
+            from = end;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4u);
+}
+
 }  // namespace
 }  // namespace zolva::examples

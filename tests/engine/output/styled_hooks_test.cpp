@@ -88,7 +88,7 @@ TEST_F(StyledHooksTest, StyledOnlyHooksWriteNothing)
     ssColumnTitles();
     ssAcrossTitle("EAST ");
     ssAcrossValue(4, "EAST", 1);
-    ssAcrossHeadLine();
+    ssAcrossHeadLine("CATEGORY");
     ssFitSubhead();
     ssEmptyHook();
     ssEndHeading();
