@@ -225,6 +225,10 @@ void writeRow(std::span<char> line)
     remaining = std::min(remaining, static_cast<int32_t>(line.size()) - start);
     if (style::ssStyled()) {
         style::ssPanelSplit(remaining, text(start, remaining));
+        // Each OVER line counts, as the plain lines do: the group's later rows show their
+        // repeated sort values blank.
+        for (int32_t piece = 0; piece <= hold.overCount(); ++piece)
+            countLine(true);
         return;
     }
     const char mark = overMark();

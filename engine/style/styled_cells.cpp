@@ -372,10 +372,22 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
 
 }  // namespace
 
+namespace {
+RegisteredCells lastCells;
+}  // namespace
+
+const RegisteredCells& ssLastCells()
+{
+    return lastCells;
+}
+
 void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view line, int16_t firstColumn,
                      int16_t columnBase, int32_t elementCode)
 {
     auto pb = page();
+    lastCells.fields.clear();
+    lastCells.firstColumn = firstColumn;
+    lastCells.columnBase = columnBase;
     const int16_t type = (elementCode & kNoElementType) != 0 ? -1 : static_cast<int16_t>(elementCode & 0x7F);
     pb.setElemType(type);
     const int16_t flags = ssTypeFlagsOf(type);
@@ -394,6 +406,7 @@ void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view l
         }
         if (e >= pb.columns())
             break;
+        lastCells.fields.push_back(field);
         placeCell(field, line, type, e);
         e += type == kTypeAcrossValue ? std::max<int16_t>(pb.acrossStride(), 1) : 1;
     }

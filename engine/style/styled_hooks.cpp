@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
@@ -167,34 +168,30 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
         return 0;
     auto pb = page();
     const int32_t last = pb.lastCol();
-    if (pb.pass() != 2) {
-        ssStyledTableLine();
-        return last + 1;
-    }
-    // Each OVER line of the row is a line of its own: its text as one cell, so that no value of
-    // the later OVER lines is lost.
+    // Each OVER line of the row is a line of its own, its texts in the columns of the row's
+    // first line: the plain layout puts every OVER line's fields in the same places as the
+    // first's, so the cells of a later line are cut from the same places. The first line's
+    // cells are cut again from the finished text too, which shows a repeated sort value blank.
+    const RegisteredCells cells = ssLastCells();
     const char mark = output::overMark();
     std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
     const int32_t type = pb.elemType();
-    while (true) {
+    const int32_t lines = std::max<int32_t>(blockOf<HOLDBLK>(ENGSLOTS).overCount(), 0) + 1;
+    for (int32_t written = 0; written < lines; ++written) {
         const size_t at = rest.find(mark);
-        std::string_view piece = rest.substr(0, at);
-        while (!piece.empty() && piece.back() == ' ')
-            piece.remove_suffix(1);
-        ssReleaseItems();
-        pb.setElemType(type);
-        SSNODE query;
-        _SSDEFAULTSELECTORS(&query);
-        query.selector[kSelType] = static_cast<int16_t>(type);
-        const SSNODE* node = ssLookUp(query);
-        if (SSITEM* item = ssNewItem(1); item != nullptr) {
-            ssSetItemText(*item, piece.empty() ? std::string_view(" ") : piece, node);
-            const SSMEASURE m = ssMeasureText(ssItemText(*item), node, 3);
-            item->width = m.width;
-            item->height = m.height;
-            item->ascent = m.ascent;
+        const std::string_view piece = rest.substr(0, at);
+        {
+            // The fields of the first line that reach past the piece are cut to it.
+            std::vector<FieldDescriptor> fields = cells.fields;
+            for (FieldDescriptor& f : fields) {
+                f.start = std::min<int32_t>(f.start, static_cast<int32_t>(piece.size()));
+                f.length = static_cast<int16_t>(std::clamp<int32_t>(static_cast<int32_t>(piece.size()) - f.start, 0,
+                                                                    std::max<int16_t>(f.length, 0)));
+            }
+            ssRegisterCells(fields, piece, cells.firstColumn, cells.columnBase, type);
+            pb.setLastCol(static_cast<int16_t>(last));
         }
-        pb.setLastCol(0);
+        pb.setElemType(type);
         ssStyledTableLine();
         if (at == std::string_view::npos || at + 2 > rest.size())
             break;

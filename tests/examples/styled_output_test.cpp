@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -468,6 +469,43 @@ TEST_F(StyledOutputTest, AcrossTitlesAndEveryValueGroupsTitlesStandOverTheirValu
         ++rows;
     }
     EXPECT_EQ(rows, 4u);
+}
+
+TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    const std::vector<std::string> request{"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY REGION BY CATEGORY",
+                                           "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'", "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
+    held.insert(held.end() - 2, "ON TABLE HOLD AS OVERPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const std::vector<std::string> page = layoutLines(engine_.directory() / "OVERPS.PS");
+    // The plain report's OVER lines, in order, each on a line of the page with the same words:
+    // the region only on its first row, every title starting and every number ending in one place.
+    std::vector<std::vector<std::string>> plainLines, styledLines;
+    for (const std::string& line : linesOf(plain.output))
+        if (line.find("Units Sold") != std::string::npos || line.find("RETURNS") != std::string::npos)
+            plainLines.push_back(wordsOf(line));
+    std::set<size_t> titleStarts, numberEnds;
+    for (const std::string& line : page) {
+        const size_t title = std::min(line.find("Units Sold"), line.find("RETURNS"));
+        if (title == std::string::npos)
+            continue;
+        styledLines.push_back(wordsOf(line));
+        titleStarts.insert(title);
+        numberEnds.insert(line.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(styledLines, plainLines);
+    ASSERT_EQ(plainLines.size(), 20u);
+    ASSERT_FALSE(titleStarts.empty());
+    EXPECT_LE(*titleStarts.rbegin() - *titleStarts.begin(), 1u);
+    ASSERT_FALSE(numberEnds.empty());
+    EXPECT_LE(*numberEnds.rbegin() - *numberEnds.begin(), 1u);
 }
 
 }  // namespace
