@@ -80,8 +80,8 @@ int32_t ssDisplayRecord(int32_t i);
 // (1-based) less columnBase, the element type in the code's low byte.
 void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view line, int16_t firstColumn,
                      int16_t columnBase, int32_t elementCode);
-// The fields of the last line registered that became cells of columns (from the first column
-// on, one a column), with the first column: an OVER row's later lines stand in the same places.
+// The fields of the last line registered (all of them, also those past the last column), with
+// its first column: an OVER row's later lines are cut from them.
 struct RegisteredCells {
     std::vector<FieldDescriptor> fields;
     int16_t firstColumn = 1;

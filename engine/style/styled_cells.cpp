@@ -385,7 +385,7 @@ void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view l
                      int16_t columnBase, int32_t elementCode)
 {
     auto pb = page();
-    lastCells.fields.clear();
+    lastCells.fields.assign(fields.begin(), fields.end());
     lastCells.firstColumn = firstColumn;
     lastCells.columnBase = columnBase;
     const int16_t type = (elementCode & kNoElementType) != 0 ? -1 : static_cast<int16_t>(elementCode & 0x7F);
@@ -406,7 +406,6 @@ void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view l
         }
         if (e >= pb.columns())
             break;
-        lastCells.fields.push_back(field);
         placeCell(field, line, type, e);
         e += type == kTypeAcrossValue ? std::max<int16_t>(pb.acrossStride(), 1) : 1;
     }

@@ -168,34 +168,40 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
         return 0;
     auto pb = page();
     const int32_t last = pb.lastCol();
-    // Each OVER line of the row is a line of its own, its texts in the columns of the row's
-    // first line: the plain layout puts every OVER line's fields in the same places as the
-    // first's, so the cells of a later line are cut from the same places. The first line's
-    // cells are cut again from the finished text too, which shows a repeated sort value blank.
+    // Each OVER line of the row is a line of its own: the fields the row's FORMAT wrote between
+    // two OVER marks become the cells of that line, ending in the last column of the first line
+    // (a later line leaves the sort columns out). The first line's cells are cut again from the
+    // finished text, which shows a repeated sort value blank.
     const RegisteredCells cells = ssLastCells();
     const char mark = output::overMark();
-    std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
+    const std::string_view whole = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
     const int32_t type = pb.elemType();
     const int32_t lines = std::max<int32_t>(blockOf<HOLDBLK>(ENGSLOTS).overCount(), 0) + 1;
-    for (int32_t written = 0; written < lines; ++written) {
-        const size_t at = rest.find(mark);
-        const std::string_view piece = rest.substr(0, at);
-        {
-            // The fields of the first line that reach past the piece are cut to it.
-            std::vector<FieldDescriptor> fields = cells.fields;
-            for (FieldDescriptor& f : fields) {
-                f.start = std::min<int32_t>(f.start, static_cast<int32_t>(piece.size()));
-                f.length = static_cast<int16_t>(std::clamp<int32_t>(static_cast<int32_t>(piece.size()) - f.start, 0,
-                                                                    std::max<int16_t>(f.length, 0)));
-            }
-            ssRegisterCells(fields, piece, cells.firstColumn, cells.columnBase, type);
-            pb.setLastCol(static_cast<int16_t>(last));
+    size_t begin = 0;
+    for (int32_t written = 0; written < lines && begin <= whole.size(); ++written) {
+        const size_t at = whole.find(mark, begin);
+        const size_t end = at == std::string_view::npos ? whole.size() : at;
+        const std::string_view piece = whole.substr(begin, end - begin);
+        std::vector<FieldDescriptor> fields;
+        for (FieldDescriptor f : cells.fields) {
+            if (f.start < static_cast<int32_t>(begin) ||
+                f.start + std::max<int16_t>(f.length, 0) > static_cast<int32_t>(end))
+                continue;
+            f.start -= static_cast<int32_t>(begin);
+            fields.push_back(f);
         }
+        const auto count = static_cast<int32_t>(fields.size());
+        const int16_t firstColumn =
+            written == 0 ? cells.firstColumn
+                         : static_cast<int16_t>(std::max<int32_t>(last - count + 2 + cells.columnBase, 1));
+        ssRegisterCells(fields, piece, firstColumn, cells.columnBase, type);
+        pb.setLastCol(static_cast<int16_t>(last));
         pb.setElemType(type);
         ssStyledTableLine();
-        if (at == std::string_view::npos || at + 2 > rest.size())
+        if (at == std::string_view::npos)
             break;
-        rest.remove_prefix(at + 2);
+        // The mark and the character after it.
+        begin = at + 2;
     }
     return last + 1;
 }
