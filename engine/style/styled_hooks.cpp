@@ -169,8 +169,8 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
     auto pb = page();
     const int32_t last = pb.lastCol();
     // Each OVER line of the row is a line of its own: the fields the row's FORMAT wrote between
-    // two OVER marks become the cells of that line, ending in the last column of the first line
-    // (a later line leaves the sort columns out). The first line's cells are cut again from the
+    // two OVER marks become the cells of that line, ending in the column of the first line's
+    // last field (a later line leaves the sort columns out). The first line's cells are cut again from the
     // finished text, which shows a repeated sort value blank.
     const RegisteredCells cells = ssLastCells();
     const char mark = output::overMark();
@@ -178,6 +178,7 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
     const int32_t type = pb.elemType();
     const int32_t lines = std::max<int32_t>(blockOf<HOLDBLK>(ENGSLOTS).overCount(), 0) + 1;
     size_t begin = 0;
+    int32_t lastField = last;  // the column of the first line's last field
     for (int32_t written = 0; written < lines && begin <= whole.size(); ++written) {
         const size_t at = whole.find(mark, begin);
         const size_t end = at == std::string_view::npos ? whole.size() : at;
@@ -191,9 +192,11 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
             fields.push_back(f);
         }
         const auto count = static_cast<int32_t>(fields.size());
+        if (written == 0)
+            lastField = cells.firstColumn - 1 - cells.columnBase + count - 1;
         const int16_t firstColumn =
             written == 0 ? cells.firstColumn
-                         : static_cast<int16_t>(std::max<int32_t>(last - count + 2 + cells.columnBase, 1));
+                         : static_cast<int16_t>(std::max<int32_t>(lastField - count + 2 + cells.columnBase, 1));
         ssRegisterCells(fields, piece, firstColumn, cells.columnBase, type);
         pb.setLastCol(static_cast<int16_t>(last));
         pb.setElemType(type);
