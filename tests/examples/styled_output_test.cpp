@@ -474,38 +474,64 @@ TEST_F(StyledOutputTest, AcrossTitlesAndEveryValueGroupsTitlesStandOverTheirValu
 TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
 {
     std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
-                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
-    const std::vector<std::string> request{"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY REGION BY CATEGORY",
-                                           "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'", "END"};
-    const Outcome plain = engine_.run(request);
-    ASSERT_EQ(plain.status, 0) << plain.output;
-    std::vector<std::string> held = request;
-    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
-    held.insert(held.end() - 2, "ON TABLE HOLD AS OVERPS FORMAT PS");
-    const Outcome styled = engine_.run(held);
-    ASSERT_EQ(styled.status, 0) << styled.output;
-    const std::vector<std::string> page = layoutLines(engine_.directory() / "OVERPS.PS");
-    // The plain report's OVER lines, in order, each on a line of the page with the same words:
-    // the region only on its first row, every title starting and every number ending in one place.
-    std::vector<std::vector<std::string>> plainLines, styledLines;
-    for (const std::string& line : linesOf(plain.output))
-        if (line.find("Units Sold") != std::string::npos || line.find("RETURNS") != std::string::npos)
-            plainLines.push_back(wordsOf(line));
-    std::set<size_t> titleStarts, numberEnds;
-    for (const std::string& line : page) {
-        const size_t title = std::min(line.find("Units Sold"), line.find("RETURNS"));
-        if (title == std::string::npos)
-            continue;
-        styledLines.push_back(wordsOf(line));
-        titleStarts.insert(title);
-        numberEnds.insert(line.find_last_not_of(' ') + 1);
+                                                         "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // Two sort columns and OVER lines of one width; one sort column and OVER lines whose
+    // FORMATs differ (integer, missing-capable integer, double).
+    struct Case {
+        std::string verb, where;
+        std::vector<std::string> titles;
+        size_t lines;
+    };
+    const std::vector<Case> cases{
+        {"SUM UNITS OVER RETURNS BY REGION BY CATEGORY", "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+         {"Units Sold", "RETURNS"}, 20},
+        {"SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION", "", {"Units Sold", "RETURNS", "Unit Price"}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb);
+        std::vector<std::string> request{"TABLE FILE SALES", c.verb};
+        if (!c.where.empty())
+            request.push_back(c.where);
+        request.push_back("END");
+        const Outcome plain = engine_.run(request);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        std::vector<std::string> held{"SET STYLESHEET = PLAIN", "TABLE FILE SALES", c.verb,
+                                      "ON TABLE HOLD AS OVERPS FORMAT PS"};
+        if (!c.where.empty())
+            held.push_back(c.where);
+        held.push_back("END");
+        const Outcome styled = engine_.run(held);
+        ASSERT_EQ(styled.status, 0) << styled.output;
+        const std::vector<std::string> page = layoutLines(engine_.directory() / "OVERPS.PS");
+        // The plain report's OVER lines, in order, each on a line of the page with the same
+        // words: a sort value only on its group's first row, every title starting and every
+        // number ending in one place.
+        const auto titleAt = [&](const std::string& line) {
+            size_t at = std::string::npos;
+            for (const std::string& t : c.titles)
+                at = std::min(at, line.find(t));
+            return at;
+        };
+        std::vector<std::vector<std::string>> plainLines, styledLines;
+        for (const std::string& line : linesOf(plain.output))
+            if (titleAt(line) != std::string::npos)
+                plainLines.push_back(wordsOf(line));
+        std::set<size_t> titleStarts, numberEnds;
+        for (const std::string& line : page) {
+            const size_t title = titleAt(line);
+            if (title == std::string::npos)
+                continue;
+            styledLines.push_back(wordsOf(line));
+            titleStarts.insert(title);
+            numberEnds.insert(line.find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(styledLines, plainLines);
+        ASSERT_EQ(plainLines.size(), c.lines);
+        ASSERT_FALSE(titleStarts.empty());
+        EXPECT_LE(*titleStarts.rbegin() - *titleStarts.begin(), 1u);
+        ASSERT_FALSE(numberEnds.empty());
+        EXPECT_LE(*numberEnds.rbegin() - *numberEnds.begin(), 1u);
     }
-    EXPECT_EQ(styledLines, plainLines);
-    ASSERT_EQ(plainLines.size(), 20u);
-    ASSERT_FALSE(titleStarts.empty());
-    EXPECT_LE(*titleStarts.rbegin() - *titleStarts.begin(), 1u);
-    ASSERT_FALSE(numberEnds.empty());
-    EXPECT_LE(*numberEnds.rbegin() - *numberEnds.begin(), 1u);
 }
 
 }  // namespace
