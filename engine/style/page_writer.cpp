@@ -291,8 +291,8 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
     // A title line after lines of another kind, under a title grid, has a heavy rule above it;
     // its cells' own rules follow.
     if (type == kTypeTitle && previous != kTypeTitle && typeNode != nullptr && typeNode->hgrid > 0)
-        rule(static_cast<int16_t>(kGridHorizontal | kGridHeavy), pb.leftMargin(), y,
-             pb.leftMargin() + gridExtent(type), y, 0);
+        rule(static_cast<int16_t>(kGridHorizontal | kGridHeavy), pb.leftMargin(), y, pb.leftMargin() + gridExtent(type),
+             y, 0);
     // The cells lie side by side as the driver writes them: in record order, item after item.
     int32_t x = pb.leftMargin();
     for (int32_t n = 1; n <= std::min<int32_t>(pb.columns(), kMaxColumns); ++n) {

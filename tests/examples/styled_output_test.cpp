@@ -71,6 +71,28 @@ struct Picture {
                     box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
         return box;
     }
+    // The longest run of dark pixels on row y.
+    int darkRun(int y) const
+    {
+        int best = 0;
+        for (int x = 0, run = 0; x < width; ++x) {
+            run = is(x, y, 0, 0, 0) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
+    // The longest run of inked pixels (a thin line drawn grey included) down column x.
+    int darkColumnRun(int x) const
+    {
+        int best = 0;
+        for (int y = 0, run = 0; y < height; ++y) {
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
+            run = p[0] < 180 && p[1] < 180 && p[2] < 180 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
     // The longest run of dark pixels on one row.
     int longestDarkRow() const
     {
@@ -474,7 +496,7 @@ TEST_F(StyledOutputTest, AcrossTitlesAndEveryValueGroupsTitlesStandOverTheirValu
 TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
 {
     std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
-                                                         "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
     // Two sort columns and OVER lines of one width; one sort column and OVER lines whose
     // FORMATs differ (integer, missing-capable integer, double).
     struct Case {
@@ -483,8 +505,10 @@ TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
         size_t lines;
     };
     const std::vector<Case> cases{
-        {"SUM UNITS OVER RETURNS BY REGION BY CATEGORY", "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
-         {"Units Sold", "RETURNS"}, 20},
+        {"SUM UNITS OVER RETURNS BY REGION BY CATEGORY",
+         "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+         {"Units Sold", "RETURNS"},
+         20},
         {"SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION", "", {"Units Sold", "RETURNS", "Unit Price"}, 12},
     };
     for (const Case& c : cases) {
@@ -531,6 +555,43 @@ TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
         EXPECT_LE(*titleStarts.rbegin() - *titleStarts.begin(), 1u);
         ASSERT_FALSE(numberEnds.empty());
         EXPECT_LE(*numberEnds.rbegin() - *numberEnds.begin(), 1u);
+    }
+}
+
+TEST_F(StyledOutputTest, AHeadingGridBoxesTheHeadingAndATitleGridPutsAHeavyRuleAboveTheTitles)
+{
+    struct Case {
+        const char* name;
+        std::string sheet;
+        bool box, heavy;
+    };
+    const std::string base = "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    const std::vector<Case> cases{
+        {"no grid", base, false, false},
+        {"heading grid", base + "TYPE=HEADING, HGRID=ON, VGRID=ON, $\n", true, false},
+        {"title grid", base + "TYPE=TITLE, HGRID=ON, $\n", false, true},
+        {"both", base + "TYPE=HEADING, HGRID=ON, VGRID=ON, $\nTYPE=TITLE, HGRID=ON, $\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(engine_.directory() / "BOX.STY", std::ios::trunc) << c.sheet;
+        const Outcome run =
+            engine_.run({"SET STYLESHEET = BOX", "TABLE FILE SALES", "HEADING", "\"Kestrel Office Supply\"",
+                         "\"Units by region\"", "SUM UNITS BY REGION", "ON TABLE HOLD AS BOXPS FORMAT PS", "END"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Reading r = readBack(engine_.directory() / "BOXPS.PS", std::string("box-") + c.name);
+        // The heavy rule: two rows on end, each dark across most of the report; a plain rule
+        // is one row.
+        bool heavy = false;
+        for (int y = 0; y + 1 < r.picture.height && !heavy; ++y)
+            heavy = r.picture.darkRun(y) >= 80 && r.picture.darkRun(y + 1) >= 80;
+        EXPECT_EQ(heavy, c.heavy);
+        // The box's sides: inked columns as tall as a heading line (the text's strokes are
+        // shorter).
+        int sides = 0;
+        for (int x = 0; x < r.picture.width; ++x)
+            sides += r.picture.darkColumnRun(x) >= 13 ? 1 : 0;
+        EXPECT_EQ(sides >= 2, c.box) << sides;
     }
 }
 
