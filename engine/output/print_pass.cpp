@@ -199,13 +199,16 @@ void writeRow(std::span<char> line)
     if (brk.foldLineLevel() != 0 || hold.overCount() != 0)
         lineTouched();
     if (brk.foldLineLevel() != 0) {
-        if (!(pag.headingLevel() > brk.foldLineLevel() && pag.groupLines() != 0)) {
-            if (style::ssStyled())
-                style::ssWritePending();
-            else if (fixed > 0)
-                TABPAN(fixed, text(0, fixed), 0);
-            if (style::ssStyled() || fixed > 0)
+        const bool fixedLine = !(pag.headingLevel() > brk.foldLineLevel() && pag.groupLines() != 0);
+        if (style::ssStyled()) {
+            // The fixed part's cells on a line of their own when due; the rest stay for the line
+            // below.
+            style::ssWritePending(text(0, length), fixed, fixedLine);
+            if (fixedLine)
                 countLine(true);
+        } else if (fixedLine && fixed > 0) {
+            TABPAN(fixed, text(0, fixed), 0);
+            countLine(true);
         }
         remaining -= fixed;
         start = fixed;

@@ -92,8 +92,11 @@ void SSHDPN(int32_t length, std::string_view line, int32_t kind = 0);
 // per group). Result: the column after the last one written; 0 and nothing
 // written while inactive (the plain pass cuts OVER lines itself).
 int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t kind = 0);
-// ssWritePending: the fixed part of a folded line (styled final pass only).
-void ssWritePending();
+// ssWritePending: the fixed part of a folded line: the cells of the fields that line wrote
+// before fixedWidth become a line of their own (final pass, when fixedLine), and the other
+// cells stay for the line written next (styled only; nothing while inactive or without a
+// fixed part).
+void ssWritePending(std::string_view line, int32_t fixedWidth, bool fixedLine);
 // ssKeepLines: page break before a field group that would not fit (styled).
 void ssKeepLines(int32_t elementCode);
 

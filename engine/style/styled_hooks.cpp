@@ -208,7 +208,26 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
     }
     return last + 1;
 }
-void ssWritePending() {}
+void ssWritePending(std::string_view line, int32_t fixedWidth, bool fixedLine)
+{
+    if (!ssStyled() || fixedWidth <= 0)
+        return;
+    auto pb = page();
+    const RegisteredCells cells = ssLastCells();
+    const int32_t type = pb.elemType();
+    std::vector<FieldDescriptor> fixedFields, rest;
+    for (const FieldDescriptor& f : cells.fields)
+        (f.start < fixedWidth ? fixedFields : rest).push_back(f);
+    if (fixedLine && pb.pass() == 2) {
+        ssRegisterCells(fixedFields, line, cells.firstColumn, cells.columnBase, type);
+        pb.setElemType(type);
+        ssStyledTableLine();
+    }
+    // The rest in their own columns, those of the fixed part blank.
+    ssRegisterCells(rest, line, static_cast<int16_t>(cells.firstColumn + static_cast<int32_t>(fixedFields.size())),
+                    cells.columnBase, type);
+    pb.setElemType(type);
+}
 void ssKeepLines(int32_t) {}
 
 void ssBlankLine()

@@ -558,6 +558,63 @@ TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
     }
 }
 
+TEST_F(StyledOutputTest, AFoldedRowPutsItsFixedPartOnALineOfItsOwnAndItsValuesUnderTheirTitles)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // Panels of 30 characters with the BY columns as their fixed part: FOLD-LINE on REGION
+    // prints the fixed part once a region, the values of every row on lines below it.
+    const std::vector<std::string> request{"SET BYPANEL = ON",
+                                           "SET PANEL = 30",
+                                           "TABLE FILE SALES",
+                                           "SUM UNITS RETURNS BY REGION FOLD-LINE BY CITY",
+                                           "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+                                           "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
+    held.insert(held.end() - 2, "ON TABLE HOLD AS FOLDPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const std::vector<std::string> page = layoutLines(engine_.directory() / "FOLDPS.PS");
+    const auto body = [](const std::vector<std::string>& lines, size_t from) {
+        std::vector<std::vector<std::string>> words;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (!wordsOf(lines[i]).empty() && lines[i].find("-----") == std::string::npos)
+                words.push_back(wordsOf(lines[i]));
+        return words;
+    };
+    const std::vector<std::string> plainLines = linesOf(plain.output);
+    const auto plainTitles = std::find_if(plainLines.begin(), plainLines.end(),
+                                          [](const std::string& l) { return l.find("REGION") != std::string::npos; });
+    const auto styledTitles = std::find_if(page.begin(), page.end(),
+                                           [](const std::string& l) { return l.find("REGION") != std::string::npos; });
+    ASSERT_NE(plainTitles, plainLines.end());
+    ASSERT_NE(styledTitles, page.end());
+    // The same lines, word for word: "EAST DUNMORE BAY", then its rows' values, ...
+    const auto expected = body(plainLines, static_cast<size_t>(plainTitles - plainLines.begin()) + 1);
+    const auto printed = body(page, static_cast<size_t>(styledTitles - page.begin()) + 1);
+    EXPECT_EQ(printed, expected);
+    ASSERT_EQ(expected.size(), 8u);
+    // Each value ends where its column's title ends.
+    const std::string& titles = *styledTitles;
+    const size_t soldEnd = endOf(titles, "Sold"), returnsEnd = endOf(titles, "RETURNS");
+    ASSERT_NE(soldEnd, std::string::npos) << titles;
+    size_t values = 0;
+    for (auto line = styledTitles + 1; line != page.end(); ++line) {
+        const std::vector<std::string> words = wordsOf(*line);
+        if (words.size() != 2 || words[0].find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const size_t units = line->find(words[0]) + words[0].size();
+        const size_t returns = line->find(words[1], units) + words[1].size();
+        EXPECT_LE(std::max(units, soldEnd) - std::min(units, soldEnd), 1u) << *line;
+        EXPECT_LE(std::max(returns, returnsEnd) - std::min(returns, returnsEnd), 1u) << *line;
+        ++values;
+    }
+    EXPECT_EQ(values, 6u);
+}
+
 TEST_F(StyledOutputTest, AHeadingGridBoxesTheHeadingAndATitleGridPutsAHeavyRuleAboveTheTitles)
 {
     struct Case {
