@@ -305,12 +305,31 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
         text = trimmedRight(text);
     }
+    // A credit sign (" CR") or a closing bracket is measured and placed on its own after the
+    // digits, so that the digits of positive and negative values line up as in the plain
+    // report. An overflow ("*") has no sign.
+    const bool signed_ = (flags & kTypeColumns) != 0 && (flags & kTypeNumeric) != 0 && number &&
+                         (field.editFlags & (kEditCredit | kEditBracket)) != 0;
+    std::string_view sign;
+    if (signed_ && text.find('*') == std::string_view::npos) {
+        if ((field.editFlags & kEditCredit) != 0 && text.size() >= 3 && text.ends_with(" CR"))
+            sign = text.substr(text.size() - 3);
+        else if ((field.editFlags & kEditBracket) != 0 && text.ends_with(")"))
+            sign = text.substr(text.size() - 1);
+        text.remove_suffix(sign.size());
+    }
     SSMEASURE m = ssMeasureText(text, node, 3);
+    const SSMEASURE signMeasure = sign.empty() ? SSMEASURE{} : ssMeasureText(sign, node, 3);
+    if (signed_ && column != nullptr) {
+        column->numberWidth = std::max<int16_t>(column->numberWidth, m.width);
+        column->signWidth = std::max<int16_t>(column->signWidth, signMeasure.width);
+    }
     if (pb.pass() == 1) {
         // The measuring pass widens the squeezed columns to their widest value. A field of a
         // heading line still becomes an item, for the heading record to take and measure.
         if (column != nullptr && (flags & kTypeColumns) != 0 && !literal && (column->flags & kColSqueeze) != 0)
-            column->width = std::max<int16_t>(column->width, m.width);
+            column->width = std::max<int16_t>(
+                column->width, signed_ ? static_cast<int16_t>(column->numberWidth + column->signWidth) : m.width);
         if ((flags & kTypeBlock) == 0)
             return;
     }
@@ -362,12 +381,31 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     }
     const int16_t room = std::max<int16_t>(width, m.width);
     int16_t shift = 0;
+    // The digits of a signed column end where its widest sign begins.
+    const int16_t signRoom = signed_ ? std::min<int16_t>(column->signWidth, std::max<int16_t>(room - m.width, 0)) : 0;
     if (number) {
         item->flags = static_cast<int16_t>(item->flags | kItemNumeric | kItemRightAligned);
-        shift = static_cast<int16_t>(room - m.width);
+        shift = static_cast<int16_t>(room - signRoom - m.width);
     }
     item->xOffset = static_cast<int16_t>(column->leftGap + std::max<int16_t>(shift, 0));
     item->rightOffset = static_cast<int16_t>(room - m.width - std::max<int16_t>(shift, 0) + column->rightGap);
+    if (sign.empty())
+        return;
+    SSITEM* signItem = ssNewItem(n);
+    if (signItem == nullptr)
+        return;
+    item->flags = static_cast<int16_t>(item->flags | kItemSignedNumber);
+    item->rightOffset = 0;
+    ssSetItemText(*signItem, sign, node);
+    signItem->flags = kItemSign;
+    signItem->width = signMeasure.width;
+    signItem->height = signMeasure.height;
+    signItem->ascent = signMeasure.ascent;
+    signItem->lineGap = signMeasure.leading;
+    signItem->descIndex = item->descIndex;
+    signItem->xOffset = 0;
+    signItem->rightOffset = static_cast<int16_t>(
+        std::max(0, room - std::max<int16_t>(shift, 0) - m.width - signMeasure.width) + column->rightGap);
 }
 
 }  // namespace

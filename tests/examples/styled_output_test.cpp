@@ -615,6 +615,47 @@ TEST_F(StyledOutputTest, AFoldedRowPutsItsFixedPartOnALineOfItsOwnAndItsValuesUn
     EXPECT_EQ(values, 6u);
 }
 
+TEST_F(StyledOutputTest, ACreditSignOrBracketStandsOutsideTheDigits)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // The ledger's credit notes are negative: their digits end where the others' do, the sign
+    // after them, for packed and double values.
+    struct Case {
+        std::string format, sign;
+    };
+    const std::vector<Case> cases{{"P15.2CR", " CR"}, {"P15.2B", ")"}, {"D15.2CR", " CR"}, {"D15.2B", ")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Outcome styled =
+            engine_.run({"SET STYLESHEET = PLAIN", "TABLE FILE LEDGER", "PRINT AMOUNT/" + c.format + " BY BRANCH",
+                         "ON TABLE HOLD AS SIGNPS FORMAT PS", "IF ENTRY_DATE LT 19950110", "END"});
+        ASSERT_EQ(styled.status, 0) << styled.output;
+        std::set<size_t> digitEnds;
+        size_t negatives = 0, values = 0;
+        for (const std::string& line : layoutLines(engine_.directory() / "SIGNPS.PS")) {
+            const std::vector<std::string> words = wordsOf(line);
+            if (words.empty())
+                continue;
+            const std::string& number =
+                words.size() >= 2 && words.back() == "CR" ? words[words.size() - 2] : words.back();
+            if (number.find('.') == std::string::npos)
+                continue;
+            std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+            if (trimmed.ends_with(c.sign)) {
+                trimmed.resize(trimmed.size() - c.sign.size());
+                ++negatives;
+            }
+            digitEnds.insert(trimmed.size());
+            ++values;
+        }
+        EXPECT_GE(negatives, 1u);
+        EXPECT_GE(values, 4u);
+        ASSERT_FALSE(digitEnds.empty());
+        EXPECT_LE(*digitEnds.rbegin() - *digitEnds.begin(), 1u);
+    }
+}
+
 TEST_F(StyledOutputTest, AHeadingGridBoxesTheHeadingAndATitleGridPutsAHeavyRuleAboveTheTitles)
 {
     struct Case {
