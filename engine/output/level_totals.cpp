@@ -95,7 +95,6 @@ int32_t recapLevel()
     const int32_t keys = byKeyCount();
     for (int32_t n = 1; n <= std::min<int32_t>(brk.recapCount(), 7); ++n) {
         const int32_t level = brk.recapEntry(n).level();
-
         if (level >= 1 && level <= keys)
             deepest = std::max(deepest, level);
     }
