@@ -70,7 +70,7 @@ int ProcedureRunner::runPlantedCommand(const Place& place)
     constexpr std::string_view kEx = "EX ";
     if (!command.starts_with(kEx))
         return kRunSucceeded;
-    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place);
+    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place, {});
 }
 
 }  // namespace zolva::engine
