@@ -62,12 +62,9 @@ TEST(ProcedureParameters, ASessionsPathEndsWhereItsParametersBegin)
         std::size_t start;  // npos: no parameters
     };
     const std::vector<Case> cases = {
-        {"/tmp/zolshell.zex", false, std::string_view::npos},
-        {"/tmp/zolshell.zex A=1", false, 17},
-        {"/home/a b/My Proc.zex REGION='EAST', B=2", false, 21},
-        {"/home/a b/x=1.zex", true, std::string_view::npos},
-        {"/home/a b/x =1.zex", false, std::string_view::npos},
-        {"/home/a b/p.zex x =1", false, 15},
+        {"/tmp/zolshell.zex", false, std::string_view::npos},    {"/tmp/zolshell.zex A=1", false, 17},
+        {"/home/a b/My Proc.zex REGION='EAST', B=2", false, 21}, {"/home/a b/x=1.zex", true, std::string_view::npos},
+        {"/home/a b/x =1.zex", false, std::string_view::npos},   {"/home/a b/p.zex x =1", false, 15},
         {"/tmp/p.zex =1", false, std::string_view::npos},
     };
     for (const auto& c : cases) {
