@@ -270,7 +270,7 @@ TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)
     const std::vector<Case> cases = {
         {"33 dBASE II columns", many, "HOLD AS H FORMAT DBASE2", "10214", {}},
         {"equal names", {"SUM UNITS UNITS", "BY REGION"}, "HOLD AS H FORMAT DBASE", "10215", {}},
-        {"PARADOX", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT PARADOX", "350", {}},
+        {"unwritable PARADOX", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT PARADOX", "350", {"H.db"}},
         {"unwritable dBASE", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT DBASE", "350", {"H.DBF"}},
         {"unwritable worksheet", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT WK1", "350", {"H.WK1"}},
         {"unwritable Excel", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT EXCEL", "350", {"H.XLS"}},
