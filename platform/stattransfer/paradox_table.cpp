@@ -123,10 +123,11 @@ std::string paradoxTable(const TransferTable& table, std::string& why)
             } else if (v.type == kStatDate) {
                 const std::string& t = row[i].text;
                 if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                    PX_put_data_long(doc, place, 4,
-                                     static_cast<int>(PX_GregorianToSdn(std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)),
-                                                                        std::stoi(t.substr(6, 2))) -
-                                                      kSdnOfDayZero));
+                    PX_put_data_long(
+                        doc, place, 4,
+                        static_cast<int>(PX_GregorianToSdn(std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)),
+                                                           std::stoi(t.substr(6, 2))) -
+                                         kSdnOfDayZero));
             } else {
                 PX_put_data_double(doc, place, 8, row[i].number);
             }
