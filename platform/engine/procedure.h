@@ -20,6 +20,8 @@ inline constexpr int kRunSucceeded = 0;
 inline constexpr int kRunFailed = 1;
 // A request runner without the report library answers a HELP command so.
 inline constexpr int kHelpNotAvailable = 2;
+// A request runner that cannot write the last report's rows again answers a HOLD command so.
+inline constexpr int kReoutputNotAvailable = 3;
 
 // Procedures may call procedures through EX down to this depth.
 inline constexpr int kMaxProcedureDepth = 16;
@@ -97,6 +99,16 @@ public:
     // Runs a HELP command line (its one line in command.lines). A runner
     // without the report library has no HELP: kHelpNotAvailable.
     virtual int runHelp(const EngineCommand& command);
+    // A HOLD, SAVE, SAVB or PCHOLD command after the report of last: its options read and the
+    // report's kept rows written to the held file again, without a second retrieval. A runner
+    // that cannot write the kept rows answers kReoutputNotAvailable; the request then runs again
+    // with the command as its ON TABLE phrase.
+    virtual int holdAgain(const TableRequest& last, std::string_view command)
+    {
+        (void)last;
+        (void)command;
+        return kReoutputNotAvailable;
+    }
     // CHECK STYLE name: checks the style sheet NAME.STY and reports its first error or that
     // it has none. A runner without the report library cannot check and fails.
     virtual int checkStyle(std::string_view name)

@@ -3,6 +3,8 @@
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -445,6 +447,66 @@ namespace {
 
 // A HOLD command holds the report as it was shown: after a command that could change what the
 // report reads there is no report to hold; lines that change nothing keep it.
+// A HOLD command after a report writes the rows the report kept: the same file as the request's
+// own ON TABLE phrase, without a second retrieval (one count line for the report and all the
+// commands after it), for the detail (alphanumeric, integer, date, missing), ACROSS and packed
+// requests and each file kind.
+TEST_F(HoldFilesTest, AHoldCommandWritesTheKeptReportWithoutReadingAgain)
+{
+    const auto ledger = [](const std::string& hold) {
+        std::vector<std::string> lines = {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH BY ACCOUNT"};
+        if (!hold.empty())
+            lines.push_back("ON TABLE " + hold);
+        lines.push_back("END");
+        return lines;
+    };
+    const auto without = [](std::vector<std::string> lines) {
+        lines.erase(lines.end() - 2);  // the ON TABLE line
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(const std::string&)> request;
+        std::vector<std::string> files;  // held as C (the command) and as R (the request)
+    };
+    const std::vector<Case> cases = {
+        {"detail", [&](const std::string& h) { return detailRequest(h); }, {".FTM", ".MAS"}},
+        {"across", [&](const std::string& h) { return acrossRequest(h.empty() ? "HOLD AS X" : h); }, {".FTM"}},
+        {"packed", [&](const std::string& h) { return ledger(h.empty() ? "HOLD AS X" : h); }, {".FTM"}},
+    };
+    const std::vector<std::pair<std::string, std::string>> kinds = {{"HOLD AS %", ".FTM"},
+                                                                    {"HOLD AS % FORMAT COMMA", ".PRN"},
+                                                                    {"HOLD AS % FORMAT DIF", ".DIF"},
+                                                                    {"SAVE AS %", ".FTM"},
+                                                                    {"SAVB AS %", ".FTM"}};
+    for (const Case& c : cases) {
+        for (const auto& [kind, type] : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ": " + kind);
+            EngineRun run;
+            fs::copy_file(kGoldens / "TEXTS.MAS", run.directory() / "TEXTS.MAS");
+            fs::copy_file(kGoldens / "TEXTS.FTM", run.directory() / "TEXTS.FTM");
+            const auto named = [&](const std::string& name) {
+                std::string text = kind;
+                text.replace(text.find('%'), 1, name);
+                return text;
+            };
+            std::vector<std::string> lines = without(c.request(named("R")));
+            lines.push_back(named("C"));
+            const Outcome commanded = run.run(lines);
+            size_t counts = 0;
+            for (size_t at = commanded.output.find("RECORDS="); at != std::string::npos;
+                 at = commanded.output.find("RECORDS=", at + 1))
+                ++counts;
+            EXPECT_EQ(counts, 1u) << commanded.output;
+            const Outcome requested = run.run(c.request(named("R")));
+            EXPECT_EQ(requested.status, 0) << requested.output;
+            ASSERT_TRUE(fs::exists(run.directory() / ("C" + type))) << commanded.output;
+            EXPECT_EQ(slurp(run.directory() / ("C" + type)), slurp(run.directory() / ("R" + type)));
+            EXPECT_GT(fs::file_size(run.directory() / ("C" + type)), 0u);
+        }
+    }
+}
+
 TEST_F(HoldFilesTest, AHoldCommandHoldsOnlyTheReportAsShown)
 {
     struct Case {
