@@ -191,6 +191,10 @@ int LibraryRequestRunner::holdAgain(const TableRequest& last, std::string_view c
     requestRunning = false;
     if (status.errorByte() != 0)
         return kRunFailed;
+    // A database load (FORMAT ZOLVA, a target) is set up by the request's own parse: that request
+    // runs again.
+    if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1)
+        return kReoutputNotAvailable;
     output.setOutputKind(OUTKND::kFile);
     requestRunning = true;
     const int result = callTabctl(request);

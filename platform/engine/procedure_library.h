@@ -53,7 +53,8 @@ public:
     int runTable(const TableRequest& request) override;
     // A HOLD command after a report: HOLPAR reads its options in command mode, and TABCTL,
     // called for output kind 16, writes the report it kept to the held file (no parse, no
-    // retrieval, no sort).
+    // retrieval, no sort). A database load (FORMAT ZOLVA, a target) is not written so: the
+    // request runs again.
     int holdAgain(const TableRequest& last, std::string_view command) override;
     // The HELP command (help_command.cpp): the words after HELP go to the
     // word reader and HELPCT reads them. A help file that cannot be shown

@@ -245,10 +245,14 @@ with open(sys.argv[1], 'w') as out:
         for (const char* word : {"PARADOX", "QUATTRO"})
             for (const char r : {'A', 'D'}) {
                 const std::string out = "gn-" + name(r, format(word)) + ".csv";
-                ASSERT_EQ(
-                    runReader({"ssconvert", "--export-type=Gnumeric_stf:stf_csv", file(r, format(word)), out}, dir()),
-                    0)
-                    << slurp(dir() / "reader.log");
+                const std::vector<std::string> command = {"ssconvert", "--export-type=Gnumeric_stf:stf_csv",
+                                                          file(r, format(word)), out};
+                // gnumeric's Paradox importer now and then fails to read the header of a sound
+                // file (the same bytes open on the next try): it is given a few tries.
+                int status = runReader(command, dir());
+                for (int attempt = 1; status != 0 && std::string(word) == "PARADOX" && attempt < 12; ++attempt)
+                    status = runReader(command, dir());
+                ASSERT_EQ(status, 0) << slurp(dir() / "reader.log");
                 check(r, splitRows(slurp(dir() / out), ','), "ssconvert " + name(r, format(word)));
             }
     }

@@ -346,6 +346,15 @@ TEST_F(HoldFilesTest, PcholdWritesItsFormat)
               "\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"EAST \"\n0,3701\nV\n-1,0\nBOT\n1,0\n\"WEST \"\n"
               "0,4848\nV\n-1,0\nEOD\n");
     EXPECT_EQ(written(), (std::vector<std::string>{"PD.DIF", "PF.FTM", "PM.PRN"}));
+    // PCHOLD FORMAT COMMA ends its printer output with an empty line before the HOLDING line;
+    // HOLD FORMAT COMMA and the other PCHOLD formats have none.
+    const Outcome lines = engine_.run(
+        joined({units("PCHOLD AS PM FORMAT COMMA"), units("HOLD AS HM FORMAT COMMA"), units("PCHOLD AS PF")}));
+    const std::string counts = " RECORDS=       216  LINES=         2\n\n";
+    EXPECT_EQ(lines.output.substr(lines.output.find(" RECORDS=")),
+              counts + "\n HOLDING... COMMA-DELIMITED .PRN FILE\n" + counts +
+                  " HOLDING... COMMA-DELIMITED .PRN FILE\n" + counts + " HOLDING...\n")
+        << lines.output;
 }
 
 }  // namespace
