@@ -391,6 +391,43 @@ TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
     EXPECT_FALSE(exists("HC.DAT"));
 }
 
+// A row total is the model's own formula: the first totals part enters the sum of the first data
+// row's cells before the data load, the totals part copies it to the other rows and each column
+// sum across its neighbours; the data leave the row-total cells empty.
+TEST_F(HoldFilesTest, ZolcalcModelsComputeTheirRowTotals)
+{
+    const auto across = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES",
+                                        "SUM UNITS AND REVENUE",
+                                        "BY REGION ACROSS CATEGORY ROW-TOTAL",
+                                        "IF CATEGORY EQ DESK OR PAPER",
+                                        "ON TABLE " + hold,
+                                        "END"};
+    };
+    const Outcome outcome = engine_.run(joined({across("HOLD AS RT FORMAT CALC"), across("HOLD AS RC FORMAT CALCC")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    const auto records = [&](const std::string& name) {
+        std::vector<std::string> lines;
+        for (const std::string& line : linesOf(file(name)))
+            lines.emplace_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return lines;
+    };
+    EXPECT_EQ(
+        records("RT.ZEX"),
+        (std::vector<std::string>{
+            "CALC", "#Q#/", ">   2,   5#//FJR#/SUM({   2,   1},{   2,   2},{   2,   3},{   2,   4},)#/", ">0,0     #/",
+            "/SIDD R$.DAT#/", "/CE   2..   2,   5#/   3,   5#/", "/CE   2..   2,   5#/   4,   5#/",
+            "/CE   2..   2,   5#/   5,   5#/", ">   7,   0#/'TOTAL#/", ">   7,   1#//FJR#/SUM({   2,   1..   5})#/",
+            "/CE   7,   1#/   7,   2..   5#/", "#CALC", ">0,0     #/", "RUN"}));
+    EXPECT_EQ(records("RT.DAT")[3], "'EAST,338,2275.05,1830,9347.15,$");
+    // The typed model: its columns start one to the right of the start cell.
+    const std::vector<std::string> typed = records("RC.ZEX");
+    ASSERT_GE(typed.size(), 3u);
+    EXPECT_EQ(typed[2], ">   2,   6#//FJR#/SUM({   2,   2},{   2,   3},{   2,   4},{   2,   5},)#/");
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "/CE   2..   2,   6#/   5,   6#/"), typed.end());
+    EXPECT_EQ(std::find(typed.begin(), typed.end(), "13790.20#/#R"), typed.end()) << "no typed row total";
+}
+
 }  // namespace
 }  // namespace zolva::examples
 
