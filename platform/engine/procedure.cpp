@@ -244,22 +244,30 @@ int ProcedureRunner::runFile(std::string_view name, std::span<const Parameter> p
 
 int ProcedureRunner::runFileWithParameters(std::string_view text)
 {
+    return runPathWithParameters(text, nullptr);
+}
+
+int ProcedureRunner::runPathWithParameters(std::string_view text, const Place* caller)
+{
+    const auto complain = [&](int32_t number, const std::string& insert) {
+        if (caller)
+            fail(number, insert, *caller);
+        else
+            terminal_.message(procedureMessage(number, insert));
+        return kRunFailed;
+    };
     const std::size_t start = parameterStart(
         text, [](std::string_view path) { return findProcedureFile(path, masterSearchPath()).has_value(); });
     if (start == std::string_view::npos)
-        return runFile(text);
+        return runNamed(text, caller, {});
     std::string problem;
     const auto parameters = parseParameters(text.substr(start), problem);
-    if (!parameters) {
-        terminal_.message(procedureMessage(msg::kExParametersNotUnderstood, problem));
-        return kRunFailed;
-    }
+    if (!parameters)
+        return complain(msg::kExParametersNotUnderstood, problem);
     for (const Parameter& parameter : *parameters)
-        if (holdsLineEnd(parameter.value)) {
-            terminal_.message(procedureMessage(msg::kVariableValueLineEnd, parameter.name));
-            return kRunFailed;
-        }
-    return runFile(text.substr(0, start), *parameters);
+        if (holdsLineEnd(parameter.value))
+            return complain(msg::kVariableValueLineEnd, parameter.name);
+    return runNamed(text.substr(0, start), caller, *parameters);
 }
 
 int ProcedureRunner::runNamed(std::string_view name, const Place* caller, std::span<const Parameter> parameters)

@@ -235,6 +235,8 @@ private:
         int line = 0;
     };
     int runNamed(std::string_view name, const Place* caller, std::span<const Parameter> parameters);
+    // A procedure file's path, blanks and all, with parameters after it (runFileWithParameters).
+    int runPathWithParameters(std::string_view text, const Place* caller);
     int runProcedure(std::span<const std::string> lines, std::string_view name,
                      std::span<const Parameter> parameters = {});
     // Replaces the variables of line index of the running procedure before it is read (its
