@@ -10,6 +10,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/outknd.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/retcnt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "platform/engine/dummy_hot.h"
@@ -156,7 +157,9 @@ int LibraryRequestRunner::holdAgain(const TableRequest& last, std::string_view c
 {
     if (!load(last))
         return kRunFailed;
-    if (entries_.holpar == nullptr)
+    // A report without records kept nothing to write again: the request runs again, so that the
+    // held file is the empty one its ON TABLE phrase would write, not none at all.
+    if (entries_.holpar == nullptr || engineBlock<RETCNT>().recordsRetrieved() == 0)
         return kReoutputNotAvailable;
     if (requestRunning) {
         refuse(last, "A TABLE REQUEST IS RUNNING ALREADY");

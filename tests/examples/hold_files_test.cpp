@@ -226,6 +226,16 @@ TEST_F(HoldFilesTest, AnEmptyAnswerSetWritesEmptyFiles)
     EXPECT_EQ(file("E.PRN"), "");
     EXPECT_EQ(file("E.FTM"), "");
     EXPECT_TRUE(exists("E.MAS"));
+    // A HOLD command after an empty report writes the same empty files, not none.
+    std::vector<std::string> commands = none("HOLD AS X");
+    commands.erase(commands.end() - 2);
+    commands.insert(commands.end(), {"HOLD AS C FORMAT DIF", "HOLD AS C FORMAT COMMA", "HOLD AS C"});
+    const Outcome commanded = engine_.run(commands);
+    EXPECT_EQ(commanded.status, 0) << commanded.output;
+    for (const char* type : {".DIF", ".PRN", ".FTM"}) {
+        ASSERT_TRUE(exists(std::string("C") + type)) << type << "\n" << commanded.output;
+        EXPECT_EQ(file(std::string("C") + type), file(std::string("E") + type)) << type;
+    }
 }
 
 TEST_F(HoldFilesTest, RefusedNamesAndTargetsWriteNothing)
