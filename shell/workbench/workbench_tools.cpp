@@ -3,9 +3,11 @@
 
 #include "appmgr/appmgr_tools.h"
 #include "editor/editor_tools.h"
+#include "tools/tools_registration.h"
 
 void RegisterWorkbenchTools()
 {
     RegisterEditorTools();
     RegisterAppManagerTools();
+    RegisterCommandTools();
 }

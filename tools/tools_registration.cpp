@@ -1,0 +1,13 @@
+// The command tools' makers, set in the frame's tool registry.
+#include "tools/tools_registration.h"
+
+#include "shell/tool_launchers.h"
+#include "tools/set_tool.h"
+
+void RegisterCommandTools()
+{
+    using namespace zolva::tools;
+    setToolMaker(LaunchedTool::SetTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CSetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+}
