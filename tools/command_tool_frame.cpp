@@ -57,7 +57,8 @@ int toolBeepCount()
 // --- Page ---------------------------------------------------------------------------------
 
 CCommandToolPage::CCommandToolPage(CCommandToolWnd* frame, std::uint32_t helpContext)
-    : CModelessHelpDialog(helpContext), frame_(frame)
+    : CModelessHelpDialog(helpContext),
+      frame_(frame)
 {
 }
 
@@ -143,8 +144,8 @@ void CCommandToolWnd::fitAroundPage()
     ensurePolished();
     const QSize pageSize = page_->size();
     const QMargins margins = contentsMargins();
-    int captionAndBorder = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + margins.top() +
-                           margins.bottom();
+    int captionAndBorder =
+        style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + margins.top() + margins.bottom();
     const int border = margins.left() + margins.right();
     const QSize area = mdiArea() != nullptr ? mdiArea()->viewport()->size() : QSize();
     const int mw = area.width();
@@ -384,11 +385,8 @@ std::unique_ptr<QMenuBar> BuildSharedToolMenu()
                                                    {cmd::ViewComment, "&View Comment"},
                                                    {0, ""},
                                                    {cmd::Options, "&Options..."}});
-    fill(bar->addMenu(QStringLiteral("&Help")), {{cmd::HelpContents, "&Contents"},
-                                                 {0, ""},
-                                                 {cmd::HelpUsing, "&Using Help"},
-                                                 {0, ""},
-                                                 {cmd::About, "&About"}});
+    fill(bar->addMenu(QStringLiteral("&Help")),
+         {{cmd::HelpContents, "&Contents"}, {0, ""}, {cmd::HelpUsing, "&Using Help"}, {0, ""}, {cmd::About, "&About"}});
     return bar;
 }
 

@@ -63,7 +63,8 @@ CSetValueBox::CSetValueBox(QWidget* parent) : QWidget(parent)
 // --- Page ---------------------------------------------------------------------------------
 
 CSetToolPage::CSetToolPage(CSetToolWnd* frame, const SetRequest& request)
-    : CCommandToolPage(frame, frame->shape().helpContext), request_(request)
+    : CCommandToolPage(frame, frame->shape().helpContext),
+      request_(request)
 {
     RegisterSetHelpTexts();
     usedLabel_ = new QLabel(QStringLiteral("&Used Settings"), this);
@@ -107,8 +108,7 @@ CSetToolPage::CSetToolPage(CSetToolWnd* frame, const SetRequest& request)
         connect(move, &QPushButton::clicked, this, [this, id] { moveSelected(id); });
     }
     connect(run_, &QPushButton::clicked, this, [this] { this->frame()->Run(); });
-    connect(exit_, &QPushButton::clicked, this,
-            [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
+    connect(exit_, &QPushButton::clicked, this, [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (inside(old, value_) && !inside(now, value_))
             valueLeft(now);
@@ -452,8 +452,8 @@ void CSetToolPage::moveSelected(int id)
 
 // --- Window -------------------------------------------------------------------------------
 
-CSetToolWnd::CSetToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure,
-                         const QString& application, CCommentChunk* chunk, QMdiArea* area)
+CSetToolWnd::CSetToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure, const QString& application,
+                         CCommentChunk* chunk, QMdiArea* area)
     : CCommandToolWnd(setShape(), lines, owner, procedure, application, chunk),
       request_(ReadSetRequest(lines != nullptr ? *lines : QStringList()))
 {

@@ -3,11 +3,15 @@
 
 #include "shell/tool_launchers.h"
 #include "tools/set_tool.h"
+#include "tools/use_tool.h"
 
 void RegisterCommandTools()
 {
     using namespace zolva::tools;
     setToolMaker(LaunchedTool::SetTool, [](const ToolArguments& a) -> CShellObject* {
         return new CSetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
 }

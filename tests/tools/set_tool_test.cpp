@@ -34,8 +34,8 @@ TEST(SetTable, RecordsHoldTheRowsInOrder)
         int kind;
         const char* defaultValue;
     };
-    const Case cases[] = {{"3D", 0, "OFF"},        {"CURRENCYSYM", 21, "'$'"}, {"FILENAME", 2, ""},
-                          {"PAGESIZE", 19, "LETTER"}, {"SORTTEMP", 4, "C:.\\"},  {"WIDTH", 5, "160"},
+    const Case cases[] = {{"3D", 0, "OFF"},           {"CURRENCYSYM", 21, "'$'"}, {"FILENAME", 2, ""},
+                          {"PAGESIZE", 19, "LETTER"}, {"SORTTEMP", 4, "C:.\\"},   {"WIDTH", 5, "160"},
                           {"BACKPATTERN", 12, "~"},   {"page-num", 17, "ON"}};
     for (const Case& c : cases) {
         const int row = table.find(QString::fromLatin1(c.name));
@@ -53,8 +53,8 @@ TEST(SetTable, NamesResolve)
         const char* given;
         const char* resolved;
     };
-    const Case cases[] = {{"PRIN", "PRINT"}, {"P", "PAGE-NUM"}, {"MSG", "MESSAGE"}, {"msg", "MESSAGE"},
-                          {"TAB", "MERVATAB"}, {"FOO", "FOO"},  {"print", "print"}, {"MENU", "MENU"}};
+    const Case cases[] = {{"PRIN", "PRINT"},   {"P", "PAGE-NUM"}, {"MSG", "MESSAGE"}, {"msg", "MESSAGE"},
+                          {"TAB", "MERVATAB"}, {"FOO", "FOO"},    {"print", "print"}, {"MENU", "MENU"}};
     for (const Case& c : cases)
         EXPECT_EQ(table.resolve(QString::fromLatin1(c.given)), QString::fromLatin1(c.resolved)) << c.given;
 }
@@ -67,11 +67,26 @@ TEST(SetTable, TypedValuesAreCheckedByKind)
         const char* stored;  // null: refused
     };
     const Case cases[] = {
-        {5, "8O", nullptr},      {5, "80", "80"},           {5, "", ""},            {5, "-12", "-12"},
-        {6, ".5", ".5"},         {6, "1,5", nullptr},       {21, "DM", "'DM'"},     {21, "'EURO'", "'EURO'"},
-        {21, "'EUR'", "'EUR'"},  {21, "EUROS", nullptr},    {21, "'DMARK'", nullptr}, {12, "#", "'#'"},
-        {12, "off", "off"},      {12, "##", nullptr},       {12, "'#'", "'#'"},     {18, "on", "on"},
-        {18, "30", "30"},        {18, "SOON", nullptr},     {2, "ANY TEXT", "ANY TEXT"}, {10, "", ""},
+        {5, "8O", nullptr},
+        {5, "80", "80"},
+        {5, "", ""},
+        {5, "-12", "-12"},
+        {6, ".5", ".5"},
+        {6, "1,5", nullptr},
+        {21, "DM", "'DM'"},
+        {21, "'EURO'", "'EURO'"},
+        {21, "'EUR'", "'EUR'"},
+        {21, "EUROS", nullptr},
+        {21, "'DMARK'", nullptr},
+        {12, "#", "'#'"},
+        {12, "off", "off"},
+        {12, "##", nullptr},
+        {12, "'#'", "'#'"},
+        {18, "on", "on"},
+        {18, "30", "30"},
+        {18, "SOON", nullptr},
+        {2, "ANY TEXT", "ANY TEXT"},
+        {10, "", ""},
     };
     for (const Case& c : cases) {
         const auto checked = CheckSetValue(c.kind, QString::fromLatin1(c.typed));
@@ -116,21 +131,16 @@ struct SetToolTest : ::testing::Test {
     ToolArea area;
     TestOwner owner;
 
-    CSetToolWnd* open(QStringList& lines)
+    QPointer<CSetToolWnd> open(QStringList& lines)
     {
         auto* tool = new CSetToolWnd(&lines, &owner, QStringLiteral("PROC"), QString(), nullptr, area.area);
+        QPointer<CSetToolWnd> kept(tool);
         tool->show();
         zolva::test::settle();
-        return tool;
+        return kept;
     }
-    static QListWidget* list(CSetToolWnd* tool, int id)
-    {
-        return tool->findChild<QListWidget*>(QString::number(id));
-    }
-    static QPushButton* button(CSetToolWnd* tool, int id)
-    {
-        return tool->findChild<QPushButton*>(QString::number(id));
-    }
+    static QListWidget* list(CSetToolWnd* tool, int id) { return tool->findChild<QListWidget*>(QString::number(id)); }
+    static QPushButton* button(CSetToolWnd* tool, int id) { return tool->findChild<QPushButton*>(QString::number(id)); }
     static void pickAvailable(CSetToolWnd* tool, const QString& name)
     {
         QListWidget* available = list(tool, setpage::Available);
@@ -212,8 +222,8 @@ TEST_F(SetToolTest, ReadRequestShowsResolvedNamesAndKeepsLines)
     const int beeps = toolBeepCount();
     page->usedList()->setCurrentRow(2);
     EXPECT_EQ(toolBeepCount(), beeps + 1);
-    const QStringList expected = {"SET MESSAGE = OFF", "SET MERVATAB = ENTER", "SET FOO = 1", "SET X = 1",
-                                  "SET X = 1, USING Y", "TABLE FILE X"};
+    const QStringList expected = {"SET MESSAGE = OFF", "SET MERVATAB = ENTER", "SET FOO = 1",
+                                  "SET X = 1",         "SET X = 1, USING Y",   "TABLE FILE X"};
     EXPECT_EQ(page->SetLines(), expected);
     // No edit: Exit closes without a question and the request stays as it was.
     const QStringList before = lines;
