@@ -302,8 +302,7 @@ CUseToolPage::CUseToolPage(CUseToolWnd* frame) : CCommandToolPage(frame, frame->
     connect(add, &QPushButton::clicked, this, [this] { newEntry(); });
     connect(remove, &QPushButton::clicked, this, [this] { deleteEntry(); });
     connect(run, &QPushButton::clicked, this, [this] { this->frame()->Run(); });
-    connect(exit, &QPushButton::clicked, this,
-            [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
+    connect(exit, &QPushButton::clicked, this, [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
 }
 
 CUseToolPage::~CUseToolPage() = default;
@@ -443,8 +442,8 @@ void CUseToolPage::browse()
     if (chooser())
         chosen = chooser()(this, QStringLiteral("Browse"), filter, QStringLiteral("*.ZOL"));
     else
-        chosen = zolva::shell::CommandDialogs().chooseFile(this, QStringLiteral("Browse"), filter,
-                                                            QStringLiteral("*.ZOL"));
+        chosen =
+            zolva::shell::CommandDialogs().chooseFile(this, QStringLiteral("Browse"), filter, QStringLiteral("*.ZOL"));
     if (!chosen || chosen->isEmpty())
         return;
     if (request_.entries.empty())
@@ -480,8 +479,8 @@ void CUseToolPage::actionClicked()
 
 // --- Window -------------------------------------------------------------------------------
 
-CUseToolWnd::CUseToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure,
-                         const QString& application, CCommentChunk* chunk, QMdiArea* area)
+CUseToolWnd::CUseToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure, const QString& application,
+                         CCommentChunk* chunk, QMdiArea* area)
     : CCommandToolWnd(useShape(), lines, owner, procedure, application, chunk)
 {
     // A window that cannot be made is told to the owner at once.

@@ -90,8 +90,8 @@ public:
 
     // Where Browse gets a path (the frame's file-open dialog); tests replace it; an empty
     // function restores the dialog. Answers the chooser set before.
-    using Chooser = std::function<std::optional<QString>(QWidget* parent, const QString& title,
-                                                         const QString& filter, const QString& start)>;
+    using Chooser = std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& filter,
+                                                         const QString& start)>;
     static Chooser setChooser(Chooser chooser);
 
 protected:

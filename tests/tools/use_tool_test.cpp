@@ -27,7 +27,9 @@ TEST(UseRequest, BlocksReadAndWriteBack)
     const Case cases[] = {
         {"clear, no entries", {"USE CLEAR", "END"}, {"USE CLEAR", "END"}},
         {"clear with two files", {"USE CLEAR", "CAR", "SALES", "END"}, {"USE", "CAR", "SALES", "END"}},
-        {"a server drops the master name", {"USE", "CAR AS CAR2 ON SRV1 NEW", "END"}, {"USE", "CAR ON SRV1 NEW", "END"}},
+        {"a server drops the master name",
+         {"USE", "CAR AS CAR2 ON SRV1 NEW", "END"},
+         {"USE", "CAR ON SRV1 NEW", "END"}},
         {"the file after the action word", {"USE ADD CAR", "END"}, {"USE ADD", "CAR", "END"}},
         {"the file after USE", {"USE CAR READ", "END"}, {"USE", "CAR READ", "END"}},
         {"replace, comments skipped", {"USE REPLACE", "-* old", "A AS B", "END"}, {"USE REPLACE", "A AS B", "END"}},
