@@ -123,7 +123,7 @@ std::int16_t leadingNumber(const QString& text)
 
 const QStringList& GraphPrefixes()
 {
-    static const QStringList prefixes = {"SUM", "AVE", "MAX",     "MIN", "ASQ", "PCT",
+    static const QStringList prefixes = {"SUM",     "AVE", "MAX", "MIN", "ASQ", "PCT",
                                          "PCT.CNT", "FST", "LST", "CNT", "TOT", "RPCT"};
     return prefixes;
 }
@@ -148,17 +148,17 @@ QStringList WriteGraphRequest(const GraphModel& model)
     }
     for (std::size_t n = 0; n < model.y.size(); ++n) {
         const GraphYEntry& entry = model.y[n];
-        QString line = n == 0 ? (model.verb == GraphVerb::Summary ? QStringLiteral("SUM ") : QStringLiteral("PRINT ")) +
-                                    entry.text
-                              : entry.text;
+        QString line =
+            n == 0 ? (model.verb == GraphVerb::Summary ? QStringLiteral("SUM ") : QStringLiteral("PRINT ")) + entry.text
+                   : entry.text;
         if (!entry.title.isEmpty() && entry.title != entry.text)
             line += QStringLiteral(" AS '") + entry.title + u'\'';
         lines.append(line);
     }
     if (!model.xField.isEmpty()) {
-        QString line = (model.orientation == GraphOrientation::Horizontal ? QStringLiteral("BY ")
-                                                                          : QStringLiteral("ACROSS ")) +
-                       model.xField;
+        QString line =
+            (model.orientation == GraphOrientation::Horizontal ? QStringLiteral("BY ") : QStringLiteral("ACROSS ")) +
+            model.xField;
         if (!model.xTitle.isEmpty() && model.xTitle != model.xField)
             line += QStringLiteral(" AS '") + model.xTitle + u'\'';
         lines.append(line);
@@ -229,8 +229,8 @@ GraphReadResult ReadGraphRequest(const QStringList& lines, const std::function<b
     const Token* graph = next();
     const Token* file = graph != nullptr ? next() : nullptr;
     const Token* master = file != nullptr ? next() : nullptr;
-    if (graph == nullptr || graph->text != u"GRAPH" || file == nullptr || file->text != u"FILE" ||
-        master == nullptr || master->text.isEmpty() || master->text.size() > 8) {
+    if (graph == nullptr || graph->text != u"GRAPH" || file == nullptr || file->text != u"FILE" || master == nullptr ||
+        master->text.isEmpty() || master->text.size() > 8) {
         result.failedLine = lineText(stopLine);
         return result;
     }

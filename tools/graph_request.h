@@ -27,7 +27,7 @@ struct GraphField {
 using GraphFieldLookup = std::function<std::optional<GraphField>(const QString& name)>;
 
 struct GraphYEntry {
-    QString text;   // the field name, or a prefix, a point and the field name
+    QString text;  // the field name, or a prefix, a point and the field name
     GraphField field;
     QString title;  // at most 39 characters
 };

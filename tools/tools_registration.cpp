@@ -2,6 +2,7 @@
 #include "tools/tools_registration.h"
 
 #include "shell/tool_launchers.h"
+#include "tools/graph_tool.h"
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
 
@@ -10,6 +11,9 @@ void RegisterCommandTools()
     using namespace zolva::tools;
     setToolMaker(LaunchedTool::SetTool, [](const ToolArguments& a) -> CShellObject* {
         return new CSetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::GraphTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CGraphToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
     setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
         return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);

@@ -13,9 +13,12 @@ namespace {
 std::optional<GraphField> salesField(const QString& name)
 {
     static const std::map<QString, GraphField> fields = {
-        {"REGION", {"REGION", "Region", true}},  {"CITY", {"CITY", "City", true}},
-        {"UNITS", {"UNITS", "Units", false}},    {"REVENUE", {"REVENUE", "Revenue", false}},
-        {"SALES", {"SALES", "Sales", false}},    {"CNT.X", {"CNT.X", "", false}},
+        {"REGION", {"REGION", "Region", true}},
+        {"CITY", {"CITY", "City", true}},
+        {"UNITS", {"UNITS", "Units", false}},
+        {"REVENUE", {"REVENUE", "Revenue", false}},
+        {"SALES", {"SALES", "Sales", false}},
+        {"CNT.X", {"CNT.X", "", false}},
         {"X", {"X", "", false}},
     };
     const auto found = fields.find(name);
@@ -24,8 +27,8 @@ std::optional<GraphField> salesField(const QString& name)
 
 GraphReadResult read(const QStringList& lines)
 {
-    return ReadGraphRequest(
-        lines, [](const QString&) { return true; }, salesField, {QStringLiteral("BARS.tdl"), QStringLiteral("PLAIN.tdl")});
+    return ReadGraphRequest(lines, [](const QString&) { return true; }, salesField,
+                            {QStringLiteral("BARS.tdl"), QStringLiteral("PLAIN.tdl")});
 }
 
 TEST(GraphRequest, TheExampleIsWrittenLineByLine)
@@ -40,7 +43,8 @@ TEST(GraphRequest, TheExampleIsWrittenLineByLine)
     EXPECT_EQ(WriteGraphRequest(model), expected);
     // No Y entries: no SUM or PRINT line.
     model.y.clear();
-    EXPECT_EQ(WriteGraphRequest(model), (QStringList{"GRAPH FILE SALES", "ACROSS COUNTRY", "ON GRAPH SET PIE ON", "END"}));
+    EXPECT_EQ(WriteGraphRequest(model),
+              (QStringList{"GRAPH FILE SALES", "ACROSS COUNTRY", "ON GRAPH SET PIE ON", "END"}));
 }
 
 TEST(GraphRequest, HeadingsKeepTheirLengthAndReadBack)
@@ -126,7 +130,11 @@ TEST(GraphRequest, ReadCases)
         {"no prefix", {"GRAPH FILE SALES", "SUM SALES", "END"}, true, "SALES", "SALES"},
         {"PCT before PCT.CNT", {"GRAPH FILE SALES", "SUM PCT.CNT.X", "END"}, true, "PCT.CNT.X", "CNT.X"},
         {"ON TABLE HOLD", {"GRAPH FILE SALES", "SUM UNITS", "ON TABLE HOLD AS MYFILE", "END"}, true, "UNITS", "UNITS"},
-        {"double-quoted condition value", {"GRAPH FILE SALES", "SUM UNITS", "WHERE REGION EQ \"EAST\";", "END"}, false, {}, {}},
+        {"double-quoted condition value",
+         {"GRAPH FILE SALES", "SUM UNITS", "WHERE REGION EQ \"EAST\";", "END"},
+         false,
+         {},
+         {}},
         {"condition without semicolon", {"GRAPH FILE SALES", "SUM UNITS", "WHERE REGION EQ 'EAST'"}, false, {}, {}},
         {"unknown field", {"GRAPH FILE SALES", "SUM NOSUCH", "END"}, false, {}, {}},
         {"second axis", {"GRAPH FILE SALES", "SUM UNITS", "BY REGION", "BY CITY", "END"}, false, {}, {}},
