@@ -317,8 +317,7 @@ CGraphToolPage::CGraphToolPage(CGraphToolWnd* frame) : CCommandToolPage(frame, f
     connect(vertical_, &QRadioButton::clicked, this, [this] { setChanged(); });
     connect(horizontal_, &QRadioButton::clicked, this, [this] { setChanged(); });
     connect(run, &QPushButton::clicked, this, [this] { this->frame()->Run(); });
-    connect(exit, &QPushButton::clicked, this,
-            [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
+    connect(exit, &QPushButton::clicked, this, [this] { this->frame()->CloseTool(CCommandToolWnd::CloseMode::Exit); });
     yList_->installEventFilter(this);
     xField_->installEventFilter(this);
 }
@@ -733,9 +732,8 @@ bool CGraphToolWnd::SaveAs()
     zolva::engineif::CZOLAPP application(owner()->GetPath(), 1);
     QString existing;
     application.GETFQTASKNAME(name, existing);
-    if (!existing.isEmpty() &&
-        ui::messageBox(ui::loadString(kReplaceText), ui::MB_ICONWARNING | ui::MB_YESNOCANCEL,
-                       ui::loadString(kReplaceCaption)) != ui::IDYES)
+    if (!existing.isEmpty() && ui::messageBox(ui::loadString(kReplaceText), ui::MB_ICONWARNING | ui::MB_YESNOCANCEL,
+                                              ui::loadString(kReplaceCaption)) != ui::IDYES)
         return false;
     QString folder;
     application.GETTASKWRITEPATH(folder);

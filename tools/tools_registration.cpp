@@ -1,8 +1,10 @@
 // The command tools' makers, set in the frame's tool registry.
 #include "tools/tools_registration.h"
 
+#include "shell/command_dialogs.h"
 #include "shell/tool_launchers.h"
 #include "tools/graph_tool.h"
+#include "tools/server_settings.h"
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
 
@@ -18,4 +20,5 @@ void RegisterCommandTools()
     setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
         return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
+    zolva::shell::setServerSettingsRunner([](QWidget* parent) { return RunServerSettings(parent); });
 }

@@ -186,8 +186,8 @@ TEST_F(GraphToolTest, DetailAlphanumericAndTheFortyFirstField)
 
 TEST_F(GraphToolTest, AnExistingRequestReadsAndAnUnreadableOneCloses)
 {
-    QStringList lines = {"GRAPH FILE SALES", "HEADING", "\"Units by region\"", "SUM UNITS AS 'Units'",
-                         "BY REGION", "ON GRAPH SET PIE ON", "END"};
+    QStringList lines = {"GRAPH FILE SALES",    "HEADING", "\"Units by region\"", "SUM UNITS AS 'Units'", "BY REGION",
+                         "ON GRAPH SET PIE ON", "END"};
     QPointer<CGraphToolWnd> tool = open(lines);
     ASSERT_TRUE(tool != nullptr);
     EXPECT_TRUE(control<QRadioButton>(tool, graphpage::Horizontal)->isChecked());
@@ -204,7 +204,8 @@ TEST_F(GraphToolTest, AnExistingRequestReadsAndAnUnreadableOneCloses)
     };
     const Case cases[] = {
         {"unknown field", {"GRAPH FILE SALES", "SUM NOSUCH", "END"}, {"Graph", "Error or Non-Supported GRAPH syntax"}},
-        {"two sort levels", {"GRAPH FILE SALES", "SUM UNITS", "BY REGION", "BY CITY", "END"},
+        {"two sort levels",
+         {"GRAPH FILE SALES", "SUM UNITS", "BY REGION", "BY CITY", "END"},
          {"Error or Non-Supported GRAPH syntax"}},
         {"no such master", {"GRAPH FILE NOSUCH", "SUM UNITS", "END"}, {"Graph"}},
     };
