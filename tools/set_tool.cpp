@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,8 +101,14 @@ CSetToolPage::CSetToolPage(CSetToolWnd* frame, const SetRequest& request)
     connect(used_, &QListWidget::currentRowChanged, this, [this] { usedSelectionChanged(); });
     connect(available_, &QListWidget::currentRowChanged, this, [this] { availableSelectionChanged(); });
     connect(available_, &QListWidget::itemDoubleClicked, this, [this] { addSelected(); });
+    // Picking an entry, with the mouse or the arrow keys, stores it at once.
+    connect(value_->list(), &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (!filling_)
+            valuePicked(item);
+    });
     connect(value_->list(), &QListWidget::itemClicked, this, &CSetToolPage::valuePicked);
-    connect(value_->list(), &QListWidget::itemActivated, this, &CSetToolPage::valuePicked);
+    value_->list()->installEventFilter(this);
+    value_->edit()->installEventFilter(this);
     connect(add_, &QPushButton::clicked, this, [this] { addSelected(); });
     connect(delete_, &QPushButton::clicked, this, [this] { deleteSelected(); });
     for (QPushButton* move : moves_) {
@@ -204,6 +212,18 @@ void CSetToolPage::layoutControls()
 
 bool CSetToolPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter in the value list takes the entry; it is not the page's Exit.
+    // and Enter in the value edit checks the typed value as leaving the box does.
+    if ((watched == value_->list() || watched == value_->edit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == value_->list())
+                valuePicked(value_->list()->currentItem());
+            else
+                valueLeft(value_->edit());
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == used_) {
             delete_->setEnabled(used_->count() > 0);
@@ -269,6 +289,7 @@ void CSetToolPage::fillValueBox(int kind, const QString& name)
 {
     QLineEdit* edit = value_->edit();
     QListWidget* list = value_->list();
+    const QScopedValueRollback<bool> quiet(filling_, true);
     list->clear();
     edit->clear();
     edit->setModified(false);
@@ -379,6 +400,7 @@ void CSetToolPage::deleteSelected()
     if (used_->count() < 2)
         setMoves(false, false, false, false);
     if (used_->count() == 0) {
+        const QScopedValueRollback<bool> quiet(filling_, true);
         value_->edit()->clear();
         value_->list()->clear();
         delete_->setEnabled(false);

@@ -91,6 +91,7 @@ private:
     QMap<QString, QString> values_;
     int kind_ = 0;
     bool initialised_ = false;
+    bool filling_ = false;  // the value box is being filled: no entry is picked
     QLabel* usedLabel_ = nullptr;
     QLabel* valueLabel_ = nullptr;
     QLabel* availableLabel_ = nullptr;
