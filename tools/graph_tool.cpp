@@ -1,5 +1,6 @@
 // The GRAPH tool's page and window.
 #include "tools/graph_tool.h"
+#include "tools/tool_texts.h"
 
 #include "datatools/file_choosers.h"
 #include "platform/engineif/czolapp.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,11 +48,11 @@ constexpr int kSaveFailed = 20833;
 void registerGraphStrings()
 {
     static const bool registered = [] {
-        ui::registerStrings({{kSaveText, "&Save"},
-                             {kSaveAsText, "Save &As..."},
-                             {kReplaceText, "A procedure of this name is already in the application.\nReplace it?"},
-                             {kReplaceCaption, "Save As"},
-                             {kSaveFailed, "The procedure cannot be written:\n%1"}});
+        RegisterToolTexts({{kSaveText, "&Save"},
+                           {kSaveAsText, "Save &As..."},
+                           {kReplaceText, "A procedure of this name is already in the application.\nReplace it?"},
+                           {kReplaceCaption, "Save As"},
+                           {kSaveFailed, "The procedure cannot be written:\n%1"}});
         return true;
     }();
     (void)registered;
@@ -641,7 +643,8 @@ CGraphToolWnd::CGraphToolWnd(QStringList* lines, CToolDocument* owner, const QSt
         }
         if (!chosen || chosen->isEmpty())
             return;
-        masterFile_ = chosen->left(8);
+        // The chooser names the file; the request names the data description.
+        masterFile_ = QFileInfo(*chosen).completeBaseName().left(8);
     }
     createTool(ToolTitle(QStringLiteral("GRAPH "), procedure, application), area);
 }
@@ -701,7 +704,7 @@ bool CGraphToolWnd::writeRequestFile(const QString& path)
         file.write(oem.data(), static_cast<qint64>(oem.size())) != static_cast<qint64>(oem.size()) || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        ui::messageBox(ui::loadString(kSaveFailed).arg(path + QStringLiteral("\n") + why), ui::MB_ICONEXCLAMATION);
+        ui::messageBox(ToolText(kSaveFailed).arg(path + QStringLiteral("\n") + why), ui::MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -732,8 +735,8 @@ bool CGraphToolWnd::SaveAs()
     zolva::engineif::CZOLAPP application(owner()->GetPath(), 1);
     QString existing;
     application.GETFQTASKNAME(name, existing);
-    if (!existing.isEmpty() && ui::messageBox(ui::loadString(kReplaceText), ui::MB_ICONWARNING | ui::MB_YESNOCANCEL,
-                                              ui::loadString(kReplaceCaption)) != ui::IDYES)
+    if (!existing.isEmpty() && ui::messageBox(ToolText(kReplaceText), ui::MB_ICONWARNING | ui::MB_YESNOCANCEL,
+                                              ToolText(kReplaceCaption)) != ui::IDYES)
         return false;
     QString folder;
     application.GETTASKWRITEPATH(folder);
@@ -774,9 +777,9 @@ std::unique_ptr<QMenuBar> CGraphToolWnd::toolMenu()
         return bar;
     file->addSeparator();
     if (save)
-        file->addAction(ui::commandAction(graphpage::SaveCommand, ui::loadString(kSaveText), file));
+        file->addAction(ui::commandAction(graphpage::SaveCommand, ToolText(kSaveText), file));
     if (saveAs)
-        file->addAction(ui::commandAction(graphpage::SaveAsCommand, ui::loadString(kSaveAsText), file));
+        file->addAction(ui::commandAction(graphpage::SaveAsCommand, ToolText(kSaveAsText), file));
     return bar;
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 using SqlReturn = short;
 using AllocEnv = SqlReturn (*)(void** environment);
-using DataSources = SqlReturn (*)(void* environment, unsigned short direction, unsigned char* name,
-                                  short nameSize, short* nameLength, unsigned char* description,
-                                  short descriptionSize, short* descriptionLength);
+using DataSources = SqlReturn (*)(void* environment, unsigned short direction, unsigned char* name, short nameSize,
+                                  short* nameLength, unsigned char* description, short descriptionSize,
+                                  short* descriptionLength);
 using FreeEnv = SqlReturn (*)(void* environment);
 
 constexpr unsigned short kFetchNext = 1;
@@ -58,9 +58,8 @@ QStringList ListOdbcSources()
     short descriptionLength = 0;
     for (SqlReturn r = list(environment, kFetchFirst, name, sizeof name, &nameLength, description, sizeof description,
                             &descriptionLength);
-         r == 0 || r == 1;
-         r = list(environment, kFetchNext, name, sizeof name, &nameLength, description, sizeof description,
-                  &descriptionLength)) {
+         r == 0 || r == 1; r = list(environment, kFetchNext, name, sizeof name, &nameLength, description,
+                                    sizeof description, &descriptionLength)) {
         sources.append(QString::fromLocal8Bit(reinterpret_cast<const char*>(name)));
     }
     free(environment);

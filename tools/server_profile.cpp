@@ -41,9 +41,9 @@ CServerProfile::~CServerProfile()
 
 int CServerProfile::Load()
 {
-    QString* values[] = {&sqlServerName_,    &sqlUserId_,    &db2UserId_,  &db2Database_,
-                         &db2ServerName_,    &zdxServerName_, &zdxUserId_, &oracleServerName_,
-                         &oracleUserId_,     &odbcUserId_,   &odbcSource_, &teradataUserId_};
+    QString* values[] = {&sqlServerName_, &sqlUserId_,     &db2UserId_,  &db2Database_,
+                         &db2ServerName_, &zdxServerName_, &zdxUserId_,  &oracleServerName_,
+                         &oracleUserId_,  &odbcUserId_,    &odbcSource_, &teradataUserId_};
     for (std::size_t n = 0; n < kKeys.size(); ++n)
         *values[n] = GetString(kKeys[n].section, kKeys[n].key);
     return 1;
@@ -51,9 +51,9 @@ int CServerProfile::Load()
 
 int CServerProfile::Save()
 {
-    const QString* values[] = {&sqlServerName_,    &sqlUserId_,    &db2UserId_,  &db2Database_,
-                               &db2ServerName_,    &zdxServerName_, &zdxUserId_, &oracleServerName_,
-                               &oracleUserId_,     &odbcUserId_,   &odbcSource_, &teradataUserId_};
+    const QString* values[] = {&sqlServerName_, &sqlUserId_,     &db2UserId_,  &db2Database_,
+                               &db2ServerName_, &zdxServerName_, &zdxUserId_,  &oracleServerName_,
+                               &oracleUserId_,  &odbcUserId_,    &odbcSource_, &teradataUserId_};
     // One write of the file for the twelve keys.
     BeginBatch();
     for (std::size_t n = 0; n < kKeys.size(); ++n)

@@ -18,9 +18,15 @@ public:
     int Load() override;
     int Save() override;
 
-#define ZOLVA_PROFILE_VALUE(Name, member)              \
-    QString Get##Name() const { return member; }       \
-    void Set##Name(const QString& value) { member = value; }
+#define ZOLVA_PROFILE_VALUE(Name, member) \
+    QString Get##Name() const             \
+    {                                     \
+        return member;                    \
+    }                                     \
+    void Set##Name(const QString& value)  \
+    {                                     \
+        member = value;                   \
+    }
     ZOLVA_PROFILE_VALUE(SqlServerName, sqlServerName_)
     ZOLVA_PROFILE_VALUE(SqlUserId, sqlUserId_)
     ZOLVA_PROFILE_VALUE(Db2UserId, db2UserId_)

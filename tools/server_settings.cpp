@@ -1,5 +1,6 @@
 // The Server Settings dialog, its command lines and the engine's server answers.
 #include "tools/server_settings.h"
+#include "tools/tool_texts.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
@@ -24,13 +25,13 @@ namespace {
 void registerServerStrings()
 {
     static const bool registered = [] {
-        ui::registerStrings({{serverdlg::RequiredField, "A required field has not been completed"},
-                             {serverdlg::NoInterface, "The engine has no interface for %s."},
-                             {serverdlg::NoInterfaceCaption, "Server Settings"},
-                             {serverdlg::ZdxNotStarted, "The ZDX middleware cannot be started:"},
-                             {serverdlg::ZdxInspectFailed, "The ZDX middleware cannot be asked for its servers:"},
-                             {serverdlg::ZdxServersFailed, "The ZDX middleware does not list its servers:"},
-                             {serverdlg::ZdxTermFailed, "The ZDX middleware cannot be stopped:"}});
+        RegisterToolTexts({{serverdlg::RequiredField, "A required field has not been completed"},
+                           {serverdlg::NoInterface, "The engine has no interface for %s."},
+                           {serverdlg::NoInterfaceCaption, "Server Settings"},
+                           {serverdlg::ZdxNotStarted, "The ZDX middleware cannot be started:"},
+                           {serverdlg::ZdxInspectFailed, "The ZDX middleware cannot be asked for its servers:"},
+                           {serverdlg::ZdxServersFailed, "The ZDX middleware does not list its servers:"},
+                           {serverdlg::ZdxTermFailed, "The ZDX middleware cannot be stopped:"}});
         return true;
     }();
     (void)registered;
@@ -201,13 +202,15 @@ ServerEngine& serverEngine()
 int RequiredFieldMessage(const QString& caption)
 {
     registerServerStrings();
-    return ui::messageBox(ui::loadString(serverdlg::RequiredField), ui::MB_ICONERROR | ui::MB_RETRYCANCEL, caption);
+    return ui::messageBox(ToolText(serverdlg::RequiredField), ui::MB_ICONERROR | ui::MB_RETRYCANCEL, caption);
 }
 
 // --- Dialog -------------------------------------------------------------------------------
 
 CServerSettingsDlg::CServerSettingsDlg(QWidget* parent, QStringList* lines)
-    : CHelpDialog(serverdlg::Id, parent), lines_(lines), profile_(std::make_unique<CServerProfile>())
+    : CHelpDialog(serverdlg::Id, parent),
+      lines_(lines),
+      profile_(std::make_unique<CServerProfile>())
 {
     registerServerStrings();
     setWindowTitle(QStringLiteral("Server Settings"));
@@ -275,8 +278,9 @@ bool CServerSettingsDlg::OnInitDialog()
     offered_.clear();
     for (const DataSourceRecord& row : kDataSources) {
         if (row.serverFlag == 1)
-            offered_.emplace_back(ServerKindOfRow(row.index),
-                                  QString::fromLatin1(row.displayName.data(), static_cast<qsizetype>(row.displayName.size())));
+            offered_.emplace_back(
+                ServerKindOfRow(row.index),
+                QString::fromLatin1(row.displayName.data(), static_cast<qsizetype>(row.displayName.size())));
     }
     QStringList names;
     for (std::size_t n = 0; n < offered_.size(); ++n) {
@@ -312,8 +316,8 @@ void CServerSettingsDlg::chooseType(const QString& displayName)
     }
     kind_ = kind;
     if (kind == 0 || !setUp(kind))
-        ui::messageBox(ui::loadString(serverdlg::NoInterface).replace(QStringLiteral("%s"), displayName),
-                       ui::MB_ICONWARNING, ui::loadString(serverdlg::NoInterfaceCaption));
+        ui::messageBox(ToolText(serverdlg::NoInterface).replace(QStringLiteral("%s"), displayName), ui::MB_ICONWARNING,
+                       ToolText(serverdlg::NoInterfaceCaption));
 }
 
 void CServerSettingsDlg::selectStarting(QComboBox* box, const QString& value)
@@ -350,7 +354,7 @@ bool CServerSettingsDlg::listZdxServers()
     std::int32_t status = 0;
     bool started = false;
     const auto fail = [](int message, std::int32_t code) {
-        ui::messageBox(QStringLiteral("%1 %2").arg(ui::loadString(message)).arg(code), ui::MB_ICONWARNING,
+        ui::messageBox(QStringLiteral("%1 %2").arg(ToolText(message)).arg(code), ui::MB_ICONWARNING,
                        QStringLiteral("ZDX"));
         return false;
     };
@@ -393,7 +397,9 @@ bool CServerSettingsDlg::setUp(std::int16_t kind)
     if (serverEngine().ServerInfo(kind, info_) == 0)
         return false;
     ok_->setEnabled(true);
-    const auto chosen = [](const QString& profile, const QString& engine) { return engine.isEmpty() ? profile : engine; };
+    const auto chosen = [](const QString& profile, const QString& engine) {
+        return engine.isEmpty() ? profile : engine;
+    };
     const CServerProfile& p = *profile_;
     QString user;
     switch (kind) {

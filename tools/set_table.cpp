@@ -1,5 +1,6 @@
 // The SET tool's stored table, the value kinds and the SET lines' reader and writer.
 #include "tools/set_table.h"
+#include "tools/tool_texts.h"
 
 #include "platform/ui/strings.h"
 
@@ -271,7 +272,7 @@ const std::array<std::uint8_t, (kSetRecordCount + 1) * kSetRecordSize>& SetTable
 void RegisterSetHelpTexts()
 {
     static const bool registered = [] {
-        zolva::ui::registerStrings({
+        RegisterToolTexts({
             {20900, "Draws the screens of the run-time with raised, three-dimensional frames."},
             {20901, "Background colour of the fields of an accept screen."},
             {20902, "Whether a blank reply is accepted on an accept screen."},

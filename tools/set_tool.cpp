@@ -1,5 +1,6 @@
 // The SET tool's page and window.
 #include "tools/set_tool.h"
+#include "tools/tool_texts.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
@@ -268,7 +269,7 @@ void CSetToolPage::usedSelectionChanged()
     fillValueBox(table_.row(found).kind, name);
     for (int n = 0; n < available_->count(); ++n) {
         if (available_->item(n)->text().startsWith(name, Qt::CaseInsensitive)) {
-            help_->setPlainText(zolva::ui::loadString(kSetHelpFirst + n));
+            help_->setPlainText(ToolText(kSetHelpFirst + n));
             break;
         }
     }
@@ -282,7 +283,7 @@ void CSetToolPage::availableSelectionChanged()
 {
     const int row = available_->currentRow();
     if (row >= 0)
-        help_->setPlainText(zolva::ui::loadString(kSetHelpFirst + row));
+        help_->setPlainText(ToolText(kSetHelpFirst + row));
 }
 
 void CSetToolPage::fillValueBox(int kind, const QString& name)

@@ -1,5 +1,6 @@
 // The USE tool: its reader and writer, page and window.
 #include "tools/use_tool.h"
+#include "tools/tool_texts.h"
 
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
@@ -36,8 +37,8 @@ CommandToolShape useShape()
 void registerUseStrings()
 {
     static const bool registered = [] {
-        zolva::ui::registerStrings({{usepage::ErrorCaption, "Error in USE"},
-                                    {usepage::BrowseFilter, "ZOLVA Files(*.ZOL)|*.zol|All Files(*.*)|*.*|"}});
+        RegisterToolTexts({{usepage::ErrorCaption, "Error in USE"},
+                           {usepage::BrowseFilter, "ZOLVA Files(*.ZOL)|*.zol|All Files(*.*)|*.*|"}});
         return true;
     }();
     (void)registered;
@@ -313,7 +314,7 @@ bool CUseToolPage::OnInitDialog()
     const UseReadResult read = ReadUseRequest(lines != nullptr ? *lines : QStringList());
     adjustSize();
     if (!read.request) {
-        zolva::ui::messageBox(read.failedLine, zolva::ui::MB_OK, zolva::ui::loadString(usepage::ErrorCaption));
+        zolva::ui::messageBox(read.failedLine, zolva::ui::MB_OK, ToolText(usepage::ErrorCaption));
         // The tool closes without asking once it is up.
         QPointer<CCommandToolWnd> tool(frame());
         QMetaObject::invokeMethod(
@@ -437,7 +438,7 @@ void CUseToolPage::deleteEntry()
 
 void CUseToolPage::browse()
 {
-    const QString filter = dialogFilter(zolva::ui::loadString(usepage::BrowseFilter));
+    const QString filter = dialogFilter(ToolText(usepage::BrowseFilter));
     std::optional<QString> chosen;
     if (chooser())
         chosen = chooser()(this, QStringLiteral("Browse"), filter, QStringLiteral("*.ZOL"));
