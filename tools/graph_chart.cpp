@@ -175,7 +175,8 @@ GraphLookRead ReadGraphLook(const QString& path)
             ok = false;
         }
         if (!ok) {
-            read.error = QStringLiteral("%1, line %2: %3").arg(QFileInfo(path).fileName()).arg(n + 1).arg(lines[n].trimmed());
+            read.error =
+                QStringLiteral("%1, line %2: %3").arg(QFileInfo(path).fileName()).arg(n + 1).arg(lines[n].trimmed());
             read.look = GraphLook();
             return read;
         }
@@ -219,7 +220,9 @@ void DrawGraph(QPainter& painter, const QRect& area, const GraphPoints& points, 
                          Qt::AlignHCenter, points.footing[n]);
         inner.setBottom(inner.bottom() - text.height());
     }
-    const auto colour = [&](std::size_t n) { return look.colours.empty() ? Qt::gray : look.colours[n % look.colours.size()]; };
+    const auto colour = [&](std::size_t n) {
+        return look.colours.empty() ? Qt::gray : look.colours[n % look.colours.size()];
+    };
 
     // The legend: one entry a series (a slice for a pie).
     const bool pie = points.pie;
@@ -382,7 +385,9 @@ void PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& prin
 }
 
 CGraphChartView::CGraphChartView(GraphPoints points, GraphLook look, QWidget* parent)
-    : QWidget(parent), points_(std::move(points)), look_(std::move(look))
+    : QWidget(parent),
+      points_(std::move(points)),
+      look_(std::move(look))
 {
     setMinimumSize(320, 240);
     resize(720, 520);
