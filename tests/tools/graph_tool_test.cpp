@@ -59,6 +59,22 @@ public:
         name = savePath;
         return true;
     }
+    QString newName;
+    QString renamed;
+    QString path;
+    bool CanPromptFileName() override { return !newName.isEmpty(); }
+    bool CanRenameToolFile() override { return !newName.isEmpty(); }
+    bool PromptFileName(CShellObject*, QString& name) override
+    {
+        name = newName;
+        return true;
+    }
+    bool RenameToolFile(CShellObject*, const QString& name) override
+    {
+        renamed = name;
+        return true;
+    }
+    QString GetPath() const override { return path; }
     bool GetHeaderLines(QString& text) override
     {
         text = first;
@@ -244,6 +260,35 @@ TEST_F(GraphToolTest, SaveWritesTheFirstLineAndTheRequest)
     owner.savePath = QString::fromStdString((scratch / "nofolder" / "X.ZEX").string());
     place.boxes.clear();
     EXPECT_FALSE(tool->Save());
+    EXPECT_EQ(place.boxes.size(), 1u);
+    tool->CloseTool(CCommandToolWnd::CloseMode::Silent);
+    flushDeletes();
+}
+
+TEST_F(GraphToolTest, SaveAsAddsTheProcedureToTheApplication)
+{
+    zolva::test::ScratchDir scratch("graph-save-as");
+    const std::string folder = scratch.str();
+    scratch.write("DEMO.QSN", "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"" + folder +
+                                  "\"\nZOLDATA \"\"\nTASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
+    owner.path = QString::fromStdString((scratch / "DEMO.QSN").string());
+    owner.newName = QStringLiteral("UNITS");
+    QStringList lines = {"GRAPH FILE SALES", "SUM UNITS AS 'Units'", "ACROSS REGION", "END"};
+    QPointer<CGraphToolWnd> tool = open(lines);
+    ASSERT_TRUE(tool != nullptr);
+    ASSERT_TRUE(tool->SaveAs());
+    const std::string written = (scratch / "UNITS.zex").string();
+    std::ifstream in(written, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("GRAPH FILE SALES\nSUM UNITS AS 'Units'\nACROSS REGION\nEND\n"));
+    EXPECT_EQ(owner.renamed, QStringLiteral("UNITS.zex"));
+    EXPECT_EQ(tool->windowTitle(), QString::fromStdString(written));
+    std::ifstream application((scratch / "DEMO.QSN").string());
+    const std::string qsn((std::istreambuf_iterator<char>(application)), std::istreambuf_iterator<char>());
+    EXPECT_NE(qsn.find("TASK \"UNITS.zex\""), std::string::npos) << qsn;
+    // A second Save As under that name asks first; any answer but Yes keeps the file.
+    place.boxes.clear();
+    EXPECT_FALSE(tool->SaveAs());
     EXPECT_EQ(place.boxes.size(), 1u);
     tool->CloseTool(CCommandToolWnd::CloseMode::Silent);
     flushDeletes();
