@@ -21,6 +21,9 @@
 
 namespace zolva::tools {
 
+using zolva::shell::shellFrame;
+using zolva::shell::shellSettings;
+
 namespace ui = zolva::ui;
 namespace cmd = zolva::shell::cmd;
 

@@ -21,6 +21,12 @@
 
 namespace zolva::tools {
 
+// The shell's tool interfaces the command tools implement and call.
+using zolva::shell::CCommentChunk;
+using zolva::shell::CShellObject;
+using zolva::shell::CToolComment;
+using zolva::shell::CToolDocument;
+
 class CCommandToolWnd;
 
 // The page of a command tool: a child dialog of its frame. It keeps the two flags the close

@@ -33,6 +33,14 @@
 
 namespace zolva::tools {
 
+using zolva::datatools::CMasterPickDlg;
+using zolva::shell::CFieldListBox;
+using zolva::shell::CFileFieldList;
+using zolva::shell::CZolField;
+using zolva::shell::CZolFieldList;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+
 namespace ui = zolva::ui;
 
 namespace {

@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace zolva::shell {
 class CFieldListBox;
 class CFileFieldList;
+}  // namespace zolva::shell
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -107,8 +109,8 @@ private:
     void setChanged() { changed = true; }
 
     QString master_;
-    std::unique_ptr<CFileFieldList> fieldList_;
-    std::unique_ptr<CFieldListBox> fieldBox_;
+    std::unique_ptr<zolva::shell::CFileFieldList> fieldList_;
+    std::unique_ptr<zolva::shell::CFieldListBox> fieldBox_;
     std::vector<GraphYEntry> y_;
     QStringList conditions_;
     bool failed_ = false;

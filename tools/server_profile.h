@@ -8,7 +8,7 @@
 
 namespace zolva::tools {
 
-class CServerProfile : public CIniFile {
+class CServerProfile : public zolva::shell::CIniFile {
 public:
     // Reads the twelve values (empty when missing).
     CServerProfile();

@@ -18,6 +18,9 @@
 
 namespace zolva::tools {
 
+using zolva::shell::DataSourceRecord;
+using zolva::shell::kDataSources;
+
 namespace ui = zolva::ui;
 
 namespace {

@@ -8,9 +8,14 @@
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
 
+namespace zolva::tools {
+
+using zolva::shell::LaunchedTool;
+using zolva::shell::setToolMaker;
+using zolva::shell::ToolArguments;
+
 void RegisterCommandTools()
 {
-    using namespace zolva::tools;
     setToolMaker(LaunchedTool::SetTool, [](const ToolArguments& a) -> CShellObject* {
         return new CSetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
@@ -22,3 +27,5 @@ void RegisterCommandTools()
     });
     zolva::shell::setServerSettingsRunner([](QWidget* parent) { return RunServerSettings(parent); });
 }
+
+}  // namespace zolva::tools

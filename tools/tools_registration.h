@@ -3,4 +3,6 @@
 
 // Sets the makers of the SET, USE and GRAPH tools and the Server Settings dialog's place in the
 // frame. The program calls it at start-up.
+namespace zolva::tools {
 void RegisterCommandTools();
+}  // namespace zolva::tools

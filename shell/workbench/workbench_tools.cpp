@@ -5,9 +5,13 @@
 #include "editor/editor_tools.h"
 #include "tools/tools_registration.h"
 
+namespace zolva::workbench {
+
 void RegisterWorkbenchTools()
 {
-    RegisterEditorTools();
-    RegisterAppManagerTools();
-    RegisterCommandTools();
+    editor::RegisterEditorTools();
+    appmgr::RegisterAppManagerTools();
+    tools::RegisterCommandTools();
 }
+
+}  // namespace zolva::workbench

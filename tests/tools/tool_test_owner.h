@@ -21,6 +21,9 @@ inline void flushDeletes()
     zolva::test::settle();
 }
 
+using zolva::shell::CShellObject;
+using zolva::shell::CToolDocument;
+
 class TestOwner : public CToolDocument {
 public:
     int answer = zolva::ui::IDYES;
