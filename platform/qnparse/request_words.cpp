@@ -58,6 +58,15 @@ const HoldFormatEntry kHoldFormats[32] = {
     {"SPSS", 1, 16, 53},    {"STATA", 1, 16, 54},    {"SYSTAT", 1, 16, 55},  {"ALPHA", 0, 0, 0},
 };
 
+const std::array<std::string_view, 37> kClauseStopWords{
+    ";",          "END",       "HEADING",      "FOOTING",   "SUM",       "WRITE",    "LIST",
+    "COUNT",      "PRINT",     "BY",           "RANKED",    "ACROSS",    "FOR",      "ON",
+    "IN",         "NOPRINT",   "IN-GROUPS-OF", "COLUMNS",   "ROWS",      "SUBHEAD",  "SUBFOOT",
+    "UNDER-LINE", "SKIP-LINE", "SUMMARIZE",    "RECOMPUTE", "SUB-TOTAL", "SUBTOTAL", "PAGE-BREAK",
+    "FOLD-LINE",  "REPAGE",    "DATA",         "BAR",       "LABEL",     "POST",     "WHERE",
+    "IF",         "WHEN",
+};
+
 QuotedWord scanQuotedWord(std::string_view line, std::size_t start, std::size_t end, std::size_t lastUsed)
 {
     QuotedWord word;

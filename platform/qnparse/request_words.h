@@ -53,6 +53,10 @@ struct HoldFormatEntry {
 // The HOLD format table in its search order (entry n is element n - 1).
 extern const HoldFormatEntry kHoldFormats[32];
 
+// The words that end the text of a clause (WHERE, IF, WHEN, COMPUTE): ";" first, then the words
+// that begin the request's other phrases and options.
+extern const std::array<std::string_view, 37> kClauseStopWords;
+
 // A quoted word of a request line: its text and where it ends.
 struct QuotedWord {
     std::string text;     // '...': the text between the quotes ('' is one quote); "...": the whole word
