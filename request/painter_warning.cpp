@@ -47,12 +47,14 @@ void RegisterRequestStrings()
 
 void PainterWarning(int stringId, const QString& argument)
 {
+    RegisterRequestStrings();
     ui::messageBox(painterText(stringId, argument), ui::MB_ICONEXCLAMATION | ui::MB_TASKMODAL,
                    ui::loadString(msg::kPainterCaption));
 }
 
 int PainterQuestion(int stringId, const QString& argument)
 {
+    RegisterRequestStrings();
     return ui::messageBox(painterText(stringId, argument), ui::MB_ICONQUESTION | ui::MB_YESNO | ui::MB_TASKMODAL,
                           ui::loadString(msg::kPainterCaption));
 }

@@ -10,7 +10,11 @@ namespace zolva::request {
 
 CHeadingElement::CHeadingElement(std::int16_t line, std::int16_t item, const QString& mark, const QString& text,
                                  bool isField)
-    : line(line), item(item), mark(mark), text(text), isField(isField ? 1 : 0)
+    : line(line),
+      item(item),
+      mark(mark),
+      text(text),
+      isField(isField ? 1 : 0)
 {
 }
 

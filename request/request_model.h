@@ -199,7 +199,11 @@ public:
 class CReportImage : public CObject {
 public:
     CReportImage(const QString& fileName, float x, float y, float width, float height)
-        : fileName_(fileName), x_(x), y_(y), width_(width), height_(height)
+        : fileName_(fileName),
+          x_(x),
+          y_(y),
+          width_(width),
+          height_(height)
     {
     }
     const QString& GetFileName() const { return fileName_; }

@@ -77,7 +77,8 @@ bool IsInsideQuotes(const QStringList& lines, int line, int column)
     char16_t open = 0;
     for (int l = 0; l < lines.size() && l <= line; ++l) {
         const QString& text = lines[l];
-        const int end = l == line ? std::min<int>(column, static_cast<int>(text.size())) : static_cast<int>(text.size());
+        const int end =
+            l == line ? std::min<int>(column, static_cast<int>(text.size())) : static_cast<int>(text.size());
         for (int c = 0; c < end; ++c)
             stepQuote(text[c], open);
     }
@@ -188,13 +189,13 @@ int SplitHeadingLine(const QString& text, int line, CHeadingElementList& element
     while (!rest.isEmpty()) {
         const qsizetype less = rest.indexOf(QLatin1Char('<'));
         if (less < 0) {
-            elements.Append(
-                new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem), {}, rest, false));
+            elements.Append(new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem),
+                                                {}, rest, false));
             break;
         }
         if (less > 0) {
-            elements.Append(new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem), {},
-                                                rest.left(less), false));
+            elements.Append(new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem),
+                                                {}, rest.left(less), false));
             ++textItem;
             rest = rest.mid(less);
         }
@@ -209,8 +210,8 @@ int SplitHeadingLine(const QString& text, int line, CHeadingElementList& element
         rest = rest.mid(length);
 
         QString body = token.mid(1);
-        const bool signs = body.contains(QLatin1Char('+')) || body.contains(QLatin1Char('-')) ||
-                           body.contains(QLatin1Char('/'));
+        const bool signs =
+            body.contains(QLatin1Char('+')) || body.contains(QLatin1Char('-')) || body.contains(QLatin1Char('/'));
         QString number = body;
         if (number.endsWith(QLatin1Char('>')))
             number.chop(1);
@@ -218,12 +219,12 @@ int SplitHeadingLine(const QString& text, int line, CHeadingElementList& element
         const int value = number.toInt(&isNumber);
         isNumber = isNumber && !number.isEmpty() && value >= 0 && !number.startsWith(QLatin1Char('+'));
         if (!signs && !isNumber) {
-            elements.Append(
-                new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(fieldItem), {}, token, true));
+            elements.Append(new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(fieldItem),
+                                                {}, token, true));
             ++fieldItem;
         } else if (!body.contains(QLatin1Char('/'))) {
-            elements.Append(
-                new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem), token, {}, false));
+            elements.Append(new CHeadingElement(static_cast<std::int16_t>(line), static_cast<std::int16_t>(textItem),
+                                                token, {}, false));
         } else {
             QString count = body.mid(1);
             const qsizetype close = count.indexOf(QLatin1Char('>'));

@@ -19,8 +19,7 @@ namespace zolva::request {
 
 namespace kind = qnparse::kind;
 
-CTableRequest::CTableRequest(const QStringList& lines, CFileFieldList* fieldList)
-    : lines_(lines), fieldList_(fieldList)
+CTableRequest::CTableRequest(const QStringList& lines, CFileFieldList* fieldList) : lines_(lines), fieldList_(fieldList)
 {
     for (QString& line : lines_)
         if (line.size() < 80)
@@ -81,6 +80,7 @@ private:
     CTableRequest& r_;
     const qnparse::RequestTree& t_;
     CVerbGroup* current_ = nullptr;
+    bool openedBySort_ = false;  // the current group was opened by a sort phrase before any verb
 };
 
 int CTableRequest::ParseTableRequest()
@@ -187,9 +187,17 @@ bool RequestWalk::clause(int32_t node)
 
 bool RequestWalk::verb(int32_t node, bool singular)
 {
-    if (r_.verbGroups.GetCount() >= 6)
-        return refuse(msg::kTooManyVerbs);
-    newGroup(false);
+    // A verb after sort phrases that opened a group of their own fills that group: BY X SUM Y
+    // is one verb command.
+    const bool opened = current_ != nullptr && current_->verbFields.IsEmpty() && openedBySort_;
+    openedBySort_ = false;
+    if (opened) {
+        current_->aggregate = 0;
+    } else {
+        if (r_.verbGroups.GetCount() >= 6)
+            return refuse(msg::kTooManyVerbs);
+        newGroup(false);
+    }
     if (r_.singularSeen_ != 0)
         return refuse(singular ? msg::kOneSingularVerb : msg::kAggregateAfterSingular);
     if (!singular)
@@ -367,8 +375,10 @@ bool RequestWalk::computed(int32_t node, bool recap, Computed& out)
 
 bool RequestWalk::sortPhrase(int32_t node, bool across)
 {
-    if (current_ == nullptr)
+    if (current_ == nullptr) {
         newGroup(true);
+        openedBySort_ = true;
+    }
     auto* sort = new CSortField;
     sort->isAcross = across ? 1 : 0;
     current_->sortFields.Append(sort);
@@ -493,7 +503,7 @@ bool RequestWalk::breakClause(CSortField& sort, int32_t node, QString*& conditio
         case kind::kSkipLine:
         case kind::kPageBreak:
         case kind::kPageBreakRepage: {
-            CBreakOption& option = k == kind::kUnderLine ? sort.underline
+            CBreakOption& option = k == kind::kUnderLine  ? sort.underline
                                    : k == kind::kSkipLine ? sort.skipLine
                                                           : sort.pageBreak;
             option.present = 1;

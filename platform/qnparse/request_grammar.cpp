@@ -133,9 +133,9 @@ int32_t tableWordCode(const Word& w)
 // Sort option codes (the index + 1 of the shared table).
 namespace sortOption {
 constexpr int32_t kFoldLine = 1, kSkipLine = 2, kSubTotalAll = 3, kSummarize = 4, kPageBreak = 5, kRecompute = 6,
-                  kCompute = 7, kRecap = 8, kSupPrint = 9, kNoPrint = 10, kUnderLine = 11, kSubhead = 12,
-                  kSubfoot = 13, kSubTotal = 14, kAs = 15, kRepage = 16, kInGroupsOf = 19, kRowTotal = 21,
-                  kColumnTotal = 22, kWhen = 26;
+                  kCompute = 7, kRecap = 8, kSupPrint = 9, kNoPrint = 10, kUnderLine = 11, kSubhead = 12, kSubfoot = 13,
+                  kSubTotal = 14, kAs = 15, kRepage = 16, kInGroupsOf = 19, kRowTotal = 21, kColumnTotal = 22,
+                  kWhen = 26;
 }
 
 // ON TABLE word codes.
@@ -204,10 +204,7 @@ private:
         while (!atEnd() && !phraseWord())
             take();
     }
-    void unmodelled(std::string name)
-    {
-        tree_.add(top_, kind::kUnmodelled, std::move(name));
-    }
+    void unmodelled(std::string name) { tree_.add(top_, kind::kUnmodelled, std::move(name)); }
 
     bool clause();
     bool verb(int16_t verbKind);
@@ -607,7 +604,8 @@ bool Grammar::onTable()
             }
             case tableOption::kSet: {
                 for (;;) {
-                    if (atEnd() || phraseWord())
+                    // A parameter may be a phrase word: SET PRINT ONLINE.
+                    if (atEnd() || is("END") || is("RUN"))
                         return fail("SET without a parameter");
                     std::string parameter = take().text;
                     std::string value;

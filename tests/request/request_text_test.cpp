@@ -68,8 +68,12 @@ TEST(RequestTextTest, ClauseTextsStopAtTheirStopWords)
         {"where before heading", "WHERE A EQ 1   \nHEADING", {0, 5}, ClauseStops::all, "A EQ 1", {1, 0}},
         {"where stops at ;", "WHERE A EQ 1; B", {0, 5}, ClauseStops::all, "A EQ 1", {0, 12}},
         {"if keeps ;", "IF A EQ 'X;Y' OR B;C\nEND", {0, 2}, ClauseStops::withoutSemicolon, "A EQ 'X;Y' OR B;C", {1, 0}},
-        {"three lines", "COMPUTE X = A  \n  + B  \n  + C; AS", {0, 11}, ClauseStops::semicolonOnly,
-         "A  \r\n  + B  \r\n  + C", {2, 5}},
+        {"three lines",
+         "COMPUTE X = A  \n  + B  \n  + C; AS",
+         {0, 11},
+         ClauseStops::semicolonOnly,
+         "A  \r\n  + B  \r\n  + C",
+         {2, 5}},
         {"blank line skipped", "WHERE   \n  A GT 2\nEND", {0, 5}, ClauseStops::all, "A GT 2", {2, 0}},
         {"stop word in quotes", "WHERE R EQ 'BY END'\nBY R", {0, 5}, ClauseStops::all, "R EQ 'BY END'", {1, 0}},
         {"no stop word", "WHEN A GT 1", {0, 4}, ClauseStops::all, "A GT 1", {0, 11}},
@@ -91,8 +95,9 @@ QString elementsOf(const QString& line)
     QStringList out;
     for (int i = 0; i < elements.GetCount(); ++i) {
         const CHeadingElement* e = elements.Item(i);
-        const QString kind = e->IsField() ? QStringLiteral("F") : e->GetMark().isEmpty() ? QStringLiteral("T")
-                                                                                          : QStringLiteral("M");
+        const QString kind = e->IsField()             ? QStringLiteral("F")
+                             : e->GetMark().isEmpty() ? QStringLiteral("T")
+                                                      : QStringLiteral("M");
         out << QStringLiteral("%1.%2:%3:%4")
                    .arg(e->GetLine())
                    .arg(e->GetItem())
@@ -118,7 +123,8 @@ TEST(RequestTextTest, HeadingLinesSplitIntoElements)
          "1.1:T:A |1.1:F:<F>|1.2:T: b |2.1:T:|3.1:T:|4.1:T: last"},
         {"skip 1 in the middle", "a</1 b", "1.1:T:a|2.1:T:|3.1:T: b"},
         {"skip at the end", "a </1>", "1.1:T:a |2.1:T:"},
-        {"position marks", "<+5 x <10 <0 <-3 <+0>", "1.1:M:<+5|1.1:T: x |1.2:M:<10|1.2:T: |1.3:M:<0|1.3:T: |1.4:M:<-3|1.4:T: |1.5:M:<+0>"},
+        {"position marks", "<+5 x <10 <0 <-3 <+0>",
+         "1.1:M:<+5|1.1:T: x |1.2:M:<10|1.2:T: |1.3:M:<0|1.3:T: |1.4:M:<-3|1.4:T: |1.5:M:<+0>"},
         {"page number field", "Page <TABPAGENO", "1.1:T:Page |1.1:F:<TABPAGENO"},
     };
     for (const auto& c : cases)

@@ -49,15 +49,16 @@ TEST(RequestGrammarTest, ClausesBecomeNodesOfTheirKindsInRequestOrder)
     const Case cases[] = {
         {"sum by", "TABLE FILE SALES\nSUM UNITS AND REVENUE\nBY REGION\nEND",
          "67:SALES 1(64(65(66:UNITS) 65(66:REVENUE))) 48(47(131:REGION))"},
-        {"lower case words", "table file sales\nsum units\nby region\nend", "67:SALES 1(64(65(66:UNITS))) 48(47(131:REGION))"},
+        {"lower case words", "table file sales\nsum units\nby region\nend",
+         "67:SALES 1(64(65(66:UNITS))) 48(47(131:REGION))"},
         {"titles and noprint",
          "TABLE FILE SALES\nSUM AVE.UNIT_PRICE AS 'Average,Price' UNITS NOPRINT CNT.X AS TOTAL\nEND",
          "67:SALES 1(64(65(66:AVE.UNIT_PRICE 119:'Average,Price') 65(66:UNITS 121:NOPRINT) 65(66:CNT.X 118:TOTAL)))"},
         {"quote in a title", "TABLE FILE S\nPRINT A AS 'It''s'\nEND", "67:S 125(64(65(66:A 119:'It's')))"},
         {"reformat", "TABLE FILE S\nWRITE A/D12.2\nEND", "67:S 151(64(65(66:A 71:D12.2)))"},
-        {"print star and count", "TABLE FILE S\nPRINT *\nCOUNT A\nADD B\nEND", "67:S 125(64(36:*)) 59(64(65(66:A))) 160(64(65(66:B)))"},
-        {"compute in a verb list",
-         "TABLE FILE P\nPRINT A\nAND COMPUTE M/D7.2 = A - B; AS 'Margin'\nCOMPUTE N=A;\nEND",
+        {"print star and count", "TABLE FILE S\nPRINT *\nCOUNT A\nADD B\nEND",
+         "67:S 125(64(36:*)) 59(64(65(66:A))) 160(64(65(66:B)))"},
+        {"compute in a verb list", "TABLE FILE P\nPRINT A\nAND COMPUTE M/D7.2 = A - B; AS 'Margin'\nCOMPUTE N=A;\nEND",
          "67:P 125(64(65(66:A) 51(66:M 71:D7.2 119:'Margin') 51(66:N)))"},
         {"over", "TABLE FILE S\nPRINT A OVER B\nEND", "67:S 125(64(65(66:A) 122:OVER 65(66:B)))"},
         {"highest with limit and across",
@@ -112,7 +113,8 @@ TEST(RequestGrammarTest, ClausesThePainterDoesNotModelAreNamed)
         {"multi-pass", "TABLE FILE S\nMULTI-PASS U BY R\nMORE PASS\nSUM U BY R\nEND",
          "67:S 900:MULTI-PASS 48(47(131:R)) 900:MORE 1(64(65(66:U))) 48(47(131:R))"},
         {"ranked", "TABLE FILE S\nPRINT U\nRANKED BY R\nEND", "67:S 125(64(65(66:U))) 900:RANKED 48(47(131:R))"},
-        {"fold-line", "TABLE FILE S\nPRINT U\nBY R FOLD-LINE\nEND", "67:S 125(64(65(66:U))) 48(47(131:R)) 900:FOLD-LINE"},
+        {"fold-line", "TABLE FILE S\nPRINT U\nBY R FOLD-LINE\nEND",
+         "67:S 125(64(65(66:U))) 48(47(131:R)) 900:FOLD-LINE"},
         {"table recap", "TABLE FILE S\nSUM U\nON TABLE RECAP X = U * 2;\nEND",
          "67:S 1(64(65(66:U))) 117:TABLE(900:ON TABLE RECAP)"},
         {"verb option", "TABLE FILE S\nSUM U IN 20\nEND", "67:S 1(64(65(66:U) 65(66:20))) 900:IN"},
@@ -124,9 +126,15 @@ TEST(RequestGrammarTest, ClausesThePainterDoesNotModelAreNamed)
 TEST(RequestGrammarTest, BrokenRequestsAreRefusedWithAReason)
 {
     const char* broken[] = {
-        "", "SUM U\nEND", "TABLE FILE\n", "TABLE FILE S\nSUM U\n", "TABLE FILE S\nBY\nEND",
-        "TABLE FILE S\nSUM U\nON TABLE FROBNICATE\nEND", "TABLE FILE S\n'quoted'\nEND",
-        "TABLE FILE S\nSUM U\nBY R S\nEND", "TABLE FILE S\nPRINT COMPUTE X = 1\nEND",
+        "",
+        "SUM U\nEND",
+        "TABLE FILE\n",
+        "TABLE FILE S\nSUM U\n",
+        "TABLE FILE S\nBY\nEND",
+        "TABLE FILE S\nSUM U\nON TABLE FROBNICATE\nEND",
+        "TABLE FILE S\n'quoted'\nEND",
+        "TABLE FILE S\nSUM U\nBY R S\nEND",
+        "TABLE FILE S\nPRINT COMPUTE X = 1\nEND",
     };
     for (const char* text : broken) {
         const RequestParse parse = parseTableRequest(text);
@@ -137,10 +145,10 @@ TEST(RequestGrammarTest, BrokenRequestsAreRefusedWithAReason)
 
 TEST(RequestGrammarTest, AnySequenceOfWordsIsReadOrRefusedWithoutACrash)
 {
-    std::vector<std::string> words{"TABLE", "FILE", "S",   "SUM",  "PRINT", "BY",     "ACROSS", "ON",  "TABLE",
-                                   "HOLD",  "AS",   "'x'", "\"h", "\"h\"", "WHERE", "IF",     "WHEN", ";",
-                                   "=",     "COMPUTE", "SUBHEAD", "SUB-TOTAL", "SET", "FORMAT", "END", "RUN",
-                                   "HIGHEST", "5",  "<F", "'",   "\"",   "AND",    "OVER",   "FOR", "-*"};
+    std::vector<std::string> words{
+        "TABLE", "FILE",  "S",       "SUM", "PRINT", "BY", "ACROSS", "ON",      "TABLE",   "HOLD",      "AS",  "'x'",
+        "\"h",   "\"h\"", "WHERE",   "IF",  "WHEN",  ";",  "=",      "COMPUTE", "SUBHEAD", "SUB-TOTAL", "SET", "FORMAT",
+        "END",   "RUN",   "HIGHEST", "5",   "<F",    "'",  "\"",     "AND",     "OVER",    "FOR",       "-*"};
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         std::string text = round % 2 == 0 ? "TABLE FILE S\n" : "";
@@ -163,8 +171,11 @@ TEST(RequestGrammarTest, QuotedWordsFollowTheLanguagesRules)
         bool closed;
     };
     const Case cases[] = {
-        {"'abc' x", "abc", 5, true},       {"'it''s'", "it's", 7, true},      {"'open", "open", 5, false},
-        {"\"head <F\" x", "\"head <F\"", 9, true}, {"\"no close", "\"no close", 9, false},
+        {"'abc' x", "abc", 5, true},
+        {"'it''s'", "it's", 7, true},
+        {"'open", "open", 5, false},
+        {"\"head <F\" x", "\"head <F\"", 9, true},
+        {"\"no close", "\"no close", 9, false},
     };
     for (const auto& c : cases) {
         const std::string_view line = c.line;
