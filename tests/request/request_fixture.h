@@ -72,7 +72,8 @@ private:
 // A request of the text's lines with its own field list.
 struct ParsedRequest {
     explicit ParsedRequest(const QString& text)
-        : lines(text.split(QLatin1Char('\n'))), request(std::make_unique<CTableRequest>(lines, &fields))
+        : lines(text.split(QLatin1Char('\n'))),
+          request(std::make_unique<CTableRequest>(lines, &fields))
     {
         result = request->ParseTableRequest();
     }
@@ -140,12 +141,14 @@ inline QString modelText(const CTableRequest& r)
             for (int k = 0; k < s->recaps.entries.GetCount(); ++k) {
                 const CRecapEntry* e = s->recaps.entries.Item(k);
                 text += QStringLiteral(" recap[") + e->field->GetName() + QLatin1Char('=') +
-                        e->field->GetExpressionString() + (e->format.isEmpty() ? QString() : QLatin1Char('/') + e->format) +
+                        e->field->GetExpressionString() +
+                        (e->format.isEmpty() ? QString() : QLatin1Char('/') + e->format) +
                         (e->condition.isEmpty() ? QString() : QLatin1Char(' ') + e->condition) + QLatin1Char(']');
             }
             const auto option = [&](const char* name, const CBreakOption& o) {
                 if (o.present != 0)
-                    text += QLatin1Char(' ') + QLatin1String(name) + (o.flags != 0 ? QStringLiteral("+repage") : QString()) +
+                    text += QLatin1Char(' ') + QLatin1String(name) +
+                            (o.flags != 0 ? QStringLiteral("+repage") : QString()) +
                             (o.condition.isEmpty() ? QString() : QLatin1Char('[') + o.condition + QLatin1Char(']'));
             };
             option("underline", s->underline);

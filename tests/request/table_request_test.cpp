@@ -68,7 +68,8 @@ TEST(TableRequestTest, PhrasesLandInTheirPartsOfTheModel)
         {"compute in the verb list",
          "TABLE FILE PRODUCTS\nPRINT PROD_NAME\nAND COMPUTE MARGIN/D7.2 = LIST_PRICE - UNIT_COST; AS 'Margin'\nEND",
          "PRINT{PROD_NAME, MARGIN'Margin'}"},
-        {"sort phrases", "TABLE FILE SALES\nSUM UNITS\nBY HIGHEST 3 REGION AS 'Area' IN-GROUPS-OF 5\nACROSS CATEGORY NOPRINT\nEND",
+        {"sort phrases",
+         "TABLE FILE SALES\nSUM UNITS\nBY HIGHEST 3 REGION AS 'Area' IN-GROUPS-OF 5\nACROSS CATEGORY NOPRINT\nEND",
          "SUM{UNITS, BY REGION'Area' high limit3 groups5, ACROSS CATEGORY!np}"},
         {"sort phrase before the verb", "TABLE FILE SALES\nBY REGION\nSUM UNITS\nEND", "SUM{UNITS, BY REGION}"},
         {"break clauses with when",
@@ -81,10 +82,12 @@ TEST(TableRequestTest, PhrasesLandInTheirPartsOfTheModel)
          "TABLE FILE SALES\nSUM UNITS\nBY REGION SUBTOTAL AS 'Region total' RECOMPUTE MULTILINES SUMMARIZE\nEND",
          "SUM{UNITS, BY REGION subtotal[Region total f2] subtotal[ f12] subtotal[ f5]}"},
         {"break compute and recap",
-         "TABLE FILE SALES\nSUM UNITS\nBY REGION\nON REGION COMPUTE DOUBLE/I7 = UNITS * 2; RECAP HALF = UNITS / 2;\nEND",
+         "TABLE FILE SALES\nSUM UNITS\nBY REGION\nON REGION COMPUTE DOUBLE/I7 = UNITS * 2; RECAP HALF = UNITS / "
+         "2;\nEND",
          "SUM{UNITS, BY REGION recap[DOUBLE=UNITS * 2] recap[HALF=UNITS / 2]}"},
         {"headings and footings",
-         "TABLE FILE SALES\nHEADING CENTER\n\"Sales\"\n\"Page <TABPAGENO\"\nFOOTING CENTER BOTTOM\n\"Done\"\nSUM UNITS\nEND",
+         "TABLE FILE SALES\nHEADING CENTER\n\"Sales\"\n\"Page <TABPAGENO\"\nFOOTING CENTER BOTTOM\n\"Done\"\nSUM "
+         "UNITS\nEND",
          "SUM{UNITS} heading[Sales/Page <TABPAGENO] footing[Done] heading-center footing-center footing-bottom"},
         {"where and if",
          "TABLE FILE SALES\nPRINT UNITS\nWHERE UNITS GT 1;\nWHERE IF REGION EQ 'EAST'\nIF CITY EQ 'A;B' OR X\nEND",
@@ -96,10 +99,13 @@ TEST(TableRequestTest, PhrasesLandInTheirPartsOfTheModel)
          "TABLE FILE SALES\nSUM UNITS\nON TABLE HOLD AS out FORMAT DBASEIII APPEND\nON TABLE SET STYLE SALES\n"
          "ON TABLE SET PRINT ONLINE\nON TABLE SET PAGE-NUM OFF\nEND",
          "SUM{UNITS} ON TABLE HOLD AS OUT FORMAT DBASE3 APPEND style=SALES print=1 pagenum=2"},
-        {"style off", "TABLE FILE SALES\nSUM UNITS\nON TABLE SET STYLE SALES\nON TABLE SET STYLE OFF\nEND", "SUM{UNITS}"},
-        {"totals on the table", "TABLE FILE SALES\nSUM UNITS\nBY REGION\nACROSS CATEGORY\nON TABLE ROW-TOTAL\nON TABLE COLUMN-TOTAL\nEND",
+        {"style off", "TABLE FILE SALES\nSUM UNITS\nON TABLE SET STYLE SALES\nON TABLE SET STYLE OFF\nEND",
+         "SUM{UNITS}"},
+        {"totals on the table",
+         "TABLE FILE SALES\nSUM UNITS\nBY REGION\nACROSS CATEGORY\nON TABLE ROW-TOTAL\nON TABLE COLUMN-TOTAL\nEND",
          "SUM{UNITS, BY REGION, ACROSS CATEGORY} rowtotal columntotal"},
-        {"totals on the sort phrases", "TABLE FILE SALES\nSUM REVENUE\nBY REGION ROW-TOTAL\nACROSS CATEGORY COLUMN-TOTAL\nEND",
+        {"totals on the sort phrases",
+         "TABLE FILE SALES\nSUM REVENUE\nBY REGION ROW-TOTAL\nACROSS CATEGORY COLUMN-TOTAL\nEND",
          "SUM{REVENUE, BY REGION, ACROSS CATEGORY} rowtotal columntotal"},
         {"listed column total", "TABLE FILE SALES\nSUM UNITS REVENUE\nON TABLE COLUMN-TOTAL REVENUE\nEND",
          "SUM{UNITS, REVENUE+t} columntotal"},
@@ -143,7 +149,8 @@ TEST(TableRequestTest, RefusalsShowThePaintersMessage)
         {"307 list", "TABLE FILE SALES\nLIST UNITS\nEND", "Error parsing report request"},
         {"307 grammar", "TABLE FILE SALES\nSUM UNITS BY\nEND", "Error parsing report request"},
         {"308", "TABLE FILE NOSUCH\nSUM UNITS\nEND", "Error parsing master file 'NOSUCH'"},
-        {"309", "TABLE FILE SALES\nSUM UNITS\nON TABLE HOLD FORMAT WORDSTAR\nEND", "'WORDSTAR' is not a valid HOLD file format"},
+        {"309", "TABLE FILE SALES\nSUM UNITS\nON TABLE HOLD FORMAT WORDSTAR\nEND",
+         "'WORDSTAR' is not a valid HOLD file format"},
         {"310", "TABLE FILE SALES\nSUM UNITS OVER REVENUE\nEND", "OVER is not currently supported."},
         {"311", "TABLE FILE SALES\nSUM UNITS\nON TABLE SET REPORTOUT NOPOINT\nEND", "Error parsing 'REPORTOUT'"},
         {"312 subfoot", "TABLE FILE SALES\nSUM UNITS\nON TABLE SUBFOOT\n\"note\"\nEND",
@@ -156,7 +163,8 @@ TEST(TableRequestTest, RefusalsShowThePaintersMessage)
          "FOLD-LINE is not currently supported."},
         {"unmodelled table recap", "TABLE FILE SALES\nSUM UNITS\nON TABLE RECAP X = UNITS;\nEND",
          "ON TABLE RECAP is not currently supported."},
-        {"unmodelled ranked", "TABLE FILE SALES\nPRINT UNITS\nRANKED BY REGION\nEND", "RANKED is not currently supported."},
+        {"unmodelled ranked", "TABLE FILE SALES\nPRINT UNITS\nRANKED BY REGION\nEND",
+         "RANKED is not currently supported."},
     };
     for (const auto& c : cases) {
         RequestPlace place;
@@ -184,9 +192,9 @@ TEST(TableRequestTest, HoldWordsAndCodes)
         const char* word;
         int code;
     };
-    const Code codes[] = {{"ALPHA", 0}, {"DBASEIII", 5}, {"DBASE", 5}, {"dbase", -1}, {"TERADATA", 27},
-                          {"PARADOX", 28}, {"SAS", 29},  {"STATA", 30}, {"QUATTRO", 31}, {"SPSS", 32},
-                          {"SYSTAT", 33}, {"NOSUCH", -1}};
+    const Code codes[] = {{"ALPHA", 0},     {"DBASEIII", 5}, {"DBASE", 5},   {"dbase", -1},
+                          {"TERADATA", 27}, {"PARADOX", 28}, {"SAS", 29},    {"STATA", 30},
+                          {"QUATTRO", 31},  {"SPSS", 32},    {"SYSTAT", 33}, {"NOSUCH", -1}};
     for (const auto& c : codes)
         EXPECT_EQ(GetHoldFormatCode(QString::fromLatin1(c.word)), c.code) << c.word;
     EXPECT_EQ(GetHoldFormatWord(5), QStringLiteral("DBASE3"));
