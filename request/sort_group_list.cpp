@@ -20,26 +20,11 @@ struct VerbWord {
 };
 
 constexpr std::array<VerbWord, 20> kVerbWords{{
-    {2, "sum", "Sum"},
-    {3, "cnt", "Cnt"},
-    {4, "pct.cnt", "Pct.Cnt"},
-    {5, "tot", "Tot"},
-    {6, "ave", "Ave"},
-    {7, "asq", "Asq"},
-    {8, "min", "Min"},
-    {9, "max", "Max"},
-    {10, "pct", "Pct"},
-    {11, "rpct", "RPct"},
-    {12, "fst", "Fst"},
-    {13, "lst", "Lst"},
-    {16, "By", "By"},
-    {17, "By High", "By High"},
-    {18, "Across", "Across"},
-    {19, "Across High", "Across High"},
-    {20, "For", "For"},
-    {21, "print", "Print"},
-    {-1, nullptr, ""},
-    {0, nullptr, nullptr},
+    {2, "sum", "Sum"},  {3, "cnt", "Cnt"},          {4, "pct.cnt", "Pct.Cnt"}, {5, "tot", "Tot"},
+    {6, "ave", "Ave"},  {7, "asq", "Asq"},          {8, "min", "Min"},         {9, "max", "Max"},
+    {10, "pct", "Pct"}, {11, "rpct", "RPct"},       {12, "fst", "Fst"},        {13, "lst", "Lst"},
+    {16, "By", "By"},   {17, "By High", "By High"}, {18, "Across", "Across"},  {19, "Across High", "Across High"},
+    {20, "For", "For"}, {21, "print", "Print"},     {-1, nullptr, ""},         {0, nullptr, nullptr},
 }};
 
 bool equalsAsciiNoCase(const QString& a, const char* b)
@@ -83,8 +68,8 @@ QString VerbDisplayWord(int code)
 QStringList VerbChoices(int code)
 {
     if (code >= 2 && code <= 13)
-        return {"Print", "By", "By High", "Sum", "Cnt", "Ave", "Tot", "Asq", "Max", "Min",
-                "Pct", "RPct", "Pct.Cnt", "Fst", "Lst"};
+        return {"Print", "By",  "By High", "Sum",  "Cnt",     "Ave", "Tot", "Asq",
+                "Max",   "Min", "Pct",     "RPct", "Pct.Cnt", "Fst", "Lst"};
     if (code >= 16 && code <= 19)
         return {"By", "By High", "Across", "Sum", "Print"};
     if (code == verb::kFor)
@@ -95,7 +80,9 @@ QStringList VerbChoices(int code)
 }
 
 CSortGroupEntry::CSortGroupEntry(std::int16_t verbCode, const QString& fieldName, bool visible)
-    : verb_(verbCode), name_(fieldName), visible_(visible)
+    : verb_(verbCode),
+      name_(fieldName),
+      visible_(visible)
 {
 }
 
@@ -714,7 +701,8 @@ void CSortGroupList::trailingAggregatesAfter(POSITION after)
 {
     std::vector<POSITION> run;
     for (POSITION pos = CSortEntryList::Prev(store_->divider);
-         pos != nullptr && verb::isAggregate(CSortEntryList::GetAt(pos)->GetVerbCode()); pos = CSortEntryList::Prev(pos))
+         pos != nullptr && verb::isAggregate(CSortEntryList::GetAt(pos)->GetVerbCode());
+         pos = CSortEntryList::Prev(pos))
         run.insert(run.begin(), pos);
     moveBefore(*store_, run, CSortEntryList::Next(after));
 }

@@ -22,7 +22,9 @@ QString dump(const CSortGroupList& list)
         if (pos == list.GetDivider())
             items << QStringLiteral("%1:|").arg(e->GetGroup());
         else
-            items << QStringLiteral("%1:%2 %3").arg(e->GetGroup()).arg(VerbDisplayWord(e->GetVerbCode()), e->GetFieldName());
+            items << QStringLiteral("%1:%2 %3")
+                         .arg(e->GetGroup())
+                         .arg(VerbDisplayWord(e->GetVerbCode()), e->GetFieldName());
     }
     return items.join(QStringLiteral(", "));
 }
@@ -58,9 +60,9 @@ TEST(SortGroupListTest, VerbWordsAndChoices)
         const char* word;
         int code;
     };
-    const Case cases[] = {{"SUM", 2},          {"Sum", 2},   {"sum", 2},     {"by high", 17}, {"across high", 19},
-                          {"", 0},             {"print ", 0}, {"PCT.CNT", 4}, {"rpct", 11},    {"For", 20},
-                          {"Print", 21},       {"Tot", 5},   {"Lst", 13},    {"By", 16},      {"nonsense", 0}};
+    const Case cases[] = {{"SUM", 2},    {"Sum", 2},    {"sum", 2},     {"by high", 17}, {"across high", 19},
+                          {"", 0},       {"print ", 0}, {"PCT.CNT", 4}, {"rpct", 11},    {"For", 20},
+                          {"Print", 21}, {"Tot", 5},    {"Lst", 13},    {"By", 16},      {"nonsense", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(VerbCodeFromWord(QString::fromLatin1(c.word)), c.code) << c.word;
     EXPECT_EQ(VerbDisplayWord(11), QStringLiteral("RPct"));
@@ -119,9 +121,10 @@ TEST(SortGroupListTest, AddEntryPlacesByClass)
         {"first across moves the aggregates after it", "By A, Sum B", "Across", "X", zolva::ui::IDYES,
          "1:By A, 1:|, 1:Across X, 1:Sum B", false},
         {"sort after the last sort", "By A, Sum B", "By", "C", zolva::ui::IDYES, "1:By A, 1:By C, 1:Sum B, 2:|", false},
-        {"aggregate before the divider", "By A, Print P", "Sum", "S", zolva::ui::IDYES, "1:By A, 1:Sum S, 2:|, 2:Print P",
+        {"aggregate before the divider", "By A, Print P", "Sum", "S", zolva::ui::IDYES,
+         "1:By A, 1:Sum S, 2:|, 2:Print P", false},
+        {"print after the divider", "By A, Sum B", "Print", "P", zolva::ui::IDYES, "1:By A, 1:Sum B, 2:|, 2:Print P",
          false},
-        {"print after the divider", "By A, Sum B", "Print", "P", zolva::ui::IDYES, "1:By A, 1:Sum B, 2:|, 2:Print P", false},
         {"aggregate beside prints in a matrix: yes", "By A, Across X, Print P", "Sum", "S", zolva::ui::IDYES,
          "1:By A, 1:|, 1:Across X, 1:Sum S, 1:Sum P", true},
         {"aggregate beside prints in a matrix: no", "By A, Across X, Print P", "Sum", "S", zolva::ui::IDNO,
@@ -133,7 +136,8 @@ TEST(SortGroupListTest, AddEntryPlacesByClass)
     for (const auto& c : cases) {
         zolva::request::test::RequestPlace place(c.answer);
         Built built(c.spec);
-        auto* entry = new CSortGroupEntry(VerbCodeFromWord(QString::fromLatin1(c.verb)), QString::fromLatin1(c.field), true);
+        auto* entry =
+            new CSortGroupEntry(VerbCodeFromWord(QString::fromLatin1(c.verb)), QString::fromLatin1(c.field), true);
         const POSITION placed = built.list.AddEntry(entry);
         if (placed == nullptr)
             delete entry;
@@ -157,7 +161,9 @@ TEST(SortGroupListTest, PlacementOfAnEntryAfterAPosition)
     EXPECT_TRUE(sorts.list.CanPlaceEntry(sorts.at("A"), &print, &chosen));
     EXPECT_EQ(chosen, sorts.list.GetDivider());
     sorts.list.InsertEntryAfter(sorts.at("A"), new CSortGroupEntry(21, QStringLiteral("Q"), true));
-    EXPECT_EQ(dump(sorts.list), QStringLiteral("1:By A, 1:|, 1:Q, 1:Print P").replace(QStringLiteral("1:Q"), QStringLiteral("1:Print Q")));
+    EXPECT_EQ(
+        dump(sorts.list),
+        QStringLiteral("1:By A, 1:|, 1:Q, 1:Print P").replace(QStringLiteral("1:Q"), QStringLiteral("1:Print Q")));
     EXPECT_TRUE(built.list.CanPlaceEntry(built.at("B"), &sum));
     EXPECT_FALSE(built.list.CanPlaceEntry(built.at("P"), &sum));
     EXPECT_TRUE(built.list.CanPlaceEntry(built.list.GetDivider(), &across));
@@ -180,7 +186,8 @@ TEST(SortGroupListTest, VerbChangesMoveEntriesBetweenSections)
     };
     const Case cases[] = {
         {"sort to aggregate stays", "By A, Sum B", "A", "Sum", zolva::ui::IDYES, "1:Sum A, 1:Sum B, 2:|"},
-        {"sort to print goes down", "By A, By C, Sum B", "C", "Print", zolva::ui::IDYES, "1:By A, 1:Sum B, 2:|, 2:Print C"},
+        {"sort to print goes down", "By A, By C, Sum B", "C", "Print", zolva::ui::IDYES,
+         "1:By A, 1:Sum B, 2:|, 2:Print C"},
         {"sort to across takes the aggregates along", "By A, By C, Sum B", "C", "Across", zolva::ui::IDYES,
          "1:By A, 1:|, 1:Across C, 1:Sum B"},
         {"the only across back to by", "By A, Across X, Sum B", "X", "By", zolva::ui::IDYES,
