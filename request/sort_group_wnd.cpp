@@ -58,7 +58,9 @@ private:
 }  // namespace
 
 CSortRowEditor::CSortRowEditor(CSortGroupWnd* window, CSortListBox* owner)
-    : QWidget(owner->viewport()), window_(window), owner_(owner)
+    : QWidget(owner->viewport()),
+      window_(window),
+      owner_(owner)
 {
     setObjectName(QString::number(sgw::kRowTemplate));
     setAutoFillBackground(true);

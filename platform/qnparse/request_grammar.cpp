@@ -204,7 +204,14 @@ private:
         while (!atEnd() && !phraseWord())
             take();
     }
-    void unmodelled(std::string name) { tree_.add(top_, kind::kUnmodelled, std::move(name)); }
+    // A clause the painter does not model ends the reading: the painter refuses the request
+    // there, so what follows is not read.
+    void unmodelled(std::string name, int32_t parent = 0)
+    {
+        tree_.add(parent != 0 ? parent : top_, kind::kUnmodelled, std::move(name));
+        stopped_ = true;
+        i_ = words_.size();
+    }
 
     bool clause();
     bool verb(int16_t verbKind);
@@ -223,6 +230,7 @@ private:
     RequestTree tree_;
     int32_t top_ = 0;  // the root
     std::string error_;
+    bool stopped_ = false;
 };
 
 RequestParse Grammar::run()
@@ -241,7 +249,7 @@ RequestParse Grammar::run()
             return result;
         }
     }
-    if (atEnd())
+    if (atEnd() && !stopped_)
         return result.error = "the request has no END", result;
     result.ok = true;
     result.tree = std::move(tree_);
@@ -288,7 +296,6 @@ bool Grammar::clause()
     } else if (inTable(kStatementWords, word) || word == "MORE") {
         // RANKED, MULTI-PASS, MORE and the FILE of a later file part.
         unmodelled(word);
-        skipToPhrase();
     } else {
         return fail("'" + word + "' does not begin a phrase");
     }
@@ -486,7 +493,6 @@ bool Grammar::options(int32_t parent)
             default:
                 // FOLD-LINE, REPAGE, FROM, TO, IN, COLUMNS, ROWS.
                 unmodelled(w.text);
-                skipToPhrase();
                 break;
         }
     }
@@ -637,15 +643,9 @@ bool Grammar::onTable()
                         tree_.add(table, tableCode == tableOption::kSubhead ? kind::kSubhead : kind::kSubfoot, w.text)))
                     return false;
                 break;
-            case tableOption::kRecap:
-                tree_.add(table, kind::kUnmodelled, "ON TABLE " + w.text);
-                skipClause(true);
-                skipToPhrase();
-                break;
             default:
-                // SUMMARIZE, PAGE-BREAK.
-                tree_.add(table, kind::kUnmodelled, "ON TABLE " + w.text);
-                skipToPhrase();
+                // RECAP, SUMMARIZE, PAGE-BREAK.
+                unmodelled("ON TABLE " + w.text, table);
                 break;
         }
     }

@@ -3,9 +3,11 @@
 
 #include "appmgr/appmgr_tools.h"
 #include "editor/editor_tools.h"
+#include "request/request_tools.h"
 
 void RegisterWorkbenchTools()
 {
     RegisterEditorTools();
     RegisterAppManagerTools();
+    RegisterRequestTools();
 }

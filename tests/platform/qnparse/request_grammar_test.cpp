@@ -110,14 +110,15 @@ TEST(RequestGrammarTest, ClausesThePainterDoesNotModelAreNamed)
         const char* tree;
     };
     const Case cases[] = {
-        {"multi-pass", "TABLE FILE S\nMULTI-PASS U BY R\nMORE PASS\nSUM U BY R\nEND",
-         "67:S 900:MULTI-PASS 48(47(131:R)) 900:MORE 1(64(65(66:U))) 48(47(131:R))"},
-        {"ranked", "TABLE FILE S\nPRINT U\nRANKED BY R\nEND", "67:S 125(64(65(66:U))) 900:RANKED 48(47(131:R))"},
+        {"multi-pass", "TABLE FILE S\nMULTI-PASS U BY R\nMORE PASS\nSUM U BY R\nEND", "67:S 900:MULTI-PASS"},
+        {"ranked", "TABLE FILE S\nPRINT U\nRANKED BY R\nEND", "67:S 125(64(65(66:U))) 900:RANKED"},
         {"fold-line", "TABLE FILE S\nPRINT U\nBY R FOLD-LINE\nEND",
          "67:S 125(64(65(66:U))) 48(47(131:R)) 900:FOLD-LINE"},
+        {"what follows is not read", "TABLE FILE S\nSUM U\nRANKED BY R\nON MATCH OLD-OR-NEW\nEND",
+         "67:S 1(64(65(66:U))) 900:RANKED"},
         {"table recap", "TABLE FILE S\nSUM U\nON TABLE RECAP X = U * 2;\nEND",
          "67:S 1(64(65(66:U))) 117:TABLE(900:ON TABLE RECAP)"},
-        {"verb option", "TABLE FILE S\nSUM U IN 20\nEND", "67:S 1(64(65(66:U) 65(66:20))) 900:IN"},
+        {"verb option", "TABLE FILE S\nSUM U IN 20\nEND", "67:S 1(64(65(66:U))) 900:IN"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(clauses(c.text), c.tree) << c.name;
