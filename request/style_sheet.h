@@ -20,6 +20,14 @@ public:
     const QString& GetName() const { return name_; }
     void SetName(const QString& name) { name_ = name; }
 
+    // Writes the text to the sheet's file: "temp.sty" in the directory for an empty name; the
+    // name with ".sty" in the first directory of the engine's search path for the name zolshell
+    // in any case, in the directory when that cannot be written; else the name with ".sty" in
+    // the directory. One separator joins directory and file. Written to a temporary file and
+    // renamed over the old one, in the OEM character set, lines ending in CR LF. 1 written, 0
+    // not (nothing is changed then).
+    int SaveStyleSheet(const QString& text, const QString& directory);
+
     // The number formats of the style sheet writer.
     static void AppendFixed(QString& text, double value, int decimals);
     static void AppendInteger(QString& text, std::int16_t value);

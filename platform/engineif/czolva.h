@@ -123,6 +123,17 @@ public:
     // application cannot be read or the request was refused (both are told
     // in a message box).
     int SETZOLPATHSVIAAPPLICATION(const QString& applicationFile);
+    // The first directory of the engine's search path (the one last set, else the ZOLPATH the
+    // shell started with), ending in its separator, in result; the mask is the callers' "*.*".
+    // 1 when the path has a directory, 0 (result empty) when it has none.
+    int GETFIRSTSEARCHPATH(const QString& mask, QString& result);
+    // The engine's printer, whose settings the engine keeps in ZAVIZE.INI [Printer]: its
+    // driver (Driver; the engine's PostScript driver "PSCRIPT" unless set), device (Device;
+    // the engine's virtual printer) and port (Port; "FILE:", since it prints to files). Each
+    // answers 1.
+    int GETZOLVAPRINTERDRIVERNAME(QString& name);
+    int GETZOLVAPRINTERDEVICENAME(QString& name);
+    int GETZOLVAPRINTERPORTNAME(QString& name);
     // Makes the engine forget the computed fields (DEFINE FILE) and joins it
     // holds for the data description, at once also while a procedure waits
     // for the shell. A name that is not one plain word is not sent: it would
