@@ -89,8 +89,7 @@ std::string engineParse(const QString& text)
         const std::string name = trimmed(fields.field(breaks.keyField(k)).name());
         if ((order & 4) != 0 || (name == "LIST" && (order & 2) != 0))
             continue;
-        out += "BY " + name + ((order & 1) != 0 ? " high" : "") +
-               ((order & 2) != 0 ? "!np" : "") + ", ";
+        out += "BY " + name + ((order & 1) != 0 ? " high" : "") + ((order & 2) != 0 ? "!np" : "") + ", ";
     }
     const ACRBLK across = engineBlock<ACRBLK>();
     for (int n = 1; n <= across.acrossLevels() && out != "error"; ++n)
