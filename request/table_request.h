@@ -46,6 +46,17 @@ public:
     // nonzero on success. A request is parsed once: a second call answers 0.
     int ParseTableRequest();
 
+    // Parses the request's style sheet for the engine's printer and reads its styles into the
+    // model (page blocks, break styles, heading elements, columns, images); 1 when read, 0 when
+    // the engine refused the sheet (the model is then unchanged; GetParseError says why).
+    int LoadStyleSheet();
+    // The styles of a column by its reference (kind 0 printed, 2 BY, 3 verb, 4 row total);
+    // true when the DATA node found carries that reference itself.
+    bool ReadColumnStyle(CEntryStyle& entry, std::int16_t kind, std::int16_t number) const;
+    void ReadBlockStyle(CFontColor& font, CBackColor& back, std::int16_t type, std::int16_t by) const;
+    void ReadElementStyles(std::int16_t by, std::int16_t type, CHeadingElementList& elements,
+                           CStyleSelector& selector) const;
+
     const QStringList& GetLines() const { return lines_; }
     const QString& GetFileName() const { return fileName_; }
     std::int16_t GetPrintMode() const { return printMode_; }
