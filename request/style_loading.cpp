@@ -14,8 +14,8 @@ using namespace engine::style;
 // The selector TYPE codes.
 namespace type {
 constexpr std::int16_t kData = 1, kTitle = 2, kTabHeading = 3, kTabFooting = 4, kHeading = 5, kFooting = 6,
-                       kSubhead = 7, kSubfoot = 8, kSubtotal = 9, kUnderline = 10, kAcrossValue = 11,
-                       kAcrossTitle = 12, kRecap = 14, kSkipLine = 15;
+                       kSubhead = 7, kSubfoot = 8, kSubtotal = 9, kUnderline = 10, kAcrossValue = 11, kAcrossTitle = 12,
+                       kRecap = 14, kSkipLine = 15;
 }
 constexpr std::int16_t kObjectText = 1, kObjectField = 2, kObjectImages = 3;
 
@@ -94,8 +94,8 @@ int CTableRequest::LoadStyleSheet()
             const int length = std::clamp<int>(image->nameLength, 0, static_cast<int>(sizeof image->name));
             const QString file = QString::fromLatin1(image->name, length);
             const auto units = [&](int16_t points) { return PointsToPageUnits(points, pageSettings.units); };
-            images.AddTail(new CReportImage(file, units(image->x), units(image->y), units(image->width),
-                                            units(image->height)));
+            images.AddTail(
+                new CReportImage(file, units(image->x), units(image->y), units(image->width), units(image->height)));
         }
     }
     running.Word(kSelObject) = kAny;

@@ -210,11 +210,11 @@ static_assert(sizeof(SSSHEET) == 426);
 // The entry points through which the workbench reaches the engine's style sheets: the report
 // library's (libzvtable) and the run-time's arena access (libzvroot), all with C linkage.
 namespace zolva::engine::style {
-using SSPGO_FN = void (*)(SSSHEET*);                                   // _SSPGO
-using SSDEFAULTSELECTORS_FN = int16_t (*)(SSNODE*);                    // _SSDEFAULTSELECTORS
+using SSPGO_FN = void (*)(SSSHEET*);                                    // _SSPGO
+using SSDEFAULTSELECTORS_FN = int16_t (*)(SSNODE*);                     // _SSDEFAULTSELECTORS
 using FINDNODE2_FN = SSNODE* (*)(const SSNODE* query, const SSSHEET*);  // _FINDNODE2
-using FREEPARSE_FN = void (*)(SSSHEET*);                               // _FREEPARSE
-using GETPAGESIZETABLE_FN = const char* const* (*)();                  // _GETPAGESIZETABLE
+using FREEPARSE_FN = void (*)(SSSHEET*);                                // _FREEPARSE
+using GETPAGESIZETABLE_FN = const char* const* (*)();                   // _GETPAGESIZETABLE
 // ZVPOOLTAKE(size, offset): a zeroed piece of the engine's pool (null when there is no room);
 // ZVPOOLFREE(size, offset) gives it back; ZVARENABYTES(link, length): the bytes at a link of a
 // style record (null outside the arena).

@@ -64,8 +64,7 @@ TEST(StyleLoadingTest, TheSheetsStylesLandInTheModelTheSameTwice)
     EXPECT_EQ(r.GetTopMargin(), 36);
     EXPECT_FALSE(r.GetDeviceName().isEmpty());
     const std::string first = styles(r);
-    EXPECT_EQ(first,
-              "h1:700/14 h2:400i/9 by-title:700/9 by-data:700/9 sum-data:400/9 by-hgrid:1 seq:1,2");
+    EXPECT_EQ(first, "h1:700/14 h2:400i/9 by-title:700/9 by-data:700/9 sum-data:400/9 by-hgrid:1 seq:1,2");
     const CHeadingElement* line2 = r.pageBlocks[CTableRequest::kPageHeading].texts.Item(0)->elements.Item(1);
     EXPECT_NE(line2->textColor, 0u);  // BLUE
     EXPECT_FALSE(r.verbGroups.Item(0)->verbFields.Item(0)->dataFont.font.faceName.isEmpty());
