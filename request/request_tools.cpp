@@ -3,7 +3,11 @@
 
 #include "request/painter_warning.h"
 
+namespace zolva::request {
+
 void RegisterRequestTools()
 {
-    zolva::request::RegisterRequestStrings();
+    RegisterRequestStrings();
 }
+
+}  // namespace zolva::request

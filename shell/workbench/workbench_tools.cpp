@@ -5,9 +5,13 @@
 #include "editor/editor_tools.h"
 #include "request/request_tools.h"
 
+namespace zolva::workbench {
+
 void RegisterWorkbenchTools()
 {
-    RegisterEditorTools();
-    RegisterAppManagerTools();
-    RegisterRequestTools();
+    editor::RegisterEditorTools();
+    appmgr::RegisterAppManagerTools();
+    request::RegisterRequestTools();
 }
+
+}  // namespace zolva::workbench
