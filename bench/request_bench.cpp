@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     int painted = 0;
     for (int i = 0; i < count; ++i) {
-        CFileFieldList fields;
+        zolva::shell::CFileFieldList fields;
         zolva::request::CTableRequest request(texts[static_cast<size_t>(i) % texts.size()], &fields);
         painted += request.ParseTableRequest();
     }

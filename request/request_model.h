@@ -14,9 +14,15 @@
 #include "shell/field_list.h"
 
 class CReportItem;  // a column item of the canvas; never owned here
-class CFileFieldList;
 
 namespace zolva::request {
+
+using shell::CFileFieldList;
+using shell::CObject;
+using shell::CPainterObList;
+using shell::CZolField;
+using shell::CZolFieldList;
+using shell::DeleteObListContents;
 
 // The style part of every request entry.
 class CEntryStyle : public CObject {

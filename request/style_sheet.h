@@ -13,6 +13,8 @@
 
 namespace zolva::request {
 
+using shell::CObject;
+
 class CReportStyleSheet : public CObject {
 public:
     CReportStyleSheet();

@@ -82,7 +82,8 @@ public:
     void backgroundBlock(std::uint32_t back)
     {
         const QString name = ColourName(back);
-        out_ += QStringLiteral(", BACKCOLOR=") + (name.startsWith(QLatin1String("WHITE")) ? QStringLiteral("NONE") : name);
+        out_ +=
+            QStringLiteral(", BACKCOLOR=") + (name.startsWith(QLatin1String("WHITE")) ? QStringLiteral("NONE") : name);
     }
 
     void itemStyle(const PaintedItemStyle& item)
@@ -137,8 +138,9 @@ public:
                 return fixed2(inches * 2.54);
             return integer(static_cast<int>(72.0 * inches + 0.5));
         };
-        out_ += QStringLiteral("UNITS=") +
-                (r_.units == 0 ? QStringLiteral("INCHES") : r_.units == 1 ? QStringLiteral("CM") : QStringLiteral("PTS"));
+        out_ += QStringLiteral("UNITS=") + (r_.units == 0   ? QStringLiteral("INCHES")
+                                            : r_.units == 1 ? QStringLiteral("CM")
+                                                            : QStringLiteral("PTS"));
         out_ += QStringLiteral(", LEFTMARGIN=") + margin(left) + QStringLiteral(", RIGHTMARGIN=") + margin(right);
         out_ += QStringLiteral(", TOPMARGIN=") + fixed2(r_.topMargin) + QStringLiteral(", BOTTOMMARGIN=") +
                 fixed2(r_.bottomMargin) + kEnd;

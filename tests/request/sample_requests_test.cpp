@@ -60,14 +60,20 @@ TEST(SampleRequestsTest, EverySampleRequestIsReadOrRefusedWithItsMessage)
     const Expected expected[] = {
         {"BALANCE.ZEX", 1, "FOR is not currently supported."},
         {"BALANCE.ZEX", 2, "FOR is not currently supported."},
+        {"BRANCHES.ZEX", 1, "FOR is not currently supported."},
+        {"BRANCHES.ZEX", 2, "FOR is not currently supported."},
         {"CATEGORY.ZEX", 1, ""},
         {"CATEGORY.ZEX", 2, ""},
+        {"JOINED.ZEX", 1, "MULTI-PASS is not currently supported."},
+        {"JOINED.ZEX", 2, "MULTI-PASS is not currently supported."},
         {"LEDGER.ZEX", 1, ""},
         {"LEDGER.ZEX", 2, ""},
         {"LEDGER.ZEX", 3, ""},
         {"MARGINS.ZEX", 1, "On Table Subhead/Subfoot Not Supported"},
         // The computed fields of a DEFINE FILE that has not run are no fields yet.
         {"NETSALES.ZEX", 1, "Cannot find field 'NET_UNITS'"},
+        // An &-variable stands in the request's texts as it is written.
+        {"ONEREGION.ZEX", 1, ""},
         {"PASSES.ZEX", 1, "MULTI-PASS is not currently supported."},
         {"PAYROLL.ZEX", 1, "Cannot find field 'EXTRA_PAY'"},
         {"PAYROLL.ZEX", 2, ""},

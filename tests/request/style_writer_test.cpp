@@ -107,9 +107,8 @@ const char* kGolden =
 TEST(StyleWriterTest, APaintedReportGivesTheGoldenText)
 {
     Painted painted;
-    const QString text = WriteStyleSheetBody(painted.report, [](int index) {
-        return index == 0 ? QStringLiteral("LETTER") : QString();
-    });
+    const QString text = WriteStyleSheetBody(
+        painted.report, [](int index) { return index == 0 ? QStringLiteral("LETTER") : QString(); });
     EXPECT_EQ(text, QLatin1String(kGolden));
 }
 
@@ -156,7 +155,8 @@ TEST(StyleWriterTest, BlockRules)
     const Case cases[] = {
         {"weight 600 is not bold", [](Painted& p) { p.report.defaultFont.font.weight = 600; },
          "TYPE=REPORT, FONT=ARIAL, SIZE=10, STYLE=NORMAL", ""},
-        {"italic and underline", [](Painted& p) {
+        {"italic and underline",
+         [](Painted& p) {
              p.report.defaultFont.font.italic = 1;
              p.report.defaultFont.font.underline = 1;
          },
@@ -165,7 +165,8 @@ TEST(StyleWriterTest, BlockRules)
         {"points write integer margins", [](Painted& p) { p.report.units = 2; },
          "UNITS=PTS, LEFTMARGIN=36, RIGHTMARGIN=36, TOPMARGIN=0.50", ""},
         {"centimetres", [](Painted& p) { p.report.units = 1; }, "UNITS=CM, LEFTMARGIN=1.27, RIGHTMARGIN=1.27", ""},
-        {"a mark element gets no declaration", [](Painted&) {}, "", "LINE=1, OBJECT=TEXT, ITEM=1 , FONT=ARIAL, SIZE=10, STYLE=NORMAL, COLOR=BLACK, $\r\nTYPE=FOOTING"},
+        {"a mark element gets no declaration", [](Painted&) {}, "",
+         "LINE=1, OBJECT=TEXT, ITEM=1 , FONT=ARIAL, SIZE=10, STYLE=NORMAL, COLOR=BLACK, $\r\nTYPE=FOOTING"},
         {"an across report has no row total and numbers its verbs by ACROSSCOLUMN",
          [](Painted& p) {
              p.report.hasAcross = true;
@@ -176,14 +177,16 @@ TEST(StyleWriterTest, BlockRules)
              p.report.columns.insert(p.report.columns.begin() + 1, across);
          },
          "TYPE=ACROSSTITLE, ACROSS=1, FONT=ARIAL", "ROWTOTAL"},
-        {"hidden columns", [](Painted& p) {
+        {"hidden columns",
+         [](Painted& p) {
              p.report.columns[0].visible = false;
              p.report.order[0].hidden = true;
          },
          "TYPE=TITLE, COLUMN=P1, FONT=ARIAL, SIZE=10, STYLE=BOLD, COLOR=BLACK, BACKCOLOR=NONE, $\r\nTYPE=DATA, "
          "COLUMN=P1, FONT=ARIAL, SIZE=10, STYLE=NORMAL, COLOR=BLACK, HGRID=ON",
          "COLUMN=B1, SEQUENCE"},
-        {"a grid equal on both sides", [](Painted& p) {
+        {"a grid equal on both sides",
+         [](Painted& p) {
              p.report.columns[1].title.hGridFollowsReport = false;
              p.report.columns[1].title.hGrid = 2;
              p.report.columns[1].title.vGrid = 2;
@@ -204,7 +207,8 @@ TEST(StyleWriterTest, BlockRules)
     // The hidden BY column lowers the next sequence number.
     Painted hidden;
     hidden.report.order[0].hidden = true;
-    EXPECT_TRUE(WriteStyleSheetBody(hidden.report, {}).endsWith(QLatin1String("TYPE=REPORT, COLUMN=C1, SEQUENCE=1,$\r\n")));
+    EXPECT_TRUE(
+        WriteStyleSheetBody(hidden.report, {}).endsWith(QLatin1String("TYPE=REPORT, COLUMN=C1, SEQUENCE=1,$\r\n")));
 
     // An image without a size gets no SIZE phrase.
     CPainterObList images;
