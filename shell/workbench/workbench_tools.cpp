@@ -4,6 +4,8 @@
 #include "appmgr/appmgr_tools.h"
 #include "datatools/datatools_tools.h"
 #include "editor/editor_tools.h"
+#include "request/request_tools.h"
+#include "tools/tools_registration.h"
 
 namespace zolva::workbench {
 
@@ -12,6 +14,8 @@ void RegisterWorkbenchTools()
     editor::RegisterEditorTools();
     datatools::RegisterDataTools();
     appmgr::RegisterAppManagerTools();
+    tools::RegisterCommandTools();
+    request::RegisterRequestTools();
 }
 
 }  // namespace zolva::workbench
