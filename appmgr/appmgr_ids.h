@@ -188,7 +188,16 @@ inline constexpr int ToggleMasterFilesPane = 20864;
 // Window icons.
 namespace icon {
 inline constexpr unsigned Manager = 20481;
+inline constexpr unsigned Viewer = 20482;
 }  // namespace icon
+
+// The Task Viewer's drag cursors.
+namespace cursor {
+inline constexpr int Copy = 20527;
+inline constexpr int Move = 20528;
+inline constexpr int NotAViewer = 20529;
+inline constexpr int NoElement = 20530;
+}  // namespace cursor
 
 // The Task Viewer's chunk pictures (appmgr/bitmaps/): the open picture is the next id.
 namespace chunkbitmap {

@@ -16,6 +16,7 @@
 #include "shell/tool_palette.h"
 
 #include "platform/engineif/file_chunks.h"
+#include "platform/ui/window_codes.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/undo_history.h"
 
@@ -41,21 +42,6 @@ namespace tvstr = taskviewer::str;
 using taskviewer::viewerText;
 
 namespace {
-
-// Virtual keys as the canvas passes them.
-constexpr unsigned kReturn = 13;
-constexpr unsigned kControl = 17;
-constexpr unsigned kLeft = 37;
-constexpr unsigned kUp = 38;
-constexpr unsigned kRight = 39;
-constexpr unsigned kDown = 40;
-constexpr unsigned kDelete = 46;
-
-// The cursors of a drag.
-constexpr int kCopyCursor = 20527;
-constexpr int kMoveCursor = 20528;
-constexpr int kNotAViewerCursor = 20529;
-constexpr int kNoElementCursor = 20530;
 
 // Shared by all viewers: only one drag can be under way.
 bool dragMoves = false;
@@ -87,9 +73,9 @@ QStringList asOem(QStringList lines)
 Qt::CursorShape cursorShape(int cursorId)
 {
     switch (cursorId) {
-        case kCopyCursor:
+        case appmgr::cursor::Copy:
             return Qt::DragCopyCursor;
-        case kMoveCursor:
+        case appmgr::cursor::Move:
             return Qt::DragMoveCursor;
         default:
             return Qt::ForbiddenCursor;
@@ -224,7 +210,7 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
 void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
-        case kReturn: {
+        case ui::VK_RETURN: {
             const int index = SelectedElement();
             // Nothing selected: Enter does nothing.
             if (index < 0)
@@ -245,20 +231,20 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                 OpenChunk(kind, index, Window());
             return;
         }
-        case kControl:
+        case ui::VK_CONTROL:
             if (dragging_ && !dragMoves) {
                 dragMoves = true;
-                SetCursorFor(kMoveCursor);
+                SetCursorFor(appmgr::cursor::Move);
             }
             return;
-        case kLeft:
-        case kUp:
-        case kRight:
-        case kDown:
+        case ui::VK_LEFT:
+        case ui::VK_UP:
+        case ui::VK_RIGHT:
+        case ui::VK_DOWN:
             if (!MoveSelection(nChar))
                 QApplication::beep();
             return;
-        case kDelete:
+        case ui::VK_DELETE:
             OnCommand(Window(), tv::EditDelete, 0);
             return;
         default:
@@ -268,9 +254,9 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 
 void CTaskViewer::OnKeyUp(QWidget*, unsigned nChar, unsigned, unsigned)
 {
-    if (nChar == kControl && dragging_ && dragMoves) {
+    if (nChar == static_cast<unsigned>(ui::VK_CONTROL) && dragging_ && dragMoves) {
         dragMoves = false;
-        SetCursorFor(kCopyCursor);
+        SetCursorFor(appmgr::cursor::Copy);
     }
 }
 
@@ -295,22 +281,22 @@ bool CTaskViewer::MoveSelection(unsigned key)
         step = 2 * grid.width();
     }
     switch (key) {
-        case kLeft:
+        case ui::VK_LEFT:
             if (s <= 0)
                 return false;
             --s;
             break;
-        case kUp:
+        case ui::VK_UP:
             if (s - step < 0 || rows <= 1)
                 return false;
             s -= step;
             break;
-        case kRight:
+        case ui::VK_RIGHT:
             if (s >= n - 1)
                 return false;
             ++s;
             break;
-        case kDown:
+        case ui::VK_DOWN:
             if (s + step < n && rows > 1)
                 s += step;
             else if (rows > 1 && s != n - 1)
@@ -363,7 +349,7 @@ void CTaskViewer::OnBeginDrag(QWidget*, unsigned nFlags, QPoint, int index)
         return;
     dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     dragging_ = true;
-    SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
+    SetCursorFor(dragMoves ? appmgr::cursor::Move : appmgr::cursor::Copy);
 }
 
 void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
@@ -375,16 +361,16 @@ void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
     canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
         dragging_ = false;
-        SetCursorFor(kNotAViewerCursor);
+        SetCursorFor(appmgr::cursor::NotAViewer);
         return;
     }
     if (target->ElementFromPoint(targetPoint) < 0) {
         dragging_ = false;
-        SetCursorFor(kNoElementCursor);
+        SetCursorFor(appmgr::cursor::NoElement);
         return;
     }
     dragging_ = true;
-    SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
+    SetCursorFor(dragMoves ? appmgr::cursor::Move : appmgr::cursor::Copy);
 }
 
 void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)

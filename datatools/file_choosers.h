@@ -31,6 +31,12 @@ inline constexpr int SuffixCombo = 10036;
 inline constexpr int NameEdit = 20577;
 }  // namespace chooserctl
 
+// The choosers' texts of the string table (the text in the source is the fallback).
+namespace chooserstr {
+inline constexpr int OnlyFilesIn = 20852;     // "&Only Files in "
+inline constexpr int AllFilesInPath = 20853;  // "All Files in &Path of %s"
+}  // namespace chooserstr
+
 // Dialog templates of the procedure chooser and of a new procedure's name.
 inline constexpr unsigned kProcChooserTemplate = 20579;
 inline constexpr unsigned kNewProcTemplate = 20576;

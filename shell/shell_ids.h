@@ -228,6 +228,8 @@ inline constexpr int CommandTextAfter = 20618;    // "", after it
 inline constexpr int LoadHistoryCaption = 20752;  // "Load History"
 inline constexpr int NewFormCaption = 20819;      // "New Form"
 inline constexpr int OpenFormCaption = 20820;     // "Open Form"
+// The update question of a tool document (CToolDocument::Confirm).
+inline constexpr int KeepToolChangesQuestion = 20498;  // "The contents of this tool have changed. ..."
 // A chunk's window title (%1 the procedure's file name).
 inline constexpr int ChunkTitle = 28007;
 }  // namespace str

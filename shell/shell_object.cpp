@@ -14,9 +14,6 @@ namespace {
 
 CShellServices* theServices = nullptr;
 
-// Message 20498: the update question of CToolDocument::Confirm.
-constexpr int kConfirmText = 20498;
-
 }  // namespace
 
 int GetToolKindStringId(int kind)
@@ -137,7 +134,8 @@ CToolDocument::~CToolDocument() = default;
 int CToolDocument::Confirm(std::int16_t kind, QWidget*, CShellObject*, unsigned boxType)
 {
     const unsigned style = boxType | ui::MB_ICONQUESTION;
-    return ui::messageBox(shell::shellText(kConfirmText), style, shell::shellText(GetToolKindStringId(kind)));
+    return ui::messageBox(shell::shellText(str::KeepToolChangesQuestion), style,
+                          shell::shellText(GetToolKindStringId(kind)));
 }
 
 QString CToolDocument::GetName() const
