@@ -3,6 +3,7 @@
 #include "platform/engine/hold_services.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ std::string takePlantedCommand()
     std::string command;
     command.swap(plantedCommand());
     return command;
+}
+
+bool writtenByHold(const std::string& masterPath)
+{
+    std::ifstream in(masterPath, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    return first == kHeldMasterMark;
 }
 
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type)
@@ -107,6 +118,7 @@ struct DescriptionField {
 
 struct DescriptionSegment {
     std::string name;
+    std::string segtype;
     int32_t parent = 0;
     bool existing = false;
     std::vector<DescriptionField> fields;
@@ -147,9 +159,10 @@ void HOLDR()
 
 void HOLDR4() {}
 
-void HOLDR5(std::string_view segment, int32_t parent)
+void HOLDR5(std::string_view segment, int32_t parent, std::string_view segtype)
 {
-    description().segments.push_back({std::string(trimmedName(segment)), parent, false, {}});
+    description().segments.push_back(
+        {std::string(trimmedName(segment)), std::string(trimmedName(segtype)), parent, false, {}});
 }
 
 void HOLDR6()
@@ -162,7 +175,7 @@ void HOLDR1(std::string_view field, std::string_view alias, std::string_view for
 {
     Description& d = description();
     if (d.segments.empty())
-        d.segments.push_back({"S1", 0, false, {}});
+        d.segments.push_back({"S1", "S0", 0, false, {}});
     d.segments.back().fields.push_back(
         {std::string(trimmedName(field)), std::string(trimmedName(alias)), std::string(trimmedName(format)), indexed});
 }
@@ -178,10 +191,10 @@ int32_t HOLDR2()
     const auto path = heldFilePath(d.holdName, "MAS");
     if (!path)
         return 350;
-    std::string text = "FILENAME=" + d.holdName + ", SUFFIX=" + d.suffix + ", $\n";
+    std::string text = std::string(kHeldMasterMark) + "\nFILENAME=" + d.holdName + ", SUFFIX=" + d.suffix + ", $\n";
     std::string previous;
     for (const DescriptionSegment& segment : d.segments) {
-        text += "SEGNAME=" + segment.name + ", SEGTYPE=S1";
+        text += "SEGNAME=" + segment.name + ", SEGTYPE=" + (segment.segtype.empty() ? "S0" : segment.segtype);
         if (!previous.empty())
             text += ", PARENT=" + previous;
         text += ", $\n";
