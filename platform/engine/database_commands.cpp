@@ -225,8 +225,8 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
             for (size_t s = 0; s < layout.segments.size() && h.segment < 0; ++s)
                 for (size_t g = 0; g < layout.segments[s].fields.size(); ++g) {
                     const zoldb::FieldLayout& target = layout.segments[s].fields[g];
-                    const bool same = plan.byAlias && !alias.empty() ? upper(target.alias) == alias
-                                                                      : target.name == h.name;
+                    const bool same =
+                        plan.byAlias && !alias.empty() ? upper(target.alias) == alias : target.name == h.name;
                     if (same) {
                         h.segment = static_cast<int>(s);
                         h.field = static_cast<int>(g);

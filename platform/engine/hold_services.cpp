@@ -112,7 +112,7 @@ int32_t worksheetDayNumber(int32_t year, int32_t month, int32_t day)
 namespace {
 
 struct DescriptionField {
-    std::string name, alias, format;
+    std::string name, alias, format, title;
     bool indexed = false;
 };
 
@@ -171,13 +171,14 @@ void HOLDR6()
         description().segments.back().existing = true;
 }
 
-void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed)
+void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed,
+            std::string_view title)
 {
     Description& d = description();
     if (d.segments.empty())
         d.segments.push_back({"S1", "S0", 0, false, {}});
-    d.segments.back().fields.push_back(
-        {std::string(trimmedName(field)), std::string(trimmedName(alias)), std::string(trimmedName(format)), indexed});
+    d.segments.back().fields.push_back({std::string(trimmedName(field)), std::string(trimmedName(alias)),
+                                        std::string(trimmedName(format)), std::string(trimmedName(title)), indexed});
 }
 
 int32_t HOLDR2()
@@ -202,6 +203,12 @@ int32_t HOLDR2()
             text += "FIELDNAME=" + field.name + ", ALIAS=" + field.alias + ", USAGE=" + field.format;
             if (field.indexed)
                 text += ", FIELDTYPE=I";
+            if (!field.title.empty()) {
+                std::string quoted;
+                for (char c : field.title)
+                    quoted += c == '\'' ? std::string("''") : std::string(1, c);
+                text += ",\n   TITLE='" + quoted + "'";
+            }
             text += ", $\n";
         }
         previous = segment.name;

@@ -504,8 +504,7 @@ Status Database::create(const std::string& path, const Layout& layout, bool held
     return buildBeside(path, layout, heldByHold, [](sqlite3*) { return Status{}; });
 }
 
-std::unique_ptr<Database> Database::open(const std::string& path, bool readOnly, const Layout* expected,
-                                         Status& status)
+std::unique_ptr<Database> Database::open(const std::string& path, bool readOnly, const Layout* expected, Status& status)
 {
     status = {};
     std::error_code error;
@@ -532,7 +531,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool readOnly,
     Status item;
     const auto text = layoutItem(db->db_, "layout", item);
     if (!text) {
-        status = Status{item.fault == Fault::busy ? Fault::busy
+        status = Status{item.fault == Fault::busy      ? Fault::busy
                         : item.fault == Fault::damaged ? Fault::damaged
                                                        : Fault::notDatabase,
                         path};
@@ -602,7 +601,8 @@ std::optional<int64_t> Database::findMatch(int segment, int64_t parent, const st
         matches_.resize(layout_.segments.size(), nullptr);
     sqlite3_stmt*& st = matches_[static_cast<size_t>(segment)];
     if (st == nullptr) {
-        std::string sql = "SELECT " + sqlName(kInstance) + " FROM " + tableOf(s) + " WHERE " + sqlName(kParent) + " = ?1";
+        std::string sql =
+            "SELECT " + sqlName(kInstance) + " FROM " + tableOf(s) + " WHERE " + sqlName(kParent) + " = ?1";
         for (int k = 0; k < keys && !s.unique; ++k)
             sql += " AND " + sqlName(s.fields[static_cast<size_t>(k)].name) + " IS ?" + std::to_string(k + 2);
         sql += " ORDER BY " + sqlName(kInstance) + " LIMIT 1";
@@ -731,7 +731,8 @@ Status Database::reorganize(const std::string& path, const Layout& layout, bool 
         while (order.size() < layout.segments.size()) {
             const size_t before = order.size();
             for (size_t s = 0; s < layout.segments.size(); ++s)
-                if (!placed[s] && (layout.segments[s].parent < 0 || placed[static_cast<size_t>(layout.segments[s].parent)])) {
+                if (!placed[s] &&
+                    (layout.segments[s].parent < 0 || placed[static_cast<size_t>(layout.segments[s].parent)])) {
                     placed[s] = true;
                     order.push_back(s);
                 }
@@ -756,7 +757,8 @@ Status Database::reorganize(const std::string& path, const Layout& layout, bool 
                     columns += ", " + sqlName(f.name);
             }
             sqlite3_stmt* q = nullptr;
-            const std::string sql = "SELECT " + columns + " FROM " + tableOf(before) + " ORDER BY " + sqlName(kInstance);
+            const std::string sql =
+                "SELECT " + columns + " FROM " + tableOf(before) + " ORDER BY " + sqlName(kInstance);
             if (sqlite3_prepare_v2(old->db_, sql.c_str(), -1, &q, nullptr) != SQLITE_OK)
                 return Status{Fault::damaged, sqlite3_errmsg(old->db_)};
             std::string insertColumns = sqlName(kParent), marks = "?1";
@@ -765,7 +767,8 @@ Status Database::reorganize(const std::string& path, const Layout& layout, bool 
                 marks += ", ?" + std::to_string(f + 2);
             }
             sqlite3_stmt* ins = nullptr;
-            const std::string put = "INSERT INTO " + tableOf(segment) + " (" + insertColumns + ") VALUES (" + marks + ")";
+            const std::string put =
+                "INSERT INTO " + tableOf(segment) + " (" + insertColumns + ") VALUES (" + marks + ")";
             if (sqlite3_prepare_v2(db, put.c_str(), -1, &ins, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(q);
                 return Status{Fault::notWritten, sqlite3_errmsg(db)};
@@ -890,8 +893,7 @@ int Database::Reader::next()
         const auto& children = children_[index];
         if (top.nextChild < children.size()) {
             const int child = children[top.nextChild++];
-            const int64_t parent =
-                index == statements_.size() ? 0 : sqlite3_column_int64(statements_[index], 0);
+            const int64_t parent = index == statements_.size() ? 0 : sqlite3_column_int64(statements_[index], 0);
             push(child, parent);
             continue;
         }
@@ -923,7 +925,8 @@ std::string Database::Reader::text(int segment, int field) const
 {
     sqlite3_stmt* st = statements_[static_cast<size_t>(segment)];
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, field + 1));
-    return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, field + 1))) : std::string();
+    return text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, field + 1)))
+                           : std::string();
 }
 
 }  // namespace zolva::zoldb

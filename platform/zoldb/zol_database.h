@@ -79,7 +79,7 @@ struct Status {
 
 struct CheckReport {
     bool integrityOk = false;
-    std::string integrity;  // what the integrity check said
+    std::string integrity;             // what the integrity check said
     std::vector<std::string> orphans;  // "SEGMENT: n" per segment with instances of no parent
     std::vector<std::string> counts;   // "SEGMENT n" per segment
 };

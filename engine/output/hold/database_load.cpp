@@ -94,7 +94,8 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
     for (const ExtractColumn& column : columns)
         (column.kind == HeldKind::byColumn ? keys : data).push_back(&column);
     const auto field = [](const ExtractColumn& column) {
-        HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field));
+        HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field),
+               fieldTitle(column.field));
     };
     if (!newDatabase || keys.empty()) {
         // Without sort keys the records keep their order of entry.
