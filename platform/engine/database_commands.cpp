@@ -374,7 +374,6 @@ int ProcedureRunner::rebuildDatabase(std::span<const std::string> lines, std::si
         fail(msg::kDatabaseReadOnly, file.path, place);
         return kRunFailed;
     }
-    const bool layoutChecked = function == "CHECK" || function == "INDEX" || function == "REBUILD";
     if (function == "REORG" && phase == "LOAD") {
         // The dumped records (or the database itself) go into a database of the changed master.
         std::error_code error;
@@ -408,6 +407,9 @@ int ProcedureRunner::rebuildDatabase(std::span<const std::string> lines, std::si
             fail(msg::kDatabaseNotWritten, dump, place);
             return kRunFailed;
         }
+        // The dump keeps the old layout until LOAD puts it into the changed master's.
+        terminal_.putLine(" REORG DUMP COMPLETE: " + dump);
+        return kRunSucceeded;
     } else if (function == "REBUILD") {
         const zoldb::Status status = zoldb::Database::reorganize(file.path, *master.layout, master.heldByHold);
         if (!status) {
@@ -415,7 +417,6 @@ int ProcedureRunner::rebuildDatabase(std::span<const std::string> lines, std::si
             return kRunFailed;
         }
     }
-    (void)layoutChecked;
     // Every function ends with the database opened against its master: the counts, and for
     // INDEX and CHECK their work.
     zoldb::Status status;

@@ -39,7 +39,10 @@ Layout salesLayout()
     return layout;
 }
 
-Value text(const char* t) { return std::string(t); }
+Value text(const char* t)
+{
+    return std::string(t);
+}
 
 TEST(ZolDatabase, ValuesFromTextByKind)
 {
@@ -82,9 +85,8 @@ TEST(ZolDatabase, SegmentTypesKeyTheInstances)
         int keys;
         bool descending, unique, cross;
     };
-    const Case cases[] = {{"S0", 0, false, false, false}, {"", 0, false, false, false},
-                          {"S2", 2, false, false, false}, {"SH1", 1, true, false, false},
-                          {"U", 0, false, true, false},   {"KU", 0, false, false, true}};
+    const Case cases[] = {{"S0", 0, false, false, false}, {"", 0, false, false, false}, {"S2", 2, false, false, false},
+                          {"SH1", 1, true, false, false}, {"U", 0, false, true, false}, {"KU", 0, false, false, true}};
     for (const Case& c : cases) {
         SegmentLayout s;
         readSegmentType(c.type, s);
@@ -129,8 +131,8 @@ TEST(ZolDatabase, ReadsDepthFirstInKeyAndEntryOrder)
         order.push_back(row);
     }
     EXPECT_TRUE(reader->status());
-    const std::vector<std::string> expected = {"0:EAST", "1:W20/.", "1:A10/5", "1:A10/7",
-                                               "2:first", "0:WEST", "1:A11/1"};
+    const std::vector<std::string> expected = {"0:EAST",  "1:W20/.", "1:A10/5", "1:A10/7",
+                                               "2:first", "0:WEST",  "1:A11/1"};
     EXPECT_EQ(order, expected);
 }
 
@@ -157,8 +159,8 @@ TEST(ZolDatabase, RefusesWhatIsNoDatabaseOfItsMaster)
         const Layout* expected;
         Fault fault;
     };
-    const Case cases[] = {{"TEXT.ZOL", &layout, Fault::notDatabase},  {"OTHER.ZOL", &layout, Fault::notDatabase},
-                          {"CUT.ZOL", &layout, Fault::damaged},   {"NONE.ZOL", &layout, Fault::notFound},
+    const Case cases[] = {{"TEXT.ZOL", &layout, Fault::notDatabase},     {"OTHER.ZOL", &layout, Fault::notDatabase},
+                          {"CUT.ZOL", &layout, Fault::damaged},          {"NONE.ZOL", &layout, Fault::notFound},
                           {"SALES.ZOL", &changed, Fault::layoutChanged}, {"SALES.ZOL", &layout, Fault::none}};
     for (const Case& c : cases) {
         Status status;
@@ -215,7 +217,8 @@ TEST(ZolDatabase, CheckFindsAPlantedOrphanAndReorganizeKeepsEveryRecord)
     auto reader = db->read({true, true, true});
     std::vector<std::string> rows;
     for (int s; (s = reader->next()) >= 0;)
-        rows.push_back(reader->text(s, 0) + (s == 1 ? "/" + reader->text(s, 2) + (reader->isNull(s, 5) ? "/." : "") : ""));
+        rows.push_back(reader->text(s, 0) +
+                       (s == 1 ? "/" + reader->text(s, 2) + (reader->isNull(s, 5) ? "/." : "") : ""));
     EXPECT_EQ(rows, (std::vector<std::string>{"EAST", "A11/2.50/.", "A10/1.50/."}));
     reader.reset();
     db.reset();
