@@ -93,7 +93,7 @@ int32_t faultMessage(zoldb::Fault fault)
     return msg::kDatabaseNotWritten;
 }
 
-OpenDatabase openDatabase(std::string_view name, bool forWriting)
+OpenDatabase openDatabase(std::string_view name, bool forWriting, const std::optional<std::string>& path)
 {
     OpenDatabase out;
     out.master = databaseMaster(name);
@@ -103,6 +103,8 @@ OpenDatabase openDatabase(std::string_view name, bool forWriting)
         return out;
     }
     out.file = locateDatabase(name);
+    if (path)
+        out.file.path = *path;
     if (forWriting && out.file.readOnly) {
         out.message = msg::kDatabaseReadOnly;
         out.insert = out.file.path;

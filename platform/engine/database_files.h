@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct OpenDatabase {
     int32_t message = 0;
     std::string insert;
 };
-OpenDatabase openDatabase(std::string_view name, bool forWriting);
+// path, when given, is the file to open in place of the one the name is found by.
+OpenDatabase openDatabase(std::string_view name, bool forWriting, const std::optional<std::string>& path = {});
 
 }  // namespace zolva::engine

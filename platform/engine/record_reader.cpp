@@ -1061,7 +1061,23 @@ bool loadCrossFile(Reader& r, int32_t s)
 // A database's instances are read from the segments the program names, depth first.
 bool openDatabaseRequest(Reader& r, const std::string& name)
 {
-    OpenDatabase open = openDatabase(name, false);
+    // With a USE list, its files of the name are read in turn from the first: the walk goes on
+    // from the entry read (SETUSE at the end of each).
+    USETAB use = engineBlock<USETAB>();
+    const auto& files = useFiles();
+    int32_t position = use.currentPosition();
+    if (position == 0)
+        for (size_t i = 0; i < files.size() && position == 0; ++i)
+            if (win::equalsNoCase(win::trimBlanks(files[i].key), name)) {
+                position = static_cast<int32_t>(i) + 1;
+                use.setCurrentPosition(position);
+            }
+    r.usePosition = position;
+    const std::optional<std::string> usePath =
+        position > 0 && static_cast<size_t>(position) <= files.size()
+            ? std::optional<std::string>(files[static_cast<size_t>(position - 1)].path)
+            : std::nullopt;
+    OpenDatabase open = openDatabase(name, false, usePath);
     if (!open.database) {
         failRequest(open.message, open.insert);
         return false;

@@ -135,7 +135,8 @@ sqlite3* connect(const std::string& path, int flags, Status& status)
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     std::string error;
     if (!exec(db, "PRAGMA journal_mode=DELETE", error) && (flags & SQLITE_OPEN_READWRITE) != 0) {
-        status = Status{Fault::notDatabase, path};
+        const Fault fault = faultOfCode(sqlite3_errcode(db));
+        status = Status{fault == Fault::busy || fault == Fault::readOnly ? fault : Fault::notDatabase, path};
         sqlite3_close(db);
         return nullptr;
     }
@@ -525,9 +526,14 @@ std::unique_ptr<Database> Database::open(const std::string& path, bool readOnly,
     std::unique_ptr<Database> db(new Database);
     db->path_ = path;
     db->readOnly_ = readOnly;
-    db->db_ = connect(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, status);
+    // A reader opens a writable file for writing too, so that it can undo the journal a killed
+    // change left; it is kept from changes by query_only.
+    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    db->db_ = connect(path, readOnly && !writable ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, status);
     if (db->db_ == nullptr)
         return nullptr;
+    if (readOnly)
+        sqlite3_exec(db->db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     Status item;
     const auto text = layoutItem(db->db_, "layout", item);
     if (!text) {

@@ -160,7 +160,7 @@ TEST(ZolDatabase, RefusesWhatIsNoDatabaseOfItsMaster)
         Fault fault;
     };
     const Case cases[] = {{"TEXT.ZOL", &layout, Fault::notDatabase},     {"OTHER.ZOL", &layout, Fault::notDatabase},
-                          {"CUT.ZOL", &layout, Fault::damaged},          {"NONE.ZOL", &layout, Fault::notFound},
+                          {"CUT.ZOL", &layout, Fault::notDatabase},      {"NONE.ZOL", &layout, Fault::notFound},
                           {"SALES.ZOL", &changed, Fault::layoutChanged}, {"SALES.ZOL", &layout, Fault::none}};
     for (const Case& c : cases) {
         Status status;
