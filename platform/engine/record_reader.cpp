@@ -1138,7 +1138,15 @@ bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
             default:
                 break;
         }
-        const std::string text = r.instances->text(segment, column);
+        const std::string_view text = r.instances->textView(segment, column);
+        if (f.kind == FieldPlan::Kind::alpha) {
+            const size_t length = static_cast<size_t>(f.internalLength);
+            const size_t n = std::min(text.size(), length);
+            copyText(slot, text.data(), n);
+            if (n < length)
+                std::memset(slot + n, ' ', length - n);
+            continue;
+        }
         if (convertText(text, f, slot) != Conversion::ok) {
             reportRecord(msg::kRecordBadNumber,
                          std::string(win::trimBlanks(engineBlock<FLDTAB>().field(f.field).name())));

@@ -133,6 +133,7 @@ sqlite3* connect(const std::string& path, int flags, Status& status)
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     std::string error;
     if (!exec(db, "PRAGMA journal_mode=DELETE", error) && (flags & SQLITE_OPEN_READWRITE) != 0) {
         const Fault fault = faultOfCode(sqlite3_errcode(db));
@@ -415,8 +416,10 @@ std::vector<std::string> schemaOf(const Layout& layout, bool heldByHold)
         const int n = std::min<int>(segment.keyFields, static_cast<int>(segment.fields.size()));
         for (int k = 0; k < n; ++k)
             keys += ", " + sqlName(segment.fields[static_cast<size_t>(k)].name);
-        sql.push_back("CREATE INDEX " + sqlName("zol_key_" + segment.name) + " ON " + tableOf(segment) + " (" + keys +
-                      ", " + sqlName(kInstance) + ")");
+        // An unkeyed root is read in entry order, the table's own: it needs no index of its key.
+        if (segment.parent >= 0 || n > 0 || segment.unique)
+            sql.push_back("CREATE INDEX " + sqlName("zol_key_" + segment.name) + " ON " + tableOf(segment) + " (" +
+                          keys + ", " + sqlName(kInstance) + ")");
         for (const FieldLayout& field : segment.fields)
             if (field.indexed)
                 sql.push_back("CREATE INDEX " + sqlName("zol_index_" + field.name) + " ON " + tableOf(segment) + " (" +
@@ -925,6 +928,14 @@ int64_t Database::Reader::integer(int segment, int field) const
 double Database::Reader::real(int segment, int field) const
 {
     return sqlite3_column_double(statements_[static_cast<size_t>(segment)], field + 1);
+}
+
+std::string_view Database::Reader::textView(int segment, int field) const
+{
+    sqlite3_stmt* st = statements_[static_cast<size_t>(segment)];
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, field + 1));
+    return text != nullptr ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(st, field + 1)))
+                           : std::string_view();
 }
 
 std::string Database::Reader::text(int segment, int field) const

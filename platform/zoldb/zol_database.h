@@ -140,6 +140,8 @@ public:
         int64_t integer(int segment, int field) const;
         double real(int segment, int field) const;
         std::string text(int segment, int field) const;
+        // The text without a copy, valid until the segment's next instance.
+        std::string_view textView(int segment, int field) const;
         const Status& status() const { return status_; }
 
     private:
