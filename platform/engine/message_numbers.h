@@ -287,6 +287,10 @@ namespace zolva::engine::msg {
     X(kModifyMasterNotRead, 10715)         \
     X(kModifyDataNotRead, 10716)           \
     X(kRebuildFieldNotIndexable, 10717)    \
+    X(kServerConnected, 10718)             \
+    X(kServerNotConnected, 10719)          \
+    X(kSqlCommandNotAvailable, 10720)      \
+    X(kSqlSetWordNotKnown, 10721)          \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 

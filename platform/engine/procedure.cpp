@@ -368,6 +368,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return holdLastReport(text, place.procedure, place.line);
     if (verb == "CHECK")
         return checkCommand(split.rest, place);
+    if (verb == "SQL")
+        return runSqlCommand(split.rest, place);
     fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }

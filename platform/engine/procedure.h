@@ -172,6 +172,8 @@ bool answersWorkbenchLine(std::string_view command);
 //                         MATCH *, ON NOMATCH INCLUDE, ON MATCH INCLUDE, DATA ON ddname;
 //                         one transaction: a failure keeps nothing of it
 //   REBUILD               with its answer lines: REBUILD, REORG DUMP|LOAD, INDEX, CHECK
+//   SQL kw SET word value a server setting of interface kw (server_settings.h); the
+//                         answer says whether the interface is connected
 // &RETCODE is 0 after a line that ran and the failure's message number after
 // one that failed (8 when the failure had no number of its own).
 // The last name of a DEL or CD path is matched without regard to case.
@@ -238,6 +240,8 @@ private:
     int createDatabase(const std::vector<std::string>& words, std::size_t& index, const Place& place);
     int modifyDatabase(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int rebuildDatabase(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // SQL kw SET word value (server_commands.cpp).
+    int runSqlCommand(std::string_view arguments, const Place& place);
 
     RequestRunner& requests_;
     CommandRunner& commands_;
