@@ -20,18 +20,20 @@ struct DriverManager {
     SQLRETURN (*allocHandle)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*) = nullptr;
     SQLRETURN (*freeHandle)(SQLSMALLINT, SQLHANDLE) = nullptr;
     SQLRETURN (*setEnvAttr)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
-    SQLRETURN (*driverConnect)(SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                               SQLUSMALLINT) = nullptr;
+    SQLRETURN (*driverConnect)
+    (SQLHDBC, SQLHWND, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT) = nullptr;
     SQLRETURN (*disconnect)(SQLHDBC) = nullptr;
-    SQLRETURN (*getDiagRec)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT,
-                            SQLSMALLINT*) = nullptr;
+    SQLRETURN (*getDiagRec)
+    (SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*) = nullptr;
     SQLRETURN (*prepare)(SQLHSTMT, SQLCHAR*, SQLINTEGER) = nullptr;
-    SQLRETURN (*bindParameter)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT,
-                               SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*bindParameter)
+    (SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN, SQLSMALLINT, SQLPOINTER, SQLLEN,
+     SQLLEN*) = nullptr;
     SQLRETURN (*execute)(SQLHSTMT) = nullptr;
     SQLRETURN (*numResultCols)(SQLHSTMT, SQLSMALLINT*) = nullptr;
-    SQLRETURN (*describeCol)(SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*,
-                             SQLSMALLINT*, SQLSMALLINT*) = nullptr;
+    SQLRETURN (*describeCol)
+    (SQLHSTMT, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLSMALLINT*, SQLULEN*, SQLSMALLINT*,
+     SQLSMALLINT*) = nullptr;
     SQLRETURN (*fetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
 };
@@ -54,18 +56,15 @@ const DriverManager& manager()
             m.error = why != nullptr ? why : "libodbc.so.2";
             return;
         }
-        const bool all = lookUp(m.library, "SQLAllocHandle", m.allocHandle) &&
-                         lookUp(m.library, "SQLFreeHandle", m.freeHandle) &&
-                         lookUp(m.library, "SQLSetEnvAttr", m.setEnvAttr) &&
-                         lookUp(m.library, "SQLDriverConnect", m.driverConnect) &&
-                         lookUp(m.library, "SQLDisconnect", m.disconnect) &&
-                         lookUp(m.library, "SQLGetDiagRec", m.getDiagRec) &&
-                         lookUp(m.library, "SQLPrepare", m.prepare) &&
-                         lookUp(m.library, "SQLBindParameter", m.bindParameter) &&
-                         lookUp(m.library, "SQLExecute", m.execute) &&
-                         lookUp(m.library, "SQLNumResultCols", m.numResultCols) &&
-                         lookUp(m.library, "SQLDescribeCol", m.describeCol) &&
-                         lookUp(m.library, "SQLFetch", m.fetch) && lookUp(m.library, "SQLGetData", m.getData);
+        const bool all =
+            lookUp(m.library, "SQLAllocHandle", m.allocHandle) && lookUp(m.library, "SQLFreeHandle", m.freeHandle) &&
+            lookUp(m.library, "SQLSetEnvAttr", m.setEnvAttr) &&
+            lookUp(m.library, "SQLDriverConnect", m.driverConnect) &&
+            lookUp(m.library, "SQLDisconnect", m.disconnect) && lookUp(m.library, "SQLGetDiagRec", m.getDiagRec) &&
+            lookUp(m.library, "SQLPrepare", m.prepare) && lookUp(m.library, "SQLBindParameter", m.bindParameter) &&
+            lookUp(m.library, "SQLExecute", m.execute) && lookUp(m.library, "SQLNumResultCols", m.numResultCols) &&
+            lookUp(m.library, "SQLDescribeCol", m.describeCol) && lookUp(m.library, "SQLFetch", m.fetch) &&
+            lookUp(m.library, "SQLGetData", m.getData);
         if (!all) {
             m.error = "libodbc.so.2 lacks an entry point";
             ::dlclose(m.library);
@@ -98,7 +97,16 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         out += ": ";
         out += reinterpret_cast<const char*>(text);
     }
-    return out.empty() ? "THE DRIVER GAVE NO MESSAGE" : out;
+    // One line: the driver's line ends and tabs become blanks.
+    std::string line;
+    for (char c : out) {
+        const bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (!blank || (!line.empty() && line.back() != ' '))
+            line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? "THE DRIVER GAVE NO MESSAGE" : line;
 }
 
 }  // namespace
@@ -114,15 +122,25 @@ std::string braceQuoted(std::string_view value)
     return out + "}";
 }
 
+// A value as it goes into the connection string: in braces when it could end or change the
+// attribute (a semicolon, a brace, an equals sign, blanks at its ends), else as it is, since some
+// drivers take a braced data source name with its braces.
+std::string attributeValue(std::string_view value)
+{
+    const bool plain = value.find_first_of(";{}=") == std::string_view::npos &&
+                       (value.empty() || (value.front() != ' ' && value.back() != ' '));
+    return plain ? std::string(value) : braceQuoted(value);
+}
+
 std::string connectionString(const ConnectionParts& parts)
 {
-    std::string text = "DSN=" + braceQuoted(parts.source) + ";";
+    std::string text = "DSN=" + attributeValue(parts.source) + ";";
     if (!parts.database.empty())
-        text += "DATABASE=" + braceQuoted(parts.database) + ";";
+        text += "DATABASE=" + attributeValue(parts.database) + ";";
     if (!parts.user.empty())
-        text += "UID=" + braceQuoted(parts.user) + ";";
+        text += "UID=" + attributeValue(parts.user) + ";";
     if (!parts.password.empty())
-        text += "PWD=" + braceQuoted(parts.password) + ";";
+        text += "PWD=" + attributeValue(parts.password) + ";";
     return text;
 }
 
@@ -153,17 +171,17 @@ std::unique_ptr<Connection> Connection::open(const ConnectionParts& parts, std::
     }
     std::unique_ptr<Connection> c(new Connection);
     if (!succeeded(m.allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->environment_)) ||
-        !succeeded(m.setEnvAttr(c->environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                                0)) ||
+        !succeeded(
+            m.setEnvAttr(c->environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
         !succeeded(m.allocHandle(SQL_HANDLE_DBC, c->environment_, &c->connection_))) {
         diagnostic = "THE ODBC ENVIRONMENT CANNOT BE MADE";
         return nullptr;
     }
     std::string text = connectionString(parts);
     SQLSMALLINT written = 0;
-    const SQLRETURN r = m.driverConnect(c->connection_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &written,
-                                        SQL_DRIVER_NOPROMPT);
+    const SQLRETURN r =
+        m.driverConnect(c->connection_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &written, SQL_DRIVER_NOPROMPT);
     // The string held the password: it is wiped before anything else happens.
     std::fill(text.begin(), text.end(), '\0');
     if (!succeeded(r)) {

@@ -22,7 +22,8 @@ struct ConnectionParts {
 // can add an attribute of its own.
 std::string braceQuoted(std::string_view value);
 
-// The connection string of the parts: DSN, DATABASE, UID and PWD, each value brace-quoted.
+// The connection string of the parts: DSN, DATABASE, UID and PWD; a value that holds a semicolon,
+// a brace or an equals sign, or blanks at its ends, is brace-quoted.
 std::string connectionString(const ConnectionParts& parts);
 
 // Whether the driver manager can be loaded; error receives why not.

@@ -17,9 +17,10 @@ TEST(OdbcConnection, ValuesAreBraceQuoted)
         const char* expected;
     };
     const Case cases[] = {
-        {{"ZTEST", "", "", ""}, "DSN={ZTEST};"},
-        {{"PG", "sales", "ann", "a;b}c"}, "DSN={PG};DATABASE={sales};UID={ann};PWD={a;b}}c};"},
+        {{"ZTEST", "", "", ""}, "DSN=ZTEST;"},
+        {{"PG", "sales", "ann", "a;b}c"}, "DSN=PG;DATABASE=sales;UID=ann;PWD={a;b}}c};"},
         {{"X;DRIVER=evil", "", "", ""}, "DSN={X;DRIVER=evil};"},
+        {{"A", "", "x=y", " pw"}, "DSN=A;UID={x=y};PWD={ pw};"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(connectionString(c.parts), c.expected) << c.expected;
@@ -35,8 +36,8 @@ TEST(OdbcConnection, StatementsRunWithBoundValuesAndQuotedNames)
     ASSERT_TRUE(c) << diagnostic;
     ASSERT_TRUE(c->run("CREATE TABLE \"O'Brien\" (\"a\"\";b\" TEXT, n INTEGER)", {}, nullptr, nullptr, diagnostic))
         << diagnostic;
-    ASSERT_TRUE(c->run("INSERT INTO \"O'Brien\" VALUES (?, ?)", {std::string("O'Brien"), std::nullopt}, nullptr, nullptr,
-                       diagnostic))
+    ASSERT_TRUE(c->run("INSERT INTO \"O'Brien\" VALUES (?, ?)", {std::string("O'Brien"), std::nullopt}, nullptr,
+                       nullptr, diagnostic))
         << diagnostic;
     std::vector<Row> rows;
     std::vector<std::string> columns;
