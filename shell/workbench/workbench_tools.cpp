@@ -4,8 +4,12 @@
 #include "appmgr/appmgr_tools.h"
 #include "editor/editor_tools.h"
 
+namespace zolva::workbench {
+
 void RegisterWorkbenchTools()
 {
-    RegisterEditorTools();
-    RegisterAppManagerTools();
+    editor::RegisterEditorTools();
+    appmgr::RegisterAppManagerTools();
 }
+
+}  // namespace zolva::workbench
