@@ -9,6 +9,7 @@
 #include <map>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <cstring>
 
 #include "tests/examples/engine_run.h"
@@ -356,6 +357,56 @@ TEST_F(ZolvaDatabaseTest, AKilledLoadLeavesTheOldDatabase)
             .messages.empty());
     EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
               std::vector<std::string>{std::to_string(2 * records.size())});
+}
+
+// A load that meets the file size limit (ulimit -f) fails with a message, and the database
+// keeps what it held before.
+TEST_F(ZolvaDatabaseTest, ALoadBeyondTheFileSizeLimitKeepsTheOldDatabase)
+{
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    const std::vector<std::string> records = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"));
+    {
+        std::ofstream big(run_.directory() / "BIG.FTM", std::ios::binary);
+        for (int copy = 0; copy < 100; ++copy)
+            for (const std::string& record : records)
+                big << record << "\n";
+    }
+    ASSERT_TRUE(run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+                    .messages.empty());
+    const auto before = fs::file_size(run_.directory() / "ZSALES.ZOL");
+    {
+        std::ofstream(run_.directory() / "L.ZEX") << "MODIFY FILE ZSALES\nFIXFORM FROM SALES\nMATCH *\n"
+                                                     "ON NOMATCH INCLUDE\nDATA ON BIG\nEND\n"
+                                                     "-IF &RETCODE EQ 10703 GOTO KEPT;\n-TYPE NOT REFUSED\n-KEPT\n";
+    }
+    const std::string out = (run_.directory() / "out").string();
+    const std::string program = (fs::path(ZOLVA_BINDIR) / "zavize").string();
+    const std::string zolpath = std::string("ZOLPATH=") + ZOLVA_EXAMPLES;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The limit a little above the database's size; a write past it fails rather than kills.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before + 65536), static_cast<rlim_t>(before + 65536)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        if (::chdir(run_.directory().c_str()) != 0)
+            ::_exit(127);
+        ::putenv(const_cast<char*>(zolpath.c_str()));
+        ::execl(program.c_str(), program.c_str(), "L.ZEX", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string output = slurp(out);
+    EXPECT_NE(output.find("(ZOL10703)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("NOT REFUSED"), std::string::npos) << output;
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
+              std::vector<std::string>{std::to_string(records.size())});
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ public:
     void stop()
     {
         if (running_)
-            runCommand({"runuser", "-u", "postgres", "--", bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w",
-                        "stop"});
+            runCommand({"runuser", "-u", "postgres", "--", bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast",
+                        "-w", "stop"});
         running_ = false;
         std::error_code ignored;
         if (!folder_.empty())
