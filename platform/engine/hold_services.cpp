@@ -148,7 +148,8 @@ int32_t SETHMODE(std::string_view holdName, std::string_view suffix)
     d.suffix = std::string(trimmedName(suffix));
     const auto path = heldFilePath(d.holdName, "MAS");
     std::error_code error;
-    d.existing = path && std::filesystem::exists(*path, error);
+    // A master an earlier HOLD wrote is HOLD's own: it is written again for the new columns.
+    d.existing = path && std::filesystem::exists(*path, error) && !writtenByHold(*path);
     return d.existing ? 1 : 0;
 }
 

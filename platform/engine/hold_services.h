@@ -43,8 +43,8 @@ std::string takePlantedCommand();
 
 // The HOLD record routines: they gather the description of a database in the own format and
 // write it as the master file NAME.MAS in the working directory when it ends.
-//   SETHMODE(name, suffix) starts: answers 0 when NAME.MAS does not exist yet (the database is
-//     new and must be created), 1 when it does.
+//   SETHMODE(name, suffix) starts: answers 0 when NAME.MAS does not exist yet or an earlier HOLD
+//     wrote it (the database is new and must be created), 1 when another master is there.
 //   HOLDR() begins the description; HOLDR4() writes the file record.
 //   HOLDR5(segment, parent, segtype) writes a segment record with its SEGTYPE, HOLDR6() marks
 //     it as one of an existing database (its description is kept as it is).

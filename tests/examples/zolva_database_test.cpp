@@ -112,6 +112,21 @@ TEST_F(ZolvaDatabaseTest, AHeldDatabaseGivesTheFlatFilesReport)
     }
 }
 
+// A second HOLD of the name with other columns makes its master and database again.
+TEST_F(ZolvaDatabaseTest, AHoldOfOtherColumnsMakesTheDatabaseAgain)
+{
+    ASSERT_TRUE(run_.run(kHold).messages.empty());
+    const Outcome again =
+        run_.run({"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION", "ON TABLE HOLD AS SALESDB FORMAT ZOLVA", "END"});
+    ASSERT_TRUE(again.messages.empty()) << again.output;
+    const std::string report = "SUM UNITS RETURNS BY REGION";
+    const Outcome flat = run_.run({"TABLE FILE SALES", report, "END"});
+    const Outcome held = run_.run({"TABLE FILE SALESDB", report, "END"});
+    EXPECT_TRUE(held.messages.empty()) << held.output;
+    EXPECT_EQ(reportBody(flat.output), reportBody(held.output));
+    EXPECT_EQ(slurp(run_.directory() / "SALESDB.MAS").find("PRODUCT"), std::string::npos);
+}
+
 TEST_F(ZolvaDatabaseTest, BadInputGivesAMessageAndLosesNothing)
 {
     ASSERT_TRUE(run_.run(kHold).messages.empty());
