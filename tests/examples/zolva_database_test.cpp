@@ -217,7 +217,7 @@ TEST_F(ZolvaDatabaseTest, SampleProceduresOnADatabaseGiveTheirReports)
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++compared;
-        const Outcome outcome = run_.run(lines);
+        const Outcome outcome = run_.run(lines, sampleParameters(entry.path()));
         // The flat file's report begins with the default FILEDEF the database does not need.
         std::string expected = slurp(fs::path(ZOLVA_FIXTURES) / "reports" / (entry.path().stem().string() + ".txt"));
         const std::string filedef = "\n DEFAULT FILEDEF ISSUED FOR SALES FTM *";
