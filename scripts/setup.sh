@@ -24,6 +24,8 @@ packages+=(libfontconfig-dev)
 packages+=(python3 xvfb openbox xdotool x11-utils)
 packages+=(fonts-urw-base35)
 packages+=(clang-format)
+# The packager's zip archives (minizip over zlib) and the icon tools its tests read icons with.
+packages+=(zlib1g-dev libminizip-dev icoutils unzip zip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
