@@ -3,6 +3,7 @@
 
 #include "appmgr/app_editor_dialog.h"
 #include "appmgr/app_manager_strings.h"
+#include "appmgr/appmgr_tools.h"
 #include "canvas/dib.h"
 #include "canvas/vis_bitmap.h"
 #include "canvas/vis_element.h"
@@ -37,6 +38,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -665,10 +667,17 @@ void CAppManager::EditEntry(int index)
     RebuildView();
 }
 
-void CAppManager::OpenPackager(const QString&)
+void CAppManager::OpenPackager(const QString& application)
 {
     if (packager_ != nullptr) {
+        // One packager: the open one comes forward.
+        if (auto* window = qobject_cast<QMdiSubWindow*>(packager_); window != nullptr && area_ != nullptr)
+            area_->setActiveSubWindow(window);
         packager_->setFocus();
+        return;
+    }
+    if (const PackagerOpener& opener = packagerOpener()) {
+        opener(application, area_, &packager_);
         return;
     }
     ui::messageBox(shellText(zolva::shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
@@ -924,7 +933,7 @@ int CAppManager::OnCommand(int id)
             return 1;
         case 20819:
             if (packager_ != nullptr) {
-                packager_->setFocus();
+                OpenPackager(QString());
             } else if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::PackageApplication,
                                        true, index)) {
                 OpenPackager(Entry(index)->label);

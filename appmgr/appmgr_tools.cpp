@@ -7,6 +7,7 @@
 #include "shell/tool_launchers.h"
 
 #include <memory>
+#include <utility>
 
 void RegisterAppManagerTools()
 {
@@ -15,4 +16,22 @@ void RegisterAppManagerTools()
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
     setToolMaker(LaunchedTool::TaskViewer, MakeTaskViewer);
+}
+
+namespace {
+PackagerOpener& openerSlot()
+{
+    static PackagerOpener opener;
+    return opener;
+}
+}  // namespace
+
+PackagerOpener setPackagerOpener(PackagerOpener opener)
+{
+    return std::exchange(openerSlot(), std::move(opener));
+}
+
+const PackagerOpener& packagerOpener()
+{
+    return openerSlot();
 }
