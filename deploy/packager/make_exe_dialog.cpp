@@ -38,7 +38,8 @@ W* named(W* widget, int id)
 class IconDelegate : public QStyledItemDelegate {
 public:
     IconDelegate(const std::vector<IconRecord>& records, QObject* parent)
-        : QStyledItemDelegate(parent), records_(records)
+        : QStyledItemDelegate(parent),
+          records_(records)
     {
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -122,7 +123,9 @@ std::vector<IconRecord> LoadIconRecords(const QString& folder)
 }
 
 CMakeExeDialog::CMakeExeDialog(const QString& applicationPath, const QString& stubFolder, QWidget* parent)
-    : QDialog(parent), applicationPath_(applicationPath), stubFolder_(stubFolder)
+    : QDialog(parent),
+      applicationPath_(applicationPath),
+      stubFolder_(stubFolder)
 {
     setObjectName(QStringLiteral("ICONEX"));
     setWindowTitle(QStringLiteral("Make EXE File"));
@@ -254,8 +257,8 @@ void CMakeExeDialog::MakeRuntimeProgram()
         }
         return;
     }
-    ui::messageBox(made.message, ui::MB_OK | (made.caption == QLatin1String("ERROR") ? ui::MB_ICONSTOP
-                                                                                       : ui::MB_ICONINFORMATION),
+    ui::messageBox(made.message,
+                   ui::MB_OK | (made.caption == QLatin1String("ERROR") ? ui::MB_ICONSTOP : ui::MB_ICONINFORMATION),
                    made.caption);
     result_ = made.programPath;
     accept();

@@ -35,22 +35,22 @@ QString reasonText(int error)
 QString ZipErrorText(int k)
 {
     switch (k) {
-    case zip::dziperror::NothingToCompress:
-        return QStringLiteral("There are no files to compress.");
-    case zip::dziperror::CannotReadFile:
-        return QStringLiteral("A file of the package cannot be read; the archive was not written.");
-    case zip::dziperror::CannotCreate:
-        return QStringLiteral("The archive cannot be created in that folder.");
-    case zip::dziperror::CannotWrite:
-        return QStringLiteral("Writing the archive failed (is the disk full?); nothing was left behind.");
-    case zip::dziperror::Cancelled:
-        return QStringLiteral("Compression was cancelled; no archive was written.");
-    case zip::dziperror::SpanningRefused:
-        return QStringLiteral("An archive spread over several disks cannot be made; write it to one folder.");
-    case zip::dziperror::SameName:
-        return QStringLiteral("Two files of the package have the same name; an archive stores files by name.");
-    default:
-        return QStringLiteral("The compression failed (error %1).").arg(k);
+        case zip::dziperror::NothingToCompress:
+            return QStringLiteral("There are no files to compress.");
+        case zip::dziperror::CannotReadFile:
+            return QStringLiteral("A file of the package cannot be read; the archive was not written.");
+        case zip::dziperror::CannotCreate:
+            return QStringLiteral("The archive cannot be created in that folder.");
+        case zip::dziperror::CannotWrite:
+            return QStringLiteral("Writing the archive failed (is the disk full?); nothing was left behind.");
+        case zip::dziperror::Cancelled:
+            return QStringLiteral("Compression was cancelled; no archive was written.");
+        case zip::dziperror::SpanningRefused:
+            return QStringLiteral("An archive spread over several disks cannot be made; write it to one folder.");
+        case zip::dziperror::SameName:
+            return QStringLiteral("Two files of the package have the same name; an archive stores files by name.");
+        default:
+            return QStringLiteral("The compression failed (error %1).").arg(k);
     }
 }
 
@@ -93,7 +93,8 @@ int CopyFileWithBuffer(const QString& source, const QString& destination, std::v
         }
         if (got > 0 && !out.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
             say(observer,
-                QStringLiteral("Error writing file: %1, reason %2").arg(destination, QString::fromStdString(out.error())),
+                QStringLiteral("Error writing file: %1, reason %2")
+                    .arg(destination, QString::fromStdString(out.error())),
                 QStringLiteral("Error"));
             packagerCancelFlag() = 1;
             failed = true;

@@ -51,8 +51,8 @@ QString withExtension(const QString& name, const char* extension)
     return hasDot(name) ? name : name + QLatin1String(extension);
 }
 
-// strtok's two steps over text: skip the first token (ended by one of firstDelimiters), then
-// answer the next one, ended by one of secondDelimiters.
+// The second token of text: the first ends at one of firstDelimiters, the second at one of
+// secondDelimiters.
 QString secondToken(const QString& text, const QString& firstDelimiters, const QString& secondDelimiters)
 {
     qsizetype i = 0;
@@ -61,9 +61,8 @@ QString secondToken(const QString& text, const QString& firstDelimiters, const Q
         ++i;
     while (i < n && !firstDelimiters.contains(text[i]))
         ++i;
-    if (i < n)
-        ++i;  // the delimiter that ended the first token
-    while (i < n && secondDelimiters.contains(text[i]))
+    // What separates the two tokens ("CRFILE = SALES") is skipped whole.
+    while (i < n && (firstDelimiters.contains(text[i]) || secondDelimiters.contains(text[i])))
         ++i;
     const qsizetype start = i;
     while (i < n && !secondDelimiters.contains(text[i]))
@@ -116,11 +115,11 @@ std::int16_t FileKindOf(const QString& path)
         std::int16_t kind;
     };
     static constexpr Entry kinds[] = {
-        {"zex", filekind::Procedure},    {"frm", filekind::Form},        {"mas", filekind::DataDescription},
-        {"sty", filekind::StyleSheet},   {"tdl", filekind::GraphLook},   {"bmp", filekind::Picture},
-        {"wmf", filekind::Picture},      {"ico", filekind::Picture},     {"lnk", filekind::LinkProfile},
-        {"scr", filekind::HostScript},   {"exe", filekind::RuntimeProgram}, {"zol", filekind::DataFile},
-        {"dbf", filekind::DataFile},     {"ftm", filekind::DataFile},    {"dat", filekind::DataFile},
+        {"zex", filekind::Procedure},  {"frm", filekind::Form},           {"mas", filekind::DataDescription},
+        {"sty", filekind::StyleSheet}, {"tdl", filekind::GraphLook},      {"bmp", filekind::Picture},
+        {"wmf", filekind::Picture},    {"ico", filekind::Picture},        {"lnk", filekind::LinkProfile},
+        {"scr", filekind::HostScript}, {"exe", filekind::RuntimeProgram}, {"zol", filekind::DataFile},
+        {"dbf", filekind::DataFile},   {"ftm", filekind::DataFile},       {"dat", filekind::DataFile},
     };
     for (const Entry& entry : kinds) {
         if (extension == QLatin1String(entry.extension))
@@ -138,7 +137,10 @@ std::int16_t& packagerCancelFlag()
 // ---- CPackageFile
 
 CPackageFile::CPackageFile(const QString& filePath, std::int16_t fileKind, const QDateTime& time, qint64 bytes)
-    : path(filePath), kind(fileKind), modified(time), size(bytes)
+    : path(filePath),
+      kind(fileKind),
+      modified(time),
+      size(bytes)
 {
 }
 
@@ -178,7 +180,8 @@ CPackageFile* CPackageFileList::append(std::unique_ptr<CPackageFile> file)
 // ---- CPackage
 
 CPackage::CPackage(const QString& applicationPath)
-    : applicationPath_(applicationPath), application_(std::make_unique<CZOLAPP>(applicationPath, 1))
+    : applicationPath_(applicationPath),
+      application_(std::make_unique<CZOLAPP>(applicationPath, 1))
 {
 }
 
@@ -318,43 +321,43 @@ bool CPackage::ScanPending()
         if (observer_.detail)
             observer_.detail(QString());
         switch (file.kind) {
-        case filekind::Procedure:
-            EmptyNames(file);
-            ScanProcedure(file, file.path);
-            file.scanned = true;
-            break;
-        case filekind::Form:
-            file.scanned = true;
-            EmptyNames(file);
-            ScanForm(file);
-            break;
-        case filekind::DataDescription:
-            EmptyNames(file);
-            ScanMasterFile(file, file.path);
-            file.scanned = true;
-            break;
-        case filekind::StyleSheet:
-            EmptyNames(file);
-            ScanStyleSheet(file, file.path);
-            file.scanned = true;
-            break;
-        case filekind::RuntimeProgram:
-            if (file.path != runtimeProgram_)
+            case filekind::Procedure:
+                EmptyNames(file);
+                ScanProcedure(file, file.path);
+                file.scanned = true;
                 break;
-            EmptyNames(file);
-            // The settings file, the icon beside it and the engine's files: a copied package runs
-            // on its own. They are never read.
-            AddDependency(file, withSuffix(file.path, ".SET"));
-            if (const QString icon = withSuffix(file.path, ".ICO"); QFileInfo::exists(icon))
-                AddDependency(file, icon);
-            for (const QString& engineFile : RuntimeEngineFiles(engineFolder_)) {
-                engineFiles_.insert(memberPath(engineFile));
-                AddDependency(file, engineFile);
-            }
-            file.scanned = true;
-            break;
-        default:
-            break;
+            case filekind::Form:
+                file.scanned = true;
+                EmptyNames(file);
+                ScanForm(file);
+                break;
+            case filekind::DataDescription:
+                EmptyNames(file);
+                ScanMasterFile(file, file.path);
+                file.scanned = true;
+                break;
+            case filekind::StyleSheet:
+                EmptyNames(file);
+                ScanStyleSheet(file, file.path);
+                file.scanned = true;
+                break;
+            case filekind::RuntimeProgram:
+                if (file.path != runtimeProgram_)
+                    break;
+                EmptyNames(file);
+                // The settings file, the icon beside it and the engine's files: a copied package runs
+                // on its own. They are never read.
+                AddDependency(file, withSuffix(file.path, ".SET"));
+                if (const QString icon = withSuffix(file.path, ".ICO"); QFileInfo::exists(icon))
+                    AddDependency(file, icon);
+                for (const QString& engineFile : RuntimeEngineFiles(engineFolder_)) {
+                    engineFiles_.insert(memberPath(engineFile));
+                    AddDependency(file, engineFile);
+                }
+                file.scanned = true;
+                break;
+            default:
+                break;
         }
     }
     return !foundNames_.isEmpty();
@@ -398,52 +401,54 @@ bool CPackage::ScanProcedure(CPackageFile& member, const QString& file)
         const QString& first = lines[0];
         const QStringList words = wordsOf(first);
         switch (chunk->GETTYPE()) {
-        case 1:
-        case 2:
-        case chunkkind::Graph: {
-            AddDependency(member, FileOfRequest(first));
-            const bool graph = chunk->GETTYPE() == chunkkind::Graph;
-            const QString name = setName(lines, graph ? QStringLiteral("SET GRAPHLOOK") : QStringLiteral("SET STYLE"));
-            if (!name.isEmpty())
-                AddDependency(member, Resolve(oemText(name) + (graph ? QStringLiteral(".TDL") : QStringLiteral(".STY")),
-                                              true));
-            break;
-        }
-        case 3:
-        case 4:
-            AddDependency(member, FileOfRequest(first));
-            break;
-        case chunkkind::WinForm:
-            if (words.size() > 3 && words[2] == QLatin1String("IN"))
-                AddDependency(member, Resolve(withExtension(oemText(words[3]), ".FRM"), true));
-            break;
-        case chunkkind::Join:
-            for (const QString& line : lines) {
-                const qsizetype in = line.indexOf(QLatin1String(" IN "), 1);
-                if (in < 0)
-                    continue;
-                const QStringList joined = wordsOf(line.mid(in + 4));
-                if (joined.size() >= 5 && joined[1] == QLatin1String("TO") && joined[3] == QLatin1String("IN")) {
-                    AddDependency(member, Resolve(oemText(joined[0]) + QStringLiteral(".mas"), false));
-                    AddDependency(member, Resolve(oemText(joined[4]) + QStringLiteral(".mas"), false));
-                }
+            case 1:
+            case 2:
+            case chunkkind::Graph: {
+                AddDependency(member, FileOfRequest(first));
+                const bool graph = chunk->GETTYPE() == chunkkind::Graph;
+                const QString name =
+                    setName(lines, graph ? QStringLiteral("SET GRAPHLOOK") : QStringLiteral("SET STYLE"));
+                if (!name.isEmpty())
+                    AddDependency(
+                        member,
+                        Resolve(oemText(name) + (graph ? QStringLiteral(".TDL") : QStringLiteral(".STY")), true));
+                break;
             }
-            break;
-        case chunkkind::Ex:
-        case chunkkind::Include:
-            if (words.size() > 1)
-                AddDependency(member, Resolve(withExtension(oemText(words[1]), ".zex"), true));
-            break;
-        case chunkkind::HostLink:
-            if (words.size() > 1)
-                AddDependency(member, Resolve(withExtension(oemText(words[1]), ".lnk"), false));
-            break;
-        case chunkkind::Script:
-            if (words.size() > 1)
-                AddDependency(member, Resolve(withExtension(oemText(words[1]), ".scr"), false));
-            break;
-        default:
-            break;
+            case 3:
+            case 4:
+                AddDependency(member, FileOfRequest(first));
+                break;
+            case chunkkind::WinForm:
+                if (words.size() > 3 && words[2] == QLatin1String("IN"))
+                    AddDependency(member, Resolve(withExtension(oemText(words[3]), ".FRM"), true));
+                break;
+            case chunkkind::Join:
+                for (const QString& line : lines) {
+                    const qsizetype in = line.indexOf(QLatin1String(" IN "), 1);
+                    if (in < 0)
+                        continue;
+                    const QStringList joined = wordsOf(line.mid(in + 4));
+                    if (joined.size() >= 5 && joined[1] == QLatin1String("TO") && joined[3] == QLatin1String("IN")) {
+                        AddDependency(member, Resolve(oemText(joined[0]) + QStringLiteral(".mas"), false));
+                        AddDependency(member, Resolve(oemText(joined[4]) + QStringLiteral(".mas"), false));
+                    }
+                }
+                break;
+            case chunkkind::Ex:
+            case chunkkind::Include:
+                if (words.size() > 1)
+                    AddDependency(member, Resolve(withExtension(oemText(words[1]), ".zex"), true));
+                break;
+            case chunkkind::HostLink:
+                if (words.size() > 1)
+                    AddDependency(member, Resolve(withExtension(oemText(words[1]), ".lnk"), false));
+                break;
+            case chunkkind::Script:
+                if (words.size() > 1)
+                    AddDependency(member, Resolve(withExtension(oemText(words[1]), ".scr"), false));
+                break;
+            default:
+                break;
         }
     }
     return true;
@@ -589,7 +594,7 @@ void CPackage::FillList()
     }
     const QString root = runtimeProgram_.isEmpty() ? firstProcedure_ : runtimeProgram_;
     CPackageFile* member = members_.find(root);
-    if (member == nullptr || member->removed)
+    if (member == nullptr || member->removed || member->missing)
         return;
     member->expanded = false;
     lines_.push_back(Line{member, nullptr});
@@ -638,6 +643,9 @@ bool CPackage::ToggleLine(int index, bool expandAll)
             lines_.insert(lines_.begin() + insertAt, std::move(line));
             ++insertAt;
         }
+        // A line whose names were all skipped stays folded, so that a click can unfold it.
+        if (insertAt == index + 1)
+            return false;
         object->expanded = true;
         return true;
     }

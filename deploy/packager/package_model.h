@@ -93,11 +93,11 @@ private:
 
 // What the scan tells the one who shows it, and how it keeps the window alive.
 struct ScanObserver {
-    std::function<void()> pump;                                     // handles waiting events
-    std::function<void(const QString& file)> file;                  // the file being read
-    std::function<void(const QString& detail)> detail;              // "Form: ..." texts
-    std::function<void(const QString& text)> message;               // a plain OK box
-    std::function<void(bool running)> scanning;                     // a scan starts and ends
+    std::function<void()> pump;                         // handles waiting events
+    std::function<void(const QString& file)> file;      // the file being read
+    std::function<void(const QString& detail)> detail;  // "Form: ..." texts
+    std::function<void(const QString& text)> message;   // a plain OK box
+    std::function<void(bool running)> scanning;         // a scan starts and ends
 };
 
 // Sort modes and directions of the list.

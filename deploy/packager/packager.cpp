@@ -56,24 +56,24 @@ const QImage& bitmap(int id)
 int kindBitmap(std::int16_t kind)
 {
     switch (kind) {
-    case filekind::Form:
-        return 20596;
-    case filekind::DataDescription:
-        return 20595;
-    case filekind::StyleSheet:
-        return 20599;
-    case filekind::GraphLook:
-        return 20598;
-    case filekind::Picture:
-        return 20597;
-    case filekind::LinkProfile:
-        return 20602;
-    case filekind::HostScript:
-        return 20603;
-    case filekind::RuntimeProgram:
-        return 20604;
-    default:
-        return 20594;
+        case filekind::Form:
+            return 20596;
+        case filekind::DataDescription:
+            return 20595;
+        case filekind::StyleSheet:
+            return 20599;
+        case filekind::GraphLook:
+            return 20598;
+        case filekind::Picture:
+            return 20597;
+        case filekind::LinkProfile:
+            return 20602;
+        case filekind::HostScript:
+            return 20603;
+        case filekind::RuntimeProgram:
+            return 20604;
+        default:
+            return 20594;
     }
 }
 
@@ -187,34 +187,34 @@ bool CPackager::Create(QWidget** ownerSlot, const QString& applicationPath, QMdi
 
     package_ = std::make_unique<CPackage>(applicationPath_);
     package_->setEngineFolder(programFolder_);
-    package_->setObserver(ScanObserver{
-        [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
-        [this](const QString& file) {
-            if (scanProgress_ != nullptr)
-                scanProgress_->SetFile(file);
-        },
-        [this](const QString& detail) {
-            if (scanProgress_ != nullptr)
-                scanProgress_->SetDetail(detail);
-        },
-        [this](const QString& text) { ui::messageBox(text, ui::MB_OK); },
-        [this](bool running) {
-            scanning_ = running;
-            if (running) {
-                if (scanProgress_ == nullptr)
-                    scanProgress_ = new CScanProgressDlg(this);
-            } else {
-                delete scanProgress_;
-                scanProgress_ = nullptr;
-            }
-        }});
+    package_->setObserver(ScanObserver{[] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+                                       [this](const QString& file) {
+                                           if (scanProgress_ != nullptr)
+                                               scanProgress_->SetFile(file);
+                                       },
+                                       [this](const QString& detail) {
+                                           if (scanProgress_ != nullptr)
+                                               scanProgress_->SetDetail(detail);
+                                       },
+                                       [this](const QString& text) { ui::messageBox(text, ui::MB_OK); },
+                                       [this](bool running) {
+                                           scanning_ = running;
+                                           if (running) {
+                                               if (scanProgress_ == nullptr)
+                                                   scanProgress_ = new CScanProgressDlg(this);
+                                           } else {
+                                               delete scanProgress_;
+                                               scanProgress_ = nullptr;
+                                           }
+                                       }});
     package_->AddApplicationFiles();
     SyncList();
 
     // The window cannot be closed while its first scan runs: Cancel in the scan dialog ends it.
     if (QMenu* system = systemMenu())
         for (QAction* action : system->actions())
-            if (action->shortcut() == QKeySequence(QKeySequence::Close) || action->text().contains(QLatin1String("Close")))
+            if (action->shortcut() == QKeySequence(QKeySequence::Close) ||
+                action->text().contains(QLatin1String("Close")))
                 action->setEnabled(false);
     firstScan_ = true;
     const bool scanned = package_->Rebuild(true);
@@ -443,50 +443,50 @@ bool CPackager::onUpdateCommand(ui::CommandUpdate& update)
         return false;
     const bool any = !SelectedLines().isEmpty();
     switch (update.id) {
-    case pkcmd::Open:
-    case pkcmd::Edit:
-    case pkcmd::Remove:
-    case pkcmd::Rescan:
-        update.enabled = any;
-        return true;
-    case pkcmd::UnRemove:
-        update.enabled = package_->removedCount > 0;
-        return true;
-    case pkcmd::ParentToChild:
-        update.checked = package_->direction == 1;
-        return true;
-    case pkcmd::ChildToParent:
-        update.checked = package_->direction == 0;
-        return true;
-    case pkcmd::SortByName:
-    case pkcmd::SortByType:
-    case pkcmd::LogicalView:
-        update.checked = package_->sortMode == (update.id == pkcmd::SortByName   ? sortmode::ByName
-                                                : update.id == pkcmd::SortByType ? sortmode::ByType
-                                                                                 : sortmode::Logical);
-        return true;
-    case pkcmd::ShowFullPath:
-        update.checked = package_->fullPaths;
-        return true;
-    case pkcmd::ShowDate:
-        update.checked = package_->showDate;
-        return true;
-    case pkcmd::ShowSize:
-        update.checked = package_->showSize;
-        return true;
-    case pkcmd::MakeExe:
-    case pkcmd::Package:
-    case pkcmd::CopyFiles:
-    case pkcmd::Print:
-    case pkcmd::Exit:
-    case pkcmd::Add:
-    case pkcmd::AddData:
-    case pkcmd::ExpandAll:
-    case pkcmd::CollapseAll:
-        update.enabled = !scanning_;
-        return true;
-    default:
-        return false;
+        case pkcmd::Open:
+        case pkcmd::Edit:
+        case pkcmd::Remove:
+        case pkcmd::Rescan:
+            update.enabled = any;
+            return true;
+        case pkcmd::UnRemove:
+            update.enabled = package_->removedCount > 0;
+            return true;
+        case pkcmd::ParentToChild:
+            update.checked = package_->direction == 1;
+            return true;
+        case pkcmd::ChildToParent:
+            update.checked = package_->direction == 0;
+            return true;
+        case pkcmd::SortByName:
+        case pkcmd::SortByType:
+        case pkcmd::LogicalView:
+            update.checked = package_->sortMode == (update.id == pkcmd::SortByName   ? sortmode::ByName
+                                                    : update.id == pkcmd::SortByType ? sortmode::ByType
+                                                                                     : sortmode::Logical);
+            return true;
+        case pkcmd::ShowFullPath:
+            update.checked = package_->fullPaths;
+            return true;
+        case pkcmd::ShowDate:
+            update.checked = package_->showDate;
+            return true;
+        case pkcmd::ShowSize:
+            update.checked = package_->showSize;
+            return true;
+        case pkcmd::MakeExe:
+        case pkcmd::Package:
+        case pkcmd::CopyFiles:
+        case pkcmd::Print:
+        case pkcmd::Exit:
+        case pkcmd::Add:
+        case pkcmd::AddData:
+        case pkcmd::ExpandAll:
+        case pkcmd::CollapseAll:
+            update.enabled = !scanning_;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -495,85 +495,85 @@ bool CPackager::onCommand(int id)
     if (!package_ || scanning_)
         return false;
     switch (id) {
-    case pkcmd::MakeExe:
-        MakeExe();
-        return true;
-    case pkcmd::Package:
-        Package();
-        return true;
-    case pkcmd::CopyFiles:
-        CopyFiles();
-        return true;
-    case pkcmd::Open:
-        OpenSelected(true);
-        return true;
-    case pkcmd::Edit:
-        OpenSelected(false);
-        return true;
-    case pkcmd::Print:
-        Print();
-        return true;
-    case pkcmd::Exit:
-        Exit();
-        return true;
-    case pkcmd::Add:
-        Add();
-        return true;
-    case pkcmd::Remove:
-        Remove();
-        return true;
-    case pkcmd::UnRemove:
-        UnRemove();
-        return true;
-    case pkcmd::Rescan:
-        package_->RescanLines(SelectedLines());
-        package_->Rebuild(false);
-        SyncList();
-        UpdateExtent();
-        return true;
-    case pkcmd::AddData:
-        AddData();
-        return true;
-    case pkcmd::SortByName:
-        setSort(sortmode::ByName);
-        return true;
-    case pkcmd::SortByType:
-        setSort(sortmode::ByType);
-        return true;
-    case pkcmd::LogicalView:
-        setSort(sortmode::Logical);
-        return true;
-    case pkcmd::ParentToChild:
-        setDirection(1);
-        return true;
-    case pkcmd::ChildToParent:
-        setDirection(0);
-        return true;
-    case pkcmd::ShowFullPath:
-        package_->fullPaths = !package_->fullPaths;
-        UpdateExtent();
-        return true;
-    case pkcmd::ShowDate:
-        package_->showDate = !package_->showDate;
-        UpdateExtent();
-        return true;
-    case pkcmd::ShowSize:
-        package_->showSize = !package_->showSize;
-        UpdateExtent();
-        return true;
-    case pkcmd::ExpandAll:
-        package_->FillList();
-        package_->ExpandAll();
-        SyncList();
-        UpdateExtent();
-        return true;
-    case pkcmd::CollapseAll:
-        package_->FillList();
-        SyncList();
-        UpdateExtent();
-        return true;
-    default:
-        return false;
+        case pkcmd::MakeExe:
+            MakeExe();
+            return true;
+        case pkcmd::Package:
+            Package();
+            return true;
+        case pkcmd::CopyFiles:
+            CopyFiles();
+            return true;
+        case pkcmd::Open:
+            OpenSelected(true);
+            return true;
+        case pkcmd::Edit:
+            OpenSelected(false);
+            return true;
+        case pkcmd::Print:
+            Print();
+            return true;
+        case pkcmd::Exit:
+            Exit();
+            return true;
+        case pkcmd::Add:
+            Add();
+            return true;
+        case pkcmd::Remove:
+            Remove();
+            return true;
+        case pkcmd::UnRemove:
+            UnRemove();
+            return true;
+        case pkcmd::Rescan:
+            package_->RescanLines(SelectedLines());
+            package_->Rebuild(false);
+            SyncList();
+            UpdateExtent();
+            return true;
+        case pkcmd::AddData:
+            AddData();
+            return true;
+        case pkcmd::SortByName:
+            setSort(sortmode::ByName);
+            return true;
+        case pkcmd::SortByType:
+            setSort(sortmode::ByType);
+            return true;
+        case pkcmd::LogicalView:
+            setSort(sortmode::Logical);
+            return true;
+        case pkcmd::ParentToChild:
+            setDirection(1);
+            return true;
+        case pkcmd::ChildToParent:
+            setDirection(0);
+            return true;
+        case pkcmd::ShowFullPath:
+            package_->fullPaths = !package_->fullPaths;
+            UpdateExtent();
+            return true;
+        case pkcmd::ShowDate:
+            package_->showDate = !package_->showDate;
+            UpdateExtent();
+            return true;
+        case pkcmd::ShowSize:
+            package_->showSize = !package_->showSize;
+            UpdateExtent();
+            return true;
+        case pkcmd::ExpandAll:
+            package_->FillList();
+            package_->ExpandAll();
+            SyncList();
+            UpdateExtent();
+            return true;
+        case pkcmd::CollapseAll:
+            package_->FillList();
+            SyncList();
+            UpdateExtent();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -662,9 +662,8 @@ void CPackager::Add()
     QStringList qtFilters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         qtFilters << parts[i];
-    const QStringList names = QFileDialog::getOpenFileNames(this, QStringLiteral("Add"),
-                                                            QFileInfo(applicationPath_).absolutePath(),
-                                                            qtFilters.join(QStringLiteral(";;")));
+    const QStringList names = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Add"), QFileInfo(applicationPath_).absolutePath(), qtFilters.join(QStringLiteral(";;")));
     if (names.isEmpty())
         return;
     package_->AddUserFiles(names);
@@ -736,8 +735,8 @@ void CPackager::OpenSelected(bool open)
             continue;
         const std::int16_t kind = file->kind;
         if (kind == filekind::Procedure && open) {
-            CShellObject* tool = LaunchTaskViewer(CShellTool::sharedEmptyLines(), this, file->path, applicationPath_,
-                                                  nullptr);
+            CShellObject* tool =
+                LaunchTaskViewer(CShellTool::sharedEmptyLines(), this, file->path, applicationPath_, nullptr);
             if (tool == nullptr) {
                 QApplication::beep();
                 return;
@@ -769,8 +768,8 @@ void CPackager::OpenSelected(bool open)
                                        QFileInfo(file->path).completeBaseName(), QStringLiteral("*"));
             if (chooser.DoModal() != 1)
                 return;
-            auto lines = std::make_unique<QStringList>(QStringList{
-                QStringLiteral("-WINFORM %1 IN %2").arg(chooser.GetFormName(), chooser.GetFormFile())});
+            auto lines = std::make_unique<QStringList>(
+                QStringList{QStringLiteral("-WINFORM %1 IN %2").arg(chooser.GetFormName(), chooser.GetFormFile())});
             CShellObject* tool = LaunchFormPainter(lines.get(), this, QString(), applicationPath_, nullptr);
             if (tool == nullptr || !tool->Open()) {
                 QApplication::beep();
@@ -804,30 +803,31 @@ bool CPackager::ToolClosing(CShellObject* tool)
         if (file->openTool != tool)
             continue;
         switch (tool->GetKind()) {
-        case toolkind::TextEditor:
-        case toolkind::FileTool:
-            // The tool has asked already (Confirm) and put the kept text into the lines: what
-            // differs from the file is written back, the file tool's text in OEM.
-            if (file->text) {
-                if (tool->GetKind() == toolkind::FileTool)
-                    StringArrayAnsiToOem(file->text->GetLines());
-                CTextFile onDisk(file->path);
-                onDisk.Load();
-                if (onDisk.GetLines() != file->text->GetLines() && file->text->Save() == 0)
-                    ui::messageBox(file->path, ui::MB_OK | ui::MB_ICONSTOP, ui::loadString(pkstr::FileErrorCaption));
-            }
-            file->text.reset();
-            file->openTool = nullptr;
-            break;
-        case toolkind::Form:
-            file->openTool = nullptr;
-            file->formLines.reset();
-            break;
-        case toolkind::TaskViewer:
-            file->openTool = nullptr;
-            break;
-        default:
-            break;
+            case toolkind::TextEditor:
+            case toolkind::FileTool:
+                // The tool has asked already (Confirm) and put the kept text into the lines: what
+                // differs from the file is written back, the file tool's text in OEM.
+                if (file->text) {
+                    if (tool->GetKind() == toolkind::FileTool)
+                        StringArrayAnsiToOem(file->text->GetLines());
+                    CTextFile onDisk(file->path);
+                    onDisk.Load();
+                    if (onDisk.GetLines() != file->text->GetLines() && file->text->Save() == 0)
+                        ui::messageBox(file->path, ui::MB_OK | ui::MB_ICONSTOP,
+                                       ui::loadString(pkstr::FileErrorCaption));
+                }
+                file->text.reset();
+                file->openTool = nullptr;
+                break;
+            case toolkind::Form:
+                file->openTool = nullptr;
+                file->formLines.reset();
+                break;
+            case toolkind::TaskViewer:
+                file->openTool = nullptr;
+                break;
+            default:
+                break;
         }
     }
     if (!closing_) {
@@ -841,8 +841,7 @@ int CPackager::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned
 {
     const QString text = shell::shellText(pkstr::SaveChangesQuestion) + QLatin1Char(' ') +
                          QStringLiteral("\"%1\"?").arg(QFileInfo(applicationPath_).completeBaseName());
-    const int answer =
-        ui::messageBox(text, boxType | ui::MB_ICONQUESTION, shell::shellText(GetToolKindStringId(kind)));
+    const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, shell::shellText(GetToolKindStringId(kind)));
     if (tool != nullptr && answer == ui::IDYES && tool->IsCommentChanged())
         tool->SaveCommentChanges();
     return answer;

@@ -109,7 +109,8 @@ void CCopyFilesDlg::accept()
 
 CPickFilesDlg::CPickFilesDlg(unsigned templateId, QWidget* parent, const QString& caption, const QStringList& offered,
                              QStringList* result)
-    : CHelpDialog(templateId, parent), result_(result)
+    : CHelpDialog(templateId, parent),
+      result_(result)
 {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);

@@ -17,8 +17,8 @@ namespace {
 
 bool writeReplacing(const QString& path, const QByteArray& bytes, QString& why)
 {
-    const win::PathResult written =
-        win::writeFileReplacing(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()));
+    const win::PathResult written = win::writeFileReplacing(QFile::encodeName(path).toStdString(),
+                                                            std::string_view(bytes.constData(), bytes.size()));
     if (!written)
         why = QString::fromStdString(written.error);
     return bool(written);
@@ -48,8 +48,8 @@ QString SettingsFileText(const QString& applicationPath, const QString& starting
     application.GETRESOLVEDTASKORIGIN(task);
     application.GETRESOLVEDDATAORIGIN(data);
     application.GETRESOLVEDZOLVAORIGIN(zolva);
-    return QStringLiteral("SET ZOLEX=%1\nSET ZOLDATA=%2\nSET ZOLPATH=%3\nEX %4\n").arg(task, data, zolva,
-                                                                                          startingProcedure);
+    return QStringLiteral("SET ZOLEX=%1\nSET ZOLDATA=%2\nSET ZOLPATH=%3\nEX %4\n")
+        .arg(task, data, zolva, startingProcedure);
 }
 
 RuntimeResult MakeRuntimeProgram(const RuntimeRequest& request)
@@ -94,7 +94,9 @@ RuntimeResult MakeRuntimeProgram(const RuntimeRequest& request)
 
     // Our stub is an ELF program without icon resources: its icon is NAME.ICO beside it. A 16-bit
     // program gets the image in its first icon resource.
-    const bool elf = image.startsWith("\x7f" "ELF");
+    const bool elf = image.startsWith(
+        "\x7f"
+        "ELF");
     bool iconFailed = false;
     if (!request.iconPath.isEmpty()) {
         if (elf) {
@@ -104,10 +106,9 @@ RuntimeResult MakeRuntimeProgram(const RuntimeRequest& request)
                 iconFailed = true;
             } else {
                 const std::vector<std::uint8_t> bytes = IconFileBytes(*icon, *layout);
-                iconFailed = !writeReplacing(folder.filePath(name + QStringLiteral(".ICO")),
-                                             QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<qsizetype>(bytes.size())),
-                                             why);
+                iconFailed = !writeReplacing(
+                    folder.filePath(name + QStringLiteral(".ICO")),
+                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), why);
             }
         } else {
             iconFailed = PatchProgramIcon(QFile::encodeName(programPath).toStdString(),
@@ -128,8 +129,9 @@ RuntimeResult MakeRuntimeProgram(const RuntimeRequest& request)
         result.message = QStringLiteral("Zap Failed");
         result.caption = QStringLiteral("ERROR");
     } else {
-        result.message = QStringLiteral("A runtime application named %1.exe\nwhich runs the ZOLEXEC %2\nhas been "
-                                        "created using the %3 icon.\n")
+        result.message = QStringLiteral(
+                             "A runtime application named %1.exe\nwhich runs the ZOLEXEC %2\nhas been "
+                             "created using the %3 icon.\n")
                              .arg(name, request.startingProcedure, request.iconPath);
         result.caption = QStringLiteral("ZOLVA Runtime Utility");
     }

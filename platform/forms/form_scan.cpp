@@ -38,8 +38,7 @@ void setFormFileInPainter(const QString& formPath, bool open)
         formsInPainter().remove(QFileInfo(formPath).absoluteFilePath());
 }
 
-std::int16_t ScanFrmFile(const QString& formPath, const FormScanProgress& progress, QString* infPath,
-                         QString* extPath)
+std::int16_t ScanFrmFile(const QString& formPath, const FormScanProgress& progress, QString* infPath, QString* extPath)
 {
     if (formsInPainter().contains(QFileInfo(formPath).absoluteFilePath()))
         return formscan::PainterRunning;

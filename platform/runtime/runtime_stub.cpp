@@ -109,7 +109,8 @@ std::optional<fs::path> findEngine(const fs::path& folder)
         std::size_t start = 0;
         while (start <= rest.size()) {
             const std::size_t end = std::min(rest.find(':', start), rest.size());
-            const fs::path candidate = fs::path(rest.substr(start, end - start).empty() ? "." : rest.substr(start, end - start)) / "zavize";
+            const fs::path candidate =
+                fs::path(rest.substr(start, end - start).empty() ? "." : rest.substr(start, end - start)) / "zavize";
             if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error))
                 return candidate;
             start = end + 1;
@@ -125,9 +126,8 @@ int main(int, char** argv)
     const char* self = argv[0] != nullptr ? argv[0] : "runtime";
     const std::string marker = markerText();
     if (marker.rfind(kPatchedHead, 0) != 0) {
-        std::fprintf(stderr,
-                     "%s: this is the bare runtime stub; the packager's Make EXE makes a runtime program of it\n",
-                     self);
+        std::fprintf(
+            stderr, "%s: this is the bare runtime stub; the packager's Make EXE makes a runtime program of it\n", self);
         return 2;
     }
     const std::string setName = marker.substr(sizeof kPatchedHead - 1);
@@ -138,8 +138,7 @@ int main(int, char** argv)
     const std::optional<fs::path> setFile = findInFolder(folder, setName);
     Settings settings;
     if (!setFile || !readSettings(*setFile, settings)) {
-        std::fprintf(stderr, "%s: the settings file %s cannot be read in %s\n", self, setName.c_str(),
-                     folder.c_str());
+        std::fprintf(stderr, "%s: the settings file %s cannot be read in %s\n", self, setName.c_str(), folder.c_str());
         return 2;
     }
     if (settings.procedure.empty()) {
