@@ -798,6 +798,8 @@ bool CPackager::ToolClosing(CShellObject* tool)
 {
     if (!package_ || tool == nullptr)
         return true;
+    // The tool's view holds the last edits: they go into its lines first.
+    tool->UpdateFromView();
     for (int i = 0; i < package_->lineCount(); ++i) {
         CPackageFile* file = package_->lineFile(i);
         if (file->openTool != tool)

@@ -26,8 +26,9 @@ inline QString qpath(const std::filesystem::path& path)
 // folder is the whole search path).
 inline std::string applicationText(const std::vector<std::string>& tasks, const std::vector<std::string>& data)
 {
-    std::string text = "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
-                       "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\n";
+    std::string text =
+        "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
+        "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\n";
     for (const auto& task : tasks)
         text += "TASK \"" + task + "\"\n";
     for (const auto& name : data)

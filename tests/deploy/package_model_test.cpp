@@ -30,7 +30,8 @@ QStringList lineNames(const CPackage& package)
 {
     QStringList names;
     for (int i = 0; i < package.lineCount(); ++i)
-        names << QString(package.lineFile(i)->level, QLatin1Char('.')) + QFileInfo(package.lineFile(i)->path).fileName();
+        names << QString(package.lineFile(i)->level, QLatin1Char('.')) +
+                     QFileInfo(package.lineFile(i)->path).fileName();
     return names;
 }
 
@@ -139,35 +140,38 @@ TEST(PackageModelTest, KindComesFromTheFilesOwnExtensionInAnyCase)
 
 TEST(PackageModelTest, ScannerRules)
 {
-    EdgeApp app({"SELF.ZEX", "A.ZEX", "STYLE.ZEX", "JOIN.ZEX", "FORMS.ZEX"}, {"CRX.MAS"},
-                {
-                    {"SELF.ZEX", "EX SELF\n"},
-                    {"A.ZEX", "EX B\n-INCLUDE C\n"},
-                    {"B.ZEX", "EX A\n"},
-                    {"C.ZEX", "-* included\n"},
-                    // Only the exact upper-case SET STYLE counts, and only its first line.
-                    {"STYLE.ZEX", "TABLE FILE SALES\nON TABLE set style LOWER\nON TABLE SET STYLESHEET FIRST\n"
-                                  "ON TABLE SET STYLE SECOND\nPRINT REGION\nEND\nGRAPH FILE SALES\n"
-                                  "ON GRAPH SET GRAPHLOOK = BARS\nEND\n"},
-                    {"JOIN.ZEX", "JOIN REGION IN SALES TO REGION IN PRODUCTS AS J1\n"
-                                 "JOIN REGION IN JOBS WITH REGION IN LEDGER AS J2\n"},
-                    {"FORMS.ZEX", "-WINFORM ENTRY IN ORDERS\n"},
-                    {"ORDERS.FRM", "FORM ENTRY\nACTION EX PICKS\nUSES SALES.FTM\nUSES NOTES.TXT\n"},
-                    {"PICKS.ZEX", "TABLE FILE LEDGER\nPRINT *\nEND\n"},
-                    {"CRX.MAS", "FILENAME=CRX, SUFFIX=FIX, $\nSEGNAME=X, SEGTYPE=KU, CRFILE = SALES, CRKEY=REGION, $\n"},
-                    {"SALES.MAS", "FILENAME=SALES\n"},
-                    {"PRODUCTS.MAS", "FILENAME=PRODUCTS\n"},
-                    {"JOBS.MAS", "FILENAME=JOBS\n"},
-                    {"LEDGER.MAS", "FILENAME=LEDGER\n"},
-                    {"FIRST.STY", "TYPE=REPORT, IMAGE=LOGO, $\nTYPE=HEADING, image = BANNER.EPS, $\n"},
-                    {"LOWER.STY", ""},
-                    {"SECOND.STY", ""},
-                    {"BARS.TDL", ""},
-                    {"LOGO.BMP", "BM"},
-                    {"BANNER.EPS", "%!"},
-                    {"SALES.FTM", "x"},
-                    {"NOTES.TXT", "x"},
-                });
+    EdgeApp app(
+        {"SELF.ZEX", "A.ZEX", "STYLE.ZEX", "JOIN.ZEX", "FORMS.ZEX"}, {"CRX.MAS"},
+        {
+            {"SELF.ZEX", "EX SELF\n"},
+            {"A.ZEX", "EX B\n-INCLUDE C\n"},
+            {"B.ZEX", "EX A\n"},
+            {"C.ZEX", "-* included\n"},
+            // Only the exact upper-case SET STYLE counts, and only its first line.
+            {"STYLE.ZEX",
+             "TABLE FILE SALES\nON TABLE set style LOWER\nON TABLE SET STYLESHEET FIRST\n"
+             "ON TABLE SET STYLE SECOND\nPRINT REGION\nEND\nGRAPH FILE SALES\n"
+             "ON GRAPH SET GRAPHLOOK = BARS\nEND\n"},
+            {"JOIN.ZEX",
+             "JOIN REGION IN SALES TO REGION IN PRODUCTS AS J1\n"
+             "JOIN REGION IN JOBS WITH REGION IN LEDGER AS J2\n"},
+            {"FORMS.ZEX", "-WINFORM ENTRY IN ORDERS\n"},
+            {"ORDERS.FRM", "FORM ENTRY\nACTION EX PICKS\nUSES SALES.FTM\nUSES NOTES.TXT\n"},
+            {"PICKS.ZEX", "TABLE FILE LEDGER\nPRINT *\nEND\n"},
+            {"CRX.MAS", "FILENAME=CRX, SUFFIX=FIX, $\nSEGNAME=X, SEGTYPE=KU, CRFILE = SALES, CRKEY=REGION, $\n"},
+            {"SALES.MAS", "FILENAME=SALES\n"},
+            {"PRODUCTS.MAS", "FILENAME=PRODUCTS\n"},
+            {"JOBS.MAS", "FILENAME=JOBS\n"},
+            {"LEDGER.MAS", "FILENAME=LEDGER\n"},
+            {"FIRST.STY", "TYPE=REPORT, IMAGE=LOGO, $\nTYPE=HEADING, image = BANNER.EPS, $\n"},
+            {"LOWER.STY", ""},
+            {"SECOND.STY", ""},
+            {"BARS.TDL", ""},
+            {"LOGO.BMP", "BM"},
+            {"BANNER.EPS", "%!"},
+            {"SALES.FTM", "x"},
+            {"NOTES.TXT", "x"},
+        });
     auto package = scanned(app.qsn);
     struct Case {
         const char* member;
@@ -341,7 +345,12 @@ TEST(PackageModelTest, MakeExeTwiceRenamesTheProgramAndItsFiles)
 TEST(PackageModelTest, AddDataFilesOffersTheFirstDataFileNotYetAMember)
 {
     EdgeApp app({}, {"A.MAS", "B.MAS", "C.MAS"},
-                {{"A.MAS", "x"}, {"A.DAT", "x"}, {"A.ZOL", "x"}, {"B.MAS", "x"}, {"B.FTM", "x"}, {"C.MAS", "x"},
+                {{"A.MAS", "x"},
+                 {"A.DAT", "x"},
+                 {"A.ZOL", "x"},
+                 {"B.MAS", "x"},
+                 {"B.FTM", "x"},
+                 {"C.MAS", "x"},
                  {"C.DBF", "x"}});
     auto package = scanned(app.qsn);
     EXPECT_EQ(fileNames(package->DataFileCandidates()), (QStringList{"A.ZOL", "B.FTM", "C.DBF"}));

@@ -207,8 +207,8 @@ TEST(RuntimeMakerTest, OutputNamesMarkerAndMissingStub)
         const char* typed;
         const char* name;
     };
-    const NameCase names[] = {{"SALES.EXE", "SALES"}, {"c:sales", "c"}, {"/north", "north"},
-                              {"LONGNAMES", "LONGNAME"}, {"...", ""}, {"", ""}};
+    const NameCase names[] = {{"SALES.EXE", "SALES"},    {"c:sales", "c"}, {"/north", "north"},
+                              {"LONGNAMES", "LONGNAME"}, {"...", ""},      {"", ""}};
     for (const NameCase& c : names)
         EXPECT_EQ(OutputNameOf(QString::fromLatin1(c.typed)), QString::fromLatin1(c.name)) << c.typed;
     EXPECT_EQ(MarkerAreaText("SALES"), std::string("ZVPDS \b\t SALES.SET\0", 19));
@@ -279,9 +279,8 @@ TEST(RuntimeMakerTest, IconFilesAreListedOrSkippedAndNameIcoIsReadByItsReaders)
                   std::string::npos)
             << identified;
         const std::string listed2 = run("icotool -l " + q(out));
-        EXPECT_NE(listed2.find("--width=" + std::to_string(layout->width) +
-                               " --height=" + std::to_string(layout->height) +
-                               " --bit-depth=" + std::to_string(layout->bits)),
+        EXPECT_NE(listed2.find("--width=" + std::to_string(layout->width) + " --height=" +
+                               std::to_string(layout->height) + " --bit-depth=" + std::to_string(layout->bits)),
                   std::string::npos)
             << source << ": " << listed2;
     }

@@ -24,24 +24,26 @@ QByteArray readAll(const QString& path)
 TEST(FormScanTest, WritesProcedureLinesAndUsedFilesPrivately)
 {
     zolva::test::ScratchDir dir("formscan");
-    const auto form = dir.write("ORDERS.FRM", "* the order forms\r\n"
-                                              "FORM ENTRY\r\n"
-                                              "FIELD CUSTOMER A20\r\n"
-                                              "action EX REGIONS\r\n"
-                                              "USES SALES.FTM\r\n"
-                                              "FORM REVIEW\r\n"
-                                              "ACTION -INCLUDE PICKS\r\n"
-                                              "USES  PICKS\r\n"
-                                              "ACTION\r\n");
+    const auto form = dir.write("ORDERS.FRM",
+                                "* the order forms\r\n"
+                                "FORM ENTRY\r\n"
+                                "FIELD CUSTOMER A20\r\n"
+                                "action EX REGIONS\r\n"
+                                "USES SALES.FTM\r\n"
+                                "FORM REVIEW\r\n"
+                                "ACTION -INCLUDE PICKS\r\n"
+                                "USES  PICKS\r\n"
+                                "ACTION\r\n");
     QStringList seen;
     QString inf;
     QString ext;
-    const auto result = ScanFrmFile(QString::fromStdString(form.string()),
-                                    [&seen](const QString& text) {
-                                        seen << text;
-                                        return 0;
-                                    },
-                                    &inf, &ext);
+    const auto result = ScanFrmFile(
+        QString::fromStdString(form.string()),
+        [&seen](const QString& text) {
+            seen << text;
+            return 0;
+        },
+        &inf, &ext);
     ASSERT_EQ(result, formscan::Written);
     EXPECT_EQ(seen, (QStringList{"ENTRY", "REVIEW"}));
     EXPECT_EQ(QFileInfo(inf).fileName(), "ORDERS.inf");
@@ -74,7 +76,10 @@ TEST(FormScanTest, PainterCancelAndUnreadableGiveNoFiles)
         setFormFileInPainter(c.path, c.inPainter);
         QString inf;
         QString ext;
-        EXPECT_EQ(ScanFrmFile(c.path, [&c](const QString&) { return c.cancel; }, &inf, &ext), c.expected) << c.name;
+        EXPECT_EQ(ScanFrmFile(
+                      c.path, [&c](const QString&) { return c.cancel; }, &inf, &ext),
+                  c.expected)
+            << c.name;
         EXPECT_TRUE(inf.isEmpty() && ext.isEmpty()) << c.name;
         setFormFileInPainter(c.path, false);
     }

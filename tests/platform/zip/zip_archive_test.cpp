@@ -86,9 +86,10 @@ TEST(ZipArchiveTest, ArchiveIsReadByUnzipAndPythonWithFlatNamesAndModes)
     int status = -1;
     run("unzip -tq " + quoted(archive), &status);
     EXPECT_EQ(status, 0);
-    const std::string names = run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                                  "print(z.testzip()); print(' '.join(z.namelist()))\" " +
-                                  quoted(archive));
+    const std::string names =
+        run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+            "print(z.testzip()); print(' '.join(z.namelist()))\" " +
+            quoted(archive));
     EXPECT_EQ(names, "None\nSALES.EXE REGIONS.ZEX EMPTY.SET\n");
     const std::string listing = run("zipinfo " + quoted(archive));
     EXPECT_NE(listing.find("-rwxr-xr-x  2.0 unx     5000"), std::string::npos) << listing;
@@ -131,7 +132,10 @@ TEST(ZipArchiveTest, FailuresLeaveNoArchiveAndKeepAnOlderOne)
         int expected;
     };
     const Case cases[] = {
-        {"a file that is not there", {file.string(), (dir / "GONE.ZEX").string()}, false, false,
+        {"a file that is not there",
+         {file.string(), (dir / "GONE.ZEX").string()},
+         false,
+         false,
          dziperror::CannotReadFile},
         {"a folder in the list", {dir.str()}, false, false, dziperror::CannotReadFile},
         {"two files of one name", {file.string(), other.string()}, false, false, dziperror::SameName},
