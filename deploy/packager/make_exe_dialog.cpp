@@ -133,7 +133,7 @@ CMakeExeDialog::CMakeExeDialog(const QString& applicationPath, const QString& st
     const QString base = QFileInfo(applicationPath).completeBaseName();
     grid->addWidget(new QLabel(QStringLiteral("Application name:"), this), 0, 0);
     grid->addWidget(named(new QLabel(base, this), pkctl::ApplicationName), 0, 1);
-    auto* outputLabel = new QLabel(QStringLiteral("&Output filename:"), this);
+    auto* outputLabel = new QLabel(QStringLiteral("Output &filename:"), this);
     output_ = named(new QLineEdit(base, this), pkctl::OutputName);
     output_->setMaxLength(8);
     outputLabel->setBuddy(output_);

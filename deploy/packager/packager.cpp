@@ -241,7 +241,8 @@ void CPackager::SyncList()
     for (int i = 0; i < package_->lineCount(); ++i) {
         auto* item = new QListWidgetItem(list_);
         item->setSizeHint(QSize(std::max(widestLine_ + 220, 200), std::max(height, 18)));
-        item->setData(Qt::AccessibleTextRole, package_->ShownName(*package_->lineFile(i)));
+        // The text is drawn by DrawLine; it is kept for the list's type-ahead search.
+        item->setText(package_->ShownName(*package_->lineFile(i)));
     }
 }
 
@@ -421,9 +422,16 @@ void CPackager::onActivated(bool active)
     if (frame == nullptr || frame->mdiArea() != mdiArea())
         return;
     if (active && !was) {
-        std::unique_ptr<QMenuBar> bar = BuildMenu();
-        menu_ = bar.get();
-        frame->SetToolMenu(std::move(bar), 3);
+        // Put up after the window that was active has taken its own menu down.
+        QPointer<CPackager> self(this);
+        QTimer::singleShot(0, this, [self] {
+            CFrameServices* shell = shellFrame();
+            if (self == nullptr || shell == nullptr || shell->destroyed() || !self->active_)
+                return;
+            std::unique_ptr<QMenuBar> bar = self->BuildMenu();
+            self->menu_ = bar.get();
+            shell->SetToolMenu(std::move(bar), 3);
+        });
     } else if (!active && was) {
         // The workbench's own menu comes back unless the window activated next put up its own.
         QPointer<CPackager> self(this);

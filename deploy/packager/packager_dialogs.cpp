@@ -50,6 +50,7 @@ CCopyFilesDlg::CCopyFilesDlg(QWidget* parent, QString& destination, bool& compre
     archiveLabel_ = named(new QLabel(QStringLiteral("Compressed file name (.zip):"), this), pkctl::ArchiveLabel);
     edit_ = named(new QLineEdit(this), pkctl::Destination);
     edit_->setMaxLength(128);
+    edit_->setMinimumWidth(360);
     directoryLabel_->setBuddy(edit_);
     archiveLabel_->setBuddy(edit_);
     compress_ = named(new QCheckBox(QStringLiteral("Compress files (&ZIP)"), this), pkctl::Compress);
@@ -144,6 +145,16 @@ void CPickFilesDlg::accept()
 }
 
 // ---- progress dialogs
+
+void CCopyProgressDlg::reject()
+{
+    packagerCancelFlag() = 1;
+}
+
+void CScanProgressDlg::reject()
+{
+    packagerCancelFlag() = 1;
+}
 
 CCopyProgressDlg::CCopyProgressDlg(QWidget* owner) : QDialog(owner)
 {

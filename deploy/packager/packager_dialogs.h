@@ -66,6 +66,8 @@ public:
     explicit CCopyProgressDlg(QWidget* owner);
     void SetSource(const QString& text);
     void SetTarget(const QString& text);
+    // Escape and the close box cancel as the Cancel button does; the owner deletes the dialog.
+    void reject() override;
 
 private:
     QLabel* source_ = nullptr;
@@ -79,6 +81,7 @@ public:
     explicit CScanProgressDlg(QWidget* owner);
     void SetFile(const QString& text);
     void SetDetail(const QString& text);
+    void reject() override;
 
 private:
     QLabel* file_ = nullptr;
