@@ -46,9 +46,17 @@ bool hasDot(const QString& name)
     return name.contains(QLatin1Char('.'));
 }
 
+// The extension in the case of the name (SALES gets .MAS, sales .mas): names are found without
+// regard to case, and one spelt as the file is found at once, without reading its folder.
+QString plusExtension(const QString& name, const char* extension)
+{
+    const QString added = QLatin1String(extension);
+    return name + (name == name.toUpper() ? added.toUpper() : added.toLower());
+}
+
 QString withExtension(const QString& name, const char* extension)
 {
-    return hasDot(name) ? name : name + QLatin1String(extension);
+    return hasDot(name) ? name : plusExtension(name, extension);
 }
 
 // The second token of text: the first ends at one of firstDelimiters, the second at one of
@@ -199,11 +207,17 @@ void CPackage::Pump()
 
 QString CPackage::Resolve(const QString& name, bool task) const
 {
+    // One look-up along the search path per name and scan: a large application names the same
+    // files many times.
+    QHash<QString, QString>& known = task ? resolvedTasks_ : resolvedData_;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return it.value();
     QString full;
     if (task)
         application_->GETFQTASKNAME(name, full);
     else
         application_->GETFQDATANAME(name, full);
+    known.insert(name, full);
     return full;
 }
 
@@ -260,6 +274,8 @@ void CPackage::EmptyNames(CPackageFile& file)
 bool CPackage::Rebuild(bool rescan)
 {
     packagerCancelFlag() = 0;
+    resolvedTasks_.clear();
+    resolvedData_.clear();
     if (observer_.scanning)
         observer_.scanning(true);
     const bool done = RebuildPasses(rescan);
@@ -368,7 +384,7 @@ QString CPackage::FileOfRequest(const QString& line)
     const QStringList words = wordsOf(line);
     if (words.size() < 3 || words[1] != QLatin1String("FILE"))
         return {};
-    return Resolve(oemText(words[2]) + QStringLiteral(".mas"), false);
+    return Resolve(plusExtension(oemText(words[2]), ".mas"), false);
 }
 
 bool CPackage::ScanProcedure(CPackageFile& member, const QString& file)
@@ -409,9 +425,7 @@ bool CPackage::ScanProcedure(CPackageFile& member, const QString& file)
                 const QString name =
                     setName(lines, graph ? QStringLiteral("SET GRAPHLOOK") : QStringLiteral("SET STYLE"));
                 if (!name.isEmpty())
-                    AddDependency(
-                        member,
-                        Resolve(oemText(name) + (graph ? QStringLiteral(".TDL") : QStringLiteral(".STY")), true));
+                    AddDependency(member, Resolve(plusExtension(oemText(name), graph ? ".TDL" : ".STY"), true));
                 break;
             }
             case 3:
@@ -429,8 +443,8 @@ bool CPackage::ScanProcedure(CPackageFile& member, const QString& file)
                         continue;
                     const QStringList joined = wordsOf(line.mid(in + 4));
                     if (joined.size() >= 5 && joined[1] == QLatin1String("TO") && joined[3] == QLatin1String("IN")) {
-                        AddDependency(member, Resolve(oemText(joined[0]) + QStringLiteral(".mas"), false));
-                        AddDependency(member, Resolve(oemText(joined[4]) + QStringLiteral(".mas"), false));
+                        AddDependency(member, Resolve(plusExtension(oemText(joined[0]), ".mas"), false));
+                        AddDependency(member, Resolve(plusExtension(oemText(joined[4]), ".mas"), false));
                     }
                 }
                 break;
@@ -468,7 +482,7 @@ bool CPackage::ScanMasterFile(CPackageFile& member, const QString& path)
             continue;
         const QString name = secondToken(line.mid(at), QStringLiteral("= "), QStringLiteral(", "));
         if (!name.isEmpty())
-            AddDependency(member, Resolve(oemText(name) + QStringLiteral(".MAS"), false));
+            AddDependency(member, Resolve(plusExtension(oemText(name), ".MAS"), false));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -212,6 +213,8 @@ private:
     QString engineFolder_;
     QSet<QString> engineFiles_;
     ScanObserver observer_;
+    mutable QHash<QString, QString> resolvedTasks_;
+    mutable QHash<QString, QString> resolvedData_;
 };
 
 }  // namespace zolva::deploy

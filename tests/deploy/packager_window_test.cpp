@@ -339,10 +339,14 @@ TEST(PackagerWindowTest, CopyFilesDialogAndMakeExeDialog)
     auto* directoryLabel = copy.findChild<QLabel*>(QString::number(pkctl::DirectoryLabel));
     EXPECT_TRUE(archiveLabel->isVisible());
     EXPECT_FALSE(directoryLabel->isVisible());
-    QTest::mouseClick(copy.compressBox(), Qt::LeftButton);
+    // A click on the box unchecks it and swaps the label; Space checks it again.
+    QTest::mouseClick(copy.compressBox(), Qt::LeftButton, {}, QPoint(8, copy.compressBox()->height() / 2));
+    EXPECT_FALSE(copy.compressBox()->isChecked());
     EXPECT_FALSE(archiveLabel->isVisible());
     EXPECT_TRUE(directoryLabel->isVisible());
-    QTest::mouseClick(copy.compressBox(), Qt::LeftButton);
+    QTest::keyClick(copy.compressBox(), Qt::Key_Space);
+    EXPECT_TRUE(copy.compressBox()->isChecked());
+    EXPECT_TRUE(archiveLabel->isVisible());
     QTest::keyClicks(copy.destinationEdit(), QString::fromStdString((dir / "sales").string()));
     EXPECT_TRUE(copy.okButton()->isEnabled());
     EXPECT_TRUE(zolva::test::saveShot(copy.grab(), QStringLiteral("packager_copy_files.png")));
