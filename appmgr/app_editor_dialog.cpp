@@ -24,11 +24,12 @@
 
 #include <algorithm>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CDOSFINDFILE;
 using zolva::engineif::CZOLAPP;
 using zolva::engineif::GETRESSTRING;
 
-namespace zolva::appmgr {
 namespace {
 
 constexpr int kComboTextLimit = 81;

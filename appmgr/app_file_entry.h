@@ -8,10 +8,16 @@
 
 #include <memory>
 
+namespace zolva::shell {
 class CShellObject;
+}
+
+namespace zolva::appmgr {
 
 struct CAppFileEntry {
-    CShellObject* tool = nullptr;         // null while the file is not open
-    std::unique_ptr<CTextFile> textFile;  // a data description open in the file tool, or an edited text
-    QString name;                         // as the application lists it, with its extension
+    shell::CShellObject* tool = nullptr;         // null while the file is not open
+    std::unique_ptr<shell::CTextFile> textFile;  // a data description open in the file tool, or an edited text
+    QString name;                                // as the application lists it, with its extension
 };
+
+}  // namespace zolva::appmgr

@@ -49,10 +49,12 @@
 #include <algorithm>
 #include <vector>
 
+namespace zolva::appmgr {
+
+using shell::shellText;
 using zolva::engineif::CDOSFINDFILE;
 using zolva::engineif::CZOLAPP;
 using zolva::engineif::CZOLVA;
-using zolva::shell::shellText;
 namespace ui = zolva::ui;
 using namespace appmanager;
 
@@ -97,9 +99,9 @@ int compareFolded(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-CShellSettings* settings()
+shell::CShellSettings* settings()
 {
-    return shellSettings();
+    return shell::shellSettings();
 }
 
 bool adhocView()
@@ -109,30 +111,30 @@ bool adhocView()
 
 bool hasWorkbenchWork()
 {
-    return shellServices() != nullptr && shellServices()->HasWorkbenchWork();
+    return shell::shellServices() != nullptr && shell::shellServices()->HasWorkbenchWork();
 }
 
 void setStatus(const QString& text)
 {
-    if (shellServices() != nullptr)
-        shellServices()->SetStatusText(text);
+    if (shell::shellServices() != nullptr)
+        shell::shellServices()->SetStatusText(text);
 }
 
 void setHelpId()
 {
-    if (CFrameServices* frame = shellFrame())
+    if (shell::CFrameServices* frame = shell::shellFrame())
         frame->SetHelpId(0, 0);
 }
 
 void endHelpId()
 {
-    if (CFrameServices* frame = shellFrame())
+    if (shell::CFrameServices* frame = shell::shellFrame())
         frame->EndHelpId();
 }
 
 QImage loadBitmap(unsigned id)
 {
-    const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
     return loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage();
 }
 
@@ -203,24 +205,24 @@ CAppManager* appManager()
 
 // ---- CAppManagerLink
 
-CAppManagerLink::CAppManagerLink(CVisShape* icon, CVisShape* text, int attachmentType)
-    : CVisSelectableLink(icon, text, QPoint(90, 90), attachmentType)
+CAppManagerLink::CAppManagerLink(canvas::CVisShape* icon, canvas::CVisShape* text, int attachmentType)
+    : canvas::CVisSelectableLink(icon, text, QPoint(90, 90), attachmentType)
 {
 }
 
 void CAppManagerLink::Draw(QPainter* dc) const
 {
     if (!IsSelected()) {
-        CVisLinkElement::Draw(dc);
+        canvas::CVisLinkElement::Draw(dc);
         return;
     }
     const QPalette palette = QApplication::palette();
     dc->save();
     dc->setBrush(palette.color(QPalette::Active, QPalette::Highlight));
-    if (const CVisShape* text = GetSecondShape())
+    if (const canvas::CVisShape* text = GetSecondShape())
         dc->drawRect(text->GetRect().adjusted(0, 0, -1, -1));
     dc->setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
-    CVisLinkElement::Draw(dc);
+    canvas::CVisLinkElement::Draw(dc);
     dc->restore();
 }
 
@@ -233,7 +235,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     SetHelpContext(HelpContext);
     tabStops_[0] = 5;
 
-    if (const CShellSettings* s = settings()) {
+    if (const shell::CShellSettings* s = settings()) {
         fontFace_ = s->GetFontName();
         fontSize_ = s->GetFontSize();
         fontAttributes_ = static_cast<unsigned>(s->GetFontAttrib());
@@ -258,7 +260,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     const QRect rect = FirstRect();
     QRect saved;
     const bool placed = frame_->RestorePlacement(saved) != 0;
-    frame_->Create(shellText(zolva::appmgr::str::ApplicationManager), area_, 20481, rect);
+    frame_->Create(shellText(appmgr::str::ApplicationManager), area_, 20481, rect);
     if (!placed && !rect.isNull() && frame_->geometry() == rect)
         firstRect_ = rect;
     frame_->Relayout();
@@ -282,14 +284,14 @@ CAppManager::~CAppManager()
     QString name = GetCurrentAppName();
     if (!name.isEmpty())
         name = bareName(name);
-    if (CShellSettings* s = settings())
+    if (shell::CShellSettings* s = settings())
         s->SetLastApplication(name);
 
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CShellObject* viewer = ViewerOf(i))
+        if (shell::CShellObject* viewer = ViewerOf(i))
             viewer->Close();
     }
-    CloseCommentView();
+    shell::CloseCommentView();
 
     for (int i = elements_.GetSize() - 1; i >= 0; --i)
         RemoveEntryAt(i);
@@ -304,11 +306,14 @@ void CAppManager::SetBitmaps(bool large)
     openBitmap_ = large ? &largeOpen_ : &smallOpen_;
 }
 
-CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
+canvas::CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
 {
-    auto* icon = new CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
-    auto* name = new CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
-    auto* element = new CLabelElement(new CAppManagerLink(icon, name, vislink::BelowCentred), label, description);
+    auto* icon = new canvas::CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0),
+                                               canvas::SRCCOPY);
+    auto* name =
+        new canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, canvas::SRCCOPY);
+    auto* element =
+        new canvas::CLabelElement(new CAppManagerLink(icon, name, canvas::vislink::BelowCentred), label, description);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
     return element;
 }
@@ -351,11 +356,11 @@ void CAppManager::LoadApplicationList()
             if (QFile::rename(found, aside)) {
                 ui::messageBox(shellText(str_app::SessionKeptAside)
                                    .arg(QDir::toNativeSeparators(found), error, QDir::toNativeSeparators(aside)),
-                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::appmgr::str::ApplicationManager));
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(appmgr::str::ApplicationManager));
                 CZOLAPP().NEWSAVE(path);
             } else {
                 ui::messageBox(shellText(str_app::SessionUnreadable).arg(QDir::toNativeSeparators(found), error),
-                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::appmgr::str::ApplicationManager));
+                               ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(appmgr::str::ApplicationManager));
             }
         }
     }
@@ -378,22 +383,22 @@ void CAppManager::LoadApplicationList()
 
 // ---- entries
 
-CLabelElement* CAppManager::Entry(int index) const
+canvas::CLabelElement* CAppManager::Entry(int index) const
 {
     if (index < 0 || index >= elements_.GetSize())
         return nullptr;
-    return dynamic_cast<CLabelElement*>(elements_.GetAt(index));
+    return dynamic_cast<canvas::CLabelElement*>(elements_.GetAt(index));
 }
 
 CAppManagerLink* CAppManager::Link(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     return entry != nullptr ? dynamic_cast<CAppManagerLink*>(entry->GetShape()) : nullptr;
 }
 
-CShellObject* CAppManager::ViewerOf(int index) const
+shell::CShellObject* CAppManager::ViewerOf(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr || entry->GetData() == 0)
         return nullptr;
     return reinterpret_cast<const CAppEntryData*>(entry->GetData())->viewer;
@@ -471,7 +476,7 @@ int CAppManager::FirstSelected() const
 
 QString CAppManager::EntryName(int index) const
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     return entry != nullptr ? bareName(entry->label) : QString();
 }
 
@@ -487,13 +492,14 @@ void CAppManager::SetEntryIcon(int index, bool open)
     if (link == nullptr)
         return;
     const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
-    link->SetFirstShape(new CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), SRCCOPY));
+    link->SetFirstShape(
+        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY));
     InvalidateEntry(index);
 }
 
 void CAppManager::RemoveEntryAt(int index)
 {
-    CLabelElement* entry = Entry(index);
+    canvas::CLabelElement* entry = Entry(index);
     if (entry != nullptr && entry->GetData() != 0) {
         delete reinterpret_cast<CAppEntryData*>(entry->GetData());
         entry->SetData(0);
@@ -526,8 +532,8 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
 {
     if (elements_.GetSize() == 0) {
         setHelpId();
-        ui::messageBox(shellText(zolva::appmgr::str::NoApplications), ui::MB_OK,
-                       shellText(zolva::appmgr::str::ApplicationManagerCaption));
+        ui::messageBox(shellText(appmgr::str::NoApplications), ui::MB_OK,
+                       shellText(appmgr::str::ApplicationManagerCaption));
         endHelpId();
         return 0;
     }
@@ -537,10 +543,10 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
     QStringList names;
     for (int i = 0; i < elements_.GetSize(); ++i)
         names << EntryName(i);
-    int chosen = index >= 0 ? index : zolva::shell::dlg::PickCancelled;
-    CListPickDialog dialog(zolva::shell::dlg::ListPickTemplate, frameWindow(), &names, &chosen,
-                           messageId != 0 ? shellText(messageId) : QString(),
-                           captionId != 0 ? shellText(captionId) : QString());
+    int chosen = index >= 0 ? index : shell::dlg::PickCancelled;
+    shell::CListPickDialog dialog(shell::dlg::ListPickTemplate, frameWindow(), &names, &chosen,
+                                  messageId != 0 ? shellText(messageId) : QString(),
+                                  captionId != 0 ? shellText(captionId) : QString());
     if (dialog.DoModal() == ui::IDCANCEL || chosen < 0 || chosen >= names.size())
         return 0;
     index = chosen;
@@ -549,10 +555,10 @@ int CAppManager::PickApplication(int messageId, int captionId, bool acceptSelect
 
 void CAppManager::OpenEntry(int index)
 {
-    CLabelElement* entry = Entry(index);
+    canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
-    if (CShellObject* viewer = ViewerOf(index)) {
+    if (shell::CShellObject* viewer = ViewerOf(index)) {
         viewer->Activate();
         return;
     }
@@ -560,13 +566,13 @@ void CAppManager::OpenEntry(int index)
         if (quietOpen_)
             return;
         ui::messageBox(shellText(str_app::ViewerMissing).arg(EntryName(index)), ui::MB_OK | ui::MB_ICONINFORMATION,
-                       shellText(zolva::appmgr::str::OpenApplication));
+                       shellText(appmgr::str::OpenApplication));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetEntryIcon(index, true);
     const QString label = entry->label;
-    CShellObject* viewer = viewerFactory()(label, this);
+    shell::CShellObject* viewer = viewerFactory()(label, this);
     QApplication::restoreOverrideCursor();
     // The viewer may have changed the list while it opened: find the entry again.
     index = -1;
@@ -585,15 +591,14 @@ void CAppManager::OpenEntry(int index)
     const QFileInfo info(label);
     if (info.exists() && !info.isWritable()) {
         setHelpId();
-        ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK,
-                       shellText(zolva::shell::str::WorkbenchCaption));
+        ui::messageBox(shellText(str_app::ReadOnlyApplication), ui::MB_OK, shellText(shell::str::WorkbenchCaption));
         endHelpId();
     }
 }
 
 void CAppManager::RunEntry(int index, bool askArguments)
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     const QString label = entry->label;
@@ -602,23 +607,22 @@ void CAppManager::RunEntry(int index, bool askArguments)
         CZOLAPP application(label, 1);
         if (application.GETFIRSTTASK(&task) == 0) {
             setHelpId();
-            ui::messageBox(shellText(zolva::appmgr::str::NoProcedureToRun), ui::MB_OK,
-                           shellText(zolva::appmgr::str::RunApplication));
+            ui::messageBox(shellText(appmgr::str::NoProcedureToRun), ui::MB_OK, shellText(appmgr::str::RunApplication));
             endHelpId();
             return;
         }
     }
     if (askArguments) {
         QString arguments;
-        CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
-                             shellText(zolva::appmgr::str::RunApplication),
-                             shellText(zolva::appmgr::str::ArgumentsForProcedure));
+        shell::CPromptDialog dialog(shell::dlg::PromptTemplate, frameWindow(), 0x80025040u, &arguments,
+                                    shellText(appmgr::str::RunApplication),
+                                    shellText(appmgr::str::ArgumentsForProcedure));
         if (dialog.DoModal() == ui::IDCANCEL)
             return;
         task += QStringLiteral(" ") + arguments;
     }
-    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
-        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shell::shellFrame() != nullptr)
+        shell::shellFrame()->ShowWithCommand(shell::SW_SHOWMINIMIZED);
     CZOLVA().EXECUTEZEX(task, label);
 }
 
@@ -630,22 +634,22 @@ void CAppManager::RunApplicationFile(const QString& application)
         if (app.GETFIRSTTASK(&task) == 0)
             return;
     }
-    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shellFrame() != nullptr)
-        shellFrame()->ShowWithCommand(zolva::shell::SW_SHOWMINIMIZED);
+    if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0 && shell::shellFrame() != nullptr)
+        shell::shellFrame()->ShowWithCommand(shell::SW_SHOWMINIMIZED);
     CZOLVA().EXECUTEZEX(task, application);
 }
 
 void CAppManager::NewApplication()
 {
     QString name = QStringLiteral("UNTITLED");
-    CPromptDialog dialog(zolva::shell::dlg::PromptTemplate, frameWindow(), 0, &name,
-                         shellText(zolva::appmgr::str::NewApplication),
-                         shellText(zolva::appmgr::str::NewApplicationName), 8, std::make_unique<ui::CFileNameEdit>());
+    shell::CPromptDialog dialog(shell::dlg::PromptTemplate, frameWindow(), 0, &name,
+                                shellText(appmgr::str::NewApplication), shellText(appmgr::str::NewApplicationName), 8,
+                                std::make_unique<ui::CFileNameEdit>());
     if (dialog.DoModal() == ui::IDCANCEL)
         return;
     CZOLAPP application;
     if (application.NEWSAVE(name) != 0) {
-        ui::messageBox(shellText(zolva::appmgr::str::ApplicationNotCreated), ui::MB_OK, name);
+        ui::messageBox(shellText(appmgr::str::ApplicationNotCreated), ui::MB_OK, name);
         return;
     }
     const QString file = application.GETFILENAME();
@@ -655,11 +659,11 @@ void CAppManager::NewApplication()
 
 void CAppManager::EditEntry(int index)
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
-    zolva::appmgr::CAppEditorDialog dialog(20528, frameWindow(), entry->label);
-    if (dialog.DoModal() == zolva::appmgr::kAppEditorSavedAs && !dialog.savedAsPath().isEmpty()) {
+    CAppEditorDialog dialog(20528, frameWindow(), entry->label);
+    if (dialog.DoModal() == kAppEditorSavedAs && !dialog.savedAsPath().isEmpty()) {
         // The editor tells the new file's path, so the new entry has its label at once.
         const QString file = dialog.savedAsPath();
         elements_.Add(MakeEntry(file, bareName(file), bareName(file)));
@@ -680,14 +684,14 @@ void CAppManager::OpenPackager(const QString& application)
         opener(application, area_, &packager_);
         return;
     }
-    ui::messageBox(shellText(zolva::shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
-                   ui::MB_OK | ui::MB_ICONINFORMATION, shellText(zolva::appmgr::str::ApplicationPackager));
+    ui::messageBox(shellText(shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
+                   ui::MB_OK | ui::MB_ICONINFORMATION, shellText(appmgr::str::ApplicationPackager));
 }
 
 int CAppManager::CanClose()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CShellObject* viewer = ViewerOf(i); viewer != nullptr && !viewer->CanClose())
+        if (shell::CShellObject* viewer = ViewerOf(i); viewer != nullptr && !viewer->CanClose())
             return 0;
     }
     return 1;
@@ -706,7 +710,7 @@ QString CAppManager::GetCurrentAppName()
 int CAppManager::ActivateCurrentAppViewer()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CShellObject* viewer = ViewerOf(i);
+        shell::CShellObject* viewer = ViewerOf(i);
         if (viewer == nullptr || Entry(i)->label != currentApplication_)
             continue;
         auto* hooks = dynamic_cast<CAppViewerHooks*>(viewer);
@@ -739,7 +743,7 @@ void CAppManager::RefreshViewers(const QString& application, const QString& file
     }
 }
 
-int CAppManager::OnViewerClosed(CShellObject* viewer)
+int CAppManager::OnViewerClosed(shell::CShellObject* viewer)
 {
     int index = -1;
     for (int i = 0; i < elements_.GetSize() && index < 0; ++i)
@@ -764,13 +768,13 @@ int CAppManager::OnViewerClosed(CShellObject* viewer)
     return 1;
 }
 
-bool CAppManager::ToolClosing(CShellObject* tool)
+bool CAppManager::ToolClosing(shell::CShellObject* tool)
 {
     OnViewerClosed(tool);
     return true;
 }
 
-void CAppManager::ToolClosed(CShellObject*) {}
+void CAppManager::ToolClosed(shell::CShellObject*) {}
 
 // ---- the APPLICATION verbs
 
@@ -834,13 +838,13 @@ void CAppManager::AddToApplication(const QString& applicationFile, const QString
         application.GETFQDATANAME(file, found);
     if (found.isEmpty()) {
         ui::messageBox(shellText(str_app::NotOnSearchPath).arg(file), ui::MB_OK,
-                       shellText(zolva::shell::str::UnknownCommandCaption));
+                       shellText(shell::str::UnknownCommandCaption));
         return;
     }
     if ((procedure ? application.ADDTASK(file) : application.ADDDATA(file)) != 0) {
         application.SAVE();
-        if (procedure && shellServices() != nullptr)
-            shellServices()->AddFileToAppViewers(applicationFile, file);
+        if (procedure && shell::shellServices() != nullptr)
+            shell::shellServices()->AddFileToAppViewers(applicationFile, file);
     }
 }
 
@@ -857,25 +861,22 @@ int CAppManager::OnCommand(int id)
     switch (id) {
         case taskviewer::FileOpen:
         case 20481:
-            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::OpenApplication, id == 20481,
-                                index))
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication, id == 20481, index))
                 OpenEntry(index);
             return 1;
-        case zolva::appmgr::cmd::NewApplication:
+        case appmgr::cmd::NewApplication:
         case 20484:
             NewApplication();
             return 1;
         case taskviewer::FileEdit:
         case 20488:
-            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::ApplicationProperties,
-                                id == 20488, index))
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties, id == 20488, index))
                 EditEntry(index);
             return 1;
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
-            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::RunApplicationCaption, true,
-                                index))
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::RunApplicationCaption, true, index))
                 RunEntry(index, id == taskviewer::FileRunWith);
             return 1;
         case taskviewer::FileClose:
@@ -893,33 +894,33 @@ int CAppManager::OnCommand(int id)
         case taskviewer::EditDelete:
             Delete();
             return 1;
-        case zolva::appmgr::cmd::StyleTabular:
-        case zolva::appmgr::cmd::StyleIconic:
-            if (id == zolva::appmgr::cmd::StyleIconic)
+        case appmgr::cmd::StyleTabular:
+        case appmgr::cmd::StyleIconic:
+            if (id == appmgr::cmd::StyleIconic)
                 flags_ |= Iconic;
             else
                 flags_ &= static_cast<std::uint16_t>(~Iconic);
             // The Options dialog shows and stores the style chosen here, not the one of the start.
-            if (CShellSettings* s = settings())
-                s->SetIconic(id == zolva::appmgr::cmd::StyleIconic ? 1 : 0);
+            if (shell::CShellSettings* s = settings())
+                s->SetIconic(id == appmgr::cmd::StyleIconic ? 1 : 0);
             RebuildView();
             RefreshMenus();
             return 1;
-        case zolva::appmgr::cmd::SortNone:
+        case appmgr::cmd::SortNone:
             flags_ &= static_cast<std::uint16_t>(~Sorted);
             RebuildView();
             RefreshMenus();
             return 1;
-        case zolva::appmgr::cmd::SortByName:
+        case appmgr::cmd::SortByName:
             SortByName();
             return 1;
-        case zolva::appmgr::cmd::SortByDateTime:
+        case appmgr::cmd::SortByDateTime:
             SortByDate();
             return 1;
-        case zolva::appmgr::cmd::SortAscending:
-        case zolva::appmgr::cmd::SortDescending:
+        case appmgr::cmd::SortAscending:
+        case appmgr::cmd::SortDescending:
             flags_ |= Sorted;
-            if (id == zolva::appmgr::cmd::SortAscending)
+            if (id == appmgr::cmd::SortAscending)
                 flags_ |= Ascending;
             else
                 flags_ &= static_cast<std::uint16_t>(~Ascending);
@@ -928,20 +929,19 @@ int CAppManager::OnCommand(int id)
             else
                 SortByDate();
             return 1;
-        case zolva::shell::cmd::Password:
+        case shell::cmd::Password:
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
         case 20819:
             if (packager_ != nullptr) {
                 OpenPackager(QString());
-            } else if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::PackageApplication,
-                                       true, index)) {
+            } else if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::PackageApplication, true, index)) {
                 OpenPackager(Entry(index)->label);
             }
             return 1;
-        case zolva::shell::cmd::ViewAdhoc:
-        case zolva::shell::cmd::ViewApplication:
-            SwitchView(id == zolva::shell::cmd::ViewAdhoc);
+        case shell::cmd::ViewAdhoc:
+        case shell::cmd::ViewApplication:
+            SwitchView(id == shell::cmd::ViewAdhoc);
             return 1;
         default:
             return 0;
@@ -1004,8 +1004,8 @@ void CAppManager::Delete()
 {
     for (int i = 0; i < elements_.GetSize(); ++i) {
         if (IsSelected(i) && ViewerOf(i) != nullptr) {
-            ui::messageBox(shellText(zolva::appmgr::str::OpenApplicationNotDeleted), ui::MB_OK | ui::MB_ICONERROR,
-                           shellText(zolva::appmgr::str::ApplicationManagerCaption));
+            ui::messageBox(shellText(appmgr::str::OpenApplicationNotDeleted), ui::MB_OK | ui::MB_ICONERROR,
+                           shellText(appmgr::str::ApplicationManagerCaption));
             return;
         }
     }
@@ -1017,9 +1017,9 @@ void CAppManager::Delete()
             names << QFileInfo(Entry(i)->label).fileName();
     if (names.isEmpty())
         return;
-    if (ui::messageBox(shellText(zolva::appmgr::str::DeleteQuestion).arg(names.join(QStringLiteral(", "))),
+    if (ui::messageBox(shellText(appmgr::str::DeleteQuestion).arg(names.join(QStringLiteral(", "))),
                        ui::MB_OKCANCEL | ui::MB_ICONQUESTION,
-                       shellText(zolva::appmgr::str::DeleteApplication)) == ui::IDCANCEL)
+                       shellText(appmgr::str::DeleteApplication)) == ui::IDCANCEL)
         return;
     for (int i = elements_.GetSize() - 1; i >= 0; --i) {
         if (!IsSelected(i))
@@ -1041,8 +1041,7 @@ void CAppManager::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
     int index = -1;
     switch (nChar) {
         case VK_RETURN:
-            if (PickApplication(zolva::appmgr::str::ChooseApplication, zolva::appmgr::str::OpenApplication, true,
-                                index))
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication, true, index))
                 OpenEntry(index);
             break;
         case VK_DELETE:
@@ -1113,7 +1112,7 @@ void CAppManager::MoveSelection(unsigned key)
 
 void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    const bool shift = (nFlags & MK_SHIFT) != 0;
+    const bool shift = (nFlags & canvas::MK_SHIFT) != 0;
     if (!shift) {
         for (int i = 0; i < elements_.GetSize(); ++i)
             if (i != index && IsSelected(i))
@@ -1147,13 +1146,13 @@ void CAppManager::ShowEntryMenu(int index)
     const QRect rect = link->GetRect();
     const QPoint corner = frame_->zoom().ScalePoint(QPoint(rect.left(), rect.top() + rect.height()));
     entryMenu_ = &menu;
-    TrackPopupAndDispatch(&menu, frame_->canvasView()->viewport()->mapToGlobal(corner));
+    shell::TrackPopupAndDispatch(&menu, frame_->canvasView()->viewport()->mapToGlobal(corner));
     entryMenu_ = nullptr;
 }
 
 void CAppManager::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) != 0)
+    if ((nFlags & canvas::MK_SHIFT) != 0)
         ZoomCycle();
 }
 
@@ -1169,7 +1168,7 @@ void CAppManager::ZoomCycle()
 void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
 {
     clickMenu_.Cancel();
-    if ((nFlags & MK_SHIFT) != 0)
+    if ((nFlags & canvas::MK_SHIFT) != 0)
         EditEntry(index);
     else
         OpenEntry(index);
@@ -1197,7 +1196,7 @@ void CAppManager::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int
 
 void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
 {
-    const CLabelElement* entry = Entry(index);
+    const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
     QString text;
@@ -1206,13 +1205,13 @@ void CAppManager::ShowComment(QWidget* wnd, QPoint point, int index)
         text = application.GETCOMMENT();
     }
     if (text.isEmpty())
-        text = shellText(zolva::appmgr::str::NoComment);
+        text = shellText(appmgr::str::NoComment);
     // Shown as it is: the text is already in the character set the screen shows.
     text = WrapComment(text);
     QWidget* canvas = frame_ ? frame_->canvasView()->viewport() : wnd;
-    CInfoWin* popup = nullptr;
-    ShowInfoWindow(canvas, text, point, shellText(zolva::appmgr::str::SansSerif), 14, true, &popup);
-    DestroyInfoWindow(&popup);
+    shell::CInfoWin* popup = nullptr;
+    shell::ShowInfoWindow(canvas, text, point, shellText(shell::str::SansSerif), 14, true, &popup);
+    shell::DestroyInfoWindow(&popup);
 }
 
 void CAppManager::OnClose(QWidget*)
@@ -1267,7 +1266,7 @@ void CAppManager::BuildTabular()
     columnGap_ = 10;
     SetBitmaps(false);
 
-    const CVisFont font(fontSize_, nullptr, fontFace_, fontAttributes_);
+    const canvas::CVisFont font(fontSize_, nullptr, fontFace_, fontAttributes_);
     const int w = QFontMetrics(font.font()).horizontalAdvance(QLatin1Char('X'));
     static constexpr std::array<int, 5> widths = {13, 12, 8, 8, 8};
     tabStops_[0] = 5;
@@ -1285,17 +1284,17 @@ void CAppManager::BuildTabular()
         byName.insert(bareName(name).toLower(), name);
 
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CLabelElement* entry = Entry(i);
+        canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
         const QString n = bareName(entry->label);
         const QString s = byName.value(n.toLower());
         const QString row = TabularRow(n, s, list);
-        auto* icon = new CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
-        auto* text = new CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                               fontAttributes_, SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+        auto* text = new canvas::CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
+                                                       fontAttributes_, canvas::SRCCOPY);
         const bool selected = IsSelected(i);
-        auto* link = new CAppManagerLink(icon, text, vislink::RightCentred);
+        auto* link = new CAppManagerLink(icon, text, canvas::vislink::RightCentred);
         if (selected)
             link->Select();
         entry->SetShape(link);
@@ -1329,7 +1328,7 @@ void CAppManager::RefreshTabularRows()
     for (int i = 0; i < elements_.GetSize(); ++i) {
         const CAppManagerLink* link = Link(i);
         const auto* text =
-            link != nullptr ? dynamic_cast<const CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
+            link != nullptr ? dynamic_cast<const canvas::CVisTabbedTextElement*>(link->GetSecondShape()) : nullptr;
         const QString n = bareName(Entry(i)->label);
         if (text != nullptr && text->GetText() != TabularRow(n, byName.value(n.toLower()), list)) {
             RebuildView();
@@ -1353,14 +1352,14 @@ void CAppManager::BuildIconic()
         if (Entry(i) != nullptr && Entry(i)->extra.isEmpty())
             list = std::make_unique<CDOSFINDFILE>(QStringLiteral("*.qsn"), zolva::engineif::GETQSNPATH());
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        CLabelElement* entry = Entry(i);
+        canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
-        auto* icon = new CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), SRCCOPY);
-        auto* text =
-            new CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), canvas::SRCCOPY);
+        auto* text = new canvas::CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
+                                                 fontAttributes_, canvas::SRCCOPY);
         const bool selected = IsSelected(i);
-        auto* link = new CAppManagerLink(icon, text, vislink::BelowCentred);
+        auto* link = new CAppManagerLink(icon, text, canvas::vislink::BelowCentred);
         if (selected)
             link->Select();
         entry->SetShape(link);
@@ -1396,29 +1395,29 @@ void CAppManager::RebuildView()
 void CAppManager::Sort(bool byName)
 {
     const int count = elements_.GetSize();
-    std::vector<CVisElement*> items;
+    std::vector<canvas::CVisElement*> items;
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         items.push_back(elements_.GetAt(i));
     const bool ascending = (flags_ & Ascending) != 0;
-    auto labelOf = [](const CVisElement* e) {
-        const auto* entry = dynamic_cast<const CLabelElement*>(e);
+    auto labelOf = [](const canvas::CVisElement* e) {
+        const auto* entry = dynamic_cast<const canvas::CLabelElement*>(e);
         return entry != nullptr ? entry->label : QString();
     };
     if (byName) {
-        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
+        std::stable_sort(items.begin(), items.end(), [&](const canvas::CVisElement* a, const canvas::CVisElement* b) {
             const int c = compareFolded(labelOf(a), labelOf(b));
             return ascending ? c < 0 : c > 0;
         });
     } else {
         // The time of a file whose status cannot be read is the time the sort began.
         const auto now = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-        QHash<const CVisElement*, std::uint32_t> keys;
-        for (const CVisElement* e : items) {
+        QHash<const canvas::CVisElement*, std::uint32_t> keys;
+        for (const canvas::CVisElement* e : items) {
             const QFileInfo info(labelOf(e));
             keys.insert(e, info.exists() ? static_cast<std::uint32_t>(info.lastModified().toSecsSinceEpoch()) : now);
         }
-        std::stable_sort(items.begin(), items.end(), [&](const CVisElement* a, const CVisElement* b) {
+        std::stable_sort(items.begin(), items.end(), [&](const canvas::CVisElement* a, const canvas::CVisElement* b) {
             return ascending ? keys.value(a) < keys.value(b) : keys.value(a) > keys.value(b);
         });
     }
@@ -1458,16 +1457,16 @@ void CAppManager::SwitchView(bool adhoc)
     if (adhocView() == adhoc)
         return;
     settings()->SetAdhocView(adhoc ? 1 : 0);
-    if (CFrameServices* shell = shellFrame()) {
+    if (shell::CFrameServices* shell = shell::shellFrame()) {
         const QString title = shell->windowTitle();
         const qsizetype cut = title.indexOf(QStringLiteral(" - "), 1);
         if (cut > 0)
-            shell->setWindowTitle(title.left(cut) + shellText(adhoc ? zolva::shell::str::AdhocViewCaption
-                                                                    : zolva::shell::str::ApplicationViewCaption));
+            shell->setWindowTitle(title.left(cut) +
+                                  shellText(adhoc ? shell::str::AdhocViewCaption : shell::str::ApplicationViewCaption));
     }
     UpdateViewMenu();
     UpdateFileMenu();
-    if (CShellServices* services = shellServices()) {
+    if (shell::CShellServices* services = shell::shellServices()) {
         services->ResetWorkbenchButtons();
         services->ClearWorkbenchHistory();
     }
@@ -1477,7 +1476,7 @@ void CAppManager::SwitchView(bool adhoc)
         frame_->Hide();
         frame_->ClearHideOnMinimize();
     }
-    setStatus(shellText(adhoc ? zolva::appmgr::str::AdhocViewName : zolva::appmgr::str::ApplicationViewName));
+    setStatus(shellText(adhoc ? appmgr::str::AdhocViewName : appmgr::str::ApplicationViewName));
     Beep();
 }
 
@@ -1491,14 +1490,14 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
     switch (update.id) {
         case taskviewer::FileOpen:
         case 20481:
-        case zolva::appmgr::cmd::NewApplication:
+        case appmgr::cmd::NewApplication:
         case 20484:
         case taskviewer::FileEdit:
         case 20488:
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
-        case zolva::shell::cmd::Password:
+        case shell::cmd::Password:
         case 20819:
             update.enabled = true;
             break;
@@ -1512,37 +1511,37 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
         case taskviewer::EditPaste:
             update.enabled = clipboardHasEntries();
             break;
-        case zolva::shell::cmd::SaveWork:
-        case zolva::shell::cmd::ClearWork:
+        case shell::cmd::SaveWork:
+        case shell::cmd::ClearWork:
             update.enabled = !adhoc;
             break;
-        case zolva::shell::cmd::ViewAdhoc:
+        case shell::cmd::ViewAdhoc:
             update.checked = adhoc;
             update.enabled = !hasWorkbenchWork();
             break;
-        case zolva::shell::cmd::ViewApplication:
+        case shell::cmd::ViewApplication:
             update.checked = !adhoc;
             update.enabled = !hasWorkbenchWork();
             break;
-        case zolva::appmgr::cmd::StyleIconic:
+        case appmgr::cmd::StyleIconic:
             update.checked = (flags_ & Iconic) != 0;
             break;
-        case zolva::appmgr::cmd::StyleTabular:
+        case appmgr::cmd::StyleTabular:
             update.checked = (flags_ & Iconic) == 0;
             break;
-        case zolva::appmgr::cmd::SortNone:
+        case appmgr::cmd::SortNone:
             update.checked = !sorted;
             break;
-        case zolva::appmgr::cmd::SortByName:
+        case appmgr::cmd::SortByName:
             update.checked = sorted && (flags_ & ByName) != 0;
             break;
-        case zolva::appmgr::cmd::SortByDateTime:
+        case appmgr::cmd::SortByDateTime:
             update.checked = sorted && (flags_ & ByName) == 0;
             break;
-        case zolva::appmgr::cmd::SortAscending:
+        case appmgr::cmd::SortAscending:
             update.checked = sorted && (flags_ & Ascending) != 0;
             break;
-        case zolva::appmgr::cmd::SortDescending:
+        case appmgr::cmd::SortDescending:
             update.checked = sorted && (flags_ & Ascending) == 0;
             break;
         default:
@@ -1592,26 +1591,24 @@ void applyStates(CAppManager& manager, QMenu* popup, std::initializer_list<int> 
 
 void CAppManager::UpdateEditMenu()
 {
-    applyStates(*this, FindPopup(zolva::shell::str::EditMenu),
+    applyStates(*this, FindPopup(shell::str::EditMenu),
                 {taskviewer::EditUndo, taskviewer::EditCut, taskviewer::EditPaste, taskviewer::EditDelete});
 }
 
 void CAppManager::UpdateFileMenu()
 {
-    applyStates(*this, FindPopup(zolva::shell::str::FileMenu),
-                {zolva::shell::cmd::SaveWork, zolva::shell::cmd::ClearWork});
+    applyStates(*this, FindPopup(shell::str::FileMenu), {shell::cmd::SaveWork, shell::cmd::ClearWork});
 }
 
 void CAppManager::UpdateViewMenu()
 {
-    QMenu* view = FindPopup(zolva::shell::str::ViewMenu);
-    applyStates(*this, view, {zolva::shell::cmd::ViewAdhoc, zolva::shell::cmd::ViewApplication});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::StyleMenu),
-                {zolva::appmgr::cmd::StyleTabular, zolva::appmgr::cmd::StyleIconic});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortFileByMenu),
-                {zolva::appmgr::cmd::SortNone, zolva::appmgr::cmd::SortByName, zolva::appmgr::cmd::SortByDateTime});
-    applyStates(*this, FindPopupIn(view, zolva::shell::str::SortOrderMenu),
-                {zolva::appmgr::cmd::SortAscending, zolva::appmgr::cmd::SortDescending});
+    QMenu* view = FindPopup(shell::str::ViewMenu);
+    applyStates(*this, view, {shell::cmd::ViewAdhoc, shell::cmd::ViewApplication});
+    applyStates(*this, FindPopupIn(view, shell::str::StyleMenu), {appmgr::cmd::StyleTabular, appmgr::cmd::StyleIconic});
+    applyStates(*this, FindPopupIn(view, shell::str::SortFileByMenu),
+                {appmgr::cmd::SortNone, appmgr::cmd::SortByName, appmgr::cmd::SortByDateTime});
+    applyStates(*this, FindPopupIn(view, shell::str::SortOrderMenu),
+                {appmgr::cmd::SortAscending, appmgr::cmd::SortDescending});
 }
 
 void CAppManager::RefreshMenus()
@@ -1628,3 +1625,5 @@ QString CAppManager::PromptText() const
     const bool menu = settings() != nullptr && settings()->GetExperience() == 0;
     return shellText(view) + u' ' + shellText(menu ? str_app::ClickHintMenu : str_app::ClickHintChoose);
 }
+
+}  // namespace zolva::appmgr

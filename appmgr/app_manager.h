@@ -22,27 +22,33 @@
 #include <functional>
 #include <memory>
 
-class CAppManager;
-class CAppManagerFrame;
-class CLabelElement;
 class QFileSystemWatcher;
 class QMdiArea;
 class QMenu;
+
+namespace zolva::canvas {
+class CLabelElement;
+}
 namespace zolva::engineif {
 class CDOSFINDFILE;
 }
 
+namespace zolva::appmgr {
+
+class CAppManager;
+class CAppManagerFrame;
+
 // The link of an entry: the icon and the name (or the tabular row). A selected entry draws its
 // text on the highlight colour.
-class CAppManagerLink : public CVisSelectableLink {
+class CAppManagerLink : public canvas::CVisSelectableLink {
 public:
-    CAppManagerLink(CVisShape* icon, CVisShape* text, int attachmentType);
+    CAppManagerLink(canvas::CVisShape* icon, canvas::CVisShape* text, int attachmentType);
     void Draw(QPainter* dc) const override;
 };
 
 // An entry's data block: the open Application Viewer of its application, or null.
 struct CAppEntryData {
-    CShellObject* viewer = nullptr;
+    shell::CShellObject* viewer = nullptr;
 };
 
 // What the manager asks of an open Application Viewer besides its CShellObject operations. The
@@ -61,7 +67,7 @@ public:
 // Makes the Application Viewer of an application (its full path) for the manager and answers its
 // CShellObject, or null when it could not be opened. The viewer registers its maker; without one
 // Open says that the viewer is not part of the program.
-using AppViewerFactory = std::function<CShellObject*(const QString& application, CAppManager* manager)>;
+using AppViewerFactory = std::function<shell::CShellObject*(const QString& application, CAppManager* manager)>;
 void SetAppViewerFactory(AppViewerFactory factory);
 
 // The clipboard format of cut applications.
@@ -82,9 +88,9 @@ inline constexpr unsigned SmallClosed = 20604;
 inline constexpr unsigned SmallOpen = 20610;
 }  // namespace appmanager
 
-class CAppManager : public CVisController,
-                    public CToolDocument,
-                    public CAppManagerHooks,
+class CAppManager : public canvas::CVisController,
+                    public shell::CToolDocument,
+                    public shell::CAppManagerHooks,
                     public zolva::ui::CommandTarget {
 public:
     // Reads the settings, loads the application list (SESSION.QSN made when missing) and makes
@@ -111,7 +117,7 @@ public:
     void UpdateViewerTitles() override;
     void OpenPackager(const QString& application) override;
     // A viewer closed: its entry shows closed again; the hidden frame comes back with the last.
-    int OnViewerClosed(CShellObject* viewer);
+    int OnViewerClosed(shell::CShellObject* viewer);
 
     // Opening, running and the properties of entry i (the commands' steps after the pick).
     void OpenEntry(int index);
@@ -142,14 +148,14 @@ public:
     // new client area; so do the viewers' frames. The main window may reach its final size only
     // after the manager is made.
     void FitFirstRect() override;
-    CVisElementArray& elements() { return elements_; }
+    canvas::CVisElementArray& elements() { return elements_; }
     std::uint16_t flags() const { return flags_; }
     int GetRowGap() const { return rowGap_; }
     int GetColumnGap() const { return columnGap_; }
     const std::array<std::int16_t, 6>& tabStops() const { return tabStops_; }
-    CLabelElement* Entry(int index) const;
+    canvas::CLabelElement* Entry(int index) const;
     CAppManagerLink* Link(int index) const;
-    CShellObject* ViewerOf(int index) const;
+    shell::CShellObject* ViewerOf(int index) const;
     // How many entries have an open viewer.
     int OpenViewerCount() const override;
     bool IsSelected(int index) const;
@@ -180,8 +186,8 @@ public:
     int GetHorzLineStep(int* step) override;
 
     // The tool document: a viewer reports its closing.
-    bool ToolClosing(CShellObject* tool) override;
-    void ToolClosed(CShellObject* tool) override;
+    bool ToolClosing(shell::CShellObject* tool) override;
+    void ToolClosed(shell::CShellObject* tool) override;
 
     // The menu states the manager keeps, for the frame's update questions.
     bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
@@ -196,7 +202,7 @@ private:
     void LoadApplicationList();
     void BuildTabular();
     void BuildIconic();
-    CLabelElement* MakeEntry(const QString& label, const QString& text, const QString& description);
+    canvas::CLabelElement* MakeEntry(const QString& label, const QString& text, const QString& description);
     void SetEntryIcon(int index, bool open);
     void InvalidateEntry(int index);
     void Relayout();
@@ -218,7 +224,7 @@ private:
     QMenu* FindPopup(int titleId) const;
     QMenu* FindPopupIn(QMenu* menu, int titleId) const;
 
-    CVisElementArray elements_;
+    canvas::CVisElementArray elements_;
     std::uint16_t flags_ = 0;
     const QImage* closedBitmap_ = nullptr;
     const QImage* openBitmap_ = nullptr;
@@ -244,3 +250,5 @@ private:
 
 // The one manager while it exists, or null.
 CAppManager* appManager();
+
+}  // namespace zolva::appmgr

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace zolva::appmgr {
+
 void RegisterAppManagerStrings()
 {
     static const bool registered = [] {
@@ -66,3 +68,5 @@ void RegisterAppManagerStrings()
     }();
     (void)registered;
 }
+
+}  // namespace zolva::appmgr

@@ -1,6 +1,8 @@
 // The Application Manager's texts that the engine-interface library does not hold.
 #pragma once
 
+namespace zolva::appmgr {
+
 namespace str_app {
 // The manager's own texts (ids of its own range).
 inline constexpr int ViewerMissing = 21610;      // %1 the application
@@ -17,3 +19,5 @@ inline constexpr int ClickHintChoose = 21617;
 
 // Registers the texts (once is enough); a text registered already under an id is kept.
 void RegisterAppManagerStrings();
+
+}  // namespace zolva::appmgr

@@ -22,10 +22,11 @@
 #include <tuple>
 #include <utility>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CDOSENV;
 using zolva::engineif::CZOLVA;
 
-namespace zolva::appmgr {
 namespace {
 
 constexpr int kOriginLimit = 129;

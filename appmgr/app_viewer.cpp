@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QPalette>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CZOLAPP;
 using namespace zolva::ui;
 
@@ -73,9 +75,9 @@ ViewerDialogs& dialogsInUse()
     return dialogs;
 }
 
-std::int16_t setting(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback)
+std::int16_t setting(std::int16_t (shell::CShellSettings::*get)() const, std::int16_t fallback)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -126,15 +128,16 @@ int PaneOfName(const QString& name)
 
 // --- The icon's shape ---------------------------------------------------------------------
 
-CAppViewerLink::CAppViewerLink(CVisShape* picture, CVisShape* label, QPoint position, int attachmentType)
-    : CVisSelectableLink(picture, label, position, attachmentType)
+CAppViewerLink::CAppViewerLink(canvas::CVisShape* picture, canvas::CVisShape* label, QPoint position,
+                               int attachmentType)
+    : canvas::CVisSelectableLink(picture, label, position, attachmentType)
 {
 }
 
 void CAppViewerLink::Draw(QPainter* dc) const
 {
     if (!IsSelected()) {
-        CVisLinkElement::Draw(dc);
+        canvas::CVisLinkElement::Draw(dc);
         return;
     }
     const QPalette palette = QApplication::palette();
@@ -143,7 +146,7 @@ void CAppViewerLink::Draw(QPainter* dc) const
     dc->setBrush(palette.color(QPalette::Highlight));
     dc->drawRect(GetSecondShape()->GetRect());
     dc->setPen(palette.color(QPalette::HighlightedText));
-    CVisLinkElement::Draw(dc);
+    canvas::CVisLinkElement::Draw(dc);
     dc->restore();
 }
 
@@ -156,21 +159,22 @@ CAppViewer::WindowMaker CAppViewer::SetWindowMaker(WindowMaker maker)
     return before;
 }
 
-CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : CShellObject(owner)
+CAppViewer::CAppViewer(shell::CToolDocument* owner, const QString& applicationPath) : shell::CShellObject(owner)
 {
     SetName(applicationPath);
     SetPath(applicationPath);
     SetHelpContext(0x42000000);
     undo_ = std::make_unique<CUndoHistory>(10, [](void* block) { delete static_cast<UndoRecord*>(block); });
-    if (const CShellSettings* settings = shellSettings()) {
+    if (const shell::CShellSettings* settings = shell::shellSettings()) {
         fontFace_ = settings->GetFontName();
         fontSize_ = settings->GetFontSize();
         fontAttrib_ = settings->GetFontAttrib();
     }
     for (std::size_t i = 0; i < kPictureIds.size(); ++i)
-        pictures_[i] = std::make_unique<CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        pictures_[i] =
+            std::make_unique<canvas::CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
     viewFlags_ = viewflag::ByName | viewflag::Ascending;
-    if (setting(&CShellSettings::GetIconic, 1) != 0)
+    if (setting(&shell::CShellSettings::GetIconic, 1) != 0)
         viewFlags_ |= viewflag::Iconic;
     LoadIcons();
 
@@ -179,21 +183,22 @@ CAppViewer::CAppViewer(CToolDocument* owner, const QString& applicationPath) : C
     SplitFilePath(applicationPath, directory, file);
     const QString base = labelOf(file);
     title_ = base.compare(QLatin1StringView("SESSION"), Qt::CaseInsensitive) == 0
-                 ? ViewerText(zolva::appmgr::viewer::str::Session)
-                 : ViewerText(zolva::appmgr::viewer::str::ApplicationLabel) + base;
+                 ? ViewerText(appmgr::viewer::str::Session)
+                 : ViewerText(appmgr::viewer::str::ApplicationLabel) + base;
     const QString procedureCaption =
-        ViewerText(setting(&CShellSettings::GetAdhocView, 0) != 0 ? zolva::appmgr::viewer::str::RequestsCaption
-                                                                  : zolva::appmgr::viewer::str::ZolexecFilesCaption);
+        ViewerText(setting(&shell::CShellSettings::GetAdhocView, 0) != 0 ? appmgr::viewer::str::RequestsCaption
+                                                                         : appmgr::viewer::str::ZolexecFilesCaption);
     if (windowMaker()) {
-        frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(zolva::appmgr::viewer::str::MasterFiles));
-    } else if (auto* main = qobject_cast<CFrameServices*>(zolva::engineif::registeredShellWindow());
+        frame_ = windowMaker()(*this, title_, procedureCaption, ViewerText(appmgr::viewer::str::MasterFiles));
+    } else if (auto* main = qobject_cast<shell::CFrameServices*>(zolva::engineif::registeredShellWindow());
                main != nullptr && main->mdiArea() != nullptr) {
         frame_ = ViewerFrameMaker(main->mdiArea())(*this, title_, procedureCaption,
-                                                   ViewerText(zolva::appmgr::viewer::str::MasterFiles));
+                                                   ViewerText(appmgr::viewer::str::MasterFiles));
     }
-    activePane_ =
-        setting(&CShellSettings::GetAppViewZolexec, 1) == 0 && setting(&CShellSettings::GetAppViewMaster, 1) != 0 ? 1
-                                                                                                                  : 0;
+    activePane_ = setting(&shell::CShellSettings::GetAppViewZolexec, 1) == 0 &&
+                          setting(&shell::CShellSettings::GetAppViewMaster, 1) != 0
+                      ? 1
+                      : 0;
     const int first = procedureIcons_.GetSize() > 0 ? 0 : 1;
     if (icons(first).GetSize() > 0)
         link(first, 0)->ToggleSelected();
@@ -213,15 +218,15 @@ CAppViewer::~CAppViewer()
     frame_.reset();
 }
 
-CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
+shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager)
 {
     // The viewer deletes itself when it closes, after telling the manager.
     return new CAppViewer(manager, application);
 }
 
-CLabelElement* CAppViewer::icon(int pane, int index) const
+canvas::CLabelElement* CAppViewer::icon(int pane, int index) const
 {
-    return static_cast<CLabelElement*>(icons(pane).GetAt(index));
+    return static_cast<canvas::CLabelElement*>(icons(pane).GetAt(index));
 }
 
 CAppFileEntry* CAppViewer::entry(int pane, int index) const
@@ -247,27 +252,27 @@ const QImage* CAppViewer::picture(unsigned id) const
     return nullptr;
 }
 
-CVisShape* CAppViewer::NewPicture(unsigned id) const
+canvas::CVisShape* CAppViewer::NewPicture(unsigned id) const
 {
     // The viewer keeps the eight pictures; every icon's picture only points at one.
-    return new CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0), SRCCOPY,
-                                            kPictureValue);
+    return new canvas::CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0),
+                                                    canvas::SRCCOPY, kPictureValue);
 }
 
 CAppViewerLink* CAppViewer::NewIconicLink(int pane, const QString& label) const
 {
-    auto* text = new CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, SRCCOPY);
+    auto* text = new canvas::CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, canvas::SRCCOPY);
     return new CAppViewerLink(NewPicture(pane == 0 ? viewerbitmap::ProcedureClosed : viewerbitmap::DataClosed), text,
-                              QPoint(0, 0), vislink::BelowCentred);
+                              QPoint(0, 0), canvas::vislink::BelowCentred);
 }
 
 CAppViewerLink* CAppViewer::NewTabularLink(int pane, const QString& rowName) const
 {
-    auto* row = new CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                          fontAttrib_, SRCCOPY);
+    auto* row = new canvas::CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_,
+                                                  fontFace_, fontAttrib_, canvas::SRCCOPY);
     return new CAppViewerLink(
         NewPicture(pane == 0 ? viewerbitmap::SmallProcedureClosed : viewerbitmap::SmallDataClosed), row, QPoint(0, 0),
-        vislink::RightCentred);
+        canvas::vislink::RightCentred);
 }
 
 CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const QString& rowName) const
@@ -275,17 +280,17 @@ CAppViewerLink* CAppViewer::NewStyledLink(int pane, const QString& label, const 
     return (viewFlags_ & viewflag::Iconic) != 0 ? NewIconicLink(pane, label) : NewTabularLink(pane, rowName);
 }
 
-CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName,
-                                       const QString& full) const
+canvas::CLabelElement* CAppViewer::NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                               const QString& full) const
 {
-    auto* element = new CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
+    auto* element = new canvas::CLabelElement(NewStyledLink(pane, label, full.isEmpty() ? fileName : full), full, full);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, fileName}));
     return element;
 }
 
 bool CAppViewer::ShowsOpenPicture(int pane, int index) const
 {
-    const auto* bitmap = static_cast<const CVisBitmapElement*>(link(pane, index)->GetFirstShape());
+    const auto* bitmap = static_cast<const canvas::CVisBitmapElement*>(link(pane, index)->GetFirstShape());
     const bool iconic = (viewFlags_ & viewflag::Iconic) != 0;
     const unsigned open = pane == 0 ? (iconic ? viewerbitmap::ProcedureOpen : viewerbitmap::SmallProcedureOpen)
                                     : (iconic ? viewerbitmap::DataOpen : viewerbitmap::SmallDataOpen);
@@ -365,7 +370,7 @@ void CAppViewer::LoadIcons()
                 application.GETFQTASKNAME(names[i], full);
             else if (full.isEmpty())
                 application.GETFQDATANAME(names[i], full);
-            auto* element = new CLabelElement(NewIconicLink(pane, labelOf(names[i])), full, full);
+            auto* element = new canvas::CLabelElement(NewIconicLink(pane, labelOf(names[i])), full, full);
             element->SetData(reinterpret_cast<std::uintptr_t>(new CAppFileEntry{nullptr, nullptr, names[i]}));
             icons(pane).SetAt(i, element);
         }
@@ -376,7 +381,7 @@ void CAppViewer::LoadIcons()
 
 void CAppViewer::ComputeTabStops()
 {
-    const CVisFont font(fontSize_, nullptr, fontFace_, fontAttrib_);
+    const canvas::CVisFont font(fontSize_, nullptr, fontFace_, fontAttrib_);
     const int x = QFontMetrics(font.font()).horizontalAdvance(u'X');
     int sum = 0;
     for (int i = 1; i <= tabStops_[0]; ++i) {
@@ -442,9 +447,9 @@ void CAppViewer::ApplyStyle()
 int CAppViewer::GetStatusMessageId() const
 {
     const bool iconic = (viewFlags_ & viewflag::Iconic) != 0;
-    const bool adhoc = setting(&CShellSettings::GetAdhocView, 0) != 0;
-    const bool procedures = setting(&CShellSettings::GetAppViewZolexec, 1) != 0;
-    const bool data = setting(&CShellSettings::GetAppViewMaster, 1) != 0;
+    const bool adhoc = setting(&shell::CShellSettings::GetAdhocView, 0) != 0;
+    const bool procedures = setting(&shell::CShellSettings::GetAppViewZolexec, 1) != 0;
+    const bool data = setting(&shell::CShellSettings::GetAppViewMaster, 1) != 0;
     // Rows: both panes, procedures only, data only; columns: iconic and tabular, each without and
     // with the ad hoc view.
     static constexpr int table[3][4] = {
@@ -456,7 +461,8 @@ int CAppViewer::GetStatusMessageId() const
 QString CAppViewer::StatusText() const
 {
     // A plain click pops up the tool menu in the ad hoc view and at the Novice level.
-    const bool menu = setting(&CShellSettings::GetAdhocView, 0) != 0 || setting(&CShellSettings::GetExperience, 1) == 0;
+    const bool menu =
+        setting(&shell::CShellSettings::GetAdhocView, 0) != 0 || setting(&shell::CShellSettings::GetExperience, 1) == 0;
     return ViewerText(GetStatusMessageId()) + u' ' +
            ViewerText(menu ? viewertext::ClickHintMenu : viewertext::ClickHintChoose);
 }
@@ -527,7 +533,7 @@ bool CAppViewer::IsEncrypted(const QString& fileName)
 std::int16_t CAppViewer::GetProcedureKind(int pane, int index) const
 {
     using namespace zolva::engineif;
-    if (pane == 1 || setting(&CShellSettings::GetAdhocView, 0) == 0)
+    if (pane == 1 || setting(&shell::CShellSettings::GetAdhocView, 0) == 0)
         return procedurekind::Other;
     const QString name = fullName(pane, index);
     if (IsEncrypted(name))
@@ -570,7 +576,7 @@ void CAppViewer::OpenEntry(int index, int pane)
         QFile file(name);
         if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
             QApplication::beep();
-            messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
+            messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
             return;
         }
     }
@@ -583,32 +589,33 @@ void CAppViewer::OpenEntry(int index, int pane)
     }
     if (IsEncrypted(name)) {
         QApplication::beep();
-        messageBox(ViewerText(zolva::appmgr::viewer::str::EncryptedFile), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::EncryptedFile), MB_OK);
         return;
     }
     if (pane == 1) {
-        fileEntry->textFile = std::make_unique<CTextFile>(name);
+        fileEntry->textFile = std::make_unique<shell::CTextFile>(name);
         if (fileEntry->textFile->Load() == 0) {
-            messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
+            messageBox(name, MB_OK, ViewerText(appmgr::viewer::str::FileCannotBeOpened));
             fileEntry->textFile.reset();
             return;
         }
-        CShellObject* tool = LaunchFileTool(&fileEntry->textFile->GetLines(), this, name, GetPath());
+        shell::CShellObject* tool = shell::LaunchFileTool(&fileEntry->textFile->GetLines(), this, name, GetPath());
         if (tool == nullptr) {
             fileEntry->textFile.reset();
             return;
         }
-        tool->SetKind(toolkind::FileTool);
+        tool->SetKind(shell::toolkind::FileTool);
         fileEntry->tool = tool;
     } else {
         fileEntry->textFile.reset();
         // The Task Viewer reads the procedure itself; it gets no lines of ours.
-        CShellObject* tool = LaunchTaskViewer(CShellTool::sharedEmptyLines(), this, name, GetPath(), nullptr);
+        shell::CShellObject* tool =
+            shell::LaunchTaskViewer(shell::CShellTool::sharedEmptyLines(), this, name, GetPath(), nullptr);
         if (tool == nullptr) {
             QApplication::beep();
             return;
         }
-        tool->SetKind(toolkind::TaskViewer);
+        tool->SetKind(shell::toolkind::TaskViewer);
         fileEntry->tool = tool;
     }
     SetPicture(pane, index, true);
@@ -637,8 +644,8 @@ bool CAppViewer::ChooseEntry(int& index, int caption, int prompt, bool acceptSel
         return true;
     }
     if (count == 0) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::EmptyPane), MB_OK,
-                   ViewerText(zolva::appmgr::viewer::str::ApplicationViewer));
+        messageBox(ViewerText(appmgr::viewer::str::EmptyPane), MB_OK,
+                   ViewerText(appmgr::viewer::str::ApplicationViewer));
         return false;
     }
     QStringList names;
@@ -656,7 +663,7 @@ bool CAppViewer::ChooseEntry(int& index, int caption, int prompt, bool acceptSel
 
 // --- Tools closing and the viewer closing -------------------------------------------------
 
-int CAppViewer::FindToolIcon(CShellObject* tool, int& pane) const
+int CAppViewer::FindToolIcon(shell::CShellObject* tool, int& pane) const
 {
     for (pane = 0; pane < 2; ++pane)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
@@ -665,7 +672,7 @@ int CAppViewer::FindToolIcon(CShellObject* tool, int& pane) const
     return -1;
 }
 
-bool CAppViewer::OnToolClosed(CShellObject* tool)
+bool CAppViewer::OnToolClosed(shell::CShellObject* tool)
 {
     for (int pane = 0; pane < 2; ++pane)
         for (int i = 0; i < icons(pane).GetSize(); ++i) {
@@ -680,15 +687,15 @@ bool CAppViewer::OnToolClosed(CShellObject* tool)
                 else
                     fileEntry->textFile->SaveAs(fullName(pane, i));
             };
-            if (kind == toolkind::FileTool) {
+            if (kind == shell::toolkind::FileTool) {
                 if (tool->IsModified() && fileEntry->textFile) {
-                    StringArrayAnsiToOem(fileEntry->textFile->GetLines());
+                    shell::StringArrayAnsiToOem(fileEntry->textFile->GetLines());
                     save();
                 }
             } else if (kind == 1 || kind == 3 || kind == 4 || kind == 6 || kind == 9) {
                 if (tool->IsModified() && fileEntry->textFile)
                     save();
-            } else if (kind != toolkind::TaskViewer) {
+            } else if (kind != shell::toolkind::TaskViewer) {
                 continue;  // kinds 5, 7, 8 and above 9: not an icon's tool
             }
             fileEntry->textFile.reset();
@@ -716,7 +723,7 @@ void CAppViewer::CloseTools()
             CAppFileEntry* fileEntry = entry(pane, i);
             if (fileEntry->tool == nullptr)
                 continue;
-            CShellObject* tool = fileEntry->tool;
+            shell::CShellObject* tool = fileEntry->tool;
             tool->Close();
             // A tool that told us of its closing is gone from the entry already.
             if (fileEntry->tool == tool)
@@ -727,7 +734,7 @@ void CAppViewer::CloseTools()
 
 void CAppViewer::EndViewer()
 {
-    if (CToolDocument* manager = owner(); manager != nullptr && !manager->ToolClosing(this))
+    if (shell::CToolDocument* manager = owner(); manager != nullptr && !manager->ToolClosing(this))
         return;
     if (frame_)
         frame_->Destroy();
@@ -776,3 +783,5 @@ int CAppViewer::GetHorzLineStep(int* step)
     *step = link(pane, 0)->GetRect().width() + columnGap_;
     return 1;
 }
+
+}  // namespace zolva::appmgr

@@ -21,17 +21,23 @@
 #include <optional>
 #include <vector>
 
-class CLabelElement;
-class CVisBitmapElement;
 class QMenu;
 class QMenuBar;
 class QWidget;
+
+namespace zolva::canvas {
+class CLabelElement;
+class CVisBitmapElement;
+class CVisCanvas;
+}  // namespace zolva::canvas
 namespace zolva::engineif {
 class CZOLAPP;
 }
 namespace zolva::ui {
 class CUndoHistory;
 }
+
+namespace zolva::appmgr {
 
 // The pictures of the viewer's icons (canvas/bitmaps/).
 namespace viewerbitmap {
@@ -71,9 +77,9 @@ inline constexpr std::uint32_t kUndoPaste = 20507;
 inline constexpr const char* kAppViewerMime = "application/x-zolva-QZBPCZolvaAppViewer";
 
 // An icon's shape: a picture and a label, drawn on the highlight colour when selected.
-class CAppViewerLink : public CVisSelectableLink {
+class CAppViewerLink : public canvas::CVisSelectableLink {
 public:
-    CAppViewerLink(CVisShape* picture, CVisShape* label, QPoint position, int attachmentType);
+    CAppViewerLink(canvas::CVisShape* picture, canvas::CVisShape* label, QPoint position, int attachmentType);
     void Draw(QPainter* dc) const override;
 };
 
@@ -142,16 +148,16 @@ ViewerDialogs RealViewerDialogs();
 // none registered when it goes.
 class ServicesCall {
 public:
-    ServicesCall() : services_(shellServices())
+    ServicesCall() : services_(shell::shellServices())
     {
         if (services_ == nullptr)
             services_ = &own_.emplace();
     }
-    CShellServices* operator->() const { return services_; }
+    shell::CShellServices* operator->() const { return services_; }
 
 private:
-    std::optional<CShellServices> own_;
-    CShellServices* services_;
+    std::optional<shell::CShellServices> own_;
+    shell::CShellServices* services_;
 };
 
 // The message text by number, with the viewer's own texts where the library has none.
@@ -163,9 +169,9 @@ inline constexpr int ClickHintMenu = 21630;
 inline constexpr int ClickHintChoose = 21631;
 }  // namespace viewertext
 
-class CAppViewer : public CVisController,
-                   public CToolDocument,
-                   public CShellObject,
+class CAppViewer : public canvas::CVisController,
+                   public shell::CToolDocument,
+                   public shell::CShellObject,
                    public CAppViewerHooks,
                    public zolva::ui::CommandTarget {
 public:
@@ -176,14 +182,14 @@ public:
 
     // owner: the Application Manager's tool document; the application file's path. Without a
     // window maker set, a viewer opens in the MDI area of the main frame when there is one.
-    CAppViewer(CToolDocument* owner, const QString& applicationPath);
-    CAppViewer(const QString& applicationPath, CToolDocument* owner) : CAppViewer(owner, applicationPath) {}
+    CAppViewer(shell::CToolDocument* owner, const QString& applicationPath);
+    CAppViewer(const QString& applicationPath, shell::CToolDocument* owner) : CAppViewer(owner, applicationPath) {}
     ~CAppViewer() override;
 
     // --- The model -------------------------------------------------------------------------
-    CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    const CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
-    CLabelElement* icon(int pane, int index) const;
+    canvas::CVisElementArray& icons(int pane) { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    const canvas::CVisElementArray& icons(int pane) const { return pane == 0 ? procedureIcons_ : dataIcons_; }
+    canvas::CLabelElement* icon(int pane, int index) const;
     CAppFileEntry* entry(int pane, int index) const;
     CAppViewerLink* link(int pane, int index) const;
     QString fullName(int pane, int index) const;
@@ -214,7 +220,7 @@ public:
     QString StatusText() const;
     bool CanClose();
     void CloseTools();
-    bool OnToolClosed(CShellObject* tool);
+    bool OnToolClosed(shell::CShellObject* tool);
     void Show();
     static void SplitFilePath(const QString& path, QString& directory, QString& name);
     // The active pane: the window's, else the viewer's own.
@@ -296,13 +302,13 @@ public:
     std::unique_ptr<QMenu> BuildToolMenu(std::int16_t kind, int pane) const;
 
     // --- Services to tools and to the Application Manager ----------------------------------
-    bool ToolClosing(CShellObject* tool) override { return OnToolClosed(tool); }
+    bool ToolClosing(shell::CShellObject* tool) override { return OnToolClosed(tool); }
     bool CanRenameToolFile() override { return true; }
-    bool RenameToolFile(CShellObject* tool, const QString& newName) override;
+    bool RenameToolFile(shell::CShellObject* tool, const QString& newName) override;
     bool CanPromptFileName() override { return true; }
-    bool PromptFileName(CShellObject* tool, QString& name) override;
+    bool PromptFileName(shell::CShellObject* tool, QString& name) override;
     bool CanGetToolFileName() override { return true; }
-    bool GetToolFileName(CShellObject* tool, QString& fullName) override;
+    bool GetToolFileName(shell::CShellObject* tool, QString& fullName) override;
     void AddFile(const QString& applicationName, const QString& fileName) override;
     // The viewer's MDI frame, or null without a window.
     QWidget* ViewerFrame() const override { return frame_ ? frame_->window() : nullptr; }
@@ -321,18 +327,19 @@ private:
     using UndoRecord = std::vector<UndoItem>;
 
     const QImage* picture(unsigned id) const;
-    CVisShape* NewPicture(unsigned id) const;
+    canvas::CVisShape* NewPicture(unsigned id) const;
     CAppViewerLink* NewIconicLink(int pane, const QString& label) const;
     CAppViewerLink* NewTabularLink(int pane, const QString& rowName) const;
     CAppViewerLink* NewStyledLink(int pane, const QString& label, const QString& rowName) const;
     // A new icon of pane for the application file fileName, found at full (empty: not found).
-    CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName, const QString& full) const;
+    canvas::CLabelElement* NewFileIcon(int pane, const QString& label, const QString& fileName,
+                                       const QString& full) const;
     void SetPicture(int pane, int index, bool open);
     void InvalidateIcon(int pane, int index);
     void DeleteIcon(int pane, int index);
     void RelayoutAtZoom();
     void ShowStatus();
-    int FindToolIcon(CShellObject* tool, int& pane) const;
+    int FindToolIcon(shell::CShellObject* tool, int& pane) const;
     // Collects the selected, closed icons of the active pane, last first.
     QString SelectedNames(UndoRecord* record) const;
     bool PutOnClipboard(const QString& text);
@@ -343,15 +350,15 @@ private:
     void ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index);
     void EndViewer();
     bool MayDrag(int pane, int index) const;
-    class CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
+    canvas::CVisCanvas* DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const;
     QWidget* owningWindow() const;
     int paneOf(QWidget* wnd) const;
     int chooserCaption(int pane) const;
 
     std::uint16_t viewFlags_ = 0;
-    CVisElementArray procedureIcons_;
-    CVisElementArray dataIcons_;
-    std::array<std::unique_ptr<CVisBitmapElement>, 8> pictures_;
+    canvas::CVisElementArray procedureIcons_;
+    canvas::CVisElementArray dataIcons_;
+    std::array<std::unique_ptr<canvas::CVisBitmapElement>, 8> pictures_;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
     std::int16_t lastKind_ = procedurekind::Other;
     CClickMenuDelay clickMenu_;
@@ -370,9 +377,11 @@ private:
 
 // The Application Manager's maker of viewers: a new viewer of the application (its full path)
 // with the manager as its owner.
-CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
+shell::CShellObject* MakeAppViewer(const QString& application, CAppManager* manager);
 
 // Upper-cases ASCII letters in place.
 void MakeUpper(QString& text);
 // The list a name belongs to: 1 (data) when ".MAS" stands in it after its first character.
 int PaneOfName(const QString& name);
+
+}  // namespace zolva::appmgr

@@ -7,40 +7,42 @@
 
 #include <QLineEdit>
 
+namespace zolva::appmgr {
+
 ViewerDialogs RealViewerDialogs()
 {
     ViewerDialogs real;
     real.procedure = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
-        std::unique_ptr<CProcChooserDlg> dialog;
+        std::unique_ptr<datatools::CProcChooserDlg> dialog;
         if (add)
-            dialog = std::make_unique<CProcChooserDlg>(application, ViewerText(caption), 20579, true);
+            dialog = std::make_unique<datatools::CProcChooserDlg>(application, ViewerText(caption), 20579, true);
         else
-            dialog = std::make_unique<CNewProcDlg>(application, ViewerText(caption), 20576);
+            dialog = std::make_unique<datatools::CNewProcDlg>(application, ViewerText(caption), 20576);
         if (dialog->DoModal() != 1)
             return std::nullopt;
         return ViewerDialogs::Chosen{dialog->GetResult(), {}};
     };
     real.master = [](const QString& application, int caption, bool add) -> std::optional<ViewerDialogs::Chosen> {
         if (add) {
-            CMasterPickDlg dialog(application, ViewerText(caption), 10048);
+            datatools::CMasterPickDlg dialog(application, ViewerText(caption), 10048);
             if (dialog.DoModal() != 1)
                 return std::nullopt;
             return ViewerDialogs::Chosen{dialog.GetResult(), {}};
         }
-        CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
+        datatools::CNewMasterPickDlg dialog(application, ViewerText(caption), 10049);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return ViewerDialogs::Chosen{dialog.GetResult(), dialog.GetSuffix()};
     };
     real.dataDescription = [](const QString& application, int caption) -> std::optional<QString> {
-        CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
+        datatools::CFileDescPickerDlg dialog(application, ViewerText(caption), 10032);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return dialog.GetResult();
     };
     real.listPick = [](QWidget* parent, int caption, int prompt, const QStringList& names) -> std::optional<int> {
         int index = 0;
-        CListPickDialog dialog(20548, parent, &names, &index, ViewerText(prompt), ViewerText(caption));
+        shell::CListPickDialog dialog(20548, parent, &names, &index, ViewerText(prompt), ViewerText(caption));
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return index;
@@ -48,7 +50,7 @@ ViewerDialogs RealViewerDialogs()
     real.prompt = [](QWidget* parent, const QString& prompt, const QString& caption, const QString& initial,
                      int limit) -> std::optional<QString> {
         QString result = initial;
-        CPromptDialog dialog(20544, parent, 0, &result, caption, prompt, limit);
+        shell::CPromptDialog dialog(20544, parent, 0, &result, caption, prompt, limit);
         if (dialog.DoModal() != 1)
             return std::nullopt;
         return result;
@@ -56,3 +58,5 @@ ViewerDialogs RealViewerDialogs()
     real.renameDrop = RunRenameDropDialog;
     return real;
 }
+
+}  // namespace zolva::appmgr

@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QWidget>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CZOLAPP;
 
 namespace {
@@ -74,15 +76,15 @@ Qt::CursorShape CAppViewer::DragCursorShape()
 
 bool CAppViewer::MayDrag(int pane, int index) const
 {
-    const CShellSettings* s = shellSettings();
+    const shell::CShellSettings* s = shell::shellSettings();
     return s != nullptr && s->GetExperience() != 0 && index >= 0 && index < icons(pane).GetSize() &&
            entry(pane, index)->tool == nullptr;
 }
 
-CVisCanvas* CAppViewer::DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const
+canvas::CVisCanvas* CAppViewer::DropTarget(QWidget* wnd, QPoint point, int pane, QPoint& targetPoint) const
 {
     const QPoint global = wnd != nullptr ? wnd->mapToGlobal(point) : point;
-    CVisCanvas* target = CanvasAt(global);
+    canvas::CVisCanvas* target = canvas::CanvasAt(global);
     if (target == nullptr || target->GetCanvasKind() != (pane == 0 ? 2 : 3))
         return nullptr;
     targetPoint = target->canvasWindow()->mapFromGlobal(global);
@@ -94,7 +96,7 @@ void CAppViewer::OnBeginDrag(QWidget* wnd, unsigned nFlags, QPoint, int index)
     if (!MayDrag(paneOf(wnd), index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & canvas::MK_CONTROL) != 0;
     setDragCursor(drag().moveMode ? DragCursor::Move : DragCursor::Copy);
 }
 
@@ -104,9 +106,9 @@ void CAppViewer::OnDragOver(QWidget* wnd, unsigned nFlags, QPoint point, int ind
     if (!MayDrag(pane, index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & canvas::MK_CONTROL) != 0;
     QPoint at;
-    CVisCanvas* target = DropTarget(wnd, point, pane, at);
+    canvas::CVisCanvas* target = DropTarget(wnd, point, pane, at);
     if (target == nullptr) {
         dragging_ = false;
         setDragCursor(DragCursor::NoDrop);
@@ -130,8 +132,8 @@ void CAppViewer::OnEndDrag(QWidget* wnd, unsigned nFlags, QPoint point, int inde
     }
     dragging_ = false;
     QPoint at;
-    CVisCanvas* target = DropTarget(wnd, point, pane, at);
-    CVisCanvas* source = CVisCanvas::FromWidget(wnd);
+    canvas::CVisCanvas* target = DropTarget(wnd, point, pane, at);
+    canvas::CVisCanvas* source = canvas::CVisCanvas::FromWidget(wnd);
     const bool moveMode = drag().moveMode;
     const QSize offset(link(pane, 0)->GetRect().width() / 2, 0);
     const int place = target != nullptr ? target->InsertIndexFromPoint(at, offset) : -1;
@@ -203,7 +205,7 @@ int CAppViewer::OnDrop(int kind, void* data, unsigned, QPoint point, int index)
     for (int i = 0; i < icons(pane).GetSize(); ++i)
         if (entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0 && !ResolveDuplicateName(name))
             return 0;
-    ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
+    ServicesCall()->SetStatusText(ViewerText(appmgr::viewer::str::UpdatingApplication));
     {
         CZOLAPP application(GetPath(), 1);
         InsertFile(k, name, pane, application);
@@ -225,7 +227,7 @@ bool CAppViewer::ResolveDuplicateName(QString& name)
             application.GETNEWVISIBLETASKLIST(visible, name, 1, 1);
     }
     if (visible.isEmpty()) {
-        zolva::ui::messageBox(ViewerText(zolva::appmgr::viewer::str::NoSuchFile), zolva::ui::MB_OK);
+        zolva::ui::messageBox(ViewerText(appmgr::viewer::str::NoSuchFile), zolva::ui::MB_OK);
         return false;
     }
     const auto answer = viewerDialogs().renameDrop(visible.front());
@@ -242,3 +244,5 @@ std::optional<QString> RunRenameDropDialog(const QString& sourcePath)
         return std::nullopt;
     return dialog.newName();
 }
+
+}  // namespace zolva::appmgr

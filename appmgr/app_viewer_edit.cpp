@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CZOLAPP;
 
 void CAppViewer::OnEditCommand(QWidget*, int commandId)
@@ -147,7 +149,7 @@ void CAppViewer::Paste()
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
+    ServicesCall()->SetStatusText(ViewerText(appmgr::viewer::str::UpdatingApplication));
     auto record = std::make_unique<UndoRecord>();
     {
         CZOLAPP application(GetPath(), 1);
@@ -186,7 +188,7 @@ void CAppViewer::InsertFile(int index, const QString& fileName, int pane, CZOLAP
     if (const qsizetype period = label.indexOf(u'.'); period >= 0)
         label = label.left(period);
     auto* element = NewFileIcon(pane, label, fileName, full);
-    CVisElementArray& array = icons(pane);
+    canvas::CVisElementArray& array = icons(pane);
     if (index < 0 || index >= array.GetSize())
         index = array.Add(element);
     else
@@ -232,3 +234,5 @@ void CAppViewer::RemoveFiles(const UndoRecord& record)
     }
     RelayoutAtZoom();
 }
+
+}  // namespace zolva::appmgr

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QWidget>
 
+namespace zolva::appmgr {
+
 namespace {
 
 using zolva::ui::VK_CONTROL;
@@ -27,9 +29,9 @@ using zolva::ui::VK_RIGHT;
 using zolva::ui::VK_TAB;
 using zolva::ui::VK_UP;
 
-std::int16_t settingOr(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback)
+std::int16_t settingOr(std::int16_t (shell::CShellSettings::*get)() const, std::int16_t fallback)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -56,7 +58,7 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
 {
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    const bool shift = (flags & MK_SHIFT) != 0;
+    const bool shift = (flags & canvas::MK_SHIFT) != 0;
     if (!shift)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
             if (i != index && link(pane, i)->IsSelected())
@@ -66,8 +68,8 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
         link(pane, index)->ToggleSelected();
     InvalidateIcon(pane, index);
     UpdateEditMenu();
-    const bool menu =
-        settingOr(&CShellSettings::GetAdhocView, 0) != 0 || settingOr(&CShellSettings::GetExperience, 1) == 0;
+    const bool menu = settingOr(&shell::CShellSettings::GetAdhocView, 0) != 0 ||
+                      settingOr(&shell::CShellSettings::GetExperience, 1) == 0;
     if (!shift && menu && !fullName(pane, index).isEmpty()) {
         lastKind_ = GetProcedureKind(pane, index);
         // The menu waits for the double-click time: a double-click opens the icon instead.
@@ -85,18 +87,16 @@ std::unique_ptr<QMenu> CAppViewer::BuildToolMenu(std::int16_t kind, int pane) co
     auto menu = std::make_unique<QMenu>();
     const bool request = kind == procedurekind::Report || kind == procedurekind::Graph;
     if (request)
-        menu->addAction(
-            zolva::ui::commandAction(kind == procedurekind::Report ? 20853 : 20854,
-                                     ViewerText(zolva::appmgr::viewer::str::Open) + u' ' +
-                                         ViewerText(kind == procedurekind::Report ? zolva::appmgr::viewer::str::Report
-                                                                                  : zolva::appmgr::viewer::str::Graph),
-                                     menu.get()));
+        menu->addAction(zolva::ui::commandAction(
+            kind == procedurekind::Report ? 20853 : 20854,
+            ViewerText(appmgr::viewer::str::Open) + u' ' +
+                ViewerText(kind == procedurekind::Report ? appmgr::viewer::str::Report : appmgr::viewer::str::Graph),
+            menu.get()));
     menu->addAction(zolva::ui::commandAction(
-        20861, ViewerText(zolva::appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()),
-        menu.get()));
+        20861, ViewerText(appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
     if (pane == 0)
-        menu->addAction(zolva::ui::commandAction(20893, ViewerText(zolva::appmgr::viewer::str::Run), menu.get()));
-    menu->addAction(zolva::ui::commandAction(20488, ViewerText(zolva::appmgr::viewer::str::EditAsText), menu.get()));
+        menu->addAction(zolva::ui::commandAction(20893, ViewerText(appmgr::viewer::str::Run), menu.get()));
+    menu->addAction(zolva::ui::commandAction(20488, ViewerText(appmgr::viewer::str::EditAsText), menu.get()));
     return menu;
 }
 
@@ -110,12 +110,12 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(), [this](QAction* action) {
         OnCommand(owningWindow(), static_cast<std::uintptr_t>(zolva::ui::commandIdOf(action)), 0);
     });
-    TrackPopupAndDispatch(menu.get(), at);
+    shell::TrackPopupAndDispatch(menu.get(), at);
 }
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) == 0)
+    if ((nFlags & canvas::MK_SHIFT) == 0)
         return;
     const int now = zoom();
     SetZoom(now == 100 ? 80 : (now == 80 ? 200 : 100));
@@ -140,8 +140,8 @@ QString CAppViewer::PreviewText(int pane, int index) const
     const QString name = fullName(pane, index);
     QFile file(name);
     if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened);
-    QString text = ViewerText(zolva::appmgr::viewer::str::FirstLinesFile) + u'\n';
+        return ViewerText(appmgr::viewer::str::FileCannotBeOpened);
+    QString text = ViewerText(appmgr::viewer::str::FirstLinesFile) + u'\n';
     for (int line = 0; line < 10; ++line) {
         QByteArray bytes = file.readLine(80);
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
@@ -149,7 +149,7 @@ QString CAppViewer::PreviewText(int pane, int index) const
         // The file's OEM bytes are shown as text; they used to be shown as raw bytes.
         text += QString::fromStdString(zolva::win::oemToUtf8(bytes.toStdString())) + u'\n';
     }
-    return text + ViewerText(zolva::appmgr::viewer::str::ReleaseButtonClose);
+    return text + ViewerText(appmgr::viewer::str::ReleaseButtonClose);
 }
 
 void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int index)
@@ -157,18 +157,18 @@ void CAppViewer::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, int 
     const int pane = paneOf(wnd);
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    CInfoWin* window = nullptr;
-    ShowInfoWindow(wnd, PreviewText(pane, index), point, ViewerText(zolva::appmgr::viewer::str::SansSerif), 14, true,
-                   &window);
-    DestroyInfoWindow(&window);
+    shell::CInfoWin* window = nullptr;
+    shell::ShowInfoWindow(wnd, PreviewText(pane, index), point, ViewerText(appmgr::viewer::str::SansSerif), 14, true,
+                          &window);
+    shell::DestroyInfoWindow(&window);
 }
 
 void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
         case VK_TAB:
-            if (settingOr(&CShellSettings::GetAppViewZolexec, 1) != 0 &&
-                settingOr(&CShellSettings::GetAppViewMaster, 1) != 0)
+            if (settingOr(&shell::CShellSettings::GetAppViewZolexec, 1) != 0 &&
+                settingOr(&shell::CShellSettings::GetAppViewMaster, 1) != 0)
                 SetActivePane(1 - activePane());
             break;
         case VK_RETURN: {
@@ -177,7 +177,7 @@ void CAppViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
             int selected = 0;
             if (!GetSelection(pane, count, selected, true) || count == 0)
                 break;
-            if (pane == 0 && settingOr(&CShellSettings::GetAdhocView, 0) != 0 &&
+            if (pane == 0 && settingOr(&shell::CShellSettings::GetAdhocView, 0) != 0 &&
                 GetProcedureKind(pane, selected) != procedurekind::Other)
                 OpenElement(selected, pane, true);
             else
@@ -267,3 +267,5 @@ bool CAppViewer::MoveSelection(unsigned key)
     UpdateEditMenu();
     return true;
 }
+
+}  // namespace zolva::appmgr

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+namespace zolva::appmgr {
+
 namespace {
 
 // A file of that name in the directory, compared without regard to case as DOS names are.
@@ -74,19 +76,19 @@ void CRenameDropDlg::accept()
     QString name = slash < 0 ? typed : typed.mid(slash + 1);
     MakeUpper(name);
     if (nameTaken(directory, name)) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::FileExists), MB_OK);
         return;
     }
     if (const qsizetype period = name.lastIndexOf(u'.'); period > 0)
         name.truncate(period);
     if (name.size() > 8 || name.isEmpty()) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::NameTooLong), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::NameTooLong), MB_OK);
         return;
     }
     const QString extension = data_ ? QStringLiteral(".MAS") : QStringLiteral(".ZEX");
     const QString target = directory + name + extension;
     if (nameTaken(directory, name + extension)) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::FileExists), MB_OK);
         return;
     }
     // The copy is written whole or not at all: a source that cannot be read or a target that
@@ -101,9 +103,11 @@ void CRenameDropDlg::accept()
     copied = copied && copy.commit();
     if (!copied) {
         copy.cancelWriting();
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeCopied), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeCopied), MB_OK);
         return;
     }
     newName_ = name + extension;
     CHelpDialog::accept();
 }
+
+}  // namespace zolva::appmgr

@@ -9,6 +9,8 @@
 class QLabel;
 class QLineEdit;
 
+namespace zolva::appmgr {
+
 class CRenameDropDlg : public zolva::ui::CHelpDialog {
     Q_OBJECT
 public:
@@ -35,3 +37,5 @@ private:
     QLabel* source_ = nullptr;
     QLineEdit* edit_ = nullptr;
 };
+
+}  // namespace zolva::appmgr

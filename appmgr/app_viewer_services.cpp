@@ -5,6 +5,8 @@
 #include "canvas/vis_element.h"
 #include "platform/engineif/czolapp.h"
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CZOLAPP;
 
 namespace {
@@ -19,7 +21,7 @@ QString baseOf(const QString& path)
 
 }  // namespace
 
-bool CAppViewer::PromptFileName(CShellObject*, QString& name)
+bool CAppViewer::PromptFileName(shell::CShellObject*, QString& name)
 {
     const auto& ask = viewerDialogs().prompt;
     if (!ask)
@@ -36,7 +38,7 @@ bool CAppViewer::PromptFileName(CShellObject*, QString& name)
     return true;
 }
 
-bool CAppViewer::GetToolFileName(CShellObject* tool, QString& full)
+bool CAppViewer::GetToolFileName(shell::CShellObject* tool, QString& full)
 {
     int pane = 0;
     const int index = FindToolIcon(tool, pane);
@@ -46,7 +48,7 @@ bool CAppViewer::GetToolFileName(CShellObject* tool, QString& full)
     return true;
 }
 
-bool CAppViewer::RenameToolFile(CShellObject* tool, const QString& newName)
+bool CAppViewer::RenameToolFile(shell::CShellObject* tool, const QString& newName)
 {
     int pane = 0;
     const int index = FindToolIcon(tool, pane);
@@ -103,3 +105,5 @@ void CAppViewer::AddFile(const QString& applicationName, const QString& fileName
     icons(pane).Add(element);
     RelayoutAtZoom();
 }
+
+}  // namespace zolva::appmgr

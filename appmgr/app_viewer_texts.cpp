@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace zolva::appmgr {
+
 namespace {
 
 const std::map<int, QString>& ownTexts()
@@ -93,3 +95,5 @@ QString ViewerText(int id)
     const auto found = ownTexts().find(id);
     return found == ownTexts().end() ? QString() : found->second;
 }
+
+}  // namespace zolva::appmgr

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+namespace zolva::appmgr {
+
 namespace {
 
 class CViewerFrameWindow : public CAppViewerWindow {
@@ -63,7 +65,7 @@ public:
     {
         columns = 0;
         rows = 0;
-        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
+        if (canvas::CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
             columns = p->GetColumns();
             rows = p->GetRows();
         }
@@ -72,14 +74,14 @@ public:
     {
         first = 0;
         last = 1 << 20;
-        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
+        if (canvas::CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr) {
             first = p->GetFirstVisibleLine();
             last = p->GetLastVisibleLine();
         }
     }
     void ScrollRows(int index, int rows) override
     {
-        if (CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr)
+        if (canvas::CViewerPane* p = frame_ ? frame_->GetPane(index) : nullptr)
             p->ScrollLines(rows);
     }
     QMenuBar* menuBar() override { return frame_ ? qobject_cast<QMenuBar*>(MenuBarOf(frame_)) : nullptr; }
@@ -90,7 +92,7 @@ public:
         // The icons are drawn on the panes' viewports, which an update of the frame leaves alone.
         frame_->update();
         for (int index = 0; index < 2; ++index)
-            if (CViewerPane* p = frame_->GetPane(index))
+            if (canvas::CViewerPane* p = frame_->GetPane(index))
                 p->viewport()->update();
     }
     void Show() override
@@ -142,3 +144,5 @@ CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
         return std::make_unique<CViewerFrameWindow>(frame);
     };
 }
+
+}  // namespace zolva::appmgr

@@ -6,5 +6,9 @@
 
 class QMdiArea;
 
+namespace zolva::appmgr {
+
 // The window maker that puts each new viewer into a viewer frame of the MDI area.
 CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area);
+
+}  // namespace zolva::appmgr

@@ -16,7 +16,6 @@ inline constexpr int TaskViewerTitlePrefix = 20510;         // "Task Viewer - "
 inline constexpr int TitleIn = 20511;                       // " in "
 inline constexpr int TaskViewerCaption = 20525;             // "Task Viewer"
 inline constexpr int ProcedureChangedSaveQuestion = 20532;  // "The procedure has changed. Do you want to save it?"
-inline constexpr int SansSerif = 20534;                     // "Sans Serif"
 inline constexpr int ApplicationNotCreated = 20543;      // "The application file could not be created: the name is ..."
 inline constexpr int NewApplication = 20545;             // "New Application"
 inline constexpr int NewApplicationName = 20546;         // "Name of the new application:"
@@ -30,7 +29,6 @@ inline constexpr int OpenApplicationNotDeleted = 20581;  // "An application whos
 inline constexpr int ChooseTask = 20584;                 // "Choose a Task"
 inline constexpr int TextHeading = 20587;                // "Text:"
 inline constexpr int CommentsHeading = 20588;            // "Comments:"
-inline constexpr int MoreLinesFollow = 20589;            // "... (more lines follow)"
 inline constexpr int DeleteQuestion = 20590;             // "Do you want to delete %1?"
 inline constexpr int InsertionPoint = 20592;             // "- insertion point -"
 inline constexpr int NewProcedureEx = 20594;             // "New Procedure (EX)"
@@ -105,7 +103,6 @@ inline constexpr int SortByName = 20554;      // Sort File by > "&Name"
 inline constexpr int SortByDateTime = 20561;  // Sort File by > "&Date-Time"
 inline constexpr int SortAscending = 20562;   // Sort Order > "&Ascending"
 inline constexpr int SortDescending = 20563;  // Sort Order > "&Descending"
-inline constexpr int NewZolexecFile = 20610;  // File > New > "&ZOLEXEC File..."
 inline constexpr int NewMasterFile = 20611;   // File > New > "&MASTER File..."
 inline constexpr int Encrypt = 20701;         // Security > "&Encrypt"
 inline constexpr int Decrypt = 20702;         // Security > "&Decrypt"
@@ -114,15 +111,12 @@ inline constexpr int AddZolexecFile = 20851;  // File > Add > "&ZOLEXEC File..."
 inline constexpr int AddMasterFile = 20852;   // File > Add > "&MASTER File..."
 }  // namespace cmd
 
-}  // namespace zolva::appmgr
-
 namespace taskviewer {
 // Commands of the menu "TASKVIEW" and of the chunk menu.
 inline constexpr int FileOpen = 20480;
 inline constexpr int OpenChunkCommand = 20481;
 inline constexpr int FileEdit = 20487;
 inline constexpr int EditChunkCommand = 20488;
-inline constexpr int FileRun = 20489;
 inline constexpr int FileRunWith = 20491;
 inline constexpr int FileSave = 20493;
 inline constexpr int FileSaveAs = 20495;
@@ -137,3 +131,5 @@ inline constexpr int EditInvert = 20521;
 inline constexpr int FilePrint = 20844;
 inline constexpr int RunChunkCommand = 20893;
 }  // namespace taskviewer
+
+}  // namespace zolva::appmgr

@@ -9,13 +9,15 @@
 #include <memory>
 #include <utility>
 
+namespace zolva::appmgr {
+
 void RegisterAppManagerTools()
 {
-    setAppManagerMaker(
-        [](QMdiArea* area) -> std::unique_ptr<CAppManagerHooks> { return std::make_unique<CAppManager>(area); });
+    shell::setAppManagerMaker(
+        [](QMdiArea* area) -> std::unique_ptr<shell::CAppManagerHooks> { return std::make_unique<CAppManager>(area); });
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
-    setToolMaker(LaunchedTool::TaskViewer, MakeTaskViewer);
+    shell::setToolMaker(shell::LaunchedTool::TaskViewer, MakeTaskViewer);
 }
 
 namespace {
@@ -35,3 +37,5 @@ const PackagerOpener& packagerOpener()
 {
     return openerSlot();
 }
+
+}  // namespace zolva::appmgr

@@ -7,6 +7,8 @@ class QMdiArea;
 class QString;
 class QWidget;
 
+namespace zolva::appmgr {
+
 // Registers the Application Manager (made by the frame at start-up), its Application Viewer and
 // the Task Viewer. The program calls it at start-up.
 void RegisterAppManagerTools();
@@ -18,3 +20,5 @@ void RegisterAppManagerTools();
 using PackagerOpener = std::function<QWidget*(const QString& application, QMdiArea* area, QWidget** slot)>;
 PackagerOpener setPackagerOpener(PackagerOpener opener);
 const PackagerOpener& packagerOpener();
+
+}  // namespace zolva::appmgr

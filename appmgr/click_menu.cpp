@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace zolva::appmgr {
+
 CClickMenuDelay::CClickMenuDelay()
 {
     timer_.setSingleShot(true);
@@ -27,3 +29,5 @@ void CClickMenuDelay::Cancel()
     timer_.stop();
     show_ = {};
 }
+
+}  // namespace zolva::appmgr

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace zolva::appmgr {
+
 class CClickMenuDelay {
 public:
     CClickMenuDelay();
@@ -21,3 +23,5 @@ private:
     QTimer timer_;
     std::function<void()> show_;
 };
+
+}  // namespace zolva::appmgr

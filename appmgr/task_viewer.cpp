@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CFILECHUNK;
 using zolva::engineif::CPARSERFILECHUNKLIST;
 using zolva::engineif::CWORDPAIRSPARSER;
@@ -41,7 +43,7 @@ using zolva::engineif::CZOLAPP;
 using zolva::engineif::CZOLVA;
 namespace ui = zolva::ui;
 namespace tv = taskviewer;
-namespace str = taskviewer::str;
+namespace tvstr = taskviewer::str;
 using taskviewer::viewerText;
 
 namespace {
@@ -67,14 +69,14 @@ tv::FormChooser& formChooser()
 // The OEM lines of a chunk as text, and back.
 QStringList asText(QStringList lines)
 {
-    StringArrayOemToAnsi(lines);
+    shell::StringArrayOemToAnsi(lines);
     return lines;
 }
 
 QString oemOf(const QString& text)
 {
     QStringList one{text};
-    StringArrayAnsiToOem(one);
+    shell::StringArrayAnsiToOem(one);
     return one.front();
 }
 
@@ -100,7 +102,7 @@ QByteArray firstLineEnd(const QString& path)
 // The main window, shown or minimised by the MinOnRun settings.
 QWidget* mainWindow()
 {
-    return shellFrame();
+    return shell::shellFrame();
 }
 
 void minimiseMainWindow()
@@ -109,9 +111,9 @@ void minimiseMainWindow()
         main->showMinimized();
 }
 
-std::int16_t setting(std::int16_t (CShellSettings::*get)() const, std::int16_t fallback = 0)
+std::int16_t setting(std::int16_t (shell::CShellSettings::*get)() const, std::int16_t fallback = 0)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? (settings->*get)() : fallback;
 }
 
@@ -187,15 +189,15 @@ QString tv::LabelOfKind(int kind)
 
 // --- Construction -------------------------------------------------------------------------
 
-CTaskViewer::CTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk)
-    : CTaskComment(owner, chunk)
+CTaskViewer::CTaskViewer(const QString& procedurePath, shell::CToolDocument* owner, shell::CCommentChunk* chunk)
+    : shell::CTaskComment(owner, chunk)
 {
     SetName(procedurePath);
     construct();
 }
 
-CTaskViewer::CTaskViewer(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk)
-    : CTaskComment(lines, owner, chunk)
+CTaskViewer::CTaskViewer(QStringList* lines, shell::CToolDocument* owner, shell::CCommentChunk* chunk)
+    : shell::CTaskComment(lines, owner, chunk)
 {
     construct();
     // "EX name" or "-INCLUDE name": the procedure along the opener's application.
@@ -231,7 +233,7 @@ CTaskViewer::~CTaskViewer()
     FreeElements();
 }
 
-CShellObject* MakeTaskViewer(const ToolArguments& arguments)
+shell::CShellObject* MakeTaskViewer(const shell::ToolArguments& arguments)
 {
     QStringList* lines = arguments.lines;
     if (lines != nullptr && !lines->isEmpty() && !lines->front().trimmed().isEmpty())
@@ -239,14 +241,15 @@ CShellObject* MakeTaskViewer(const ToolArguments& arguments)
     return new CTaskViewer(arguments.procedureName, arguments.owner, arguments.chunk);
 }
 
-CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk)
+shell::CShellObject* OpenTaskViewer(const QString& procedurePath, shell::CToolDocument* owner,
+                                    shell::CCommentChunk* chunk)
 {
     auto* viewer = new CTaskViewer(procedurePath, owner, chunk);
     if (!viewer->Open()) {
         delete viewer;
         return nullptr;
     }
-    viewer->SetKind(toolkind::TaskViewer);
+    viewer->SetKind(shell::toolkind::TaskViewer);
     return viewer;
 }
 
@@ -266,24 +269,24 @@ bool CTaskViewer::Open()
         app.GETFQTASKNAME(QFileInfo(path).isAbsolute() ? path : QFileInfo(path).fileName(), resolved);
     }
     if (resolved.isEmpty()) {
-        ui::messageBox(viewerText(zolva::appmgr::str::ProcedureNotOnSearchPaths) +
+        ui::messageBox(viewerText(appmgr::str::ProcedureNotOnSearchPaths) +
                            (path.isEmpty() ? QString() : QStringLiteral("\n") + path),
                        ui::MB_OK | ui::MB_ICONHAND, QStringLiteral("ZOLVA"));
         return false;
     }
-    CShellTool::SetHelpContext(tv::HelpContext);
-    if (const CShellSettings* settings = shellSettings()) {
+    shell::CShellTool::SetHelpContext(tv::HelpContext);
+    if (const shell::CShellSettings* settings = shell::shellSettings()) {
         fontName_ = settings->GetFontName();
         fontSize_ = settings->GetFontSize();
         fontAttrib_ = settings->GetFontAttrib();
     }
     if (fontName_.isEmpty())
-        fontName_ = viewerText(zolva::appmgr::str::SansSerif);
+        fontName_ = viewerText(shell::str::SansSerif);
     undo_ = std::make_unique<ui::CUndoHistory>(5, [](void* block) { delete static_cast<UndoRecord*>(block); });
     parser_ = std::make_unique<CWORDPAIRSPARSER>(path);
     if (parser_->GETCHUNKLIST() == nullptr) {
         // An unreadable procedure is said so, with the reason.
-        ui::messageBox(viewerText(str::CannotReadProcedure).arg(path, parser_->error()), ui::MB_OK | ui::MB_ICONHAND,
+        ui::messageBox(viewerText(tvstr::CannotReadProcedure).arg(path, parser_->error()), ui::MB_OK | ui::MB_ICONHAND,
                        QStringLiteral("ZOLVA"));
         return false;
     }
@@ -291,12 +294,13 @@ bool CTaskViewer::Open()
     ReadHeaderComment();
     BuildElements();
 
-    QMdiArea* area = mdiAreaOverride() != nullptr ? mdiAreaOverride().data()
-                                                  : (shellFrame() != nullptr ? shellFrame()->mdiArea() : nullptr);
+    QMdiArea* area = mdiAreaOverride() != nullptr
+                         ? mdiAreaOverride().data()
+                         : (shell::shellFrame() != nullptr ? shell::shellFrame()->mdiArea() : nullptr);
     if (area == nullptr)
         return false;
-    const QString title = viewerText(zolva::appmgr::str::TaskViewerTitlePrefix) + QFileInfo(path).completeBaseName() +
-                          viewerText(zolva::appmgr::str::TitleIn) + QFileInfo(ApplicationPath()).completeBaseName();
+    const QString title = viewerText(appmgr::str::TaskViewerTitlePrefix) + QFileInfo(path).completeBaseName() +
+                          viewerText(appmgr::str::TitleIn) + QFileInfo(ApplicationPath()).completeBaseName();
     frame_ = new CTaskViewerWindow(this, &elements_, 1, 10);
     ActivateComments(true, frame_);
     // Without a saved place it opens where a viewer would: beside the manager's place.
@@ -350,22 +354,22 @@ CPARSERFILECHUNKLIST* CTaskViewer::chunkList() const
     return parser_ != nullptr ? parser_->GETCHUNKLIST() : nullptr;
 }
 
-CVisCanvas* CTaskViewer::canvas() const
+canvas::CVisCanvas* CTaskViewer::canvas() const
 {
     return frame_.data();
 }
 
-CVisElement* CTaskViewer::MakeInsertionPoint() const
+canvas::CVisElement* CTaskViewer::MakeInsertionPoint() const
 {
-    return new CLabelElement(MakeInsertionPointShape(), QString(), QString());
+    return new canvas::CLabelElement(MakeInsertionPointShape(), QString(), QString());
 }
 
-CVisElement* CTaskViewer::MakeChunkElement(int kind, bool busy) const
+canvas::CVisElement* CTaskViewer::MakeChunkElement(int kind, bool busy) const
 {
     const tv::ChunkLook look = tv::LookOfKind(kind);
-    return new CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind), fontName_, fontSize_,
-                                            static_cast<unsigned>(fontAttrib_)),
-                             QString(), QString());
+    return new canvas::CLabelElement(MakeChunkShape(look.iconId + (busy ? 1 : 0), tv::LabelOfKind(kind), fontName_,
+                                                    fontSize_, static_cast<unsigned>(fontAttrib_)),
+                                     QString(), QString());
 }
 
 void CTaskViewer::SetChunkIcon(int index, int kind, bool open)
@@ -518,18 +522,18 @@ QStringList CTaskViewer::ChunkLines(int index) const
     return *chunk->GETCSTRINGCOMMENTARRAYPOINTER() + *chunk->GETCSTRINGARRAYPOINTER();
 }
 
-CShellObject* CTaskViewer::ToolAt(int index) const
+shell::CShellObject* CTaskViewer::ToolAt(int index) const
 {
     if (index < 0 || index >= elements_.GetSize() || elements_[index] == nullptr)
         return nullptr;
-    return reinterpret_cast<CShellObject*>(elements_[index]->GetData());
+    return reinterpret_cast<shell::CShellObject*>(elements_[index]->GetData());
 }
 
 bool CTaskViewer::IsSelected(int index) const
 {
     if (index < 0 || index >= elements_.GetSize())
         return false;
-    const auto* link = dynamic_cast<const CVisSelectableLink*>(elements_[index]->GetShape());
+    const auto* link = dynamic_cast<const canvas::CVisSelectableLink*>(elements_[index]->GetShape());
     return link != nullptr && link->IsSelected();
 }
 
@@ -537,7 +541,7 @@ void CTaskViewer::Select(int index, bool selected)
 {
     if (index < 0 || index >= elements_.GetSize())
         return;
-    if (auto* link = dynamic_cast<CVisSelectableLink*>(elements_[index]->GetShape())) {
+    if (auto* link = dynamic_cast<canvas::CVisSelectableLink*>(elements_[index]->GetShape())) {
         if (selected)
             link->Select();
         else
@@ -625,13 +629,13 @@ bool CTaskViewer::WriteProcedure()
     CPARSERFILECHUNKLIST* list = chunkList();
     if (list == nullptr)
         return false;
-    const bool saveZexes = setting(&CShellSettings::GetSaveZexes, 1) != 0;
+    const bool saveZexes = setting(&shell::CShellSettings::GetSaveZexes, 1) != 0;
     const QString target = saveZexes ? GetName() : ScratchName(GetName());
     const std::optional<QByteArray> bytes = ProcedureBytes();
     // Written whole or not at all; the modified state changes only once the file is there.
     QSaveFile file(target);
     if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        ui::messageBox(viewerText(str::CannotWriteProcedure).arg(target, file.errorString()),
+        ui::messageBox(viewerText(tvstr::CannotWriteProcedure).arg(target, file.errorString()),
                        ui::MB_OK | ui::MB_ICONSTOP, tv::LabelOfKind(14));
         return false;
     }
@@ -641,7 +645,7 @@ bool CTaskViewer::WriteProcedure()
 
 bool CTaskViewer::SaveProcedure()
 {
-    CShellSettings* settings = shellSettings();
+    shell::CShellSettings* settings = shell::shellSettings();
     if (settings == nullptr) {
         const bool written = WriteProcedure();
         if (written)
@@ -661,8 +665,7 @@ bool CTaskViewer::SaveProcedure()
 void CTaskViewer::RunSelection(int commandId)
 {
     if (SelectedElement() < 0) {
-        ui::messageBox(viewerText(zolva::appmgr::str::SelectChunksFirst), ui::MB_OK,
-                       viewerText(zolva::appmgr::str::TaskViewer));
+        ui::messageBox(viewerText(appmgr::str::SelectChunksFirst), ui::MB_OK, viewerText(appmgr::str::TaskViewer));
         return;
     }
     const std::vector<int> chunks = SelectedChunks(false);
@@ -677,7 +680,7 @@ void CTaskViewer::RunSelection(int commandId)
         lines += ChunkLines(index);
     const CFILECHUNK* last = chunkList()->GETCHUNKAT(chunks.back() / 2);
     if (last != nullptr && last->GETTYPE() == zolva::engineif::chunkkind::WinForm &&
-        setting(&CShellSettings::GetMinOnWinFormRun) != 0)
+        setting(&shell::CShellSettings::GetMinOnWinFormRun) != 0)
         minimiseMainWindow();
 
     QString parameters;
@@ -688,25 +691,24 @@ void CTaskViewer::RunSelection(int commandId)
         parameters = *asked;
         // Parameters go on the engine's command line: a line end would start another command.
         if (parameters.contains(u'\n') || parameters.contains(u'\r') || parameters.contains(QChar(0))) {
-            ui::messageBox(viewerText(str::BadParameters), ui::MB_OK | ui::MB_ICONEXCLAMATION,
-                           viewerText(zolva::appmgr::str::TaskViewer));
+            ui::messageBox(viewerText(tvstr::BadParameters), ui::MB_OK | ui::MB_ICONEXCLAMATION,
+                           viewerText(appmgr::str::TaskViewer));
             return;
         }
     }
-    const zolva::shell::ProcedureFile file =
-        zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, asText(lines));
+    const shell::ProcedureFile file = shell::writeGeneratedProcedure(shell::kShellProcedureName, asText(lines));
     if (!file) {
-        ui::messageBox(viewerText(str::CannotWriteProcedure).arg(QStringLiteral("zolshell.zex"), file.error),
-                       ui::MB_OK | ui::MB_ICONSTOP, viewerText(zolva::appmgr::str::TaskViewer));
+        ui::messageBox(viewerText(tvstr::CannotWriteProcedure).arg(QStringLiteral("zolshell.zex"), file.error),
+                       ui::MB_OK | ui::MB_ICONSTOP, viewerText(appmgr::str::TaskViewer));
         return;
     }
-    if (setting(&CShellSettings::GetMinOnWinZexRun) != 0)
+    if (setting(&shell::CShellSettings::GetMinOnWinZexRun) != 0)
         minimiseMainWindow();
     if (parameters.trimmed().isEmpty()) {
         CZOLVA().EXECUTEZEX(file.path, ApplicationPath(), QFileInfo(GetName()).completeBaseName());
         return;
     }
-    const std::optional<QString> command = zolva::shell::execCommandLine(file.path, false);
+    const std::optional<QString> command = shell::execCommandLine(file.path, false);
     if (command)
         CZOLVA().KEYBOARDCOMMAND(*command + u' ' + parameters.trimmed());
 }
@@ -714,8 +716,7 @@ void CTaskViewer::RunSelection(int commandId)
 void CTaskViewer::PrintSelection()
 {
     if (SelectedElement() < 0) {
-        ui::messageBox(viewerText(zolva::appmgr::str::SelectChunksFirst), ui::MB_OK,
-                       viewerText(zolva::appmgr::str::TaskViewer));
+        ui::messageBox(viewerText(appmgr::str::SelectChunksFirst), ui::MB_OK, viewerText(appmgr::str::TaskViewer));
         return;
     }
     QStringList lines = headerComment();
@@ -728,7 +729,7 @@ void CTaskViewer::PrintSelection()
     }
     for (int index : chunks)
         lines += ChunkLines(index);
-    PrintStringArray(QFileInfo(GetName()).fileName(), asText(lines));
+    shell::PrintStringArray(QFileInfo(GetName()).fileName(), asText(lines));
 }
 
 // --- The tool protocol --------------------------------------------------------------------
@@ -736,14 +737,13 @@ void CTaskViewer::PrintSelection()
 int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
 {
     chunkList()->SETDIRTYSTATE(true);
-    const QString caption =
-        viewerText(kind == zolva::engineif::chunkkind::Ex ? zolva::appmgr::str::NewProcedureEx
-                                                          : zolva::appmgr::str::NewIncludedProcedure);
+    const QString caption = viewerText(kind == zolva::engineif::chunkkind::Ex ? appmgr::str::NewProcedureEx
+                                                                              : appmgr::str::NewIncludedProcedure);
     std::optional<QString> chosen;
     if (newProcedureChooser())
         chosen = newProcedureChooser()(ApplicationPath(), caption);
     else {
-        CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
+        datatools::CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
         if (dialog.DoModal() == 1)
             chosen = dialog.GetResult();
     }
@@ -778,7 +778,8 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
                 file.close();
                 file.remove();
             }
-            ui::messageBox(viewerText(str::CannotWriteProcedure).arg(path, why), ui::MB_OK | ui::MB_ICONSTOP, caption);
+            ui::messageBox(viewerText(tvstr::CannotWriteProcedure).arg(path, why), ui::MB_OK | ui::MB_ICONSTOP,
+                           caption);
             return 0;
         }
     }
@@ -803,7 +804,7 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
         Relayout();
         isNew = true;
     }
-    if (CShellObject* tool = ToolAt(index)) {
+    if (shell::CShellObject* tool = ToolAt(index)) {
         tool->Activate();
         opening_ = false;
         return;
@@ -811,8 +812,8 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
     CFILECHUNK* chunk = list->GETCHUNKAT(index / 2);
     QStringList* lines = chunk->GETCSTRINGARRAYPOINTER();
     const int openKind = kind == tv::OwnKind ? chunk->GETTYPE() : kind;
-    CShellObject* tool = nullptr;
-    const ChunkLauncher launcher = LauncherForChunkKind(openKind, ChunkOpener::TaskViewer);
+    shell::CShellObject* tool = nullptr;
+    const shell::ChunkLauncher launcher = shell::LauncherForChunkKind(openKind, shell::ChunkOpener::TaskViewer);
     if (openKind == zolva::engineif::chunkkind::WinForm) {
         bool go = true;
         if (isNew) {
@@ -827,13 +828,13 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
                     QStringLiteral("-WINFORM ") + oemOf(form->name) + QStringLiteral(" IN ") + oemOf(form->file);
         }
         if (go) {
-            tool = LaunchFormPainter(lines, this, GetName(), ApplicationPath(), nullptr);
-            if (setting(&CShellSettings::GetMinOnWinFormEdit) != 0)
+            tool = shell::LaunchFormPainter(lines, this, GetName(), ApplicationPath(), nullptr);
+            if (setting(&shell::CShellSettings::GetMinOnWinFormEdit) != 0)
                 minimiseMainWindow();
         }
     } else if (openKind == zolva::engineif::chunkkind::Ex || openKind == zolva::engineif::chunkkind::Include) {
         if (!isNew || OpenNewProcedureChunk(openKind, lines) != 0)
-            tool = LaunchTaskViewer(lines, this, GetName(), ApplicationPath(), chunk);
+            tool = shell::LaunchTaskViewer(lines, this, GetName(), ApplicationPath(), chunk);
     } else if (launcher != nullptr) {
         tool = launcher(lines, this, GetName(), ApplicationPath(), chunk);
     }
@@ -854,7 +855,7 @@ void CTaskViewer::OpenChunk(int kind, int index, QWidget*)
     opening_ = false;
 }
 
-bool CTaskViewer::ToolClosing(CShellObject* tool)
+bool CTaskViewer::ToolClosing(shell::CShellObject* tool)
 {
     if (tool == nullptr)
         return false;
@@ -876,13 +877,14 @@ bool CTaskViewer::ToolClosing(CShellObject* tool)
     QStringList* lines = chunk->GETCSTRINGARRAYPOINTER();
     const std::int16_t code = tool->GetKind();
     if ((code >= 2 && code <= 6) || (code >= 8 && code <= 12) || code == 21) {
-        StringArrayAnsiToOem(*lines);
+        shell::StringArrayAnsiToOem(*lines);
     } else if (code == 18 || code == 19 || code == 20 || code > 21) {
-        ui::messageBox(viewerText(str::InvalidToolKind).arg(code), ui::MB_OK, QString());
+        ui::messageBox(viewerText(tvstr::InvalidToolKind).arg(code), ui::MB_OK, QString());
     }
     if (tool->IsModified() || commentChanged)
         WriteProcedure();
-    if (code == toolkind::Form && setting(&CShellSettings::GetMinOnWinFormEdit) != 0 && mainWindow() != nullptr)
+    if (code == shell::toolkind::Form && setting(&shell::CShellSettings::GetMinOnWinFormEdit) != 0 &&
+        mainWindow() != nullptr)
         mainWindow()->showNormal();
     const QStringList comments = *chunk->GETCSTRINGCOMMENTARRAYPOINTER();
     const QStringList text = *lines;
@@ -893,14 +895,15 @@ bool CTaskViewer::ToolClosing(CShellObject* tool)
     return true;
 }
 
-int CTaskViewer::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
+int CTaskViewer::Confirm(std::int16_t kind, QWidget*, shell::CShellObject* tool, unsigned boxType)
 {
     // The question says what Yes keeps: the chunk's lines, and where they are written.
     const QString name = QFileInfo(GetName()).fileName();
-    const bool atOnce = setting(&CShellSettings::GetSaveZexes, 1) != 0;
-    const QString text = viewerText(str::KeepChunkChanges).arg(name) + u'\n' +
-                         viewerText(atOnce ? str::ChunkSavedAtOnce : str::ChunkSavedLater).arg(name);
-    const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, viewerText(GetToolKindStringId(kind)));
+    const bool atOnce = setting(&shell::CShellSettings::GetSaveZexes, 1) != 0;
+    const QString text = viewerText(tvstr::KeepChunkChanges).arg(name) + u'\n' +
+                         viewerText(atOnce ? tvstr::ChunkSavedAtOnce : tvstr::ChunkSavedLater).arg(name);
+    const int answer =
+        ui::messageBox(text, boxType | ui::MB_ICONQUESTION, viewerText(shell::GetToolKindStringId(kind)));
     if (tool != nullptr && answer == ui::IDYES && tool->IsCommentChanged())
         tool->SaveCommentChanges();
     return answer;
@@ -908,11 +911,11 @@ int CTaskViewer::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsign
 
 void CTaskViewer::CloseAllTools()
 {
-    std::vector<CShellObject*> tools;
+    std::vector<shell::CShellObject*> tools;
     for (int i = 1; i < elements_.GetSize(); i += 2)
-        if (CShellObject* tool = ToolAt(i))
+        if (shell::CShellObject* tool = ToolAt(i))
             tools.push_back(tool);
-    for (CShellObject* tool : tools)
+    for (shell::CShellObject* tool : tools)
         tool->Close();
 }
 
@@ -934,24 +937,24 @@ void CTaskViewer::Activate()
 bool CTaskViewer::CanClose()
 {
     for (int i = 1; i < elements_.GetSize(); i += 2)
-        if (CShellObject* tool = ToolAt(i); tool != nullptr && !tool->CanClose())
+        if (shell::CShellObject* tool = ToolAt(i); tool != nullptr && !tool->CanClose())
             return false;
     return SaveIfModified();
 }
 
 bool CTaskViewer::SaveIfModified()
 {
-    const bool commentChanged = CTaskComment::IsCommentChanged();
+    const bool commentChanged = shell::CTaskComment::IsCommentChanged();
     if (!commentChanged && !IsModified())
         return true;
     const int answer =
-        ui::messageBox(viewerText(zolva::appmgr::str::ProcedureChangedSaveQuestion) + GetName(),
-                       ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, viewerText(zolva::appmgr::str::TaskViewerCaption));
+        ui::messageBox(viewerText(appmgr::str::ProcedureChangedSaveQuestion) + GetName(),
+                       ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, viewerText(appmgr::str::TaskViewerCaption));
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES) {
         if (commentChanged)
-            CTaskComment::SaveCommentChanges();
+            shell::CTaskComment::SaveCommentChanges();
         // A procedure that could not be saved keeps its window, so nothing is lost.
         if (!SaveProcedure())
             return false;
@@ -977,3 +980,5 @@ void CTaskViewer::OnClose(QWidget*)
         return;
     delete this;
 }
+
+}  // namespace zolva::appmgr

@@ -22,16 +22,24 @@
 #include <optional>
 #include <vector>
 
+class QMdiArea;
+class QMenu;
+
+namespace zolva::canvas {
+class CVisCanvas;
+}
 namespace zolva::engineif {
-class CWORDPAIRSPARSER;
 class CPARSERFILECHUNKLIST;
+class CWORDPAIRSPARSER;
 }  // namespace zolva::engineif
+namespace zolva::shell {
+struct ToolArguments;
+}
 namespace zolva::ui {
 class CUndoHistory;
 }
-class CVisCanvas;
-class QMdiArea;
-class QMenu;
+
+namespace zolva::appmgr {
 
 namespace taskviewer {
 // The kind given to OpenChunk that stands for the chunk's own kind; also the palette's answer
@@ -86,13 +94,13 @@ void setMdiArea(QMdiArea* area);
 // Interface parts, in order: the canvas controller, the tool document (the opener of the
 // chunks' tools) and the tool object with the procedure's header comment (CTaskComment), which
 // the viewer's own opener keeps.
-class CTaskViewer : public CVisController, public CToolDocument, public CTaskComment {
+class CTaskViewer : public canvas::CVisController, public shell::CToolDocument, public shell::CTaskComment {
 public:
     // A procedure file (the Application Viewer, the packager).
-    CTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk);
+    CTaskViewer(const QString& procedurePath, shell::CToolDocument* owner, shell::CCommentChunk* chunk);
     // The procedure named by the first line of an EX or -INCLUDE chunk, found along the
     // opener's application.
-    CTaskViewer(QStringList* lines, CToolDocument* owner, CCommentChunk* chunk);
+    CTaskViewer(QStringList* lines, shell::CToolDocument* owner, shell::CCommentChunk* chunk);
     ~CTaskViewer() override;
 
     // --- The tool object (the opener's view of the viewer)
@@ -103,9 +111,9 @@ public:
     bool CanClose() override;
 
     // --- The tool document (the chunks' tools)
-    int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
+    int Confirm(std::int16_t kind, QWidget* owner, shell::CShellObject* tool, unsigned boxType) override;
     // A tool gives its chunk back: true when it had a chunk of this viewer open.
-    bool ToolClosing(CShellObject* tool) override;
+    bool ToolClosing(shell::CShellObject* tool) override;
 
     // --- The model
     void BuildElements();
@@ -164,15 +172,15 @@ public:
     void UpdateEditMenu();
 
     // --- What tests and the window read
-    CVisElementArray& elements() { return elements_; }
+    canvas::CVisElementArray& elements() { return elements_; }
     zolva::engineif::CPARSERFILECHUNKLIST* chunkList() const;
     CTaskViewerWindow* frame() const { return frame_; }
-    CVisCanvas* canvas() const;
+    canvas::CVisCanvas* canvas() const;
     QString procedurePath() const { return GetName(); }
     // The saved header comment, written in front of the chunks.
     const QStringList& headerComment() const;
     // The tool that has the chunk of element index open, or null.
-    CShellObject* ToolAt(int index) const;
+    shell::CShellObject* ToolAt(int index) const;
     bool IsSelected(int index) const;
     void Select(int index, bool selected);
     // The lowest selected element, or -1.
@@ -192,8 +200,8 @@ private:
 
     void construct();
     void ReadHeaderComment();
-    CVisElement* MakeInsertionPoint() const;
-    CVisElement* MakeChunkElement(int kind, bool busy) const;
+    canvas::CVisElement* MakeInsertionPoint() const;
+    canvas::CVisElement* MakeChunkElement(int kind, bool busy) const;
     void SetChunkIcon(int index, int kind, bool open);
     void RemovePair(int index);
     void FreeElements();
@@ -206,7 +214,7 @@ private:
     QStringList ChunkLines(int index) const;
     // Puts the text on the clipboard with the marker.
     void PutOnClipboard(const QStringList& lines) const;
-    QString ApplicationPath() const { return CToolDocument::GetPath(); }
+    QString ApplicationPath() const { return shell::CToolDocument::GetPath(); }
     void Relayout();
     void RepaintElement(int index);
     void RepaintAll();
@@ -221,7 +229,7 @@ private:
     std::int16_t fontSize_ = 14;
     std::int16_t fontAttrib_ = 2;
     std::unique_ptr<zolva::ui::CUndoHistory> undo_;
-    CVisElementArray elements_;
+    canvas::CVisElementArray elements_;
     std::unique_ptr<zolva::engineif::CWORDPAIRSPARSER> parser_;
     bool dragging_ = false;
     bool opening_ = false;
@@ -238,9 +246,11 @@ private:
 // The Task Viewer's tool maker: for a chunk's "EX name" or "-INCLUDE name" line, a viewer of
 // that procedure; without lines (the Application Viewer, the packager), of the procedure the
 // opener names. Not opened yet.
-struct ToolArguments;
-CShellObject* MakeTaskViewer(const ToolArguments& arguments);
+shell::CShellObject* MakeTaskViewer(const shell::ToolArguments& arguments);
 
 // Opens the procedure in a Task Viewer for the owner (the Application Viewer, the packager);
 // null, with the user told why, when it cannot be opened.
-CShellObject* OpenTaskViewer(const QString& procedurePath, CToolDocument* owner, CCommentChunk* chunk = nullptr);
+shell::CShellObject* OpenTaskViewer(const QString& procedurePath, shell::CToolDocument* owner,
+                                    shell::CCommentChunk* chunk = nullptr);
+
+}  // namespace zolva::appmgr

@@ -31,11 +31,13 @@
 #include <algorithm>
 #include <utility>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CFILECHUNK;
 using zolva::engineif::CPARSERFILECHUNKLIST;
 namespace ui = zolva::ui;
 namespace tv = taskviewer;
-namespace str = taskviewer::str;
+namespace tvstr = taskviewer::str;
 using taskviewer::viewerText;
 
 namespace {
@@ -66,19 +68,19 @@ tv::PopupRunner& popupRunner()
 
 int experience()
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? settings->GetExperience() : 0;
 }
 
 QStringList asText(QStringList lines)
 {
-    StringArrayOemToAnsi(lines);
+    shell::StringArrayOemToAnsi(lines);
     return lines;
 }
 
 QStringList asOem(QStringList lines)
 {
-    StringArrayAnsiToOem(lines);
+    shell::StringArrayAnsiToOem(lines);
     return lines;
 }
 
@@ -95,15 +97,15 @@ Qt::CursorShape cursorShape(int cursorId)
 }
 
 // The Task Viewer canvas under a window point of a canvas, and the point in its coordinates.
-CVisCanvas* viewerUnder(CVisCanvas* from, QPoint point, QPoint& targetPoint)
+canvas::CVisCanvas* viewerUnder(canvas::CVisCanvas* from, QPoint point, QPoint& targetPoint)
 {
     if (from == nullptr || from->canvasView() == nullptr)
         return nullptr;
     const QPoint global = from->canvasView()->viewport()->mapToGlobal(point);
     QWidget* under = QApplication::widgetAt(global);
-    if (under == nullptr || QueryViewKind(under) != tv::CanvasKind)
+    if (under == nullptr || canvas::QueryViewKind(under) != tv::CanvasKind)
         return nullptr;
-    CVisCanvas* target = CanvasAt(global);
+    canvas::CVisCanvas* target = canvas::CanvasAt(global);
     if (target == nullptr || target->canvasView() == nullptr)
         return nullptr;
     targetPoint = target->canvasView()->viewport()->mapFromGlobal(global);
@@ -126,7 +128,7 @@ bool CTaskViewer::DragMoves()
 
 void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point, int index)
 {
-    if ((nFlags & MK_SHIFT) == 0) {
+    if ((nFlags & canvas::MK_SHIFT) == 0) {
         for (int i = elements_.GetSize() - 1; i >= 0; --i)
             if (IsSelected(i))
                 Select(i, false);
@@ -137,7 +139,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
             canvas() != nullptr && canvas()->canvasView() != nullptr ? canvas()->canvasView()->viewport() : wnd;
         int kind = tv::OwnKind;
         {
-            CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), point);
+            shell::CToolPalette palette(owner, viewerText(appmgr::str::ChooseTask), point);
             kind = palette.Run();
         }
         if (kind != tv::OwnKind)
@@ -145,7 +147,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
         return;
     }
     // The menu waits for the double-click time: a double-click opens the chunk instead.
-    if ((nFlags & MK_SHIFT) == 0 && experience() == 0)
+    if ((nFlags & canvas::MK_SHIFT) == 0 && experience() == 0)
         clickMenu_.Arm([this, index] {
             if (index < elements_.GetSize())
                 ShowChunkMenu(index);
@@ -168,7 +170,7 @@ void CTaskViewer::ShowChunkMenu(int index)
     int chosen = 0;
     if (popupRunner()) {
         chosen = popupRunner()(menu, global);
-    } else if (QAction* action = TrackPopupAndDispatch(&menu, global)) {
+    } else if (QAction* action = shell::TrackPopupAndDispatch(&menu, global)) {
         chosen = action->data().toInt();
     }
     if (chosen != 0)
@@ -177,7 +179,7 @@ void CTaskViewer::ShowChunkMenu(int index)
 
 void CTaskViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & MK_SHIFT) == 0 || canvas() == nullptr)
+    if ((nFlags & canvas::MK_SHIFT) == 0 || canvas() == nullptr)
         return;
     const int zoom = canvas()->GetZoom();
     canvas()->SetZoom(zoom == 100 ? 80 : zoom == 80 ? 200 : 100);
@@ -198,11 +200,11 @@ QString CTaskViewer::ChunkPreview(int index, bool comments) const
         return {};
     const QStringList lines =
         asText(comments ? *chunk->GETCSTRINGCOMMENTARRAYPOINTER() : *chunk->GETCSTRINGARRAYPOINTER());
-    QString text = viewerText(comments ? zolva::appmgr::str::CommentsHeading : zolva::appmgr::str::TextHeading);
+    QString text = viewerText(comments ? appmgr::str::CommentsHeading : appmgr::str::TextHeading);
     for (qsizetype i = 0; i < std::min<qsizetype>(10, lines.size()); ++i)
         text += lines[i] + u'\n';
     if (lines.size() > 10)
-        text += viewerText(zolva::appmgr::str::MoreLinesFollow);
+        text += viewerText(shell::str::MoreLinesFollow);
     return text;
 }
 
@@ -210,10 +212,10 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
 {
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
-    CInfoWin* window = nullptr;
-    ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & MK_SHIFT) != 0), point,
-                   viewerText(zolva::appmgr::str::SansSerif), 14, true, &window);
-    DestroyInfoWindow(&window);
+    shell::CInfoWin* window = nullptr;
+    shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & canvas::MK_SHIFT) != 0),
+                          point, viewerText(shell::str::SansSerif), 14, true, &window);
+    shell::DestroyInfoWindow(&window);
 }
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -235,7 +237,7 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                                  : Window();
             int kind = tv::OwnKind;
             {
-                CToolPalette palette(owner, viewerText(zolva::appmgr::str::ChooseTask), QPoint(0, 0));
+                shell::CToolPalette palette(owner, viewerText(appmgr::str::ChooseTask), QPoint(0, 0));
                 kind = palette.Run();
             }
             if (kind != tv::OwnKind)
@@ -358,7 +360,7 @@ void CTaskViewer::OnBeginDrag(QWidget*, unsigned nFlags, QPoint, int index)
 {
     if (experience() == 0 || index % 2 == 0 || ToolAt(index) != nullptr)
         return;
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
     dragging_ = true;
     SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
 }
@@ -367,9 +369,9 @@ void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
 {
     if (!cursorSet_)
         return;
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
     QPoint targetPoint;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
+    canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
         dragging_ = false;
         SetCursorFor(kNotAViewerCursor);
@@ -389,9 +391,9 @@ void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
     dragging_ = false;
     if (!cursorSet_)
         return;  // the drag never started: Experience 0, or a chunk open in a tool
-    dragMoves = (nFlags & MK_CONTROL) != 0;
+    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
     QPoint targetPoint;
-    CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
+    canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target != nullptr) {
         const int g = target->ElementFromPoint(targetPoint);
         if (target == canvas() && g == index) {
@@ -449,7 +451,7 @@ int CTaskViewer::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
         case tv::EditChunkCommand:
             OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
             return 1;
-        case tv::FileRun:
+        case shell::cmd::Run:
         case tv::FileRunWith:
         case tv::RunChunkCommand:
             RunSelection(static_cast<int>(wParam));
@@ -503,12 +505,11 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
     QStringList entries;
     for (int i = 0; i < elements_.GetSize(); ++i) {
         const CFILECHUNK* chunk = i % 2 == 1 ? chunkList()->GETCHUNKAT(i / 2) : nullptr;
-        entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE())
-                                     : viewerText(zolva::appmgr::str::InsertionPoint));
+        entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE()) : viewerText(appmgr::str::InsertionPoint));
     }
     int chosen = std::max(0, SelectedElement());
-    CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
-                           viewerText(zolva::appmgr::str::ChooseChunk));
+    shell::CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
+                                  viewerText(appmgr::str::ChooseChunk));
     if (dialog.DoModal() != ui::IDOK || chosen < 0 || chosen >= elements_.GetSize())
         return -1;
     return chosen;
@@ -576,8 +577,8 @@ void CTaskViewer::Paste()
         if (!data->hasText())
             return;
         const QStringList lines = asOem(SplitClipboardText(data->text()));
-        if (shellServices() != nullptr)
-            shellServices()->SetStatusTextId(20544);
+        if (shell::shellServices() != nullptr)
+            shell::shellServices()->SetStatusTextId(20544);
         int index = SelectedElement();
         if (index < 0)
             index = elements_.GetSize() - 1;
@@ -601,8 +602,8 @@ void CTaskViewer::Delete()
     const std::vector<int> chunks = SelectedChunks(false);
     for (int index : chunks) {
         if (ToolAt(index) != nullptr) {
-            ui::messageBox(viewerText(zolva::appmgr::str::OpenChunkNotDeleted), ui::MB_ICONHAND,
-                           viewerText(zolva::appmgr::str::ApplicationManagerCaption));
+            ui::messageBox(viewerText(appmgr::str::OpenChunkNotDeleted), ui::MB_ICONHAND,
+                           viewerText(appmgr::str::ApplicationManagerCaption));
             UpdateEditMenu();
             return;
         }
@@ -660,7 +661,7 @@ void CTaskViewer::UpdateEditMenu()
 {
     if (frame_ == nullptr)
         return;
-    QMenu* edit = frame_->FindSubMenu(nullptr, viewerText(zolva::shell::str::EditMenu));
+    QMenu* edit = frame_->FindSubMenu(nullptr, viewerText(shell::str::EditMenu));
     if (edit == nullptr)
         return;
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -691,8 +692,8 @@ void CTaskViewer::SaveAs()
             name += QStringLiteral(".zex");
         bool go = true;
         if (QFileInfo::exists(name))
-            go = ui::messageBox(viewerText(str::ReplaceFile).arg(name), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION,
-                                viewerText(str::SaveAsCaption)) == ui::IDYES;
+            go = ui::messageBox(viewerText(tvstr::ReplaceFile).arg(name), ui::MB_YESNOCANCEL | ui::MB_ICONEXCLAMATION,
+                                viewerText(tvstr::SaveAsCaption)) == ui::IDYES;
         if (go) {
             const QString kept = GetName();
             SetName(name);
@@ -708,8 +709,8 @@ void CTaskViewer::SaveAs()
 void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
     // What a click on a chunk does at the current level: its menu at the Novice level.
-    if (shellServices() != nullptr)
-        shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
+    if (shell::shellServices() != nullptr)
+        shell::shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
     UpdateEditMenu();
 }
 
@@ -718,7 +719,7 @@ void CTaskViewer::OnMDIActivate(QWidget*, bool activate, QWidget* activated, QWi
     ActivateComments(activate, activated);
     if (activate) {
         UpdateEditMenu();
-        CShellTool::ActivateHelpContext();
+        shell::CShellTool::ActivateHelpContext();
     }
 }
 
@@ -733,7 +734,7 @@ int CTaskViewer::GetVertLineStep(int* step)
         return 1;
     }
     const QRect second = elements_[1]->GetShape()->GetRect();
-    const QRect both = RectUnion(first, second);
+    const QRect both = canvas::RectUnion(first, second);
     *step = both.height() + (std::max(first.height(), second.height()) == both.height() ? 10 : 0);
     return 1;
 }
@@ -745,7 +746,9 @@ int CTaskViewer::GetHorzLineStep(int* step)
         return 0;
     QRect r = elements_[0]->GetShape()->GetRect();
     if (n > 1)
-        r = RectUnion(r, elements_[1]->GetShape()->GetRect());
+        r = canvas::RectUnion(r, elements_[1]->GetShape()->GetRect());
     *step = r.width();
     return 1;
 }
+
+}  // namespace zolva::appmgr

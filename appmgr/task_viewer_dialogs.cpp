@@ -14,6 +14,8 @@
 
 #include <utility>
 
+namespace zolva::appmgr {
+
 namespace tv = taskviewer;
 namespace ui = zolva::ui;
 
@@ -50,9 +52,9 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
     if (parameterPrompt())
         return parameterPrompt()(parent);
     QString result;
-    CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result,
-                         viewerText(zolva::appmgr::str::ArgumentsForProcedure),
-                         viewerText(zolva::appmgr::str::RunApplication));
+    shell::CPromptDialog dialog(kPromptTemplate, parent, kRunPromptHelp, &result,
+                                viewerText(appmgr::str::ArgumentsForProcedure),
+                                viewerText(appmgr::str::RunApplication));
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return result;
@@ -60,8 +62,8 @@ std::optional<QString> tv::AskRunParameters(QWidget* parent)
 
 std::optional<tv::ChosenForm> tv::ChooseForm(QWidget* parent, const QString& applicationFile)
 {
-    CFormChooserDialog dialog(kFormChooserTemplate, viewerText(zolva::appmgr::str::ChooseForm), parent, applicationFile,
-                              QStringLiteral("*.frm"), QString());
+    shell::CFormChooserDialog dialog(kFormChooserTemplate, viewerText(appmgr::str::ChooseForm), parent, applicationFile,
+                                     QStringLiteral("*.frm"), QString());
     if (dialog.DoModal() != ui::IDOK)
         return std::nullopt;
     return ChosenForm{dialog.GetFormName(), dialog.GetFormFile()};
@@ -72,5 +74,7 @@ QString tv::ChooseSaveAsFile(QWidget* parent)
     if (saveAsChooser())
         return saveAsChooser()(parent);
     return ui::chooseFilePath(parent, viewerText(str::SaveAsCaption), QDir::currentPath(),
-                              zolva::shell::dialogFilter(QStringLiteral("Zolexec Files(*.ZEX)|*.zex|")), true);
+                              shell::dialogFilter(QStringLiteral("Zolexec Files(*.ZEX)|*.zex|")), true);
 }
+
+}  // namespace zolva::appmgr

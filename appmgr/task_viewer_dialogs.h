@@ -10,8 +10,12 @@
 
 class QWidget;
 
+namespace zolva::appmgr {
+
 namespace taskviewer {
 std::optional<QString> AskRunParameters(QWidget* parent);
 std::optional<ChosenForm> ChooseForm(QWidget* parent, const QString& applicationFile);
 QString ChooseSaveAsFile(QWidget* parent);
 }  // namespace taskviewer
+
+}  // namespace zolva::appmgr

@@ -26,6 +26,8 @@ static void StartChunkIconResources()
     Q_UNUSED(started);
 }
 
+namespace zolva::appmgr {
+
 namespace {
 // The transparency value the insertion point's bitmaps keep.
 constexpr std::uint8_t kGapTransparency = 136;
@@ -44,7 +46,7 @@ QImage* picture(unsigned id)
     std::unique_ptr<QImage>& kept = pictures[id];
     if (!kept) {
         StartChunkIconResources();
-        const CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
         kept = std::make_unique<QImage>(loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage());
     }
     return kept.get();
@@ -58,14 +60,14 @@ QSize measured(const QString& text, int height, const QString& face, unsigned fl
     const auto key = std::make_tuple(text, height, face, flags);
     if (const auto found = sizes.find(key); found != sizes.end())
         return found->second;
-    const CVisFont font(height, nullptr, face, flags);
+    const canvas::CVisFont font(height, nullptr, face, flags);
     const QFontMetrics metrics(font.font());
     return sizes[key] = QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 }  // namespace
 
 CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags)
-    : CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), SRCCOPY),
+    : canvas::CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), canvas::SRCCOPY),
       text_(text),
       face_(face),
       flags_(flags)
@@ -75,7 +77,7 @@ CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QStrin
 void CTaskViewerLabel::Draw(QPainter* dc) const
 {
     dc->setBackgroundMode(Qt::TransparentMode);
-    const CVisFont font(GetSize().height(), dc, face_, flags_);
+    const canvas::CVisFont font(GetSize().height(), dc, face_, flags_);
     const QPoint p = GetPosition();
     dc->drawText(p.x(), p.y() + dc->fontMetrics().ascent(), text_);
 }
@@ -85,8 +87,8 @@ QPen CTaskViewerLabel::CreateLinkPen() const
     return DottedLinkPen();
 }
 
-CTaskViewerLink::CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position)
-    : CVisSelectableLink(icon, label, position, vislink::BelowCentred)
+CTaskViewerLink::CTaskViewerLink(canvas::CVisShape* icon, canvas::CVisShape* label, QPoint position)
+    : canvas::CVisSelectableLink(icon, label, position, canvas::vislink::BelowCentred)
 {
     CTaskViewerLink::SetPosition(position);
 }
@@ -98,14 +100,14 @@ QRect CTaskViewerLink::GetRect() const
 
 bool CTaskViewerLink::HitTest(QPoint point) const
 {
-    return RectHolds(rect_, point);
+    return canvas::RectHolds(rect_, point);
 }
 
 void CTaskViewerLink::SetPosition(QPoint point)
 {
-    CVisShape::SetPosition(point);
-    CVisShape* icon = GetFirstShape();
-    CVisShape* label = GetSecondShape();
+    canvas::CVisShape::SetPosition(point);
+    canvas::CVisShape* icon = GetFirstShape();
+    canvas::CVisShape* label = GetSecondShape();
     const QRect iconRect = icon->GetRect();
     const QRect labelRect = label->GetRect();
     // A label wider than the icon widens the rectangle, so that labels side by side never run
@@ -135,18 +137,18 @@ void CTaskViewerLink::Draw(QPainter* dc) const
     dc->restore();
 }
 
-CVisSelectableLink* MakeInsertionPointShape()
+canvas::CVisSelectableLink* MakeInsertionPointShape()
 {
-    auto* diamond = new CVisTransparentBitmapElement(picture(kGapDiamondBitmap), false, QPoint(0, 0), QSize(0, 0),
-                                                     SRCCOPY, kGapTransparency);
-    auto* dot = new CVisTransparentBitmapElement(picture(kGapDotBitmap), false, QPoint(0, 0), QSize(0, 0), SRCCOPY,
-                                                 kGapTransparency);
-    return new CVisSelectableLink(diamond, dot, QPoint(0, 0), vislink::AboveCentred);
+    auto* diamond = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDiamondBitmap), false, QPoint(0, 0),
+                                                             QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+    auto* dot = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDotBitmap), false, QPoint(0, 0),
+                                                         QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+    return new canvas::CVisSelectableLink(diamond, dot, QPoint(0, 0), canvas::vislink::AboveCentred);
 }
 
-CVisShape* MakeChunkIcon(unsigned iconId)
+canvas::CVisShape* MakeChunkIcon(unsigned iconId)
 {
-    return new CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new canvas::CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
 }
 
 CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
@@ -155,3 +157,5 @@ CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QSt
     auto* text = new CTaskViewerLabel(label, fontSize, fontName, fontAttrib);
     return new CTaskViewerLink(MakeChunkIcon(iconId), text, QPoint(0, 0));
 }
+
+}  // namespace zolva::appmgr

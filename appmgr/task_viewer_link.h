@@ -8,13 +8,17 @@
 #include <QRect>
 #include <QString>
 
+namespace zolva::canvas {
 class CVisShape;
+}
+
+namespace zolva::appmgr {
 
 // The chunk shape: the icon is the first shape, the label the second, the label centred under
 // the icon within a bounding rectangle a little wider than the icon.
-class CTaskViewerLink : public CVisSelectableLink {
+class CTaskViewerLink : public canvas::CVisSelectableLink {
 public:
-    CTaskViewerLink(CVisShape* icon, CVisShape* label, QPoint position);
+    CTaskViewerLink(canvas::CVisShape* icon, canvas::CVisShape* label, QPoint position);
 
     QRect GetRect() const override;
     void Draw(QPainter* dc) const override;
@@ -27,7 +31,7 @@ private:
 
 // A chunk's label: one line of text drawn as the text shape draws it, its size measured once for
 // each text and font, as a procedure shows the same few labels thousands of times.
-class CTaskViewerLabel : public CVisRectElement {
+class CTaskViewerLabel : public canvas::CVisRectElement {
 public:
     CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags);
 
@@ -42,9 +46,11 @@ private:
 };
 
 // The insertion point shape (the diamond, with an empty one-pixel label above it).
-CVisSelectableLink* MakeInsertionPointShape();
+canvas::CVisSelectableLink* MakeInsertionPointShape();
 // The chunk shape for an icon resource and a label in the font given.
 CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,
                                 unsigned fontAttrib);
 // The icon shape of a resource, for SetFirstShape.
-CVisShape* MakeChunkIcon(unsigned iconId);
+canvas::CVisShape* MakeChunkIcon(unsigned iconId);
+
+}  // namespace zolva::appmgr

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace zolva::appmgr {
+
 namespace {
 // Each goes into the table only where no other part has put a text for the id.
 constexpr std::pair<int, const char*> kTexts[] = {
@@ -60,7 +62,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
 void taskviewer::registerViewerStrings()
 {
     static const bool registered = [] {
-        zolva::shell::registerShellStrings();
+        shell::registerShellStrings();
         for (const auto& [id, text] : kTexts)
             if (!zolva::ui::hasString(id) && zolva::engineif::GETRESSTRING(id).isEmpty())
                 zolva::ui::registerStrings({{id, text}});
@@ -72,5 +74,7 @@ void taskviewer::registerViewerStrings()
 QString taskviewer::viewerText(int id)
 {
     registerViewerStrings();
-    return zolva::shell::shellText(id);
+    return shell::shellText(id);
 }
+
+}  // namespace zolva::appmgr

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zolva::appmgr {
+
 namespace taskviewer::str {
 // Texts of the viewer's own, beyond the message ids.
 inline constexpr int CannotReadProcedure = 28001;   // %1 path, %2 why
@@ -25,3 +27,5 @@ void registerViewerStrings();
 // The text of an id: the engine-interface library's, else the string table's.
 QString viewerText(int id);
 }  // namespace taskviewer
+
+}  // namespace zolva::appmgr

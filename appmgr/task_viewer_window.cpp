@@ -21,26 +21,28 @@
 
 #include <algorithm>
 
+namespace zolva::appmgr {
+
 namespace {
 // The margin around the laid-out elements, in canvas units.
 constexpr int kMargin = 8;
 
-QRect rectOf(CVisElementArray& elements, int index)
+QRect rectOf(canvas::CVisElementArray& elements, int index)
 {
-    CVisElement* element = elements[index];
+    canvas::CVisElement* element = elements[index];
     return element != nullptr && element->GetShape() != nullptr ? element->GetShape()->GetRect() : QRect();
 }
 
-void moveTo(CVisElementArray& elements, int index, QPoint point)
+void moveTo(canvas::CVisElementArray& elements, int index, QPoint point)
 {
-    CVisElement* element = elements[index];
+    canvas::CVisElement* element = elements[index];
     if (element != nullptr && element->GetShape() != nullptr)
         element->GetShape()->SetPosition(point);
 }
 }  // namespace
 
-CTaskViewerWindow::CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags,
-                                     int rowSpacing)
+CTaskViewerWindow::CTaskViewerWindow(canvas::CVisController* controller, canvas::CVisElementArray* elements,
+                                     unsigned styleFlags, int rowSpacing)
     : CTaskViewerFrame(controller, elements, styleFlags, rowSpacing, 0)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -51,7 +53,7 @@ CTaskViewerWindow::~CTaskViewerWindow() = default;
 void CTaskViewerWindow::FlowLayout(int width)
 {
     if (!detached_)
-        LayoutAt(LogicalWidth(zoom(), width));
+        LayoutAt(canvas::LogicalWidth(zoom(), width));
 }
 
 void CTaskViewerWindow::LayoutAt(int width)
@@ -59,7 +61,7 @@ void CTaskViewerWindow::LayoutAt(int width)
     if (detached_ || elements() == nullptr)
         return;
     const int rowSpacing = GetRowGap();
-    CVisElementArray& all = *elements();
+    canvas::CVisElementArray& all = *elements();
     const int count = all.GetSize();
     const int pairs = count / 2;
     // Every pair takes the room of the widest, so that the rows form a grid.
@@ -113,7 +115,7 @@ int CTaskViewerWindow::GetCanvasKind() const
 
 bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {taskviewer::FileOpen,    taskviewer::FileEdit,   taskviewer::FileRun,
+    static constexpr int kOwn[] = {taskviewer::FileOpen,    taskviewer::FileEdit,   shell::cmd::Run,
                                    taskviewer::FileRunWith, taskviewer::FileSave,   taskviewer::FileSaveAs,
                                    taskviewer::FileClose,   taskviewer::EditUndo,   taskviewer::EditCut,
                                    taskviewer::EditCopy,    taskviewer::EditPaste,  taskviewer::EditDelete,
@@ -127,3 +129,5 @@ bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
     update.checked = action->isChecked();
     return true;
 }
+
+}  // namespace zolva::appmgr

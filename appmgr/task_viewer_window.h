@@ -12,12 +12,15 @@
 
 class QMenuBar;
 
+namespace zolva::appmgr {
+
 // The canvas's events go to the viewer while it is there: the viewer going detaches the window,
 // which leaves the canvas without a controller, so that events that come afterwards (while the
 // window goes) reach nobody.
 class CTaskViewerWindow : public CTaskViewerFrame {
 public:
-    CTaskViewerWindow(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowSpacing);
+    CTaskViewerWindow(canvas::CVisController* controller, canvas::CVisElementArray* elements, unsigned styleFlags,
+                      int rowSpacing);
     ~CTaskViewerWindow() override;
 
     // Lays the elements out for a width in canvas units and updates the scroll ranges.
@@ -35,7 +38,7 @@ public:
         SetController(nullptr);
     }
     // The viewer the window shows, or null once it went.
-    CVisController* viewer() const { return controller(); }
+    canvas::CVisController* viewer() const { return controller(); }
 
     // The Task Viewer's own commands answer with the state its menu rules gave them, so that
     // the main frame does not answer for ids it uses for commands of its own.
@@ -44,3 +47,5 @@ public:
 private:
     bool detached_ = false;
 };
+
+}  // namespace zolva::appmgr

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <ctime>
 
+namespace zolva::appmgr {
+
 using zolva::engineif::CDOSFINDFILE;
 using zolva::engineif::CZOLAPP;
 using zolva::engineif::CZOLVA;
@@ -41,9 +43,9 @@ using namespace zolva::ui;
 
 namespace {
 
-CShellSettings* settings()
+shell::CShellSettings* settings()
 {
-    return shellSettings();
+    return shell::shellSettings();
 }
 
 bool adhoc()
@@ -127,7 +129,7 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case 20861:
             OpenFile(id);
             return 1;
-        case zolva::appmgr::cmd::NewApplication:
+        case appmgr::cmd::NewApplication:
         case 20484:
             NewInActivePane(id);
             return 1;
@@ -135,7 +137,7 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case 20488:
             EditFile(id);
             return 1;
-        case taskviewer::FileRun:
+        case shell::cmd::Run:
         case taskviewer::FileRunWith:
         case 20893:
             RunProcedure(id);
@@ -152,55 +154,55 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case taskviewer::EditInvert:
             OnEditCommand(wnd, id);
             return 1;
-        case zolva::appmgr::cmd::StyleTabular:
+        case appmgr::cmd::StyleTabular:
             SetStyle(false);
             return 1;
-        case zolva::appmgr::cmd::StyleIconic:
+        case appmgr::cmd::StyleIconic:
             SetStyle(true);
             return 1;
-        case zolva::appmgr::cmd::SortNone:
+        case appmgr::cmd::SortNone:
             viewFlags_ &= ~viewflag::Sorted;
             ApplyStyle();
             UpdateMenus();
             return 1;
-        case zolva::appmgr::cmd::SortByName:
+        case appmgr::cmd::SortByName:
             SortFiles(true);
             return 1;
-        case zolva::appmgr::cmd::SortByDateTime:
+        case appmgr::cmd::SortByDateTime:
             SortFiles(false);
             return 1;
-        case zolva::appmgr::cmd::SortAscending:
+        case appmgr::cmd::SortAscending:
             SetSortOrder(true);
             return 1;
-        case zolva::appmgr::cmd::SortDescending:
+        case appmgr::cmd::SortDescending:
             SetSortOrder(false);
             return 1;
-        case zolva::appmgr::cmd::NewZolexecFile:
+        case shell::cmd::NewProcedure:
         case 20857:
         case 20858:
             NewProcedure(id, false);
             return 1;
-        case zolva::appmgr::cmd::AddZolexecFile:
+        case appmgr::cmd::AddZolexecFile:
             NewProcedure(id, true);
             return 1;
-        case zolva::appmgr::cmd::NewMasterFile:
+        case appmgr::cmd::NewMasterFile:
             NewMasterFile(id, false);
             return 1;
-        case zolva::appmgr::cmd::AddMasterFile:
+        case appmgr::cmd::AddMasterFile:
             NewMasterFile(id, true);
             return 1;
-        case zolva::shell::cmd::Password:
-        case zolva::appmgr::cmd::Encrypt:
-        case zolva::appmgr::cmd::Decrypt:
+        case shell::cmd::Password:
+        case appmgr::cmd::Encrypt:
+        case appmgr::cmd::Decrypt:
             OnSecurity(id);
             return 1;
-        case zolva::appmgr::cmd::QuickReport:
+        case appmgr::cmd::QuickReport:
             QuickReport();
             return 1;
         case 20819:
             ServicesCall()->OpenPackager(GetPath());
             return 1;
-        case zolva::shell::cmd::Print:
+        case shell::cmd::Print:
             PrintFile();
             return 1;
         case 20853:
@@ -209,10 +211,10 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case 20856:
             OpenByKind();
             return 1;
-        case zolva::shell::cmd::ViewAdhoc:
+        case shell::cmd::ViewAdhoc:
             SetViewMode(true);
             return 1;
-        case zolva::shell::cmd::ViewApplication:
+        case shell::cmd::ViewApplication:
             SetViewMode(false);
             return 1;
         case 20863:
@@ -232,11 +234,11 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
     static constexpr int kOwn[] = {taskviewer::FileOpen,
                                    20481,
-                                   zolva::appmgr::cmd::NewApplication,
+                                   appmgr::cmd::NewApplication,
                                    20484,
                                    taskviewer::FileEdit,
                                    20488,
-                                   taskviewer::FileRun,
+                                   shell::cmd::Run,
                                    taskviewer::FileRunWith,
                                    taskviewer::FileClose,
                                    taskviewer::EditUndo,
@@ -246,31 +248,31 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
                                    taskviewer::EditDelete,
                                    taskviewer::EditRedo,
                                    taskviewer::EditInvert,
-                                   zolva::appmgr::cmd::StyleTabular,
-                                   zolva::appmgr::cmd::StyleIconic,
-                                   zolva::appmgr::cmd::SortNone,
-                                   zolva::appmgr::cmd::SortByName,
-                                   zolva::appmgr::cmd::SortByDateTime,
-                                   zolva::appmgr::cmd::SortAscending,
-                                   zolva::appmgr::cmd::SortDescending,
-                                   zolva::appmgr::cmd::NewZolexecFile,
-                                   zolva::appmgr::cmd::NewMasterFile,
-                                   zolva::shell::cmd::Password,
-                                   zolva::appmgr::cmd::Encrypt,
-                                   zolva::appmgr::cmd::Decrypt,
-                                   zolva::appmgr::cmd::QuickReport,
+                                   appmgr::cmd::StyleTabular,
+                                   appmgr::cmd::StyleIconic,
+                                   appmgr::cmd::SortNone,
+                                   appmgr::cmd::SortByName,
+                                   appmgr::cmd::SortByDateTime,
+                                   appmgr::cmd::SortAscending,
+                                   appmgr::cmd::SortDescending,
+                                   shell::cmd::NewProcedure,
+                                   appmgr::cmd::NewMasterFile,
+                                   shell::cmd::Password,
+                                   appmgr::cmd::Encrypt,
+                                   appmgr::cmd::Decrypt,
+                                   appmgr::cmd::QuickReport,
                                    20819,
-                                   zolva::shell::cmd::Print,
-                                   zolva::appmgr::cmd::AddZolexecFile,
-                                   zolva::appmgr::cmd::AddMasterFile,
+                                   shell::cmd::Print,
+                                   appmgr::cmd::AddZolexecFile,
+                                   appmgr::cmd::AddMasterFile,
                                    20853,
                                    20854,
                                    20855,
                                    20856,
                                    20857,
                                    20858,
-                                   zolva::shell::cmd::ViewAdhoc,
-                                   zolva::shell::cmd::ViewApplication,
+                                   shell::cmd::ViewAdhoc,
+                                   shell::cmd::ViewApplication,
                                    20861,
                                    20863,
                                    20864,
@@ -301,30 +303,29 @@ void CAppViewer::UpdateMenus()
 void CAppViewer::UpdateFileMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::File)) : nullptr;
+    QMenu* file = bar != nullptr ? findSubMenu(bar, ViewerText(appmgr::viewer::str::File)) : nullptr;
     if (file == nullptr)
         return;
     if (adhoc()) {
-        enableItem(file, zolva::shell::cmd::SaveWork, false);
-        enableItem(file, zolva::shell::cmd::ClearWork, false);
+        enableItem(file, shell::cmd::SaveWork, false);
+        enableItem(file, shell::cmd::ClearWork, false);
         for (QAction* sub : file->actions())
             if (sub->menu() != nullptr)
                 for (QAction* item : sub->menu()->actions())
-                    if (commandIdOf(item) == zolva::appmgr::cmd::NewZolexecFile)
+                    if (commandIdOf(item) == shell::cmd::NewProcedure)
                         sub->menu()->removeAction(item), delete item;
         return;
     }
-    enableItem(file, zolva::shell::cmd::SaveWork, true);
-    enableItem(file, zolva::shell::cmd::ClearWork, true);
+    enableItem(file, shell::cmd::SaveWork, true);
+    enableItem(file, shell::cmd::ClearWork, true);
     for (QAction* sub : file->actions()) {
         QMenu* menu = sub->menu();
         if (menu == nullptr)
             continue;
         const QList<QAction*> items = menu->actions();
-        if (!items.isEmpty() && commandIdOf(items.front()) == zolva::appmgr::cmd::NewZolexecFile)
+        if (!items.isEmpty() && commandIdOf(items.front()) == shell::cmd::NewProcedure)
             return;
-        QAction* item = commandAction(zolva::appmgr::cmd::NewZolexecFile,
-                                      ViewerText(zolva::appmgr::viewer::str::ZolexecFileItem), menu);
+        QAction* item = commandAction(shell::cmd::NewProcedure, ViewerText(appmgr::viewer::str::ZolexecFileItem), menu);
         menu->insertAction(items.isEmpty() ? nullptr : items.front(), item);
         return;
     }
@@ -333,7 +334,7 @@ void CAppViewer::UpdateFileMenu()
 void CAppViewer::UpdateEditMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::Edit)) : nullptr;
+    QMenu* edit = bar != nullptr ? findSubMenu(bar, ViewerText(appmgr::viewer::str::Edit)) : nullptr;
     if (edit == nullptr)
         return;
     const bool selection = HasSelection();
@@ -350,41 +351,41 @@ void CAppViewer::UpdateEditMenu()
 void CAppViewer::UpdateViewMenu()
 {
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::View)) : nullptr;
+    QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(appmgr::viewer::str::View)) : nullptr;
     if (view == nullptr)
         return;
-    checkItem(view, zolva::shell::cmd::ViewAdhoc, adhoc());
-    checkItem(view, zolva::shell::cmd::ViewApplication, !adhoc());
+    checkItem(view, shell::cmd::ViewAdhoc, adhoc());
+    checkItem(view, shell::cmd::ViewApplication, !adhoc());
     if (ServicesCall()->HasWorkbenchWork()) {
-        enableItem(view, zolva::shell::cmd::ViewApplication, false);
-        enableItem(view, zolva::shell::cmd::ViewAdhoc, false);
+        enableItem(view, shell::cmd::ViewApplication, false);
+        enableItem(view, shell::cmd::ViewAdhoc, false);
     }
     checkItem(view, 20863, showsProcedures());
     checkItem(view, 20864, showsData());
     ShowStatus();
     const bool sorted = (viewFlags_ & viewflag::Sorted) != 0;
-    if (QMenu* style = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::Style))) {
-        checkItem(style, zolva::appmgr::cmd::StyleIconic, (viewFlags_ & viewflag::Iconic) != 0);
-        checkItem(style, zolva::appmgr::cmd::StyleTabular, (viewFlags_ & viewflag::Iconic) == 0);
+    if (QMenu* style = findSubMenu(view, ViewerText(appmgr::viewer::str::Style))) {
+        checkItem(style, appmgr::cmd::StyleIconic, (viewFlags_ & viewflag::Iconic) != 0);
+        checkItem(style, appmgr::cmd::StyleTabular, (viewFlags_ & viewflag::Iconic) == 0);
     }
-    if (QMenu* field = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::SortFileBy))) {
+    if (QMenu* field = findSubMenu(view, ViewerText(appmgr::viewer::str::SortFileBy))) {
         const bool byName = (viewFlags_ & viewflag::ByName) != 0;
-        checkItem(field, zolva::appmgr::cmd::SortByName, sorted && byName);
-        checkItem(field, zolva::appmgr::cmd::SortByDateTime, sorted && !byName);
-        checkItem(field, zolva::appmgr::cmd::SortNone, !sorted);
+        checkItem(field, appmgr::cmd::SortByName, sorted && byName);
+        checkItem(field, appmgr::cmd::SortByDateTime, sorted && !byName);
+        checkItem(field, appmgr::cmd::SortNone, !sorted);
     }
-    if (QMenu* order = findSubMenu(view, ViewerText(zolva::appmgr::viewer::str::SortOrder))) {
+    if (QMenu* order = findSubMenu(view, ViewerText(appmgr::viewer::str::SortOrder))) {
         const bool ascending = (viewFlags_ & viewflag::Ascending) != 0;
-        checkItem(order, zolva::appmgr::cmd::SortAscending, sorted && ascending);
-        checkItem(order, zolva::appmgr::cmd::SortDescending, sorted && !ascending);
+        checkItem(order, appmgr::cmd::SortAscending, sorted && ascending);
+        checkItem(order, appmgr::cmd::SortDescending, sorted && !ascending);
     }
 }
 
 void CAppViewer::UpdatePaneCaption()
 {
     if (frame_)
-        frame_->SetProcedureCaption(ViewerText(adhoc() ? zolva::appmgr::viewer::str::RequestsCaption
-                                                       : zolva::appmgr::viewer::str::ZolexecFilesCaption));
+        frame_->SetProcedureCaption(
+            ViewerText(adhoc() ? appmgr::viewer::str::RequestsCaption : appmgr::viewer::str::ZolexecFilesCaption));
 }
 
 void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
@@ -395,13 +396,13 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
     ActivateHelpContext();
     ServicesCall()->SetActiveApplication(GetPath());
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
-    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(zolva::appmgr::viewer::str::View)) : nullptr) {
+    if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(appmgr::viewer::str::View)) : nullptr) {
         view->addSeparator();
-        view->addAction(commandAction(20863,
-                                      ViewerText(adhoc() ? zolva::appmgr::viewer::str::RequestsCaption
-                                                         : zolva::appmgr::viewer::str::ZolexecFilesCaption),
-                                      view));
-        view->addAction(commandAction(20864, ViewerText(zolva::appmgr::viewer::str::MasterFiles), view));
+        view->addAction(commandAction(
+            20863,
+            ViewerText(adhoc() ? appmgr::viewer::str::RequestsCaption : appmgr::viewer::str::ZolexecFilesCaption),
+            view));
+        view->addAction(commandAction(20864, ViewerText(appmgr::viewer::str::MasterFiles), view));
     }
     UpdateViewMenu();
 }
@@ -430,15 +431,15 @@ void CAppViewer::SortFiles(bool byName)
     // a stable sort keeps equal files in their order.
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     for (int pane = 0; pane < 2; ++pane) {
-        CVisElementArray& array = icons(pane);
+        canvas::CVisElementArray& array = icons(pane);
         struct Item {
-            CVisElement* element;
+            canvas::CVisElement* element;
             QString name;
             std::uint32_t stamp;
         };
         std::vector<Item> items;
         for (int i = 0; i < array.GetSize(); ++i) {
-            auto* element = static_cast<CLabelElement*>(array.GetAt(i));
+            auto* element = static_cast<canvas::CLabelElement*>(array.GetAt(i));
             const auto* fileEntry = reinterpret_cast<const CAppFileEntry*>(element->GetData());
             QString name = fileEntry->name;
             MakeUpper(name);
@@ -462,21 +463,22 @@ void CAppViewer::SetSortOrder(bool ascending)
         viewFlags_ |= viewflag::Ascending;
     else
         viewFlags_ &= ~viewflag::Ascending;
-    OnCommand(
-        owningWindow(),
-        (viewFlags_ & viewflag::ByName) != 0 ? zolva::appmgr::cmd::SortByName : zolva::appmgr::cmd::SortByDateTime, 0);
+    OnCommand(owningWindow(),
+              (viewFlags_ & viewflag::ByName) != 0 ? appmgr::cmd::SortByName : appmgr::cmd::SortByDateTime, 0);
     UpdateMenus();
 }
 
 void CAppViewer::TogglePane(int pane)
 {
-    CShellSettings* s = settings();
+    shell::CShellSettings* s = settings();
     if (s == nullptr)
         return;
-    const auto get = pane == 0 ? &CShellSettings::GetAppViewZolexec : &CShellSettings::GetAppViewMaster;
-    const auto set = pane == 0 ? &CShellSettings::SetAppViewZolexec : &CShellSettings::SetAppViewMaster;
-    const auto getOther = pane == 0 ? &CShellSettings::GetAppViewMaster : &CShellSettings::GetAppViewZolexec;
-    const auto setOther = pane == 0 ? &CShellSettings::SetAppViewMaster : &CShellSettings::SetAppViewZolexec;
+    const auto get = pane == 0 ? &shell::CShellSettings::GetAppViewZolexec : &shell::CShellSettings::GetAppViewMaster;
+    const auto set = pane == 0 ? &shell::CShellSettings::SetAppViewZolexec : &shell::CShellSettings::SetAppViewMaster;
+    const auto getOther =
+        pane == 0 ? &shell::CShellSettings::GetAppViewMaster : &shell::CShellSettings::GetAppViewZolexec;
+    const auto setOther =
+        pane == 0 ? &shell::CShellSettings::SetAppViewMaster : &shell::CShellSettings::SetAppViewZolexec;
     if ((s->*get)() == 0) {
         (s->*set)(1);
     } else {
@@ -492,7 +494,7 @@ void CAppViewer::TogglePane(int pane)
 
 void CAppViewer::SetViewMode(bool toAdhoc)
 {
-    CShellSettings* s = settings();
+    shell::CShellSettings* s = settings();
     if (s == nullptr || ServicesCall()->HasWorkbenchWork() || adhoc() == toAdhoc)
         return;
     s->SetAdhocView(toAdhoc ? 1 : 0);
@@ -500,16 +502,16 @@ void CAppViewer::SetViewMode(bool toAdhoc)
         const QString title = main->windowTitle();
         const qsizetype dash = title.indexOf(QLatin1StringView(" - "));
         if (dash > 0)
-            main->setWindowTitle(title.left(dash) + ViewerText(toAdhoc ? zolva::shell::str::AdhocViewCaption
-                                                                       : zolva::shell::str::ApplicationViewCaption));
+            main->setWindowTitle(title.left(dash) + ViewerText(toAdhoc ? shell::str::AdhocViewCaption
+                                                                       : shell::str::ApplicationViewCaption));
     }
     UpdateViewMenu();
     UpdateFileMenu();
     ServicesCall()->ResetWorkbenchButtons();
     ServicesCall()->ClearWorkbenchHistory();
     ServicesCall()->UpdateAppViewersForAdhoc();
-    ServicesCall()->SetStatusText(ViewerText(toAdhoc ? zolva::appmgr::viewer::str::AdhocViewName
-                                                     : zolva::appmgr::viewer::str::ApplicationViewName));
+    ServicesCall()->SetStatusText(
+        ViewerText(toAdhoc ? appmgr::viewer::str::AdhocViewName : appmgr::viewer::str::ApplicationViewName));
     // The manager's frame goes out of sight behind the viewer in the ad hoc view and comes back
     // (active) in the application view.
     auto* manager = dynamic_cast<CAppManager*>(owner());
@@ -581,7 +583,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
             QString path;
             application.GETTASKWRITEPATH(path);
             path += name;
-            ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
+            ServicesCall()->SetStatusText(ViewerText(appmgr::viewer::str::UpdatingApplication));
             QFile file(path);
             const QByteArray text = commandId == 20857 || commandId == 20858
                                         ? QByteArray(" ")
@@ -596,7 +598,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
         }
         if (application.ADDTASK(name) == 0) {
             QApplication::restoreOverrideCursor();
-            messageBox(ViewerText(zolva::appmgr::viewer::str::FileExists), MB_OK, name);
+            messageBox(ViewerText(appmgr::viewer::str::FileExists), MB_OK, name);
             return;
         }
         WarnIfReadOnly(application);
@@ -643,9 +645,9 @@ void CAppViewer::NewMasterFile(int, bool add)
             QString path;
             application.GETDATAWRITEPATH(path);
             path += name;
-            ServicesCall()->SetStatusText(ViewerText(zolva::appmgr::viewer::str::UpdatingApplication));
+            ServicesCall()->SetStatusText(ViewerText(appmgr::viewer::str::UpdatingApplication));
             QString why;
-            if (!WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
+            if (!shell::WriteMasterStub(path, masterName, chosen->suffix, nullptr, &why)) {
                 QApplication::restoreOverrideCursor();
                 messageBox(why, MB_OK, path);
                 return;
@@ -744,23 +746,24 @@ void CAppViewer::EditFile(int commandId)
     const QString name = fullName(pane, index);
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         QApplication::beep();
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK);
         return;
     }
     if (!ConfirmUnwritable(name))
         return;
-    fileEntry->textFile = std::make_unique<CTextFile>(name);
+    fileEntry->textFile = std::make_unique<shell::CTextFile>(name);
     if (fileEntry->textFile->Load() == 0) {
-        messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
+        messageBox(name, MB_OK, ViewerText(appmgr::viewer::str::FileCannotBeOpened));
         fileEntry->textFile.reset();
         return;
     }
-    CShellObject* tool = LaunchTextEditor(fileEntry->textFile->GetLines(), this, name, GetPath(), nullptr);
+    shell::CShellObject* tool =
+        shell::LaunchTextEditor(fileEntry->textFile->GetLines(), this, name, GetPath(), nullptr);
     if (tool == nullptr) {
         fileEntry->textFile.reset();
         return;
     }
-    tool->SetKind(toolkind::TextEditor);
+    tool->SetKind(shell::toolkind::TextEditor);
     fileEntry->tool = tool;
     SetPicture(pane, index, true);
 }
@@ -777,13 +780,13 @@ void CAppViewer::PrintFile()
     const QString name = fullName(pane, index);
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         QApplication::beep();
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK);
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK);
         return;
     }
     // An editor's text file stays the editor's; printing reads a text file of its own.
-    CTextFile text(name);
+    shell::CTextFile text(name);
     if (text.Load() == 0)
-        messageBox(name, MB_OK, ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened));
+        messageBox(name, MB_OK, ViewerText(appmgr::viewer::str::FileCannotBeOpened));
     else
         text.Print();
 }
@@ -791,8 +794,8 @@ void CAppViewer::PrintFile()
 void CAppViewer::WarnIfReadOnly(const CZOLAPP& application)
 {
     if (application.GETREADONLYFLAG() != 0)
-        messageBox(ViewerText(zolva::appmgr::viewer::str::CannotWrite), MB_ICONEXCLAMATION,
-                   ViewerText(zolva::appmgr::viewer::str::WorkbenchCaption));
+        messageBox(ViewerText(appmgr::viewer::str::CannotWrite), MB_ICONEXCLAMATION,
+                   ViewerText(appmgr::viewer::str::WorkbenchCaption));
 }
 
 bool CAppViewer::ConfirmUnwritable(const QString& fileName)
@@ -803,9 +806,8 @@ bool CAppViewer::ConfirmUnwritable(const QString& fileName)
     // In place of a probe of network drives: the file itself and its folder must be writable.
     if (info.isWritable() && QFileInfo(info.absolutePath()).isWritable())
         return true;
-    return messageBox(ViewerText(zolva::appmgr::viewer::str::CannotWrite),
-                      MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
-                      ViewerText(zolva::appmgr::viewer::str::WorkbenchCaption)) == IDOK;
+    return messageBox(ViewerText(appmgr::viewer::str::CannotWrite), MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2,
+                      ViewerText(appmgr::viewer::str::WorkbenchCaption)) == IDOK;
 }
 
 // --- Run, quick report, security --------------------------------------------------------------
@@ -813,21 +815,20 @@ bool CAppViewer::ConfirmUnwritable(const QString& fileName)
 void CAppViewer::RunProcedure(int commandId)
 {
     if (activePane() == 1) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::OnlyZolexecRuns), MB_OK,
-                   ViewerText(zolva::appmgr::viewer::str::RunCaption));
+        messageBox(ViewerText(appmgr::viewer::str::OnlyZolexecRuns), MB_OK,
+                   ViewerText(appmgr::viewer::str::RunCaption));
         return;
     }
     if (procedureIcons_.GetSize() == 0) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::NoZolexecFiles), MB_OK,
-                   ViewerText(zolva::appmgr::viewer::str::RunCaption));
+        messageBox(ViewerText(appmgr::viewer::str::NoZolexecFiles), MB_OK, ViewerText(appmgr::viewer::str::RunCaption));
         return;
     }
     int index = 0;
     if (!ChooseEntry(index, adhoc() ? 20836 : 20553, adhoc() ? 20839 : 20556, true))
         return;
-    const std::optional<QString> name = zolva::shell::engineArgument(fullName(0, index));
+    const std::optional<QString> name = shell::engineArgument(fullName(0, index));
     if (!name || name->isEmpty()) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, fullName(0, index));
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK, fullName(0, index));
         return;
     }
     QString line = *name;
@@ -835,8 +836,8 @@ void CAppViewer::RunProcedure(int commandId)
         const auto& ask = viewerDialogs().prompt;
         if (!ask)
             return;
-        const auto parameters = ask(owningWindow(), ViewerText(zolva::appmgr::viewer::str::ParametersLabel),
-                                    ViewerText(zolva::appmgr::viewer::str::RunCaption), {}, 0);
+        const auto parameters = ask(owningWindow(), ViewerText(appmgr::viewer::str::ParametersLabel),
+                                    ViewerText(appmgr::viewer::str::RunCaption), {}, 0);
         if (!parameters)
             return;
         // Parameters go on the command line as typed, but never a line end that would start another.
@@ -872,9 +873,9 @@ void CAppViewer::QuickReport()
     const QString master = baseName(name);
     // The name goes into the engine's request as a word of its own: a name that would change
     // the request is refused.
-    const std::optional<QString> word = zolva::shell::engineArgument(master);
+    const std::optional<QString> word = shell::engineArgument(master);
     if (!word || *word != master || master.isEmpty()) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
         return;
     }
     const QStringList lines{QStringLiteral("TABLE FILE ") + master,
@@ -883,44 +884,44 @@ void CAppViewer::QuickReport()
                             QStringLiteral("PRINT *"),
                             QStringLiteral("IF RECORDLIMIT EQ 100"),
                             QStringLiteral("END")};
-    const zolva::shell::ProcedureFile file =
-        zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
+    const shell::ProcedureFile file = shell::writeGeneratedProcedure(shell::kShellProcedureName, lines);
     // A report that cannot be written is not run; it used to be handed to the engine all the same.
     if (!file) {
-        messageBox(file.error, MB_OK, ViewerText(zolva::appmgr::viewer::str::QuickReport));
+        messageBox(file.error, MB_OK, ViewerText(appmgr::viewer::str::QuickReport));
         return;
     }
     if (settings() != nullptr && settings()->GetMinOnWinZexRun() != 0)
         if (QWidget* main = zolva::engineif::registeredShellWindow())
             main->showMinimized();
-    const std::optional<QString> path = zolva::shell::engineArgument(file.path);
+    const std::optional<QString> path = shell::engineArgument(file.path);
     if (path)
         CZOLVA().EXECUTEZEX(*path, GetPath(), master);
 }
 
 void CAppViewer::OnSecurity(int commandId)
 {
-    if (commandId == zolva::shell::cmd::Password) {
+    if (commandId == shell::cmd::Password) {
         CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
         return;
     }
-    const bool encrypt = commandId == zolva::appmgr::cmd::Encrypt;
+    const bool encrypt = commandId == appmgr::cmd::Encrypt;
     int index = 0;
     if (!ChooseEntry(index, chooserCaption(activePane()), encrypt ? 20851 : 20850, true))
         return;
     const QString name = fullName(activePane(), index);
     if (encrypt == IsEncrypted(name)) {
-        messageBox(ViewerText(encrypt ? zolva::appmgr::viewer::str::AlreadyEncrypted
-                                      : zolva::appmgr::viewer::str::NotEncrypted),
+        messageBox(ViewerText(encrypt ? appmgr::viewer::str::AlreadyEncrypted : appmgr::viewer::str::NotEncrypted),
                    MB_OK);
         return;
     }
-    const std::optional<QString> word = zolva::shell::engineArgument(name);
+    const std::optional<QString> word = shell::engineArgument(name);
     if (!word || name.isEmpty()) {
-        messageBox(ViewerText(zolva::appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
+        messageBox(ViewerText(appmgr::viewer::str::FileCannotBeOpened), MB_OK, name);
         return;
     }
     CZOLVA engine;
     engine.SETZOLPATHSVIAAPPLICATION(GetPath());
     engine.KEYBOARDCOMMAND((encrypt ? QStringLiteral("ENCRYPT ") : QStringLiteral("DECRYPT ")) + *word);
 }
+
+}  // namespace zolva::appmgr

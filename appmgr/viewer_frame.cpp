@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 
+namespace zolva::appmgr {
+
 namespace {
 
 // Which panes show: the procedures pane unless only the data pane is asked for.
@@ -23,7 +25,7 @@ struct PaneShow {
 
 PaneShow PanesShown()
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     const bool procedures = settings == nullptr || settings->GetAppViewZolexec() != 0;
     const bool data = settings != nullptr && settings->GetAppViewMaster() != 0;
     if (!procedures && !data)
@@ -53,7 +55,7 @@ QWidget* MenuBarOf(const QWidget* widget)
     return nullptr;
 }
 
-CViewerFrame::CViewerFrame(CVisController* controller) : controller_(controller)
+CViewerFrame::CViewerFrame(canvas::CVisController* controller) : controller_(controller)
 {
     client_ = new QWidget(this);
     client_->setBackgroundRole(QPalette::Base);
@@ -72,18 +74,18 @@ CViewerFrame::~CViewerFrame()
     dataPane_ = nullptr;
 }
 
-bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                          int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
-                          QMdiArea* parent, unsigned iconId, const QRect& rect)
+bool CViewerFrame::Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons, unsigned styleFlags,
+                          int rowGap, int columnGap, const QString& title, const QString& procCaption,
+                          const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect)
 {
     iconId_ = iconId;
     if (!CSavedPosMDIChild::Create(title, rect, parent))
         return false;
 
-    const std::uint32_t paneStyle = viscanvas::WS_VISIBLE | viscanvas::WS_CAPTION;
-    procPane_ = new CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
+    const std::uint32_t paneStyle = canvas::viscanvas::WS_VISIBLE | canvas::viscanvas::WS_CAPTION;
+    procPane_ = new canvas::CProcPane(controller_, this, procIcons, styleFlags, rowGap, columnGap);
     procPane_->SetCaption(procCaption);
-    dataPane_ = new CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
+    dataPane_ = new canvas::CDataPane(controller_, this, dataIcons, styleFlags, rowGap, columnGap);
     dataPane_->SetCaption(dataCaption);
     const QSize client = client_->size();
     if (!procPane_->Create(QStringLiteral("procedures"), 0, client_, paneStyle, QRect()) ||
@@ -91,7 +93,7 @@ bool CViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIco
         return false;
 
     const PaneShow shown = PanesShown();
-    activePane_ = shown.procedures ? static_cast<CViewerPane*>(procPane_) : dataPane_;
+    activePane_ = shown.procedures ? static_cast<canvas::CViewerPane*>(procPane_) : dataPane_;
     PlacePanes(client.width(), client.height());
     RelayoutPanes();
     activePane_->setFocus(Qt::OtherFocusReason);
@@ -134,7 +136,7 @@ void CViewerFrame::RelayoutPanes()
 
 void CViewerFrame::SetZoom(int percent)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)}) {
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)}) {
         if (pane == nullptr)
             continue;
         pane->CVisCanvas::SetZoom(percent);
@@ -149,7 +151,7 @@ int CViewerFrame::GetZoom() const
     return procPane_ != nullptr ? procPane_->GetZoom() : 100;
 }
 
-CViewerPane* CViewerFrame::GetPane(int index) const
+canvas::CViewerPane* CViewerFrame::GetPane(int index) const
 {
     if (index == 0)
         return procPane_;
@@ -160,24 +162,24 @@ CViewerPane* CViewerFrame::GetPane(int index) const
 
 int CViewerFrame::GetActivePaneIndex() const
 {
-    return activePane_ != nullptr && activePane_ == static_cast<CViewerPane*>(dataPane_) ? 1 : 0;
+    return activePane_ != nullptr && activePane_ == static_cast<canvas::CViewerPane*>(dataPane_) ? 1 : 0;
 }
 
-void CViewerFrame::SetActivePane(CViewerPane* pane)
+void CViewerFrame::SetActivePane(canvas::CViewerPane* pane)
 {
     activePane_ = pane;
 }
 
 void CViewerFrame::SetRowGap(int gap)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetRowGap(gap);
 }
 
 void CViewerFrame::SetColumnGap(int gap)
 {
-    for (CViewerPane* pane : {GetPane(0), GetPane(1)})
+    for (canvas::CViewerPane* pane : {GetPane(0), GetPane(1)})
         if (pane != nullptr)
             pane->SetColumnGap(gap);
 }
@@ -229,3 +231,5 @@ bool CViewerFrame::eventFilter(QObject* watched, QEvent* event)
     }
     return CSavedPosMDIChild::eventFilter(watched, event);
 }
+
+}  // namespace zolva::appmgr

@@ -11,13 +11,18 @@
 #include <QRect>
 #include <QString>
 
+class QMdiArea;
+class QMenu;
+
+namespace zolva::canvas {
 class CDataPane;
 class CProcPane;
 class CViewerPane;
 class CVisController;
 class CVisElementArray;
-class QMdiArea;
-class QMenu;
+}  // namespace zolva::canvas
+
+namespace zolva::appmgr {
 
 // Size types of LayoutPanes, as the window system numbers them.
 namespace viewerframe {
@@ -27,18 +32,18 @@ inline constexpr int SIZE_MAXIMIZED = 2;
 }  // namespace viewerframe
 
 // Virtual operations added to CSavedPosMDIChild's: RelayoutPanes.
-class CViewerFrame : public CSavedPosMDIChild, public CPaneHost, public zolva::ui::CommandTarget {
+class CViewerFrame : public CSavedPosMDIChild, public canvas::CPaneHost, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
-    explicit CViewerFrame(CVisController* controller);
+    explicit CViewerFrame(canvas::CVisController* controller);
     ~CViewerFrame() override;
 
     // Adds the frame to the MDI area (saved placement, else rect), shows it, creates both panes
     // (control ids 0 and 1, each with its caption), places them by [Shell] AppViewZolexec and
     // AppViewMaster, lays them out, gives the active pane the keyboard input and posts itself a
     // size change. False when a window could not be made.
-    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+    bool Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons, unsigned styleFlags,
+                int rowGap, int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
                 QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     // Places the panes in a client area of cx by cy: the shown pane over all of it, a hidden one
@@ -53,14 +58,14 @@ public:
     int GetZoom() const;
 
     // Pane 0 (procedures) or 1 (data); null for any other index.
-    CViewerPane* GetPane(int index) const;
-    CProcPane* procPane() const { return procPane_; }
-    CDataPane* dataPane() const { return dataPane_; }
+    canvas::CViewerPane* GetPane(int index) const;
+    canvas::CProcPane* procPane() const { return procPane_; }
+    canvas::CDataPane* dataPane() const { return dataPane_; }
     // 1 when the data pane is the active pane, else 0.
     int GetActivePaneIndex() const;
-    CViewerPane* activePane() const { return activePane_; }
+    canvas::CViewerPane* activePane() const { return activePane_; }
     // Called by a pane that gained the keyboard input.
-    void SetActivePane(CViewerPane* pane) override;
+    void SetActivePane(canvas::CViewerPane* pane) override;
 
     void SetRowGap(int gap);
     void SetColumnGap(int gap);
@@ -72,7 +77,7 @@ public:
     // null when none does.
     QMenu* FindSubMenu(QWidget* menu, const QString& name) const;
 
-    CVisController* controller() const { return controller_; }
+    canvas::CVisController* controller() const { return controller_; }
     unsigned iconId() const { return iconId_; }
     // The widget the panes are children of (the client area).
     QWidget* clientArea() const { return client_; }
@@ -92,10 +97,10 @@ protected:
 private:
     void PlacePanes(int cx, int cy);
 
-    CProcPane* procPane_ = nullptr;
-    CDataPane* dataPane_ = nullptr;
-    CViewerPane* activePane_ = nullptr;
-    CVisController* controller_;
+    canvas::CProcPane* procPane_ = nullptr;
+    canvas::CDataPane* dataPane_ = nullptr;
+    canvas::CViewerPane* activePane_ = nullptr;
+    canvas::CVisController* controller_;
     QWidget* client_ = nullptr;
     unsigned iconId_ = 0;
 };
@@ -105,3 +110,5 @@ private:
 QMenu* FindSubMenuOf(QWidget* menu, const QString& name);
 // The menu bar of the main window a widget is in, or null.
 QWidget* MenuBarOf(const QWidget* widget);
+
+}  // namespace zolva::appmgr

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zolva::appmgr {
+
 namespace {
 
 constexpr std::array<FrameButton, 4> kAppButtons = {{
@@ -41,18 +43,18 @@ constexpr std::array<FrameButton, 2> kTaskButtons = {{
 
 bool adhocView()
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr && settings->GetAdhocView() != 0;
 }
 
 // The controller's answer to an update question, when the controller takes them.
-bool askController(CVisController* controller, zolva::ui::CommandUpdate& update)
+bool askController(canvas::CVisController* controller, zolva::ui::CommandUpdate& update)
 {
     auto* target = dynamic_cast<zolva::ui::CommandTarget*>(controller);
     return target != nullptr && target->onUpdateCommand(update);
 }
 
-void forwardActivation(CVisController* controller, QWidget* frame, bool active, QWidget* other)
+void forwardActivation(canvas::CVisController* controller, QWidget* frame, bool active, QWidget* other)
 {
     if (controller != nullptr)
         controller->OnMDIActivate(frame, active, active ? frame : other, active ? other : frame);
@@ -118,11 +120,11 @@ bool CFrameActivation::Activate(bool active)
         current() = this;
     else if (current() == this)
         current() = nullptr;
-    CFrameServices* shell = shellFrame();
-    CShellServices* services = shellServices();
+    shell::CFrameServices* shell = shell::shellFrame();
+    shell::CShellServices* services = shell::shellServices();
     if (active) {
         std::unique_ptr<QMenuBar> bar = BuildViewerMenu(menu_);
-        const CShellSettings* settings = shellSettings();
+        const shell::CShellSettings* settings = shell::shellSettings();
         if (settings != nullptr && settings->GetMaintain() == 0)
             RemoveMaintainPopups(bar.get());
         if (shell != nullptr)
@@ -131,7 +133,7 @@ bool CFrameActivation::Activate(bool active)
             inserted_ = 0;
             for (const FrameButton& button : buttons_) {
                 services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), button.command, button.bitmap,
-                                                zolva::shell::shellText(button.hint));
+                                                shell::shellText(button.hint));
                 ++inserted_;
             }
             services->RedrawWorkbench();
@@ -151,9 +153,9 @@ bool CFrameActivation::Activate(bool active)
 
 // ---- CAppManagerFrame
 
-CAppManagerFrame::CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                                   int rowGap, int columnGap)
-    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+CAppManagerFrame::CAppManagerFrame(canvas::CVisController* controller, canvas::CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : canvas::CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::AppManager, AppFrameButtons()),
       hideOnMinimize_(adhocView())
 {
@@ -172,7 +174,7 @@ bool CAppManagerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
         connection_ = connect(parent, &QMdiArea::subWindowActivated, this,
                               [this](QMdiSubWindow* window) { OnActivate(window == this, window); });
     }
-    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+    return canvas::CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
 
 void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
@@ -181,7 +183,7 @@ void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
         return;
     if (active) {
         if (QMenuBar* bar = qobject_cast<QMenuBar*>(MenuBarOf(this))) {
-            for (int id : {zolva::shell::cmd::SaveWork, zolva::shell::cmd::ClearWork})
+            for (int id : {shell::cmd::SaveWork, shell::cmd::ClearWork})
                 if (QAction* item = FindCommandAction(bar, id))
                     item->setEnabled(!adhocView());
         }
@@ -196,13 +198,13 @@ void CAppManagerFrame::OnActivate(bool active, QMdiSubWindow* other)
 
 void CAppManagerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (shell::CShellSettings* settings = shell::shellSettings())
         settings->SaveAppManagerPos(this);
 }
 
 int CAppManagerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? settings->GetAppManagerPos(rect) : 0;
 }
 
@@ -213,7 +215,7 @@ bool CAppManagerFrame::OnSysCommand(unsigned command)
             ShowMinimized();
         return false;
     }
-    if (shellFrame() != nullptr && shellFrame()->ActivateCurrentAppViewer() != 0)
+    if (shell::shellFrame() != nullptr && shell::shellFrame()->ActivateCurrentAppViewer() != 0)
         Hide();
     return true;
 }
@@ -240,7 +242,7 @@ bool CAppManagerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
 
 bool CAppManagerFrame::onCommand(int id)
 {
-    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+    return isActiveFrame() && canvas::CCanvasMDIFrame::onCommand(id);
 }
 
 bool CAppManagerFrame::event(QEvent* event)
@@ -263,7 +265,7 @@ bool CAppManagerFrame::event(QEvent* event)
             return true;
         }
     }
-    return CCanvasMDIFrame::event(event);
+    return canvas::CCanvasMDIFrame::event(event);
 }
 
 void CAppManagerFrame::resizeEvent(QResizeEvent* event)
@@ -274,12 +276,12 @@ void CAppManagerFrame::resizeEvent(QResizeEvent* event)
     // A frame that is sized while in sight is no longer hidden.
     if (hidden_ && isVisible() && !isMinimized())
         hidden_ = false;
-    CCanvasMDIFrame::resizeEvent(event);
+    canvas::CCanvasMDIFrame::resizeEvent(event);
 }
 
 // ---- CAppViewerFrame
 
-CAppViewerFrame::CAppViewerFrame(CVisController* viewer)
+CAppViewerFrame::CAppViewerFrame(canvas::CVisController* viewer)
     : CViewerFrame(viewer),
       activation_(this, ViewerMenu::AppViewer, AppFrameButtons())
 {
@@ -291,9 +293,10 @@ CAppViewerFrame::~CAppViewerFrame()
     QObject::disconnect(connection_);
 }
 
-bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                             int columnGap, const QString& title, const QString& procCaption,
-                             const QString& dataCaption, QMdiArea* parent, unsigned iconId, const QRect& rect)
+bool CAppViewerFrame::Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons,
+                             unsigned styleFlags, int rowGap, int columnGap, const QString& title,
+                             const QString& procCaption, const QString& dataCaption, QMdiArea* parent, unsigned iconId,
+                             const QRect& rect)
 {
     if (parent != nullptr) {
         connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -307,13 +310,13 @@ bool CAppViewerFrame::Create(CVisElementArray* procIcons, CVisElementArray* data
 
 void CAppViewerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (shell::CShellSettings* settings = shell::shellSettings())
         settings->SaveAppViewerPos(this);
 }
 
 int CAppViewerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? settings->GetAppViewerPos(rect) : 0;
 }
 
@@ -370,9 +373,9 @@ QRect FirstViewerRect(QMdiArea* area)
 
 // ---- CTaskViewerFrame
 
-CTaskViewerFrame::CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
-                                   int rowGap, int columnGap)
-    : CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
+CTaskViewerFrame::CTaskViewerFrame(canvas::CVisController* controller, canvas::CVisElementArray* elements,
+                                   unsigned canvasFlags, int rowGap, int columnGap)
+    : canvas::CCanvasMDIFrame(controller, elements, canvasFlags, rowGap, columnGap),
       activation_(this, ViewerMenu::TaskViewer, TaskViewerFrameButtons())
 {
     activation_.SetOnTakenOver([this](QWidget* other) { forwardActivation(this->controller(), this, false, other); });
@@ -391,18 +394,18 @@ bool CTaskViewerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
                 forwardActivation(controller(), this, window == this, window);
         });
     }
-    return CCanvasMDIFrame::Create(title, parent, iconId, rect);
+    return canvas::CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
 
 void CTaskViewerFrame::SavePlacement()
 {
-    if (CShellSettings* settings = shellSettings())
+    if (shell::CShellSettings* settings = shell::shellSettings())
         settings->SaveTaskViewerPos(this);
 }
 
 int CTaskViewerFrame::RestorePlacement(QRect& rect)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? settings->GetTaskViewerPos(rect) : 0;
 }
 
@@ -410,7 +413,7 @@ void CTaskViewerFrame::FlowLayout(int width)
 {
     if (elements() != nullptr) {
         int columns = GetColumns(), rows = GetRows();
-        PairLayoutElements(*elements(), LogicalWidth(zoom(), width), GetRowGap(), columns, rows);
+        PairLayoutElements(*elements(), canvas::LogicalWidth(zoom(), width), GetRowGap(), columns, rows);
         SetColumns(columns);
         SetRows(rows);
     }
@@ -424,13 +427,13 @@ bool CTaskViewerFrame::onUpdateCommand(zolva::ui::CommandUpdate& update)
 
 bool CTaskViewerFrame::onCommand(int id)
 {
-    return isActiveFrame() && CCanvasMDIFrame::onCommand(id);
+    return isActiveFrame() && canvas::CCanvasMDIFrame::onCommand(id);
 }
 
-void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& columns, int& rows)
+void PairLayoutElements(canvas::CVisElementArray& elements, int width, int rowGap, int& columns, int& rows)
 {
-    auto shape = [&elements](int i) -> CVisShape* {
-        CVisElement* element = elements.GetAt(i);
+    auto shape = [&elements](int i) -> canvas::CVisShape* {
+        canvas::CVisElement* element = elements.GetAt(i);
         return element != nullptr ? element->GetShape() : nullptr;
     };
     const int count = elements.GetSize();
@@ -442,7 +445,7 @@ void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& 
     const int w0 = r0.width(), h0 = r0.height(), w1 = r1.width(), h1 = r1.height();
     const int pairWidth = w0 + w1;
     auto moveTo = [&shape](int i, int x, int y) {
-        if (CVisShape* s = shape(i))
+        if (canvas::CVisShape* s = shape(i))
             s->MoveTo(x, y);
     };
 
@@ -478,3 +481,5 @@ void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& 
             moveTo(count - 1, dx + xoff, y);
     }
 }
+
+}  // namespace zolva::appmgr

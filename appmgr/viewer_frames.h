@@ -16,6 +16,8 @@
 class QMdiArea;
 class QMdiSubWindow;
 
+namespace zolva::appmgr {
+
 // A workbench button of a frame: its command, picture and hint text (a message id).
 struct FrameButton {
     int command;
@@ -61,11 +63,11 @@ private:
 };
 
 // The frame of the Application Manager.
-class CAppManagerFrame : public CCanvasMDIFrame {
+class CAppManagerFrame : public canvas::CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CAppManagerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
-                     int columnGap);
+    CAppManagerFrame(canvas::CVisController* controller, canvas::CVisElementArray* elements, unsigned canvasFlags,
+                     int rowGap, int columnGap);
     ~CAppManagerFrame() override;
 
     // The canvas's Create, then follows its activation.
@@ -115,12 +117,12 @@ private:
 class CAppViewerFrame : public CViewerFrame {
     Q_OBJECT
 public:
-    explicit CAppViewerFrame(CVisController* viewer);
+    explicit CAppViewerFrame(canvas::CVisController* viewer);
     ~CAppViewerFrame() override;
 
     // The viewer frame's Create, then follows its activation.
-    bool Create(CVisElementArray* procIcons, CVisElementArray* dataIcons, unsigned styleFlags, int rowGap,
-                int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
+    bool Create(canvas::CVisElementArray* procIcons, canvas::CVisElementArray* dataIcons, unsigned styleFlags,
+                int rowGap, int columnGap, const QString& title, const QString& procCaption, const QString& dataCaption,
                 QMdiArea* parent, unsigned iconId, const QRect& rect);
 
     void SavePlacement() override;
@@ -146,11 +148,11 @@ private:
 
 // The frame of a Task Viewer: its icons come in pairs (an icon and its companion) and one
 // trailing icon, laid out as pairs in rows, or one pair a row when two pairs do not fit.
-class CTaskViewerFrame : public CCanvasMDIFrame {
+class CTaskViewerFrame : public canvas::CCanvasMDIFrame {
     Q_OBJECT
 public:
-    CTaskViewerFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags, int rowGap,
-                     int columnGap);
+    CTaskViewerFrame(canvas::CVisController* controller, canvas::CVisElementArray* elements, unsigned canvasFlags,
+                     int rowGap, int columnGap);
     ~CTaskViewerFrame() override;
 
     bool Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect);
@@ -178,4 +180,6 @@ QRect FirstViewerRect(QMdiArea* area);
 
 // The Task Viewer's pair layout of the elements for a width in canvas units; sets columns and
 // rows. Nothing happens without a pair.
-void PairLayoutElements(CVisElementArray& elements, int width, int rowGap, int& columns, int& rows);
+void PairLayoutElements(canvas::CVisElementArray& elements, int width, int rowGap, int& columns, int& rows);
+
+}  // namespace zolva::appmgr

@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+namespace zolva::appmgr {
+
 namespace {
 
 // One menu entry: a command, a separator (no text) or a popup (items).
@@ -55,31 +57,25 @@ void addPopup(QMenuBar* bar, const char* title, std::initializer_list<Entry> ent
 void addCommandPopup(QMenuBar* bar, bool viewer)
 {
     QMenu* menu = bar->addMenu(QStringLiteral("&Command"));
-    fill(
-        menu,
-        {ZOLVA_TOOL("&Report", zolva::shell::cmd::ReportEdit, zolva::shell::cmd::ReportRun,
-                    zolva::shell::cmd::ReportNew),
-         ZOLVA_TOOL("&Graph", zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphRun, zolva::shell::cmd::GraphNew),
-         ZOLVA_TOOL("&Form", zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormRun, zolva::shell::cmd::FormNew),
-         kSep,
-         ZOLVA_TOOL("&Join", zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinRun, zolva::shell::cmd::JoinNew),
-         ZOLVA_TOOL("&Define", zolva::shell::cmd::DefineEdit, zolva::shell::cmd::DefineRun,
-                    zolva::shell::cmd::DefineNew),
-         ZOLVA_TOOL("&Maintain", zolva::shell::cmd::MaintainEdit, zolva::shell::cmd::MaintainRun,
-                    zolva::shell::cmd::MaintainNew),
-         {0,
-          "&Settings",
-          {ZOLVA_TOOL("&SET", zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetRun, zolva::shell::cmd::SetNew),
-           ZOLVA_TOOL("&LET", zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetRun, zolva::shell::cmd::LetNew),
-           ZOLVA_TOOL("&USE", zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseRun, zolva::shell::cmd::UseNew),
-           ZOLVA_TOOL("&FILEDEF", zolva::shell::cmd::FiledefEdit, zolva::shell::cmd::FiledefRun,
-                      zolva::shell::cmd::FiledefNew)}},
-         {0, "F&iletool", {{zolva::shell::cmd::FileToolEdit, "&Edit..."}, {zolva::shell::cmd::FileToolNew, "&New..."}}},
-         kSep,
-         {0, "&Utilities", {{20708, "&Rebuild..."}, {20707, "&Import..."}, {20704, "&Query..."}}},
-         kSep,
-         {20780, "&Communications ..."},
-         kSep});
+    fill(menu, {ZOLVA_TOOL("&Report", shell::cmd::ReportEdit, shell::cmd::ReportRun, shell::cmd::ReportNew),
+                ZOLVA_TOOL("&Graph", shell::cmd::GraphEdit, shell::cmd::GraphRun, shell::cmd::GraphNew),
+                ZOLVA_TOOL("&Form", shell::cmd::FormEdit, shell::cmd::FormRun, shell::cmd::FormNew),
+                kSep,
+                ZOLVA_TOOL("&Join", shell::cmd::JoinEdit, shell::cmd::JoinRun, shell::cmd::JoinNew),
+                ZOLVA_TOOL("&Define", shell::cmd::DefineEdit, shell::cmd::DefineRun, shell::cmd::DefineNew),
+                ZOLVA_TOOL("&Maintain", shell::cmd::MaintainEdit, shell::cmd::MaintainRun, shell::cmd::MaintainNew),
+                {0,
+                 "&Settings",
+                 {ZOLVA_TOOL("&SET", shell::cmd::SetEdit, shell::cmd::SetRun, shell::cmd::SetNew),
+                  ZOLVA_TOOL("&LET", shell::cmd::LetEdit, shell::cmd::LetRun, shell::cmd::LetNew),
+                  ZOLVA_TOOL("&USE", shell::cmd::UseEdit, shell::cmd::UseRun, shell::cmd::UseNew),
+                  ZOLVA_TOOL("&FILEDEF", shell::cmd::FiledefEdit, shell::cmd::FiledefRun, shell::cmd::FiledefNew)}},
+                {0, "F&iletool", {{shell::cmd::FileToolEdit, "&Edit..."}, {shell::cmd::FileToolNew, "&New..."}}},
+                kSep,
+                {0, "&Utilities", {{20708, "&Rebuild..."}, {20707, "&Import..."}, {20704, "&Query..."}}},
+                kSep,
+                {20780, "&Communications ..."},
+                kSep});
     // Filled in place: a popup's items are an initializer list, which lives only as long as
     // the statement that makes it.
     if (viewer) {
@@ -290,3 +286,5 @@ QAction* FindCommandAction(const QWidget* menu, int id)
     }
     return nullptr;
 }
+
+}  // namespace zolva::appmgr

@@ -11,6 +11,8 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
+namespace zolva::appmgr {
+
 enum class ViewerMenu { AppManager, AppViewer, TaskViewer };
 
 // A new menu bar with every popup and item of the menu; the items carry their command ids.
@@ -27,3 +29,5 @@ void RemoveMaintainPopups(QMenuBar* bar);
 // The first action carrying the command id in the menu or its popups, at any depth; null when
 // there is none.
 QAction* FindCommandAction(const QWidget* menu, int id);
+
+}  // namespace zolva::appmgr

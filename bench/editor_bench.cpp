@@ -17,6 +17,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using zolva::editor::TWpFile;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using zolva::shell::CTable;
+
 using namespace zolva::grid;
 
 namespace {

@@ -24,6 +24,12 @@
 #include <functional>
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::appmgr::CAppManager;
+
+using zolva::shell::CShellServices;
+
 namespace {
 
 double bestOf(int rounds, const std::function<void()>& run)

@@ -50,8 +50,9 @@ int main(int argc, char** argv)
 
     // The application: procedure i calls i + 1 and reports from SALES.
     QStringList names;
-    QByteArray qsn = "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
-                     "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nTASK \"P0000.ZEX\"\nDATA \"SALES.MAS\"\nEND\n";
+    QByteArray qsn =
+        "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"\"\nZOLDATA \"\"\n"
+        "TASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nTASK \"P0000.ZEX\"\nDATA \"SALES.MAS\"\nEND\n";
     for (int i = 0; i < procedures; ++i) {
         const QString name = QStringLiteral("P%1.ZEX").arg(i, 4, 10, QLatin1Char('0'));
         names << name;
@@ -131,8 +132,8 @@ int main(int argc, char** argv)
         QFile::remove(dir.filePath(QStringLiteral("zip6.zip")));
         toolBest = std::min(toolBest, runTool(QStringLiteral("zip"), zipArguments, dir.path()));
     }
-    std::printf("zip of %d MB in %d files: %.3f s (%lld bytes); zip -6 %.3f s (%lld bytes) (x%.2f)\n", megabytes,
-                count, zipBest, QFileInfo(dir.filePath(QStringLiteral("dzip.zip"))).size(), toolBest,
+    std::printf("zip of %d MB in %d files: %.3f s (%lld bytes); zip -6 %.3f s (%lld bytes) (x%.2f)\n", megabytes, count,
+                zipBest, QFileInfo(dir.filePath(QStringLiteral("dzip.zip"))).size(), toolBest,
                 QFileInfo(dir.filePath(QStringLiteral("zip6.zip"))).size(), toolBest > 0 ? zipBest / toolBest : 0.0);
     return 0;
 }

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+using zolva::workbench::CShellApp;
+using zolva::workbench::RegisterWorkbenchTools;
+
 namespace {
 
 // Milliseconds on the monotonic clock, comparable between processes.

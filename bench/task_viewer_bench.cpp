@@ -21,6 +21,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace taskviewer = zolva::appmgr::taskviewer;
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::OpenTaskViewer;
+
+using zolva::editor::CEditorFrame;
+using zolva::editor::OpenEditorWindow;
+
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -18,6 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::ViewerFrameMaker;
+
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 class Manager : public CToolDocument {

@@ -3,6 +3,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+namespace zolva::canvas {
+
 CCanvasMDIFrame::CCanvasMDIFrame(CVisController* controller, CVisElementArray* elements, unsigned canvasFlags,
                                  int rowGap, int columnGap)
     : CVisCanvasMDIWnd(controller, elements, canvasFlags)
@@ -49,3 +51,5 @@ bool CCanvasMDIFrame::eventFilter(QObject* watched, QEvent* event)
         FlowLayout(static_cast<QResizeEvent*>(event)->size().width());
     return CVisCanvasMDIWnd::eventFilter(watched, event);
 }
+
+}  // namespace zolva::canvas

@@ -5,6 +5,8 @@
 #include "canvas/flow_layout.h"
 #include "canvas/vis_canvas.h"
 
+namespace zolva::canvas {
+
 // Virtual operations added to the MDI canvas's, in order: FlowLayout, Relayout.
 class CCanvasMDIFrame : public CVisCanvasMDIWnd {
     Q_OBJECT
@@ -39,3 +41,5 @@ protected:
 private:
     CFlowGrid grid_;
 };
+
+}  // namespace zolva::canvas

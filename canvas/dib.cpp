@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 
+namespace zolva::canvas {
+
 namespace {
 
 std::uint16_t ReadLe16(const std::uint8_t* p)
@@ -680,3 +682,5 @@ int StretchDibToDC(QPainter* dc, int x, int y, int width, int height, const HDIB
                   QRect(sourceX, sourceY, sourceWidth, sourceHeight), rop);
     return 0;
 }
+
+}  // namespace zolva::canvas

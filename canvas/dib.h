@@ -17,6 +17,8 @@
 
 class QIODevice;
 
+namespace zolva::canvas {
+
 inline constexpr std::uint16_t kBmpFileType = 0x4D42;  // "BM"
 inline constexpr int kBmpFileHeaderSize = 14;
 inline constexpr int kBmpInfoHeaderSize = 40;
@@ -124,3 +126,5 @@ std::optional<QPainter::CompositionMode> CompositionModeForRop(std::uint32_t rop
 // Display-like devices (images, pixmaps, widgets) are read back and copied to; the others
 // (printers, pictures, PDF) take the DIB path.
 bool IsDisplayLike(const QPainter* dc);
+
+}  // namespace zolva::canvas

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zolva::canvas {
+
 class CFlagWord {
 public:
     CFlagWord() = default;
@@ -32,3 +34,5 @@ public:
 private:
     std::uint16_t word_ = 0;
 };
+
+}  // namespace zolva::canvas

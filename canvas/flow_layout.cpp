@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zolva::canvas {
+
 namespace {
 
 CVisShape* ShapeOf(const CVisElementArray& elements, int index)
@@ -65,3 +67,5 @@ void FlowLayoutElements(CVisElementArray& elements, int width, CFlowGrid& grid)
     }
     grid.rows = row + 1;
 }
+
+}  // namespace zolva::canvas

@@ -2,6 +2,8 @@
 // when the next one would not fit in the width.
 #pragma once
 
+namespace zolva::canvas {
+
 class CVisElementArray;
 class CVisZoom;
 
@@ -22,3 +24,5 @@ void FlowLayoutElements(CVisElementArray& elements, int width, CFlowGrid& grid);
 
 // A window width in pixels as canvas units through the zoom (a size: the origin is not added).
 int LogicalWidth(const CVisZoom& zoom, int width);
+
+}  // namespace zolva::canvas

@@ -16,6 +16,8 @@ static void StartBitmapResources()
     Q_UNUSED(started);
 }
 
+namespace zolva::canvas {
+
 QString BitmapResourcePath(unsigned id)
 {
     return QStringLiteral(":/zolva/bitmaps/%1.bmp").arg(id);
@@ -178,3 +180,5 @@ void CVisTransparentBitmapElement::Draw(QPainter* dc) const
     if (dib)
         StretchDibToDC(dc, r.x(), r.y(), r.width(), r.height(), dib, 0, 0, r.width(), r.height(), GetRasterOp());
 }
+
+}  // namespace zolva::canvas

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace zolva::canvas {
+
 // Bitmap resources of the program (canvas/bitmaps/).
 inline constexpr unsigned kGapDiamondBitmap = 20525;  // 15 x 15, the Task Viewer's insertion gap
 inline constexpr unsigned kGapDotBitmap = 20526;      // 1 x 1, the gap's empty label
@@ -87,3 +89,5 @@ public:
 private:
     std::uint8_t value_;
 };
+
+}  // namespace zolva::canvas

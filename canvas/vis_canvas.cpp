@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace zolva::canvas {
+
 using namespace viscanvas;
 
 namespace {
@@ -1002,3 +1004,5 @@ QMenu* CVisCanvasMDIWnd::FindSubMenu(QWidget* menu, const QString& text) const
     }
     return nullptr;
 }
+
+}  // namespace zolva::canvas

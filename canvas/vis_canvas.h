@@ -22,12 +22,15 @@
 #include <cstdint>
 #include <vector>
 
-class CVisController;
-class CVisElementArray;
-class CVisShape;
 class QMdiArea;
 class QMenu;
 class QPainter;
+
+namespace zolva::canvas {
+
+class CVisController;
+class CVisElementArray;
+class CVisShape;
 
 // Asks a window what kind of drop target it is; a canvas answers GetCanvasKind (QueryViewKind).
 inline constexpr unsigned WM_QUERYVIEWKIND = zolva::ui::WM_USER + 0x29A;
@@ -266,3 +269,5 @@ private:
 int QueryViewKind(QWidget* widget);
 // The canvas under a screen point, or null.
 CVisCanvas* CanvasAt(QPoint globalPoint);
+
+}  // namespace zolva::canvas

@@ -1,6 +1,8 @@
 // The default controller operations: nothing happens.
 #include "canvas/vis_controller.h"
 
+namespace zolva::canvas {
+
 CVisController::~CVisController() = default;
 
 void CVisController::OnChar(QWidget*, unsigned, unsigned, unsigned) {}
@@ -44,3 +46,5 @@ int CVisController::GetHorzLineStep(int*)
 {
     return 0;
 }
+
+}  // namespace zolva::canvas

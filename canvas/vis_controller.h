@@ -10,6 +10,8 @@
 class QPainter;
 class QWidget;
 
+namespace zolva::canvas {
+
 // Mouse-state flags of the nFlags argument, as the window system numbers them.
 inline constexpr unsigned MK_LBUTTON = 0x0001;
 inline constexpr unsigned MK_RBUTTON = 0x0002;
@@ -73,3 +75,5 @@ public:
     virtual int GetVertLineStep(int* step);
     virtual int GetHorzLineStep(int* step);
 };
+
+}  // namespace zolva::canvas

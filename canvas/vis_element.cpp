@@ -1,6 +1,8 @@
 // Canvas elements.
 #include "canvas/vis_element.h"
 
+namespace zolva::canvas {
+
 CVisElement::CVisElement(CVisShape* shape) : shape_(shape) {}
 
 CVisElement::~CVisElement() = default;
@@ -29,3 +31,5 @@ CLabelElement::CLabelElement(CVisShape* shape, const QString& labelText, const Q
       label(labelText)
 {
 }
+
+}  // namespace zolva::canvas

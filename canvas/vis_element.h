@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace zolva::canvas {
+
 class CVisElement {
 public:
     // Takes the shape.
@@ -40,3 +42,5 @@ public:
     QString extra;
     QString label;
 };
+
+}  // namespace zolva::canvas

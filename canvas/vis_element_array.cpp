@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace zolva::canvas {
+
 CVisElementArray::CVisElementArray() = default;
 
 CVisElementArray::~CVisElementArray() = default;
@@ -220,3 +222,5 @@ bool CVisElementArray::Serialize(QDataStream& archive, bool storing, QString* er
     archive.setByteOrder(order);
     return true;
 }
+
+}  // namespace zolva::canvas

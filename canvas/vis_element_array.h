@@ -8,6 +8,8 @@
 
 class QDataStream;
 
+namespace zolva::canvas {
+
 class CVisElement;
 
 // Indexes and counts are the caller's duty (0 <= index < size, index + count <= size); they are
@@ -56,3 +58,5 @@ private:
     int capacity_ = 0;
     int growBy_ = 0;
 };
+
+}  // namespace zolva::canvas

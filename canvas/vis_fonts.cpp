@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace zolva::canvas {
+
 QFont MakeVisFont(int height, const QString& face, unsigned flags)
 {
     QFont font(face);
@@ -71,3 +73,5 @@ CVisScaledFont::CVisScaledFont(int height, QPainter* dc, const QString& face, un
     : CVisFont(ScaledTag{}, height, dc, face, flags)
 {
 }
+
+}  // namespace zolva::canvas

@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace zolva::canvas {
+
 // The font of a height in logical units, a face and the font flags (visfont::Italic …): weight
 // 700 for bold, else 400. A positive height is the cell height (ascent + descent), a negative one
 // the character height, as the text shapes measure them.
@@ -42,3 +44,5 @@ class CVisScaledFont : public CVisFont {
 public:
     CVisScaledFont(int height, QPainter* dc, const QString& face, unsigned flags);
 };
+
+}  // namespace zolva::canvas

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+namespace zolva::canvas {
+
 CVisLinkElement::CVisLinkElement(CVisShape* first, CVisShape* second, QPoint position, int attachmentType)
     : CVisShape(position, SRCCOPY),
       attachmentType_(attachmentType),
@@ -163,3 +165,5 @@ bool CVisSelectableLink::ToggleSelected()
     selected_ = !selected_;
     return selected_;
 }
+
+}  // namespace zolva::canvas

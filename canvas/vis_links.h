@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace zolva::canvas {
+
 // Attachment types: where the second shape goes, relative to the first.
 namespace vislink {
 inline constexpr int BelowLeft = 0;
@@ -73,3 +75,5 @@ public:
 private:
     bool selected_ = false;
 };
+
+}  // namespace zolva::canvas

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+namespace zolva::canvas {
+
 // ---- CVisPalette
 
 CVisPalette::CVisPalette(CVisController* controller, CVisElementArray* elements, unsigned styleFlags, int rowGap,
@@ -164,3 +166,5 @@ void CPaneCaption::mousePressEvent(QMouseEvent* event)
     pane_->CaptionPressed(event);
     event->accept();
 }
+
+}  // namespace zolva::canvas

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace zolva::canvas {
+
 class CPaneCaption;
 class CViewerPane;
 
@@ -118,3 +120,5 @@ private:
     CViewerPane* pane_;
     bool active_ = false;
 };
+
+}  // namespace zolva::canvas

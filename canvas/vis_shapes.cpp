@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace zolva::canvas {
+
 bool RectHolds(const QRect& r, QPoint point)
 {
     return point.x() >= r.x() && point.x() < RectRightEdge(r) && point.y() >= r.y() && point.y() < RectBottomEdge(r);
@@ -316,3 +318,5 @@ QPen CVisTabbedTextElement::CreateLinkPen() const
 {
     return DottedLinkPen();
 }
+
+}  // namespace zolva::canvas

@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace zolva::canvas {
+
 // Ternary raster-operation codes a shape keeps; the bitmap shapes draw with them, the others only
 // store them.
 inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
@@ -171,3 +173,5 @@ private:
     unsigned flags_;
     const std::int16_t* tabStops_;
 };
+
+}  // namespace zolva::canvas

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace zolva::canvas {
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)
@@ -121,3 +123,5 @@ QRect CVisZoom::ScaleRect(const QRect& rect) const
     const int right = ScaleX(rect.x() + rect.width()), bottom = ScaleY(rect.y() + rect.height());
     return QRect(left, top, right - left, bottom - top);
 }
+
+}  // namespace zolva::canvas

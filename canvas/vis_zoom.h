@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace zolva::canvas {
+
 // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
 int MulDiv(int a, int b, int c);
 
@@ -52,3 +54,5 @@ private:
     int y_;
     int percent_;
 };
+
+}  // namespace zolva::canvas

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace zolva::datatools {
+
 using zolva::engineif::CDOSFINDFILE;
 using zolva::engineif::CZOLAPP;
 
@@ -237,7 +239,8 @@ bool CNewMasterPickDlg::OnInitDialog()
     CMasterChooserDlg::OnInitDialog();
     suffixes_->addItems(MasterSuffixes());
     QString wanted = QStringLiteral("ZOL");
-    if (const CShellSettings* settings = shellSettings(); settings != nullptr && !settings->GetMasterSuffix().isEmpty())
+    if (const shell::CShellSettings* settings = shell::shellSettings();
+        settings != nullptr && !settings->GetMasterSuffix().isEmpty())
         wanted = settings->GetMasterSuffix();
     const int at = suffixes_->findText(wanted, Qt::MatchFixedString);
     suffixes_->setCurrentIndex(at >= 0 ? at : MasterSuffixes().indexOf(QStringLiteral("ZOL")));
@@ -305,5 +308,7 @@ void CFileDescPickerDlg::OnSelectionChanged()
     const QListWidgetItem* item = list_->currentItem();
     const QString chosen = item != nullptr ? item->text() : QString();
     const qsizetype at = names_.indexOf(chosen);
-    CShellServices().SetStatusText(at >= 0 ? descriptions_[at] : QString());
+    shell::CShellServices().SetStatusText(at >= 0 ? descriptions_[at] : QString());
 }
+
+}  // namespace zolva::datatools

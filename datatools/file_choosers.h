@@ -15,9 +15,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
 namespace zolva::engineif {
 class CZOLAPP;
 }
+
+namespace zolva::datatools {
 
 // Control ids of the choosers.
 namespace chooserctl {
@@ -141,3 +144,5 @@ private:
     QStringList names_;
     QStringList descriptions_;
 };
+
+}  // namespace zolva::datatools

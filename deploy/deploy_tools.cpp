@@ -5,7 +5,7 @@
 #include "deploy/packager/packager_ids.h"
 #include "platform/ui/strings.h"
 
-using namespace zolva::deploy;
+namespace zolva::deploy {
 
 void RegisterDeployTools()
 {
@@ -25,3 +25,5 @@ QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area,
 {
     return CPackager::OpenPackager(applicationPath, area, slot);
 }
+
+}  // namespace zolva::deploy

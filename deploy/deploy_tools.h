@@ -5,6 +5,8 @@ class QMdiArea;
 class QString;
 class QWidget;
 
+namespace zolva::deploy {
+
 // Registers the packager's texts. The program calls it at start-up.
 void RegisterDeployTools();
 
@@ -12,3 +14,5 @@ void RegisterDeployTools();
 // lives and cleared when it goes. Answers the window, or null when it did not open (its first
 // scan was cancelled).
 QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area, QWidget** slot);
+
+}  // namespace zolva::deploy

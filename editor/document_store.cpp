@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace zolva::editor;
+namespace zolva::editor {
 
 namespace {
 
@@ -1340,3 +1340,5 @@ bool IsFileReadOnly(std::string_view name)
     struct stat status {};
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && ::access(path.c_str(), W_OK) != 0;
 }
+
+}  // namespace zolva::editor

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zolva::editor {
+
 class TWpFile;
 
 // A list of line strings (no line terminators) with the counters the store keeps for it.
@@ -131,3 +133,5 @@ bool IsValidDosFileName(std::string_view path);
 bool FileExists(std::string_view name);
 // True when the file exists and this user may not write it.
 bool IsFileReadOnly(std::string_view name);
+
+}  // namespace zolva::editor

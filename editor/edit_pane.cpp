@@ -35,8 +35,6 @@ int defaultFontSize()
     return zolva::win::GetPrivateProfileInt(kFontSection, kFontSizeKey, 0, kProfileFile);
 }
 
-}  // namespace zolva::editor
-
 namespace {
 
 // The LOGFONT height of a font: minus its character height in pixels.
@@ -67,7 +65,7 @@ TWpEditPane::TWpEditPane(QWidget* parent, const QRect& rectangle, TWpPaneSizer* 
 
 TWpEditPane::~TWpEditPane() = default;
 
-QString zolva::editor::installedFontFamily(const QString& faceName, bool fixed)
+QString installedFontFamily(const QString& faceName, bool fixed)
 {
     if (QFontDatabase::hasFamily(faceName))
         return faceName;
@@ -114,7 +112,7 @@ QString zolva::editor::installedFontFamily(const QString& faceName, bool fixed)
 QFont TWpEditPane::makeFont(const QString& faceName, int height, bool fixed, int weight, bool italic)
 {
     // The settings keep the face the user chose; the font drawn is an installed one.
-    QFont font(zolva::editor::installedFontFamily(faceName, fixed));
+    QFont font(installedFontFamily(faceName, fixed));
     if (height != 0)
         font.setPixelSize(std::abs(height));
     if (weight > 0)
@@ -135,7 +133,7 @@ int TWpEditPane::SetPaneFont(const QString& faceName, int height, bool fixed, in
 {
     QString face = faceName;
     if (face.isEmpty()) {
-        face = zolva::editor::defaultFontFace();
+        face = defaultFontFace();
         fixed = true;
     }
     const QFont font = face.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
@@ -186,3 +184,5 @@ void TWpEditPane::closeEvent(QCloseEvent* event)
     // Closing the window ends the pane: it is deleted once the close is done.
     TWpPane::closeEvent(event);
 }
+
+}  // namespace zolva::editor

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 namespace zolva::editor {
+
 // The [FONT] section of ZAVIZE.INI, which the program only reads.
 inline constexpr const char* kFontSection = "FONT";
 inline constexpr const char* kFontNameKey = "NAME";
@@ -24,7 +25,6 @@ int defaultFontSize();
 // The family a face resolves to on this machine: the face when it is
 // installed, else fontconfig's monospace (fixed) or sans-serif family.
 QString installedFontFamily(const QString& faceName, bool fixed);
-}  // namespace zolva::editor
 
 class TWpEditPane : public TWpPane {
     Q_OBJECT
@@ -67,3 +67,5 @@ private:
     bool fontItalic_ = false;
     bool fontFixed_ = true;
 };
+
+}  // namespace zolva::editor

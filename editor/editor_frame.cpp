@@ -26,12 +26,10 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-namespace ved = zolva::shell::ved;
+namespace zolva::editor {
+
+namespace ved = shell::ved;
 namespace ui = zolva::ui;
-using zolva::editor::VK_DELETE;
-using zolva::editor::VK_END;
-using zolva::editor::VK_HOME;
-using zolva::editor::VK_INSERT;
 
 namespace {
 
@@ -107,7 +105,7 @@ private:
 // --- Pane --------------------------------------------------------------------------------
 
 CEditorPane::CEditorPane(CEditorFrame* frame, QWidget* parent, const QRect& rect)
-    : TWpEditPane(parent, rect, nullptr, false, zolva::editor::WS_HSCROLL | zolva::editor::WS_VSCROLL),
+    : TWpEditPane(parent, rect, nullptr, false, WS_HSCROLL | WS_VSCROLL),
       frame_(frame)
 {
 }
@@ -130,20 +128,20 @@ void CEditorPane::OnKeyDown(int virtualKey)
 void CEditorPane::OnMouseMove(int x, int y)
 {
     TWpEditPane::OnMouseMove(x, y);
-    if (stateBits() & zolva::editor::kStateDragging)
+    if (stateBits() & kStateDragging)
         frame_->UpdateStatus();
 }
 
 // --- Construction -----------------------------------------------------------------------
 
-CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QString& title, CCommentChunk* chunk,
-                           const QString& runName, Style style, QMdiArea* mdiArea)
-    : CToolComment(lines, owner, chunk),
+CEditorFrame::CEditorFrame(QStringList* lines, shell::CToolDocument* owner, const QString& title,
+                           shell::CCommentChunk* chunk, const QString& runName, Style style, QMdiArea* mdiArea)
+    : shell::CToolComment(lines, owner, chunk),
       lines_(lines),
       runName_(runName),
       style_(style)
 {
-    zolva::shell::registerShellStrings();
+    shell::registerShellStrings();
     setAttribute(Qt::WA_DeleteOnClose);
     options_ = std::make_unique<CEditorOptions>(&kinds_, title);
     defaultExtension_ = ui::loadString(ved::DefaultExtension);
@@ -154,7 +152,7 @@ CEditorFrame::CEditorFrame(QStringList* lines, CToolDocument* owner, const QStri
     statusColumn_ = ui::loadString(ved::StatusColumn);
     statusTotal_ = ui::loadString(ved::StatusTotal);
     if (chunk == nullptr && style == Style::Tool)
-        textComments_ = std::make_unique<CTextCommentChunk>(
+        textComments_ = std::make_unique<shell::CTextCommentChunk>(
             [this] {
                 QStringList text;
                 for (int n = 0; n < pane_->GetLineCount(); ++n)
@@ -212,12 +210,12 @@ void CEditorFrame::createWindow(QMdiArea* mdiArea, const QString& title)
     pane_->installEventFilter(this);
 
     QMdiArea* area = mdiArea;
-    if (area == nullptr && shellFrame() != nullptr)
-        area = shellFrame()->mdiArea();
+    if (area == nullptr && shell::shellFrame() != nullptr)
+        area = shell::shellFrame()->mdiArea();
     // In the main frame F1 is the frame's key, which offers command 17005 to
     // the active window first: a key of the window's own would make F1
     // ambiguous there.
-    const bool frameHasF1 = shellFrame() != nullptr && area == shellFrame()->mdiArea();
+    const bool frameHasF1 = shell::shellFrame() != nullptr && area == shell::shellFrame()->mdiArea();
 
     // The accelerator table "VedAccelerators" (Home, End and their Ctrl forms are the pane's own keys).
     const std::pair<int, QKeySequence> keys[] = {
@@ -471,10 +469,10 @@ bool CEditorFrame::QueryClose()
 
 void CEditorFrame::closeEvent(QCloseEvent* event)
 {
-    if (commentViewFrame() == this) {
+    if (shell::commentViewFrame() == this) {
         // The Comment View only hides (its edits go to the holder): it is
         // deleted by CloseCommentView alone, and no new view is made after.
-        StoreCommentViewEdits();
+        shell::StoreCommentViewEdits();
         hide();
         event->ignore();
         return;
@@ -483,7 +481,7 @@ void CEditorFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (commentViewFrame() != this) {
+    if (shell::commentViewFrame() != this) {
         auto& search = editorSearchState();
         if (search.messageOwner == this)
             search.messageOwner = nullptr;
@@ -548,22 +546,22 @@ void CEditorFrame::onActivated(bool active)
     if (textComments_ != nullptr && chunk_ == textComments_.get())
         SyncWithChunk(true);
     ActivateComments(active, active ? static_cast<QWidget*>(this) : mdiArea() ? mdiArea()->activeSubWindow() : nullptr);
-    if (active && shellFrame() != nullptr && shellFrame()->mdiArea() == mdiArea())
-        shellFrame()->SetToolMenu(BuildMenu(), 6);
+    if (active && shell::shellFrame() != nullptr && shell::shellFrame()->mdiArea() == mdiArea())
+        shell::shellFrame()->SetToolMenu(BuildMenu(), 6);
     if (active)
         pane_->setFocus();
 }
 
 void CEditorFrame::SavePlacement()
 {
-    if (commentViewFrame() == this && shellSettings() != nullptr)
-        shellSettings()->SaveCommentToolPos(this);
+    if (shell::commentViewFrame() == this && shell::shellSettings() != nullptr)
+        shell::shellSettings()->SaveCommentToolPos(this);
 }
 
 int CEditorFrame::RestorePlacement(QRect& rect)
 {
-    if ((commentViewFrame() == this || commentViewBeingCreated()) && shellSettings() != nullptr)
-        return shellSettings()->GetCommentToolPos(rect);
+    if ((shell::commentViewFrame() == this || shell::commentViewBeingCreated()) && shell::shellSettings() != nullptr)
+        return shell::shellSettings()->GetCommentToolPos(rect);
     return 0;
 }
 
@@ -590,10 +588,10 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
                                                 {ved::Run, "R&un"},
                                                 {0, nullptr},
                                                 {ved::PrintMain, "&Print"},
-                                                {zolva::shell::cmd::PrintSetup, "P&rint Setup..."},
+                                                {shell::cmd::PrintSetup, "P&rint Setup..."},
                                                 {0, nullptr},
                                                 {ved::Exit, "&Close Window\tCtrl+F4"},
-                                                {zolva::shell::cmd::Exit, "E&xit Workbench\tAlt+F4"}});
+                                                {shell::cmd::Exit, "E&xit Workbench\tAlt+F4"}});
     add(bar->addMenu(QStringLiteral("&Edit")), {{ved::Undo, "&Undo\tCtrl+Z"},
                                                 {0, nullptr},
                                                 {ved::Copy, "&Copy\tCtrl+C"},
@@ -623,10 +621,10 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
                                                    {ved::FileSettings, "File &Settings..."},
                                                    {0, nullptr},
                                                    {ved::FontList, "Font &List"}});
-    add(bar->addMenu(QStringLiteral("&View")), {{zolva::shell::cmd::OutputWindow, "&Output Window"}});
-    add(bar->addMenu(QStringLiteral("&Window")), {{zolva::shell::cmd::Tile, "&Tile"},
-                                                  {zolva::shell::cmd::Cascade, "&Cascade"},
-                                                  {zolva::shell::cmd::ViewComment, "Toggle Co&mment View"}});
+    add(bar->addMenu(QStringLiteral("&View")), {{shell::cmd::OutputWindow, "&Output Window"}});
+    add(bar->addMenu(QStringLiteral("&Window")), {{shell::cmd::Tile, "&Tile"},
+                                                  {shell::cmd::Cascade, "&Cascade"},
+                                                  {shell::cmd::ViewComment, "Toggle Co&mment View"}});
     add(bar->addMenu(QStringLiteral("&Help")),
         {{ved::WordHelp, "Provide &Word Help\tF1"}, {ved::About, "&About WYD..."}});
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
@@ -789,7 +787,8 @@ void CEditorFrame::editCommand(int id)
             const int count = pane_->GetLineCount();
             if (count > 0) {
                 const int length = static_cast<int>(
-                    ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize()).size());
+                    shell::ExpandTabs(fromDocument(pane_->model().lineText(count - 1)), pane_->model().tabSize())
+                        .size());
                 pane_->SetSelection(CTextPos{count - 1, length}, CTextPos{0, 0});
             }
             break;
@@ -900,9 +899,9 @@ void CEditorFrame::searchCommand(int id)
             break;
         case ved::TopOfFile:
         case ved::BottomOfFile:
-            pane_->SetStateBits(zolva::editor::kStateCtrlDown, true);
+            pane_->SetStateBits(kStateCtrlDown, true);
             pane_->OnKeyDown(id == ved::TopOfFile ? VK_HOME : VK_END);
-            pane_->SetStateBits(zolva::editor::kStateCtrlDown, false);
+            pane_->SetStateBits(kStateCtrlDown, false);
             break;
         case ved::StartOfLine:
         case ved::EndOfLine:
@@ -1018,7 +1017,7 @@ std::optional<QString> CEditorFrame::choosePath(FileDialogKind kind)
         if (fileChooser()) {
             path = fileChooser()(kind, title);
         } else {
-            const QString filter = zolva::shell::dialogFilter(fileFilter_);
+            const QString filter = shell::dialogFilter(fileFilter_);
             // New takes a name that does not exist yet: a save dialog, whose overwrite
             // question is the frame's own.
             const QString chosen = ui::chooseFilePath(this, title, QString(), filter, kind != FileDialogKind::Open,
@@ -1273,7 +1272,7 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea)
     const QString title = path.isEmpty() ? ui::loadString(ved::Untitled) : path;
     auto* frame = new CEditorFrame(nullptr, nullptr, title, nullptr, QFileInfo(title).completeBaseName(),
                                    CEditorFrame::Style::Tool, mdiArea);
-    frame->SetKind(toolkind::TextEditor);
+    frame->SetKind(shell::toolkind::TextEditor);
     if (!path.isEmpty()) {
         frame->request_.path = path;
         if (!frame->openRequestedFile()) {
@@ -1293,3 +1292,5 @@ QString CEditorFrame::EditedFile() const
 {
     return ownsFile() && !untitled_ ? request_.path : QString();
 }
+
+}  // namespace zolva::editor

@@ -21,6 +21,11 @@
 #include <memory>
 #include <optional>
 
+class QMdiArea;
+class QMenuBar;
+
+namespace zolva::editor {
+
 class CEditorFrame;
 class CEditorStatusPane;
 
@@ -38,8 +43,6 @@ public:
 private:
     CEditorFrame* frame_;
 };
-class QMdiArea;
-class QMenuBar;
 
 // The request record of a frame: what its opener reads back after it closed.
 struct CEditorRequest {
@@ -51,8 +54,8 @@ struct CEditorRequest {
 };
 
 class CEditorFrame : public CSavedPosMDIChild,
-                     public CToolComment,
-                     public CCommentViewWindow,
+                     public shell::CToolComment,
+                     public shell::CCommentViewWindow,
                      public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
@@ -65,7 +68,7 @@ public:
     // chunk go to the comment holder; title names the window and selects the
     // file kind; an empty run name greys Run. The frame deletes itself when
     // its window closes.
-    CEditorFrame(QStringList* lines, CToolDocument* owner, const QString& title, CCommentChunk* chunk,
+    CEditorFrame(QStringList* lines, shell::CToolDocument* owner, const QString& title, shell::CCommentChunk* chunk,
                  const QString& runName, Style style, QMdiArea* mdiArea = nullptr);
     ~CEditorFrame() override;
 
@@ -111,7 +114,7 @@ public:
     bool CloseAsked() override { return CloseFrame(); }
     // The Comment View's window and holder (this frame in its CommentView style).
     QWidget* viewWindow() override { return this; }
-    CCommentHolder* viewHolder() override { return this; }
+    shell::CCommentHolder* viewHolder() override { return this; }
 
     // Close and Exit: keep the settings, ask, close. Query Close: ask, store
     // the settings (written), destroy; false when cancelled.
@@ -181,7 +184,7 @@ private:
 
     QStringList* lines_;
     // The comments of a procedure the frame edits as a whole: its own text's "-*" lines.
-    std::unique_ptr<CTextCommentChunk> textComments_;
+    std::unique_ptr<shell::CTextCommentChunk> textComments_;
     CEditorRequest request_;
     QString runName_;
     Style style_;
@@ -210,3 +213,5 @@ CEditorFrame* OpenEditorWindow(const QString& path, QMdiArea* mdiArea = nullptr)
 // True when the file is an encrypted procedure or data description: its bytes are no text to
 // edit, and a save would write the garbled text over it.
 bool isEncryptedFile(const QString& path);
+
+}  // namespace zolva::editor

@@ -19,7 +19,9 @@
 
 #include <optional>
 
-namespace ved = zolva::shell::ved;
+namespace zolva::editor {
+
+namespace ved = shell::ved;
 namespace ui = zolva::ui;
 
 namespace {
@@ -65,7 +67,7 @@ std::optional<long> leadingNumber(const QString& text)
 
 CFileKindTable::CFileKindTable()
 {
-    zolva::shell::registerShellStrings();
+    shell::registerShellStrings();
     for (int id : kKindIds) {
         defaults_.push_back(builtInKind(id));
         working_.push_back(builtInKind(id));
@@ -137,7 +139,7 @@ void CFileKindTable::ApplySetting(const QString& extension, std::int16_t maxLine
 // --- Settings -------------------------------------------------------------------------
 
 CEditorOptions::CEditorOptions(CFileKindTable* kinds, const QString& frameName, std::string fileName)
-    : CIniFile(std::move(fileName)),
+    : shell::CIniFile(std::move(fileName)),
       name(frameName),
       kinds_(kinds)
 {
@@ -372,3 +374,5 @@ void CFileCharDlg::accept()
     else
         activateWindow();
 }
+
+}  // namespace zolva::editor

@@ -18,6 +18,8 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
+namespace zolva::editor {
+
 // One file kind: extension (upper case, no point), description, the longest
 // line that typing may make, and whether typed letters are upper-cased.
 struct CFileKindDesc {
@@ -66,7 +68,7 @@ private:
 
 // The frame's settings: loaded from "zvved" when made, written back when
 // destroyed (or by Save).
-class CEditorOptions : public CIniFile {
+class CEditorOptions : public shell::CIniFile {
 public:
     static constexpr const char* kSection = "zvved";
 
@@ -161,3 +163,5 @@ private:
     QPushButton* default_;
     QPushButton* cancel_;
 };
+
+}  // namespace zolva::editor

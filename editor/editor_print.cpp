@@ -9,24 +9,26 @@
 #include <QFileInfo>
 #include <QWidget>
 
+namespace zolva::editor {
+
 QString EditorPrintTitle(const QString& windowTitle)
 {
     const QString title = windowTitle.left(127).trimmed();
     if (title.isEmpty())
-        return zolva::ui::loadString(zolva::shell::ved::Untitled);
+        return zolva::ui::loadString(shell::ved::Untitled);
     // DOS-style names keep their drive and backslashes.
     QString name = title;
     const qsizetype cut = std::max({name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'), name.lastIndexOf(u':')});
     if (cut >= 0)
         name = name.mid(cut + 1);
-    return name.isEmpty() ? zolva::ui::loadString(zolva::shell::ved::Untitled) : name;
+    return name.isEmpty() ? zolva::ui::loadString(shell::ved::Untitled) : name;
 }
 
 QString PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStringList& lines)
 {
     if (frame != nullptr)
         frame->setEnabled(false);
-    const PrintResult result = PrintStringArray(EditorPrintTitle(windowTitle), lines);
+    const shell::PrintResult result = shell::PrintStringArray(EditorPrintTitle(windowTitle), lines);
     if (frame != nullptr) {
         frame->setEnabled(true);
         frame->setFocus();
@@ -41,3 +43,5 @@ void SetupEditorPrinterPort(QWidget* frame)
     if (frame != nullptr)
         frame->setFocus();
 }
+
+}  // namespace zolva::editor

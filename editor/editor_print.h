@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace zolva::editor {
+
 // The title a frame prints under: the file name with its extension of the
 // window title, without directories; "UNTITLED.ZEX" for an empty title.
 QString EditorPrintTitle(const QString& windowTitle);
@@ -21,3 +23,5 @@ QString PrintEditorLines(QWidget* frame, const QString& windowTitle, const QStri
 // The printer port set-up command: the engine's printer set-up, then the
 // keyboard goes back to the frame.
 void SetupEditorPrinterPort(QWidget* frame);
+
+}  // namespace zolva::editor

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace zolva::editor {
+
 EditorSearchTarget::~EditorSearchTarget() = default;
 
 namespace {
@@ -34,7 +36,7 @@ QString asciiLower(const QString& text)
 
 QString expandedLine(const EditorSearchTarget& target, int line)
 {
-    return ExpandTabs(target.Line(line), target.TabSize());
+    return shell::ExpandTabs(target.Line(line), target.TabSize());
 }
 }  // namespace
 
@@ -291,7 +293,7 @@ QString formatMessage(const QString& format, const QStringList& arguments)
 
 QString FormatEditorMessage(int stringId, const QStringList& arguments)
 {
-    zolva::shell::registerShellStrings();
+    shell::registerShellStrings();
     return formatMessage(zolva::ui::loadString(stringId), arguments);
 }
 
@@ -311,7 +313,7 @@ long editNumber(const QLineEdit* edit, int maxCharacters)
 }  // namespace
 
 CGotoLineDlg::CGotoLineDlg(QWidget* parent, EditorSearchTarget& target)
-    : CHelpDialog(zolva::shell::ved::GotoLineDialog, parent),
+    : CHelpDialog(shell::ved::GotoLineDialog, parent),
       target_(target),
       edit_(new QLineEdit(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this))
@@ -335,7 +337,7 @@ void CGotoLineDlg::accept()
 {
     const long line = editNumber(edit_, 19);
     if (line <= 0 || line > target_.LineCount()) {
-        ShowEditorMessage(zolva::ui::MB_ICONEXCLAMATION, zolva::shell::ved::IllegalLineNumber);
+        ShowEditorMessage(zolva::ui::MB_ICONEXCLAMATION, shell::ved::IllegalLineNumber);
         return;
     }
     target_.MoveCaretToLine(static_cast<int>(line));
@@ -343,7 +345,7 @@ void CGotoLineDlg::accept()
 }
 
 CSelectLinesDlg::CSelectLinesDlg(QWidget* parent, EditorSearchTarget& target)
-    : CHelpDialog(zolva::shell::ved::SelectLinesDialog, parent),
+    : CHelpDialog(shell::ved::SelectLinesDialog, parent),
       target_(target),
       count_(new QLabel(QString::number(target.LineCount()), this)),
       from_(new QLineEdit(this)),
@@ -378,12 +380,12 @@ void CSelectLinesDlg::accept()
     const long to = editNumber(to_, 5);
     const long count = target_.LineCount();
     if (from <= 0 || from > count || to <= 0 || to > count) {
-        ShowEditorMessage(zolva::ui::MB_ICONEXCLAMATION, zolva::shell::ved::IllegalLineNumber);
+        ShowEditorMessage(zolva::ui::MB_ICONEXCLAMATION, shell::ved::IllegalLineNumber);
         return;
     }
     const int first = static_cast<int>(std::min(from, to)) - 1;
     const int last = static_cast<int>(std::max(from, to)) - 1;
-    const int lastLength = static_cast<int>(ExpandTabs(target_.Line(last), target_.TabSize()).size());
+    const int lastLength = static_cast<int>(shell::ExpandTabs(target_.Line(last), target_.TabSize()).size());
     target_.Select({first, 0}, {last, lastLength});
     CHelpDialog::accept();
 }
@@ -468,3 +470,5 @@ void CEditorStatusPane::paintEvent(QPaintEvent*)
     }
     paintBorder(painter);
 }
+
+}  // namespace zolva::editor

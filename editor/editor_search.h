@@ -18,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace zolva::editor {
+
 // A position in the text: line and column counted from 0; columns count the
 // line as shown, with tabs expanded.
 struct EditorTextPos {
@@ -210,3 +212,5 @@ private:
     QRect lineRect_, columnRect_, totalRect_, insertRect_;
     QFont font_;
 };
+
+}  // namespace zolva::editor

@@ -11,29 +11,35 @@
 
 #include <QFileInfo>
 
+namespace zolva::editor {
+
 void RegisterEditorTools()
 {
-    setTextWindowOpener(
-        [](const QString& path, QMdiArea* area) -> CShellObject* { return OpenEditorWindow(path, area); });
-    setToolMaker(LaunchedTool::TextEditor, [](const ToolArguments& arguments) -> CShellObject* {
-        if (arguments.lines == nullptr)
-            return nullptr;
-        // A viewer's file opened as text: an encrypted one is refused before its lines are shown.
-        const QString& name = arguments.procedureName;
-        if (QFileInfo(name).isFile() && isEncryptedFile(name)) {
-            zolva::ui::messageBox(FormatEditorMessage(zolva::shell::ved::EncryptedFile, {QFileInfo(name).fileName()}),
-                                  zolva::ui::MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-        return new CEditorFrame(arguments.lines, arguments.owner, arguments.procedureName, arguments.chunk,
-                                arguments.applicationName, CEditorFrame::Style::Tool);
-    });
-    SetCommentViewMaker([](QStringList* lines, CToolDocument* owner, const QString& title) -> CCommentViewWindow* {
-        auto* view = new CEditorFrame(lines, owner, title, nullptr, QString(), CEditorFrame::Style::CommentView);
-        // The view keeps the case the comments are typed in, and its status bar is switched.
-        if (view->GetEditPane() != nullptr)
-            view->GetEditPane()->allUpper = false;
-        view->onCommand(zolva::shell::ved::StatusBar);
-        return view;
-    });
+    shell::setTextWindowOpener(
+        [](const QString& path, QMdiArea* area) -> shell::CShellObject* { return OpenEditorWindow(path, area); });
+    shell::setToolMaker(
+        shell::LaunchedTool::TextEditor, [](const shell::ToolArguments& arguments) -> shell::CShellObject* {
+            if (arguments.lines == nullptr)
+                return nullptr;
+            // A viewer's file opened as text: an encrypted one is refused before its lines are shown.
+            const QString& name = arguments.procedureName;
+            if (QFileInfo(name).isFile() && isEncryptedFile(name)) {
+                zolva::ui::messageBox(FormatEditorMessage(shell::ved::EncryptedFile, {QFileInfo(name).fileName()}),
+                                      zolva::ui::MB_ICONEXCLAMATION);
+                return nullptr;
+            }
+            return new CEditorFrame(arguments.lines, arguments.owner, arguments.procedureName, arguments.chunk,
+                                    arguments.applicationName, CEditorFrame::Style::Tool);
+        });
+    shell::SetCommentViewMaker(
+        [](QStringList* lines, shell::CToolDocument* owner, const QString& title) -> shell::CCommentViewWindow* {
+            auto* view = new CEditorFrame(lines, owner, title, nullptr, QString(), CEditorFrame::Style::CommentView);
+            // The view keeps the case the comments are typed in, and its status bar is switched.
+            if (view->GetEditPane() != nullptr)
+                view->GetEditPane()->allUpper = false;
+            view->onCommand(shell::ved::StatusBar);
+            return view;
+        });
 }
+
+}  // namespace zolva::editor

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zolva::editor {
+
 // A text position: 0-based line, and column in the line after tab expansion.
 struct CTextPos {
     std::int32_t line = 0;
@@ -20,8 +22,6 @@ struct CTextPos {
 
     friend auto operator<=>(const CTextPos&, const CTextPos&) = default;
 };
-
-namespace zolva::editor {
 
 // The line with each tab replaced by blanks up to the next multiple of tabSize (>= 1).
 std::string ExpandTabs(std::string_view line, int tabSize);

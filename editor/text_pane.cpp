@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace zolva::editor;
+namespace zolva::editor {
 
 bool TWpPaneSizer::Resize(TWpPane&, const QRect&, const QRect&)
 {
@@ -1347,3 +1347,5 @@ void TWpPane::paintArea(const QRect& requested)
     if (caretCreated_ && (state_ & kStateHasInput) && isEditable())
         painter.fillRect(caretRect(), textColor_);
 }
+
+}  // namespace zolva::editor

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace zolva::editor {
+
 class TWpPane;
 
 // The owner's side of a pane: asked to take a new window size for an auto-sizing pane and told
@@ -28,8 +30,6 @@ public:
     // After typing, the Delete key, deleting the selection and inserting or pasting text.
     virtual void Changed(TWpPane& pane);
 };
-
-namespace zolva::editor {
 
 // Window style bits of a pane.
 using zolva::ui::WS_BORDER;
@@ -79,8 +79,6 @@ inline constexpr int kStateCtrlDown = 32;
 inline constexpr const char* kCopyFailedText = "Copy to clipboard failed";
 inline constexpr const char* kErrorCaption = "ERROR";
 
-}  // namespace zolva::editor
-
 class TWpPane : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -93,8 +91,8 @@ public:
     ~TWpPane() override;
 
     // The text model the pane edits and draws.
-    zolva::editor::TextModel& model();
-    const zolva::editor::TextModel& model() const;
+    TextModel& model();
+    const TextModel& model() const;
 
     // Whole text: lines joined by CR LF, no CR LF after the last. GetText answers the length of
     // the whole text (never cut short). The model keeps the OEM character set; these convert.
@@ -169,7 +167,7 @@ public:
     // True when the clipboard holds text.
     virtual bool ClipboardHoldsText() const;
     // The clipboard the pane's copy, cut and paste use (null: the system clipboard).
-    void setClipboard(zolva::editor::ClipboardText* clipboard);
+    void setClipboard(ClipboardText* clipboard);
 
     // The text position at a client point, with the caret pixel position it gives.
     void PositionFromPoint(int x, int y, CTextPos& out, QPoint* caretPixel = nullptr) const;
@@ -278,3 +276,5 @@ private:
     QColor selBackColor_;
     QFont font_;
 };
+
+}  // namespace zolva::editor

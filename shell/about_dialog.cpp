@@ -9,6 +9,8 @@
 
 #include <sys/utsname.h>
 
+namespace zolva::shell {
+
 namespace {
 
 // A "Name:   value kB" line of /proc/meminfo, in bytes; none when absent.
@@ -113,3 +115,5 @@ QString CAboutDlg::controlText(int id) const
             return {};
     }
 }
+
+}  // namespace zolva::shell

@@ -11,6 +11,8 @@
 
 class QLabel;
 
+namespace zolva::shell {
+
 // The workbench's name and version as About shows them.
 inline constexpr const char* kProductName = "ZOLVA Workbench";
 inline constexpr const char* kProductVersion = "1.0";
@@ -54,3 +56,5 @@ private:
     QLabel* qt_ = nullptr;
     QLabel* memory_ = nullptr;
 };
+
+}  // namespace zolva::shell

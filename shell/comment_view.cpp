@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace zolva::shell {
+
 namespace {
 struct CommentViewState {
     CCommentViewWindow* view = nullptr;
@@ -277,7 +279,7 @@ QString viewTitle(CCommentHolder* holder, const QWidget* window)
 {
     QString title = QStringLiteral("Comment View ");
     if (holder->GetKind() != toolkind::NotSet)
-        title += zolva::shell::shellText(GetToolKindStringId(holder->GetKind())) + u' ';
+        title += shellText(GetToolKindStringId(holder->GetKind())) + u' ';
     const CToolDocument* document = holder->owner();
     if (document != nullptr)
         title += baseName(document->GetName()) + u' ' + u'<' + baseName(document->GetPath()) + u'>';
@@ -432,3 +434,5 @@ void ResetCommentView()
     s.beingCreated = false;
     s.lines.clear();
 }
+
+}  // namespace zolva::shell

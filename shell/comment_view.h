@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace zolva::shell {
+
 // The holders' procedure chunk is the engine-interface library's chunk: its comment lines
 // (with their "-*" markers), whether a list differs from them, and making a list its comments.
 using CCommentChunk = zolva::engineif::CFILECHUNK;
@@ -158,3 +160,5 @@ bool commentViewCreatedOnce();
 QStringList& commentViewLines();
 // Forgets the whole state (deleting the view): the program's end, and tests.
 void ResetCommentView();
+
+}  // namespace zolva::shell

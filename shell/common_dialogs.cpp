@@ -14,8 +14,7 @@
 
 #include <optional>
 
-using namespace zolva;
-using namespace zolva::shell;
+namespace zolva::shell {
 
 namespace {
 
@@ -210,3 +209,5 @@ void CListPickDialog::reject()
         *index_ = dlg::PickCancelled;
     EndDialog(ui::IDCANCEL);
 }
+
+}  // namespace zolva::shell

@@ -16,8 +16,10 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
+namespace zolva::shell {
+
 // Template and control ids, kept because help contexts and tests use them.
-namespace zolva::shell::dlg {
+namespace dlg {
 inline constexpr unsigned SaveSessionTemplate = 100;
 inline constexpr int SaveSessionText = 102;
 inline constexpr int SaveToFileButton = 101;
@@ -28,7 +30,7 @@ inline constexpr int PromptEdit = 20546;
 inline constexpr int PickList = 20549;
 // The index a cancelled pick list gives.
 inline constexpr int PickCancelled = 65520;
-}  // namespace zolva::shell::dlg
+}  // namespace dlg
 
 // "Save Session": asks whether to save the current changes. The buttons end it
 // with their ids: "Save To File..." 101, "Yes" 6 (IDYES), "No" 7 (IDNO), "Cancel" 2.
@@ -107,3 +109,5 @@ private:
     QListWidget* list_;
     QLabel* message_;
 };
+
+}  // namespace zolva::shell

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace zolva::shell {
+
 using namespace zolva::grid;
 
 namespace {
@@ -443,3 +445,5 @@ CTable::Arg CTable::OnPasteDone(Arg, Arg)
 {
     return 0;
 }
+
+}  // namespace zolva::shell

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace zolva::shell {
+
 // Other callers' names for the same operations and handlers: EndEdit is the
 // grid's own message (WM_USER+47), since +44 is ClearSelection;
 // SelectRecord = SetRecordSelected, SetDefaultColours = SetColors,
@@ -126,3 +128,5 @@ private:
     QPointer<QWidget> grid_;
     int id_ = 0;
 };
+
+}  // namespace zolva::shell

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace zolva::shell {
+
 namespace {
 static_assert([] {
     for (std::size_t i = 0; i < kDataSources.size(); ++i) {
@@ -25,3 +27,5 @@ const DataSourceRecord* findDataSource(std::string_view suffix)
     const auto found = std::ranges::find_if(kDataSources, same);
     return found == kDataSources.end() ? nullptr : &*found;
 }
+
+}  // namespace zolva::shell

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zolva::shell {
+
 struct DataSourceRecord {
     std::string_view suffix;       // at most 15 characters
     std::string_view autoName;     // the automatic-description name, at most 19; empty for file types
@@ -32,3 +34,5 @@ inline constexpr std::array<DataSourceRecord, 11> kDataSources = {{
 
 // The record of a suffix (case ignored); null when the table has none.
 const DataSourceRecord* findDataSource(std::string_view suffix);
+
+}  // namespace zolva::shell

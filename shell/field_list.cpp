@@ -24,6 +24,8 @@
 #include <cstring>
 #include <new>
 
+namespace zolva::shell {
+
 namespace {
 
 QString FromOem(const char* text)
@@ -543,3 +545,5 @@ void CFieldListBox::Fill(CZolFieldList* fields)
         control_->addItem(item);
     }
 }
+
+}  // namespace zolva::shell

@@ -13,6 +13,8 @@
 
 class QDataStream;
 
+namespace zolva::shell {
+
 // The base of the objects the lists hold: deleted through its virtual destructor.
 class CObject {
 public:
@@ -218,3 +220,5 @@ private:
     QPointer<QListWidget> control_;
     CZolFieldList* fields_ = nullptr;
 };
+
+}  // namespace zolva::shell

@@ -19,8 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-using namespace zolva;
-using namespace zolva::shell;
+namespace zolva::shell {
 
 namespace {
 
@@ -316,3 +315,5 @@ void CFormChooserDialog::reject()
 {
     EndDialog(0);
 }
+
+}  // namespace zolva::shell

@@ -14,11 +14,13 @@
 class QComboBox;
 class QPushButton;
 
-namespace zolva::shell::dlg {
+namespace zolva::shell {
+
+namespace dlg {
 inline constexpr unsigned FormChooserTemplate = 7666;
 inline constexpr int FormFileCombo = 101;
 inline constexpr int FormNameCombo = 102;
-}  // namespace zolva::shell::dlg
+}  // namespace dlg
 
 // The form tool of a "-WINFORM form IN file" procedure line. It opens the form in the
 // painter when it is made and again whenever it is activated; it never refuses to close.
@@ -100,3 +102,5 @@ private:
     QComboBox* forms_;
     QPushButton* ok_;
 };
+
+}  // namespace zolva::shell

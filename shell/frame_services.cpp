@@ -1,6 +1,8 @@
 // The main frame's registration: the frame made last is the one the tools reach.
 #include "shell/frame_services.h"
 
+namespace zolva::shell {
+
 namespace {
 CFrameServices* theFrame = nullptr;
 }  // namespace
@@ -25,3 +27,5 @@ CFrameServices* shellFrame()
 {
     return theFrame;
 }
+
+}  // namespace zolva::shell

@@ -19,6 +19,8 @@ namespace zolva::ui {
 class CTemplateBar;
 }
 
+namespace zolva::shell {
+
 class CFrameServices : public zolva::ui::CDockFrame, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
@@ -68,3 +70,5 @@ protected:
 
 // The one main frame, or null while there is none.
 CFrameServices* shellFrame();
+
+}  // namespace zolva::shell

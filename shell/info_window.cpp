@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace zolva::shell {
+
 namespace {
 
 QRect ScreenArea(const QWidget* parent)
@@ -182,3 +184,5 @@ void DestroyInfoWindow(CInfoWin** window)
         *window = nullptr;
     }
 }
+
+}  // namespace zolva::shell

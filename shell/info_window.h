@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace zolva::shell {
+
 // The placed window's text lines are separated by line feeds. The anchor point is in the
 // parent's client coordinates. A pop-up is a window of its own placed on the screen; otherwise
 // it is a child placed in the parent's client area. It has the mouse from its creation on.
@@ -65,3 +67,5 @@ void ShowInfoWindow(QWidget* parent, const QString& text, QPoint anchor, const Q
                     bool popup, CInfoWin** out);
 // Deletes the window the pointer holds, if any, and clears the pointer.
 void DestroyInfoWindow(CInfoWin** window);
+
+}  // namespace zolva::shell

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace zolva::shell {
+
 CKeyNotifyControl::CKeyNotifyControl() = default;
 
 CKeyNotifyControl::~CKeyNotifyControl()
@@ -103,3 +105,5 @@ QAbstractButton* CKeyNotifyButton::button() const
 {
     return qobject_cast<QAbstractButton*>(control());
 }
+
+}  // namespace zolva::shell

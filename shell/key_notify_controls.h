@@ -10,6 +10,8 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 
+namespace zolva::shell {
+
 // Works on an existing control of a dialog (attached by SubclassDlgItem, found by its id as
 // object name) and lets go of it when destroyed. The press and the release of Tab (Shift+Tab
 // too), Up and Down go to the control's parent (ControlParent, mask_edit.h) as the same key
@@ -62,3 +64,5 @@ public:
     bool SubclassDlgItem(int controlId, QWidget* dialog);
     QAbstractButton* button() const;
 };
+
+}  // namespace zolva::shell

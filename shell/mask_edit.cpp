@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace zolva::shell {
+
 CControlNotifyTarget::~CControlNotifyTarget() = default;
 
 QWidget* ControlParent(QWidget* control)
@@ -129,3 +131,5 @@ CMicroScroll::CMicroScroll(QWidget* parent) : QWidget(parent)
 }
 
 CMicroScroll::~CMicroScroll() = default;
+
+}  // namespace zolva::shell

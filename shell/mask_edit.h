@@ -11,6 +11,8 @@
 class QAbstractButton;
 class QLineEdit;
 
+namespace zolva::shell {
+
 namespace maskedit {
 // Character classes of the mask.
 inline constexpr std::int16_t Digits = 1;
@@ -104,3 +106,5 @@ private:
     QAbstractButton* up_;
     QAbstractButton* down_;
 };
+
+}  // namespace zolva::shell

@@ -21,6 +21,8 @@
 
 #include <array>
 
+namespace zolva::shell {
+
 namespace {
 
 using Getter = std::int16_t (CShellSettings::*)() const;
@@ -58,8 +60,8 @@ const std::array<ToolSwitch, 15> kToolSwitches = {{
     {140, "Set", &CShellSettings::GetSSMBSet, &CShellSettings::SetSSMBSet, 11},
     {141, "Use", &CShellSettings::GetSSMBUse, &CShellSettings::SetSSMBUse, 12},
     {142, "Let", &CShellSettings::GetSSMBLet, &CShellSettings::SetSSMBLet, 13},
-    {143, "Query", &CShellSettings::GetSSMBQuery, &CShellSettings::SetSSMBQuery, zolva::shell::cmd::Query},
-    {144, "Servers", &CShellSettings::GetSSMBZDX, &CShellSettings::SetSSMBZDX, zolva::shell::cmd::Servers},
+    {143, "Query", &CShellSettings::GetSSMBQuery, &CShellSettings::SetSSMBQuery, cmd::Query},
+    {144, "Servers", &CShellSettings::GetSSMBZDX, &CShellSettings::SetSSMBZDX, cmd::Servers},
 }};
 
 // The check boxes outside the toolbar group, in the order OK stores them.
@@ -74,11 +76,11 @@ const std::array<CheckSetting, 10> kChecks = {{
     {126, "&Use saved window positions", &CShellSettings::GetUseSavedPositions, &CShellSettings::SetUseSavedPositions},
     {127, "&Auto Save ZOLEXEC's", &CShellSettings::GetSaveZexes, &CShellSettings::SetSaveZexes},
     {129, "Show &Output Window on startup", &CShellSettings::GetShowOutput, &CShellSettings::SetShowOutput},
-    {zolva::shell::opt::AutoContinue, "Auto Continue", &CShellSettings::GetTblCont, &CShellSettings::SetTblCont},
-    {zolva::shell::opt::OpenLastApplication, "Open last application on startup",
-     &CShellSettings::GetOpenLastApplication, &CShellSettings::SetOpenLastApplication},
+    {opt::AutoContinue, "Auto Continue", &CShellSettings::GetTblCont, &CShellSettings::SetTblCont},
+    {opt::OpenLastApplication, "Open last application on startup", &CShellSettings::GetOpenLastApplication,
+     &CShellSettings::SetOpenLastApplication},
 }};
-constexpr CheckSetting kSortedFieldList = {zolva::shell::opt::SortedFieldLists, "Sorted Field Lists",
+constexpr CheckSetting kSortedFieldList = {opt::SortedFieldLists, "Sorted Field Lists",
                                            &CShellSettings::GetSortedFieldList, &CShellSettings::SetSortedFieldList};
 
 constexpr int kRetrievalLimitLength = 7;
@@ -89,7 +91,7 @@ constexpr int kMasterSuffixLength = 7;
 QLineEdit* makeDigitsEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(zolva::shell::opt::RetrievalLimit));
+    edit->setObjectName(QString::number(opt::RetrievalLimit));
     return edit;
 }
 
@@ -144,30 +146,30 @@ void COptionsDlg::build()
     viewLayout->addWidget(radio(112, "Tabular", view));
     viewLayout->addWidget(radio(113, "Iconic", view));
 
-    auto* experience = group(zolva::shell::opt::ExperienceGroup, "&Experience level", this);
+    auto* experience = group(opt::ExperienceGroup, "&Experience level", this);
     auto* experienceLayout = new QVBoxLayout(experience);
-    experienceLayout->addWidget(radio(zolva::shell::opt::Expert, "&Expert", experience));
-    experienceLayout->addWidget(radio(zolva::shell::opt::Novice, "&Novice", experience));
+    experienceLayout->addWidget(radio(opt::Expert, "&Expert", experience));
+    experienceLayout->addWidget(radio(opt::Novice, "&Novice", experience));
 
-    auto* reporter = group(zolva::shell::opt::ReporterGroup, "&Reporter", this);
+    auto* reporter = group(opt::ReporterGroup, "&Reporter", this);
     auto* reporterLayout = new QVBoxLayout(reporter);
-    auto* metric = group(zolva::shell::opt::PageMetricGroup, "&Page Metric", reporter);
+    auto* metric = group(opt::PageMetricGroup, "&Page Metric", reporter);
     auto* metricLayout = new QVBoxLayout(metric);
-    metricLayout->addWidget(radio(zolva::shell::opt::MetricScreen, "Screen", metric));
-    metricLayout->addWidget(radio(zolva::shell::opt::MetricPrinter, "Printer", metric));
+    metricLayout->addWidget(radio(opt::MetricScreen, "Screen", metric));
+    metricLayout->addWidget(radio(opt::MetricPrinter, "Printer", metric));
     reporterLayout->addWidget(metric);
-    QCheckBox* autoContinue = check(zolva::shell::opt::AutoContinue, "Auto Continue", reporter);
+    QCheckBox* autoContinue = check(opt::AutoContinue, "Auto Continue", reporter);
     autoContinue->hide();  // kept, never shown
     reporterLayout->addWidget(autoContinue);
 
     auto* toolbar = group(106, "Workbench &Toolbar", this);
     auto* toolbarLayout = new QHBoxLayout(toolbar);
-    auto* position = group(zolva::shell::opt::ToolbarPosition, "Position", toolbar);
+    auto* position = group(opt::ToolbarPosition, "Position", toolbar);
     auto* positionLayout = new QVBoxLayout(position);
     positionLayout->addWidget(radio(109, "Vertical", position));
     positionLayout->addWidget(radio(110, "Horizontal", position));
     positionLayout->addStretch();
-    auto* show = group(zolva::shell::opt::ToolbarShow, "&Show", toolbar);
+    auto* show = group(opt::ToolbarShow, "&Show", toolbar);
     auto* showLayout = new QGridLayout(show);
     int shown = 0;
     for (const ToolSwitch& t : kToolSwitches) {
@@ -190,23 +192,23 @@ void COptionsDlg::build()
 
     auto* right = new QVBoxLayout;
     right->addWidget(toolbar);
-    for (int id : {120, 125, 126, 127, 129, zolva::shell::opt::OpenLastApplication})
+    for (int id : {120, 125, 126, 127, 129, opt::OpenLastApplication})
         right->addWidget(check(id, checkById(id).label, this));
     right->addWidget(check(kSortedFieldList.id, kSortedFieldList.label, this));
 
     auto* fields = new QGridLayout;
     auto* limitLabel = new QLabel(QStringLiteral("Retrieval Limit:"), this);
-    controls_.insert(zolva::shell::opt::RetrievalLimitLabel, limitLabel);
+    controls_.insert(opt::RetrievalLimitLabel, limitLabel);
     retrievalLimit_ = makeDigitsEdit(this);
     // The edit holds no more than OK stores: a limit is saved as it is shown.
     retrievalLimit_->setMaxLength(kRetrievalLimitLength);
-    controls_.insert(zolva::shell::opt::RetrievalLimit, retrievalLimit_);
-    retrievalMask_.SubclassDlgItem(zolva::shell::opt::RetrievalLimit, this, maskedit::Digits);
+    controls_.insert(opt::RetrievalLimit, retrievalLimit_);
+    retrievalMask_.SubclassDlgItem(opt::RetrievalLimit, this, maskedit::Digits);
     limitLabel->setBuddy(retrievalLimit_);
     auto* suffixLabel = new QLabel(QStringLiteral("Default Master Suffix:"), this);
-    controls_.insert(zolva::shell::opt::MasterSuffixLabel, suffixLabel);
+    controls_.insert(opt::MasterSuffixLabel, suffixLabel);
     masterSuffix_ = new QComboBox(this);
-    controls_.insert(zolva::shell::opt::MasterSuffix, masterSuffix_);
+    controls_.insert(opt::MasterSuffix, masterSuffix_);
     suffixLabel->setBuddy(masterSuffix_);
     fields->addWidget(limitLabel, 0, 0);
     fields->addWidget(retrievalLimit_, 0, 1);
@@ -260,10 +262,10 @@ bool COptionsDlg::OnInitDialog()
     // A pair whose value is neither of its radio values shows neither checked.
     setCheck(112, settings->GetIconic() == 0);
     setCheck(113, settings->GetIconic() != 0);
-    setCheck(zolva::shell::opt::Expert, settings->GetExperience() == 1);
-    setCheck(zolva::shell::opt::Novice, settings->GetExperience() == 0);
-    setCheck(zolva::shell::opt::MetricScreen, settings->GetFrmViaPrt() == 0);
-    setCheck(zolva::shell::opt::MetricPrinter, settings->GetFrmViaPrt() != 0);
+    setCheck(opt::Expert, settings->GetExperience() == 1);
+    setCheck(opt::Novice, settings->GetExperience() == 0);
+    setCheck(opt::MetricScreen, settings->GetFrmViaPrt() == 0);
+    setCheck(opt::MetricPrinter, settings->GetFrmViaPrt() != 0);
     setCheck(109, settings->GetHmenu() == 0);
     setCheck(110, settings->GetHmenu() != 0);
 
@@ -322,10 +324,10 @@ void COptionsDlg::OnOK()
     settings->SetIconic(isChecked(control(113)) ? 1 : 0);
     for (int id : {120, 125, 126, 127, 129})
         store(id);
-    settings->SetExperience(isChecked(control(zolva::shell::opt::Expert)) ? 1 : 0);
-    settings->SetFrmViaPrt(isChecked(control(zolva::shell::opt::MetricPrinter)) ? 1 : 0);
-    store(zolva::shell::opt::AutoContinue);
-    store(zolva::shell::opt::OpenLastApplication);
+    settings->SetExperience(isChecked(control(opt::Expert)) ? 1 : 0);
+    settings->SetFrmViaPrt(isChecked(control(opt::MetricPrinter)) ? 1 : 0);
+    store(opt::AutoContinue);
+    store(opt::OpenLastApplication);
     settings->SetSortedFieldList(isChecked(control(kSortedFieldList.id)) ? 1 : 0);
     for (const ToolSwitch& t : kToolSwitches)
         (settings->*t.set)(isChecked(control(t.id)) ? 1 : 0);
@@ -340,3 +342,5 @@ void COptionsDlg::OnOK()
     if (redraw && services)
         services->RedrawWorkbench();
 }
+
+}  // namespace zolva::shell

@@ -11,6 +11,8 @@
 class QComboBox;
 class QLineEdit;
 
+namespace zolva::shell {
+
 inline constexpr unsigned kOptionsDialogId = 20770;
 
 class COptionsDlg : public zolva::ui::CHelpDialog {
@@ -34,3 +36,5 @@ private:
     CMaskEdit retrievalMask_;  // keeps 20783 to digits
     QComboBox* masterSuffix_ = nullptr;
 };
+
+}  // namespace zolva::shell

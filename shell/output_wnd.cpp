@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 
-using namespace zolva;
+namespace zolva::shell {
 
 COutputWnd::COutputWnd()
 {
@@ -153,3 +153,5 @@ bool COutputWnd::onUpdateCommand(ui::CommandUpdate& update)
             return false;
     }
 }
+
+}  // namespace zolva::shell

@@ -10,6 +10,8 @@
 class QListWidget;
 class QMdiArea;
 
+namespace zolva::shell {
+
 class COutputWnd : public QMdiSubWindow, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
@@ -65,3 +67,5 @@ private:
     COutputWnd** ownerPointer_ = nullptr;
     bool unseenTold_ = false;
 };
+
+}  // namespace zolva::shell

@@ -1,6 +1,8 @@
 // The report painter's services that the shell frame calls.
 #include "shell/painter_services.h"
 
+namespace zolva::shell {
+
 QString& TrimTrailingBlanks(QString& text)
 {
     qsizetype end = text.size();
@@ -11,3 +13,5 @@ QString& TrimTrailingBlanks(QString& text)
 }
 
 void DestroyPainterSharedWindows() {}
+
+}  // namespace zolva::shell

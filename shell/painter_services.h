@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zolva::shell {
+
 // Removes, in place, every trailing character that is white space or the
 // end-of-file character 26 (Ctrl-Z); answers the same string.
 QString& TrimTrailingBlanks(QString& text);
@@ -12,3 +14,5 @@ QString& TrimTrailingBlanks(QString& text);
 // this build, so there is never one to delete; the exit sequence calls it
 // all the same.
 void DestroyPainterSharedWindows();
+
+}  // namespace zolva::shell

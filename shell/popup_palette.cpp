@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
-CPopupPaletteWnd::CPopupPaletteWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags)
-    : CVisCanvasPopupWnd(controller, elements, styleFlags)
+namespace zolva::shell {
+
+CPopupPaletteWnd::CPopupPaletteWnd(canvas::CVisController* controller, canvas::CVisElementArray* elements,
+                                   unsigned styleFlags)
+    : canvas::CVisCanvasPopupWnd(controller, elements, styleFlags)
 {
 }
 
@@ -18,7 +21,7 @@ bool CPopupPaletteWnd::Create(const QString& name, QWidget* parent, std::uint32_
     const QRect client(rect.x() + palette::kBorderWidth, rect.y() + palette::kCaptionHeight,
                        std::max(rect.width() - 2 * palette::kBorderWidth, 0),
                        std::max(rect.height() - palette::kCaptionHeight - palette::kBorderHeight, 0));
-    const bool made = CVisCanvasPopupWnd::Create(name, parent, style, client);
+    const bool made = canvas::CVisCanvasPopupWnd::Create(name, parent, style, client);
     // The window's border is the window manager's, counted in the rectangle: the canvas takes
     // the whole client area, and the caption has only the system menu's Close.
     setFrameShape(QFrame::NoFrame);
@@ -46,13 +49,13 @@ bool CPopupPaletteWnd::focusNextPrevChild(bool)
 
 QRect ArrangePaletteGrid(int arrangement, CPopupPaletteWnd* window)
 {
-    CVisElementArray* elements = window != nullptr ? window->elements() : nullptr;
+    canvas::CVisElementArray* elements = window != nullptr ? window->elements() : nullptr;
     const int n = elements != nullptr ? elements->GetSize() : 0;
     if (n == 0 || elements->GetAt(0) == nullptr || elements->GetAt(0)->GetShape() == nullptr)
         return QRect(0, 0, 0, 0);
     const QRect cell = elements->GetAt(0)->GetShape()->GetRect();
     const int w = cell.width(), h = cell.height();
-    const CVisZoom& zoom = window->zoom();
+    const canvas::CVisZoom& zoom = window->zoom();
     const int wd = zoom.ScaleX(w + zoom.GetOrigin().x());
     const int hd = zoom.ScaleY(h + zoom.GetOrigin().y());
 
@@ -83,7 +86,7 @@ QRect ArrangePaletteGrid(int arrangement, CPopupPaletteWnd* window)
     }
     int x = 0, y = 0;
     for (int i = 0; i < n; ++i) {
-        if (CVisElement* element = elements->GetAt(i); element != nullptr && element->GetShape() != nullptr)
+        if (canvas::CVisElement* element = elements->GetAt(i); element != nullptr && element->GetShape() != nullptr)
             element->GetShape()->SetPosition(QPoint(x, y));
         x += w;
         if ((i + 1) % columns == 0) {
@@ -94,3 +97,5 @@ QRect ArrangePaletteGrid(int arrangement, CPopupPaletteWnd* window)
     return QRect(0, 0, columns * wd + 2 * palette::kBorderWidth,
                  rows * hd + palette::kCaptionHeight + palette::kBorderHeight);
 }
+
+}  // namespace zolva::shell

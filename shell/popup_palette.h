@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace zolva::shell {
+
 namespace palette {
 // The window frame of the palette as the arrangement counts it: the vertical border width, the
 // caption height and the horizontal border height. The caption itself is the window manager's;
@@ -19,9 +21,9 @@ inline constexpr int kCaptionHeight = 20;
 inline constexpr int kViewKind = 5;
 }  // namespace palette
 
-class CPopupPaletteWnd : public CVisCanvasPopupWnd {
+class CPopupPaletteWnd : public canvas::CVisCanvasPopupWnd {
 public:
-    CPopupPaletteWnd(CVisController* controller, CVisElementArray* elements, unsigned styleFlags);
+    CPopupPaletteWnd(canvas::CVisController* controller, canvas::CVisElementArray* elements, unsigned styleFlags);
     ~CPopupPaletteWnd() override;
 
     // The window rectangle includes the caption and borders (ArrangePaletteGrid's); the canvas
@@ -48,3 +50,5 @@ private:
 // borders. Arrangements: 1 one row, 2 two rows, 3 three rows, 4 one column, 5 two columns,
 // 6 three columns; others are taken as 1. No elements give an empty rectangle.
 QRect ArrangePaletteGrid(int arrangement, CPopupPaletteWnd* window);
+
+}  // namespace zolva::shell

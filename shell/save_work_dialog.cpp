@@ -19,8 +19,9 @@
 #include <algorithm>
 #include <type_traits>
 
+namespace zolva::shell {
+
 namespace ui = zolva::ui;
-using zolva::shell::shellText;
 
 QString GetQSNFolder()
 {
@@ -123,3 +124,5 @@ void CSaveWorkDlg::accept()
         info_.selected[static_cast<std::size_t>(savework::kCheckBoxes[i].toolId)] = checks_[i]->isChecked();
     QDialog::accept();
 }
+
+}  // namespace zolva::shell

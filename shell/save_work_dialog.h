@@ -7,11 +7,14 @@
 
 #include <array>
 
+class QCheckBox;
+class QComboBox;
+
 namespace zolva::ui {
 class CFileNameEdit;
 }
-class QCheckBox;
-class QComboBox;
+
+namespace zolva::shell {
 
 // What SaveWork hands the dialog and the dialog gives back, indexed by tool id 0-21.
 struct SAVEWORKINFO {
@@ -65,3 +68,5 @@ private:
     QComboBox* applications_ = nullptr;
     std::array<QCheckBox*, 10> checks_{};
 };
+
+}  // namespace zolva::shell

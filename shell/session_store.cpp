@@ -13,6 +13,8 @@
 #include <optional>
 #include <sstream>
 
+namespace zolva::shell {
+
 namespace {
 
 QString fromOem(std::string_view oem)
@@ -192,3 +194,5 @@ QStringList historyFromFileText(std::string_view text)
     }
     return lines;
 }
+
+}  // namespace zolva::shell

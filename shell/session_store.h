@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+namespace zolva::shell {
+
 class CSessionStore {
 public:
     // The lists 0 to 18: list 0 is never saved; 1 to 18 are, in order.
@@ -52,3 +54,5 @@ bool IsBlankList(const QStringList& lines);
 std::string historyFileText(const QStringList& lines);
 // The lines of a file's OEM text (LF, CR LF or CR line ends; a last line end adds no line).
 QStringList historyFromFileText(std::string_view text);
+
+}  // namespace zolva::shell

@@ -25,6 +25,7 @@ inline constexpr int SW_SHOWMINNOACTIVE = 7;
 namespace cmd {
 inline constexpr int Help = 17005;  // F1
 inline constexpr int Run = 20489;
+inline constexpr int NewProcedure = 20610;  // File > "&New"; the viewers' File > New > "&ZOLEXEC File..."
 inline constexpr int Exit = 20502;
 inline constexpr int Copy = 20506;
 inline constexpr int Clear = 20508;
@@ -164,6 +165,9 @@ inline constexpr int FullStop = 20749;                // "."
 inline constexpr int SaveHistoryCaption = 20750;      // "Save History"
 inline constexpr int NoFileNamed = 20751;             // "The command names no file."
 inline constexpr int Cancel = 20879;                  // "Cancel"
+// Texts the workbench shares with the Application Manager and the Task Viewer.
+inline constexpr int SansSerif = 20534;        // "Sans Serif": the face of the information pop-ups
+inline constexpr int MoreLinesFollow = 20589;  // "... (more lines follow)"
 // The workbench buttons' hover texts and the items of a tool button's menu.
 inline constexpr int RunHint = 20602;         // "Runs the procedure of the current window"
 inline constexpr int QueryHint = 20614;       // "Query: shows the engine's settings and files"

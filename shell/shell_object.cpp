@@ -7,6 +7,8 @@
 
 #include "platform/ui/message_box.h"
 
+namespace zolva::shell {
+
 namespace {
 
 CShellServices* theServices = nullptr;
@@ -133,7 +135,6 @@ CToolDocument::~CToolDocument() = default;
 
 int CToolDocument::Confirm(std::int16_t kind, QWidget*, CShellObject*, unsigned boxType)
 {
-    using namespace zolva;
     const unsigned style = boxType | ui::MB_ICONQUESTION;
     return ui::messageBox(shell::shellText(kConfirmText), style, shell::shellText(GetToolKindStringId(kind)));
 }
@@ -250,7 +251,7 @@ void CShellServices::SetStatusText(const QString& text)
 
 void CShellServices::SetStatusTextId(int messageId)
 {
-    SetStatusText(zolva::shell::shellText(messageId));
+    SetStatusText(shellText(messageId));
 }
 
 void CShellServices::AddFileToAppViewers(const QString& applicationFile, const QString& fileName)
@@ -366,3 +367,5 @@ void CShellServices::ActivateCurrentAppViewer()
     if (CFrameServices* frame = shellFrame())
         frame->ActivateCurrentAppViewer();
 }
+
+}  // namespace zolva::shell

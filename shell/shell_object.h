@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class QWidget;
+
+namespace zolva::shell {
+
 class CToolDocument;
 
 // A tool page tells its tool window that it has finished: wParam 1 keeps the
@@ -279,3 +282,5 @@ private:
 
 // The services object while it exists (made with the application object), or null.
 CShellServices* shellServices();
+
+}  // namespace zolva::shell

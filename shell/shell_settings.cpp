@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 
+namespace zolva::shell {
+
 namespace {
 
 using zolva::win::Profile;
@@ -360,3 +362,5 @@ void setShellSettings(CShellSettings* settings)
 {
     theShellSettings = settings;
 }
+
+}  // namespace zolva::shell

@@ -18,6 +18,8 @@
 class QMdiArea;
 class QWidget;
 
+namespace zolva::shell {
+
 // A named profile file read and written a value at a time. Strings are held
 // as QString and kept in the file in the Windows (ANSI) character set.
 class CIniFile {
@@ -306,3 +308,5 @@ private:
 // reads; null before the main frame made it and after it deleted it.
 CShellSettings* shellSettings();
 void setShellSettings(CShellSettings* settings);
+
+}  // namespace zolva::shell

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-using namespace zolva;
+namespace zolva::shell {
 
 CSplashWnd::CSplashWnd(int bitmapCapacity, QWidget* mainFrame, int showCommand, int periodMs, int animationPeriodMs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
@@ -185,3 +185,5 @@ QPointer<CSplashWnd> CSplashWnd::createForStartup(QWidget* mainFrame, int showCo
     splash->Create(visible);
     return splash;
 }
+
+}  // namespace zolva::shell

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace zolva::shell {
+
 class CSplashWnd : public QWidget {
     Q_OBJECT
 public:
@@ -67,3 +69,5 @@ private:
     bool firstTickSeen_ = false;
     bool finished_ = false;
 };
+
+}  // namespace zolva::shell

@@ -28,6 +28,8 @@
 
 #include <optional>
 
+namespace zolva::shell {
+
 namespace ui = zolva::ui;
 namespace engineif = zolva::engineif;
 
@@ -364,3 +366,5 @@ bool LineHasTab(const QString& line)
 {
     return line.contains(u'\t');
 }
+
+}  // namespace zolva::shell

@@ -18,6 +18,8 @@ class QMenu;
 class QPrinter;
 class QPushButton;
 
+namespace zolva::shell {
+
 // A text file as a list of lines. The lines are held in the file's own
 // character set: each byte of the file is one character of the QString
 // (Latin-1 code point), so a load and a save keep the bytes as they are;
@@ -138,3 +140,5 @@ QString ExpandTabs(const QString& line, int tabSize);
 // The Windows shape: the destination becomes the expanded line.
 void ExpandTabs(QString& destination, const QString& line, int tabSize);
 bool LineHasTab(const QString& line);
+
+}  // namespace zolva::shell

@@ -24,10 +24,11 @@
 #include <memory>
 #include <utility>
 
+namespace zolva::shell {
+
 using zolva::engineif::CZOLAPP;
 using zolva::engineif::CZOLVA;
 namespace ui = zolva::ui;
-namespace str = zolva::shell::str;
 
 namespace {
 
@@ -101,9 +102,9 @@ int toolNameId(LaunchedTool tool)
 // Tells the user that a tool (or a chooser) is not part of this build.
 void sayNotAvailable(int nameId)
 {
-    zolva::shell::registerShellStrings();
-    const QString name = zolva::shell::shellText(nameId);
-    ui::messageBox(zolva::shell::shellText(str::ToolNotAvailable).arg(name), ui::MB_OK | ui::MB_ICONINFORMATION, name);
+    registerShellStrings();
+    const QString name = shellText(nameId);
+    ui::messageBox(shellText(str::ToolNotAvailable).arg(name), ui::MB_OK | ui::MB_ICONINFORMATION, name);
 }
 
 bool available(LaunchedTool tool)
@@ -257,7 +258,7 @@ CShellObject* textEditorForTaskChunk(QStringList* lines, CToolDocument* owner, c
     // The title's text ("Chunk of %1", the procedure's file name) is the Task Viewer's own string.
     constexpr int kChunkTitle = 28007;
     const QString file = procedureName.mid(procedureName.lastIndexOf(u'/') + 1);
-    return LaunchTextEditor(*lines, owner, zolva::shell::shellText(kChunkTitle).arg(file), applicationName, chunk);
+    return LaunchTextEditor(*lines, owner, shellText(kChunkTitle).arg(file), applicationName, chunk);
 }
 
 CShellObject* dataBrowserForChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
@@ -577,20 +578,19 @@ CShellObject* LaunchFileToolWithPick(QStringList* lines, CToolDocument* owner, c
             path = writePath + masName;
             QString why;
             if (!WriteMasterStub(path, masterName, answer.suffix, lines, &why)) {
-                ui::messageBox(why, ui::MB_OK | ui::MB_ICONSTOP,
-                               zolva::shell::shellText(zolva::shell::str::FileToolCaption));
+                ui::messageBox(why, ui::MB_OK | ui::MB_ICONSTOP, shellText(str::FileToolCaption));
                 return nullptr;
             }
         } else if (!ReadTextLines(path, *lines)) {
-            ui::messageBox(zolva::shell::shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
-                           zolva::shell::shellText(zolva::shell::str::FileToolCaption));
+            ui::messageBox(shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
+                           shellText(str::FileToolCaption));
             return nullptr;
         }
     } else {
         path = fileName;
         if (!ReadTextLines(path, *lines)) {
-            ui::messageBox(zolva::shell::shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
-                           zolva::shell::shellText(zolva::shell::str::FileToolCaption));
+            ui::messageBox(shellText(str::CannotReadFile).arg(path), ui::MB_OK | ui::MB_ICONSTOP,
+                           shellText(str::FileToolCaption));
             return nullptr;
         }
     }
@@ -674,7 +674,7 @@ bool WriteMasterStub(const QString& path, const QString& masterName, const QStri
     // A new file only: an existing description is never replaced by a stub.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (why != nullptr)
-            *why = zolva::shell::shellText(str::CannotWriteFile).arg(path, file.errorString());
+            *why = shellText(str::CannotWriteFile).arg(path, file.errorString());
         return false;
     }
     QByteArray bytes;
@@ -685,7 +685,7 @@ bool WriteMasterStub(const QString& path, const QString& masterName, const QStri
         file.close();
         file.remove();
         if (why != nullptr)
-            *why = zolva::shell::shellText(str::CannotWriteFile).arg(path, error);
+            *why = shellText(str::CannotWriteFile).arg(path, error);
         return false;
     }
     file.close();
@@ -707,3 +707,5 @@ bool ReadTextLines(const QString& path, QStringList& lines)
     lines = read;
     return true;
 }
+
+}  // namespace zolva::shell

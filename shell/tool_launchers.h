@@ -11,15 +11,19 @@
 #include <functional>
 #include <memory>
 
+class QMdiArea;
+class QWidget;
+
 namespace zolva::engineif {
 class CFILECHUNK;
 }
+
+namespace zolva::shell {
+
 using CCommentChunk = zolva::engineif::CFILECHUNK;
 class CAppManagerHooks;
 class CShellObject;
 class CToolDocument;
-class QMdiArea;
-class QWidget;
 
 // The common arguments, in order: the lines the tool edits (the caller's; the tool keeps the
 // pointer and writes its text back into them on Save; procedure chunks are in the OEM form of
@@ -159,3 +163,5 @@ bool WriteMasterStub(const QString& path, const QString& masterName, const QStri
 // The file's lines, from its OEM form, into lines (replacing what they held); false, with
 // lines untouched, when it cannot be read.
 bool ReadTextLines(const QString& path, QStringList& lines);
+
+}  // namespace zolva::shell

@@ -33,6 +33,8 @@ static void StartPaletteBitmaps()
     Q_UNUSED(started);
 }
 
+namespace zolva::shell {
+
 namespace toolpalette {
 
 const Entry (&Entries())[EntryCount]
@@ -154,7 +156,7 @@ void EnableMainWindow(bool enable)
 CToolPalette::CToolPalette(QWidget* owner, const QString& title, QPoint point, PaletteWindowMaker makeWindow)
 {
     AddEntries();
-    window_ = new CPopupPaletteWnd(this, &elements_, viscanvas::DrawElements);
+    window_ = new CPopupPaletteWnd(this, &elements_, canvas::viscanvas::DrawElements);
     QRect rect = ArrangePaletteGrid(1, window_);
     const int half = rect.width() / 2;
 
@@ -179,14 +181,14 @@ CToolPalette::CToolPalette(QWidget* owner, const QString& title, QPoint point, P
     } else {
         zolva::ui::messageBox(QStringLiteral("FAILED"), zolva::ui::MB_ICONHAND, QStringLiteral("POPUP"));
     }
-    SetStatus(zolva::shell::shellText(StatusMessage));
+    SetStatus(shellText(StatusMessage));
 }
 
 CToolPalette::~CToolPalette()
 {
     delete window_;
     for (int i = 0; i < elements_.GetSize(); ++i) {
-        if (CVisElement* element = elements_.GetAt(i)) {
+        if (canvas::CVisElement* element = elements_.GetAt(i)) {
             delete reinterpret_cast<CPaletteItemData*>(element->GetData());
             delete element;
         }
@@ -196,27 +198,28 @@ CToolPalette::~CToolPalette()
 void CToolPalette::AddEntries()
 {
     for (const Entry& entry : Entries())
-        AddEntry(entry.type, zolva::shell::shellText(entry.nameId));
+        AddEntry(entry.type, shellText(entry.nameId));
 }
 
 void CToolPalette::AddEntry(std::int16_t type, const QString& name)
 {
-    auto* element = new CLabelElement(CreateToolBitmap(type), QString(), QString());
+    auto* element = new canvas::CLabelElement(CreateToolBitmap(type), QString(), QString());
     elements_.Add(element);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CPaletteItemData{type, name}));
 }
 
-CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
+canvas::CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
 {
     StartPaletteBitmaps();
     const Entry* entry = EntryOfType(type);
-    return new CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new canvas::CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0),
+                                         canvas::SRCCOPY);
 }
 
 QString CToolPalette::GetToolHelpText(std::int16_t type)
 {
     const Entry* entry = EntryOfType(type);
-    return entry != nullptr ? zolva::shell::shellText(entry->helpId) : QString();
+    return entry != nullptr ? shellText(entry->helpId) : QString();
 }
 
 const CPaletteItemData* CToolPalette::ItemData(int index) const
@@ -228,7 +231,7 @@ const CPaletteItemData* CToolPalette::ItemData(int index) const
 
 void CToolPalette::SetRasterOp(int index, std::uint32_t rop)
 {
-    CVisElement* element = index >= 0 && index < elements_.GetSize() ? elements_.GetAt(index) : nullptr;
+    canvas::CVisElement* element = index >= 0 && index < elements_.GetSize() ? elements_.GetAt(index) : nullptr;
     if (element == nullptr || element->GetShape() == nullptr)
         return;
     element->GetShape()->SetRasterOp(rop);
@@ -247,9 +250,9 @@ void CToolPalette::Highlight(int index)
     if (window_ != nullptr)
         window_->setWindowTitle(data->name);
     SetStatus(GetToolHelpText(data->type));
-    SetRasterOp(index, SRCINVERT);
+    SetRasterOp(index, canvas::SRCINVERT);
     if (highlighted_ != NoHighlight)
-        SetRasterOp(highlighted_, SRCCOPY);
+        SetRasterOp(highlighted_, canvas::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -263,7 +266,7 @@ std::int16_t CToolPalette::Run()
         window_ = nullptr;
         return result_;
     }
-    window_->SetMouseState(viscanvas::LeftDown);
+    window_->SetMouseState(canvas::viscanvas::LeftDown);
     EnableMainWindow(false);
     window_->setEnabled(true);
     Highlight(0);
@@ -372,7 +375,7 @@ void CToolPalette::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
 
 void CToolPalette::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if ((nFlags & MK_LBUTTON) != 0)
+    if ((nFlags & canvas::MK_LBUTTON) != 0)
         reachedTool_ = true;
     if (keyboard_ == 0)
         Highlight(index);
@@ -382,7 +385,7 @@ void CToolPalette::OnMouseMove(QWidget*, unsigned, QPoint)
 {
     if (highlighted_ == NoHighlight)
         return;
-    SetRasterOp(highlighted_, SRCCOPY);
+    SetRasterOp(highlighted_, canvas::SRCCOPY);
     highlighted_ = NoHighlight;
 }
 
@@ -391,3 +394,5 @@ void CToolPalette::OnClose(QWidget*)
     result_ = Cancelled;
     EndLoop();
 }
+
+}  // namespace zolva::shell

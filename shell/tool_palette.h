@@ -13,11 +13,17 @@
 #include <functional>
 #include <memory>
 
-class CPopupPaletteWnd;
-class CVisBitmapElement;
 class QEventLoop;
 class QRect;
 class QWidget;
+
+namespace zolva::canvas {
+class CVisBitmapElement;
+}
+
+namespace zolva::shell {
+
+class CPopupPaletteWnd;
 
 namespace toolpalette {
 inline constexpr std::int16_t Cancelled = 20;
@@ -51,7 +57,7 @@ using PaletteWindowMaker = std::function<bool(CPopupPaletteWnd& window, const QS
                                               std::uint32_t style, const QRect& rect)>;
 
 // Use: construct it (the window shows at once), Run, act on the type unless it is 20, destroy.
-class CToolPalette : public CVisController {
+class CToolPalette : public canvas::CVisController {
 public:
     // point is in the owner's client coordinates: the palette is centred across it with its top
     // edge there, kept on the desktop.
@@ -64,7 +70,7 @@ public:
 
     void AddEntries();
     void AddEntry(std::int16_t type, const QString& name);
-    static CVisBitmapElement* CreateToolBitmap(std::int16_t type);
+    static canvas::CVisBitmapElement* CreateToolBitmap(std::int16_t type);
     static QString GetToolHelpText(std::int16_t type);
     void Highlight(int index);
 
@@ -79,7 +85,7 @@ public:
     void OnClose(QWidget* wnd) override;
 
     CPopupPaletteWnd* window() const { return window_; }
-    const CVisElementArray& elements() const { return elements_; }
+    const canvas::CVisElementArray& elements() const { return elements_; }
     std::int16_t result() const { return result_; }
     int highlighted() const { return highlighted_; }
     bool keyboardFlag() const { return keyboard_ != 0; }
@@ -93,7 +99,7 @@ private:
     void EndLoop();
     void SetRasterOp(int index, std::uint32_t rop);
 
-    CVisElementArray elements_;
+    canvas::CVisElementArray elements_;
     CPopupPaletteWnd* window_ = nullptr;
     std::int16_t result_ = toolpalette::Cancelled;
     std::int16_t highlighted_ = toolpalette::NoHighlight;
@@ -110,3 +116,5 @@ private:
 // Disables the application's main window for input, its status bar left as it is so that the
 // palette's help texts stay readable; enable puts back what it disabled.
 void EnableMainWindow(bool enable);
+
+}  // namespace zolva::shell

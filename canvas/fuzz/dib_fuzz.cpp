@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+using zolva::canvas::BI_RGB;
+using zolva::canvas::ConvertBitmapToDib;
+using zolva::canvas::ConvertDibToBitmap;
+using zolva::canvas::DibPalette;
+using zolva::canvas::HDIB;
+using zolva::canvas::LoadDibFile;
+using zolva::canvas::PaletteFromDib;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const HDIB dib = LoadDibFile(std::span(data, size));

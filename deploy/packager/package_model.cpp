@@ -18,6 +18,9 @@
 
 namespace zolva::deploy {
 
+// The shell's tool objects, launchers, frame services and text files.
+using namespace zolva::shell;
+
 using engineif::CZOLAPP;
 namespace chunkkind = engineif::chunkkind;
 

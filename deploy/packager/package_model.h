@@ -14,14 +14,18 @@
 #include <memory>
 #include <vector>
 
-class CShellObject;
-class CTextFile;
-
 namespace zolva::engineif {
 class CZOLAPP;
 }
+namespace zolva::shell {
+class CShellObject;
+class CTextFile;
+}  // namespace zolva::shell
 
 namespace zolva::deploy {
+
+using shell::CShellObject;
+using shell::CTextFile;
 
 // File kinds, decided once from the member's own extension (any case).
 namespace filekind {

@@ -37,6 +37,9 @@ static void initPackagerBitmaps()
 }
 
 namespace zolva::deploy {
+
+// The shell's tool objects, launchers, frame services and text files.
+using namespace zolva::shell;
 namespace {
 
 const QImage& bitmap(int id)

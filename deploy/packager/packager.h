@@ -20,6 +20,7 @@ class QMenuBar;
 
 namespace zolva::deploy {
 
+using shell::CToolDocument;
 class CCopyProgressDlg;
 class CScanProgressDlg;
 class CPackager;

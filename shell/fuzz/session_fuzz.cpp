@@ -12,6 +12,11 @@
 
 #include <unistd.h>
 
+using zolva::shell::CSessionStore;
+using zolva::shell::historyFileText;
+using zolva::shell::historyFromFileText;
+using zolva::shell::IsBlankList;
+
 namespace {
 
 namespace fs = std::filesystem;

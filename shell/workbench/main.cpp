@@ -3,6 +3,9 @@
 #include "shell/workbench/shell_app.h"
 #include "shell/workbench/workbench_tools.h"
 
+using zolva::workbench::CShellApp;
+using zolva::workbench::RegisterWorkbenchTools;
+
 int main(int argc, char* argv[])
 {
     RegisterWorkbenchTools();

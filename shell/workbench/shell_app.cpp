@@ -21,7 +21,8 @@
 
 #include <cstdio>
 
-using namespace zolva;
+namespace zolva::workbench {
+
 using namespace zolva::shell;
 
 namespace {
@@ -59,7 +60,7 @@ CShellApp::CShellApp(int& argc, char** argv)
     // last window happens to close.
     setQuitOnLastWindowClosed(false);
     registerShellStrings();
-    services_ = std::make_unique<CShellServices>();
+    services_ = std::make_unique<shell::CShellServices>();
 }
 
 CShellApp::~CShellApp()
@@ -103,13 +104,13 @@ bool CShellApp::InitInstance()
 
     // 7.
     showCommand_ = startupShowCommand_;
-    if (showCommand_ != SW_SHOWMINNOACTIVE && shellSettings() != nullptr &&
-        shellSettings()->GetMaximizeOnStartup() != 0)
+    if (showCommand_ != SW_SHOWMINNOACTIVE && shell::shellSettings() != nullptr &&
+        shell::shellSettings()->GetMaximizeOnStartup() != 0)
         showCommand_ = SW_SHOWMAXIMIZED;
 
     // 8. The splash window (seen or not, as [DEBUG] SPLASH says) shows the main
     // frame once start-up is through and then goes.
-    splash_ = CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
+    splash_ = shell::CSplashWnd::createForStartup(frame_.get(), showCommand_, splashPeriodMs_);
 
     // 9. The frame's start-up (the Application Manager, were it in this build).
     ui::sendMessage(frame_.get(), WM_SHELLSTARTUP);
@@ -118,14 +119,14 @@ bool CShellApp::InitInstance()
     // the frame is shown as soon as the event loop runs. The splash no longer
     // waits its two fixed periods, which kept a ready frame hidden for 4 s.
     if (splash_)
-        QMetaObject::invokeMethod(splash_.data(), &CSplashWnd::FrameReady, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(splash_.data(), &shell::CSplashWnd::FrameReady, Qt::QueuedConnection);
 
     // 10. The forms library is not part of this build: there is nothing to bind.
     // 11. The grid control's window class.
     return zolva::grid::TABLEINSTALL() == 0;
 }
 
-CSplashWnd* CShellApp::splashWindow() const
+shell::CSplashWnd* CShellApp::splashWindow() const
 {
     return splash_.data();
 }
@@ -165,7 +166,7 @@ int CShellApp::ExitInstance()
     frame_.reset();
     if (engineif::shellApplication() == this)
         engineif::setShellApplication(nullptr);
-    DestroyPainterSharedWindows();
+    shell::DestroyPainterSharedWindows();
     // The engine program ends with the shell.
     if (engine_) {
         engine_->stop();
@@ -221,3 +222,5 @@ bool CShellApp::PostEngineState(unsigned state)
     ui::postMessage(frame_.get(), WM_ENGINESTATE, static_cast<std::intptr_t>(state));
     return true;
 }
+
+}  // namespace zolva::workbench

@@ -15,13 +15,17 @@
 #include <memory>
 #include <optional>
 
-class CShellFrame;
-class CShellServices;
-class CSplashWnd;
-
 namespace zolva::engineif {
 class EngineProcess;
 }
+namespace zolva::shell {
+class CShellServices;
+class CSplashWnd;
+}  // namespace zolva::shell
+
+namespace zolva::workbench {
+
+class CShellFrame;
 
 class CShellApp : public QApplication, public zolva::ui::CommandTarget, public zolva::engineif::ShellApplicationHooks {
     Q_OBJECT
@@ -58,7 +62,7 @@ public:
     // The splash period (tests change it).
     void setSplashPeriod(int milliseconds) { splashPeriodMs_ = milliseconds; }
     // The start-up splash window until it has shown the frame (for tests).
-    CSplashWnd* splashWindow() const;
+    shell::CSplashWnd* splashWindow() const;
     // The engine program start-up runs (tests point it elsewhere); empty for
     // zavize beside zolshell. Takes effect when the engine is next started.
     void setEngineProgram(const QString& path) { engineProgram_ = path; }
@@ -69,9 +73,9 @@ private:
     std::unique_ptr<zolva::engineif::EngineProcess> engine_;
     std::unique_ptr<CShellFrame> frame_;
     // The shell services the tools call, made with the application object.
-    std::unique_ptr<CShellServices> services_;
+    std::unique_ptr<shell::CShellServices> services_;
     // The start-up splash window until it has shown the frame and gone.
-    QPointer<CSplashWnd> splash_;
+    QPointer<shell::CSplashWnd> splash_;
     QString settingsFileName_;
     QString engineProgram_;
     int startupShowCommand_;
@@ -83,3 +87,5 @@ private:
 
 // The one application object, or null.
 CShellApp* shellApp();
+
+}  // namespace zolva::workbench

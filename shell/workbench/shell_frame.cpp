@@ -50,7 +50,8 @@
 #include <initializer_list>
 #include <utility>
 
-using namespace zolva;
+namespace zolva::workbench {
+
 using namespace zolva::shell;
 using zolva::engineif::CZOLVA;
 
@@ -94,7 +95,7 @@ const MenuEntry kSeparator{};
 // The main frame's own menu "ZOLSHELL".
 void buildShellMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
                                                      {CShellFrame::kOpenFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "R&un"},
@@ -122,7 +123,7 @@ void buildShellMenu(QMenuBar* bar)
 // tools' commands in the others, as the Application Manager's menu has them.
 void buildOutputMenu(QMenuBar* bar)
 {
-    fillMenu(bar->addMenu(QStringLiteral("&File")), {{CShellFrame::kNewProcedure, "&New"},
+    fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
                                                      {CShellFrame::kOpenFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "&Run"},
@@ -138,25 +139,20 @@ void buildOutputMenu(QMenuBar* bar)
     fillMenu(bar->addMenu(QStringLiteral("&Edit")), {{cmd::Copy, "&Copy"}, kSeparator, {cmd::Clear, "C&lear"}});
     fillMenu(
         bar->addMenu(QStringLiteral("&Command")),
-        {ZOLVA_TOOL_POPUP("&Report", zolva::shell::cmd::ReportEdit, zolva::shell::cmd::ReportRun,
-                          zolva::shell::cmd::ReportNew),
-         ZOLVA_TOOL_POPUP("&Graph", zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphRun,
-                          zolva::shell::cmd::GraphNew),
-         ZOLVA_TOOL_POPUP("&Form", zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormRun, zolva::shell::cmd::FormNew),
+        {ZOLVA_TOOL_POPUP("&Report", shell::cmd::ReportEdit, shell::cmd::ReportRun, shell::cmd::ReportNew),
+         ZOLVA_TOOL_POPUP("&Graph", shell::cmd::GraphEdit, shell::cmd::GraphRun, shell::cmd::GraphNew),
+         ZOLVA_TOOL_POPUP("&Form", shell::cmd::FormEdit, shell::cmd::FormRun, shell::cmd::FormNew),
          kSeparator,
-         ZOLVA_TOOL_POPUP("&Join", zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinRun, zolva::shell::cmd::JoinNew),
-         ZOLVA_TOOL_POPUP("&Define", zolva::shell::cmd::DefineEdit, zolva::shell::cmd::DefineRun,
-                          zolva::shell::cmd::DefineNew),
-         ZOLVA_TOOL_POPUP("&Maintain", zolva::shell::cmd::MaintainEdit, zolva::shell::cmd::MaintainRun,
-                          zolva::shell::cmd::MaintainNew),
+         ZOLVA_TOOL_POPUP("&Join", shell::cmd::JoinEdit, shell::cmd::JoinRun, shell::cmd::JoinNew),
+         ZOLVA_TOOL_POPUP("&Define", shell::cmd::DefineEdit, shell::cmd::DefineRun, shell::cmd::DefineNew),
+         ZOLVA_TOOL_POPUP("&Maintain", shell::cmd::MaintainEdit, shell::cmd::MaintainRun, shell::cmd::MaintainNew),
          {0,
           "&Settings",
-          {ZOLVA_TOOL_POPUP("&SET", zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetRun, zolva::shell::cmd::SetNew),
-           ZOLVA_TOOL_POPUP("&LET", zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetRun, zolva::shell::cmd::LetNew),
-           ZOLVA_TOOL_POPUP("&USE", zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseRun, zolva::shell::cmd::UseNew),
-           ZOLVA_TOOL_POPUP("&FILEDEF", zolva::shell::cmd::FiledefEdit, zolva::shell::cmd::FiledefRun,
-                            zolva::shell::cmd::FiledefNew)}},
-         {0, "F&iletool", {{zolva::shell::cmd::FileToolEdit, "&Edit..."}, {zolva::shell::cmd::FileToolNew, "&New..."}}},
+          {ZOLVA_TOOL_POPUP("&SET", shell::cmd::SetEdit, shell::cmd::SetRun, shell::cmd::SetNew),
+           ZOLVA_TOOL_POPUP("&LET", shell::cmd::LetEdit, shell::cmd::LetRun, shell::cmd::LetNew),
+           ZOLVA_TOOL_POPUP("&USE", shell::cmd::UseEdit, shell::cmd::UseRun, shell::cmd::UseNew),
+           ZOLVA_TOOL_POPUP("&FILEDEF", shell::cmd::FiledefEdit, shell::cmd::FiledefRun, shell::cmd::FiledefNew)}},
+         {0, "F&iletool", {{shell::cmd::FileToolEdit, "&Edit..."}, {shell::cmd::FileToolNew, "&New..."}}},
          kSeparator,
          {0, "&Utilities", {{cmd::Rebuild, "&Rebuild..."}, {cmd::Import, "&Import..."}, {cmd::Query, "&Query..."}}},
          kSeparator,
@@ -240,8 +236,8 @@ public:
 CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_unique<CommandDialogs>())
 {
     registerShellStrings();
-    settings_ = std::make_unique<CShellSettings>("ZAVIZE.INI");
-    setShellSettings(settings_.get());
+    settings_ = std::make_unique<shell::CShellSettings>("ZAVIZE.INI");
+    shell::setShellSettings(settings_.get());
 
     // F1 anywhere is the help command; the accelerator stays whatever menu is in.
     QAction* help = ui::commandAction(cmd::Help, QStringLiteral("Help"), this);
@@ -278,7 +274,7 @@ CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_un
     workbench_ = std::make_unique<CWorkbench>(settings_->GetHmenu() != 0, dockArea());
     if (workbench_->window() != nullptr)
         DockBar(settings_->GetHmenu() != 0 ? ui::DOCK_TOP : ui::DOCK_LEFT, workbench_->window());
-    if (CShellServices* services = shellServices())
+    if (shell::CShellServices* services = shell::shellServices())
         services->SetWorkbench(workbench_.get());
 
     CreateMDIClient();
@@ -334,7 +330,7 @@ CShellFrame::CShellFrame(ui::CommandTarget* application) : dialogs_(std::make_un
 
     engineif::REGISTERSHELLWINDOW(this);
     // The engine has no editor of its own: what it asks to edit opens in WYD.
-    engineif::setEditorOpener([](const QString& path) { return OpenTextWindow(path, nullptr) != nullptr; });
+    engineif::setEditorOpener([](const QString& path) { return shell::OpenTextWindow(path, nullptr) != nullptr; });
 }
 
 CShellFrame::~CShellFrame()
@@ -345,20 +341,20 @@ CShellFrame::~CShellFrame()
     engineif::setEditorOpener({});
     // The WYD windows and the Comment View go while the settings still
     // exist (each writes its own when it goes).
-    ResetCommentView();
+    shell::ResetCommentView();
     for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-        if (const auto* tool = dynamic_cast<CShellObject*>(child); tool != nullptr && tool->IsTextWindow())
+        if (const auto* tool = dynamic_cast<shell::CShellObject*>(child); tool != nullptr && tool->IsTextWindow())
             delete child;
     }
     // The manager stores the last application in the settings as it goes.
     appManager_.reset();
     // The toolbar goes while the settings exist; it saves the session file.
-    if (CShellServices* services = shellServices();
+    if (shell::CShellServices* services = shell::shellServices();
         services != nullptr && workbench_ != nullptr && services->workbench() == workbench_.get())
         services->SetWorkbench(nullptr);
     workbench_.reset();
     // Deleting the settings object saves them.
-    setShellSettings(nullptr);
+    shell::setShellSettings(nullptr);
     settings_.reset();
     delete output_;
     withdraw();
@@ -657,7 +653,7 @@ void CShellFrame::StartAppManager()
 {
     if (appManager_ || destroyed_)
         return;
-    appManager_ = MakeAppManager(mdiArea_);
+    appManager_ = shell::MakeAppManager(mdiArea_);
     if (!appManager_)
         return;
     // At the first start no application was open before: the manager is what the user meets.
@@ -906,7 +902,7 @@ void CShellFrame::OnEngineState(unsigned state)
 
 bool CShellFrame::createOutputWindow(bool minimised)
 {
-    auto* window = new COutputWnd;
+    auto* window = new shell::COutputWnd;
     // Two thirds of the workspace wide and half of it high, at its bottom: lines are readable and
     // the windows above stay in sight.
     const QRect work = mdiArea_->viewport()->rect();
@@ -918,7 +914,7 @@ bool CShellFrame::createOutputWindow(bool minimised)
         return false;
     }
     output_ = window;
-    connect(window, &COutputWnd::unseenOutput, this,
+    connect(window, &shell::COutputWnd::unseenOutput, this,
             [this] { SetStatusText(QStringLiteral("New lines in the Output Window (View > Output Window)")); });
     // However the window goes, the frame's own menu comes back once it is gone.
     connect(window, &QObject::destroyed, this, &CShellFrame::onSubWindowActivated, Qt::QueuedConnection);
@@ -1007,14 +1003,14 @@ bool CShellFrame::CloseSequence()
 bool CShellFrame::closeEditorWindows()
 {
     const auto textTool = [](QMdiSubWindow* child) {
-        auto* tool = dynamic_cast<CShellObject*>(child);
+        auto* tool = dynamic_cast<shell::CShellObject*>(child);
         return tool != nullptr && tool->IsTextWindow() ? tool : nullptr;
     };
-    CCommentViewWindow* view = commentViewFrame();
-    const CShellObject* viewTool = view != nullptr ? view->viewHolder() : nullptr;
+    shell::CCommentViewWindow* view = shell::commentViewFrame();
+    const shell::CShellObject* viewTool = view != nullptr ? view->viewHolder() : nullptr;
     QList<QPointer<QMdiSubWindow>> editors;
     for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-        if (CShellObject* tool = textTool(child); tool != nullptr && tool != viewTool)
+        if (shell::CShellObject* tool = textTool(child); tool != nullptr && tool != viewTool)
             editors.append(child);
     }
     for (const QPointer<QMdiSubWindow>& editor : editors) {
@@ -1083,7 +1079,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
         return true;
     }
     switch (id) {
-        case kNewProcedure:
+        case cmd::NewProcedure:
         case kOpenFile:
         case cmd::ViewComment:
         case cmd::Exit:
@@ -1157,10 +1153,10 @@ bool CShellFrame::onCommand(int id)
             showHelpForContext();
             return true;
         case cmd::About:
-            CAboutDlg(this).DoModal();
+            shell::CAboutDlg(this).DoModal();
             return true;
         case cmd::Options:
-            COptionsDlg(kOptionsDialogId, this).DoModal();
+            shell::COptionsDlg(shell::kOptionsDialogId, this).DoModal();
             return true;
         case cmd::HelpContext:
             ui::winHelp(this, {}, ui::HELP_CONTEXT, 0x11111111);
@@ -1181,11 +1177,11 @@ bool CShellFrame::onCommand(int id)
         case cmd::WydLast:
             OpenInEditor(lastWydPath_);
             return true;
-        case kNewProcedure:
+        case cmd::NewProcedure:
             OpenInEditor(QString());
             return true;
         case cmd::ViewComment:
-            SwitchCommentView();
+            shell::SwitchCommentView();
             return true;
         case cmd::Exec:
         case cmd::RemoteExec: {
@@ -1289,13 +1285,13 @@ void CShellFrame::chooseAndOpen()
     OpenInEditor(*chosen);
 }
 
-CShellObject* CShellFrame::OpenInEditor(const QString& path)
+shell::CShellObject* CShellFrame::OpenInEditor(const QString& path)
 {
     if (!path.isEmpty()) {
         // One window a file: a second one would save over the first one's changes.
         const QString wanted = QFileInfo(path).absoluteFilePath();
         for (QMdiSubWindow* child : mdiArea_->subWindowList()) {
-            auto* tool = dynamic_cast<CShellObject*>(child);
+            auto* tool = dynamic_cast<shell::CShellObject*>(child);
             if (tool != nullptr && tool->IsTextWindow() && !tool->EditedFile().isEmpty() &&
                 QFileInfo(tool->EditedFile()).absoluteFilePath() == wanted) {
                 tool->Activate();
@@ -1303,7 +1299,7 @@ CShellObject* CShellFrame::OpenInEditor(const QString& path)
             }
         }
     }
-    CShellObject* editor = OpenTextWindow(path, mdiArea_);
+    shell::CShellObject* editor = shell::OpenTextWindow(path, mdiArea_);
     if (editor != nullptr && !path.isEmpty())
         lastWydPath_ = path;
     return editor;
@@ -1359,3 +1355,5 @@ void CShellFrame::printSetup()
     if (focus)
         focus->setFocus();
 }
+
+}  // namespace zolva::workbench

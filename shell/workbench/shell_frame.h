@@ -19,26 +19,28 @@
 #include <memory>
 #include <optional>
 
-class CAppManagerHooks;
-class CShellObject;
-class CShellSettings;
-class CWorkbench;
 class QLabel;
 class QMdiArea;
 class QMenuBar;
 
 namespace zolva::shell {
+class CAppManagerHooks;
+class CShellObject;
+class CShellSettings;
 class CommandDialogs;
-}
+}  // namespace zolva::shell
 
-class CShellFrame : public CFrameServices {
+namespace zolva::workbench {
+
+class CWorkbench;
+
+class CShellFrame : public shell::CFrameServices {
     Q_OBJECT
 public:
     // The caption of the Output window.
     static constexpr const char* kOutputCaption = "Output Window";
-    // The File menu's entries that open a WYD window: a new untitled
-    // procedure, and a procedure or text file chosen in the file dialog.
-    static constexpr int kNewProcedure = 20610;
+    // The File menu's entry that opens a procedure or text file chosen in the file dialog
+    // in a WYD window (a new untitled procedure: shell::cmd::NewProcedure).
     static constexpr int kOpenFile = 20487;
 
     // Creates the settings object on ZAVIZE.INI (made shell-wide), the menus,
@@ -50,7 +52,7 @@ public:
 
     // The dialogs the commands run; the frame owns them. The default set has
     // none of the command tools' dialogs.
-    void setCommandDialogs(std::unique_ptr<zolva::shell::CommandDialogs> dialogs);
+    void setCommandDialogs(std::unique_ptr<shell::CommandDialogs> dialogs);
 
     // The status bar's message field (control 1); an empty text clears it.
     void SetStatusText(const QString& text) override;
@@ -74,7 +76,7 @@ public:
     void OnEngineState(unsigned state);
 
     // The Output window, or null while it is closed.
-    COutputWnd* outputWindow() const { return output_; }
+    shell::COutputWnd* outputWindow() const { return output_; }
     QMdiArea* mdiArea() const override { return mdiArea_; }
     // The status bar built from template 14102, docked at the bottom.
     zolva::ui::CTemplateBar* statusBarWindow() const override { return statusBar_.get(); }
@@ -107,7 +109,7 @@ public:
     void UpdateAppViewersForAdhoc() override;
     int ActivateCurrentAppViewer() override;
     // The Application Manager, made at start-up (WM_SHELLSTARTUP); null before and after.
-    CAppManagerHooks* appManager() const { return appManager_.get(); }
+    shell::CAppManagerHooks* appManager() const { return appManager_.get(); }
     // Makes the Application Manager and reopens the last application.
     void StartAppManager();
     // Shows the manager's window (hidden, iconic or not) and gives it the keyboard input.
@@ -119,7 +121,7 @@ public:
     // Opens the file in a WYD window, or activates the one that has it open;
     // an empty path opens a new untitled procedure. Answers the window, or
     // null when the file cannot be read.
-    CShellObject* OpenInEditor(const QString& path);
+    shell::CShellObject* OpenInEditor(const QString& path);
 
     // The close sequence; false when it was refused (the frame stays): each
     // WYD window is asked first and may refuse.
@@ -154,7 +156,7 @@ private:
     void recordNormalPosition();
 
     void unrecognisedCommand(const QString& line);
-    void outputCommand(const zolva::shell::ShellCommand& command, const QString& line);
+    void outputCommand(const shell::ShellCommand& command, const QString& line);
     bool createOutputWindow(bool minimised);
     void closeOutputWindow();
     void toggleOutputWindow();
@@ -177,23 +179,23 @@ private:
     void showHelpForContext();
     void showAppManager();
 
-    std::unique_ptr<CShellSettings> settings_;
-    std::unique_ptr<zolva::shell::CommandDialogs> dialogs_;
+    std::unique_ptr<shell::CShellSettings> settings_;
+    std::unique_ptr<shell::CommandDialogs> dialogs_;
     std::unique_ptr<CWorkbench> workbench_;
     // The children in the order they were last active (the most recent last), and the one that
     // takes the activation over when the active child closes.
     QList<QPointer<QMdiSubWindow>> usedOrder_;
     QPointer<QMdiSubWindow> heir_;
     QObject* closeWatch_ = nullptr;  // the filter that names the heir of a closing child
-    std::unique_ptr<CAppManagerHooks> appManager_;
+    std::unique_ptr<shell::CAppManagerHooks> appManager_;
     QMdiArea* mdiArea_ = nullptr;
     // The handler outlives the bar it serves (members go in reverse order).
     std::unique_ptr<zolva::ui::CBarItemHandler> statusHandler_;
     std::unique_ptr<zolva::ui::CTemplateBar> statusBar_;
     zolva::ui::CommandRouter* router_ = nullptr;
-    QLabel* engineState_ = nullptr;    // status bar control 6
-    QLabel* statusMessage_ = nullptr;  // status bar control 1
-    COutputWnd* output_ = nullptr;     // cleared by the window itself when it goes
+    QLabel* engineState_ = nullptr;        // status bar control 6
+    QLabel* statusMessage_ = nullptr;      // status bar control 1
+    shell::COutputWnd* output_ = nullptr;  // cleared by the window itself when it goes
     MenuKind menuKind_ = MenuKind::Shell;
     std::uint32_t helpContext_ = 0;
     QString wydStart_ = QStringLiteral("*.ZEX");
@@ -202,3 +204,5 @@ private:
     bool destroyed_ = false;
     bool placing_ = false;
 };
+
+}  // namespace zolva::workbench

@@ -19,43 +19,44 @@
 
 #include <algorithm>
 
-using zolva::shell::shellText;
-using namespace workbench;
+namespace zolva::workbench {
 
-int CWorkbench::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
+using shell::shellText;
+
+int CWorkbench::Confirm(std::int16_t kind, QWidget*, shell::CShellObject* tool, unsigned boxType)
 {
     namespace ui = zolva::ui;
     int index = FindToolButton(tool);
     if (index == kNotFound && !FindButton(Report, index))
         index = kNotFound;
-    const QString kindName = shellText(GetToolKindStringId(kind));
+    const QString kindName = shellText(shell::GetToolKindStringId(kind));
     const CWorkbenchButton* button = index == kNotFound ? nullptr : Button(index);
-    QString caption = shellText(zolva::shell::str::RunCaption) + QLatin1Char(' ') + kindName;
-    QString text = shellText(zolva::shell::str::KeepChangesQuestion);
+    QString caption = shellText(shell::str::RunCaption) + QLatin1Char(' ') + kindName;
+    QString text = shellText(shell::str::KeepChangesQuestion);
     int answer = 0;
-    if (button != nullptr && (kind == toolkind::ReportPainter || kind == toolkind::Graph) &&
+    if (button != nullptr && (kind == shell::toolkind::ReportPainter || kind == shell::toolkind::Graph) &&
         button->thirdText.isEmpty() && !workSessionOpen_) {
         // A report or graph not saved anywhere yet may also go to a work procedure.
-        CSaveSessionDlg dialog(zolva::shell::dlg::SaveSessionTemplate, window_, caption);
+        shell::CSaveSessionDlg dialog(shell::dlg::SaveSessionTemplate, window_, caption);
         answer = dialog.DoModal();
     } else {
         if (button != nullptr && !button->thirdText.isEmpty()) {
             caption = kindName;
-            text = shellText(zolva::shell::str::SaveChangesQuestion) + QLatin1Char(' ') + button->thirdText;
+            text = shellText(shell::str::SaveChangesQuestion) + QLatin1Char(' ') + button->thirdText;
         }
         answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, caption);
     }
     lastAnswer_ = static_cast<std::int16_t>(answer);
-    return answer == zolva::shell::dlg::SaveToFileButton ? ui::IDYES : answer;
+    return answer == shell::dlg::SaveToFileButton ? ui::IDYES : answer;
 }
 
-bool CWorkbench::AskFileName(CShellObject* tool, QString& name)
+bool CWorkbench::AskFileName(shell::CShellObject* tool, QString& name)
 {
     if (FindToolButton(tool) == kNotFound)
         return false;
     QString answer;
-    CPromptDialog prompt(zolva::shell::dlg::PromptTemplate, window_, 0, &answer, QStringLiteral("File Save"),
-                         QStringLiteral("Enter eight character file name."), 8);
+    shell::CPromptDialog prompt(shell::dlg::PromptTemplate, window_, 0, &answer, QStringLiteral("File Save"),
+                                QStringLiteral("Enter eight character file name."), 8);
     if (prompt.DoModal() != zolva::ui::IDOK)
         return false;
     // The file-name part: no drive, no folder, no extension.
@@ -71,7 +72,7 @@ bool CWorkbench::AskFileName(CShellObject* tool, QString& name)
     return true;
 }
 
-bool CWorkbench::SaveAs(CShellObject* tool, QString& path)
+bool CWorkbench::SaveAs(shell::CShellObject* tool, QString& path)
 {
     const int index = FindToolButton(tool);
     if (index == kNotFound)
@@ -101,7 +102,7 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
     // first needed.
     QString applicationFile = GetPath();
     if (applicationFile.isEmpty())
-        applicationFile = CToolDocument::GetPath();
+        applicationFile = shell::CToolDocument::GetPath();
     zolva::engineif::CZOLAPP application(applicationFile, 1);
     QString full;
     application.GETFQTASKNAME(name, full);
@@ -113,21 +114,21 @@ bool CWorkbench::CreateToolProcedure(QString& path, bool ask)
             application.GETTASKWRITEPATH(full);
             full += name;
         }
-    } else if (ask && ui::messageBox(shellText(zolva::shell::str::ReplaceInApplicationQuestion)
-                                         .arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
-                                     ui::MB_YESNO | ui::MB_ICONQUESTION,
-                                     shellText(zolva::shell::str::RunCaption)) != ui::IDYES) {
+    } else if (ask &&
+               ui::messageBox(shellText(shell::str::ReplaceInApplicationQuestion)
+                                  .arg(QFileInfo(name).fileName(), QFileInfo(applicationFile).fileName()),
+                              ui::MB_YESNO | ui::MB_ICONQUESTION, shellText(shell::str::RunCaption)) != ui::IDYES) {
         return false;
     }
-    const QString error = zolva::shell::WriteTextLines(full, {QStringLiteral("-* ") + full});
+    const QString error = shell::WriteTextLines(full, {QStringLiteral("-* ") + full});
     if (!error.isEmpty()) {
         // A procedure that cannot be made is said, and the application is left as it was.
-        ui::messageBox(error, ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::shell::str::RunCaption));
+        ui::messageBox(error, ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(shell::str::RunCaption));
         return false;
     }
     if (application.ADDTASK(name) != 0) {
         application.SAVE();
-        CShellServices().AddFileToAppViewers(QFileInfo(applicationFile).fileName(), name);
+        shell::CShellServices().AddFileToAppViewers(QFileInfo(applicationFile).fileName(), name);
     }
     path = full;
     return true;
@@ -150,13 +151,12 @@ void CWorkbench::RunPostCloseProcedure(int index)
         lines.append(History(Define));
     if (workSessionOpen_ && (button->id == Define || button->id == Join))
         lines.append(QStringLiteral("ZOLSHELL WORKBENCH REPARSE"));
-    const zolva::shell::ProcedureFile file =
-        zolva::shell::writeGeneratedProcedure(zolva::shell::kShellProcedureName, lines);
+    const shell::ProcedureFile file = shell::writeGeneratedProcedure(shell::kShellProcedureName, lines);
     if (!file) {
         zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
         return;
     }
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     if (!workSessionOpen_ && settings != nullptr && settings->GetMinOnWinZexRun() != 0 && window_ != nullptr)
         window_->window()->showMinimized();
     EngineLink& engine = engineLink();
@@ -172,14 +172,14 @@ bool CWorkbench::ChooseForm(QStringList& history)
 {
     namespace ui = zolva::ui;
     if (engineLink().GetBusyFlag()) {
-        ui::messageBox(shellText(zolva::shell::str::EngineBusy), ui::MB_OK | ui::MB_ICONSTOP,
-                       shellText(zolva::shell::str::ToolsCaption));
+        ui::messageBox(shellText(shell::str::EngineBusy), ui::MB_OK | ui::MB_ICONSTOP,
+                       shellText(shell::str::ToolsCaption));
         return false;
     }
     QString formName;
     QString formFile = QStringLiteral("*.frm");
     int title = 20819;
-    if (!IsBlankList(history)) {
+    if (!shell::IsBlankList(history)) {
         // "-WINFORM name IN file": the name between "FORM " and " IN ", the file after it.
         const QString& line = history.front();
         const qsizetype form = line.indexOf(QLatin1String("FORM "));
@@ -189,8 +189,8 @@ bool CWorkbench::ChooseForm(QStringList& history)
         formFile = in < 0 ? QString() : line.mid(in + 4).trimmed();
         title = 20820;
     }
-    CFormChooserDialog chooser(zolva::shell::dlg::FormChooserTemplate, shellText(title), window_, GetPath(), formFile,
-                               formName);
+    shell::CFormChooserDialog chooser(shell::dlg::FormChooserTemplate, shellText(title), window_, GetPath(), formFile,
+                                      formName);
     if (chooser.DoModal() != ui::IDOK)
         return false;
     const QString line =
@@ -205,29 +205,29 @@ bool CWorkbench::ChooseForm(QStringList& history)
 void CWorkbench::TakeHistoryBack(CWorkbenchButton* button, QStringList& history)
 {
     const std::int16_t kind = button->openTool->GetKind();
-    if (kind == toolkind::FileTool) {
+    if (kind == shell::toolkind::FileTool) {
         // The file tool edited the lines of its file: they go back to it, and the history
         // keeps the file's name.
         const QString file = GetFileName();
         if (file.isEmpty())
             return;
-        if (const QString error = zolva::shell::WriteTextLines(file, history); !error.isEmpty())
+        if (const QString error = shell::WriteTextLines(file, history); !error.isEmpty())
             zolva::ui::messageBox(error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
-                                  shellText(zolva::shell::str::SaveHistoryCaption));
+                                  shellText(shell::str::SaveHistoryCaption));
         history = QStringList{file};
-    } else if (kind == toolkind::TaskViewer || kind == toolkind::TextEditor || kind == toolkind::HostLink) {
+    } else if (kind == shell::toolkind::TaskViewer || kind == shell::toolkind::TextEditor ||
+               kind == shell::toolkind::HostLink) {
         // These tools keep the lines in the file form they were handed: back to text.
-        StringArrayOemToAnsi(history);
-    } else if ((kind >= toolkind::NotSet && kind <= 20) || kind > toolkind::DataBrowser) {
-        zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK,
-                              shellText(zolva::shell::str::ToolCaption));
+        shell::StringArrayOemToAnsi(history);
+    } else if ((kind >= shell::toolkind::NotSet && kind <= 20) || kind > shell::toolkind::DataBrowser) {
+        zolva::ui::messageBox(QStringLiteral("c\\czolmenu"), zolva::ui::MB_OK, shellText(shell::str::ToolCaption));
     }
     // The other tools gave their lines back as text, as the history holds them.
 }
 
 bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
 {
-    CShellObject* tool = button->openTool;
+    shell::CShellObject* tool = button->openTool;
     switch (button->id) {
         case Report:
         case Graph:
@@ -241,7 +241,7 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
                         (other->id != Define && other->id != Filedef && other->id != Join && other->id != Set &&
                          other->id != Use))
                         continue;
-                    if (CShellObject* open = other->openTool) {
+                    if (shell::CShellObject* open = other->openTool) {
                         open->Close();
                         // A tool that closed without reporting back is forgotten all the same.
                         if (other->openTool == open) {
@@ -254,7 +254,7 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
                     store_->Save();
                 }
             } else if (button->thirdText.isEmpty()) {
-                if (lastAnswer_ == zolva::shell::dlg::SaveToFileButton && !SaveWork(button->id))
+                if (lastAnswer_ == shell::dlg::SaveToFileButton && !SaveWork(button->id))
                     return false;
             } else if (lastAnswer_ == zolva::ui::IDYES) {
                 tool->Save();
@@ -283,7 +283,7 @@ bool CWorkbench::KeepClosedRequest(int index, CWorkbenchButton* button)
     return true;
 }
 
-bool CWorkbench::OnToolClosed(CShellObject* tool)
+bool CWorkbench::OnToolClosed(shell::CShellObject* tool)
 {
     const int index = FindToolButton(tool);
     if (index == kNotFound)
@@ -291,8 +291,8 @@ bool CWorkbench::OnToolClosed(CShellObject* tool)
     CWorkbenchButton* button = Button(index);
     QStringList& history = History(button->id);
     TakeHistoryBack(button, history);
-    const bool kept = lastAnswer_ == zolva::ui::IDYES || lastAnswer_ == zolva::shell::dlg::SaveToFileButton;
-    if (kept && !IsBlankList(history)) {
+    const bool kept = lastAnswer_ == zolva::ui::IDYES || lastAnswer_ == shell::dlg::SaveToFileButton;
+    if (kept && !shell::IsBlankList(history)) {
         store_->Save();
         if (!KeepClosedRequest(index, button))
             return false;
@@ -322,3 +322,5 @@ bool CWorkbench::OnToolClosed(CShellObject* tool)
     }
     return true;
 }
+
+}  // namespace zolva::workbench

@@ -53,6 +53,8 @@ static void StartWorkbenchBitmaps()
     Q_UNUSED(started);
 }
 
+namespace zolva::workbench {
+
 namespace {
 
 void RegisterWorkbenchStrings()
@@ -105,7 +107,7 @@ std::optional<QSize>& screenOverride()
 
 void setStatus(const QString& text)
 {
-    if (CShellServices* services = shellServices())
+    if (shell::CShellServices* services = shell::shellServices())
         services->SetStatusText(text);
 }
 
@@ -113,7 +115,7 @@ void setStatus(const QString& text)
 template <typename Get>
 bool setting(Get get, bool fallback = true)
 {
-    const CShellSettings* settings = shellSettings();
+    const shell::CShellSettings* settings = shell::shellSettings();
     return settings != nullptr ? (settings->*get)() != 0 : fallback;
 }
 
@@ -135,7 +137,6 @@ QWidget* windowAt(QPoint globalPoint)
 
 }  // namespace
 
-namespace workbench {
 EngineLink::~EngineLink() = default;
 int EngineLink::GetRunToolFlag()
 {
@@ -206,13 +207,10 @@ void setScreenSize(std::optional<QSize> size)
 {
     screenOverride() = size;
 }
-}  // namespace workbench
-
-using namespace workbench;
 
 CWorkbench::CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile)
     : horizontal_(horizontal),
-      store_(std::make_unique<CSessionStore>(sessionFile))
+      store_(std::make_unique<shell::CSessionStore>(sessionFile))
 {
     RegisterWorkbenchStrings();
     SetName(QString::fromStdString(sessionFile));
@@ -234,7 +232,7 @@ CWorkbench::~CWorkbench()
     delete window_;
     window_ = nullptr;
     for (int i = 0; i < buttons_.GetSize(); ++i) {
-        if (CVisElement* element = buttons_.GetAt(i)) {
+        if (canvas::CVisElement* element = buttons_.GetAt(i)) {
             delete ButtonOf(element);
             delete element;
         }
@@ -243,7 +241,7 @@ CWorkbench::~CWorkbench()
     store_->Save();
 }
 
-CWorkbenchButton* CWorkbench::ButtonOf(const CVisElement* element)
+CWorkbenchButton* CWorkbench::ButtonOf(const canvas::CVisElement* element)
 {
     return element != nullptr ? reinterpret_cast<CWorkbenchButton*>(element->GetData()) : nullptr;
 }
@@ -264,13 +262,13 @@ QRect CWorkbench::ButtonRect(int index) const
 
 // --- Building ---------------------------------------------------------------------------
 
-CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
+canvas::CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
 {
     StartWorkbenchBitmaps();
-    return new CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    return new canvas::CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
 }
 
-CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
+canvas::CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 {
     static constexpr std::array<unsigned, 20> bases = {20551, 20531, 20551, 20533, 20535, 20537, 20580,
                                                        20584, 20539, 20541, 20543, 20545, 20547, 20549,
@@ -282,7 +280,7 @@ CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 
 void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int edit, int newId, int run, int hoverId)
 {
-    auto* element = new CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
+    auto* element = new canvas::CLabelElement(CreateToolBitmap(toolId, false), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = ToolButton;
@@ -298,7 +296,7 @@ void CWorkbench::AddToolButton(int toolId, const char* label, bool visible, int 
 
 void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible, int hoverId)
 {
-    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    auto* element = new canvas::CLabelElement(CreateBitmap(bitmapId), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = CommandButton;
@@ -311,7 +309,7 @@ void CWorkbench::AddCommandButton(int commandId, unsigned bitmapId, bool visible
 
 void CWorkbench::AddSeparator(bool visible)
 {
-    auto* element = new CLabelElement(CreateBitmap(SeparatorBitmap), QString(), QString());
+    auto* element = new canvas::CLabelElement(CreateBitmap(SeparatorBitmap), QString(), QString());
     buttons_.Add(element);
     auto* button = new CWorkbenchButton;
     button->kind = Separator;
@@ -321,42 +319,42 @@ void CWorkbench::AddSeparator(bool visible)
 
 void CWorkbench::BuildButtons()
 {
-    using S = CShellSettings;
-    AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), zolva::shell::cmd::ReportEdit,
-                  zolva::shell::cmd::ReportNew, zolva::shell::cmd::ReportRun, zolva::shell::str::ReportHint);
-    AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), zolva::shell::cmd::FormEdit, zolva::shell::cmd::FormNew,
-                  zolva::shell::cmd::FormRun, zolva::shell::str::FormHint);
-    AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), zolva::shell::cmd::DefineEdit,
-                  zolva::shell::cmd::DefineNew, zolva::shell::cmd::DefineRun, zolva::shell::str::DefineHint);
-    AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), zolva::shell::cmd::GraphEdit, zolva::shell::cmd::GraphNew,
-                  zolva::shell::cmd::GraphRun, zolva::shell::str::GraphHint);
+    using S = shell::CShellSettings;
+    AddToolButton(Report, "REPORT", setting(&S::GetSSMBTable), shell::cmd::ReportEdit, shell::cmd::ReportNew,
+                  shell::cmd::ReportRun, shell::str::ReportHint);
+    AddToolButton(Form, "FORM", setting(&S::GetSSMBWinform), shell::cmd::FormEdit, shell::cmd::FormNew,
+                  shell::cmd::FormRun, shell::str::FormHint);
+    AddToolButton(Define, "DEFINE", setting(&S::GetSSMBDefine), shell::cmd::DefineEdit, shell::cmd::DefineNew,
+                  shell::cmd::DefineRun, shell::str::DefineHint);
+    AddToolButton(Graph, "GRAPH", setting(&S::GetSSMBGraph), shell::cmd::GraphEdit, shell::cmd::GraphNew,
+                  shell::cmd::GraphRun, shell::str::GraphHint);
     if (setting(&S::GetMaintain, false))
-        AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), zolva::shell::cmd::MaintainEdit,
-                      zolva::shell::cmd::MaintainNew, zolva::shell::cmd::MaintainRun, zolva::shell::str::MaintainHint);
-    AddToolButton(Set, "SET", setting(&S::GetSSMBSet), zolva::shell::cmd::SetEdit, zolva::shell::cmd::SetNew,
-                  zolva::shell::cmd::SetRun, zolva::shell::str::SetHint);
-    AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), zolva::shell::cmd::JoinEdit, zolva::shell::cmd::JoinNew,
-                  zolva::shell::cmd::JoinRun, zolva::shell::str::JoinHint);
-    AddToolButton(Use, "USE", setting(&S::GetSSMBUse), zolva::shell::cmd::UseEdit, zolva::shell::cmd::UseNew,
-                  zolva::shell::cmd::UseRun, zolva::shell::str::UseHint);
-    AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), zolva::shell::cmd::FiledefEdit,
-                  zolva::shell::cmd::FiledefNew, zolva::shell::cmd::FiledefRun, zolva::shell::str::FiledefHint);
-    AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), zolva::shell::cmd::LinkEdit,
-                  zolva::shell::cmd::CommunicationsTool, zolva::shell::cmd::LinkRun, zolva::shell::str::LinkHint);
-    AddToolButton(Let, "LET", setting(&S::GetSSMBLet), zolva::shell::cmd::LetEdit, zolva::shell::cmd::LetNew,
-                  zolva::shell::cmd::LetRun, zolva::shell::str::LetHint);
-    AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), zolva::shell::cmd::EditorEdit,
-                  zolva::shell::cmd::EditorNew, zolva::shell::cmd::EditorRun, zolva::shell::str::EditorHint);
-    AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), zolva::shell::cmd::FileToolEdit,
-                  zolva::shell::cmd::FileToolNew, 0, zolva::shell::str::FileToolHint);
-    AddCommandButton(QueryCommand, QueryBitmap, setting(&S::GetSSMBQuery), zolva::shell::str::QueryHint);
-    AddCommandButton(ServersCommand, ServersBitmap, setting(&S::GetSSMBZDX), zolva::shell::str::ServersHint);
+        AddToolButton(Maintain, "MAINTAIN", setting(&S::GetSSMMaintain), shell::cmd::MaintainEdit,
+                      shell::cmd::MaintainNew, shell::cmd::MaintainRun, shell::str::MaintainHint);
+    AddToolButton(Set, "SET", setting(&S::GetSSMBSet), shell::cmd::SetEdit, shell::cmd::SetNew, shell::cmd::SetRun,
+                  shell::str::SetHint);
+    AddToolButton(Join, "JOIN", setting(&S::GetSSMBJoin), shell::cmd::JoinEdit, shell::cmd::JoinNew,
+                  shell::cmd::JoinRun, shell::str::JoinHint);
+    AddToolButton(Use, "USE", setting(&S::GetSSMBUse), shell::cmd::UseEdit, shell::cmd::UseNew, shell::cmd::UseRun,
+                  shell::str::UseHint);
+    AddToolButton(Filedef, "FILEDEF", setting(&S::GetSSMBFiledef), shell::cmd::FiledefEdit, shell::cmd::FiledefNew,
+                  shell::cmd::FiledefRun, shell::str::FiledefHint);
+    AddToolButton(Link, "LINK", setting(&S::GetSSMBLink), shell::cmd::LinkEdit, shell::cmd::CommunicationsTool,
+                  shell::cmd::LinkRun, shell::str::LinkHint);
+    AddToolButton(Let, "LET", setting(&S::GetSSMBLet), shell::cmd::LetEdit, shell::cmd::LetNew, shell::cmd::LetRun,
+                  shell::str::LetHint);
+    AddToolButton(Editor, "EDITOR", setting(&S::GetSSMBWyd), shell::cmd::EditorEdit, shell::cmd::EditorNew,
+                  shell::cmd::EditorRun, shell::str::EditorHint);
+    AddToolButton(FileTool, "FILETOOL", setting(&S::GetSSMBMaster), shell::cmd::FileToolEdit, shell::cmd::FileToolNew,
+                  0, shell::str::FileToolHint);
+    AddCommandButton(shell::cmd::Query, QueryBitmap, setting(&S::GetSSMBQuery), shell::str::QueryHint);
+    AddCommandButton(shell::cmd::Servers, ServersBitmap, setting(&S::GetSSMBZDX), shell::str::ServersHint);
     if (setting(&S::GetBrowser, false))
-        AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), zolva::shell::cmd::BrowseEdit,
-                      zolva::shell::cmd::BrowseNew, 0, zolva::shell::str::BrowseHint);
+        AddToolButton(Browse, "BROWSE", setting(&S::GetSSMBBrowse), shell::cmd::BrowseEdit, shell::cmd::BrowseNew, 0,
+                      shell::str::BrowseHint);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
-    AddCommandButton(RunCommand, RunBitmap, true, zolva::shell::str::RunHint);
+    AddCommandButton(shell::ved::Run, RunBitmap, true, shell::str::RunHint);
     // The insert point: command buttons of other windows follow it.
     AddSeparator(false);
 }
@@ -379,7 +377,7 @@ void CWorkbench::CloseTools()
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         CWorkbenchButton* button = Button(i);
         if (button != nullptr && button->kind == ToolButton && button->openTool != nullptr) {
-            CShellObject* tool = button->openTool;
+            shell::CShellObject* tool = button->openTool;
             button->openTool = nullptr;
             tool->Close();
         }
@@ -432,7 +430,7 @@ void CWorkbench::Redraw()
 
 void CWorkbench::UpdateCommandStates()
 {
-    auto* frame = qobject_cast<CShellFrame*>(shellFrame());
+    auto* frame = qobject_cast<CShellFrame*>(shell::shellFrame());
     if (frame == nullptr || frame->router() == nullptr)
         return;
     bool changed = false;
@@ -440,15 +438,15 @@ void CWorkbench::UpdateCommandStates()
         CWorkbenchButton* button = Button(i);
         // Only the frame's own commands have a state to ask for; Run belongs to the active window.
         if (button == nullptr || button->kind != CommandButton || button->bitmapId == 0 ||
-            (button->id != QueryCommand && button->id != ServersCommand))
+            (button->id != shell::cmd::Query && button->id != shell::cmd::Servers))
             continue;
         const bool greyed = !frame->router()->query(button->id).enabled;
         if (greyed == button->greyed)
             continue;
         button->greyed = greyed;
-        CVisElement* element = buttons_.GetAt(i);
+        canvas::CVisElement* element = buttons_.GetAt(i);
         const QPoint place = element->GetShape()->GetPosition();
-        CVisBitmapElement* picture = CreateBitmap(button->bitmapId);
+        canvas::CVisBitmapElement* picture = CreateBitmap(button->bitmapId);
         if (greyed && picture->GetBitmap() != nullptr) {
             // The picture in grey on the toolbar's own grey, as a disabled button looks.
             auto* grey = new QImage(picture->GetBitmap()->convertToFormat(QImage::Format_RGB32));
@@ -460,7 +458,7 @@ void CWorkbench::UpdateCommandStates()
                 }
             }
             delete picture;
-            picture = new CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+            picture = new canvas::CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
         }
         element->SetShape(picture);
         element->GetShape()->MoveTo(place.x(), place.y());
@@ -485,7 +483,7 @@ QString CWorkbench::ToolTipText(int index) const
 void CWorkbench::InsertButton(int index, int commandId, unsigned bitmapId, const QString& hoverText)
 {
     index = std::clamp(index, 0, buttons_.GetSize());
-    auto* element = new CLabelElement(CreateBitmap(bitmapId), QString(), QString());
+    auto* element = new canvas::CLabelElement(CreateBitmap(bitmapId), QString(), QString());
     buttons_.InsertAt(index, element);
     auto* button = new CWorkbenchButton;
     button->kind = CommandButton;
@@ -502,7 +500,7 @@ void CWorkbench::DeleteButton(int index)
 {
     if (index < 0 || index >= buttons_.GetSize())
         return;
-    CVisElement* element = buttons_.GetAt(index);
+    canvas::CVisElement* element = buttons_.GetAt(index);
     delete ButtonOf(element);
     buttons_.RemoveAt(index);
     delete element;
@@ -547,8 +545,8 @@ bool CWorkbench::ToggleButton(int index)
 {
     if (index < 0 || index >= buttons_.GetSize())
         return false;
-    CVisShape* shape = buttons_.GetAt(index)->GetShape();
-    SetRasterOp(index, shape->GetRasterOp() == SRCINVERT ? SRCCOPY : SRCINVERT);
+    canvas::CVisShape* shape = buttons_.GetAt(index)->GetShape();
+    SetRasterOp(index, shape->GetRasterOp() == canvas::SRCINVERT ? canvas::SRCCOPY : canvas::SRCINVERT);
     return true;
 }
 
@@ -567,7 +565,7 @@ void CWorkbench::ResetCommand(int index, int commandId, unsigned bitmapId, const
         return;
     }
     if (bitmapId != 0) {
-        CVisElement* element = buttons_.GetAt(index);
+        canvas::CVisElement* element = buttons_.GetAt(index);
         const QPoint place = element->GetShape()->GetPosition();
         element->SetShape(CreateBitmap(bitmapId));
         element->GetShape()->MoveTo(place.x(), place.y());
@@ -581,7 +579,7 @@ void CWorkbench::ResetCommand(int index, int commandId, unsigned bitmapId, const
 
 void CWorkbench::ResetButtons()
 {
-    using S = CShellSettings;
+    using S = shell::CShellSettings;
     const auto show = [this](int id, bool visible) { SetButtonVisible(id, visible); };
     const auto showWhen = [&show](int id, bool set) {
         if (set)
@@ -633,7 +631,7 @@ void CWorkbench::ClearHistories(int exceptId)
 
 void CWorkbench::ClearWork()
 {
-    if (zolva::ui::messageBox(shellText(zolva::shell::str::EmptyHistoriesQuestion),
+    if (zolva::ui::messageBox(shellText(shell::str::EmptyHistoriesQuestion),
                               zolva::ui::MB_OKCANCEL | zolva::ui::MB_ICONQUESTION,
                               QStringLiteral("Clear Work")) != zolva::ui::IDOK)
         return;
@@ -649,24 +647,24 @@ void CWorkbench::ClearWork()
 bool CWorkbench::SaveWork(int toolId)
 {
     namespace ui = zolva::ui;
-    SAVEWORKINFO info;
+    shell::SAVEWORKINFO info;
     bool any = false;
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         const CWorkbenchButton* button = Button(i);
         if (button == nullptr || button->kind != ToolButton || button->id < 0 || button->id > 21)
             continue;
         const auto id = static_cast<std::size_t>(button->id);
-        info.hasHistory[id] = !IsBlankList(History(button->id));
+        info.hasHistory[id] = !shell::IsBlankList(History(button->id));
         info.selected[id] = info.hasHistory[id] && (toolId == kAllTools || toolId == button->id);
         any = any || info.hasHistory[id];
     }
     // Every box of Save Work says so in its caption (the engine interface gives 20665 another text).
     const QString caption = QStringLiteral("Save Work");
     if (!any) {
-        ui::messageBox(shellText(zolva::shell::str::NoWorkToSave), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
+        ui::messageBox(shellText(shell::str::NoWorkToSave), ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return false;
     }
-    CSaveWorkDlg dialog(window_, info);
+    shell::CSaveWorkDlg dialog(window_, info);
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
@@ -678,7 +676,7 @@ bool CWorkbench::SaveWork(int toolId)
     QString path;
     application.GETFQTASKNAME(name, path);
     if (!path.isEmpty()) {
-        if (ui::messageBox(shellText(zolva::shell::str::ReplaceInApplicationQuestion).arg(name, info.applicationName),
+        if (ui::messageBox(shellText(shell::str::ReplaceInApplicationQuestion).arg(name, info.applicationName),
                            ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, caption) != ui::IDYES)
             return false;
     } else {
@@ -698,10 +696,10 @@ bool CWorkbench::SaveWork(int toolId)
     }
     if (application.ADDTASK(name) != 0) {
         if (application.GETREADONLYFLAG() != 0)
-            ui::messageBox(shellText(zolva::shell::str::ReadOnlyApplicationNotListed),
-                           ui::MB_OK | ui::MB_ICONEXCLAMATION, shellText(zolva::shell::str::WorkbenchCaption));
+            ui::messageBox(shellText(shell::str::ReadOnlyApplicationNotListed), ui::MB_OK | ui::MB_ICONEXCLAMATION,
+                           shellText(shell::str::WorkbenchCaption));
         application.SAVE();
-        CShellServices().AddFileToAppViewers(info.applicationName, name);
+        shell::CShellServices().AddFileToAppViewers(info.applicationName, name);
     }
     return true;
 }
@@ -770,8 +768,8 @@ int CWorkbench::LoadWork(const QString& procedureFile)
     settings.append(QStringLiteral("ZOLSHELL WORKBENCH RUNDONE"));
     if (paused)
         settings.append(QStringLiteral("-RUN"));
-    const zolva::shell::ProcedureFile file =
-        zolva::shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, settings);
+    const shell::ProcedureFile file =
+        shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, settings);
     if (!file) {
         zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
         return 0;
@@ -788,7 +786,7 @@ int CWorkbench::LoadWork(const QString& procedureFile)
 void CWorkbench::WriteHistory(std::string& out, int toolId)
 {
     // The history stays text; it is made OEM here, once, as it goes into the file.
-    out += historyFileText(History(toolId));
+    out += shell::historyFileText(History(toolId));
 }
 
 void CWorkbench::LoadHistory(const QString& fileName, int toolId)
@@ -799,7 +797,8 @@ void CWorkbench::LoadHistory(const QString& fileName, int toolId)
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         // Lines are read whole, however long.
-        history = historyFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        history =
+            shell::historyFromFileText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     store_->Save();
 }
@@ -831,9 +830,9 @@ void CWorkbench::HighlightButton(int index)
         setStatus(shellText(kCommandTextBefore) + button->hoverText + shellText(kCommandTextAfter));
     else
         return;
-    SetRasterOp(index, SRCINVERT);
+    SetRasterOp(index, canvas::SRCINVERT);
     if (highlighted_ != kNoHighlight)
-        SetRasterOp(highlighted_, SRCCOPY);
+        SetRasterOp(highlighted_, canvas::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -841,7 +840,7 @@ void CWorkbench::ForgetHighlight()
 {
     if (highlighted_ == kNoHighlight)
         return;
-    SetRasterOp(highlighted_, SRCCOPY);
+    SetRasterOp(highlighted_, canvas::SRCCOPY);
     highlighted_ = kNoHighlight;
 }
 
@@ -855,7 +854,7 @@ QString CWorkbench::HistoryInfoText(int index) const
     for (int i = 0; i < history.size() && i < kHistoryInfoLines; ++i)
         text += history[i] + QLatin1Char('\n');
     if (history.size() > kHistoryInfoLines)
-        text += shellText(kHistoryCutMessage);
+        text += shellText(shell::str::MoreLinesFollow);
     return text;
 }
 
@@ -879,7 +878,7 @@ std::unique_ptr<QMenu> CWorkbench::BuildHistoryMenu(int index) const
         action->setToolTip(line);
     }
     if (history.size() > kHistoryInfoLines)
-        menu->addAction(shellText(kHistoryCutMessage))->setEnabled(false);
+        menu->addAction(shellText(shell::str::MoreLinesFollow))->setEnabled(false);
     return menu;
 }
 
@@ -891,7 +890,7 @@ void CWorkbench::ShowHistoryInfo(int index, QPoint)
     // Under its button, and up until a choice or Escape: the release of the click that opened it
     // does not close it.
     const QRect at = ButtonRect(index);
-    TrackPopupAndDispatch(menu.get(), window_->viewport()->mapToGlobal(at.bottomLeft() + QPoint(0, 1)));
+    shell::TrackPopupAndDispatch(menu.get(), window_->viewport()->mapToGlobal(at.bottomLeft() + QPoint(0, 1)));
 }
 
 bool CWorkbench::CanDrag(int index) const
@@ -915,7 +914,7 @@ void CWorkbench::DragOver(int index, QPoint globalPoint)
     if (target != nullptr && (target == window_ || window_->isAncestorOf(target)))
         return;
     Qt::CursorShape shape = Qt::ForbiddenCursor;
-    if (CVisCanvas* canvas = CVisCanvas::FromWidget(target);
+    if (canvas::CVisCanvas* canvas = canvas::CVisCanvas::FromWidget(target);
         canvas != nullptr && canvas->GetCanvasKind() == TaskViewerKind) {
         const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
         shape = canvas->ElementFromPoint(local) >= 0 ? Qt::DragCopyCursor : Qt::ArrowCursor;
@@ -931,7 +930,7 @@ void CWorkbench::Drop(unsigned flags, int index, QPoint globalPoint)
         window_->viewport()->unsetCursor();
     if (!wasDragging || !CanDrag(index))
         return;
-    CVisCanvas* canvas = CVisCanvas::FromWidget(windowAt(globalPoint));
+    canvas::CVisCanvas* canvas = canvas::CVisCanvas::FromWidget(windowAt(globalPoint));
     if (canvas == nullptr || canvas->GetCanvasKind() != TaskViewerKind)
         return;
     const QPoint local = canvas->canvasView()->viewport()->mapFromGlobal(globalPoint);
@@ -968,16 +967,16 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
                 button->openTool->Activate();
             return;
         }
-        if (!IsBlankList(History(button->id)) && flags == 0) {
+        if (!shell::IsBlankList(History(button->id)) && flags == 0) {
             // In a work session the settings that feed the report are edited at once.
             const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
                                  button->id == Set || button->id == Use;
-            flags = workSessionOpen_ && setting ? MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
+            flags = workSessionOpen_ && setting ? canvas::MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
             if (flags == 0)
                 return;
         }
     }
-    if (flags & MK_CONTROL) {
+    if (flags & canvas::MK_CONTROL) {
         if (lockedOut(index))
             return;
         if (button->kind == ToolButton)
@@ -985,18 +984,18 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
         return;
     }
     if (button->kind == ToolButton) {
-        OpenTool(index, (flags & MK_SHIFT) == 0);
+        OpenTool(index, (flags & canvas::MK_SHIFT) == 0);
     } else if (button->kind == CommandButton) {
         UpdateCommandStates();
         if ((locked_ != 0 && index != runButtonIndex_) || button->greyed)
             return;
         // Posted to the main frame, which carries the command out once this click is over.
-        if (CShellFrame* frame = qobject_cast<CShellFrame*>(shellFrame())) {
+        if (CShellFrame* frame = qobject_cast<CShellFrame*>(shell::shellFrame())) {
             const int command = button->id;
             QMetaObject::invokeMethod(
                 frame,
                 [command] {
-                    auto* current = qobject_cast<CShellFrame*>(shellFrame());
+                    auto* current = qobject_cast<CShellFrame*>(shell::shellFrame());
                     if (current != nullptr && current->router() != nullptr)
                         current->router()->route(command);
                 },
@@ -1022,14 +1021,14 @@ std::int16_t CWorkbench::ShowButtonMenu(int index)
                          [this, command] { OnCommand(window_, static_cast<std::uintptr_t>(command), 0); });
     };
     if (button->newCommand != 0)
-        add(MenuNew, zolva::shell::str::ButtonMenuNew);
+        add(MenuNew, shell::str::ButtonMenuNew);
     if (button->editCommand != 0)
-        add(MenuEdit, zolva::shell::str::ButtonMenuEdit);
+        add(MenuEdit, shell::str::ButtonMenuEdit);
     if (button->runCommand != 0)
-        add(MenuRun, zolva::shell::str::ButtonMenuRun);
+        add(MenuRun, shell::str::ButtonMenuRun);
     menu.addSeparator();
-    menu.addAction(shellText(zolva::shell::str::Cancel))->setData(0);
-    TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
+    menu.addAction(shellText(shell::str::Cancel))->setData(0);
+    shell::TrackPopupAndDispatch(&menu, QCursor::pos() - QPoint(4, 4));
     return menuChoice_;
 }
 
@@ -1048,11 +1047,11 @@ void CWorkbench::OnToolCommand(int commandId)
             return;
         }
     }
-    zolva::ui::messageBox(shellText(zolva::shell::str::NoToolButtonForCommand) + shellText(zolva::shell::str::FullStop),
-                          zolva::ui::MB_OK, shellText(zolva::shell::str::WorkbenchBoxCaption));
+    zolva::ui::messageBox(shellText(shell::str::NoToolButtonForCommand) + shellText(shell::str::FullStop),
+                          zolva::ui::MB_OK, shellText(shell::str::WorkbenchBoxCaption));
 }
 
-int CWorkbench::FindToolButton(const CShellObject* tool) const
+int CWorkbench::FindToolButton(const shell::CShellObject* tool) const
 {
     for (int i = 0; i < buttons_.GetSize(); ++i) {
         if (const CWorkbenchButton* button = Button(i);
@@ -1067,7 +1066,7 @@ void CWorkbench::ShowOpenPicture(int index, bool open)
     CWorkbenchButton* button = Button(index);
     if (button == nullptr || button->kind != ToolButton)
         return;
-    CVisElement* element = buttons_.GetAt(index);
+    canvas::CVisElement* element = buttons_.GetAt(index);
     const QPoint place = element->GetShape()->GetPosition();
     element->SetShape(CreateToolBitmap(button->id, open));
     element->GetShape()->MoveTo(place.x(), place.y());
@@ -1109,61 +1108,61 @@ int CWorkbench::OpenTool(int index, bool isNew)
     // chooser's own text.
     const bool handedAsFileForm = button->id != Form && button->id != Maintain;
     if (handedAsFileForm)
-        StringArrayAnsiToOem(history);
-    CShellObject* tool = nullptr;
+        shell::StringArrayAnsiToOem(history);
+    shell::CShellObject* tool = nullptr;
     switch (button->id) {
         case Report:
             // The data description a NEW verb named, used by this one launch.
-            tool = LaunchReportTool(&history, this, name, application, nullptr,
-                                    engineTarget_ == 0 ? newReportFile_ : QString());
+            tool = shell::LaunchReportTool(&history, this, name, application, nullptr,
+                                           engineTarget_ == 0 ? newReportFile_ : QString());
             if (engineTarget_ == 0)
                 newReportFile_.clear();
             break;
         case Define:
-            tool = LaunchDefineEditor(&history, this, name, application, nullptr);
+            tool = shell::LaunchDefineEditor(&history, this, name, application, nullptr);
             break;
         case 4:
         case Editor:
         case 19:
         case 20:
             // WYD edits the history itself, not the session file: it is titled by the tool.
-            if (const ChunkLauncher launch = LauncherForChunkKind(4, ChunkOpener::Workbench))
+            if (const shell::ChunkLauncher launch = shell::LauncherForChunkKind(4, shell::ChunkOpener::Workbench))
                 tool = launch(&history, this, button->label, application, nullptr);
             break;
         case Graph:
-            tool = LaunchGraphTool(&history, this, name, application, nullptr);
+            tool = shell::LaunchGraphTool(&history, this, name, application, nullptr);
             break;
         case Browse:
-            tool = LaunchDataBrowser(&history, this, name, application);
+            tool = shell::LaunchDataBrowser(&history, this, name, application);
             break;
         case FileTool:
-            tool = LaunchFileToolWithPick(&history, this, name, application);
+            tool = shell::LaunchFileToolWithPick(&history, this, name, application);
             break;
         case Form:
             if (ChooseForm(history))
-                tool = LaunchFormPainter(&history, this, name, application, nullptr);
+                tool = shell::LaunchFormPainter(&history, this, name, application, nullptr);
             break;
         case Filedef:
-            tool = LaunchFiledefTool(&history, this, name, application, nullptr);
+            tool = shell::LaunchFiledefTool(&history, this, name, application, nullptr);
             break;
         case Join:
-            tool = LaunchJoinEditor(&history, this, name, application, nullptr);
+            tool = shell::LaunchJoinEditor(&history, this, name, application, nullptr);
             break;
         case Set:
-            tool = LaunchSetTool(&history, this, name, application, nullptr);
+            tool = shell::LaunchSetTool(&history, this, name, application, nullptr);
             break;
         case Use:
-            tool = LaunchUseTool(&history, this, name, application, nullptr);
+            tool = shell::LaunchUseTool(&history, this, name, application, nullptr);
             break;
         case Let:
-            tool = LaunchLetEditor(&history, this, name, application, nullptr);
+            tool = shell::LaunchLetEditor(&history, this, name, application, nullptr);
             break;
         case 14:
         case 15:
-            tool = LaunchTaskViewer(&history, this, name, application, nullptr);
+            tool = shell::LaunchTaskViewer(&history, this, name, application, nullptr);
             break;
         case Link:
-            tool = LaunchScriptTool(&history, this, name, application, nullptr);
+            tool = shell::LaunchScriptTool(&history, this, name, application, nullptr);
             break;
         case Maintain:
             engineLink().KeyboardCommand(QStringLiteral("MPAINT"));
@@ -1172,7 +1171,7 @@ int CWorkbench::OpenTool(int index, bool isNew)
             break;
     }
     if (tool == nullptr && handedAsFileForm)
-        StringArrayOemToAnsi(history);
+        shell::StringArrayOemToAnsi(history);
     if (tool == nullptr && button->id == FileTool)
         history = QStringList{GetFileName()};
     if (tool != nullptr) {
@@ -1180,7 +1179,7 @@ int CWorkbench::OpenTool(int index, bool isNew)
         if (button->id == Report || button->id == Graph) {
             if (workSessionOpen_) {
                 button->thirdText = workName_;
-            } else if (setting(&CShellSettings::GetAdhocView, false)) {
+            } else if (setting(&shell::CShellSettings::GetAdhocView, false)) {
                 // In ad hoc view the first report or graph starts a work session.
                 workSessionOpen_ = true;
                 reparsePending_ = false;
@@ -1214,9 +1213,8 @@ void CWorkbench::RunHistory(int index)
     if (button == nullptr || button->kind != ToolButton)
         return;
     EngineLink& engine = engineLink();
-    if (IsBlankList(History(button->id))) {
-        zolva::ui::messageBox(shellText(zolva::shell::str::EmptyHistory), zolva::ui::MB_OK,
-                              shellText(zolva::shell::str::RunCaption));
+    if (shell::IsBlankList(History(button->id))) {
+        zolva::ui::messageBox(shellText(shell::str::EmptyHistory), zolva::ui::MB_OK, shellText(shell::str::RunCaption));
         if (engineTarget_ == index && engine.GetRunToolFlag() != 0) {
             engine.SetRunToolFlag(2);
             engineTarget_ = -1;
@@ -1229,8 +1227,8 @@ void CWorkbench::RunHistory(int index)
     QStringList lines = History(button->id);
     if (paused)
         lines.append(QStringLiteral("-RUN"));
-    const zolva::shell::ProcedureFile file =
-        zolva::shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, lines);
+    const shell::ProcedureFile file =
+        shell::writeGeneratedProcedure(paused ? kPausedRunProcedure : kToolRunProcedure, lines);
     if (!file) {
         zolva::ui::messageBox(file.error, zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION);
         ReleaseEngine();
@@ -1241,7 +1239,7 @@ void CWorkbench::RunHistory(int index)
         engine.SetRunToolFlag(engineTarget_ == index ? 4 : 3);
         return;
     }
-    if (setting(&CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
+    if (setting(&shell::CShellSettings::GetMinOnWinZexRun, false) && window_ != nullptr)
         window_->window()->showMinimized();
     engine.ExecuteZex(file.path, GetPath());
     // Nothing else shows what a Ctrl+click ran: the status bar names the tool and its request.
@@ -1282,13 +1280,13 @@ void CWorkbench::OnElementRButtonDown(QWidget*, unsigned, QPoint point, int inde
 
 void CWorkbench::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if (nFlags & MK_LBUTTON)
+    if (nFlags & canvas::MK_LBUTTON)
         HighlightButton(index);
 }
 
 void CWorkbench::OnMouseMove(QWidget*, unsigned nFlags, QPoint)
 {
-    if (nFlags & MK_LBUTTON)
+    if (nFlags & canvas::MK_LBUTTON)
         ForgetHighlight();
 }
 
@@ -1326,37 +1324,37 @@ int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lPa
             menuChoice_ = ChoiceNew;
             return 1;
         case MenuEdit:
-            menuChoice_ = static_cast<std::int16_t>(MK_SHIFT);
+            menuChoice_ = static_cast<std::int16_t>(canvas::MK_SHIFT);
             return 1;
         case MenuRun:
-            menuChoice_ = static_cast<std::int16_t>(MK_CONTROL);
+            menuChoice_ = static_cast<std::int16_t>(canvas::MK_CONTROL);
             return 1;
         default:
-            return CVisController::OnCommand(wnd, wParam, lParam);
+            return canvas::CVisController::OnCommand(wnd, wParam, lParam);
     }
 }
 
 // --- Tool document ------------------------------------------------------------------------
 
-bool CWorkbench::ToolClosing(CShellObject* tool)
+bool CWorkbench::ToolClosing(shell::CShellObject* tool)
 {
     return OnToolClosed(tool);
 }
 
-void CWorkbench::ToolClosed(CShellObject*)
+void CWorkbench::ToolClosed(shell::CShellObject*)
 {
     // The toolbar takes its tools back when they close (ToolClosing).
 }
 
 QString CWorkbench::GetPath() const
 {
-    if (CShellServices* services = shellServices()) {
+    if (shell::CShellServices* services = shell::shellServices()) {
         if (QString application = services->GetCurrentApplication(); !application.isEmpty())
             return application;
     }
     // The session's own application only once it exists: the engine cannot take its search
     // paths from a file that is not there, and the tools would not open.
-    const QString path = CToolDocument::GetPath();
+    const QString path = shell::CToolDocument::GetPath();
     return QFile::exists(path) ? path : QString();
 }
 
@@ -1372,7 +1370,7 @@ bool CWorkbench::GetWorkSettings(QString& text)
                 button != nullptr && button->id == id && button->kind == ToolButton && button->openTool != nullptr)
                 button->openTool->CanClose();
         }
-        if (const QStringList& history = History(id); !IsBlankList(history)) {
+        if (const QStringList& history = History(id); !shell::IsBlankList(history)) {
             for (const QString& line : history)
                 text += line + QLatin1Char('\n');
         }
@@ -1396,7 +1394,7 @@ bool CWorkbench::FlushWorkSettings()
 
 // --- Shell services -----------------------------------------------------------------------
 
-int CWorkbench::ShowWorkbenchTool(ToolId tool, bool visible)
+int CWorkbench::ShowWorkbenchTool(shell::ToolId tool, bool visible)
 {
     return SetButtonVisible(static_cast<int>(tool), visible) ? 1 : 0;
 }
@@ -1448,3 +1446,5 @@ int CWorkbench::ClearWorkbenchHistory()
     ClearHistories(0);
     return 1;
 }
+
+}  // namespace zolva::workbench

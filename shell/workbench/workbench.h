@@ -21,13 +21,18 @@
 #include <string>
 #include <string_view>
 
-class CVisBitmapElement;
-class CVisElement;
-class CWorkbenchWnd;
 class QMenu;
 class QWidget;
 
-namespace workbench {
+namespace zolva::canvas {
+class CVisBitmapElement;
+class CVisElement;
+}  // namespace zolva::canvas
+
+namespace zolva::workbench {
+
+class CWorkbenchWnd;
+
 inline constexpr std::int16_t kNoHighlight = 666;
 inline constexpr int kNotFound = 666;
 
@@ -54,22 +59,17 @@ inline constexpr int Maintain = 18;
 inline constexpr int kAllTools = 21;
 
 // Command buttons and their pictures.
-inline constexpr int QueryCommand = 20704;
-inline constexpr int ServersCommand = 20703;
-inline constexpr int RunCommand = 20893;
 inline constexpr unsigned QueryBitmap = 20563;
 inline constexpr unsigned ServersBitmap = 20586;
 inline constexpr unsigned RunBitmap = 20557;
 inline constexpr unsigned SeparatorBitmap = 20569;
 
-// The history popup: more than this many lines are cut, and message 20589 says so.
+// The history popup: more than this many lines are cut, and shell::str::MoreLinesFollow says so.
 inline constexpr int kHistoryInfoLines = 10;
-inline constexpr int kHistoryCutMessage = 20589;
 // The characters of a history line the popup shows; longer lines are cut with an ellipsis.
 inline constexpr int kHistoryLineWidth = 60;
 // The status text after a Ctrl+click run: %1 the tool word, %2 its request's first line.
 inline constexpr int kRanMessage = 21640;
-inline constexpr int kInfoFaceMessage = 20534;
 inline constexpr std::int16_t kInfoFaceSize = 14;
 // A command button's status text: message 20617, its own text, message 20618.
 inline constexpr int kCommandTextBefore = 20617;
@@ -116,11 +116,10 @@ QSize screenSize();
 void setScreenSize(std::optional<QSize> size);
 // The caption height that a vertical toolbar leaves four times free of the screen height.
 inline constexpr int kCaptionHeight = 20;
-}  // namespace workbench
 
 // The record of each button, the element's data; owned by the toolbar.
 struct CWorkbenchButton {
-    CShellObject* openTool = nullptr;  // the tool window opened from this button, not owned
+    shell::CShellObject* openTool = nullptr;  // the tool window opened from this button, not owned
     std::int16_t kind = workbench::ToolButton;
     int id = 0;         // tool id, command id, or 0 for a separator
     QString label;      // the tool word ("REPORT" ...); empty for the others
@@ -134,15 +133,16 @@ struct CWorkbenchButton {
     bool greyed = false;    // a command button whose command is not available now
 };
 
-class CWorkbench : public CVisController, public CToolDocument, public CWorkbenchHooks {
+class CWorkbench : public canvas::CVisController, public shell::CToolDocument, public shell::CWorkbenchHooks {
 public:
     // Builds the buttons, chooses the layout, makes the window (a hidden child of parent,
     // control 998) and sets the visibility. sessionFile is a plain name kept beside
     // ZAVIZE.INI, or a path.
-    CWorkbench(bool horizontal, QWidget* parent, const std::string& sessionFile = CSessionStore::kDefaultFileName);
+    CWorkbench(bool horizontal, QWidget* parent,
+               const std::string& sessionFile = shell::CSessionStore::kDefaultFileName);
     ~CWorkbench() override;
 
-    static CWorkbenchButton* ButtonOf(const CVisElement* element);
+    static CWorkbenchButton* ButtonOf(const canvas::CVisElement* element);
 
     // Life.
     bool CanClose();
@@ -171,7 +171,7 @@ public:
 
     // Histories.
     QStringList& History(int toolId) { return store_->GetList(toolId); }
-    CSessionStore& sessionStore() { return *store_; }
+    shell::CSessionStore& sessionStore() { return *store_; }
     // "Clear work": after the user's OK, the histories of the first twelve buttons are emptied.
     void ClearWork();
     // "Save work as": the chosen histories (all those of toolId preset, or every one for
@@ -211,7 +211,7 @@ public:
     void OnToolCommand(int commandId);
     int OpenTool(int index, bool isNew);
     void RunHistory(int index);
-    int FindToolButton(const CShellObject* tool) const;
+    int FindToolButton(const shell::CShellObject* tool) const;
     // Lets a paused procedure go on: the run-tool flag becomes 2 when it is set.
     static void ReleaseEngine();
 
@@ -235,7 +235,7 @@ public:
     bool locked() const { return locked_ != 0; }
 
     CWorkbenchWnd* window() const { return window_; }
-    const CVisElementArray& buttons() const { return buttons_; }
+    const canvas::CVisElementArray& buttons() const { return buttons_; }
 
     // Canvas controller slots.
     void OnElementLButtonUp(QWidget* wnd, unsigned nFlags, QPoint point, int index) override;
@@ -252,15 +252,15 @@ public:
     int OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // The tool document: the tools the toolbar opened report here.
-    int Confirm(std::int16_t kind, QWidget* owner, CShellObject* tool, unsigned boxType) override;
-    bool ToolClosing(CShellObject* tool) override;
+    int Confirm(std::int16_t kind, QWidget* owner, shell::CShellObject* tool, unsigned boxType) override;
+    bool ToolClosing(shell::CShellObject* tool) override;
     // The current application, else the session's application file when it exists.
     QString GetPath() const override;
-    void ToolClosed(CShellObject* tool) override;
+    void ToolClosed(shell::CShellObject* tool) override;
     // A tool the toolbar opened has closed: its history is taken back, the post-close
     // procedure of LINK and EDITOR (and of DEFINE and JOIN in a work session) runs when the
     // user kept the changes, and a paused procedure goes on. 0 keeps the tool open.
-    bool OnToolClosed(CShellObject* tool);
+    bool OnToolClosed(shell::CShellObject* tool);
     bool workSessionOpen() const { return workSessionOpen_; }
     // During a work session: the SET, FILEDEF, USE, JOIN and DEFINE lines that go ahead of the
     // report's request (true when there are any), and whether the settings changed.
@@ -268,10 +268,10 @@ public:
     bool FlushWorkSettings();
     // The eight-character name of a tool's procedure, asked with the one-line prompt: the
     // file-name part of the answer in capitals; false when cancelled or not a button's tool.
-    bool AskFileName(CShellObject* tool, QString& name);
+    bool AskFileName(shell::CShellObject* tool, QString& name);
     // Where a tool saves its request: the button's procedure file, else a new one of a name
     // the user gives, made in the current application (path: the file's full path).
-    bool SaveAs(CShellObject* tool, QString& path);
+    bool SaveAs(shell::CShellObject* tool, QString& path);
     // Makes the procedure name.zex of the current application, a comment line naming it, and
     // lists it in the application; with ask, an existing one is replaced only on Yes.
     bool CreateToolProcedure(QString& path, bool ask);
@@ -279,17 +279,17 @@ public:
     // The other operations of the tool document, as the toolbar answers them.
     bool IsSourceChanged() override { return !workSessionOpen_; }
     bool CanRenameToolFile() override { return true; }
-    bool RenameToolFile(CShellObject*, const QString&) override { return false; }
+    bool RenameToolFile(shell::CShellObject*, const QString&) override { return false; }
     bool CanPromptFileName() override { return true; }
-    bool PromptFileName(CShellObject* tool, QString& name) override { return AskFileName(tool, name); }
+    bool PromptFileName(shell::CShellObject* tool, QString& name) override { return AskFileName(tool, name); }
     bool CanGetToolFileName() override { return true; }
-    bool GetToolFileName(CShellObject* tool, QString& fullName) override { return SaveAs(tool, fullName); }
+    bool GetToolFileName(shell::CShellObject* tool, QString& fullName) override { return SaveAs(tool, fullName); }
     bool GetHeaderLines(QString& text) override { return GetWorkSettings(text); }
     bool GetTrailerLines(QString&) override { return false; }
     bool ForceChanged() override { return FlushWorkSettings(); }
 
     // The shell services' hooks.
-    int ShowWorkbenchTool(ToolId tool, bool visible) override;
+    int ShowWorkbenchTool(shell::ToolId tool, bool visible) override;
     void SetWorkbenchHorizontal(bool horizontal) override;
     int RedrawWorkbench() override;
     int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text) override;
@@ -304,8 +304,8 @@ private:
     void AddToolButton(int toolId, const char* label, bool visible, int edit, int newId, int run, int hoverId);
     void AddCommandButton(int commandId, unsigned bitmapId, bool visible, int hoverId);
     void AddSeparator(bool visible);
-    static CVisBitmapElement* CreateToolBitmap(int toolId, bool open);
-    static CVisBitmapElement* CreateBitmap(unsigned bitmapId);
+    static canvas::CVisBitmapElement* CreateToolBitmap(int toolId, bool open);
+    static canvas::CVisBitmapElement* CreateBitmap(unsigned bitmapId);
     void SetRasterOp(int index, std::uint32_t rop);
     void RepaintButton(int index);
     void ShowOpenPicture(int index, bool open);
@@ -324,8 +324,8 @@ private:
 
     std::int16_t layoutMode_ = 1;
     bool horizontal_ = true;
-    std::unique_ptr<CSessionStore> store_;
-    CVisElementArray buttons_;
+    std::unique_ptr<shell::CSessionStore> store_;
+    canvas::CVisElementArray buttons_;
     std::int16_t highlighted_ = workbench::kNoHighlight;
     std::int16_t engineTarget_ = -1;
     std::int16_t locked_ = 0;
@@ -344,3 +344,5 @@ private:
     bool closing_ = false;
     CWorkbenchWnd* window_ = nullptr;  // a child of the parent, deleted by the toolbar
 };
+
+}  // namespace zolva::workbench

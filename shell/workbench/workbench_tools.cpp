@@ -5,11 +5,15 @@
 #include "deploy/deploy_tools.h"
 #include "editor/editor_tools.h"
 
+namespace zolva::workbench {
+
 void RegisterWorkbenchTools()
 {
-    RegisterEditorTools();
-    RegisterAppManagerTools();
-    RegisterDeployTools();
+    editor::RegisterEditorTools();
+    appmgr::RegisterAppManagerTools();
+    deploy::RegisterDeployTools();
     // The Application Manager opens the packager, which stands above it.
-    setPackagerOpener(OpenApplicationPackager);
+    appmgr::setPackagerOpener(deploy::OpenApplicationPackager);
 }
+
+}  // namespace zolva::workbench

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-using zolva::shell::shellText;
+namespace zolva::workbench {
+
+using shell::shellText;
 
 void CWorkbench::verbBox(int captionId, const QString& text)
 {
@@ -34,7 +36,7 @@ bool CWorkbench::SaveHistoryVerb(int index, const QString& fileName, bool append
     if (!written) {
         // A SAVE file that cannot be written is reported, so that no request is lost unseen.
         zolva::ui::messageBox(QString::fromStdString(written.error), zolva::ui::MB_OK | zolva::ui::MB_ICONEXCLAMATION,
-                              shellText(zolva::shell::str::SaveHistoryCaption));
+                              shellText(shell::str::SaveHistoryCaption));
         return false;
     }
     return true;
@@ -59,11 +61,11 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
         return;
     }
 
-    unsigned flags = MK_LBUTTON;
+    unsigned flags = canvas::MK_LBUTTON;
     if (word2 == QLatin1String("RUN"))
-        flags |= MK_CONTROL;
+        flags |= canvas::MK_CONTROL;
     else if (word2 == QLatin1String("EDIT"))
-        flags |= MK_SHIFT;
+        flags |= canvas::MK_SHIFT;
     engineToolWord_ = verbWord;
     QString verb = verbWord;
     for (const auto& [alias, word] : {std::pair{"TABLE", "REPORT"}, std::pair{"RPAINT", "REPORT"},
@@ -80,9 +82,8 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     }
     if (index < 0) {
         ReleaseEngine();
-        verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::NoToolButtonForCommand) +
-                                                            QStringLiteral(" \"") + verb + QLatin1Char('"') +
-                                                            shellText(zolva::shell::str::FullStop));
+        verbBox(shell::str::WorkbenchBoxCaption, shellText(shell::str::NoToolButtonForCommand) + QStringLiteral(" \"") +
+                                                     verb + QLatin1Char('"') + shellText(shell::str::FullStop));
         return;
     }
     CWorkbenchButton* button = Button(index);
@@ -90,7 +91,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
         const bool show = word3 == QLatin1String("SHOW");
         if (!show && word3 != QLatin1String("HIDE")) {
             ReleaseEngine();
-            verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::UnknownCommand));
+            verbBox(shell::str::WorkbenchBoxCaption, shellText(shell::str::UnknownCommand));
             return;
         }
         if (button->visible != show) {
@@ -102,14 +103,14 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     }
     if (verb == QLatin1String("FORM")) {
         ReleaseEngine();
-        verbBox(zolva::shell::str::WorkbenchBoxCaption, shellText(zolva::shell::str::UnknownCommand));
+        verbBox(shell::str::WorkbenchBoxCaption, shellText(shell::str::UnknownCommand));
         return;
     }
     engineTarget_ = static_cast<std::int16_t>(index);
     if (word2 == QLatin1String("SAVE")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(zolva::shell::str::SaveHistoryCaption, shellText(zolva::shell::str::NoFileNamed));
+            verbBox(shell::str::SaveHistoryCaption, shellText(shell::str::NoFileNamed));
             return;
         }
         SaveHistoryVerb(index, word3, word4 == QLatin1String("APPEND"));
@@ -119,7 +120,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     if (word2 == QLatin1String("LOAD")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(20752, shellText(zolva::shell::str::NoFileNamed));
+            verbBox(20752, shellText(shell::str::NoFileNamed));
             return;
         }
         if (button->id == workbench::FileTool) {
@@ -141,7 +142,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                                    QStringLiteral("\"PAGE <TABPAGENO \""), QStringLiteral("ON TABLE SET PAGE-NUM OFF"),
                                    QStringLiteral("END")};
             store_->Save();
-            flags |= MK_SHIFT;
+            flags |= canvas::MK_SHIFT;
         } else if (button->id == workbench::Report) {
             newReportFile_ = word3;
         } else if (button->id == workbench::Define || button->id == workbench::Graph) {
@@ -149,7 +150,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                 button->id == workbench::Define ? QStringLiteral("DEFINE FILE ") : QStringLiteral("GRAPH FILE ");
             History(button->id) = {head + word3, QStringLiteral("END")};
             store_->Save();
-            flags |= MK_SHIFT;
+            flags |= canvas::MK_SHIFT;
         }
     }
     HighlightButton(index);
@@ -186,3 +187,5 @@ void CWorkbench::Reparse()
             button->openTool->RefreshFields();
     }
 }
+
+}  // namespace zolva::workbench

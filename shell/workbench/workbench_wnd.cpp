@@ -10,8 +10,10 @@
 #include <QPalette>
 #include <QToolTip>
 
-CWorkbenchWnd::CWorkbenchWnd(CVisController* controller, CVisElementArray* elements)
-    : CVisCanvasWnd(controller, elements, viscanvas::DrawElements)
+namespace zolva::workbench {
+
+CWorkbenchWnd::CWorkbenchWnd(canvas::CVisController* controller, canvas::CVisElementArray* elements)
+    : canvas::CVisCanvasWnd(controller, elements, canvas::viscanvas::DrawElements)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,7 +41,7 @@ bool CWorkbenchWnd::viewportEvent(QEvent* event)
             QToolTip::showText(help->globalPos(), text, viewport(), bench->ButtonRect(index));
         return true;
     }
-    return CVisCanvasWnd::viewportEvent(event);
+    return canvas::CVisCanvasWnd::viewportEvent(event);
 }
 
 int CWorkbenchWnd::UpdateScrollRanges()
@@ -54,7 +56,7 @@ int CWorkbenchWnd::GetCanvasKind() const
 
 QRect CWorkbenchWnd::LayoutButtons(int mode)
 {
-    CVisElementArray& buttons = *elements();
+    canvas::CVisElementArray& buttons = *elements();
     int visible = 0;
     for (int i = 0; i < buttons.GetSize(); ++i) {
         if (const CWorkbenchButton* button = CWorkbench::ButtonOf(buttons.GetAt(i)); button && button->visible)
@@ -92,7 +94,7 @@ QRect CWorkbenchWnd::LayoutButtons(int mode)
     }
     int placed = 0;
     for (int i = 0; i < buttons.GetSize(); ++i) {
-        CVisElement* element = buttons.GetAt(i);
+        canvas::CVisElement* element = buttons.GetAt(i);
         const CWorkbenchButton* button = CWorkbench::ButtonOf(element);
         if (button == nullptr || !button->visible) {
             element->GetShape()->MoveTo(workbench::kHiddenPlace, workbench::kHiddenPlace);
@@ -105,3 +107,5 @@ QRect CWorkbenchWnd::LayoutButtons(int mode)
     }
     return QRect(0, 0, perRow * pixels.width(), rows * pixels.height());
 }
+
+}  // namespace zolva::workbench

@@ -6,18 +6,18 @@
 
 #include <QRect>
 
-namespace workbench {
+namespace zolva::workbench {
+
 // The view kind the toolbar's window answers.
 inline constexpr int kViewKind = 6;
 // The control id of the toolbar's window in the main frame.
 inline constexpr unsigned kControlId = 998;
 // Where an invisible button is put.
 inline constexpr int kHiddenPlace = -32000;
-}  // namespace workbench
 
-class CWorkbenchWnd : public CVisCanvasWnd {
+class CWorkbenchWnd : public canvas::CVisCanvasWnd {
 public:
-    CWorkbenchWnd(CVisController* controller, CVisElementArray* elements);
+    CWorkbenchWnd(canvas::CVisController* controller, canvas::CVisElementArray* elements);
     ~CWorkbenchWnd() override;
 
     // Answers the element count only: the toolbar sizes its window itself.
@@ -34,3 +34,5 @@ protected:
     // Every button says in its tooltip what it does.
     bool viewportEvent(QEvent* event) override;
 };
+
+}  // namespace zolva::workbench

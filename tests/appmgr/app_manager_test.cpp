@@ -31,6 +31,23 @@
 #include <algorithm>
 #include <string>
 
+namespace wb = zolva::workbench;
+using zolva::workbench::CWorkbench;
+
+namespace appmanager = zolva::appmgr::appmanager;
+using zolva::appmgr::CAppManager;
+using zolva::appmgr::CAppManagerFrame;
+using zolva::appmgr::CTaskViewerFrame;
+using zolva::appmgr::FindCommandAction;
+using zolva::appmgr::kAppManagerClipboardFormat;
+
+using zolva::shell::CInfoWin;
+using zolva::shell::shellSettings;
+
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::CVisTabbedTextElement;
+
 namespace {
 
 using zolva::engineif::CZOLAPP;

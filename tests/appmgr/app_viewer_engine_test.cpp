@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::ViewerText;
+
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
 using launchtest::TestPlace;
 using zolva::engineif::EngineProcess;
 

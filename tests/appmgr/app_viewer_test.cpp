@@ -22,6 +22,26 @@
 
 #include <utime.h>
 
+namespace viewflag = zolva::appmgr::viewflag;
+using zolva::appmgr::CAppFileEntry;
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::CAppViewerWindow;
+using zolva::appmgr::kAppViewerMime;
+using zolva::appmgr::setViewerDialogs;
+using zolva::appmgr::ViewerDialogs;
+using zolva::appmgr::ViewerText;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CTextFile;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
+using zolva::canvas::CVisTabbedTextElement;
+using zolva::canvas::CVisTextElement;
+using zolva::canvas::MK_SHIFT;
+
 using launchtest::RecordingEngine;
 using launchtest::TestPlace;
 using zolva::engineif::CZOLAPP;

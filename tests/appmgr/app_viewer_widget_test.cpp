@@ -24,6 +24,22 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::CRenameDropDlg;
+using zolva::appmgr::CViewerFrame;
+using zolva::appmgr::setViewerDialogs;
+using zolva::appmgr::ViewerDialogs;
+using zolva::appmgr::ViewerFrameMaker;
+using zolva::appmgr::ViewerText;
+
+using zolva::shell::CShellObject;
+using zolva::shell::CShellSettings;
+using zolva::shell::CToolDocument;
+using zolva::shell::setShellSettings;
+
+using zolva::canvas::CViewerPane;
+using zolva::canvas::CVisCanvas;
+
 using launchtest::TestPlace;
 
 namespace {

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppManager;
+using zolva::appmgr::CAppManagerFrame;
+using zolva::appmgr::MakeAppViewer;
+using zolva::appmgr::SetAppViewerFactory;
+
 namespace {
 
 TEST(FirstStartTest, TheManagerIsShownAtTheFirstStartAndTheLastApplicationReopensLater)

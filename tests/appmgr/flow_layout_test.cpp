@@ -25,6 +25,15 @@
 #include <string>
 #include <vector>
 
+namespace viewerframe = zolva::appmgr::viewerframe;
+using zolva::appmgr::CViewerFrame;
+
+using zolva::shell::CShellSettings;
+using zolva::shell::setShellSettings;
+
+namespace viscanvas = zolva::canvas::viscanvas;
+using namespace zolva::canvas;
+
 namespace {
 
 class Elements : public CVisElementArray {

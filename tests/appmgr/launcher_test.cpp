@@ -23,6 +23,10 @@
 #include <memory>
 #include <vector>
 
+using zolva::editor::CEditorFrame;
+
+using namespace zolva::shell;
+
 using launchtest::RecordingEngine;
 using launchtest::TestPlace;
 

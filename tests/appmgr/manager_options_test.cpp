@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppManager;
+
+using zolva::shell::COptionsDlg;
+using zolva::shell::kOptionsDialogId;
+
 namespace {
 
 TEST(ManagerOptionsTest, OptionsShowsAndKeepsTheStyleChosenInTheManager)

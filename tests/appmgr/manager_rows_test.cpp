@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CAppManager;
+
+using zolva::canvas::CVisTabbedTextElement;
+
 namespace {
 
 QString RowOf(CAppManager& manager, const QString& name)

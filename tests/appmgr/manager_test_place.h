@@ -29,10 +29,10 @@
 #include <vector>
 
 // An Application Viewer stand-in: an MDI child that tells the manager when it closes.
-class FakeViewer : public CShellObject, public CAppViewerHooks {
+class FakeViewer : public zolva::shell::CShellObject, public zolva::appmgr::CAppViewerHooks {
 public:
-    FakeViewer(CAppManager* manager, const QString& application, QMdiArea* area)
-        : CShellObject(manager),
+    FakeViewer(zolva::appmgr::CAppManager* manager, const QString& application, QMdiArea* area)
+        : zolva::shell::CShellObject(manager),
           manager_(manager),
           application_(application)
     {
@@ -66,7 +66,7 @@ public:
     std::vector<QString> added;
 
 private:
-    CAppManager* manager_;
+    zolva::appmgr::CAppManager* manager_;
     QString application_;
     QPointer<QMdiSubWindow> window_;
 };
@@ -104,7 +104,7 @@ public:
     }
     ~ManagerPlace()
     {
-        SetAppViewerFactory({});
+        zolva::appmgr::SetAppViewerFactory({});
         frame.reset();
         services.reset();
         zolva::ui::setMessageBoxHandler(oldHandler_);
@@ -113,35 +113,42 @@ public:
     }
 
     // The main frame, shown, after the start-up message made the manager.
-    CAppManager* Start()
+    zolva::appmgr::CAppManager* Start()
     {
-        if (shellServices() == nullptr)
-            services = std::make_unique<CShellServices>();
-        frame = std::make_unique<CShellFrame>(nullptr);
+        if (zolva::shell::shellServices() == nullptr)
+            services = std::make_unique<zolva::shell::CShellServices>();
+        frame = std::make_unique<zolva::workbench::CShellFrame>(nullptr);
         frame->resize(1000, 700);
         frame->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         frame->StartAppManager();
         QCoreApplication::processEvents();
-        return dynamic_cast<CAppManager*>(frame->appManager());
+        return dynamic_cast<zolva::appmgr::CAppManager*>(frame->appManager());
     }
-    CAppManager* manager() const { return frame ? dynamic_cast<CAppManager*>(frame->appManager()) : nullptr; }
-    CAppManagerFrame* managerFrame() const { return manager() != nullptr ? manager()->frame() : nullptr; }
+    zolva::appmgr::CAppManager* manager() const
+    {
+        return frame ? dynamic_cast<zolva::appmgr::CAppManager*>(frame->appManager()) : nullptr;
+    }
+    zolva::appmgr::CAppManagerFrame* managerFrame() const
+    {
+        return manager() != nullptr ? manager()->frame() : nullptr;
+    }
 
     // Viewers made by Open are FakeViewers, kept here.
     void UseFakeViewers()
     {
-        SetAppViewerFactory([this](const QString& application, CAppManager* manager) -> CShellObject* {
-            viewers.push_back(std::make_unique<FakeViewer>(manager, application, frame->mdiArea()));
-            return viewers.back().get();
-        });
+        zolva::appmgr::SetAppViewerFactory(
+            [this](const QString& application, zolva::appmgr::CAppManager* manager) -> zolva::shell::CShellObject* {
+                viewers.push_back(std::make_unique<FakeViewer>(manager, application, frame->mdiArea()));
+                return viewers.back().get();
+            });
     }
 
     QString windowsDir() const { return QDir(root_.path()).filePath(QStringLiteral("windows")); }
     QString appsDir() const { return QDir(root_.path()).filePath(QStringLiteral("apps")) + QLatin1Char('/'); }
 
-    std::unique_ptr<CShellServices> services;
-    std::unique_ptr<CShellFrame> frame;
+    std::unique_ptr<zolva::shell::CShellServices> services;
+    std::unique_ptr<zolva::workbench::CShellFrame> frame;
     std::vector<zolva::ui::MessageBoxRequest> boxes;
     std::deque<int> answers;
     std::vector<std::unique_ptr<FakeViewer>> viewers;
@@ -153,7 +160,7 @@ private:
 };
 
 // The index of the icon named name in the viewer's pane, -1 when it has none.
-inline int IconIndex(const CAppViewer& viewer, int pane, const QString& name)
+inline int IconIndex(const zolva::appmgr::CAppViewer& viewer, int pane, const QString& name)
 {
     for (int i = 0; i < viewer.icons(pane).GetSize(); ++i)
         if (viewer.entry(pane, i)->name.compare(name, Qt::CaseInsensitive) == 0)
@@ -162,15 +169,15 @@ inline int IconIndex(const CAppViewer& viewer, int pane, const QString& name)
 }
 
 // The icon's centre on the pane's viewport, at the viewer's zoom.
-inline QPoint IconCentre(CAppViewer& viewer, int pane, int index)
+inline QPoint IconCentre(zolva::appmgr::CAppViewer& viewer, int pane, int index)
 {
     return viewer.link(pane, index)->GetRect().center() * viewer.zoom() / 100;
 }
 
 // The viewer's frame window.
-inline CViewerFrame* FrameOf(CAppViewer& viewer)
+inline zolva::appmgr::CViewerFrame* FrameOf(zolva::appmgr::CAppViewer& viewer)
 {
-    return qobject_cast<CViewerFrame*>(viewer.ViewerFrame());
+    return qobject_cast<zolva::appmgr::CViewerFrame*>(viewer.ViewerFrame());
 }
 
 // Runs act on the next modal dialog (or pop-up menu) once it is up.

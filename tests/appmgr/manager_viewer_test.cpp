@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace zolva::appmgr;
+
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+
+using zolva::canvas::CViewerPane;
+
 namespace {
 
 QPoint ManagerCentre(ManagerPlace& place, int index)

@@ -23,6 +23,17 @@
 #include <functional>
 #include <optional>
 
+namespace str_app = zolva::appmgr::str_app;
+namespace viewertext = zolva::appmgr::viewertext;
+using zolva::appmgr::CAppManager;
+using zolva::appmgr::CAppViewer;
+using zolva::appmgr::CTaskViewerFrame;
+using zolva::appmgr::MakeAppViewer;
+using zolva::appmgr::SetAppViewerFactory;
+using zolva::appmgr::ViewerText;
+
+using zolva::shell::shellSettings;
+
 namespace {
 
 QPoint ManagerCentre(ManagerPlace& place, int index)

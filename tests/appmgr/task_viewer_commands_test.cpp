@@ -22,9 +22,18 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::CTaskViewerWindow;
+
+using zolva::editor::CEditorFrame;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CPopupPaletteWnd;
+using zolva::shell::LaunchedTool;
+
 using tvtest::FakeTool;
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

@@ -11,8 +11,17 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CTaskViewer;
+
+using zolva::editor::CEditorFrame;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::ChunkOpener;
+using zolva::shell::CShellObject;
+using zolva::shell::LauncherForChunkKind;
+
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+using zolva::appmgr::CTaskViewer;
+
+using zolva::shell::CInfoWin;
+
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 

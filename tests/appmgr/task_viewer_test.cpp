@@ -23,9 +23,24 @@
 
 #include <algorithm>
 
+using zolva::appmgr::CTaskViewer;
+using zolva::appmgr::CTaskViewerLink;
+using zolva::appmgr::OpenTaskViewer;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellTool;
+using zolva::shell::LaunchedTool;
+using zolva::shell::LaunchTaskViewer;
+using zolva::shell::PrinterSource;
+using zolva::shell::setPrinterSource;
+
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::SRCCOPY;
+
 using tvtest::FakeTool;
 using tvtest::Place;
-namespace tv = taskviewer;
+namespace tv = zolva::appmgr::taskviewer;
 
 namespace {
 
@@ -215,16 +230,16 @@ TEST(TaskViewerModelTest, RunWritesTheHeaderAndTheSelectedChunksAndRunsThem)
     // Nothing selected: told; only an insertion point: nothing runs.
     viewer->Select(1, false);
     p.place.boxes.clear();
-    viewer->RunSelection(tv::FileRun);
+    viewer->RunSelection(zolva::shell::cmd::Run);
     EXPECT_EQ(p.place.boxes.size(), 1u);
     viewer->Select(2, true);
-    viewer->RunSelection(tv::FileRun);
+    viewer->RunSelection(zolva::shell::cmd::Run);
     EXPECT_FALSE(QFile::exists(run));
 
     // Chunks 1 and 3 (elements 1 and 5) with the insertion point between them.
     viewer->Select(1, true);
     viewer->Select(5, true);
-    viewer->RunSelection(tv::FileRun);
+    viewer->RunSelection(zolva::shell::cmd::Run);
     EXPECT_EQ(p.place.read(run), "-* Header one\n-* Header two\n\nSET PAGE=OFF\nEX OTHER\n");
     viewer->RunSelection(tv::FileRunWith);
     tv::setParameterPrompt(kept);
@@ -547,7 +562,7 @@ TEST(TaskViewerModelTest, RunOfChunksOneAndThreeRunsThroughTheEngineProgram)
         int done = -1;
         const auto connection =
             QObject::connect(&engine, &zolva::engineif::EngineProcess::engineDone, [&](int status) { done = status; });
-        viewer->RunSelection(tv::FileRun);
+        viewer->RunSelection(zolva::shell::cmd::Run);
         ASSERT_TRUE(launchtest::waitFor([&] { return done >= 0; }));
         QObject::disconnect(connection);
         EXPECT_EQ(done, c.status) << answers.join(u'\n').toStdString();

@@ -21,22 +21,24 @@
 namespace tvtest {
 
 // The opener of a viewer: it notes the tools that come back and lets them go unless told not to.
-class Opener : public CToolDocument {
+class Opener : public zolva::shell::CToolDocument {
 public:
-    bool ToolClosing(CShellObject* tool) override
+    bool ToolClosing(zolva::shell::CShellObject* tool) override
     {
         closed.push_back(tool);
         return letClose;
     }
-    std::vector<CShellObject*> closed;
+    std::vector<zolva::shell::CShellObject*> closed;
     bool letClose = true;
 };
 
 // A tool the test makes for a chunk: it keeps the lines it was given and does to them what the
 // test says when it closes.
-class FakeTool : public CShellObject {
+class FakeTool : public zolva::shell::CShellObject {
 public:
-    FakeTool(const ToolArguments& arguments, std::int16_t kind) : CShellObject(arguments.owner), lines(arguments.lines)
+    FakeTool(const zolva::shell::ToolArguments& arguments, std::int16_t kind)
+        : zolva::shell::CShellObject(arguments.owner),
+          lines(arguments.lines)
     {
         SetKind(kind);
     }
@@ -66,23 +68,23 @@ public:
         QDir().mkpath(place.path(QStringLiteral("app/data")));
         application = place.path(QStringLiteral("app/SHOP.QSN"));
         opener.SetPath(application);
-        settings = std::make_unique<CShellSettings>("ZAVIZE.INI", false);
+        settings = std::make_unique<zolva::shell::CShellSettings>("ZAVIZE.INI", false);
         settings->SetSaveZexes(0);
         settings->SetExperience(0);
-        setShellSettings(settings.get());
+        zolva::shell::setShellSettings(settings.get());
         window.setCentralWidget(area);
         window.resize(900, 600);
         window.show();
-        taskviewer::setMdiArea(area);
+        zolva::appmgr::taskviewer::setMdiArea(area);
     }
     ~Place()
     {
-        for (CShellObject* viewer : viewers)
+        for (zolva::shell::CShellObject* viewer : viewers)
             delete viewer;
-        taskviewer::setMdiArea(nullptr);
-        setShellSettings(nullptr);
+        zolva::appmgr::taskviewer::setMdiArea(nullptr);
+        zolva::shell::setShellSettings(nullptr);
         for (auto& [tool, maker] : keptMakers)
-            setToolMaker(tool, maker);
+            zolva::shell::setToolMaker(tool, maker);
     }
 
     QString procedure(const QString& name, const QByteArray& bytes)
@@ -90,9 +92,9 @@ public:
         return place.write(QStringLiteral("app/procs/") + name, bytes);
     }
     // Opens the procedure in a viewer that the place deletes at the end unless the test closes it.
-    CTaskViewer* open(const QString& path)
+    zolva::appmgr::CTaskViewer* open(const QString& path)
     {
-        auto* viewer = new CTaskViewer(path, &opener, nullptr);
+        auto* viewer = new zolva::appmgr::CTaskViewer(path, &opener, nullptr);
         if (!viewer->Open()) {
             delete viewer;
             return nullptr;
@@ -101,21 +103,22 @@ public:
         return viewer;
     }
     // The viewer closed itself: the place does not delete it again.
-    void forget(CShellObject* viewer) { std::erase(viewers, viewer); }
+    void forget(zolva::shell::CShellObject* viewer) { std::erase(viewers, viewer); }
 
     // Chunks of a kind open in fake tools of that tool kind.
-    std::vector<FakeTool*>& fakeTools(LaunchedTool tool, std::int16_t kind)
+    std::vector<FakeTool*>& fakeTools(zolva::shell::LaunchedTool tool, std::int16_t kind)
     {
-        keptMakers.emplace_back(tool, setToolMaker(tool, [this, kind](const ToolArguments& arguments) {
-                                    auto* made = new FakeTool(arguments, kind);
-                                    tools.push_back(made);
-                                    owned.emplace_back(made);
-                                    return made;
-                                }));
+        keptMakers.emplace_back(
+            tool, zolva::shell::setToolMaker(tool, [this, kind](const zolva::shell::ToolArguments& arguments) {
+                auto* made = new FakeTool(arguments, kind);
+                tools.push_back(made);
+                owned.emplace_back(made);
+                return made;
+            }));
         return tools;
     }
 
-    QStringList chunkTexts(CTaskViewer* viewer) const
+    QStringList chunkTexts(zolva::appmgr::CTaskViewer* viewer) const
     {
         QStringList texts;
         auto* list = viewer->chunkList();
@@ -127,13 +130,13 @@ public:
     launchtest::TestPlace place;
     QString application;
     Opener opener;
-    std::unique_ptr<CShellSettings> settings;
+    std::unique_ptr<zolva::shell::CShellSettings> settings;
     QMainWindow window;
     QMdiArea* area = new QMdiArea;
-    std::vector<CShellObject*> viewers;
+    std::vector<zolva::shell::CShellObject*> viewers;
     std::vector<FakeTool*> tools;
     std::vector<std::unique_ptr<FakeTool>> owned;
-    std::vector<std::pair<LaunchedTool, ToolMaker>> keptMakers;
+    std::vector<std::pair<zolva::shell::LaunchedTool, zolva::shell::ToolMaker>> keptMakers;
 };
 
 }  // namespace tvtest

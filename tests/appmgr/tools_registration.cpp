@@ -3,6 +3,10 @@
 #include "appmgr/app_manager.h"
 #include "shell/workbench/workbench_tools.h"
 
+using zolva::workbench::RegisterWorkbenchTools;
+
+using zolva::appmgr::SetAppViewerFactory;
+
 namespace {
 [[maybe_unused]] const bool registered = (RegisterWorkbenchTools(), SetAppViewerFactory({}), true);
 }  // namespace

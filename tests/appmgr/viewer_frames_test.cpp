@@ -21,6 +21,19 @@
 
 #include <vector>
 
+using zolva::appmgr::BuildViewerMenu;
+using zolva::appmgr::FindCommandAction;
+using zolva::appmgr::PairLayoutElements;
+using zolva::appmgr::RegisterAppManagerStrings;
+using zolva::appmgr::RemoveMaintainPopups;
+using zolva::appmgr::ViewerMenu;
+using zolva::appmgr::ViewerMenuWindowPopup;
+
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 using zolva::shell::shellText;

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+namespace viscanvas = zolva::canvas::viscanvas;
+namespace visfont = zolva::canvas::visfont;
+using namespace zolva::canvas;
+
 namespace {
 
 class QuietController : public CVisController {

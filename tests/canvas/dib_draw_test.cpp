@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace zolva::canvas;
+
 namespace {
 
 // A 6 x 5 picture whose every pixel tells its place: red = 40 x, green = 40 y.

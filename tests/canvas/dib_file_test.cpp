@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace zolva::canvas;
+
 namespace {
 
 // A BMP or bare DIB made byte by byte, so that every field can be set wrong.

@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+using zolva::canvas::BI_RGB;
+using zolva::canvas::BitmapInfoHeader;
+using zolva::canvas::ConvertBitmapToDib;
+using zolva::canvas::ConvertDibToBitmap;
+using zolva::canvas::GetDibColorTableSize;
+using zolva::canvas::HDIB;
+using zolva::canvas::LoadDibFile;
+using zolva::canvas::SaveDibFile;
+
 namespace {
 
 std::vector<std::uint8_t> FileBytes(const QString& path)

@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+using zolva::canvas::BI_RGB;
+using zolva::canvas::ConvertBitmapToDib;
+using zolva::canvas::ConvertDibToBitmap;
+using zolva::canvas::DibPalette;
+using zolva::canvas::HDIB;
+using zolva::canvas::LoadDibFile;
+using zolva::canvas::SaveDibFile;
+
 namespace {
 
 struct Output {

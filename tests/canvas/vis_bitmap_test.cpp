@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace viscanvas = zolva::canvas::viscanvas;
+using namespace zolva::canvas;
+
 namespace {
 
 QRect Ltrb(int l, int t, int r, int b)

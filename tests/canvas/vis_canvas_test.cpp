@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using namespace zolva::canvas;
+
 using namespace viscanvas;
 
 namespace {

@@ -11,6 +11,12 @@
 
 #include <memory>
 
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 class OwningArray : public CVisElementArray {

@@ -7,6 +7,14 @@
 
 #include <vector>
 
+namespace vislink = zolva::canvas::vislink;
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::CVisLinkElement;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 // A box that counts its deletions.

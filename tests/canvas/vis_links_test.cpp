@@ -10,6 +10,12 @@
 
 #include <vector>
 
+namespace vislink = zolva::canvas::vislink;
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisLinkElement;
+using zolva::canvas::CVisSelectableLink;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 QRect Ltrb(int l, int t, int r, int b)

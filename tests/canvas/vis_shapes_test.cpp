@@ -13,6 +13,17 @@
 
 #include <vector>
 
+namespace visfont = zolva::canvas::visfont;
+using zolva::canvas::CVisBoxElement;
+using zolva::canvas::CVisFont;
+using zolva::canvas::CVisLineElement;
+using zolva::canvas::CVisScaledFont;
+using zolva::canvas::CVisTabbedTextElement;
+using zolva::canvas::CVisTextElement;
+using zolva::canvas::CVisZoom;
+using zolva::canvas::MakeVisFont;
+using zolva::canvas::SRCCOPY;
+
 namespace {
 
 // (left, top, right, bottom), right and bottom exclusive.

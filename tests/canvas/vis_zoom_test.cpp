@@ -11,6 +11,10 @@
 
 #include <vector>
 
+using zolva::canvas::CFlagWord;
+using zolva::canvas::CVisZoom;
+using zolva::canvas::MulDiv;
+
 namespace {
 
 TEST(VisZoomTest, MulDivRoundsHalvesAwayFromZero)

@@ -23,6 +23,13 @@
 #include <functional>
 #include <memory>
 
+using zolva::datatools::CNewMasterPickDlg;
+using zolva::datatools::CNewProcDlg;
+using zolva::datatools::CProcChooserDlg;
+
+using zolva::shell::CShellSettings;
+using zolva::shell::setShellSettings;
+
 namespace {
 
 class FileChoosersTest : public ::testing::Test {

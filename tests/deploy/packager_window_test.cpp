@@ -36,6 +36,13 @@
 #include <iterator>
 
 using namespace zolva::deploy;
+using zolva::appmgr::CAppManager;
+using zolva::editor::CEditorFrame;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+using zolva::workbench::CShellFrame;
+namespace toolkind = zolva::shell::toolkind;
 using zolva::deploy::testing::applicationText;
 using zolva::deploy::testing::copySample;
 using zolva::deploy::testing::qpath;

@@ -2,5 +2,5 @@
 #include "shell/workbench/workbench_tools.h"
 
 namespace {
-[[maybe_unused]] const bool registered = (RegisterWorkbenchTools(), true);
+[[maybe_unused]] const bool registered = (zolva::workbench::RegisterWorkbenchTools(), true);
 }  // namespace

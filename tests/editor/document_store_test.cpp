@@ -18,6 +18,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using zolva::editor::FileExists;
+using zolva::editor::IsFileReadOnly;
+using zolva::editor::IsValidDosFileName;
+using zolva::editor::MakeBackupFileName;
+using zolva::editor::MakeFullPath;
+using zolva::editor::MakeTempFileName;
+using zolva::editor::TWpFile;
+
 using zolva::editor::kChunkReadBytes;
 
 namespace {

@@ -26,6 +26,14 @@
 
 #include <functional>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::CFindReplaceDialog;
+using zolva::editor::editorSearchState;
+using zolva::editor::OpenEditorWindow;
+
+using zolva::shell::LaunchTextEditor;
+
 namespace ved = zolva::shell::ved;
 
 namespace {

@@ -22,6 +22,16 @@
 
 #include <deque>
 
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::CEditorRequest;
+using zolva::editor::CFindReplaceDialog;
+using zolva::editor::editorSearchState;
+using zolva::editor::OpenEditorWindow;
+
+using zolva::shell::PrinterSource;
+using zolva::shell::setPrinterSource;
+
 namespace ved = zolva::shell::ved;
 
 namespace {

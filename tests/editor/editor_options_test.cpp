@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::editor::CEditorOptions;
+using zolva::editor::CFileCharDlg;
+using zolva::editor::CFileKindTable;
+using zolva::editor::CTabSizeDlg;
+
 namespace ved = zolva::shell::ved;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::editor::EditorPrintTitle;
+
 TEST(EditorPrintTitle, FileNameWithoutDirectories)
 {
     testApp();

@@ -14,6 +14,16 @@
 
 #include <memory>
 
+using zolva::editor::CFindReplaceDialog;
+using zolva::editor::CGotoLineDlg;
+using zolva::editor::CSelectLinesDlg;
+using zolva::editor::EditorSearchTarget;
+using zolva::editor::EditorTextPos;
+using zolva::editor::FindInText;
+using zolva::editor::GetSelectedLineText;
+using zolva::editor::ReplaceAllInText;
+using zolva::editor::ReplaceSelection;
+
 namespace {
 // A text of lines with a selection, as the editor pane offers it.
 class FakeText : public EditorSearchTarget {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using zolva::editor::CTextPos;
+
 using zolva::editor::ClipboardText;
 using zolva::editor::TextModel;
 using zolva::editor::TextModelHost;

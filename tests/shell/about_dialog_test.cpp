@@ -10,6 +10,10 @@
 
 #include <sys/utsname.h>
 
+using zolva::shell::AboutFacts;
+using zolva::shell::CAboutDlg;
+using zolva::shell::currentAboutFacts;
+
 namespace {
 
 TEST(AboutDialog, ItsLinesAreMadeFromTheFacts)

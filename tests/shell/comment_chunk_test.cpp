@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CCommentChunk;
+using zolva::shell::CShellObject;
+using zolva::shell::CToolComment;
+using zolva::shell::CToolDocument;
+
 using zolva::engineif::CWORDPAIRSPARSER;
 
 namespace {

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CListPickDialog;
+using zolva::shell::CPromptDialog;
+using zolva::shell::CSaveSessionDlg;
+
 using namespace zolva;
 using namespace zolva::shell;
 

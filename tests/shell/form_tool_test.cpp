@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::CFormChooserDialog;
+using zolva::shell::CFormTool;
+using zolva::shell::CShellObject;
+using zolva::shell::CToolDocument;
+
 using namespace zolva;
 using namespace zolva::shell;
 

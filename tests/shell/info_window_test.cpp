@@ -14,6 +14,10 @@
 
 #include <vector>
 
+using zolva::shell::CInfoWin;
+using zolva::shell::DestroyInfoWindow;
+using zolva::shell::ShowInfoWindow;
+
 namespace {
 
 // A parent of known size that records the releases it receives.

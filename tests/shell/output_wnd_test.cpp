@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::shell::COutputWnd;
+
 namespace {
 
 namespace cmd = zolva::shell::cmd;

@@ -14,6 +14,11 @@
 
 #include <sys/resource.h>
 
+using zolva::shell::CSessionStore;
+using zolva::shell::historyFileText;
+using zolva::shell::historyFromFileText;
+using zolva::shell::IsBlankList;
+
 namespace {
 QByteArray readAll(const QString& path)
 {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using zolva::shell::CShellSettings;
+
 namespace {
 
 namespace win = zolva::win;

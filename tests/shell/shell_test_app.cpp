@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using zolva::shell::CShellServices;
+
 namespace {
 
 std::unique_ptr<CShellServices> services;

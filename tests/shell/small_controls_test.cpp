@@ -19,6 +19,14 @@
 #include <utility>
 #include <vector>
 
+namespace maskedit = zolva::shell::maskedit;
+using zolva::shell::CControlNotifyTarget;
+using zolva::shell::CKeyNotifyButton;
+using zolva::shell::CKeyNotifyCombo;
+using zolva::shell::CKeyNotifyEdit;
+using zolva::shell::CMaskEdit;
+using zolva::shell::CMicroScroll;
+
 namespace {
 
 // A dialog with an edit 101, a combo box 102 and a button 103; it records the notifications and

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using zolva::shell::CSplashWnd;
+
 using namespace zolva;
 
 namespace {

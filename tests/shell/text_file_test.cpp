@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zolva::shell;
+
 namespace {
 QByteArray readAll(const QString& path)
 {

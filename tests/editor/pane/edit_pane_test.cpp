@@ -10,6 +10,9 @@
 #include <QFontInfo>
 #include <QTimer>
 
+using zolva::editor::CTextPos;
+using zolva::editor::TWpEditPane;
+
 using namespace zolva::editor;
 
 namespace {

@@ -19,7 +19,7 @@
 #include <ostream>
 #include <string>
 
-inline std::ostream& operator<<(std::ostream& out, const CTextPos& p)
+inline std::ostream& operator<<(std::ostream& out, const zolva::editor::CTextPos& p)
 {
     return out << "(" << p.line << "," << p.column << ")";
 }
@@ -44,7 +44,7 @@ protected:
                   std::uint32_t style = zolva::editor::WS_HSCROLL | zolva::editor::WS_VSCROLL)
     {
         host_ = std::make_unique<QWidget>();
-        pane = new TWpEditPane(host_.get(), QRect(0, 0, 100, 100), nullptr, autoSize, style);
+        pane = new zolva::editor::TWpEditPane(host_.get(), QRect(0, 0, 100, 100), nullptr, autoSize, style);
         pane->setClipboard(&clipboard);
         host_->resize(800, 600);
         host_->show();
@@ -71,11 +71,20 @@ protected:
         return out;
     }
 
-    CTextPos caret() const { return CTextPos{pane->caretLine(), pane->caretColumn()}; }
-    CTextPos selStart() const { return CTextPos{pane->selectionStartLine(), pane->selectionStartColumn()}; }
-    CTextPos selEnd() const { return CTextPos{pane->selectionEndLine(), pane->selectionEndColumn()}; }
+    zolva::editor::CTextPos caret() const { return zolva::editor::CTextPos{pane->caretLine(), pane->caretColumn()}; }
+    zolva::editor::CTextPos selStart() const
+    {
+        return zolva::editor::CTextPos{pane->selectionStartLine(), pane->selectionStartColumn()};
+    }
+    zolva::editor::CTextPos selEnd() const
+    {
+        return zolva::editor::CTextPos{pane->selectionEndLine(), pane->selectionEndColumn()};
+    }
 
-    void setCaret(int line, int column) { pane->SetSelection(CTextPos{line, column}, CTextPos{line, column}); }
+    void setCaret(int line, int column)
+    {
+        pane->SetSelection(zolva::editor::CTextPos{line, column}, zolva::editor::CTextPos{line, column});
+    }
 
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
     {
@@ -101,6 +110,6 @@ protected:
 
     PaneTestPlace place;
     TestClipboard clipboard;
-    QPointer<TWpEditPane> pane;
+    QPointer<zolva::editor::TWpEditPane> pane;
     std::unique_ptr<QWidget> host_;
 };

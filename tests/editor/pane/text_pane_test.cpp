@@ -11,6 +11,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+using zolva::editor::CTextPos;
+using zolva::editor::TWpEditPane;
+using zolva::editor::TWpPane;
+using zolva::editor::TWpPaneSizer;
+
 using namespace zolva::editor;
 
 namespace {

@@ -17,6 +17,15 @@
 
 #include <gtest/gtest.h>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::OpenEditorWindow;
+
+namespace toolkind = zolva::shell::toolkind;
+using namespace zolva::shell;
+
 namespace {
 class FakeChunk : public CCommentChunk {
 public:

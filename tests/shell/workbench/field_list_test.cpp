@@ -21,6 +21,10 @@
 #include <cstdlib>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+
+using namespace zolva::shell;
+
 namespace {
 
 // ZOLPATH along the field-list fixtures and the sample application for the test's life.

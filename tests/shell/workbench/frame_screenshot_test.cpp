@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using zolva::workbench::CShellFrame;
+
 namespace {
 
 TEST(FrameScreenshotTest, GrabsTheMainFrame)

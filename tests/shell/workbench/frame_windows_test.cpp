@@ -23,6 +23,10 @@
 #include <map>
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::shell::COutputWnd;
+
 namespace {
 
 class FrameWindowsTest : public testing::Test {

@@ -25,6 +25,16 @@
 
 #include <map>
 
+using zolva::workbench::CShellFrame;
+
+namespace appmanager = zolva::appmgr::appmanager;
+namespace taskviewer = zolva::appmgr::taskviewer;
+using zolva::appmgr::BuildViewerMenu;
+using zolva::appmgr::ViewerMenu;
+
+using zolva::shell::COptionsDlg;
+using zolva::shell::kOptionsDialogId;
+
 namespace {
 
 using zolva::ui::HelpFile;

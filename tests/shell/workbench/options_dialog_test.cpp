@@ -29,6 +29,17 @@
 #include <string>
 #include <vector>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::shell::COptionsDlg;
+using zolva::shell::CShellSettings;
+using zolva::shell::CWorkbenchHooks;
+using zolva::shell::kDataSources;
+using zolva::shell::setShellSettings;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+using zolva::shell::ToolId;
+
 namespace {
 
 // Stands in for the workbench toolbar: logs what the services pass on.

@@ -27,9 +27,18 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
+namespace savework = zolva::shell::savework;
+using zolva::shell::CSaveWorkDlg;
+using zolva::shell::CShellServices;
+using zolva::shell::CWorkbenchHooks;
+using zolva::shell::shellServices;
+
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 namespace ui = zolva::ui;
 using zolva::engineif::CZOLAPP;
 

@@ -27,6 +27,12 @@
 
 #include <signal.h>
 
+using zolva::workbench::CShellApp;
+using zolva::workbench::CShellFrame;
+using zolva::workbench::RegisterWorkbenchTools;
+
+using zolva::shell::shellSettings;
+
 namespace {
 
 std::unique_ptr<CShellApp> theTestApp;

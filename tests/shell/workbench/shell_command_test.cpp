@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
 namespace {
 
 using zolva::shell::parseShellCommand;

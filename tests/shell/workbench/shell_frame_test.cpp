@@ -49,6 +49,16 @@
 #include <set>
 #include <string_view>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::editor::CEditorFrame;
+using zolva::editor::CEditorPane;
+using zolva::editor::editorSearchState;
+
+using zolva::shell::commentViewFrame;
+using zolva::shell::COutputWnd;
+using zolva::shell::shellSettings;
+
 namespace {
 
 namespace sh = zolva::shell;
@@ -138,7 +148,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::Tile, true, "arranges the children"},
         {cmd::Cascade, true, "arranges the children"},
         {cmd::ViewComment, true, "moves the input to or from the Comment View"},
-        {CShellFrame::kNewProcedure, true, "opens a new WYD window"},
+        {cmd::NewProcedure, true, "opens a new WYD window"},
         {CShellFrame::kOpenFile, true, "opens a file in a WYD window"},
         {cmd::Wyd, true, "opens a file in a WYD window"},
         {cmd::Options, true, "the Options dialog"},
@@ -699,7 +709,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
 
 TEST_F(FrameEditorTest, FileNewOpensAnUntitledProcedureWhoseFirstSaveAsksTheName)
 {
-    choose("&File", CShellFrame::kNewProcedure);
+    choose("&File", cmd::NewProcedure);
     CEditorFrame* editor = activeEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->untitled());
@@ -721,7 +731,7 @@ TEST_F(FrameEditorTest, FileNewOpensAnUntitledProcedureWhoseFirstSaveAsksTheName
     EXPECT_EQ(fileBytes(target), QByteArray("TABLE FILE SALES\n"));  // a new file: LF, no end mark
 
     // A second New is a window of its own.
-    ASSERT_TRUE(frame->router()->route(CShellFrame::kNewProcedure));
+    ASSERT_TRUE(frame->router()->route(cmd::NewProcedure));
     EXPECT_EQ(editors().size(), 2);
 }
 

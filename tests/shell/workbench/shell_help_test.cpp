@@ -28,6 +28,14 @@
 
 #include <set>
 
+using zolva::workbench::CShellFrame;
+
+using zolva::appmgr::CAppManagerFrame;
+using zolva::appmgr::CAppViewerFrame;
+
+using zolva::editor::CEditorFrame;
+using zolva::editor::CFindReplaceDialog;
+
 namespace {
 
 namespace cmd = zolva::shell::cmd;

@@ -19,6 +19,18 @@
 
 #include <memory>
 
+using zolva::workbench::CShellFrame;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CAboutDlg;
+using zolva::shell::CShellObject;
+using zolva::shell::CShellServices;
+using zolva::shell::CShellTool;
+using zolva::shell::CToolDocument;
+using zolva::shell::GetToolKindStringId;
+using zolva::shell::shellServices;
+using zolva::shell::ToolId;
+
 namespace {
 
 namespace ui = zolva::ui;

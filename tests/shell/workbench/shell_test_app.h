@@ -7,4 +7,4 @@
 #include "shell/workbench/shell_app.h"
 
 // The program's CShellApp, made before the first test (shell_app_test.cpp).
-CShellApp& testApp();
+zolva::workbench::CShellApp& testApp();

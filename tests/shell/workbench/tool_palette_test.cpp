@@ -25,6 +25,26 @@
 #include <functional>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+
+namespace palette = zolva::shell::palette;
+namespace toolpalette = zolva::shell::toolpalette;
+using zolva::shell::ArrangePaletteGrid;
+using zolva::shell::CPopupPaletteWnd;
+using zolva::shell::CShellServices;
+using zolva::shell::CToolPalette;
+using zolva::shell::shellServices;
+
+namespace viscanvas = zolva::canvas::viscanvas;
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::CVisController;
+using zolva::canvas::CVisElement;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::QueryViewKind;
+using zolva::canvas::SRCCOPY;
+using zolva::canvas::SRCINVERT;
+
 namespace {
 
 class NoController : public CVisController {

@@ -25,9 +25,16 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+using zolva::workbench::CWorkbenchButton;
+
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 
 struct Toolbar {
     Toolbar()
@@ -159,14 +166,14 @@ TEST(ToolbarPopupsTest, TheHistoryPopupOpensAtItsButtonCutsLongLinesAndStaysUnti
 TEST(ToolbarPopupsTest, QueryAndServersAreGreyedWithTheirMenuItems)
 {
     Toolbar t;
-    const int servers = t.indexOf(wb::ServersCommand);
+    const int servers = t.indexOf(zolva::shell::cmd::Servers);
     ASSERT_GE(servers, 0);
     for (bool exists : {false, true, false}) {
         SCOPED_TRACE(exists);
         t.frame->setCommandDialogs(std::make_unique<Dialogs>(exists));
         EXPECT_EQ(t.frame->router()->query(zolva::shell::cmd::Servers).enabled, exists);
         EXPECT_EQ(t.bench().Button(servers)->greyed, !exists);
-        EXPECT_TRUE(t.bench().Button(t.indexOf(wb::QueryCommand))->greyed);
+        EXPECT_TRUE(t.bench().Button(t.indexOf(zolva::shell::cmd::Query))->greyed);
     }
     // A greyed button's picture is grey: no pixel has colour.
     const QImage picture = t.viewport()->grab(t.bench().ButtonRect(servers)).toImage();

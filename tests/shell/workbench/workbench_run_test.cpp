@@ -35,6 +35,15 @@
 
 #include <signal.h>
 
+namespace wb = zolva::workbench;
+using zolva::workbench::CShellApp;
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
+using zolva::editor::CEditorFrame;
+
+using zolva::shell::COutputWnd;
+
 namespace {
 
 namespace cmd = zolva::shell::cmd;
@@ -287,7 +296,7 @@ TEST_F(WorkbenchRunTest, ThePausedProcedureLoadsAndRunsTheSetHistoryAndItsReport
         report->parentWidget()->close();
         ASSERT_TRUE(waitFor([&] { return reportWindows(frame).isEmpty(); }));
     }
-    EXPECT_EQ(frame->workbench()->History(workbench::Set), QStringList({"SET PAGE-NUM OFF"}));
+    EXPECT_EQ(frame->workbench()->History(wb::Set), QStringList({"SET PAGE-NUM OFF"}));
 }
 
 // While a procedure waits for the WYD window the toolbar opened, Break ends the run; the
@@ -305,7 +314,7 @@ TEST_F(WorkbenchRunTest, ABreakWhileTheProcedureWaitsForTheToolbarEndsTheRun)
     zolva::engineif::CZOLVA().EXECUTEZEX(procedure);
     CWorkbench& bench = *frame->workbench();
     int editor = -1;
-    ASSERT_TRUE(bench.FindButton(workbench::Editor, editor));
+    ASSERT_TRUE(bench.FindButton(wb::Editor, editor));
     ASSERT_TRUE(waitFor([&] { return bench.Button(editor)->openTool != nullptr; }))
         << (place.boxes.empty() ? "" : place.boxes.front().text.toStdString());
     EXPECT_EQ(app().engine()->runToolFlag(), 1);
@@ -332,11 +341,11 @@ TEST_F(WorkbenchRunTest, ShiftClickOnEditorThenYesRunsTheHistoryIntoTheOutputWin
     frame->show();
     ASSERT_TRUE(frame->onCommand(cmd::OutputWindow));
     CWorkbench& bench = *frame->workbench();
-    bench.History(workbench::Editor) = {"-TYPE HELLO"};
-    ASSERT_TRUE(bench.SetButtonVisible(workbench::Editor, true));
+    bench.History(wb::Editor) = {"-TYPE HELLO"};
+    ASSERT_TRUE(bench.SetButtonVisible(wb::Editor, true));
     bench.Redraw();
     int editor = -1;
-    ASSERT_TRUE(bench.FindButton(workbench::Editor, editor));
+    ASSERT_TRUE(bench.FindButton(wb::Editor, editor));
     QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, Qt::ShiftModifier, bench.ButtonRect(editor).center());
     auto* wyd = dynamic_cast<CEditorFrame*>(bench.Button(editor)->openTool);
     ASSERT_NE(wyd, nullptr);

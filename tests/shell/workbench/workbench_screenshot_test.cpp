@@ -25,6 +25,16 @@
 
 #include <optional>
 
+namespace wb = zolva::workbench;
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
+namespace toolkind = zolva::shell::toolkind;
+using zolva::shell::CSaveSessionDlg;
+using zolva::shell::CSaveWorkDlg;
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+
 namespace {
 
 // Keeps the picture where asked and checks that the window drew more than its background.
@@ -57,9 +67,9 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         if (!horizontal)
             continue;
         CWorkbench& bench = *frame.workbench();
-        bench.History(workbench::Set) = {"SET PAGE-NUM OFF", "SET LINES 60"};
+        bench.History(wb::Set) = {"SET PAGE-NUM OFF", "SET LINES 60"};
         int set = -1;
-        ASSERT_TRUE(bench.FindButton(workbench::Set, set));
+        ASSERT_TRUE(bench.FindButton(wb::Set, set));
         bool shot = false;
         QTimer::singleShot(100, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -81,7 +91,7 @@ TEST(WorkbenchScreenshotTest, GrabsTheToolbarDockedBothWaysAndItsPopup)
         QTest::mouseClick(bench.window()->viewport(), Qt::LeftButton, {}, bench.ButtonRect(set).center());
 
         // Save work as: dialog 25700.
-        bench.History(workbench::Report) = {"TABLE FILE SALES", "SUM UNITS", "END"};
+        bench.History(wb::Report) = {"TABLE FILE SALES", "SUM UNITS", "END"};
         QTimer::singleShot(100, [] {
             if (auto* dialog = qobject_cast<CSaveWorkDlg*>(QApplication::activeModalWidget())) {
                 look(dialog->grab(), QStringLiteral("workbench-savework.png"));

@@ -41,9 +41,18 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
+using zolva::editor::CEditorFrame;
+using zolva::editor::TWpFile;
+
+namespace toolkind = zolva::shell::toolkind;
+using namespace zolva::shell;
+
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 namespace ui = zolva::ui;
 using zolva::engineif::CZOLAPP;
 using zolva::shell::shellText;

@@ -32,9 +32,34 @@
 #include <optional>
 #include <vector>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+
+using zolva::shell::CShellObject;
+using zolva::shell::CShellServices;
+using zolva::shell::CToolDocument;
+using zolva::shell::LaunchedTool;
+using zolva::shell::setToolMaker;
+using zolva::shell::shellServices;
+using zolva::shell::shellSettings;
+using zolva::shell::ToolArguments;
+using zolva::shell::ToolId;
+using zolva::shell::ToolMaker;
+
+namespace viscanvas = zolva::canvas::viscanvas;
+using zolva::canvas::CLabelElement;
+using zolva::canvas::CVisBitmapElement;
+using zolva::canvas::CVisCanvasWnd;
+using zolva::canvas::CVisController;
+using zolva::canvas::CVisElementArray;
+using zolva::canvas::MK_CONTROL;
+using zolva::canvas::QueryViewKind;
+using zolva::canvas::SRCCOPY;
+using zolva::canvas::SRCINVERT;
+
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 
 void writeIni(const ShellTestPlace& place, const QByteArray& shellSection)
 {
@@ -205,7 +230,7 @@ TEST(Workbench, PressAndMoveHighlightsAndSetsTheStatusText)
     CWorkbench& bench = b.bench();
     const int report = b.indexOf(wb::Report);
     const int set = b.indexOf(wb::Set);
-    const int query = b.indexOf(wb::QueryCommand);
+    const int query = b.indexOf(zolva::shell::cmd::Query);
     QTest::mousePress(b.viewport(), Qt::LeftButton, {}, b.centre(report));
     EXPECT_EQ(bench.highlighted(), report);
     EXPECT_EQ(bench.buttons().GetAt(report)->GetShape()->GetRasterOp(), SRCINVERT);
@@ -256,10 +281,10 @@ TEST(Workbench, RightClickShowsTheFirstTenHistoryLines)
     EXPECT_EQ(shownLines[0], '-' + bench.Button(set)->hoverText + '-');
     EXPECT_EQ(shownLines.mid(1, 10), lines.mid(0, 10));
     EXPECT_FALSE(shown.contains("SET LINE 11"));
-    EXPECT_TRUE(shown.endsWith(zolva::shell::shellText(wb::kHistoryCutMessage)));
+    EXPECT_TRUE(shown.endsWith(zolva::shell::shellText(zolva::shell::str::MoreLinesFollow)));
     // Ten lines or fewer: no cut message.
     bench.History(wb::Set) = lines.mid(0, 10);
-    EXPECT_FALSE(bench.HistoryInfoText(set).contains(zolva::shell::shellText(wb::kHistoryCutMessage)));
+    EXPECT_FALSE(bench.HistoryInfoText(set).contains(zolva::shell::shellText(zolva::shell::str::MoreLinesFollow)));
 }
 
 TEST(Workbench, AClickWithAHistoryOpensTheButtonMenuAndRunIsPickedByKeys)

@@ -19,9 +19,18 @@
 #include <memory>
 #include <optional>
 
+using zolva::workbench::CShellFrame;
+using zolva::workbench::CWorkbench;
+using zolva::workbench::CWorkbenchButton;
+
+using zolva::editor::CEditorFrame;
+
+using zolva::shell::CShellServices;
+using zolva::shell::shellServices;
+
 namespace {
 
-namespace wb = workbench;
+namespace wb = zolva::workbench;
 
 // Records what the toolbar asks of the engine interface; the run-tool flag reads as set.
 class RecordingEngine : public wb::EngineLink {
