@@ -852,8 +852,13 @@ bool CPackager::ToolClosing(CShellObject* tool)
 
 int CPackager::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned boxType)
 {
-    const QString text = shell::shellText(pkstr::SaveChangesQuestion) + QLatin1Char(' ') +
-                         QStringLiteral("\"%1\"?").arg(QFileInfo(applicationPath_).completeBaseName());
+    // The question names the member the tool shows, else the application.
+    QString name = QFileInfo(applicationPath_).completeBaseName();
+    for (int i = 0; package_ && i < package_->lineCount(); ++i)
+        if (package_->lineFile(i)->openTool == tool && tool != nullptr)
+            name = QFileInfo(package_->lineFile(i)->path).fileName();
+    const QString text =
+        shell::shellText(pkstr::SaveChangesQuestion) + QLatin1Char(' ') + QStringLiteral("\"%1\"?").arg(name);
     const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, shell::shellText(GetToolKindStringId(kind)));
     if (tool != nullptr && answer == ui::IDYES && tool->IsCommentChanged())
         tool->SaveCommentChanges();
