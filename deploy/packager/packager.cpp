@@ -708,8 +708,35 @@ void CPackager::UnRemove()
     UpdateExtent();
 }
 
+bool CPackager::CloseMemberTools(const QList<int>& rows)
+{
+    QList<CPackageFile*> files;
+    if (rows.isEmpty()) {
+        for (int i = 0; i < package_->members().count(); ++i)
+            files << package_->members().at(i);
+    } else {
+        for (const int row : rows)
+            if (CPackageFile* line = package_->lineFile(row); line != nullptr && line->level == 0)
+                files << line;
+    }
+    for (CPackageFile* file : files) {
+        CShellObject* tool = file->openTool;
+        if (tool == nullptr)
+            continue;
+        if (!tool->CanClose())
+            return false;
+        tool->Close();
+        if (package_ && file->openTool == tool)
+            file->openTool = nullptr;
+    }
+    return true;
+}
+
 void CPackager::Remove()
 {
+    // A member open in a tool is let go by its tool first (its kept changes written back).
+    if (!CloseMemberTools(SelectedLines()))
+        return;
     package_->RemoveLines(SelectedLines(), [] {
         ui::messageBox(ui::loadString(pkstr::DependentLine), ui::MB_OK | ui::MB_ICONEXCLAMATION,
                        ui::loadString(pkstr::Caption));
@@ -735,7 +762,10 @@ void CPackager::OpenSelected(bool open)
     for (const int row : rows) {
         if (self == nullptr || !package_)
             return;
-        CPackageFile* file = package_->lineFile(row);
+        // The tool is the member's, whichever line shows it: a folded tree line takes no tool
+        // (and no unsaved edits) with it.
+        CPackageFile* line = package_->lineFile(row);
+        CPackageFile* file = line != nullptr ? package_->members().find(line->path) : nullptr;
         if (file == nullptr)
             continue;
         if (file->openTool != nullptr) {
@@ -811,8 +841,8 @@ bool CPackager::ToolClosing(CShellObject* tool)
         return true;
     // The tool's view holds the last edits: they go into its lines first.
     tool->UpdateFromView();
-    for (int i = 0; i < package_->lineCount(); ++i) {
-        CPackageFile* file = package_->lineFile(i);
+    for (int i = 0; i < package_->members().count(); ++i) {
+        CPackageFile* file = package_->members().at(i);
         if (file->openTool != tool)
             continue;
         switch (tool->GetKind()) {
@@ -854,9 +884,9 @@ int CPackager::Confirm(std::int16_t kind, QWidget*, CShellObject* tool, unsigned
 {
     // The question names the member the tool shows, else the application.
     QString name = QFileInfo(applicationPath_).completeBaseName();
-    for (int i = 0; package_ && i < package_->lineCount(); ++i)
-        if (package_->lineFile(i)->openTool == tool && tool != nullptr)
-            name = QFileInfo(package_->lineFile(i)->path).fileName();
+    for (int i = 0; package_ && i < package_->members().count(); ++i)
+        if (package_->members().at(i)->openTool == tool && tool != nullptr)
+            name = QFileInfo(package_->members().at(i)->path).fileName();
     const QString text =
         shell::shellText(pkstr::SaveChangesQuestion) + QLatin1Char(' ') + QStringLiteral("\"%1\"?").arg(name);
     const int answer = ui::messageBox(text, boxType | ui::MB_ICONQUESTION, shell::shellText(GetToolKindStringId(kind)));
@@ -882,6 +912,13 @@ void CPackager::Exit()
             closing_ = false;
             Exit();
         });
+        return;
+    }
+    // The members' tools close as they would on their own: each asks about its changes, and a
+    // kept change is written back; a tool that is not let go keeps the packager open.
+    if (package_ && !CloseMemberTools({})) {
+        closing_ = false;
+        packagerCancelFlag() = 0;
         return;
     }
     list_->clear();

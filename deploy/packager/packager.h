@@ -98,6 +98,9 @@ private:
     void setSort(int mode);
     void setDirection(int direction);
     CopyObserver copyObserver(CCopyProgressDlg* dialog);
+    // Asks the tools open on the members of the lines (all members for none) to close, each
+    // writing its kept changes back; false when one of them is not let go.
+    bool CloseMemberTools(const QList<int>& rows);
 
     std::unique_ptr<CPackage> package_;
     CPackagerListBox* list_ = nullptr;

@@ -300,6 +300,32 @@ TEST(PackagerWindowTest, MembersOpenOnceAndEditsAreWrittenBack)
     std::ifstream in(dir / "app" / "A.ZEX");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text, "-* kept\nTABLE FILE SALES\nPRINT REGION\nSUM UNITS\nEND\n");
+
+    // Exit with a member's unsaved edit open: the editor asks; Cancel keeps both open, Yes writes
+    // the edit back and closes the packager.
+    place.frame->mdiArea()->setActiveSubWindow(packager);
+    clickRow(*packager, rowOf(*packager, "SALES.MAS"));
+    packager->OpenSelected(false);
+    zolva::test::settle();
+    member = packager->package().members().find(qpath(dir / "app" / "SALES.MAS"));
+    ASSERT_NE(member->openTool, nullptr);
+    editor = dynamic_cast<CEditorFrame*>(member->openTool);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor->GetEditPane(), Qt::Key_Return);
+    QTest::keyClicks(editor->GetEditPane(), "SEGNAME=SALES, $");
+    place.answers = {zolva::ui::IDCANCEL};
+    packager->Exit();
+    zolva::test::settle();
+    ASSERT_EQ(place.packagers().size(), 1);
+    EXPECT_NE(member->openTool, nullptr);
+    place.answers = {zolva::ui::IDYES};
+    packager->Exit();
+    zolva::test::settle();
+    EXPECT_TRUE(place.packagers().isEmpty());
+    std::ifstream master(dir / "app" / "SALES.MAS");
+    const std::string written{std::istreambuf_iterator<char>(master), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(written, "FILENAME=SALES\nSEGNAME=SALES, $\n");
 }
 
 TEST(PackagerWindowTest, CancelDuringTheScanClosesThePackager)
