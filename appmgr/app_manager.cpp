@@ -673,15 +673,18 @@ void CAppManager::EditEntry(int index)
 
 void CAppManager::OpenPackager(const QString& application)
 {
+    // A packager that has closed is gone for the manager, though its window is deleted later.
+    if (packager_ != nullptr && packager_->isHidden())
+        packager_ = nullptr;
     if (packager_ != nullptr) {
         // One packager: the open one comes forward.
-        if (auto* window = qobject_cast<QMdiSubWindow*>(packager_); window != nullptr && area_ != nullptr)
+        if (auto* window = qobject_cast<QMdiSubWindow*>(packager_.data()); window != nullptr && area_ != nullptr)
             area_->setActiveSubWindow(window);
         packager_->setFocus();
         return;
     }
     if (const PackagerOpener& opener = packagerOpener()) {
-        opener(application, area_, &packager_);
+        packager_ = opener(application, area_);
         return;
     }
     ui::messageBox(shellText(shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
@@ -933,7 +936,7 @@ int CAppManager::OnCommand(int id)
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
         case 20819:
-            if (packager_ != nullptr) {
+            if (packager_ != nullptr && !packager_->isHidden()) {
                 OpenPackager(QString());
             } else if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::PackageApplication, true, index)) {
                 OpenPackager(Entry(index)->label);

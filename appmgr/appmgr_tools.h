@@ -14,10 +14,10 @@ namespace zolva::appmgr {
 void RegisterAppManagerTools();
 
 // The application packager's opener: the program that is built with the packager sets it. It
-// opens the packager of the application in the area and keeps slot pointing at the window while
-// it lives; it answers the window, or null when none opened. Without an opener the manager says
-// that the packager is not part of this build. Answers the opener set before.
-using PackagerOpener = std::function<QWidget*(const QString& application, QMdiArea* area, QWidget** slot)>;
+// opens the packager of the application in the area and answers its window (which the manager
+// watches), or null when none opened. Without an opener the manager says that the packager is
+// not part of this build. Answers the opener set before.
+using PackagerOpener = std::function<QWidget*(const QString& application, QMdiArea* area)>;
 PackagerOpener setPackagerOpener(PackagerOpener opener);
 const PackagerOpener& packagerOpener();
 

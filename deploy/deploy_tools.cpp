@@ -21,9 +21,9 @@ void RegisterDeployTools()
     });
 }
 
-QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area, QWidget** slot)
+QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area)
 {
-    return CPackager::OpenPackager(applicationPath, area, slot);
+    return CPackager::OpenPackager(applicationPath, area, nullptr);
 }
 
 }  // namespace zolva::deploy

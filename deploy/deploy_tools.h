@@ -10,9 +10,8 @@ namespace zolva::deploy {
 // Registers the packager's texts. The program calls it at start-up.
 void RegisterDeployTools();
 
-// Opens the packager of an application in the MDI area; the slot is set to the window while it
-// lives and cleared when it goes. Answers the window, or null when it did not open (its first
-// scan was cancelled).
-QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area, QWidget** slot);
+// Opens the packager of an application in the MDI area. Answers the window, or null when it did
+// not open (its first scan was cancelled).
+QWidget* OpenApplicationPackager(const QString& applicationPath, QMdiArea* area);
 
 }  // namespace zolva::deploy
