@@ -7,13 +7,33 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace zolva::shell {
+
+namespace {
+
+ServerSettingsRunner& serverSettingsRunner()
+{
+    static ServerSettingsRunner runner;
+    return runner;
+}
+
+// The frame's Servers command.
+constexpr int kServersCommand = 20703;
+
+}  // namespace
+
+ServerSettingsRunner setServerSettingsRunner(ServerSettingsRunner runner)
+{
+    return std::exchange(serverSettingsRunner(), std::move(runner));
+}
 
 CommandDialogs::~CommandDialogs() = default;
 
-bool CommandDialogs::hasDialog(int) const
+bool CommandDialogs::hasDialog(int commandId) const
 {
-    return false;
+    return commandId == kServersCommand && serverSettingsRunner() != nullptr;
 }
 
 std::optional<CommandDialogs::QuerySubjects> CommandDialogs::runQuerySubjects(QWidget*)
@@ -31,8 +51,10 @@ std::optional<QStringList> CommandDialogs::runRebuild(QWidget*)
     return std::nullopt;
 }
 
-std::optional<QStringList> CommandDialogs::runServerSettings(QWidget*)
+std::optional<QStringList> CommandDialogs::runServerSettings(QWidget* parent)
 {
+    if (serverSettingsRunner())
+        return serverSettingsRunner()(parent);
     return std::nullopt;
 }
 

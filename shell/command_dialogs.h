@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,11 +24,11 @@ public:
     virtual ~CommandDialogs();
 
     // Whether the dialog of that command (Query, Import, Rebuild, Servers) is
-    // part of this build. The base has none of them.
+    // part of this build. The base has Servers when a tool library set its runner.
     virtual bool hasDialog(int commandId) const;
 
     // Each answers the dialog's result on OK and nothing on Cancel. The base,
-    // having no dialog, answers nothing.
+    // having no dialog (but a set Server Settings runner), answers nothing.
     virtual std::optional<QuerySubjects> runQuerySubjects(QWidget* parent);
     virtual std::optional<QString> runImport(QWidget* parent);
     virtual std::optional<QStringList> runRebuild(QWidget* parent);
@@ -38,5 +39,11 @@ public:
     virtual std::optional<QString> chooseFile(QWidget* parent, const QString& title, const QString& filter,
                                               const QString& start);
 };
+
+// The Server Settings dialog of the tool library that has it, set at start-up: the base's
+// runServerSettings runs it, and the frame's Servers command is there while one is set. Answers
+// the runner set before.
+using ServerSettingsRunner = std::function<std::optional<QStringList>(QWidget* parent)>;
+ServerSettingsRunner setServerSettingsRunner(ServerSettingsRunner runner);
 
 }  // namespace zolva::shell

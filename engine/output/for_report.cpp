@@ -149,6 +149,7 @@ struct ForLineFormer::State {
     std::vector<int32_t> columnFields;               // field of each data value
     std::vector<ValueLocator> template_;             // the first row's locators (tags)
     std::vector<std::pair<int32_t, int32_t>> spans;  // per value, 1-based print positions
+    std::vector<bool> printed;                       // per value: the FORMAT prints it
     // Work space: the matrix cells, the group's key cells, the row texts.
     PoolOffset space = 0;
     int32_t spaceBytes = 0;
@@ -188,6 +189,9 @@ struct ForLineFormer::State {
         return f > 0 ? std::max<int16_t>(rtParseFormat(engineBlock<FLDTAB>().field(f).formatText()).decimals, 0) : 0;
     }
     std::optional<double> number(int32_t line, int32_t value) const;
+    // The group's value of sort field j (1-based) above the FOR field; none for a text field.
+    std::optional<double> keyNumber(int32_t j) const;
+    int32_t keyLabels = 0;  // label entries 1 ... keyLabels name the sort fields
     void setNumber(int32_t line, int32_t value, double v, bool ownFormat = false);
     void setDouble(int32_t line, int32_t value, bool on)
     {
@@ -239,6 +243,44 @@ std::optional<double> ForLineFormer::State::number(int32_t line, int32_t value) 
             const int32_t length = f > 0 ? engineBlock<FLDTAB>().field(f).internalLength() : 8;
             return readPacked(std::span<const std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))),
                               decimalsOf(value));
+        }
+        case CellKind::text:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ForLineFormer::State::keyNumber(int32_t j) const
+{
+    const int32_t value = keyLocator(j) - 1;
+    const std::byte* c = cell(0, value);
+    if (c == nullptr || value < 0 || value >= firstData - 1)
+        return std::nullopt;
+    const BRKBLK brk = engineBlock<BRKBLK>();
+    const int32_t field = j <= brk.sortKeyCount() ? brk.keyField(j) : 0;
+    const int32_t length = field > 0 ? engineBlock<FLDTAB>().field(field).internalLength() : 8;
+    switch (cellKind(template_[static_cast<size_t>(value)])) {
+        case CellKind::integer:
+            return loadLittle<int32_t>(c);
+        case CellKind::shortInteger:
+            return loadLittle<int16_t>(c);
+        case CellKind::single: {
+            float f;
+            std::memcpy(&f, c, 4);
+            return f;
+        }
+        case CellKind::doubleFloat: {
+            double d;
+            std::memcpy(&d, c, 8);
+            return d;
+        }
+        case CellKind::packed: {
+            const int32_t decimals =
+                field > 0
+                    ? std::max<int16_t>(rtParseFormat(engineBlock<FLDTAB>().field(field).formatText()).decimals, 0)
+                    : 0;
+            return readPacked(std::span<const std::byte>(c, static_cast<size_t>(std::clamp(length, 1, slotBytes))),
+                              decimals);
         }
         case CellKind::text:
             return std::nullopt;
@@ -363,6 +405,8 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     if (s.valueCount == 0)
         return fail(msg::kNoWorkSpace, {});
     s.lines = std::min(acr.labelEntries(), FORLAB::kMaxEntries);
+    // Only the sort fields above the FOR field have a value for the whole group.
+    s.keyLabels = std::clamp<int32_t>(std::min<int32_t>(acr.levelBound(), 2 * (acr.forColumn() - 1)), 0, s.lines);
     s.textWidth = std::max<int32_t>(engineBlock<FORBLK>().widestRowText(), 1);
     // The data values' fields, the columns repeating across the ACROSS values.
     int32_t longest = 8;
@@ -400,7 +444,8 @@ bool ForLineFormer::setUp(std::string_view detailFormat, std::span<const ValueLo
     for (auto& l : probe)
         l = withMark(l, kLocatorRepeat, false);
     (void)rtFormatRow(detailFormat, probe, image, fields, fieldCount);
-    std::vector<bool> printed(static_cast<size_t>(s.valueCount), true);
+    std::vector<bool>& printed = s.printed;
+    printed.assign(static_cast<size_t>(s.valueCount), true);
     // The FORMAT passes over the values with the order mark (NOPRINT keys) and writes nothing
     // for the NOPRINT columns.
     for (int32_t j = 0; j < s.valueCount; ++j)
@@ -581,6 +626,13 @@ std::vector<ForLine> ForLineFormer::groupLines()
                     }
                     if (e < 1 || e > s.lines)
                         return false;
+                    // The labels of the sort fields above the FOR field (the name, then the
+                    // alias) stand for the group's value of that field in every column.
+                    if (e <= s.keyLabels) {
+                        const auto v = s.keyNumber((e + 1) / 2);
+                        out = v ? Value::ofNumber(*v) : Value::missing();
+                        return true;
+                    }
                     const auto v = s.number(e, value);
                     out = v ? Value::ofNumber(*v) : Value::missing();
                     return true;
@@ -597,6 +649,8 @@ std::vector<ForLine> ForLineFormer::groupLines()
     for (const auto& bytes : s.records) {
         const FORROW row(std::span<std::byte>(const_cast<std::byte*>(bytes.data()), bytes.size()), s.w);
         ForLine line;
+        line.label = std::string(row.label().substr(0, std::min<size_t>(row.label().size(), 12)));
+        line.lineCode = row.kind();
         switch (row.kind()) {
             case FORROW::kText:
                 if (s.forHold)
@@ -740,6 +794,22 @@ std::string ForLineFormer::State::post(const ForLine& line, std::string_view lab
     }
     record += "$";
     return record;
+}
+
+const std::string& ForLineFormer::lineFormat() const
+{
+    return s_->format;
+}
+
+int32_t ForLineFormer::textColumn() const
+{
+    const State& s = *s_;
+    if (s.textLocator < 1)
+        return 1;
+    const auto before = static_cast<size_t>(std::min<int32_t>(s.textLocator - 1, s.valueCount));
+    return 1 + static_cast<int32_t>(std::count(
+                   s.printed.begin(),
+                   s.printed.begin() + static_cast<std::ptrdiff_t>(std::min(before, s.printed.size())), true));
 }
 
 std::string ForLineFormer::formatLine(const ForLine& line) const

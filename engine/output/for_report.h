@@ -25,6 +25,10 @@ struct ForLine {
     std::vector<std::pair<int32_t, std::string>> ownFormats;
     // text: the text; bar: the bar character.
     std::string text;
+    // The row's label (its first 12 characters name the row's style) and its line code as the
+    // style sheet sees it (1 tag, 2 text, 3 bar, 4 RECAP, 5 DATA, 6 page break).
+    std::string label;
+    int32_t lineCode = 1;
 };
 
 // How a caller uses it (the print pass, and a HOLD pass the same way without the text, bar and
@@ -60,6 +64,11 @@ public:
     // The line's text: the values formatted, the columns with their own FORMAT placed in their
     // spans (filled with "*" when they do not fit).
     std::string formatLine(const ForLine& line) const;
+    // The report line's FORMAT text.
+    const std::string& lineFormat() const;
+    // The printed column (from 1) in which a text row starts: the row-label column, else the
+    // first.
+    int32_t textColumn() const;
     // The line with the values of the sort fields above the FOR field shown again (the first
     // values line of a page).
     void showKeys(ForLine& line) const;

@@ -159,6 +159,33 @@ ValueLocator locatorOf(const std::byte* place, int16_t type, int32_t length)
     return withTag(makeLocator(rtLoc(place)), type, length);
 }
 
+}  // namespace
+
+void emptyRowLocators()
+{
+    const SRTBLK srt = engineBlock<SRTBLK>();
+    ROWVAL row = engineBlock<ROWVAL>();
+    const WRKARE wrk = engineBlock<WRKARE>();
+    // The holding record's empty values (blank texts, zero numbers) in the column's place.
+    const auto empty = [&](const SRTKEY& e) {
+        const int32_t length = std::max<int32_t>(e.internalLength(), 1);
+        const auto place =
+            wrk.bytes(4 * (int64_t{srt.holdingRecord()} + std::max<int32_t>(e.recordPosition(), 1) - 1), length);
+        return place.empty() ? ValueLocator{0}
+                             : withMark(locatorOf(place.data(), e.dataType(), length), kLocatorNotPresent);
+    };
+    // A key that is not printed carries the order mark, as the sorted rows' keys do.
+    for (int32_t k = 1; k <= srt.sortLevels() - srt.acrossLevels(); ++k)
+        if (const int32_t j = keyIndex(srt, k); j >= 1 && j <= ROWVAL::kMaxLocators)
+            row.setLocator(j, withMark(empty(srt.key(k)), kLocatorOrder, srt.key(k).orderOrOperator() >= 2));
+    for (int32_t m = 1; m <= srt.descriptorCount(); ++m)
+        for (int32_t a = 1; a <= descriptorCells(srt, m); ++a)
+            if (const int32_t j = descriptorIndex(srt, m, a); j >= 1 && j <= ROWVAL::kMaxLocators)
+                row.setLocator(j, empty(srt.descriptor(m)));
+}
+
+namespace {
+
 // Takes the places of the computed columns with code for `cells` ACROSS cells (1 without
 // ACROSS); false when the pool has no room.
 bool prepareComputedPlaces(const SRTBLK& srt, int32_t cells)

@@ -59,6 +59,10 @@ int32_t descriptorIndex(const SRTBLK& srt, int32_t m, int32_t a);
 // The ROWVAL index of BY key k's column (1-based).
 int32_t keyIndex(const SRTBLK& srt, int32_t k);
 
+// Points every locator of ROWVAL's row at an empty value of its column's type and length,
+// marked not present: the row of a report whose sort delivered none.
+void emptyRowLocators();
+
 // The number of ACROSS cells in which aggregation entry m has a column of its own: the ACROSS
 // cell count for the columns repeated under the ACROSS values, 1 for every other column.
 int32_t descriptorCells(const SRTBLK& srt, int32_t m);

@@ -156,8 +156,8 @@ bool acrossLines(int32_t level, int32_t kind)
         const PanelLineScope titleLine(PanelLine::acrossTitle);
         if (shown)
             emitRow({area.data(), static_cast<size_t>(std::max(length, 1))}, kind);
-    } else if (ssPass() == 2) {
-        ssAcrossHeadLine();
+    } else if (ssPass() == 2 && shown) {
+        ssAcrossHeadLine(acrossTitle(level));
     }
     PoolOffset piece = 0;
     std::byte* texts = rtPoolTake(kAcrossTexts, piece);

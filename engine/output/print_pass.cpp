@@ -199,13 +199,16 @@ void writeRow(std::span<char> line)
     if (brk.foldLineLevel() != 0 || hold.overCount() != 0)
         lineTouched();
     if (brk.foldLineLevel() != 0) {
-        if (!(pag.headingLevel() > brk.foldLineLevel() && pag.groupLines() != 0)) {
-            if (style::ssStyled())
-                style::ssWritePending();
-            else if (fixed > 0)
-                TABPAN(fixed, text(0, fixed), 0);
-            if (style::ssStyled() || fixed > 0)
+        const bool fixedLine = !(pag.headingLevel() > brk.foldLineLevel() && pag.groupLines() != 0);
+        if (style::ssStyled()) {
+            // The fixed part's cells on a line of their own when due; the rest stay for the line
+            // below.
+            style::ssWritePending(text(0, length), fixed, fixedLine);
+            if (fixedLine)
                 countLine(true);
+        } else if (fixedLine && fixed > 0) {
+            TABPAN(fixed, text(0, fixed), 0);
+            countLine(true);
         }
         remaining -= fixed;
         start = fixed;
@@ -225,6 +228,10 @@ void writeRow(std::span<char> line)
     remaining = std::min(remaining, static_cast<int32_t>(line.size()) - start);
     if (style::ssStyled()) {
         style::ssPanelSplit(remaining, text(start, remaining));
+        // Each OVER line counts, as the plain lines do: the group's later rows show their
+        // repeated sort values blank.
+        for (int32_t piece = 0; piece <= hold.overCount(); ++piece)
+            countLine(true);
         return;
     }
     const char mark = overMark();
@@ -251,7 +258,7 @@ void endOfPass();
 // The rows of a FOR report: the line former forms them, group by group (a new value of a sort
 // field above the FOR field starts a group), from the row records and the data rows.
 enum class After;
-After forRowLoop(std::span<char> line);
+After forRowLoop(std::span<char> line, bool withoutDataRows);
 
 // Set-up steps 1 to 8: the pass words, the page capacity, printer output and a WP hold.
 void setUp()
@@ -395,11 +402,13 @@ int32_t keysBefore(int32_t level)
     return known;
 }
 
-After forRowLoop(std::span<char> line)
+After forRowLoop(std::span<char> line, bool withoutDataRows)
 {
     const PAGCNT pag = engineBlock<PAGCNT>();
     const ROWVAL row = engineBlock<ROWVAL>();
     ForLineFormer former;
+    if (withoutDataRows)
+        emptyRowLocators();
     std::vector<ValueLocator> first(
         static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < first.size(); ++j)
@@ -435,13 +444,40 @@ After forRowLoop(std::span<char> line)
                         PAGBRK();
                     }
                     keysPage = pag.pageNumber();
-                    write(former.formatLine(l));
+                    if (style::ssStyled()) {
+                        // Styled, each value is a cell of its column in the row's style.
+                        const std::string text = former.formatLine(l);
+                        style::ssSetLineStyle(l.label, l.lineCode);
+                        style::ssLineCells(l.locators, line, former.lineFormat(), text);
+                        write(text);
+                    } else {
+                        write(former.formatLine(l));
+                    }
                     break;
                 // A text row starts in the row-label column.
                 case ForLine::Kind::text:
+                    if (style::ssStyled()) {
+                        style::ssSetLineStyle(l.label, l.lineCode);
+                        const FormatValue value = std::string_view(l.text);
+                        const std::string format = "(A" + std::to_string(std::max<size_t>(l.text.size(), 1)) + ")";
+                        style::ZVVB(std::span<const FormatValue>(&value, 1), line, format,
+                                    static_cast<int16_t>(former.textColumn()), 0, style::kTypeFreeText);
+                    }
                     write(former.textLine(l.text));
                     break;
                 case ForLine::Kind::bar:
+                    if (style::ssStyled()) {
+                        // Styled, a bar is a rule under the columns.
+                        lineTouched();
+                        if (breakDue) {
+                            breakDue = false;
+                            PAGBRK();
+                        }
+                        style::ssUnderlineRule();
+                        countLine(true);
+                        breakDue = pageFull();
+                        break;
+                    }
                     write(former.barLine(l.text.empty() ? '-' : l.text.front(), 0));
                     break;
                 case ForLine::Kind::pageBreak:
@@ -450,7 +486,7 @@ After forRowLoop(std::span<char> line)
             }
         }
     };
-    for (;;) {
+    for (; !withoutDataRows;) {
         if (former.startsGroup())
             lines();
         // The totals take every data row, as in any report.
@@ -703,7 +739,11 @@ void PRTPAS()
         int32_t kind = 2;
         PAGEJT(kind);
     }
-    if (pag.headingLevel() == 0)
+    // A FOR report with DATA rows prints its rows when no record matched: the DATA rows carry
+    // their own values.
+    const bool forRowsOnly =
+        pag.headingLevel() == 0 && acr.forColumn() != 0 && acr.dataAreaLength() > 0 && hold.dataColumnCount() != 0;
+    if (pag.headingLevel() == 0 && !forRowsOnly)
         return finish();
     pass.fullLineLength =
         pag.acrossGroupWidth() * (acr.acrossValueCount() + 1) + pag.reportWidth() + pag.overTitleWidth();
@@ -740,7 +780,7 @@ void PRTPAS()
         pass.formatReady = prepared.status == FormatStatus::ok;
         engineBlock<LVLBLK>().setLevelEntry(1, 0);
     }
-    const After how = acr.forColumn() != 0 && !noColumns ? forRowLoop(line) : rowLoop(line, noColumns);
+    const After how = acr.forColumn() != 0 && !noColumns ? forRowLoop(line, forRowsOnly) : rowLoop(line, noColumns);
     if (how == After::endOfData && reqsts.errorByte() == 0)
         endOfData(line);
     finish();

@@ -72,9 +72,12 @@ FormatResult ZVVB(std::span<const ValueLocator> locators, std::span<char> line, 
 FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
                            int16_t firstColumn = 1, int16_t columnBase = 0, int32_t elementCode = kTypeData);
 
-// ssLineCells: the line former's write; inactive the same as ZVVB.
+// ssLineCells: the line former's write; inactive the same as ZVVB. placed, when not empty,
+// is the line as the line former finished it (the columns of their own FORMAT in their spans):
+// the cells take their texts from it, at the places the FORMAT wrote them.
 FormatResult ssLineCells(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                         int16_t firstColumn = 1, int16_t columnBase = 0, int32_t elementCode = kTypeData);
+                         std::string_view placed = {}, int16_t firstColumn = 1, int16_t columnBase = 0,
+                         int32_t elementCode = kTypeData);
 
 // ssSetLineStyle: label name (12 characters) and line code of the next line
 // (line former). Nothing while inactive.
@@ -89,8 +92,11 @@ void SSHDPN(int32_t length, std::string_view line, int32_t kind = 0);
 // per group). Result: the column after the last one written; 0 and nothing
 // written while inactive (the plain pass cuts OVER lines itself).
 int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t kind = 0);
-// ssWritePending: the fixed part of a folded line (styled final pass only).
-void ssWritePending();
+// ssWritePending: the fixed part of a folded line: the cells of the fields that line wrote
+// before fixedWidth become a line of their own (final pass, when fixedLine), and the other
+// cells stay for the line written next (styled only; nothing while inactive or without a
+// fixed part).
+void ssWritePending(std::string_view line, int32_t fixedWidth, bool fixedLine);
 // ssKeepLines: page break before a field group that would not fit (styled).
 void ssKeepLines(int32_t elementCode);
 
@@ -127,7 +133,9 @@ void ssTitleRule();
 void ssColumnTitles();
 void ssAcrossTitle(std::string_view text);
 void ssAcrossValue(int32_t length, std::string_view text, int32_t kind);
-void ssAcrossHeadLine();
+// The title line of an ACROSS level: the title as the cell over the level's value columns
+// (final pass; nothing while inactive).
+void ssAcrossHeadLine(std::string_view title);
 // The column (from 0) where the ACROSS values begin: the first ACROSS column.
 int32_t ssAcrossStart();
 // Clears the cell marks of the ACROSS value columns among cells.

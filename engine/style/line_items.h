@@ -13,6 +13,8 @@ inline constexpr int16_t kItemRule = 0x02;
 inline constexpr int16_t kItemRightAligned = 0x10;
 inline constexpr int16_t kItemAbsolute = 0x20;
 inline constexpr int16_t kItemNumeric = 0x40;
+inline constexpr int16_t kItemSign = 0x100;          // the sign part of a number (" CR", ")")
+inline constexpr int16_t kItemSignedNumber = 0x200;  // the digits of a number whose sign follows
 // Item kinds.
 inline constexpr uint8_t kItemBlankLine = 32;
 inline constexpr uint8_t kItemContinuation = 33;

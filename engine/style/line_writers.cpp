@@ -120,9 +120,19 @@ void ssStyledColumnTitles()
     if (pb.pass() != 2)
         return;
     const int32_t columns = columnCount();
+    // The columns of a later ACROSS value group carry the titles of the first group's.
+    const int32_t firstAcross = pb.firstAcross();
+    const int32_t stride = std::max<int16_t>(pb.acrossStride(), 1);
+    const auto titled = [&](int32_t n) -> const SSCOLUMN* {
+        const SSCOLUMN* own = ssColumn(n);
+        if (own == nullptr || own->titleCount > 0 || firstAcross <= 0 || n - 1 < firstAcross + stride)
+            return own;
+        const SSCOLUMN* first = ssColumn(n - stride * ((n - 1 - firstAcross) / stride));
+        return first != nullptr && first->titleCount > 0 ? first : own;
+    };
     int16_t rows = 0;
     for (int32_t n = 1; n <= columns; ++n)
-        if (const SSCOLUMN* c = ssColumn(n); c != nullptr && c->titleCount > 0)
+        if (const SSCOLUMN* c = titled(n); c != nullptr && c->titleCount > 0)
             rows = std::max<int16_t>(rows, std::min<int16_t>(c->titleCount, kMaxTitlePieces));
     std::vector<int16_t> ruleWidths(static_cast<size_t>(columns) + 1, 0);
     for (int16_t r = 0; r < rows; ++r) {
@@ -130,14 +140,15 @@ void ssStyledColumnTitles()
         pb.setElemType(kTypeTitle);
         for (int32_t n = 1; n <= columns; ++n) {
             const SSCOLUMN* column = ssColumn(n);
+            const SSCOLUMN* titles = titled(n);
             // The pieces are kept from the lowest row up; titles of fewer pieces stand on the lower rows.
-            const int16_t count = std::min<int16_t>(column->titleCount, kMaxTitlePieces);
+            const int16_t count = std::min<int16_t>(titles->titleCount, kMaxTitlePieces);
             const int16_t piece = static_cast<int16_t>(count > 0 && rows - 1 - r < count ? rows - 1 - r : -1);
             std::string_view text;
-            if (column->titleCount > 0 && piece >= 0) {
-                const int16_t length = column->titleLens[piece];
+            if (titles->titleCount > 0 && piece >= 0) {
+                const int16_t length = titles->titleLens[piece];
                 if (const char* t =
-                        reinterpret_cast<const char*>(ssBytes(column->titleTexts[piece], std::max<int16_t>(length, 1)));
+                        reinterpret_cast<const char*>(ssBytes(titles->titleTexts[piece], std::max<int16_t>(length, 1)));
                     t != nullptr && length > 0)
                     text = std::string_view(t, static_cast<size_t>(length));
             }

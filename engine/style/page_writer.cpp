@@ -203,6 +203,41 @@ size_t markLength(std::string_view text)
     return at;
 }
 
+// The width a block's box and a full rule span: under SQUEEZE the report's columns or its
+// widest heading, else the page.
+int32_t gridExtent(int16_t type)
+{
+    const auto pb = page();
+    if (pb.squeeze() == 0)
+        return pb.pageWidth();
+    const SSNODE* node = ssTypeNode(type);
+    int32_t width = std::max<int32_t>(pb.widestHeading(), ssColumnsWidth(0, pb.columns() - 1, true));
+    if (node != nullptr && node->vgrid > 0)
+        width += 18;
+    return std::min<int32_t>(width, pb.pageWidth());
+}
+
+// The rule that opens or closes the box of a block type at y (its HGRID; heavy for 2), as the
+// driver writes it; empty for a type that is no block or has no rule.
+std::string boxRule(int16_t type, int32_t y)
+{
+    if ((ssTypeFlagsOf(type) & kTypeBlock) == 0 || driverTable().drawRule == nullptr)
+        return {};
+    const SSNODE* node = ssTypeNode(type);
+    if (node == nullptr || node->hgrid <= 0)
+        return {};
+    const auto pb = page();
+    SSGRID grid{static_cast<int16_t>(kGridHorizontal | (node->hgrid == 2 ? kGridHeavy : 0)),
+                static_cast<int16_t>(pb.leftMargin()),
+                static_cast<int16_t>(y),
+                static_cast<int16_t>(pb.leftMargin() + gridExtent(type)),
+                static_cast<int16_t>(y),
+                0};
+    char buffer[512];
+    const int32_t n = driverTable().drawRule(&grid, buffer, static_cast<int16_t>(sizeof buffer));
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
 // The grid records of the line for the panel's columns: background fills, then horizontal
 // rules over the cells and vertical rules at their sides, from the cells' own nodes.
 std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t height)
@@ -228,9 +263,38 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
         if (n > 0)
             out.append(buffer, static_cast<size_t>(n));
     };
+    const int32_t y = pb.topMargin() + top;
+    // Boxes of block lines (headings, footings, sub-headings): the box of the block before this
+    // line closes above it; a block line draws its box's top (when the block starts) and sides
+    // across the report, in place of its cells' grid.
+    const auto type = static_cast<int16_t>(pb.elemType());
+    const int16_t flags = ssTypeFlagsOf(type);
+    const int16_t previous = lastPendingType(panelIndex);
+    if (panelIndex == 0 && previous >= 0 && previous != type)
+        out += boxRule(previous, y);
+    if ((flags & kTypeBlock) != 0) {
+        if (panelIndex == 0 && typeNode != nullptr) {
+            const int32_t left = pb.leftMargin();
+            const int32_t right = left + gridExtent(type);
+            if (typeNode->text.backColor >= 0)
+                rule(kGridFill, left, y, right, y + height, typeNode->text.backColor);
+            if (previous != type)
+                out += boxRule(type, y);
+            if (typeNode->vgrid > 0) {
+                const auto side = static_cast<int16_t>(kGridVertical | (typeNode->vgrid == 2 ? kGridHeavy : 0));
+                rule(side, left, y, left, y + height, 0);
+                rule(side, right, y, right, y + height, 0);
+            }
+        }
+        return out;
+    }
+    // A title line after lines of another kind, under a title grid, has a heavy rule above it;
+    // its cells' own rules follow.
+    if (type == kTypeTitle && previous != kTypeTitle && typeNode != nullptr && typeNode->hgrid > 0)
+        rule(static_cast<int16_t>(kGridHorizontal | kGridHeavy), pb.leftMargin(), y, pb.leftMargin() + gridExtent(type),
+             y, 0);
     // The cells lie side by side as the driver writes them: in record order, item after item.
     int32_t x = pb.leftMargin();
-    const int32_t y = pb.topMargin() + top;
     for (int32_t n = 1; n <= std::min<int32_t>(pb.columns(), kMaxColumns); ++n) {
         const SSCOLUMN* column = ssColumn(n);
         if (column == nullptr || !panelHas(panel, n) || column->items == 0)
@@ -452,6 +516,10 @@ void ssStyledEndPage()
         SSPANEL* panel = ssPanel(p);
         if (panel == nullptr)
             break;
+        // A block that ends the page closes its box at the page's last line.
+        if (p == 0)
+            if (const std::string close = boxRule(lastPendingType(0), pb.topMargin() + pb.vpos()); !close.empty())
+                queueText(0, ' ', close, 0, -1, nullptr);
         for (StyleLink l = panel->pendingFirst; l != 0;) {
             SSPENDING* pending = styleRecord<SSPENDING>(l);
             const StyleLink next = pending->next;

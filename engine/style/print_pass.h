@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 #include <string_view>
 
 #include "engine/style/driver_table.h"
@@ -79,6 +80,14 @@ int32_t ssDisplayRecord(int32_t i);
 // (1-based) less columnBase, the element type in the code's low byte.
 void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view line, int16_t firstColumn,
                      int16_t columnBase, int32_t elementCode);
+// The fields of the last line registered (all of them, also those past the last column), with
+// its first column: an OVER row's later lines are cut from them.
+struct RegisteredCells {
+    std::vector<FieldDescriptor> fields;
+    int16_t firstColumn = 1;
+    int16_t columnBase = 0;
+};
+const RegisteredCells& ssLastCells();
 // The fields a FORMAT of nH, nX, Aw and Iw items wrote into line for values.
 int32_t ssTextFields(std::string_view format, int32_t written, std::span<FieldDescriptor> fields);
 

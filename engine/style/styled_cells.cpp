@@ -305,12 +305,31 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
         text = trimmedRight(text);
     }
+    // A credit sign (" CR") or a closing bracket is measured and placed on its own after the
+    // digits, so that the digits of positive and negative values line up as in the plain
+    // report. An overflow ("*") has no sign.
+    const bool signed_ = (flags & kTypeColumns) != 0 && (flags & kTypeNumeric) != 0 && number &&
+                         (field.editFlags & (kEditCredit | kEditBracket)) != 0;
+    std::string_view sign;
+    if (signed_ && text.find('*') == std::string_view::npos) {
+        if ((field.editFlags & kEditCredit) != 0 && text.size() >= 3 && text.ends_with(" CR"))
+            sign = text.substr(text.size() - 3);
+        else if ((field.editFlags & kEditBracket) != 0 && text.ends_with(")"))
+            sign = text.substr(text.size() - 1);
+        text.remove_suffix(sign.size());
+    }
     SSMEASURE m = ssMeasureText(text, node, 3);
+    const SSMEASURE signMeasure = sign.empty() ? SSMEASURE{} : ssMeasureText(sign, node, 3);
+    if (signed_ && column != nullptr) {
+        column->numberWidth = std::max<int16_t>(column->numberWidth, m.width);
+        column->signWidth = std::max<int16_t>(column->signWidth, signMeasure.width);
+    }
     if (pb.pass() == 1) {
         // The measuring pass widens the squeezed columns to their widest value. A field of a
         // heading line still becomes an item, for the heading record to take and measure.
         if (column != nullptr && (flags & kTypeColumns) != 0 && !literal && (column->flags & kColSqueeze) != 0)
-            column->width = std::max<int16_t>(column->width, m.width);
+            column->width = std::max<int16_t>(
+                column->width, signed_ ? static_cast<int16_t>(column->numberWidth + column->signWidth) : m.width);
         if ((flags & kTypeBlock) == 0)
             return;
     }
@@ -321,7 +340,10 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     SSITEM* item = ssNewItem(n);
     if (item == nullptr)
         return;
-    const int16_t width = column->width;
+    // An ACROSS title has the whole ACROSS part of the line for its room.
+    const int16_t width = type == kTypeAcrossTitle
+                              ? static_cast<int16_t>(std::min(ssColumnsWidth(e, pb.columns() - 1, false), 32767))
+                              : column->width;
     std::string cut;
     if ((flags & kTypeColumns) != 0 && width > 0 && m.width > width) {
         if (number) {
@@ -344,6 +366,11 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     item->descIndex = ssEntryOfColumn(static_cast<int16_t>(n));
     if ((flags & kTypeBlock) != 0)
         return;
+    if (type == kTypeAcrossTitle) {
+        item->xOffset = column->leftGap;
+        item->rightOffset = static_cast<int16_t>(std::max(0, width - column->leftGap - m.width));
+        return;
+    }
     if (type == kTypeAcrossValue) {
         // An ACROSS value stands over its value group, left-aligned in the group's width.
         const int32_t span = std::max<int16_t>(pb.acrossStride(), 1);
@@ -354,20 +381,51 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     }
     const int16_t room = std::max<int16_t>(width, m.width);
     int16_t shift = 0;
+    // The digits of a signed column end where its widest sign begins.
+    const int16_t signRoom = signed_ ? std::min<int16_t>(column->signWidth, std::max<int16_t>(room - m.width, 0)) : 0;
     if (number) {
         item->flags = static_cast<int16_t>(item->flags | kItemNumeric | kItemRightAligned);
-        shift = static_cast<int16_t>(room - m.width);
+        shift = static_cast<int16_t>(room - signRoom - m.width);
     }
     item->xOffset = static_cast<int16_t>(column->leftGap + std::max<int16_t>(shift, 0));
     item->rightOffset = static_cast<int16_t>(room - m.width - std::max<int16_t>(shift, 0) + column->rightGap);
+    if (sign.empty())
+        return;
+    SSITEM* signItem = ssNewItem(n);
+    if (signItem == nullptr)
+        return;
+    item->flags = static_cast<int16_t>(item->flags | kItemSignedNumber);
+    item->rightOffset = 0;
+    ssSetItemText(*signItem, sign, node);
+    signItem->flags = kItemSign;
+    signItem->width = signMeasure.width;
+    signItem->height = signMeasure.height;
+    signItem->ascent = signMeasure.ascent;
+    signItem->lineGap = signMeasure.leading;
+    signItem->descIndex = item->descIndex;
+    signItem->xOffset = 0;
+    signItem->rightOffset = static_cast<int16_t>(
+        std::max(0, room - std::max<int16_t>(shift, 0) - m.width - signMeasure.width) + column->rightGap);
 }
 
 }  // namespace
+
+namespace {
+RegisteredCells lastCells;
+}  // namespace
+
+const RegisteredCells& ssLastCells()
+{
+    return lastCells;
+}
 
 void ssRegisterCells(std::span<const FieldDescriptor> fields, std::string_view line, int16_t firstColumn,
                      int16_t columnBase, int32_t elementCode)
 {
     auto pb = page();
+    lastCells.fields.assign(fields.begin(), fields.end());
+    lastCells.firstColumn = firstColumn;
+    lastCells.columnBase = columnBase;
     const int16_t type = (elementCode & kNoElementType) != 0 ? -1 : static_cast<int16_t>(elementCode & 0x7F);
     pb.setElemType(type);
     const int16_t flags = ssTypeFlagsOf(type);

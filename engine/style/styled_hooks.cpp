@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
@@ -107,9 +108,21 @@ FormatResult ssPlaceValues(std::span<const ValueLocator> locators, std::span<cha
 }
 
 FormatResult ssLineCells(std::span<const ValueLocator> locators, std::span<char> line, std::string_view format,
-                         int16_t firstColumn, int16_t columnBase, int32_t elementCode)
+                         std::string_view placed, int16_t firstColumn, int16_t columnBase, int32_t elementCode)
 {
-    return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+    if (!ssStyled() || ssPass() == 0 || placed.empty())
+        return ZVVB(locators, line, format, firstColumn, columnBase, elementCode);
+    std::vector<FieldDescriptor> fields(locators.size() * 2 + 16);
+    int32_t count = 0;
+    const FormatResult r = rtFormatRow(format, locators, line, fields, count);
+    const auto n = std::min(placed.size(), line.size());
+    std::copy_n(placed.begin(), n, line.begin());
+    const int32_t written =
+        std::clamp<int32_t>(std::max<int32_t>(r.length, static_cast<int32_t>(n)), 0, static_cast<int32_t>(line.size()));
+    ssRegisterCells(std::span<const FieldDescriptor>(fields).first(
+                        static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(fields.size())))),
+                    std::string_view(line.data(), static_cast<size_t>(written)), firstColumn, columnBase, elementCode);
+    return r;
 }
 
 void ssSetLineStyle(std::string_view name, int32_t lineCode)
@@ -155,42 +168,66 @@ int32_t ssPanelSplit(int32_t length, std::string_view line, int32_t)
         return 0;
     auto pb = page();
     const int32_t last = pb.lastCol();
-    if (pb.pass() != 2) {
-        ssStyledTableLine();
-        return last + 1;
-    }
-    // Each OVER line of the row is a line of its own: its text as one cell, so that no value of
-    // the later OVER lines is lost.
+    // Each OVER line of the row is a line of its own: the fields the row's FORMAT wrote between
+    // two OVER marks become the cells of that line, ending in the column of the first line's
+    // last field (a later line leaves the sort columns out). The first line's cells are cut again from the
+    // finished text, which shows a repeated sort value blank.
+    const RegisteredCells cells = ssLastCells();
     const char mark = output::overMark();
-    std::string_view rest = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
+    const std::string_view whole = line.substr(0, std::min(line.size(), static_cast<size_t>(std::max(length, 0))));
     const int32_t type = pb.elemType();
-    while (true) {
-        const size_t at = rest.find(mark);
-        std::string_view piece = rest.substr(0, at);
-        while (!piece.empty() && piece.back() == ' ')
-            piece.remove_suffix(1);
-        ssReleaseItems();
-        pb.setElemType(type);
-        SSNODE query;
-        _SSDEFAULTSELECTORS(&query);
-        query.selector[kSelType] = static_cast<int16_t>(type);
-        const SSNODE* node = ssLookUp(query);
-        if (SSITEM* item = ssNewItem(1); item != nullptr) {
-            ssSetItemText(*item, piece.empty() ? std::string_view(" ") : piece, node);
-            const SSMEASURE m = ssMeasureText(ssItemText(*item), node, 3);
-            item->width = m.width;
-            item->height = m.height;
-            item->ascent = m.ascent;
+    const int32_t lines = std::max<int32_t>(blockOf<HOLDBLK>(ENGSLOTS).overCount(), 0) + 1;
+    size_t begin = 0;
+    int32_t lastField = last;  // the column of the first line's last field
+    for (int32_t written = 0; written < lines && begin <= whole.size(); ++written) {
+        const size_t at = whole.find(mark, begin);
+        const size_t end = at == std::string_view::npos ? whole.size() : at;
+        const std::string_view piece = whole.substr(begin, end - begin);
+        std::vector<FieldDescriptor> fields;
+        for (FieldDescriptor f : cells.fields) {
+            if (f.start < static_cast<int32_t>(begin) ||
+                f.start + std::max<int16_t>(f.length, 0) > static_cast<int32_t>(end))
+                continue;
+            f.start -= static_cast<int32_t>(begin);
+            fields.push_back(f);
         }
-        pb.setLastCol(0);
+        const auto count = static_cast<int32_t>(fields.size());
+        if (written == 0)
+            lastField = cells.firstColumn - 1 - cells.columnBase + count - 1;
+        const int16_t firstColumn =
+            written == 0 ? cells.firstColumn
+                         : static_cast<int16_t>(std::max<int32_t>(lastField - count + 2 + cells.columnBase, 1));
+        ssRegisterCells(fields, piece, firstColumn, cells.columnBase, type);
+        pb.setLastCol(static_cast<int16_t>(last));
+        pb.setElemType(type);
         ssStyledTableLine();
-        if (at == std::string_view::npos || at + 2 > rest.size())
+        if (at == std::string_view::npos)
             break;
-        rest.remove_prefix(at + 2);
+        // The mark and the character after it.
+        begin = at + 2;
     }
     return last + 1;
 }
-void ssWritePending() {}
+void ssWritePending(std::string_view line, int32_t fixedWidth, bool fixedLine)
+{
+    if (!ssStyled() || fixedWidth <= 0)
+        return;
+    auto pb = page();
+    const RegisteredCells cells = ssLastCells();
+    const int32_t type = pb.elemType();
+    std::vector<FieldDescriptor> fixedFields, rest;
+    for (const FieldDescriptor& f : cells.fields)
+        (f.start < fixedWidth ? fixedFields : rest).push_back(f);
+    if (fixedLine && pb.pass() == 2) {
+        ssRegisterCells(fixedFields, line, cells.firstColumn, cells.columnBase, type);
+        pb.setElemType(type);
+        ssStyledTableLine();
+    }
+    // The rest in their own columns, those of the fixed part blank.
+    ssRegisterCells(rest, line, static_cast<int16_t>(cells.firstColumn + static_cast<int32_t>(fixedFields.size())),
+                    cells.columnBase, type);
+    pb.setElemType(type);
+}
 void ssKeepLines(int32_t) {}
 
 void ssBlankLine()
@@ -286,7 +323,23 @@ void ssColumnTitles()
 }
 void ssAcrossTitle(std::string_view) {}
 void ssAcrossValue(int32_t, std::string_view, int32_t) {}
-void ssAcrossHeadLine() {}
+void ssAcrossHeadLine(std::string_view title)
+{
+    if (!finalPass())
+        return;
+    while (!title.empty() && title.back() == ' ')
+        title.remove_suffix(1);
+    while (!title.empty() && title.front() == ' ')
+        title.remove_prefix(1);
+    if (title.empty())
+        return;
+    const FormatValue value = title;
+    const std::string format = "(A" + std::to_string(title.size()) + ")";
+    std::vector<char> line(title.size() + 8, ' ');
+    ZVVB(std::span<const FormatValue>(&value, 1), line, format, static_cast<int16_t>(page().firstAcross() + 1), 0,
+         kTypeAcrossTitle);
+    ssStyledTableLine();
+}
 int32_t ssAcrossStart()
 {
     return ssStyled() ? page().firstAcross() : 0;

@@ -352,9 +352,11 @@ bool loadTables(PassTables& tables)
 // Why the output set-up cannot lay out an earlier pass's columns beside the current pass's
 // (empty when it can): the earlier passes' fields must stand in the current pass's field table
 // as they were (a pass's own computed fields are gone by the last pass); ACROSS, OVER and row
-// totals lay out one pass's columns only; computed columns, RECAP and WHERE TOTAL are compiled
-// against one pass's sort record; and the verbs and columns of both must fit.
-std::string_view whyNotCombined(const PassTables& p, const PassTables& s)
+// totals lay out the last pass's columns only, and computed columns, RECAP and WHERE TOTAL run
+// only the last pass's code (an earlier pass's is compiled against its own sort record and is
+// released with it); and the verbs and columns of both must fit. A pass that is not the last
+// is held to the earlier passes' rules at once, so that the passes after it are not run.
+std::string_view whyNotCombined(const PassTables& p, const PassTables& s, bool last)
 {
     const SRTBLK ps{const_cast<std::byte*>(p.srt.data())};
     const SRTBLK ss{const_cast<std::byte*>(s.srt.data())};
@@ -363,23 +365,32 @@ std::string_view whyNotCombined(const PassTables& p, const PassTables& s)
     const BRKBLK pb{const_cast<std::byte*>(p.brk.data())};
     const BRKBLK sb{const_cast<std::byte*>(s.brk.data())};
     const int32_t fields = boundBlock<FLDTAB>().fieldCount();
-    for (const SRTBLK* t : {&ps, &ss}) {
-        if (t->acrossLevels() != 0)
+    const auto earlier = [](const PassTables& t) -> std::string_view {
+        const SRTBLK srt{const_cast<std::byte*>(t.srt.data())};
+        const HOLDBLK hold{const_cast<std::byte*>(t.hold.data())};
+        const BRKBLK brk{const_cast<std::byte*>(t.brk.data())};
+        if (srt.acrossLevels() != 0)
             return "ACROSS";
-        for (int32_t m = 1; m <= std::min<int32_t>(t->descriptorCount(), SRTBLK::kMaxDescriptors); ++m)
-            if (const int16_t op = t->descriptor(m).orderOrOperator(); op == 11 || op == 12)
+        for (int32_t m = 1; m <= std::min<int32_t>(srt.descriptorCount(), SRTBLK::kMaxDescriptors); ++m) {
+            if (const int16_t op = srt.descriptor(m).orderOrOperator(); op == 11 || op == 12)
                 return "COMPUTE";
-    }
-    for (const HOLDBLK* h : {&ph, &sh}) {
-        if (h->overCount() != 0)
+            else if (op == 13)
+                return "ROW-TOTAL";
+        }
+        if (hold.overCount() != 0)
             return "OVER";
-        if (h->rowTotalColumns() != 0)
+        if (hold.rowTotalColumns() != 0)
             return "ROW-TOTAL";
-    }
-    if (pb.recapCount() != 0 || sb.recapCount() != 0)
-        return "RECAP";
-    if (p.totalTests != 0 || s.totalTests != 0)
-        return "WHERE TOTAL";
+        if (brk.recapCount() != 0)
+            return "RECAP";
+        if (t.totalTests != 0)
+            return "WHERE TOTAL";
+        return {};
+    };
+    if (const std::string_view why = earlier(p); !why.empty())
+        return why;
+    if (const std::string_view why = last ? std::string_view{} : earlier(s); !why.empty())
+        return why;
     if (ph.firstExtraColumns() != 0 || ph.secondExtraColumns() != 0 || ps.descriptorCount() != ph.dataColumnCount())
         return "COLUMNS BEHIND THE DISPLAY COLUMNS";
     if (ph.verbLevelCount() + sh.verbLevelCount() > HOLDBLK::kMaxVerbLevels)
@@ -411,6 +422,57 @@ void eachTitle(std::span<const std::byte> list, Visit visit)
         visit(record, list.subspan(at, end - at));
         at = end + static_cast<size_t>(length % 2);
     }
+}
+
+// The earlier passes' sub-headings and sub-footings go on at their keys' levels, which the
+// matrix keeps, ahead of the current pass's; their lines are copied into the current pass's
+// text store (unless the store is the earlier passes' own). One that no longer fits (nine
+// entries, or the store's room) is left out.
+void carrySubheadings(const PassTables& p, PassTables& c, bool sameStore)
+{
+    const BRKBLK pb{const_cast<std::byte*>(p.brk.data())};
+    BRKBLK cb{c.brk.data()};
+    const HDTEXT from{const_cast<std::byte*>(p.texts.data())};
+    HDTEXT to{c.texts.data()};
+    struct Entry {
+        int16_t level, first, count;
+    };
+    std::vector<Entry> entries;
+    for (int32_t n = 1; n <= std::min<int32_t>(pb.subheadCount(), 9); ++n) {
+        const auto e = pb.subheadEntry(n);
+        Entry entry{e.level(), e.first(), e.count()};
+        if (!sameStore) {
+            int32_t end = HDTEXT::recordPosition(e.first());
+            for (int32_t line = 0; line < e.count() && from.lineLength(end) >= 0; ++line)
+                end = from.nextLine(end);
+            const int32_t start = HDTEXT::recordPosition(e.first());
+            const int32_t at = std::max(to.nextFree(), 1);
+            const int32_t bytes = end - start;
+            if (bytes < 0 || start - 1 + bytes > HDTEXT::kStoreBytes || at - 1 + bytes > HDTEXT::kStoreBytes)
+                continue;
+            const auto source = from.store().subspan(static_cast<size_t>(start - 1), static_cast<size_t>(bytes));
+            std::copy(source.begin(), source.end(), to.store().begin() + (at - 1));
+            to.setNextFree(at + bytes);
+            entry.first = static_cast<int16_t>(at);
+        }
+        entries.push_back(entry);
+    }
+    if (entries.empty())
+        return;
+    for (int32_t n = 1; n <= std::min<int32_t>(cb.subheadCount(), 9); ++n) {
+        const auto e = cb.subheadEntry(n);
+        entries.push_back({e.level(), e.first(), e.count()});
+    }
+    entries.resize(std::min<size_t>(entries.size(), 9));
+    for (size_t n = 0; n < entries.size(); ++n) {
+        auto e = cb.subheadEntry(static_cast<int32_t>(n) + 1);
+        e.setLevel(entries[n].level);
+        e.setFirst(entries[n].first);
+        e.setCount(entries[n].count);
+    }
+    cb.setSubheadCount(static_cast<int16_t>(entries.size()));
+    cb.setDeepestSubhead(std::max(cb.deepestSubhead(), pb.deepestSubhead()));
+    cb.setDeepestSubfoot(std::max(cb.deepestSubfoot(), pb.deepestSubfoot()));
 }
 
 // The combined description of the matrix: the earlier passes' tables p, then the current
@@ -484,7 +546,9 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     for (int32_t m = 1; m <= ss.descriptorCount(); ++m) {
         SRTKEY d = cs.descriptor(pDescriptors + m);
         copyEntry(ss.descriptor(m), d);
-        if (d.recordPosition() > 0)
+        // A computed column's record position is its compiled code, not a place in the row.
+        const bool computed = d.orderOrOperator() == 11 || d.orderOrOperator() == 12;
+        if (d.recordPosition() > 0 && !computed)
             d.setRecordPosition(d.recordPosition() + pUnits);
         if (d.lastVerbOrCount() > 0)
             d.setLastVerbOrCount(static_cast<int16_t>(d.lastVerbOrCount() + pUnits));
@@ -624,9 +688,11 @@ bool combineTables(const PassTables& p, PassTables& c, const MatrixLayout& combi
     // The page heading and footing: an earlier pass's when the current pass has neither and no
     // sub-heading, whose texts share the store.
     const HDTEXT sTexts{const_cast<std::byte*>(s.texts.data())};
-    if (sTexts.headingLines() == 0 && sTexts.footingLines() == 0 && sb.subheadCount() == 0 &&
-        sb.tableHeadingLines() == 0 && sb.tableFootingEntry() == 0)
+    const bool earlierTexts = sTexts.headingLines() == 0 && sTexts.footingLines() == 0 && sb.subheadCount() == 0 &&
+                              sb.tableHeadingLines() == 0 && sb.tableFootingEntry() == 0;
+    if (earlierTexts)
         c.texts = p.texts;
+    carrySubheadings(p, c, earlierTexts);
 
     // Titles: p's, then s's renumbered; the shared keys keep p's.
     std::vector<std::byte> list;
@@ -670,6 +736,19 @@ void shiftColumnReferences(int32_t by)
     for (int32_t seen = 0; e > 0 && e <= RETSTA::kMaxColumnReferences && seen < RETSTA::kMaxColumnReferences; ++seen) {
         refs.setReferenceColumn(e, static_cast<int16_t>(refs.referenceColumn(e) + by));
         e = refs.referenceNext(e);
+    }
+}
+
+// The current pass's WHERE TOTAL tests name its own display columns (the header's value slot,
+// its fourth word; the link is its seventh); in the matrix those follow the earlier passes'.
+void shiftTotalTests(int32_t by)
+{
+    auto tests = boundBlock<RETSTA>();
+    int32_t steps = 0;
+    for (int32_t t = tests.totalTestChain(); t > 0 && t + 6 <= RETSTA::kTestAreaWords && steps < RETSTA::kTestAreaWords;
+         ++steps) {
+        tests.setTestWord(t + 3, static_cast<int16_t>(tests.testWord(t + 3) + by));
+        t = tests.testWord(t + 6);
     }
 }
 
@@ -820,9 +899,12 @@ namespace zolva::engine::table {
 namespace {
 
 // The next pass parses and sets up afresh: the level stack goes back to its base, and the
-// computed fields of the pass are released.
-void endPassStep()
+// computed fields of the pass are released. The last pass keeps its level stack and computed
+// fields: the output prints its COMPUTE columns and runs its RECAP and WHERE TOTAL code.
+void endPassStep(bool last)
 {
+    if (last)
+        return;
     auto lvl = boundBlock<LVLBLK>();
     const int32_t base = std::clamp(lvl.baseCount(), 0, LVLBLK::kMaxLevels);
     lvl.clearLevelEntries(base);
@@ -851,14 +933,16 @@ extern "C" void DMINIT()
         return;
     // The end step clears the title records; the last pass then puts the combined ones there.
     struct EndOfStep {
+        bool last = false;
         std::optional<std::array<std::byte, TTLARE::kFilledPerRequest>> titles;
         ~EndOfStep()
         {
-            endPassStep();
+            endPassStep(last);
             if (titles)
                 std::copy(titles->begin(), titles->end(), boundBlock<TTLARE>().headingArea().begin());
         }
     } endOfStep;
+    endOfStep.last = pass < 0;
     const MatrixLayout current = passLayout();
     PassTables tables;
     takeTables(tables, current);
@@ -899,7 +983,7 @@ extern "C" void DMINIT()
             return;
         // The report could not be laid out from the joined matrix: the passes after this one
         // are not run.
-        std::string_view why = whyNotCombined(previousTables, tables);
+        std::string_view why = whyNotCombined(previousTables, tables, pass < 0);
         if (why.empty() && !combineTables(previousTables, tables, matrix, shared.count, shared.groupEnds))
             why = "ALL THE COLUMN TITLES";
         if (!why.empty()) {
@@ -907,8 +991,10 @@ extern "C" void DMINIT()
             fail(msg::kNotPrintable, why);
             return;
         }
-        if (pass < 0)
+        if (pass < 0) {
             shiftColumnReferences(HOLDBLK{previousTables.hold.data()}.dataColumnCount());
+            shiftTotalTests(HOLDBLK{previousTables.hold.data()}.dataColumnCount());
+        }
     }
     tables.layout = matrix;
     retcnt.setJoinedMatrixLines(matrix.lines);

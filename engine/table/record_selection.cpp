@@ -22,6 +22,7 @@
 #include "engine/table/phases.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_bits.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -782,6 +783,9 @@ void SRTVAL(std::span<std::byte> values, int32_t count, int32_t width, std::span
                 return sign(load(a, float{}), load(b, float{}));
             case kTypeDouble:
                 return sign(load(a, double{}), load(b, double{}));
+            case kTypePacked:
+                // By value: the bytes of a packed number do not order as its values do.
+                return sign(packedCompare(a, b), 0);
             default: {
                 const int c = std::memcmp(a.data(), b.data(), static_cast<size_t>(width));
                 return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -13,8 +13,8 @@
 namespace zolva::engine::table {
 
 // SRTVAL: sorts count values of width bytes in place (exchange passes), ascending, or descending
-// when direction is 4; data type 1 compares int32, 2 and 3 floating values, the others unsigned
-// bytes. Nothing for a width of 0 or less, a single value, or buffers too small.
+// when direction is 4; data type 1 compares int32, 2 and 3 floating values, 4 packed numbers by
+// value, the others unsigned bytes. Nothing for a width of 0 or less, a single value, or buffers too small.
 void SRTVAL(std::span<std::byte> values, int32_t count, int32_t width, std::span<std::byte> work, int32_t direction,
             int32_t dataType);
 

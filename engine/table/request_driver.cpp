@@ -146,6 +146,8 @@ private:
     }
     bool screeningTextsInForce() const { return fltblk_.textsActive() != 0 && fltblk_.textsStored() != 0; }
     bool skipSort() const { return holdblk_.skipSortFlag() == 1; }
+    // A FOR report with DATA rows has lines to print when no record matched.
+    bool forDataRows() const { return acrblk_.forColumn() != 0 && acrblk_.dataAreaLength() > 0; }
     std::array<FormatValue, 2> recordsAndLines() const { return {retcnt_.recordsRetrieved(), retcnt_.reportLines()}; }
     std::array<FormatValue, 2> secondCounts() const { return {retcnt_.secondRecords(), retcnt_.secondLines()}; }
     bool hasSecondCounts() const { return retcnt_.secondRecords() != 0 || retcnt_.secondLines() != 0; }
@@ -449,7 +451,7 @@ Next RequestRun::reportCounts()
     // A held file is written without records too: its format's empty file replaces a stale one.
     const int16_t held = holdblk_.holdFormatCode();
     const bool heldFile = held > 1 && held != 10 && held != 110 && held < 600;
-    if (state_.lastRecordCount == 0 && setopt_.reportWithoutRecords() == 0 && !heldFile)
+    if (state_.lastRecordCount == 0 && setopt_.reportWithoutRecords() == 0 && !heldFile && !forDataRows())
         return Next::nextFilePart;
     if (screeningTextsInForce())
         rtInform(msg::kScreeningTexts);
@@ -617,7 +619,8 @@ void RequestRun::finish()
     removeRowWorkFile();
     setpar_.setDriverKeptSecond(state_.savedSetpar24);
     setpar_.setDriverKeptFirst(state_.savedSetpar12);
-    if (!failed() && (state_.lastRecordCount != 0 || setopt_.reportWithoutRecords() != 0 || skipSort()))
+    if (!failed() &&
+        (state_.lastRecordCount != 0 || setopt_.reportWithoutRecords() != 0 || skipSort() || forDataRows()))
         runViewerStep(slots_, state_, false);
     phases_.ssRestorePageSetup();
 }

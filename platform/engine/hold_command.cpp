@@ -23,9 +23,10 @@ constexpr std::array<std::string_view, 14> kRequestWords = {"HEADING", "PRINT", 
 
 }  // namespace
 
-// The last request runs again with the command as its ON TABLE phrase, so that its rows go to the
-// held file and the options are read and refused as in a request. It reads what the report read:
-// a command that could change that (SET, FILEDEF, USE ...) makes the runner forget the report.
+// The report library writes the last report's kept rows to the held file (holdAgain); a runner
+// without it runs the last request again with the command as its ON TABLE phrase. Either reads
+// what the report read: a command that could change that (SET, FILEDEF, USE ...) makes the runner
+// forget the report.
 int ProcedureRunner::holdLastReport(std::string_view line, std::string_view procedure, int lineNumber)
 {
     const std::string_view text = win::trimBlanks(line);
@@ -47,6 +48,13 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
             terminal_.message(procedureMessage(msg::kWordNotRecognized, word) + linePlace(procedure, lineNumber));
             return kRunFailed;
         }
+    }
+    if (const int again = requests_.holdAgain(*lastReport_, text); again != kReoutputNotAvailable) {
+        if (again != kRunSucceeded) {
+            takePlantedCommand();
+            return kRunFailed;
+        }
+        return runPlantedCommand(Place{procedure, lineNumber});
     }
     TableRequest request = *lastReport_;
     request.lines.insert(request.lines.end() - 1, "ON TABLE " + std::string(text));
@@ -70,7 +78,7 @@ int ProcedureRunner::runPlantedCommand(const Place& place)
     constexpr std::string_view kEx = "EX ";
     if (!command.starts_with(kEx))
         return kRunSucceeded;
-    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place);
+    return runNamed(win::trimBlanks(std::string_view(command).substr(kEx.size())), &place, {});
 }
 
 }  // namespace zolva::engine

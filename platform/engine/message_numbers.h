@@ -187,7 +187,7 @@ namespace zolva::engine::msg {
     X(kUseWithoutEnd, 10409)               \
     X(kUseWithoutEndBeforeRun, 10410)      \
     X(kExQuoteMissing, 10411)              \
-    X(kExParametersNotUsed, 10412)         \
+    X(kExParametersNotUnderstood, 10412)   \
     X(kDelWithoutPath, 10413)              \
     X(kDelQuoteMissing, 10414)             \
     X(kDelTextAfterQuote, 10415)           \
@@ -246,6 +246,9 @@ namespace zolva::engine::msg {
     X(kEncryptNotReplaced, 10487)          \
     X(kFileEncrypted, 10488)               \
     X(kFileDecrypted, 10489)               \
+    X(kVariableNotGiven, 10490)            \
+    X(kVariableNobodyToAsk, 10491)         \
+    X(kVariableValueLineEnd, 10492)        \
     X(kTooManySortLevels, 10500)           \
     X(kDataFileNotFound, 10540)            \
     X(kDataFileNotOpened, 10541)           \

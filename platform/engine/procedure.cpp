@@ -14,6 +14,7 @@
 #include "platform/win/text_lines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,17 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& p
     return readable;
 }
 
+// An indented line of a request that begins with a minus sign and a digit or a point: a FOR
+// row or an OR continuation that starts with a negative number, not a dialogue line.
+bool carriesRequestText(std::string_view line)
+{
+    if (line.empty() || !win::isBlank(line.front()))
+        return false;
+    const std::string_view text = trimLeading(line);
+    return text.size() > 1 && text.front() == '-' &&
+           (std::isdigit(static_cast<unsigned char>(text[1])) != 0 || text[1] == '.');
+}
+
 bool isShellSeparator(char c)
 {
     return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n';
@@ -225,12 +237,40 @@ void ProcedureRunner::fail(int32_t number, std::string_view insert, const Place&
     terminal_.message(procedureMessage(number, insert) + linePlace(place.procedure, place.line));
 }
 
-int ProcedureRunner::runFile(std::string_view name)
+int ProcedureRunner::runFile(std::string_view name, std::span<const Parameter> parameters)
 {
-    return runNamed(name, nullptr);
+    return runNamed(name, nullptr, parameters);
 }
 
-int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
+int ProcedureRunner::runFileWithParameters(std::string_view text)
+{
+    return runPathWithParameters(text, nullptr);
+}
+
+int ProcedureRunner::runPathWithParameters(std::string_view text, const Place* caller)
+{
+    const auto complain = [&](int32_t number, const std::string& insert) {
+        if (caller)
+            fail(number, insert, *caller);
+        else
+            terminal_.message(procedureMessage(number, insert));
+        return kRunFailed;
+    };
+    const std::size_t start = parameterStart(
+        text, [](std::string_view path) { return findProcedureFile(path, masterSearchPath()).has_value(); });
+    if (start == std::string_view::npos)
+        return runNamed(text, caller, {});
+    std::string problem;
+    const auto parameters = parseParameters(text.substr(start), problem);
+    if (!parameters)
+        return complain(msg::kExParametersNotUnderstood, problem);
+    for (const Parameter& parameter : *parameters)
+        if (holdsLineEnd(parameter.value))
+            return complain(msg::kVariableValueLineEnd, parameter.name);
+    return runNamed(text.substr(0, start), caller, *parameters);
+}
+
+int ProcedureRunner::runNamed(std::string_view name, const Place* caller, std::span<const Parameter> parameters)
 {
     const auto complain = [&](int32_t number, const std::string& insert) {
         if (caller)
@@ -260,7 +300,7 @@ int ProcedureRunner::runNamed(std::string_view name, const Place* caller)
         return complain(msg::kProcedureNotRead, *path + ": " + problem);
     const std::vector<std::string> lines = splitProcedureText(*content);
     running_.push_back(identity);
-    const int status = runProcedure(lines, *path);
+    const int status = runProcedure(lines, *path, parameters);
     running_.pop_back();
     return status;
 }
@@ -284,8 +324,15 @@ int ProcedureRunner::runCommandLine(std::string_view line)
     return runLines(lines, "COMMAND LINE");
 }
 
-int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::string_view name)
+int ProcedureRunner::runProcedure(std::span<const std::string> written, std::string_view name,
+                                  std::span<const Parameter> parameters)
 {
+    Frame& frame = frames_.emplace_back();
+    frame.written = written;
+    frame.read.assign(written.begin(), written.end());
+    frame.variables.assign(parameters.begin(), parameters.end());
+    frame.name = name;
+    const std::span<const std::string> lines = frame.read;
     ++depth_;
     int status = kRunSucceeded;
     std::size_t index = 0;
@@ -299,17 +346,73 @@ int ProcedureRunner::runProcedure(std::span<const std::string> lines, std::strin
             status = kRunFailed;
             break;
         }
-        const bool command = !trimLeading(lines[index]).starts_with("-") && !trimLeading(lines[index]).empty();
         lastFailure_ = 0;
+        if (!readLine(index)) {
+            status = kRunFailed;
+            break;
+        }
+        const bool command = !trimLeading(lines[index]).starts_with("-") && !trimLeading(lines[index]).empty();
         const int lineStatus = runLine(lines, index, name);
         if (lineStatus != kRunSucceeded)
             status = kRunFailed;
         if (command)
             retcode_ = lineStatus == kRunSucceeded ? 0 : (lastFailure_ != 0 ? lastFailure_ : 8);
+        // A variable that got no value stops the procedure in the middle of a command.
+        if (frame.stopped) {
+            status = kRunFailed;
+            break;
+        }
     }
+    frames_.pop_back();
     if (--depth_ == 0)
         breakTold_ = false;
     return status;
+}
+
+bool ProcedureRunner::readLine(std::size_t index)
+{
+    Frame& frame = frames_.back();
+    const std::string& written = frame.written[index];
+    // Comments are not read: a variable named in one is never asked for.
+    if (frame.stopped || trimLeading(written).starts_with("-*")) {
+        frame.read[index] = written;
+        return !frame.stopped;
+    }
+    const Place place{frame.name, static_cast<int>(index + 1)};
+    auto read = substituteVariables(written, [&](const std::string& name) { return variableValue(name, place); });
+    if (!read) {
+        frame.stopped = true;
+        return false;
+    }
+    frame.read[index] = std::move(*read);
+    return true;
+}
+
+std::optional<std::string> ProcedureRunner::variableValue(const std::string& name, const Place& place)
+{
+    if (name == "RETCODE")
+        return std::to_string(retcode_);
+    Frame& frame = frames_.back();
+    for (const Parameter& variable : frame.variables)
+        if (variable.name == name)
+            return variable.value;
+    ValueAnswer answer = terminal_.askValue(name);
+    switch (answer.outcome) {
+        case ValueAnswer::Outcome::given:
+            if (holdsLineEnd(answer.value)) {
+                fail(msg::kVariableValueLineEnd, name, place);
+                return std::nullopt;
+            }
+            frame.variables.push_back({name, answer.value});
+            return answer.value;
+        case ValueAnswer::Outcome::cancelled:
+            fail(msg::kVariableNotGiven, name, place);
+            return std::nullopt;
+        case ValueAnswer::Outcome::cannotAsk:
+            break;
+    }
+    fail(msg::kVariableNobodyToAsk, name, place);
+    return std::nullopt;
 }
 
 int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& index, std::string_view name)
@@ -410,8 +513,12 @@ bool ProcedureRunner::collectBlock(std::span<const std::string> lines, std::size
 {
     block.push_back(lines[index]);
     for (++index; index < lines.size(); ++index) {
+        if (!readLine(index)) {
+            status = kRunFailed;
+            return false;
+        }
         const std::string_view text = trimLeading(lines[index]);
-        if (!text.empty() && text.front() == '-') {
+        if (!text.empty() && text.front() == '-' && !carriesRequestText(lines[index])) {
             // Dialogue lines are carried out as they are read, not sent on.
             if (win::equalsNoCase(splitWord(text).word, "-RUN")) {
                 fail(unendedBeforeRun, {}, place);
@@ -503,6 +610,8 @@ int ProcedureRunner::collectDefine(std::span<const std::string> lines, std::size
     } else {
         bool ended = false;
         for (; index < lines.size() && !ended; ++index) {
+            if (!readLine(index))
+                return kRunFailed;
             const std::string_view text = trimLeading(lines[index]);
             const std::string verb = win::upperCopy(splitWord(text).word);
             // Only the dialogue lines proper: a line that begins with a minus sign may
@@ -543,11 +652,18 @@ int ProcedureRunner::execute(std::string_view arguments, const Place& place)
         fail(msg::kExWithoutName, {}, place);
         return kRunFailed;
     }
-    // Our procedures have no variables to take parameters; say so rather
-    // than drop them unseen.
-    if (const auto parameters = win::trimBlanks(name.rest); !parameters.empty())
-        fail(msg::kExParametersNotUsed, parameters, place);
-    return runNamed(name.text, &place);
+    std::string problem;
+    const auto parameters = parseParameters(name.rest, problem);
+    if (!parameters) {
+        fail(msg::kExParametersNotUnderstood, problem, place);
+        return kRunFailed;
+    }
+    for (const Parameter& parameter : *parameters)
+        if (holdsLineEnd(parameter.value)) {
+            fail(msg::kVariableValueLineEnd, parameter.name, place);
+            return kRunFailed;
+        }
+    return runNamed(name.text, &place, *parameters);
 }
 
 int ProcedureRunner::encryptCommand(std::string_view arguments, const Place& place, bool encrypt)

@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/procedure_variables.h"
 
 namespace zolva::engine {
 
@@ -17,6 +20,8 @@ inline constexpr int kRunSucceeded = 0;
 inline constexpr int kRunFailed = 1;
 // A request runner without the report library answers a HELP command so.
 inline constexpr int kHelpNotAvailable = 2;
+// A request runner that cannot write the last report's rows again answers a HOLD command so.
+inline constexpr int kReoutputNotAvailable = 3;
 
 // Procedures may call procedures through EX down to this depth.
 inline constexpr int kMaxProcedureDepth = 16;
@@ -33,6 +38,13 @@ inline constexpr std::string_view kEngineAnswerWord = "ENGINE";
 // (messageLine, root_messages.h) without the line-control character.
 std::string procedureMessage(int32_t number, std::string_view insert = {});
 
+// The answer to the question for a variable's value.
+struct ValueAnswer {
+    enum class Outcome { given, cancelled, cannotAsk };
+    Outcome outcome = Outcome::cannotAsk;
+    std::string value;  // when given
+};
+
 // Where the texts of a run go: the engine's terminal. Texts are in the
 // engine's (OEM) character set and hold no line end.
 class EngineTerminal {
@@ -42,6 +54,13 @@ public:
     virtual void putLine(std::string_view text) = 0;
     // An engine message: an error, a warning or a notice.
     virtual void message(std::string_view text) = 0;
+    // Asks the user for the value of the variable name (upper case, no "&"), one question a
+    // name. A terminal that has nobody to ask answers cannotAsk.
+    virtual ValueAnswer askValue(std::string_view name)
+    {
+        (void)name;
+        return {};
+    }
 };
 
 // The channel to zolshell: each call is one shell command line, such as
@@ -80,6 +99,16 @@ public:
     // Runs a HELP command line (its one line in command.lines). A runner
     // without the report library has no HELP: kHelpNotAvailable.
     virtual int runHelp(const EngineCommand& command);
+    // A HOLD, SAVE, SAVB or PCHOLD command after the report of last: its options read and the
+    // report's kept rows written to the held file again, without a second retrieval. A runner
+    // that cannot write the kept rows answers kReoutputNotAvailable; the request then runs again
+    // with the command as its ON TABLE phrase.
+    virtual int holdAgain(const TableRequest& last, std::string_view command)
+    {
+        (void)last;
+        (void)command;
+        return kReoutputNotAvailable;
+    }
     // CHECK STYLE name: checks the style sheet NAME.STY and reports its first error or that
     // it has none. A runner without the report library cannot check and fails.
     virtual int checkStyle(std::string_view name)
@@ -150,7 +179,8 @@ bool answersWorkbenchLine(std::string_view command);
 //   DEFINE ...            to the command runner, up to END (or the one line of
 //                         DEFINE FILE name CLEAR, with an END right after it)
 //   EX name [parameters]  runs the procedure name, found in the working directory
-//                         or along ZOLPATH (parameters are not used)
+//                         or along ZOLPATH, with the parameters a=v, b='text'
+//                         (parseParameters) as its variables
 //   DEL path              deletes one plain file (no directory, link or mask)
 //   CD directory          changes the working directory
 //   ZOLSHELL command      the command, as a shell command line, to the channel
@@ -171,6 +201,12 @@ bool answersWorkbenchLine(std::string_view command);
 //                         database's verbs, refused with message 81
 // &RETCODE is 0 after a line that ran and the failure's message number after
 // one that failed (8 when the failure had no number of its own).
+// Before a line is read, every &name in it is replaced by its value
+// (substituteVariables; comment lines are left as they are): &RETCODE, or a
+// variable of the running procedure, which its EX gave it or the user was
+// asked for (EngineTerminal::askValue) when the line first needed it. A question
+// cancelled or not possible, or a value holding a line end, stops the procedure
+// with a message. A procedure sees its own variables only, not its caller's.
 // The last name of a DEL or CD path is matched without regard to case.
 // Commands are recognised without regard to case; a blank line does nothing.
 // A name or path may be written in double quotes when it holds blanks.
@@ -181,8 +217,11 @@ public:
     ProcedureRunner(RequestRunner& requests, CommandRunner& commands, EngineTerminal& terminal, ShellChannel& shell);
 
     // Runs the procedure file name, found as EX finds it (in the working
-    // directory, then along ZOLPATH).
-    int runFile(std::string_view name);
+    // directory, then along ZOLPATH), with the parameters as its variables.
+    int runFile(std::string_view name, std::span<const Parameter> parameters = {});
+    // The EX request of a session: a procedure file's path, blanks and all, and parameters
+    // after it (parameterStart).
+    int runFileWithParameters(std::string_view text);
     // Runs the lines of a procedure that has no file (standard input, lines
     // sent by the shell); name stands for it in messages.
     int runLines(std::span<const std::string> lines, std::string_view name);
@@ -195,8 +234,17 @@ private:
         std::string_view procedure;
         int line = 0;
     };
-    int runNamed(std::string_view name, const Place* caller);
-    int runProcedure(std::span<const std::string> lines, std::string_view name);
+    int runNamed(std::string_view name, const Place* caller, std::span<const Parameter> parameters);
+    // A procedure file's path, blanks and all, with parameters after it (runFileWithParameters).
+    int runPathWithParameters(std::string_view text, const Place* caller);
+    int runProcedure(std::span<const std::string> lines, std::string_view name,
+                     std::span<const Parameter> parameters = {});
+    // Replaces the variables of line index of the running procedure before it is read (its
+    // text in the procedure's working lines). False when the procedure is to stop: the
+    // message is told.
+    bool readLine(std::size_t index);
+    // The value of a variable for the line at place, asked for when the procedure has none.
+    std::optional<std::string> variableValue(const std::string& name, const Place& place);
     int runLine(std::span<const std::string> lines, std::size_t& index, std::string_view name);
     int runDialogueLine(std::string_view line, const Place& place);
     // Gathers the lines of a TABLE request or a USE command from lines[index]
@@ -243,6 +291,16 @@ private:
     std::optional<TableRequest> lastReport_;  // the last TABLE request that ran
     int32_t retcode_ = 0;                     // &RETCODE: the result of the last command line
     int32_t lastFailure_ = 0;                 // the message number of the last failure told
+    // A running procedure: its lines as written, as read (variables replaced), its variables,
+    // and whether a variable stopped it.
+    struct Frame {
+        std::span<const std::string> written;
+        std::vector<std::string> read;
+        std::vector<Parameter> variables;
+        std::string_view name;
+        bool stopped = false;
+    };
+    std::deque<Frame> frames_;  // a deque: a nested run keeps the frames below in place
 };
 
 }  // namespace zolva::engine

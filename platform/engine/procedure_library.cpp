@@ -6,8 +6,11 @@
 
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
+#include "engine/blocks/hldnam.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/outknd.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/retcnt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "platform/engine/dummy_hot.h"
@@ -111,6 +114,8 @@ std::string LibraryRequestRunner::loadLibrary()
     entries_.zvtable = reinterpret_cast<int32_t (*)(int16_t, int16_t)>(zvtable);
     entries_.tabctl = reinterpret_cast<void (*)()>(tabctl);
     entries_.helpct = reinterpret_cast<void (*)()>(win::GetProcAddress(loaded.handle, "HELPCT"));
+    entries_.holpar = reinterpret_cast<void (*)(const int16_t*, const int16_t*, int16_t*)>(
+        win::GetProcAddress(loaded.handle, "HOLPAR"));
     findHeadingEntries(loaded.handle);
     return {};
 }
@@ -145,6 +150,64 @@ int LibraryRequestRunner::run(const TableRequest& request)
     REQSTS status = engineBlock<REQSTS>();
     status.setErrorByte(0);
     setRequestText(request.lines, 0, request.filePhraseEnd);
+    return callTabctl(request);
+}
+
+int LibraryRequestRunner::holdAgain(const TableRequest& last, std::string_view command)
+{
+    if (!load(last))
+        return kRunFailed;
+    // A report without records kept nothing to write again: the request runs again, so that the
+    // held file is the empty one its ON TABLE phrase would write, not none at all.
+    if (entries_.holpar == nullptr || engineBlock<RETCNT>().recordsRetrieved() == 0)
+        return kReoutputNotAvailable;
+    if (requestRunning) {
+        refuse(last, "A TABLE REQUEST IS RUNNING ALREADY");
+        return kRunFailed;
+    }
+    const std::string line(win::trimBlanks(command));
+    const std::string verb = win::upperCopy(line.substr(0, line.find(' ')));
+    // HOLD, SAVE, SAVB, PCHOLD: the kind HOLPAR takes, the hold code and the MISSING default
+    // that the request's ON TABLE phrase would set (none for PCHOLD).
+    const int16_t kind = verb == "SAVE" ? 1 : verb == "SAVB" ? 2 : verb == "PCHOLD" ? 3 : 0;
+    static constexpr int16_t kCodes[] = {2, 3, 4, 29};
+    static constexpr int32_t kMissing[] = {1, 0, 0, -1};
+    TableRequest request = last;
+    request.lines = {line};
+    request.filePhraseEnd = verb.size();
+    REQSTS status = engineBlock<REQSTS>();
+    status.setErrorByte(0);
+    setRequestText(request.lines, 0, request.filePhraseEnd);
+    HOLDBLK hold = engineBlock<HOLDBLK>();
+    HLDNAM names = engineBlock<HLDNAM>();
+    hold.setHoldFormatCode(kCodes[kind]);
+    if (kMissing[kind] >= 0)
+        names.setMissingFlag(kMissing[kind]);
+    names.setHoldName("ZOL$HOLD");
+    OUTKND output = engineBlock<OUTKND>();
+    // The options are a command's: taken after the report on the screen.
+    output.setCommandContext(OUTKND::kScreen);
+    const int16_t mode = 0;
+    int16_t optionStatus = 0;
+    requestRunning = true;
+    entries_.holpar(&kind, &mode, &optionStatus);
+    requestRunning = false;
+    if (status.errorByte() != 0)
+        return kRunFailed;
+    // A database load (FORMAT ZOLVA, a target) is set up by the request's own parse: that request
+    // runs again.
+    if (hold.zolvaLoadFlag() == 1 || hold.targetType() != -1)
+        return kReoutputNotAvailable;
+    output.setOutputKind(OUTKND::kFile);
+    requestRunning = true;
+    const int result = callTabctl(request);
+    requestRunning = false;
+    return result;
+}
+
+int LibraryRequestRunner::callTabctl(const TableRequest& request)
+{
+    REQSTS status = engineBlock<REQSTS>();
     setRunningProcedure(request.procedure);
     const KeptSettings kept = keptSettings();
     SSPAGEBLOCK page = engineBlock<SSPAGEBLOCK>();

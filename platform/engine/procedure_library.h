@@ -15,6 +15,8 @@ struct LibraryEntries {
     int32_t (*zvtable)(int16_t a, int16_t b) = nullptr;  // ZVTABLE: into wlModuleCall
     void (*tabctl)() = nullptr;                          // TABCTL: runs one request
     void (*helpct)() = nullptr;                          // HELPCT: the HELP command
+    // HOLPAR: the HOLD options, here of a HOLD command (mode 0)
+    void (*holpar)(const int16_t* kind, const int16_t* mode, int16_t* status) = nullptr;
 };
 
 // Runs each TABLE request through TABCTL, one at a time:
@@ -49,6 +51,11 @@ public:
     LibraryRequestRunner& operator=(const LibraryRequestRunner&) = delete;
 
     int runTable(const TableRequest& request) override;
+    // A HOLD command after a report: HOLPAR reads its options in command mode, and TABCTL,
+    // called for output kind 16, writes the report it kept to the held file (no parse, no
+    // retrieval, no sort). A database load (FORMAT ZOLVA, a target) is not written so: the
+    // request runs again.
+    int holdAgain(const TableRequest& last, std::string_view command) override;
     // The HELP command (help_command.cpp): the words after HELP go to the
     // word reader and HELPCT reads them. A help file that cannot be shown
     // (message 158) makes the command fail.
@@ -61,6 +68,9 @@ private:
     // Loads the library and finds its entry points; why it could not, or empty.
     std::string loadLibrary();
     int run(const TableRequest& request);
+    // Calls TABCTL for the request prepared in the blocks, with the viewer and the kept settings
+    // around it; the run's result.
+    int callTabctl(const TableRequest& request);
     void refuse(const TableRequest& request, const std::string& why);
 
     EngineTerminal& terminal_;

@@ -86,6 +86,11 @@ void ShellTerminal::message(std::string_view text)
     channel_.sendShellCommand("OUTPUT WRITE " + std::string(text));
 }
 
+ValueAnswer ShellTerminal::askValue(std::string_view name)
+{
+    return askForValue(name);
+}
+
 // One request as the reader framed it.
 struct SessionRequest {
     enum class Kind { ex, command, lines, linesCut, searchPath, clear, unknown };
@@ -110,6 +115,9 @@ struct ShellSession::Inbox {
     bool passwordWaiting = false;
     std::optional<PasswordAnswer::Outcome> passwordOutcome;
     std::string password;
+    // The question for a variable's value: its wait and its answer.
+    bool valueWaiting = false;
+    std::optional<ValueAnswer> valueAnswer;
     // Requests numbered up to breakThrough are to stop; running is the
     // number of the request now running (0: none).
     std::atomic<std::uint64_t> breakThrough{0};
@@ -208,6 +216,17 @@ void readRequests(std::istream& in, ShellSession::Inbox& inbox)
                 inbox.changed.notify_all();
             }
             wipe(line);
+            continue;
+        }
+        if (takeRequest(line, "VALUE", rest)) {
+            const std::lock_guard lock(inbox.mutex);
+            handOver();
+            if (inbox.valueWaiting && !inbox.valueAnswer) {
+                const bool given = line.size() > std::string_view("VALUE").size();
+                inbox.valueAnswer = ValueAnswer{given ? ValueAnswer::Outcome::given : ValueAnswer::Outcome::cancelled,
+                                                std::string(rest)};
+                inbox.changed.notify_all();
+            }
             continue;
         }
         if (takeRequest(line, "CLEAR", rest)) {
@@ -312,7 +331,7 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
 {
     switch (request.kind) {
         case SessionRequest::Kind::ex:
-            return runner.runFile(request.text);
+            return runner.runFileWithParameters(request.text);
         case SessionRequest::Kind::command:
             return runner.runCommandLine(request.text);
         case SessionRequest::Kind::lines:
@@ -417,6 +436,31 @@ PasswordAnswer askForPassword()
     wipe(inbox->password);
     inbox->passwordOutcome.reset();
     inbox->passwordWaiting = false;
+    return answer;
+}
+
+ValueAnswer askForValue(std::string_view name)
+{
+    ShellSession::Inbox* inbox = activeInbox.load();
+    if (inbox == nullptr)
+        return {};
+    const std::uint64_t running = inbox->running.load();
+    if (running == 0)
+        return {};
+    {
+        const std::lock_guard lock(inbox->mutex);
+        inbox->valueWaiting = true;
+        inbox->valueAnswer.reset();
+    }
+    inbox->channel->sendLine(std::string(kEngineAnswerWord) + " VALUE " + std::string(name));
+    std::unique_lock lock(inbox->mutex);
+    inbox->changed.wait(
+        lock, [&] { return inbox->valueAnswer || inbox->ended || inbox->broken(running) || inbox->channel->lost(); });
+    ValueAnswer answer{ValueAnswer::Outcome::cancelled, {}};
+    if (inbox->valueAnswer)
+        answer = std::move(*inbox->valueAnswer);
+    inbox->valueAnswer.reset();
+    inbox->valueWaiting = false;
     return answer;
 }
 

@@ -47,7 +47,10 @@ namespace zolva::engine {
 //   PASSWORD <text> the answer to the password prompt (see askForPassword):
 //                   the password is the text after the one blank, empty to
 //                   clear it; "PASSWORD" alone: the user cancelled
-// A RUNTOOL or PASSWORD line while nothing waits for it is dropped.
+//   VALUE <text>    the answer to the question for a variable's value (see
+//                   askForValue): the value is the text after the one blank;
+//                   "VALUE" alone: the user cancelled
+// A RUNTOOL, PASSWORD or VALUE line while nothing waits for it is dropped.
 //
 // Answers, the engine to zolshell, one a line:
 //   a shell command line for the shell's interpreter: those of ZOLSHELL lines
@@ -59,6 +62,8 @@ namespace zolva::engine {
 //   "ENGINE RUNTOOL 1" when a procedure pauses for the shell, and
 //     "ENGINE RUNTOOL 0" when it goes on;
 //   "ENGINE PASSWORD" when the PASS command asks for the password;
+//   "ENGINE VALUE <name>" when a procedure line needs the value of the
+//     variable &<name> that the procedure was not given;
 //   "ENGINE DONE <status>" after every request, last of its answers: status 0
 //     when everything ran, 1 when something failed.
 // No answer but these ENGINE lines begins with the word ENGINE
@@ -93,6 +98,8 @@ public:
     explicit ShellTerminal(ShellChannel& channel) : channel_(channel) {}
     void putLine(std::string_view text) override;
     void message(std::string_view text) override;
+    // Asks zolshell (askForValue).
+    ValueAnswer askValue(std::string_view name) override;
 
 private:
     ShellChannel& channel_;
@@ -162,6 +169,11 @@ struct PasswordAnswer {
 // BREAK or the end of the input ends the wait; noShell (and nothing sent)
 // outside a session's request.
 PasswordAnswer askForPassword();
+
+// The question for a variable's value: sends "ENGINE VALUE <name>" and waits
+// for zolshell's VALUE order. Cancelled also when a BREAK or the end of the
+// input ends the wait; cannotAsk (and nothing sent) outside a session's request.
+ValueAnswer askForValue(std::string_view name);
 
 // The password that opens secured files, kept in the engine's memory only:
 // never written to a file, a line or a message. Empty while none is given.

@@ -56,8 +56,9 @@ int ProcedureRunner::waitForWorkbench(std::string_view command, const Place& pla
     }
     if (answer->flag == 2)
         return kRunSucceeded;
-    // 3 and 4: the procedure the workbench wrote runs in place, then this one goes on.
-    const int status = runNamed(answer->procedure, &place);
+    // 3 and 4: the procedure the workbench wrote runs in place, with the parameters a Run...
+    // dialog put after its path, then this one goes on.
+    const int status = runPathWithParameters(answer->procedure, &place);
     // Lines handed over from a list (zolarray.zex) may hold a server password: their file
     // is removed once they ran, so that it does not stay on disk.
     const std::filesystem::path run(answer->procedure);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QWidget>
 
 #include <cstdio>
@@ -88,6 +89,8 @@ struct EngineProcess::State {
     bool destroying = false;
     bool passwordWaits = false;  // the engine waits for the password prompt's answer
     PasswordPrompt passwordPrompt;
+    bool valueWaits = false;  // the engine waits for a variable's value
+    ValuePrompt valuePrompt;
     QStringList session;
     QStringList requestNames;  // of the requests not yet answered, in the order sent
 };
@@ -325,6 +328,47 @@ void EngineProcess::promptForPassword()
         password->fill(QLatin1Char(' '));
 }
 
+void EngineProcess::setValuePrompt(ValuePrompt prompt)
+{
+    state_->valuePrompt = std::move(prompt);
+}
+
+bool EngineProcess::answerValue(const std::optional<QString>& value)
+{
+    if (!state_->valueWaits || !running())
+        return false;
+    state_->valueWaits = false;
+    QByteArray bytes;
+    QString why;
+    // A value is one line of text: it cannot end the line it goes into.
+    if (value && (value->contains(QLatin1Char('\n')) || value->contains(QLatin1Char('\r'))))
+        refuse(QStringLiteral("VALUE"), QStringLiteral("The value holds a line end."));
+    else if (value && !encodeTextLine("VALUE " + *value, bytes, why))
+        refuse(QStringLiteral("VALUE"), why);
+    if (bytes.isEmpty())
+        bytes = "VALUE\n";
+    return send(QStringLiteral("VALUE"), bytes, false);
+}
+
+void EngineProcess::promptForValue(const QString& name)
+{
+    if (!state_->valueWaits || state_->destroying)
+        return;
+    QWidget* owner = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : registeredShellWindow();
+    std::optional<QString> value;
+    if (state_->valuePrompt) {
+        value = state_->valuePrompt(name);
+    } else {
+        bool given = false;
+        const QString text =
+            QInputDialog::getText(owner, QStringLiteral("Procedure Value"), QStringLiteral("Value of &&%1:").arg(name),
+                                  QLineEdit::Normal, QString(), &given);
+        if (given)
+            value = text;
+    }
+    answerValue(value);
+}
+
 QString EngineProcess::runningRequest() const
 {
     return state_->requestNames.value(0);
@@ -480,6 +524,12 @@ void EngineProcess::handleAnswer(const QByteArray& line)
             // the read of the engine's answers.
             state_->passwordWaits = true;
             ui::postCall(this, [this] { promptForPassword(); });
+            return;
+        }
+        if (words.size() == 2 && words[0] == "VALUE" && !words[1].isEmpty()) {
+            state_->valueWaits = true;
+            const QString name = QString::fromLatin1(words[1]);
+            ui::postCall(this, [this, name] { promptForValue(name); });
             return;
         }
         std::fprintf(stderr, "zolshell: answer of the engine not known: %s\n", line.constData());

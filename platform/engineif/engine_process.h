@@ -116,6 +116,17 @@ public:
     // Answers a prompt the engine is waiting on; false when none waits.
     bool answerPassword(const std::optional<QString>& password);
 
+    // The engine's question for the value of a procedure's variable ("ENGINE VALUE name": a
+    // line needs &name and the procedure was not given it): the prompt runs from the event
+    // loop and its answer goes back at once, the value or none for Cancel, which stops the
+    // procedure. The default prompt asks over the active window.
+    using ValuePrompt = std::function<std::optional<QString>(const QString& name)>;
+    void setValuePrompt(ValuePrompt prompt);
+    // Answers the question the engine is waiting on; false when none waits. A value holding a
+    // line end, or that the engine's character set cannot carry, is refused and the question
+    // taken as cancelled.
+    bool answerValue(const std::optional<QString>& value);
+
     // The session as the engine's own window shows it: the lines the engine
     // wrote ("OUTPUT WRITE" texts) and the keyboard commands sent ("> " and
     // the line; "> EX path" and "> LINES name" for runs), the last
@@ -174,6 +185,7 @@ private:
     void offerRestart(const QString& why);
     void addSessionLine(const QString& line);
     void promptForPassword();
+    void promptForValue(const QString& name);
 
     std::unique_ptr<State> state_;
 };

@@ -1,5 +1,6 @@
-// The statistics transfer component over libreadstat: the dictionary and rows are gathered in
-// memory (the package files carry their row count in front) and written at the close.
+// The statistics transfer component: the dictionary and rows are gathered in memory (the package
+// files carry their row count in front) and written at the close, over libreadstat for SAS, SPSS
+// and STATA, through pxlib for PARADOX, by our own writers for QUATTRO and SYSTAT.
 #include "platform/stattransfer/stat_transfer.h"
 
 #include <readstat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stattransfer/transfer_table.h"
 #include "platform/win/codepage.h"
 #include "platform/win/directories.h"
 
@@ -20,20 +22,9 @@
 
 namespace {
 
-struct Variable {
-    bool declared = false;
-    std::string name;
-    int16_t type = kStatNumeric;
-    int16_t length = 0;
-    int16_t options = 0;
-};
-
-// One value of a row: nothing when the variable was not set.
-struct Value {
-    bool set = false;
-    double number = 0;
-    std::string text;
-};
+using zolva::stattransfer::TransferTable;
+using zolva::stattransfer::Value;
+using zolva::stattransfer::Variable;
 
 struct Transfer {
     bool open = false;
@@ -81,7 +72,34 @@ const char* packageName(int16_t type)
 // The longest name of a package's variables and the words it keeps for itself.
 size_t nameLimit(int16_t type)
 {
-    return type == kStatSpss ? 64 : 32;
+    switch (type) {
+        case kStatSpss:
+            return 64;
+        case kStatParadox:
+            return 25;
+        case kStatSystat:
+            return 8;
+        default:
+            return 32;
+    }
+}
+
+const char* extension(int16_t type)
+{
+    switch (type) {
+        case kStatSas:
+            return ".sas7bdat";
+        case kStatSpss:
+            return ".sav";
+        case kStatParadox:
+            return ".db";
+        case kStatQuattro:
+            return ".wb1";
+        case kStatSystat:
+            return ".syd";
+        default:
+            return ".dta";
+    }
 }
 
 bool reserved(int16_t type, const std::string& name)
@@ -191,6 +209,35 @@ std::string readstatText(readstat_error_t error)
     return readstat_error_message(error);
 }
 
+// PARADOX, QUATTRO and SYSTAT: the names made valid, the file's bytes made whole, then written
+// by replacement.
+int16_t closeOwnWriter(Transfer& t)
+{
+    TransferTable table;
+    std::set<std::string> used;
+    for (size_t i = 0; i < t.variables.size(); ++i) {
+        Variable v = t.variables[i];
+        // The worksheet's title row shows the names as the report gives them.
+        v.name = t.fileType == kStatQuattro ? (v.declared ? zolva::win::oemToUtf8(v.name) : "V" + std::to_string(i + 1))
+                                            : validName(t.fileType, v.declared ? v.name : std::string{}, i, used);
+        if (!v.declared)
+            v.type = kStatNumeric;
+        table.variables.push_back(std::move(v));
+    }
+    table.rows = std::move(t.rows);
+    t.rows.clear();
+    std::string why;
+    const std::string bytes = t.fileType == kStatQuattro  ? zolva::stattransfer::quattroNotebook(table)
+                              : t.fileType == kStatSystat ? zolva::stattransfer::systatFile(table, why)
+                                                          : zolva::stattransfer::paradoxTable(table, why);
+    if (bytes.empty())
+        return fail(why);
+    auto file = zolva::win::FileReplacement::begin(t.path);
+    if (!file || !file.write(bytes) || !file.commit())
+        return fail("CANNOT WRITE TO FILE " + t.path);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -237,16 +284,15 @@ ZOLSTAT_EXPORT int16_t STAT_TRANSFERCREATEFILE(const int16_t* fileType, const ch
     Transfer& t = transfer();
     const int16_t type = fileType ? *fileType : 0;
     const char* package = packageName(type);
-    if (type != kStatSas && type != kStatSpss && type != kStatStata)
-        return fail(std::string(package ? package : "THIS PACKAGE'S") +
-                    " FILES CANNOT BE WRITTEN HERE: HOLD AS SAS, SPSS OR STATA");
+    if (package == nullptr)
+        return fail("THIS PACKAGE'S FILES CANNOT BE WRITTEN HERE");
     std::string stem(name ? name : "", name ? strnlen(name, 256) : 0);
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     if (stem.empty() || stem.find_first_of("/\\") != std::string::npos || stem.find("..") != std::string::npos)
         return fail("THE FILE NAME IS NOT VALID: " + stem);
     t.fileType = type;
-    t.path = stem + (type == kStatSas ? ".sas7bdat" : type == kStatSpss ? ".sav" : ".dta");
+    t.path = stem + extension(type);
     t.created = true;
     return 0;
 }
@@ -298,6 +344,8 @@ ZOLSTAT_EXPORT int16_t STAT_TRANSFERCLOSE()
     }
     t.created = false;
     t.open = false;
+    if (t.fileType == kStatParadox || t.fileType == kStatQuattro || t.fileType == kStatSystat)
+        return closeOwnWriter(t);
     readstat_writer_t* writer = readstat_writer_init();
     if (writer == nullptr)
         return fail("NO MEMORY FOR THE TRANSFER");

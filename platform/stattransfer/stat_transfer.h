@@ -1,7 +1,6 @@
 // The statistics transfer component libzolstat.so: the STAT_ calls by which the engine writes a
-// HOLD extract for a statistics package, over libreadstat. SAS (.sas7bdat), SPSS (.sav) and
-// STATA (.dta) files are written; PARADOX, QUATTRO and SYSTAT have no writer here, and their
-// create call fails with a text that says so.
+// HOLD extract for a statistics package: SAS (.sas7bdat), SPSS (.sav) and STATA (.dta) over
+// libreadstat, PARADOX (.db) through pxlib, QUATTRO (.wb1) and SYSTAT (.syd) by writers of its own.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +35,8 @@ int16_t STAT_INITUSERDICTIONARY(const int16_t* count);
 int16_t STAT_ADDUSERVARIABLE(const int32_t* index, const char* name, const int16_t* type, const int16_t* length,
                              const int16_t* options);
 // Names the file: the 8-character name (zero-padded to 256) and the type give NAME.sas7bdat,
-// NAME.sav or NAME.dta in the working directory. Fails for the packages without a writer and
-// for a name that is no file name.
+// NAME.sav, NAME.dta, NAME.db, NAME.wb1 or NAME.syd in the working directory. Fails for a type
+// not known and for a name that is no file name.
 int16_t STAT_TRANSFERCREATEFILE(const int16_t* fileType, const char* name);
 // Sets variable index of the row being built; a variable not set in a row is written missing.
 int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* data);

@@ -4,6 +4,8 @@
 #include "appmgr/appmgr_tools.h"
 #include "deploy/deploy_tools.h"
 #include "editor/editor_tools.h"
+#include "request/request_tools.h"
+#include "tools/tools_registration.h"
 
 namespace zolva::workbench {
 
@@ -11,6 +13,8 @@ void RegisterWorkbenchTools()
 {
     editor::RegisterEditorTools();
     appmgr::RegisterAppManagerTools();
+    tools::RegisterCommandTools();
+    request::RegisterRequestTools();
     deploy::RegisterDeployTools();
     // The Application Manager opens the packager, which stands above it.
     appmgr::setPackagerOpener(deploy::OpenApplicationPackager);

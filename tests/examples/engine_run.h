@@ -69,6 +69,12 @@ struct Outcome {
     std::vector<std::string> messages;  // the engine's message lines, in order, from either stream
 };
 
+// The parameters a sample procedure is run with in the tests (examples/README.md); none for most.
+inline std::string sampleParameters(const fs::path& procedure)
+{
+    return procedure.filename() == "ONEREGION.ZEX" ? "REGION=SOUTH" : "";
+}
+
 // A scratch directory for one test, removed with it.
 class EngineRun {
 public:
@@ -87,14 +93,16 @@ public:
     bool available() const { return fs::exists(program_); }
     const fs::path& directory() const { return root_; }
 
-    // Runs the lines as the procedure P.ZEX.
-    Outcome run(const std::vector<std::string>& lines) const
+    // Runs the lines as the procedure P.ZEX; with parameters, through "EX P parameters".
+    Outcome run(const std::vector<std::string>& lines, const std::string& parameters = {}) const
     {
         {
             std::ofstream out(root_ / "P.ZEX", std::ios::binary);
             for (const std::string& line : lines)
                 out << line << "\n";
         }
+        if (!parameters.empty())
+            std::ofstream(root_ / "CALL.ZEX", std::ios::binary) << "EX P " << parameters << "\n";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -112,7 +120,7 @@ public:
             envp.push_back(variable.data());
         envp.push_back(nullptr);
         std::string programPath = program_.string();
-        std::string procedure = "P.ZEX";
+        std::string procedure = parameters.empty() ? "P.ZEX" : "CALL.ZEX";
         char* argv[] = {programPath.data(), procedure.data(), nullptr};
         pid_t pid = 0;
         Outcome outcome;

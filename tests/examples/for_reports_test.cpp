@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,100 @@ TEST(ForReportsTest, TheColumnTotalTakesEveryDataRow)
             total += e.cents;
     const std::string tail = outcome.output.substr(outcome.output.find("TOTAL"));
     EXPECT_NE(tail.find(centsText(total)), std::string::npos) << outcome.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ForReportsTest, ARecapNamesTheGroupValueOfASortFieldAboveTheForField)
+{
+    EngineRun engine;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
+    // Each group's Key row shows its BY value, by the field's name or its alias; a text field
+    // has no number and counts as 0.
+    struct Case {
+        std::string by, name, where;
+        std::string (*key)(const LedgerEntry&);
+    };
+    const std::vector<Case> cases{
+        {"QUANTITY", "QUANTITY", "IF QUANTITY LT 6",
+         [](const LedgerEntry& e) { return std::to_string(e.quantity) + ".00"; }},
+        {"QUANTITY", "QTY", "IF QUANTITY LT 6",
+         [](const LedgerEntry& e) { return std::to_string(e.quantity) + ".00"; }},
+        {"ENTRY_DATE", "EDATE", "IF ENTRY_DATE LT 19950110", [](const LedgerEntry& e) { return e.date + ".00"; }},
+        {"BRANCH", "BRANCH", "", [](const LedgerEntry&) { return std::string("0.00"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by + " as " + c.name);
+        std::vector<std::string> lines{"TABLE FILE LEDGER",
+                                       "SUM AMOUNT",
+                                       "BY " + c.by,
+                                       "FOR ACCOUNT",
+                                       "4010 AS 'Sales' LABEL SALES OVER",
+                                       "RECAP KEY = " + c.name + "; AS 'Key'"};
+        if (!c.where.empty())
+            lines.push_back(c.where);
+        lines.push_back("END");
+        const Outcome outcome = runIn(engine, lines);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        std::set<std::string> keys;
+        // Only the records of the rows' accounts make groups.
+        size_t branches = 0;
+        std::set<std::string> seen;
+        for (const LedgerEntry& e : ledgerEntries()) {
+            const bool kept = c.where.empty() || (c.by == "QUANTITY" ? e.quantity < 6 : e.date < "19950110");
+            if (kept && e.account == "4010") {
+                keys.insert(c.key(e));
+                branches += seen.insert(e.branch).second ? 1 : 0;
+            }
+        }
+        std::vector<std::string> expected(keys.begin(), keys.end());
+        std::vector<std::string> printed;
+        for (const auto& row : rowsNamed(outcome.output, "Key"))
+            printed.push_back(row.empty() ? std::string() : row.back());
+        // The groups come in the order of their values, which for these is the order of their texts.
+        if (c.by == "BRANCH")
+            expected.assign(branches, "0.00");
+        EXPECT_EQ(printed, expected) << outcome.output;
+    }
+}
+
+TEST(ForReportsTest, DataRowsPrintWhenNoRecordMatches)
+{
+    EngineRun engine;
+    if (!engine.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
+    // No record has account 9999 (nor any record at all in the second case): the DATA rows and
+    // the RECAP on them print; the tag row prints without values.
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"a tag without records",
+         {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH", "FOR ACCOUNT", "9999 AS 'None' LABEL NONE OVER",
+          "\"A text row\" OVER", "DATA 1.5, 2, $ AS 'Given' LABEL GIVEN OVER", "RECAP TWICE = GIVEN * 2; AS 'Twice'",
+          "END"}},
+        {"DATA rows only",
+         {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH", "FOR ACCOUNT",
+          "DATA 1.5, 2, $ AS 'Given' LABEL GIVEN OVER", "\"A text row\" OVER", "RECAP TWICE = GIVEN * 2; AS 'Twice'",
+          "END"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runIn(engine, c.lines);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_NE(outcome.output.find(" RECORDS=         0"), std::string::npos) << outcome.output;
+        EXPECT_EQ(wordsOf(lineOf(outcome.output, "Given")), (std::vector<std::string>{"Given", "1.5", "2"}));
+        EXPECT_EQ(wordsOf(lineOf(outcome.output, "Twice")), (std::vector<std::string>{"Twice", "3.00", "4"}));
+        EXPECT_NE(lineOf(outcome.output, "A text row"), "");
+        EXPECT_FALSE(rowFileLeft(engine));
+    }
+    // Without DATA rows a request that matches nothing still prints no report.
+    const Outcome none = runIn(engine, {"TABLE FILE LEDGER", "SUM AMOUNT", "FOR ACCOUNT", "9999 AS 'None'", "END"});
+    EXPECT_EQ(none.output.find(" PAGE "), std::string::npos) << none.output;
 }
 
 }  // namespace

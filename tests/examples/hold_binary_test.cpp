@@ -1,6 +1,6 @@
 // The binary HOLD formats written by real HOLD requests through the engine program: the sample
-// requests held as dBASE II and III, the four worksheets, Excel and the three statistics
-// packages, each file opened by its real reader with the report's figures; the refusals of the
+// requests held as dBASE II and III, the four worksheets, Excel, Quattro Pro and the statistics
+// and database packages, each file opened by its real reader with the report's figures; the refusals of the
 // binary formats; and the database load the engine runs after a HOLD FORMAT ZOLVA.
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
@@ -32,9 +32,10 @@ struct Format {
     const char* type;
 };
 const std::vector<Format> kFormats = {
-    {"DBASE2", "D2", "DBF"}, {"DBASE", "D3", "DBF"}, {"WKS", "WS", "WKS"},   {"WK1", "W1", "WK1"},
-    {"WRK", "WR", "WRK"},    {"WR1", "R1", "WR1"},   {"EXCEL", "XL", "XLS"}, {"SAS", "SA", "sas7bdat"},
-    {"SPSS", "SP", "sav"},   {"STATA", "ST", "dta"},
+    {"DBASE2", "D2", "DBF"}, {"DBASE", "D3", "DBF"}, {"WKS", "WS", "WKS"},    {"WK1", "W1", "WK1"},
+    {"WRK", "WR", "WRK"},    {"WR1", "R1", "WR1"},   {"EXCEL", "XL", "XLS"},  {"SAS", "SA", "sas7bdat"},
+    {"SPSS", "SP", "sav"},   {"STATA", "ST", "dta"}, {"PARADOX", "PX", "db"}, {"QUATTRO", "QP", "wb1"},
+    {"SYSTAT", "SY", "syd"},
 };
 
 std::vector<std::string> request(const std::vector<std::string>& body, const std::string& hold)
@@ -239,6 +240,35 @@ with open(sys.argv[1], 'w') as out:
                 check(r, splitRows(slurp(dir() / out), ','), "readstat " + name(r, format(word)));
             }
     }
+    // gnumeric's Paradox and Quattro Pro importers.
+    if (onPath("ssconvert")) {
+        for (const char* word : {"PARADOX", "QUATTRO"})
+            for (const char r : {'A', 'D'}) {
+                const std::string out = "gn-" + name(r, format(word)) + ".csv";
+                const std::vector<std::string> command = {"ssconvert", "--export-type=Gnumeric_stf:stf_csv",
+                                                          file(r, format(word)), out};
+                // gnumeric's Paradox importer now and then fails to read the header of a sound
+                // file (the same bytes open on the next try): it is given a few tries.
+                int status = runReader(command, dir());
+                for (int attempt = 1; status != 0 && std::string(word) == "PARADOX" && attempt < 12; ++attempt)
+                    status = runReader(command, dir());
+                ASSERT_EQ(status, 0) << slurp(dir() / "reader.log");
+                check(r, splitRows(slurp(dir() / out), ','), "ssconvert " + name(r, format(word)));
+            }
+    }
+    // R's foreign package: a SYSTAT file holds its numbers before its texts, so the region, its
+    // last column, is put first again.
+    if (onPath("Rscript")) {
+        for (const char r : {'A', 'D'}) {
+            const std::string out = "r-" + name(r, format("SYSTAT")) + ".csv";
+            const std::string script = "library(foreign); d <- read.systat('" + file(r, format("SYSTAT")) +
+                                       "'); d <- d[, c(ncol(d), 1:(ncol(d) - 1))]; "
+                                       "write.csv(d, '" +
+                                       out + "', row.names = FALSE)";
+            ASSERT_EQ(runReader({"Rscript", "-e", script}, dir()), 0) << slurp(dir() / "reader.log");
+            check(r, splitRows(slurp(dir() / out), ','), "R " + name(r, format("SYSTAT")));
+        }
+    }
     if (onPath("pspp-convert")) {
         for (const char r : {'A', 'D'}) {
             const std::string out = "pspp-" + name(r, format("SPSS")) + ".csv";
@@ -270,7 +300,7 @@ TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)
     const std::vector<Case> cases = {
         {"33 dBASE II columns", many, "HOLD AS H FORMAT DBASE2", "10214", {}},
         {"equal names", {"SUM UNITS UNITS", "BY REGION"}, "HOLD AS H FORMAT DBASE", "10215", {}},
-        {"PARADOX", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT PARADOX", "350", {}},
+        {"unwritable PARADOX", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT PARADOX", "350", {"H.db"}},
         {"unwritable dBASE", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT DBASE", "350", {"H.DBF"}},
         {"unwritable worksheet", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT WK1", "350", {"H.WK1"}},
         {"unwritable Excel", {"SUM UNITS", "BY REGION"}, "HOLD AS H FORMAT EXCEL", "350", {"H.XLS"}},

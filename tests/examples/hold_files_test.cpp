@@ -3,6 +3,8 @@
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -224,6 +226,16 @@ TEST_F(HoldFilesTest, AnEmptyAnswerSetWritesEmptyFiles)
     EXPECT_EQ(file("E.PRN"), "");
     EXPECT_EQ(file("E.FTM"), "");
     EXPECT_TRUE(exists("E.MAS"));
+    // A HOLD command after an empty report writes the same empty files, not none.
+    std::vector<std::string> commands = none("HOLD AS X");
+    commands.erase(commands.end() - 2);
+    commands.insert(commands.end(), {"HOLD AS C FORMAT DIF", "HOLD AS C FORMAT COMMA", "HOLD AS C"});
+    const Outcome commanded = engine_.run(commands);
+    EXPECT_EQ(commanded.status, 0) << commanded.output;
+    for (const char* type : {".DIF", ".PRN", ".FTM"}) {
+        ASSERT_TRUE(exists(std::string("C") + type)) << type << "\n" << commanded.output;
+        EXPECT_EQ(file(std::string("C") + type), file(std::string("E") + type)) << type;
+    }
 }
 
 TEST_F(HoldFilesTest, RefusedNamesAndTargetsWriteNothing)
@@ -344,6 +356,15 @@ TEST_F(HoldFilesTest, PcholdWritesItsFormat)
               "\"Units Sold\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"EAST \"\n0,3701\nV\n-1,0\nBOT\n1,0\n\"WEST \"\n"
               "0,4848\nV\n-1,0\nEOD\n");
     EXPECT_EQ(written(), (std::vector<std::string>{"PD.DIF", "PF.FTM", "PM.PRN"}));
+    // PCHOLD FORMAT COMMA ends its printer output with an empty line before the HOLDING line;
+    // HOLD FORMAT COMMA and the other PCHOLD formats have none.
+    const Outcome lines = engine_.run(
+        joined({units("PCHOLD AS PM FORMAT COMMA"), units("HOLD AS HM FORMAT COMMA"), units("PCHOLD AS PF")}));
+    const std::string counts = " RECORDS=       216  LINES=         2\n\n";
+    EXPECT_EQ(lines.output.substr(lines.output.find(" RECORDS=")),
+              counts + "\n HOLDING... COMMA-DELIMITED .PRN FILE\n" + counts +
+                  " HOLDING... COMMA-DELIMITED .PRN FILE\n" + counts + " HOLDING...\n")
+        << lines.output;
 }
 
 }  // namespace
@@ -378,6 +399,43 @@ TEST_F(HoldFilesTest, ZolcalcModelsAndTheirData)
     EXPECT_EQ(file("OWN.ZEX"), "-TYPE A procedure of the user's\n");
     EXPECT_FALSE(exists("OWN.DAT"));
     EXPECT_FALSE(exists("HC.DAT"));
+}
+
+// A row total is the model's own formula: the first totals part enters the sum of the first data
+// row's cells before the data load, the totals part copies it to the other rows and each column
+// sum across its neighbours; the data leave the row-total cells empty.
+TEST_F(HoldFilesTest, ZolcalcModelsComputeTheirRowTotals)
+{
+    const auto across = [](const std::string& hold) {
+        return std::vector<std::string>{"TABLE FILE SALES",
+                                        "SUM UNITS AND REVENUE",
+                                        "BY REGION ACROSS CATEGORY ROW-TOTAL",
+                                        "IF CATEGORY EQ DESK OR PAPER",
+                                        "ON TABLE " + hold,
+                                        "END"};
+    };
+    const Outcome outcome = engine_.run(joined({across("HOLD AS RT FORMAT CALC"), across("HOLD AS RC FORMAT CALCC")}));
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+    const auto records = [&](const std::string& name) {
+        std::vector<std::string> lines;
+        for (const std::string& line : linesOf(file(name)))
+            lines.emplace_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return lines;
+    };
+    EXPECT_EQ(
+        records("RT.ZEX"),
+        (std::vector<std::string>{
+            "CALC", "#Q#/", ">   2,   5#//FJR#/SUM({   2,   1},{   2,   2},{   2,   3},{   2,   4},)#/", ">0,0     #/",
+            "/SIDD R$.DAT#/", "/CE   2..   2,   5#/   3,   5#/", "/CE   2..   2,   5#/   4,   5#/",
+            "/CE   2..   2,   5#/   5,   5#/", ">   7,   0#/'TOTAL#/", ">   7,   1#//FJR#/SUM({   2,   1..   5})#/",
+            "/CE   7,   1#/   7,   2..   5#/", "#CALC", ">0,0     #/", "RUN"}));
+    EXPECT_EQ(records("RT.DAT")[3], "'EAST,338,2275.05,1830,9347.15,$");
+    // The typed model: its columns start one to the right of the start cell.
+    const std::vector<std::string> typed = records("RC.ZEX");
+    ASSERT_GE(typed.size(), 3u);
+    EXPECT_EQ(typed[2], ">   2,   6#//FJR#/SUM({   2,   2},{   2,   3},{   2,   4},{   2,   5},)#/");
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "/CE   2..   2,   6#/   5,   6#/"), typed.end());
+    EXPECT_EQ(std::find(typed.begin(), typed.end(), "13790.20#/#R"), typed.end()) << "no typed row total";
 }
 
 }  // namespace
@@ -445,6 +503,66 @@ namespace {
 
 // A HOLD command holds the report as it was shown: after a command that could change what the
 // report reads there is no report to hold; lines that change nothing keep it.
+// A HOLD command after a report writes the rows the report kept: the same file as the request's
+// own ON TABLE phrase, without a second retrieval (one count line for the report and all the
+// commands after it), for the detail (alphanumeric, integer, date, missing), ACROSS and packed
+// requests and each file kind.
+TEST_F(HoldFilesTest, AHoldCommandWritesTheKeptReportWithoutReadingAgain)
+{
+    const auto ledger = [](const std::string& hold) {
+        std::vector<std::string> lines = {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH BY ACCOUNT"};
+        if (!hold.empty())
+            lines.push_back("ON TABLE " + hold);
+        lines.push_back("END");
+        return lines;
+    };
+    const auto without = [](std::vector<std::string> lines) {
+        lines.erase(lines.end() - 2);  // the ON TABLE line
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(const std::string&)> request;
+        std::vector<std::string> files;  // held as C (the command) and as R (the request)
+    };
+    const std::vector<Case> cases = {
+        {"detail", [&](const std::string& h) { return detailRequest(h); }, {".FTM", ".MAS"}},
+        {"across", [&](const std::string& h) { return acrossRequest(h.empty() ? "HOLD AS X" : h); }, {".FTM"}},
+        {"packed", [&](const std::string& h) { return ledger(h.empty() ? "HOLD AS X" : h); }, {".FTM"}},
+    };
+    const std::vector<std::pair<std::string, std::string>> kinds = {{"HOLD AS %", ".FTM"},
+                                                                    {"HOLD AS % FORMAT COMMA", ".PRN"},
+                                                                    {"HOLD AS % FORMAT DIF", ".DIF"},
+                                                                    {"SAVE AS %", ".FTM"},
+                                                                    {"SAVB AS %", ".FTM"}};
+    for (const Case& c : cases) {
+        for (const auto& [kind, type] : kinds) {
+            SCOPED_TRACE(std::string(c.name) + ": " + kind);
+            EngineRun run;
+            fs::copy_file(kGoldens / "TEXTS.MAS", run.directory() / "TEXTS.MAS");
+            fs::copy_file(kGoldens / "TEXTS.FTM", run.directory() / "TEXTS.FTM");
+            const auto named = [&](const std::string& name) {
+                std::string text = kind;
+                text.replace(text.find('%'), 1, name);
+                return text;
+            };
+            std::vector<std::string> lines = without(c.request(named("R")));
+            lines.push_back(named("C"));
+            const Outcome commanded = run.run(lines);
+            size_t counts = 0;
+            for (size_t at = commanded.output.find("RECORDS="); at != std::string::npos;
+                 at = commanded.output.find("RECORDS=", at + 1))
+                ++counts;
+            EXPECT_EQ(counts, 1u) << commanded.output;
+            const Outcome requested = run.run(c.request(named("R")));
+            EXPECT_EQ(requested.status, 0) << requested.output;
+            ASSERT_TRUE(fs::exists(run.directory() / ("C" + type))) << commanded.output;
+            EXPECT_EQ(slurp(run.directory() / ("C" + type)), slurp(run.directory() / ("R" + type)));
+            EXPECT_GT(fs::file_size(run.directory() / ("C" + type)), 0u);
+        }
+    }
+}
+
 TEST_F(HoldFilesTest, AHoldCommandHoldsOnlyTheReportAsShown)
 {
     struct Case {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zolva::examples;
 
 namespace {
@@ -272,6 +275,11 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
         // Column lists name the second pass's columns, which follow the first pass's.
         {"", "UNITS BY REGION", "SUM RETURNS UNITS BY REGION BY CATEGORY\nON TABLE COLUMN-TOTAL RETURNS"},
         {"", "UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON REGION SUBTOTAL RETURNS"},
+        // The first pass's sub-heading and sub-footing, beside the last pass's own.
+        {"", "UNITS BY REGION\nON REGION SUBFOOT\n\"Region <REGION> ends\"\nON REGION SUBHEAD\n\"Region <REGION>\"",
+         "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY SUBFOOT\n\"  end of <CATEGORY>\""},
+        {"HEADING\n\"Units and returns\"", "UNITS BY REGION\nON REGION SUBFOOT\n\"Region <REGION> ends\"",
+         "SUM RETURNS BY REGION BY CATEGORY"},
     };
     const auto split = [](const std::string& text) {
         std::vector<std::string> lines;
@@ -303,6 +311,16 @@ TEST(MultiPass, WhenEveryRegionIsInBothPassesTheReportIsTheTwoVerbRequests)
         EXPECT_EQ(joined.status, 0) << joined.output;
         ASSERT_FALSE(reportPart(single.output).empty()) << single.output;
         EXPECT_EQ(reportPart(joined.output), reportPart(single.output));
+        if (c.first.find("SUBFOOT") != std::string::npos) {
+            const std::vector<std::string> lines = linesOf(joined.output);
+            for (const char* region : {"EAST", "NORTH", "SOUTH", "WEST"}) {
+                const std::vector<std::string> footing{"Region", region, "ends"};
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return wordsOf(l) == footing; }),
+                          1)
+                    << region;
+            }
+        }
     }
 }
 
@@ -336,6 +354,107 @@ TEST(MultiPass, TheLastPassOptionsStayOnItsKeysBehindTheEarlierPassKeys)
         EXPECT_EQ(body[i].find_first_not_of(' ') == std::string::npos, i % 2 == 0) << i << ": " << body[i];
 }
 
+// awk's output of a program over the sales file, line by line.
+std::vector<std::string> awkLines(const fs::path& directory, const std::string& program)
+{
+    const fs::path out = directory / "awk.out";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (std::FILE* f = std::fopen(out.c_str(), "w"); f != nullptr)
+            ::dup2(::fileno(f), 1);
+        const std::string data = std::string(ZOLVA_EXAMPLES) + "/SALES.FTM";
+        ::execlp("awk", "awk", program.c_str(), data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program;
+    std::vector<std::string> lines = linesOf(slurp(out));
+    fs::remove(out);
+    return lines;
+}
+
+// The words of the report's lines below the title underline, blank lines left out.
+std::vector<std::vector<std::string>> bodyWords(const std::string& output)
+{
+    std::vector<std::vector<std::string>> rows;
+    bool inBody = false;
+    for (const std::string& line : linesOf(output)) {
+        if (line.find("-----") != std::string::npos && line.find_first_not_of(" -") == std::string::npos)
+            inBody = true;
+        else if (inBody && line.find_first_not_of(' ') != std::string::npos)
+            rows.push_back(wordsOf(line));
+    }
+    return rows;
+}
+
+TEST(MultiPass, TheLastPassComputesAndLaysOutItsOwnColumnsFromTheMatrix)
+{
+    EngineRun run;
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize not built";
+    // The first pass gives each region its units; the last pass's phrase works on its own
+    // columns of the joined rows. awk works the figures out from SALES.FTM: per region (r) and
+    // category (c) the region's units U, the returns T, the units V; a region's returns RT.
+    const std::string prelude =
+        "function trim(s) { sub(/ +$/, \"\", s); return s }\n"
+        "function keys(a, out,   k, n, i, j, t) { n = 0; for (k in a) out[++n] = k;\n"
+        "  for (i = 2; i <= n; i++) { t = out[i]; for (j = i - 1; j > 0 && out[j] > t; j--) out[j + 1] = out[j];\n"
+        "    out[j + 1] = t }\n"
+        "  return n }\n"
+        "{ r = trim(substr($0, 1, 5)); c = trim(substr($0, 25, 8)); u = substr($0, 41, 5) + 0;\n"
+        "  t = substr($0, 53, 3) + 0; R[r] = 1; C[c] = 1; U[r] += u; T[r, c] += t; V[r, c] += u; H[r, c] = 1;\n"
+        "  RT[r] += t }\n"
+        "END { nr = keys(R, rs); nc = keys(C, cs);\n"
+        "  for (i = 1; i <= nr; i++) { r = rs[i]; first = 1; line = \"\";\n"
+        "    for (j = 1; j <= nc; j++) { c = cs[j]; if (!((r, c) in H)) continue;\n"
+        "      lead = first ? r \" \" U[r] \" \" : \"\"; ";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lastPass;
+        std::string row, afterRegion;
+    };
+    const std::vector<Case> cases{
+        {"COMPUTE",
+         {"SUM RETURNS AND COMPUTE R2/I5 = RETURNS * 2; BY REGION BY CATEGORY"},
+         "print lead c \" \" T[r, c] \" \" 2 * T[r, c]; first = 0",
+         ""},
+        {"RECAP",
+         {"SUM RETURNS BY REGION BY CATEGORY", "ON REGION RECAP R3/I7 = RETURNS * 3;"},
+         "print lead c \" \" T[r, c]; first = 0",
+         "print \"** R3 \" 3 * RT[r]"},
+        {"WHERE TOTAL",
+         {"SUM RETURNS BY REGION BY CATEGORY", "WHERE TOTAL RETURNS GT 5"},
+         "if (T[r, c] > 5) { print lead c \" \" T[r, c]; first = 0 }",
+         ""},
+        {"ROW-TOTAL",
+         {"SUM RETURNS UNITS BY REGION BY CATEGORY", "ON TABLE ROW-TOTAL"},
+         "printf \"%s%s %d %d %.2f\\n\", lead, c, T[r, c], V[r, c], U[r] + T[r, c] + V[r, c]; first = 0",
+         ""},
+        {"OVER",
+         {"SUM RETURNS OVER UNITS BY REGION BY CATEGORY"},
+         "print lead c \" RETURNS \" T[r, c]; print \"Units Sold \" V[r, c]; first = 0",
+         ""},
+        {"ACROSS", {"SUM RETURNS BY REGION ACROSS CATEGORY"}, "line = line \" \" T[r, c]", "print r \" \" U[r] line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<std::string>> expected;
+        for (const std::string& line :
+             awkLines(run.directory(), prelude + c.row + " }\n    " + c.afterRegion + " } }\n"))
+            expected.push_back(wordsOf(line));
+        ASSERT_GE(expected.size(), 4u);
+        std::vector<std::string> lines{"SET LINES = 66", "TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS"};
+        lines.insert(lines.end(), c.lastPass.begin(), c.lastPass.end());
+        lines.push_back("END");
+        const Outcome outcome = run.run(lines);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        std::vector<std::vector<std::string>> printed = bodyWords(outcome.output);
+        // ACROSS: the value titles' underline starts the body.
+        EXPECT_EQ(printed, expected) << outcome.output;
+    }
+}
+
 TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
 {
     EngineRun run;
@@ -344,18 +463,25 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
     struct Case {
         std::string first, second, what;
     };
+    // What an earlier pass lays out or computes stands on its own rows only; the last pass's
+    // are printed from the matrix.
     const std::vector<Case> cases{
-        {"UNITS BY REGION", "SUM RETURNS BY REGION ACROSS CATEGORY", "ACROSS"},
-        {"UNITS BY REGION", "SUM RETURNS OVER UNITS BY REGION BY CATEGORY", "OVER"},
-        {"UNITS BY REGION", "SUM RETURNS AND COMPUTE R2/I5 = RETURNS * 2; BY REGION BY CATEGORY", "COMPUTE"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nON CATEGORY RECAP R3/I5 = RETURNS * 3;", "RECAP"},
-        {"UNITS BY REGION", "SUM RETURNS BY REGION BY CATEGORY\nWHERE TOTAL RETURNS GT 5", "WHERE TOTAL"},
+        {"RETURNS BY REGION ACROSS CATEGORY", "SUM UNITS BY REGION BY CATEGORY", "ACROSS"},
+        {"RETURNS OVER UNITS BY REGION", "SUM UNITS BY REGION BY CATEGORY", "OVER"},
+        {"RETURNS UNITS BY REGION\nON TABLE ROW-TOTAL", "SUM UNITS BY REGION BY CATEGORY", "ROW-TOTAL"},
+        {"UNITS BY REGION\nON REGION RECAP R3/I5 = UNITS * 3;", "SUM RETURNS BY REGION BY CATEGORY", "RECAP"},
+        {"UNITS BY REGION\nWHERE TOTAL UNITS GT 5", "SUM RETURNS BY REGION BY CATEGORY", "WHERE TOTAL"},
         // A field computed in the first pass is gone when the last one is printed.
         {"UNITS AND COMPUTE U2/I7 = UNITS * 2; BY REGION", "SUM RETURNS BY REGION BY CATEGORY", "COMPUTE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
-        std::vector<std::string> lines{"TABLE FILE SALES", "MULTI-PASS " + c.first, "MORE PASS"};
+        std::vector<std::string> lines{"TABLE FILE SALES"};
+        std::string first = "MULTI-PASS " + c.first;
+        for (size_t at; (at = first.find('\n')) != std::string::npos; first = first.substr(at + 1))
+            lines.push_back(first.substr(0, at));
+        lines.push_back(first);
+        lines.push_back("MORE PASS");
         std::string rest = c.second;
         for (size_t at; (at = rest.find('\n')) != std::string::npos; rest = rest.substr(at + 1))
             lines.push_back(rest.substr(0, at));
@@ -367,7 +493,7 @@ TEST(MultiPass, WhatCannotStandBesideAnotherPassIsRefusedByName)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.output.find(" PAGE "), std::string::npos);
     }
-    // Found in the second of three passes, the third is not run, and the procedure goes on
+    // An ACROSS in the second of three passes is found there: the third is not run, and the procedure goes on
     // after the request's END.
     const Outcome early =
         run.run({"TABLE FILE SALES", "MULTI-PASS UNITS BY REGION", "MORE PASS", "SUM RETURNS BY REGION ACROSS CATEGORY",

@@ -75,7 +75,10 @@ protected:
                 procedures_.push_back(entry.path());
         std::sort(procedures_.begin(), procedures_.end());
     }
-    Outcome run(const std::vector<std::string>& lines) const { return engine_.run(lines); }
+    Outcome run(const std::vector<std::string>& lines, const std::string& parameters = {}) const
+    {
+        return engine_.run(lines, parameters);
+    }
 
     EngineRun engine_;
     std::vector<fs::path> procedures_;
@@ -119,7 +122,7 @@ TEST_F(SampleProceduresTest, EveryRequestRunsToItsReport)
             SCOPED_TRACE(path.filename().string() + " request " + std::to_string(request) + ": " + part.lines.front());
             std::vector<std::string> lines = before;
             lines.insert(lines.end(), part.lines.begin(), part.lines.end());
-            const Outcome outcome = run(lines);
+            const Outcome outcome = run(lines, sampleParameters(path));
             ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
             EXPECT_EQ(outcome.status, 0);
             EXPECT_EQ(faultsOf(outcome.messages), std::vector<std::string>{});
@@ -134,7 +137,7 @@ TEST_F(SampleProceduresTest, EachProcedureRunsWhole)
     ASSERT_FALSE(procedures_.empty());
     for (const fs::path& path : procedures_) {
         SCOPED_TRACE(path.filename().string());
-        const Outcome outcome = run(linesOf(slurp(path)));
+        const Outcome outcome = run(linesOf(slurp(path)), sampleParameters(path));
         ASSERT_TRUE(outcome.exited) << "zavize did not end by itself";
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(faultsOf(outcome.messages), std::vector<std::string>{});

@@ -36,7 +36,7 @@ TEST(SampleReportsTest, EachProcedureWritesItsCheckedInReport)
     const char* out = std::getenv("ZOLVA_REPORTS_OUT");
     for (const fs::path& procedure : sampleProcedures()) {
         SCOPED_TRACE(procedure.filename().string());
-        const Outcome outcome = engine.run(linesOf(slurp(procedure)));
+        const Outcome outcome = engine.run(linesOf(slurp(procedure)), sampleParameters(procedure));
         ASSERT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
         if (out != nullptr) {

@@ -3,9 +3,11 @@
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +70,28 @@ struct Picture {
                 if (!is(x, y, 255, 255, 255))
                     box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
         return box;
+    }
+    // The longest run of dark pixels on row y.
+    int darkRun(int y) const
+    {
+        int best = 0;
+        for (int x = 0, run = 0; x < width; ++x) {
+            run = is(x, y, 0, 0, 0) ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
+    }
+    // The longest run of inked pixels (a thin line drawn grey included) down column x.
+    int darkColumnRun(int x) const
+    {
+        int best = 0;
+        for (int y = 0, run = 0; y < height; ++y) {
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(pixels.data()) + 3 * (static_cast<size_t>(y) * width + x);
+            run = p[0] < 180 && p[1] < 180 && p[2] < 180 ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+        return best;
     }
     // The longest run of dark pixels on one row.
     int longestDarkRow() const
@@ -321,6 +345,352 @@ TEST_F(StyledOutputTest, AReportWithoutRowsLeavesNoPostScriptFile)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(engine_.directory() / "OFFLINE.FTM")) << run.output;
     EXPECT_FALSE(fs::exists(engine_.directory() / "PSOUT.PS")) << run.output;
+}
+
+// Ghostscript's PDF of a PostScript file read by pdftotext -layout: the page laid out in text,
+// each text at its place.
+std::vector<std::string> layoutLines(const fs::path& file)
+{
+    const fs::path pdf = fs::path(file).replace_extension(".pdf");
+    const fs::path log = file.parent_path() / "ps2pdf.log";
+    EXPECT_EQ(runProgram({"ps2pdf", file.string(), pdf.string()}, log), 0) << slurp(log);
+    const fs::path text = fs::path(file).replace_extension(".txt");
+    EXPECT_EQ(runProgram({"pdftotext", "-layout", pdf.string(), text.string()}, log), 0) << slurp(log);
+    return linesOf(slurp(text));
+}
+
+// Where a word ends on a line (one past its last character), npos when it is not there.
+size_t endOf(const std::string& line, const std::string& word)
+{
+    const size_t at = (line + " ").find(word + " ");
+    return at == std::string::npos ? at : at + word.size();
+}
+
+TEST_F(StyledOutputTest, ForRowsAreStyledCellByCellInTheirColumns)
+{
+    std::ofstream(engine_.directory() / "FORS.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                       "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n"
+                                                       "TYPE=TITLE, STYLE=BOLD, $\n"
+                                                       "TYPE=DATA, LABEL=SALES, COLOR=RED, $\n"
+                                                       "TYPE=FREETEXT, STYLE=ITALIC, $\n";
+    const std::vector<std::string> request{"TABLE FILE LEDGER",
+                                           "SUM AMOUNT QUANTITY",
+                                           "BY BRANCH",
+                                           "FOR ACCOUNT",
+                                           "\"Income\" OVER",
+                                           "4010 AS 'Sales' LABEL SALES OVER",
+                                           "4020 AS 'Service' LABEL SERV OVER",
+                                           "BAR OVER",
+                                           "RECAP INCOME = SALES + SERV; AS 'Total' OVER",
+                                           "RECAP SHARE/F8.1 = 100 * SERV / INCOME; AS 'Share'",
+                                           "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = FORS");
+    held.insert(held.end() - 1, "ON TABLE HOLD AS FORPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const fs::path file = engine_.directory() / "FORPS.PS";
+    ASSERT_TRUE(fs::exists(file)) << styled.output;
+    const std::vector<std::string> page = layoutLines(file);
+    // Every values line of the plain report stands on the page with the same words, and each
+    // number ends where the column's first number ends.
+    std::vector<std::vector<std::string>> plainRows, styledRows;
+    for (const std::string& line : linesOf(plain.output))
+        for (const char* label : {"Sales", "Service", "Total", "Share"})
+            if (endOf(line, label) != std::string::npos) {
+                std::vector<std::string> words = wordsOf(line);
+                plainRows.push_back(std::vector<std::string>(words.end() - 2, words.end()));
+            }
+    std::array<size_t, 2> ends{std::string::npos, std::string::npos};
+    for (const std::string& line : page)
+        for (const char* label : {"Sales", "Service", "Total", "Share"})
+            if (endOf(line, label) != std::string::npos) {
+                std::vector<std::string> words = wordsOf(line);
+                ASSERT_GE(words.size(), 3u) << line;
+                styledRows.push_back(std::vector<std::string>(words.end() - 2, words.end()));
+                size_t from = endOf(line, label);
+                for (size_t c = 0; c < 2; ++c) {
+                    const std::string& value = styledRows.back()[c];
+                    const size_t end = line.find(value, from) + value.size();
+                    from = end;
+                    if (ends[c] == std::string::npos)
+                        ends[c] = end;
+                    // A number of its own FORMAT is measured on its own: a character either way.
+                    EXPECT_LE(std::max(end, ends[c]) - std::min(end, ends[c]), 1u) << line;
+                }
+            }
+    EXPECT_EQ(styledRows, plainRows);
+    ASSERT_EQ(styledRows.size(), 12u);
+    // The text rows are cells of their own, in the row-label column, and the SALES rows red.
+    size_t incomes = 0;
+    for (const std::string& line : page)
+        incomes += wordsOf(line) == std::vector<std::string>{"Income"} ? 1 : 0;
+    EXPECT_EQ(incomes, 3u);
+    const Reading r = readBack(file, "for-styled");
+    EXPECT_GT(r.picture.count(255, 0, 0), 20);
+}
+
+TEST_F(StyledOutputTest, AcrossTitlesAndEveryValueGroupsTitlesStandOverTheirValues)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    const std::vector<std::string> request{"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION ACROSS CATEGORY",
+                                           "WHERE CATEGORY EQ 'DESK' OR CATEGORY EQ 'PAPER'", "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
+    held.insert(held.end() - 2, "ON TABLE HOLD AS ACROSSPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const std::vector<std::string> page = layoutLines(engine_.directory() / "ACROSSPS.PS");
+    // The ACROSS field's title, its values, and each value's column titles over its numbers:
+    // a number ends where its title ends.
+    const auto lineWith = [&](const std::vector<std::string>& words) {
+        for (const std::string& line : page) {
+            size_t at = 0;
+            if (inOrder(line, words, at))
+                return line;
+        }
+        return std::string();
+    };
+    EXPECT_NE(lineWith({"CATEGORY"}), "");
+    EXPECT_NE(lineWith({"DESK", "PAPER"}), "");
+    const std::string titles = lineWith({"REGION", "Sold", "RETURNS", "Sold", "RETURNS"});
+    ASSERT_NE(titles, "") << [&] {
+        std::string all;
+        for (const auto& l : page)
+            all += l + "\n";
+        return all;
+    }();
+    std::vector<size_t> titleEnds;
+    for (size_t at = titles.find_first_not_of(' '); at != std::string::npos; at = titles.find_first_not_of(' ', at)) {
+        const size_t end = std::min(titles.find(' ', at), titles.size());
+        const std::string word = titles.substr(at, end - at);
+        if (word == "Sold" || word == "RETURNS")
+            titleEnds.push_back(end);
+        at = end;
+    }
+    ASSERT_EQ(titleEnds.size(), 4u) << titles;
+    size_t rows = 0;
+    for (const std::string& plainLine : linesOf(plain.output)) {
+        const std::vector<std::string> words = wordsOf(plainLine);
+        if (words.size() != 5 ||
+            (words[0] != "EAST" && words[0] != "NORTH" && words[0] != "SOUTH" && words[0] != "WEST"))
+            continue;
+        const std::string line = lineWith(words);
+        ASSERT_NE(line, "") << plainLine;
+        size_t from = line.find(words[0]) + words[0].size();
+        for (size_t c = 0; c < 4; ++c) {
+            const size_t end = line.find(words[c + 1], from) + words[c + 1].size();
+            EXPECT_LE(std::max(end, titleEnds[c]) - std::min(end, titleEnds[c]), 1u) << line << "\n" << titles;
+            from = end;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4u);
+}
+
+TEST_F(StyledOutputTest, EachOverLineStandsInTheColumnsOfTheFirst)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // Two sort columns and OVER lines of one width; one sort column and OVER lines whose
+    // FORMATs differ (integer, missing-capable integer, double).
+    struct Case {
+        std::string verb, where;
+        std::vector<std::string> titles;
+        size_t lines;
+    };
+    const std::vector<Case> cases{
+        {"SUM UNITS OVER RETURNS BY REGION BY CATEGORY",
+         "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+         {"Units Sold", "RETURNS"},
+         20},
+        {"SUM UNITS OVER RETURNS OVER UNIT_PRICE BY REGION", "", {"Units Sold", "RETURNS", "Unit Price"}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb);
+        std::vector<std::string> request{"TABLE FILE SALES", c.verb};
+        if (!c.where.empty())
+            request.push_back(c.where);
+        request.push_back("END");
+        const Outcome plain = engine_.run(request);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        std::vector<std::string> held{"SET STYLESHEET = PLAIN", "TABLE FILE SALES", c.verb,
+                                      "ON TABLE HOLD AS OVERPS FORMAT PS"};
+        if (!c.where.empty())
+            held.push_back(c.where);
+        held.push_back("END");
+        const Outcome styled = engine_.run(held);
+        ASSERT_EQ(styled.status, 0) << styled.output;
+        const std::vector<std::string> page = layoutLines(engine_.directory() / "OVERPS.PS");
+        // The plain report's OVER lines, in order, each on a line of the page with the same
+        // words: a sort value only on its group's first row, every title starting and every
+        // number ending in one place.
+        const auto titleAt = [&](const std::string& line) {
+            size_t at = std::string::npos;
+            for (const std::string& t : c.titles)
+                at = std::min(at, line.find(t));
+            return at;
+        };
+        std::vector<std::vector<std::string>> plainLines, styledLines;
+        for (const std::string& line : linesOf(plain.output))
+            if (titleAt(line) != std::string::npos)
+                plainLines.push_back(wordsOf(line));
+        std::set<size_t> titleStarts, numberEnds;
+        for (const std::string& line : page) {
+            const size_t title = titleAt(line);
+            if (title == std::string::npos)
+                continue;
+            styledLines.push_back(wordsOf(line));
+            titleStarts.insert(title);
+            numberEnds.insert(line.find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(styledLines, plainLines);
+        ASSERT_EQ(plainLines.size(), c.lines);
+        ASSERT_FALSE(titleStarts.empty());
+        EXPECT_LE(*titleStarts.rbegin() - *titleStarts.begin(), 1u);
+        ASSERT_FALSE(numberEnds.empty());
+        EXPECT_LE(*numberEnds.rbegin() - *numberEnds.begin(), 1u);
+    }
+}
+
+TEST_F(StyledOutputTest, AFoldedRowPutsItsFixedPartOnALineOfItsOwnAndItsValuesUnderTheirTitles)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // Panels of 30 characters with the BY columns as their fixed part: FOLD-LINE on REGION
+    // prints the fixed part once a region, the values of every row on lines below it.
+    const std::vector<std::string> request{"SET BYPANEL = ON",
+                                           "SET PANEL = 30",
+                                           "TABLE FILE SALES",
+                                           "SUM UNITS RETURNS BY REGION FOLD-LINE BY CITY",
+                                           "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'",
+                                           "END"};
+    const Outcome plain = engine_.run(request);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    std::vector<std::string> held = request;
+    held.insert(held.begin(), "SET STYLESHEET = PLAIN");
+    held.insert(held.end() - 2, "ON TABLE HOLD AS FOLDPS FORMAT PS");
+    const Outcome styled = engine_.run(held);
+    ASSERT_EQ(styled.status, 0) << styled.output;
+    const std::vector<std::string> page = layoutLines(engine_.directory() / "FOLDPS.PS");
+    const auto body = [](const std::vector<std::string>& lines, size_t from) {
+        std::vector<std::vector<std::string>> words;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (!wordsOf(lines[i]).empty() && lines[i].find("-----") == std::string::npos)
+                words.push_back(wordsOf(lines[i]));
+        return words;
+    };
+    const std::vector<std::string> plainLines = linesOf(plain.output);
+    const auto plainTitles = std::find_if(plainLines.begin(), plainLines.end(),
+                                          [](const std::string& l) { return l.find("REGION") != std::string::npos; });
+    const auto styledTitles = std::find_if(page.begin(), page.end(),
+                                           [](const std::string& l) { return l.find("REGION") != std::string::npos; });
+    ASSERT_NE(plainTitles, plainLines.end());
+    ASSERT_NE(styledTitles, page.end());
+    // The same lines, word for word: "EAST DUNMORE BAY", then its rows' values, ...
+    const auto expected = body(plainLines, static_cast<size_t>(plainTitles - plainLines.begin()) + 1);
+    const auto printed = body(page, static_cast<size_t>(styledTitles - page.begin()) + 1);
+    EXPECT_EQ(printed, expected);
+    ASSERT_EQ(expected.size(), 8u);
+    // Each value ends where its column's title ends.
+    const std::string& titles = *styledTitles;
+    const size_t soldEnd = endOf(titles, "Sold"), returnsEnd = endOf(titles, "RETURNS");
+    ASSERT_NE(soldEnd, std::string::npos) << titles;
+    size_t values = 0;
+    for (auto line = styledTitles + 1; line != page.end(); ++line) {
+        const std::vector<std::string> words = wordsOf(*line);
+        if (words.size() != 2 || words[0].find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const size_t units = line->find(words[0]) + words[0].size();
+        const size_t returns = line->find(words[1], units) + words[1].size();
+        EXPECT_LE(std::max(units, soldEnd) - std::min(units, soldEnd), 1u) << *line;
+        EXPECT_LE(std::max(returns, returnsEnd) - std::min(returns, returnsEnd), 1u) << *line;
+        ++values;
+    }
+    EXPECT_EQ(values, 6u);
+}
+
+TEST_F(StyledOutputTest, ACreditSignOrBracketStandsOutsideTheDigits)
+{
+    std::ofstream(engine_.directory() / "PLAIN.STY") << "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\n"
+                                                        "TYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    // The ledger's credit notes are negative: their digits end where the others' do, the sign
+    // after them, for packed and double values.
+    struct Case {
+        std::string format, sign;
+    };
+    const std::vector<Case> cases{{"P15.2CR", " CR"}, {"P15.2B", ")"}, {"D15.2CR", " CR"}, {"D15.2B", ")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const Outcome styled =
+            engine_.run({"SET STYLESHEET = PLAIN", "TABLE FILE LEDGER", "PRINT AMOUNT/" + c.format + " BY BRANCH",
+                         "ON TABLE HOLD AS SIGNPS FORMAT PS", "IF ENTRY_DATE LT 19950110", "END"});
+        ASSERT_EQ(styled.status, 0) << styled.output;
+        std::set<size_t> digitEnds;
+        size_t negatives = 0, values = 0;
+        for (const std::string& line : layoutLines(engine_.directory() / "SIGNPS.PS")) {
+            const std::vector<std::string> words = wordsOf(line);
+            if (words.empty())
+                continue;
+            const std::string& number =
+                words.size() >= 2 && words.back() == "CR" ? words[words.size() - 2] : words.back();
+            if (number.find('.') == std::string::npos)
+                continue;
+            std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+            if (trimmed.ends_with(c.sign)) {
+                trimmed.resize(trimmed.size() - c.sign.size());
+                ++negatives;
+            }
+            digitEnds.insert(trimmed.size());
+            ++values;
+        }
+        EXPECT_GE(negatives, 1u);
+        EXPECT_GE(values, 4u);
+        ASSERT_FALSE(digitEnds.empty());
+        EXPECT_LE(*digitEnds.rbegin() - *digitEnds.begin(), 1u);
+    }
+}
+
+TEST_F(StyledOutputTest, AHeadingGridBoxesTheHeadingAndATitleGridPutsAHeavyRuleAboveTheTitles)
+{
+    struct Case {
+        const char* name;
+        std::string sheet;
+        bool box, heavy;
+    };
+    const std::string base = "ORIENTATION=PORTRAIT, SQUEEZE=ON, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    const std::vector<Case> cases{
+        {"no grid", base, false, false},
+        {"heading grid", base + "TYPE=HEADING, HGRID=ON, VGRID=ON, $\n", true, false},
+        {"title grid", base + "TYPE=TITLE, HGRID=ON, $\n", false, true},
+        {"both", base + "TYPE=HEADING, HGRID=ON, VGRID=ON, $\nTYPE=TITLE, HGRID=ON, $\n", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(engine_.directory() / "BOX.STY", std::ios::trunc) << c.sheet;
+        const Outcome run =
+            engine_.run({"SET STYLESHEET = BOX", "TABLE FILE SALES", "HEADING", "\"Kestrel Office Supply\"",
+                         "\"Units by region\"", "SUM UNITS BY REGION", "ON TABLE HOLD AS BOXPS FORMAT PS", "END"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Reading r = readBack(engine_.directory() / "BOXPS.PS", std::string("box-") + c.name);
+        // The heavy rule: two rows on end, each dark across most of the report; a plain rule
+        // is one row.
+        bool heavy = false;
+        for (int y = 0; y + 1 < r.picture.height && !heavy; ++y)
+            heavy = r.picture.darkRun(y) >= 80 && r.picture.darkRun(y + 1) >= 80;
+        EXPECT_EQ(heavy, c.heavy);
+        // The box's sides: inked columns as tall as a heading line (the text's strokes are
+        // shorter).
+        int sides = 0;
+        for (int x = 0; x < r.picture.width; ++x)
+            sides += r.picture.darkColumnRun(x) >= 13 ? 1 : 0;
+        EXPECT_EQ(sides >= 2, c.box) << sides;
+    }
 }
 
 }  // namespace

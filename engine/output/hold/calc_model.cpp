@@ -119,6 +119,65 @@ std::string item(const HeldRecordColumn& c, std::string_view end)
     return plainNumber(c) + std::string(end);
 }
 
+// Row-total columns are totals the model computes: the spreadsheet sums the row, so the data
+// leave their cells empty for the formula.
+bool rowTotal(const HeldRecordColumn& c)
+{
+    return c.op == 13 && c.type != 6 && !c.date;
+}
+
+bool numeric(const HeldRecordColumn& c)
+{
+    return c.type != 6 && !c.date;
+}
+
+// The first data row of the model, and the model column of held column i (shifted: before the
+// typed model moves its start column right by one).
+int32_t firstDataRow()
+{
+    return calc.startRow + (calc.titles ? 2 : 0);
+}
+
+int32_t modelColumn(size_t i, bool shifted)
+{
+    return calc.startColumn + (shifted ? 1 : 0) + static_cast<int32_t>(i);
+}
+
+// A formula in pieces, written 75 characters a line.
+bool pieces(const std::vector<std::string>& parts)
+{
+    std::string line;
+    bool ok = true;
+    for (const std::string& part : parts) {
+        if (!line.empty() && line.size() + part.size() > 75) {
+            ok = ok && calc.model.line(line);
+            line.clear();
+        }
+        line += part;
+    }
+    return ok && (line.empty() || calc.model.line(line));
+}
+
+// The first totals part: the formula of every row-total column in the first data row, the sum
+// of that row's value cells; the totals part copies it to the other rows.
+bool firstTotals()
+{
+    const bool typed = calc.variant == 2;
+    const int32_t row = firstDataRow();
+    bool ok = true;
+    for (size_t t = 0; ok && t < calc.columns.size(); ++t) {
+        if (!rowTotal(calc.columns[t]))
+            continue;
+        std::vector<std::string> parts = {">" + slot(row) + "," + slot(modelColumn(t, typed)) + "#//FJR#/", "SUM("};
+        for (size_t i = 0; i < calc.columns.size(); ++i)
+            if (calc.columns[i].keyLevel == 0 && numeric(calc.columns[i]) && !rowTotal(calc.columns[i]))
+                parts.push_back("{" + slot(row) + "," + slot(modelColumn(i, typed)) + "},");
+        parts.push_back(")#/");
+        ok = pieces(parts);
+    }
+    return ok;
+}
+
 bool start()
 {
     HLDNAM hldnam = engineBlock<HLDNAM>();
@@ -142,6 +201,8 @@ bool start()
         ok = calc.model.line("/SR CALCTEMP.MOD#//FI#/");
     if (ok && calc.startRow >= kOnnRow)
         ok = calc.model.line("/ONN");
+    if (ok && std::any_of(calc.columns.begin(), calc.columns.end(), rowTotal))
+        ok = firstTotals();
     ok = ok && calc.model.line(">" + calc.startText + "#/");
     calc.row = calc.startRow;
     if (calc.variant == 2) {
@@ -170,38 +231,61 @@ bool start()
 
 bool row()
 {
+    // The row totals are the model's formulas: the row stops before them (they are the last
+    // columns).
     if (calc.variant == 2) {
         bool ok = calc.model.line(cellMove(calc.row, calc.startColumn));
         for (const HeldRecordColumn& c : calc.columns)
-            ok = ok && calc.model.line(item(c, "#/#R"));
+            if (!rowTotal(c))
+                ok = ok && calc.model.line(item(c, "#/#R"));
         ++calc.row;
         return ok;
     }
     std::string line;
     for (const HeldRecordColumn& c : calc.columns)
-        line += item(c, ",");
+        if (!rowTotal(c))
+            line += item(c, ",");
     ++calc.row;
     return calc.data.line(line + "$");
 }
 
-// The totals part: a TOTAL label under the first column and a column sum under every numeric
-// column, then the recalculation and the return to the start cell.
+// The totals part: the row-total formulas of the first data row copied to the other rows, a
+// TOTAL label under the first column and a column sum under every numeric column: each run of
+// neighbouring numeric columns gets the sum of its first column, copied across the others.
+// Then the recalculation and the return to the start cell.
 bool finish()
 {
-    const int32_t firstData = calc.startRow + (calc.titles ? 2 : 0);
+    const int32_t firstData = firstDataRow();
     const int32_t lastData = calc.row - 1;
     const int32_t totalRow = calc.row + 1;
     const int32_t firstColumn = calc.startColumn;
     bool ok = true;
-    if (lastData >= firstData && !calc.columns.empty()) {
+    for (size_t t = 0; ok && t < calc.columns.size(); ++t) {
+        if (!rowTotal(calc.columns[t]))
+            continue;
+        // The typed model's columns have moved right by now.
+        const std::string column = slot(modelColumn(t, false));
+        for (int32_t row = firstData + 1; ok && row <= lastData; ++row)
+            ok = calc.model.line("/CE" + slot(firstData) + ".." + slot(firstData) + "," + column + "#/" + slot(row) +
+                                 "," + column + "#/");
+    }
+    if (ok && lastData >= firstData && !calc.columns.empty()) {
         ok = calc.model.line(cellMove(totalRow, firstColumn) + "'TOTAL#/");
-        for (size_t i = 0; ok && i < calc.columns.size(); ++i) {
-            const HeldRecordColumn& c = calc.columns[i];
-            if (c.type == 6 || c.date)
+        for (size_t i = 0; ok && i < calc.columns.size();) {
+            if (!numeric(calc.columns[i])) {
+                ++i;
                 continue;
+            }
+            size_t last = i;
+            while (last + 1 < calc.columns.size() && numeric(calc.columns[last + 1]))
+                ++last;
             const int32_t column = firstColumn + static_cast<int32_t>(i);
             ok = calc.model.line(">" + slot(totalRow) + "," + slot(column) + "#//FJR#/SUM({" + slot(firstData) + "," +
                                  slot(column) + ".." + slot(lastData) + "})#/");
+            if (ok && last > i)
+                ok = calc.model.line("/CE" + slot(totalRow) + "," + slot(column) + "#/" + slot(totalRow) + "," +
+                                     slot(column + 1) + ".." + slot(firstColumn + static_cast<int32_t>(last)) + "#/");
+            i = last + 1;
         }
     }
     ok = ok && calc.model.line("#CALC") && calc.model.line(">" + calc.startText + "#/") && calc.model.line("RUN");

@@ -536,6 +536,9 @@ void runHoldPass()
         records.discard();
     }
     resetOutputPasses();
+    // PCHOLD FORMAT COMMA goes out as printer output, whose end is an empty terminal line.
+    if (code == 109)
+        rtBlankLine();
     if (pagset.offlineState() == 1 && pagset.offlineOutputWord() == 0 && engineBlock<PCHFLG>().printerPending() == 0)
         rtPutText(kOfflineText);
     // A failed hold loads nothing: the load procedure runs only after a whole held file.

@@ -75,6 +75,22 @@ public:
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
+    // On a terminal the user is asked, "NAME=" on standard error and the value typed on
+    // standard input; the end of the input cancels. Input that is no terminal is not asked.
+    engine::ValueAnswer askValue(std::string_view name) override
+    {
+        if (::isatty(STDIN_FILENO) == 0)
+            return {};
+        engine::rtLineEnd();
+        std::fprintf(stderr, "%.*s=", static_cast<int>(name.size()), name.data());
+        std::fflush(stderr);
+        std::string value;
+        if (!std::getline(std::cin, value))
+            return {engine::ValueAnswer::Outcome::cancelled, {}};
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        return {engine::ValueAnswer::Outcome::given, std::move(value)};
+    }
 };
 
 // The run's status, counting a terminal destination that could not be

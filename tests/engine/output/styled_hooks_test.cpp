@@ -79,7 +79,7 @@ TEST_F(StyledHooksTest, StyledOnlyHooksWriteNothing)
     ssTabPrint();
     ssSetLineStyle("            ", 1);
     ssKeepLines(1);
-    ssWritePending();
+    ssWritePending(" UNITS", 0, true);
     EXPECT_EQ(ssPanelSplit(6, " UNITS", 0), 0);
     ssTotalLine("TOTAL", {}, line, "(1X,A5)", counter, 1, kTypeSubtotal);
     ssStarLabelLine(1, "UNITS", "**", line, 1);
@@ -88,7 +88,7 @@ TEST_F(StyledHooksTest, StyledOnlyHooksWriteNothing)
     ssColumnTitles();
     ssAcrossTitle("EAST ");
     ssAcrossValue(4, "EAST", 1);
-    ssAcrossHeadLine();
+    ssAcrossHeadLine("CATEGORY");
     ssFitSubhead();
     ssEmptyHook();
     ssEndHeading();

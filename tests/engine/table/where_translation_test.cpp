@@ -1,4 +1,6 @@
 // Tests of the WHERE translation: trees of compiled expressions turned into IF tests.
+#include "platform/engine/packed_decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -360,6 +362,23 @@ TEST(SortValues, ExchangePassesOrderValuesByType)
     std::vector<uint8_t> bytes = {0x01, 0xFF, 0x7F};
     SRTVAL(std::as_writable_bytes(std::span(bytes)), 3, 1, work, 0, 6);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x01, 0x7F, 0xFF}));
+    // Packed numbers (8 and 16 bytes) order by value, a negative sign nibble and all.
+    for (const size_t width : {size_t{8}, size_t{16}}) {
+        for (const int32_t direction : {0, 4}) {
+            SCOPED_TRACE("packed, " + std::to_string(width) + " bytes, direction " + std::to_string(direction));
+            const std::vector<int64_t> in = {5, -3, 120, 0, -40, 99999};
+            std::vector<std::byte> packed(width * in.size());
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_TRUE(packedFromInteger(in[i], std::span(packed).subspan(i * width, width)));
+            std::vector<std::byte> wide(width);
+            SRTVAL(packed, static_cast<int32_t>(in.size()), static_cast<int32_t>(width), wide, direction, 4);
+            std::vector<int64_t> out;
+            for (size_t i = 0; i < in.size(); ++i)
+                out.push_back(static_cast<int64_t>(*packedToInteger(std::span(packed).subspan(i * width, width))));
+            const std::vector<int64_t> ascending = {-40, -3, 0, 5, 120, 99999};
+            EXPECT_EQ(out, direction == 0 ? ascending : std::vector<int64_t>(ascending.rbegin(), ascending.rend()));
+        }
+    }
 }
 
 }  // namespace

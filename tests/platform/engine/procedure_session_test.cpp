@@ -404,6 +404,39 @@ TEST_F(ProcedureSessionTest, APausedProcedureWaitsForTheShellsAnswer)
               "ENGINE RUNTOOL 1\nENGINE RUNTOOL 0\nENGINE DONE 0\n");
 }
 
+// A variable the procedure was not given is asked of the shell, one question a name; the
+// answer is its value, "VALUE" alone or a break cancels and stops the procedure.
+TEST_F(ProcedureSessionTest, AVariableWithoutAValueIsAskedOfTheShell)
+{
+    struct Step {
+        const char* what;
+        const char* answer;  // the shell's VALUE order, or null for a break
+        const char* after;   // the answers after the question
+    };
+    const Step steps[] = {
+        {"given", "VALUE South  east\n", "OUTPUT WRITE [South  east] [South  east]\nENGINE DONE 0\n"},
+        {"empty", "VALUE \n", "OUTPUT WRITE [] []\nENGINE DONE 0\n"},
+        {"cancelled", "VALUE\n",
+         "OUTPUT WRITE (ZOL10490) NO VALUE GIVEN FOR &REGION: THE PROCEDURE STOPS (LINE 1 OF x)\nENGINE DONE 1\n"},
+        {"broken off", nullptr,
+         "OUTPUT WRITE (ZOL10490) NO VALUE GIVEN FOR &REGION: THE PROCEDURE STOPS (LINE 1 OF x)\nENGINE DONE 1\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        LiveSession live;
+        const std::string answers = live.run(requests_, commands_, [&](LiveSession& shell) {
+            // An answer before the question has nothing to go to.
+            shell.write("VALUE early\nLINES x\n-TYPE [&REGION] [&Region]\n.\n");
+            EXPECT_TRUE(shell.waitFor("ENGINE VALUE REGION\n"));
+            shell.write(step.answer != nullptr ? step.answer : "BREAK\n");
+            EXPECT_TRUE(shell.waitFor(step.after));
+        });
+        EXPECT_EQ(answers, "ENGINE VALUE REGION\n" + std::string(step.after));
+    }
+    // Outside a request nothing is asked.
+    EXPECT_EQ(askForValue("REGION").outcome, ValueAnswer::Outcome::cannotAsk);
+}
+
 // PASS asks the shell for the password: the answer sets it, clears it or
 // leaves it; a break or the end of the input ends the wait. The password is
 // in no answer and no message.

@@ -295,16 +295,26 @@ TEST_F(ProcedureTest, RunsAndHandsOnTheLinesOfSmallProcedures)
          {},
          {},
          {"PROCEDURE NOT FOUND: NOSUCH (LINE 1 OF P.ZEX)", "EX WITHOUT A PROCEDURE NAME (LINE 3 OF P.ZEX)"}},
-        {"EX parameters are reported as not used",
+        {"EX parameters are the procedure's variables",
          "P.ZEX",
-         {{"P.ZEX", "EX SUB A=1\n"}, {"SUB.ZEX", "-TYPE sub\n"}},
+         {{"P.ZEX", "EX SUB A=1\n"}, {"SUB.ZEX", "-TYPE sub &A\n"}},
          "",
          kRunSucceeded,
-         {"sub"},
+         {"sub 1"},
          {},
          {},
          {},
-         {"EX PARAMETERS NOT USED: A=1 (LINE 1 OF P.ZEX)"}},
+         {}},
+        {"indented lines of a request that begin with a negative number are request text",
+         "P.ZEX",
+         {{"P.ZEX", "TABLE FILE LEDGER\nSUM AMOUNT\nWHERE AMOUNT EQ 5 OR\n   -5 OR\n\t-.5\n-TYPE dialogue\nEND\n"}},
+         "",
+         kRunSucceeded,
+         {"dialogue"},
+         {{"LEDGER", {"TABLE FILE LEDGER", "SUM AMOUNT", "WHERE AMOUNT EQ 5 OR", "   -5 OR", "\t-.5", "END"}}},
+         {},
+         {},
+         {}},
         {"ZOLSHELL lines reach the shell channel",
          "P.ZEX",
          {{"P.ZEX",
@@ -471,6 +481,134 @@ TEST_F(ProcedureTest, CommandLinesAndLinesRunLikeProcedures)
     expectMessages({"UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)",
                     "PASSWORD NOT CHANGED: NO WORKBENCH TO ASK FOR IT (LINE 1 OF COMMAND LINE)",
                     "COMMAND NOT AVAILABLE IN THIS ENGINE PROGRAM: HELP (LINE 1 OF COMMAND LINE)"});
+}
+
+// &name is replaced in every line before it is read: request lines, -TYPE and EX lines; the
+// value comes from the EX that ran the procedure, or the user is asked once for it when a
+// line first needs it. A question not answered, or a value holding a line end, stops the
+// procedure there; a comment names variables without asking for them.
+TEST_F(ProcedureTest, VariablesAreReplacedInEveryLineAndAskedForWhenNotGiven)
+{
+    using Outcome = ValueAnswer::Outcome;
+    struct Case {
+        const char* name;
+        std::string main;  // P.ZEX
+        std::string sub;   // SUB.ZEX
+        std::vector<ValueAnswer> answers;
+        int status;
+        Lines typed;
+        Lines request;  // the lines of the one request, if any
+        Lines asked;
+        Lines messages;
+    };
+    const std::vector<Case> cases = {
+        {"EX with one, two and quoted parameters",
+         "EX SUB R=EAST, F=CITY T='Units by city'\n",
+         "-* &NOTASKED in a comment\nTABLE FILE SALES\nHEADING\n\"&T of &R\"\nSUM UNITS BY &F\n"
+         "WHERE REGION EQ '&R'\nEND\n-TYPE R&&D &R\n",
+         {},
+         kRunSucceeded,
+         {"R&D EAST"},
+         {"TABLE FILE SALES", "HEADING", "\"Units by city of EAST\"", "SUM UNITS BY CITY", "WHERE REGION EQ 'EAST'",
+          "END"},
+         {},
+         {}},
+        {"a caller's variables pass on only as parameters",
+         "EX SUB R=&X\n-TYPE back &X &RETCODE\n",
+         "-TYPE sub &R\n-TYPE again &R\n",
+         {{Outcome::given, "WEST"}},
+         kRunSucceeded,
+         {"sub WEST", "again WEST", "back WEST 0"},
+         {},
+         {"X"},
+         {}},
+        {"asked once a name, inside a request too",
+         "TABLE FILE SALES\nSUM UNITS\nWHERE REGION EQ '&R' OR '&R'\nEND\n-TYPE &R\n",
+         "",
+         {{Outcome::given, "NORTH"}},
+         kRunSucceeded,
+         {"NORTH"},
+         {"TABLE FILE SALES", "SUM UNITS", "WHERE REGION EQ 'NORTH' OR 'NORTH'", "END"},
+         {"R"},
+         {}},
+        {"a cancelled question stops the procedure",
+         "-TYPE before\nTABLE FILE SALES\nWHERE REGION EQ '&R'\nEND\n-TYPE after\n",
+         "",
+         {{Outcome::cancelled, {}}},
+         kRunFailed,
+         {"before"},
+         {},
+         {"R"},
+         {"(ZOL10490) NO VALUE GIVEN FOR &R: THE PROCEDURE STOPS (LINE 3 OF P.ZEX)"}},
+        {"nobody to ask",
+         "-TYPE &R\n-TYPE after\n",
+         "",
+         {},
+         kRunFailed,
+         {},
+         {},
+         {"R"},
+         {"(ZOL10491) NO VALUE FOR &R AND NOBODY TO ASK FOR ONE: THE PROCEDURE STOPS (LINE 1 OF P.ZEX)"}},
+        {"an answer holding a line end is refused",
+         "-TYPE &R\n-TYPE after\n",
+         "",
+         {{Outcome::given, "EAST\nDEL P.ZEX"}},
+         kRunFailed,
+         {},
+         {},
+         {"R"},
+         {"(ZOL10492) VALUE FOR &R REFUSED: IT HOLDS A LINE END (LINE 1 OF P.ZEX)"}},
+        {"a called procedure stopped by a variable lets its caller go on",
+         "EX SUB\n-TYPE caller &RETCODE\n",
+         "-TYPE &Q\n-TYPE not run\n",
+         {{Outcome::cancelled, {}}},
+         kRunFailed,
+         {"caller 10490"},
+         {},
+         {"Q"},
+         {"(ZOL10490) NO VALUE GIVEN FOR &Q: THE PROCEDURE STOPS (LINE 1 OF SUB.ZEX)"}},
+        {"parameters not understood",
+         "EX SUB A='open\nEX SUB B=O'K\n",
+         "-TYPE sub\n",
+         {},
+         kRunFailed,
+         {},
+         {},
+         {},
+         {"(ZOL10412) EX PARAMETERS NOT UNDERSTOOD: A='open (LINE 1 OF P.ZEX)",
+          "(ZOL10412) EX PARAMETERS NOT UNDERSTOOD: B=O'K (LINE 2 OF P.ZEX)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        write("P.ZEX", c.main);
+        write("SUB.ZEX", c.sub);
+        terminal_.answers = c.answers;
+        EXPECT_EQ(run("P.ZEX"), c.status);
+        EXPECT_EQ(terminal_.lines, c.typed);
+        if (c.request.empty()) {
+            EXPECT_TRUE(requests_.got.empty());
+        } else {
+            ASSERT_EQ(requests_.got.size(), 1u);
+            EXPECT_EQ(requests_.got[0].lines, c.request);
+        }
+        EXPECT_EQ(terminal_.asked, c.asked);
+        EXPECT_EQ(terminal_.messages, c.messages);
+    }
+}
+
+// A session's EX request: the path holds blanks, parameters may follow it.
+TEST_F(ProcedureTest, ASessionsExTakesParametersAfterAPathWithBlanks)
+{
+    write("my dir/Two Words.zex", "-TYPE &A|&B\n");
+    ProcedureRunner runner(requests_, commands_, terminal_, shell_);
+    const std::string path = (root_ / "my dir" / "Two Words.zex").string();
+    EXPECT_EQ(runner.runFileWithParameters(path + " A=1, B='x y'"), kRunSucceeded);
+    EXPECT_EQ(runner.runFileWithParameters(path + " A=1 B='2\r3'"), kRunFailed);
+    EXPECT_EQ(runner.runFileWithParameters(path + " A=1 B"), kRunFailed);
+    EXPECT_EQ(terminal_.lines, Lines{"1|x y"});
+    EXPECT_EQ(terminal_.messages, (Lines{"(ZOL10492) VALUE FOR &B REFUSED: IT HOLDS A LINE END",
+                                         "(ZOL10412) EX PARAMETERS NOT UNDERSTOOD: B"}));
 }
 
 TEST_F(ProcedureTest, NestingHasALimit)

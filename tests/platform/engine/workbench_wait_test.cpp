@@ -254,6 +254,24 @@ TEST_F(WorkbenchWaitTest, ABreakOrTheShellsEndStopsThePausedProcedure)
     }
 }
 
+// A Run... of the workbench while a procedure waits hands its file over with the parameters after
+// the path: the file runs in place with them.
+TEST_F(WorkbenchWaitTest, AProcedureHandedOverRunsWithTheParametersAfterItsPath)
+{
+    write("p.zex", "ZOLSHELL WORKBENCH REPORT EDIT\n-TYPE back\n");
+    fs::create_directories(root_ / "a b");
+    write("a b/zolshell.zex", "-TYPE [&A] [&B]\n");
+    Engine engine(root_);
+    engine.send("EX p.zex");
+    ASSERT_TRUE(engine.until("ENGINE RUNTOOL 1")) << engine.transcript();
+    engine.send("RUNTOOL 3 " + (root_ / "a b" / "zolshell.zex").string() + " A=1, B='two words'");
+    ASSERT_TRUE(engine.until("ENGINE DONE")) << engine.transcript();
+    EXPECT_EQ(engine.seen.back(), "ENGINE DONE 0") << engine.transcript();
+    const std::string transcript = engine.transcript();
+    EXPECT_NE(transcript.find("OUTPUT WRITE [1] [two words]"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("OUTPUT WRITE back"), std::string::npos) << transcript;
+}
+
 TEST_F(WorkbenchWaitTest, RunsOnPastLinesTheToolbarDoesNotAnswer)
 {
     write("p.zex", "ZOLSHELL WORKBENCH REPARSE\nZOLSHELL WORKBENCH\n-TYPE after\n");

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
 #include <QRegularExpression>
@@ -224,6 +225,74 @@ TEST_F(EngineProcessTest, PassAsksForThePasswordInTheDialogAndTheEngineTakesIt)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_FALSE(boxes[0].contains(QStringLiteral("uro")));
     EXPECT_FALSE(engine->answerPassword(QStringLiteral("late"))) << "no prompt waits";
+}
+
+// A Run... dialog's parameters follow the procedure's path (CZOLVA::EXECUTEZEX hands "path A=1"):
+// they reach the procedure, whose path may hold blanks. A variable it was not given is asked
+// for in a dialog; Cancel stops the procedure; a value holding a line end never reaches it.
+TEST_F(EngineProcessTest, RunParametersReachTheProcedureAndMissingValuesAreAskedFor)
+{
+    RecordingApplication application;
+    setShellApplication(&application);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("a b")));
+    const QString procedure = dir.filePath("a b/zolshell.zex");
+    QFile file(procedure);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("-TYPE A=&A B=&B\n-TYPE end\n");
+    file.close();
+    ASSERT_TRUE(startEngine());
+
+    int done = 0;
+    CZOLVA().EXECUTEZEX(procedure + " A=1, B='two words'");
+    ASSERT_TRUE(waitForDones(++done));
+    EXPECT_TRUE(events.contains("L OUTPUT WRITE A=1 B=two words")) << events.join('\n').toStdString();
+
+    // The default prompt: a dialog naming the variable, driven from its own event loop.
+    struct Case {
+        const char* what;
+        bool accept;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"OK", true, "L OUTPUT WRITE A=1 B=typed value"},
+        {"Cancel", false, "L OUTPUT WRITE (ZOL10490) NO VALUE GIVEN FOR &B: THE PROCEDURE STOPS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        QString label;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            driver.stop();
+            label = dialog->labelText();
+            dialog->setTextValue(QStringLiteral("typed value"));
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        driver.start(10);
+        CZOLVA().EXECUTEZEX(procedure + " A=1");
+        ASSERT_TRUE(waitForDones(++done));
+        EXPECT_EQ(label, QStringLiteral("Value of &&B:"));
+        EXPECT_TRUE(indexMatching(events, "^" + QRegularExpression::escape(QString::fromLatin1(c.said))) >= 0)
+            << events.join('\n').toStdString();
+        EXPECT_EQ(events.contains("L OUTPUT WRITE end"), c.accept);
+    }
+
+    events.clear();
+    engine->setValuePrompt([](const QString& name) { return std::optional<QString>(name + "\nDEL x"); });
+    CZOLVA().EXECUTEZEX(procedure);
+    ASSERT_TRUE(waitForDones(++done));
+    EXPECT_EQ(engine->lastStatus(), 1);
+    EXPECT_FALSE(events.contains("L OUTPUT WRITE end"));
+    EXPECT_TRUE(indexMatching(events, "NO VALUE GIVEN FOR &A") >= 0) << events.join('\n').toStdString();
+    EXPECT_FALSE(engine->answerValue(QStringLiteral("late"))) << "no question waits";
 }
 
 TEST_F(EngineProcessTest, PathsWithBlanksReachTheEngineWhole)

@@ -228,7 +228,7 @@ TEST_F(StyledRunTest, TheStyledProcedureIsAStyledReportFileThatTheWindowPaintsAn
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
-// DRILL.STY: the regions drill down to REGIONS.ZEX with the region; a total line below.
+// DRILL.STY: the regions drill down to ONEREGION.ZEX with the region; a total line below.
 TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
 {
     const QString path = runReport(
@@ -238,7 +238,7 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
     ASSERT_TRUE(report);
     ASSERT_EQ(report->header.procedures.size(), 1u);
     const StyledReportProcedure& procedure = report->header.procedures[0];
-    EXPECT_EQ(procedure.name, "REGIONS");
+    EXPECT_EQ(procedure.name, "ONEREGION");
     ASSERT_EQ(procedure.parameters.size(), 1u);
     EXPECT_EQ(procedure.parameters[0].text, "REGION");
     ASSERT_FALSE(report->header.columns.empty());
@@ -249,7 +249,7 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
     std::vector<QStringList> drills;
     ReportWindow::setDrillRunner([&](const QStringList& lines, const QString& name) {
         drills.push_back(lines);
-        EXPECT_EQ(name, "REGIONS");
+        EXPECT_EQ(name, "ONEREGION");
     });
     window.resize(1100, 900);
     window.show();
@@ -280,7 +280,28 @@ TEST_F(StyledRunTest, ADrillDownCellOfARunRunsItsProcedureWithTheRegionQuoted)
     }
     // The units and the total line have no drill-down.
     ASSERT_EQ(drills.size(), 1u);
-    EXPECT_EQ(drills[0], QStringList{"EX REGIONS REGION='SOUTH'"});
+    EXPECT_EQ(drills[0], QStringList{"EX ONEREGION REGION='SOUTH'"});
+
+    // The double click run for real: the engine runs ONEREGION with the region, and its report,
+    // in a report file of its own, holds that region's cities and the region's total.
+    ReportWindow::setDrillRunner({});
+    events.clear();
+    const qsizetype done = dones.size();
+    const std::optional<QPoint> south = pointOf(QStringLiteral("SOUTH"));
+    ASSERT_TRUE(south);
+    QTest::mouseDClick(window.pagesView(), Qt::LeftButton, {}, *south);
+    ASSERT_TRUE(waitUntil([&] { return dones.size() > done; }));
+    EXPECT_EQ(dones.value(done, -1), 0) << events.join('\n').toStdString();
+    const QStringList told = events.filter(QRegularExpression("^OUTPUT WRITE REPORT FILE "));
+    ASSERT_EQ(told.size(), 1) << events.join('\n').toStdString();
+    reports << told[0].mid(QStringLiteral("OUTPUT WRITE REPORT FILE ").size());
+    const std::optional<StyledReport> drilled = readReport(reports.back());
+    ASSERT_TRUE(drilled);
+    const QStringList texts = textsOf(*drilled);
+    EXPECT_TRUE(inOrder(texts.join('|'), {"units of region SOUTH", "CALDER VALE", "1226", "MARLOW SANDS", "1517",
+                                          "SOUTHMERE", "1487", "TOTAL", "4230"}))
+        << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("PORT ALDER"))) << "a city of another region";
 
     const auto [info, pages] = printToPdf(window);
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();

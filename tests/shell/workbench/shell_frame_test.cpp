@@ -156,7 +156,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::HelpUsing, true, "help"},
         {cmd::About, true, "the About dialog"},
         {cmd::Query, false, "the Query Subjects dialog is not in this build"},
-        {cmd::Servers, false, "the Server Settings dialog is not in this build"},
+        {cmd::Servers, true, "the Server Settings dialog of the command tools"},
         {cmd::Exec, true, "the procedure chooser"},
         {cmd::Password, true, "a keyboard command"},
         {cmd::OutputWindow, true, "the Output window toggle"},

@@ -167,17 +167,20 @@ TEST_F(StatisticsWriterTest, AnEmptyAnswerSetWritesAFileWithoutRows)
               (std::vector<std::vector<std::string>>{{"REGION", "Units_Sold"}}));
 }
 
-TEST_F(StatisticsWriterTest, PackagesWithoutAWriterFailWithTheComponentsText)
+// PARADOX, QUATTRO and SYSTAT are written by the component too: each HOLD makes its file.
+TEST_F(StatisticsWriterTest, ParadoxQuattroAndSystatHoldsMakeTheirFiles)
 {
-    for (const int16_t code : {int16_t{50}, int16_t{51}, int16_t{55}}) {
-        SCOPED_TRACE(code);
+    struct Case {
+        int16_t code;
+        const char* file;
+    };
+    for (const Case& c : {Case{50, "HELD.db"}, Case{51, "HELD.wb1"}, Case{55, "HELD.syd"}}) {
+        SCOPED_TRACE(c.file);
         again();
-        ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION"}, code));
-        EXPECT_EQ(hold(statisticsTransferWriter).status, 350);
-        EXPECT_EQ(error(), 1);
-        EXPECT_TRUE(printed({"FILES CANNOT BE WRITTEN HERE"})) << terminalText();
-        EXPECT_TRUE(printed({"(ZOL350)", "HELD"})) << terminalText();
-        EXPECT_TRUE(fs::is_empty(directory()));
+        ASSERT_TRUE(prepareRequest({"SUM UNITS", "BY REGION"}, c.code));
+        EXPECT_EQ(hold(statisticsTransferWriter).status, 0) << terminalText();
+        EXPECT_EQ(error(), 0);
+        EXPECT_TRUE(fs::exists(directory() / c.file)) << terminalText();
     }
 }
 

@@ -1,0 +1,31 @@
+// The command tools' makers, set in the frame's tool registry.
+#include "tools/tools_registration.h"
+
+#include "shell/command_dialogs.h"
+#include "shell/tool_launchers.h"
+#include "tools/graph_tool.h"
+#include "tools/server_settings.h"
+#include "tools/set_tool.h"
+#include "tools/use_tool.h"
+
+namespace zolva::tools {
+
+using zolva::shell::LaunchedTool;
+using zolva::shell::setToolMaker;
+using zolva::shell::ToolArguments;
+
+void RegisterCommandTools()
+{
+    setToolMaker(LaunchedTool::SetTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CSetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::GraphTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CGraphToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    zolva::shell::setServerSettingsRunner([](QWidget* parent) { return RunServerSettings(parent); });
+}
+
+}  // namespace zolva::tools
