@@ -3,6 +3,7 @@
 
 #include "appmgr/appmgr_tools.h"
 #include "datatools/datatools_tools.h"
+#include "deploy/deploy_tools.h"
 #include "editor/editor_tools.h"
 #include "request/request_tools.h"
 #include "tools/tools_registration.h"
@@ -16,6 +17,9 @@ void RegisterWorkbenchTools()
     appmgr::RegisterAppManagerTools();
     tools::RegisterCommandTools();
     request::RegisterRequestTools();
+    deploy::RegisterDeployTools();
+    // The Application Manager opens the packager, which stands above it.
+    appmgr::setPackagerOpener(deploy::OpenApplicationPackager);
 }
 
 }  // namespace zolva::workbench
