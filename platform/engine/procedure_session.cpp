@@ -62,6 +62,12 @@ bool takeRequest(std::string_view request, std::string_view word, std::string_vi
 
 }  // namespace
 
+ShellAnswer::~ShellAnswer()
+{
+    for (std::string& line : lines)
+        wipe(line);
+}
+
 void ShellStreamChannel::sendLine(std::string_view line)
 {
     std::string text(line);
@@ -148,6 +154,35 @@ std::optional<ShellAnswer> runToolAnswer(std::string_view rest)
     return std::nullopt;
 }
 
+// The lines of a LINES request or a RUNTOOL 5 answer, up to the line that is only "."; false
+// when the input ended before it.
+bool readFramedLines(std::istream& in, std::vector<std::string>& lines)
+{
+    std::string text;
+    while (readLine(in, text)) {
+        if (text == ".") {
+            wipe(text);
+            return true;
+        }
+        if (!text.empty() && text.front() == '.')
+            text.erase(0, 1);
+        lines.push_back(text);
+        wipe(text);
+    }
+    wipe(text);
+    return false;
+}
+
+// A RUNTOOL 5 answer: its lines are read whole, also when nothing waits for them. None when
+// the lines were cut off.
+std::optional<ShellAnswer> runToolLines(std::string_view name, std::istream& in)
+{
+    ShellAnswer answer(5, name.empty() ? std::string("LINES") : std::string(name));
+    if (!readFramedLines(in, answer.lines))
+        return std::nullopt;
+    return answer;
+}
+
 SessionRequest frame(const std::string& line, std::istream& in)
 {
     SessionRequest request;
@@ -163,17 +198,8 @@ SessionRequest frame(const std::string& line, std::istream& in)
         request.text = rest;
     } else if (takeRequest(line, "LINES", rest)) {
         request.text = rest.empty() ? std::string("LINES") : std::string(rest);
-        request.kind = SessionRequest::Kind::linesCut;
-        std::string text;
-        while (readLine(in, text)) {
-            if (text == ".") {
-                request.kind = SessionRequest::Kind::lines;
-                break;
-            }
-            if (!text.empty() && text.front() == '.')
-                text.erase(0, 1);
-            request.lines.push_back(std::move(text));
-        }
+        request.kind =
+            readFramedLines(in, request.lines) ? SessionRequest::Kind::lines : SessionRequest::Kind::linesCut;
     } else {
         request.text = line;
     }
@@ -246,12 +272,16 @@ void readRequests(std::istream& in, ShellSession::Inbox& inbox)
             continue;
         }
         if (!line.empty() && takeRequest(line, "RUNTOOL", rest)) {
+            // Lines handed over are read whole before the next line is looked at.
+            std::string_view name;
+            std::optional<ShellAnswer> answer =
+                takeRequest(rest, "5", name) ? runToolLines(name, in) : runToolAnswer(rest);
             const std::lock_guard lock(inbox.mutex);
             handOver();
             // An answer that no procedure waits for, or that is not one, has
             // nothing to go to.
             if (inbox.waiting && !inbox.answer)
-                inbox.answer = runToolAnswer(rest);
+                inbox.answer = std::move(answer);
             continue;
         }
         if (!line.empty()) {

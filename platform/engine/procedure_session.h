@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zolva::engine {
 
@@ -41,6 +43,10 @@ namespace zolva::engine {
 //   RUNTOOL 2       the shell's answer to a paused procedure (see waitForShell):
 //   RUNTOOL 3 <path>  go on; or run the procedure file <path> first (4 as 3,
 //   RUNTOOL 4 <path>  for the button the paused procedure addressed)
+//   RUNTOOL 5 [<name>] or run the lines that follow first, as one procedure
+//                   called <name> in messages: framed as LINES frames them (up
+//                   to a line that is only ".", a leading "." doubled), so that
+//                   lines holding a password reach no file
 //   CLEAR <name>    forget the DEFINE FILE fields and joins of the file name
 //                   (forgetJoinsAndDefines): carried out in its place among the
 //                   requests, or, while a procedure waits for the shell, at once
@@ -146,15 +152,26 @@ void forgetJoinsAndDefines(std::string_view fileName);
 
 // The shell's answer to a paused procedure.
 struct ShellAnswer {
-    int flag = 2;           // 2 go on, 3 or 4 run procedure first
-    std::string procedure;  // for 3 and 4: the procedure file
+    int flag = 2;                    // 2 go on, 3 or 4 run procedure first, 5 run lines first
+    std::string procedure;           // for 3 and 4: the procedure file; for 5: the lines' name
+    std::vector<std::string> lines;  // for 5: the lines, dots taken back
+
+    ShellAnswer() = default;
+    ShellAnswer(int flagValue, std::string procedureText) : flag(flagValue), procedure(std::move(procedureText)) {}
+    ShellAnswer(const ShellAnswer&) = default;
+    ShellAnswer(ShellAnswer&&) noexcept = default;
+    ShellAnswer& operator=(const ShellAnswer&) = default;
+    ShellAnswer& operator=(ShellAnswer&&) noexcept = default;
+    // The lines may hold a password: they are overwritten before they are let go.
+    ~ShellAnswer();
 };
 
 // Pauses the running procedure until zolshell answers with RUNTOOL: sends
 // "ENGINE RUNTOOL 1", waits, sends "ENGINE RUNTOOL 0" and gives the answer.
 // None (and nothing sent) outside a session's request; none also when a
 // BREAK or the end of the input ends the wait (then "ENGINE RUNTOOL 0" is
-// sent too). The caller runs the procedure of a 3 or 4 answer itself.
+// sent too). The caller runs the procedure of a 3 or 4 answer, or the lines of
+// a 5 answer, itself.
 std::optional<ShellAnswer> waitForShell();
 
 // The outcome of the password prompt.

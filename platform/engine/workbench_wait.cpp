@@ -6,9 +6,7 @@
 #include "platform/engine/procedure_session.h"
 #include "platform/win/names.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace zolva::engine {
@@ -56,17 +54,13 @@ int ProcedureRunner::waitForWorkbench(std::string_view command, const Place& pla
     }
     if (answer->flag == 2)
         return kRunSucceeded;
+    // 5: the lines the shell handed over through the pipe run in place, as a LINES request
+    // runs them, then this procedure goes on.
+    if (answer->flag == 5)
+        return runLines(answer->lines, answer->procedure);
     // 3 and 4: the procedure the workbench wrote runs in place, with the parameters a Run...
     // dialog put after its path, then this one goes on.
-    const int status = runPathWithParameters(answer->procedure, &place);
-    // Lines handed over from a list (zolarray.zex) may hold a server password: their file
-    // is removed once they ran, so that it does not stay on disk.
-    const std::filesystem::path run(answer->procedure);
-    if (win::equalsNoCase(run.filename().string(), "zolarray.zex")) {
-        std::error_code ignored;
-        std::filesystem::remove(run, ignored);
-    }
-    return status;
+    return runPathWithParameters(answer->procedure, &place);
 }
 
 }  // namespace zolva::engine

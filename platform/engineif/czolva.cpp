@@ -228,22 +228,10 @@ void CZOLVA::EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name)
     EngineProcess* process = engineOrTell("LINES " + name);
     if (process == nullptr)
         return;
-    // A paused procedure waits for the shell: the lines are handed to it as a run file of the
-    // private directory (only the user can read it: the lines may hold a password).
+    // A paused procedure waits for the shell: the lines are handed to it through the pipe, so
+    // that no file holds them (they may hold a password).
     if (process->runToolFlag() == 1) {
-        std::string contents;
-        for (const QString& line : lines) {
-            contents += win::utf8ToOem(line.toStdString());
-            contents += '\n';
-        }
-        const win::PathResult written = win::writePrivateFile(kArrayRunFile, contents);
-        if (!written) {
-            ui::messageBox(QString::fromStdString(written.error), ui::MB_OK | ui::MB_ICONEXCLAMATION,
-                           GETRESSTRING(20696));
-            return;
-        }
-        SETRUNEXECNAME(QString::fromStdString(written.path));
-        SETRUNTOOLFLAG(3);
+        process->answerRunToolLines(lines, name);
         return;
     }
     process->runLines(lines, name);

@@ -60,10 +60,6 @@ QObject* GETANALYSEHWND();
 const QString& GETRESSTRING(int id);
 QString GETRESSTRING2(int id);
 
-// The run file of the private directory through which EXECUTEZEXFROMARRAY
-// hands its lines to a paused procedure.
-inline constexpr const char* kArrayRunFile = "zolarray.zex";
-
 // CZOLVA: a stateless handle, constructed on the stack for one use. The
 // running operations go to the EngineProcess instance; without one, or with
 // its engine not running, the request is refused with a message box (see
@@ -82,10 +78,10 @@ public:
     // with it and the flag set to 3.
     void EXECUTEZEX(const QString& procedureFile, const QString& applicationFile = {}, const QString& title = {});
     // Runs the lines as one procedure called name in messages. The lines are
-    // not written to any file, except while the run-tool flag is 1: then they
-    // are handed over as EXECUTEZEX hands a file, through the run file
-    // kArrayRunFile of the private directory. (Some callers pass their
-    // application file as the second argument: it then names the run.)
+    // never written to a file: while the run-tool flag is 1 they are handed to
+    // the paused procedure through the pipe (EngineProcess::answerRunToolLines)
+    // and the flag becomes 3. (Some callers pass their application file as the
+    // second argument: it then names the run.)
     void EXECUTEZEXFROMARRAY(const QStringList& lines, const QString& name = {});
     // One command line as typed (ESC in front allowed).
     void KEYBOARDCOMMAND(const QString& line);

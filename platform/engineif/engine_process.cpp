@@ -256,13 +256,13 @@ bool EngineProcess::runFile(const QString& path, const QString& title)
     return true;
 }
 
-bool EngineProcess::runLines(const QStringList& lines, const QString& name)
+bool EngineProcess::encodeLinesBlock(const QString& word, const QStringList& lines, const QString& name,
+                                     QByteArray& block, QString& header)
 {
     // The name is the procedure's file name: it goes as named.
-    const QString header = name.isEmpty() ? QStringLiteral("LINES") : "LINES " + oneLine(name);
-    QByteArray block;
+    header = name.isEmpty() ? word : word + " " + oneLine(name);
     QString why;
-    if (!encodePathLine(QStringLiteral("LINES"), oneLine(name), block, why))
+    if (!encodePathLine(word, oneLine(name), block, why))
         return refuse(header, why);
     const QStringList all = splitLines(lines);
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -273,7 +273,14 @@ bool EngineProcess::runLines(const QStringList& lines, const QString& name)
             return refuse(QStringLiteral("%1 (line %2)").arg(header).arg(i + 1), why);
     }
     block.append(".\n");
-    if (!send(header, block, true))
+    return true;
+}
+
+bool EngineProcess::runLines(const QStringList& lines, const QString& name)
+{
+    QByteArray block;
+    QString header;
+    if (!encodeLinesBlock(QStringLiteral("LINES"), lines, name, block, header) || !send(header, block, true))
         return false;
     state_->requestNames.append(name.isEmpty() ? QStringLiteral("LINES") : procedureTitle(oneLine(name)));
     addSessionLine("> " + header);
@@ -430,6 +437,19 @@ bool EngineProcess::answerRunTool(int value, const QString& procedure)
     if (!send(order, bytes, false))
         return false;
     setRunToolFlag(value);
+    return true;
+}
+
+bool EngineProcess::answerRunToolLines(const QStringList& lines, const QString& name)
+{
+    if (state_->runTool != 1)
+        return false;
+    QByteArray block;
+    QString header;
+    if (!encodeLinesBlock(QStringLiteral("RUNTOOL 5"), lines, name, block, header) || !send(header, block, false))
+        return false;
+    addSessionLine("> " + header);
+    setRunToolFlag(3);
     return true;
 }
 

@@ -101,6 +101,10 @@ public:
     // procedure file first (the name set by SETRUNEXECNAME). Only while the
     // flag is 1; false otherwise (and for any other value).
     bool answerRunTool(int value, const QString& procedure = {});
+    // The same answer with lines to run first, as runLines frames them: they go over the pipe
+    // only (no file holds them; the session shows only "> RUNTOOL 5 name"), and the flag
+    // becomes 3 as for a procedure file. Only while the flag is 1; false otherwise.
+    bool answerRunToolLines(const QStringList& lines, const QString& name = {});
 
     // The last "ENGINE DONE" status (0 everything ran, 1 something failed),
     // -1 before the first.
@@ -172,6 +176,10 @@ private:
     bool sendLine(const QString& line, const QString& shown, bool isRequest);
     // A request of a head word and a path, the path sent as the bytes Linux names it with.
     bool sendPathLine(const QString& head, const QString& path, const QString& shown);
+    // The lines framed after "word name" as LINES sends them, into block; header is what
+    // messages and the session show. False (refused with a message) when one cannot be sent.
+    bool encodeLinesBlock(const QString& word, const QStringList& lines, const QString& name, QByteArray& block,
+                          QString& header);
     bool send(const QString& what, const QByteArray& lines, bool isRequest);
     bool refuse(const QString& request, const QString& why);
     void flush();

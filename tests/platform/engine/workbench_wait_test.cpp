@@ -316,3 +316,36 @@ TEST_F(WorkbenchWaitTest, ClearForgetsTheDefineFieldsAtOnceWhilePausedAndInOrder
     for (const std::string& report : engine.reports())
         fs::remove(report);
 }
+
+// Lines handed over through the pipe (they may hold a password) run in place as a LINES request
+// runs them, a leading "." taken back; lines cut off by the shell's end run none of them.
+TEST_F(WorkbenchWaitTest, LinesHandedOverThroughThePipeRunInPlace)
+{
+    write("p.zex", "ZOLSHELL WORKBENCH REPORT EDIT\n-TYPE back\n");
+    struct Case {
+        const char* name;
+        bool ended;
+    };
+    for (const Case& c : {Case{"whole", false}, Case{"cut off", true}}) {
+        SCOPED_TRACE(c.name);
+        Engine engine(root_);
+        engine.send("EX p.zex");
+        ASSERT_TRUE(engine.until("ENGINE RUNTOOL 1")) << engine.transcript();
+        engine.send("RUNTOOL 5 SERVERS");
+        engine.send("-TYPE handed");
+        engine.send("..TYPE dotted");
+        if (c.ended) {
+            engine.closeInput();
+        } else {
+            engine.send(".");
+        }
+        ASSERT_TRUE(engine.until("ENGINE DONE")) << engine.transcript();
+        const std::string transcript = engine.transcript();
+        // The doubled dot is taken back: the engine reads ".TYPE", which it does not know.
+        EXPECT_EQ(engine.seen.back(), c.ended ? "ENGINE DONE 0" : "ENGINE DONE 1") << transcript;
+        EXPECT_EQ(transcript.find("OUTPUT WRITE handed") != std::string::npos, !c.ended) << transcript;
+        EXPECT_EQ(transcript.find("UNKNOWN COMMAND: .TYPE (LINE 2 OF SERVERS)") != std::string::npos, !c.ended)
+            << transcript;
+        EXPECT_NE(transcript.find("OUTPUT WRITE back"), std::string::npos) << transcript;
+    }
+}
