@@ -25,7 +25,23 @@ std::string& plantedCommand()
     return command;
 }
 
+std::string& heldDirectory()
+{
+    static std::string directory = ".";
+    return directory;
+}
+
 }  // namespace
+
+std::string heldFilesDirectory()
+{
+    return heldDirectory();
+}
+
+void setHeldFilesDirectory(std::string directory)
+{
+    heldDirectory() = directory.empty() ? std::string(".") : std::move(directory);
+}
 
 void plantNextCommand(std::string_view command)
 {
@@ -50,6 +66,8 @@ std::optional<std::string> heldFilePath(std::string_view holdName, std::string_v
     std::string path(name);
     if (!extension.empty())
         path.append(".").append(extension);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
     return path;
 }
 
