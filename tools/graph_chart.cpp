@@ -378,10 +378,13 @@ QString SaveGraphPicture(const GraphPoints& points, const GraphLook& look, const
     return {};
 }
 
-void PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer)
+bool PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer)
 {
-    QPainter painter(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
     DrawGraph(painter, painter.viewport(), points, look);
+    return painter.end();
 }
 
 CGraphChartView::CGraphChartView(GraphPoints points, GraphLook look, QWidget* parent)

@@ -334,8 +334,8 @@ int ProcedureRunner::collectGraph(std::span<const std::string> lines, std::size_
     std::vector<Token> first;
     std::size_t badLine = 0;
     splitTokens(lines.subspan(index, 1), first, badLine);
-    const bool wellFormed = first.size() >= 3 && first[1].quote == 0 && win::equalsNoCase(first[1].text, "FILE") &&
-                            first[2].quote == 0;
+    const bool wellFormed =
+        first.size() >= 3 && first[1].quote == 0 && win::equalsNoCase(first[1].text, "FILE") && first[2].quote == 0;
     if (!wellFormed)
         fail(msg::kGraphWithoutFileName, {}, place);
     std::vector<std::string> block;
@@ -388,6 +388,7 @@ int ProcedureRunner::collectGraph(std::span<const std::string> lines, std::size_
     request.filePhraseEnd = request.lines[0].size();
     request.procedure = std::string(place.procedure);
     request.firstLine = place.line;
+    request.rowsOnly = true;
     const std::string held = directory.path + "/" + holdName + ".PRN";
     setHeldFilesDirectory(directory.path);
     const int ran = requests_.runTable(request);
@@ -420,7 +421,7 @@ int ProcedureRunner::collectGraph(std::span<const std::string> lines, std::size_
             terminal_.putLine(line);
         return kRunSucceeded;
     }
-    win::PrivateFile points = win::createUniquePrivateFile("graph");
+    win::PrivateFile points = win::createUniquePrivateFile("graph-");
     const std::string text = graphFileText(graph, x);
     if (!points || !points.write(text) || !points.close()) {
         const std::string why = points.error();

@@ -86,6 +86,8 @@ struct TableRequest {
                                      // word reader starts the request there
     std::string procedure;           // the procedure's name, for messages
     int firstLine = 0;               // line number of the TABLE FILE line in it (from 1)
+    bool rowsOnly = false;           // its rows go to a held file for the engine program
+                                     // itself (the graph pass): no report window
 };
 
 struct EngineCommand;

@@ -141,6 +141,10 @@ bool CShellApp::startEngine()
             if (frame_ && !frame_->destroyed())
                 frame_->ShowReport(path, engine_->runningRequest());
         });
+        connect(engine_.get(), &engineif::EngineProcess::graphReady, this, [this](const QString& path) {
+            if (frame_ && !frame_->destroyed())
+                frame_->ShowGraph(path);
+        });
         connect(engine_.get(), &engineif::EngineProcess::engineDied, this, [this](const QString& why) {
             if (frame_ && !frame_->destroyed())
                 frame_->SetStatusText(why);

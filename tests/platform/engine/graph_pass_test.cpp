@@ -123,19 +123,15 @@ TEST_F(GraphPassTest, ThePointsAreTheSumsOfTheDataFile)
         const char* awk;
     };
     const Case cases[] = {
-        {"integer and defined decimal across an alphanumeric",
-         "SUM UNITS REVENUE\nACROSS REGION\n",
+        {"integer and defined decimal across an alphanumeric", "SUM UNITS REVENUE\nACROSS REGION\n",
          R"awk({k=substr($0,1,5); u[k]+=substr($0,41,5); r[k]+=substr($0,41,5)*substr($0,46,7)}
             END{for(k in u) printf "%s %d %.2f\n", k, u[k], r[k]})awk"},
-        {"a field with missing values by category",
-         "SUM RETURNS AS 'Returned'\nBY CATEGORY\n",
+        {"a field with missing values by category", "SUM RETURNS AS 'Returned'\nBY CATEGORY\n",
          R"awk({k=substr($0,25,8); r[k]+=substr($0,53,3)} END{for(k in r) printf "%s %d\n", k, r[k]})awk"},
-        {"decimal by a date, with a condition",
-         "SUM UNIT_PRICE\nBY SALE_DATE\nWHERE SALE_DATE LT 19950110;\n",
+        {"decimal by a date, with a condition", "SUM UNIT_PRICE\nBY SALE_DATE\nWHERE SALE_DATE LT 19950110;\n",
          R"awk(substr($0,33,8)<"19950110"{k=substr($0,33,4)"/"substr($0,37,2)"/"substr($0,39,2);
             p[k]+=substr($0,46,7)} END{for(k in p) printf "%s %.2f\n", k, p[k]})awk"},
-        {"a count of an alphanumeric across products",
-         "SUM CNT.CITY\nACROSS PRODUCT\nWHERE REGION EQ 'WEST';\n",
+        {"a count of an alphanumeric across products", "SUM CNT.CITY\nACROSS PRODUCT\nWHERE REGION EQ 'WEST';\n",
          R"awk(substr($0,1,5)=="WEST "{c[substr($0,22,3)]++} END{for(k in c) printf "%s %d\n", k, c[k]})awk"},
     };
     for (const Case& c : cases) {
@@ -208,11 +204,13 @@ TEST_F(GraphPassTest, UnderTheWorkbenchThePointsGoToAGraphFile)
          "ON GRAPH SET GRAPHLOOK PLAIN.TDL\nON GRAPH SET PRINT OFFLINE\nFOOTING\n\"Half year\"\n",
          {"ZOLVA GRAPH 1", "HEADING\tUnits by region", "FOOTING\tHalf year", "PIE\tON", "ORIENT\tACROSS", "LOOK\tPLAIN",
           "OUTPUT\tPRINTER", "X\tRegion\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUnits\t3701\t4230\t4230\t4848"}},
-        {"bars across saved as a picture", "SUM UNITS RETURNS\nBY REGION\nON GRAPH HOLD AS MYFILE\n",
+        {"bars across saved as a picture",
+         "SUM UNITS RETURNS\nBY REGION\nON GRAPH HOLD AS MYFILE\n",
          {"ZOLVA GRAPH 1", "PIE\tOFF", "ORIENT\tBY", "OUTPUT\tFILE\t" + here + "/MYFILE.PIC",
           "X\tREGION\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUNITS\t3701\t4230\t4230\t4848",
           "SERIES\tRETURNS\t34\t34\t60\t68"}},
-        {"a form", "SUM UNITS\nBY REGION\nON GRAPH SET GRAPHOUT SALESFRM.CHART\n",
+        {"a form",
+         "SUM UNITS\nBY REGION\nON GRAPH SET GRAPHOUT SALESFRM.CHART\n",
          {"ZOLVA GRAPH 1", "PIE\tOFF", "ORIENT\tBY", "OUTPUT\tFORM\tSALESFRM.CHART",
           "X\tREGION\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUNITS\t3701\t4230\t4230\t4848"}},
     };
