@@ -213,6 +213,9 @@ void DrawGraph(QPainter& painter, const QRect& area, const GraphPoints& points, 
         painter.drawText(QRect(inner.left(), inner.top(), inner.width(), headingHeight), Qt::AlignHCenter, line);
         inner.setTop(inner.top() + headingHeight);
     }
+    // Room between the heading and the chart's top line.
+    if (!points.heading.isEmpty())
+        inner.setTop(inner.top() + headingHeight / 2);
     painter.setFont(textFont);
     const QFontMetrics text(textFont, painter.device());
     for (qsizetype n = points.footing.size() - 1; n >= 0; --n) {

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 
+#include <algorithm>
 #include <utility>
 
 namespace zolva::tools {
@@ -46,6 +47,10 @@ QMdiSubWindow* openChart(const GraphPoints& points, const GraphLook& look, QMdiA
     QMdiSubWindow* child = area->addSubWindow(view);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->resize(view->size());
+    // Wholly within the area, at its top right, where the tool that ran it is least covered.
+    const QSize room = area->viewport()->size();
+    child->resize(child->size().boundedTo(room));
+    child->move(std::max(0, room.width() - child->width()), 0);
     child->show();
     area->setActiveSubWindow(child);
     return child;
@@ -70,14 +75,15 @@ GraphOutcome ShowGraphFile(const QString& path, QMdiArea* area)
     const GraphPoints& points = *read.points;
     const GraphLookRead look = LookOfName(points.look, GraphLookDirectory());
     if (!look.error.isEmpty())
-        outcome.error = QStringLiteral("The graph look cannot be used (%1): the standard look is drawn").arg(look.error);
+        outcome.error =
+            QStringLiteral("The graph look cannot be used (%1): the standard look is drawn").arg(look.error);
     switch (points.output) {
         case GraphPoints::Output::Screen:
             outcome.window = openChart(points, look.look, area);
             break;
         case GraphPoints::Output::Form:
-            outcome.status =
-                QStringLiteral("Forms are not available here: the graph for %1 is shown in a window").arg(points.target);
+            outcome.status = QStringLiteral("Forms are not available here: the graph for %1 is shown in a window")
+                                 .arg(points.target);
             outcome.window = openChart(points, look.look, area);
             break;
         case GraphPoints::Output::Printer: {
@@ -90,15 +96,16 @@ GraphOutcome ShowGraphFile(const QString& path, QMdiArea* area)
             if (PrintGraph(points, look.look, *printer))
                 outcome.status = engineif::printedMessage(*printer);
             else
-                outcome.error = QStringLiteral("The graph cannot be printed: the printer %1 does not start")
-                                    .arg(printer->outputFileName().isEmpty() ? printer->printerName()
-                                                                             : printer->outputFileName());
+                outcome.error =
+                    QStringLiteral("The graph cannot be printed: the printer %1 does not start")
+                        .arg(printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName());
             break;
         }
         case GraphPoints::Output::File: {
             const QString why = SaveGraphPicture(points, look.look, points.target);
             if (why.isEmpty())
-                outcome.status = QStringLiteral("The graph is saved as %1").arg(QDir::toNativeSeparators(points.target));
+                outcome.status =
+                    QStringLiteral("The graph is saved as %1").arg(QDir::toNativeSeparators(points.target));
             else
                 outcome.error = QStringLiteral("The graph cannot be saved as %1: %2")
                                     .arg(QDir::toNativeSeparators(points.target), why);

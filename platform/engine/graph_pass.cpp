@@ -107,6 +107,13 @@ bool isVerb(const std::string& word)
     return word == "SUM" || word == "PRINT" || word == "COUNT" || word == "WRITE" || word == "ADD" || word == "LIST";
 }
 
+// A title: a comma breaks a column title into lines, a blank stands for it on one line.
+std::string titleText(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', ' ');
+    return text;
+}
+
 std::string oneLineText(std::string text)
 {
     std::replace(text.begin(), text.end(), '\t', ' ');
@@ -161,9 +168,9 @@ std::string readGraphRequest(const std::vector<Token>& tokens, std::size_t lineC
             if (t + 1 >= tokens.size())
                 return word;
             if (mode == Mode::y && !graph.series.empty())
-                graph.series.back().title = oneLineText(tokens[t + 1].text);
+                graph.series.back().title = titleText(oneLineText(tokens[t + 1].text));
             else if (mode == Mode::x && graph.sortFields.size() == 1)
-                graph.xTitle = oneLineText(tokens[t + 1].text);
+                graph.xTitle = titleText(oneLineText(tokens[t + 1].text));
             emit(token);
             emit(tokens[t + 1]);
             t += 2;

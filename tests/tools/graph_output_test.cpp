@@ -97,10 +97,16 @@ TEST_F(GraphOutputTest, TheChartOpensOnTheLineWithTheSumsOfTheSales)
         const char* shot;
     };
     const Case cases[] = {
-        {"bars up", {"SUM UNITS AS 'Units' REVENUE", "ACROSS REGION", "HEADING", "\"Units and revenue\""}, false,
-         false, "graph-output-bars.png"},
+        {"bars up",
+         {"SUM UNITS AS 'Units' REVENUE", "ACROSS REGION", "HEADING", "\"Units and revenue\""},
+         false,
+         false,
+         "graph-output-bars.png"},
         {"bars across", {"SUM UNITS AS 'Units' REVENUE", "BY REGION"}, true, false, "graph-output-bars-across.png"},
-        {"pie", {"SUM UNITS AS 'Units' REVENUE", "ACROSS REGION", "ON GRAPH SET PIE ON"}, false, true,
+        {"pie",
+         {"SUM UNITS AS 'Units' REVENUE", "ACROSS REGION", "ON GRAPH SET PIE ON"},
+         false,
+         true,
          "graph-output-pie.png"},
     };
     for (const Case& c : cases) {
@@ -166,7 +172,11 @@ TEST_F(GraphOutputTest, PrintedSavedAndFormGraphs)
          "Printed to",
          ""},
         {"picture file", {"SUM UNITS", "ACROSS REGION", "ON GRAPH HOLD AS MYFILE"}, false, "saved as", ""},
-        {"picture over a folder", {"SUM UNITS", "ACROSS REGION", "ON GRAPH SAVE AS TAKEN"}, false, "", "cannot be saved"},
+        {"picture over a folder",
+         {"SUM UNITS", "ACROSS REGION", "ON GRAPH SAVE AS TAKEN"},
+         false,
+         "",
+         "cannot be saved"},
         {"form", {"SUM UNITS", "ACROSS REGION", "ON GRAPH SET GRAPHOUT SALESFRM.CHART"}, true, "Forms are not", ""},
     };
     for (const Case& c : cases) {
@@ -175,8 +185,8 @@ TEST_F(GraphOutputTest, PrintedSavedAndFormGraphs)
         ASSERT_TRUE(runGraph(c.request)) << c.name;
         ASSERT_TRUE(QTest::qWaitFor([&] { return graphs_ > before; }, 5000)) << c.name;
         EXPECT_EQ(outcome_.window != nullptr, c.window) << c.name;
-        EXPECT_TRUE(outcome_.status.contains(QString::fromLatin1(c.status))) << c.name << ": "
-                                                                              << outcome_.status.toStdString();
+        EXPECT_TRUE(outcome_.status.contains(QString::fromLatin1(c.status)))
+            << c.name << ": " << outcome_.status.toStdString();
         EXPECT_EQ(outcome_.error.isEmpty(), *c.error == 0) << c.name << ": " << outcome_.error.toStdString();
         if (*c.error != 0) {
             EXPECT_TRUE(outcome_.error.contains(QString::fromLatin1(c.error))) << c.name;

@@ -204,10 +204,11 @@ TEST_F(GraphPassTest, UnderTheWorkbenchThePointsGoToAGraphFile)
          "ON GRAPH SET GRAPHLOOK PLAIN.TDL\nON GRAPH SET PRINT OFFLINE\nFOOTING\n\"Half year\"\n",
          {"ZOLVA GRAPH 1", "HEADING\tUnits by region", "FOOTING\tHalf year", "PIE\tON", "ORIENT\tACROSS", "LOOK\tPLAIN",
           "OUTPUT\tPRINTER", "X\tRegion\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUnits\t3701\t4230\t4230\t4848"}},
+        // A comma that breaks a title into lines is a blank on the chart.
         {"bars across saved as a picture",
-         "SUM UNITS RETURNS\nBY REGION\nON GRAPH HOLD AS MYFILE\n",
+         "SUM UNITS AS 'Units,Sold' RETURNS\nBY REGION\nON GRAPH HOLD AS MYFILE\n",
          {"ZOLVA GRAPH 1", "PIE\tOFF", "ORIENT\tBY", "OUTPUT\tFILE\t" + here + "/MYFILE.PIC",
-          "X\tREGION\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUNITS\t3701\t4230\t4230\t4848",
+          "X\tREGION\tEAST\tNORTH\tSOUTH\tWEST", "SERIES\tUnits Sold\t3701\t4230\t4230\t4848",
           "SERIES\tRETURNS\t34\t34\t60\t68"}},
         {"a form",
          "SUM UNITS\nBY REGION\nON GRAPH SET GRAPHOUT SALESFRM.CHART\n",
