@@ -219,3 +219,43 @@ TEST_F(GraphOutputTest, PrintedSavedAndFormGraphs)
 }
 
 }  // namespace
+
+namespace {
+
+// Graph files the chart cannot use as they are: the reason is told, and the file has served.
+TEST(GraphOutput, WhatCannotBeUsedIsTold)
+{
+    ToolArea area;
+    zolva::test::ScratchDir folder("graph-files");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool window;
+        const char* error;
+    };
+    const QByteArray points = "X\tREGION\tEAST\tWEST\nSERIES\tUNITS\t3701\t4848\n";
+    const Case cases[] = {
+        {"not a graph file", "TABLE FILE SALES\n", false, "cannot be shown"},
+        {"a series short of points", "ZOLVA GRAPH 1\nX\tREGION\tEAST\tWEST\nSERIES\tUNITS\t1\n", false,
+         "cannot be shown"},
+        {"a look that is not there", "ZOLVA GRAPH 1\nLOOK\tNOSUCH\n" + points, true, "standard look"},
+        {"a good look", "ZOLVA GRAPH 1\nLOOK\tPLAIN\n" + points, true, ""},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path file = folder.write("points", c.text.toStdString());
+        const GraphOutcome outcome = ShowGraphFile(QString::fromStdString(file.string()), area.area);
+        EXPECT_EQ(outcome.window != nullptr, c.window) << c.name;
+        EXPECT_TRUE(outcome.error.contains(QString::fromLatin1(c.error)))
+            << c.name << ": " << outcome.error.toStdString();
+        EXPECT_EQ(outcome.error.isEmpty(), *c.error == 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+        if (outcome.window)
+            outcome.window->close();
+    }
+    const GraphOutcome missing = ShowGraphFile(QString::fromStdString((folder / "none").string()), area.area);
+    EXPECT_EQ(missing.window, nullptr);
+    EXPECT_FALSE(missing.error.isEmpty());
+    flushDeletes();
+}
+
+}  // namespace
