@@ -1,6 +1,7 @@
 // The Application Editor: its lists, buttons, combo and comment, and how it loads and saves the
 // application through CZOLAPP.
 #include "appmgr/app_editor_dialog.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "appmgr/app_paths_dialog.h"
 
@@ -561,7 +562,7 @@ bool CAppEditorDialog::saveTo(QString name)
     // A save that cannot write is told, and the dialog stays open so that nothing typed is lost.
     if (application_->SAVE(name) == 0) {
         ui::messageBox(shell::shellText(shell::str::ApplicationNotSaved).arg(application_->error()),
-                       ui::MB_OK | ui::MB_ICONSTOP, GETRESSTRING(20565));
+                       ui::MB_OK | ui::MB_ICONSTOP, GETRESSTRING(appmgr::str::ApplicationEditorCaption));
         return false;
     }
     modified_ = false;
@@ -611,7 +612,8 @@ void CAppEditorDialog::saveAs()
     const QString normal = QString(name).replace(u'\\', u'/');
     const QString folder = normal.contains(u'/') ? QFileInfo(normal).absolutePath() : engineif::GETQSNPATH();
     if (CDOSFINDFILE(QFileInfo(normal).fileName(), folder).COUNT() > 0 &&
-        ui::messageBox(GETRESSTRING(20567), ui::MB_OKCANCEL | ui::MB_ICONSTOP, GETRESSTRING(20565)) == ui::IDCANCEL)
+        ui::messageBox(GETRESSTRING(appmgr::str::ApplicationExistsReplaceQuestion), ui::MB_OKCANCEL | ui::MB_ICONSTOP,
+                       GETRESSTRING(appmgr::str::ApplicationEditorCaption)) == ui::IDCANCEL)
         return;
     if (!SaveApplication())
         return;
@@ -668,8 +670,9 @@ void CAppEditorDialog::comboChosen(int index)
             combo_->setEditText(currentFileName());
     };
     if (modified_) {
-        const int answer =
-            ui::messageBox(GETRESSTRING(20566), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION, GETRESSTRING(20565));
+        const int answer = ui::messageBox(GETRESSTRING(appmgr::str::ApplicationChangedSaveQuestion),
+                                          ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION,
+                                          GETRESSTRING(appmgr::str::ApplicationEditorCaption));
         if (answer == ui::IDCANCEL) {
             reselect();
             return;

@@ -134,7 +134,7 @@ void endHelpId()
 
 QImage loadBitmap(unsigned id)
 {
-    const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+    const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
     return loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage();
 }
 
@@ -260,7 +260,7 @@ CAppManager::CAppManager(QMdiArea* area) : area_(area)
     const QRect rect = FirstRect();
     QRect saved;
     const bool placed = frame_->RestorePlacement(saved) != 0;
-    frame_->Create(shellText(appmgr::str::ApplicationManager), area_, 20481, rect);
+    frame_->Create(shellText(appmgr::str::ApplicationManager), area_, appmgr::icon::Manager, rect);
     if (!placed && !rect.isNull() && frame_->geometry() == rect)
         firstRect_ = rect;
     frame_->Relayout();
@@ -309,9 +309,8 @@ void CAppManager::SetBitmaps(bool large)
 canvas::CLabelElement* CAppManager::MakeEntry(const QString& label, const QString& text, const QString& description)
 {
     auto* icon = new canvas::CVisBitmapElement(const_cast<QImage*>(closedBitmap_), false, QPoint(90, 90), QSize(0, 0),
-                                               canvas::SRCCOPY);
-    auto* name =
-        new canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, canvas::SRCCOPY);
+                                               ui::SRCCOPY);
+    auto* name = new canvas::CVisTextElement(text, QPoint(90, 90), fontSize_, fontFace_, fontAttributes_, ui::SRCCOPY);
     auto* element =
         new canvas::CLabelElement(new CAppManagerLink(icon, name, canvas::vislink::BelowCentred), label, description);
     element->SetData(reinterpret_cast<std::uintptr_t>(new CAppEntryData));
@@ -493,7 +492,7 @@ void CAppManager::SetEntryIcon(int index, bool open)
         return;
     const QImage* bitmap = open ? openBitmap_ : closedBitmap_;
     link->SetFirstShape(
-        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY));
+        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY));
     InvalidateEntry(index);
 }
 
@@ -662,7 +661,7 @@ void CAppManager::EditEntry(int index)
     const canvas::CLabelElement* entry = Entry(index);
     if (entry == nullptr)
         return;
-    CAppEditorDialog dialog(20528, frameWindow(), entry->label);
+    CAppEditorDialog dialog(appdlg::EditorTemplate, frameWindow(), entry->label);
     if (dialog.DoModal() == kAppEditorSavedAs && !dialog.savedAsPath().isEmpty()) {
         // The editor tells the new file's path, so the new entry has its label at once.
         const QString file = dialog.savedAsPath();
@@ -863,22 +862,24 @@ int CAppManager::OnCommand(int id)
     int index = -1;
     switch (id) {
         case taskviewer::FileOpen:
-        case 20481:
-            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication, id == 20481, index))
+        case appmgr::cmd::OpenSelected:
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::OpenApplication,
+                                id == appmgr::cmd::OpenSelected, index))
                 OpenEntry(index);
             return 1;
         case appmgr::cmd::NewApplication:
-        case 20484:
+        case appmgr::cmd::NewButton:
             NewApplication();
             return 1;
-        case taskviewer::FileEdit:
-        case 20488:
-            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties, id == 20488, index))
+        case shell::cmd::EditFile:
+        case appmgr::cmd::EditSelected:
+            if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::ApplicationProperties,
+                                id == appmgr::cmd::EditSelected, index))
                 EditEntry(index);
             return 1;
         case shell::cmd::Run:
         case taskviewer::FileRunWith:
-        case 20893:
+        case shell::cmd::RunItem:
             if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::RunApplicationCaption, true, index))
                 RunEntry(index, id == taskviewer::FileRunWith);
             return 1;
@@ -935,7 +936,7 @@ int CAppManager::OnCommand(int id)
         case shell::cmd::Password:
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
-        case 20819:
+        case appmgr::cmd::Package:
             if (packager_ != nullptr && !packager_->isHidden()) {
                 OpenPackager(QString());
             } else if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::PackageApplication, true, index)) {
@@ -1115,7 +1116,7 @@ void CAppManager::MoveSelection(unsigned key)
 
 void CAppManager::OnElementLButtonDown(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    const bool shift = (nFlags & canvas::MK_SHIFT) != 0;
+    const bool shift = (nFlags & ui::MK_SHIFT) != 0;
     if (!shift) {
         for (int i = 0; i < elements_.GetSize(); ++i)
             if (i != index && IsSelected(i))
@@ -1141,7 +1142,9 @@ void CAppManager::ShowEntryMenu(int index)
     if (link == nullptr || !frame_)
         return;
     QMenu menu(frame_.get());
-    for (const auto& [id, text] : {std::pair{20481, 20680}, std::pair{20893, 20681}, std::pair{20488, 20682}}) {
+    for (const auto& [id, text] : {std::pair{appmgr::cmd::OpenSelected, appmgr::str::OpenItem},
+                                   std::pair{shell::cmd::RunItem, appmgr::str::RunItem},
+                                   std::pair{appmgr::cmd::EditSelected, appmgr::str::PropertiesItem}}) {
         QAction* action = ui::commandAction(id, shellText(text), &menu);
         QObject::connect(action, &QAction::triggered, &menu, [this, id = id] { OnCommand(id); });
         menu.addAction(action);
@@ -1155,7 +1158,7 @@ void CAppManager::ShowEntryMenu(int index)
 
 void CAppManager::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) != 0)
+    if ((nFlags & ui::MK_SHIFT) != 0)
         ZoomCycle();
 }
 
@@ -1171,7 +1174,7 @@ void CAppManager::ZoomCycle()
 void CAppManager::OnElementLButtonDblClk(QWidget*, unsigned nFlags, QPoint, int index)
 {
     clickMenu_.Cancel();
-    if ((nFlags & canvas::MK_SHIFT) != 0)
+    if ((nFlags & ui::MK_SHIFT) != 0)
         EditEntry(index);
     else
         OpenEntry(index);
@@ -1293,9 +1296,9 @@ void CAppManager::BuildTabular()
         const QString n = bareName(entry->label);
         const QString s = byName.value(n.toLower());
         const QString row = TabularRow(n, s, list);
-        auto* icon = new canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&smallClosed_, false, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
         auto* text = new canvas::CVisTabbedTextElement(row, tabStops_.data(), QPoint(0, 0), fontSize_, fontFace_,
-                                                       fontAttributes_, canvas::SRCCOPY);
+                                                       fontAttributes_, ui::SRCCOPY);
         const bool selected = IsSelected(i);
         auto* link = new CAppManagerLink(icon, text, canvas::vislink::RightCentred);
         if (selected)
@@ -1358,9 +1361,9 @@ void CAppManager::BuildIconic()
         canvas::CLabelElement* entry = Entry(i);
         if (entry == nullptr)
             continue;
-        auto* icon = new canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), canvas::SRCCOPY);
+        auto* icon = new canvas::CVisBitmapElement(&largeClosed_, false, QPoint(90, 90), QSize(0, 0), ui::SRCCOPY);
         auto* text = new canvas::CVisTextElement(bareName(entry->label), QPoint(90, 90), fontSize_, fontFace_,
-                                                 fontAttributes_, canvas::SRCCOPY);
+                                                 fontAttributes_, ui::SRCCOPY);
         const bool selected = IsSelected(i);
         auto* link = new CAppManagerLink(icon, text, canvas::vislink::BelowCentred);
         if (selected)
@@ -1492,16 +1495,16 @@ bool CAppManager::onUpdateCommand(zolva::ui::CommandUpdate& update)
     const bool sorted = (flags_ & Sorted) != 0;
     switch (update.id) {
         case taskviewer::FileOpen:
-        case 20481:
+        case appmgr::cmd::OpenSelected:
         case appmgr::cmd::NewApplication:
-        case 20484:
-        case taskviewer::FileEdit:
-        case 20488:
+        case appmgr::cmd::NewButton:
+        case shell::cmd::EditFile:
+        case appmgr::cmd::EditSelected:
         case shell::cmd::Run:
         case taskviewer::FileRunWith:
-        case 20893:
+        case shell::cmd::RunItem:
         case shell::cmd::Password:
-        case 20819:
+        case appmgr::cmd::Package:
             update.enabled = true;
             break;
         case taskviewer::EditUndo:
@@ -1624,7 +1627,8 @@ void CAppManager::RefreshMenus()
 QString CAppManager::PromptText() const
 {
     const bool adhoc = adhocView();
-    const int view = (flags_ & Iconic) ? (adhoc ? 20848 : 20536) : (adhoc ? 20849 : 20847);
+    const int view = (flags_ & Iconic) ? (adhoc ? appmgr::str::AdhocIconic : appmgr::str::ApplicationsIconic)
+                                       : (adhoc ? appmgr::str::AdhocTabular : appmgr::str::ApplicationsTabular);
     const bool menu = settings() != nullptr && settings()->GetExperience() == 0;
     return shellText(view) + u' ' + shellText(menu ? str_app::ClickHintMenu : str_app::ClickHintChoose);
 }

@@ -172,7 +172,7 @@ CAppViewer::CAppViewer(shell::CToolDocument* owner, const QString& applicationPa
     }
     for (std::size_t i = 0; i < kPictureIds.size(); ++i)
         pictures_[i] =
-            std::make_unique<canvas::CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+            std::make_unique<canvas::CVisBitmapElement>(kPictureIds[i], QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
     viewFlags_ = viewflag::ByName | viewflag::Ascending;
     if (setting(&shell::CShellSettings::GetIconic, 1) != 0)
         viewFlags_ |= viewflag::Iconic;
@@ -256,12 +256,12 @@ canvas::CVisShape* CAppViewer::NewPicture(unsigned id) const
 {
     // The viewer keeps the eight pictures; every icon's picture only points at one.
     return new canvas::CVisTransparentBitmapElement(const_cast<QImage*>(picture(id)), false, QPoint(0, 0), QSize(0, 0),
-                                                    canvas::SRCCOPY, kPictureValue);
+                                                    ui::SRCCOPY, kPictureValue);
 }
 
 CAppViewerLink* CAppViewer::NewIconicLink(int pane, const QString& label) const
 {
-    auto* text = new canvas::CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, canvas::SRCCOPY);
+    auto* text = new canvas::CVisTextElement(label, QPoint(0, 0), fontSize_, fontFace_, fontAttrib_, ui::SRCCOPY);
     return new CAppViewerLink(NewPicture(pane == 0 ? viewerbitmap::ProcedureClosed : viewerbitmap::DataClosed), text,
                               QPoint(0, 0), canvas::vislink::BelowCentred);
 }
@@ -269,7 +269,7 @@ CAppViewerLink* CAppViewer::NewIconicLink(int pane, const QString& label) const
 CAppViewerLink* CAppViewer::NewTabularLink(int pane, const QString& rowName) const
 {
     auto* row = new canvas::CVisTabbedTextElement(GetFileRowText(rowName), tabStops_.data(), QPoint(0, 0), fontSize_,
-                                                  fontFace_, fontAttrib_, canvas::SRCCOPY);
+                                                  fontFace_, fontAttrib_, ui::SRCCOPY);
     return new CAppViewerLink(
         NewPicture(pane == 0 ? viewerbitmap::SmallProcedureClosed : viewerbitmap::SmallDataClosed), row, QPoint(0, 0),
         canvas::vislink::RightCentred);
@@ -452,8 +452,12 @@ int CAppViewer::GetStatusMessageId() const
     const bool data = setting(&shell::CShellSettings::GetAppViewMaster, 1) != 0;
     // Rows: both panes, procedures only, data only; columns: iconic and tabular, each without and
     // with the ad hoc view.
-    static constexpr int table[3][4] = {
-        {20536, 20848, 20847, 20849}, {20865, 20869, 20866, 20870}, {20867, 20871, 20868, 20872}};
+    static constexpr int table[3][4] = {{appmgr::viewer::str::IconsOfBoth, appmgr::viewer::str::IconsOfRequestsBoth,
+                                         appmgr::viewer::str::RowsOfBoth, appmgr::viewer::str::RowsOfRequestsBoth},
+                                        {appmgr::viewer::str::IconsOfProcedures, appmgr::viewer::str::IconsOfRequests,
+                                         appmgr::viewer::str::RowsOfProcedures, appmgr::viewer::str::RowsOfRequests},
+                                        {appmgr::viewer::str::IconsOfMasters, appmgr::viewer::str::IconsOfAdhocMasters,
+                                         appmgr::viewer::str::RowsOfMasters, appmgr::viewer::str::RowsOfAdhocMasters}};
     const int row = procedures && data ? 0 : (data ? 2 : 1);
     return table[row][(iconic ? 0 : 2) + (adhoc ? 1 : 0)];
 }

@@ -96,7 +96,7 @@ void CAppViewer::OnBeginDrag(QWidget* wnd, unsigned nFlags, QPoint, int index)
     if (!MayDrag(paneOf(wnd), index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & canvas::MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & ui::MK_CONTROL) != 0;
     setDragCursor(drag().moveMode ? DragCursor::Move : DragCursor::Copy);
 }
 
@@ -106,7 +106,7 @@ void CAppViewer::OnDragOver(QWidget* wnd, unsigned nFlags, QPoint point, int ind
     if (!MayDrag(pane, index))
         return;
     dragging_ = true;
-    drag().moveMode = (nFlags & canvas::MK_CONTROL) != 0;
+    drag().moveMode = (nFlags & ui::MK_CONTROL) != 0;
     QPoint at;
     canvas::CVisCanvas* target = DropTarget(wnd, point, pane, at);
     if (target == nullptr) {

@@ -58,7 +58,7 @@ void CAppViewer::OnIconClick(int pane, unsigned flags, int index)
 {
     if (index < 0 || index >= icons(pane).GetSize())
         return;
-    const bool shift = (flags & canvas::MK_SHIFT) != 0;
+    const bool shift = (flags & ui::MK_SHIFT) != 0;
     if (!shift)
         for (int i = 0; i < icons(pane).GetSize(); ++i)
             if (i != index && link(pane, i)->IsSelected())
@@ -88,15 +88,18 @@ std::unique_ptr<QMenu> CAppViewer::BuildToolMenu(std::int16_t kind, int pane) co
     const bool request = kind == procedurekind::Report || kind == procedurekind::Graph;
     if (request)
         menu->addAction(zolva::ui::commandAction(
-            kind == procedurekind::Report ? 20853 : 20854,
+            kind == procedurekind::Report ? appmgr::cmd::OpenReport : appmgr::cmd::OpenGraph,
             ViewerText(appmgr::viewer::str::Open) + u' ' +
                 ViewerText(kind == procedurekind::Report ? appmgr::viewer::str::Report : appmgr::viewer::str::Graph),
             menu.get()));
     menu->addAction(zolva::ui::commandAction(
-        20861, ViewerText(appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
+        appmgr::cmd::OpenInOwnTool,
+        ViewerText(appmgr::viewer::str::Open) + (request ? QStringLiteral(" Zolexec") : QString()), menu.get()));
     if (pane == 0)
-        menu->addAction(zolva::ui::commandAction(20893, ViewerText(appmgr::viewer::str::Run), menu.get()));
-    menu->addAction(zolva::ui::commandAction(20488, ViewerText(appmgr::viewer::str::EditAsText), menu.get()));
+        menu->addAction(
+            zolva::ui::commandAction(shell::cmd::RunItem, ViewerText(appmgr::viewer::str::Run), menu.get()));
+    menu->addAction(
+        zolva::ui::commandAction(appmgr::cmd::EditSelected, ViewerText(appmgr::viewer::str::EditAsText), menu.get()));
     return menu;
 }
 
@@ -115,7 +118,7 @@ void CAppViewer::ShowToolMenu(std::int16_t kind, QWidget* paneWindow, int index)
 
 void CAppViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0)
+    if ((nFlags & ui::MK_SHIFT) == 0)
         return;
     const int now = zoom();
     SetZoom(now == 100 ? 80 : (now == 80 ? 200 : 100));

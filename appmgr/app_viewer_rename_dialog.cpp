@@ -30,7 +30,9 @@ bool nameTaken(const QString& directory, const QString& name)
 
 }  // namespace
 
-CRenameDropDlg::CRenameDropDlg(const QString& sourcePath) : CHelpDialog(20774, nullptr, 0), sourcePath_(sourcePath)
+CRenameDropDlg::CRenameDropDlg(const QString& sourcePath)
+    : CHelpDialog(kTemplateId, nullptr, 0),
+      sourcePath_(sourcePath)
 {
     auto* layout = new QGridLayout(this);
     auto* heading = new QLabel(QStringLiteral("To complete this operation you must rename the file"), this);

@@ -14,7 +14,8 @@ namespace zolva::appmgr {
 class CRenameDropDlg : public zolva::ui::CHelpDialog {
     Q_OBJECT
 public:
-    // The control ids of template 20774.
+    static constexpr unsigned kTemplateId = 20774;
+    // The control ids of the template.
     static constexpr int NewNameEdit = 101;
     static constexpr int SourceText = 102;
 

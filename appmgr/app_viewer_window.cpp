@@ -1,6 +1,7 @@
 // The Application Viewer's window side over its viewer frame: the panes, their zoom, gaps and
 // layout, the menu bar the frame's menu stands in, and the frame's end.
 #include "appmgr/app_viewer_window.h"
+#include "appmgr/appmgr_ids.h"
 
 #include "canvas/vis_palette.h"
 #include "appmgr/viewer_frame.h"
@@ -121,8 +122,6 @@ private:
     QPointer<CViewerFrame> frame_;
 };
 
-constexpr unsigned kViewerIcon = 20482;
-
 }  // namespace
 
 CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
@@ -135,7 +134,7 @@ CAppViewer::WindowMaker ViewerFrameMaker(QMdiArea* area)
         const bool placed = frame->RestorePlacement(saved) != 0;
         const QRect first = FirstViewerRect(area);
         if (!frame->Create(&viewer.icons(0), &viewer.icons(1), 1, rowGap, 10, title, procedureCaption, dataCaption,
-                           area, kViewerIcon, first)) {
+                           area, appmgr::icon::Viewer, first)) {
             delete frame;
             return nullptr;
         }

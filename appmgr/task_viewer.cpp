@@ -140,44 +140,44 @@ tv::ChunkLook tv::LookOfKind(int kind)
 {
     switch (kind) {
         case 1:
-            return {20493, 20512};
+            return {chunkbitmap::Table, shell::str::ReportPainterName};
         case 2:
-            return {20515, 20628};
+            return {chunkbitmap::Text, appmgr::str::RequestKindName};
         case 3:
-            return {20495, 20513};
+            return {chunkbitmap::Define, shell::str::DefineToolName};
         case 4:
-            return {20497, 20514};
+            return {chunkbitmap::Request, shell::str::ReportToolName};
         case 5:
-            return {20499, 20515};
+            return {chunkbitmap::Graph, shell::str::GraphToolName};
         case 6:
-            return {20578, 20644};
+            return {chunkbitmap::Browse, shell::str::DataBrowserName};
         case 8:
-            return {20501, 20516};
+            return {chunkbitmap::Form, shell::str::FormToolName};
         case 9:
-            return {20503, 20517};
+            return {chunkbitmap::Filedef, shell::str::FiledefToolName};
         case 10:
-            return {20505, 20518};
+            return {chunkbitmap::Join, shell::str::JoinToolName};
         case 11:
-            return {20507, 20519};
+            return {chunkbitmap::Set, shell::str::SetToolName};
         case 12:
-            return {20509, 20520};
+            return {chunkbitmap::Use, shell::str::UseToolName};
         case 13:
-            return {20511, 20521};
+            return {chunkbitmap::Let, shell::str::LetToolName};
         case 14:
-            return {20521, 20523};
-        // Text 20531 names the host link profile in this program: the included procedure has 20524.
+            return {chunkbitmap::Procedure, shell::str::ProcedureName};
+        // HostLinkProfileName names the host link profile here: the included procedure has its own name.
         case 15:
-            return {20523, 20524};
+            return {chunkbitmap::Include, shell::str::IncludedProcedureName};
         case 16:
-            return {20513, 20527};
+            return {chunkbitmap::Link, shell::str::HostLinkToolName};
         case 17:
-            return {20515, 20522};
+            return {chunkbitmap::Text, shell::str::WorkbenchToolName};
         case 19:
-            return {20519, 20524};
+            return {static_cast<int>(shell::toolbitmap::Nineteen), shell::str::IncludedProcedureName};
         case 22:
-            return {20513, 20678};
+            return {chunkbitmap::Link, appmgr::str::ScriptKindName};
         default:
-            return {20515, 0};
+            return {chunkbitmap::Text, 0};
     }
 }
 
@@ -743,7 +743,7 @@ int CTaskViewer::OpenNewProcedureChunk(int kind, QStringList* lines)
     if (newProcedureChooser())
         chosen = newProcedureChooser()(ApplicationPath(), caption);
     else {
-        datatools::CNewProcDlg dialog(ApplicationPath(), caption, 20576, Window());
+        datatools::CNewProcDlg dialog(ApplicationPath(), caption, datatools::kNewProcTemplate, Window());
         if (dialog.DoModal() == 1)
             chosen = dialog.GetResult();
     }

@@ -16,6 +16,7 @@
 #include "shell/tool_palette.h"
 
 #include "platform/engineif/file_chunks.h"
+#include "platform/ui/window_codes.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/undo_history.h"
 
@@ -41,21 +42,6 @@ namespace tvstr = taskviewer::str;
 using taskviewer::viewerText;
 
 namespace {
-
-// Virtual keys as the canvas passes them.
-constexpr unsigned kReturn = 13;
-constexpr unsigned kControl = 17;
-constexpr unsigned kLeft = 37;
-constexpr unsigned kUp = 38;
-constexpr unsigned kRight = 39;
-constexpr unsigned kDown = 40;
-constexpr unsigned kDelete = 46;
-
-// The cursors of a drag.
-constexpr int kCopyCursor = 20527;
-constexpr int kMoveCursor = 20528;
-constexpr int kNotAViewerCursor = 20529;
-constexpr int kNoElementCursor = 20530;
 
 // Shared by all viewers: only one drag can be under way.
 bool dragMoves = false;
@@ -87,9 +73,9 @@ QStringList asOem(QStringList lines)
 Qt::CursorShape cursorShape(int cursorId)
 {
     switch (cursorId) {
-        case kCopyCursor:
+        case appmgr::cursor::Copy:
             return Qt::DragCopyCursor;
-        case kMoveCursor:
+        case appmgr::cursor::Move:
             return Qt::DragMoveCursor;
         default:
             return Qt::ForbiddenCursor;
@@ -128,7 +114,7 @@ bool CTaskViewer::DragMoves()
 
 void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint point, int index)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0) {
+    if ((nFlags & ui::MK_SHIFT) == 0) {
         for (int i = elements_.GetSize() - 1; i >= 0; --i)
             if (IsSelected(i))
                 Select(i, false);
@@ -147,7 +133,7 @@ void CTaskViewer::OnElementLButtonDown(QWidget* wnd, unsigned nFlags, QPoint poi
         return;
     }
     // The menu waits for the double-click time: a double-click opens the chunk instead.
-    if ((nFlags & canvas::MK_SHIFT) == 0 && experience() == 0)
+    if ((nFlags & ui::MK_SHIFT) == 0 && experience() == 0)
         clickMenu_.Arm([this, index] {
             if (index < elements_.GetSize())
                 ShowChunkMenu(index);
@@ -161,8 +147,9 @@ void CTaskViewer::ShowChunkMenu(int index)
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
     QMenu menu;
-    const std::pair<int, int> items[] = {
-        {tv::OpenChunkCommand, 20683}, {tv::RunChunkCommand, 20684}, {tv::EditChunkCommand, 20698}};
+    const std::pair<int, int> items[] = {{appmgr::cmd::OpenSelected, appmgr::str::ChunkOpenItem},
+                                         {shell::cmd::RunItem, appmgr::str::ChunkRunItem},
+                                         {appmgr::cmd::EditSelected, appmgr::str::ChunkEditAsTextItem}};
     for (const auto& [command, text] : items)
         menu.addAction(viewerText(text))->setData(command);
     const QRect r = canvas()->zoom().ScaleRect(elements_[index]->GetShape()->GetRect());
@@ -179,7 +166,7 @@ void CTaskViewer::ShowChunkMenu(int index)
 
 void CTaskViewer::OnLButtonDown(QWidget*, unsigned nFlags, QPoint)
 {
-    if ((nFlags & canvas::MK_SHIFT) == 0 || canvas() == nullptr)
+    if ((nFlags & ui::MK_SHIFT) == 0 || canvas() == nullptr)
         return;
     const int zoom = canvas()->GetZoom();
     canvas()->SetZoom(zoom == 100 ? 80 : zoom == 80 ? 200 : 100);
@@ -213,8 +200,8 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
     if (index % 2 == 0 || canvas() == nullptr || canvas()->canvasView() == nullptr)
         return;
     shell::CInfoWin* window = nullptr;
-    shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & canvas::MK_SHIFT) != 0),
-                          point, viewerText(shell::str::SansSerif), 14, true, &window);
+    shell::ShowInfoWindow(canvas()->canvasView()->viewport(), ChunkPreview(index, (nFlags & ui::MK_SHIFT) != 0), point,
+                          viewerText(shell::str::SansSerif), 14, true, &window);
     shell::DestroyInfoWindow(&window);
 }
 
@@ -223,7 +210,7 @@ void CTaskViewer::OnElementRButtonDown(QWidget*, unsigned nFlags, QPoint point, 
 void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 {
     switch (nChar) {
-        case kReturn: {
+        case ui::VK_RETURN: {
             const int index = SelectedElement();
             // Nothing selected: Enter does nothing.
             if (index < 0)
@@ -244,20 +231,20 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
                 OpenChunk(kind, index, Window());
             return;
         }
-        case kControl:
+        case ui::VK_CONTROL:
             if (dragging_ && !dragMoves) {
                 dragMoves = true;
-                SetCursorFor(kMoveCursor);
+                SetCursorFor(appmgr::cursor::Move);
             }
             return;
-        case kLeft:
-        case kUp:
-        case kRight:
-        case kDown:
+        case ui::VK_LEFT:
+        case ui::VK_UP:
+        case ui::VK_RIGHT:
+        case ui::VK_DOWN:
             if (!MoveSelection(nChar))
                 QApplication::beep();
             return;
-        case kDelete:
+        case ui::VK_DELETE:
             OnCommand(Window(), tv::EditDelete, 0);
             return;
         default:
@@ -267,9 +254,9 @@ void CTaskViewer::OnKeyDown(QWidget*, unsigned nChar, unsigned, unsigned)
 
 void CTaskViewer::OnKeyUp(QWidget*, unsigned nChar, unsigned, unsigned)
 {
-    if (nChar == kControl && dragging_ && dragMoves) {
+    if (nChar == static_cast<unsigned>(ui::VK_CONTROL) && dragging_ && dragMoves) {
         dragMoves = false;
-        SetCursorFor(kCopyCursor);
+        SetCursorFor(appmgr::cursor::Copy);
     }
 }
 
@@ -294,22 +281,22 @@ bool CTaskViewer::MoveSelection(unsigned key)
         step = 2 * grid.width();
     }
     switch (key) {
-        case kLeft:
+        case ui::VK_LEFT:
             if (s <= 0)
                 return false;
             --s;
             break;
-        case kUp:
+        case ui::VK_UP:
             if (s - step < 0 || rows <= 1)
                 return false;
             s -= step;
             break;
-        case kRight:
+        case ui::VK_RIGHT:
             if (s >= n - 1)
                 return false;
             ++s;
             break;
-        case kDown:
+        case ui::VK_DOWN:
             if (s + step < n && rows > 1)
                 s += step;
             else if (rows > 1 && s != n - 1)
@@ -360,30 +347,30 @@ void CTaskViewer::OnBeginDrag(QWidget*, unsigned nFlags, QPoint, int index)
 {
     if (experience() == 0 || index % 2 == 0 || ToolAt(index) != nullptr)
         return;
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     dragging_ = true;
-    SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
+    SetCursorFor(dragMoves ? appmgr::cursor::Move : appmgr::cursor::Copy);
 }
 
 void CTaskViewer::OnDragOver(QWidget*, unsigned nFlags, QPoint point, int)
 {
     if (!cursorSet_)
         return;
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     QPoint targetPoint;
     canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target == nullptr) {
         dragging_ = false;
-        SetCursorFor(kNotAViewerCursor);
+        SetCursorFor(appmgr::cursor::NotAViewer);
         return;
     }
     if (target->ElementFromPoint(targetPoint) < 0) {
         dragging_ = false;
-        SetCursorFor(kNoElementCursor);
+        SetCursorFor(appmgr::cursor::NoElement);
         return;
     }
     dragging_ = true;
-    SetCursorFor(dragMoves ? kMoveCursor : kCopyCursor);
+    SetCursorFor(dragMoves ? appmgr::cursor::Move : appmgr::cursor::Copy);
 }
 
 void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
@@ -391,7 +378,7 @@ void CTaskViewer::OnEndDrag(QWidget*, unsigned nFlags, QPoint point, int index)
     dragging_ = false;
     if (!cursorSet_)
         return;  // the drag never started: Experience 0, or a chunk open in a tool
-    dragMoves = (nFlags & canvas::MK_CONTROL) != 0;
+    dragMoves = (nFlags & ui::MK_CONTROL) != 0;
     QPoint targetPoint;
     canvas::CVisCanvas* target = viewerUnder(canvas(), point, targetPoint);
     if (target != nullptr) {
@@ -440,20 +427,22 @@ int CTaskViewer::OnCommand(QWidget*, std::uintptr_t wParam, std::intptr_t)
 {
     switch (static_cast<int>(wParam)) {
         case tv::FileOpen:
-            OpenChunk(tv::OwnKind, ChooseChunk(false, 20559), Window());
+            OpenChunk(tv::OwnKind, ChooseChunk(false, appmgr::str::ChooseChunkToOpen), Window());
             return 1;
-        case tv::OpenChunkCommand:
-            OpenChunk(tv::OwnKind, ChooseChunk(true, 20559), Window());
+        case appmgr::cmd::OpenSelected:
+            OpenChunk(tv::OwnKind, ChooseChunk(true, appmgr::str::ChooseChunkToOpen), Window());
             return 1;
-        case tv::FileEdit:
-            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, 20558), Window());
+        case shell::cmd::EditFile:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(false, appmgr::str::ChooseChunkToEditAsText),
+                      Window());
             return 1;
-        case tv::EditChunkCommand:
-            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, 20558), Window());
+        case appmgr::cmd::EditSelected:
+            OpenChunk(zolva::engineif::chunkkind::Other, ChooseChunk(true, appmgr::str::ChooseChunkToEditAsText),
+                      Window());
             return 1;
         case shell::cmd::Run:
         case tv::FileRunWith:
-        case tv::RunChunkCommand:
+        case shell::cmd::RunItem:
             RunSelection(static_cast<int>(wParam));
             return 1;
         case tv::FileSave:
@@ -508,7 +497,7 @@ int CTaskViewer::ChooseChunk(bool useSelection, int listMessage)
         entries << (chunk != nullptr ? tv::LabelOfKind(chunk->GETTYPE()) : viewerText(appmgr::str::InsertionPoint));
     }
     int chosen = std::max(0, SelectedElement());
-    shell::CListPickDialog dialog(20548, Window(), &entries, &chosen, viewerText(listMessage),
+    shell::CListPickDialog dialog(shell::dlg::ListPickTemplate, Window(), &entries, &chosen, viewerText(listMessage),
                                   viewerText(appmgr::str::ChooseChunk));
     if (dialog.DoModal() != ui::IDOK || chosen < 0 || chosen >= elements_.GetSize())
         return -1;
@@ -578,7 +567,7 @@ void CTaskViewer::Paste()
             return;
         const QStringList lines = asOem(SplitClipboardText(data->text()));
         if (shell::shellServices() != nullptr)
-            shell::shellServices()->SetStatusTextId(20544);
+            shell::shellServices()->SetStatusTextId(appmgr::str::PastingChunks);
         int index = SelectedElement();
         if (index < 0)
             index = elements_.GetSize() - 1;
@@ -710,7 +699,8 @@ void CTaskViewer::OnInputGained(QWidget*, QWidget*)
 {
     // What a click on a chunk does at the current level: its menu at the Novice level.
     if (shell::shellServices() != nullptr)
-        shell::shellServices()->SetStatusText(viewerText(experience() == 0 ? tv::str::ChunkClickMenu : 20537));
+        shell::shellServices()->SetStatusText(
+            viewerText(experience() == 0 ? tv::str::ChunkClickMenu : appmgr::str::ChunkClickHint));
     UpdateEditMenu();
 }
 

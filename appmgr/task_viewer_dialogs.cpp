@@ -32,7 +32,7 @@ tv::SaveAsChooser& saveAsChooser()
     return chooser;
 }
 
-constexpr unsigned kPromptTemplate = 20544;
+constexpr unsigned kPromptTemplate = shell::dlg::PromptTemplate;
 constexpr std::uint32_t kRunPromptHelp = 0x80045040;
 constexpr unsigned kFormChooserTemplate = 7666;
 }  // namespace

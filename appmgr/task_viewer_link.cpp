@@ -46,7 +46,7 @@ QImage* picture(unsigned id)
     std::unique_ptr<QImage>& kept = pictures[id];
     if (!kept) {
         StartChunkIconResources();
-        const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+        const canvas::CVisBitmapElement loaded(id, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
         kept = std::make_unique<QImage>(loaded.GetBitmap() != nullptr ? *loaded.GetBitmap() : QImage());
     }
     return kept.get();
@@ -67,7 +67,7 @@ QSize measured(const QString& text, int height, const QString& face, unsigned fl
 }  // namespace
 
 CTaskViewerLabel::CTaskViewerLabel(const QString& text, int height, const QString& face, unsigned flags)
-    : canvas::CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), canvas::SRCCOPY),
+    : canvas::CVisRectElement(QPoint(0, 0), measured(text, height, face, flags), ui::SRCCOPY),
       text_(text),
       face_(face),
       flags_(flags)
@@ -140,15 +140,15 @@ void CTaskViewerLink::Draw(QPainter* dc) const
 canvas::CVisSelectableLink* MakeInsertionPointShape()
 {
     auto* diamond = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDiamondBitmap), false, QPoint(0, 0),
-                                                             QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+                                                             QSize(0, 0), ui::SRCCOPY, kGapTransparency);
     auto* dot = new canvas::CVisTransparentBitmapElement(picture(canvas::kGapDotBitmap), false, QPoint(0, 0),
-                                                         QSize(0, 0), canvas::SRCCOPY, kGapTransparency);
+                                                         QSize(0, 0), ui::SRCCOPY, kGapTransparency);
     return new canvas::CVisSelectableLink(diamond, dot, QPoint(0, 0), canvas::vislink::AboveCentred);
 }
 
 canvas::CVisShape* MakeChunkIcon(unsigned iconId)
 {
-    return new canvas::CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+    return new canvas::CVisBitmapElement(picture(iconId), false, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
 }
 
 CTaskViewerLink* MakeChunkShape(unsigned iconId, const QString& label, const QString& fontName, int fontSize,

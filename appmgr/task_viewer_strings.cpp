@@ -1,6 +1,8 @@
 // The Task Viewer's texts.
 #include "appmgr/task_viewer_strings.h"
 
+#include "shell/shell_ids.h"
+
 #include "shell/shell_strings.h"
 
 #include "platform/engineif/czolva.h"
@@ -51,7 +53,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {taskviewer::str::SaveAsCaption, "Save Procedure As"},
     {taskviewer::str::InvalidToolKind,
      "A tool of the unknown kind %1 gave a chunk back; its lines are kept as they are."},
-    {taskviewer::str::ChunkTitle, "Chunk of %1"},
+    {shell::str::ChunkTitle, "Chunk of %1"},
     {taskviewer::str::ChunkClickMenu, "Click a chunk for its menu; double-click or Enter opens it in its tool."},
     {taskviewer::str::KeepChunkChanges, "Do you want to keep the changes to this chunk of %1?"},
     {taskviewer::str::ChunkSavedAtOnce, "The procedure %1 is saved with them at once."},

@@ -14,7 +14,6 @@ inline constexpr int BadParameters = 28003;
 inline constexpr int ReplaceFile = 28004;  // %1 path
 inline constexpr int SaveAsCaption = 28005;
 inline constexpr int InvalidToolKind = 28006;   // %1 the tool kind
-inline constexpr int ChunkTitle = 28007;        // %1 the procedure's file name
 inline constexpr int KeepChunkChanges = 28008;  // %1 the procedure's file name
 inline constexpr int ChunkSavedAtOnce = 28009;  // %1 the procedure's file name
 inline constexpr int ChunkSavedLater = 28010;   // %1 the procedure's file name

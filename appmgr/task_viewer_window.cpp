@@ -115,7 +115,7 @@ int CTaskViewerWindow::GetCanvasKind() const
 
 bool CTaskViewerWindow::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
-    static constexpr int kOwn[] = {taskviewer::FileOpen,    taskviewer::FileEdit,   shell::cmd::Run,
+    static constexpr int kOwn[] = {taskviewer::FileOpen,    shell::cmd::EditFile,   shell::cmd::Run,
                                    taskviewer::FileRunWith, taskviewer::FileSave,   taskviewer::FileSaveAs,
                                    taskviewer::FileClose,   taskviewer::EditUndo,   taskviewer::EditCut,
                                    taskviewer::EditCopy,    taskviewer::EditPaste,  taskviewer::EditDelete,

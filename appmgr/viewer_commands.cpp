@@ -125,21 +125,21 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
     const int id = static_cast<int>(wParam);
     switch (id) {
         case taskviewer::FileOpen:
-        case 20481:
-        case 20861:
+        case appmgr::cmd::OpenSelected:
+        case appmgr::cmd::OpenInOwnTool:
             OpenFile(id);
             return 1;
         case appmgr::cmd::NewApplication:
-        case 20484:
+        case appmgr::cmd::NewButton:
             NewInActivePane(id);
             return 1;
-        case taskviewer::FileEdit:
-        case 20488:
+        case shell::cmd::EditFile:
+        case appmgr::cmd::EditSelected:
             EditFile(id);
             return 1;
         case shell::cmd::Run:
         case taskviewer::FileRunWith:
-        case 20893:
+        case shell::cmd::RunItem:
             RunProcedure(id);
             return 1;
         case taskviewer::FileClose:
@@ -178,8 +178,8 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
             SetSortOrder(false);
             return 1;
         case shell::cmd::NewProcedure:
-        case 20857:
-        case 20858:
+        case appmgr::cmd::NewBlankProcedure:
+        case appmgr::cmd::NewBlankProcedureAlso:
             NewProcedure(id, false);
             return 1;
         case appmgr::cmd::AddZolexecFile:
@@ -199,16 +199,16 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case appmgr::cmd::QuickReport:
             QuickReport();
             return 1;
-        case 20819:
+        case appmgr::cmd::Package:
             ServicesCall()->OpenPackager(GetPath());
             return 1;
         case shell::cmd::Print:
             PrintFile();
             return 1;
-        case 20853:
-        case 20854:
-        case 20855:
-        case 20856:
+        case appmgr::cmd::OpenReport:
+        case appmgr::cmd::OpenGraph:
+        case appmgr::cmd::OpenByKindThird:
+        case appmgr::cmd::OpenByKindFourth:
             OpenByKind();
             return 1;
         case shell::cmd::ViewAdhoc:
@@ -217,10 +217,10 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
         case shell::cmd::ViewApplication:
             SetViewMode(false);
             return 1;
-        case 20863:
+        case appmgr::cmd::ToggleProceduresPane:
             TogglePane(0);
             return 1;
-        case 20864:
+        case appmgr::cmd::ToggleMasterFilesPane:
             TogglePane(1);
             return 1;
         default:
@@ -233,11 +233,11 @@ int CAppViewer::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t)
 bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
 {
     static constexpr int kOwn[] = {taskviewer::FileOpen,
-                                   20481,
+                                   appmgr::cmd::OpenSelected,
                                    appmgr::cmd::NewApplication,
-                                   20484,
-                                   taskviewer::FileEdit,
-                                   20488,
+                                   appmgr::cmd::NewButton,
+                                   shell::cmd::EditFile,
+                                   appmgr::cmd::EditSelected,
                                    shell::cmd::Run,
                                    taskviewer::FileRunWith,
                                    taskviewer::FileClose,
@@ -261,22 +261,22 @@ bool CAppViewer::onUpdateCommand(zolva::ui::CommandUpdate& update)
                                    appmgr::cmd::Encrypt,
                                    appmgr::cmd::Decrypt,
                                    appmgr::cmd::QuickReport,
-                                   20819,
+                                   appmgr::cmd::Package,
                                    shell::cmd::Print,
                                    appmgr::cmd::AddZolexecFile,
                                    appmgr::cmd::AddMasterFile,
-                                   20853,
-                                   20854,
-                                   20855,
-                                   20856,
-                                   20857,
-                                   20858,
+                                   appmgr::cmd::OpenReport,
+                                   appmgr::cmd::OpenGraph,
+                                   appmgr::cmd::OpenByKindThird,
+                                   appmgr::cmd::OpenByKindFourth,
+                                   appmgr::cmd::NewBlankProcedure,
+                                   appmgr::cmd::NewBlankProcedureAlso,
                                    shell::cmd::ViewAdhoc,
                                    shell::cmd::ViewApplication,
-                                   20861,
-                                   20863,
-                                   20864,
-                                   20893};
+                                   appmgr::cmd::OpenInOwnTool,
+                                   appmgr::cmd::ToggleProceduresPane,
+                                   appmgr::cmd::ToggleMasterFilesPane,
+                                   shell::cmd::RunItem};
     if (std::find(std::begin(kOwn), std::end(kOwn), update.id) == std::end(kOwn))
         return false;
     QMenuBar* bar = frame_ ? frame_->menuBar() : nullptr;
@@ -360,8 +360,8 @@ void CAppViewer::UpdateViewMenu()
         enableItem(view, shell::cmd::ViewApplication, false);
         enableItem(view, shell::cmd::ViewAdhoc, false);
     }
-    checkItem(view, 20863, showsProcedures());
-    checkItem(view, 20864, showsData());
+    checkItem(view, appmgr::cmd::ToggleProceduresPane, showsProcedures());
+    checkItem(view, appmgr::cmd::ToggleMasterFilesPane, showsData());
     ShowStatus();
     const bool sorted = (viewFlags_ & viewflag::Sorted) != 0;
     if (QMenu* style = findSubMenu(view, ViewerText(appmgr::viewer::str::Style))) {
@@ -399,10 +399,11 @@ void CAppViewer::OnActivate(QWidget*, bool activating, QWidget*, QWidget*)
     if (QMenu* view = bar != nullptr ? findSubMenu(bar, ViewerText(appmgr::viewer::str::View)) : nullptr) {
         view->addSeparator();
         view->addAction(commandAction(
-            20863,
+            appmgr::cmd::ToggleProceduresPane,
             ViewerText(adhoc() ? appmgr::viewer::str::RequestsCaption : appmgr::viewer::str::ZolexecFilesCaption),
             view));
-        view->addAction(commandAction(20864, ViewerText(appmgr::viewer::str::MasterFiles), view));
+        view->addAction(
+            commandAction(appmgr::cmd::ToggleMasterFilesPane, ViewerText(appmgr::viewer::str::MasterFiles), view));
     }
     UpdateViewMenu();
 }
@@ -565,7 +566,8 @@ void CAppViewer::NewProcedure(int commandId, bool add)
     const auto& ask = viewerDialogs().procedure;
     if (!ask)
         return;
-    const auto chosen = ask(GetPath(), add ? 20814 : 20541, add);
+    const auto chosen =
+        ask(GetPath(), add ? appmgr::viewer::str::AddZolexecFile : appmgr::viewer::str::NewZolexecFile, add);
     if (!chosen)
         return;
     const QString label = baseName(chosen->name);
@@ -585,9 +587,10 @@ void CAppViewer::NewProcedure(int commandId, bool add)
             path += name;
             ServicesCall()->SetStatusText(ViewerText(appmgr::viewer::str::UpdatingApplication));
             QFile file(path);
-            const QByteArray text = commandId == 20857 || commandId == 20858
-                                        ? QByteArray(" ")
-                                        : QByteArray("-* File ") + name.toLatin1() + '\n';
+            const QByteArray text =
+                commandId == appmgr::cmd::NewBlankProcedure || commandId == appmgr::cmd::NewBlankProcedureAlso
+                    ? QByteArray(" ")
+                    : QByteArray("-* File ") + name.toLatin1() + '\n';
             // A new procedure that cannot be written is not added; it used to be added all the same.
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
                 !file.flush()) {
@@ -614,7 +617,7 @@ void CAppViewer::NewProcedure(int commandId, bool add)
         return;
     for (int i = 0; i < procedureIcons_.GetSize(); ++i)
         if (fullName(0, i) == full) {
-            if (commandId == 20857 || commandId == 20858)
+            if (commandId == appmgr::cmd::NewBlankProcedure || commandId == appmgr::cmd::NewBlankProcedureAlso)
                 OpenElement(i, 0, false);
             else
                 OpenEntry(i, 0);
@@ -627,7 +630,7 @@ void CAppViewer::NewMasterFile(int, bool add)
     const auto& ask = viewerDialogs().master;
     if (!ask)
         return;
-    const auto chosen = ask(GetPath(), add ? 20815 : 20821, add);
+    const auto chosen = ask(GetPath(), add ? appmgr::viewer::str::AddMasterFile : shell::str::NewDataDescription, add);
     if (!chosen)
         return;
     const QString masterName = baseName(chosen->name);
@@ -677,18 +680,22 @@ void CAppViewer::NewMasterFile(int, bool add)
 
 int CAppViewer::chooserCaption(int pane) const
 {
-    return pane == 1 ? 20561 : (adhoc() ? 20836 : 20553);
+    return pane == 1 ? appmgr::viewer::str::MasterChooser
+                     : (adhoc() ? appmgr::viewer::str::RequestChooser : appmgr::viewer::str::ZolexecChooser);
 }
 
 void CAppViewer::OpenFile(int commandId)
 {
     const int pane = activePane();
-    const int prompt = pane == 1 ? 20563 : (adhoc() ? 20838 : 20555);
-    const bool accept = commandId == 20481 || (commandId == 20861 && pane == 0);
+    const int prompt =
+        pane == 1 ? appmgr::viewer::str::ChooseMasterToOpen
+                  : (adhoc() ? appmgr::viewer::str::ChooseRequestToOpen : appmgr::viewer::str::ChooseZolexecToOpen);
+    const bool accept =
+        commandId == appmgr::cmd::OpenSelected || (commandId == appmgr::cmd::OpenInOwnTool && pane == 0);
     int index = 0;
     if (!ChooseEntry(index, chooserCaption(pane), prompt, accept))
         return;
-    if (commandId == 20861) {
+    if (commandId == appmgr::cmd::OpenInOwnTool) {
         OpenEntry(index, pane);
         return;
     }
@@ -707,7 +714,8 @@ void CAppViewer::OpenByKind()
     if (activePane() == 1 || procedureIcons_.GetSize() == 0)
         return;
     int index = 0;
-    if (!ChooseEntry(index, adhoc() ? 20836 : 20553, adhoc() ? 20837 : 20554, true))
+    if (!ChooseEntry(index, adhoc() ? appmgr::viewer::str::RequestChooser : appmgr::viewer::str::ZolexecChooser,
+                     adhoc() ? appmgr::viewer::str::ChooseRequest : appmgr::viewer::str::ChooseZolexecToEdit, true))
         return;
     OpenElement(index, 0, true);
 }
@@ -734,9 +742,11 @@ void CAppViewer::EditFile(int commandId)
     const int pane = activePane();
     if (icons(pane).GetSize() == 0)
         return;
-    const int prompt = pane == 1 ? 20562 : (adhoc() ? 20837 : 20554);
+    const int prompt = pane == 1
+                           ? appmgr::viewer::str::ChooseMasterToEdit
+                           : (adhoc() ? appmgr::viewer::str::ChooseRequest : appmgr::viewer::str::ChooseZolexecToEdit);
     int index = 0;
-    if (!ChooseEntry(index, chooserCaption(pane), prompt, commandId == 20488))
+    if (!ChooseEntry(index, chooserCaption(pane), prompt, commandId == appmgr::cmd::EditSelected))
         return;
     CAppFileEntry* fileEntry = entry(pane, index);
     if (fileEntry->tool != nullptr) {
@@ -773,7 +783,9 @@ void CAppViewer::PrintFile()
     const int pane = activePane();
     if (icons(pane).GetSize() == 0)
         return;
-    const int prompt = pane == 1 ? 20562 : (adhoc() ? 20837 : 20554);
+    const int prompt = pane == 1
+                           ? appmgr::viewer::str::ChooseMasterToEdit
+                           : (adhoc() ? appmgr::viewer::str::ChooseRequest : appmgr::viewer::str::ChooseZolexecToEdit);
     int index = 0;
     if (!ChooseEntry(index, chooserCaption(pane), prompt, true))
         return;
@@ -824,7 +836,8 @@ void CAppViewer::RunProcedure(int commandId)
         return;
     }
     int index = 0;
-    if (!ChooseEntry(index, adhoc() ? 20836 : 20553, adhoc() ? 20839 : 20556, true))
+    if (!ChooseEntry(index, adhoc() ? appmgr::viewer::str::RequestChooser : appmgr::viewer::str::ZolexecChooser,
+                     adhoc() ? appmgr::viewer::str::ChooseRequestToRun : appmgr::viewer::str::ChooseZolexecToRun, true))
         return;
     const std::optional<QString> name = shell::engineArgument(fullName(0, index));
     if (!name || name->isEmpty()) {
@@ -865,7 +878,7 @@ void CAppViewer::QuickReport()
         const auto& ask = viewerDialogs().dataDescription;
         if (!ask)
             return;
-        const auto chosen = ask(GetPath(), 20880);
+        const auto chosen = ask(GetPath(), appmgr::viewer::str::QuickReport);
         if (!chosen)
             return;
         name = *chosen;
@@ -906,7 +919,9 @@ void CAppViewer::OnSecurity(int commandId)
     }
     const bool encrypt = commandId == appmgr::cmd::Encrypt;
     int index = 0;
-    if (!ChooseEntry(index, chooserCaption(activePane()), encrypt ? 20851 : 20850, true))
+    if (!ChooseEntry(index, chooserCaption(activePane()),
+                     encrypt ? appmgr::viewer::str::ChooseFileToEncrypt : appmgr::viewer::str::ChooseFileToDecrypt,
+                     true))
         return;
     const QString name = fullName(activePane(), index);
     if (encrypt == IsEncrypted(name)) {

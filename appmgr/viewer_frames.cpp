@@ -30,15 +30,15 @@ namespace zolva::appmgr {
 namespace {
 
 constexpr std::array<FrameButton, 4> kAppButtons = {{
-    {20819, 20591, 20604},
-    {20488, 20560, 20605},
-    {20484, 20559, 20620},
-    {20481, 20562, 20604},
+    {cmd::Package, buttonbitmap::Package, str::OpenHint},
+    {cmd::EditSelected, buttonbitmap::Edit, str::PropertiesHint},
+    {cmd::NewButton, buttonbitmap::New, str::NewApplicationHint},
+    {cmd::OpenSelected, buttonbitmap::Open, str::OpenHint},
 }};
 
 constexpr std::array<FrameButton, 2> kTaskButtons = {{
-    {20488, 20560, 20605},
-    {20481, 20562, 20604},
+    {cmd::EditSelected, buttonbitmap::Edit, str::PropertiesHint},
+    {cmd::OpenSelected, buttonbitmap::Open, str::OpenHint},
 }};
 
 bool adhocView()

@@ -540,23 +540,23 @@ QImage ConvertDibToBitmap(const HDIB& dib, const DibPalette& palette)
 std::optional<QPainter::CompositionMode> CompositionModeForRop(std::uint32_t rop)
 {
     switch (rop) {
-        case SRCCOPY:
+        case ui::SRCCOPY:
             return QPainter::CompositionMode_Source;
-        case SRCPAINT:
+        case ui::SRCPAINT:
             return QPainter::RasterOp_SourceOrDestination;
-        case SRCAND:
+        case ui::SRCAND:
             return QPainter::RasterOp_SourceAndDestination;
-        case SRCINVERT:
+        case ui::SRCINVERT:
             return QPainter::RasterOp_SourceXorDestination;
-        case SRCERASE:
+        case ui::SRCERASE:
             return QPainter::RasterOp_SourceAndNotDestination;
-        case NOTSRCCOPY:
+        case ui::NOTSRCCOPY:
             return QPainter::RasterOp_NotSource;
-        case NOTSRCERASE:
+        case ui::NOTSRCERASE:
             return QPainter::RasterOp_NotSourceAndNotDestination;
-        case MERGEPAINT:
+        case ui::MERGEPAINT:
             return QPainter::RasterOp_NotSourceOrDestination;
-        case SRCNOTXOR:
+        case ui::SRCNOTXOR:
             return QPainter::RasterOp_NotSourceXorDestination;
         default:
             return std::nullopt;
@@ -594,23 +594,23 @@ bool PatBlt(QPainter* dc, int x, int y, int width, int height, std::uint32_t rop
     dc->save();
     bool done = true;
     switch (rop) {
-        case BLACKNESS:
+        case ui::BLACKNESS:
             dc->fillRect(rect, Qt::black);
             break;
-        case WHITENESS:
+        case ui::WHITENESS:
             dc->fillRect(rect, Qt::white);
             break;
-        case PATCOPY:
+        case ui::PATCOPY:
             dc->fillRect(rect, dc->brush());
             break;
-        case DSTINVERT:
-        case PATINVERT: {
+        case ui::DSTINVERT:
+        case ui::PATINVERT: {
             const QPainter::CompositionMode mode = UsableMode(
-                dc, rop == DSTINVERT ? QPainter::RasterOp_NotDestination : QPainter::RasterOp_SourceXorDestination);
+                dc, rop == ui::DSTINVERT ? QPainter::RasterOp_NotDestination : QPainter::RasterOp_SourceXorDestination);
             done = mode != QPainter::CompositionMode_SourceOver;
             if (done) {
                 dc->setCompositionMode(mode);
-                dc->fillRect(rect, rop == DSTINVERT ? QBrush(Qt::black) : dc->brush());
+                dc->fillRect(rect, rop == ui::DSTINVERT ? QBrush(Qt::black) : dc->brush());
             }
             break;
         }

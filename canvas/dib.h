@@ -31,22 +31,6 @@ inline constexpr std::int32_t kDibMaxSide = 32767;
 inline constexpr std::uint32_t kDibMaxImageBytes = 64u << 20;
 inline constexpr std::uint64_t kDibMaxPixels = 16u << 20;
 
-// Raster operations (the ternary codes of the window system) the copies understand, besides
-// SRCCOPY of the shapes.
-inline constexpr std::uint32_t SRCPAINT = 0x00EE0086;
-inline constexpr std::uint32_t SRCAND = 0x008800C6;
-inline constexpr std::uint32_t SRCINVERT = 0x00660046;
-inline constexpr std::uint32_t SRCERASE = 0x00440328;
-inline constexpr std::uint32_t NOTSRCCOPY = 0x00330008;
-inline constexpr std::uint32_t NOTSRCERASE = 0x001100A6;
-inline constexpr std::uint32_t MERGEPAINT = 0x00BB0226;
-inline constexpr std::uint32_t SRCNOTXOR = 0x00990066;  // NOT (source XOR destination)
-inline constexpr std::uint32_t PATCOPY = 0x00F00021;
-inline constexpr std::uint32_t PATINVERT = 0x005A0049;
-inline constexpr std::uint32_t DSTINVERT = 0x00550009;
-inline constexpr std::uint32_t BLACKNESS = 0x00000042;
-inline constexpr std::uint32_t WHITENESS = 0x00FF0062;
-
 // The 40-byte info header; a 12-byte core header is read into the same fields (size stays 12).
 struct BitmapInfoHeader {
     std::uint32_t size = kBmpInfoHeaderSize;

@@ -23,7 +23,7 @@ int LogicalWidth(const CVisZoom& zoom, int width)
 {
     if (zoom.GetViewportExtent() == 0)
         return width;
-    return MulDiv(width, zoom.GetWindowExtent(), zoom.GetViewportExtent());
+    return win::MulDiv(width, zoom.GetWindowExtent(), zoom.GetViewportExtent());
 }
 
 void FlowLayoutElements(CVisElementArray& elements, int width, CFlowGrid& grid)

@@ -66,15 +66,15 @@ unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     unsigned flags = 0;
     if (buttons & Qt::LeftButton)
-        flags |= MK_LBUTTON;
+        flags |= ui::MK_LBUTTON;
     if (buttons & Qt::RightButton)
-        flags |= MK_RBUTTON;
+        flags |= ui::MK_RBUTTON;
     if (buttons & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
+        flags |= ui::MK_MBUTTON;
     if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
+        flags |= ui::MK_SHIFT;
     if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
+        flags |= ui::MK_CONTROL;
     return flags;
 }
 
@@ -335,7 +335,7 @@ int CVisCanvas::UpdateScrollRanges()
         view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
         if (oldBottom != 0) {
-            vpos = MulDiv(vpos, bottom, oldBottom);
+            vpos = win::MulDiv(vpos, bottom, oldBottom);
             if (vpos >= bottom)
                 vpos = bottom - step;
         }
@@ -683,7 +683,7 @@ void CVisCanvas::MouseMove(unsigned flags, QPoint point)
     if (!anyHit && controller_ != nullptr)
         controller_->OnMouseMove(window_, flags, point);
 
-    if ((flags & (MK_LBUTTON | MK_SHIFT)) == MK_LBUTTON && state_.IsSet(LeftDown)) {
+    if ((flags & (ui::MK_LBUTTON | ui::MK_SHIFT)) == ui::MK_LBUTTON && state_.IsSet(LeftDown)) {
         if (!state_.IsSet(Dragging) && state_.IsSet(PressedOnElement)) {
             const QSize thresholds = DragThresholds();
             const int dx = point.x() - pressPoint_.x(), dy = point.y() - pressPoint_.y();

@@ -3,6 +3,8 @@
 // needs; the defaults do nothing.
 #pragma once
 
+#include "platform/ui/window_codes.h"
+
 #include <QPoint>
 
 #include <cstdint>
@@ -11,13 +13,6 @@ class QPainter;
 class QWidget;
 
 namespace zolva::canvas {
-
-// Mouse-state flags of the nFlags argument, as the window system numbers them.
-inline constexpr unsigned MK_LBUTTON = 0x0001;
-inline constexpr unsigned MK_RBUTTON = 0x0002;
-inline constexpr unsigned MK_SHIFT = 0x0004;
-inline constexpr unsigned MK_CONTROL = 0x0008;
-inline constexpr unsigned MK_MBUTTON = 0x0010;
 
 // wnd is the canvas window (the widget, or the MDI child for the MDI canvas); point is in
 // window coordinates (client pixels) unless a comment says canvas coordinates; index is the

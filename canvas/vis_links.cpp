@@ -7,7 +7,7 @@
 namespace zolva::canvas {
 
 CVisLinkElement::CVisLinkElement(CVisShape* first, CVisShape* second, QPoint position, int attachmentType)
-    : CVisShape(position, SRCCOPY),
+    : CVisShape(position, ui::SRCCOPY),
       attachmentType_(attachmentType),
       first_(first),
       second_(second)

@@ -2,6 +2,8 @@
 // connectors), the sized shape, and the line, box, text and tabbed text shapes.
 #pragma once
 
+#include "platform/ui/window_codes.h"
+
 #include <QPen>
 #include <QPoint>
 #include <QRect>
@@ -13,10 +15,6 @@
 class QPainter;
 
 namespace zolva::canvas {
-
-// Ternary raster-operation codes a shape keeps; the bitmap shapes draw with them, the others only
-// store them.
-inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
 
 // Rectangles of shapes are QRect(left, top, width, height): left and top inclusive, and the
 // exclusive right and bottom edges are left + width and top + height (QRect::right() is one less).

@@ -4,21 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <cstdint>
-#include <cstdlib>
-
 namespace zolva::canvas {
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const std::int64_t product = std::int64_t(a) * b;
-    const std::int64_t divisor = c;
-    const bool negative = (product < 0) != (divisor < 0);
-    const std::int64_t magnitude = (std::llabs(product) + std::llabs(divisor) / 2) / std::llabs(divisor);
-    return static_cast<int>(negative ? -magnitude : magnitude);
-}
 
 CVisZoom::CVisZoom(int extent, int x, int y)
     : windowExtent_(extent),
@@ -33,7 +19,7 @@ void CVisZoom::SetPercent(int percent)
 {
     if (percent == 0)
         percent = 1;
-    windowExtent_ = MulDiv(percent, viewportExtent_, 100);
+    windowExtent_ = win::MulDiv(percent, viewportExtent_, 100);
     percent_ = percent;
 }
 
@@ -62,12 +48,12 @@ void CVisZoom::ApplyAt(QPainter* dc, int x, int y)
 
 int CVisZoom::UnscaleX(int x) const
 {
-    return MulDiv(x, windowExtent_, viewportExtent_) + x_;
+    return win::MulDiv(x, windowExtent_, viewportExtent_) + x_;
 }
 
 int CVisZoom::UnscaleY(int y) const
 {
-    return MulDiv(y, windowExtent_, viewportExtent_) + y_;
+    return win::MulDiv(y, windowExtent_, viewportExtent_) + y_;
 }
 
 QPoint CVisZoom::UnscalePoint(QPoint point) const
@@ -98,12 +84,12 @@ QRect CVisZoom::UnscaleRectInPlace(QRect& rect) const
 // put every scrolled point off by the origin times the zoom.
 int CVisZoom::ScaleX(int x) const
 {
-    return MulDiv(x - x_, viewportExtent_, windowExtent_);
+    return win::MulDiv(x - x_, viewportExtent_, windowExtent_);
 }
 
 int CVisZoom::ScaleY(int y) const
 {
-    return MulDiv(y - y_, viewportExtent_, windowExtent_);
+    return win::MulDiv(y - y_, viewportExtent_, windowExtent_);
 }
 
 QPoint CVisZoom::ScalePoint(QPoint point) const

@@ -2,15 +2,14 @@
 // scroll position in canvas units. A larger percent shows the elements smaller (200 halves them).
 #pragma once
 
+#include "platform/win/mul_div.h"
+
 #include <QPoint>
 #include <QRect>
 
 class QPainter;
 
 namespace zolva::canvas {
-
-// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
 
 class CVisZoom {
 public:

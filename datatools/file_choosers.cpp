@@ -59,7 +59,7 @@ CProcChooserDlg::CProcChooserDlg(const QString& applicationFile, const QString& 
       application_(std::make_unique<CZOLAPP>(applicationFile, 1))
 {
     auto* layout = new QVBoxLayout(this);
-    if (templateId == 20576 || templateId == 10049) {
+    if (templateId == kNewProcTemplate || templateId == kNewMasterPickTemplate) {
         name_ = new QLineEdit(this);
         name_->setObjectName(QString::number(chooserctl::NameEdit));
         name_->setMaxLength(8);
@@ -112,8 +112,8 @@ bool CProcChooserDlg::HasEntries() const
 bool CProcChooserDlg::OnInitDialog()
 {
     const QString base = baseName(applicationFile_);
-    appList_->setText(text(20852, "&Only Files in ") + base);
-    path_->setText(text(20853, "All Files in &Path of %s").replace(QLatin1StringView("%s"), base));
+    appList_->setText(text(chooserstr::OnlyFilesIn, "&Only Files in ") + base);
+    path_->setText(text(chooserstr::AllFilesInPath, "All Files in &Path of %s").replace(QLatin1StringView("%s"), base));
     setWindowTitle(caption_);
     if (HasEntries() && !preferPath_) {
         FillFromAppList();

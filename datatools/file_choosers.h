@@ -31,6 +31,20 @@ inline constexpr int SuffixCombo = 10036;
 inline constexpr int NameEdit = 20577;
 }  // namespace chooserctl
 
+// The choosers' texts of the string table (the text in the source is the fallback).
+namespace chooserstr {
+inline constexpr int OnlyFilesIn = 20852;     // "&Only Files in "
+inline constexpr int AllFilesInPath = 20853;  // "All Files in &Path of %s"
+}  // namespace chooserstr
+
+// Dialog templates of the procedure chooser and of a new procedure's name.
+inline constexpr unsigned kProcChooserTemplate = 20579;
+inline constexpr unsigned kNewProcTemplate = 20576;
+// Dialog templates of the master file choosers and of the file description picker.
+inline constexpr unsigned kMasterPickTemplate = 10048;
+inline constexpr unsigned kNewMasterPickTemplate = 10049;
+inline constexpr unsigned kFileDescPickerTemplate = 10032;
+
 // The procedure chooser (template 20579) and the base of the others.
 class CProcChooserDlg : public zolva::ui::CHelpDialog {
     Q_OBJECT

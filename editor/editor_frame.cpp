@@ -585,7 +585,7 @@ std::unique_ptr<QMenuBar> CEditorFrame::BuildMenu()
                                                 {ved::Save, "&Save\tCtrl+S"},
                                                 {ved::SaveAs, "Save &As..."},
                                                 {0, nullptr},
-                                                {ved::Run, "R&un"},
+                                                {shell::cmd::RunItem, "R&un"},
                                                 {0, nullptr},
                                                 {ved::PrintMain, "&Print"},
                                                 {shell::cmd::PrintSetup, "P&rint Setup..."},
@@ -677,7 +677,7 @@ bool CEditorFrame::onUpdateCommand(ui::CommandUpdate& update)
         case ved::Save:
             update.enabled = IsModified();
             break;
-        case ved::Run:
+        case shell::cmd::RunItem:
             update.enabled = !runName_.isEmpty();
             break;
         case ved::RunCheck:
@@ -725,7 +725,7 @@ bool CEditorFrame::onCommand(int id)
         case ved::RunCheck:
             runCheck();
             return true;
-        case ved::Run:
+        case shell::cmd::RunItem:
             run();
             return true;
         case ved::OpenRequested:

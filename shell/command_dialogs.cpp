@@ -1,6 +1,7 @@
 // The dialogs of this build behind the frame's command-dialog interface: the
 // command tools' dialogs are not part of it; the file chooser is Qt's.
 #include "shell/command_dialogs.h"
+#include "shell/shell_ids.h"
 
 #include "platform/ui/file_dialog.h"
 
@@ -19,9 +20,6 @@ ServerSettingsRunner& serverSettingsRunner()
     return runner;
 }
 
-// The frame's Servers command.
-constexpr int kServersCommand = 20703;
-
 }  // namespace
 
 ServerSettingsRunner setServerSettingsRunner(ServerSettingsRunner runner)
@@ -33,7 +31,7 @@ CommandDialogs::~CommandDialogs() = default;
 
 bool CommandDialogs::hasDialog(int commandId) const
 {
-    return commandId == kServersCommand && serverSettingsRunner() != nullptr;
+    return commandId == cmd::Servers && serverSettingsRunner() != nullptr;
 }
 
 std::optional<CommandDialogs::QuerySubjects> CommandDialogs::runQuerySubjects(QWidget*)

@@ -5,6 +5,7 @@
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
 #include "shell/frame_services.h"
+#include "shell/shell_ids.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -187,7 +188,8 @@ CFormChooserDialog::CFormChooserDialog(unsigned templateId, const QString& capti
         // An empty name has nothing to be found; only a named file that is
         // missing is worth the message.
         if (!formFile_.isEmpty())
-            ui::messageBox(engineif::GETRESSTRING(20753), ui::MB_OK, engineif::GETRESSTRING(20665));
+            ui::messageBox(engineif::GETRESSTRING(str::FormFileNotFound), ui::MB_OK,
+                           engineif::GETRESSTRING(str::WorkbenchCaption));
         formFile_.clear();
         formName_.clear();
     }

@@ -62,9 +62,9 @@ CSaveWorkDlg::CSaveWorkDlg(QWidget* parent, SAVEWORKINFO& info) : QDialog(parent
         name_->setText(text.toUpper());
         name_->setCursorPosition(cursor);
     });
-    place(new QLabel(QStringLiteral("Application Name:"), this), 25716, 108, 4, 71, 8);
+    place(new QLabel(QStringLiteral("Application Name:"), this), savework::ApplicationLabel, 108, 4, 71, 8);
     applications_ = place(new QComboBox(this), savework::ApplicationCombo, 107, 15, 85, 12);
-    place(new QGroupBox(QStringLiteral("Save Selections"), this), 25713, 7, 28, 186, 103)->lower();
+    place(new QGroupBox(QStringLiteral("Save Selections"), this), savework::SelectionsGroup, 7, 28, 186, 103)->lower();
 
     QStringList files;
     zolva::engineif::CDOSFINDFILE(QStringLiteral("*.qsn"), GetQSNFolder()).GETNEWFILENAMELIST(files);

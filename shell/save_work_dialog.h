@@ -28,6 +28,8 @@ namespace savework {
 inline constexpr int kDialogId = 25700;
 inline constexpr int NameEdit = 25702;
 inline constexpr int ApplicationCombo = 25701;
+inline constexpr int ApplicationLabel = 25716;
+inline constexpr int SelectionsGroup = 25713;
 // The check boxes: control id and tool id, in the dialog's tab order.
 struct CheckBoxSpec {
     int controlId;

@@ -60,6 +60,10 @@ inline constexpr int Winsolid = 20847;
 inline constexpr int ViewAdhoc = 20859;
 inline constexpr int ViewApplication = 20860;
 inline constexpr int Break = 20862;
+// File > "&Open..." of the frame, "&Edit..." of the viewers: the chooser shows its whole list.
+inline constexpr int EditFile = 20487;
+// WYD's File > "R&un"; "&Run" of the click menus of icons and chunks.
+inline constexpr int RunItem = 20893;
 // The communications tool's command, handed to the workbench.
 inline constexpr int CommunicationsTool = 20741;
 
@@ -189,7 +193,68 @@ inline constexpr int ButtonMenuNew = 20705;   // "&New"
 inline constexpr int ButtonMenuEdit = 20706;  // "&Edit"
 inline constexpr int ButtonMenuRun = 20707;   // "&Run"
 inline constexpr int MaintainHint = 20811;    // "Maintains data files (MAINTAIN)"
+inline constexpr int ReportTextHint = 20631;  // "Writes a report request as text"
+inline constexpr int ExHint = 20638;          // "Runs a procedure (EX)"
+inline constexpr int IncludeHint = 20639;     // "Includes a procedure (-INCLUDE)"
+// The names of the tool kinds (captions and the palette's labels).
+inline constexpr int ReportPainterName = 20512;      // "Report Painter"
+inline constexpr int DefineToolName = 20513;         // "Define Tool"
+inline constexpr int ReportToolName = 20514;         // "Report Tool"
+inline constexpr int GraphToolName = 20515;          // "Graph Tool"
+inline constexpr int FormToolName = 20516;           // "Form Tool"
+inline constexpr int FiledefToolName = 20517;        // "Filedef Tool"
+inline constexpr int JoinToolName = 20518;           // "Join Tool"
+inline constexpr int SetToolName = 20519;            // "Set Tool"
+inline constexpr int UseToolName = 20520;            // "Use Tool"
+inline constexpr int LetToolName = 20521;            // "Let Tool"
+inline constexpr int WorkbenchToolName = 20522;      // "Workbench Tool"
+inline constexpr int ProcedureName = 20523;          // "Procedure"
+inline constexpr int IncludedProcedureName = 20524;  // "Included Procedure"
+inline constexpr int TaskViewerName = 20525;         // "Task Viewer"
+inline constexpr int HostLinkToolName = 20527;       // "Host Link Tool"
+inline constexpr int TextName = 20528;               // "Text"
+inline constexpr int ToolName = 20530;               // "Tool"
+inline constexpr int HostLinkProfileName = 20531;    // "Host Link Profile"
+inline constexpr int TextEditorName = 20582;         // "Text Editor"
+inline constexpr int DataBrowserName = 20644;        // "Data Browser"
+// Texts of the engine-interface library.
+inline constexpr int DefaultFontFace = 20533;        // "Sans Serif": the shell's default font
+inline constexpr int ChooseDataDescription = 20568;  // "Choose a Data Description"
+inline constexpr int NewDataDescription = 20821;     // "New Data Description"
+inline constexpr int FormFileNotFound = 20753;       // "The form file cannot be found along ..."
+// The workbench's box captions.
+inline constexpr int CommandTextBefore = 20617;   // "Command: ", before a command button's text
+inline constexpr int CommandTextAfter = 20618;    // "", after it
+inline constexpr int LoadHistoryCaption = 20752;  // "Load History"
+inline constexpr int NewFormCaption = 20819;      // "New Form"
+inline constexpr int OpenFormCaption = 20820;     // "Open Form"
+// The update question of a tool document (CToolDocument::Confirm).
+inline constexpr int KeepToolChangesQuestion = 20498;  // "The contents of this tool have changed. ..."
+// A chunk's window title (%1 the procedure's file name).
+inline constexpr int ChunkTitle = 28007;
 }  // namespace str
+
+// The pictures of the tool kinds (shell/bitmaps/): the open picture is the next id.
+namespace toolbitmap {
+inline constexpr unsigned Nineteen = 20519;
+inline constexpr unsigned Table = 20531;
+inline constexpr unsigned Define = 20533;
+inline constexpr unsigned Request = 20535;
+inline constexpr unsigned Graph = 20537;
+inline constexpr unsigned Form = 20539;
+inline constexpr unsigned Filedef = 20541;
+inline constexpr unsigned Join = 20543;
+inline constexpr unsigned Set = 20545;
+inline constexpr unsigned Use = 20547;
+inline constexpr unsigned Let = 20549;
+inline constexpr unsigned Text = 20551;
+inline constexpr unsigned Procedure = 20553;
+inline constexpr unsigned Include = 20555;
+inline constexpr unsigned Link = 20572;
+inline constexpr unsigned Browse = 20580;
+inline constexpr unsigned FileTool = 20584;
+inline constexpr unsigned Maintain = 20607;
+}  // namespace toolbitmap
 
 // Control ids of the Options dialog (the control's text in the comment).
 namespace opt {
@@ -256,7 +321,6 @@ inline constexpr int About = 17003;
 inline constexpr int WordHelp = 17005;
 inline constexpr int RefreshMetrics = 17006;
 inline constexpr int PrintMain = 20844;
-inline constexpr int Run = 20893;
 
 // Dialog templates.
 inline constexpr unsigned AboutDialog = 16387;

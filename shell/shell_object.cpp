@@ -1,6 +1,7 @@
 // The tool object bases, the tool-document defaults, the tool-kind names and
 // the shell services that forward to the main frame.
 #include "shell/shell_object.h"
+#include "shell/shell_ids.h"
 
 #include "shell/frame_services.h"
 #include "shell/shell_strings.h"
@@ -13,33 +14,30 @@ namespace {
 
 CShellServices* theServices = nullptr;
 
-// Message 20498: the update question of CToolDocument::Confirm.
-constexpr int kConfirmText = 20498;
-
 }  // namespace
 
 int GetToolKindStringId(int kind)
 {
     switch (kind) {
         case 0:
-            return 20525;
+            return str::TaskViewerName;
         case 1:
-            return 20582;
+            return str::TextEditorName;
         case 2:
-            return 20526;
+            return str::FileToolCaption;
         case 16:
-            return 20531;
+            return str::HostLinkProfileName;
         case 17:
-            return 20527;
+            return str::HostLinkToolName;
         case 19:
         case 20:
-            return 20528;
+            return str::TextName;
         case 21:
-            return 20644;
+            return str::DataBrowserName;
         default:
             // Kinds 3 to 15 name themselves in order; 18 (not set) and every
             // other kind share one text.
-            return kind >= 3 && kind <= 15 ? 20512 + (kind - 3) : 20529;
+            return kind >= 3 && kind <= 15 ? str::ReportPainterName + (kind - 3) : str::ToolCaption;
     }
 }
 
@@ -136,7 +134,8 @@ CToolDocument::~CToolDocument() = default;
 int CToolDocument::Confirm(std::int16_t kind, QWidget*, CShellObject*, unsigned boxType)
 {
     const unsigned style = boxType | ui::MB_ICONQUESTION;
-    return ui::messageBox(shell::shellText(kConfirmText), style, shell::shellText(GetToolKindStringId(kind)));
+    return ui::messageBox(shell::shellText(str::KeepToolChangesQuestion), style,
+                          shell::shellText(GetToolKindStringId(kind)));
 }
 
 QString CToolDocument::GetName() const

@@ -1,6 +1,7 @@
 // The shell's settings over ZAVIZE.INI: typed profile access, the load and
 // save of the whole key table and the saved window positions.
 #include "shell/shell_settings.h"
+#include "shell/shell_ids.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/win/codepage.h"
@@ -155,7 +156,7 @@ CShellSettings::CShellSettings(std::string fileName, bool writeBack)
     } else {
         writeBack_ = false;
     }
-    fontName_ = zolva::engineif::GETRESSTRING2(20533);
+    fontName_ = zolva::engineif::GETRESSTRING2(shell::str::DefaultFontFace);
     fontSize_ = 14;
     fontAttrib_ = 2;
     Load();

@@ -311,7 +311,7 @@ CPrintAbortDlg::CPrintAbortDlg(const QString& title, const QString& device, cons
       cancel_(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Print"));
-    setObjectName(QStringLiteral("21075"));
+    setObjectName(QString::number(ved::PrintAbortDialog));
     setModal(false);
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Printing"), this), 0, 0);

@@ -68,35 +68,35 @@ int toolNameId(LaunchedTool tool)
 {
     switch (tool) {
         case LaunchedTool::ReportPainter:
-            return 20512;
+            return str::ReportPainterName;
         case LaunchedTool::ReportAssistant:
             return str::ReportAssistantName;
         case LaunchedTool::GraphTool:
-            return 20515;
+            return str::GraphToolName;
         case LaunchedTool::HostLinkTool:
-            return 20527;
+            return str::HostLinkToolName;
         case LaunchedTool::TaskViewer:
-            return 20525;
+            return str::TaskViewerName;
         case LaunchedTool::DefineEditor:
-            return 20513;
+            return str::DefineToolName;
         case LaunchedTool::JoinEditor:
-            return 20518;
+            return str::JoinToolName;
         case LaunchedTool::SetTool:
-            return 20519;
+            return str::SetToolName;
         case LaunchedTool::FiledefTool:
-            return 20517;
+            return str::FiledefToolName;
         case LaunchedTool::UseTool:
-            return 20520;
+            return str::UseToolName;
         case LaunchedTool::LetEditor:
-            return 20521;
+            return str::LetToolName;
         case LaunchedTool::DataBrowser:
-            return 20644;
+            return str::DataBrowserName;
         case LaunchedTool::FileTool:
-            return 20526;
+            return str::FileToolCaption;
         case LaunchedTool::TextEditor:
             return GetToolKindStringId(toolkind::TextEditor);
     }
-    return 20530;
+    return str::ToolName;
 }
 
 // Tells the user that a tool (or a chooser) is not part of this build.
@@ -256,9 +256,8 @@ CShellObject* textEditorForTaskChunk(QStringList* lines, CToolDocument* owner, c
     if (lines == nullptr)
         return nullptr;
     // The title's text ("Chunk of %1", the procedure's file name) is the Task Viewer's own string.
-    constexpr int kChunkTitle = 28007;
     const QString file = procedureName.mid(procedureName.lastIndexOf(u'/') + 1);
-    return LaunchTextEditor(*lines, owner, shellText(kChunkTitle).arg(file), applicationName, chunk);
+    return LaunchTextEditor(*lines, owner, shellText(str::ChunkTitle).arg(file), applicationName, chunk);
 }
 
 CShellObject* dataBrowserForChunk(QStringList* lines, CToolDocument* owner, const QString& procedureName,
@@ -328,8 +327,8 @@ bool PrepareEngineForTool(const QString& applicationName)
 {
     CZOLVA zolva;
     if (zolva.GETBUSYFLAG() != 0 && zolva.GETRUNTOOLFLAG() == 0) {
-        ui::messageBox(zolva::engineif::GETRESSTRING(20504), ui::MB_OK | ui::MB_ICONSTOP,
-                       zolva::engineif::GETRESSTRING(20501));
+        ui::messageBox(zolva::engineif::GETRESSTRING(str::EngineBusy), ui::MB_OK | ui::MB_ICONSTOP,
+                       zolva::engineif::GETRESSTRING(str::ToolsCaption));
         return false;
     }
     // A paused procedure asked for the tool: the engine keeps the paths it runs with.

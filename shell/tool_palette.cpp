@@ -1,5 +1,6 @@
 // The tool palette: its entries, placement, highlight, keys and mouse, and its own loop.
 #include "shell/tool_palette.h"
+#include "shell/shell_ids.h"
 
 #include "shell/popup_palette.h"
 #include "shell/frame_services.h"
@@ -39,12 +40,22 @@ namespace toolpalette {
 
 const Entry (&Entries())[EntryCount]
 {
-    // The included procedure (15) takes its own name, 20524; 20531 names the host link profile.
+    // The included procedure (15) takes its own name; HostLinkProfileName names the host link profile.
     static const Entry table[EntryCount] = {
-        {1, 20512, 20531, 20629},  {8, 20516, 20539, 20632},  {3, 20513, 20533, 20630},  {5, 20515, 20537, 20642},
-        {11, 20519, 20545, 20635}, {10, 20518, 20543, 20634}, {16, 20527, 20572, 20640}, {13, 20521, 20549, 20637},
-        {12, 20520, 20547, 20636}, {9, 20517, 20541, 20633},  {14, 20523, 20553, 20638}, {15, 20524, 20555, 20639},
-        {17, 20582, 20551, 20641}, {4, 20514, 20535, 20631},
+        {1, str::ReportPainterName, toolbitmap::Table, str::ReportHint},
+        {8, str::FormToolName, toolbitmap::Form, str::FormHint},
+        {3, str::DefineToolName, toolbitmap::Define, str::DefineHint},
+        {5, str::GraphToolName, toolbitmap::Graph, str::GraphHint},
+        {11, str::SetToolName, toolbitmap::Set, str::SetHint},
+        {10, str::JoinToolName, toolbitmap::Join, str::JoinHint},
+        {16, str::HostLinkToolName, toolbitmap::Link, str::LinkHint},
+        {13, str::LetToolName, toolbitmap::Let, str::LetHint},
+        {12, str::UseToolName, toolbitmap::Use, str::UseHint},
+        {9, str::FiledefToolName, toolbitmap::Filedef, str::FiledefHint},
+        {14, str::ProcedureName, toolbitmap::Procedure, str::ExHint},
+        {15, str::IncludedProcedureName, toolbitmap::Include, str::IncludeHint},
+        {17, str::TextEditorName, toolbitmap::Text, str::EditorHint},
+        {4, str::ReportToolName, toolbitmap::Request, str::ReportTextHint},
     };
     return table;
 }
@@ -213,7 +224,7 @@ canvas::CVisBitmapElement* CToolPalette::CreateToolBitmap(std::int16_t type)
     StartPaletteBitmaps();
     const Entry* entry = EntryOfType(type);
     return new canvas::CVisBitmapElement(entry != nullptr ? entry->bitmapId : 0u, QPoint(0, 0), QSize(0, 0),
-                                         canvas::SRCCOPY);
+                                         ui::SRCCOPY);
 }
 
 QString CToolPalette::GetToolHelpText(std::int16_t type)
@@ -250,9 +261,9 @@ void CToolPalette::Highlight(int index)
     if (window_ != nullptr)
         window_->setWindowTitle(data->name);
     SetStatus(GetToolHelpText(data->type));
-    SetRasterOp(index, canvas::SRCINVERT);
+    SetRasterOp(index, ui::SRCINVERT);
     if (highlighted_ != NoHighlight)
-        SetRasterOp(highlighted_, canvas::SRCCOPY);
+        SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -375,7 +386,7 @@ void CToolPalette::OnElementLButtonDown(QWidget*, unsigned, QPoint, int index)
 
 void CToolPalette::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if ((nFlags & canvas::MK_LBUTTON) != 0)
+    if ((nFlags & ui::MK_LBUTTON) != 0)
         reachedTool_ = true;
     if (keyboard_ == 0)
         Highlight(index);
@@ -385,7 +396,7 @@ void CToolPalette::OnMouseMove(QWidget*, unsigned, QPoint)
 {
     if (highlighted_ == NoHighlight)
         return;
-    SetRasterOp(highlighted_, canvas::SRCCOPY);
+    SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = NoHighlight;
 }
 

@@ -294,15 +294,4 @@ bool GetCharWidth(HDC dc, unsigned first, unsigned last, int16_t* widths)
     return true;
 }
 
-int MulDiv(int number, int numerator, int denominator)
-{
-    if (denominator == 0)
-        return -1;
-    const long long product = static_cast<long long>(number) * numerator;
-    const long long half = std::llabs(denominator) / 2;
-    const bool negative = (product < 0) != (denominator < 0);
-    const long long magnitude = (std::llabs(product) + half) / std::llabs(denominator);
-    return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
 }  // namespace zolva::engine

@@ -2,6 +2,8 @@
 // 96 dpi, with logical fonts that measure through FreeType in the device's units.
 #pragma once
 
+#include "platform/win/mul_div.h"
+
 #include <cstdint>
 
 namespace zolva::engine {
@@ -87,6 +89,6 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics);
 bool GetCharWidth(HDC dc, unsigned first, unsigned last, int16_t* widths);
 
 // number * numerator / denominator, rounded half away from zero; -1 for a denominator of 0.
-int MulDiv(int number, int numerator, int denominator);
+using win::MulDiv;
 
 }  // namespace zolva::engine

@@ -1,6 +1,7 @@
 // The Windows numbers the windows are still described by, beside the scroll codes: window, dialog,
-// button and static style bits as templates and Create calls pass them, and the virtual-key codes
-// of the keyboard handlers (OnKeyDown, OnChar).
+// button and static style bits as templates and Create calls pass them, the virtual-key codes of
+// the keyboard handlers (OnKeyDown, OnChar), the key and button flags of the mouse handlers, and
+// the ternary raster-operation codes the element canvas draws bitmaps with.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,28 @@ inline constexpr int VK_RIGHT = 39;
 inline constexpr int VK_DOWN = 40;
 inline constexpr int VK_INSERT = 45;
 inline constexpr int VK_DELETE = 46;
+
+// The keys and buttons held down, as the mouse handlers take them.
+inline constexpr unsigned MK_LBUTTON = 0x0001;
+inline constexpr unsigned MK_RBUTTON = 0x0002;
+inline constexpr unsigned MK_SHIFT = 0x0004;
+inline constexpr unsigned MK_CONTROL = 0x0008;
+inline constexpr unsigned MK_MBUTTON = 0x0010;
+
+// Ternary raster operations.
+inline constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+inline constexpr std::uint32_t SRCPAINT = 0x00EE0086;
+inline constexpr std::uint32_t SRCAND = 0x008800C6;
+inline constexpr std::uint32_t SRCINVERT = 0x00660046;
+inline constexpr std::uint32_t SRCERASE = 0x00440328;
+inline constexpr std::uint32_t NOTSRCCOPY = 0x00330008;
+inline constexpr std::uint32_t NOTSRCERASE = 0x001100A6;
+inline constexpr std::uint32_t MERGEPAINT = 0x00BB0226;
+inline constexpr std::uint32_t SRCNOTXOR = 0x00990066;  // NOT (source XOR destination)
+inline constexpr std::uint32_t PATCOPY = 0x00F00021;
+inline constexpr std::uint32_t PATINVERT = 0x005A0049;
+inline constexpr std::uint32_t DSTINVERT = 0x00550009;
+inline constexpr std::uint32_t BLACKNESS = 0x00000042;
+inline constexpr std::uint32_t WHITENESS = 0x00FF0062;
 
 }  // namespace zolva::ui

@@ -97,7 +97,7 @@ const MenuEntry kSeparator{};
 void buildShellMenu(QMenuBar* bar)
 {
     fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
-                                                     {CShellFrame::kOpenFile, "&Open..."},
+                                                     {shell::cmd::EditFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "R&un"},
                                                      kSeparator,
@@ -125,7 +125,7 @@ void buildShellMenu(QMenuBar* bar)
 void buildOutputMenu(QMenuBar* bar)
 {
     fillMenu(bar->addMenu(QStringLiteral("&File")), {{cmd::NewProcedure, "&New"},
-                                                     {CShellFrame::kOpenFile, "&Open..."},
+                                                     {shell::cmd::EditFile, "&Open..."},
                                                      kSeparator,
                                                      {cmd::Run, "&Run"},
                                                      kSeparator,
@@ -1090,7 +1090,7 @@ bool CShellFrame::onUpdateCommand(ui::CommandUpdate& update)
     }
     switch (id) {
         case cmd::NewProcedure:
-        case kOpenFile:
+        case shell::cmd::EditFile:
         case cmd::ViewComment:
         case cmd::Exit:
         case cmd::About:
@@ -1180,7 +1180,7 @@ bool CShellFrame::onCommand(int id)
         case cmd::Password:
             sendKeyboardCommand(QStringLiteral("PASS"));
             return true;
-        case kOpenFile:
+        case shell::cmd::EditFile:
         case cmd::Wyd:
             chooseAndOpen();
             return true;

@@ -41,7 +41,6 @@ public:
     static constexpr const char* kOutputCaption = "Output Window";
     // The File menu's entry that opens a procedure or text file chosen in the file dialog
     // in a WYD window (a new untitled procedure: shell::cmd::NewProcedure).
-    static constexpr int kOpenFile = 20487;
 
     // Creates the settings object on ZAVIZE.INI (made shell-wide), the menus,
     // the MDI area, the status bar and, when ShowOutput is set, the Output

@@ -178,7 +178,7 @@ bool CWorkbench::ChooseForm(QStringList& history)
     }
     QString formName;
     QString formFile = QStringLiteral("*.frm");
-    int title = 20819;
+    int title = shell::str::NewFormCaption;
     if (!shell::IsBlankList(history)) {
         // "-WINFORM name IN file": the name between "FORM " and " IN ", the file after it.
         const QString& line = history.front();
@@ -187,7 +187,7 @@ bool CWorkbench::ChooseForm(QStringList& history)
         if (form >= 0)
             formName = line.mid(form + 5, in < 0 ? -1 : in - form - 5).trimmed();
         formFile = in < 0 ? QString() : line.mid(in + 4).trimmed();
-        title = 20820;
+        title = shell::str::OpenFormCaption;
     }
     shell::CFormChooserDialog chooser(shell::dlg::FormChooserTemplate, shellText(title), window_, GetPath(), formFile,
                                       formName);

@@ -265,16 +265,18 @@ QRect CWorkbench::ButtonRect(int index) const
 canvas::CVisBitmapElement* CWorkbench::CreateBitmap(unsigned bitmapId)
 {
     StartWorkbenchBitmaps();
-    return new canvas::CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+    return new canvas::CVisBitmapElement(bitmapId, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
 }
 
 canvas::CVisBitmapElement* CWorkbench::CreateToolBitmap(int toolId, bool open)
 {
-    static constexpr std::array<unsigned, 20> bases = {20551, 20531, 20551, 20533, 20535, 20537, 20580,
-                                                       20584, 20539, 20541, 20543, 20545, 20547, 20549,
-                                                       20553, 20555, 20572, 20551, 20607, 20519};
+    namespace tb = shell::toolbitmap;
+    static constexpr std::array<unsigned, 20> bases = {
+        tb::Text,      tb::Table,   tb::Text,    tb::Define, tb::Request,  tb::Graph,   tb::Browse,
+        tb::FileTool,  tb::Form,    tb::Filedef, tb::Join,   tb::Set,      tb::Use,     tb::Let,
+        tb::Procedure, tb::Include, tb::Link,    tb::Text,   tb::Maintain, tb::Nineteen};
     const unsigned base =
-        toolId >= 0 && toolId < static_cast<int>(bases.size()) ? bases[static_cast<std::size_t>(toolId)] : 20551u;
+        toolId >= 0 && toolId < static_cast<int>(bases.size()) ? bases[static_cast<std::size_t>(toolId)] : tb::Text;
     return CreateBitmap(base + (open ? 1u : 0u));
 }
 
@@ -354,7 +356,7 @@ void CWorkbench::BuildButtons()
                       shell::str::BrowseHint);
     AddSeparator(true);
     runButtonIndex_ = buttons_.GetSize();
-    AddCommandButton(shell::ved::Run, RunBitmap, true, shell::str::RunHint);
+    AddCommandButton(shell::cmd::RunItem, RunBitmap, true, shell::str::RunHint);
     // The insert point: command buttons of other windows follow it.
     AddSeparator(false);
 }
@@ -458,7 +460,7 @@ void CWorkbench::UpdateCommandStates()
                 }
             }
             delete picture;
-            picture = new canvas::CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), canvas::SRCCOPY);
+            picture = new canvas::CVisBitmapElement(grey, true, QPoint(0, 0), QSize(0, 0), ui::SRCCOPY);
         }
         element->SetShape(picture);
         element->GetShape()->MoveTo(place.x(), place.y());
@@ -546,7 +548,7 @@ bool CWorkbench::ToggleButton(int index)
     if (index < 0 || index >= buttons_.GetSize())
         return false;
     canvas::CVisShape* shape = buttons_.GetAt(index)->GetShape();
-    SetRasterOp(index, shape->GetRasterOp() == canvas::SRCINVERT ? canvas::SRCCOPY : canvas::SRCINVERT);
+    SetRasterOp(index, shape->GetRasterOp() == ui::SRCINVERT ? ui::SRCCOPY : ui::SRCINVERT);
     return true;
 }
 
@@ -827,12 +829,13 @@ void CWorkbench::HighlightButton(int index)
     if (button->kind == ToolButton)
         setStatus(button->hoverText);
     else if (button->kind == CommandButton)
-        setStatus(shellText(kCommandTextBefore) + button->hoverText + shellText(kCommandTextAfter));
+        setStatus(shellText(shell::str::CommandTextBefore) + button->hoverText +
+                  shellText(shell::str::CommandTextAfter));
     else
         return;
-    SetRasterOp(index, canvas::SRCINVERT);
+    SetRasterOp(index, ui::SRCINVERT);
     if (highlighted_ != kNoHighlight)
-        SetRasterOp(highlighted_, canvas::SRCCOPY);
+        SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = static_cast<std::int16_t>(index);
 }
 
@@ -840,7 +843,7 @@ void CWorkbench::ForgetHighlight()
 {
     if (highlighted_ == kNoHighlight)
         return;
-    SetRasterOp(highlighted_, canvas::SRCCOPY);
+    SetRasterOp(highlighted_, ui::SRCCOPY);
     highlighted_ = kNoHighlight;
 }
 
@@ -971,12 +974,12 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
             // In a work session the settings that feed the report are edited at once.
             const bool setting = button->id == Define || button->id == Filedef || button->id == Join ||
                                  button->id == Set || button->id == Use;
-            flags = workSessionOpen_ && setting ? canvas::MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
+            flags = workSessionOpen_ && setting ? ui::MK_SHIFT : static_cast<std::uint16_t>(ShowButtonMenu(index));
             if (flags == 0)
                 return;
         }
     }
-    if (flags & canvas::MK_CONTROL) {
+    if (flags & ui::MK_CONTROL) {
         if (lockedOut(index))
             return;
         if (button->kind == ToolButton)
@@ -984,7 +987,7 @@ void CWorkbench::OnButtonClick(unsigned flags, int index)
         return;
     }
     if (button->kind == ToolButton) {
-        OpenTool(index, (flags & canvas::MK_SHIFT) == 0);
+        OpenTool(index, (flags & ui::MK_SHIFT) == 0);
     } else if (button->kind == CommandButton) {
         UpdateCommandStates();
         if ((locked_ != 0 && index != runButtonIndex_) || button->greyed)
@@ -1280,13 +1283,13 @@ void CWorkbench::OnElementRButtonDown(QWidget*, unsigned, QPoint point, int inde
 
 void CWorkbench::OnElementMouseMove(QWidget*, unsigned nFlags, QPoint, int index)
 {
-    if (nFlags & canvas::MK_LBUTTON)
+    if (nFlags & ui::MK_LBUTTON)
         HighlightButton(index);
 }
 
 void CWorkbench::OnMouseMove(QWidget*, unsigned nFlags, QPoint)
 {
-    if (nFlags & canvas::MK_LBUTTON)
+    if (nFlags & ui::MK_LBUTTON)
         ForgetHighlight();
 }
 
@@ -1324,10 +1327,10 @@ int CWorkbench::OnCommand(QWidget* wnd, std::uintptr_t wParam, std::intptr_t lPa
             menuChoice_ = ChoiceNew;
             return 1;
         case MenuEdit:
-            menuChoice_ = static_cast<std::int16_t>(canvas::MK_SHIFT);
+            menuChoice_ = static_cast<std::int16_t>(ui::MK_SHIFT);
             return 1;
         case MenuRun:
-            menuChoice_ = static_cast<std::int16_t>(canvas::MK_CONTROL);
+            menuChoice_ = static_cast<std::int16_t>(ui::MK_CONTROL);
             return 1;
         default:
             return canvas::CVisController::OnCommand(wnd, wParam, lParam);

@@ -71,9 +71,6 @@ inline constexpr int kHistoryLineWidth = 60;
 // The status text after a Ctrl+click run: %1 the tool word, %2 its request's first line.
 inline constexpr int kRanMessage = 21640;
 inline constexpr std::int16_t kInfoFaceSize = 14;
-// A command button's status text: message 20617, its own text, message 20618.
-inline constexpr int kCommandTextBefore = 20617;
-inline constexpr int kCommandTextAfter = 20618;
 
 // The button menu's commands, and the click flags they give.
 inline constexpr int MenuNew = 20810;

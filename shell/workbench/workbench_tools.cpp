@@ -2,6 +2,7 @@
 #include "shell/workbench/workbench_tools.h"
 
 #include "appmgr/appmgr_tools.h"
+#include "datatools/datatools_tools.h"
 #include "deploy/deploy_tools.h"
 #include "editor/editor_tools.h"
 #include "request/request_tools.h"
@@ -12,6 +13,7 @@ namespace zolva::workbench {
 void RegisterWorkbenchTools()
 {
     editor::RegisterEditorTools();
+    datatools::RegisterDataTools();
     appmgr::RegisterAppManagerTools();
     tools::RegisterCommandTools();
     request::RegisterRequestTools();

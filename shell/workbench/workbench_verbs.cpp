@@ -61,11 +61,11 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
         return;
     }
 
-    unsigned flags = canvas::MK_LBUTTON;
+    unsigned flags = ui::MK_LBUTTON;
     if (word2 == QLatin1String("RUN"))
-        flags |= canvas::MK_CONTROL;
+        flags |= ui::MK_CONTROL;
     else if (word2 == QLatin1String("EDIT"))
-        flags |= canvas::MK_SHIFT;
+        flags |= ui::MK_SHIFT;
     engineToolWord_ = verbWord;
     QString verb = verbWord;
     for (const auto& [alias, word] : {std::pair{"TABLE", "REPORT"}, std::pair{"RPAINT", "REPORT"},
@@ -120,7 +120,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
     if (word2 == QLatin1String("LOAD")) {
         if (word3.isEmpty()) {
             ReleaseEngine();
-            verbBox(20752, shellText(shell::str::NoFileNamed));
+            verbBox(shell::str::LoadHistoryCaption, shellText(shell::str::NoFileNamed));
             return;
         }
         if (button->id == workbench::FileTool) {
@@ -142,7 +142,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                                    QStringLiteral("\"PAGE <TABPAGENO \""), QStringLiteral("ON TABLE SET PAGE-NUM OFF"),
                                    QStringLiteral("END")};
             store_->Save();
-            flags |= canvas::MK_SHIFT;
+            flags |= ui::MK_SHIFT;
         } else if (button->id == workbench::Report) {
             newReportFile_ = word3;
         } else if (button->id == workbench::Define || button->id == workbench::Graph) {
@@ -150,7 +150,7 @@ void CWorkbench::ExecuteVerb(const QString& verbWord, const QString& word2, cons
                 button->id == workbench::Define ? QStringLiteral("DEFINE FILE ") : QStringLiteral("GRAPH FILE ");
             History(button->id) = {head + word3, QStringLiteral("END")};
             store_->Save();
-            flags |= canvas::MK_SHIFT;
+            flags |= ui::MK_SHIFT;
         }
     }
     HighlightButton(index);

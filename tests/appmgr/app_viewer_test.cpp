@@ -40,7 +40,7 @@ using zolva::shell::setShellSettings;
 
 using zolva::canvas::CVisTabbedTextElement;
 using zolva::canvas::CVisTextElement;
-using zolva::canvas::MK_SHIFT;
+using zolva::ui::MK_SHIFT;
 
 using launchtest::RecordingEngine;
 using launchtest::TestPlace;

@@ -39,7 +39,7 @@ namespace {
 class Elements : public CVisElementArray {
 public:
     ~Elements() { RemoveAndDeleteAt(0, GetSize()); }
-    void AddBox(QSize size) { Add(new CVisElement(new CVisBoxElement(QPoint(500, 500), size, SRCCOPY))); }
+    void AddBox(QSize size) { Add(new CVisElement(new CVisBoxElement(QPoint(500, 500), size, zolva::ui::SRCCOPY))); }
     QPoint At(int i) const { return GetAt(i)->GetShape()->GetRect().topLeft(); }
     std::vector<QPoint> Positions() const
     {

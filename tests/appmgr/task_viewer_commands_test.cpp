@@ -143,7 +143,7 @@ TEST(TaskViewerCommandsTest, AChunkClickOpensTheChunkMenuOnlyForBeginners)
     auto kept = tv::setPopupRunner([&](QMenu& menu, QPoint) {
         for (QAction* action : menu.actions())
             shown << action->text();
-        return tv::OpenChunkCommand;
+        return zolva::appmgr::cmd::OpenSelected;
     });
     for (int experience : {1, 0}) {
         p.settings->SetExperience(static_cast<std::int16_t>(experience));

@@ -86,7 +86,7 @@ TEST(TaskViewerSaveTest, AChunksEditorIsTitledAsTheChunkAndItsQuestionSaysWhatYe
     ASSERT_NE(editor, nullptr);
     auto* frame = dynamic_cast<CEditorFrame*>(editor);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->windowTitle(), tv::viewerText(tv::str::ChunkTitle).arg(QStringLiteral("PROC.ZEX")));
+    EXPECT_EQ(frame->windowTitle(), tv::viewerText(zolva::shell::str::ChunkTitle).arg(QStringLiteral("PROC.ZEX")));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Chunk of PROC.ZEX"));
     delete editor;
 

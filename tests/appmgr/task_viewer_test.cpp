@@ -36,7 +36,7 @@ using zolva::shell::PrinterSource;
 using zolva::shell::setPrinterSource;
 
 using zolva::canvas::CVisBitmapElement;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 using tvtest::FakeTool;
 using tvtest::Place;

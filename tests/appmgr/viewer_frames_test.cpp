@@ -32,7 +32,7 @@ using zolva::appmgr::ViewerMenuWindowPopup;
 using zolva::canvas::CVisBoxElement;
 using zolva::canvas::CVisElement;
 using zolva::canvas::CVisElementArray;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 namespace {
 

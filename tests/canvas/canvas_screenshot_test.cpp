@@ -39,14 +39,15 @@ const std::int16_t kTabs[] = {2, 60, 140};
 void FillDemo(Elements& elements)
 {
     const QString face = QStringLiteral("DejaVu Sans");
-    elements.AddShape(new CVisBoxElement({10, 10}, {60, 40}, SRCCOPY));
-    elements.AddShape(new CVisLineElement({10, 70}, {150, 110}, SRCCOPY, 2));
-    elements.AddShape(new CVisTextElement(QStringLiteral("SALES report"), {90, 10}, 16, face, visfont::Bold, SRCCOPY));
+    elements.AddShape(new CVisBoxElement({10, 10}, {60, 40}, zolva::ui::SRCCOPY));
+    elements.AddShape(new CVisLineElement({10, 70}, {150, 110}, zolva::ui::SRCCOPY, 2));
     elements.AddShape(
-        new CVisTabbedTextElement(QStringLiteral("REGION\tREVENUE\tUNITS"), kTabs, {90, 36}, 14, face, 0, SRCCOPY));
+        new CVisTextElement(QStringLiteral("SALES report"), {90, 10}, 16, face, visfont::Bold, zolva::ui::SRCCOPY));
+    elements.AddShape(new CVisTabbedTextElement(QStringLiteral("REGION\tREVENUE\tUNITS"), kTabs, {90, 36}, 14, face, 0,
+                                                zolva::ui::SRCCOPY));
     for (int type = 0; type < 12; ++type) {
-        auto* icon = new CVisBoxElement({0, 0}, {24, 24}, SRCCOPY);
-        auto* label = new CVisTextElement(QString::number(type), {0, 0}, 12, face, 0, SRCCOPY);
+        auto* icon = new CVisBoxElement({0, 0}, {24, 24}, zolva::ui::SRCCOPY);
+        auto* label = new CVisTextElement(QString::number(type), {0, 0}, 12, face, 0, zolva::ui::SRCCOPY);
         auto* link = new CVisSelectableLink(icon, label, {20 + 60 * (type % 6), 130 + 60 * (type / 6)}, type);
         if (type == 7)
             link->Select();
@@ -93,7 +94,7 @@ TEST(CanvasScreenshotTest, ChainOfShapesJoinedByConnectors)
     QuietController controller;
     Elements elements;
     for (int i = 0; i < 4; ++i)
-        elements.AddShape(new CVisBoxElement({20 + 90 * i, 20 + 30 * (i % 2)}, {40, 30}, SRCCOPY));
+        elements.AddShape(new CVisBoxElement({20 + 90 * i, 20 + 30 * (i % 2)}, {40, 30}, zolva::ui::SRCCOPY));
     CVisCanvasWnd canvas(&controller, &elements, viscanvas::DrawChain);
     canvas.Create(QStringLiteral("chain"), 1, nullptr, viscanvas::WS_VISIBLE, QRect(0, 0, 400, 120));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));

@@ -51,7 +51,7 @@ TEST(DibDraw, CopyTakesTheSourceRectangleAtOneToOne)
         QImage canvas = Canvas();
         {
             QPainter dc(&canvas);
-            EXPECT_TRUE(CopyDibToDC(&dc, 4, 5, 2, 2, dib, c.sourceX, c.sourceY, SRCCOPY));
+            EXPECT_TRUE(CopyDibToDC(&dc, 4, 5, 2, 2, dib, c.sourceX, c.sourceY, zolva::ui::SRCCOPY));
         }
         const std::string what = std::to_string(c.sourceX) + "," + std::to_string(c.sourceY);
         for (int dy = 0; dy < 2; ++dy)
@@ -72,7 +72,7 @@ TEST(DibDraw, StretchScalesWholePixels)
     {
         QPainter dc(&canvas);
         dc.setRenderHint(QPainter::SmoothPixmapTransform);
-        EXPECT_EQ(StretchDibToDC(&dc, 0, 0, 8, 4, dib, 1, 1, 2, 2, SRCCOPY), 0);
+        EXPECT_EQ(StretchDibToDC(&dc, 0, 0, 8, 4, dib, 1, 1, 2, 2, zolva::ui::SRCCOPY), 0);
     }
     // Each source pixel becomes a 4 x 2 block, unblended.
     EXPECT_EQ(At(canvas, 0, 0), qRgb(40, 40, 200) & 0xFFFFFF);
@@ -93,11 +93,15 @@ TEST(DibDraw, RasterOperationsCombineWithTheDestination)
         QRgb want;
     };
     const std::vector<Case> cases = {
-        {"SRCCOPY", SRCCOPY, qRgb(0xF0, 0x0F, 0x33)},         {"SRCPAINT", SRCPAINT, qRgb(0xFC, 0x3F, 0xFF)},
-        {"SRCAND", SRCAND, qRgb(0x30, 0x0C, 0x33)},           {"SRCINVERT", SRCINVERT, qRgb(0xCC, 0x33, 0xCC)},
-        {"SRCERASE", SRCERASE, qRgb(0xC0, 0x03, 0x00)},       {"NOTSRCCOPY", NOTSRCCOPY, qRgb(0x0F, 0xF0, 0xCC)},
-        {"NOTSRCERASE", NOTSRCERASE, qRgb(0x03, 0xC0, 0x00)}, {"MERGEPAINT", MERGEPAINT, qRgb(0x3F, 0xFC, 0xFF)},
-        {"SRCNOTXOR", SRCNOTXOR, qRgb(0x33, 0xCC, 0x33)},
+        {"zolva::ui::SRCCOPY", zolva::ui::SRCCOPY, qRgb(0xF0, 0x0F, 0x33)},
+        {"zolva::ui::SRCPAINT", zolva::ui::SRCPAINT, qRgb(0xFC, 0x3F, 0xFF)},
+        {"zolva::ui::SRCAND", zolva::ui::SRCAND, qRgb(0x30, 0x0C, 0x33)},
+        {"zolva::ui::SRCINVERT", zolva::ui::SRCINVERT, qRgb(0xCC, 0x33, 0xCC)},
+        {"zolva::ui::SRCERASE", zolva::ui::SRCERASE, qRgb(0xC0, 0x03, 0x00)},
+        {"zolva::ui::NOTSRCCOPY", zolva::ui::NOTSRCCOPY, qRgb(0x0F, 0xF0, 0xCC)},
+        {"zolva::ui::NOTSRCERASE", zolva::ui::NOTSRCERASE, qRgb(0x03, 0xC0, 0x00)},
+        {"zolva::ui::MERGEPAINT", zolva::ui::MERGEPAINT, qRgb(0x3F, 0xFC, 0xFF)},
+        {"zolva::ui::SRCNOTXOR", zolva::ui::SRCNOTXOR, qRgb(0x33, 0xCC, 0x33)},
     };
     for (const auto& c : cases) {
         QImage canvas = Canvas(dst);
@@ -110,9 +114,9 @@ TEST(DibDraw, RasterOperationsCombineWithTheDestination)
     }
     QImage canvas = Canvas();
     QPainter dc(&canvas);
-    EXPECT_FALSE(CopyBitmapToDC(&dc, 0, 0, source, PATCOPY));
-    EXPECT_FALSE(CopyBitmapToDC(&dc, 0, 0, QImage(), SRCCOPY));
-    EXPECT_FALSE(CopyBitmapToDC(nullptr, 0, 0, source, SRCCOPY));
+    EXPECT_FALSE(CopyBitmapToDC(&dc, 0, 0, source, zolva::ui::PATCOPY));
+    EXPECT_FALSE(CopyBitmapToDC(&dc, 0, 0, QImage(), zolva::ui::SRCCOPY));
+    EXPECT_FALSE(CopyBitmapToDC(nullptr, 0, 0, source, zolva::ui::SRCCOPY));
 }
 
 TEST(DibDraw, WithoutADibTheRectangleIsFilledByTheOperation)
@@ -125,12 +129,12 @@ TEST(DibDraw, WithoutADibTheRectangleIsFilledByTheOperation)
     };
     const QRgb dst = qRgb(0x3C, 0x3C, 0xFF);
     const std::vector<Case> cases = {
-        {"BLACKNESS", BLACKNESS, true, qRgb(0, 0, 0)},
-        {"WHITENESS", WHITENESS, true, qRgb(255, 255, 255)},
-        {"PATCOPY", PATCOPY, true, qRgb(0, 128, 0)},
-        {"DSTINVERT", DSTINVERT, true, qRgb(0xC3, 0xC3, 0x00)},
-        {"PATINVERT", PATINVERT, true, qRgb(0x3C, 0xBC, 0xFF)},
-        {"SRCCOPY needs a source", SRCCOPY, false, dst},
+        {"zolva::ui::BLACKNESS", zolva::ui::BLACKNESS, true, qRgb(0, 0, 0)},
+        {"zolva::ui::WHITENESS", zolva::ui::WHITENESS, true, qRgb(255, 255, 255)},
+        {"zolva::ui::PATCOPY", zolva::ui::PATCOPY, true, qRgb(0, 128, 0)},
+        {"zolva::ui::DSTINVERT", zolva::ui::DSTINVERT, true, qRgb(0xC3, 0xC3, 0x00)},
+        {"zolva::ui::PATINVERT", zolva::ui::PATINVERT, true, qRgb(0x3C, 0xBC, 0xFF)},
+        {"zolva::ui::SRCCOPY needs a source", zolva::ui::SRCCOPY, false, dst},
     };
     for (const auto& c : cases) {
         QImage canvas = Canvas(dst);

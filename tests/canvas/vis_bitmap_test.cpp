@@ -106,28 +106,33 @@ TEST(VisBitmapTest, SizesFromTheThreeConstructors)
         bool loaded;
     };
     std::vector<Case> cases;
-    cases.push_back({"resource, own size",
-                     std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(0, 0), SRCCOPY),
-                     Ltrb(7, 9, 39, 38), true});
-    cases.push_back({"resource, given size",
-                     std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(10, 5), SRCCOPY),
-                     Ltrb(7, 9, 17, 14), true});
-    cases.push_back({"gap diamond",
-                     std::make_unique<CVisBitmapElement>(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
-                     Ltrb(0, 0, 15, 15), true});
+    cases.push_back(
+        {"resource, own size",
+         std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(0, 0), zolva::ui::SRCCOPY),
+         Ltrb(7, 9, 39, 38), true});
+    cases.push_back(
+        {"resource, given size",
+         std::make_unique<CVisBitmapElement>(kToolTableBitmap, QPoint(7, 9), QSize(10, 5), zolva::ui::SRCCOPY),
+         Ltrb(7, 9, 17, 14), true});
+    cases.push_back(
+        {"gap diamond",
+         std::make_unique<CVisBitmapElement>(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY),
+         Ltrb(0, 0, 15, 15), true});
     cases.push_back({"missing resource, own size",
-                     std::make_unique<CVisBitmapElement>(1u, QPoint(3, 4), QSize(0, 0), SRCCOPY), Ltrb(3, 4, 3, 4),
-                     false});
-    cases.push_back({"file, own size", std::make_unique<CVisBitmapElement>(file, QPoint(1, 2), QSize(0, 0), SRCCOPY),
+                     std::make_unique<CVisBitmapElement>(1u, QPoint(3, 4), QSize(0, 0), zolva::ui::SRCCOPY),
+                     Ltrb(3, 4, 3, 4), false});
+    cases.push_back({"file, own size",
+                     std::make_unique<CVisBitmapElement>(file, QPoint(1, 2), QSize(0, 0), zolva::ui::SRCCOPY),
                      Ltrb(1, 2, 5, 5), true});
-    cases.push_back({"unreadable file keeps the given size",
-                     std::make_unique<CVisBitmapElement>(dir.filePath("none.bmp"), QPoint(1, 2), QSize(6, 6), SRCCOPY),
-                     Ltrb(1, 2, 7, 8), false});
+    cases.push_back(
+        {"unreadable file keeps the given size",
+         std::make_unique<CVisBitmapElement>(dir.filePath("none.bmp"), QPoint(1, 2), QSize(6, 6), zolva::ui::SRCCOPY),
+         Ltrb(1, 2, 7, 8), false});
     cases.push_back({"object, own size",
-                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(0, 0), SRCCOPY),
+                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(0, 0), zolva::ui::SRCCOPY),
                      Ltrb(5, 5, 9, 8), true});
     cases.push_back({"object, given size",
-                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(2, 9), SRCCOPY),
+                     std::make_unique<CVisBitmapElement>(&kept, false, QPoint(5, 5), QSize(2, 9), zolva::ui::SRCCOPY),
                      Ltrb(5, 5, 7, 14), true});
     for (const auto& c : cases) {
         EXPECT_EQ(c.element->GetRect(), c.rect) << c.name;
@@ -135,13 +140,13 @@ TEST(VisBitmapTest, SizesFromTheThreeConstructors)
         EXPECT_EQ(!c.element->GetBitmap()->isNull(), c.loaded) << c.name;
     }
 
-    CVisBitmapElement fromFile(file, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    CVisBitmapElement fromFile(file, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY);
     EXPECT_TRUE(fromFile.OwnsBitmap());
     EXPECT_EQ(fromFile.GetPalette().size(), 256);  // 24 bits: the generated palette
     EXPECT_FALSE(fromFile.LoadFromFile(dir.filePath("none.bmp"), QSize(0, 0)));
     EXPECT_TRUE(fromFile.GetPalette().isEmpty());
     EXPECT_EQ(fromFile.GetRect(), Ltrb(0, 0, 4, 3));  // the size of the last good load stays
-    CVisBitmapElement fromResource(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    CVisBitmapElement fromResource(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY);
     EXPECT_TRUE(fromResource.GetPalette().isEmpty());
     EXPECT_TRUE(fromResource.LoadFromResource(1u, QSize(3, 3)));  // a missing one is not reported
 }
@@ -152,15 +157,15 @@ TEST(VisBitmapTest, OwnershipOfABitmapObject)
     // ASan tells a double delete of the kept bitmap or a leak of the given one.
     QImage kept = PlacePicture();
     {
-        CVisBitmapElement borrowed(&kept, false, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+        CVisBitmapElement borrowed(&kept, false, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY);
         EXPECT_FALSE(borrowed.OwnsBitmap());
         EXPECT_EQ(borrowed.GetBitmap(), &kept);
     }
     EXPECT_EQ(kept.size(), QSize(4, 3));
     auto* given = new QImage(PlacePicture());
-    CVisBitmapElement owner(given, true, QPoint(0, 0), QSize(0, 0), SRCCOPY);
+    CVisBitmapElement owner(given, true, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY);
     EXPECT_TRUE(owner.OwnsBitmap());
-    CVisTransparentBitmapElement transparent(&kept, false, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136);
+    CVisTransparentBitmapElement transparent(&kept, false, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY, 136);
     EXPECT_EQ(transparent.GetValue(), 136);
     const QPen pen = transparent.CreateLinkPen();
     EXPECT_EQ(pen.style(), Qt::DotLine);
@@ -180,12 +185,12 @@ TEST(VisBitmapTest, DrawsWithItsRasterOperationAtMostItsOwnSize)
         QRgb want;
     };
     const std::vector<Case> cases = {
-        {"copy, pixel (1, 2)", {0, 0}, SRCCOPY, {11, 12}, qRgb(60, 160, 100)},
-        {"copy, right of the picture", {0, 0}, SRCCOPY, {14, 10}, fill},
-        {"smaller rectangle copies its part", {2, 2}, SRCCOPY, {12, 10}, fill},
-        {"smaller rectangle, its last pixel", {2, 2}, SRCCOPY, {11, 11}, qRgb(60, 80, 100)},
-        {"larger rectangle copies only the picture", {9, 9}, SRCCOPY, {15, 10}, fill},
-        {"inverting copy", {0, 0}, SRCINVERT, {13, 12}, qRgb(180 ^ 0x11, 160 ^ 0x22, 100 ^ 0x33)},
+        {"copy, pixel (1, 2)", {0, 0}, zolva::ui::SRCCOPY, {11, 12}, qRgb(60, 160, 100)},
+        {"copy, right of the picture", {0, 0}, zolva::ui::SRCCOPY, {14, 10}, fill},
+        {"smaller rectangle copies its part", {2, 2}, zolva::ui::SRCCOPY, {12, 10}, fill},
+        {"smaller rectangle, its last pixel", {2, 2}, zolva::ui::SRCCOPY, {11, 11}, qRgb(60, 80, 100)},
+        {"larger rectangle copies only the picture", {9, 9}, zolva::ui::SRCCOPY, {15, 10}, fill},
+        {"inverting copy", {0, 0}, zolva::ui::SRCINVERT, {13, 12}, qRgb(180 ^ 0x11, 160 ^ 0x22, 100 ^ 0x33)},
     };
     for (const auto& c : cases) {
         const CVisBitmapElement element(&kept, false, QPoint(10, 10), c.size, c.rop);
@@ -197,7 +202,7 @@ TEST(VisBitmapTest, TransparentElementShowsTheColourBeneath)
 {
     visTestApp();
     const QRgb fill = qRgb(200, 30, 90);
-    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY, 136);
+    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), zolva::ui::SRCCOPY, 136);
     const QImage& picture = *gap.GetBitmap();
     ASSERT_EQ(picture.size(), QSize(15, 15));
     const QRgb key = At(picture, 1, 1);
@@ -212,11 +217,11 @@ TEST(VisBitmapTest, TransparentElementShowsTheColourBeneath)
     EXPECT_GT(clear, 0);
     EXPECT_LT(clear, 15 * 15);
     // The raster operation plays no part on a display.
-    const CVisTransparentBitmapElement inverted(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCINVERT, 0);
+    const CVisTransparentBitmapElement inverted(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), zolva::ui::SRCINVERT, 0);
     EXPECT_EQ(FirstDifference(DrawnOn(inverted, fill), drawn), "");
 
     // A picture of fewer than 2 x 2 pixels has no pixel (1, 1): all of it is opaque.
-    const CVisTransparentBitmapElement dot(kGapDotBitmap, QPoint(2, 2), QSize(0, 0), SRCCOPY, 136);
+    const CVisTransparentBitmapElement dot(kGapDotBitmap, QPoint(2, 2), QSize(0, 0), zolva::ui::SRCCOPY, 136);
     ASSERT_EQ(dot.GetBitmap()->size(), QSize(1, 1));
     EXPECT_EQ(At(DrawnOn(dot, fill), 2, 2), At(*dot.GetBitmap(), 0, 0));
 }
@@ -227,10 +232,10 @@ TEST(VisBitmapTest, PrintersTakeTheDibPath)
     QImage kept = PlacePicture();
     const QRgb fill = qRgb(0x11, 0x22, 0x33);
     // A bitmap element reaches a non-display device through a DIB and looks the same.
-    const CVisBitmapElement element(&kept, false, QPoint(10, 10), QSize(0, 0), SRCCOPY);
+    const CVisBitmapElement element(&kept, false, QPoint(10, 10), QSize(0, 0), zolva::ui::SRCCOPY);
     EXPECT_EQ(FirstDifference(DrawnThroughPicture(element, fill), DrawnOn(element, fill)), "");
     // The transparent element's clear pixels become white there.
-    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), SRCCOPY, 136);
+    const CVisTransparentBitmapElement gap(kGapDiamondBitmap, QPoint(5, 6), QSize(0, 0), zolva::ui::SRCCOPY, 136);
     const QImage printed = DrawnThroughPicture(gap, fill);
     const QImage& picture = *gap.GetBitmap();
     const QRgb key = At(picture, 1, 1);
@@ -273,13 +278,15 @@ TEST(VisBitmapTest, CanvasShowsPicturesAtTwoZooms)
     visTestApp();
     QuietController controller;
     Elements elements;
-    elements.AddShape(new CVisSelectableLink(
-        new CVisBitmapElement(kToolTableBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY),
-        new CVisTextElement(QStringLiteral("TABLE"), QPoint(0, 0), 12, QStringLiteral("DejaVu Sans"), 0, SRCCOPY),
-        QPoint(20, 20), 1));
+    elements.AddShape(
+        new CVisSelectableLink(new CVisBitmapElement(kToolTableBitmap, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY),
+                               new CVisTextElement(QStringLiteral("TABLE"), QPoint(0, 0), 12,
+                                                   QStringLiteral("DejaVu Sans"), 0, zolva::ui::SRCCOPY),
+                               QPoint(20, 20), 1));
     auto* gap = new CVisSelectableLink(
-        new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136),
-        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), SRCCOPY, 136), QPoint(100, 20), 7);
+        new CVisTransparentBitmapElement(kGapDiamondBitmap, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY, 136),
+        new CVisTransparentBitmapElement(kGapDotBitmap, QPoint(0, 0), QSize(0, 0), zolva::ui::SRCCOPY, 136),
+        QPoint(100, 20), 7);
     gap->Select();
     elements.AddShape(gap);
     CVisCanvasWnd canvas(&controller, &elements, viscanvas::DrawElements);

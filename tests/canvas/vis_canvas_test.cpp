@@ -139,7 +139,7 @@ public:
 class Elements : public CVisElementArray {
 public:
     ~Elements() { RemoveAndDeleteAt(0, GetSize()); }
-    void AddBox(QRect r) { Add(new CVisElement(new CVisBoxElement(r.topLeft(), r.size(), SRCCOPY))); }
+    void AddBox(QRect r) { Add(new CVisElement(new CVisBoxElement(r.topLeft(), r.size(), zolva::ui::SRCCOPY))); }
 };
 
 // A canvas of boxes, shown offscreen at 200 x 150 (a viewport without scroll bars).

@@ -15,7 +15,7 @@ using zolva::canvas::CLabelElement;
 using zolva::canvas::CVisBoxElement;
 using zolva::canvas::CVisElement;
 using zolva::canvas::CVisElementArray;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 namespace {
 

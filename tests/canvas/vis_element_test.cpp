@@ -13,7 +13,7 @@ using zolva::canvas::CVisBoxElement;
 using zolva::canvas::CVisElement;
 using zolva::canvas::CVisElementArray;
 using zolva::canvas::CVisLinkElement;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 namespace {
 

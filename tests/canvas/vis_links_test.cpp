@@ -14,7 +14,7 @@ namespace vislink = zolva::canvas::vislink;
 using zolva::canvas::CVisBoxElement;
 using zolva::canvas::CVisLinkElement;
 using zolva::canvas::CVisSelectableLink;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 namespace {
 

@@ -22,7 +22,7 @@ using zolva::canvas::CVisTabbedTextElement;
 using zolva::canvas::CVisTextElement;
 using zolva::canvas::CVisZoom;
 using zolva::canvas::MakeVisFont;
-using zolva::canvas::SRCCOPY;
+using zolva::ui::SRCCOPY;
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 using zolva::canvas::CFlagWord;
 using zolva::canvas::CVisZoom;
-using zolva::canvas::MulDiv;
+using zolva::win::MulDiv;
 
 namespace {
 

@@ -1,10 +1,12 @@
 // The choosers of a procedure, a master file and a file description: where they open, when OK
 // may be pressed, what they answer, and the description shown for a chosen master file.
 #include "tests/support/qt_app.h"
+#include "datatools/datatools_tools.h"
 #include "datatools/file_choosers.h"
 
 #include "platform/engineif/czolapp.h"
 #include "shell/shell_settings.h"
+#include "shell/tool_launchers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,6 +122,36 @@ TEST_F(FileChoosersTest, TheNewMasterChooserOffersTheSuffixOfTheSettingsOrZol)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(dialog.GetResult(), QStringLiteral("ORDERS"));
         EXPECT_EQ(dialog.GetSuffix(), setting.isEmpty() ? QStringLiteral("ZOL") : setting);
+    }
+}
+
+// The registered chooser of a new data description is the new master chooser: it answers the
+// typed name and the suffix on OK, and nothing on Escape.
+TEST_F(FileChoosersTest, TheRegisteredNewDataDescriptionChooserAnswersTheNameAndSuffix)
+{
+    const QString app = application({}, {"SALES.MAS"}, {"SALES.MAS"});
+    zolva::datatools::RegisterDataTools();
+    const zolva::shell::NewMasterChooser chooser = zolva::shell::setNewMasterChooser({});
+    ASSERT_TRUE(chooser);
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    for (const Case& c : {Case{"typed and OK", true}, Case{"Escape", false}}) {
+        QTimer::singleShot(0, [&c] {
+            auto* dialog = qobject_cast<CNewMasterPickDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << c.name;
+            if (c.ok) {
+                QTest::keyClicks(dialog->nameEdit(), QStringLiteral("ORDERS"));
+                dialog->okButton()->click();
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        const zolva::shell::ChooserAnswer answer = chooser(app);
+        EXPECT_EQ(answer.result, c.ok ? 1 : 0) << c.name;
+        EXPECT_EQ(answer.name, c.ok ? QStringLiteral("ORDERS") : QString()) << c.name;
+        EXPECT_EQ(answer.suffix, c.ok ? QStringLiteral("ZOL") : QString()) << c.name;
     }
 }
 

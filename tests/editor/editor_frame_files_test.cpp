@@ -115,7 +115,7 @@ TEST(EditorFrameFiles, NewInTheFileDialogMakesAFileOfANewName)
     QStringList runs;
     const CEditorFrame::RunHandler old =
         CEditorFrame::setRunHandler([&](const QStringList&, const QString& name) { runs << name; });
-    frame->onCommand(ved::Run);
+    frame->onCommand(zolva::shell::cmd::RunItem);
     CEditorFrame::setRunHandler(old);
     EXPECT_EQ(runs, QStringList{"NEWONE"});
     frame->close();

@@ -260,20 +260,20 @@ TEST(EditorFrame, RunHandsTheLinesAndGreysWithoutRunName)
     FrameFixture f;
     QStringList lines{"TABLE FILE SALES", "END"};
     CEditorFrame* frame = f.open(&lines, "R.ZEX", "SALESAPP");
-    zolva::ui::CommandUpdate update{ved::Run};
+    zolva::ui::CommandUpdate update{zolva::shell::cmd::RunItem};
     frame->onUpdateCommand(update);
     EXPECT_TRUE(update.enabled);
-    frame->onCommand(ved::Run);
+    frame->onCommand(zolva::shell::cmd::RunItem);
     ASSERT_EQ(f.runs.size(), 1u);
     EXPECT_EQ(f.runs[0].first, lines);
     EXPECT_EQ(f.runs[0].second, "SALESAPP");
     delete frame;
 
     CEditorFrame* unnamed = f.open(&lines, "R.ZEX");
-    zolva::ui::CommandUpdate greyed{ved::Run};
+    zolva::ui::CommandUpdate greyed{zolva::shell::cmd::RunItem};
     unnamed->onUpdateCommand(greyed);
     EXPECT_FALSE(greyed.enabled);
-    unnamed->onCommand(ved::Run);
+    unnamed->onCommand(zolva::shell::cmd::RunItem);
     EXPECT_EQ(f.runs.size(), 1u);
     delete unnamed;
 }
@@ -285,7 +285,7 @@ TEST(EditorFrame, RunWithoutEngineGoesToTheEngineInterface)
     CEditorFrame::setRunHandler({});
     QStringList lines{"END"};
     CEditorFrame* frame = f.open(&lines, "R.ZEX", "APP");
-    frame->onCommand(ved::Run);
+    frame->onCommand(zolva::shell::cmd::RunItem);
     ASSERT_EQ(f.place.boxes.size(), 1u);
     EXPECT_TRUE(f.place.boxes[0].text.contains("LINES APP"));
     delete frame;

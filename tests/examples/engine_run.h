@@ -2,6 +2,8 @@
 // masters found along ZOLPATH, and gives back its output and its message lines.
 #pragma once
 
+#include "tests/support/scratch_dir.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -78,15 +80,7 @@ inline std::string sampleParameters(const fs::path& procedure)
 // A scratch directory for one test, removed with it.
 class EngineRun {
 public:
-    EngineRun()
-        : program_(fs::path(ZOLVA_BINDIR) / "zavize"),
-          root_(fs::temp_directory_path() /
-                ("zolva-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)))
-    {
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~EngineRun() { fs::remove_all(root_); }
+    EngineRun() : program_(fs::path(ZOLVA_BINDIR) / "zavize"), root_(scratch_.path()) {}
     EngineRun(const EngineRun&) = delete;
     EngineRun& operator=(const EngineRun&) = delete;
 
@@ -138,13 +132,8 @@ public:
     }
 
 private:
-    static int& counter()
-    {
-        static int next = 0;
-        return next;
-    }
-
     fs::path program_;
+    zolva::test::ScratchDir scratch_{"zolva-run"};
     fs::path root_;
 };
 

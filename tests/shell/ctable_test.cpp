@@ -6,6 +6,7 @@
 #include "shell/ctable.h"
 
 #include "platform/grid/grid_pane.h"
+#include "platform/ui/window_codes.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -23,12 +24,12 @@
 #include <vector>
 
 using zolva::shell::CTable;
+using zolva::ui::WS_VISIBLE;
 
 using namespace zolva::grid;
 
 namespace {
 
-constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 constexpr int kRecordSize = 18;  // NAME 10, CODE 4, AMOUNT (int32) 4
 
 struct Call {

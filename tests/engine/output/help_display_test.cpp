@@ -1,5 +1,6 @@
 // Tests of the HELP command's display: the help file of a ddname line by line, engine messages
 // by number, names that are refused, blank lines, and a break with the line width put back.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/blocks/brksts.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "engine/entry_points.h"
@@ -30,8 +32,8 @@ protected:
     {
         RequestFixture::SetUp();
         previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zolva-help-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        scratch_.emplace("zolva-help");
+        dir_ = scratch_->path();
     }
     void TearDown() override
     {
@@ -39,7 +41,6 @@ protected:
             releaseFile(name);
         std::error_code ignored;
         fs::current_path(previous_, ignored);
-        fs::remove_all(dir_, ignored);
         RequestFixture::TearDown();
     }
 
@@ -77,6 +78,8 @@ protected:
         }
         return lines;
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path dir_;
     fs::path previous_;

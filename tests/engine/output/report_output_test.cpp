@@ -1,5 +1,6 @@
 // Tests of the plain report output: panel lines to the terminal, panels kept
 // to the page end, and the OFFLINE printer file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/blocks/pagcnt.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/setpar.h"
 #include "platform/engine/engine_commands.h"
@@ -26,8 +28,8 @@ protected:
     void SetUp() override
     {
         RequestFixture::SetUp();
-        dir_ = fs::temp_directory_path() / ("zolva-offline-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        scratch_.emplace("zolva-offline");
+        dir_ = scratch_->path();
     }
     void TearDown() override
     {
@@ -35,7 +37,6 @@ protected:
         releaseFile("OFFLINE");
         engineBlock<SETPAR>().setOfflineState(0);
         std::error_code ignored;
-        fs::remove_all(dir_, ignored);
         RequestFixture::TearDown();
     }
 
@@ -55,6 +56,8 @@ protected:
         d.path = path.string();
         defineFile(d);
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path dir_;
 };

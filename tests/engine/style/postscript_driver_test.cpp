@@ -1,6 +1,7 @@
 // The PostScript driver driven directly: pages of text in fonts and colours, rules, grids,
 // backgrounds and an EPS image, read back by Ghostscript (nullpage, txtwrite, pixels); the
 // font table, its metrics slots and its limits; the output file's name and its absence.
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/blocks/hldnam.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/outknd.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/style/font_map.h"
@@ -109,8 +111,8 @@ protected:
         std::memset(ssPanel(0)->columns, 0xff, sizeof ssPanel(0)->columns);
         blockOf<REQSTS>(ENGSLOTS).setErrorByte(0);
         blockOf<OUTKND>(ENGSLOTS).setOutputKind(1);
-        pictures_ = std::filesystem::temp_directory_path() / "zolva-postscript-pictures";
-        std::filesystem::create_directories(pictures_);
+        scratch_.emplace("zolva-postscript-pictures");
+        pictures_ = scratch_->path();
     }
     void TearDown() override
     {
@@ -276,6 +278,7 @@ protected:
     StyleLink cols_ = 0, panels_ = 0;
     bool opened_ = false;
     char buffer_[8000];
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::filesystem::path pictures_;
 };
 

@@ -1,6 +1,7 @@
 // The styled print pass over real requests on the sample masters: the request runs through the
 // whole engine with a style sheet and a recording driver of fixed metrics, whose writeLine
 // gives the texts of each panel's cells and whose rawOutput keeps what the page writer hands on.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/print_pass.h"
@@ -132,8 +134,8 @@ protected:
     {
         RequestFixture::SetUp();
         saved_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("zolva-print-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        scratch_.emplace("zolva-print");
+        dir_ = scratch_->path();
         std::filesystem::current_path(dir_);
         ssRegisterDriver(kDriverPostScript, &recordingDriver());
         page().setDefaultKindNoLen(kDriverPostScript);
@@ -163,7 +165,6 @@ protected:
         ssRegisterDriver(kDriverPostScript, nullptr);
         setStyleTraceSink(nullptr);
         std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(dir_);
         RequestFixture::TearDown();
     }
     static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
@@ -181,6 +182,8 @@ protected:
         EXPECT_EQ(error(), 0) << terminalText();
         return rec;
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     std::filesystem::path saved_, dir_;
     std::vector<std::string> traces_;

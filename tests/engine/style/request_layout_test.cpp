@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/column_setup.h"
@@ -147,8 +148,8 @@ protected:
     {
         RequestFixture::SetUp();
         saved_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("zolva-layout-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        scratch_.emplace("zolva-layout");
+        dir_ = scratch_->path();
         std::filesystem::current_path(dir_);
         ssRegisterDriver(kDriverPostScript, &testDriver());
         page().setDefaultKindNoLen(kDriverPostScript);
@@ -164,7 +165,6 @@ protected:
         ssRegisterDriver(kDriverPostScript, nullptr);
         setStyleTraceSink(nullptr);
         std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(dir_);
         RequestFixture::TearDown();
     }
     static SSPAGEBLOCK page() { return blockOf<SSPAGEBLOCK>(ENGSLOTS); }
@@ -184,6 +184,8 @@ protected:
         EXPECT_TRUE(run.active) << terminalText();
         return run;
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     std::filesystem::path saved_, dir_;
     std::vector<std::string> traces_;

@@ -2,6 +2,7 @@
 // sheet files, captured terminal lines and traces, and a test driver of fixed metrics.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/blocks/engslots.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
@@ -98,11 +100,8 @@ protected:
         ASSERT_TRUE(layOutEngineBlocks(ENGSLOTS));
         clearBlock(ENGSLOTS, SSPAGEBLOCK::kSlot);
         saved_ = std::filesystem::current_path();
-        root_ =
-            std::filesystem::temp_directory_path() / ("zolva-style-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        scratch_.emplace("zolva-style");
+        root_ = scratch_->path();
         std::filesystem::current_path(root_);
         ssRegisterDriver(kDriverWindows, &testDriver());
         setStyleTraceSink([this](std::string_view t) { traces_.emplace_back(t); });
@@ -119,12 +118,12 @@ protected:
         setStyleTraceSink(nullptr);
         ssRegisterDriver(kDriverWindows, nullptr);
         std::filesystem::current_path(saved_);
-        std::filesystem::remove_all(root_);
     }
     static void write(const std::string& name, const std::string& text)
     {
         std::ofstream(name, std::ios::binary) << text;
     }
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::filesystem::path saved_, root_;
     std::vector<std::string> traces_, lines_;
     int32_t liveAtStart_ = 0;

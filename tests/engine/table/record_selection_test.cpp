@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "engine/blocks/fldtab.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retcnt.h"
@@ -219,8 +221,8 @@ protected:
     static void SetUpTestSuite()
     {
         RequestFixture::SetUpTestSuite();
-        dir() = std::filesystem::temp_directory_path() / ("e6-values-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir());
+        scratch() = std::make_unique<zolva::test::ScratchDir>("e6-values");
+        dir() = scratch()->path();
         std::ofstream(dir() / "PRODLIST.FTM") << "F31\nT51\n'A10'\n";
         std::ofstream(dir() / "NOVALUES.FTM");
         std::ofstream(dir() / "UNITLIST.FTM") << "19\n  12\n";
@@ -238,7 +240,12 @@ protected:
                                              "FIELDNAME=V, ALIAS=V, USAGE=I5, ACTUAL=A5, $\n";
         setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + dir().string()).c_str(), 1);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir()); }
+    static void TearDownTestSuite() { scratch().reset(); }
+    static std::unique_ptr<zolva::test::ScratchDir>& scratch()
+    {
+        static std::unique_ptr<zolva::test::ScratchDir> made;
+        return made;
+    }
     static std::filesystem::path& dir()
     {
         static std::filesystem::path d;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/blocks/fldtab.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/forlab.h"
 #include "engine/blocks/forval.h"
 #include "engine/blocks/reqsts.h"
@@ -150,12 +152,12 @@ protected:
     static void SetUpTestSuite()
     {
         RequestFixture::SetUpTestSuite();
-        directory() = std::filesystem::temp_directory_path() / ("retrieval-program-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(directory());
+        scratch() = std::make_unique<zolva::test::ScratchDir>("retrieval-program");
+        directory() = scratch()->path();
         const std::string path = std::string(ZOLVA_EXAMPLES) + ":" + directory().string();
         setenv("ZOLPATH", path.c_str(), 1);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(directory()); }
+    static void TearDownTestSuite() { scratch().reset(); }
 
     void SetUp() override
     {
@@ -169,6 +171,11 @@ protected:
         RequestFixture::TearDown();
     }
 
+    static std::unique_ptr<zolva::test::ScratchDir>& scratch()
+    {
+        static std::unique_ptr<zolva::test::ScratchDir> made;
+        return made;
+    }
     static std::filesystem::path& directory()
     {
         static std::filesystem::path path;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "engine/blocks/acrblk.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/matblk.h"
 #include "engine/blocks/reqsts.h"
@@ -166,11 +167,8 @@ int32_t fanIn()
 // its own name, so that the input can be as large and in whatever order a case needs.
 class GeneratedFile {
 public:
-    GeneratedFile(const std::string& name, const std::vector<Sale>& sales)
-        : dir_(std::filesystem::temp_directory_path() / ("zolva-sort-" + std::to_string(::getpid()))),
-          name_(name)
+    GeneratedFile(const std::string& name, const std::vector<Sale>& sales) : dir_(scratch_.path()), name_(name)
     {
-        std::filesystem::create_directories(dir_);
         std::ifstream in(std::string(ZOLVA_EXAMPLES) + "/SALES.MAS");
         std::string master((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         master.replace(master.find("FILENAME=SALES"), 14, "FILENAME=" + name);
@@ -184,15 +182,12 @@ public:
         }
         data.close();
         previousPath_ = std::getenv("ZOLPATH") ? std::getenv("ZOLPATH") : "";
-        setenv("ZOLPATH", dir_.c_str(), 1);
+        // Each file has a folder of its own, first along the path: the files made before stay found.
+        const std::string path = previousPath_.empty() ? dir_.string() : dir_.string() + ":" + previousPath_;
+        setenv("ZOLPATH", path.c_str(), 1);
         read_ = readSales((dir_ / (name + ".FTM")).string());
     }
-    ~GeneratedFile()
-    {
-        setenv("ZOLPATH", previousPath_.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    ~GeneratedFile() { setenv("ZOLPATH", previousPath_.c_str(), 1); }
     GeneratedFile(const GeneratedFile&) = delete;
     GeneratedFile& operator=(const GeneratedFile&) = delete;
 
@@ -200,6 +195,7 @@ public:
     const std::vector<Sale>& sales() const { return read_; }
 
 private:
+    zolva::test::ScratchDir scratch_{"zolva-sort"};
     std::filesystem::path dir_;
     std::string name_;
     std::string previousPath_;

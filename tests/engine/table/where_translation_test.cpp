@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/blocks/engslots.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/retsta.h"
 #include "engine/blocks/whrsta.h"
@@ -174,8 +175,8 @@ TEST_F(WhereTranslationTest, ARejectedPhraseFailsTheRequest)
 
 TEST_F(WhereTranslationTest, MissingRangesLikesAndValueFilesBecomeIfTests)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("r7b-where-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const zolva::test::ScratchDir scratch("r7b-where");
+    const std::filesystem::path dir = scratch.path();
     std::ofstream(dir / "CODES.FTM") << "F31\nT51\n";
     setenv("ZOLPATH", (std::string(ZOLVA_EXAMPLES) + ":" + dir.string()).c_str(), 1);
     const int32_t returns = field("RETURNS");
@@ -303,7 +304,6 @@ TEST_F(WhereTranslationTest, MissingRangesLikesAndValueFilesBecomeIfTests)
         }
     }
     setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WhereTranslationTest, LikePatternsBecomeMasks)

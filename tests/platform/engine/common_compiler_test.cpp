@@ -2,6 +2,7 @@
 // code area, their code stored in the work pool and linked to the field, evaluated over set
 // field values; the statuses of malformed texts, RLCSA, XQPOL, ZBINS and KVFAST.
 #include "platform/engine/common_compiler.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/packed_decimal.h"
 
 #include <gtest/gtest.h>
@@ -251,8 +252,8 @@ TEST_F(CommonCompiler, ResultsTakeTheFormatOfTheComputedField)
 TEST_F(CommonCompiler, SelectionRelationsAreEvaluatedOnTheRecord)
 {
     // Value files in a directory of their own along ZOLPATH.
-    const auto dir = std::filesystem::temp_directory_path() / ("r7b-compiler-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const zolva::test::ScratchDir scratch("r7b-compiler");
+    const std::filesystem::path dir = scratch.path();
     std::ofstream(dir / "CATS.FTM") << "PAPER\n'FILING'\nCOMPUTERS\n";
     std::ofstream(dir / "COUNTS.FTM") << "19\n 12 \n";
     std::ofstream(dir / "NOVALUES.FTM");
@@ -339,7 +340,6 @@ TEST_F(CommonCompiler, SelectionRelationsAreEvaluatedOnTheRecord)
         EXPECT_NE(terminalText().find(r.message), std::string::npos) << terminalText();
     }
     setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CommonCompiler, MalformedTextsAreRefusedWithTheirStatus)

@@ -1,5 +1,6 @@
 // The engine's device contexts and its virtual printer: resolutions, printable areas from
 // ZAVIZE.INI [Printer], fonts measured through FreeType, and the printer settings kept.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/engine/debug_output.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/device_context.h"
 #include "platform/engine/virtual_printer.h"
 
@@ -21,17 +23,11 @@ class DeviceContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ =
-            std::filesystem::temp_directory_path() / ("zolva-dc-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        scratch_.emplace("zolva-dc");
+        dir_ = scratch_->path();
         ::setenv("ZOLVA_WINDIR", dir_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        ::unsetenv("ZOLVA_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { ::unsetenv("ZOLVA_WINDIR"); }
     void ini(const std::string& text) const { std::ofstream(dir_ / "ZAVIZE.INI") << text; }
     std::string iniText() const
     {
@@ -40,6 +36,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::filesystem::path dir_;
 };
 

@@ -1,6 +1,7 @@
 // The engine commands of a procedure: FILEDEF into the file table, USE into
 // the USE table, SET through the settings, and what the runner refuses.
 #include "platform/engine/message_numbers.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/engine_commands.h"
 
@@ -12,6 +13,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/settings.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,8 +38,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-commands-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-commands");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "data");
         fs::current_path(root_);
         putSettingsDefaults();
@@ -50,7 +52,6 @@ protected:
             releaseFile(dd);
         putSettingsDefaults();
         fs::current_path(saved_);
-        fs::remove_all(root_);
     }
 
     static void touch(const fs::path& path) { std::ofstream(path) << "x\n"; }
@@ -59,6 +60,8 @@ protected:
     {
         return runner_.runCommand(EngineCommand{verb, lines, "X.ZEX", 4});
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

@@ -2,11 +2,13 @@
 // workbench reads; the commands replace the file, refuse what they cannot do, and encrypted
 // procedures run and encrypted master files read as if they were plain.
 #include "platform/engine/file_encryption.h"
+#include "tests/support/scratch_dir.h"
 
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
 #include "platform/schema/master_file.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,16 +42,12 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-encryption-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-encryption");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
-    void TearDown() override
-    {
-        fs::current_path(saved_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::current_path(saved_); }
     static void write(const std::string& name, const std::string& bytes)
     {
         std::ofstream(name, std::ios::binary) << bytes;
@@ -64,6 +62,8 @@ protected:
         ProcedureRunner runner(requests_, commands_, terminal_, shell_);
         return runner.runCommandLine(line);
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

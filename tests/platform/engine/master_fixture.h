@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/blocks/engslots.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/usetab.h"
@@ -34,25 +35,20 @@ inline std::string trimmed(std::string_view text)
 class MasterFixture : public ::testing::Test {
 protected:
     explicit MasterFixture(std::string_view directory)
-        : root_(std::filesystem::temp_directory_path() / (std::string(directory) + "-" + std::to_string(::getpid()))),
+        : scratch_(directory),
+          root_(scratch_.path()),
           zolpath_("ZOLPATH", std::string(ZOLVA_EXAMPLES) + ":" + root_.string())
     {
     }
 
     void SetUp() override
     {
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
         ASSERT_TRUE(setTerminalDestination(TerminalKind::memory));
         engineBlock<USETAB>().clear();
         engineBlock<XRFTAB>().clear();
         engineBlock<REQSTS>().setErrorByte(0);
     }
-    void TearDown() override
-    {
-        closeTerminalDestination();
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { closeTerminalDestination(); }
 
     // A master file NAME.MAS in the test's own directory.
     void writeMaster(const std::string& name, const std::string& text) const
@@ -76,6 +72,7 @@ protected:
         return all;
     }
 
+    zolva::test::ScratchDir scratch_;
     std::filesystem::path root_;
     // Masters are found among the samples and in this test's own directory.
     ScopedVariable zolpath_;

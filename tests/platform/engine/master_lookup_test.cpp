@@ -1,6 +1,8 @@
 // Finding master files by name, without regard to case, along the search path.
 #include "platform/engine/master_lookup.h"
+#include "tests/support/scratch_dir.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,18 +20,19 @@ class MasterLookupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zolva-lookup-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-lookup");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "first");
         fs::create_directories(root_ / "second");
         touch(root_ / "first" / "sales.mas");
         touch(root_ / "second" / "SALES.MAS");
         touch(root_ / "second" / "Jobs.Mas");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     static void touch(const fs::path& path) { std::ofstream(path) << "FILENAME=X, $\n"; }
     std::string dir(const char* name) const { return (root_ / name).string(); }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
 };

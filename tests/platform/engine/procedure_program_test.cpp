@@ -1,6 +1,8 @@
 // The engine program zavize run as zolshell and the README run it: its modes,
 // what it writes where, and its exit status.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,14 +46,9 @@ protected:
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = fs::temp_directory_path() / ("zolva-program-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-program");
+        root_ = scratch_->path();
         fs::create_directories(root_);
-    }
-    void TearDown() override
-    {
-        if (!root_.empty())
-            fs::remove_all(root_);
     }
 
     // Runs zavize in root_ with the words given and input on standard input.
@@ -109,6 +106,7 @@ protected:
     }
 
     fs::path program_;
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path root_;
 };
 

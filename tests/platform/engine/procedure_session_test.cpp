@@ -1,6 +1,7 @@
 // The NOMENU session with zolshell: requests in, shell command lines and one
 // DONE line per request out.
 #include "platform/engine/message_numbers.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/procedure_session.h"
 
 #include "platform/engine/root_terminal.h"
@@ -46,16 +47,12 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-session-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-session");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
-    void TearDown() override
-    {
-        fs::current_path(saved_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::current_path(saved_); }
 
     // The answers to the requests of input.
     std::string serve(const std::string& input)
@@ -67,6 +64,8 @@ protected:
         EXPECT_EQ(session.run(in, runner), 0);
         return answers.str();
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;

@@ -1,6 +1,7 @@
 // The procedure runner: which lines it carries out, what it hands on, and the
 // messages and results of what it refuses.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/message_numbers.h"
 #include "tests/platform/engine/recording_terminal.h"
 #include "platform/engine/procedure.h"
@@ -75,8 +76,8 @@ protected:
         saved_ = fs::current_path();
         savedZolpath_ = zolva::win::environmentVariable(zolva::win::env::ZOLPATH);
         zolva::win::unsetEnvironmentVariable(zolva::win::env::ZOLPATH);
-        root_ = fs::temp_directory_path() / ("zolva-procedure-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-procedure");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         fs::current_path(root_);
     }
@@ -87,7 +88,6 @@ protected:
             zolva::win::setEnvironmentVariable(zolva::win::env::ZOLPATH, *savedZolpath_);
         else
             zolva::win::unsetEnvironmentVariable(zolva::win::env::ZOLPATH);
-        fs::remove_all(root_);
     }
 
     // An empty directory and no records, for the next case of a table.
@@ -123,6 +123,8 @@ protected:
             EXPECT_NE(terminal_.messages[i].find(expected[i]), std::string::npos)
                 << "message " << i << ": " << terminal_.messages[i] << "\nexpected: " << expected[i];
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     fs::path saved_;
@@ -656,12 +658,11 @@ protected:
 
 TEST_F(LibraryRunnerTest, RefusesWhenTheLibraryIsMissing)
 {
-    const fs::path empty = fs::temp_directory_path() / ("zolva-nolib-" + std::to_string(::getpid()));
-    fs::create_directories(empty);
+    const zolva::test::ScratchDir scratch("zolva-nolib");
+    const std::filesystem::path empty = scratch.path();
     LibraryRequestRunner runner(terminal_, empty.string());
     EXPECT_EQ(runner.runTable(request()), kRunFailed);
     EXPECT_EQ(runner.runTable(request()), kRunFailed);
-    fs::remove_all(empty);
     ASSERT_EQ(terminal_.messages.size(), 2u);
     EXPECT_TRUE(terminal_.messages[0].starts_with("(ZOL10430) TABLE REQUEST NOT RUN: libzvtable.so CANNOT BE LOADED: "))
         << terminal_.messages[0];
@@ -889,7 +890,8 @@ TEST_F(LibraryRequestTest, InASessionAReportOnTheScreenGoesToAReportFileTheShell
 
     // A printer file keeps the report.
     body = " REPORT LINE";
-    const fs::path printed = fs::temp_directory_path() / ("zolva-printed-" + std::to_string(::getpid()));
+    const zolva::test::ScratchDir scratch("zolva-printed");
+    const std::filesystem::path printed = scratch / "report.prn";
     ASSERT_TRUE(setTerminalDestination(TerminalKind::printerFile, printed.string()));
     EXPECT_EQ(runner_.runTable(request()), kRunSucceeded);
     EXPECT_EQ(shell.commands.size(), 1u);

@@ -1,5 +1,6 @@
 // Record files by key: the search along the path without regard to case, records by number,
 // refused long records, and the write back through a temporary file.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "platform/engine/record_files.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/win/environment.h"
 
 namespace zolva::engine {
@@ -19,8 +21,8 @@ protected:
     void SetUp() override
     {
         saved_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("zolva-records-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-records");
+        root_ = scratch_->path();
         fs::create_directories(root_ / "here");
         fs::create_directories(root_ / "along");
         fs::current_path(root_ / "here");
@@ -31,7 +33,6 @@ protected:
         rtDropRecordFiles();
         win::unsetEnvironmentVariable(win::env::ZOLPATH);
         fs::current_path(saved_);
-        fs::remove_all(root_);
     }
     static void write(const fs::path& path, const std::string& bytes)
     {
@@ -50,6 +51,7 @@ protected:
         answer = rtReadRec(n, FileKey(key.data(), kFileKeyLength), std::span<char>(buffer));
         return answer > 0 ? std::string(buffer, static_cast<size_t>(answer)) : std::string();
     }
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path saved_, root_;
 };
 

@@ -2,11 +2,13 @@
 // engine raises, the count messages hold their FORMAT texts where the TABLE
 // driver takes them, inserts are placed, and a missing file or number falls back.
 #include "platform/engine/message_numbers.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/root_format.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 #include "tests/platform/engine/scoped_message_file.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,15 +33,11 @@ class RootMessages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zolva-messages-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-messages");
+        root_ = scratch_->path();
         fs::create_directories(root_);
     }
-    void TearDown() override
-    {
-        closeTerminalDestination();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { closeTerminalDestination(); }
 
     // Makes a message file of these lines the one in use.
     void useMessageFile(const std::string& contents)
@@ -49,6 +47,8 @@ protected:
         ::setenv(messagesVariable, path.c_str(), 1);
         reloadMessages();
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     // The file beside the library, unless a test chooses another; put back after.

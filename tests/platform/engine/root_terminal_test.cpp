@@ -1,7 +1,9 @@
 // The terminal output: line control on each destination, switching, and files
 // that are only left behind when they are whole.
 #include "platform/engine/root_terminal.h"
+#include "tests/support/scratch_dir.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,8 +33,8 @@ class RootTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("zolva-terminal-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-terminal");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         const char* temp = std::getenv("TEMP");
         if (temp)
@@ -49,8 +51,9 @@ protected:
             ::setenv("TEMP", savedTemp_.c_str(), 1);
         else
             ::unsetenv("TEMP");
-        fs::remove_all(root_);
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
     std::string savedTemp_;

@@ -1,6 +1,8 @@
 // The engine program zavize sorting through its work file when the file cannot grow: the run
 // stops with the work file's message and a failing exit status, and writes no report.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,8 +35,8 @@ protected:
         program_ = fs::path(ZOLVA_BINDIR) / "zavize";
         if (!fs::exists(program_))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = fs::temp_directory_path() / ("zolva-sortfile-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-sortfile");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         std::ofstream(root_ / "LINES.MAS") << "FILENAME=LINES, SUFFIX=FIX, $\n"
                                               "SEGNAME=LINES, SEGTYPE=S0, $\n"
@@ -50,11 +52,6 @@ protected:
             std::snprintf(line, sizeof line, "%sC%010u %7u\n", regions[r % 4], r % 100000, i % 9999999);
             data << line;
         }
-    }
-    void TearDown() override
-    {
-        if (!root_.empty())
-            fs::remove_all(root_);
     }
 
     // Runs the procedure with the files it writes limited to limitBytes (0 = no limit): the
@@ -83,6 +80,7 @@ protected:
     }
 
     fs::path program_;
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path root_;
 };
 

@@ -1,6 +1,7 @@
 // The engine program paused by the workbench: zavize run as zolshell runs it, with the test
 // playing the shell's part over the pipes (WORKBENCH lines, RUNTOOL answers, BREAK, CLEAR).
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/engine/procedure.h"
 
 #include <gtest/gtest.h>
@@ -145,21 +146,18 @@ protected:
     {
         if (!fs::exists(fs::path(ZOLVA_BINDIR) / "zavize"))
             ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
-        root_ = fs::temp_directory_path() / ("zolva-workbench-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        scratch_.emplace("zolva-workbench");
+        root_ = scratch_->path();
         fs::create_directories(root_);
         for (const char* name : {"SALES.MAS", "SALES.FTM"})
             fs::copy_file(fs::path(ZOLVA_EXAMPLES) / name, root_ / name);
-    }
-    void TearDown() override
-    {
-        if (!root_.empty())
-            fs::remove_all(root_);
     }
     void write(const std::string& name, const std::string& text)
     {
         std::ofstream(root_ / name, std::ios::binary) << text;
     }
+
+    std::optional<zolva::test::ScratchDir> scratch_;
 
     fs::path root_;
 };

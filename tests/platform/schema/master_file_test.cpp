@@ -1,6 +1,7 @@
 // Tests of reading master files: each declaration kind, positional and quoted values, line
 // continuation, comments, walks and look-ups, malformed files with their line and column.
 #include "platform/schema/master_file.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -471,8 +472,8 @@ TEST(MasterFileRead, EveryLineEndReadsTheSameFile)
             out += c == '\n' ? end : std::string(1, c);
         return out;
     };
-    const auto dir = std::filesystem::temp_directory_path() / ("zolva-line-ends-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const zolva::test::ScratchDir scratch("zolva-line-ends");
+    const std::filesystem::path dir = scratch.path();
     const auto readAs = [&](const std::string& text) {
         const auto path = dir / "SALES.MAS";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -493,7 +494,6 @@ TEST(MasterFileRead, EveryLineEndReadsTheSameFile)
         const auto bad = readAs(withEnds(broken, end));
         EXPECT_EQ(bad->GETPARSEERRORMSG(), expectedBroken->GETPARSEERRORMSG());
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(MasterFileRead, MalformedFilesNameLineAndColumn)

@@ -1,8 +1,10 @@
 // The statistics transfer component: names made valid and unique for each package, variables
 // not set in a row written missing, and every package's file read back by its own reader.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/stattransfer/stat_transfer.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -61,16 +63,12 @@ class StatTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("stat-transfer-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        scratch_.emplace("stat-transfer");
+        dir_ = scratch_->path();
         previous_ = fs::current_path();
         fs::current_path(dir_);
     }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::current_path(previous_); }
     // Declares the names as numeric variables (one text variable last), writes two rows, the
     // second leaving variable 0 unset, and closes.
     int16_t writeFile(int16_t type, const std::vector<std::string>& names)
@@ -100,6 +98,7 @@ protected:
         }
         return STAT_TRANSFERCLOSE();
     }
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path dir_, previous_;
 };
 

@@ -1,5 +1,6 @@
 // Tests of DOS masks, directory listings, case-insensitive look-up and paths.
 #include "platform/win/dos_find.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed afterwards.
-class ScratchDir {
+// The test's folder (the run's scratch folder), with files and folders added by name.
+class FindFolder {
 public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "dosfindXXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
     const std::string& path() const { return path_; }
     void addFile(const std::string& name, std::string_view contents = "x") const
     {
@@ -37,7 +26,8 @@ public:
     void addDirectory(const std::string& name) const { fs::create_directory(fs::path(path_) / name); }
 
 private:
-    std::string path_;
+    zolva::test::ScratchDir dir_{"dosfind"};
+    std::string path_ = dir_.str();
 };
 
 std::vector<std::string> names(const DosListing& listing)
@@ -88,7 +78,7 @@ TEST(DosMask, MatchesWithTheDosMeaning)
 
 TEST(DosFind, ListsMatchingFilesSortedWithoutRegardToCase)
 {
-    ScratchDir dir;
+    FindFolder dir;
     ASSERT_FALSE(dir.path().empty());
     dir.addFile("sales.mas", "12345");
     dir.addFile("EMPLOYEE.MAS");
@@ -114,7 +104,7 @@ TEST(DosFind, ListsMatchingFilesSortedWithoutRegardToCase)
 
 TEST(DosFind, AMissingDirectoryIsAnError)
 {
-    ScratchDir dir;
+    FindFolder dir;
     const DosListing listing = listDirectory(dir.path() + "/absent", "*.*");
     EXPECT_FALSE(listing.ok());
     EXPECT_NE(listing.error.find("absent"), std::string::npos) << listing.error;
@@ -123,7 +113,7 @@ TEST(DosFind, AMissingDirectoryIsAnError)
 
 TEST(DosFind, LooksNamesUpWithoutRegardToCase)
 {
-    ScratchDir dir;
+    FindFolder dir;
     ASSERT_FALSE(dir.path().empty());
     dir.addFile("sales.mas");
     dir.addFile("Sales.Fix");

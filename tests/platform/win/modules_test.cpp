@@ -1,7 +1,9 @@
 // Tests of module loading by Windows name.
 #include "tests/support/test_place.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/win/modules.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,18 +92,13 @@ protected:
         double (*cosine)(double) = &::cos;
         ASSERT_NE(dladdr(reinterpret_cast<void*>(cosine), &info), 0);
         ASSERT_NE(info.dli_fname, nullptr);
-        std::string pattern = (fs::temp_directory_path() / "modulesXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
+        scratch_.emplace("modules");
+        directory_ = scratch_->str();
         std::error_code error;
         fs::copy_file(info.dli_fname, fs::path(directory_) / "libzvmaths.so", error);
         ASSERT_FALSE(error) << error.message();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::string directory_;
 };
 

@@ -2,7 +2,9 @@
 // leaves no temporary file; one ended by SIGKILL leaves it to the next replacement, which
 // removes it and only it.
 #include "platform/win/run_files.h"
+#include "tests/support/scratch_dir.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,11 +38,9 @@ class RunFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zolva-runfiles-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        scratch_.emplace("zolva-runfiles");
+        root = scratch_->path();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // A child process that begins replacing root/HOLD.FTM, writes part of it, says so through
     // a pipe and waits to be ended. Answers its process id once it is waiting.
@@ -69,6 +69,7 @@ protected:
         return child;
     }
 
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path root;
 };
 

@@ -1,5 +1,6 @@
 // Tests of the file-sharing test of start-up.
 #include "platform/win/sharing.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,10 @@ class SharingInDirectory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "sharingXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
+        scratch_.emplace("sharing");
+        directory_ = scratch_->str();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
+    std::optional<zolva::test::ScratchDir> scratch_;
     std::string directory_;
 };
 

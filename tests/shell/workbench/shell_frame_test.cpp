@@ -149,7 +149,7 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::Cascade, true, "arranges the children"},
         {cmd::ViewComment, true, "moves the input to or from the Comment View"},
         {cmd::NewProcedure, true, "opens a new WYD window"},
-        {CShellFrame::kOpenFile, true, "opens a file in a WYD window"},
+        {sh::cmd::EditFile, true, "opens a file in a WYD window"},
         {cmd::Wyd, true, "opens a file in a WYD window"},
         {cmd::Options, true, "the Options dialog"},
         {cmd::HelpContents, true, "help"},
@@ -670,7 +670,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
     const QString sales = path("SALES.ZEX");
     writeFile(sales, "TABLE FILE SALES\r\nPRINT UNITS\r\nEND\r\n\x1a");
     chosen.push_back(sales);
-    choose("&File", CShellFrame::kOpenFile);
+    choose("&File", sh::cmd::EditFile);
 
     ASSERT_EQ(editors().size(), 1);
     CEditorFrame* editor = activeEditor();
@@ -694,7 +694,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
     EXPECT_EQ(editor->statusPane()->message(), "Data updated...");
 
     // Run hands the text under the procedure's name.
-    choose("&File", sh::ved::Run);
+    choose("&File", sh::cmd::RunItem);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].first, (QStringList{"TABLE FILE SALES", "PRINT UNITS REVENUE", "END"}));
     EXPECT_EQ(runs[0].second, "SALES");
@@ -702,7 +702,7 @@ TEST_F(FrameEditorTest, FileOpenEditsAProcedureInAWydWindowAndSaveWritesIt)
 
     // The same file again, and WYD last: the window that has it comes forward.
     chosen.push_back(sales);
-    ASSERT_TRUE(frame->router()->route(CShellFrame::kOpenFile));
+    ASSERT_TRUE(frame->router()->route(sh::cmd::EditFile));
     ASSERT_TRUE(frame->router()->route(cmd::WydLast));
     EXPECT_EQ(editors().size(), 1);
 }
@@ -738,12 +738,12 @@ TEST_F(FrameEditorTest, FileNewOpensAnUntitledProcedureWhoseFirstSaveAsksTheName
 TEST_F(FrameEditorTest, AFileThatCannotBeReadOpensNoWindow)
 {
     chosen.push_back(path("MISSING.ZEX"));
-    choose("&File", CShellFrame::kOpenFile);
+    choose("&File", sh::cmd::EditFile);
     EXPECT_TRUE(editors().isEmpty());
     ASSERT_EQ(place.boxes.size(), 1u);
     EXPECT_EQ(place.boxes[0].text, "Can't open that file for reading");
     // Cancel in the dialog: nothing at all.
-    choose("&File", CShellFrame::kOpenFile);
+    choose("&File", sh::cmd::EditFile);
     EXPECT_TRUE(editors().isEmpty());
     EXPECT_EQ(place.boxes.size(), 1u);
 }

@@ -42,8 +42,8 @@ using zolva::canvas::CVisController;
 using zolva::canvas::CVisElement;
 using zolva::canvas::CVisElementArray;
 using zolva::canvas::QueryViewKind;
-using zolva::canvas::SRCCOPY;
-using zolva::canvas::SRCINVERT;
+using zolva::ui::SRCCOPY;
+using zolva::ui::SRCINVERT;
 
 namespace {
 

@@ -155,11 +155,11 @@ TEST_F(WorkbenchRunTest, ASampleRunFromWydShowsItsReportInAReportWindowAtTheFron
     const QByteArray original = readBytes(copy);
     ASSERT_FALSE(original.contains('\r'));
     frame->setCommandDialogs(std::make_unique<ChooseOneFile>(copy));
-    ASSERT_TRUE(choose(frame->menuBar(), "&File", CShellFrame::kOpenFile));
+    ASSERT_TRUE(choose(frame->menuBar(), "&File", zolva::shell::cmd::EditFile));
     auto* editor = dynamic_cast<CEditorFrame*>(frame->mdiArea()->currentSubWindow());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetEditPane()->GetLineCount(), original.count('\n')) << "the lines show as lines";
-    ASSERT_TRUE(choose(frame->menuBar(), "&File", ved::Run)) << "WYD's File menu runs the procedure";
+    ASSERT_TRUE(choose(frame->menuBar(), "&File", zolva::shell::cmd::RunItem)) << "WYD's File menu runs the procedure";
 
     ASSERT_TRUE(waitFor([&] { return !reportWindows(frame).isEmpty(); })) << "no report window came up";
     ReportWindow* report = reportWindows(frame).front();

@@ -52,10 +52,10 @@ using zolva::canvas::CVisBitmapElement;
 using zolva::canvas::CVisCanvasWnd;
 using zolva::canvas::CVisController;
 using zolva::canvas::CVisElementArray;
-using zolva::canvas::MK_CONTROL;
 using zolva::canvas::QueryViewKind;
-using zolva::canvas::SRCCOPY;
-using zolva::canvas::SRCINVERT;
+using zolva::ui::MK_CONTROL;
+using zolva::ui::SRCCOPY;
+using zolva::ui::SRCINVERT;
 
 namespace {
 

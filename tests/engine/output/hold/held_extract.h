@@ -4,6 +4,7 @@
 // scratch directory of the test; the readers run there as child programs without a shell.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/blocks/acrblk.h"
+#include "tests/support/scratch_dir.h"
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
@@ -102,16 +104,13 @@ protected:
         RequestFixture::SetUp();
         output::resetOutputPasses();
         previous_ = fs::current_path();
-        directory_ = fs::temp_directory_path() /
-                     ("held-extract-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
+        scratch_.emplace("held-extract");
+        directory_ = scratch_->path();
         fs::current_path(directory_);
     }
     void TearDown() override
     {
         fs::current_path(previous_);
-        fs::remove_all(directory_);
         RequestFixture::TearDown();
     }
 
@@ -180,11 +179,7 @@ protected:
     const fs::path& directory() const { return directory_; }
 
 private:
-    static int& counter()
-    {
-        static int next = 0;
-        return next;
-    }
+    std::optional<zolva::test::ScratchDir> scratch_;
     fs::path previous_, directory_;
 };
 

@@ -1,5 +1,6 @@
 // HOLDIO: created files take their place only when closed, failures leave the old file.
 #include "engine/output/hold/extract_writers.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,8 @@ int16_t call(const std::string& path, int16_t operation, const std::string& byte
 
 class HoldioTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("holdio-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { dir_ = scratch_.path(); }
+    zolva::test::ScratchDir scratch_{"holdio"};
     fs::path dir_;
 };
 

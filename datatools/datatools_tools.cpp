@@ -1,0 +1,27 @@
+// The data description tools' makers, set in the frame's tool registry.
+#include "datatools/datatools_tools.h"
+
+#include "datatools/file_choosers.h"
+#include "shell/shell_ids.h"
+#include "shell/tool_launchers.h"
+
+#include "platform/engineif/czolva.h"
+
+namespace zolva::datatools {
+
+void RegisterDataTools()
+{
+    shell::setNewMasterChooser([](const QString& ownerPath) {
+        CNewMasterPickDlg dialog(ownerPath, engineif::GETRESSTRING(shell::str::NewDataDescription),
+                                 kNewMasterPickTemplate);
+        shell::ChooserAnswer answer;
+        answer.result = dialog.DoModal();
+        if (answer.result == 1) {
+            answer.name = dialog.GetResult();
+            answer.suffix = dialog.GetSuffix();
+        }
+        return answer;
+    });
+}
+
+}  // namespace zolva::datatools

@@ -1,0 +1,10 @@
+// The data description tools' registration with the frame's tool registry.
+#pragma once
+
+namespace zolva::datatools {
+
+// Sets the chooser of a new data description and its suffix, which the file tool's launcher asks
+// for a chunk that names no file. The program calls it at start-up.
+void RegisterDataTools();
+
+}  // namespace zolva::datatools
