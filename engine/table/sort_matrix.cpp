@@ -22,6 +22,7 @@
 #include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::table {
@@ -349,8 +350,8 @@ private:
     std::array<int16_t, 7> groupLastVerb_{};
     std::array<int16_t, 7> groupLastLevel_{};
     std::array<int16_t, 7> verbSlot_{};
-    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32 or a double in the sort
-    // record: accumulated here (sumSteps_[v]) without the general record test.
+    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32, a double or a packed
+    // number in the sort record: accumulated here (sumSteps_[v]) without the general record test.
     std::array<std::vector<const DescriptorStep*>, 7> sumSteps_{};
     std::array<bool, 7> sumsOnly_{};
     // The largest verb group at which the search stops above the deepest level (INT16_MIN:
@@ -458,10 +459,17 @@ void Loader::readSums()
         const DescriptorStep& d = plan->steps[static_cast<size_t>(i)];
         if (d.verb < 1 || d.verb > 6)
             continue;
-        const int32_t width = d.type == 1 ? 4 : 8;
+        // Entries TSTKEY passes over whatever the record: no count slot, or an operator that
+        // takes no value here.
+        if (d.countByte < 0 || d.countByte + 4 > recordBytes_ ||
+            (d.hasField && (d.op == 11 || d.op == 12 || d.op == 13 || d.op == 15)))
+            continue;
+        // Sums of an int32, a double or a packed number of up to 16 bytes.
+        const bool packed = d.type == 4 && d.length >= 1 && d.length <= 16;
+        const int32_t width = d.type == 1 ? 4 : packed ? d.length : 8;
         const bool sum = d.hasField && (d.op == 0 || d.op == 1 || d.op == 4 || d.op == 8 || d.op == 14) &&
-                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr && d.countByte >= 0 &&
-                         d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 && d.valueByte + width <= recordBytes_;
+                         (d.type == 1 || d.type == 3 || packed) && d.length == width && d.value != nullptr &&
+                         d.valueByte >= 0 && d.valueByte + width <= recordBytes_;
         sumsOnly_[d.verb] = sumsOnly_[d.verb] && sum;
         sumSteps_[d.verb].push_back(&d);
     }
@@ -482,15 +490,17 @@ void Loader::accumulate(int32_t verb, std::byte* base)
             std::byte* acc = base + d->valueByte;
             const int32_t n = loadLittle<int32_t>(count);
             if (n == 0) {
-                std::memcpy(acc, d->value, d->type == 1 ? 4 : 8);
+                std::memcpy(acc, d->value, static_cast<size_t>(d->length));
                 storeLittle<int32_t>(count, 1);
                 continue;
             }
             storeLittle<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
             if (d->type == 1)
                 addInteger(acc, d->value, false);
-            else
+            else if (d->type == 3)
                 storeLittle<double>(acc, loadLittle<double>(acc) + loadLittle<double>(d->value));
+            else
+                packedAdd({acc, static_cast<size_t>(d->length)}, {d->value, static_cast<size_t>(d->length)});
         }
         return;
     }
