@@ -159,6 +159,11 @@ bool packedFromInteger(PackedInteger value, std::span<std::byte> bytes)
     return true;
 }
 
+bool packedToInteger64(std::span<const std::byte> bytes, int64_t& value)
+{
+    return !bytes.empty() && bytes.size() <= 9 && smallValue(bytes.data(), bytes.size(), value);
+}
+
 bool packedAdd(std::span<std::byte> accumulator, std::span<const std::byte> value, bool subtract)
 {
     const size_t n = accumulator.size();

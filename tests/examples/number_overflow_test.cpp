@@ -145,13 +145,15 @@ TEST(NumberOverflowTest, SumsAtEachFormatsLimitsAgreeAcrossBothWays)
     // A: each format's largest value reached by a sum. B: the lowest values and a small one
     // (wider than I11, I10 and I9 show). C: blank N and P left out of the sums. D: 31 nines and
     // 9999999999999.99 step past their slots (16 and 8 bytes) and stay past after a negative;
-    // 99999999999 + 1 - 5 stays within I11's 15-digit slot. P past its slot shows no value.
+    // 99999999999 + 1 - 5 stays within I11's 15-digit slot. E: P steps past its slot at its
+    // third value and stays past. P past its slot shows no value.
     const std::string stars9(9, '*'), stars10(10, '*'), stars11(11, '*'), stars31(31, '*');
     const Rows sums = {
         {"A", "99999999999", "9999999999", "9999999999999.99", std::string(31, '9'), "999999999"},
         {"B", stars11, stars10, "-9999999999997.49", stars31, stars9},
         {"C", "-4", "15", "1.25", "6", "4"},
         {"D", "99999999995", "9999999995", stars31, "999999995"},
+        {"E", "4", "4", "4", "4"},
     };
     const Rows fast = run("SUM N M P/P20.2 Q J BY K");
     EXPECT_EQ(fast, sums);
