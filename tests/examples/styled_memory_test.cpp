@@ -41,9 +41,9 @@ TEST(StyledMemoryTest, ALargeStyledReportIsWrittenInBoundedMemory)
         }
     }
     // The document is some 7 MB; held whole with its lines it took more than 120 MiB.
-    const Outcome outcome = engine.run({"SET PRINT = OFFLINE", "SET STYLESHEET = ROWS", "TABLE FILE ROWS",
-                                        "PRINT UNITS BY REGION BY CITY", "END"},
-                                       {}, 120 * 1024);
+    const Outcome outcome = engine.run(
+        {"SET PRINT = OFFLINE", "SET STYLESHEET = ROWS", "TABLE FILE ROWS", "PRINT UNITS BY REGION BY CITY", "END"}, {},
+        120 * 1024);
     ASSERT_TRUE(outcome.exited) << outcome.output;
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
