@@ -301,6 +301,8 @@ void setUp()
     if (pass.footingReserve > hold.totalKind())
         capacity -= brk.subTotalLevel() + brk.summarizeLevel() + recapLevel() + 2;
     pag.setPageCapacity(capacity);
+    // Sub-totals shown in sub-footings need the level sets, but no room for total lines.
+    pass.footingReserve += subtotalTokenLevel();
     if (pagset.offlineState() == 1 && pass.formatCode == 0)
         pagset.setOfflineState(2);
     if (pass.formatCode == 10 || pass.formatCode == 110) {
