@@ -104,6 +104,13 @@ int32_t STAPH()
     return lookUp(kStatementPhrases, wordPart(length, reqsts.currentWord()), kStatementCompare);
 }
 
+int32_t statementPhrase(std::string_view word)
+{
+    if (word.empty() || word.size() > kStatementCompare)
+        return 0;
+    return lookUp(kStatementPhrases, word, kStatementCompare);
+}
+
 int32_t TABPH(int32_t length, std::string_view word)
 {
     return lookUp(kTableWords, wordPart(length, word), kTableCompare);
