@@ -16,6 +16,11 @@ namespace zolva::engine {
 // ("/", "\", ".."): a HOLD name is a file name, never a path.
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type);
 
+// HOLDPC: appends one line (length characters of text and a line end) to the PC file of the
+// name, a file name with its type; a length of 0 ends the file and writes nothing. status 0, or
+// 100 when the name is no file name of the working directory or the line cannot be written.
+void HOLDPC(int32_t length, std::string_view fileName, std::string_view text, int32_t& status);
+
 // STRIPB: drops the text's trailing blanks and puts `inner` for each blank left inside it;
 // answers the length that remains (the characters after it are blanks).
 int32_t STRIPB(std::span<char> text, char inner);

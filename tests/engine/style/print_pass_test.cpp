@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "engine/blocks/hldnam.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
 #include "engine/output/print_pass.h"
@@ -356,6 +358,44 @@ TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines)
     EXPECT_TRUE(printed({"EAST", "3701"})) << terminalText();
     EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
     EXPECT_FALSE(printed({"P0"})) << terminalText();
+}
+
+// Under hold code 13 the plain text lines are appended, each after seven blanks, to the HOLD
+// name's .WP file, behind what it held; none reaches the terminal.
+TEST_F(PrintPassTest, HoldCodeThirteenAppendsThePlainLinesToTheWpFile)
+{
+    std::ofstream("WPOUT.WP", std::ios::binary) << "EARLIER\n";
+    // The code is set once the request is parsed, when the driver is asked for its page.
+    static const SSDRIVER appending = [] {
+        SSDRIVER d = recordingDriver();
+        d.pageSize = [](int16_t* r) {
+            blockOf<HOLDBLK>(ENGSLOTS).setHoldFormatCode(13);
+            blockOf<HLDNAM>(ENGSLOTS).setHoldName("WPOUT");
+            return recPageSize(r);
+        };
+        return d;
+    }();
+    ssRegisterDriver(kDriverWindows, &appending);
+    page().setDefaultKindNoLen(kDriverWindows);
+    page().setDefaultKindLen(kDriverWindows);
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
+    blockOf<SETPAR>(ENGSLOTS).setPageLength(66);
+    print(kRegions, "SQUEEZE=OFF, $\n");
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
+    ssRegisterDriver(kDriverWindows, nullptr);
+    std::ifstream in("WPOUT.WP", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "EARLIER");
+    bool east = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("       ")) << lines[i];
+        east = east || (lines[i].find("EAST") != std::string::npos && lines[i].find("3701") != std::string::npos);
+    }
+    EXPECT_TRUE(east);
+    EXPECT_FALSE(printed({"EAST", "3701"})) << terminalText();
 }
 
 }  // namespace
