@@ -157,6 +157,9 @@ int32_t formatRow(std::span<char> line)
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const SRTBLK srt = engineBlock<SRTBLK>();
     SETPAR pagset = engineBlock<SETPAR>();
+    // A styled row that would not fit breaks the page first, so that the row takes the values the
+    // new page shows (its sort values again).
+    style::ssKeepLines(style::kTypeData);
     std::vector<ValueLocator>& values = pass.values;
     values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
@@ -169,7 +172,6 @@ int32_t formatRow(std::span<char> line)
     }
     const int32_t width = pagset.formattedWriteWidth();
     pagset.setFormattedWriteWidth(1);
-    style::ssKeepLines(style::kTypeData);
     // The line is blank but for what the last row wrote when only rows have written it since.
     const size_t used = pass.rowWrote >= 0 ? std::min(static_cast<size_t>(pass.rowWrote), line.size()) : line.size();
     std::fill_n(line.begin(), used, ' ');

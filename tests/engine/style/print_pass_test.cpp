@@ -39,8 +39,9 @@ struct Recording {
     int16_t pageHeight = 792;
     std::set<int32_t> measuredInPass;
     std::set<int32_t> writtenInPass;
-    std::vector<std::string> output;  // the texts handed on, in order: "P<panel>[*]|cell|cell..."
-    int32_t viewerLines = 0;          // lines handed to the viewer (sendLine)
+    std::vector<std::string> output;                      // the texts handed on, in order: "P<panel>[*]|cell|cell..."
+    std::vector<std::pair<std::string, int32_t>> placed;  // final-pass lines and the page position after each
+    int32_t viewerLines = 0;                              // lines handed to the viewer (sendLine)
 };
 Recording rec;
 
@@ -76,6 +77,8 @@ int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, co
             out += "|" + text;
         }
     }
+    if (pb.pass() == 2)
+        rec.placed.emplace_back(out, pb.vpos());
     const auto n = std::min<size_t>(out.size(), static_cast<size_t>(room));
     std::memcpy(buffer, out.data(), n);
     return static_cast<int32_t>(n);
@@ -317,6 +320,50 @@ TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages)
         }
         EXPECT_TRUE(sawBlock) << joined(r.output);
     }
+}
+
+// A row of OVER lines that would not fit the rest of the page body starts the next page, whole,
+// and shows its sort values again there, though the row above on the last page was of its group.
+TEST_F(PrintPassTest, AnOverRowThatWouldNotFitStartsTheNextPageWithItsSortValues)
+{
+    int32_t breaksInGroups = 0;
+    for (int16_t height = 240; height <= 640; height += 23) {
+        SCOPED_TRACE(height);
+        again();
+        Recording small;
+        small.pageHeight = height;
+        const Recording& r =
+            print({"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY REGION BY CATEGORY"}, "SQUEEZE=OFF, $\n", small);
+        const int32_t body = page().bodyHeight();
+        std::string all;
+        for (const auto& [text, top] : r.placed)
+            all += text + " @" + std::to_string(top) + "\n";
+        std::string region;  // the region of the last row
+        int32_t rows = 0;
+        for (size_t i = 3; i < r.placed.size(); ++i) {
+            // The second OVER line: on the page of the first, and inside the body.
+            if (r.placed[i].first.find("|RETU") == std::string::npos)
+                continue;
+            ++rows;
+            const auto& [first, firstTop] = r.placed[i - 1];
+            const int32_t bottom = r.placed[i].second + (r.placed[i].second - firstTop);
+            EXPECT_GT(r.placed[i].second, firstTop) << all;
+            EXPECT_LE(bottom, body) << all;
+            const bool pageTop = r.placed[i - 3].first.find("|REGION|CATEGORY") != std::string::npos;
+            const size_t bar = first.find('|');
+            ASSERT_NE(bar, std::string::npos) << first;
+            const std::string key = first.substr(bar + 1, first.find('|', bar + 1) - bar - 1);
+            if (pageTop) {
+                EXPECT_FALSE(key.empty()) << "a page begins without its sort values:\n" << all;
+                if (key == region)
+                    ++breaksInGroups;
+            }
+            if (!key.empty())
+                region = key;
+        }
+        EXPECT_EQ(rows, 20) << all;
+    }
+    EXPECT_GT(breaksInGroups, 0);
 }
 
 TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns)
