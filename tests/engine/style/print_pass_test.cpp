@@ -41,7 +41,8 @@ struct Recording {
     std::set<int32_t> writtenInPass;
     std::vector<std::string> output;                      // the texts handed on, in order: "P<panel>[*]|cell|cell..."
     std::vector<std::pair<std::string, int32_t>> placed;  // final-pass lines and the page position after each
-    int32_t viewerLines = 0;                              // lines handed to the viewer (sendLine)
+    std::vector<std::string> ends;  // final-pass lines as "text>end" per item, end = its right edge in its column
+    int32_t viewerLines = 0;        // lines handed to the viewer (sendLine)
 };
 Recording rec;
 
@@ -77,8 +78,24 @@ int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, co
             out += "|" + text;
         }
     }
-    if (pb.pass() == 2)
+    if (pb.pass() == 2) {
         rec.placed.emplace_back(out, pb.vpos());
+        std::string ends;
+        for (int32_t n = 1; n <= pb.columns(); ++n) {
+            int32_t x = 0;
+            for (const SSITEM* i = styleRecord<SSITEM>(ssColumn(n)->items); i != nullptr;
+                 i = styleRecord<SSITEM>(i->next)) {
+                x += i->xOffset + i->width;
+                std::string text(ssItemText(*i));
+                text.erase(0, text.find_first_not_of(' '));
+                text.erase(text.find_last_not_of(' ') + 1);
+                if (!text.empty())
+                    ends += "|" + text + ">" + std::to_string(x);
+                x += i->rightOffset;
+            }
+        }
+        rec.ends.push_back(ends);
+    }
     const auto n = std::min<size_t>(out.size(), static_cast<size_t>(room));
     std::memcpy(buffer, out.data(), n);
     return static_cast<int32_t>(n);
@@ -364,6 +381,47 @@ TEST_F(PrintPassTest, AnOverRowThatWouldNotFitStartsTheNextPageWithItsSortValues
         EXPECT_EQ(rows, 20) << all;
     }
     EXPECT_GT(breaksInGroups, 0);
+}
+
+// A floating "$" stands at the left of its column, an item of its own; the digits stay right-
+// aligned with those of the other rows, a credit sign after them.
+TEST_F(PrintPassTest, AFloatingDollarIsAnItemAtTheColumnsLeft)
+{
+    const Recording& r =
+        print({"TABLE FILE LEDGER", "PRINT AMOUNT/P15.2M AMOUNT/P15.2MCR", "BY BRANCH", "IF RECORDLIMIT EQ 3"},
+              "SQUEEZE=OFF, $\n");
+    std::string all;
+    for (const std::string& e : r.ends)
+        all += e + "\n";
+    std::vector<std::string> prices, losses;
+    for (const std::string& e : r.ends) {
+        // A minus sign before the "$" leaves it in the text (MARKET's plain column).
+        const size_t dollar = e.find("|$>");
+        if (dollar == std::string::npos || e.find("MARKET") != std::string::npos)
+            continue;
+        // |$>end|digits>end|$>end|digits>end|CR>end (the branch cell before, when shown)
+        const size_t digits = e.find('|', dollar + 1);
+        ASSERT_NE(digits, std::string::npos) << all;
+        const std::string price = e.substr(digits + 1, e.find('|', digits + 1) - digits - 1);
+        EXPECT_EQ(price.find('$'), std::string::npos) << all;
+        prices.push_back(price.substr(price.find('>')));
+        const size_t second = e.find("|$>", digits);
+        ASSERT_NE(second, std::string::npos) << all;
+        const size_t lossDigits = e.find('|', second + 1);
+        const std::string loss = e.substr(lossDigits + 1, e.find('|', lossDigits + 1) - lossDigits - 1);
+        losses.push_back(loss.substr(loss.find('>')));
+    }
+    ASSERT_EQ(prices.size(), 2u) << all;
+    // The credit row: its "$" stands on its own, the digits end where the others' do, " CR" after.
+    const auto credit = std::find_if(r.ends.begin(), r.ends.end(),
+                                     [](const std::string& e) { return e.find("|21,703.95>") != std::string::npos; });
+    ASSERT_NE(credit, r.ends.end()) << all;
+    EXPECT_NE(credit->find("|$>7|21,703.95" + losses[0] + "|CR>"), std::string::npos) << all;
+    EXPECT_NE(credit->find("|-$21703.95>"), std::string::npos) << all;
+    for (size_t i = 1; i < prices.size(); ++i) {
+        EXPECT_EQ(prices[i], prices[0]) << all;
+        EXPECT_EQ(losses[i], losses[0]) << all;
+    }
 }
 
 TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns)
