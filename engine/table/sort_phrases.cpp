@@ -25,6 +25,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/qnparse/request_words.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::table {
@@ -44,11 +45,7 @@ constexpr int32_t kAcrossKind = 3;
 constexpr int32_t kFieldListTitle = 2;
 
 // The sort-option words, compared on their first 8 characters; the index is the option code.
-constexpr std::array<std::string_view, 26> SRTOPTTAB{
-    "FOLD-LIN", "SKIP-LIN", "SUB-TOTA", "SUMMARIZ", "PAGE-BRE", "RECOMPUT", "COMPUTE ", "RECAP   ", "SUP-PRIN",
-    "NOPRINT ", "UNDER-LI", "SUBHEAD ", "SUBFOOT ", "SUBTOTAL", "AS      ", "REPAGE  ", "FROM    ", "TO      ",
-    "IN-GROUP", "IN      ", "ROW-TOTA", "COLUMN-T", "COLUMNS ", "ROWS    ", "ROWS    ", "WHEN    ",
-};
+const auto& SRTOPTTAB = qnparse::kSortOptionWords;
 
 namespace option {
 constexpr int32_t kFoldLine = 1;

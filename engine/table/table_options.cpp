@@ -23,6 +23,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/wlib.h"
+#include "platform/qnparse/request_words.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::table {
@@ -49,9 +50,7 @@ constexpr size_t kSetEndAt = 40;
 constexpr int32_t kSetReadLength = 80;
 
 // The prefix words of a column-list entry; the index is the prefix-operator code.
-constexpr std::array<std::string_view, 12> kPrefixes{
-    "AVE.", "MAX.", "MIN.", "PCT.", "FST.", "LST.", "ASQ.", "TOT.", "CNT.", "....", "SUM.", "ALL.",
-};
+const auto& kPrefixes = qnparse::kColumnListPrefixes;
 constexpr int32_t kCountPrefix = 9;
 
 // The merge words of ON MATCH, on their first 8 characters; the index is the merge code.

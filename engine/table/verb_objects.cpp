@@ -31,6 +31,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_reader.h"
 #include "platform/engine/root_values.h"
+#include "platform/qnparse/request_words.h"
 #include "platform/win/names.h"
 
 namespace zolva::engine::table {
@@ -65,19 +66,14 @@ enum Option : int32_t {
     kSkipLine,
     kWithin,
 };
-constexpr std::array<std::string_view, 18> kOptionWords{
-    "AND     ", "AS      ", "OVER    ", "COUNT   ", "COLUMN-T", "ROW-TOTA", "HOLD    ", "SAVE    ", "SAVB    ",
-    "        ", "COMPUTE ", "SUB-TOTA", "NOPRINT ", "SUP-PRIN", "IN      ", "FOLD-LIN", "SKIP-LIN", "WITHIN  ",
-};
+const auto& kOptionWords = qnparse::kVerbOptionWords;
 // Where a first object is expected only COUNT ... SUP-PRIN are options.
 constexpr int32_t kFirstObjectOptionsFrom = kCount;
 constexpr int32_t kFirstObjectOptionsTo = kSupPrint;
 
 // The prefixes by their first three characters; the index is the code. Codes 10 and 13 have no
 // word (blanks never begin a word).
-constexpr std::array<std::string_view, 15> kPrefixes{
-    "AVE", "MAX", "MIN", "PCT", "FST", "LST", "ASQ", "TOT", "CNT", "   ", "SUM", "ALL", "   ", "RPC", "SEG",
-};
+const auto& kPrefixes = qnparse::kVerbPrefixes;
 
 // The generated format-change text: a name area, "=" and the expression, in REQSTS's COMPUTE text, which
 // the reader reads as position 200 of the line area.

@@ -10,66 +10,20 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/retsta.h"
+#include "platform/qnparse/request_words.h"
 
 namespace zolva::engine {
 namespace {
 
-struct PhraseWord {
-    std::string_view word;
-    int32_t code;
-};
-
-// The statement phrases. The verbs' kinds are the dispatcher's: PRINT 2, LIST 1, the others 3.
-// MULTI-PASS is the summing verb that makes the request multi-pass: each pass is parsed and
-// sorted on its own and its result joined into the internal matrix, and the report is written
-// once, after the last pass. The word says what it does and cannot be mistaken for a field
-// name of a master file, whose names do not contain a hyphen.
-constexpr std::array kStatementPhrases{
-    PhraseWord{"FILE", phrase::kFile},
-    PhraseWord{"HEADING", phrase::kHeading},
-    PhraseWord{"PRINT", phrase::kPrint},
-    PhraseWord{"SUM", phrase::kSum},
-    PhraseWord{"MULTI-PASS", phrase::kMultiPass},
-    PhraseWord{"WRITE", phrase::kWrite},
-    PhraseWord{"ADD", phrase::kAdd},
-    PhraseWord{"COUNT", phrase::kCount},
-    PhraseWord{"BY", phrase::kBy},
-    PhraseWord{"ACROSS", phrase::kAcross},
-    PhraseWord{"IF", phrase::kIf},
-    PhraseWord{"ON", phrase::kOn},
-    PhraseWord{"LIST", phrase::kList},
-    PhraseWord{"FOOTING", phrase::kFooting},
-    PhraseWord{"FOR", phrase::kFor},
-    PhraseWord{"RANKED", phrase::kRanked},
-    PhraseWord{"WHERE", phrase::kWhere},
-};
+// The statement phrases are the request language's shared table: a phrase's number is its
+// index + 1, and the verbs' kinds are the dispatcher's (PRINT 2, LIST 1, the others 3).
 constexpr size_t kStatementCompare = 12;
 
-// The ON TABLE words, in their 8-character forms. The open codes: RECAP, NOTOTAL and PCHOLD
-// are the words the workbench writes for codes 1, 11 and 13; SUMMARIZE (3) gives the
-// grand-total line with its computed columns evaluated again from the sums, the table-level
-// form of the SUMMARIZE sort option; PAGE-BREAK (10) puts the table sub-heading and sub-footing
-// that follow on pages of their own, which is what the negative indexes it asks for mean to
-// the output side.
-constexpr std::array kTableWords{
-    PhraseWord{"RECAP", tableWord::kRecap},        PhraseWord{"COLUMN-T", tableWord::kColumnTotal},
-    PhraseWord{"SUMMARIZ", tableWord::kSummarize}, PhraseWord{"ROW-TOTA", tableWord::kRowTotal},
-    PhraseWord{"HOLD", tableWord::kHold},          PhraseWord{"SAVE", tableWord::kSave},
-    PhraseWord{"SAVB", tableWord::kSavb},          PhraseWord{"SUBHEAD", tableWord::kSubhead},
-    PhraseWord{"SUBFOOT", tableWord::kSubfoot},    PhraseWord{"PAGE-BRE", tableWord::kPageBreak},
-    PhraseWord{"NOTOTAL", tableWord::kNoTotal},    PhraseWord{"SET", tableWord::kSet},
-    PhraseWord{"PCHOLD", tableWord::kPcHold},
-};
+// The ON TABLE words are the request language's shared table: a word's code is its index + 1.
 constexpr size_t kTableCompare = 8;
 
-// The prefix words, with the codes of the display phrase's prefix table. Only the forms with
-// a dot stand alone: CNT* is the count of every field's segment, not a prefix word.
-constexpr std::array kPrefixWords{
-    PhraseWord{"AVE.", 1},  PhraseWord{"MAX.", 2},      PhraseWord{"MIN.", 3},  PhraseWord{"PCT.", 4},
-    PhraseWord{"FST.", 5},  PhraseWord{"LST.", 6},      PhraseWord{"ASQ.", 7},  PhraseWord{"TOT.", 8},
-    PhraseWord{"CNT.", 9},  PhraseWord{"SUM.", 11},     PhraseWord{"ALL.", 12}, PhraseWord{"RPCT.", 14},
-    PhraseWord{"SEG.", 15}, PhraseWord{"PCT.CNT.", 16},
-};
+// The prefix words are the request language's shared table, with the codes of the display
+// phrase's prefix table.
 constexpr size_t kPrefixCompare = 8;
 
 // The word as written: its first `length` characters, never more than the text holds.
@@ -78,18 +32,6 @@ std::string_view wordPart(int32_t length, std::string_view word)
     if (length <= 0)
         return {};
     return word.substr(0, std::min(word.size(), static_cast<size_t>(length)));
-}
-
-template <size_t N>
-int32_t lookUp(const std::array<PhraseWord, N>& table, std::string_view word, size_t compared)
-{
-    if (word.empty())
-        return 0;
-    word = word.substr(0, std::min(word.size(), compared));
-    for (const auto& entry : table)
-        if (entry.word == word)
-            return entry.code;
-    return 0;
 }
 
 }  // namespace
@@ -101,7 +43,11 @@ int32_t STAPH()
     // A longer word cannot be a phrase word, whatever its first 12 characters are.
     if (length <= 0 || length > static_cast<int32_t>(kStatementCompare))
         return 0;
-    return lookUp(kStatementPhrases, wordPart(length, reqsts.currentWord()), kStatementCompare);
+    const std::string_view word = wordPart(length, reqsts.currentWord()).substr(0, kStatementCompare);
+    for (size_t i = 0; i < qnparse::kStatementWords.size(); ++i)
+        if (qnparse::kStatementWords[i] == word)
+            return static_cast<int32_t>(i + 1);
+    return 0;
 }
 
 int32_t statementPhrase(std::string_view word)
@@ -113,7 +59,14 @@ int32_t statementPhrase(std::string_view word)
 
 int32_t TABPH(int32_t length, std::string_view word)
 {
-    return lookUp(kTableWords, wordPart(length, word), kTableCompare);
+    word = wordPart(length, word);
+    if (word.empty())
+        return 0;
+    word = word.substr(0, std::min(word.size(), kTableCompare));
+    for (size_t i = 0; i < qnparse::kTableWords.size(); ++i)
+        if (qnparse::kTableWords[i] == word)
+            return static_cast<int32_t>(i + 1);
+    return 0;
 }
 
 int32_t OPTPH(int32_t length, std::string_view word)
@@ -122,7 +75,12 @@ int32_t OPTPH(int32_t length, std::string_view word)
     // PCT.CNT.SALES is a prefixed field, not the prefix word PCT.CNT.
     if (written.size() > kPrefixCompare)
         return 0;
-    return lookUp(kPrefixWords, written, kPrefixCompare);
+    if (written.empty())
+        return 0;
+    for (const auto& entry : qnparse::kPrefixWords)
+        if (entry.word == written)
+            return entry.code;
+    return 0;
 }
 
 int32_t VERBST(int32_t field, int32_t prefixCode)

@@ -1,5 +1,6 @@
 // The engine's word reader: the words of a TABLE request, read from the line
 // area of REQSTS, the next request line fetched when one is used up.
+#include "platform/qnparse/request_words.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_reader.h"
 
@@ -87,29 +88,13 @@ std::optional<Token> scanWord(std::string_view line, std::size_t position, std::
     Token token;
     token.start = s;
     std::size_t wordEnd = s;
-    if (line[s] == '"') {
+    if (line[s] == '"' || line[s] == '\'') {
+        // The quote rules are the request language's: '' inside '...', "..." heading lines.
         token.quoted = true;
-        const std::size_t close = line.substr(0, end).find('"', s + 1);
-        wordEnd = close == std::string_view::npos ? lastUsed : close + 1;
-        token.text.assign(line.substr(s, wordEnd - s));
-    } else if (line[s] == '\'') {
-        token.quoted = true;
-        std::size_t i = s + 1;
-        wordEnd = lastUsed;
-        while (i < lastUsed) {
-            if (line[i] == '\'') {
-                if (i + 1 < lastUsed && line[i + 1] == '\'') {
-                    token.text.push_back('\'');
-                    i += 2;
-                    continue;
-                }
-                wordEnd = i + 1;
-                break;
-            }
-            token.text.push_back(line[i]);
-            ++i;
-        }
-        if (token.text.empty())
+        auto quoted = qnparse::scanQuotedWord(line, s, end, lastUsed);
+        wordEnd = quoted.end;
+        token.text = std::move(quoted.text);
+        if (line[s] == '\'' && token.text.empty())
             token.text = " ";
     } else {
         while (wordEnd < end && !isSpace(line[wordEnd]))

@@ -10,6 +10,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/directories.h"
 #include "platform/win/environment.h"
+#include "platform/win/profile.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -136,6 +137,19 @@ QString variable(const QString& name)
 QString startingSearchPath()
 {
     return variable(QStringLiteral("ZOLPATH"));
+}
+
+// The search path last handed to the engine; empty until then.
+QString& lastSearchPath()
+{
+    static QString path;
+    return path;
+}
+
+QString printerSetting(const char* key, const char* fallback)
+{
+    const auto value = win::profileString("ZAVIZE.INI", "Printer", key);
+    return value && !value->empty() ? QString::fromStdString(*value) : QString::fromLatin1(fallback);
 }
 
 }  // namespace
@@ -332,7 +346,42 @@ int CZOLVA::SETZOLPATHSVIAAPPLICATION(const QString& applicationFile)
         searchPath = directories.join(u';');
     }
     EngineProcess* process = engineOrTell("ZOLPATH " + searchPath);
-    return process != nullptr && process->setSearchPath(searchPath) ? 1 : 0;
+    const bool set = process != nullptr && process->setSearchPath(searchPath);
+    if (set)
+        lastSearchPath() = searchPath;
+    return set ? 1 : 0;
+}
+
+int CZOLVA::GETFIRSTSEARCHPATH(const QString&, QString& result)
+{
+    const QString path = lastSearchPath().isEmpty() ? startingSearchPath() : lastSearchPath();
+    result.clear();
+    for (const QString& directory : path.split(u';', Qt::SkipEmptyParts)) {
+        const QString trimmed = directory.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        result = trimmed.endsWith(u'/') ? trimmed : trimmed + u'/';
+        return 1;
+    }
+    return 0;
+}
+
+int CZOLVA::GETZOLVAPRINTERDRIVERNAME(QString& name)
+{
+    name = printerSetting("Driver", "PSCRIPT");
+    return 1;
+}
+
+int CZOLVA::GETZOLVAPRINTERDEVICENAME(QString& name)
+{
+    name = printerSetting("Device", "ZOLVA virtual printer");
+    return 1;
+}
+
+int CZOLVA::GETZOLVAPRINTERPORTNAME(QString& name)
+{
+    name = printerSetting("Port", "FILE:");
+    return 1;
 }
 
 void CZOLVA::CLEARJOINSANDDEFINES(const QString& dataName)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/records/field_records.h"
+#include "platform/records/style_records.h"
 #include "platform/ui/help_dialog.h"
 
 #include <QObject>
@@ -123,6 +124,17 @@ public:
     // application cannot be read or the request was refused (both are told
     // in a message box).
     int SETZOLPATHSVIAAPPLICATION(const QString& applicationFile);
+    // The first directory of the engine's search path (the one last set, else the ZOLPATH the
+    // shell started with), ending in its separator, in result; the mask is the callers' "*.*".
+    // 1 when the path has a directory, 0 (result empty) when it has none.
+    int GETFIRSTSEARCHPATH(const QString& mask, QString& result);
+    // The engine's printer, whose settings the engine keeps in ZAVIZE.INI [Printer]: its
+    // driver (Driver; the engine's PostScript driver "PSCRIPT" unless set), device (Device;
+    // the engine's virtual printer) and port (Port; "FILE:", since it prints to files). Each
+    // answers 1.
+    int GETZOLVAPRINTERDRIVERNAME(QString& name);
+    int GETZOLVAPRINTERDEVICENAME(QString& name);
+    int GETZOLVAPRINTERPORTNAME(QString& name);
     // Makes the engine forget the computed fields (DEFINE FILE) and joins it
     // holds for the data description, at once also while a procedure waits
     // for the shell. A name that is not one plain word is not sent: it would
@@ -141,6 +153,25 @@ public:
     // a message box with the engine's message. The records and their texts (GETPARSETEXT, OEM)
     // hold until ZOLPARCLOSE or the next parse; an index beyond the counts gives null.
     int ZOLPARSE(TAGFILEINFO* info);
+
+    // The engine's style sheets, answered in this process by the report library libzvtable.so
+    // (and the run-time libzvroot.so for its arena) loaded from the program's directory by
+    // their paths. SSNEWSHEET: a zeroed sheet record naming the sheet, in the engine's arena;
+    // null (told in lastStyleMessage) when the libraries cannot be used. SSSPGO parses the
+    // sheet of that name (an empty name gives the engine's defaults); the record's result is 0
+    // on success. SFINDNODE answers the best node for the query (a node SSSDEFAULTSELECTORS
+    // made any, then narrowed). SFREEPARSE releases the parse and the record. SSIMAGEAT follows
+    // an image link of a node or image; GETPAGESIZETABLE gives the engine's paper names.
+    engine::style::SSSHEET* SSNEWSHEET(const QString& name);
+    void SSSPGO(engine::style::SSSHEET* sheet);
+    int SSSDEFAULTSELECTORS(engine::style::SSNODE* query);
+    const engine::style::SSNODE* SFINDNODE(const engine::style::SSSHEET* sheet, const engine::style::SSNODE* query);
+    void SFREEPARSE(engine::style::SSSHEET* sheet);
+    const engine::style::SSIMAGE* SSIMAGEAT(std::int32_t link);
+    const engine::style::SSNODE* SSNODEAT(std::int32_t link);
+    const char* const* GETPAGESIZETABLE();
+    // The face name of a style node's font number (the engine's font table); empty for none.
+    QString SFONTNAME(int number);
     const TAGFIELDINFO* GETFIELDINFO(int index);
     const TAGSEGMENTINFO* GETSEGINFO(int index);
     const char* GETPARSETEXT(std::int32_t offset);
@@ -149,6 +180,8 @@ public:
 
 // The engine's message line of the last parse that failed; empty after one that did not.
 QString lastParseMessage();
+// Why the style-sheet libraries cannot be used; empty while they can.
+QString lastStyleMessage();
 
 // Opens a file in the workbench's editor for CALLVED; answers whether it did
 // (a refusal is told by the opener). Set by the shell's main frame while it

@@ -3,6 +3,7 @@
 
 #include "appmgr/appmgr_tools.h"
 #include "editor/editor_tools.h"
+#include "request/request_tools.h"
 #include "tools/tools_registration.h"
 
 namespace zolva::workbench {
@@ -12,6 +13,7 @@ void RegisterWorkbenchTools()
     editor::RegisterEditorTools();
     appmgr::RegisterAppManagerTools();
     tools::RegisterCommandTools();
+    request::RegisterRequestTools();
 }
 
 }  // namespace zolva::workbench

@@ -26,17 +26,6 @@
 
 namespace zolva::engine::output {
 
-const HoldFormatEntry kHoldFormats[32] = {
-    {"DIF", 1, 0, 7},       {"LOTUS", 1, 0, 9},      {"WP", 3, 16, 10},      {"WKS", 1, 16, 20},
-    {"WK1", 1, 16, 21},     {"WRK", 1, 16, 22},      {"WR1", 1, 16, 23},     {"DBASE2", 1, 16, 30},
-    {"DBASEIV", 1, 16, 31}, {"DBASEIII", 1, 16, 31}, {"DBASEII", 1, 16, 30}, {"DBASE4", 1, 16, 31},
-    {"DBASE3", 1, 16, 31},  {"DBASE", 1, 16, 31},    {"COMMA", 1, 0, 9},     {"CALC", 1, 0, 17},
-    {"CALCC", 1, 0, 17},    {"CALCB", 1, 0, 17},     {"ZOLVA", 1, 16, 2},    {"EXCEL", 1, 16, 32},
-    {"POST", 1, 16, 0},     {"PS", 1, 16, 0},        {"RTF", 3, 16, 600},    {"CLIP", 3, 16, 601},
-    {"NOTES", 1, 16, 40},   {"PARADOX", 1, 16, 50},  {"QUATTRO", 1, 16, 51}, {"SAS", 1, 16, 52},
-    {"SPSS", 1, 16, 53},    {"STATA", 1, 16, 54},    {"SYSTAT", 1, 16, 55},  {"ALPHA", 0, 0, 0},
-};
-
 namespace {
 
 constexpr int32_t kEntryDif = 1, kEntryLotus = 2, kEntryWp = 3, kEntryComma = 15, kEntryZolva = 19, kEntryPost = 21,

@@ -5,19 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/qnparse/request_words.h"
+
 namespace zolva::engine::output {
 
-// One word of the HOLD format table: the status HOLPAR answers, the output kind stored in
-// OUTKND in parse mode 0 (when not 0) and the HOLD format code (when not 0).
-struct HoldFormatEntry {
-    std::string_view word;
-    int16_t status;
-    int16_t outputKind;
-    int16_t code;
-};
-
-// HOLDFMTTAB, in the table's order (entry n is element n - 1).
-extern const HoldFormatEntry kHoldFormats[32];
+// The HOLD format table (HOLDFMTTAB) is the request language's shared table: the status HOLPAR
+// answers, the output kind stored in OUTKND in parse mode 0 (when not 0) and the HOLD format
+// code (when not 0), in the table's order (entry n is element n - 1).
+using qnparse::HoldFormatEntry;
+using qnparse::kHoldFormats;
 
 // The 1-based entry of a FORMAT word (compared on 8 characters, blank-padded); 0 = none.
 int32_t holdFormatEntry(std::string_view word);
