@@ -264,6 +264,9 @@ int32_t ssColumnsWidth(int32_t first, int32_t last, bool withLastGap)
 
 namespace {
 
+// The fitting measure: width and height, and how many characters fit the available width.
+constexpr int16_t kMeasureFit = 1 + 2 + 8;
+
 // Places one field as the cell of column e (from 0, display order).
 void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type, int32_t e)
 {
@@ -354,7 +357,32 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     const SSMEASURE dollarMeasure = dollars == 0 ? SSMEASURE{} : ssMeasureText("$", node, 3);
     const auto dollarWidth = static_cast<int16_t>(dollarMeasure.width * static_cast<int32_t>(dollars));
     std::string cut;
-    if ((flags & kTypeColumns) != 0 && width > 0 && m.width + dollarWidth > width) {
+    // A column of a given squeeze width: the driver's fitting measure says how many characters
+    // fit the room left beside the "$" items (the digits' room for a pre-formatted value).
+    const bool fitted =
+        (flags & kTypeColumns) != 0 && column->squeezeWidth > 0 && !text.empty() && driverTable().measure != nullptr;
+    if (fitted) {
+        const int32_t room = (column->cellLen > 0 ? column->numberWidth : column->squeezeWidth) - dollarWidth;
+        SSMEASURE fit{};
+        fit.available = static_cast<int16_t>(std::max(room, 0));
+        fit.fitMode = number ? 0 : 6;
+        fit.fitCount = -1;  // all fit, unless the driver says otherwise
+        SSTEXTATTR attributes{};
+        if (node != nullptr)
+            attributes = node->text;
+        else if (driverTable().defaultAttributes != nullptr)
+            driverTable().defaultAttributes(attributes);
+        driverTable().measure(text.data(), static_cast<int16_t>(std::min<size_t>(text.size(), 32767)), attributes, &fit,
+                              kMeasureFit);
+        if (fit.fitCount >= 0) {
+            if (number)
+                cut.assign(static_cast<size_t>(std::max<int16_t>(fit.fitCount, 1)), '*');
+            else
+                cut.assign(text.substr(0, static_cast<size_t>(std::max(fit.fitCount - 1, 0)))).append("!");
+            text = cut;
+            m = ssMeasureText(text, node, 3);
+        }
+    } else if ((flags & kTypeColumns) != 0 && width > 0 && m.width + dollarWidth > width) {
         if (number) {
             // A number that does not fit shows as many "*" as fit.
             const int16_t star = std::max<int16_t>(ssMeasureText("*", node, 3).width, 1);

@@ -424,6 +424,19 @@ TEST_F(PrintPassTest, AFloatingDollarIsAnItemAtTheColumnsLeft)
     }
 }
 
+// A column of a given squeeze width keeps what the driver's fitting measure lets in: a text the
+// characters that fit with "!" in the last place.
+TEST_F(PrintPassTest, ASqueezeWidthCutsByTheFittingMeasure)
+{
+    // 10-point characters 6 points wide: 0.5 inches (36 points) hold 6.
+    const Recording& r = print({"TABLE FILE SALES", "PRINT CITY UNIT_PRICE BY REGION", "IF RECORDLIMIT EQ 3"},
+                               "TYPE=REPORT, SIZE=10, $\nTYPE=REPORT, COLUMN=CITY, SQUEEZE=0.5, $\n");
+    const std::string all = joined(r.output);
+    EXPECT_EQ(withCell(r, "CALDE!").size(), 1u) << all;
+    EXPECT_EQ(withCell(r, "PORT !").size(), 2u) << all;
+    EXPECT_EQ(withCell(r, "9.90").size(), 1u) << all;
+}
+
 TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns)
 {
     const Recording& r = print({"TABLE FILE SALES", "SUM UNITS ACROSS REGION BY CATEGORY"}, "SQUEEZE=ON, $\n");
