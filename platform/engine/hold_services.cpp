@@ -28,7 +28,23 @@ std::string& plantedCommand()
     return command;
 }
 
+std::string& heldDirectory()
+{
+    static std::string directory = ".";
+    return directory;
+}
+
 }  // namespace
+
+std::string heldFilesDirectory()
+{
+    return heldDirectory();
+}
+
+void setHeldFilesDirectory(std::string directory)
+{
+    heldDirectory() = directory.empty() ? std::string(".") : std::move(directory);
+}
 
 void plantNextCommand(std::string_view command)
 {
@@ -63,6 +79,8 @@ std::optional<std::string> heldFilePath(std::string_view holdName, std::string_v
     std::string path(name);
     if (!extension.empty())
         path.append(".").append(extension);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
     return path;
 }
 
@@ -77,7 +95,9 @@ void HOLDPC(int32_t length, std::string_view fileName, std::string_view text, in
         status = 100;
         return;
     }
-    const std::string path(name);
+    std::string path(name);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) {
         status = 100;
