@@ -25,8 +25,8 @@
 
 namespace zolva::tools {
 
-using shell::CFileFieldList;
 using shell::CFieldListBox;
+using shell::CFileFieldList;
 using shell::CZolField;
 
 namespace {
@@ -215,7 +215,9 @@ void CRetrievingDlg::reject()
 
 CExprBuilderDlg::CExprBuilderDlg(unsigned templateId, QWidget* parent, CFileFieldList* fields, QString* expression,
                                  std::uint32_t helpContext, std::int16_t allowMixedCase)
-    : ui::CHelpDialog(templateId, parent, helpContext), fields_(fields), expression_(expression),
+    : ui::CHelpDialog(templateId, parent, helpContext),
+      fields_(fields),
+      expression_(expression),
       allowMixedCase_(allowMixedCase)
 {
     build();
@@ -265,8 +267,8 @@ void CExprBuilderDlg::build()
         group_ = named(new QGroupBox(QStringLiteral("Compare with"), this), whereids::CompareGroup);
         auto* radios = new QVBoxLayout(group_);
         valueMode_ = named(new QRadioButton(QStringLiteral("Value"), group_), whereids::ValueMode);
-        parameterMode_ = named(new QRadioButton(QStringLiteral("Parameter (&& Variable)"), group_),
-                               whereids::ParameterMode);
+        parameterMode_ =
+            named(new QRadioButton(QStringLiteral("Parameter (&& Variable)"), group_), whereids::ParameterMode);
         fieldMode_ = named(new QRadioButton(QStringLiteral("Another Field"), group_), whereids::FieldMode);
         radios->addWidget(valueMode_);
         radios->addWidget(parameterMode_);
@@ -674,7 +676,8 @@ bool CExprBuilderDlg::ParseExpression(const QString& text, bool select)
     if (relation == nullptr)
         return false;
     if (select) {
-        const QList<QListWidgetItem*> found = relations_->findItems(QString::fromLatin1(relation->text), Qt::MatchExactly);
+        const QList<QListWidgetItem*> found =
+            relations_->findItems(QString::fromLatin1(relation->text), Qt::MatchExactly);
         if (found.isEmpty())
             return false;
         relations_->setCurrentItem(found.first());
@@ -766,8 +769,8 @@ void CExprBuilderDlg::OnValues()
     const QString extract = engineif::CDOSENV().PREPENDTEMPDIRPATH(QStringLiteral("D_WHERE.FTM"));
     if (!extract.isEmpty())
         QFile::remove(extract);
-    const QString dataName = fields_ != nullptr && fields_->GetFileInfo() != nullptr ? fields_->GetFileInfo()->GetName()
-                                                                                      : QString();
+    const QString dataName =
+        fields_ != nullptr && fields_->GetFileInfo() != nullptr ? fields_->GetFileInfo()->GetName() : QString();
     const QStringList request = PickListRequest(dataName, currentField_, extract);
     if (pickEngine().run)
         pickEngine().run(request);
@@ -845,7 +848,9 @@ void CExprBuilderDlg::OnTimer()
 // ---- the expression list ----------------------------------------------------------------------
 
 CExprListDlg::CExprListDlg(unsigned templateId, QWidget* parent, CFileFieldList* fields, QString* expression)
-    : ui::CHelpDialog(templateId, parent, 0), fields_(fields), expression_(expression)
+    : ui::CHelpDialog(templateId, parent, 0),
+      fields_(fields),
+      expression_(expression)
 {
     setWindowTitle(QStringLiteral("Expression Builder"));
     auto* layout = new QGridLayout(this);
@@ -1045,9 +1050,11 @@ void CExprListDlg::accept()
 
 // ---- the Where Assistant ----------------------------------------------------------------------
 
-CWhereAssistantDlg::CWhereAssistantDlg(unsigned templateId, QWidget* parent, CFileFieldList* fields,
-                                       QStringList* lines, std::uint32_t helpContext)
-    : ui::CHelpDialog(templateId, parent, helpContext), fields_(fields), lines_(lines)
+CWhereAssistantDlg::CWhereAssistantDlg(unsigned templateId, QWidget* parent, CFileFieldList* fields, QStringList* lines,
+                                       std::uint32_t helpContext)
+    : ui::CHelpDialog(templateId, parent, helpContext),
+      fields_(fields),
+      lines_(lines)
 {
     setWindowTitle(QStringLiteral("Where Assistant"));
     auto* layout = new QVBoxLayout(this);

@@ -46,9 +46,9 @@ int& kxCount()
 QString lastFormatSizeMessage()
 {
     const FormatSizeEntry& library = entry();
-    return library.fsize != nullptr ? QString()
-                                    : QStringLiteral("The engine library cannot be used: %1")
-                                          .arg(QString::fromStdString(library.error));
+    return library.fsize != nullptr
+               ? QString()
+               : QStringLiteral("The engine library cannot be used: %1").arg(QString::fromStdString(library.error));
 }
 
 void CZOLVA::FSIZE(const char* format, std::int16_t* type, std::int16_t* internalLength, std::int16_t* formatWidth,

@@ -109,7 +109,8 @@ QStringList texts(const QListWidget* list)
 struct Builder {
     explicit Builder(CFileFieldList* fields, unsigned form = whereids::FullBuilder, std::int16_t mixedCase = 1,
                      const QString& given = {})
-        : expression(given), dialog(form, nullptr, fields, &expression, 0, mixedCase)
+        : expression(given),
+          dialog(form, nullptr, fields, &expression, 0, mixedCase)
     {
         testApp();
         dialog.show();
@@ -250,25 +251,60 @@ TEST(ExpressionBuilder, WritesEveryKindOfField)
         const char* expected;
     };
     const Case cases[] = {
-        {"alphanumeric values", sales.get(), "CATEGORY", "Is EQUAL to", Mode::Value, {"PAPER", "FILING"}, "",
+        {"alphanumeric values",
+         sales.get(),
+         "CATEGORY",
+         "Is EQUAL to",
+         Mode::Value,
+         {"PAPER", "FILING"},
+         "",
          "CATEGORY EQ 'PAPER' OR 'FILING'"},
-        {"a typed value joins the list", sales.get(), "CATEGORY", "Is NOT EQUAL to", Mode::Value, {"PAPER"}, "DESK",
+        {"a typed value joins the list",
+         sales.get(),
+         "CATEGORY",
+         "Is NOT EQUAL to",
+         Mode::Value,
+         {"PAPER"},
+         "DESK",
          "CATEGORY NE 'PAPER' OR 'DESK'"},
         {"a quote in a value", sales.get(), "CITY", "Is EQUAL to", Mode::Value, {}, "O'BRIEN", "CITY EQ 'O''BRIEN'"},
         {"an integer", sales.get(), "UNITS", "Is GREATER THAN", Mode::Value, {}, "100", "UNITS GT 100"},
         {"a single value is not checked", sales.get(), "UNITS", "Is LESS THAN", Mode::Value, {}, "-5", "UNITS LT -5"},
-        {"a decimal", sales.get(), "UNIT_PRICE", "Is LESS THAN or EQUAL to", Mode::Value, {}, "9.99",
+        {"a decimal",
+         sales.get(),
+         "UNIT_PRICE",
+         "Is LESS THAN or EQUAL to",
+         Mode::Value,
+         {},
+         "9.99",
          "UNIT_PRICE LE 9.99"},
-        {"a date in an integer field is quoted", sales.get(), "SALE_DATE", "Is EQUAL to", Mode::Value, {"19950103"},
-         "", "SALE_DATE EQ '19950103'"},
-        {"packed values", ledger.get(), "QUANTITY", "Is NOT EQUAL to", Mode::Value, {"5", "7"}, "",
+        {"a date in an integer field is quoted",
+         sales.get(),
+         "SALE_DATE",
+         "Is EQUAL to",
+         Mode::Value,
+         {"19950103"},
+         "",
+         "SALE_DATE EQ '19950103'"},
+        {"packed values",
+         ledger.get(),
+         "QUANTITY",
+         "Is NOT EQUAL to",
+         Mode::Value,
+         {"5", "7"},
+         "",
          "QUANTITY NE 5 OR 7"},
         {"missing", sales.get(), "RETURNS", "Is MISSING", Mode::Value, {}, "", "RETURNS EQ MISSING "},
         {"not missing", sales.get(), "CATEGORY", "Is NOT MISSING", Mode::Value, {}, "", "CATEGORY NE MISSING "},
-        {"an alphanumeric parameter", sales.get(), "CATEGORY", "Is EQUAL to", Mode::Parameter, {}, "CTRY",
+        {"an alphanumeric parameter",
+         sales.get(),
+         "CATEGORY",
+         "Is EQUAL to",
+         Mode::Parameter,
+         {},
+         "CTRY",
          "CATEGORY EQ '&CTRY'"},
-        {"a numeric parameter", sales.get(), "UNITS", "Is GREATER THAN", Mode::Parameter, {}, "CTRY",
-         "UNITS GT &CTRY"},
+        {"a numeric parameter", sales.get(), "UNITS", "Is GREATER THAN", Mode::Parameter, {}, "CTRY", "UNITS GT &CTRY"},
         {"another field", sales.get(), "UNITS", "Is GREATER THAN", Mode::Field, {}, "RETURNS", "UNITS GT RETURNS"},
         {"contains", sales.get(), "CITY", "CONTAINS the characters", Mode::Value, {}, "TON", "CITY CONTAINS 'TON'"},
     };
@@ -284,8 +320,7 @@ TEST(ExpressionBuilder, WritesEveryKindOfField)
             QTest::mouseClick(buttonOf(&b.dialog, whereids::AddValue), Qt::LeftButton);
         }
         if (c.mode == Mode::Field) {
-            QTest::mouseClick(b.dialog.findChild<QRadioButton*>(QString::number(whereids::FieldMode)),
-                              Qt::LeftButton);
+            QTest::mouseClick(b.dialog.findChild<QRadioButton*>(QString::number(whereids::FieldMode)), Qt::LeftButton);
             b.dialog.pickBox()->hidePopup();
             ASSERT_GE(b.dialog.pickBox()->findText(QString::fromLatin1(c.typed)), 0) << c.name;
             EXPECT_LT(b.dialog.pickBox()->findText(QStringLiteral("CATEGORY")), 0) << c.name;
