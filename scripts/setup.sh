@@ -27,6 +27,9 @@ packages+=(libfontconfig-dev)
 packages+=(python3 xvfb openbox xdotool x11-utils)
 packages+=(fonts-urw-base35)
 packages+=(clang-format)
+# The ZOL database store (SQLite) and the server interfaces over ODBC, with the private PostgreSQL
+# cluster and the SQLite-ODBC source the server tests start.
+packages+=(libsqlite3-dev sqlite3 unixodbc-dev odbc-postgresql libsqliteodbc postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

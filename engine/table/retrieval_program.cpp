@@ -560,6 +560,8 @@ void DataSourceSetUp::run()
     if (i1_ == kNotEngine || i1_ == kOvsam || i1_ == kOisam) {
         if (!chooseRoutine())
             return;
+    } else if (suffix_.starts_with("ZOL ")) {
+        // A database is found by its name (the USE list, its FILEDEF or NAME.ZOL) when it is read.
     } else if (!defineFile()) {
         return;
     }

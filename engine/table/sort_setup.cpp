@@ -100,7 +100,9 @@ void SortSetup::run()
         return;
     checkOffPathScreening();
 
-    if (fldtab_.accessSuffix().substr(0, 4) == "ZOL ") {
+    // The database's instances are read through the retrieval program as a flat file's records
+    // are; the native road stays for the indexed view of a database, which walks the USE table.
+    if (fldtab_.accessSuffix().substr(0, 4) == "ZOL " && setpar_.filePartSuffix() != 0) {
         nativeRoad();
     } else {
         KEYSET(defaultSegment_);

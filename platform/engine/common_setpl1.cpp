@@ -375,11 +375,17 @@ private:
         planned.parsed = rtParseFormat(planned.format);
         if (!planned.parsed.valid())
             return unusable(file, "USAGE " + planned.format + " OF FIELD " + planned.name + " NOT RECOGNIZED");
-        const auto actual = field.actualInfo();
-        if (!actual)
-            return unusable(file, "FIELD " + planned.name + " HAS NO ACTUAL");
-        planned.storedType = storedTypeOf(actual->type);
-        planned.storedLength = static_cast<int16_t>(actual->width);
+        if (plan_.suffix == "ZOL") {
+            // A database keeps each value in its internal form: the layout follows the USAGE.
+            planned.storedType = planned.parsed.type;
+            planned.storedLength = planned.parsed.internalLength;
+        } else {
+            const auto actual = field.actualInfo();
+            if (!actual)
+                return unusable(file, "FIELD " + planned.name + " HAS NO ACTUAL");
+            planned.storedType = storedTypeOf(actual->type);
+            planned.storedLength = static_cast<int16_t>(actual->width);
+        }
         planned.recordPosition = static_cast<int16_t>(std::min<int32_t>(position, INT16_MAX));
         planned.segment = segment;
         planned.missing = field.GETMISSING() != 0;

@@ -198,6 +198,9 @@ void writeUseTable(const std::vector<UseFile>& files)
         const std::string base = win::upperCopy(parts.baseName);
         std::string suffix = win::upperCopy(parts.extension.empty() ? "" : parts.extension.substr(1));
         USETAB::Entry entry = table.entry(static_cast<int32_t>(i + 1));
+        // No access stamp: the switch to the file checks none (entry 1 has no stamp bytes).
+        if (i > 0)
+            entry.setAccessStamp("");
         entry.setUsable(1);
         entry.setKey(files[i].key);
         entry.setFileName(base);

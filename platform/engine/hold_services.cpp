@@ -3,6 +3,7 @@
 #include "platform/engine/hold_services.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ std::string takePlantedCommand()
     std::string command;
     command.swap(plantedCommand());
     return command;
+}
+
+bool writtenByHold(const std::string& masterPath)
+{
+    std::ifstream in(masterPath, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    return first == kHeldMasterMark;
 }
 
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type)
@@ -101,12 +112,13 @@ int32_t worksheetDayNumber(int32_t year, int32_t month, int32_t day)
 namespace {
 
 struct DescriptionField {
-    std::string name, alias, format;
+    std::string name, alias, format, title;
     bool indexed = false;
 };
 
 struct DescriptionSegment {
     std::string name;
+    std::string segtype;
     int32_t parent = 0;
     bool existing = false;
     std::vector<DescriptionField> fields;
@@ -136,7 +148,8 @@ int32_t SETHMODE(std::string_view holdName, std::string_view suffix)
     d.suffix = std::string(trimmedName(suffix));
     const auto path = heldFilePath(d.holdName, "MAS");
     std::error_code error;
-    d.existing = path && std::filesystem::exists(*path, error);
+    // A master an earlier HOLD wrote is HOLD's own: it is written again for the new columns.
+    d.existing = path && std::filesystem::exists(*path, error) && !writtenByHold(*path);
     return d.existing ? 1 : 0;
 }
 
@@ -147,9 +160,10 @@ void HOLDR()
 
 void HOLDR4() {}
 
-void HOLDR5(std::string_view segment, int32_t parent)
+void HOLDR5(std::string_view segment, int32_t parent, std::string_view segtype)
 {
-    description().segments.push_back({std::string(trimmedName(segment)), parent, false, {}});
+    description().segments.push_back(
+        {std::string(trimmedName(segment)), std::string(trimmedName(segtype)), parent, false, {}});
 }
 
 void HOLDR6()
@@ -158,13 +172,14 @@ void HOLDR6()
         description().segments.back().existing = true;
 }
 
-void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed)
+void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed,
+            std::string_view title)
 {
     Description& d = description();
     if (d.segments.empty())
-        d.segments.push_back({"S1", 0, false, {}});
-    d.segments.back().fields.push_back(
-        {std::string(trimmedName(field)), std::string(trimmedName(alias)), std::string(trimmedName(format)), indexed});
+        d.segments.push_back({"S1", "S0", 0, false, {}});
+    d.segments.back().fields.push_back({std::string(trimmedName(field)), std::string(trimmedName(alias)),
+                                        std::string(trimmedName(format)), std::string(trimmedName(title)), indexed});
 }
 
 int32_t HOLDR2()
@@ -178,10 +193,10 @@ int32_t HOLDR2()
     const auto path = heldFilePath(d.holdName, "MAS");
     if (!path)
         return 350;
-    std::string text = "FILENAME=" + d.holdName + ", SUFFIX=" + d.suffix + ", $\n";
+    std::string text = std::string(kHeldMasterMark) + "\nFILENAME=" + d.holdName + ", SUFFIX=" + d.suffix + ", $\n";
     std::string previous;
     for (const DescriptionSegment& segment : d.segments) {
-        text += "SEGNAME=" + segment.name + ", SEGTYPE=S1";
+        text += "SEGNAME=" + segment.name + ", SEGTYPE=" + (segment.segtype.empty() ? "S0" : segment.segtype);
         if (!previous.empty())
             text += ", PARENT=" + previous;
         text += ", $\n";
@@ -189,6 +204,12 @@ int32_t HOLDR2()
             text += "FIELDNAME=" + field.name + ", ALIAS=" + field.alias + ", USAGE=" + field.format;
             if (field.indexed)
                 text += ", FIELDTYPE=I";
+            if (!field.title.empty()) {
+                std::string quoted;
+                for (char c : field.title)
+                    quoted += c == '\'' ? std::string("''") : std::string(1, c);
+                text += ",\n   TITLE='" + quoted + "'";
+            }
             text += ", $\n";
         }
         previous = segment.name;

@@ -11,6 +11,13 @@
 
 namespace zolva::engine {
 
+// The line that marks a master file as written by HOLD, so that the next HOLD may replace it (and
+// the database a HOLD's load makes from it).
+inline constexpr std::string_view kHeldMasterMark = "$ HELD FILE: written by HOLD";
+
+// Whether the master file at path begins with kHeldMasterMark.
+bool writtenByHold(const std::string& masterPath);
+
 // The path of the held file NAME.TYPE in the working directory, the name's trailing blanks
 // dropped and its case kept. Nothing for an empty name or one that would leave the directory
 // ("/", "\", ".."): a HOLD name is a file name, never a path.
@@ -36,21 +43,22 @@ std::string takePlantedCommand();
 
 // The HOLD record routines: they gather the description of a database in the own format and
 // write it as the master file NAME.MAS in the working directory when it ends.
-//   SETHMODE(name, suffix) starts: answers 0 when NAME.MAS does not exist yet (the database is
-//     new and must be created), 1 when it does.
+//   SETHMODE(name, suffix) starts: answers 0 when NAME.MAS does not exist yet or an earlier HOLD
+//     wrote it (the database is new and must be created), 1 when another master is there.
 //   HOLDR() begins the description; HOLDR4() writes the file record.
-//   HOLDR5(segment, parent) writes a segment record, HOLDR6() marks it as one of an existing
-//     database (its description is kept as it is).
-//   HOLDR1(field, alias, format, indexed) writes a field record of the current segment.
+//   HOLDR5(segment, parent, segtype) writes a segment record with its SEGTYPE, HOLDR6() marks
+//     it as one of an existing database (its description is kept as it is).
+//   HOLDR1(field, alias, format, indexed, title) writes a field record of the current segment.
 //   HOLDR2() ends the description: a new database's master is written by temporary file and
-//     rename. Answers 0, or 350 when the file could not be written.
+//     rename, marked as written by HOLD. Answers 0, or 350 when the file could not be written.
 //   CLRHMODE() ends the mode and forgets what was gathered.
 int32_t SETHMODE(std::string_view holdName, std::string_view suffix);
 void HOLDR();
 void HOLDR4();
-void HOLDR5(std::string_view segment, int32_t parent);
+void HOLDR5(std::string_view segment, int32_t parent, std::string_view segtype = "S1");
 void HOLDR6();
-void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed);
+void HOLDR1(std::string_view field, std::string_view alias, std::string_view format, bool indexed,
+            std::string_view title = {});
 int32_t HOLDR2();
 void CLRHMODE();
 

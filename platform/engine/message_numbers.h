@@ -272,6 +272,28 @@ namespace zolva::engine::msg {
     X(kWorkFileFailed, 10590)              \
     X(kPrinterFile, 10610)                 \
     X(kLineNotWritten, 10611)              \
+    X(kNotADatabase, 10700)                \
+    X(kDatabaseLayoutChanged, 10701)       \
+    X(kDatabaseReadOnly, 10702)            \
+    X(kDatabaseNotWritten, 10703)          \
+    X(kDatabaseBusy, 10704)                \
+    X(kModifyPhraseNotAvailable, 10705)    \
+    X(kModifyRecordRejected, 10706)        \
+    X(kModifyWithoutEnd, 10707)            \
+    X(kNotADatabaseMaster, 10708)          \
+    X(kDatabaseNotFound, 10709)            \
+    X(kRebuildNotAvailable, 10710)         \
+    X(kDatabaseCheckFaults, 10711)         \
+    X(kSqlHoldAppend, 10712)               \
+    X(kDatabaseDamaged, 10713)             \
+    X(kCreateWithoutFile, 10714)           \
+    X(kModifyMasterNotRead, 10715)         \
+    X(kModifyDataNotRead, 10716)           \
+    X(kRebuildFieldNotIndexable, 10717)    \
+    X(kServerConnected, 10718)             \
+    X(kServerNotConnected, 10719)          \
+    X(kSqlCommandNotAvailable, 10720)      \
+    X(kSqlSetWordNotKnown, 10721)          \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 

@@ -439,8 +439,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return collectUse(lines, index, place);
     if (verb == "DEFINE")
         return collectDefine(lines, index, place);
-    if (verb == "CREATE" || verb == "MODIFY")
-        return refuseDatabaseVerb(lines, index, place);
+    if (verb == "CREATE" || verb == "MODIFY" || verb == "REBUILD")
+        return runDatabaseVerb(lines, index, place);
     ++index;
     if (verb == "HELP") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
@@ -471,6 +471,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return holdLastReport(text, place.procedure, place.line);
     if (verb == "CHECK")
         return checkCommand(split.rest, place);
+    if (verb == "SQL")
+        return runSqlCommand(split.rest, place);
     fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }
@@ -579,10 +581,6 @@ int ProcedureRunner::collectUse(std::span<const std::string> lines, std::size_t&
     if (!collectBlock(lines, index, place, false, msg::kUseWithoutEnd, msg::kUseWithoutEndBeforeRun, command.lines,
                       status))
         return kRunFailed;
-    if (usesNewDatabase(command.lines)) {
-        fail(msg::kRoutineNotAvailable, "USE ... NEW", place);
-        return kRunFailed;
-    }
     if (commands_.runCommand(command) != kRunSucceeded)
         status = kRunFailed;
     return status;

@@ -197,8 +197,13 @@ bool answersWorkbenchLine(std::string_view command);
 //                         are numbers or &RETCODE, op EQ NE LT LE GT GE
 //   -GOTO label           jumps to the line "-label"
 //   -label                a label: does nothing
-//   CREATE ..., MODIFY ... up to END, USE ... NEW ... up to END: the native
-//                         database's verbs, refused with message 81
+//   CREATE FILE name      makes the empty ZOLVA database of master name
+//   MODIFY FILE name ... END  loads records into it: FIXFORM FROM master [ALIAS],
+//                         MATCH *, ON NOMATCH INCLUDE, ON MATCH INCLUDE, DATA ON ddname;
+//                         one transaction: a failure keeps nothing of it
+//   REBUILD               with its answer lines: REBUILD, REORG DUMP|LOAD, INDEX, CHECK
+//   SQL kw SET word value a server setting of interface kw (server_settings.h); the
+//                         answer says whether the interface is connected
 // &RETCODE is 0 after a line that ran and the failure's message number after
 // one that failed (8 when the failure had no number of its own).
 // Before a line is read, every &name in it is replaced by its value
@@ -278,8 +283,13 @@ private:
     bool isControlLine(std::string_view text) const;
     int runControlLine(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int runDosCommand(std::string_view arguments, const Place& place);
-    int refuseDatabaseVerb(std::span<const std::string> lines, std::size_t& index, const Place& place);
-    static bool usesNewDatabase(std::span<const std::string> lines);
+    // The database verbs (database_commands.cpp): CREATE FILE, MODIFY FILE ... END, REBUILD.
+    int runDatabaseVerb(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int createDatabase(const std::vector<std::string>& words, std::size_t& index, const Place& place);
+    int modifyDatabase(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    int rebuildDatabase(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // SQL kw SET word value (server_commands.cpp).
+    int runSqlCommand(std::string_view arguments, const Place& place);
 
     RequestRunner& requests_;
     CommandRunner& commands_;

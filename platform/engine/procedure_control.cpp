@@ -128,31 +128,4 @@ int ProcedureRunner::runDosCommand(std::string_view arguments, const Place& plac
     return kRunFailed;
 }
 
-int ProcedureRunner::refuseDatabaseVerb(std::span<const std::string> lines, std::size_t& index, const Place& place)
-{
-    std::string_view first = lines[index];
-    const std::string verb = upper(nextWord(first));
-    ++index;
-    // MODIFY takes its lines up to END with it.
-    if (verb == "MODIFY")
-        while (index < lines.size()) {
-            std::string_view line = lines[index++];
-            if (upper(nextWord(line)) == "END")
-                break;
-        }
-    fail(msg::kRoutineNotAvailable, verb + " FILE", place);
-    return kRunFailed;
-}
-
-bool ProcedureRunner::usesNewDatabase(std::span<const std::string> lines)
-{
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        nextWord(line);
-        if (upper(nextWord(line)) == "NEW")
-            return true;
-    }
-    return false;
-}
-
 }  // namespace zolva::engine

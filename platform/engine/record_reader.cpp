@@ -16,6 +16,7 @@
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/common_compiler.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/database_files.h"
 #include "platform/engine/engine_commands.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
@@ -134,6 +135,10 @@ struct Reader {
     std::byte* forval = nullptr;
     std::vector<std::string_view> columns;
     std::string unquoted;  // the values of a comma-delimited record with quotes removed
+    // A ZOLVA database: its instances depth first in place of the file's records.
+    bool native = false;
+    std::unique_ptr<zoldb::Database> database;
+    std::unique_ptr<zoldb::Database::Reader> instances;
 };
 
 [[gnu::always_inline]] inline Reader& reader()
@@ -144,6 +149,8 @@ struct Reader {
 
 void closeFile(Reader& r)
 {
+    r.instances.reset();
+    r.database.reset();
     if (r.fd >= 0)
         ::close(r.fd);
     r.fd = -1;
@@ -1051,6 +1058,107 @@ bool loadCrossFile(Reader& r, int32_t s)
     return true;
 }
 
+// A database's instances are read from the segments the program names, depth first.
+bool openDatabaseRequest(Reader& r, const std::string& name)
+{
+    // With a USE list, its files of the name are read in turn from the first: the walk goes on
+    // from the entry read (SETUSE at the end of each).
+    USETAB use = engineBlock<USETAB>();
+    const auto& files = useFiles();
+    int32_t position = use.currentPosition();
+    if (position == 0)
+        for (size_t i = 0; i < files.size() && position == 0; ++i)
+            if (win::equalsNoCase(win::trimBlanks(files[i].key), name)) {
+                position = static_cast<int32_t>(i) + 1;
+                use.setCurrentPosition(position);
+            }
+    r.usePosition = position;
+    const std::optional<std::string> usePath =
+        position > 0 && static_cast<size_t>(position) <= files.size()
+            ? std::optional<std::string>(files[static_cast<size_t>(position - 1)].path)
+            : std::nullopt;
+    OpenDatabase open = openDatabase(name, false, usePath);
+    if (!open.database) {
+        failRequest(open.message, open.insert);
+        return false;
+    }
+    if (static_cast<int32_t>(open.database->layout().segments.size()) < r.ownSegments) {
+        failRequest(msg::kDatabaseLayoutChanged, open.file.path);
+        return false;
+    }
+    std::vector<bool> wanted(open.database->layout().segments.size(), false);
+    for (int32_t s = 1; s <= r.segmentCount && static_cast<size_t>(s) <= wanted.size(); ++s)
+        wanted[static_cast<size_t>(s - 1)] = r.segments[static_cast<size_t>(s)].present;
+    r.database = std::move(open.database);
+    r.instances = r.database->read(wanted);
+    if (!r.instances->status()) {
+        failRequest(faultMessage(r.instances->status().fault), open.file.path);
+        return false;
+    }
+    r.path = open.file.path;
+    r.number = 0;
+    r.fd = -2;  // open, without a descriptor of its own
+    return true;
+}
+
+// Converts the stored values of an instance into the fields' internal forms.
+bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
+{
+    const int32_t first = engineBlock<SEGTAB>().segment(s).firstField();
+    const int segment = s - 1;
+    for (const FieldPlan& f : plan.fields) {
+        const int column = f.field - first;
+        std::byte* slot = r.forval + f.valueOffset;
+        if (column < 0) {
+            continue;
+        }
+        if (r.instances->isNull(segment, column)) {
+            if (f.mayBeMissing)
+                storeMissing(slot, f);
+            else
+                convertText({}, f, slot);
+            continue;
+        }
+        switch (f.dataType) {
+            case kTypeInteger: {
+                const auto v = static_cast<int32_t>(r.instances->integer(segment, column));
+                std::memcpy(slot, &v, 4);
+                continue;
+            }
+            case kTypeDouble: {
+                const double v = r.instances->real(segment, column);
+                std::memcpy(slot, &v, 8);
+                continue;
+            }
+            case kTypeSingle: {
+                const auto v = static_cast<float>(r.instances->real(segment, column));
+                std::memcpy(slot, &v, 4);
+                continue;
+            }
+            default:
+                break;
+        }
+        const std::string_view text = r.instances->textView(segment, column);
+        if (f.kind == FieldPlan::Kind::alpha) {
+            const size_t length = static_cast<size_t>(f.internalLength);
+            const size_t n = std::min(text.size(), length);
+            copyText(slot, text.data(), n);
+            if (n < length)
+                std::memset(slot + n, ' ', length - n);
+            continue;
+        }
+        if (convertText(text, f, slot) != Conversion::ok) {
+            reportRecord(msg::kRecordBadNumber,
+                         std::string(win::trimBlanks(engineBlock<FLDTAB>().field(f.field).name())));
+            if (!f.mayBeMissing)
+                return false;
+            --r.refused;
+            storeMissing(slot, f);
+        }
+    }
+    return true;
+}
+
 bool openRequest(Reader& r)
 {
     if (!r.planned) {
@@ -1063,6 +1171,9 @@ bool openRequest(Reader& r)
                 return false;
     }
     const std::string ddname(win::trimBlanks(engineBlock<FLDTAB>().ddname()));
+    r.native = win::trimBlanks(engineBlock<FLDTAB>().accessSuffix()) == "ZOL";
+    if (r.native)
+        return openDatabaseRequest(r, ddname);
     std::optional<std::string> path;
     std::optional<FileDefinition> definition;
     const USETAB use = engineBlock<USETAB>();
@@ -1182,6 +1293,46 @@ void finishFile(Reader& r)
         rtMessage(msg::kRecordsCut, std::to_string(r.cut));
 }
 
+// The next instance that the request takes, as OUTREC hands a record on.
+void nextInstance(Reader& r, TSTBLK& tst)
+{
+    for (;;) {
+        const int li = limitReached(r) ? -1 : r.instances->next();
+        if (li < 0) {
+            if (!r.instances->status()) {
+                failRequest(faultMessage(r.instances->status().fault), r.path);
+                return;
+            }
+            finishFile(r);
+            return;
+        }
+        ++r.number;
+        const int32_t s = li + 1;
+        if (s > r.segmentCount)
+            continue;
+        SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+        plan.ok = false;
+        for (int32_t d = 1; d <= r.segmentCount; ++d)
+            for (int32_t p = r.segments[static_cast<size_t>(d)].parent, guard = 0; p > 0 && guard < kMaxSegments;
+                 p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+                if (p == s)
+                    r.segments[static_cast<size_t>(d)].ok = false;
+        if (!plan.present || !ancestorsTaken(r, s) || !convertInstance(r, s, plan))
+            continue;
+        evaluateSegment(plan);
+        if (plan.tested && !passesScreeningTests(s))
+            continue;
+        plan.ok = true;
+        if (!plan.retrieved)
+            continue;
+        for (int32_t p = s, guard = 0; p > 0 && guard < kMaxSegments;
+             p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+            tst.setPathSegment(p, true);
+        tst.setSegment(s);
+        return;
+    }
+}
+
 }  // namespace
 
 void SETELM(int32_t field, std::span<std::byte> program, int32_t& counter, int16_t recordPosition, int32_t, int32_t,
@@ -1216,8 +1367,12 @@ void OUTREC()
             return;
         r.ended = false;
     }
-    if (r.fd < 0 && !openRequest(r))
+    if (r.fd == -1 && !openRequest(r))
         return;
+    if (r.native) {
+        nextInstance(r, tst);
+        return;
+    }
     std::byte* forval = r.forval;
     std::string_view line;
     for (;;) {
@@ -1280,7 +1435,7 @@ void OUTREC()
 void OUTCHK()
 {
     Reader& r = reader();
-    if (r.fd >= 0)
+    if (r.fd != -1)
         finishFile(r);
 }
 

@@ -329,8 +329,8 @@ TEST_F(HoldBinaryTest, RefusedBinaryHoldsLeaveNothing)
 }
 
 // HOLD FORMAT ZOLVA, in a request or as a command after the report: the engine runs the load
-// procedure the HOLD wrote as its next command; the native database's verbs are refused (81), so
-// it stops before its deletes and the held records stay.
+// procedure the HOLD wrote as its next command; it makes the database, loads the held records
+// and deletes the held file, its master and itself.
 TEST_F(HoldBinaryTest, TheLoadProcedureRunsAfterTheHold)
 {
     std::vector<std::string> command = request({"SUM UNITS", "BY REGION"}, "");
@@ -340,17 +340,11 @@ TEST_F(HoldBinaryTest, TheLoadProcedureRunsAfterTheHold)
         EngineRun run;
         const Outcome outcome = run.run(lines);
         EXPECT_NE(outcome.output.find("\n HOLDING... ZOLVA FILE\n"), std::string::npos) << outcome.output;
-        // The new database's USE ... NEW and CREATE are refused; the -IF after CREATE ends the load.
-        std::vector<std::string> refused;
-        for (const std::string& m : outcome.messages)
-            if (m.rfind("(ZOL081)", 0) == 0)
-                refused.push_back(m);
-        ASSERT_EQ(refused.size(), 2u) << outcome.output;
-        for (const std::string& m : refused)
-            EXPECT_NE(m.find("ZOL$HOLD.ZEX)"), std::string::npos) << m;
-        EXPECT_NE(refused[1].find("CREATE FILE"), std::string::npos) << refused[1];
-        EXPECT_TRUE(fs::exists(run.directory() / "ZOL$HOLD.FTM")) << outcome.output;
+        EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
+        EXPECT_FALSE(fs::exists(run.directory() / "ZOL$HOLD.FTM")) << outcome.output;
+        EXPECT_FALSE(fs::exists(run.directory() / "ZOL$HOLD.MAS")) << outcome.output;
         EXPECT_TRUE(fs::exists(run.directory() / "SALESDB.MAS")) << outcome.output;
+        EXPECT_TRUE(fs::exists(run.directory() / "SALESDB.ZOL")) << outcome.output;
     }
 }
 

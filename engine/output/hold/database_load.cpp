@@ -2,6 +2,7 @@
 // the generated procedure ZOL$HOLD.ZEX that loads the held records into the database.
 #include "engine/output/hold/database_load.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -19,7 +20,10 @@
 #include "engine/blocks/smlbuf.h"
 #include "engine/output/hold/extract_columns.h"
 #include "engine/output/hold/extract_writers.h"
+#include "engine/output/hold/held_columns.h"
+#include "engine/output/hold/held_index.h"
 #include "platform/engine/data_files.h"
+#include "platform/engine/database_files.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
@@ -72,15 +76,8 @@ std::string fieldText(int16_t field, bool alias)
 
 bool indexed(int16_t field)
 {
-    const auto scratch = engineBlock<SMLBUF>();
-    for (int32_t i = 1; i < SMLBUF::kIndexListWords; ++i) {
-        const int16_t entry = scratch.indexEntry(i);
-        if (entry == 0)
-            return false;
-        if (entry == field)
-            return true;
-    }
-    return false;
+    const auto list = heldIndexList();
+    return std::find(list.begin(), list.end(), field) != list.end();
 }
 
 // The description: a segment per held BY column of a new database (the last one also holds
@@ -97,10 +94,12 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
     for (const ExtractColumn& column : columns)
         (column.kind == HeldKind::byColumn ? keys : data).push_back(&column);
     const auto field = [](const ExtractColumn& column) {
-        HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field));
+        HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field),
+               fieldTitle(column.field));
     };
     if (!newDatabase || keys.empty()) {
-        HOLDR5(newDatabase ? "S1" : "S0", 0);
+        // Without sort keys the records keep their order of entry.
+        HOLDR5(newDatabase ? "S1" : "S0", 0, "S0");
         if (!newDatabase)
             HOLDR6();
         for (const ExtractColumn& column : columns)
@@ -110,7 +109,8 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
             std::string name = (sub.keyOrder(keys[k]->index) & 1) ? "SH" : "S";
             if (numbered || keys.size() > 1)
                 name += std::to_string(k + 1);
-            HOLDR5(name, static_cast<int32_t>(k));
+            // Each level is keyed by its sort field, in the order of its BY phrase.
+            HOLDR5(name, static_cast<int32_t>(k), name.starts_with("SH") ? "SH1" : "S1");
             field(*keys[k]);
             if (k + 1 == keys.size())
                 for (const ExtractColumn* column : data)
@@ -199,6 +199,17 @@ extern "C" void HLDLOD()
         hold.setIndexCount(0);
     };
 
+    // A HOLD makes again only what a HOLD made: another master or database of the name stays.
+    if (newDatabase) {
+        const auto file = zolva::engine::heldFilePath(database, "ZOL");
+        if (!mayReplaceHeldFiles(database) || (file && !mayReplaceDatabase(*file))) {
+            if (req.messageNumber() == 0)
+                failLoad(msg::kNotWrittenByHold, file ? *file : database);
+            hold.setNumberedSegments(0);
+            resetNames();
+            return;
+        }
+    }
     int32_t sethmode = 0;
     const int32_t described = describe(database, newDatabase, sethmode);
     CLRHMODE();
@@ -209,7 +220,7 @@ extern "C" void HLDLOD()
         return;
     }
     if (pagset.fileCheckLevel() > 1) {
-        const auto path = heldFilePath(database, "ZOL");
+        const auto path = zolva::engine::heldFilePath(database, "ZOL");
         std::error_code error;
         if (path && std::filesystem::exists(*path, error) && !std::filesystem::is_regular_file(*path, error)) {
             failLoad(msg::kFileState, database);

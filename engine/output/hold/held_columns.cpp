@@ -206,12 +206,7 @@ bool mayReplaceHeldFiles(std::string_view name)
     const std::optional<std::string> master = win::findNameNoCase(".", base + ".MAS");
     if (!master)
         return true;
-    std::ifstream in(*master, std::ios::binary);
-    std::string first;
-    std::getline(in, first);
-    if (!first.empty() && first.back() == '\r')
-        first.pop_back();
-    if (first == kHeldMasterMark)
+    if (writtenByHold(*master))
         return true;
     REQSTS reqsts = engineBlock<REQSTS>();
     reqsts.setMessageNumber(msg::kNotWrittenByHold);

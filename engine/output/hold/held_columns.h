@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/blocks/value_locator.h"
+#include "platform/engine/hold_services.h"
 
 namespace zolva::engine::output {
 
@@ -64,8 +65,7 @@ std::string fieldAlias(int32_t field);
 
 // The file a held name writes in the working directory: NAME.TYPE as the name is written.
 std::string heldFilePath(std::string_view name, std::string_view type);
-// The line that marks a master file as written by HOLD, so that the next HOLD may replace it.
-inline constexpr std::string_view kHeldMasterMark = "$ HELD FILE: written by HOLD";
+// kHeldMasterMark (hold_services.h) marks a master as written by HOLD.
 // Whether a HOLD may write NAME.TYPE: false (message 10054 issued, error byte set) when a master
 // NAME.MAS is there that no HOLD wrote.
 bool mayReplaceHeldFiles(std::string_view name);

@@ -528,7 +528,8 @@ void runHoldPass()
         failed = !records.finish();
         if (!failed && (code == 3 || code == 4))
             defineSavedFile(records, code);
-        if (!failed && code == 2 && hold.zolvaLoadFlag() != 1)
+        // The held file of a ZOLVA load is described too: the load reads it by that master.
+        if (!failed && code == 2)
             failed = !writeHeldMaster(records);
         if (code == 3 || code == 4)
             hldnam.setRecordCount(records.records());

@@ -12,6 +12,7 @@
 #include "engine/blocks/reqsts.h"
 #include "engine/blocks/segtab.h"
 #include "engine/blocks/useidx.h"
+#include "engine/blocks/setpar.h"
 #include "engine/blocks/usetab.h"
 #include "platform/engine/root_fields.h"
 #include "request_fixture.h"
@@ -127,6 +128,8 @@ TEST_F(SortSetupTest, UnusableNativeDatabaseIsNamedInTheRefusal)
 {
     parse("SALES", {"SUM UNITS BY REGION"});
     engineBlock<FLDTAB>().setAccessSuffix("ZOL");
+    // The indexed view of a database takes the native road, which walks the USE table.
+    engineBlock<SETPAR>().setFilePartSuffix(1);
     USETAB usetab = engineBlock<USETAB>();
     engineBlock<USEIDX>().setCurrentEntry(2);
     usetab.entry(2).setUsable(0);

@@ -337,4 +337,24 @@ TEST_F(SetPl1Test, AFileNameIsNeverAPath)
     EXPECT_EQ(engineBlock<FLDTAB>().fieldCount(), 0);
 }
 
+// A database's fields need no ACTUAL: each is kept in its internal form, laid out by its USAGE.
+TEST_F(SetPl1Test, DatabaseFieldsAreLaidOutByTheirUsage)
+{
+    writeMaster("KINDS",
+                "FILENAME=KINDS, SUFFIX=ZOL, $\nSEGNAME=S, SEGTYPE=S1, $\n"
+                "FIELDNAME=NAME, USAGE=A10, $\nFIELDNAME=COUNT, USAGE=I5, $\n"
+                "FIELDNAME=PRICE, USAGE=P9.2, $\nFIELDNAME=DAY, USAGE=I8YYMD, $\n"
+                "FIELDNAME=RATE, USAGE=D8.2, MISSING=ON, $\n");
+    setUp("KINDS");
+    ASSERT_EQ(errorByte(), 0) << terminalText();
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    ASSERT_EQ(fldtab.sourceFieldCount(), 5);
+    for (int32_t f = 1; f <= 5; ++f) {
+        const auto field = fldtab.field(f);
+        SCOPED_TRACE(std::string(field.name()));
+        EXPECT_EQ(field.storageType(), field.dataType());
+        EXPECT_EQ(field.storedLength(), field.internalLength());
+    }
+}
+
 }  // namespace

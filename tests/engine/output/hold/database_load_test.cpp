@@ -1,6 +1,6 @@
 // HOLD FORMAT ZOLVA: the load procedure ZOL$HOLD.ZEX for a new and an existing database (goldens
 // reviewed by hand), the database description through the HOLD record routines, and the
-// engine program running the procedure's lines: a refused database verb stops it before it
+// engine program running the procedure's lines: a failed database verb stops it before it
 // deletes the held records.
 #include "tests/support/test_place.h"
 #include <gtest/gtest.h>
@@ -88,12 +88,13 @@ TEST_F(DatabaseLoadTest, ANewDatabaseGetsItsDescriptionAndProcedure)
     load(-1);
     ASSERT_EQ(error(), 0) << terminalText();
     EXPECT_EQ(fileBytes(directory() / "SALESDB.MAS"),
+              "$ HELD FILE: written by HOLD\n"
               "FILENAME=SALESDB, SUFFIX=ZOL, $\n"
               "SEGNAME=S1, SEGTYPE=S1, $\n"
               "FIELDNAME=REGION, ALIAS=RGN, USAGE=A5, $\n"
               "SEGNAME=S2, SEGTYPE=S1, PARENT=S1, $\n"
-              "FIELDNAME=PRODUCT, ALIAS=PCODE, USAGE=A3, $\n"
-              "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, $\n"
+              "FIELDNAME=PRODUCT, ALIAS=PCODE, USAGE=A3,\n   TITLE='Product,Code', $\n"
+              "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5,\n   TITLE='Units,Sold', $\n"
               "FIELDNAME=REVENUE, ALIAS=, USAGE=D12.2, $\n");
     const std::string path = loadProcedurePath();
     ASSERT_FALSE(path.empty());
@@ -163,23 +164,25 @@ TEST(LoadProcedureRun, AFailedStepStopsTheLoadBeforeTheDeletes)
     }
 }
 
-TEST(LoadProcedureRun, DatabaseVerbsAreRefusedAndSetTheReturnCode)
+TEST(LoadProcedureRun, FailedDatabaseVerbsSetTheReturnCode)
 {
     examples::EngineRun run;
     if (!run.available())
         ZOLVA_SKIP_MISSING() << "zavize is not built";
-    const auto outcome = run.run({"CREATE FILE SALESDB", "-IF &RETCODE EQ 81 GOTO REFUSED;", "-TYPE NOT REFUSED",
-                                  "-REFUSED", "MODIFY FILE SALESDB", "FIXFORM FROM ZOL$HOLD ALIAS", "DATA ON ZOL$HOLD",
-                                  "END", "USE REPLACE", "SALESDB.ZOL NEW", "END", "-IF &RETCODE NE 81 GOTO NOWHERE;",
-                                  "-TYPE ALL REFUSED", "-GOTO MISSING", "-TYPE NOT REACHED"});
+    // No SALESDB master: CREATE fails with 10709; a MODIFY without MATCH is refused before it
+    // reads anything (10705); USE ... NEW is taken.
+    const auto outcome =
+        run.run({"CREATE FILE SALESDB", "-IF &RETCODE EQ 10709 GOTO REFUSED;", "-TYPE NOT REFUSED", "-REFUSED",
+                 "MODIFY FILE SALESDB", "FIXFORM FROM ZOL$HOLD ALIAS", "DATA ON ZOL$HOLD", "END",
+                 "-IF &RETCODE NE 10705 GOTO NOWHERE;", "USE REPLACE", "SALESDB.ZOL NEW", "END",
+                 "-IF &RETCODE NE 0 GOTO NOWHERE;", "-TYPE ALL REFUSED", "-GOTO MISSING", "-TYPE NOT REACHED"});
     EXPECT_EQ(outcome.output.find("NOT REFUSED"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("ALL REFUSED"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("NOT REACHED"), std::string::npos) << outcome.output;
-    int refused = 0;
-    for (const auto& m : outcome.messages)
-        refused += m.rfind("(ZOL081)", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(refused, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("(ZOL10709)"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("(ZOL10705)"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("(ZOL10439)"), std::string::npos) << outcome.output;
+    EXPECT_FALSE(fs::exists(run.directory() / "SALESDB.ZOL"));
 }
 
 }  // namespace

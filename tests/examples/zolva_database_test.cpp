@@ -1,0 +1,428 @@
+// ZOLVA databases end to end through the engine program: a HOLD FORMAT ZOLVA loads one that a
+// report reads with the flat file's figures, and bad input loses nothing.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <cstring>
+
+#include "tests/examples/engine_run.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/test_place.h"
+
+namespace zolva::examples {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kHold = {"TABLE FILE SALES", "SUM UNITS BY REGION BY HIGHEST PRODUCT",
+                                        "ON TABLE HOLD AS SALESDB FORMAT ZOLVA INDEX REGION PRODUCT", "END"};
+
+// The report's lines from its first column heading on: the same for any file of the same fields.
+std::string reportBody(const std::string& output)
+{
+    const size_t at = output.find("\n PAGE");
+    return at == std::string::npos ? std::string() : output.substr(at);
+}
+
+std::vector<std::string> sqlColumn(const fs::path& file, const std::string& sql)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                rows.emplace_back(text != nullptr ? text : "NULL");
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class ZolvaDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!run_.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    }
+    EngineRun run_;
+};
+
+TEST_F(ZolvaDatabaseTest, AHeldDatabaseGivesTheFlatFilesReport)
+{
+    const Outcome held = run_.run(kHold);
+    ASSERT_TRUE(held.messages.empty()) << held.output;
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    for (const char* gone : {"ZOL$HOLD.FTM", "ZOL$HOLD.MAS"})
+        EXPECT_FALSE(fs::exists(run_.directory() / gone)) << gone;
+    EXPECT_EQ(sqlColumn(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(sqlColumn(db, "SELECT type FROM pragma_table_info('SH2') WHERE name = 'UNITS'"),
+              std::vector<std::string>{"INTEGER"});
+    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM pragma_index_list('S1') WHERE name = 'zol_index_REGION'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM pragma_index_list('SH2') WHERE name = 'zol_index_PRODUCT'"),
+              std::vector<std::string>{"1"});
+    // The sums per region equal those of the flat file's records.
+    std::map<std::string, int64_t> flat;
+    for (const auto& record : engine::testing::salesLines())
+        flat[record.region] += record.units;
+    const auto sums = sqlColumn(db,
+                                "SELECT \"REGION\" || '=' || sum(\"UNITS\") FROM \"S1\" JOIN \"SH2\" ON "
+                                "\"SH2\".\"#parent\" = \"S1\".\"#instance\" GROUP BY \"REGION\" ORDER BY 1");
+    std::vector<std::string> expected;
+    for (const auto& [region, units] : flat)
+        expected.push_back(region + "=" + std::to_string(units));
+    EXPECT_EQ(sums, expected);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"BY HIGHEST keeps its order", {"SUM UNITS BY REGION BY HIGHEST PRODUCT"}},
+        {"a test on the root", {"SUM UNITS BY PRODUCT", "WHERE REGION EQ 'WEST'"}},
+        {"a test on the child", {"SUM UNITS BY PRODUCT", "IF PRODUCT EQ A10 OR W20"}},
+        {"a count of the root", {"COUNT REGION"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> onFlat = {"TABLE FILE SALES"}, onDatabase = {"TABLE FILE SALESDB"};
+        for (const std::string& line : c.lines) {
+            onFlat.push_back(line);
+            onDatabase.push_back(line);
+        }
+        onFlat.push_back("END");
+        onDatabase.push_back("END");
+        const Outcome a = run_.run(onFlat);
+        const Outcome b = run_.run(onDatabase);
+        EXPECT_TRUE(b.messages.empty()) << c.name << "\n" << b.output;
+        if (std::string(c.name) != "a count of the root")
+            EXPECT_EQ(reportBody(a.output), reportBody(b.output)) << c.name;
+        else
+            EXPECT_NE(b.output.find("       4"), std::string::npos) << b.output;
+    }
+}
+
+// A second HOLD of the name with other columns makes its master and database again.
+TEST_F(ZolvaDatabaseTest, AHoldOfOtherColumnsMakesTheDatabaseAgain)
+{
+    ASSERT_TRUE(run_.run(kHold).messages.empty());
+    const Outcome again =
+        run_.run({"TABLE FILE SALES", "SUM UNITS RETURNS BY REGION", "ON TABLE HOLD AS SALESDB FORMAT ZOLVA", "END"});
+    ASSERT_TRUE(again.messages.empty()) << again.output;
+    const std::string report = "SUM UNITS RETURNS BY REGION";
+    const Outcome flat = run_.run({"TABLE FILE SALES", report, "END"});
+    const Outcome held = run_.run({"TABLE FILE SALESDB", report, "END"});
+    EXPECT_TRUE(held.messages.empty()) << held.output;
+    EXPECT_EQ(reportBody(flat.output), reportBody(held.output));
+    EXPECT_EQ(slurp(run_.directory() / "SALESDB.MAS").find("PRODUCT"), std::string::npos);
+}
+
+TEST_F(ZolvaDatabaseTest, BadInputGivesAMessageAndLosesNothing)
+{
+    ASSERT_TRUE(run_.run(kHold).messages.empty());
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    const auto instances = [&] { return sqlColumn(db, "SELECT count(*) FROM \"SH2\""); };
+    const auto before = instances();
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a phrase this engine lacks",
+         {"MODIFY FILE SALESDB", "FIXFORM FROM SALES ALIAS", "MATCH *", "ON MATCH UPDATE UNITS", "DATA ON SALES",
+          "END"},
+         "(ZOL10705)"},
+        {"a database in use for reading only",
+         {"USE", "SALESDB.ZOL READ", "END", "MODIFY FILE SALESDB", "FIXFORM FROM SALES ALIAS", "MATCH *",
+          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"},
+         "(ZOL10702)"},
+        {"a load into a database that is not there", {"CREATE FILE NOSUCH"}, "(ZOL10709)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_.run(c.lines);
+        ASSERT_FALSE(o.messages.empty()) << c.name;
+        EXPECT_EQ(o.messages.front().rfind(c.message, 0), 0u) << c.name << "\n" << o.output;
+        EXPECT_EQ(instances(), before) << c.name;
+    }
+
+    // A changed master names REBUILD; a file that is no database is refused by a report.
+    {
+        std::ofstream(run_.directory() / "SALESDB.MAS", std::ios::app) << "FIELDNAME=EXTRA, ALIAS=EX, USAGE=I4, $\n";
+        const Outcome o = run_.run({"TABLE FILE SALESDB", "PRINT UNITS", "END"});
+        ASSERT_FALSE(o.messages.empty()) << o.output;
+        EXPECT_EQ(o.messages.front().rfind("(ZOL10701)", 0), 0u) << o.output;
+        // REORG carries every instance into the changed layout.
+        const Outcome reorg =
+            run_.run({"REBUILD", "REORG", "DUMP", "SALESDB", "NO", "REBUILD", "REORG", "LOAD", "SALESDB", "NO"});
+        EXPECT_TRUE(reorg.messages.empty()) << reorg.output;
+        EXPECT_EQ(instances(), before);
+        const Outcome check = run_.run({"REBUILD", "CHECK", "SALESDB"});
+        EXPECT_TRUE(check.messages.empty()) << check.output;
+        EXPECT_NE(check.output.find("CHECK COMPLETE"), std::string::npos) << check.output;
+    }
+
+    // A HOLD over a database that no HOLD made keeps it and writes nothing.
+    EngineRun other;
+    std::ofstream(other.directory() / "SALESDB.ZOL") << "not a database\n";
+    const Outcome refused = other.run(kHold);
+    ASSERT_FALSE(refused.messages.empty()) << refused.output;
+    EXPECT_EQ(refused.messages.front().rfind("(ZOL10054)", 0), 0u) << refused.output;
+    EXPECT_EQ(slurp(other.directory() / "SALESDB.ZOL"), "not a database\n");
+    for (const char* none : {"SALESDB.MAS", "ZOL$HOLD.FTM", "ZOL$HOLD.MAS"})
+        EXPECT_FALSE(fs::exists(other.directory() / none)) << none;
+}
+
+// The sample procedures that read SALES, on the same records loaded by CREATE and MODIFY into a
+// database of a master with the same fields (the price packed, RETURNS missing where blank),
+// give their checked-in reports.
+TEST_F(ZolvaDatabaseTest, SampleProceduresOnADatabaseGiveTheirReports)
+{
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    const Outcome load = run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                                   "ON NOMATCH INCLUDE", "DATA ON SALES", "END"});
+    ASSERT_TRUE(load.messages.empty()) << load.output;
+    EXPECT_NE(load.output.find("TOTAL =     432  ACCEPTED=     432  REJECTED=       0"), std::string::npos)
+        << load.output;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(ZOLVA_EXAMPLES)) {
+        if (entry.path().extension() != ".ZEX")
+            continue;
+        std::vector<std::string> lines = linesOf(slurp(entry.path()));
+        const std::string text = slurp(entry.path());
+        if (text.find("FILE SALES\n") == std::string::npos && text.find("FILE SALES ") == std::string::npos)
+            continue;
+        bool readsSales = false;
+        for (std::string& line : lines) {
+            for (size_t at = line.find("SALES"); at != std::string::npos; at = line.find("SALES", at + 6)) {
+                const bool before = at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1]));
+                const bool after = at + 5 == line.size() || !std::isalnum(static_cast<unsigned char>(line[at + 5]));
+                if (before && after) {
+                    line.insert(at, "Z");
+                    readsSales = true;
+                }
+            }
+        }
+        if (!readsSales)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++compared;
+        const Outcome outcome = run_.run(lines, sampleParameters(entry.path()));
+        // The flat file's report begins with the default FILEDEF the database does not need.
+        std::string expected = slurp(fs::path(ZOLVA_FIXTURES) / "reports" / (entry.path().stem().string() + ".txt"));
+        const std::string filedef = "\n DEFAULT FILEDEF ISSUED FOR SALES FTM *";
+        for (size_t at; (at = expected.find(filedef)) != std::string::npos;)
+            expected.erase(at, filedef.size());
+        if (!expected.empty() && expected.front() == '\n')
+            expected.erase(0, 1);
+        EXPECT_EQ(outcome.output, expected);
+    }
+    EXPECT_GE(compared, 5);
+}
+
+// The USE list names the database files of a master: NEW ones for CREATE, READ ones that take no
+// change, and several of one name read in turn. A file another run is writing answers busy.
+TEST_F(ZolvaDatabaseTest, UseListsNameTheDatabaseFiles)
+{
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    // SALES.FTM in three parts, one a database.
+    const std::vector<std::string> records = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"));
+    const char* parts[] = {"PART1", "PART2", "PART3"};
+    for (size_t p = 0; p < 3; ++p) {
+        std::ofstream out(run_.directory() / (std::string(parts[p]) + ".FTM"), std::ios::binary);
+        for (size_t i = p; i < records.size(); i += 3)
+            out << records[i] << "\n";
+    }
+    const auto load = [&](const std::string& part) {
+        return std::vector<std::string>{"USE",
+                                        part + ".ZOL AS ZSALES NEW",
+                                        "END",
+                                        "CREATE FILE ZSALES",
+                                        "MODIFY FILE ZSALES",
+                                        "FIXFORM FROM SALES",
+                                        "MATCH *",
+                                        "ON NOMATCH INCLUDE",
+                                        "DATA ON " + part,
+                                        "END"};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;  // the first message, none when empty
+    };
+    const std::vector<Case> cases = {
+        {"NEW makes the file CREATE fills", load("PART1"), ""},
+        {"a second NEW file", load("PART2"), ""},
+        {"a third NEW file", load("PART3"), ""},
+        {"a file not there without NEW", {"USE", "PART4.ZOL AS ZSALES", "END"}, "USE FILE NOT FOUND"},
+        {"READ takes no change",
+         {"USE", "PART1.ZOL AS ZSALES READ", "END", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+          "ON NOMATCH INCLUDE", "DATA ON PART2", "END", "-IF &RETCODE EQ 10702 GOTO KEPT;", "-TYPE CHANGED", "-KEPT"},
+         "(ZOL10702)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_.run(c.lines);
+        if (*c.message == 0) {
+            EXPECT_TRUE(o.messages.empty()) << c.name << "\n" << o.output;
+        } else {
+            EXPECT_NE(o.output.find(c.message), std::string::npos) << c.name << "\n" << o.output;
+            EXPECT_EQ(o.output.find("CHANGED"), std::string::npos) << c.name << "\n" << o.output;
+        }
+    }
+    for (const char* part : parts)
+        EXPECT_EQ(sqlColumn(run_.directory() / (std::string(part) + ".ZOL"), "SELECT count(*) FROM \"SALES\""),
+                  std::vector<std::string>{std::to_string(records.size() / 3)})
+            << part;
+    // The three files in turn give the whole file's sums.
+    const Outcome whole = run_.run({"TABLE FILE SALES", "SUM UNITS BY REGION", "END"});
+    const Outcome inTurn = run_.run({"USE", "PART1.ZOL AS ZSALES", "PART2.ZOL AS ZSALES", "PART3.ZOL AS ZSALES", "END",
+                                     "TABLE FILE ZSALES", "SUM UNITS BY REGION", "END"});
+    EXPECT_TRUE(inTurn.messages.empty()) << inTurn.output;
+    EXPECT_EQ(reportBody(whole.output), reportBody(inTurn.output)) << inTurn.output;
+
+    // Another run holds the write lock: the change answers busy and keeps nothing; a report reads.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((run_.directory() / "PART1.ZOL").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome busy = run_.run({"USE", "PART1.ZOL AS ZSALES", "END", "MODIFY FILE ZSALES", "FIXFORM FROM SALES",
+                                   "MATCH *", "ON NOMATCH INCLUDE", "DATA ON PART2", "END"});
+    const Outcome reading = run_.run({"USE", "PART1.ZOL AS ZSALES", "END", "TABLE FILE ZSALES", "COUNT REGION", "END"});
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_FALSE(busy.messages.empty()) << busy.output;
+    EXPECT_EQ(busy.messages.front().rfind("(ZOL10704)", 0), 0u) << busy.output;
+    EXPECT_TRUE(reading.messages.empty()) << reading.output;
+    EXPECT_EQ(sqlColumn(run_.directory() / "PART1.ZOL", "SELECT count(*) FROM \"SALES\""),
+              std::vector<std::string>{std::to_string(records.size() / 3)});
+}
+
+// A load killed in the middle leaves the database as it was before it: the change is one
+// transaction, undone when the database is next opened.
+TEST_F(ZolvaDatabaseTest, AKilledLoadLeavesTheOldDatabase)
+{
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    const std::vector<std::string> records = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"));
+    {
+        std::ofstream big(run_.directory() / "BIG.FTM", std::ios::binary);
+        for (int copy = 0; copy < 1000; ++copy)
+            for (const std::string& record : records)
+                big << record << "\n";
+    }
+    ASSERT_TRUE(run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+                    .messages.empty());
+    {
+        std::ofstream(run_.directory() / "K.ZEX") << "MODIFY FILE ZSALES\nFIXFORM FROM SALES\nMATCH *\n"
+                                                     "ON NOMATCH INCLUDE\nDATA ON BIG\nEND\n";
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, run_.directory().c_str());
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "ZOLPATH=", 8) != 0)
+            environment.emplace_back(*variable);
+    environment.push_back(std::string("ZOLPATH=") + ZOLVA_EXAMPLES);
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = (fs::path(ZOLVA_BINDIR) / "zavize").string(), procedure = "K.ZEX";
+    char* argv[] = {program.data(), procedure.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Killed once its transaction has begun writing (its journal is there).
+    bool killed = false;
+    for (int wait = 0; wait < 20000 && !killed; ++wait) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        if (fs::exists(run_.directory() / "ZSALES.ZOL-journal")) {
+            ::usleep(50000);
+            killed = ::kill(pid, SIGKILL) == 0;
+            ::waitpid(pid, &status, 0);
+        } else {
+            ::usleep(1000);
+        }
+    }
+    ASSERT_TRUE(killed) << "the load ended before it could be killed";
+    const Outcome report = run_.run({"TABLE FILE ZSALES", "COUNT REGION", "END"});
+    EXPECT_TRUE(report.messages.empty()) << report.output;
+    EXPECT_NE(report.output.find(std::to_string(records.size())), std::string::npos) << report.output;
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
+              std::vector<std::string>{std::to_string(records.size())});
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    // The next load goes on from the old records.
+    EXPECT_TRUE(
+        run_.run({"MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *", "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+            .messages.empty());
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
+              std::vector<std::string>{std::to_string(2 * records.size())});
+}
+
+// A load that meets the file size limit (ulimit -f) fails with a message, and the database
+// keeps what it held before.
+TEST_F(ZolvaDatabaseTest, ALoadBeyondTheFileSizeLimitKeepsTheOldDatabase)
+{
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    const std::vector<std::string> records = linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "SALES.FTM"));
+    {
+        std::ofstream big(run_.directory() / "BIG.FTM", std::ios::binary);
+        for (int copy = 0; copy < 100; ++copy)
+            for (const std::string& record : records)
+                big << record << "\n";
+    }
+    ASSERT_TRUE(run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+                    .messages.empty());
+    const auto before = fs::file_size(run_.directory() / "ZSALES.ZOL");
+    {
+        std::ofstream(run_.directory() / "L.ZEX") << "MODIFY FILE ZSALES\nFIXFORM FROM SALES\nMATCH *\n"
+                                                     "ON NOMATCH INCLUDE\nDATA ON BIG\nEND\n"
+                                                     "-IF &RETCODE EQ 10703 GOTO KEPT;\n-TYPE NOT REFUSED\n-KEPT\n";
+    }
+    const std::string out = (run_.directory() / "out").string();
+    const std::string program = (fs::path(ZOLVA_BINDIR) / "zavize").string();
+    const std::string zolpath = std::string("ZOLPATH=") + ZOLVA_EXAMPLES;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The limit a little above the database's size; a write past it fails rather than kills.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before + 65536), static_cast<rlim_t>(before + 65536)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        if (::chdir(run_.directory().c_str()) != 0)
+            ::_exit(127);
+        ::putenv(const_cast<char*>(zolpath.c_str()));
+        ::execl(program.c_str(), program.c_str(), "L.ZEX", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string output = slurp(out);
+    EXPECT_NE(output.find("(ZOL10703)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("NOT REFUSED"), std::string::npos) << output;
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "SELECT count(*) FROM \"SALES\""),
+              std::vector<std::string>{std::to_string(records.size())});
+    EXPECT_EQ(sqlColumn(run_.directory() / "ZSALES.ZOL", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+}  // namespace
+}  // namespace zolva::examples
