@@ -4,6 +4,7 @@
 #include "tools/where_assistant.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/engineif/engine_process.h"
 #include "platform/ui/message_box.h"
 #include "shell/field_list.h"
 #include "tests/shell/shell_test_app.h"
@@ -692,6 +693,41 @@ TEST(ValuePickList, RefusalsAndEmptyExtracts)
         b.reset();
         QTest::qWait(700);
     }
+}
+
+TEST(ValuePickList, TheValuesComeFromTheEngine)
+{
+    if (!std::filesystem::exists(ZOLVA_BINDIR "/zavize"))
+        ZOLVA_SKIP_MISSING() << "zavize is not built";
+    auto sales = fieldsOf("SALES");
+    SamplePath path;
+    zolva::engineif::EngineProcess process;
+    process.setProgram(QStringLiteral(ZOLVA_BINDIR "/zavize"));
+    process.setShellArguments({});
+    ASSERT_TRUE(process.start()) << process.lastError().toStdString();
+    std::set<QString> expected;
+    std::ifstream data(ZOLVA_EXAMPLES "/SALES.FTM");
+    for (std::string line; std::getline(data, line);)
+        if (line.size() >= 32)
+            expected.insert(QString::fromStdString(line.substr(24, 8)));
+    {
+        Builder b(sales.get());
+        clickItem(b.dialog.fieldList(), QStringLiteral("CATEGORY"));
+        clickItem(b.dialog.relationList(), QStringLiteral("Is EQUAL to"));
+        QTest::mouseClick(b.dialog.valuesButton(), Qt::LeftButton);
+        for (int n = 0; n < 200 && b.dialog.waiting(); ++n)
+            QTest::qWait(50);
+        ASSERT_FALSE(b.dialog.waiting());
+        ASSERT_TRUE(b.dialog.pickMode());
+        b.dialog.pickBox()->hidePopup();
+        std::set<QString> got;
+        for (int n = 0; n < b.dialog.pickBox()->count(); ++n)
+            got.insert(b.dialog.pickBox()->itemText(n));
+        EXPECT_EQ(got, expected);
+        b.dialog.reject();
+    }
+    process.stop();
+    QFile::remove(zolva::engineif::CDOSENV().PREPENDTEMPDIRPATH(QStringLiteral("D_WHERE.FTM")));
 }
 
 TEST(ValuePickList, TheEngineProgramAnswersTheRequest)
