@@ -2,6 +2,7 @@
 // description given, run by the engine program as the workbench runs it, timed from the press to
 // the values in the combo box. Prints the seconds and the number of values.
 // Usage: picklist_bench <engine program> <data description> <field>  (ZOLPATH names its folder)
+#include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_process.h"
 #include "shell/field_list.h"
 #include "tools/where_assistant.h"
