@@ -776,6 +776,9 @@ void CExprBuilderDlg::OnValues()
         pickEngine().run(request);
     else
         zolva.EXECUTEZEXFROMARRAY(request);
+    // The engine interface counts a request as running from the moment it is sent until the
+    // engine answers it: seen busy now, an idle engine at a later tick has finished the fetch.
+    takenUp_ = (pickEngine().busy ? pickEngine().busy() : zolva.GETBUSYFLAG()) != 0;
 
     if (startTimer(100)) {
         waiting_ = true;
@@ -796,7 +799,9 @@ void CExprBuilderDlg::OnTimer()
     engineif::CZOLVA zolva;
     const int busy = pickEngine().busy ? pickEngine().busy() : zolva.GETBUSYFLAG();
     const int runTool = pickEngine().runTool ? pickEngine().runTool() : zolva.GETRUNTOOLFLAG();
-    if (phase_ == 0) {
+    // A short request may be over before the first tick: then the values are read at once.
+    const bool overAlready = takenUp_ && busy == 0 && runTool <= 1;
+    if (phase_ == 0 && !overAlready) {
         if (busy != 0 || runTool > 1 || ticks_ > 5) {
             phase_ = 1;
             timer_->stop();

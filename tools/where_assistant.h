@@ -208,6 +208,7 @@ private:
     bool waiting_ = false;
     int phase_ = 0;
     int ticks_ = 0;
+    bool takenUp_ = false;  // the engine was busy with the request right after it was sent
     QTimer* timer_ = nullptr;
     QPointer<CRetrievingDlg> progress_;
 };
