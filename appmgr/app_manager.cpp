@@ -3,6 +3,7 @@
 
 #include "appmgr/app_editor_dialog.h"
 #include "appmgr/app_manager_strings.h"
+#include "appmgr/appmgr_tools.h"
 #include "canvas/dib.h"
 #include "canvas/vis_bitmap.h"
 #include "canvas/vis_element.h"
@@ -37,6 +38,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -669,10 +671,20 @@ void CAppManager::EditEntry(int index)
     RebuildView();
 }
 
-void CAppManager::OpenPackager(const QString&)
+void CAppManager::OpenPackager(const QString& application)
 {
+    // A packager that has closed is gone for the manager, though its window is deleted later.
+    if (packager_ != nullptr && packager_->isHidden())
+        packager_ = nullptr;
     if (packager_ != nullptr) {
+        // One packager: the open one comes forward.
+        if (auto* window = qobject_cast<QMdiSubWindow*>(packager_.data()); window != nullptr && area_ != nullptr)
+            area_->setActiveSubWindow(window);
         packager_->setFocus();
+        return;
+    }
+    if (const PackagerOpener& opener = packagerOpener()) {
+        packager_ = opener(application, area_);
         return;
     }
     ui::messageBox(shellText(shell::str::ToolNotAvailable).arg(shellText(str_app::PackagerName)),
@@ -924,8 +936,8 @@ int CAppManager::OnCommand(int id)
             CZOLVA().KEYBOARDCOMMAND(QStringLiteral("PASS"));
             return 1;
         case 20819:
-            if (packager_ != nullptr) {
-                packager_->setFocus();
+            if (packager_ != nullptr && !packager_->isHidden()) {
+                OpenPackager(QString());
             } else if (PickApplication(appmgr::str::ChooseApplication, appmgr::str::PackageApplication, true, index)) {
                 OpenPackager(Entry(index)->label);
             }

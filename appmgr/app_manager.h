@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRect>
 #include <QTimer>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -229,7 +230,8 @@ private:
     const QImage* closedBitmap_ = nullptr;
     const QImage* openBitmap_ = nullptr;
     QImage smallClosed_, smallOpen_, largeClosed_, largeOpen_;
-    QWidget* packager_ = nullptr;
+    // The one packager while it lives (its window may outlive the manager at shut-down).
+    QPointer<QWidget> packager_;
     QString fontFace_;
     std::array<std::int16_t, 6> tabStops_{};  // the count (5), then the stops
     int fontSize_ = 0;

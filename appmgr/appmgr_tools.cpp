@@ -7,6 +7,7 @@
 #include "shell/tool_launchers.h"
 
 #include <memory>
+#include <utility>
 
 namespace zolva::appmgr {
 
@@ -17,6 +18,24 @@ void RegisterAppManagerTools()
     // The manager opens applications in the Application Viewer.
     SetAppViewerFactory(MakeAppViewer);
     shell::setToolMaker(shell::LaunchedTool::TaskViewer, MakeTaskViewer);
+}
+
+namespace {
+PackagerOpener& openerSlot()
+{
+    static PackagerOpener opener;
+    return opener;
+}
+}  // namespace
+
+PackagerOpener setPackagerOpener(PackagerOpener opener)
+{
+    return std::exchange(openerSlot(), std::move(opener));
+}
+
+const PackagerOpener& packagerOpener()
+{
+    return openerSlot();
 }
 
 }  // namespace zolva::appmgr

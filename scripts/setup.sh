@@ -30,6 +30,8 @@ packages+=(clang-format)
 # The ZOL database store (SQLite) and the server interfaces over ODBC, with the private PostgreSQL
 # cluster and the SQLite-ODBC source the server tests start.
 packages+=(libsqlite3-dev sqlite3 unixodbc-dev odbc-postgresql libsqliteodbc postgresql)
+# The packager's zip archives (minizip over zlib) and the icon tools its tests read icons with.
+packages+=(zlib1g-dev libminizip-dev icoutils unzip zip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -26,7 +26,23 @@ std::string& plantedCommand()
     return command;
 }
 
+std::string& heldDirectory()
+{
+    static std::string directory = ".";
+    return directory;
+}
+
 }  // namespace
+
+std::string heldFilesDirectory()
+{
+    return heldDirectory();
+}
+
+void setHeldFilesDirectory(std::string directory)
+{
+    heldDirectory() = directory.empty() ? std::string(".") : std::move(directory);
+}
 
 void plantNextCommand(std::string_view command)
 {
@@ -61,6 +77,8 @@ std::optional<std::string> heldFilePath(std::string_view holdName, std::string_v
     std::string path(name);
     if (!extension.empty())
         path.append(".").append(extension);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
     return path;
 }
 

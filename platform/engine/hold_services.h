@@ -23,6 +23,12 @@ bool writtenByHold(const std::string& masterPath);
 // ("/", "\", ".."): a HOLD name is a file name, never a path.
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type);
 
+// The directory the HOLD writers put held files in: "." (the working directory), unless a run
+// of the engine program holds rows for itself elsewhere for the time of one request (the
+// graph pass holds its points in the private directory).
+std::string heldFilesDirectory();
+void setHeldFilesDirectory(std::string directory);
+
 // STRIPB: drops the text's trailing blanks and puts `inner` for each blank left inside it;
 // answers the length that remains (the characters after it are blanks).
 int32_t STRIPB(std::span<char> text, char inner);

@@ -223,7 +223,8 @@ int LibraryRequestRunner::callTabctl(const TableRequest& request)
         settings.setPageLength(0);
     }
     // Under the workbench a report on the screen goes to the viewer.
-    openScreenViewer();
+    if (!request.rowsOnly)
+        openScreenViewer();
     rtTakeFailureAtEnd();
     entries_.tabctl();
     const bool failedAtEnd = rtTakeFailureAtEnd();
