@@ -20,7 +20,7 @@ export ZOLPATH=$work LC_ALL=C TEMP=$work
 
 cat >"$work/FORRPT.ZEX" <<'ZEX'
 TABLE FILE BENCH
-SUM UNITS AMOUNT
+SUM UNITS/I9 AMOUNT
 FOR PRODUCT
 PAPER1 OR PAPER2 AS 'Paper' LABEL PAPER OVER
 PENS01 LABEL PENS OVER
@@ -31,7 +31,7 @@ END
 ZEX
 cat >"$work/BYRPT.ZEX" <<'ZEX'
 TABLE FILE BENCH
-SUM UNITS AMOUNT
+SUM UNITS/I9 AMOUNT
 BY PRODUCT
 END
 ZEX
@@ -54,8 +54,22 @@ for n in "${counts[@]}"; do
   done
   gawk_s=$(seconds gawk '{ p = substr($0, 18, 6); u[p] += substr($0, 26, 7); a[p] += substr($0, 33, 13) }
                  END { for (p in u) printf "%-6s %9d %15.2f\n", p, u[p], a[p] }' "$work/BENCH.FTM")
-  echo "  FOR report: $for_s s, $(per_second "$n" "$for_s") records/s"
-  echo "  SUM BY PRODUCT: $by_s s, $(per_second "$n" "$by_s") records/s"
+  # The FOR rows are sums of the BY rows: Paper is PAPER1 and PAPER2, F to I is FOLDER and
+  # INK001, ALL the four rows (units exactly, amounts to the cent of each row added).
+  if ! sed -n '/^ ---/,$p' "$work/for.txt" | awk -v by="$work/by.txt" '
+      BEGIN { while ((getline line < by) > 0) { split(line, w, " "); if (w[1] ~ /^[A-Z]+[0-9]*$/ && w[3] ~ /\./) { u[w[1]] = w[2]; a[w[1]] = w[3] } }
+              want["Paper"] = "PAPER1 PAPER2"; want["PENS01"] = "PENS01"; want["F"] = "FOLDER INK001"; want["Staples"] = "STAPLE"
+              want["ALL"] = "PAPER1 PAPER2 PENS01 FOLDER INK001 STAPLE" }
+      $1 in want { n = split(want[$1], ps, " "); su = 0; sa = 0; for (i = 1; i <= n; ++i) { su += u[ps[i]]; sa += a[ps[i]] }
+                   if (su != $(NF - 1) || (sa - $NF) > 0.01 * n || ($NF - sa) > 0.01 * n) { print "row " $1 ": " $(NF - 1) " " $NF " against " su " " sa; bad = 1 }
+                   ++rows }
+      END { exit bad || rows != 5 }'; then
+    echo "bench: the FOR report does not agree with SUM BY PRODUCT"; exit 1
+  fi
+  echo "  FOR report: $for_s s, $(per_second "$n" "$for_s") records/s," \
+       "peak $(cd "$work" && peak_mib "$build/bin/zavize" FORRPT.ZEX) MiB (its rows agree with SUM BY PRODUCT)"
+  echo "  SUM BY PRODUCT: $by_s s, $(per_second "$n" "$by_s") records/s," \
+       "peak $(cd "$work" && peak_mib "$build/bin/zavize" BYRPT.ZEX) MiB"
   echo "  gawk: $gawk_s s, $(per_second "$n" "$gawk_s") records/s"
   echo "  FOR x$(ratio "$for_s" "$by_s") SUM BY (goal x1.5 or less), x$(ratio "$for_s" "$gawk_s") gawk"
   sed -n '/PAGE/,$p' "$work/for.txt" | head -20 | sed 's/^/  | /'

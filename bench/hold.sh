@@ -45,11 +45,20 @@ for n in "${counts[@]}"; do
   fi
   lines=$(wc -l <"$work/BENCHC.PRN")
   report_s=$(cd "$work" && seconds "$build/bin/zavize" HOLDNONE.ZEX)
-  gawk_s=$(seconds gawk '{ printf "\"%s\",\"%s\",%d,%.2f\n", substr($0, 1, 5), substr($0, 6, 12),
-                           substr($0, 26, 7), substr($0, 33, 13) }' "$work/BENCH.FTM")
-  echo "  HOLD FORMAT COMMA: $lines lines in $hold_s s, $(per_second "$lines" "$hold_s") lines/s"
-  echo "  the same report printed to a file: $report_s s"
-  echo "  gawk writing the lines: $gawk_s s, $(per_second "$n" "$gawk_s") lines/s;" \
+  # The peer sorts the records by region and city (stably, as the report does) and writes the
+  # same comma lines; its file must be the HOLD file byte for byte.
+  peer='sort -s -t "|" -k1.1,1.17 "$1" | gawk '"'"'{ printf "\"%s\",\"%s\",%d,%.2f\n", substr($0, 1, 5),
+        substr($0, 6, 12), substr($0, 26, 7), substr($0, 33, 13) }'"'"''
+  gawk_s=$(seconds_to "$work/peer.csv" bash -c "$peer" peer "$work/BENCH.FTM")
+  if ! cmp -s "$work/BENCHC.PRN" "$work/peer.csv"; then
+    echo "bench: the HOLD file differs from sort | gawk's lines"; cmp "$work/BENCHC.PRN" "$work/peer.csv" | head -2; exit 1
+  fi
+  hold_mib=$(cd "$work" && peak_mib "$build/bin/zavize" HOLDCOMMA.ZEX)
+  report_mib=$(cd "$work" && peak_mib "$build/bin/zavize" HOLDNONE.ZEX)
+  echo "  HOLD FORMAT COMMA: $lines lines in $hold_s s, $(per_second "$lines" "$hold_s") lines/s, peak $hold_mib MiB"
+  echo "  the same report printed to a file: $report_s s, peak $report_mib MiB;" \
+       "HOLD x$(ratio "$hold_s" "$report_s") PRINT"
+  echo "  sort | gawk writing the same lines (the same bytes): $gawk_s s, $(per_second "$n" "$gawk_s") lines/s;" \
        "ratio $(ratio "$hold_s" "$gawk_s")"
   head -2 "$work/BENCHC.PRN" | sed 's/^/  first lines: /'
 done

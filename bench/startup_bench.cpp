@@ -1,6 +1,6 @@
 // The start-up benchmark: the time from the start of a process to a usable
 // workbench frame (shown, active, and a key handled), beside the same for a
-// bare Qt main window. Each run is a process of its own.
+// bare Qt main window. Each run is a process of its own with a fresh settings folder.
 #include "shell/workbench/shell_app.h"
 #include "shell/workbench/shell_frame.h"
 #include "shell/workbench/workbench_tools.h"
@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -76,7 +78,16 @@ int main(int argc, char** argv)
     for (const char* kind : {"bare", "zolshell"}) {
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
+            // Every run starts from a settings folder of its own, empty, as on a first start.
+            QTemporaryDir settings;
+            if (!settings.isValid()) {
+                std::fprintf(stderr, "startup_bench: no temporary settings folder\n");
+                return 1;
+            }
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ZOLVA_WINDIR"), settings.path());
             QProcess process;
+            process.setProcessEnvironment(environment);
             const double start = nowMs();
             process.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--child"), QString::fromLatin1(kind)});
             if (!process.waitForFinished(30000) || process.exitCode() != 0) {

@@ -20,3 +20,20 @@ seconds_to() {
 seconds() { seconds_to /dev/null "$@"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# peak_mib <command...>: the command's peak resident memory in MiB (GNU time), its output thrown
+# away; "-" without /usr/bin/time.
+peak_mib() {
+  if [ ! -x /usr/bin/time ]; then echo "-"; return; fi
+  local note kib
+  note=$(mktemp)
+  /usr/bin/time -f '%M' -o "$note" "$@" >/dev/null 2>&1 || true
+  kib=$(tail -1 "$note")
+  rm -f "$note"
+  awk -v k="$kib" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
+# spread <numbers...>: "min/median/max" of the numbers.
+spread() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%s/%s/%s", v[1], v[int((NR + 1) / 2)], v[NR] }'
+}

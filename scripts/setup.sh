@@ -8,6 +8,8 @@ packages+=(fonts-urw-base35)
 packages+=(ghostscript)
 packages+=(poppler-utils)
 packages+=(enscript)
+# The benchmarks' awk peers (bench/hold.sh) are gawk.
+packages+=(gawk)
 packages+=(libreadstat-dev)
 packages+=(readstat)
 packages+=(pspp)

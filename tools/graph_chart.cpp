@@ -213,6 +213,9 @@ void DrawGraph(QPainter& painter, const QRect& area, const GraphPoints& points, 
         painter.drawText(QRect(inner.left(), inner.top(), inner.width(), headingHeight), Qt::AlignHCenter, line);
         inner.setTop(inner.top() + headingHeight);
     }
+    // Room between the heading and the chart's top line.
+    if (!points.heading.isEmpty())
+        inner.setTop(inner.top() + headingHeight / 2);
     painter.setFont(textFont);
     const QFontMetrics text(textFont, painter.device());
     for (qsizetype n = points.footing.size() - 1; n >= 0; --n) {
@@ -378,10 +381,13 @@ QString SaveGraphPicture(const GraphPoints& points, const GraphLook& look, const
     return {};
 }
 
-void PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer)
+bool PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer)
 {
-    QPainter painter(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
     DrawGraph(painter, painter.viewport(), points, look);
+    return painter.end();
 }
 
 CGraphChartView::CGraphChartView(GraphPoints points, GraphLook look, QWidget* parent)

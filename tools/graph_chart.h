@@ -78,8 +78,8 @@ QImage GraphPicture(const GraphPoints& points, const GraphLook& look, const QSiz
 // Saves the picture as PNG at path through a temporary file beside it and a rename; an empty
 // text when written, else why not (nothing is left behind).
 QString SaveGraphPicture(const GraphPoints& points, const GraphLook& look, const QString& path);
-// Prints the chart on one page.
-void PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer);
+// Prints the chart on one page; false when the printer does not start.
+bool PrintGraph(const GraphPoints& points, const GraphLook& look, QPrinter& printer);
 
 // The chart window.
 class CGraphChartView : public QWidget {

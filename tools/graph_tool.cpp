@@ -1,5 +1,6 @@
 // The GRAPH tool's page and window.
 #include "tools/graph_tool.h"
+#include "tools/where_assistant.h"
 #include "tools/tool_texts.h"
 
 #include "datatools/file_choosers.h"
@@ -278,9 +279,7 @@ CGraphToolPage::CGraphToolPage(CGraphToolWnd* frame) : CCommandToolPage(frame, f
     limit_ = named(new ui::CDigitEdit(this), graphpage::Limit);
     auto* limitLabel = new QLabel(QStringLiteral("Retrieval &limit:"), this);
     limitLabel->setBuddy(limit_);
-    // The record selection's assistant is not part of this build: its button stays grey.
     QPushButton* selection = pushButton(this, graphpage::Selection, "Sele&ction");
-    selection->setEnabled(false);
     QPushButton* run = pushButton(this, graphpage::Run, "&Run");
     QPushButton* exit = pushButton(this, graphpage::Exit, "E&xit");
     exit->setDefault(true);
@@ -297,6 +296,12 @@ CGraphToolPage::CGraphToolPage(CGraphToolWnd* frame) : CCommandToolPage(frame, f
             AddField(item->text());
     });
     connect(yList_, &QListWidget::currentRowChanged, this, [this] { ySelected(); });
+    // The conditions are edited in the Where Assistant on the graph's fields.
+    connect(selection, &QPushButton::clicked, this, [this] {
+        CWhereAssistantDlg where(whereids::WhereAssistant, this, fieldList_.get(), &conditions_, 0);
+        where.DoModal();
+        setChanged();
+    });
     connect(up_, &QPushButton::clicked, this, [this] { MoveY(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { MoveY(1); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteY(); });

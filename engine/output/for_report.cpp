@@ -118,6 +118,14 @@ std::string textWithNames(std::string_view stored)
 {
     std::string text;
     for (size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] == kMarkTokenMark && i + kMarkTokenLength <= stored.size()) {
+            // A position or skip mark stands as it was written.
+            const char kind = stored[i + 1];
+            const int32_t n = std::atoi(std::string(stored.substr(i + 2, kMarkTokenLength - 2)).c_str());
+            text += "<" + (kind == '=' ? std::string() : std::string(1, kind)) + std::to_string(n) + ">";
+            i += kMarkTokenLength - 1;
+            continue;
+        }
         if (stored[i] != kFieldTokenMark || i + kFieldTokenLength > stored.size()) {
             text += stored[i];
             continue;

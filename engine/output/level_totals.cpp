@@ -2,6 +2,7 @@
 #include "engine/output/level_totals.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/blocks/engslots.h"
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/forval.h"
+#include "engine/blocks/hdtext.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/reqsts.h"
@@ -31,6 +33,8 @@
 #include "engine/output/styled_hooks.h"
 #include "engine/table/phases.h"
 #include "platform/engine/common_compiler.h"
+#include "platform/engine/common_subtp1.h"
+#include "platform/engine/report_headings.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/row_format.h"
 #include "platform/engine/root_messages.h"
@@ -56,6 +60,7 @@ struct TotalsState {
     int32_t lastKind = 0;  // 0 after TOTSUB, 1 after TOTSUM
     int32_t cellsPerSet = 0;
     int32_t recapOverride = 0;
+    int32_t subtotalTokens = 0;        // the sub-total token level, found once per pass
     std::vector<TotalColumn> columns;  // the row's columns, by row index - 1
     // AVE. columns: per cell the sum of the rows' averages weighted by their record counts and
     // the sum of those counts, so that a total line shows the average of all its records.
@@ -84,6 +89,28 @@ int32_t keyLocator(int32_t level)
         return keyIndex(srt, level);
     const int16_t running = srt.key(level).runningCount();
     return running > 0 ? running : level;
+}
+
+int32_t subtotalTokenLevel()
+{
+    const BRKBLK brk = engineBlock<BRKBLK>();
+    const HDTEXT hd = engineBlock<HDTEXT>();
+    int32_t deepest = 0;
+    for (int32_t n = 1; n <= std::min<int32_t>(brk.subheadCount(), 9); ++n) {
+        const auto entry = brk.subheadEntry(n);
+        const int32_t level = std::abs(entry.level());
+        if (level == 33 || level <= deepest)
+            continue;
+        int32_t p = entry.first();
+        for (int32_t i = 0; i < std::min<int32_t>(entry.count(), 999); ++i, p = hd.nextLine(p)) {
+            const auto text = hd.lineText(p);
+            if (std::find(text.begin(), text.end(), std::byte(kSubtotalTokenMark)) != text.end()) {
+                deepest = level;
+                break;
+            }
+        }
+    }
+    return deepest;
 }
 
 int32_t recapLevel()
@@ -224,7 +251,7 @@ int32_t levelsWithTotals()
     const BRKBLK brk = engineBlock<BRKBLK>();
     if (brk.levelsWithTotals() > 0)
         return std::min<int32_t>(brk.levelsWithTotals(), ROWVAL::kMaxLevels - 1);
-    const int32_t deepest = std::max({brk.subTotalLevel(), brk.summarizeLevel(), recapLevel()});
+    const int32_t deepest = std::max({brk.subTotalLevel(), brk.summarizeLevel(), recapLevel(), subtotalTokenLevel()});
     const SRTBLK srt = engineBlock<SRTBLK>();
     return std::clamp<int32_t>(deepest, 0, std::max(srt.sortLevels() - srt.acrossLevels(), 0));
 }
@@ -716,8 +743,23 @@ void releaseTotalSets()
     state.packedSums.clear();
 }
 
+namespace {
+// A sub-total in a sub-heading or sub-footing: the field's value while the sums of the break
+// level's set stand for it; without a set the record's own value.
+std::string subtotalText(int32_t field, int16_t level)
+{
+    std::string text;
+    const int32_t set = totalSetStart(level);
+    if (set == 0)
+        return headingValueText(field);
+    runWithSetValues(set, [&] { text = headingValueText(field); });
+    return text;
+}
+}  // namespace
+
 void TOTSET()
 {
+    setSubtotalValueSource(&subtotalText);
     ROWVAL row = engineBlock<ROWVAL>();
     REQSTS reqsts = engineBlock<REQSTS>();
     const HOLDBLK hold = engineBlock<HOLDBLK>();
@@ -726,6 +768,7 @@ void TOTSET()
     row.setHeldBlockOffset(0);
     reqsts.setMessageNumber(0);
 
+    state.subtotalTokens = subtotalTokenLevel();
     state.levels = levelsWithTotals();
     state.columns = totalColumns();
     const int32_t count = std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators);
@@ -915,7 +958,7 @@ void TOTALS(int32_t entry, std::span<char> line)
         case kTotalsAccumulate: {
             int16_t level = pag.footingLevel();
             const int32_t count = row.valueCount();
-            if (brk.subTotalLevel() > 0 || brk.summarizeLevel() > 0 || recapLevel() > 0) {
+            if (brk.subTotalLevel() > 0 || brk.summarizeLevel() > 0 || recapLevel() > 0 || state.subtotalTokens > 0) {
                 for (int32_t k = 1; k <= state.levels; ++k) {
                     row.setRowsSinceReset(k, static_cast<int16_t>(row.rowsSinceReset(k) + 1));
                     TOTADD(level, 1, count, 1, totalSetStart(k));

@@ -64,6 +64,9 @@ void notePackedAverageSum(const std::byte* value, const std::byte* sum, int32_t 
 void runWithSetValues(int32_t set, const std::function<void()>& run);
 // The same with the sums of ACROSS cell acrossCell (1-based; 1 without ACROSS).
 void runWithSetValues(int32_t set, int32_t acrossCell, const std::function<void()>& run);
+// The deepest break level whose sub-heading or sub-footing shows a sub-total ("<ST.field"); its
+// sets are kept even when the request prints no total line.
+int32_t subtotalTokenLevel();
 // The number of sort levels that carry totals (the grand set is the one after them).
 int32_t totalLevels();
 

@@ -478,25 +478,34 @@ void PAGTXT(int32_t kind)
     }
     int32_t p = kind == 1 ? hd.firstHeading() : hd.firstFooting();
     REQSTS reqsts = engineBlock<REQSTS>();
+    // A line of the text, centred in the heading width when asked for.
+    const auto write = [&](std::string_view text) {
+        std::array<char, kHeadingLine> centredLine{};
+        centredLine.fill(' ');
+        int32_t length = std::clamp(static_cast<int32_t>(text.size()), 0, kHeadingLine);
+        std::copy_n(text.begin(), length, centredLine.begin());
+        if (centred && length < width) {
+            // The text (after the carriage control) moves to the middle of the heading width.
+            const int32_t shift = (width - length) / 2;
+            const int32_t moved = std::min(length - 1, kHeadingLine - 1 - shift);
+            if (shift > 0 && moved > 0) {
+                std::memmove(centredLine.data() + 1 + shift, centredLine.data() + 1, static_cast<size_t>(moved));
+                std::fill(centredLine.data() + 1, centredLine.data() + 1 + shift, ' ');
+                length = 1 + shift + moved;
+            }
+        }
+        emit({centredLine.data(), static_cast<size_t>(std::max(length, 2))}, kind);
+    };
     for (int32_t i = 0; i < count; ++i) {
         std::array<char, kHeadingLine> line{};
         line.fill(' ');
         const auto work = reqsts.headingWorkText();
         const std::vector<std::byte> saved(work.begin(), work.end());
         int32_t lines = 0;
-        int32_t length = std::clamp(PSUBTP(p, line, 1, lines, 0), 0, kHeadingLine);
-        if (centred && length < width) {
-            // The text (after the carriage control) moves to the middle of the heading width.
-            const int32_t shift = (width - length) / 2;
-            const int32_t moved = std::min(length - 1, kHeadingLine - 1 - shift);
-            if (shift > 0 && moved > 0) {
-                std::memmove(line.data() + 1 + shift, line.data() + 1, static_cast<size_t>(moved));
-                std::fill(line.data() + 1, line.data() + 1 + shift, ' ');
-                length = 1 + shift + moved;
-            }
-        }
+        // The lines a skip mark ends are written as they come; the last one here.
+        const int32_t length = std::clamp(PSUBTP(p, line, 1, lines, 0, write), 0, kHeadingLine);
         std::copy(saved.begin(), saved.end(), work.begin());
-        emit({line.data(), static_cast<size_t>(std::max(length, 2))}, kind);
+        write({line.data(), static_cast<size_t>(length)});
         p = hd.nextLine(p);
     }
     if (ssStyled())

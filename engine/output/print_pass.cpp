@@ -12,6 +12,8 @@
 #include "engine/blocks/brkblk.h"
 #include "engine/blocks/brksts.h"
 #include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/forval.h"
 #include "engine/blocks/hdtext.h"
 #include "engine/blocks/hldnam.h"
 #include "engine/blocks/holdblk.h"
@@ -155,6 +157,9 @@ int32_t formatRow(std::span<char> line)
     const HOLDBLK hold = engineBlock<HOLDBLK>();
     const SRTBLK srt = engineBlock<SRTBLK>();
     SETPAR pagset = engineBlock<SETPAR>();
+    // A styled row that would not fit breaks the page first, so that the row takes the values the
+    // new page shows (its sort values again).
+    style::ssKeepLines(style::kTypeData);
     std::vector<ValueLocator>& values = pass.values;
     values.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
     for (size_t j = 0; j < values.size(); ++j)
@@ -167,7 +172,6 @@ int32_t formatRow(std::span<char> line)
     }
     const int32_t width = pagset.formattedWriteWidth();
     pagset.setFormattedWriteWidth(1);
-    style::ssKeepLines(style::kTypeData);
     // The line is blank but for what the last row wrote when only rows have written it since.
     const size_t used = pass.rowWrote >= 0 ? std::min(static_cast<size_t>(pass.rowWrote), line.size()) : line.size();
     std::fill_n(line.begin(), used, ' ');
@@ -301,6 +305,8 @@ void setUp()
     if (pass.footingReserve > hold.totalKind())
         capacity -= brk.subTotalLevel() + brk.summarizeLevel() + recapLevel() + 2;
     pag.setPageCapacity(capacity);
+    // Sub-totals shown in sub-footings need the level sets, but no room for total lines.
+    pass.footingReserve += subtotalTokenLevel();
     if (pagset.offlineState() == 1 && pass.formatCode == 0)
         pagset.setOfflineState(2);
     if (pass.formatCode == 10 || pass.formatCode == 110) {
@@ -315,6 +321,73 @@ void setUp()
     }
 }
 
+// The values a sub-footing shows of the row it closes. With total tests the next row is read
+// before the footings of the last printed one are known; its key values and the record value
+// area it computed its tests in replace the row's. The row's values are kept here and put back
+// around the sub-footings, then taken out again.
+class HeldRowValues {
+public:
+    void keep()
+    {
+        const BRKBLK brk = engineBlock<BRKBLK>();
+        kept_ = brk.deepestSubfoot() > 0;
+        if (!kept_)
+            return;
+        const ROWVAL row = engineBlock<ROWVAL>();
+        const SRTBLK srt = engineBlock<SRTBLK>();
+        const FLDTAB fldtab = engineBlock<FLDTAB>();
+        locators_.resize(static_cast<size_t>(std::clamp<int32_t>(row.valueCount(), 0, ROWVAL::kMaxLocators)));
+        for (size_t j = 0; j < locators_.size(); ++j)
+            locators_[j] = row.locator(static_cast<int32_t>(j) + 1);
+        cells_.clear();
+        const int32_t keys = std::clamp(brk.sortKeyCount(), 0, BRKBLK::kMaxSortKeys);
+        for (int32_t k = 1; k <= keys; ++k) {
+            int32_t index = row.keyLocatorIndex(k);
+            if (index <= 0)
+                index = srt.key(k).runningCount() > 0 ? srt.key(k).runningCount() : k;
+            const ValueLocator locator = row.locator(index);
+            const int32_t length = fldtab.field(brk.keyField(k)).internalLength();
+            if (locator == 0 || length <= 0)
+                continue;
+            const ArenaOffset place = locatorPlace(locator);
+            const std::byte* bytes = arenaBytes(place, length);
+            if (bytes != nullptr)
+                cells_.push_back({place, std::vector<std::byte>(bytes, bytes + length)});
+        }
+        const auto area = engineBlock<FORVAL>().recordValueArea();
+        record_.assign(area.begin(), area.end());
+    }
+    void forget() { kept_ = false; }
+    // Exchanges the kept values with the current ones: twice gives the current ones back.
+    void exchange()
+    {
+        if (!kept_)
+            return;
+        ROWVAL row = engineBlock<ROWVAL>();
+        for (size_t j = 0; j < locators_.size(); ++j) {
+            const ValueLocator current = row.locator(static_cast<int32_t>(j) + 1);
+            row.setLocator(static_cast<int32_t>(j) + 1, locators_[j]);
+            locators_[j] = current;
+        }
+        for (auto& [place, bytes] : cells_)
+            if (std::byte* at = arenaBytes(place, static_cast<int32_t>(bytes.size())))
+                std::swap_ranges(bytes.begin(), bytes.end(), at);
+        const auto area = engineBlock<FORVAL>().recordValueArea();
+        if (record_.size() == area.size())
+            std::swap_ranges(record_.begin(), record_.end(), area.begin());
+    }
+
+private:
+    struct Cell {
+        ArenaOffset place;
+        std::vector<std::byte> bytes;
+    };
+    bool kept_ = false;
+    std::vector<ValueLocator> locators_;
+    std::vector<Cell> cells_;
+    std::vector<std::byte> record_;
+};
+
 // The footings after a row (steps 1-10); answers false at the end of the data or the pass.
 enum class After { nextRow, endOfData, endOfPass };
 
@@ -325,7 +398,10 @@ After footings(std::span<char> line)
     const BRKBLK brk = engineBlock<BRKBLK>();
     const HDTEXT hdtext = engineBlock<HDTEXT>();
     int16_t keptFooting = 0;
+    static HeldRowValues closed;  // kept between rows, so that its buffers are reused
+    closed.forget();
     if (pass.lookAhead) {
+        closed.keep();
         if (!nextRow())
             return After::endOfPass;
         if (pag.headingLevel() == 0)
@@ -353,8 +429,11 @@ After footings(std::span<char> line)
             row.setRowsSinceTotals(0);
         }
     }
-    if (footing <= brk.deepestSubfoot())
+    if (footing <= brk.deepestSubfoot()) {
+        closed.exchange();
         SUBHFT(line, 1, 2);
+        closed.exchange();
+    }
     pass.underLineOn = footing <= brk.underLineLevel() ? WHNTST(11, footing, 2) : 1;
     pass.skipLineOn = footing <= brk.skipLineLevel() ? WHNTST(10, footing, 2) : 1;
     const bool underLineDue = footing <= brk.underLineLevel() && pass.underLineOn == 1;

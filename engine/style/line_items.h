@@ -13,6 +13,7 @@ inline constexpr int16_t kItemRule = 0x02;
 inline constexpr int16_t kItemRightAligned = 0x10;
 inline constexpr int16_t kItemAbsolute = 0x20;
 inline constexpr int16_t kItemNumeric = 0x40;
+inline constexpr int16_t kItemDollar = 0x80;         // a leading "$" of a number, placed on its own
 inline constexpr int16_t kItemSign = 0x100;          // the sign part of a number (" CR", ")")
 inline constexpr int16_t kItemSignedNumber = 0x200;  // the digits of a number whose sign follows
 // Item kinds.

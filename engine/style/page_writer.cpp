@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/blocks/hdtext.h"
+#include "engine/blocks/hldnam.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
@@ -18,6 +19,7 @@
 #include "engine/output/styled_hooks.h"
 #include "engine/style/styled_records.h"
 #include "engine/library_frame.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/root_terminal.h"
 
 namespace zolva::engine::style {
@@ -106,9 +108,19 @@ int16_t lastPendingType(int32_t panelIndex)
     return last == nullptr ? -2 : last->elemType;
 }
 
-// ssWriteTextLine: kinds 0 and 1 through the engine's line writer; others are refused (100).
+// ssWriteTextLine: kinds 0 and 1 through the engine's line writer; kind 2 appends the line after
+// seven blanks to the .WP file of the HOLD name (cut at its first blank); others are refused (100).
 int32_t writeTextLine(int32_t kind, std::string_view text)
 {
+    if (kind == 2) {
+        std::string name(blockOf<HLDNAM>(ENGSLOTS).holdName());
+        name.erase(std::min(name.find(' '), name.size()));
+        int32_t status = 100;
+        const std::string line = "       " + std::string(text);
+        if (!name.empty())
+            HOLDPC(static_cast<int32_t>(line.size()), name + ".WP", line, status);
+        return status;
+    }
     if (kind > 1)
         return 100;
     rtPutText(text);

@@ -264,6 +264,9 @@ int32_t ssColumnsWidth(int32_t first, int32_t last, bool withLastGap)
 
 namespace {
 
+// The fitting measure: width and height, and how many characters fit the available width.
+constexpr int16_t kMeasureFit = 1 + 2 + 8;
+
 // Places one field as the cell of column e (from 0, display order).
 void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type, int32_t e)
 {
@@ -305,6 +308,16 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
             text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
         text = trimmedRight(text);
     }
+    // The floating "$" of a number stands at the left of its column in the output pass, each "$"
+    // an item of its own; the digits keep their right alignment.
+    size_t dollars = 0;
+    if ((flags & kTypeColumns) != 0 && number && (field.editFlags & kEditFloatingDollar) != 0 && pb.pass() == 2 &&
+        type != kTypeAcrossTitle && type != kTypeAcrossValue) {
+        dollars = std::min(text.find_first_not_of('$'), text.size());
+        if (dollars == text.size())
+            dollars = 0;
+        text.remove_prefix(dollars);
+    }
     // A credit sign (" CR") or a closing bracket is measured and placed on its own after the
     // digits, so that the digits of positive and negative values line up as in the plain
     // report. An overflow ("*") has no sign.
@@ -337,15 +350,39 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
         return;
     if (column == nullptr)
         return;
-    SSITEM* item = ssNewItem(n);
-    if (item == nullptr)
-        return;
     // An ACROSS title has the whole ACROSS part of the line for its room.
     const int16_t width = type == kTypeAcrossTitle
                               ? static_cast<int16_t>(std::min(ssColumnsWidth(e, pb.columns() - 1, false), 32767))
                               : column->width;
+    const SSMEASURE dollarMeasure = dollars == 0 ? SSMEASURE{} : ssMeasureText("$", node, 3);
+    const auto dollarWidth = static_cast<int16_t>(dollarMeasure.width * static_cast<int32_t>(dollars));
     std::string cut;
-    if ((flags & kTypeColumns) != 0 && width > 0 && m.width > width) {
+    // A column of a given squeeze width: the driver's fitting measure says how many characters
+    // fit the room left beside the "$" items (the digits' room for a pre-formatted value).
+    const bool fitted =
+        (flags & kTypeColumns) != 0 && column->squeezeWidth > 0 && !text.empty() && driverTable().measure != nullptr;
+    if (fitted) {
+        const int32_t room = (column->cellLen > 0 ? column->numberWidth : column->squeezeWidth) - dollarWidth;
+        SSMEASURE fit{};
+        fit.available = static_cast<int16_t>(std::max(room, 0));
+        fit.fitMode = number ? 0 : 6;
+        fit.fitCount = -1;  // all fit, unless the driver says otherwise
+        SSTEXTATTR attributes{};
+        if (node != nullptr)
+            attributes = node->text;
+        else if (driverTable().defaultAttributes != nullptr)
+            driverTable().defaultAttributes(attributes);
+        driverTable().measure(text.data(), static_cast<int16_t>(std::min<size_t>(text.size(), 32767)), attributes, &fit,
+                              kMeasureFit);
+        if (fit.fitCount >= 0) {
+            if (number)
+                cut.assign(static_cast<size_t>(std::max<int16_t>(fit.fitCount, 1)), '*');
+            else
+                cut.assign(text.substr(0, static_cast<size_t>(std::max(fit.fitCount - 1, 0)))).append("!");
+            text = cut;
+            m = ssMeasureText(text, node, 3);
+        }
+    } else if ((flags & kTypeColumns) != 0 && width > 0 && m.width + dollarWidth > width) {
         if (number) {
             // A number that does not fit shows as many "*" as fit.
             const int16_t star = std::max<int16_t>(ssMeasureText("*", node, 3).width, 1);
@@ -358,6 +395,25 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
         text = cut;
         m = ssMeasureText(text, node, 3);
     }
+    // A number cut to "*" shows no "$".
+    const bool withDollars = dollars > 0 && cut.empty();
+    for (size_t d = 0; withDollars && d < dollars; ++d) {
+        SSITEM* dollar = ssNewItem(n);
+        if (dollar == nullptr)
+            return;
+        ssSetItemText(*dollar, "$", node);
+        dollar->flags = kItemDollar;
+        dollar->width = dollarMeasure.width;
+        dollar->height = dollarMeasure.height;
+        dollar->ascent = dollarMeasure.ascent;
+        dollar->lineGap = dollarMeasure.leading;
+        dollar->descIndex = ssEntryOfColumn(static_cast<int16_t>(n));
+        dollar->xOffset = d == 0 ? column->leftGap : 0;
+    }
+    const int16_t before = withDollars ? dollarWidth : 0;  // the "$" items' width before the digits
+    SSITEM* item = ssNewItem(n);
+    if (item == nullptr)
+        return;
     ssSetItemText(*item, text, node);
     item->width = m.width;
     item->height = m.height;
@@ -387,8 +443,11 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
         item->flags = static_cast<int16_t>(item->flags | kItemNumeric | kItemRightAligned);
         shift = static_cast<int16_t>(room - signRoom - m.width);
     }
-    item->xOffset = static_cast<int16_t>(column->leftGap + std::max<int16_t>(shift, 0));
-    item->rightOffset = static_cast<int16_t>(room - m.width - std::max<int16_t>(shift, 0) + column->rightGap);
+    // The space left of the digits inside the room: the "$" items take their part of it.
+    const int16_t lead = static_cast<int16_t>(std::max<int16_t>(shift, 0) - before);
+    const int16_t used = static_cast<int16_t>(before + std::max<int16_t>(lead, 0));
+    item->xOffset = static_cast<int16_t>((before > 0 ? 0 : column->leftGap) + std::max<int16_t>(lead, 0));
+    item->rightOffset = static_cast<int16_t>(std::max(0, room - m.width - used) + column->rightGap);
     if (sign.empty())
         return;
     SSITEM* signItem = ssNewItem(n);
@@ -404,8 +463,8 @@ void placeCell(const FieldDescriptor& field, std::string_view line, int16_t type
     signItem->lineGap = signMeasure.leading;
     signItem->descIndex = item->descIndex;
     signItem->xOffset = 0;
-    signItem->rightOffset = static_cast<int16_t>(
-        std::max(0, room - std::max<int16_t>(shift, 0) - m.width - signMeasure.width) + column->rightGap);
+    signItem->rightOffset =
+        static_cast<int16_t>(std::max(0, room - used - m.width - signMeasure.width) + column->rightGap);
 }
 
 }  // namespace

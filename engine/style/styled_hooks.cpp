@@ -14,8 +14,10 @@
 #include "engine/output/level_totals.h"
 #include "engine/output/page_emission.h"
 #include "engine/style/checked_heap.h"
+#include "engine/style/column_setup.h"
 #include "engine/style/driver_table.h"
 #include "engine/style/print_pass.h"
+#include "engine/style/styled_records.h"
 #include "engine/library_frame.h"
 #include "platform/engine/report_output.h"
 #include "platform/engine/row_format.h"
@@ -228,7 +230,21 @@ void ssWritePending(std::string_view line, int32_t fixedWidth, bool fixedLine)
                     cells.columnBase, type);
     pb.setElemType(type);
 }
-void ssKeepLines(int32_t) {}
+void ssKeepLines(int32_t elementCode)
+{
+    if (!finalPass() || !ssHoldLinesPerGroup() || (ssTypeFlagsOf(elementCode) & kTypeNumeric) == 0)
+        return;
+    auto pb = page();
+    // A page just begun takes the group whatever its height: a break would only leave it empty.
+    if (pb.pageStarted() != 0)
+        return;
+    const int32_t lines = blockOf<HOLDBLK>(ENGSLOTS).overCount() + 1;
+    const int32_t height = ssTypeHeight(static_cast<int16_t>(elementCode), kAny, kAny) * lines;
+    const int32_t kept = pb.elemType();
+    if (pb.bodyHeight() - height < pb.vpos())
+        output::PAGBRK();
+    pb.setElemType(kept);
+}
 
 void ssBlankLine()
 {

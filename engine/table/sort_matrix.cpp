@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/blocks/engslots.h"
@@ -22,6 +24,7 @@
 #include "engine/library_frame.h"
 #include "engine/table/phases.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_messages.h"
 
 namespace zolva::engine::table {
@@ -310,6 +313,8 @@ private:
     bool insert(int32_t at, int32_t found, int32_t level, bool firstPass);
     bool fromCache(int32_t groups, int32_t& position);
     void readSums();
+    void addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byte* value);
+    void writeHeldSums();
 
     IndexEntries& entries_;
     GroupCache& cache_;
@@ -349,10 +354,16 @@ private:
     std::array<int16_t, 7> groupLastVerb_{};
     std::array<int16_t, 7> groupLastLevel_{};
     std::array<int16_t, 7> verbSlot_{};
-    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32 or a double in the sort
-    // record: accumulated here (sumSteps_[v]) without the general record test.
+    // Verbs 1 ... 6 whose aggregation entries are all sums of an int32, a double or a packed
+    // number in the sort record: accumulated here (sumSteps_[v]) without the general record test.
     std::array<std::vector<const DescriptorStep*>, 7> sumSteps_{};
     std::array<bool, 7> sumsOnly_{};
+    // By verb, parallel to sumSteps_: the 8-byte packed sums held as 64-bit integers while the
+    // load runs, and the slots (accumulator, count) so held, written back as packed at its end.
+    static constexpr int64_t kHeldOverflow = INT64_MIN;
+    static constexpr int64_t kHeldLimit = 999'999'999'999'999;
+    std::array<std::vector<bool>, 7> heldWide_{};
+    std::vector<std::pair<ArenaOffset, ArenaOffset>> heldSums_;
     // The largest verb group at which the search stops above the deepest level (INT16_MIN:
     // none), and the levels that accumulate (levels 1 .. n with verbs).
     int32_t stopGroup_ = INT16_MIN;
@@ -450,21 +461,54 @@ void Loader::readSums()
     const DescriptorPlan* plan = boundDescriptors();
     for (int32_t v = 1; v <= 6; ++v) {
         sumSteps_[v].clear();
+        heldWide_[v].clear();
         sumsOnly_[v] = plan != nullptr;
     }
+    heldSums_.clear();
     if (plan == nullptr)
         return;
     for (int32_t i = 0; i < plan->count; ++i) {
         const DescriptorStep& d = plan->steps[static_cast<size_t>(i)];
         if (d.verb < 1 || d.verb > 6)
             continue;
-        const int32_t width = d.type == 1 ? 4 : 8;
+        // Entries TSTKEY passes over whatever the record: no count slot, or an operator that
+        // takes no value here.
+        if (d.countByte < 0 || d.countByte + 4 > recordBytes_ ||
+            (d.hasField && (d.op == 11 || d.op == 12 || d.op == 13 || d.op == 15)))
+            continue;
+        // Sums of an int32, a double or a packed number of up to 16 bytes.
+        const bool packed = d.type == 4 && d.length >= 1 && d.length <= 16;
+        const int32_t width = d.type == 1 ? 4 : packed ? d.length : 8;
         const bool sum = d.hasField && (d.op == 0 || d.op == 1 || d.op == 4 || d.op == 8 || d.op == 14) &&
-                         (d.type == 1 || d.type == 3) && d.length == width && d.value != nullptr && d.countByte >= 0 &&
-                         d.countByte + 4 <= recordBytes_ && d.valueByte >= 0 && d.valueByte + width <= recordBytes_;
+                         (d.type == 1 || d.type == 3 || packed) && d.length == width && d.value != nullptr &&
+                         d.valueByte >= 0 && d.valueByte + width <= recordBytes_;
         sumsOnly_[d.verb] = sumsOnly_[d.verb] && sum;
         sumSteps_[d.verb].push_back(&d);
+        // An 8-byte packed sum (15 digits) with a count of its own is held as a 64-bit integer
+        // from its second value on; the count tells the forms apart.
+        bool ownCount = true;
+        for (int32_t k = 0; k < plan->count; ++k)
+            ownCount = ownCount && (k == i || plan->steps[static_cast<size_t>(k)].countByte != d.countByte);
+        heldWide_[d.verb].push_back(sum && packed && d.length == 8 && ownCount);
     }
+}
+
+void Loader::writeHeldSums()
+{
+    // A slot may have been listed twice when its group record was started again.
+    std::sort(heldSums_.begin(), heldSums_.end());
+    heldSums_.erase(std::unique(heldSums_.begin(), heldSums_.end()), heldSums_.end());
+    for (const auto& [accOffset, countOffset] : heldSums_) {
+        if (loadLittle<int32_t>(at(countOffset)) < 2)
+            continue;
+        const std::span<std::byte> acc{at(accOffset), 8};
+        const auto sum = loadLittle<int64_t>(acc.data());
+        if (sum == kHeldOverflow)
+            markPackedOverflow(acc);
+        else
+            packedFromInteger(sum, acc);
+    }
+    heldSums_.clear();
 }
 
 void Loader::accumulate(int32_t verb, std::byte* base)
@@ -473,7 +517,9 @@ void Loader::accumulate(int32_t verb, std::byte* base)
         // TSTKEY's steps for these entries: the segment present, the value not missing, then
         // the first value taken or the value added, and counted.
         const std::byte* presence = boundBytes(srt_.presenceSet(), 8);
-        for (const DescriptorStep* d : sumSteps_[verb]) {
+        const auto& steps = sumSteps_[verb];
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const DescriptorStep* d = steps[k];
             if (presence == nullptr || d->segmentByte < 0 || (presence[d->segmentByte] & d->segmentBit) == std::byte{0})
                 continue;
             if (runPatternTest(d->test, {d->value, static_cast<size_t>(d->length)}, recbuf_) == 0)
@@ -482,20 +528,48 @@ void Loader::accumulate(int32_t verb, std::byte* base)
             std::byte* acc = base + d->valueByte;
             const int32_t n = loadLittle<int32_t>(count);
             if (n == 0) {
-                std::memcpy(acc, d->value, d->type == 1 ? 4 : 8);
+                std::memcpy(acc, d->value, static_cast<size_t>(d->length));
                 storeLittle<int32_t>(count, 1);
                 continue;
             }
             storeLittle<int32_t>(count, static_cast<int32_t>(static_cast<uint32_t>(n) + 1));
+            if (heldWide_[verb][k]) {
+                addHeld(acc, count, n, d->value);
+                continue;
+            }
             if (d->type == 1)
                 addInteger(acc, d->value, false);
-            else
+            else if (d->type == 3)
                 storeLittle<double>(acc, loadLittle<double>(acc) + loadLittle<double>(d->value));
+            else
+                packedAdd({acc, static_cast<size_t>(d->length)}, {d->value, static_cast<size_t>(d->length)});
         }
         return;
     }
     auto key = static_cast<int16_t>(verb);
     TSTKEY(key, std::span<std::byte>(base, static_cast<size_t>(recordBytes_)), recbuf_);
+}
+
+// The sum of an 8-byte packed slot held as a 64-bit integer: with one value so far the slot still
+// holds that value's packed bytes. kHeldOverflow stands for the overflow pattern.
+void Loader::addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byte* value)
+{
+    int64_t sum = 0;
+    if (n == 1) {
+        heldSums_.emplace_back(static_cast<ArenaOffset>(acc - arena_), static_cast<ArenaOffset>(count - arena_));
+        if (!packedToInteger64({acc, 8}, sum))
+            sum = kHeldOverflow;
+    } else {
+        sum = loadLittle<int64_t>(acc);
+    }
+    int64_t add = 0;
+    if (sum != kHeldOverflow) {
+        if (packedToInteger64({value, 8}, add) && std::abs(sum + add) <= kHeldLimit)
+            sum += add;
+        else
+            sum = kHeldOverflow;
+    }
+    storeLittle<int64_t>(acc, sum);
 }
 
 // NEWGRP: the levels level .. m of the record go into the group record of virtual base base,
@@ -740,6 +814,7 @@ int16_t Loader::run()
         }
         RETLOP();
     }
+    writeHeldSums();
     entries_.layOut(wrk_ + top_);
     srt_.setValueAreaBound(static_cast<int32_t>(bound_ / 4 + 1));
     srt_.setMatrixEnd(static_cast<int32_t>((top_ - entryBytes_ * (count_ - 1)) / 4 + 1));

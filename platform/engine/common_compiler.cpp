@@ -24,6 +24,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/lvlblk.h"
 #include "engine/blocks/reqsts.h"
+#include "engine/blocks/whrsta.h"
 #include "engine/blocks/work_pool.h"
 #include "engine/blocks/wrkare.h"
 #include "platform/engine/common_expression.h"
@@ -280,6 +281,10 @@ namespace {
 // so that a refusal names the token it stopped at.
 class ReaderTokens final : public TokenSource {
 public:
+    // With phraseWords, a statement phrase word after a complete expression ends it: a WHERE
+    // test needs no ";" before the next phrase of the request.
+    explicit ReaderTokens(bool phraseWords) : phraseWords_(phraseWords) {}
+
     Token next() override
     {
         Token t;
@@ -323,6 +328,14 @@ public:
         return t;
     }
     size_t offset() const override { return texts_.size(); }
+    bool endsExpression(const Token& token) override
+    {
+        if (!phraseWords_ || ended_ || statementPhrase(token.text) == 0)
+            return false;
+        LEXREP();
+        texts_.pop_back();
+        return true;
+    }
 
     // The text of the token at a position (1-based); empty when there is none.
     std::string_view textAt(int32_t position) const
@@ -373,6 +386,7 @@ private:
     }
 
     std::vector<std::string> texts_;
+    bool phraseWords_ = false;
     bool ended_ = false;
 };
 
@@ -507,7 +521,7 @@ int32_t GENPOL()
         return kCompileError;
     const int16_t mode = record.mode();
     RequestNames names(record, mode == 3 || mode == 4 || mode == 6);
-    ReaderTokens tokens;
+    ReaderTokens tokens(engineBlock<WHRSTA>().compiling() != 0);
     const CompileResult result = compileExpression(tokens, names);
     if (!result.ok) {
         if (result.message == msg::kIncomplete && tokens.endedAtFirst() && engineBlock<REQSTS>().endState() == 0)

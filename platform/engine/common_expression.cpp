@@ -44,7 +44,8 @@ public:
         ExprType type = ExprType::Number;
         if (!expression(type))
             return refused();
-        if (tok_.kind != TokenKind::Semicolon && tok_.kind != TokenKind::End) {
+        const bool phraseEnd = tok_.kind == TokenKind::Name && ahead_.empty() && lexer_.endsExpression(tok_);
+        if (!phraseEnd && tok_.kind != TokenKind::Semicolon && tok_.kind != TokenKind::End) {
             fail(tok_.kind == TokenKind::Error ? errorMessage() : msg::kWordNotRecognized);
             return refused();
         }

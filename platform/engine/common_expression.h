@@ -74,6 +74,9 @@ struct TokenSource {
     virtual Token next() = 0;
     // Offset just past the last token given (what CompileResult::end reports).
     virtual size_t offset() const = 0;
+    // True when a name standing where an operator could follow a complete expression ends the
+    // expression instead (a phrase word after a WHERE test); the source then takes it back.
+    virtual bool endsExpression(const Token&) { return false; }
 };
 
 // Splits an expression text into tokens. Blanks separate tokens and are otherwise ignored.

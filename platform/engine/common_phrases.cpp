@@ -43,7 +43,13 @@ int32_t STAPH()
     // A longer word cannot be a phrase word, whatever its first 12 characters are.
     if (length <= 0 || length > static_cast<int32_t>(kStatementCompare))
         return 0;
-    const std::string_view word = wordPart(length, reqsts.currentWord()).substr(0, kStatementCompare);
+    return statementPhrase(wordPart(length, reqsts.currentWord()));
+}
+
+int32_t statementPhrase(std::string_view word)
+{
+    if (word.empty() || word.size() > kStatementCompare)
+        return 0;
     for (size_t i = 0; i < qnparse::kStatementWords.size(); ++i)
         if (qnparse::kStatementWords[i] == word)
             return static_cast<int32_t>(i + 1);

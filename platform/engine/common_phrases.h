@@ -33,6 +33,8 @@ inline constexpr int32_t kLast = 17;
 // The statement phrase number (1-17) of the current word of REQSTS, 0 when it is no phrase
 // word (or there is no word). The word is compared whole, on at most 12 characters.
 int32_t STAPH();
+// The statement phrase number of a word, compared as STAPH compares it; 0 when it is none.
+int32_t statementPhrase(std::string_view word);
 
 // ON TABLE option codes that TABPH answers.
 namespace tableWord {

@@ -51,6 +51,30 @@ void textStoreFull()
     reqsts.setErrorByte(1);
 }
 
+// A position or skip mark at line[i]: its token goes to stored and the answer is the place
+// behind the mark; 0 when line[i] starts none.
+size_t storeMark(std::string_view line, size_t i, std::string& stored)
+{
+    if (line[i] != '<')
+        return 0;
+    size_t j = i + 1;
+    char kind = '=';
+    if (j < line.size() && (line[j] == '+' || line[j] == '-' || line[j] == '/'))
+        kind = line[j++];
+    size_t end = j;
+    int32_t n = 0;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) != 0) {
+        n = std::min(n * 10 + (line[end] - '0'), 999);
+        ++end;
+    }
+    if (end == j)
+        return 0;
+    stored += kMarkTokenMark;
+    stored += kind;
+    stored.append(std::to_string(1000 + n), 1, 3);
+    return end < line.size() && line[end] == '>' ? end + 1 : end;
+}
+
 }  // namespace
 
 void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, int32_t& position, int16_t& code,
@@ -58,7 +82,6 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
 {
     code = 0;
     width = 0;
-    (void)kind;  // heading, footing, sub-heading lines and FOR text rows are stored alike
     line = line.substr(0, static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
 
     // The whole stored text is built first, so that a refused line leaves the store as it was.
@@ -66,6 +89,10 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
     int16_t fields = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
+        if (const size_t after = storeMark(line, i, stored); after != 0) {
+            i = after - 1;
+            continue;
+        }
         if (c != '<' || i + 1 >= line.size() || !std::isalpha(static_cast<unsigned char>(line[i + 1]))) {
             stored += c;
             continue;
@@ -77,13 +104,16 @@ void SUBTP1(std::string_view line, int32_t length, std::span<std::byte> store, i
         std::string upper(name);
         for (char& u : upper)
             u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
-        const int32_t field = rtFieldLookup(upper, 1, 0);
+        // "<ST.NAME" in a sub-heading or sub-footing: the field's sub-total at the break.
+        const bool subtotal = kind == kSubtp1SubheadLine && upper.size() > 3 && upper.starts_with("ST.");
+        const std::string lookedUp = subtotal ? upper.substr(3) : upper;
+        const int32_t field = rtFieldLookup(lookedUp, 1, 0);
         if (field <= 0) {
             fail(field < 0 ? msg::kFieldAmbiguous : msg::kFieldNotRecognized, upper, position);
             return;
         }
         const std::string digits = std::to_string(100000 + std::min(field, 99999));
-        stored += kFieldTokenMark;
+        stored += subtotal ? kSubtotalTokenMark : kFieldTokenMark;
         stored.append(digits, 1, 5);
         ++fields;
         i = (end < line.size() && line[end] == '>') ? end : end - 1;

@@ -26,6 +26,15 @@ inline constexpr int32_t kSubtp1FootingLine = 5;
 // anything else is text.
 inline constexpr char kFieldTokenMark = '\0';
 inline constexpr int32_t kFieldTokenLength = 6;
+// In a sub-heading or sub-footing line, "<ST.NAME" is the sub-total of field NAME at the break:
+// stored as the field token with this mark in place of the NUL.
+inline constexpr char kSubtotalTokenMark = '\2';
+// A position or skip mark: "<n" (to column n), "<+n" (n columns right), "<-n" (n columns left)
+// and "</n" (the line ends and n blank lines follow), n being digits and a ">" right behind them
+// dropped. Stored as this mark, the kind character ('=', '+', '-' or '/') and three digits of n
+// (at most 999). A "<", "<+", "<-" or "</" without digits is text.
+inline constexpr char kMarkTokenMark = '\1';
+inline constexpr int32_t kMarkTokenLength = 5;
 
 // Stores the first `length` characters of `line` into `store`
 // from the 1-based position `position` (the record's text position, behind its code and

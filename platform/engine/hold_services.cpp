@@ -2,6 +2,8 @@
 // ZOLVA.
 #include "platform/engine/hold_services.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,7 +28,23 @@ std::string& plantedCommand()
     return command;
 }
 
+std::string& heldDirectory()
+{
+    static std::string directory = ".";
+    return directory;
+}
+
 }  // namespace
+
+std::string heldFilesDirectory()
+{
+    return heldDirectory();
+}
+
+void setHeldFilesDirectory(std::string directory)
+{
+    heldDirectory() = directory.empty() ? std::string(".") : std::move(directory);
+}
 
 void plantNextCommand(std::string_view command)
 {
@@ -61,7 +79,34 @@ std::optional<std::string> heldFilePath(std::string_view holdName, std::string_v
     std::string path(name);
     if (!extension.empty())
         path.append(".").append(extension);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
     return path;
+}
+
+void HOLDPC(int32_t length, std::string_view fileName, std::string_view text, int32_t& status)
+{
+    status = 0;
+    if (length == 0)
+        return;
+    const std::string_view name = trimmedName(fileName);
+    if (length < 0 || name.empty() || name.find_first_of("/\\") != std::string_view::npos ||
+        name.find("..") != std::string_view::npos) {
+        status = 100;
+        return;
+    }
+    std::string path(name);
+    if (heldDirectory() != ".")
+        path = heldDirectory() + "/" + path;
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) {
+        status = 100;
+        return;
+    }
+    const size_t size = std::min(static_cast<size_t>(length), text.size());
+    const bool written = std::fwrite(text.data(), 1, size, file) == size && std::fputc('\n', file) != EOF;
+    if (std::fclose(file) != 0 || !written)
+        status = 100;
 }
 
 int32_t STRIPB(std::span<char> text, char inner)

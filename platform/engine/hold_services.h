@@ -23,6 +23,17 @@ bool writtenByHold(const std::string& masterPath);
 // ("/", "\", ".."): a HOLD name is a file name, never a path.
 std::optional<std::string> heldFilePath(std::string_view holdName, std::string_view type);
 
+// HOLDPC: appends one line (length characters of text and a line end) to the PC file of the
+// name, a file name with its type, in the held files' directory; a length of 0 ends the file and writes nothing. status 0, or
+// 100 when the name is no file name of the working directory or the line cannot be written.
+void HOLDPC(int32_t length, std::string_view fileName, std::string_view text, int32_t& status);
+
+// The directory the HOLD writers put held files in: "." (the working directory), unless a run
+// of the engine program holds rows for itself elsewhere for the time of one request (the
+// graph pass holds its points in the private directory).
+std::string heldFilesDirectory();
+void setHeldFilesDirectory(std::string directory);
+
 // STRIPB: drops the text's trailing blanks and puts `inner` for each blank left inside it;
 // answers the length that remains (the characters after it are blanks).
 int32_t STRIPB(std::span<char> text, char inner);

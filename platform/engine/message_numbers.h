@@ -272,6 +272,12 @@ namespace zolva::engine::msg {
     X(kWorkFileFailed, 10590)              \
     X(kPrinterFile, 10610)                 \
     X(kLineNotWritten, 10611)              \
+    X(kGraphWithoutFileName, 10620)        \
+    X(kGraphWithoutEnd, 10621)             \
+    X(kGraphWithoutEndBeforeRun, 10622)    \
+    X(kGraphOneSortLevel, 10623)           \
+    X(kGraphPointsNotWritten, 10624)       \
+    X(kGraphPhraseNotKnown, 10625)         \
     X(kNotADatabase, 10700)                \
     X(kDatabaseLayoutChanged, 10701)       \
     X(kDatabaseReadOnly, 10702)            \

@@ -21,6 +21,10 @@ std::optional<PackedInteger> packedToInteger(std::span<const std::byte> bytes);
 // the value has more digits than the slot holds (2 x size - 1).
 bool packedFromInteger(PackedInteger value, std::span<std::byte> bytes);
 
+// The same for slots of 1 ... 9 bytes (at most 17 digits) in 64 bits: false for a bad digit or
+// sign nibble, the overflow pattern, and a slot of another size.
+bool packedToInteger64(std::span<const std::byte> bytes, int64_t& value);
+
 // Fills the slot with the overflow pattern: no valid packed number, so it shows as the overflow
 // mark, and any sum with it stays the overflow pattern.
 void markPackedOverflow(std::span<std::byte> bytes);

@@ -435,6 +435,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         lastReport_.reset();
     if (verb == "TABLE")
         return collectTable(lines, index, place);
+    if (verb == "GRAPH")
+        return collectGraph(lines, index, place);
     if (verb == "USE")
         return collectUse(lines, index, place);
     if (verb == "DEFINE")

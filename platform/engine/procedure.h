@@ -86,6 +86,8 @@ struct TableRequest {
                                      // word reader starts the request there
     std::string procedure;           // the procedure's name, for messages
     int firstLine = 0;               // line number of the TABLE FILE line in it (from 1)
+    bool rowsOnly = false;           // its rows go to a held file for the engine program
+                                     // itself (the graph pass): no report window
 };
 
 struct EngineCommand;
@@ -174,6 +176,8 @@ bool answersWorkbenchLine(std::string_view command);
 //   -RUN                  nothing: every line is carried out as it is read
 //   -TYPE text            text to the terminal
 //   TABLE FILE name ...   the request up to END or RUN, to the request runner
+//   GRAPH FILE name ...   the graph request up to END or RUN: run as a TABLE request
+//                         whose rows are the graph's points (graph_pass.cpp)
 //   SET ..., FILEDEF ...  to the command runner; USE ... up to END likewise
 //   HELP [name | n]       to the request runner (RequestRunner::runHelp)
 //   DEFINE ...            to the command runner, up to END (or the one line of
@@ -258,6 +262,8 @@ private:
     bool collectBlock(std::span<const std::string> lines, std::size_t& index, const Place& place, bool endsAtRun,
                       int32_t unended, int32_t unendedBeforeRun, std::vector<std::string>& block, int& status);
     int collectTable(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // GRAPH FILE name ... END: the graph pass (graph_pass.cpp).
+    int collectGraph(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectUse(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int collectDefine(std::span<const std::string> lines, std::size_t& index, const Place& place);
     int execute(std::string_view arguments, const Place& place);

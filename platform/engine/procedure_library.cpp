@@ -57,6 +57,7 @@ void findHeadingEntries(win::HMODULE module)
     entries.end = reinterpret_cast<decltype(entries.end)>(win::GetProcAddress(module, "SSHDEND"));
     entries.panelLine = reinterpret_cast<decltype(entries.panelLine)>(win::GetProcAddress(module, "SSHDPN"));
     entries.zvvb = reinterpret_cast<decltype(entries.zvvb)>(win::GetProcAddress(module, "ZVVB"));
+    entries.spot = reinterpret_cast<decltype(entries.spot)>(win::GetProcAddress(module, "SSHDSPOT"));
     setStyledHeadingEntries(entries.complete() ? entries : StyledHeadingEntries{});
 }
 
@@ -223,7 +224,8 @@ int LibraryRequestRunner::callTabctl(const TableRequest& request)
         settings.setPageLength(0);
     }
     // Under the workbench a report on the screen goes to the viewer.
-    openScreenViewer();
+    if (!request.rowsOnly)
+        openScreenViewer();
     rtTakeFailureAtEnd();
     entries_.tabctl();
     const bool failedAtEnd = rtTakeFailureAtEnd();

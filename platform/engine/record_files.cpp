@@ -1,10 +1,12 @@
 // Record access by file key: the records of a text file held in memory from the first read to
-// the close, written back through a temporary file.
+// the close, written back through a temporary file; a new file's records go to its temporary
+// file in batches as they are written.
 #include "platform/engine/record_files.h"
 
 #include <dlfcn.h>
 
 #include <map>
+#include <memory>
 
 #include "platform/engine/bounded_lines.h"
 #include "platform/engine/message_numbers.h"
@@ -37,6 +39,11 @@ struct RecordFile {
     bool missing = false;  // not found: reads answer kRecordNoFile until a write
     bool written = false;
     bool readInPart = false;  // the reading stopped before the file's end: never written back
+    // A new file (rtNewRec) whose records go out as they come once there are many of them:
+    // the first `streamed` records are in the temporary file, the rest in records.
+    bool fresh = false;
+    std::size_t streamed = 0;
+    std::unique_ptr<win::FileReplacement> stream;
 };
 
 // Open files by their key, name and type upper-cased (the mode does not tell files apart).
@@ -50,6 +57,23 @@ std::string& lastCloseError()
 {
     static std::string error;
     return error;
+}
+
+// Records a new file holds before they go to its temporary file.
+constexpr std::size_t kStreamBatch = 4096;
+
+// Sends the records held to the new file's temporary file; false when it cannot be written
+// (the close then reports why).
+bool streamOut(RecordFile& file)
+{
+    if (!file.stream)
+        file.stream = std::make_unique<win::FileReplacement>(win::FileReplacement::begin(file.path));
+    std::string text;
+    for (const auto& record : file.records)
+        text.append(record).append(file.lineEnd);
+    file.streamed += file.records.size();
+    file.records.clear();
+    return file.stream->write(text);
 }
 
 std::string keyName(FileKey key)
@@ -147,9 +171,11 @@ int32_t rtReadRec(int32_t recordNumber, FileKey key, std::span<char> buffer)
     RecordFile& file = openFile(key);
     if (file.missing)
         return kRecordNoFile;
-    if (static_cast<std::size_t>(recordNumber) > file.records.size())
+    if (static_cast<std::size_t>(recordNumber) > file.streamed + file.records.size())
         return kRecordEnd;
-    const std::string& record = file.records[static_cast<std::size_t>(recordNumber - 1)];
+    if (static_cast<std::size_t>(recordNumber) <= file.streamed)
+        return kRecordBadNumber;
+    const std::string& record = file.records[static_cast<std::size_t>(recordNumber) - file.streamed - 1];
     if (record.size() > static_cast<std::size_t>(kRecordLimit) || record.size() > buffer.size())
         return kRecordTooLong;
     if (record.empty()) {
@@ -171,13 +197,23 @@ int32_t rtWriteRec(int32_t recordNumber, FileKey key, std::string_view record)
         file.missing = false;
         file.records.clear();
     }
-    if (recordNumber < 1 || static_cast<std::size_t>(recordNumber) > file.records.size() + 1)
+    const std::size_t held = file.streamed + file.records.size();
+    if (recordNumber < 1 || static_cast<std::size_t>(recordNumber) > held + 1 ||
+        static_cast<std::size_t>(recordNumber) <= file.streamed)
         return kRecordBadNumber;
-    if (static_cast<std::size_t>(recordNumber) == file.records.size() + 1)
+    if (static_cast<std::size_t>(recordNumber) == held + 1)
         file.records.emplace_back(record);
     else
-        file.records[static_cast<std::size_t>(recordNumber - 1)] = std::string(record);
+        file.records[static_cast<std::size_t>(recordNumber) - file.streamed - 1] = std::string(record);
     file.written = true;
+    if (file.fresh && file.records.size() >= 2 * kStreamBatch) {
+        // All but the last batch go out, so that the latest records can still be rewritten.
+        std::vector<std::string> kept(std::make_move_iterator(file.records.end() - kStreamBatch),
+                                      std::make_move_iterator(file.records.end()));
+        file.records.resize(file.records.size() - kStreamBatch);
+        streamOut(file);
+        file.records = std::move(kept);
+    }
     return static_cast<int32_t>(record.size());
 }
 
@@ -188,8 +224,16 @@ void rtCloseRec(int32_t& status, FileKey key)
     const auto it = files.find(keyName(key));
     if (it == files.end())
         return;
-    const RecordFile& file = it->second;
-    if (file.written && file.readInPart) {
+    RecordFile& file = it->second;
+    if (file.stream) {
+        // A new file partly written out: the rest follows, then the file takes its place.
+        streamOut(file);
+        const win::PathResult written = file.stream->commit();
+        if (!written) {
+            lastCloseError() = written.error;
+            status = kRecordNotWritten;
+        }
+    } else if (file.written && file.readInPart) {
         lastCloseError() = file.path + " was read only in part and is not written back";
         status = kRecordNotWritten;
     } else if (file.written) {
@@ -221,6 +265,7 @@ void rtNewRec(FileKey key)
     const auto existing = win::findNameNoCase(".", name);
     file.path = existing ? *existing : name;
     file.written = true;
+    file.fresh = true;
     openFiles()[keyName(key)] = std::move(file);
 }
 

@@ -63,7 +63,10 @@ void rtCloseRec(int32_t& status, FileKey key);
 const std::string& rtRecordCloseError();
 
 // rtNewRec: opens the file of the key as a new, empty file in the working directory, whatever
-// a file of that name holds or the search path finds (output files written afresh).
+// a file of that name holds or the search path finds (output files written afresh). Its
+// records go to the temporary file in batches as they are written, so that a file of any size
+// is written in bounded memory: only the latest few thousand records can still be read or
+// rewritten (an earlier one answers kRecordBadNumber).
 void rtNewRec(FileKey key);
 
 // rtDropRec: closes the file of the key without writing it; the file on disk stays as it was.

@@ -598,6 +598,63 @@ enum class Conversion { ok, badNumber, badDate };
     return true;
 }
 
+// A plain decimal number ([sign] digits [. digits], blanks after it) into a packed slot at the
+// given scale, its digits placed as nibbles; false, the slot untouched, for any other text (the
+// general conversion answers those) and for a value the slot cannot hold.
+bool readPacked(std::string_view text, int32_t decimals, std::byte* slot, size_t length)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const size_t n = text.size();
+    if (n == 0 || decimals < 0 || decimals > 31)
+        return false;
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+')
+        ++i;
+    const auto digitAt = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - '0' <= 9;
+    };
+    const size_t intStart = i;
+    while (i < n && digitAt(i))
+        ++i;
+    const size_t intEnd = i;
+    size_t fracStart = i, fracEnd = i;
+    if (i < n && text[i] == '.') {
+        fracStart = ++i;
+        while (i < n && digitAt(i))
+            ++i;
+        fracEnd = i;
+    }
+    const size_t fraction = fracEnd - fracStart;
+    if (i != n || (intEnd == intStart && fraction == 0) || fraction > static_cast<size_t>(decimals))
+        return false;
+    // Digits from the first that is not zero, with the zeros that fill the scale.
+    size_t first = intStart;
+    while (first < fracEnd && (first == intEnd || text[first] == '0'))
+        ++first;
+    const size_t pad = static_cast<size_t>(decimals) - fraction;
+    const bool point = fracStart != intEnd;
+    const size_t significant = first == fracEnd ? 0 : fracEnd - first - (point && first < intEnd ? 1 : 0) + pad;
+    const size_t nibbles = 2 * length;
+    if (significant > nibbles - 1)
+        return false;
+    std::memset(slot, 0, length);
+    size_t nibble = 0;
+    const auto put = [&](unsigned v) {
+        if (nibble < nibbles)
+            slot[length - 1 - nibble / 2] |= std::byte{static_cast<unsigned char>(nibble % 2 == 0 ? v : v << 4)};
+        ++nibble;
+    };
+    put(negative && significant > 0 ? 0xD : 0xC);
+    nibble += pad;
+    for (size_t j = fracEnd; j > fracStart; --j)
+        put(static_cast<unsigned>(text[j - 1] - '0'));
+    for (size_t j = intEnd; j > intStart && nibble < nibbles; --j)
+        put(static_cast<unsigned>(text[j - 1] - '0'));
+    return true;
+}
+
 // Copies n bytes of a record's text into a value slot; short copies without a library call.
 [[gnu::always_inline]] inline void copyText(std::byte* to, const char* from, size_t n)
 {
@@ -677,6 +734,8 @@ Conversion convertText(std::string_view text, const FieldPlan& f, std::byte* slo
             return Conversion::ok;
         }
     }
+    if (f.dataType == kTypePacked && length <= 16 && readPacked(digits, f.decimals, slot, length))
+        return Conversion::ok;
     std::byte value[16]{};
     const size_t room = std::min<size_t>(length, sizeof value);
     if (rtToValue(text, f.dataType, f.lengthFlags, Bytes(value, room), f.decimals) != kValueValid)

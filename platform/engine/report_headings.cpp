@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ std::string currentValueText(int32_t f)
     std::string text = value.empty() ? std::string() : formatFieldValue(format, value);
     text.resize(static_cast<size_t>(width), ' ');
     return text;
+}
+
+SubtotalValueSource& subtotalSource()
+{
+    static SubtotalValueSource source = nullptr;
+    return source;
 }
 
 StyledHeadingEntries& headingEntries()
@@ -159,6 +166,22 @@ public:
         entries_.zvvb(&count, values, &written, buffer.data(), format.c_str(), &status, &first, &base, &code);
         entries_.data(line_);
     }
+    // A position mark: a piece that moves the next one to column `at`, or by `at` columns.
+    void spot(int16_t at, bool relative)
+    {
+        flush();
+        if (entries_.spot == nullptr)
+            return;
+        const int32_t r = relative ? 1 : 0;
+        entries_.spot(line_, nullptr, &at, &r);
+    }
+    // The next line of a heading text that a skip mark cut. A line that ends without pieces is a
+    // blank line, which SSHDEND adds through SSHDSKIP.
+    void restart()
+    {
+        line_ = entries_.init();
+        run_.clear();
+    }
     void end()
     {
         // The stored text ends in blanks; so does the line's last piece.
@@ -208,7 +231,18 @@ const StyledHeadingEntries& styledHeadingEntries()
     return headingEntries();
 }
 
-int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine)
+std::string headingValueText(int32_t field)
+{
+    return currentValueText(field);
+}
+
+void setSubtotalValueSource(SubtotalValueSource source)
+{
+    subtotalSource() = source;
+}
+
+int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine,
+               const std::function<void(std::string_view)>& lineOut)
 {
     const HDTEXT hd = engineBlock<HDTEXT>();
     if (lineOffset < 1 || lineOffset > static_cast<int32_t>(line.size()))
@@ -219,25 +253,96 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
         return 0;
 
     std::optional<StyledHeading> styled;
+    const HeadingPlace place = headingPlace(position);
     if (styledHeadings())
         styled.emplace(position);
     size_t at = 0;
+    size_t used = 0;  // the line's length so far: a move left leaves what stands behind it
     const auto put = [&](char c) {
         if (at < out.size())
             out[at++] = c;
+        used = std::max(used, at);
+    };
+    const auto moveTo = [&](size_t to) {
+        to = std::clamp<size_t>(to, 1, out.size());
+        while (at < to)
+            put(' ');
+        at = to;
+    };
+    // The line's length without the blanks that end it.
+    const auto trimmed = [&] {
+        size_t n = used;
+        while (n > 1 && out[n - 1] == ' ')
+            --n;
+        return static_cast<int32_t>(n);
+    };
+    // Writes the line so far and starts a new one: its text at the carriage control.
+    const auto endLine = [&] {
+        const int32_t length = trimmed();
+        if (styled)
+            styled->end();
+        if (writeLine != 0) {
+            if (styled) {
+                const int32_t flags = 0;
+                headingEntries().panelLine(out.data(), &length, " ", &flags);
+            } else {
+                TABPAN(length, std::string_view(out.data(), static_cast<size_t>(length)), 0);
+            }
+        } else if (lineOut) {
+            lineOut(std::string_view(out.data(), static_cast<size_t>(length)));
+        }
+        ++lines;
+        std::fill(out.begin(), out.begin() + static_cast<ptrdiff_t>(used), ' ');
+        at = 0;
+        used = 0;
+        put(' ');
+        if (styled)
+            styled->restart();
     };
     put(' ');  // carriage control: a new line
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<char>(text[i]);
-        if (c == kFieldTokenMark && i + kFieldTokenLength <= text.size() &&
-            isDigits(text.subspan(i + 1, kFieldTokenLength - 1))) {
+        const bool fieldToken = (c == kFieldTokenMark || c == kSubtotalTokenMark) &&
+                                i + kFieldTokenLength <= text.size() &&
+                                isDigits(text.subspan(i + 1, kFieldTokenLength - 1));
+        if (fieldToken) {
             const std::string digits(reinterpret_cast<const char*>(text.data()) + i + 1, kFieldTokenLength - 1);
-            const std::string value = currentValueText(std::stoi(digits));
+            const int32_t f = std::stoi(digits);
+            const SubtotalValueSource source = subtotalSource();
+            const std::string value =
+                c == kSubtotalTokenMark && source != nullptr ? source(f, place.level) : currentValueText(f);
             for (char v : value)
                 put(v);
             if (styled)
                 styled->field(value);
             i += kFieldTokenLength;
+            continue;
+        }
+        if (c == kMarkTokenMark && i + kMarkTokenLength <= text.size() &&
+            isDigits(text.subspan(i + 2, kMarkTokenLength - 2))) {
+            const char kind = static_cast<char>(text[i + 1]);
+            const auto n = static_cast<int16_t>(
+                std::stoi(std::string(reinterpret_cast<const char*>(text.data()) + i + 2, kMarkTokenLength - 2)));
+            i += kMarkTokenLength;
+            if (kind == '/') {
+                // The line ends here; n blank lines follow it.
+                // When only blanks follow, the last blank line is the line written at the end.
+                const bool restBlank = std::all_of(text.begin() + static_cast<ptrdiff_t>(i), text.end(),
+                                                   [](std::byte b) { return b == std::byte{' '}; });
+                for (int16_t b = 0; b < n + (restBlank ? 0 : 1); ++b)
+                    endLine();
+                if (restBlank)
+                    break;
+                continue;
+            }
+            if (styled)
+                styled->spot(kind == '-' ? static_cast<int16_t>(-n) : n, kind != '=');
+            if (kind == '=')
+                moveTo(static_cast<size_t>(std::max<int16_t>(n, 1)));  // column n follows the carriage control
+            else if (kind == '+')
+                moveTo(at + static_cast<size_t>(n));
+            else if (kind == '-')
+                moveTo(at > static_cast<size_t>(n) ? at - static_cast<size_t>(n) : 1);
             continue;
         }
         put(c == kFieldTokenMark ? ' ' : c);
@@ -246,9 +351,7 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
         ++i;
     }
     // The stored text ends in blanks; the line ends with its last character.
-    while (at > 1 && out[at - 1] == ' ')
-        --at;
-    const auto length = static_cast<int32_t>(at);
+    const int32_t length = trimmed();
     if (styled)
         styled->end();
     if (writeLine != 0) {
@@ -256,7 +359,7 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
             const int32_t flags = 0;
             headingEntries().panelLine(out.data(), &length, " ", &flags);
         } else {
-            TABPAN(length, std::string_view(out.data(), at), 0);
+            TABPAN(length, std::string_view(out.data(), static_cast<size_t>(length)), 0);
         }
         ++lines;
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zolva::engine {
@@ -17,7 +19,19 @@ namespace zolva::engine {
 // written. While the report is styled the line is also handed to the styled
 // heading exports piece by piece (SSHDINIT, SSHDTEXT, ZVVB and SSHDDATA,
 // SSHDEND) and written by SSHDPN instead of TABPAN.
-int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine = 1);
+//
+// A position mark moves the place of what follows (SSHDSPOT when styled); a skip mark ends the
+// line and n blank lines follow it, each written as the line is (when writeLine is 0, handed
+// to lineOut when given); the text after the mark goes on in a new line. A sub-total token
+// shows the value the sub-total source gives for the line's break level.
+int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine = 1,
+               const std::function<void(std::string_view)>& lineOut = {});
+
+// The text of field f's current value as a heading shows it, in its display width.
+std::string headingValueText(int32_t field);
+// Where a sub-total token's value comes from: the output pass's total sets (field, break level).
+using SubtotalValueSource = std::string (*)(int32_t field, int16_t level);
+void setSubtotalValueSource(SubtotalValueSource source);
 
 // The styled heading exports of the report engine library, which PSUBTP
 // calls while the report is styled (every argument by reference). The
@@ -33,6 +47,8 @@ struct StyledHeadingEntries {
     int32_t (*zvvb)(const int32_t* count, const void* values, int32_t* written, char* line, const char* format,
                     int32_t* formatStatus, const int16_t* firstColumn, const int16_t* columnBase,
                     const int32_t* elementCode) = nullptr;  // ZVVB
+    // SSHDSPOT: the piece of a position mark; a line goes on without it.
+    int16_t (*spot)(void* line, const int16_t* unused, const int16_t* at, const int32_t* relative) = nullptr;
     bool complete() const { return init && text && data && end && panelLine && zvvb; }
 };
 void setStyledHeadingEntries(const StyledHeadingEntries& entries);

@@ -57,6 +57,7 @@ const std::map<int, QString>& texts()
          "The ZOLVA engine is busy running a request.\n"
          "Open the tool again when the engine has finished."},
         {20533, "Sans Serif"},
+        {20709, "No timer is available to watch the engine.\nThe request runs on without being watched."},
         {20534, "Sans Serif"},
         {20565, "Application Editor"},
         {20566, "The application has changed.\nDo you want to save the changes first?"},

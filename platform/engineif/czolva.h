@@ -172,7 +172,23 @@ public:
     const TAGSEGMENTINFO* GETSEGINFO(int index);
     const char* GETPARSETEXT(std::int32_t offset);
     void ZOLPARCLOSE();
+
+    // The engine's format-size routine, answered in this process by libzvroot.so loaded from
+    // the program's directory by its path: for the format (8 characters, blank-padded) the data
+    // type (0: not a format), the internal length, the format width, the display length and the
+    // decimals (negative for a date kept in an integer field). When the library cannot be used
+    // only type is written, 0, and lastFormatSizeMessage says why.
+    void FSIZE(const char* format, std::int16_t* type, std::int16_t* internalLength, std::int16_t* formatWidth,
+               std::int16_t* displayLength, std::int16_t* decimals);
+    // The shell has stopped watching the run it started (no timer could be had): the run goes
+    // on, and its end still reaches the main frame as an engine state. Counted (kxFlagCount).
+    void CSETKXFLAG();
 };
+
+// Why FSIZE cannot use the engine library; empty while it can.
+QString lastFormatSizeMessage();
+// How often CSETKXFLAG was called in this process.
+int kxFlagCount();
 
 // The engine's message line of the last parse that failed; empty after one that did not.
 QString lastParseMessage();

@@ -9,6 +9,7 @@ namespace zolva::engineif {
 namespace {
 
 const QByteArray kReportFileAnswer = "OUTPUT WRITE REPORT FILE ";
+const QByteArray kGraphFileAnswer = "OUTPUT WRITE GRAPH FILE ";
 
 bool oneLine(const std::string& bytes, QString& why)
 {
@@ -65,6 +66,8 @@ QString decodeAnswerLine(const QByteArray& line)
 {
     if (line.startsWith(kReportFileAnswer))
         return QString::fromLatin1(kReportFileAnswer) + QString::fromUtf8(line.mid(kReportFileAnswer.size()));
+    if (line.startsWith(kGraphFileAnswer))
+        return QString::fromLatin1(kGraphFileAnswer) + QString::fromUtf8(line.mid(kGraphFileAnswer.size()));
     return QString::fromStdString(win::oemToUtf8(line.toStdString()));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engineif/report_window.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/posted.h"
+#include "platform/win/directories.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cstdio>
@@ -31,6 +33,20 @@ constexpr int kFlushTimeoutMs = 1000;
 
 const QByteArray kAnswerWord = "ENGINE ";
 const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
+const QString kGraphFileLine = QStringLiteral("OUTPUT WRITE GRAPH FILE ");
+
+// A graph file the engine's graph pass wrote: "graph-" and six characters in the private
+// directory.
+bool isEngineGraphFile(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("^graph-[^/]{6}$"));
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || info.isSymLink() || !info.isFile() || !name.match(info.fileName()).hasMatch())
+        return false;
+    const win::PathResult directory = win::privateDirectory();
+    return directory &&
+           QDir(info.absolutePath()).canonicalPath() == QDir(QString::fromStdString(directory.path)).canonicalPath();
+}
 const QString kOutputWrite = QStringLiteral("OUTPUT WRITE ");
 
 // The lines of strings that may hold line ends themselves (CR LF, LF or CR).
@@ -563,6 +579,13 @@ void EngineProcess::handleAnswer(const QByteArray& line)
         const QString path = text.mid(kReportFileLine.size());
         if (ReportWindow::isEngineReportFile(path))
             emit reportReady(path);
+        return;
+    }
+    // The points of a graph open its chart in the same way.
+    if (text.startsWith(kGraphFileLine)) {
+        const QString path = text.mid(kGraphFileLine.size());
+        if (isEngineGraphFile(path))
+            emit graphReady(path);
         return;
     }
     if (text.startsWith(kOutputWrite))

@@ -155,6 +155,9 @@ signals:
     // The engine's viewer finished a report file (a file of the private
     // directory that the engine named): the shell shows it (report_window.h).
     void reportReady(const QString& path);
+    // The engine's graph pass wrote the points of a graph (a file of the private directory
+    // that the engine named): the shell shows, prints or saves the chart (tools/graph_output.h).
+    void graphReady(const QString& path);
     // The engine ended without being asked to (crashed, killed, or could not
     // be read from); why says how and what was outstanding. The user is then
     // asked, in a box from the event loop, whether to start it again.

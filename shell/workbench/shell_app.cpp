@@ -141,6 +141,15 @@ bool CShellApp::startEngine()
             if (frame_ && !frame_->destroyed())
                 frame_->ShowReport(path, engine_->runningRequest());
         });
+        // Queued: printing a graph may ask for a file, which must not run inside the read of
+        // the engine's answers.
+        connect(
+            engine_.get(), &engineif::EngineProcess::graphReady, this,
+            [this](const QString& path) {
+                if (frame_ && !frame_->destroyed())
+                    frame_->ShowGraph(path);
+            },
+            Qt::QueuedConnection);
         connect(engine_.get(), &engineif::EngineProcess::engineDied, this, [this](const QString& why) {
             if (frame_ && !frame_->destroyed())
                 frame_->SetStatusText(why);

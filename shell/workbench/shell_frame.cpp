@@ -16,6 +16,7 @@
 #include "shell/tool_launchers.h"
 #include "shell/workbench/workbench.h"
 #include "shell/workbench/workbench_wnd.h"
+#include "tools/graph_output.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/report_window.h"
@@ -940,6 +941,15 @@ void CShellFrame::toggleOutputWindow()
         closeOutputWindow();
     else if (createOutputWindow(false))
         mdiArea_->setActiveSubWindow(output_);
+}
+
+void CShellFrame::ShowGraph(const QString& path)
+{
+    const tools::GraphOutcome outcome = tools::ShowGraphFile(path, mdiArea_);
+    if (!outcome.status.isEmpty())
+        SetStatusText(outcome.status);
+    if (!outcome.error.isEmpty())
+        ui::messageBox(outcome.error, ui::MB_OK | ui::MB_ICONEXCLAMATION, QStringLiteral("Graph"));
 }
 
 void CShellFrame::ShowReport(const QString& path, const QString& runName)

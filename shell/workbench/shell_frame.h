@@ -86,6 +86,9 @@ public:
     // Opens a report file the engine's viewer wrote in an MDI child at the
     // front, titled "Report - " and the run's name (the file's without one).
     void ShowReport(const QString& path, const QString& runName = {});
+    // The points of a graph the engine wrote: the chart shown, printed or saved by the
+    // graph's output (tools/graph_output.h); what came of it in the status bar, a failure in a box.
+    void ShowGraph(const QString& path);
 
     // The menu bar of a tool window while it is the active MDI child. The
     // frame takes the bar, routes its commands through the command chain and

@@ -87,8 +87,10 @@ public:
     bool available() const { return fs::exists(program_); }
     const fs::path& directory() const { return root_; }
 
-    // Runs the lines as the procedure P.ZEX; with parameters, through "EX P parameters".
-    Outcome run(const std::vector<std::string>& lines, const std::string& parameters = {}) const
+    // Runs the lines as the procedure P.ZEX; with parameters, through "EX P parameters"; with a
+    // memory limit, under that limit of address space (KiB, the shell's ulimit -v).
+    Outcome run(const std::vector<std::string>& lines, const std::string& parameters = {},
+                long memoryLimitKib = 0) const
     {
         {
             std::ofstream out(root_ / "P.ZEX", std::ios::binary);
@@ -115,10 +117,16 @@ public:
         envp.push_back(nullptr);
         std::string programPath = program_.string();
         std::string procedure = parameters.empty() ? "P.ZEX" : "CALL.ZEX";
-        char* argv[] = {programPath.data(), procedure.data(), nullptr};
+        std::string shell = "/bin/sh", dashC = "-c";
+        std::string limited = "ulimit -v " + std::to_string(memoryLimitKib) + " && exec \"$0\" \"$1\"";
+        char* direct[] = {programPath.data(), procedure.data(), nullptr};
+        char* throughShell[] = {shell.data(),       dashC.data(),     limited.data(),
+                                programPath.data(), procedure.data(), nullptr};
+        char** argv = memoryLimitKib > 0 ? throughShell : direct;
+        const std::string spawned = memoryLimitKib > 0 ? shell : programPath;
         pid_t pid = 0;
         Outcome outcome;
-        const int started = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data());
+        const int started = posix_spawn(&pid, spawned.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (started != 0)
             return outcome;

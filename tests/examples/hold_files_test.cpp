@@ -60,6 +60,13 @@ bool hasMessage(const Outcome& outcome, std::string_view number)
     return false;
 }
 
+// No message but the note that TOTAL tests were applied to the report lines.
+bool onlyNotes(const Outcome& outcome)
+{
+    return std::all_of(outcome.messages.begin(), outcome.messages.end(),
+                       [](const std::string& m) { return m.starts_with("(ZOL10222)"); });
+}
+
 class HoldFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -560,6 +567,94 @@ TEST_F(HoldFilesTest, AHoldCommandWritesTheKeptReportWithoutReadingAgain)
             EXPECT_EQ(slurp(run.directory() / ("C" + type)), slurp(run.directory() / ("R" + type)));
             EXPECT_GT(fs::file_size(run.directory() / ("C" + type)), 0u);
         }
+    }
+}
+
+// A WHERE test ends at the next phrase without a ";": the request with the WHERE line before an
+// ON TABLE, BY, IF or WHERE line gives what it gives with the WHERE line last.
+TEST_F(HoldFilesTest, AWhereLineIsFollowedByAnyPhrase)
+{
+    struct Case {
+        const char* type;
+        const char* file;
+        const char* by;
+        const char* where;
+    };
+    const std::vector<Case> cases = {
+        {"alpha", "SALES", "REGION", "WHERE REGION NE 'EAST'"},
+        {"integer", "SALES", "REGION", "WHERE UNITS GT 20"},
+        {"date", "SALES", "REGION", "WHERE SALE_DATE LT 19950301"},
+        {"missing", "SALES", "REGION", "WHERE RETURNS IS MISSING"},
+        {"two fields", "SALES", "REGION", "WHERE UNITS GT RETURNS * 5"},
+        {"packed", "LEDGER", "BRANCH", "WHERE AMOUNT LT 0"},
+        {"total", "SALES", "REGION", "WHERE TOTAL UNITS GT 3600"},
+    };
+    const std::vector<std::string> phrases = {"ON TABLE HOLD AS W",    "ON TABLE HOLD AS W FORMAT COMMA",
+                                              "ON TABLE SAVE AS W",    "ON TABLE SET PAGE-NUM OFF",
+                                              "ON TABLE COLUMN-TOTAL", "BY CATEGORY",
+                                              "IF CATEGORY NE PAPER",  "WHERE CATEGORY NE 'PAPER'"};
+    for (const Case& c : cases) {
+        for (const std::string& phrase : phrases) {
+            const bool ledger = std::string_view(c.file) == "LEDGER";
+            std::string next = phrase;
+            if (ledger && next.find("CATEGORY") != std::string::npos)
+                next = next.starts_with("BY")   ? "BY ACCOUNT"
+                       : next.starts_with("IF") ? "IF ACCOUNT NE 6010"
+                                                : "WHERE ACCOUNT NE '6010'";
+            SCOPED_TRACE(std::string(c.type) + ": " + next);
+            const std::string sum = ledger ? "SUM AMOUNT QUANTITY" : "SUM UNITS";
+            const auto request = [&](bool whereFirst) {
+                std::vector<std::string> lines = {std::string("TABLE FILE ") + c.file, sum, std::string("BY ") + c.by};
+                if (whereFirst)
+                    lines.insert(lines.end(), {c.where, next});
+                else
+                    lines.insert(lines.end(), {next, c.where});
+                lines.push_back("END");
+                return lines;
+            };
+            EngineRun first;
+            EngineRun last;
+            const Outcome before = first.run(request(true));
+            const Outcome after = last.run(request(false));
+            EXPECT_EQ(before.status, 0) << before.output;
+            EXPECT_TRUE(onlyNotes(before)) << before.output;
+            EXPECT_EQ(before.output, after.output);
+            for (const char* type : {".FTM", ".MAS", ".PRN"}) {
+                EXPECT_EQ(fs::exists(first.directory() / (std::string("W") + type)),
+                          fs::exists(last.directory() / (std::string("W") + type)))
+                    << type;
+                EXPECT_EQ(slurp(first.directory() / (std::string("W") + type)),
+                          slurp(last.directory() / (std::string("W") + type)))
+                    << type;
+            }
+        }
+    }
+}
+
+// A HOLD command after a request with a WHERE test: with records it writes the kept report, with
+// none it runs the request again with the command after the WHERE line.
+TEST_F(HoldFilesTest, AHoldCommandFollowsAWhereRequest)
+{
+    struct Case {
+        const char* where;
+        const char* held;  // the comma file
+    };
+    const std::vector<Case> cases = {
+        {"WHERE UNITS GT 20", "\"EAST \",3296\n\"NORTH\",3786\n\"SOUTH\",3843\n\"WEST \",4407\n"},
+        {"WHERE REGION EQ 'NONE'", ""},
+        {"WHERE TOTAL UNITS GT 4100", "\"NORTH\",4230\n\"SOUTH\",4230\n\"WEST \",4848\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EngineRun run;
+        const Outcome outcome = run.run(
+            {"TABLE FILE SALES", "SUM UNITS", "BY REGION", c.where, "END", "HOLD AS C FORMAT COMMA", "HOLD AS C"});
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(onlyNotes(outcome)) << outcome.output;
+        ASSERT_TRUE(fs::exists(run.directory() / "C.PRN")) << outcome.output;
+        EXPECT_EQ(slurp(run.directory() / "C.PRN"), c.held);
+        EXPECT_TRUE(fs::exists(run.directory() / "C.FTM")) << outcome.output;
+        EXPECT_TRUE(fs::exists(run.directory() / "C.MAS")) << outcome.output;
     }
 }
 

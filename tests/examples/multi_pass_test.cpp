@@ -404,7 +404,7 @@ TEST(MultiPass, TheLastPassComputesAndLaysOutItsOwnColumnsFromTheMatrix)
         "  return n }\n"
         "{ r = trim(substr($0, 1, 5)); c = trim(substr($0, 25, 8)); u = substr($0, 41, 5) + 0;\n"
         "  t = substr($0, 53, 3) + 0; R[r] = 1; C[c] = 1; U[r] += u; T[r, c] += t; V[r, c] += u; H[r, c] = 1;\n"
-        "  RT[r] += t }\n"
+        "  RTOT[r] += t }\n"
         "END { nr = keys(R, rs); nc = keys(C, cs);\n"
         "  for (i = 1; i <= nr; i++) { r = rs[i]; first = 1; line = \"\";\n"
         "    for (j = 1; j <= nc; j++) { c = cs[j]; if (!((r, c) in H)) continue;\n"
@@ -422,7 +422,7 @@ TEST(MultiPass, TheLastPassComputesAndLaysOutItsOwnColumnsFromTheMatrix)
         {"RECAP",
          {"SUM RETURNS BY REGION BY CATEGORY", "ON REGION RECAP R3/I7 = RETURNS * 3;"},
          "print lead c \" \" T[r, c]; first = 0",
-         "print \"** R3 \" 3 * RT[r]"},
+         "print \"** R3 \" 3 * RTOT[r]"},
         {"WHERE TOTAL",
          {"SUM RETURNS BY REGION BY CATEGORY", "WHERE TOTAL RETURNS GT 5"},
          "if (T[r, c] > 5) { print lead c \" \" T[r, c]; first = 0 }",

@@ -125,4 +125,43 @@ TEST(NumberOverflowTest, WideIntegersAreExactAndOverflowShowsTheMark)
     }
 }
 
+// Sums of the wide integer and packed formats come out the same whether the verb's entries are
+// all sums (added as the records load) or share the verb with a count (the general record test):
+// each format's largest value, negatives, blanks left out, and sums past a slot's digits.
+TEST(NumberOverflowTest, SumsAtEachFormatsLimitsAgreeAcrossBothWays)
+{
+    if (!EngineRun().available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    const auto run = [](const std::string& verb) {
+        EngineRun engine;
+        const fs::path fixtures = fs::path(ZOLVA_FIXTURES) / "engine" / "numbers";
+        for (const char* name : {"SUMEDGE.MAS", "SUMEDGE.FTM"})
+            fs::copy_file(fixtures / name, engine.directory() / name);
+        const Outcome outcome = engine.run({"TABLE FILE SUMEDGE", verb, "END"});
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        return reportRows(outcome.output);
+    };
+    // A: each format's largest value reached by a sum. B: the lowest values and a small one
+    // (wider than I11, I10 and I9 show). C: blank N and P left out of the sums. D: 31 nines and
+    // 9999999999999.99 step past their slots (16 and 8 bytes) and stay past after a negative;
+    // 99999999999 + 1 - 5 stays within I11's 15-digit slot. E: P steps past its slot at its
+    // third value and stays past. P past its slot shows no value.
+    const std::string stars9(9, '*'), stars10(10, '*'), stars11(11, '*'), stars31(31, '*');
+    const Rows sums = {
+        {"A", "99999999999", "9999999999", "9999999999999.99", std::string(31, '9'), "999999999"},
+        {"B", stars11, stars10, "-9999999999997.49", stars31, stars9},
+        {"C", "-4", "15", "1.25", "6", "4"},
+        {"D", "99999999995", "9999999995", stars31, "999999995"},
+        {"E", "4", "4", "4", "4"},
+    };
+    const Rows fast = run("SUM N M P/P20.2 Q J BY K");
+    EXPECT_EQ(fast, sums);
+    Rows general = run("SUM N M P/P20.2 Q J CNT.K BY K");
+    for (auto& row : general)
+        if (!row.empty())
+            row.pop_back();
+    EXPECT_EQ(general, sums) << "the general record test's sums";
+}
+
 }  // namespace

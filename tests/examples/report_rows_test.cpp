@@ -140,4 +140,49 @@ TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
     }
 }
 
+// With WHERE TOTAL the next row is read before a group's sub-footing is written, and rows that fail
+// the test are passed over: the sub-footing still shows its own group's last line, whatever the
+// type of the field it embeds (alpha and date keys, integer and packed sums).
+TEST(ReportRowsTest, ASubFootingUnderTotalTestsShowsItsOwnGroup)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+    };
+    const std::vector<Case> cases = {
+        {"alpha, date and integer",
+         {"TABLE FILE SALES", "SUM UNITS", "BY REGION BY SALE_DATE", "IF SALE_DATE LT 19950106",
+          "WHERE TOTAL UNITS GT 20", "ON REGION SUBFOOT", "\"LAST <REGION <SALE_DATE <UNITS\"", "END"}},
+        {"alpha and packed",
+         {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH BY ACCOUNT", "WHERE TOTAL AMOUNT GT 0",
+          "ON BRANCH SUBFOOT", "\"LAST <BRANCH <ACCOUNT <AMOUNT <QUANTITY\"", "END"}},
+        {"alpha and integer, groups dropped between",
+         {"TABLE FILE SALES", "SUM UNITS", "BY REGION BY CATEGORY", "WHERE TOTAL UNITS GT 700", "ON REGION SUBFOOT",
+          "\"LAST <REGION <CATEGORY <UNITS\"", "END"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRun engine;
+        if (!engine.available())
+            ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+        const Outcome outcome = engine.run(c.request);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        std::vector<std::string> last;  // the words of the last line, its outer key carried down
+        int footings = 0;
+        for (const std::string& row : rowsOf(outcome.output)) {
+            std::vector<std::string> words = wordsOf(row);
+            if (words.front() == "LAST") {
+                words.erase(words.begin());
+                EXPECT_EQ(words, last) << outcome.output;
+                ++footings;
+                continue;
+            }
+            if (row.starts_with("  "))
+                words.insert(words.begin(), last.empty() ? std::string() : last.front());
+            last = words;
+        }
+        EXPECT_GE(footings, 3) << outcome.output;
+    }
+}
+
 }  // namespace

@@ -150,7 +150,7 @@ TEST(GraphChart, ThePrintedPageHoldsTheHeadingAndTheRegions)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    PrintGraph(*ParseGraphPoints(salesPoints()).points, GraphLook(), printer);
+    EXPECT_TRUE(PrintGraph(*ParseGraphPoints(salesPoints()).points, GraphLook(), printer));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));

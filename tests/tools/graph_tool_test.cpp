@@ -1,6 +1,7 @@
 // The GRAPH tool on the sample application's SALES, driven by clicks and keys: fields to the
 // axes, prefixes, the request it runs and writes back, unreadable requests, and Save.
 #include "tools/graph_tool.h"
+#include "tools/where_assistant.h"
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,57 @@ TEST_F(GraphToolTest, SaveAsAddsTheProcedureToTheApplication)
     place.boxes.clear();
     EXPECT_FALSE(tool->SaveAs());
     EXPECT_EQ(place.boxes.size(), 1u);
+    tool->CloseTool(CCommandToolWnd::CloseMode::Silent);
+    flushDeletes();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphToolTest, SelectionEditsTheConditionsInTheWhereAssistant)
+{
+    QStringList lines;
+    QPointer<CGraphToolWnd> tool = open(lines);
+    ASSERT_TRUE(tool != nullptr);
+    doubleClickField(tool, QStringLiteral("UNITS"));
+    CGraphToolPage* page = tool->graphPage();
+    page->changed = false;
+    auto* selection = control<QPushButton>(tool, graphpage::Selection);
+    ASSERT_TRUE(selection->isEnabled());
+    // The assistant, its builder and the expression list, each answered as a user would.
+    QTimer::singleShot(0, [] {
+        auto* where = qobject_cast<CWhereAssistantDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(where, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* builder = qobject_cast<CExprBuilderDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(builder, nullptr);
+            const auto pick = [](QListWidget* list, const char* text) {
+                const auto found = list->findItems(QString::fromLatin1(text), Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << text;
+                list->scrollToItem(found[0]);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+            };
+            pick(builder->fieldList(), "CATEGORY");
+            pick(builder->relationList(), "Is EQUAL to");
+            QTest::keyClicks(builder->valueEdit(), QStringLiteral("PAPER"));
+            QTimer::singleShot(0, [] {
+                QWidget* list = QApplication::activeModalWidget();
+                ASSERT_NE(qobject_cast<CExprListDlg*>(list), nullptr);
+                QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            });
+            QTest::mouseClick(builder->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(where->findChild<QPushButton*>(QString::number(whereids::New)), Qt::LeftButton);
+        QTest::mouseClick(where->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(selection, Qt::LeftButton);
+    EXPECT_TRUE(page->changed);
+    QStringList ran;
+    const auto run = CCommandToolWnd::setRunHandler([&](const QStringList& l, const QString&) { ran = l; });
+    QTest::mouseClick(control<QPushButton>(tool, graphpage::Run), Qt::LeftButton);
+    CCommandToolWnd::setRunHandler(run);
+    EXPECT_TRUE(ran.join(u'\n').contains(QStringLiteral("WHERE CATEGORY EQ 'PAPER'"))) << ran.join(u'|').toStdString();
     tool->CloseTool(CCommandToolWnd::CloseMode::Silent);
     flushDeletes();
 }

@@ -15,6 +15,7 @@
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/srtblk.h"
 #include "engine/output/level_totals.h"
+#include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -196,17 +197,20 @@ std::string heldFilePath(std::string_view name, std::string_view type)
 {
     const std::string base(win::trimTrailingSpaces(name));
     const std::string file = base + "." + std::string(type);
-    const std::optional<std::string> onDisk = win::findNameNoCase(".", file);
-    return onDisk ? *onDisk : file;
+    const std::string directory = heldFilesDirectory();
+    const std::optional<std::string> onDisk = win::findNameNoCase(directory, file);
+    const std::string found = onDisk ? *onDisk : file;
+    return directory == "." ? found : directory + "/" + found;
 }
 
 bool mayReplaceHeldFiles(std::string_view name)
 {
     const std::string base(win::trimTrailingSpaces(name));
-    const std::optional<std::string> master = win::findNameNoCase(".", base + ".MAS");
+    const std::string directory = heldFilesDirectory();
+    const std::optional<std::string> master = win::findNameNoCase(directory, base + ".MAS");
     if (!master)
         return true;
-    if (writtenByHold(*master))
+    if (writtenByHold(directory == "." ? *master : directory + "/" + *master))
         return true;
     REQSTS reqsts = engineBlock<REQSTS>();
     reqsts.setMessageNumber(msg::kNotWrittenByHold);

@@ -548,7 +548,10 @@ void runHoldPass()
     if (loadsDatabase && !loadProcedurePath().empty())
         plantLoadCommand(loadProcedurePath());
     const bool terminal = win::trimTrailingSpaces(hldnam.holdName()) == "TERM";
-    if (reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal && !viewerShowsReport()) {
+    // Rows the engine program holds for itself (in a directory of its own) are no file of the user's.
+    const bool ownRows = heldFilesDirectory() != ".";
+    if (!ownRows && reqsts.messageNumber() == 0 && pagset.offlineOutputWord() == 0 && !terminal &&
+        !viewerShowsReport()) {
         const HoldingTexts texts = holdingTexts(code, hold.zolvaLoadFlag() == 1);
         // The ZOLVA load names its file on the HOLDING line, as the other formats do.
         rtPutText("+ HOLDING..." + std::string(texts.terminal) + (hold.zolvaLoadFlag() == 1 ? " ZOLVA FILE" : ""));

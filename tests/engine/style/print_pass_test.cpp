@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "../table/request_fixture.h"
+#include "engine/blocks/hldnam.h"
+#include "engine/blocks/holdblk.h"
 #include "tests/support/scratch_dir.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
@@ -39,8 +41,10 @@ struct Recording {
     int16_t pageHeight = 792;
     std::set<int32_t> measuredInPass;
     std::set<int32_t> writtenInPass;
-    std::vector<std::string> output;  // the texts handed on, in order: "P<panel>[*]|cell|cell..."
-    int32_t viewerLines = 0;          // lines handed to the viewer (sendLine)
+    std::vector<std::string> output;                      // the texts handed on, in order: "P<panel>[*]|cell|cell..."
+    std::vector<std::pair<std::string, int32_t>> placed;  // final-pass lines and the page position after each
+    std::vector<std::string> ends;  // final-pass lines as "text>end" per item, end = its right edge in its column
+    int32_t viewerLines = 0;        // lines handed to the viewer (sendLine)
 };
 Recording rec;
 
@@ -75,6 +79,24 @@ int32_t recWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t, co
             text.erase(text.find_last_not_of(' ') + 1);
             out += "|" + text;
         }
+    }
+    if (pb.pass() == 2) {
+        rec.placed.emplace_back(out, pb.vpos());
+        std::string ends;
+        for (int32_t n = 1; n <= pb.columns(); ++n) {
+            int32_t x = 0;
+            for (const SSITEM* i = styleRecord<SSITEM>(ssColumn(n)->items); i != nullptr;
+                 i = styleRecord<SSITEM>(i->next)) {
+                x += i->xOffset + i->width;
+                std::string text(ssItemText(*i));
+                text.erase(0, text.find_first_not_of(' '));
+                text.erase(text.find_last_not_of(' ') + 1);
+                if (!text.empty())
+                    ends += "|" + text + ">" + std::to_string(x);
+                x += i->rightOffset;
+            }
+        }
+        rec.ends.push_back(ends);
     }
     const auto n = std::min<size_t>(out.size(), static_cast<size_t>(room));
     std::memcpy(buffer, out.data(), n);
@@ -320,6 +342,104 @@ TEST_F(PrintPassTest, ASubHeadingBlockIsNeverSplitOverTwoPages)
     }
 }
 
+// A row of OVER lines that would not fit the rest of the page body starts the next page, whole,
+// and shows its sort values again there, though the row above on the last page was of its group.
+TEST_F(PrintPassTest, AnOverRowThatWouldNotFitStartsTheNextPageWithItsSortValues)
+{
+    int32_t breaksInGroups = 0;
+    for (int16_t height = 240; height <= 640; height += 23) {
+        SCOPED_TRACE(height);
+        again();
+        Recording small;
+        small.pageHeight = height;
+        const Recording& r =
+            print({"TABLE FILE SALES", "SUM UNITS OVER RETURNS BY REGION BY CATEGORY"}, "SQUEEZE=OFF, $\n", small);
+        const int32_t body = page().bodyHeight();
+        std::string all;
+        for (const auto& [text, top] : r.placed)
+            all += text + " @" + std::to_string(top) + "\n";
+        std::string region;  // the region of the last row
+        int32_t rows = 0;
+        for (size_t i = 3; i < r.placed.size(); ++i) {
+            // The second OVER line: on the page of the first, and inside the body.
+            if (r.placed[i].first.find("|RETU") == std::string::npos)
+                continue;
+            ++rows;
+            const auto& [first, firstTop] = r.placed[i - 1];
+            const int32_t bottom = r.placed[i].second + (r.placed[i].second - firstTop);
+            EXPECT_GT(r.placed[i].second, firstTop) << all;
+            EXPECT_LE(bottom, body) << all;
+            const bool pageTop = r.placed[i - 3].first.find("|REGION|CATEGORY") != std::string::npos;
+            const size_t bar = first.find('|');
+            ASSERT_NE(bar, std::string::npos) << first;
+            const std::string key = first.substr(bar + 1, first.find('|', bar + 1) - bar - 1);
+            if (pageTop) {
+                EXPECT_FALSE(key.empty()) << "a page begins without its sort values:\n" << all;
+                if (key == region)
+                    ++breaksInGroups;
+            }
+            if (!key.empty())
+                region = key;
+        }
+        EXPECT_EQ(rows, 20) << all;
+    }
+    EXPECT_GT(breaksInGroups, 0);
+}
+
+// A floating "$" stands at the left of its column, an item of its own; the digits stay right-
+// aligned with those of the other rows, a credit sign after them.
+TEST_F(PrintPassTest, AFloatingDollarIsAnItemAtTheColumnsLeft)
+{
+    const Recording& r =
+        print({"TABLE FILE LEDGER", "PRINT AMOUNT/P15.2M AMOUNT/P15.2MCR", "BY BRANCH", "IF RECORDLIMIT EQ 3"},
+              "SQUEEZE=OFF, $\n");
+    std::string all;
+    for (const std::string& e : r.ends)
+        all += e + "\n";
+    std::vector<std::string> prices, losses;
+    for (const std::string& e : r.ends) {
+        // A minus sign before the "$" leaves it in the text (MARKET's plain column).
+        const size_t dollar = e.find("|$>");
+        if (dollar == std::string::npos || e.find("MARKET") != std::string::npos)
+            continue;
+        // |$>end|digits>end|$>end|digits>end|CR>end (the branch cell before, when shown)
+        const size_t digits = e.find('|', dollar + 1);
+        ASSERT_NE(digits, std::string::npos) << all;
+        const std::string price = e.substr(digits + 1, e.find('|', digits + 1) - digits - 1);
+        EXPECT_EQ(price.find('$'), std::string::npos) << all;
+        prices.push_back(price.substr(price.find('>')));
+        const size_t second = e.find("|$>", digits);
+        ASSERT_NE(second, std::string::npos) << all;
+        const size_t lossDigits = e.find('|', second + 1);
+        const std::string loss = e.substr(lossDigits + 1, e.find('|', lossDigits + 1) - lossDigits - 1);
+        losses.push_back(loss.substr(loss.find('>')));
+    }
+    ASSERT_EQ(prices.size(), 2u) << all;
+    // The credit row: its "$" stands on its own, the digits end where the others' do, " CR" after.
+    const auto credit = std::find_if(r.ends.begin(), r.ends.end(),
+                                     [](const std::string& e) { return e.find("|21,703.95>") != std::string::npos; });
+    ASSERT_NE(credit, r.ends.end()) << all;
+    EXPECT_NE(credit->find("|$>7|21,703.95" + losses[0] + "|CR>"), std::string::npos) << all;
+    EXPECT_NE(credit->find("|-$21703.95>"), std::string::npos) << all;
+    for (size_t i = 1; i < prices.size(); ++i) {
+        EXPECT_EQ(prices[i], prices[0]) << all;
+        EXPECT_EQ(losses[i], losses[0]) << all;
+    }
+}
+
+// A column of a given squeeze width keeps what the driver's fitting measure lets in: a text the
+// characters that fit with "!" in the last place.
+TEST_F(PrintPassTest, ASqueezeWidthCutsByTheFittingMeasure)
+{
+    // 10-point characters 6 points wide: 0.5 inches (36 points) hold 6.
+    const Recording& r = print({"TABLE FILE SALES", "PRINT CITY UNIT_PRICE BY REGION", "IF RECORDLIMIT EQ 3"},
+                               "TYPE=REPORT, SIZE=10, $\nTYPE=REPORT, COLUMN=CITY, SQUEEZE=0.5, $\n");
+    const std::string all = joined(r.output);
+    EXPECT_EQ(withCell(r, "CALDE!").size(), 1u) << all;
+    EXPECT_EQ(withCell(r, "PORT !").size(), 2u) << all;
+    EXPECT_EQ(withCell(r, "9.90").size(), 1u) << all;
+}
+
 TEST_F(PrintPassTest, AcrossValuesStandOverTheirColumns)
 {
     const Recording& r = print({"TABLE FILE SALES", "SUM UNITS ACROSS REGION BY CATEGORY"}, "SQUEEZE=ON, $\n");
@@ -359,6 +479,44 @@ TEST_F(PrintPassTest, WithoutTheViewerTheWindowsKindWritesPlainTextLines)
     EXPECT_TRUE(printed({"EAST", "3701"})) << terminalText();
     EXPECT_TRUE(printed({"REGION", "Sold"})) << terminalText();
     EXPECT_FALSE(printed({"P0"})) << terminalText();
+}
+
+// Under hold code 13 the plain text lines are appended, each after seven blanks, to the HOLD
+// name's .WP file, behind what it held; none reaches the terminal.
+TEST_F(PrintPassTest, HoldCodeThirteenAppendsThePlainLinesToTheWpFile)
+{
+    std::ofstream("WPOUT.WP", std::ios::binary) << "EARLIER\n";
+    // The code is set once the request is parsed, when the driver is asked for its page.
+    static const SSDRIVER appending = [] {
+        SSDRIVER d = recordingDriver();
+        d.pageSize = [](int16_t* r) {
+            blockOf<HOLDBLK>(ENGSLOTS).setHoldFormatCode(13);
+            blockOf<HLDNAM>(ENGSLOTS).setHoldName("WPOUT");
+            return recPageSize(r);
+        };
+        return d;
+    }();
+    ssRegisterDriver(kDriverWindows, &appending);
+    page().setDefaultKindNoLen(kDriverWindows);
+    page().setDefaultKindLen(kDriverWindows);
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(1);
+    blockOf<SETPAR>(ENGSLOTS).setPageLength(66);
+    print(kRegions, "SQUEEZE=OFF, $\n");
+    blockOf<SETPAR>(ENGSLOTS).setViewerOutput(0);
+    ssRegisterDriver(kDriverWindows, nullptr);
+    std::ifstream in("WPOUT.WP", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "EARLIER");
+    bool east = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("       ")) << lines[i];
+        east = east || (lines[i].find("EAST") != std::string::npos && lines[i].find("3701") != std::string::npos);
+    }
+    EXPECT_TRUE(east);
+    EXPECT_FALSE(printed({"EAST", "3701"})) << terminalText();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sheet files, captured terminal lines and traces, and a test driver of fixed metrics.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ inline int32_t testDefaults(SSTEXTATTR& a)
     a.textColor = 0;
     return 0;
 }
-inline int32_t testMeasure(const char*, int16_t length, SSTEXTATTR& a, SSMEASURE* m, int16_t)
+inline int32_t testMeasure(const char*, int16_t length, SSTEXTATTR& a, SSMEASURE* m, int16_t what)
 {
     const auto width = static_cast<int16_t>(length * a.size * 600 / 1000);
     if (m != nullptr) {
@@ -42,6 +43,12 @@ inline int32_t testMeasure(const char*, int16_t length, SSTEXTATTR& a, SSMEASURE
         m->ascent = static_cast<int16_t>(a.size * 8 / 10);
         m->descent = static_cast<int16_t>(a.size - m->ascent);
         m->leading = 0;
+        // The fitting measure: every character is as wide as the others, a "!" too.
+        if ((what & 1) != 0 && (what & 8) != 0) {
+            const int32_t each = std::max(a.size * 600 / 1000, 1);
+            const int32_t fit = m->available / each;
+            m->fitCount = static_cast<int16_t>(fit >= length ? -1 : m->fitMode == 6 ? std::max(fit, 1) : fit);
+        }
     }
     return width;
 }

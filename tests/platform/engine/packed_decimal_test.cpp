@@ -112,4 +112,55 @@ TEST(PackedDecimalTest, ComparesSquaresAndDividesByValue)
     }
 }
 
+TEST(PackedDecimalTest, EveryWidthHoldsItsLargestValueAndNoMore)
+{
+    // Slots of 1 ... 9 bytes add in 64 bits, wider ones in 128: each width's limit, its negative,
+    // a step past either, a raw unsigned or blank operand, through both.
+    for (size_t bytes = 1; bytes <= 16; ++bytes) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        const PackedInteger limit = packedLimit(bytes);
+        const std::string nines(2 * bytes - 1, '9');
+        EXPECT_EQ(text(packed(limit, bytes)), nines);
+        EXPECT_EQ(text(packed(-limit, bytes)), "-" + nines);
+        std::vector<std::byte> slot(bytes);
+        EXPECT_FALSE(packedFromInteger(limit + 1, slot));
+        EXPECT_EQ(text(slot), "overflow");
+        struct Case {
+            const char* name;
+            PackedInteger a, b;
+            std::string sum;
+        };
+        const Case cases[] = {
+            {"up to the limit", limit - 1, 1, nines},           {"down to its negative", -limit + 1, -1, "-" + nines},
+            {"the limit and its negative", limit, -limit, "0"}, {"past the limit", limit, 1, "overflow"},
+            {"past its negative", -limit, -1, "overflow"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::byte> acc = packed(c.a, bytes);
+            EXPECT_EQ(packedAdd(acc, packed(c.b, bytes)), c.sum != "overflow");
+            EXPECT_EQ(text(acc), c.sum);
+        }
+        // An unsigned (F) value adds as positive; a blank accumulator as zero; the overflow
+        // pattern and a bad digit leave the overflow pattern.
+        std::vector<std::byte> unsignedOne(bytes);
+        unsignedOne[bytes - 1] = std::byte{0x1F};
+        std::vector<std::byte> acc = packed(-3, bytes);
+        packedAdd(acc, unsignedOne);
+        EXPECT_EQ(text(acc), "-2");
+        std::vector<std::byte> blank(bytes);
+        packedAdd(blank, packed(-7, bytes));
+        EXPECT_EQ(text(blank), "-7");
+        std::vector<std::byte> bad = packed(5, bytes);
+        bad[bytes - 1] = std::byte{0xAC};
+        acc = packed(1, bytes);
+        EXPECT_FALSE(packedAdd(acc, bad));
+        EXPECT_EQ(text(acc), "overflow");
+        std::vector<std::byte> over(bytes);
+        markPackedOverflow(over);
+        EXPECT_FALSE(packedAdd(over, packed(1, bytes)));
+        EXPECT_EQ(text(over), "overflow");
+    }
+}
+
 }  // namespace

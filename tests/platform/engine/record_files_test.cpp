@@ -132,5 +132,41 @@ TEST_F(RecordFilesTest, OutputFilesStartEmptyInTheWorkingDirectoryAndCanBeDroppe
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
 }
 
+TEST_F(RecordFilesTest, ALongNewFileGoesOutInBatchesAndOnlyItsLatestRecordsChange)
+{
+    write(root_ / "here" / "LONG.PS", "old\n");
+    const std::string out = makeFileKey("LONG", "PS");
+    const FileKey key(out.data(), kFileKeyLength);
+    constexpr int32_t kRecords = 20000;
+    std::string expected;
+    const auto fill = [&] {
+        expected.clear();
+        rtNewRec(key);
+        for (int32_t n = 1; n <= kRecords; ++n) {
+            ASSERT_GT(rtWriteRec(n, key, std::to_string(n)), 0) << n;
+            expected += (n == kRecords - 5 ? std::string("changed") : std::to_string(n)) + "\n";
+        }
+    };
+    fill();
+    // The latest records can still be read and rewritten, the first ones no longer.
+    EXPECT_EQ(rtWriteRec(kRecords - 5, key, "changed"), 7);
+    int32_t answer = 0;
+    EXPECT_EQ(record(kRecords, out, answer), std::to_string(kRecords));
+    EXPECT_EQ(rtWriteRec(1, key, "first"), kRecordBadNumber);
+    record(1, out, answer);
+    EXPECT_EQ(answer, kRecordBadNumber);
+    // Dropped: the old file stays and no temporary file is left.
+    rtDropRec(key);
+    EXPECT_EQ(read(root_ / "here" / "LONG.PS"), "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
+    fill();
+    EXPECT_EQ(rtWriteRec(kRecords - 5, key, "changed"), 7);
+    int32_t status = 1;
+    rtCloseRec(status, key);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read(root_ / "here" / "LONG.PS"), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "here"), fs::directory_iterator{}), 1);
+}
+
 }  // namespace
 }  // namespace zolva::engine

@@ -378,7 +378,13 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
                 "FILENAME=NUMS, SUFFIX=FIX, $\n"
                 "SEGNAME=NUMS, SEGTYPE=S0, $\n"
                 "FIELDNAME=COUNT, ALIAS=C, USAGE=I9, ACTUAL=A20, $\n"
-                "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D15.2, ACTUAL=A20, $\n");
+                "FIELDNAME=AMOUNT, ALIAS=A, USAGE=D15.2, ACTUAL=A20, $\n"
+                "FIELDNAME=WIDE, ALIAS=W, USAGE=I11, ACTUAL=A20, $\n"
+                "FIELDNAME=PRICE, ALIAS=P, USAGE=P9.2, ACTUAL=A20, $\n"
+                "FIELDNAME=BIG, ALIAS=B, USAGE=P31.3, ACTUAL=A20, $\n");
+    // Each field with its scale, as the general conversion is given it.
+    const std::vector<std::pair<std::string, int32_t>> fields = {
+        {"COUNT", 0}, {"AMOUNT", 0}, {"WIDE", 0}, {"PRICE", 2}, {"BIG", 3}};
     const std::vector<std::string> texts = {"0",
                                             "7",
                                             "-7",
@@ -411,7 +417,19 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
                                             "0.000000000000001",
                                             "1E2",
                                             "  -  3",
-                                            "9.99999999999999"};
+                                            "9.99999999999999",
+                                            "12.",
+                                            "1.500",
+                                            "1.505",
+                                            "0.005",
+                                            "-0.00",
+                                            "9999999.99",
+                                            "10000000.00",
+                                            "999999999999999",
+                                            "-9999999999999999",
+                                            "0000000000000000001",
+                                            "-.",
+                                            "1.000000000000"};
     const auto column = [](const std::string& value) {
         std::string c = "   " + value;
         c.resize(20, ' ');
@@ -419,8 +437,12 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
     };
     std::vector<std::string> lines;
     for (const auto& t : texts) {
-        lines.push_back(column(t) + column("1"));
-        lines.push_back(column("1") + column(t));
+        for (size_t k = 0; k < fields.size(); ++k) {
+            std::string line;
+            for (size_t j = 0; j < fields.size(); ++j)
+                line += column(j == k ? t : "1");
+            lines.push_back(line);
+        }
     }
     {
         std::ofstream data(root_ / "NUMS.FTM");
@@ -430,27 +452,30 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
     setUp("NUMS");
     ASSERT_EQ(engineBlock<REQSTS>().errorByte(), 0) << terminalText();
     // What the general conversion makes of a column of a field, or nothing when it refuses it.
-    const auto general = [](std::string_view field, const std::string& text) -> std::optional<std::vector<std::byte>> {
+    const auto general = [](std::string_view field, int32_t decimals,
+                            const std::string& text) -> std::optional<std::vector<std::byte>> {
         const FLDTAB::Field f = engineBlock<FLDTAB>().field(rtFieldLookup(field, 1, 0));
         const int32_t flags =
             static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(f.internalLength())) << 16) |
                                  static_cast<uint16_t>(f.flagWord()));
-        std::vector<std::byte> v(8);
-        if (rtToValue(text, f.dataType(), flags, v, 0) != kValueValid)
+        std::vector<std::byte> v(16);
+        if (rtToValue(text, f.dataType(), flags, v, decimals) != kValueValid)
             return std::nullopt;
         v.resize(static_cast<size_t>(f.internalLength()));
         return v;
     };
     struct Expected {
         std::string line;
-        std::vector<std::byte> count, amount;
+        std::vector<std::vector<std::byte>> slots;
     };
     std::vector<Expected> expected;
     for (const auto& l : lines) {
-        const auto c = general("COUNT", l.substr(0, 20));
-        const auto a = general("AMOUNT", l.substr(20, 20));
-        if (c && a)
-            expected.push_back({l, *c, *a});
+        Expected e{l, {}};
+        for (size_t j = 0; j < fields.size(); ++j)
+            if (const auto v = general(fields[j].first, fields[j].second, l.substr(20 * j, 20)))
+                e.slots.push_back(*v);
+        if (e.slots.size() == fields.size())
+            expected.push_back(e);
     }
     ASSERT_GT(expected.size(), texts.size());
     ASSERT_LT(expected.size(), lines.size());
@@ -464,8 +489,8 @@ TEST_F(RecordReaderTest, QuickNumbersAgreeWithTheGeneralConversion)
     for (OUTREC(); segment() != 0; OUTREC(), ++n) {
         ASSERT_LT(n, expected.size());
         SCOPED_TRACE("record \"" + expected[n].line + "\"");
-        EXPECT_EQ(slot("COUNT"), expected[n].count);
-        EXPECT_EQ(slot("AMOUNT"), expected[n].amount);
+        for (size_t j = 0; j < fields.size(); ++j)
+            EXPECT_EQ(slot(fields[j].first), expected[n].slots[j]) << fields[j].first;
     }
     EXPECT_EQ(n, expected.size());
     EXPECT_EQ(recordsRefused(), static_cast<int64_t>(lines.size() - expected.size()));

@@ -3,6 +3,7 @@
 // report window at the front; View > Output Window opens and closes the
 // Output window; the file, saved unedited, keeps its bytes.
 #include "tests/support/qt_settle.h"
+#include "tests/support/shots.h"
 #include "shell_test_app.h"
 
 #include "shell/command_dialogs.h"
@@ -228,6 +229,28 @@ TEST_F(WorkbenchRunTest, ReportsOfTheSameNameAreNumbered)
     ASSERT_TRUE(second->close());
     EXPECT_TRUE(waitFor([&] { return reportWindows(frame).size() == 2; }));
     EXPECT_EQ(show(4)->windowTitle(), QStringLiteral("Report - PAYROLL (2)"));
+}
+
+// A graph run under the workbench opens its chart at the front of the frame, and no report
+// window for the rows it was drawn from.
+TEST_F(WorkbenchRunTest, AGraphRunOpensItsChart)
+{
+    ASSERT_TRUE(started_);
+    CShellFrame* frame = app().mainFrame();
+    ASSERT_NE(app().engine(), nullptr);
+    ASSERT_TRUE(app().engine()->runLines(
+        {"GRAPH FILE SALES", "HEADING", "\"Units by region\"", "SUM UNITS", "ACROSS REGION", "END"},
+        QStringLiteral("GRAPH")));
+    const auto chart = [&]() -> QWidget* {
+        QMdiSubWindow* child = frame->mdiArea()->currentSubWindow();
+        return child != nullptr && child->widget()->objectName() == QLatin1String("graphChart") ? child->widget()
+                                                                                                : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return chart() != nullptr; }));
+    EXPECT_EQ(chart()->windowTitle(), QStringLiteral("Graph: Units by region"));
+    zolva::test::settle();
+    EXPECT_TRUE(reportWindows(frame).isEmpty());
+    EXPECT_TRUE(zolva::test::saveShot(frame->grab(), QStringLiteral("workbench-graph.png")));
 }
 
 }  // namespace
