@@ -847,7 +847,8 @@ POSITION CSortGroupList::changeVerb(POSITION pos, std::int16_t o, std::int16_t v
     }
     if (pending != 0)
         renumberEntries();
-    return pos;
+    // Gathering and moving re-link entries on new nodes: the entry's own node is found again.
+    return store_->entries.Find(entry);
 }
 
 POSITION CSortGroupList::MoveBetweenSections(POSITION pos, bool fromUpper)

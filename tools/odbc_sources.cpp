@@ -17,10 +17,11 @@ using FreeEnv = SqlReturn (*)(void* environment);
 constexpr unsigned short kFetchNext = 1;
 constexpr unsigned short kFetchFirst = 2;
 
-// The driver manager, loaded by its name while the listing runs.
+// The driver manager, loaded by its name while the listing runs. It is never unloaded: the
+// manager keeps its settings cache for the life of the process, and a second listing reuses it.
 class DriverManager {
 public:
-    DriverManager() : handle_(dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL)) {}
+    DriverManager() : handle_(dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {}
     ~DriverManager()
     {
         if (handle_ != nullptr)

@@ -50,7 +50,7 @@ const DriverManager& manager()
     static DriverManager m;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        m.library = ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
+        m.library = ::dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (m.library == nullptr) {
             const char* why = ::dlerror();
             m.error = why != nullptr ? why : "libodbc.so.2";
