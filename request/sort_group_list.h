@@ -66,9 +66,9 @@ public:
     std::int16_t GetGroup() const { return group_; }
     void SetGroup(std::int16_t group) { group_ = group; }
     std::int16_t GetVerbCode() const { return verb_; }
-    std::int16_t SetVerbCode(std::int16_t code);  // answers the old code
+    std::int16_t SetVerbCode(std::int16_t code);  // returns the code it replaces
     QString GetFieldName() const { return name_; }
-    QString SetFieldName(const QString& name);  // answers the old name
+    QString SetFieldName(const QString& name);  // returns the name it replaces
     bool IsVisible() const { return visible_; }
     bool SetVisible(bool visible);  // answers the old flag
     SortForRows* GetForRows() const { return forRows_.get(); }

@@ -115,7 +115,8 @@ int CopyFileWithBuffer(const QString& source, const QString& destination, std::v
             QStringLiteral("Error"));
         return 0;
     }
-    // The copy runs as the original did: a program keeps its execute bits.
+    // The copy keeps the source file's permission bits, so a program stays executable; set-id
+    // bits are dropped.
     ::chmod(QFile::encodeName(destination).constData(), status.st_mode & 07777 & ~static_cast<mode_t>(06000));
     return 1;
 }
