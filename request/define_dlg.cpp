@@ -243,9 +243,10 @@ void CDefineDlg::buildControls(unsigned templateId)
     assistButton_ = button(defineids::Assist, QStringLiteral("A&ssist..."));
 
     expressionEdit_ = static_cast<QPlainTextEdit*>(named(new QPlainTextEdit(this), defineids::ExpressionEdit));
+    expressionLabel_->setBuddy(expressionEdit_);
     expressionEdit_->setTabChangesFocus(true);
     expressionEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    expressionEdit_->setMinimumSize(expressionEdit_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 40,
+    expressionEdit_->setMinimumSize(expressionEdit_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30,
                                     expressionEdit_->fontMetrics().lineSpacing() * 4);
 
     auto* keypad = new QGridLayout;
@@ -253,7 +254,8 @@ void CDefineDlg::buildControls(unsigned templateId)
     for (int id = defineids::FirstKey; id <= defineids::LastKey; ++id) {
         auto* key = button(id, QString::fromLatin1(kKeyCaptions[id - defineids::FirstKey]));
         key->setFocusPolicy(Qt::NoFocus);
-        key->setMinimumWidth(key->fontMetrics().horizontalAdvance(QStringLiteral("THEN")) + 10);
+        // Keys as narrow as their longest caption, not a dialog button's width.
+        key->setFixedWidth(key->fontMetrics().horizontalAdvance(QStringLiteral("THEN")) + 18);
         const int index = id - defineids::FirstKey;
         keypad->addWidget(key, index / 11, index % 11);
     }

@@ -96,6 +96,25 @@ void PlaceAt(QWidget* window, QPoint topLeft, bool keepOnScreen)
     window->move(topLeft);
 }
 
+// Once the window is shown its frame is known: moves it left again where the frame reaches past
+// the screen's right edge.
+void KeepRightEdgeOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int over = window->frameGeometry().right() - screen->geometry().right();
+        if (over > 0)
+            window->move(window->pos().x() - over, window->pos().y());
+    }
+}
+
+// A window's outer rectangle on the screen; a child's own rectangle there.
+QRect GlobalFrame(const QWidget* widget)
+{
+    if (widget->isWindow())
+        return widget->frameGeometry();
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
 QListWidget* MakeList(QWidget* window, int id, int margin)
 {
     auto* list = new QListWidget(window);
@@ -249,7 +268,8 @@ CExprFieldsDlg::CExprFieldsDlg(CDefineDlg* owner, std::int16_t mode, std::int16_
     if (closing_) {
         exists_ = false;
         hide();
-    }
+    } else if (names_ == nullptr && fieldPane_ == nullptr)
+        KeepRightEdgeOnScreen(this);
     if (!fileName_.isEmpty() && IsWindow())
         setWindowTitle(fileName_);
 }
@@ -265,7 +285,7 @@ bool CExprFieldsDlg::OnInitDialog()
     ui::CModelessHelpDialog::OnInitDialog();
     QWidget* ownerParent = owner_ != nullptr ? owner_->parentWidget() : nullptr;
     if (mode_ == definemode::Define && ownerParent != nullptr) {
-        const QRect frame = ownerParent->window()->frameGeometry();
+        const QRect frame = GlobalFrame(ownerParent);
         PlaceAt(this, QPoint(frame.right() + 1, frame.top()), true);
     }
     list_->setFont(listFont_);
@@ -275,7 +295,7 @@ bool CExprFieldsDlg::OnInitDialog()
         baseCount_ = static_cast<int>(names_->size());
         list_->addItems(*names_);
         if (owner_ != nullptr) {
-            const QRect frame = owner_->frameGeometry();
+            const QRect frame = GlobalFrame(owner_);
             PlaceAt(this, QPoint(frame.right() + 1, frame.top()), false);
         }
         fitColumns();
@@ -302,7 +322,7 @@ bool CExprFieldsDlg::OnInitDialog()
         list_->setCurrentRow(paneList->currentRow());
     }
     if (owner_ != nullptr && fieldPane_ == nullptr && mode_ != definemode::Define) {
-        const QRect frame = owner_->frameGeometry();
+        const QRect frame = GlobalFrame(owner_);
         PlaceAt(this, QPoint(frame.right() + 1, frame.top()), true);
     }
     // COMPUTE cannot use the description's own computed fields.
@@ -441,6 +461,7 @@ CExprFunctionsDlg::CExprFunctionsDlg(CDefineDlg* owner, std::int16_t mode, std::
     });
     resize(360, 260);
     Create(exprids::FunctionsTemplate, owner);
+    KeepRightEdgeOnScreen(this);
 }
 
 CExprFunctionsDlg::~CExprFunctionsDlg() = default;
@@ -452,10 +473,10 @@ bool CExprFunctionsDlg::OnInitDialog()
         QRect rect;
         QWidget* ownerParent = owner_->parentWidget();
         if (mode_ == definemode::Define && ownerParent != nullptr) {
-            rect = ownerParent->window()->frameGeometry();
+            rect = GlobalFrame(ownerParent);
             rect.setTop(rect.top() + rect.top() / 2);
         } else
-            rect = owner_->frameGeometry();
+            rect = GlobalFrame(owner_);
         PlaceAt(this, QPoint(rect.right() + 1, rect.top()), true);
     }
     list_->clear();

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -855,6 +857,103 @@ TEST(DefineDlg, Screenshots)
     zolva::test::settle();
     EXPECT_TRUE(zolva::test::saveShot(owner.grab(), QStringLiteral("define_editor.png")));
     delete editor;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefineDlg, AddCheckReloadsTheFieldsAndIsKept)
+{
+    Open o(makeSet(definemode::Define, {{"A", "", "1"}, {"B", "", "2"}}, "SALES"));
+    CExprFieldsDlg* fields = o.dialog->GetFieldsDlg();
+    ASSERT_NE(fields, nullptr);
+    const int base = fields->GetBaseCount();
+    QComboBox* combo = o.dialog->fieldCombo();
+    combo->lineEdit()->setFocus();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+    zolva::test::settle();
+    EXPECT_EQ(fields->items().size(), base + 1);
+    o.click(defineids::AddCheck);
+    EXPECT_TRUE(static_cast<QCheckBox*>(o.at(defineids::AddCheck))->isChecked());
+    // Parsed again, with the names before the current entry added back.
+    ASSERT_EQ(o.dialog->GetFieldsDlg(), fields);
+    EXPECT_EQ(fields->items().size(), base + 1);
+    EXPECT_EQ(fields->items().last(), QStringLiteral("A"));
+    EXPECT_TRUE(o.dialog->IsModified());
+    o.click(defineids::Ok);
+    EXPECT_EQ(o.set->GetAddFlag(), 1);
+    EXPECT_TRUE(o.place.boxes.empty()) << o.place.texts().toStdString();
+}
+
+TEST(DefineDlg, ModalRunReleasesTheDialogAfterItReturns)
+{
+    zolva::request::test::RequestPlace place;
+    auto set = makeSet(definemode::Where, {{"", "", "UNITS GT 1"}, {"", "", "REGION EQ 'EAST'"}});
+    Owner owner;
+    owner.show();
+    QPointer<CDefineDlg> dialog = new CDefineDlg(&owner, set.get(), nullptr, &kNames, nullptr, 0, 0, 0, 0);
+    QTimer::singleShot(0, dialog, [&] {
+        // The second expression, chosen by keys, then changed by typing.
+        QComboBox* combo = dialog->expressionCombo();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(dialog->expressionEdit()->toPlainText(), QStringLiteral("REGION EQ 'EAST'"));
+        dialog->expressionEdit()->setFocus();
+        dialog->expressionEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog->expressionEdit(), QStringLiteral(" OR REGION EQ 'WEST'"));
+        QTest::mouseClick(dialog->control(defineids::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog->DoModal(), ui::IDOK);
+    ASSERT_EQ(owner.notes.size(), 1u);
+    EXPECT_EQ(owner.notes[0].wParam, 1);
+    EXPECT_EQ(owner.notes[0].entries, QStringLiteral("/=UNITS GT 1; /=REGION EQ 'EAST' OR REGION EQ 'WEST'"));
+    // Still there when the run returns; gone once the owner's loop runs on.
+    EXPECT_FALSE(dialog.isNull());
+    release();
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(DefineEditor, SubWindowsStandBesideTheToolWindow)
+{
+    zolva::request::test::RequestPlace place;
+    struct Case {
+        int left;
+        bool clamped;  // the Fields window would reach past the screen's right edge
+    };
+    for (const Case c : {Case{50, false}, Case{500, true}}) {
+        SCOPED_TRACE(c.left);
+        auto set = makeSet(definemode::Define, {{"A", "", "1"}}, "SALES");
+        Owner owner;
+        owner.setGeometry(c.left, 80, 300, 300);
+        owner.show();
+        zolva::test::settle();
+        auto* editor = new CDefineEditorDlg(&owner, set.get(), nullptr, nullptr);
+        editor->CreateModeless();
+        zolva::test::settle();
+        QTest::mouseClick(editor->control(defineids::Functions), Qt::LeftButton);
+        zolva::test::settle();
+        ASSERT_NE(editor->GetFieldsDlg(), nullptr);
+        ASSERT_NE(editor->GetFunctionsDlg(), nullptr);
+        const QRect frame = owner.frameGeometry();
+        const int screenRight = QGuiApplication::primaryScreen()->geometry().right();
+        CExprFieldsDlg* fields = editor->GetFieldsDlg();
+        if (c.clamped)
+            EXPECT_EQ(fields->frameGeometry().right(), screenRight);
+        else
+            EXPECT_EQ(fields->pos().x(), frame.right() + 1);
+        EXPECT_EQ(fields->pos().y(), frame.top());
+        EXPECT_EQ(editor->GetFunctionsDlg()->pos().y(), frame.top() + frame.top() / 2);
+        // Hidden and shown with the editor.
+        editor->hide();
+        EXPECT_FALSE(fields->isVisible());
+        EXPECT_FALSE(editor->GetFunctionsDlg()->isVisible());
+        editor->show();
+        zolva::test::settle();
+        EXPECT_TRUE(fields->isVisible());
+        EXPECT_TRUE(editor->GetFunctionsDlg()->isVisible());
+        delete editor;
+    }
 }
 
 }  // namespace
