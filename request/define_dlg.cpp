@@ -497,7 +497,8 @@ void CDefineDlg::StoreCurrentField()
         const bool keep = GetMode() == definemode::Where
                               ? !reading.GetExpression().isEmpty()
                               : !reading.GetName().isEmpty() && !reading.GetExpression().isEmpty();
-        // A WHEN condition is one expression too: it is kept like a WHERE test.
+        // A WHEN condition is one expression too: it is kept like a WHERE test, where it used to be
+        // dropped for want of a name.
         const bool keepWhen = GetMode() == definemode::When && !reading.GetExpression().isEmpty();
         if (keep || keepWhen) {
             entries_->AddTail(new CDefineField(reading));
@@ -738,9 +739,6 @@ void CDefineDlg::OnFormat()
     const QString before = formatEdit_->text();
     formatDlg_ = new CFormatDlg(this, before, false, formatHelp_);
     const int code = formatDlg_->DoModal();
-    // The dialog may have been closed down while the Format dialog ran.
-    if (formatDlg_ == nullptr)
-        return;
     if (code == ui::IDOK) {
         const QString built = formatDlg_->GetFormat();
         formatEdit_->setText(built);

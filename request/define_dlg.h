@@ -119,7 +119,9 @@ public:
 class CDefineDlg : public ui::CCenteredDialog {
     Q_OBJECT
 public:
-    // Template 8193, modal. The set, names and field pane stay the caller's; names and the pane
+    // Template 8193, modal. (The painters' description of this constructor names the same
+    // arguments as owner, set, owner window, options and four dialog words, the help contexts of
+    // 8193, 9871, 8704 and 8448.) The set, names and field pane stay the caller's; names and the pane
     // may be null, the client too (the result then goes to the parent as WM_TOOLNOTIFY). Help
     // contexts of 0 stand for the template ids. Create with new: the dialog releases itself
     // after its result.

@@ -373,7 +373,7 @@ bool CExprFieldsDlg::LoadFromMaster(std::int16_t addFlag)
     return false;
 }
 
-void CExprFieldsDlg::RefreshList()
+void CExprFieldsDlg::RefreshList(int /*changeCode*/)
 {
     if (fieldListBox_ != nullptr) {
         fieldListBox_->Fill(fields_);

@@ -72,8 +72,9 @@ public:
     // Parses the data description (parse mode 0 with the add flag, else 2) and shows its fields;
     // false after a failure, which told the user and closed the window.
     bool LoadFromMaster(std::int16_t addFlag);
-    // Fills the list again from the field list (the owner's painter calls it when its fields changed).
-    void RefreshList();
+    // Fills the list again from the field list (the owner's painter calls it when its fields
+    // changed). The painters pass a change code; the list is filled again whatever it is.
+    void RefreshList(int changeCode = 0);
 
     void SetClosable(bool closable);
     bool IsClosable() const { return closable_; }

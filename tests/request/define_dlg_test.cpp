@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "platform/ui/command.h"
+#include "platform/ui/strings.h"
 #include "request/define_dlg.h"
 #include "request/expr_fields_dlg.h"
 #include "request/format_dlg.h"
@@ -821,6 +822,11 @@ TEST(DefineDlg, FieldPaneStandsAsideWhileTheDialogIsOpen)
     EXPECT_FALSE(fields->items().contains(QStringLiteral("MARGIN")));
     EXPECT_TRUE(fields->items().contains(QStringLiteral("UNITS")));
     EXPECT_EQ(fields->list()->currentRow(), 2);
+    // The painter's fields changed: the window follows.
+    master.fields()->AddTail(new zolva::shell::CZolField(QStringLiteral("EXTRA"), QStringLiteral("EX"),
+                                                         QStringLiteral("A4"), QString(), 0, 6, 0));
+    fields->RefreshList(1);
+    EXPECT_TRUE(fields->items().contains(QStringLiteral("EXTRA")));
     fields->list()->setCurrentRow(4);
     QTest::mouseClick(dialog->control(defineids::Cancel), Qt::LeftButton);
     release();
@@ -954,6 +960,55 @@ TEST(DefineEditor, SubWindowsStandBesideTheToolWindow)
         EXPECT_TRUE(editor->GetFunctionsDlg()->isVisible());
         delete editor;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A condition typed into an empty WHEN or WHERE set is the set's one entry; a computed field
+// needs its name too.
+TEST(DefineDlg, TypingIntoAnEmptySetMakesItsEntry)
+{
+    struct Case {
+        std::int16_t mode;
+        const char* name;
+        const char* expression;
+        const char* entries;
+    };
+    const Case cases[] = {
+        {definemode::When, "", "SALES GT 100", "/=SALES GT 100"},
+        {definemode::Where, "", "UNITS LT 3", "/=UNITS LT 3"},
+        {definemode::Where, "", "", ""},
+        {definemode::Compute, "net", "UNITS - RETURNS", "NET/D12.2=UNITS - RETURNS"},
+        {definemode::Compute, "net", "", ""},
+        {definemode::MasterDefine, "TAX", "UNIT_PRICE * 0.2", "TAX/D12.2=UNIT_PRICE * 0.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.expression);
+        Client client;
+        Open o(makeSet(c.mode, {}), &kNames, &client);
+        if (*c.name != 0)
+            o.typeName(QString::fromLatin1(c.name));
+        o.typeExpression(QString::fromLatin1(c.expression));
+        o.click(defineids::Ok);
+        EXPECT_EQ(client.statuses, std::vector<int>{0});
+        EXPECT_EQ(client.entries, QStringList{QString::fromLatin1(c.entries)});
+    }
+}
+
+TEST(DefineDlg, MessagesTakeTheirArgumentsAndTheModesCaption)
+{
+    zolva::request::test::RequestPlace place;
+    zolva::ui::registerStrings({{9990, "Field %s is %d long"}});
+    auto set = makeSet(definemode::MasterDefine, {});
+    CDefineDlg dialog(nullptr, set.get(), nullptr, &kNames, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(dialog.ShowMessage(ui::MB_OK, definemode::When, 9990, {QStringLiteral("UNITS"), QStringLiteral("5")}),
+              ui::IDOK);
+    ASSERT_EQ(place.boxes.size(), 1u);
+    EXPECT_EQ(place.boxes[0].text, QStringLiteral("Field UNITS is 5 long"));
+    EXPECT_EQ(place.boxes[0].caption, QStringLiteral("WHEN"));
+    EXPECT_EQ(place.boxes[0].style, ui::MB_OK | ui::MB_TASKMODAL);
 }
 
 }  // namespace
