@@ -847,8 +847,9 @@ bool CDefineDlg::eventFilter(QObject* watched, QEvent* event)
 void CDefineDlg::showEvent(QShowEvent* event)
 {
     ui::CCenteredDialog::showEvent(event);
-    for (QWidget* window : std::initializer_list<QWidget*>{fieldsDlg_, functionsDlg_})
-        if (window != nullptr) {
+    // A window that closed itself (a master that could not be read) waits for its notice.
+    for (ui::CModelessHelpDialog* window : std::initializer_list<ui::CModelessHelpDialog*>{fieldsDlg_, functionsDlg_})
+        if (window != nullptr && window->IsWindow()) {
             window->setAttribute(Qt::WA_ShowWithoutActivating);
             window->show();
         }

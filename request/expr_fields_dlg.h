@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/help_dialog.h"
+#include "platform/ui/posted.h"
 
 #include <QFont>
 #include <QString>
@@ -45,7 +46,7 @@ inline constexpr int ErrorOnDefine = 9243;
 }  // namespace exprids
 
 // Sends (WM_TOOLTEXT) and posts (WM_TOOLNOTIFY) between the two windows and the Define dialog.
-inline constexpr unsigned WM_TOOLTEXT = 0x0400 + 0x66;
+inline constexpr unsigned WM_TOOLTEXT = ui::WM_USER + 0x66;
 
 // The field pane of a report painter may answer the data description its list shows, so that
 // the Define dialog's Assist can offer the builder on it; a pane that does not leaves Assist

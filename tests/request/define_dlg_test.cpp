@@ -834,6 +834,17 @@ TEST(DefineDlg, FieldPaneStandsAsideWhileTheDialogIsOpen)
     EXPECT_TRUE(pane.updatesEnabled());
     EXPECT_TRUE(pane.isVisible());
     EXPECT_EQ(paneList->currentRow(), 4);
+
+    // DEFINE may use the painter's computed fields.
+    auto define = makeSet(definemode::Define, {}, "SALES");
+    QPointer<CDefineDlg> second = new CDefineDlg(&owner, define.get(), &pane, nullptr, nullptr, 0, 0, 0, 0);
+    second->show();
+    zolva::test::settle();
+    ASSERT_NE(second->GetFieldsDlg(), nullptr);
+    EXPECT_TRUE(second->GetFieldsDlg()->items().contains(QStringLiteral("MARGIN")));
+    QTest::mouseClick(second->control(defineids::Cancel), Qt::LeftButton);
+    release();
+    EXPECT_TRUE(second.isNull());
 }
 
 TEST(DefineDlg, Screenshots)
