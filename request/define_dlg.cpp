@@ -309,7 +309,9 @@ bool CDefineDlg::OnInitDialog()
 {
     ui::CCenteredDialog::OnInitDialog();
     if (set_ == nullptr) {
+        // Nothing to edit and no result to give; the owner never deletes it.
         EndDialog(0);
+        deleteLater();
         return false;
     }
     if (!isWindow())

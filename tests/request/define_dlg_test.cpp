@@ -1023,3 +1023,18 @@ TEST(DefineDlg, MessagesTakeTheirArgumentsAndTheModesCaption)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefineDlg, WithoutASetItDoesNotOpen)
+{
+    zolva::request::test::RequestPlace place;
+    Owner owner;
+    QPointer<CDefineDlg> dialog = new CDefineDlg(&owner, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(dialog->DoModal(), 0);
+    EXPECT_TRUE(owner.notes.empty());
+    release();
+    EXPECT_TRUE(dialog.isNull());
+}
+
+}  // namespace
