@@ -192,11 +192,15 @@ TEST(FormatDlg, KindRadiosSetTheirDefaults)
         bool optionsEnabled;
         bool optionsKept;  // a selected option stays selected
         const char* built;
+        const char* lengthRange;
+        const char* decimalsRange;
     };
     const Case cases[] = {
-        {formatids::Alpha, "20", "", false, false, "A20"},     {formatids::Integer, "5", "", true, true, "I5C"},
-        {formatids::Decimal, "12", "2", true, true, "D12.2C"}, {formatids::Float, "7", "2", true, true, "F7.2C"},
-        {formatids::Packed, "12", "2", true, false, "P12.2"},
+        {formatids::Alpha, "20", "", false, false, "A20", "1 - 256", ""},
+        {formatids::Integer, "5", "", true, true, "I5C", "1 - 9", ""},
+        {formatids::Decimal, "12", "2", true, true, "D12.2C", "1 - 16", "0 - 9"},
+        {formatids::Float, "7", "2", true, true, "F7.2C", "1 - 9", "0 - 8"},
+        {formatids::Packed, "12", "2", true, false, "P12.2", "1 - 16", "0 - 9"},
     };
     for (const Case& c : cases) {
         Shown s(QStringLiteral("F5.1"));
@@ -209,6 +213,10 @@ TEST(FormatDlg, KindRadiosSetTheirDefaults)
         EXPECT_EQ(s.at(formatids::Point)->isVisible(), *c.decimals != 0);
         if (*c.decimals != 0) {
             EXPECT_EQ(s.edit(formatids::DecimalsEdit)->text(), QString::fromLatin1(c.decimals));
+        }
+        EXPECT_EQ(s.at<QLabel>(formatids::LengthRange)->text(), QString::fromLatin1(c.lengthRange));
+        if (*c.decimalsRange != 0) {
+            EXPECT_EQ(s.at<QLabel>(formatids::DecimalsRange)->text(), QString::fromLatin1(c.decimalsRange));
         }
         EXPECT_EQ(s.at(formatids::OptionsList)->isEnabled(), c.optionsEnabled);
         EXPECT_EQ(s.at(formatids::OptionsLabel)->isEnabled(), c.optionsEnabled);
