@@ -230,7 +230,8 @@ void appendRecord(std::string& out, const std::vector<Layout>& fields, const Row
         value = value.substr(0, std::min(value.size(), f.width));
         // Line ends would split the record.
         std::string clean(value);
-        std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        std::replace_if(
+            clean.begin(), clean.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
         if (f.alpha) {
             out += clean;
             out.append(f.width - clean.size(), ' ');
@@ -571,14 +572,15 @@ std::optional<Source> worksheetSource(const ImportCommand& command, std::string&
             bool empty = true;
             for (size_t c = 0; c < width; ++c) {
                 row[c].text = c < values.size() ? values[c] : std::string();
-                // The CSV writes a worksheet's numbers with all their digits: 2.5 as 2.500000...
+                // The CSV writes a worksheet's numbers with all the digits of their binary value
+                // (9.99 as 9.9900000000000002): they are taken to the 15 digits a value holds.
                 int32_t decimals = 0;
                 bool integer = false;
                 if (row[c].text.find('.') != std::string::npos && numberText(row[c].text, decimals, integer)) {
-                    while (row[c].text.back() == '0')
-                        row[c].text.pop_back();
-                    if (row[c].text.back() == '.')
-                        row[c].text.pop_back();
+                    char shortest[40];
+                    std::snprintf(shortest, sizeof shortest, "%.15g", std::strtod(row[c].text.c_str(), nullptr));
+                    if (std::strchr(shortest, 'e') == nullptr)
+                        row[c].text = shortest;
                 }
                 row[c].missing = row[c].text.empty();
                 empty = empty && row[c].missing;
@@ -788,9 +790,8 @@ ImportCommand parseImport(std::string_view text)
     if (out.name.empty())
         out.name = upper(fs::path(out.input).stem().string());
     const bool plain = !out.name.empty() && out.name.size() <= kFileNameLength &&
-                       std::all_of(out.name.begin(), out.name.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-                       });
+                       std::all_of(out.name.begin(), out.name.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
     if (!plain)
         out.error = "NOT A FILE NAME OF AT MOST 8 LETTERS AND DIGITS: " + out.name;
     return out;

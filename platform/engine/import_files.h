@@ -10,8 +10,8 @@ namespace zolva::engine {
 
 // IMPORT file [AS name] [OVERWRITE] [HOLD] [VAX] [COLUMNS] [RANGE from..to] [LABELS n]
 struct ImportCommand {
-    std::string input;   // the file as written (a path)
-    std::string name;    // the AS name, else the input's base name; upper case
+    std::string input;  // the file as written (a path)
+    std::string name;   // the AS name, else the input's base name; upper case
     bool overwrite = false;
     bool hold = false;     // the files are HOLD files, in the HOLD folder
     bool columns = false;  // a worksheet's records are its columns

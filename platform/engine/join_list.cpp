@@ -191,8 +191,8 @@ void addJoin(JoinStatement statement)
 {
     auto& table = joinTable();
     if (!statement.name.empty()) {
-        const auto same = std::find_if(table.begin(), table.end(),
-                                       [&](const JoinStatement& j) { return j.name == statement.name; });
+        const auto same =
+            std::find_if(table.begin(), table.end(), [&](const JoinStatement& j) { return j.name == statement.name; });
         if (same != table.end()) {
             *same = std::move(statement);
             return;

@@ -190,7 +190,8 @@ void applyLetStatement(const LetStatement& statement)
     for (const std::string& word : statement.cleared)
         std::erase_if(words, [&](const LetWord& w) { return w.word == word; });
     for (const LetWord& set : statement.set) {
-        const auto same = std::find_if(words.begin(), words.end(), [&](const LetWord& w) { return w.word == set.word; });
+        const auto same =
+            std::find_if(words.begin(), words.end(), [&](const LetWord& w) { return w.word == set.word; });
         if (same != words.end())
             same->phrase = set.phrase;
         else

@@ -31,16 +31,34 @@ TEST(JoinParseTest, ReadsEveryFormOfTheStatement)
         const char* name;
     };
     const Case cases[] = {
-        {"JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1", {"PRODUCT"}, "", "SALES", false, {"PROD_CODE"},
-         "PRODUCTS", "J1"},
+        {"JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1",
+         {"PRODUCT"},
+         "",
+         "SALES",
+         false,
+         {"PROD_CODE"},
+         "PRODUCTS",
+         "J1"},
         {"join car in carfile to all car in dealers", {"CAR"}, "", "CARFILE", true, {"CAR"}, "DEALERS", ""},
         {"JOIN CAR IN CARFILE TO CAR IN DEALERS, AS J1", {"CAR"}, "", "CARFILE", false, {"CAR"}, "DEALERS", "J1"},
         {"JOIN A AND B IN H TO ALL C AND D IN X AS J2", {"A", "B"}, "", "H", true, {"C", "D"}, "X", "J2"},
-        {"JOIN PK WITH PRODUCT IN SALES TO PROD_CODE IN PRODUCTS", {"PK"}, "PRODUCT", "SALES", false, {"PROD_CODE"},
-         "PRODUCTS", ""},
+        {"JOIN PK WITH PRODUCT IN SALES TO PROD_CODE IN PRODUCTS",
+         {"PK"},
+         "PRODUCT",
+         "SALES",
+         false,
+         {"PROD_CODE"},
+         "PRODUCTS",
+         ""},
         // Names holding IN, ALL, AS, AND or WITH are whole names.
-        {"JOIN MAIN AND BAND IN INFO TO TALL AND LAST IN WITHIN AS ASK", {"MAIN", "BAND"}, "", "INFO", false,
-         {"TALL", "LAST"}, "WITHIN", "ASK"},
+        {"JOIN MAIN AND BAND IN INFO TO TALL AND LAST IN WITHIN AS ASK",
+         {"MAIN", "BAND"},
+         "",
+         "INFO",
+         false,
+         {"TALL", "LAST"},
+         "WITHIN",
+         "ASK"},
     };
     for (const Case& c : cases) {
         const JoinParse parsed = parseJoin(c.text);
@@ -85,8 +103,8 @@ TEST(JoinParseTest, RefusesWhatIsNoStatement)
 
 TEST(JoinParseTest, WritesTheStatementBackAsItIsRead)
 {
-    for (const char* text : {"JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1",
-                             "JOIN A AND B WITH C IN H TO D AND E IN X"}) {
+    for (const char* text :
+         {"JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1", "JOIN A AND B WITH C IN H TO D AND E IN X"}) {
         const JoinParse parsed = parseJoin(text);
         ASSERT_TRUE(parsed.statement) << text;
         EXPECT_EQ(joinText(*parsed.statement), text);
@@ -103,7 +121,10 @@ protected:
         for (const auto& entry : fs::directory_iterator(fs::path(ZOLVA_FIXTURES) / "engine" / "join"))
             fs::copy_file(entry.path(), scratch_->path() / entry.path().filename());
     }
-    zolva::test::ZavizeRun run(const std::string& procedure) { return zolva::test::runZavize(scratch_->path(), procedure); }
+    zolva::test::ZavizeRun run(const std::string& procedure)
+    {
+        return zolva::test::runZavize(scratch_->path(), procedure);
+    }
     std::optional<zolva::test::ScratchDir> scratch_;
 };
 
@@ -118,15 +139,21 @@ TEST_F(JoinRunTest, AJoinedFileIsReadByItsKeyForEveryType)
         std::vector<std::string> lines;  // report lines, blanks squeezed
     };
     const Case cases[] = {
-        {"alpha A4 to A6", "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1", "SUPPLIER",
+        {"alpha A4 to A6",
+         "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1",
+         "SUPPLIER",
          {"\n7\n", "\nACME 15\n", "\nBOLT 20\n"}},
         {"integer I3 to I6 with leading zeros, a missing host key joins nothing",
-         "JOIN STORE IN SALES TO STORE_NO IN STORES AS J1", "CITY",
+         "JOIN STORE IN SALES TO STORE_NO IN STORES AS J1",
+         "CITY",
          {"\n5\n", "\nEAST 7\n", "\nNORTH 10\n", "\nSOUTH 20\n"}},
-        {"packed P8.2 to decimal D10.2", "JOIN PRICE IN SALES TO LIST_PRICE IN PRICES AS J1", "BAND",
+        {"packed P8.2 to decimal D10.2",
+         "JOIN PRICE IN SALES TO LIST_PRICE IN PRICES AS J1",
+         "BAND",
          {"\n7\n", "\nLOW 15\n", "\nMID 20\n"}},
         {"alpha and date together; a bad date joins nothing",
-         "JOIN PRODUCT AND SOLD IN SALES TO DAY_CODE AND DAY IN DAYS AS J1", "EVENT",
+         "JOIN PRODUCT AND SOLD IN SALES TO DAY_CODE AND DAY IN DAYS AS J1",
+         "EVENT",
          {"\n20\n", "\nCLOSE 7\n", "\nOPEN 15\n"}},
     };
     for (const Case& c : cases) {
@@ -141,18 +168,18 @@ TEST_F(JoinRunTest, AJoinedFileIsReadByItsKeyForEveryType)
 
 TEST_F(JoinRunTest, ToAllGivesARecordForEachJoinedRecordAndToTheFirstOnly)
 {
-    const auto multiple = run(
-        "JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1\nTABLE FILE SALES\nPRINT UNITS SUPPLIER BY "
-        "PRODUCT\nEND\n");
+    const auto multiple =
+        run("JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1\nTABLE FILE SALES\nPRINT UNITS SUPPLIER BY "
+            "PRODUCT\nEND\n");
     const std::string all = zolva::test::squeezeBlanks(multiple.output);
     ASSERT_EQ(multiple.status, 0) << multiple.output;
     for (const char* line : {"\nP1 10 ACME\n", "\n10 DUPE\n", "\n5 ACME\n", "\n5 DUPE\n", "\nP2 20 BOLT\n", "\nP3 7\n"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_NE(all.find("LINES= 6"), std::string::npos) << all;
 
-    const auto unique = run(
-        "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nTABLE FILE SALES\nPRINT UNITS SUPPLIER BY "
-        "PRODUCT\nEND\n");
+    const auto unique =
+        run("JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nTABLE FILE SALES\nPRINT UNITS SUPPLIER BY "
+            "PRODUCT\nEND\n");
     const std::string first = zolva::test::squeezeBlanks(unique.output);
     EXPECT_EQ(first.find("DUPE"), std::string::npos) << first;
     EXPECT_NE(first.find("LINES= 4"), std::string::npos) << first;
@@ -160,8 +187,9 @@ TEST_F(JoinRunTest, ToAllGivesARecordForEachJoinedRecordAndToTheFirstOnly)
 
 TEST_F(JoinRunTest, WithKeysOnADefineFieldWhetherTheReportNamesItOrNot)
 {
-    const std::string define = "DEFINE FILE SALES\nPK/A4 = IF PRODUCT EQ 'P3' THEN 'P2' ELSE PRODUCT;\nEND\n"
-                               "JOIN PK WITH PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\n";
+    const std::string define =
+        "DEFINE FILE SALES\nPK/A4 = IF PRODUCT EQ 'P3' THEN 'P2' ELSE PRODUCT;\nEND\n"
+        "JOIN PK WITH PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\n";
     for (const char* by : {"SUPPLIER", "PK BY SUPPLIER"}) {
         const auto result = run(define + "TABLE FILE SALES\nSUM UNITS BY " + by + "\nEND\n");
         const std::string report = zolva::test::squeezeBlanks(result.output);
@@ -169,17 +197,17 @@ TEST_F(JoinRunTest, WithKeysOnADefineFieldWhetherTheReportNamesItOrNot)
         EXPECT_NE(report.find("ACME 15\n"), std::string::npos) << by << "\n" << report;
         EXPECT_NE(report.find("BOLT 27\n"), std::string::npos) << by << "\n" << report;
     }
-    const auto withless = run("DEFINE FILE SALES\nPK/A4 = PRODUCT;\nEND\n"
-                              "JOIN PK IN SALES TO PROD_CODE IN PRODUCTS AS J1\n? JOIN\n");
-    EXPECT_NE(withless.output.find("IS A DEFINE FIELD: WITH NAMES ITS SEGMENT"), std::string::npos)
-        << withless.output;
+    const auto withless =
+        run("DEFINE FILE SALES\nPK/A4 = PRODUCT;\nEND\n"
+            "JOIN PK IN SALES TO PROD_CODE IN PRODUCTS AS J1\n? JOIN\n");
+    EXPECT_NE(withless.output.find("IS A DEFINE FIELD: WITH NAMES ITS SEGMENT"), std::string::npos) << withless.output;
 }
 
 TEST_F(JoinRunTest, TheBlockFormReadsAsTheLine)
 {
-    const auto result = run(
-        "JOIN\nPRODUCT IN SALES TO\nPROD_CODE IN PRODUCTS, AS J1\nEND\n? JOIN\nTABLE FILE SALES\nSUM UNITS BY "
-        "SUPPLIER\nEND\n");
+    const auto result =
+        run("JOIN\nPRODUCT IN SALES TO\nPROD_CODE IN PRODUCTS, AS J1\nEND\n? JOIN\nTABLE FILE SALES\nSUM UNITS BY "
+            "SUPPLIER\nEND\n");
     const std::string report = zolva::test::squeezeBlanks(result.output);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(report.find("JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1"), std::string::npos) << report;
@@ -208,17 +236,18 @@ TEST_F(JoinRunTest, BadStatementsTakeNothing)
         const auto result = run(std::string(c.join) + "\n? JOIN\n");
         EXPECT_NE(result.status, 0) << c.join;
         EXPECT_NE(result.output.find("(ZOL10730) JOIN NOT TAKEN: " + std::string(c.why)), std::string::npos)
-            << c.join << "\n" << result.output;
+            << c.join << "\n"
+            << result.output;
         EXPECT_NE(result.output.find(" NO JOINS"), std::string::npos) << c.join << "\n" << result.output;
     }
 }
 
 TEST_F(JoinRunTest, JoinClearDropsTheJoinAndItsFields)
 {
-    const auto result = run(
-        "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nJOIN STORE IN SALES TO STORE_NO IN STORES AS J2\n"
-        "JOIN CLEAR J1\n? JOIN\nJOIN CLEAR NOSUCH\nTABLE FILE SALES\nSUM UNITS BY SUPPLIER\nEND\n"
-        "JOIN CLEAR *\n? JOIN\n");
+    const auto result =
+        run("JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nJOIN STORE IN SALES TO STORE_NO IN STORES AS J2\n"
+            "JOIN CLEAR J1\n? JOIN\nJOIN CLEAR NOSUCH\nTABLE FILE SALES\nSUM UNITS BY SUPPLIER\nEND\n"
+            "JOIN CLEAR *\n? JOIN\n");
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.output.find("  JOIN STORE IN SALES TO STORE_NO IN STORES AS J2"), std::string::npos)
         << result.output;

@@ -28,9 +28,10 @@ protected:
 
 TEST_F(QuerySubjectsTest, EverySubjectAnswersWithWhatTheEngineHolds)
 {
-    const std::string state = "SET LINES = 40\nFILEDEF OUT DISK out.txt LRECL 80\n"
-                              "DEFINE FILE SALES\nNET/D12.2 = UNITS * 2;\nEND\n"
-                              "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nLET DAYS = 365\n";
+    const std::string state =
+        "SET LINES = 40\nFILEDEF OUT DISK out.txt LRECL 80\n"
+        "DEFINE FILE SALES\nNET/D12.2 = UNITS * 2;\nEND\n"
+        "JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1\nLET DAYS = 365\n";
     struct Case {
         const char* subject;
         const char* answer;
@@ -66,8 +67,7 @@ TEST_F(QuerySubjectsTest, EverySubjectAnswersWithWhatTheEngineHolds)
     }
     const auto unknown = zolva::test::runZavize(scratch_->path(), "? NOTHING\n");
     EXPECT_NE(unknown.status, 0);
-    EXPECT_NE(unknown.output.find("(ZOL10750) QUERY SUBJECT NOT KNOWN: NOTHING"), std::string::npos)
-        << unknown.output;
+    EXPECT_NE(unknown.output.find("(ZOL10750) QUERY SUBJECT NOT KNOWN: NOTHING"), std::string::npos) << unknown.output;
 }
 
 TEST_F(QuerySubjectsTest, AFileElsewhereIsDescribedAndTheFolderStays)
@@ -78,8 +78,7 @@ TEST_F(QuerySubjectsTest, AFileElsewhereIsDescribedAndTheFolderStays)
     const auto result = zolva::test::runZavize(
         scratch_->path(), "CD other\n? FDT DAYS\nC:\nCD " + scratch_->path().string() + "\n? PATH\n");
     EXPECT_EQ(result.status, 0) << result.output;
-    for (const char* line : {" FILE DAYS  SUFFIX=FIX", "  DAY_CODE     DC           A4", "  RECORDS: 3",
-                             "DATA FILE: " })
+    for (const char* line : {" FILE DAYS  SUFFIX=FIX", "  DAY_CODE     DC           A4", "  RECORDS: 3", "DATA FILE: "})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     EXPECT_NE(result.output.find(" WORKING FOLDER: " + scratch_->path().string() + "\n"), std::string::npos)
         << result.output;
