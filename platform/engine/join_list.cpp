@@ -212,6 +212,14 @@ size_t clearJoins(std::string_view name)
     return before - table.size();
 }
 
+size_t clearJoinsOf(std::string_view hostFile)
+{
+    auto& table = joinTable();
+    const size_t before = table.size();
+    std::erase_if(table, [&](const JoinStatement& j) { return win::equalsNoCase(j.hostFile, hostFile); });
+    return before - table.size();
+}
+
 std::span<const JoinStatement> joins()
 {
     return joinTable();

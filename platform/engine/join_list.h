@@ -49,6 +49,9 @@ void addJoin(JoinStatement statement);
 // Drops the joins of a name ("*": all); the number dropped.
 size_t clearJoins(std::string_view name);
 
+// Drops the joins whose host is the file (its case not counted); the number dropped.
+size_t clearJoinsOf(std::string_view hostFile);
+
 // The joins in force, in the order given.
 std::span<const JoinStatement> joins();
 

@@ -1,6 +1,7 @@
 // JOIN statements: how they are read, and the joined file as a child segment of its host in
 // the reports of zavize, for keys of every data type, unique and multiple, and their refusals.
 #include "platform/engine/join_list.h"
+#include "platform/engine/procedure_session.h"
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_place.h"
@@ -111,6 +112,22 @@ TEST(JoinParseTest, WritesTheStatementBackAsItIsRead)
     }
 }
 
+TEST(JoinListTest, TheWorkbenchClearForgetsTheFilesJoinsWithItsDefines)
+{
+    clearJoins("*");
+    for (const char* text : {"JOIN A IN SALES TO B IN X AS J1", "JOIN A IN OTHER TO B IN X AS J2",
+                             "JOIN C IN SALES TO D IN Y", "JOIN A IN OTHER TO B IN X AS J2"}) {
+        const JoinParse parsed = parseJoin(text);
+        ASSERT_TRUE(parsed.statement) << text;
+        addJoin(*parsed.statement);
+    }
+    ASSERT_EQ(joins().size(), 3u) << "a join of the same name replaces the earlier one";
+    forgetJoinsAndDefines("sales");
+    ASSERT_EQ(joins().size(), 1u);
+    EXPECT_EQ(joins().front().name, "J2");
+    EXPECT_EQ(clearJoins("*"), 1u);
+}
+
 class JoinRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,6 +200,16 @@ TEST_F(JoinRunTest, ToAllGivesARecordForEachJoinedRecordAndToTheFirstOnly)
     const std::string first = zolva::test::squeezeBlanks(unique.output);
     EXPECT_EQ(first.find("DUPE"), std::string::npos) << first;
     EXPECT_NE(first.find("LINES= 4"), std::string::npos) << first;
+}
+
+TEST_F(JoinRunTest, ACommaDelimitedHostKeysOnItsColumn)
+{
+    const auto result = run(
+        "JOIN PRODUCT IN CSALES TO ALL PROD_CODE IN PRODUCTS AS J1\nTABLE FILE CSALES\nSUM UNITS BY SUPPLIER\nEND\n");
+    const std::string report = zolva::test::squeezeBlanks(result.output);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line : {"\n7\n", "\nACME 15\n", "\nBOLT 20\n", "\nDUPE 15\n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
 TEST_F(JoinRunTest, WithKeysOnADefineFieldWhetherTheReportNamesItOrNot)
