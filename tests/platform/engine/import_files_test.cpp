@@ -70,8 +70,8 @@ protected:
             EXPECT_NE(report.find(row), std::string::npos) << input << ": " << row << "\n" << report;
         const std::string master = slurp(root_ / (name + ".MAS"));
         EXPECT_NE(master.find("SUFFIX=FIX"), std::string::npos) << master;
-        const std::string units = std::string("FIELDNAME=UNITS, ALIAS=F2, USAGE=I2, ACTUAL=A2, ") +
-                                  (zeroed ? "$" : "MISSING=ON, $");
+        const std::string units =
+            std::string("FIELDNAME=UNITS, ALIAS=F2, USAGE=I2, ACTUAL=A2, ") + (zeroed ? "$" : "MISSING=ON, $");
         EXPECT_NE(master.find(units), std::string::npos) << input << "\n" << master;
     }
     // The files of the folder that were not there before.
@@ -97,10 +97,11 @@ protected:
 
 TEST_F(ImportFilesTest, OurOwnDbfHoldFileComesBack)
 {
-    scratch_->write("S.MAS", "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
-                             "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\n"
-                             "FIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, MISSING=ON, $\n"
-                             "FIELDNAME=PRICE, USAGE=D4.2, ACTUAL=A4, $\n");
+    scratch_->write("S.MAS",
+                    "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
+                    "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\n"
+                    "FIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, MISSING=ON, $\n"
+                    "FIELDNAME=PRICE, USAGE=D4.2, ACTUAL=A4, $\n");
     scratch_->write("S.FTM", "P1,10,2.5\nP2,20,3.75\nP3,.,9.99\n");
     const auto held = run("TABLE FILE S\nPRINT PRODUCT UNITS PRICE\nON TABLE HOLD AS OURS FORMAT DBASE\nEND\n");
     ASSERT_EQ(held.status, 0) << held.output;
@@ -114,10 +115,11 @@ TEST_F(ImportFilesTest, FilesOfOtherProgramsComeIn)
         ZOLVA_SKIP_MISSING() << "ssconvert, soffice, Rscript and readstat are installed by scripts/setup.sh";
     ASSERT_TRUE(shell("ssconvert s.csv s.xls"));
     // LibreOffice keeps its profile in the folder, not in the user's.
-    ASSERT_TRUE(shell("soffice -env:UserInstallation=file://" + root_.string() +
-                      "/profile --headless --convert-to dbf s.csv"));
-    ASSERT_TRUE(shell("Rscript -e 'library(foreign); d <- read.csv(\"s.csv\", stringsAsFactors=FALSE); "
-                      "d$UNITS <- as.integer(d$UNITS); write.dta(d, \"s.dta\")'"));
+    ASSERT_TRUE(
+        shell("soffice -env:UserInstallation=file://" + root_.string() + "/profile --headless --convert-to dbf s.csv"));
+    ASSERT_TRUE(
+        shell("Rscript -e 'library(foreign); d <- read.csv(\"s.csv\", stringsAsFactors=FALSE); "
+              "d$UNITS <- as.integer(d$UNITS); write.dta(d, \"s.dta\")'"));
     ASSERT_TRUE(shell("readstat s.dta s.xpt"));
     struct Case {
         const char* input;
@@ -146,10 +148,11 @@ TEST_F(ImportFilesTest, AWorksheetByColumnsAndRange)
 
 TEST_F(ImportFilesTest, AnExistingMasterIsReplacedOnlyWithOverwrite)
 {
-    scratch_->write("S.MAS", "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
-                             "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\n"
-                             "FIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, MISSING=ON, $\n"
-                             "FIELDNAME=PRICE, USAGE=D4.2, ACTUAL=A4, $\n");
+    scratch_->write("S.MAS",
+                    "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
+                    "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\n"
+                    "FIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, MISSING=ON, $\n"
+                    "FIELDNAME=PRICE, USAGE=D4.2, ACTUAL=A4, $\n");
     scratch_->write("S.FTM", "P1,10,2.5\nP2,20,3.75\nP3,.,9.99\n");
     ASSERT_EQ(run("TABLE FILE S\nPRINT PRODUCT UNITS PRICE\nON TABLE HOLD AS OURS FORMAT DBASE\nEND\n").status, 0);
     const std::string kept = "FILENAME=KEEP, SUFFIX=FIX, $\n";
@@ -172,8 +175,9 @@ TEST_F(ImportFilesTest, AnExistingMasterIsReplacedOnlyWithOverwrite)
 TEST_F(ImportFilesTest, BadInputGivesItsMessageAndWritesNothing)
 {
     // A good DBF of our own, then cut and broken copies of it.
-    scratch_->write("S.MAS", "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
-                             "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\nFIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, $\n");
+    scratch_->write("S.MAS",
+                    "FILENAME=S, SUFFIX=COM, $\nSEGNAME=S, SEGTYPE=S0, $\n"
+                    "FIELDNAME=PRODUCT, USAGE=A2, ACTUAL=A2, $\nFIELDNAME=UNITS, USAGE=I2, ACTUAL=A2, $\n");
     scratch_->write("S.FTM", "P1,10\nP2,20\nP3,30\n");
     ASSERT_EQ(run("TABLE FILE S\nPRINT PRODUCT UNITS\nON TABLE HOLD AS OURS FORMAT DBASE\nEND\n").status, 0);
     const std::string good = slurp(root_ / "OURS.DBF");
