@@ -301,8 +301,6 @@ std::optional<Source> dbfSource(const std::string& path, std::string& error)
         f.type = static_cast<char>(std::toupper(descriptors[at + 11]));
         f.length = descriptors[at + 16];
         f.decimals = descriptors[at + 17];
-        if (f.type == 'C')
-            f.length |= static_cast<size_t>(descriptors[at + 17]) << 8;  // long texts
         f.offset = offset;
         offset += f.length;
         fields.push_back(std::move(f));
