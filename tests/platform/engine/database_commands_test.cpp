@@ -33,7 +33,7 @@ TEST(RebuildAnswersTest, CriteriaAreRefusedAndTheirLineIsAnAnswer)
                   std::string::npos)
             << result.output;
         EXPECT_EQ(result.output.find("(ZOL10405)"), std::string::npos) << "the criteria ran as a command\n"
-                                                                         << result.output;
+                                                                       << result.output;
     }
 }
 
