@@ -300,6 +300,18 @@ namespace zolva::engine::msg {
     X(kServerNotConnected, 10719)          \
     X(kSqlCommandNotAvailable, 10720)      \
     X(kSqlSetWordNotKnown, 10721)          \
+    X(kJoinNotTaken, 10730)                \
+    X(kJoinNameNotKnown, 10731)            \
+    X(kJoinWithoutEnd, 10732)              \
+    X(kLetNotUnderstood, 10735)            \
+    X(kLetWithoutEnd, 10736)               \
+    X(kImportNotTaken, 10740)              \
+    X(kImportKindNotAvailable, 10741)      \
+    X(kImportWithoutEnd, 10742)            \
+    X(kImportMasterExists, 10743)          \
+    X(kImportNotRead, 10744)               \
+    X(kImportNotWritten, 10745)            \
+    X(kQuerySubjectNotKnown, 10750)        \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 

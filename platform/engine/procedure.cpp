@@ -6,6 +6,7 @@
 #include "platform/engine/define_files.h"
 #include "platform/engine/file_encryption.h"
 #include "platform/engine/hold_services.h"
+#include "platform/engine/let_words.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure_session.h"
 #include "platform/engine/root_messages.h"
@@ -384,7 +385,9 @@ bool ProcedureRunner::readLine(std::size_t index)
         frame.stopped = true;
         return false;
     }
-    frame.read[index] = std::move(*read);
+    // LET words are replaced in every line but the LET statements' own.
+    const bool letLine = win::equalsNoCase(splitWord(trimLeading(*read)).word, "LET");
+    frame.read[index] = readingLet_ || letLine ? std::move(*read) : substituteLetWords(*read);
     return true;
 }
 
@@ -443,6 +446,22 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return collectDefine(lines, index, place);
     if (verb == "CREATE" || verb == "MODIFY" || verb == "REBUILD")
         return runDatabaseVerb(lines, index, place);
+    if (verb == "JOIN")
+        return runJoin(lines, index, place);
+    if (verb == "LET")
+        return runLet(lines, index, place);
+    if (verb == "IMPORT")
+        return runImport(lines, index, place);
+    if (verb == "?" || verb.starts_with("?")) {
+        ++index;
+        return runQuery(verb == "?" ? split.rest : text.substr(1), place);
+    }
+    // A drive line ("C:") changes nothing: the engine has no drives.
+    if (verb.size() == 2 && verb[1] == ':' && std::isalpha(static_cast<unsigned char>(verb[0])) &&
+        win::trimBlanks(split.rest).empty()) {
+        ++index;
+        return kRunSucceeded;
+    }
     ++index;
     if (verb == "HELP") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
