@@ -300,6 +300,11 @@ namespace zolva::engine::msg {
     X(kServerNotConnected, 10719)          \
     X(kSqlCommandNotAvailable, 10720)      \
     X(kSqlSetWordNotKnown, 10721)          \
+    X(kLinkProfileTaken, 10800)            \
+    X(kLinkProfileFaulty, 10801)           \
+    X(kLinkProfileNotFound, 10802)         \
+    X(kLinkNoTransport, 10803)             \
+    X(kLinkWithoutName, 10804)             \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 
