@@ -1,6 +1,7 @@
 // The deployment tools' registration with the string table.
 #include "deploy/deploy_tools.h"
 
+#include "deploy/install_disks.h"
 #include "deploy/link_ids.h"
 #include "deploy/link_tool.h"
 #include "deploy/packager/packager.h"
@@ -22,6 +23,7 @@ void RegisterDeployTools()
          "This line shows a file that another file uses. Remove the file's own line to take it out of the package."},
         {pkstr::NoDestination, "The destination folder cannot be found."},
     });
+    RegisterInstallStrings();
     zolva::ui::registerStrings({
         {lkstr::LinkWord, "LINK"},
         {lkstr::SaveAsFilter, "Link Profiles (*.lnk *.LNK)"},
