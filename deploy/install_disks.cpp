@@ -31,7 +31,10 @@ namespace {
 
 const QString kInstaller = QStringLiteral("vuvazov.bin");
 
-QString text(int id) { return zolva::ui::loadString(id); }
+QString text(int id)
+{
+    return zolva::ui::loadString(id);
+}
 
 // What a run made, removed again when it fails.
 class MadeThings {
@@ -374,7 +377,10 @@ CPackageDlg::CPackageDlg(QWidget* parent, const QString& applicationPath, CPacka
     connect(buttons, &QDialogButtonBox::rejected, this, &CPackageDlg::reject);
 }
 
-QLineEdit* CPackageDlg::edit(int id) const { return findChild<QLineEdit*>(QString::number(id)); }
+QLineEdit* CPackageDlg::edit(int id) const
+{
+    return findChild<QLineEdit*>(QString::number(id));
+}
 
 bool CPackageDlg::OnInitDialog()
 {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct InstallIni {
-    std::map<std::string, std::string> install;  // the [install] section
+    std::map<std::string, std::string> install;      // the [install] section
     std::vector<std::pair<int, std::string>> files;  // [file list]: disk number, archive name
 };
 

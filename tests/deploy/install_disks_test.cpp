@@ -44,7 +44,10 @@ std::string slurp(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string q(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string q(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
 
 std::string run(const std::string& command, int* status = nullptr)
 {
@@ -219,9 +222,9 @@ TEST_F(InstallDisksTest, AStagedSetSpreadsThePackageOverDisksThatEachFitTheirMed
         // The installer unpacks every disk into a folder of its own; the files are the members.
         const fs::path target = dir_ / "installed" / c.name;
         int status = -1;
-        const std::string said = run("env -i PATH=/usr/bin:/bin " + q(staging / "disk1" / "install.exe") + " " +
-                                         q(target) + " </dev/null 2>&1",
-                                     &status);
+        const std::string said = run(
+            "env -i PATH=/usr/bin:/bin " + q(staging / "disk1" / "install.exe") + " " + q(target) + " </dev/null 2>&1",
+            &status);
         ASSERT_EQ(status, 0) << said;
         for (const CPackageFile* member : package_->CopiedMembers()) {
             const fs::path source = member->path.toStdString();
@@ -250,9 +253,9 @@ TEST_F(InstallDisksTest, TheInstalledRuntimeProgramRunsTheReportAlone)
     const fs::path target = dir_ / "empty";
     fs::create_directories(target);
     int status = -1;
-    const std::string said = run("env -i PATH=/usr/bin:/bin " + q(staging / "disk1" / "install.exe") + " " +
-                                     q(target) + " </dev/null 2>&1",
-                                 &status);
+    const std::string said =
+        run("env -i PATH=/usr/bin:/bin " + q(staging / "disk1" / "install.exe") + " " + q(target) + " </dev/null 2>&1",
+            &status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(fs::status(target / "SALES.EXE").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     const std::string report =
@@ -280,14 +283,25 @@ TEST_F(InstallDisksTest, RefusedInputsSayWhyAndLeaveNothingBehind)
         QString message;  // its beginning
     };
     const Case cases[] = {
-        {"a title with a double quote", dir_ / "fresh", {"Say \"hi\"", "", "", "", ""},
+        {"a title with a double quote",
+         dir_ / "fresh",
+         {"Say \"hi\"", "", "", "", ""},
          zolva::ui::loadString(instr::BadText).section(u'\n', 0, 0)},
-        {"a message with a line end", dir_ / "fresh", {"", "one\ntwo", "", "", ""},
+        {"a message with a line end",
+         dir_ / "fresh",
+         {"", "one\ntwo", "", "", ""},
          zolva::ui::loadString(instr::BadText).section(u'\n', 0, 0)},
-        {"a disk 1 that holds files", dir_ / "used", {}, zolva::ui::loadString(instr::DiskNotEmpty).section(u'\n', 0, 0)},
-        {"a staging folder that cannot be made", dir_ / "plain-file" / "stage", {},
+        {"a disk 1 that holds files",
+         dir_ / "used",
+         {},
+         zolva::ui::loadString(instr::DiskNotEmpty).section(u'\n', 0, 0)},
+        {"a staging folder that cannot be made",
+         dir_ / "plain-file" / "stage",
+         {},
          zolva::ui::loadString(instr::CannotCreate).section(u'\n', 0, 0)},
-        {"a staging path that is a file", dir_ / "plain-file", {},
+        {"a staging path that is a file",
+         dir_ / "plain-file",
+         {},
          zolva::ui::loadString(instr::NotADirectory).section(u'\n', 0, 0)},
     };
     for (const Case& c : cases) {
@@ -301,7 +315,8 @@ TEST_F(InstallDisksTest, RefusedInputsSayWhyAndLeaveNothingBehind)
     const std::set<std::string> before = tree(dir_.path());
     const InstallResult tooSmall = write(dir_ / "small", 600);
     EXPECT_FALSE(tooSmall.ok);
-    EXPECT_TRUE(tooSmall.message.startsWith(zolva::ui::loadString(instr::TooLargeBefore))) << tooSmall.message.toStdString();
+    EXPECT_TRUE(tooSmall.message.startsWith(zolva::ui::loadString(instr::TooLargeBefore)))
+        << tooSmall.message.toStdString();
     EXPECT_EQ(tree(dir_.path()), before);
 }
 
