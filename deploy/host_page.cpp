@@ -113,7 +113,7 @@ CHostPage::CHostPage(CLinkToolWnd* tool) : CModelessHelpDialog(lkdlg::HostPage),
             levelChanged(0);
     });
     hostSettings_ = named(new QPushButton(QStringLiteral("S&ettings..."), this), lkctl::HostSettings);
-    deviceSettings_ = named(new QPushButton(QStringLiteral("Se&ttings..."), this), lkctl::DeviceSettings);
+    deviceSettings_ = named(new QPushButton(QStringLiteral("Settin&gs..."), this), lkctl::DeviceSettings);
     layout->addWidget(hostSettings_, 2, 0);
     layout->addWidget(deviceSettings_, 2, 3);
     auto* directoryLabel = new QLabel(QStringLiteral("&File Transfer Directory:"), this);
@@ -370,20 +370,22 @@ void CDeviceDlgBase::finish()
 
 void CDeviceDlgBase::accept()
 {
-    if (finished_)
-        return;
-    const bool changed = take();
-    finish();
-    if (changed)
-        tool_->SetModified(true);
+    if (!finished_) {
+        const bool changed = take();
+        finish();
+        if (changed)
+            tool_->SetModified(true);
+    }
+    // Hidden first, so that the close that follows goes through.
+    QDialog::done(QDialog::Accepted);
     close();
 }
 
 void CDeviceDlgBase::reject()
 {
-    if (finished_)
-        return;
-    finish();
+    if (!finished_)
+        finish();
+    QDialog::done(QDialog::Rejected);
     close();
 }
 

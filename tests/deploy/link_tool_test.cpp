@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -310,8 +311,10 @@ TEST_F(LinkToolTest, TheHostParametersTakeZeroToAThousand)
     QScrollBar* scroll = dialog->delayScroll(1);
     QTest::mouseClick(scroll, Qt::LeftButton, {}, QPoint(scroll->width() - 4, scroll->height() / 2));
     EXPECT_EQ(dialog->delayEdit(1)->text(), QStringLiteral("6"));
+    const QPointer<CDeviceDlgBase> watched(dialog);
     QTest::keyClick(dialog, Qt::Key_Return);
-    zolva::test::settle();
+    flushDeletes();
+    EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(tool->openDialog(), nullptr);
     EXPECT_TRUE(tool->hostPage()->isEnabled());
     EXPECT_EQ(tool->profile().value(zolva::link::kXferDelay), "100");
