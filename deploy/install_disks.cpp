@@ -1,6 +1,8 @@
 // The install disk set's writer and its "Package" dialog.
 #include "deploy/install_disks.h"
 
+#include "deploy/disk_archive.h"
+
 #include "deploy/packager/package_copy.h"
 #include "deploy/packager/package_model.h"
 #include "deploy/packager/packager_dialogs.h"
@@ -93,9 +95,10 @@ bool prepareDisk(const QString& path, MadeThings& made, QString& why)
     return true;
 }
 
-// One disk: its label, then its archive of the members that fit (none: no archive). 1 when
-// every member is placed, 0 when some are left, 2 on a failure.
-int FillDisk(CPackage& package, const std::vector<CPackageFile*>& members, std::vector<DiskCandidate>& candidates,
+// One disk: its label, then its archive of the members that fit (none: no archive), copied
+// from the package's whole archive. 1 when every member is placed, 0 when some are left, 2 on a
+// failure.
+int FillDisk(const QString& whole, const std::vector<CPackageFile*>& members, std::vector<DiskCandidate>& candidates,
              const QString& folder, std::int64_t room, int disk, const CopyObserver& observer, MadeThings& made,
              bool& archived, QString& why)
 {
@@ -108,12 +111,12 @@ int FillDisk(CPackage& package, const std::vector<CPackageFile*>& members, std::
     if (!taken.empty()) {
         QStringList files;
         for (const std::size_t i : taken)
-            files << members[i]->path;
+            files << QFileInfo(members[i]->path).fileName();
         const QString archive = folder + QStringLiteral("/disk%1.zip").arg(disk);
-        if (ZipPackage(package, false, files, archive, observer) != 1) {
-            why = QStringLiteral("Compression failed: %1").arg(archive);
+        if (observer.show)
+            observer.show(whole, archive);
+        if (!CopyArchiveMembers(whole, files, archive, &why))
             return 2;
-        }
         made.file(archive);
         // The archive as written, headers and all, must fit its room.
         if (QFileInfo(archive).size() > room) {
@@ -307,7 +310,7 @@ InstallResult WriteInstallSet(const InstallRequest& request, const CopyObserver&
             const std::int64_t room = (n == 1 ? capacity - fixed - 1024 : capacity) - kArchiveEndRecord;
             bool archived = false;
             const int filled =
-                FillDisk(package, members, candidates, folder, room, n, observer, made, archived, result.message);
+                FillDisk(whole, members, candidates, folder, room, n, observer, made, archived, result.message);
             if (filled == 2)
                 return result;
             if (archived)

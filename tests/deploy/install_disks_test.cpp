@@ -175,6 +175,8 @@ TEST_F(InstallDisksTest, AStagedSetSpreadsThePackageOverDisksThatEachFitTheirMed
 {
     if (!have("unzip") || !have("python3"))
         ZOLVA_SKIP_MISSING() << "unzip or python3 is not installed";
+    // A member with its execute bits, which every disk's archive keeps.
+    fs::permissions(app_ / "REGIONS.ZEX", fs::perms(0755));
     const std::int64_t installer = static_cast<std::int64_t>(fs::file_size(kBin / "vuvazov.bin"));
     struct Case {
         const char* name;
@@ -229,6 +231,7 @@ TEST_F(InstallDisksTest, AStagedSetSpreadsThePackageOverDisksThatEachFitTheirMed
         for (const CPackageFile* member : package_->CopiedMembers()) {
             const fs::path source = member->path.toStdString();
             EXPECT_EQ(slurp(target / source.filename()), slurp(source)) << source;
+            EXPECT_EQ(fs::status(target / source.filename()).permissions(), fs::status(source).permissions()) << source;
         }
     }
 }
