@@ -37,6 +37,9 @@ using zolva::engineif::CZOLAPP;
 using zolva::engineif::CZOLVA;
 
 constexpr int kNameLength = 8;
+constexpr int kExitCommand = 20502;
+constexpr int kRunCommand = 20489;
+constexpr int kRunAgainCommand = 20893;
 const QString kDefaultProfile = QStringLiteral("zolshell.lnk");
 const QString kErrorCaption = QStringLiteral("LINK: Error");
 
@@ -538,6 +541,32 @@ void CLinkToolWnd::pageButton(int id)
     } else if (id == lkctl::Cancel) {
         finishClose();
     }
+}
+
+bool CLinkToolWnd::onCommand(int id)
+{
+    switch (id) {
+        case kExitCommand:
+            if (CanClose())
+                finishClose();
+            return true;
+        case kRunCommand:
+        case kRunAgainCommand:
+            if (CanClose())
+                modified_ = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CLinkToolWnd::onUpdateCommand(zolva::ui::CommandUpdate& update)
+{
+    if (update.id != kExitCommand && update.id != kRunCommand && update.id != kRunAgainCommand)
+        return false;
+    update.enabled = true;
+    update.handled = true;
+    return true;
 }
 
 bool CLinkToolWnd::finishClose()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "deploy/link/link_profile.h"
+#include "platform/ui/command.h"
 #include "platform/ui/help_dialog.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/comment_view.h"
@@ -92,7 +93,7 @@ CommunicationRunner setCommunicationRunner(CommunicationRunner runner);
 using LinkSaveAsAsker = std::function<QString(QWidget* parent, const QString& suggested)>;
 LinkSaveAsAsker setLinkSaveAsAsker(LinkSaveAsAsker asker);
 
-class CLinkToolWnd : public CSavedPosMDIChild, public CToolComment {
+class CLinkToolWnd : public CSavedPosMDIChild, public CToolComment, public zolva::ui::CommandTarget {
     Q_OBJECT
 public:
     // lines: the link step (its first line "LINK name", "LINK" or empty, rewritten to the line
@@ -127,6 +128,11 @@ public:
     void SaveProfileAs();
     // The page's Save (1), Save As (8194) and Cancel (2).
     void pageButton(int id);
+
+    // Exit (20502): the save question, then the close; Run (20489, 20893): the save question,
+    // after which the profile counts as unchanged.
+    bool onCommand(int id) override;
+    bool onUpdateCommand(zolva::ui::CommandUpdate& update) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

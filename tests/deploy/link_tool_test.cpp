@@ -373,6 +373,12 @@ TEST_F(LinkToolTest, ACaseOnlyChangeLeavesTheProfileUnchanged)
         EXPECT_EQ(tool->modified(), c.modified) << c.typed;
     }
     EXPECT_EQ(tool->profile().value(zolva::link::kService), "vms2");
+    // Run asks the save question; after No the profile counts as unchanged and nothing is run.
+    owner_.answer = zolva::ui::IDNO;
+    EXPECT_TRUE(tool->onCommand(20489));
+    EXPECT_FALSE(tool->modified());
+    EXPECT_EQ(owner_.asked, 1);
+    EXPECT_TRUE(runs_.empty());
 }
 
 TEST_F(LinkToolTest, TheSaveQuestionKeepsTheWindowOnCancelAndSavesOnYes)
@@ -391,10 +397,15 @@ TEST_F(LinkToolTest, TheSaveQuestionKeepsTheWindowOnCancelAndSavesOnYes)
     EXPECT_TRUE(tool->modified());
     owner_.answer = zolva::ui::IDCANCEL;
     EXPECT_FALSE(tool->CanClose());
+    // Exit asks the same question; Cancel keeps the window.
+    EXPECT_TRUE(tool->onCommand(20502));
+    flushDeletes();
+    EXPECT_EQ(area_->subWindowList().size(), 1);
+    EXPECT_TRUE(tool->modified());
     tool->close();
     zolva::test::settle();
     EXPECT_EQ(area_->subWindowList().size(), 1);
-    EXPECT_EQ(owner_.asked, 2);
+    EXPECT_EQ(owner_.asked, 3);
     owner_.answer = zolva::ui::IDYES;
     tool->close();
     flushDeletes();
