@@ -312,6 +312,11 @@ namespace zolva::engine::msg {
     X(kImportNotRead, 10744)               \
     X(kImportNotWritten, 10745)            \
     X(kQuerySubjectNotKnown, 10750)        \
+    X(kLinkProfileTaken, 10800)            \
+    X(kLinkProfileFaulty, 10801)           \
+    X(kLinkProfileNotFound, 10802)         \
+    X(kLinkNoTransport, 10803)             \
+    X(kLinkWithoutName, 10804)             \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 

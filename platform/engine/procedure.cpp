@@ -494,6 +494,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return checkCommand(split.rest, place);
     if (verb == "SQL")
         return runSqlCommand(split.rest, place);
+    if (verb == "LINK" || verb == "SCRIPT")
+        return runLinkLine(verb, split.rest, place);
     fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }
