@@ -462,12 +462,13 @@ void CReportAssistPage::showForm(const AssistForm& form)
     whereLines_ = form.where;
     if (!form.limit.isEmpty())
         limit_->setText(form.limit);
-    if (!parsedStyle_.isEmpty()) {
+    // ON is what an empty box writes; a sheet not in this directory keeps its name in the box.
+    if (!parsedStyle_.isEmpty() && parsedStyle_.compare(QStringLiteral("ON"), Qt::CaseInsensitive) != 0) {
         const int at = style_->findText(parsedStyle_ + QStringLiteral(".sty"), Qt::MatchStartsWith);
         if (at >= 0)
             style_->setCurrentIndex(at);
         else
-            style_->setEditText(parsedStyle_);  // a sheet not in this directory keeps its name
+            style_->setEditText(parsedStyle_);
     }
 }
 

@@ -9,21 +9,27 @@
 
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/engine_process.h"
+#include "platform/engineif/file_chunks.h"
 #include "shell/shell_ids.h"
+#include "shell/shell_settings.h"
 #include "shell/shell_strings.h"
 #include "shell/tool_launchers.h"
 #include "tools/tool_texts.h"
+#include "tools/where_assistant.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +367,7 @@ TEST_F(ReportAssistTest, TheComposedRequestIsWrittenBackOnYes)
     chooseRow(control<QListWidget>(again, assistpage::Columns), 2);
     EXPECT_EQ(control<QLineEdit>(again, assistpage::Title)->text(), QStringLiteral("Avg Price"));
     EXPECT_EQ(control<QComboBox>(again, assistpage::Prefix)->currentText(), QStringLiteral("AVE"));
+    EXPECT_TRUE(control<QComboBox>(again, assistpage::Style)->currentText().isEmpty());
     QStringList written;
     again->assistPage()->WriteRequest(written, true);
     EXPECT_EQ(written, salesReportLines());
@@ -808,6 +815,160 @@ TEST_F(ReportAssistTest, TheEngineRunsTheReportAndAnswersARemoteRunWithOneMessag
     }
     EXPECT_TRUE(lines.isEmpty());
     owner.answer = ui::IDNO;
+    tool->CloseTool(CCommandToolWnd::CloseMode::Exit);
+    flushDeletes();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportAssistTest, OnlyTheCommentsChangedCancelKeepsTheToolAndYesKeepsTheRequest)
+{
+    QStringList lines = salesReportLines();
+    zolva::engineif::CFILECHUNK chunk(0, lines, {QStringLiteral("-* the old comment")});
+    auto* made =
+        new CReportAssistWnd(&lines, &owner, {}, QStringLiteral("/apps/SALES.ZEX"), owner.path, &chunk, area.area);
+    QPointer<CReportAssistWnd> tool(made);
+    ASSERT_TRUE(tool->Open());
+    zolva::test::settle();
+    ASSERT_FALSE(tool->handedOver());
+    tool->GetEditComments()->append(QStringLiteral("-* a new comment"));
+    ASSERT_TRUE(tool->IsCommentChanged());
+    for (int answer : {ui::IDCANCEL, ui::IDYES}) {
+        owner.answer = answer;
+        click(tool, assistpage::Exit);
+        flushDeletes();
+        EXPECT_EQ(tool.isNull(), answer == ui::IDYES) << answer;
+        EXPECT_EQ(lines, salesReportLines()) << answer;
+    }
+    EXPECT_EQ(owner.asked, 2);
+    EXPECT_EQ(owner.closings, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The tool's own menu, as the frame installs it while the tool is active.
+class MenuProbe : public CReportAssistWnd {
+public:
+    using CReportAssistWnd::CReportAssistWnd;
+    using CReportAssistWnd::toolMenu;
+};
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TEST_F(ReportAssistTest, TheMenuOffersSaveAndSaveAsWhenTheOwnerDoes)
+{
+    struct Case {
+        const char* name;
+        bool save;
+        bool saveAs;
+        QStringList file;
+    };
+    const QStringList common{QStringLiteral("&Application Manager"), QStringLiteral("R&un"),
+                             QStringLiteral("Run Re&mote"), QStringLiteral("&Break..."),
+                             QStringLiteral("E&xit\tAlt+F4")};
+    const std::vector<Case> cases = {
+        {"neither", false, false, common},
+        {"Save", true, false, common + QStringList{"-", "&Save"}},
+        {"both", true, true, common + QStringList{"-", "&Save", "Save &As..."}},
+    };
+    for (const auto& c : cases) {
+        owner.savePath = c.save ? dir.path() + QStringLiteral("/X.zex") : QString();
+        owner.newName = c.saveAs ? QStringLiteral("X") : QString();
+        QStringList lines;
+        auto* probe = new MenuProbe(&lines, &owner, QStringLiteral("SALES"), QStringLiteral("/apps/SALES.ZEX"),
+                                    owner.path, nullptr, area.area);
+        QPointer<MenuProbe> kept(probe);
+        ASSERT_TRUE(probe->Open()) << c.name;
+        const std::unique_ptr<QMenuBar> bar = probe->toolMenu();
+        ASSERT_EQ(bar->actions().size(), 3) << c.name;
+        EXPECT_EQ(menuTexts(bar->actions()[0]->menu()), c.file) << c.name;
+        EXPECT_EQ(menuTexts(bar->actions()[1]->menu()), (QStringList{"&Tile", "&Cascade", "-", "&Options..."}))
+            << c.name;
+        EXPECT_EQ(menuTexts(bar->actions()[2]->menu()), (QStringList{"&Contents", "-", "&Using Help", "-", "&About"}))
+            << c.name;
+        probe->CloseTool(CCommandToolWnd::CloseMode::Exit);
+        flushDeletes();
+        EXPECT_TRUE(kept.isNull()) << c.name;
+    }
+}
+
+TEST_F(ReportAssistTest, WithoutAWindowNothingOpens)
+{
+    // No MDI area and no main frame: no window, so the tool is not open and goes.
+    QStringList lines;
+    auto* tool = new CReportAssistWnd(&lines, &owner, QStringLiteral("SALES"), QStringLiteral("/apps/SALES.ZEX"),
+                                      owner.path, nullptr, nullptr);
+    QPointer<CReportAssistWnd> kept(tool);
+    EXPECT_FALSE(tool->Open());
+    flushDeletes();
+    EXPECT_TRUE(kept.isNull());
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(ReportAssistTest, RecordSelectionEditsTheStatementsAndATitleAloneIsNoChange)
+{
+    QStringList lines{QStringLiteral("TABLE FILE SALES"),
+                      QString::fromLatin1(kAssistMarker),
+                      QStringLiteral("PRINT UNITS"),
+                      QStringLiteral("WHERE (UNITS GT 10);"),
+                      QStringLiteral("ON TABLE SET STYLE OTHER"),
+                      QStringLiteral("END")};
+    QPointer<CReportAssistWnd> tool = open(lines);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_FALSE(tool->handedOver());
+    // A sheet that is not in the directory keeps its name.
+    EXPECT_EQ(control<QComboBox>(tool, assistpage::Style)->currentText(), QStringLiteral("OTHER"));
+    // A title changed alone changes nothing.
+    chooseRow(control<QListWidget>(tool, assistpage::Columns), 0);
+    tool->assistPage()->changed = false;
+    QTest::keyClicks(control<QLineEdit>(tool, assistpage::Title), QStringLiteral(" more"));
+    EXPECT_FALSE(tool->assistPage()->changed);
+    // The Where Assistant shows the statements; cancelled, it still counts as a change.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* where = qobject_cast<CWhereAssistantDlg*>(QApplication::activeModalWidget());
+        if (where == nullptr)
+            return;
+        for (int i = 0; i < where->statementList()->count(); ++i)
+            shown << where->statementList()->item(i)->text();
+        where->reject();
+    });
+    click(tool, assistpage::RecordSelection);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("(UNITS GT 10)")});
+    EXPECT_TRUE(tool->assistPage()->changed);
+    EXPECT_EQ(tool->assistPage()->whereLines(), QStringList{QStringLiteral("(UNITS GT 10)")});
+    owner.answer = ui::IDYES;
+    click(tool, assistpage::Exit);
+    flushDeletes();
+    EXPECT_TRUE(lines.contains(QStringLiteral("WHERE (UNITS GT 10);")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ON TABLE SET STYLE OTHER")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("PRINT UNITS  AS 'Units,Sold more' "))) << lines.join(u'|').toStdString();
+}
+
+TEST_F(ReportAssistTest, WithAdhocViewTheTitleIsTheToolsNameAlone)
+{
+    // Settings of the test's own place, not written back.
+    zolva::shell::CShellSettings settings("ZAVIZE.INI", false);
+    zolva::shell::CShellSettings* previous = zolva::shell::shellSettings();
+    zolva::shell::setShellSettings(&settings);
+    settings.SetAdhocView(1);
+    QStringList lines;
+    QPointer<CReportAssistWnd> tool = open(lines);
+    zolva::shell::setShellSettings(previous);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->windowTitle(), QStringLiteral("Report Assist"));
+    EXPECT_TRUE(tool->RefreshFields());
+    EXPECT_EQ(control<QListWidget>(tool, assistpage::Fields)->count(), 11);
     tool->CloseTool(CCommandToolWnd::CloseMode::Exit);
     flushDeletes();
 }
