@@ -974,3 +974,45 @@ TEST_F(ReportAssistTest, WithAdhocViewTheTitleIsTheToolsNameAlone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportAssistTest, SaveAsIntoAFolderThatCannotBeWrittenLeavesTheApplicationAsItWas)
+{
+    AssistWorkingDir apps;
+    apps.scratch().write("plain", "not a folder\n");
+    const QString folder = apps.path() + QStringLiteral("/plain/procedures");
+    const QString application = apps.path() + QStringLiteral("/BLOCKED.QSN");
+    apps.scratch().write("BLOCKED.QSN", "ZOLVA APPLICATION 1\nCOMMENT \"\"\nZOLPATH \"\"\nZOLEX \"" +
+                                            folder.toStdString() +
+                                            "\"\nZOLDATA \"\"\nTASKMASK \"*.zex\"\nDATAMASK \"*.mas\"\nEND\n");
+    QString writePath;
+    zolva::engineif::CZOLAPP(application, 1).GETTASKWRITEPATH(writePath);
+    ASSERT_TRUE(writePath.startsWith(folder)) << writePath.toStdString();
+    QByteArray before;
+    {
+        QFile file(application);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+    owner.path = application;
+    owner.newName = QStringLiteral("NEWONE");
+    QStringList lines;
+    QPointer<CReportAssistWnd> tool = open(lines);
+    composeSalesReport(tool);
+    BoxAnswers boxes({ui::IDOK});
+    EXPECT_FALSE(tool->SaveAs());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("NEWONE.zex"))) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(tool->assistPage()->changed);
+    EXPECT_TRUE(owner.renamed.isEmpty());
+    QFile file(application);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/NEWONE.zex")));
+    owner.answer = ui::IDNO;
+    tool->CloseTool(CCommandToolWnd::CloseMode::Exit);
+    flushDeletes();
+}
+
+}  // namespace
