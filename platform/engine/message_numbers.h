@@ -249,6 +249,7 @@ namespace zolva::engine::msg {
     X(kVariableNotGiven, 10490)            \
     X(kVariableNobodyToAsk, 10491)         \
     X(kVariableValueLineEnd, 10492)        \
+    X(kRemoteBlockNotRun, 10498)           \
     X(kTooManySortLevels, 10500)           \
     X(kDataFileNotFound, 10540)            \
     X(kDataFileNotOpened, 10541)           \

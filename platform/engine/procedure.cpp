@@ -104,6 +104,23 @@ std::optional<std::string> takePath(std::string_view text, PathProblem& problem)
     return argument.text;
 }
 
+// A remote block runs on a remote server, and this engine has none: the index past the block
+// that begins at index (past its "-REMOTE END", or past the last line when it has none); any
+// other -REMOTE line is a block of its own.
+std::size_t remoteBlockEnd(std::span<const std::string> lines, std::size_t index)
+{
+    const auto isRemote = [&](std::size_t at, std::string_view word) {
+        const Split split = splitWord(lines[at]);
+        return win::equalsNoCase(split.word, "-REMOTE") && win::equalsNoCase(splitWord(split.rest).word, word);
+    };
+    if (!isRemote(index, "BEGIN"))
+        return index + 1;
+    for (std::size_t at = index + 1; at < lines.size(); ++at)
+        if (isRemote(at, "END"))
+            return at + 1;
+    return lines.size();
+}
+
 bool exists(const std::string& path)
 {
     std::error_code error;
@@ -427,6 +444,11 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return kRunSucceeded;
     }
     if (text.front() == '-') {
+        if (win::equalsNoCase(splitWord(text).word, "-REMOTE")) {
+            fail(msg::kRemoteBlockNotRun, {}, place);
+            index = remoteBlockEnd(lines, index);
+            return kRunFailed;
+        }
         if (isControlLine(text))
             return runControlLine(lines, index, place);
         ++index;
