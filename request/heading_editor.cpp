@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -250,6 +251,19 @@ void CHeadingEditor::keyPressEvent(QKeyEvent* event)
     RichEditControl::keyPressEvent(event);
     // Every key that changed the content is told and fitted: typing, Enter, Backspace and
     // Delete, and the clipboard and undo keys too.
+    if (!lastEditRefused() && changeCount() != before)
+        Changed();
+}
+
+void CHeadingEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString text = event->commitString();
+    if (std::any_of(text.begin(), text.end(), refusedCharacter)) {
+        beep();
+        event->setCommitString(QString());
+    }
+    const std::uint64_t before = changeCount();
+    RichEditControl::inputMethodEvent(event);
     if (!lastEditRefused() && changeCount() != before)
         Changed();
 }

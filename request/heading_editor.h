@@ -82,6 +82,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // A heading line cannot hold a double quote.
     bool acceptsPastedText(const QString& text) override;
 

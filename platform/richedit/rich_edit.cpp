@@ -274,10 +274,18 @@ bool RichEditControl::withinLimits() const
 
 QTextCharFormat RichEditControl::typingFormat() const
 {
-    QTextCursor at(document());
-    at.setPosition(textCursor().selectionStart());
-    FontRecord font = recordOf(at.charFormat());
-    font.style &= static_cast<std::uint8_t>(~kStyleField);
+    const QTextCursor caret = textCursor();
+    QTextCursor before(document());
+    before.setPosition(caret.selectionStart());
+    FontRecord font = recordOf(before.charFormat());
+    // Text typed inside a field reference belongs to it; after one it is plain text again.
+    QTextCursor after(document());
+    after.setPosition(caret.selectionEnd());
+    const bool insideField = (font.style & kStyleField) != 0 && !before.atBlockStart() && !after.atBlockEnd() &&
+                             after.movePosition(QTextCursor::NextCharacter) &&
+                             (recordOf(after.charFormat()).style & kStyleField) != 0;
+    if (!insideField)
+        font.style &= static_cast<std::uint8_t>(~kStyleField);
     return formatOf(font);
 }
 

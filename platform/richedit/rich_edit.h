@@ -127,7 +127,7 @@ private:
     bool insertAtCaret(const QString& text, bool field);
     bool insertPasted(const QString& text);
     // The format typed or pasted text takes at the caret: the character's before it, as
-    // plain text.
+    // plain text unless the caret stands inside a field reference.
     QTextCharFormat typingFormat() const;
     // Gives every character of [start, end) its record changed by change, at the scale.
     template <typename Change>

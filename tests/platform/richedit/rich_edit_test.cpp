@@ -119,6 +119,16 @@ TEST_F(RichEditTest, FieldTextTakesTheFieldStyleAndTypingAfterItDoesNot)
     ASSERT_TRUE(read.formatsComplete);
     EXPECT_EQ(read.formats[0], (LineFormat{8, 1, 1, 1, 1, 1, 1, 1, 0}));
     EXPECT_EQ(read.fonts[1].style, kStyleField);
+
+    // Typed inside the reference, a character belongs to it; at the line's start it does not.
+    caretAt(0, 4);
+    QTest::keyClicks(control.get(), QStringLiteral("y"));
+    EXPECT_EQ(control->lineText(0), QStringLiteral("<REGyIONx"));
+    EXPECT_EQ(fontAt(0, 4).style, kStyleField);
+    caretAt(0, 0);
+    QTest::keyClicks(control.get(), QStringLiteral("z"));
+    EXPECT_EQ(fontAt(0, 0).style, 0);
+    EXPECT_EQ(fontAt(0, 1).style, kStyleField);
 }
 
 TEST_F(RichEditTest, FontsApplyToTheSelectionOrTheWholeTextAndKeepTheFieldBit)
