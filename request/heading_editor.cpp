@@ -259,8 +259,9 @@ void CHeadingEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     const QString text = event->commitString();
     if (std::any_of(text.begin(), text.end(), refusedCharacter)) {
+        event->accept();
         beep();
-        event->setCommitString(QString());
+        return;
     }
     const std::uint64_t before = changeCount();
     RichEditControl::inputMethodEvent(event);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -129,6 +130,9 @@ TEST_F(HeadingEditorTest, TypingGoesInAndTheOwnerIsTold)
     EXPECT_EQ(owner.changes, 6);
     QTest::keyClick(editor, Qt::Key_Home);  // moves, changes nothing
     EXPECT_EQ(owner.changes, 6);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(text(), QStringLiteral("ale"));
+    EXPECT_EQ(owner.changes, 7);
 }
 
 TEST_F(HeadingEditorTest, LessThanAndDoubleQuoteAreRefusedWithABeep)
@@ -142,6 +146,20 @@ TEST_F(HeadingEditorTest, LessThanAndDoubleQuoteAreRefusedWithABeep)
         EXPECT_EQ(text(), QStringLiteral("ab")) << refused;
         EXPECT_EQ(owner.changes, changes) << refused;
     }
+    // Nor from an input method; its other text goes in.
+    const int beeps = editor->beepCount();
+    QInputMethodEvent quote;
+    quote.setCommitString(QStringLiteral("\"q"));
+    QApplication::sendEvent(editor, &quote);
+    EXPECT_EQ(editor->beepCount(), beeps + 1);
+    EXPECT_EQ(text(), QStringLiteral("ab"));
+    QInputMethodEvent word;
+    word.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(editor, &word);
+    EXPECT_EQ(text(), QStringLiteral("abx"));
+    EXPECT_EQ(owner.changes, changes + 1);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+
     // A double quote is not pasted either; other text is.
     QGuiApplication::clipboard()->setText(QStringLiteral("say \"x\""));
     EXPECT_TRUE(editor->CanPaste());
