@@ -472,7 +472,7 @@ CZolField* CFileFieldList::FindFieldEither(const QString& text, const QString& s
 
 // ---- CFieldListBox
 
-CFieldListBox::CFieldListBox(QListWidget* control) : control_(control)
+CFieldListBox::CFieldListBox(QListWidget* control) : control_(control), controlObject_(control)
 {
     if (control_ == nullptr)
         return;
@@ -488,8 +488,10 @@ CFieldListBox::CFieldListBox(QListWidget* control) : control_(control)
 
 CFieldListBox::~CFieldListBox()
 {
-    if (control_ != nullptr)
-        control_->removeEventFilter(this);
+    // The control may be this box's parent, half destroyed already: it is no list widget any
+    // more, only an object, and is left alone as one.
+    if (!control_.isNull())
+        controlObject_->removeEventFilter(this);
 }
 
 bool CFieldListBox::eventFilter(QObject* watched, QEvent* event)

@@ -218,6 +218,7 @@ private:
     void OnSelChange();
 
     QPointer<QListWidget> control_;
+    QObject* controlObject_ = nullptr;  // the same, for a control already on its way out
     CZolFieldList* fields_ = nullptr;
 };
 

@@ -24,8 +24,7 @@ TEST(WhereListsTest, AListOfValuesSelectsAsTheComparisonsWrittenOut)
     const std::vector<Case> cases = {
         {"alpha EQ", "SALES", "CATEGORY", "CATEGORY EQ 'PAPER' OR 'FILING'",
          "CATEGORY EQ 'PAPER' OR CATEGORY EQ 'FILING'"},
-        {"alpha NE: neither", "SALES", "REGION", "REGION NE 'EAST' OR 'WEST'",
-         "REGION NE 'EAST' AND REGION NE 'WEST'"},
+        {"alpha NE: neither", "SALES", "REGION", "REGION NE 'EAST' OR 'WEST'", "REGION NE 'EAST' AND REGION NE 'WEST'"},
         {"three values", "SALES", "REGION", "REGION EQ 'EAST' OR 'WEST' OR 'SOUTH'",
          "REGION EQ 'EAST' OR REGION EQ 'WEST' OR REGION EQ 'SOUTH'"},
         {"integer", "SALES", "REGION", "UNITS EQ 10 OR 12", "UNITS EQ 10 OR UNITS EQ 12"},

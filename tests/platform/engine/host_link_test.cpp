@@ -173,8 +173,26 @@ TEST_F(HostLinkTest, TheEngineProgramAnswersTheLinkLinesAndConnectsNowhere)
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // The leak checker of a sanitizer build cannot run under ptrace: it is off for the traced
+        // program (its memory is checked by the other tests).
+        std::vector<std::string> variables;
+        bool asanOptions = false;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string v = *e;
+            if (v.starts_with("ASAN_OPTIONS=")) {
+                v += ":detect_leaks=0";
+                asanOptions = true;
+            }
+            variables.push_back(std::move(v));
+        }
+        if (!asanOptions)
+            variables.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0) << c.procedure;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0) << c.procedure;
         posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         ::waitpid(pid, &status, 0);
