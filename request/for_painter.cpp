@@ -197,6 +197,8 @@ CForRowEditor::CForRowEditor(CForRowController& controller, CForAssistWnd& windo
     if (built) {
         grid_->setFocus(Qt::OtherFocusReason);
         grid_->SetCurCell(0, CForGrid::kColumnValue);
+        // The first cell is entered as any other, so that its entry line opens with it.
+        OnValueCellEntered(0, CForGrid::kColumnValue);
     }
     changed_ = false;
 }
@@ -891,6 +893,13 @@ CForGrid::Arg CForGrid::OnCellButton(Arg p1, Arg p2, Arg p3)
         return 0;
     const auto record = static_cast<int>(p1);
     const auto column = static_cast<int>(p2);
+    // A click on the value cell that is already current opens its entry line again, once the
+    // line closed when the keyboard input left it.
+    if ((column == kColumnValue || column >= kFirstValueColumn) && record >= 0 && record < editor_.GetRowCount()) {
+        const std::int16_t kind = editor_.rows()->GetAt(record)->kind;
+        if (kind == kForTag || kind == kForRecap || kind == kForData)
+            editor_.OnValueCellEntered(record, column);
+    }
     if (column == kColumnValue)
         editor_.EditValue(record);
     else if (column == kColumnOptions)
