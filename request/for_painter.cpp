@@ -169,9 +169,14 @@ CForRowEditor::CForRowEditor(CForRowController& controller, CForAssistWnd& windo
     const int n = static_cast<int>(names.size());
     if (rows_ != nullptr) {
         mergeRecapRows(n);
-        for (int i = 0; i < rows_->GetCount(); ++i)
-            if (rows_->GetAt(i)->tag.isEmpty())
-                rows_->GetAt(i)->tag = QStringLiteral("R%1").arg(i + 1);
+        // A RECAP row's label is its calculation's name: the engine refuses any other.
+        for (int i = 0; i < rows_->GetCount(); ++i) {
+            CForRow& row = *rows_->GetAt(i);
+            const QString name = row.kind == kForRecap ? row.recap().name : QString();
+            const qsizetype open = name.indexOf(QLatin1Char('('));
+            if (row.tag.isEmpty())
+                row.tag = !name.isEmpty() ? name.left(open > 0 ? open : name.size()) : QStringLiteral("R%1").arg(i + 1);
+        }
     }
     grid_ = new CForGrid(*this);
     const bool built = grid_->Build(&window);

@@ -44,10 +44,11 @@ void writeOptions(QString& out, const CForRow& row)
     }
 }
 
-void writeRecapColumn(QString& out, const CForCalcField& field, int column)
+void writeRecapColumn(QString& out, const CForCalcField& field, int column, const QString& rowName)
 {
-    out += QStringLiteral("RECAP ") + field.name;
-    if (!field.name.contains(QLatin1Char('(')))
+    const QString name = field.name.isEmpty() ? rowName : field.name;
+    out += name;
+    if (!name.contains(QLatin1Char('(')))
         out += QStringLiteral("(%1)").arg(column + 1);
     if (aboveBlank(field.format))
         out += QLatin1Char('/') + field.format;
@@ -268,24 +269,33 @@ void WriteForRowsRequest(QString& out, const CForRowArray& rows)
                 break;
             case kForRecap: {
                 const int n = rows.columnMap ? rows.columnMap->GetColumnCount() : static_cast<int>(row.columnFields.size());
-                if (n == 0) {
+                // The engine reads one RECAP row as one report row: the calculations of its
+                // columns stand together in it, and a row whose columns all hold the row's own
+                // calculation is written as that one calculation, which covers every column
+                // (ACROSS columns too).
+                std::vector<const CForCalcField*> fields;
+                const CForCalcField empty;
+                bool allSame = true;
+                for (int r = 0; r < n; ++r) {
+                    const int slot = rows.columnMap ? rows.columnMap->GetSlot(r + CForColumnMap::kBase) : r;
+                    const CForCalcField* field = slot >= 0 && slot < static_cast<int>(row.columnFields.size())
+                                                     ? row.columnFields[static_cast<std::size_t>(slot)].get()
+                                                     : &empty;
+                    fields.push_back(field);
+                    allSame = allSame && field->expression == row.recap().expression &&
+                              field->format == row.recap().format;
+                }
+                if (n == 0 || allSame) {
                     out += QStringLiteral("RECAP ") + row.recap().name;
                     if (aboveBlank(row.recap().format))
                         out += QLatin1Char('/') + row.recap().format;
                     out += QLatin1Char('=') + row.recap().expression + QLatin1Char(';');
                     break;
                 }
+                out += QStringLiteral("RECAP");
                 for (int r = 0; r < n; ++r) {
-                    const int slot = rows.columnMap ? rows.columnMap->GetSlot(r + CForColumnMap::kBase) : r;
-                    const CForCalcField empty;
-                    const CForCalcField& field = slot >= 0 && slot < static_cast<int>(row.columnFields.size())
-                                                     ? *row.columnFields[static_cast<std::size_t>(slot)]
-                                                     : empty;
-                    writeRecapColumn(out, field, r);
-                    if (r + 1 < n) {
-                        writeOptions(out, row);
-                        out += QStringLiteral(" OVER \r\n");
-                    }
+                    out += QLatin1Char(' ');
+                    writeRecapColumn(out, *fields[static_cast<std::size_t>(r)], r, row.recap().name);
                 }
                 break;
             }
@@ -536,7 +546,8 @@ bool readNumber(const QString& text, double& value)
     return stop != bytes.constData() && *stop == '\0';
 }
 
-bool readRecap(ForReader& in, CForRow& row, QString& refusal)
+// One calculation of a RECAP row: NAME[(k)][/format] = expression;
+bool readCalculation(ForReader& in, CForCalcField& field, int& column, QString& refusal)
 {
     QString name;
     QString expression;
@@ -552,17 +563,69 @@ bool readRecap(ForReader& in, CForRow& row, QString& refusal)
     }
     // A column list other than one column number (SHARE(1,*), SHARE(2,3)) spreads one
     // expression over columns, which the painter's per-column fields cannot hold.
+    column = 0;
     const qsizetype open = name.indexOf(QLatin1Char('('));
     if (open >= 0) {
         bool plain = false;
         const QString inside = name.mid(open + 1).chopped(name.endsWith(QLatin1Char(')')) ? 1 : 0);
-        const int number = inside.toInt(&plain);
-        if (!plain || number < 1 || !name.endsWith(QLatin1Char(')'))) {
+        column = inside.toInt(&plain);
+        if (!plain || column < 1 || !name.endsWith(QLatin1Char(')'))) {
             refusal = QStringLiteral("RECAP ") + name;
             return false;
         }
     }
-    row.recap() = CForCalcField(name, format, expression);
+    field = CForCalcField(name, format, expression);
+    return true;
+}
+
+// The words that end a RECAP row's calculations besides its options: the phrases of the request.
+bool endsCalculations(const ForWord& word)
+{
+    if (word.text.isEmpty() || word.quote != 0 || isOptionWord(word))
+        return true;
+    static const char* const phrases[] = {"END", "ON", "BY", "ACROSS", "WHERE", "IF", "HEADING", "FOOTING", "SUM",
+                                          "PRINT", "COUNT", "WRITE", "LIST", "ADD", "FOR", "RUN", "TABLE"};
+    for (const char* phrase : phrases)
+        if (word.text.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool readRecap(ForReader& in, CForRow& row, QString& refusal)
+{
+    int column = 0;
+    if (!readCalculation(in, row.recap(), column, refusal))
+        return false;
+    if (in.atEnd() || endsCalculations(in.peek()))
+        return true;
+    // Several calculations: one per value column, all of one name, NAME(1)= ... NAME(n)=.
+    const QString first = row.recap().name;
+    const QString base = first.left(first.indexOf(QLatin1Char('(')));
+    if (column == 0) {
+        refusal = QStringLiteral("RECAP ") + first;
+        return false;
+    }
+    auto place = [&row](const CForCalcField& field, int k, const QString& name) {
+        if (row.columnFields.size() < static_cast<std::size_t>(k))
+            row.columnFields.resize(static_cast<std::size_t>(k));
+        row.columnFields[static_cast<std::size_t>(k - 1)] =
+            std::make_unique<CForCalcField>(name, field.format, field.expression);
+    };
+    place(row.recap(), column, base);
+    while (!in.atEnd() && !endsCalculations(in.peek())) {
+        CForCalcField field;
+        if (!readCalculation(in, field, column, refusal))
+            return false;
+        if (column == 0 || field.name.left(field.name.indexOf(QLatin1Char('('))) != base) {
+            refusal = QStringLiteral("RECAP ") + field.name;
+            return false;
+        }
+        place(field, column, base);
+    }
+    for (auto& slot : row.columnFields)
+        if (!slot)
+            slot = std::make_unique<CForCalcField>(base, QString(), QString());
+    row.recap().name = base;
     return true;
 }
 

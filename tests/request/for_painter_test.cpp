@@ -432,16 +432,10 @@ TEST(ForPainter, RecapRowsMergeOnOpeningAndWriteBackPerColumn)
     EXPECT_EQ(p.row(4).recap().name, QStringLiteral("NONE(0)"));
     EXPECT_EQ(p.cell(1, 7), QStringLiteral("R1*3"));
     EXPECT_EQ(written(rows), QStringLiteral("4010 LABEL R1 OVER \r\n"
-                                            "RECAP TOT(1)=R1; LABEL R2 OVER \r\n"
-                                            "RECAP TOT(2)=R1*2; LABEL R2 OVER \r\n"
-                                            "RECAP TOT(3)/D12.2=R1*3; LABEL R2 OVER \r\n"
+                                            "RECAP TOT(1)=R1; TOT(2)=R1*2; TOT(3)/D12.2=R1*3; LABEL TOT OVER \r\n"
                                             "BAR OVER \r\n"
-                                            "RECAP BIG(4)=R1; LABEL R4 OVER \r\n"
-                                            "RECAP BIG(4)=R1; LABEL R4 OVER \r\n"
-                                            "RECAP BIG(4)=R1; LABEL R4 OVER \r\n"
-                                            "RECAP NONE(0)=R1; LABEL R5 OVER \r\n"
-                                            "RECAP NONE(0)=R1; LABEL R5 OVER \r\n"
-                                            "RECAP NONE(0)=R1; LABEL R5\r\n"));
+                                            "RECAP BIG(4)=R1; LABEL BIG OVER \r\n"
+                                            "RECAP NONE(0)=R1; LABEL NONE\r\n"));
 }
 
 TEST(ForPainter, ValueColumnsComeAndGoAndAnEleventhIsRefused)

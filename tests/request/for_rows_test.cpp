@@ -181,20 +181,28 @@ TEST(ForRows, RecapOverThreeColumnsWritesOneRowPerColumn)
     recap->AddColumnFields(3);
     recap->noPrint = 1;
     rows.rows.push_back(std::move(recap));
-    EXPECT_EQ(written(rows), QStringLiteral("RECAP TOT(1)=R1+R2; AS 'Total' LABEL TOT NOPRINT OVER \r\n"
-                                            "RECAP TOT(2)=R1+R2; AS 'Total' LABEL TOT NOPRINT OVER \r\n"
-                                            "RECAP TOT(3)=R1+R2; AS 'Total' LABEL TOT NOPRINT\r\n"));
+    // Every column holds the row's own calculation: one calculation covers them all.
+    EXPECT_EQ(written(rows), QStringLiteral("RECAP TOT=R1+R2; AS 'Total' LABEL TOT NOPRINT\r\n"));
+    // Columns of their own stand together in one row, each named after its column.
+    rows.GetAt(0)->columnFields[0]->expression = QStringLiteral("R1");
+    rows.GetAt(0)->columnFields[1]->expression = QStringLiteral("R2");
+    rows.GetAt(0)->columnFields[2]->expression = QStringLiteral("R3");
+    rows.GetAt(0)->columnFields[2]->format = QStringLiteral("D12.2");
+    const QString perColumn = QStringLiteral("RECAP TOT(1)=R1; TOT(2)=R2; TOT(3)/D12.2=R3; AS 'Total' LABEL TOT NOPRINT\r\n");
+    EXPECT_EQ(written(rows), perColumn);
+    CForRowArray back;
+    int end = 0;
+    QString refusal;
+    ASSERT_TRUE(ReadForRows(perColumn, back, end, refusal)) << refusal.toStdString();
+    EXPECT_EQ(written(back), perColumn);
     // With a column map, its shown columns and their slots decide.
     CForColumnMap map;
     map.SetSlot(5, map.AllocSlot());
     map.SetSlot(6, map.AllocSlot());
     map.SetSlot(7, map.AllocSlot());
     map.FreeColumn(5);
-    rows.GetAt(0)->columnFields[1]->expression = QStringLiteral("R2");
-    rows.GetAt(0)->columnFields[2]->expression = QStringLiteral("R3");
     rows.columnMap = &map;
-    EXPECT_EQ(written(rows), QStringLiteral("RECAP TOT(1)=R2; AS 'Total' LABEL TOT NOPRINT OVER \r\n"
-                                            "RECAP TOT(2)=R3; AS 'Total' LABEL TOT NOPRINT\r\n"));
+    EXPECT_EQ(written(rows), QStringLiteral("RECAP TOT(1)=R2; TOT(2)/D12.2=R3; AS 'Total' LABEL TOT NOPRINT\r\n"));
 }
 
 TEST(ForRows, ColumnMapGivesFreedSlotsBackLastFirst)
@@ -338,6 +346,8 @@ TEST(ForRows, ReaderRefusesWhatTheRowsCannotHold)
         {"RECAP X = 1", "RECAP X"},
         {"4010 WHEN TOTAL", "WHEN TOTAL"},
         {"DATA 1,X,$", "DATA 1,X,$"},
+        {"RECAP A(1)=1; B(2)=2;", "RECAP B(2)"},
+        {"RECAP A=1; A=2;", "RECAP A"},
     };
     for (const auto& c : cases) {
         CForRowArray rows;
