@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "request/for_assist.h"
 #include "request/for_rows.h"
 #include "shell/ctable.h"
 
@@ -17,7 +18,6 @@ class QLineEdit;
 
 namespace zolva::request {
 
-class CForAssistWnd;
 class CForGrid;
 class CForRowEditor;
 

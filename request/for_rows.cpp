@@ -763,6 +763,12 @@ bool ReadForRows(const QString& text, CForRowArray& rows, int& end, QString& ref
             return false;
         if (options && !readOptions(in, *row, refusal))
             return false;
+        // Bar, text and page-break rows write no options: one given to them would be lost.
+        if (!options && !in.atEnd() && isOptionWord(in.peek()) && !in.peekIs("OVER")) {
+            refusal = (upper.isEmpty() ? QStringLiteral("\"") + first.text + QStringLiteral("\"") : upper) +
+                      QLatin1Char(' ') + in.peek().text.toUpper();
+            return false;
+        }
         rows.rows.push_back(std::move(row));
         if (!in.peekIs("OVER")) {
             end = in.position();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "request/for_assist.h"
 #include "request/for_painter.h"
 #include "request_fixture.h"
 #include "tests/examples/engine_run.h"

@@ -348,6 +348,9 @@ TEST(ForRows, ReaderRefusesWhatTheRowsCannotHold)
         {"DATA 1,X,$", "DATA 1,X,$"},
         {"RECAP A(1)=1; B(2)=2;", "RECAP B(2)"},
         {"RECAP A=1; A=2;", "RECAP A"},
+        {"BAR LABEL B1 OVER 4010", "BAR LABEL"},
+        {"\"Costs\" AS 'x'", "\"Costs\" AS"},
+        {"PAGE-BREAK NOPRINT", "PAGE-BREAK NOPRINT"},
     };
     for (const auto& c : cases) {
         CForRowArray rows;
