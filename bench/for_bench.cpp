@@ -53,8 +53,8 @@ std::vector<std::string> forRows(int count)
         else if (i % 200 == 199)
             row = "DATA 100.5, " + std::to_string(i) + ", $ AS 'Budget'";
         else if (i % 20 == 0)
-            row = value + " TO " + std::to_string(1000 + i + 5) + " OR " + std::to_string(3000 + i / 20) + " AS 'Range " +
-                  std::to_string(i) + "'";
+            row = value + " TO " + std::to_string(1000 + i + 5) + " OR " + std::to_string(3000 + i / 20) +
+                  " AS 'Range " + std::to_string(i) + "'";
         else
             row = value;
         if (i % 20 == 0)
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(temp, ignored);
     const bool parsed = parsedRequests == static_cast<int>(requests.size());
 
-    std::printf("painter: %d rows in %zu requests opened and %d written back in %.4f s (best of %d, %d boxes)\n",
-                count, requests.size(), writtenRows, painter, rounds, boxes);
+    std::printf("painter: %d rows in %zu requests opened and %d written back in %.4f s (best of %d, %d boxes)\n", count,
+                requests.size(), writtenRows, painter, rounds, boxes);
     std::printf("engine:  %d of %zu requests parsed in %.4f s (best of %d)\n", parsedRequests, requests.size(), engine,
                 rounds);
     std::printf("ratio painter/engine: %.2f (goal: within 3)\n", engine > 0 ? painter / engine : 0.0);

@@ -396,9 +396,8 @@ CForTagDlg::CForTagDlg(QWidget* parent, CForRowValueList& values) : CHelpDialog(
     connect(add_, &QPushButton::clicked, this, &CForTagDlg::addLine);
     connect(delete_, &QPushButton::clicked, this, &CForTagDlg::deleteLine);
     connect(list_, &QListWidget::currentRowChanged, this, &CForTagDlg::selectionChanged);
-    connect(tagEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        add_->setEnabled(text.left(4).compare(QString(5, QLatin1Char(' '))) > 0);
-    });
+    connect(tagEdit_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { add_->setEnabled(text.left(4).compare(QString(5, QLatin1Char(' '))) > 0); });
     disconnect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(ok_, &QPushButton::clicked, this, &CForTagDlg::ok);
     tagEdit_->installEventFilter(this);
@@ -632,8 +631,7 @@ bool CForTextDlg::eventFilter(QObject* watched, QEvent* event)
 
 bool ChooseForPickupFile(QWidget* owner, CForRow& row)
 {
-    static const QString filter =
-        QStringLiteral("Data Files (*.FTM);;Text Files (*.TXT);;All Files (*)");
+    static const QString filter = QStringLiteral("Data Files (*.FTM);;Text Files (*.TXT);;All Files (*)");
     const QString saved = QDir::currentPath();
     const QString start = row.text().isEmpty() ? QDir::current().filePath(QStringLiteral("*.FTM")) : row.text();
     const QString chosen = ui::chooseFilePath(owner, QStringLiteral("Data Pickup"), start, filter, false);

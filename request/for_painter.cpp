@@ -1,7 +1,6 @@
 // The FOR row painter's controller, row editor and grid.
 #include "request/for_painter.h"
 
-#include "platform/grid/grid_defs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_codes.h"
 #include "request/for_assist.h"
@@ -328,9 +327,9 @@ void CForRowEditor::InsertRow(int index)
 {
     changed_ = true;
     index = std::clamp(index, 0, rows_->GetCount());
-    rows_->rows.insert(rows_->rows.begin() + index,
-                       std::make_unique<CForRow>(QStringLiteral("R%1").arg(index + 1), kForTag, QString(),
-                                                 map_.GetColumnCount()));
+    rows_->rows.insert(
+        rows_->rows.begin() + index,
+        std::make_unique<CForRow>(QStringLiteral("R%1").arg(index + 1), kForTag, QString(), map_.GetColumnCount()));
     notify();
 }
 
@@ -373,7 +372,8 @@ void CForRowEditor::StoreRecord(int index, const void* buffer)
     if (wasRecap && row.kind == kForRecap) {
         row.recap().name = label;
         for (int p = 0; p < map_.GetColumnCount(); ++p)
-            columnField(row, map_.GetSlot(CForColumnMap::kBase + p)).name = QString::asprintf("%s(%d)", label.toLatin1().constData(), p + 1);
+            columnField(row, map_.GetSlot(CForColumnMap::kBase + p)).name =
+                QString::asprintf("%s(%d)", label.toLatin1().constData(), p + 1);
     } else if (row.kind == kForRecap) {
         row.recap().name.clear();
     }
@@ -621,8 +621,8 @@ void CForRowEditor::EditOptions(int record)
 
 const QStringList& CForGrid::kindWords()
 {
-    static const QStringList words{QStringLiteral("Tag"),  QStringLiteral("Recap"),  QStringLiteral("Bar"),
-                                   QStringLiteral("Text"), QStringLiteral("Data"),   QStringLiteral("Pickup"),
+    static const QStringList words{QStringLiteral("Tag"),  QStringLiteral("Recap"), QStringLiteral("Bar"),
+                                   QStringLiteral("Text"), QStringLiteral("Data"),  QStringLiteral("Pickup"),
                                    QStringLiteral("Page")};
     return words;
 }
@@ -671,8 +671,8 @@ bool CForGrid::Build(QWidget* parent)
     const QRect client = parent->rect();
     if (!grid::isGridClassRegistered())
         grid::TABLEINSTALL();
-    if (!Create(ui::WS_VISIBLE | ui::WS_BORDER,
-                QRect(0, 30, client.width(), std::max(0, client.height() - 70)), parent, 999)) {
+    if (!Create(ui::WS_VISIBLE | ui::WS_BORDER, QRect(0, 30, client.width(), std::max(0, client.height() - 70)), parent,
+                999)) {
         showBox(parent, formsg::kGridOtherError, formsg::kGridCaption);
         return false;
     }
@@ -706,7 +706,8 @@ bool CForGrid::Build(QWidget* parent)
     }
     labelEdit_ = qobject_cast<QLineEdit*>(GetPartWindow(kColumnLabel));
     asEdit_ = qobject_cast<QLineEdit*>(GetPartWindow(kColumnAs));
-    for (auto [edit, limit, column] : {std::tuple{labelEdit_, 12, int(kColumnLabel)}, std::tuple{asEdit_, 40, int(kColumnAs)}}) {
+    for (auto [edit, limit, column] :
+         {std::tuple{labelEdit_, 12, int(kColumnLabel)}, std::tuple{asEdit_, 40, int(kColumnAs)}}) {
         if (edit == nullptr)
             continue;
         edit->setMaxLength(limit);
@@ -849,7 +850,8 @@ CForGrid::Arg CForGrid::OnEnterCell(Arg, Arg p2)
 CForGrid::Arg CForGrid::OnFetchRecords(Arg p1, Arg p2, Arg p3, Arg)
 {
     auto* buffer = reinterpret_cast<std::byte*>(p3);
-    for (auto r = static_cast<std::int32_t>(p1); r < static_cast<std::int32_t>(p2); ++r, buffer += sizeof(ForGridRecord)) {
+    for (auto r = static_cast<std::int32_t>(p1); r < static_cast<std::int32_t>(p2);
+         ++r, buffer += sizeof(ForGridRecord)) {
         if (r < editor_.GetRowCount())
             editor_.FillRecord(r, buffer);
         else

@@ -215,8 +215,9 @@ void CForRow::GetColumnText(int slot, QString& out) const
         if (slot >= 0 && slot < static_cast<int>(columnFields.size()))
             out = columnFields[static_cast<std::size_t>(slot)]->expression;
     } else if (kind == kForData) {
-        out = slot >= 0 && slot < static_cast<int>(numbers_.size()) ? numberText(numbers_[static_cast<std::size_t>(slot)])
-                                                                    : QStringLiteral("0");
+        out = slot >= 0 && slot < static_cast<int>(numbers_.size())
+                  ? numberText(numbers_[static_cast<std::size_t>(slot)])
+                  : QStringLiteral("0");
     }
 }
 
@@ -268,7 +269,8 @@ void WriteForRowsRequest(QString& out, const CForRowArray& rows)
                 options = false;
                 break;
             case kForRecap: {
-                const int n = rows.columnMap ? rows.columnMap->GetColumnCount() : static_cast<int>(row.columnFields.size());
+                const int n =
+                    rows.columnMap ? rows.columnMap->GetColumnCount() : static_cast<int>(row.columnFields.size());
                 // The engine reads one RECAP row as one report row: the calculations of its
                 // columns stand together in it, and a row whose columns all hold the row's own
                 // calculation is written as that one calculation, which covers every column
@@ -282,8 +284,8 @@ void WriteForRowsRequest(QString& out, const CForRowArray& rows)
                                                      ? row.columnFields[static_cast<std::size_t>(slot)].get()
                                                      : &empty;
                     fields.push_back(field);
-                    allSame = allSame && field->expression == row.recap().expression &&
-                              field->format == row.recap().format;
+                    allSame =
+                        allSame && field->expression == row.recap().expression && field->format == row.recap().format;
                 }
                 if (n == 0 || allSame) {
                     out += QStringLiteral("RECAP ") + row.recap().name;
@@ -347,8 +349,9 @@ QString ForMessageText(int id, const QString& argument)
     QString text;
     switch (id) {
         case formsg::kForNoRows:
-            text = QStringLiteral("The FOR field %s has no rows. Add a row in the FOR painter before the report "
-                                  "is run or saved.");
+            text = QStringLiteral(
+                "The FOR field %s has no rows. Add a row in the FOR painter before the report "
+                "is run or saved.");
             break;
         case formsg::kForTooManyColumns:
             text = QStringLiteral("The FOR painter shows at most ten value columns; %s is not shown.");
@@ -477,7 +480,10 @@ public:
     }
 
 private:
-    static bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'); }
+    static bool isBlank(QChar c)
+    {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t');
+    }
     void skipBlanks()
     {
         while (pos_ < text_.size() && isBlank(text_.at(pos_)))
@@ -583,8 +589,9 @@ bool endsCalculations(const ForWord& word)
 {
     if (word.text.isEmpty() || word.quote != 0 || isOptionWord(word))
         return true;
-    static const char* const phrases[] = {"END", "ON", "BY", "ACROSS", "WHERE", "IF", "HEADING", "FOOTING", "SUM",
-                                          "PRINT", "COUNT", "WRITE", "LIST", "ADD", "FOR", "RUN", "TABLE"};
+    static const char* const phrases[] = {"END",     "ON",      "BY",  "ACROSS", "WHERE", "IF",
+                                          "HEADING", "FOOTING", "SUM", "PRINT",  "COUNT", "WRITE",
+                                          "LIST",    "ADD",     "FOR", "RUN",    "TABLE"};
     for (const char* phrase : phrases)
         if (word.text.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0)
             return true;

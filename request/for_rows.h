@@ -162,8 +162,8 @@ bool ReadForRows(const QString& text, CForRowArray& rows, int& end, QString& ref
 
 // The painter's message ids of the FOR rows.
 namespace formsg {
-inline constexpr int kForNoRows = 330;             // "The FOR field %s has no rows ..."
-inline constexpr int kForTooManyColumns = 331;     // an eleventh value column
+inline constexpr int kForNoRows = 330;              // "The FOR field %s has no rows ..."
+inline constexpr int kForTooManyColumns = 331;      // an eleventh value column
 inline constexpr int kForClauseNotSupported = 332;  // "%s is not supported in FOR rows."
 inline constexpr int kLabelMissing = 20667;
 inline constexpr int kLabelMissingCaption = 20668;

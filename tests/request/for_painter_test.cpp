@@ -72,10 +72,7 @@ struct Painter {
     QTableView& view() const { return *qobject_cast<QTableView*>(grid().gridWindow()); }
     CForAssistWnd& window() const { return *controller.window(); }
     CForRow& row(int i) const { return *controller.editor()->rows()->GetAt(i); }
-    QString cell(int record, int column) const
-    {
-        return view().model()->index(record, column).data().toString();
-    }
+    QString cell(int record, int column) const { return view().model()->index(record, column).data().toString(); }
     void click(int record, int column) const
     {
         const QRect rect = view().visualRect(view().model()->index(record, column));
@@ -127,9 +124,10 @@ bool onModal(const std::function<void()>& action, const std::function<void(Dialo
 TEST(ForPainter, CellsShowTheirEntryLines)
 {
     RequestPlace place;
-    CForRowArray rows = readRows("4010 OR 'NEW YORK' TO O'Z LABEL SALES OVER\r\n"
-                                 "RECAP NET = SALES * 2; AS 'Net' OVER\r\n"
-                                 "DATA 1,2.5,$ LABEL B NOPRINT WHEN EXISTS\r\n");
+    CForRowArray rows = readRows(
+        "4010 OR 'NEW YORK' TO O'Z LABEL SALES OVER\r\n"
+        "RECAP NET = SALES * 2; AS 'Net' OVER\r\n"
+        "DATA 1,2.5,$ LABEL B NOPRINT WHEN EXISTS\r\n");
     Painter p(&rows, {QStringLiteral("AMOUNT"), QStringLiteral("QUANTITY")});
     EXPECT_EQ(p.window().windowTitle(), QStringLiteral("FOR: ACCOUNT"));
     EXPECT_EQ(p.cell(0, 0), QStringLiteral("Tag"));
@@ -325,30 +323,30 @@ TEST(ForPainter, TagDialogKeepsTheListOrderOnOk)
     p.click(0, CForGrid::kColumnValue);
     ASSERT_TRUE(p.window().tagAssist()->isEnabled());
     QStringList listed;
-    EXPECT_TRUE(onModal<CForTagDlg>([&] { QTest::mouseClick(p.window().tagAssist(), Qt::LeftButton); },
-                                    [&](CForTagDlg& dialog) {
-                                        EXPECT_FALSE(dialog.addButton()->isEnabled());
-                                        // Blanks only cannot be added; a To of blanks adds no bound.
-                                        QTest::keyClicks(dialog.tagEdit(), QStringLiteral("    "));
-                                        EXPECT_FALSE(dialog.addButton()->isEnabled());
-                                        dialog.tagEdit()->clear();
-                                        QTest::keyClicks(dialog.tagEdit(), QStringLiteral("B"));
-                                        QTest::keyClicks(dialog.toEdit(), QStringLiteral("   "));
-                                        QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
-                                        QTest::keyClicks(dialog.tagEdit(), QStringLiteral("A"));
-                                        QTest::keyClicks(dialog.toEdit(), QStringLiteral("C"));
-                                        QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
-                                        // Choosing a line fills the edits; Delete removes it.
-                                        QTest::mouseClick(dialog.list()->viewport(), Qt::LeftButton, {},
-                                                          dialog.list()->visualItemRect(dialog.list()->item(0)).center());
-                                        EXPECT_EQ(dialog.tagEdit()->text(), QStringLiteral("4010"));
-                                        EXPECT_TRUE(dialog.deleteButton()->isEnabled());
-                                        QTest::mouseClick(dialog.deleteButton(), Qt::LeftButton);
-                                        for (int i = 0; i < dialog.list()->count(); ++i)
-                                            listed << dialog.list()->item(i)->text();
-                                        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")),
-                                                          Qt::LeftButton);
-                                    }));
+    EXPECT_TRUE(
+        onModal<CForTagDlg>([&] { QTest::mouseClick(p.window().tagAssist(), Qt::LeftButton); },
+                            [&](CForTagDlg& dialog) {
+                                EXPECT_FALSE(dialog.addButton()->isEnabled());
+                                // Blanks only cannot be added; a To of blanks adds no bound.
+                                QTest::keyClicks(dialog.tagEdit(), QStringLiteral("    "));
+                                EXPECT_FALSE(dialog.addButton()->isEnabled());
+                                dialog.tagEdit()->clear();
+                                QTest::keyClicks(dialog.tagEdit(), QStringLiteral("B"));
+                                QTest::keyClicks(dialog.toEdit(), QStringLiteral("   "));
+                                QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
+                                QTest::keyClicks(dialog.tagEdit(), QStringLiteral("A"));
+                                QTest::keyClicks(dialog.toEdit(), QStringLiteral("C"));
+                                QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
+                                // Choosing a line fills the edits; Delete removes it.
+                                QTest::mouseClick(dialog.list()->viewport(), Qt::LeftButton, {},
+                                                  dialog.list()->visualItemRect(dialog.list()->item(0)).center());
+                                EXPECT_EQ(dialog.tagEdit()->text(), QStringLiteral("4010"));
+                                EXPECT_TRUE(dialog.deleteButton()->isEnabled());
+                                QTest::mouseClick(dialog.deleteButton(), Qt::LeftButton);
+                                for (int i = 0; i < dialog.list()->count(); ++i)
+                                    listed << dialog.list()->item(i)->text();
+                                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+                            }));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("A TO C"), QStringLiteral("B")}));
     ASSERT_EQ(p.row(0).values().size(), 2u);
     EXPECT_EQ(p.row(0).values()[0]->value, QStringLiteral("A"));
@@ -413,12 +411,13 @@ TEST(ForPainter, ARecapRowWithoutLabelIsRefusedAndTheThirdRefusalSays)
 TEST(ForPainter, RecapRowsMergeOnOpeningAndWriteBackPerColumn)
 {
     RequestPlace place;
-    CForRowArray rows = readRows("4010 LABEL R1 OVER\r\n"
-                                 "RECAP TOT(1) = R1; OVER\r\n"
-                                 "BAR OVER\r\n"
-                                 "RECAP TOT(2) = R1*2; OVER\r\n"
-                                 "RECAP TOT(3)/D12.2 = R1*3; OVER\r\n"
-                                 "RECAP BIG(4) = R1;\r\n");
+    CForRowArray rows = readRows(
+        "4010 LABEL R1 OVER\r\n"
+        "RECAP TOT(1) = R1; OVER\r\n"
+        "BAR OVER\r\n"
+        "RECAP TOT(2) = R1*2; OVER\r\n"
+        "RECAP TOT(3)/D12.2 = R1*3; OVER\r\n"
+        "RECAP BIG(4) = R1;\r\n");
     // A number below 1 cannot be read from a request; a row can still carry it.
     rows.rows.push_back(std::make_unique<CForRow>(kForRecap, QString(), QString()));
     rows.rows.back()->recap() = CForCalcField(QStringLiteral("NONE(0)"), QString(), QStringLiteral("R1"));
@@ -538,13 +537,14 @@ TEST(ForPainter, PickupFileDialogKeepsTheCurrentDirectory)
 TEST(ForPainter, Screenshot)
 {
     RequestPlace place;
-    CForRowArray rows = readRows("\"Income\" OVER\r\n"
-                                 "4010 AS 'Sales' LABEL SALES OVER\r\n"
-                                 "4020 TO 4029 OR 4090 AS 'Service' LABEL SERV WHEN EXISTS OVER\r\n"
-                                 "BAR OVER\r\n"
-                                 "RECAP INCOME = SALES + SERV; AS 'Income' OVER\r\n"
-                                 "DATA 750000, 15000, $ AS 'Budget' LABEL BUDGET POST TO BALPOST OVER\r\n"
-                                 "PAGE-BREAK\r\n");
+    CForRowArray rows = readRows(
+        "\"Income\" OVER\r\n"
+        "4010 AS 'Sales' LABEL SALES OVER\r\n"
+        "4020 TO 4029 OR 4090 AS 'Service' LABEL SERV WHEN EXISTS OVER\r\n"
+        "BAR OVER\r\n"
+        "RECAP INCOME = SALES + SERV; AS 'Income' OVER\r\n"
+        "DATA 750000, 15000, $ AS 'Budget' LABEL BUDGET POST TO BALPOST OVER\r\n"
+        "PAGE-BREAK\r\n");
     Painter p(&rows, {QStringLiteral("AMOUNT"), QStringLiteral("QUANTITY")});
     p.window().resize(720, 320);
     p.click(2, CForGrid::kColumnValue);

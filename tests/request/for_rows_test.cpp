@@ -66,7 +66,7 @@ TEST(ForRows, KindNamesBothWays)
         const char* name;
         int kind;
     };
-    const Case cases[] = {{"Tag", 0},   {"bar", 1},  {"TEXT", 2},   {"recap", 3}, {"Data", 4},
+    const Case cases[] = {{"Tag", 0},    {"bar", 1},  {"TEXT", 2},   {"recap", 3}, {"Data", 4},
                           {"pickup", 5}, {"Page", 6}, {"PG BRK", 6}, {"", 6},      {"Tags", 6}};
     for (const auto& c : cases)
         EXPECT_EQ(ForRowKindFromName(QString::fromUtf8(c.name)), c.kind) << c.name;
@@ -78,8 +78,8 @@ TEST(ForRows, TheThreeRowExampleByteForByte)
     rows.rows.push_back(tagRow(QStringLiteral("R1"), {{"1000", "1999"}, {"3000", ""}}));
     auto recap = std::make_unique<CForRow>(QStringLiteral("TOT"), kForRecap, QString(), 0);
     recap->recap().name = QStringLiteral("TOT");
-    recap->columnFields.push_back(std::make_unique<CForCalcField>(QStringLiteral("TOT(1)"), QStringLiteral("D12.2"),
-                                                                  QStringLiteral("R1*2")));
+    recap->columnFields.push_back(
+        std::make_unique<CForCalcField>(QStringLiteral("TOT(1)"), QStringLiteral("D12.2"), QStringLiteral("R1*2")));
     rows.rows.push_back(std::move(recap));
     auto bar = std::make_unique<CForRow>(QString(), kForBar, QStringLiteral("ignored"), 0);
     bar->text() = QStringLiteral("============");
@@ -97,49 +97,89 @@ TEST(ForRows, EachRowKindWritesItsBody)
         const char* text;
     };
     const Case cases[] = {
-        {"tag without values", [] {
+        {"tag without values",
+         [] {
              auto r = tagRow(QStringLiteral("R1"), {});
              r->title = QStringLiteral("None");
              r->noPrint = 1;
              return r;
          },
          "TAG_MISSING AS 'None' LABEL R1 NOPRINT\r\n"},
-        {"two words quoted", [] { return tagRow({}, {{"NEW YORK", ""}}); }, "'NEW YORK'\r\n"},
-        {"one word bare", [] { return tagRow({}, {{"NORTH", ""}}); }, "NORTH\r\n"},
-        {"leading blank bare", [] { return tagRow({}, {{" A", ""}}); }, " A\r\n"},
-        {"trailing blank bare", [] { return tagRow({}, {{"A ", ""}}); }, "A \r\n"},
-        {"apostrophe doubled", [] { return tagRow({}, {{"O'NEIL", ""}}); }, "'O''NEIL'\r\n"},
-        {"apostrophe and blank", [] { return tagRow({}, {{"ST JOHN'S", "Z Z"}}); }, "'ST JOHN''S' TO 'Z Z'\r\n"},
-        {"bound empty or a blank", [] { return tagRow({}, {{"A", ""}, {"B", " "}, {"C", "  "}}); },
+        {"two words quoted",
+         [] {
+             return tagRow({}, {{"NEW YORK", ""}});
+         },
+         "'NEW YORK'\r\n"},
+        {"one word bare",
+         [] {
+             return tagRow({}, {{"NORTH", ""}});
+         },
+         "NORTH\r\n"},
+        {"leading blank bare",
+         [] {
+             return tagRow({}, {{" A", ""}});
+         },
+         " A\r\n"},
+        {"trailing blank bare",
+         [] {
+             return tagRow({}, {{"A ", ""}});
+         },
+         "A \r\n"},
+        {"apostrophe doubled",
+         [] {
+             return tagRow({}, {{"O'NEIL", ""}});
+         },
+         "'O''NEIL'\r\n"},
+        {"apostrophe and blank",
+         [] {
+             return tagRow({}, {{"ST JOHN'S", "Z Z"}});
+         },
+         "'ST JOHN''S' TO 'Z Z'\r\n"},
+        {"bound empty or a blank",
+         [] {
+             return tagRow({}, {{"A", ""}, {"B", " "}, {"C", "  "}});
+         },
          "A OR B OR C TO   \r\n"},
-        {"integer, packed and date values", [] { return tagRow({}, {{"4010", ""}, {"12.50", "99.99"}, {"19950401", "19950630"}}); },
+        {"integer, packed and date values",
+         [] {
+             return tagRow({}, {{"4010", ""}, {"12.50", "99.99"}, {"19950401", "19950630"}});
+         },
          "4010 OR 12.50 TO 99.99 OR 19950401 TO 19950630\r\n"},
-        {"mask value", [] { return tagRow({}, {{"50$0", ""}}); }, "50$0\r\n"},
-        {"title with apostrophe", [] {
+        {"mask value",
+         [] {
+             return tagRow({}, {{"50$0", ""}});
+         },
+         "50$0\r\n"},
+        {"title with apostrophe",
+         [] {
              auto r = tagRow(QStringLiteral("R1"), {{"A", ""}});
              r->title = QStringLiteral("Branch's, %");
              return r;
          },
          "A AS 'Branch''s, %' LABEL R1\r\n"},
-        {"bar without text, with title", [] {
+        {"bar without text, with title",
+         [] {
              auto r = std::make_unique<CForRow>(QStringLiteral("R2"), kForBar, QStringLiteral("T"), 0);
              r->noPrint = 1;
              return r;
          },
          "BAR\r\n"},
-        {"text line", [] {
+        {"text line",
+         [] {
              auto r = std::make_unique<CForRow>(QStringLiteral("R3"), kForText, QStringLiteral("T"), 0);
              r->text() = QStringLiteral("Income");
              return r;
          },
          "\"Income\"\r\n"},
-        {"data one number", [] {
+        {"data one number",
+         [] {
              auto r = std::make_unique<CForRow>(QString(), kForData, QString(), 0);
              r->numbers() = {5};
              return r;
          },
          "DATA 5\r\n"},
-        {"data two numbers", [] {
+        {"data two numbers",
+         [] {
              auto r = std::make_unique<CForRow>(QStringLiteral("B"), kForData, QString(), 0);
              r->numbers() = {1, 2.5};
              return r;
@@ -147,14 +187,16 @@ TEST(ForRows, EachRowKindWritesItsBody)
          "DATA 1,2.5,$ LABEL B\r\n"},
         {"pick-up without FROM", [] { return std::make_unique<CForRow>(QString(), kForPickup, QString(), 0); },
          "DATA PICKUP \r\n"},
-        {"pick-up with source", [] {
+        {"pick-up with source",
+         [] {
              auto r = std::make_unique<CForRow>(QStringLiteral("P"), kForPickup, QString(), 0);
              r->text() = QStringLiteral("BALPOST");
              r->post = 1;
              return r;
          },
          "DATA PICKUP FROM BALPOST LABEL P POST\r\n"},
-        {"recap without columns", [] {
+        {"recap without columns",
+         [] {
              auto r = std::make_unique<CForRow>(QString(), kForRecap, QStringLiteral("Net"), 0);
              r->recap() = CForCalcField(QStringLiteral("NET"), QStringLiteral(" "), QStringLiteral("A-B"));
              r->whenExists = 1;
@@ -188,7 +230,8 @@ TEST(ForRows, RecapOverThreeColumnsWritesOneRowPerColumn)
     rows.GetAt(0)->columnFields[1]->expression = QStringLiteral("R2");
     rows.GetAt(0)->columnFields[2]->expression = QStringLiteral("R3");
     rows.GetAt(0)->columnFields[2]->format = QStringLiteral("D12.2");
-    const QString perColumn = QStringLiteral("RECAP TOT(1)=R1; TOT(2)=R2; TOT(3)/D12.2=R3; AS 'Total' LABEL TOT NOPRINT\r\n");
+    const QString perColumn =
+        QStringLiteral("RECAP TOT(1)=R1; TOT(2)=R2; TOT(3)/D12.2=R3; AS 'Total' LABEL TOT NOPRINT\r\n");
     EXPECT_EQ(written(rows), perColumn);
     CForRowArray back;
     int end = 0;
@@ -254,7 +297,8 @@ TEST(ForRows, DisplayTexts)
         const char* column1;
     };
     const Case cases[] = {
-        {"tag", [](CForRow& r) {
+        {"tag",
+         [](CForRow& r) {
              r.values().push_back(std::make_unique<CForRowValue>(QStringLiteral("A B"), QStringLiteral("C")));
              r.values().push_back(std::make_unique<CForRowValue>(QStringLiteral("D"), QString()));
              r.noPrint = 1;
@@ -262,19 +306,25 @@ TEST(ForRows, DisplayTexts)
          kForTag, "A B TO C OR D", "NOPRINT  ", ""},
         {"bar empty", [](CForRow& r) { r.whenExists = 1; }, kForBar, "------------", "WHEN EXISTS  ", ""},
         {"post only", [](CForRow& r) { r.post = 1; }, kForText, "", "POST ", ""},
-        {"all options", [](CForRow& r) {
+        {"all options",
+         [](CForRow& r) {
              r.noPrint = r.whenExists = r.post = 1;
              r.postTarget = QStringLiteral("F");
          },
          kForPickup, "", "NOPRINT, WHEN EXISTS, POST TO F", ""},
-        {"recap", [](CForRow& r) {
+        {"recap",
+         [](CForRow& r) {
              r.recap().expression = QStringLiteral("A+B");
              r.AddColumnFields(2);
              r.columnFields[1]->expression = QStringLiteral("C");
          },
          kForRecap, "A+B", "", "C"},
         {"data short list", [](CForRow& r) { r.numbers() = {2.5}; }, kForData, "", "", "0"},
-        {"data", [](CForRow& r) { r.numbers() = {1, 1e20}; }, kForData, "", "", "1e+20"},
+        {"data",
+         [](CForRow& r) {
+             r.numbers() = {1, 1e20};
+         },
+         kForData, "", "", "1e+20"},
     };
     for (const auto& c : cases) {
         CForRow row(QStringLiteral("R1"), static_cast<std::int16_t>(c.kind), QString(), 0);
