@@ -785,4 +785,15 @@ bool ReadForRows(const QString& text, CForRowArray& rows, int& end, QString& ref
     }
 }
 
+bool OpenForRows(const QString& text, CForRowArray& rows, int& end)
+{
+    QString refusal;
+    if (ReadForRows(text, rows, end, refusal))
+        return true;
+    rows.rows.clear();
+    ui::messageBox(ForMessageText(formsg::kForClauseNotSupported, refusal), ui::MB_OK | ui::MB_ICONEXCLAMATION,
+                   QStringLiteral("Report Painter"));
+    return false;
+}
+
 }  // namespace zolva::request

@@ -160,6 +160,10 @@ bool WriteForColumnRequest(QString& out, const QString& fieldName, bool hidden, 
 // clause (rows then holds what was read before it).
 bool ReadForRows(const QString& text, CForRowArray& rows, int& end, QString& refusal);
 
+// ReadForRows for a request being opened: a refusal is shown as a message that names the clause
+// (the rows are then left empty).
+bool OpenForRows(const QString& text, CForRowArray& rows, int& end);
+
 // The painter's message ids of the FOR rows.
 namespace formsg {
 inline constexpr int kForNoRows = 330;              // "The FOR field %s has no rows ..."

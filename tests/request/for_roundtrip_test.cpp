@@ -79,6 +79,8 @@ QStringList throughThePainter(const QStringList& lines, QString& refusal)
     int end = 0;
     if (!ReadForRows(split.rows, rows, end, refusal))
         return {};
+    CForRowArray opened;
+    EXPECT_TRUE(OpenForRows(split.rows, opened, end));
     QString written;
     {
         Owner owner(split.verbFields);
@@ -123,8 +125,14 @@ TEST(ForRoundTrip, SampleRequestsGiveTheSameReportOrAreRefusedByName)
         if (c.refusal != nullptr) {
             EXPECT_TRUE(written.isEmpty()) << c.file;
             EXPECT_EQ(refusal, QString::fromUtf8(c.refusal)) << c.file;
-            EXPECT_EQ(ForMessageText(formsg::kForClauseNotSupported, refusal),
-                      QStringLiteral("RECAP SHARE(1,*) is not currently supported in FOR rows."));
+            // Opened in the painter, the refusal is said, and no rows are kept.
+            place.boxes.clear();
+            CForRowArray rows;
+            int end = 0;
+            EXPECT_FALSE(OpenForRows(splitAtFor(lines).rows, rows, end)) << c.file;
+            EXPECT_EQ(rows.GetCount(), 0) << c.file;
+            ASSERT_EQ(place.boxes.size(), 1u) << c.file;
+            EXPECT_EQ(place.boxes[0].text, QStringLiteral("RECAP SHARE(1,*) is not currently supported in FOR rows."));
             continue;
         }
         ASSERT_FALSE(written.isEmpty()) << c.file << ": " << refusal.toStdString();
