@@ -3,6 +3,7 @@
 
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message_box.h"
+#include "request/define_dlg.h"
 #include "request/for_painter.h"
 
 #include <QApplication>
@@ -172,8 +173,6 @@ CForAssistWnd::CForAssistWnd(CForRowController& controller, QWidget* owner, cons
     tagAssist_ = new QPushButton(QStringLiteral("Assist"), this);
     tagAssist_->setObjectName(QString::number(kTagAssist));
     tagAssist_->setGeometry(buttonRect);
-    // The Recap Assist button opens the Define dialog for the expression; until that dialog
-    // is part of the program the button stays disabled.
     recapAssist_->setEnabled(false);
     tagAssist_->setEnabled(false);
     tagLabel_->hide();
@@ -186,6 +185,7 @@ CForAssistWnd::CForAssistWnd(CForRowController& controller, QWidget* owner, cons
             controller_.SetRecapExpression(text);
     });
     connect(tagAssist_, &QPushButton::clicked, this, &CForAssistWnd::tagAssistClicked);
+    connect(recapAssist_, &QPushButton::clicked, this, &CForAssistWnd::recapAssistClicked);
 }
 
 CForAssistWnd::~CForAssistWnd()
@@ -225,16 +225,16 @@ void CForAssistWnd::showLine(int which)
     }
     edits[which]->setEnabled(true);
     labels[which]->setEnabled(true);
-    if (which == kTagLine)
-        tagAssist_->setEnabled(true);
+    if (buttons[which] != nullptr)
+        buttons[which]->setEnabled(true);
 }
 
-void CForAssistWnd::ShowRecapLine(CForCalcField& field)
+void CForAssistWnd::ShowRecapLine(CDefineField& field)
 {
     showLine(kRecapLine);
     recapTarget_ = &field;
     quiet_ = true;
-    recapEdit_->setText(field.expression);
+    recapEdit_->setText(field.GetExpression());
     quiet_ = false;
     QTimer::singleShot(0, recapEdit_, [edit = recapEdit_] { edit->setFocus(Qt::OtherFocusReason); });
 }
@@ -270,10 +270,29 @@ QString CForAssistWnd::TagLineText(const CForRowValueList& values)
     return text;
 }
 
-void CForAssistWnd::Done(int status, const QString& expression)
+void CForAssistWnd::Done(int status, CDefineSet* set)
 {
-    if (status == 0)
-        recapEdit_->setText(expression);
+    if (status != exprstatus::Accepted || set == nullptr || set->GetFieldList() == nullptr)
+        return;
+    if (const CDefineField* field = set->GetFieldList()->GetField(0))
+        recapEdit_->setText(field->GetExpression());
+}
+
+void CForAssistWnd::recapAssistClicked()
+{
+    if (recapTarget_ == nullptr)
+        return;
+    CDefineSet set;
+    set.SetMode(6);
+    auto* list = new CDefineFieldList;
+    list->AddTail(new CDefineField(*recapTarget_));
+    set.SetFieldList(list);
+    QStringList labels;
+    controller_.GetRowLabels(labels);
+    // The dialog answers through Done and releases itself.
+    auto* dialog = new CDefineDlg(this, &set, nullptr, &labels, this, 0, 0, 0, 0);
+    dialog->DoModal();
+    recapEdit_->setFocus(Qt::OtherFocusReason);
 }
 
 void CForAssistWnd::closeLine(int which)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/ui/help_dialog.h"
+#include "request/define_field.h"
 #include "request/for_rows.h"
 
 class QCheckBox;
@@ -38,7 +39,7 @@ private:
     CForAssistWnd& window_;
 };
 
-class CForAssistWnd : public QWidget {
+class CForAssistWnd : public QWidget, public CExprEditClient {
     Q_OBJECT
 public:
     enum : int { kRecapEdit = 101, kRecapAssist = 102, kTagEdit = 103, kTagAssist = 104, kDataEdit = 105 };
@@ -46,11 +47,11 @@ public:
     CForAssistWnd(CForRowController& controller, QWidget* owner, const QString& fieldName);
     ~CForAssistWnd() override;
 
-    void ShowRecapLine(CForCalcField& field);
+    void ShowRecapLine(CDefineField& field);
     void ShowTagLine(CForRowValueList& values);
     void ShowDataLine(double& number);
-    // The Define dialog's answer: status 0 takes the expression into the Recap line.
-    void Done(int status, const QString& expression);
+    // The Define dialog's answer: status 0 takes its first entry's expression into the Recap line.
+    void Done(int status, CDefineSet* set) override;
 
     void SetGrid(CForGrid* grid) { grid_ = grid; }
     CForGrid* grid() const { return grid_; }
@@ -75,6 +76,7 @@ private:
     void showLine(int which);
     void closeLine(int which);
     void tagAssistClicked();
+    void recapAssistClicked();
 
     bool quiet_ = true;
     bool closing_ = false;
@@ -88,7 +90,7 @@ private:
     QLabel* dataLabel_ = nullptr;
     CForRowController& controller_;
     CForGrid* grid_ = nullptr;
-    CForCalcField* recapTarget_ = nullptr;
+    CDefineField* recapTarget_ = nullptr;
     CForRowValueList* tagTarget_ = nullptr;
     double* dataTarget_ = nullptr;
 };

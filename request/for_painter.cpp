@@ -39,11 +39,11 @@ QString takeText(const char* field, std::size_t size)
     return QString::fromLatin1(field, static_cast<qsizetype>(strnlen(field, size)));
 }
 
-CForCalcField& columnField(CForRow& row, int slot)
+CDefineField& columnField(CForRow& row, int slot)
 {
     // Rows made before a column came may hold fewer fields than the slots given out.
     while (static_cast<int>(row.columnFields.size()) <= slot)
-        row.columnFields.push_back(std::make_unique<CForCalcField>());
+        row.columnFields.push_back(std::make_unique<CDefineField>());
     return *row.columnFields[static_cast<std::size_t>(slot)];
 }
 
@@ -107,7 +107,7 @@ void CForRowController::ShowTagLine(CForRowValueList& values)
     window_->ShowTagLine(values);
 }
 
-void CForRowController::ShowRecapLine(CForCalcField& field)
+void CForRowController::ShowRecapLine(CDefineField& field)
 {
     window_->ShowRecapLine(field);
 }
@@ -171,7 +171,7 @@ CForRowEditor::CForRowEditor(CForRowController& controller, CForAssistWnd& windo
         // A RECAP row's label is its calculation's name: the engine refuses any other.
         for (int i = 0; i < rows_->GetCount(); ++i) {
             CForRow& row = *rows_->GetAt(i);
-            const QString name = row.kind == kForRecap ? row.recap().name : QString();
+            const QString name = row.kind == kForRecap ? row.recap().GetName() : QString();
             const qsizetype open = name.indexOf(QLatin1Char('('));
             if (row.tag.isEmpty())
                 row.tag = !name.isEmpty() ? name.left(open > 0 ? open : name.size()) : QStringLiteral("R%1").arg(i + 1);
@@ -227,7 +227,7 @@ void CForRowEditor::mergeRecapRows(int columns)
     auto& rows = rows_->rows;
     for (std::size_t i = 0; i < rows.size();) {
         CForRow& row = *rows[i];
-        const QString name = row.kind == kForRecap ? row.recap().name : QString();
+        const QString name = row.kind == kForRecap ? row.recap().GetName() : QString();
         const qsizetype open = name.indexOf(QLatin1Char('('));
         if (open <= 0) {
             ++i;
@@ -241,13 +241,13 @@ void CForRowEditor::mergeRecapRows(int columns)
             continue;
         }
         const QString rowBase = name.left(open);
-        auto field = std::make_unique<CForCalcField>(rowBase, row.recap().format, row.recap().expression);
+        auto field = std::make_unique<CDefineField>(rowBase, row.recap().GetFormat(), row.recap().GetExpression());
         CForRow* target = group != nullptr && rowBase == base ? group : &row;
         if (target->columnFields.size() < static_cast<std::size_t>(k))
             target->columnFields.resize(static_cast<std::size_t>(k));
         for (auto& slot : target->columnFields)
             if (!slot)
-                slot = std::make_unique<CForCalcField>();
+                slot = std::make_unique<CDefineField>();
         target->columnFields[static_cast<std::size_t>(k - 1)] = std::move(field);
         if (target == group) {
             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
@@ -255,7 +255,7 @@ void CForRowEditor::mergeRecapRows(int columns)
         }
         group = &row;
         base = rowBase;
-        row.recap().name = rowBase;
+        row.recap().SetName(rowBase);
         ++i;
     }
 }
@@ -350,7 +350,7 @@ void CForRowEditor::FillRecord(int index, void* buffer) const
     putText(record->type, sizeof(record->type) - 1, ForRowKindName(row.kind));
     record->value = index + 1;
     putText(record->title, sizeof(record->title), row.title);
-    putText(record->label, sizeof(record->label), row.kind == kForRecap ? row.recap().name : row.tag);
+    putText(record->label, sizeof(record->label), row.kind == kForRecap ? row.recap().GetName() : row.tag);
     record->options = index + 1;
     for (auto& word : record->columns)
         word = static_cast<std::int16_t>(index + 1);
@@ -370,12 +370,12 @@ void CForRowEditor::StoreRecord(int index, const void* buffer)
     const QString label = takeText(record->label, sizeof(record->label));
     row.tag = label;
     if (wasRecap && row.kind == kForRecap) {
-        row.recap().name = label;
+        row.recap().SetName(label);
         for (int p = 0; p < map_.GetColumnCount(); ++p)
-            columnField(row, map_.GetSlot(CForColumnMap::kBase + p)).name =
-                QString::asprintf("%s(%d)", label.toLatin1().constData(), p + 1);
+            columnField(row, map_.GetSlot(CForColumnMap::kBase + p))
+                .SetName(QString::asprintf("%s(%d)", label.toLatin1().constData(), p + 1));
     } else if (row.kind == kForRecap) {
-        row.recap().name.clear();
+        row.recap().SetName(QString());
     }
     row.title = takeText(record->title, sizeof(record->title));
 }
@@ -417,7 +417,7 @@ void CForRowEditor::OnValueCellEntered(int record, int column)
                 controller_.ShowTagLine(row.values());
             break;
         case kForRecap:
-            if (row.recap().name.isEmpty())
+            if (row.recap().GetName().isEmpty())
                 GoToLabelCell(record);
             else if (column == CForGrid::kColumnValue)
                 controller_.ShowRecapLine(row.recap());
@@ -444,7 +444,7 @@ void CForRowEditor::OnOtherCellEntered(int record)
     if (record < 0 || record >= GetRowCount())
         return;
     const CForRow& row = *rows_->GetAt(record);
-    if (row.kind == kForRecap && row.recap().name.isEmpty())
+    if (row.kind == kForRecap && row.recap().GetName().isEmpty())
         GoToLabelCell(record);
 }
 
@@ -541,14 +541,14 @@ void CForRowEditor::SetRecapExpression(const QString& text)
     if (row.kind != kForRecap)
         return;
     if (currentColumn_ == CForGrid::kColumnValue) {
-        row.recap().expression = text;
+        row.recap().SetExpression(text);
         for (int p = 0; p < map_.GetColumnCount(); ++p)
-            columnField(row, map_.GetSlot(CForColumnMap::kBase + p)).expression = text;
+            columnField(row, map_.GetSlot(CForColumnMap::kBase + p)).SetExpression(text);
         grid_->RedrawRecordNow(currentRow_);
     } else {
         const int slot = map_.GetSlot(CForColumnMap::kBase + currentColumn_ - CForGrid::kFirstValueColumn);
         if (slot >= 0)
-            columnField(row, slot).expression = text;
+            columnField(row, slot).SetExpression(text);
         grid_->RedrawCellNow(currentRow_, currentColumn_);
     }
     notify();

@@ -46,7 +46,7 @@ public:
     void ClearChanged();
 
     void ShowTagLine(CForRowValueList& values);
-    void ShowRecapLine(CForCalcField& field);
+    void ShowRecapLine(CDefineField& field);
     void ShowDataLine(double& number);
     void SetTagText(const QString& text);
     void SetRecapExpression(const QString& text);

@@ -44,15 +44,15 @@ void writeOptions(QString& out, const CForRow& row)
     }
 }
 
-void writeRecapColumn(QString& out, const CForCalcField& field, int column, const QString& rowName)
+void writeRecapColumn(QString& out, const CDefineField& field, int column, const QString& rowName)
 {
-    const QString name = field.name.isEmpty() ? rowName : field.name;
+    const QString name = field.GetName().isEmpty() ? rowName : field.GetName();
     out += name;
     if (!name.contains(QLatin1Char('(')))
         out += QStringLiteral("(%1)").arg(column + 1);
-    if (aboveBlank(field.format))
-        out += QLatin1Char('/') + field.format;
-    out += QLatin1Char('=') + field.expression + QLatin1Char(';');
+    if (aboveBlank(field.GetFormat()))
+        out += QLatin1Char('/') + field.GetFormat();
+    out += QLatin1Char('=') + field.GetExpression() + QLatin1Char(';');
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ void CForRow::makePayload()
     values_.clear();
     numbers_.clear();
     text_.clear();
-    recap_ = kind == kForRecap ? std::make_unique<CForCalcField>() : nullptr;
+    recap_ = kind == kForRecap ? std::make_unique<CDefineField>() : nullptr;
 }
 
 void CForRow::ChangeKind(std::int16_t newKind)
@@ -160,8 +160,8 @@ void CForRow::ChangeKind(std::int16_t newKind)
 void CForRow::AddColumnFields(int n)
 {
     for (int i = 0; i < n; ++i)
-        columnFields.push_back(kind == kForRecap && recap_ ? std::make_unique<CForCalcField>(*recap_)
-                                                           : std::make_unique<CForCalcField>());
+        columnFields.push_back(kind == kForRecap && recap_ ? std::make_unique<CDefineField>(*recap_)
+                                                           : std::make_unique<CDefineField>());
 }
 
 void CForRow::GetValueText(QString& out) const
@@ -185,7 +185,7 @@ void CForRow::GetValueText(QString& out) const
             out = text_;
             break;
         case kForRecap:
-            out = recap_->expression;
+            out = recap_->GetExpression();
             break;
         default:
             break;
@@ -213,7 +213,7 @@ void CForRow::GetColumnText(int slot, QString& out) const
     out.clear();
     if (kind == kForRecap) {
         if (slot >= 0 && slot < static_cast<int>(columnFields.size()))
-            out = columnFields[static_cast<std::size_t>(slot)]->expression;
+            out = columnFields[static_cast<std::size_t>(slot)]->GetExpression();
     } else if (kind == kForData) {
         out = slot >= 0 && slot < static_cast<int>(numbers_.size())
                   ? numberText(numbers_[static_cast<std::size_t>(slot)])
@@ -275,29 +275,29 @@ void WriteForRowsRequest(QString& out, const CForRowArray& rows)
                 // columns stand together in it, and a row whose columns all hold the row's own
                 // calculation is written as that one calculation, which covers every column
                 // (ACROSS columns too).
-                std::vector<const CForCalcField*> fields;
-                const CForCalcField empty;
+                std::vector<const CDefineField*> fields;
+                const CDefineField empty;
                 bool allSame = true;
                 for (int r = 0; r < n; ++r) {
                     const int slot = rows.columnMap ? rows.columnMap->GetSlot(r + CForColumnMap::kBase) : r;
-                    const CForCalcField* field = slot >= 0 && slot < static_cast<int>(row.columnFields.size())
-                                                     ? row.columnFields[static_cast<std::size_t>(slot)].get()
-                                                     : &empty;
+                    const CDefineField* field = slot >= 0 && slot < static_cast<int>(row.columnFields.size())
+                                                    ? row.columnFields[static_cast<std::size_t>(slot)].get()
+                                                    : &empty;
                     fields.push_back(field);
-                    allSame =
-                        allSame && field->expression == row.recap().expression && field->format == row.recap().format;
+                    allSame = allSame && field->GetExpression() == row.recap().GetExpression() &&
+                              field->GetFormat() == row.recap().GetFormat();
                 }
                 if (n == 0 || allSame) {
-                    out += QStringLiteral("RECAP ") + row.recap().name;
-                    if (aboveBlank(row.recap().format))
-                        out += QLatin1Char('/') + row.recap().format;
-                    out += QLatin1Char('=') + row.recap().expression + QLatin1Char(';');
+                    out += QStringLiteral("RECAP ") + row.recap().GetName();
+                    if (aboveBlank(row.recap().GetFormat()))
+                        out += QLatin1Char('/') + row.recap().GetFormat();
+                    out += QLatin1Char('=') + row.recap().GetExpression() + QLatin1Char(';');
                     break;
                 }
                 out += QStringLiteral("RECAP");
                 for (int r = 0; r < n; ++r) {
                     out += QLatin1Char(' ');
-                    writeRecapColumn(out, *fields[static_cast<std::size_t>(r)], r, row.recap().name);
+                    writeRecapColumn(out, *fields[static_cast<std::size_t>(r)], r, row.recap().GetName());
                 }
                 break;
             }
@@ -553,7 +553,7 @@ bool readNumber(const QString& text, double& value)
 }
 
 // One calculation of a RECAP row: NAME[(k)][/format] = expression;
-bool readCalculation(ForReader& in, CForCalcField& field, int& column, QString& refusal)
+bool readCalculation(ForReader& in, CDefineField& field, int& column, QString& refusal)
 {
     QString name;
     QString expression;
@@ -580,7 +580,7 @@ bool readCalculation(ForReader& in, CForCalcField& field, int& column, QString& 
             return false;
         }
     }
-    field = CForCalcField(name, format, expression);
+    field = CDefineField(name, format, expression);
     return true;
 }
 
@@ -606,33 +606,33 @@ bool readRecap(ForReader& in, CForRow& row, QString& refusal)
     if (in.atEnd() || endsCalculations(in.peek()))
         return true;
     // Several calculations: one per value column, all of one name, NAME(1)= ... NAME(n)=.
-    const QString first = row.recap().name;
+    const QString first = row.recap().GetName();
     const QString base = first.left(first.indexOf(QLatin1Char('(')));
     if (column == 0) {
         refusal = QStringLiteral("RECAP ") + first;
         return false;
     }
-    auto place = [&row](const CForCalcField& field, int k, const QString& name) {
+    auto place = [&row](const CDefineField& field, int k, const QString& name) {
         if (row.columnFields.size() < static_cast<std::size_t>(k))
             row.columnFields.resize(static_cast<std::size_t>(k));
         row.columnFields[static_cast<std::size_t>(k - 1)] =
-            std::make_unique<CForCalcField>(name, field.format, field.expression);
+            std::make_unique<CDefineField>(name, field.GetFormat(), field.GetExpression());
     };
     place(row.recap(), column, base);
     while (!in.atEnd() && !endsCalculations(in.peek())) {
-        CForCalcField field;
+        CDefineField field;
         if (!readCalculation(in, field, column, refusal))
             return false;
-        if (column == 0 || field.name.left(field.name.indexOf(QLatin1Char('('))) != base) {
-            refusal = QStringLiteral("RECAP ") + field.name;
+        if (column == 0 || field.GetName().left(field.GetName().indexOf(QLatin1Char('('))) != base) {
+            refusal = QStringLiteral("RECAP ") + field.GetName();
             return false;
         }
         place(field, column, base);
     }
     for (auto& slot : row.columnFields)
         if (!slot)
-            slot = std::make_unique<CForCalcField>(base, QString(), QString());
-    row.recap().name = base;
+            slot = std::make_unique<CDefineField>(base, QString(), QString());
+    row.recap().SetName(base);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "request/define_field.h"
 #include "shell/field_list.h"
 
 namespace zolva::request {
@@ -25,21 +26,6 @@ enum ForRowKind : std::int16_t {
     kForPage = 6,
 };
 
-// The calculated field of a RECAP row or of one of its value columns: name, format, expression.
-class CForCalcField : public shell::CObject {
-public:
-    CForCalcField() = default;
-    CForCalcField(const QString& name, const QString& format, const QString& expression)
-        : name(name),
-          format(format),
-          expression(expression)
-    {
-    }
-    QString name;
-    QString format;
-    QString expression;
-};
-
 // One value of a tag row: a single value (empty bound) or a range.
 class CForRowValue : public shell::CObject {
 public:
@@ -52,7 +38,7 @@ public:
 using CForRowValueList = std::vector<std::unique_ptr<CForRowValue>>;
 using CForNumberList = std::vector<double>;
 // The calculated field of each value column, by slot; every element a separate object.
-using CForColumnFieldArray = std::vector<std::unique_ptr<CForCalcField>>;
+using CForColumnFieldArray = std::vector<std::unique_ptr<CDefineField>>;
 
 // The name of a kind as the painter's Type column shows it ("Tag" ... "PG BRK"); empty for
 // any other code.
@@ -102,8 +88,8 @@ public:
     // The payload of the row's kind; empty (or unused) for the other kinds.
     CForRowValueList& values() { return values_; }
     const CForRowValueList& values() const { return values_; }
-    CForCalcField& recap() { return *recap_; }
-    const CForCalcField& recap() const { return *recap_; }
+    CDefineField& recap() { return *recap_; }
+    const CDefineField& recap() const { return *recap_; }
     CForNumberList& numbers() { return numbers_; }
     const CForNumberList& numbers() const { return numbers_; }
     // The bar text, the text line or the pick-up source.
@@ -123,7 +109,7 @@ private:
     void makePayload();
 
     CForRowValueList values_;
-    std::unique_ptr<CForCalcField> recap_;
+    std::unique_ptr<CDefineField> recap_;
     CForNumberList numbers_;
     QString text_;
 };

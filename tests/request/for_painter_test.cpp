@@ -20,6 +20,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "request/define_dlg.h"
 #include "request/for_assist.h"
 #include "request/for_painter.h"
 #include "request_fixture.h"
@@ -150,13 +151,13 @@ TEST(ForPainter, CellsShowTheirEntryLines)
     EXPECT_EQ(p.window().recapEdit()->text(), QStringLiteral("SALES * 2"));
     // Typing goes into the column's field in upper case; "(" and "&" are entered, Tab is not.
     QTest::keyClicks(p.window().recapEdit(), QStringLiteral(" + (a&b)"));
-    EXPECT_EQ(p.row(1).columnFields[1]->expression, QStringLiteral("SALES * 2 + (A&B)"));
-    EXPECT_EQ(p.row(1).columnFields[0]->expression, QStringLiteral("SALES * 2"));
+    EXPECT_EQ(p.row(1).columnFields[1]->GetExpression(), QStringLiteral("SALES * 2 + (A&B)"));
+    EXPECT_EQ(p.row(1).columnFields[0]->GetExpression(), QStringLiteral("SALES * 2"));
     QTest::keyClick(p.window().recapEdit(), Qt::Key_Tab);
     settle();
     EXPECT_EQ(QApplication::focusWidget(), &p.view());
     EXPECT_FALSE(p.window().recapEdit()->isEnabled());
-    EXPECT_EQ(p.row(1).columnFields[1]->expression, QStringLiteral("SALES * 2 + (A&B)"));
+    EXPECT_EQ(p.row(1).columnFields[1]->GetExpression(), QStringLiteral("SALES * 2 + (A&B)"));
 
     p.click(2, 6);
     EXPECT_TRUE(p.window().dataEdit()->isVisible());
@@ -172,6 +173,30 @@ TEST(ForPainter, CellsShowTheirEntryLines)
     p.click(0, 0);
     EXPECT_EQ(p.row(2).numbers(), (CForNumberList{1, 7.25}));
     EXPECT_GT(p.owner.changes, 0);
+}
+
+TEST(ForPainter, RecapAssistKeepsTheLineAndCancelChangesNothing)
+{
+    RequestPlace place;
+    CForRowArray rows = readRows("4010 LABEL SALES OVER\r\nRECAP NET = SALES * 2;\r\n");
+    Painter p(&rows);
+    p.click(1, CForGrid::kColumnValue);
+    ASSERT_TRUE(p.window().recapAssist()->isEnabled());
+    EXPECT_TRUE(onModal<CDefineDlg>([&] { QTest::mouseClick(p.window().recapAssist(), Qt::LeftButton); },
+                                    [&](CDefineDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }));
+    settle();
+    EXPECT_TRUE(p.window().recapEdit()->isEnabled());
+    EXPECT_EQ(p.window().recapEdit()->text(), QStringLiteral("SALES * 2"));
+    EXPECT_EQ(p.row(1).recap().GetExpression(), QStringLiteral("SALES * 2"));
+    // An accepted expression comes into the line, and from there into the row.
+    CDefineSet set;
+    auto* list = new CDefineFieldList;
+    list->AddTail(new CDefineField(QStringLiteral("NET"), QString(), QStringLiteral("SALES * 3")));
+    set.SetFieldList(list);
+    p.window().Done(exprstatus::Cancelled, &set);
+    EXPECT_EQ(p.row(1).recap().GetExpression(), QStringLiteral("SALES * 2"));
+    p.window().Done(exprstatus::Accepted, &set);
+    EXPECT_EQ(p.row(1).recap().GetExpression(), QStringLiteral("SALES * 3"));
 }
 
 TEST(ForPainter, UpInTheTagLineStoresItsText)
@@ -388,7 +413,7 @@ TEST(ForPainter, ARecapRowWithoutLabelIsRefusedAndTheThirdRefusalSays)
     QTest::keyClick(&p.view(), Qt::Key_Right);
     settle();
     EXPECT_EQ(p.row(1).kind, kForRecap);
-    EXPECT_TRUE(p.row(1).recap().name.isEmpty());
+    EXPECT_TRUE(p.row(1).recap().GetName().isEmpty());
     EXPECT_EQ(p.current(), std::make_pair(1, int(CForGrid::kColumnLabel)));
     for (int press = 1; press <= 3; ++press) {
         QTest::keyClick(&p.view(), Qt::Key_Up);
@@ -404,7 +429,7 @@ TEST(ForPainter, ARecapRowWithoutLabelIsRefusedAndTheThirdRefusalSays)
     QTest::keyClick(&p.view(), Qt::Key_Up);
     settle();
     EXPECT_EQ(p.current().first, 0);
-    EXPECT_EQ(p.row(1).recap().name, QStringLiteral("TOT"));
+    EXPECT_EQ(p.row(1).recap().GetName(), QStringLiteral("TOT"));
     EXPECT_EQ(p.row(1).tag, QStringLiteral("TOT"));
 }
 
@@ -420,15 +445,15 @@ TEST(ForPainter, RecapRowsMergeOnOpeningAndWriteBackPerColumn)
         "RECAP BIG(4) = R1;\r\n");
     // A number below 1 cannot be read from a request; a row can still carry it.
     rows.rows.push_back(std::make_unique<CForRow>(kForRecap, QString(), QString()));
-    rows.rows.back()->recap() = CForCalcField(QStringLiteral("NONE(0)"), QString(), QStringLiteral("R1"));
+    rows.rows.back()->recap() = CDefineField(QStringLiteral("NONE(0)"), QString(), QStringLiteral("R1"));
     Painter p(&rows, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     ASSERT_EQ(rows.GetCount(), 5);
-    EXPECT_EQ(p.row(1).recap().name, QStringLiteral("TOT"));
-    EXPECT_EQ(p.row(1).columnFields[2]->format, QStringLiteral("D12.2"));
-    EXPECT_EQ(p.row(1).columnFields[1]->expression, QStringLiteral("R1*2"));
+    EXPECT_EQ(p.row(1).recap().GetName(), QStringLiteral("TOT"));
+    EXPECT_EQ(p.row(1).columnFields[2]->GetFormat(), QStringLiteral("D12.2"));
+    EXPECT_EQ(p.row(1).columnFields[1]->GetExpression(), QStringLiteral("R1*2"));
     // Numbers past the columns, or below 1, leave their rows as they were.
-    EXPECT_EQ(p.row(3).recap().name, QStringLiteral("BIG(4)"));
-    EXPECT_EQ(p.row(4).recap().name, QStringLiteral("NONE(0)"));
+    EXPECT_EQ(p.row(3).recap().GetName(), QStringLiteral("BIG(4)"));
+    EXPECT_EQ(p.row(4).recap().GetName(), QStringLiteral("NONE(0)"));
     EXPECT_EQ(p.cell(1, 7), QStringLiteral("R1*3"));
     EXPECT_EQ(written(rows), QStringLiteral("4010 LABEL R1 OVER \r\n"
                                             "RECAP TOT(1)=R1; TOT(2)=R1*2; TOT(3)/D12.2=R1*3; LABEL TOT OVER \r\n"
@@ -448,7 +473,7 @@ TEST(ForPainter, ValueColumnsComeAndGoAndAnEleventhIsRefused)
     EXPECT_EQ(p.grid().IsColumnShown(5), 0);
     EXPECT_EQ(p.controller.editor()->columnMap().GetColumnCount(), 1);
     // The shown column keeps its slot: B's field is written as the first column now.
-    p.row(0).columnFields[1]->expression = QStringLiteral("B1");
+    p.row(0).columnFields[1]->SetExpression(QStringLiteral("B1"));
     EXPECT_EQ(written(rows), QStringLiteral("RECAP T(1)=B1; LABEL T\r\n"));
     for (int n = 0; n < 8; ++n)
         p.controller.AddColumn(QStringLiteral("F%1").arg(n));

@@ -41,8 +41,8 @@ QString describe(const CForRowArray& rows)
                     line += QStringLiteral("[%1~%2]").arg(v->value, v->bound);
                 break;
             case kForRecap:
-                line += row->recap().name + QLatin1Char('/') + row->recap().format + QLatin1Char('=') +
-                        row->recap().expression;
+                line += row->recap().GetName() + QLatin1Char('/') + row->recap().GetFormat() + QLatin1Char('=') +
+                        row->recap().GetExpression();
                 break;
             case kForData:
                 for (double n : row->numbers())
@@ -77,9 +77,9 @@ TEST(ForRows, TheThreeRowExampleByteForByte)
     CForRowArray rows;
     rows.rows.push_back(tagRow(QStringLiteral("R1"), {{"1000", "1999"}, {"3000", ""}}));
     auto recap = std::make_unique<CForRow>(QStringLiteral("TOT"), kForRecap, QString(), 0);
-    recap->recap().name = QStringLiteral("TOT");
+    recap->recap().SetName(QStringLiteral("TOT"));
     recap->columnFields.push_back(
-        std::make_unique<CForCalcField>(QStringLiteral("TOT(1)"), QStringLiteral("D12.2"), QStringLiteral("R1*2")));
+        std::make_unique<CDefineField>(QStringLiteral("TOT(1)"), QStringLiteral("D12.2"), QStringLiteral("R1*2")));
     rows.rows.push_back(std::move(recap));
     auto bar = std::make_unique<CForRow>(QString(), kForBar, QStringLiteral("ignored"), 0);
     bar->text() = QStringLiteral("============");
@@ -198,7 +198,7 @@ TEST(ForRows, EachRowKindWritesItsBody)
         {"recap without columns",
          [] {
              auto r = std::make_unique<CForRow>(QString(), kForRecap, QStringLiteral("Net"), 0);
-             r->recap() = CForCalcField(QStringLiteral("NET"), QStringLiteral(" "), QStringLiteral("A-B"));
+             r->recap() = CDefineField(QStringLiteral("NET"), QStringLiteral(" "), QStringLiteral("A-B"));
              r->whenExists = 1;
              r->post = 1;
              r->postTarget = QStringLiteral("BALPOST");
@@ -219,17 +219,17 @@ TEST(ForRows, RecapOverThreeColumnsWritesOneRowPerColumn)
 {
     CForRowArray rows;
     auto recap = std::make_unique<CForRow>(QStringLiteral("TOT"), kForRecap, QStringLiteral("Total"), 0);
-    recap->recap() = CForCalcField(QStringLiteral("TOT"), QString(), QStringLiteral("R1+R2"));
+    recap->recap() = CDefineField(QStringLiteral("TOT"), QString(), QStringLiteral("R1+R2"));
     recap->AddColumnFields(3);
     recap->noPrint = 1;
     rows.rows.push_back(std::move(recap));
     // Every column holds the row's own calculation: one calculation covers them all.
     EXPECT_EQ(written(rows), QStringLiteral("RECAP TOT=R1+R2; AS 'Total' LABEL TOT NOPRINT\r\n"));
     // Columns of their own stand together in one row, each named after its column.
-    rows.GetAt(0)->columnFields[0]->expression = QStringLiteral("R1");
-    rows.GetAt(0)->columnFields[1]->expression = QStringLiteral("R2");
-    rows.GetAt(0)->columnFields[2]->expression = QStringLiteral("R3");
-    rows.GetAt(0)->columnFields[2]->format = QStringLiteral("D12.2");
+    rows.GetAt(0)->columnFields[0]->SetExpression(QStringLiteral("R1"));
+    rows.GetAt(0)->columnFields[1]->SetExpression(QStringLiteral("R2"));
+    rows.GetAt(0)->columnFields[2]->SetExpression(QStringLiteral("R3"));
+    rows.GetAt(0)->columnFields[2]->SetFormat(QStringLiteral("D12.2"));
     const QString perColumn =
         QStringLiteral("RECAP TOT(1)=R1; TOT(2)=R2; TOT(3)/D12.2=R3; AS 'Total' LABEL TOT NOPRINT\r\n");
     EXPECT_EQ(written(rows), perColumn);
@@ -274,16 +274,16 @@ TEST(ForRows, ChangeKindAndColumnCopies)
     EXPECT_EQ(row.title, QStringLiteral("Title"));
     EXPECT_EQ(row.noPrint, 1);
     EXPECT_EQ(row.columnFields.size(), 2u);
-    EXPECT_TRUE(row.recap().name.isEmpty() && row.recap().expression.isEmpty());
+    EXPECT_TRUE(row.recap().GetName().isEmpty() && row.recap().GetExpression().isEmpty());
     EXPECT_TRUE(row.values().empty());
 
-    row.recap() = CForCalcField(QStringLiteral("T"), QStringLiteral("D12.2"), QStringLiteral("X"));
+    row.recap() = CDefineField(QStringLiteral("T"), QStringLiteral("D12.2"), QStringLiteral("X"));
     row.AddColumnFields(3);
     ASSERT_EQ(row.columnFields.size(), 5u);
-    row.columnFields[2]->name = QStringLiteral("OTHER");
-    EXPECT_EQ(row.columnFields[3]->name, QStringLiteral("T"));
-    EXPECT_EQ(row.recap().name, QStringLiteral("T"));
-    EXPECT_TRUE(row.columnFields[0]->name.isEmpty());  // made while the row was a tag row
+    row.columnFields[2]->SetName(QStringLiteral("OTHER"));
+    EXPECT_EQ(row.columnFields[3]->GetName(), QStringLiteral("T"));
+    EXPECT_EQ(row.recap().GetName(), QStringLiteral("T"));
+    EXPECT_TRUE(row.columnFields[0]->GetName().isEmpty());  // made while the row was a tag row
 }
 
 TEST(ForRows, DisplayTexts)
@@ -314,9 +314,9 @@ TEST(ForRows, DisplayTexts)
          kForPickup, "", "NOPRINT, WHEN EXISTS, POST TO F", ""},
         {"recap",
          [](CForRow& r) {
-             r.recap().expression = QStringLiteral("A+B");
+             r.recap().SetExpression(QStringLiteral("A+B"));
              r.AddColumnFields(2);
-             r.columnFields[1]->expression = QStringLiteral("C");
+             r.columnFields[1]->SetExpression(QStringLiteral("C"));
          },
          kForRecap, "A+B", "", "C"},
         {"data short list", [](CForRow& r) { r.numbers() = {2.5}; }, kForData, "", "", "0"},
@@ -359,7 +359,7 @@ TEST(ForRows, WrittenRowsReadBackIntoTheSameRows)
     rows.rows.push_back(std::move(bar));
     rows.rows.push_back(std::make_unique<CForRow>(kForBar, QString(), QString()));
     auto recap = std::make_unique<CForRow>(kForRecap, QStringLiteral("NET"), QStringLiteral("Net"));
-    recap->recap() = CForCalcField(QStringLiteral("NET"), QStringLiteral("D12.2"), QStringLiteral("R1 - NY"));
+    recap->recap() = CDefineField(QStringLiteral("NET"), QStringLiteral("D12.2"), QStringLiteral("R1 - NY"));
     recap->post = 1;
     rows.rows.push_back(std::move(recap));
     auto data = std::make_unique<CForRow>(kForData, QStringLiteral("BUDGET"), QString());
