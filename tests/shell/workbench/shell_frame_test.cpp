@@ -531,7 +531,7 @@ public:
     bool hasDialog(int) const override { return true; }
     std::optional<QuerySubjects> runQuerySubjects(QWidget*) override
     {
-        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"), QStringLiteral("A:")};
+        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"), QStringLiteral("A:"), {}};
     }
     std::optional<QString> runImport(QWidget*) override { return std::nullopt; }
     std::optional<QStringList> runRebuild(QWidget*) override
