@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zolva::tools {
@@ -209,6 +210,8 @@ CFiledefToolPage::CFiledefToolPage(CFiledefToolWnd* frame, std::vector<CFiledefE
     }
     file_ = named(new QLineEdit(this), filedefpage::File);
     file_->setMaxLength(kFileLength + 2);
+    // No command line can carry a double quote inside a path.
+    file_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"]*")), file_));
     fileLabel_ = new QLabel(QStringLiteral("Filename:"), this);
     fileLabel_->setBuddy(file_);
     browse_ = named(new QPushButton(QStringLiteral("Browse..."), this), filedefpage::Browse);
@@ -475,8 +478,11 @@ void CFiledefToolPage::browse()
                                                               QStringLiteral("*.dat"));
     if (!chosen || chosen->isEmpty())
         return;
-    if (chosen->size() > kFileLength) {
-        ui::messageBox(QStringLiteral("The path is longer than %1 characters:\n%2").arg(kFileLength).arg(*chosen),
+    if (chosen->size() > kFileLength || chosen->contains(u'"')) {
+        ui::messageBox(QStringLiteral("This path cannot be a FILEDEF's file (longer than %1 characters, or "
+                                      "holding a double quote):\n%2")
+                           .arg(kFileLength)
+                           .arg(*chosen),
                        ui::MB_OK, QString::fromUtf8(kErrorCaption));
         return;
     }

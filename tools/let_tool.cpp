@@ -508,8 +508,9 @@ bool CLetToolWnd::requestChanged()
 {
     if (letPage() == nullptr)
         return false;
-    letPage()->HasChanged();
-    return letPage()->changed;
+    // What is typed into an empty list is a change too, though no entry holds it yet.
+    const bool typed = letPage()->HasChanged();
+    return typed || letPage()->changed;
 }
 
 void CLetToolWnd::pageExit()
