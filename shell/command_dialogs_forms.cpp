@@ -90,9 +90,8 @@ int ImportInputKind(const QString& fileName)
         const char* extension;
         int kind;
     };
-    static const Kind kinds[] = {{"dbf", 0}, {"wks", 1}, {"wk1", 1}, {"wrk", 1}, {"wr1", 1}, {"xls", 1},
-                                 {"ibm", 2}, {"vax", 3}, {"db", 0},  {"wq1", 1}, {"tpt", 0}, {"xpt", 0},
-                                 {"dta", 0}, {"sys", 0}};
+    static const Kind kinds[] = {{"dbf", 0}, {"wks", 1}, {"wk1", 1}, {"wrk", 1}, {"wr1", 1}, {"xls", 1}, {"ibm", 2},
+                                 {"vax", 3}, {"db", 0},  {"wq1", 1}, {"tpt", 0}, {"xpt", 0}, {"dta", 0}, {"sys", 0}};
     for (const Kind& k : kinds) {
         if (extension == QLatin1StringView(k.extension))
             return k.kind;
@@ -250,9 +249,9 @@ void CImportDlg::accept()
     // OVERWRITE replaces the data description of that name: it is asked for first.
     QString name = output.isEmpty() ? QFileInfo(input).completeBaseName() : output;
     if (!name.isEmpty() && folderHolds(QDir::current(), name + QStringLiteral(".MAS"))) {
-        const int answer = ui::messageBox(
-            QStringLiteral("%1.MAS exists already. Replace it and its data file?").arg(name.toUpper()),
-            ui::MB_YESNO | ui::MB_ICONQUESTION, QStringLiteral("Import"));
+        const int answer =
+            ui::messageBox(QStringLiteral("%1.MAS exists already. Replace it and its data file?").arg(name.toUpper()),
+                           ui::MB_YESNO | ui::MB_ICONQUESTION, QStringLiteral("Import"));
         if (answer != ui::IDYES) {
             output_->setFocus();
             return;
@@ -284,9 +283,8 @@ void CImportDlg::accept()
 
 QStringList QuerySubjectNames()
 {
-    return {"STAT",  "SET",     "SET GRAPH", "HOLD", "DEFINE", "USE",    "SU",      "FILE",
-            "FDT",   "LET",     "JOIN",      "RELEASE", "FILEDEF", "LINK", "PFKEY", "CONFIG",
-            "&&",    "DEVICE",  "COMBINE",   "COLOR",   "PATH",    "STYLE"};
+    return {"STAT",    "SET",     "SET GRAPH", "HOLD",  "DEFINE", "USE", "SU",     "FILE",    "FDT",   "LET",  "JOIN",
+            "RELEASE", "FILEDEF", "LINK",      "PFKEY", "CONFIG", "&&",  "DEVICE", "COMBINE", "COLOR", "PATH", "STYLE"};
 }
 
 CQuerySubjectsDlg::CQuerySubjectsDlg(QWidget* parent, CommandDialogs::QuerySubjects* result, CommandDialogs* chooser)
@@ -366,10 +364,11 @@ CRebuildDlg::CRebuildDlg(QWidget* parent, QStringList* lines, CommandDialogs* ch
     auto* layout = new QVBoxLayout(this);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* optionsLayout = new QVBoxLayout(options);
-    const std::pair<int, const char*> functions[] = {{rebuilddlg::Rebuild, "Rebuild a disorganized file"},
-                                                     {rebuilddlg::Reorganize, "Reorganize a file to fit new Master File"},
-                                                     {rebuilddlg::Index, "Index a field"},
-                                                     {rebuilddlg::Check, "Check the integrity of a file"}};
+    const std::pair<int, const char*> functions[] = {
+        {rebuilddlg::Rebuild, "Rebuild a disorganized file"},
+        {rebuilddlg::Reorganize, "Reorganize a file to fit new Master File"},
+        {rebuilddlg::Index, "Index a field"},
+        {rebuilddlg::Check, "Check the integrity of a file"}};
     for (int n = 0; n < 4; ++n) {
         functions_[n] = radio(functions[n].second, functions[n].first, options);
         optionsLayout->addWidget(functions_[n]);
@@ -457,10 +456,9 @@ int CRebuildDlg::checkedFunction() const
 void CRebuildDlg::browse()
 {
     const std::optional<QString> chosen =
-        chooser_ != nullptr
-            ? chooser_->chooseFile(this, QStringLiteral("Browse"), QStringLiteral("ZOLVA Files (*.zol *.ZOL)"),
-                                   QStringLiteral("*.zol"))
-            : std::nullopt;
+        chooser_ != nullptr ? chooser_->chooseFile(this, QStringLiteral("Browse"),
+                                                   QStringLiteral("ZOLVA Files (*.zol *.ZOL)"), QStringLiteral("*.zol"))
+                            : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return;
     const QString path = shortPath(*chosen);

@@ -541,7 +541,8 @@ CFiledefToolWnd::CFiledefToolWnd(QStringList* lines, CToolDocument* owner, const
         return;
     }
     read_ = std::move(read.entries);
-    const QString title = adhocView() ? QStringLiteral("FILEDEF") : ToolTitle(QStringLiteral("FILEDEF "), procedure, application);
+    const QString title =
+        adhocView() ? QStringLiteral("FILEDEF") : ToolTitle(QStringLiteral("FILEDEF "), procedure, application);
     if (!createTool(title, area) && owner != nullptr)
         owner->ToolClosing(this);
 }

@@ -322,9 +322,8 @@ bool CJoinDialog::loadFields(const QString& file, QListWidget* list, QComboBox* 
         return false;
     }
     const zolva::shell::CFileInfo* header = fields.GetFileInfo();
-    const bool indexedOnly =
-        indexedOnlyForZol && header != nullptr && header->GetSuffix().trimmed().compare(QLatin1StringView("ZOL"),
-                                                                                        Qt::CaseInsensitive) == 0;
+    const bool indexedOnly = indexedOnlyForZol && header != nullptr &&
+                             header->GetSuffix().trimmed().compare(QLatin1StringView("ZOL"), Qt::CaseInsensitive) == 0;
     loading_ = true;
     const int count = fields.fields() != nullptr ? fields.fields()->GetCount() : 0;
     for (int n = 0; n < count; ++n) {

@@ -61,8 +61,8 @@ public:
 
     // Where New and Modify compose a statement (the Join dialog) and where Join Clear asks for
     // names (the prompt); tests replace them. Each answers the one set before.
-    using Composer = std::function<std::optional<QString>(QWidget* parent, const QString& text,
-                                                          const QString& applicationPath)>;
+    using Composer =
+        std::function<std::optional<QString>(QWidget* parent, const QString& text, const QString& applicationPath)>;
     static Composer setComposer(Composer composer);
     using NamePrompt = std::function<std::optional<QString>(QWidget* parent, const QString& initial)>;
     static NamePrompt setNamePrompt(NamePrompt prompt);

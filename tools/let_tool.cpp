@@ -458,9 +458,9 @@ void CLetWordsPage::exitPage()
             return;
         }
     }
-    const int answer =
-        tool_->owner() != nullptr ? tool_->owner()->Confirm(tool_->shape().kind, tool_, tool_, ui::MB_YESNOCANCEL)
-                                  : ui::IDNO;
+    const int answer = tool_->owner() != nullptr
+                           ? tool_->owner()->Confirm(tool_->shape().kind, tool_, tool_, ui::MB_YESNOCANCEL)
+                           : ui::IDNO;
     if (answer == ui::IDCANCEL)
         return;
     if (answer == ui::IDYES)
@@ -470,8 +470,8 @@ void CLetWordsPage::exitPage()
 
 // --- Window -------------------------------------------------------------------------------
 
-CLetToolWnd::CLetToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure,
-                         const QString& application, CCommentChunk* chunk, QMdiArea* area)
+CLetToolWnd::CLetToolWnd(QStringList* lines, CToolDocument* owner, const QString& procedure, const QString& application,
+                         CCommentChunk* chunk, QMdiArea* area)
     : CRequestToolWnd(letShape(), lines, owner, procedure, application, chunk)
 {
     const LetParse parse = ParseLetLines(lines != nullptr ? *lines : QStringList());

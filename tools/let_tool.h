@@ -39,7 +39,9 @@ inline constexpr int Delete = 9767;
 class CLetEntry : public zolva::shell::CObject {
 public:
     CLetEntry() = default;
-    CLetEntry(QString word, QString phrase, bool clear) : word(std::move(word)), phrase(std::move(phrase)), clear(clear) {}
+    CLetEntry(QString word, QString phrase, bool clear) : word(std::move(word)), phrase(std::move(phrase)), clear(clear)
+    {
+    }
     bool sameAs(const CLetEntry& other) const
     {
         return word == other.word && phrase == other.phrase && clear == other.clear;

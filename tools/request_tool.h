@@ -22,8 +22,7 @@ QString TrimLeadingBlanks(const QString& text);
 void AppendSplitLine(QStringList& lines, const QString& text, int limit = kRequestLineLimit);
 // Appends a text of several lines (separated by CR LF or LF): its first line after the prefix,
 // each further line by itself, ";" after the last; lines longer than the limit are split.
-void AppendContinuedText(QStringList& lines, const QString& prefix, const QString& text,
-                         int limit = kRequestLineLimit);
+void AppendContinuedText(QStringList& lines, const QString& prefix, const QString& text, int limit = kRequestLineLimit);
 
 // The line of a chunk that a tool cannot read as a whole, said in a box captioned with the tool's
 // name; the tool does not open and the chunk keeps its lines.

@@ -74,10 +74,10 @@ TEST(ImportDialog, TheInputKindComesFromTheExtension)
         const char* name;
         int kind;
     };
-    const Case cases[] = {{"a.dbf", 0}, {"A.DBF", 0}, {"b.wks", 1}, {"b.WK1", 1}, {"b.wrk", 1}, {"b.wr1", 1},
-                          {"c.xls", 1}, {"d.ibm", 2}, {"e.vax", 3}, {"f.db", 0},  {"g.wq1", 1}, {"h.tpt", 0},
-                          {"h.xpt", 0}, {"h.dta", 0}, {"h.sys", 0}, {"i.wk3", 4}, {"j.txt", 4}, {"NOEXT", 4},
-                          {"/a.b/NOEXT", 4}, {"", 5}};
+    const Case cases[] = {{"a.dbf", 0}, {"A.DBF", 0}, {"b.wks", 1}, {"b.WK1", 1},      {"b.wrk", 1},
+                          {"b.wr1", 1}, {"c.xls", 1}, {"d.ibm", 2}, {"e.vax", 3},      {"f.db", 0},
+                          {"g.wq1", 1}, {"h.tpt", 0}, {"h.xpt", 0}, {"h.dta", 0},      {"h.sys", 0},
+                          {"i.wk3", 4}, {"j.txt", 4}, {"NOEXT", 4}, {"/a.b/NOEXT", 4}, {"", 5}};
     for (const Case& c : cases)
         EXPECT_EQ(sh::ImportInputKind(QString::fromUtf8(c.name)), c.kind) << c.name;
 }
@@ -98,15 +98,40 @@ TEST(ImportDialog, OkComposesTheCommandFromTheChoices)
     zolva::test::ScratchDir folder("import-dialog");
     InFolder in(folder);
     const ImportCase cases[] = {
-        {"a worksheet by columns with a range", "/data/SALES.XLS", "SALES", {sh::importdlg::Columns}, "A1..D20", "1",
+        {"a worksheet by columns with a range",
+         "/data/SALES.XLS",
+         "SALES",
+         {sh::importdlg::Columns},
+         "A1..D20",
+         "1",
          "IMPORT /data/SALES.XLS AS SALES OVERWRITE  COLUMNS  RANGE A1..D20 LABELS 1\r\nEND"},
-        {"a database ignores the worksheet settings", "/data/parts.dbf", "", {sh::importdlg::Columns}, "", "",
+        {"a database ignores the worksheet settings",
+         "/data/parts.dbf",
+         "",
+         {sh::importdlg::Columns},
+         "",
+         "",
          "IMPORT /data/parts.dbf OVERWRITE \r\nEND"},
-        {"an unknown kind from a VAX", "/data/PARTS.DAT", "", {sh::importdlg::Vax}, "", "",
+        {"an unknown kind from a VAX",
+         "/data/PARTS.DAT",
+         "",
+         {sh::importdlg::Vax},
+         "",
+         "",
          "IMPORT /data/PARTS.DAT OVERWRITE  VAX \r\nEND"},
-        {"a HOLD file", "/data/parts.dta", "P", {sh::importdlg::Hold}, "", "",
+        {"a HOLD file",
+         "/data/parts.dta",
+         "P",
+         {sh::importdlg::Hold},
+         "",
+         "",
          "IMPORT /data/parts.dta AS P OVERWRITE  HOLD \r\nEND"},
-        {"a path with a blank is quoted", "/my data/parts.dbf", "", {}, "", "",
+        {"a path with a blank is quoted",
+         "/my data/parts.dbf",
+         "",
+         {},
+         "",
+         "",
          "IMPORT \"/my data/parts.dbf\" OVERWRITE \r\nEND"},
     };
     for (const ImportCase& c : cases) {
@@ -197,8 +222,7 @@ TEST(ImportDialog, AnExistingDescriptionIsAskedAboutBeforeItIsOverwritten)
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(command, QStringLiteral("IMPORT /data/SALES.XLS AS SALES2 OVERWRITE \r\nEND"));
     ui::setMessageBoxHandler(old);
-    EXPECT_EQ(sh::importProcedure(command).lines,
-              (QStringList{"IMPORT /data/SALES.XLS AS SALES2 OVERWRITE ", "END"}));
+    EXPECT_EQ(sh::importProcedure(command).lines, (QStringList{"IMPORT /data/SALES.XLS AS SALES2 OVERWRITE ", "END"}));
 }
 
 // --- Query Subjects -----------------------------------------------------------------------
@@ -323,11 +347,26 @@ TEST(RebuildDialog, EachFunctionGivesItsAnswerLines)
     };
     const Case cases[] = {
         {"rebuild without criteria", sh::rebuilddlg::Rebuild, 0, "CAR", "", "", {"REBUILD", "REBUILD", "CAR", "NO"}},
-        {"rebuild with criteria", sh::rebuilddlg::Rebuild, 0, "CAR", "", "COUNTRY EQ ITALY",
+        {"rebuild with criteria",
+         sh::rebuilddlg::Rebuild,
+         0,
+         "CAR",
+         "",
+         "COUNTRY EQ ITALY",
          {"REBUILD", "REBUILD", "CAR", "YES", "COUNTRY EQ ITALY,$"}},
-        {"reorganize, load", sh::rebuilddlg::Reorganize, sh::rebuilddlg::Load, "CAR", "", "COUNTRY EQ ENGLAND",
+        {"reorganize, load",
+         sh::rebuilddlg::Reorganize,
+         sh::rebuilddlg::Load,
+         "CAR",
+         "",
+         "COUNTRY EQ ENGLAND",
          {"REBUILD", "REORG", "LOAD", "CAR", "YES", "COUNTRY EQ ENGLAND,$"}},
-        {"reorganize, dump", sh::rebuilddlg::Reorganize, sh::rebuilddlg::Dump, "CAR", "", "",
+        {"reorganize, dump",
+         sh::rebuilddlg::Reorganize,
+         sh::rebuilddlg::Dump,
+         "CAR",
+         "",
+         "",
          {"REBUILD", "REORG", "DUMP", "CAR", "NO"}},
         {"index without a field", sh::rebuilddlg::Index, 0, "CAR", "", "", {"REBUILD", "INDEX", "CAR", "*"}},
         {"index a field", sh::rebuilddlg::Index, 0, "CAR", "MODEL", "", {"REBUILD", "INDEX", "CAR", "MODEL"}},

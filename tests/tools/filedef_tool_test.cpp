@@ -37,7 +37,9 @@ TEST(FiledefLines, CommandsReadAndWriteBack)
         {"a fixed disk file with append",
          {"FILEDEF OUTFILE DISK /data/OUT.DAT RECFM F LRECL 80 APPEND"},
          {"FILEDEF OUTFILE DISK /data/OUT.DAT RECFM F LRECL 80 APPEND"}},
-        {"RECFM FB stays FB", {"FILEDEF OUT DISK X.DAT RECFM FB LRECL 120"}, {"FILEDEF OUT DISK X.DAT RECFM FB LRECL 120"}},
+        {"RECFM FB stays FB",
+         {"FILEDEF OUT DISK X.DAT RECFM FB LRECL 120"},
+         {"FILEDEF OUT DISK X.DAT RECFM FB LRECL 120"}},
         {"a variable format and its length stay",
          {"FILEDEF OUT DISK X.DAT RECFM V LRECL 200"},
          {"FILEDEF OUT DISK X.DAT RECFM V LRECL 200"}},
@@ -45,7 +47,9 @@ TEST(FiledefLines, CommandsReadAndWriteBack)
         {"a path with a blank is quoted",
          {"FILEDEF IN DISK \"/my data/IN.DAT\""},
          {"FILEDEF IN DISK \"/my data/IN.DAT\""}},
-        {"printer and clear", {"FILEDEF P PRINTER", "", "FILEDEF OLD CLEAR"}, {"FILEDEF P PRINTER", "FILEDEF OLD CLEAR"}},
+        {"printer and clear",
+         {"FILEDEF P PRINTER", "", "FILEDEF OLD CLEAR"},
+         {"FILEDEF P PRINTER", "FILEDEF OLD CLEAR"}},
         {"comments hold nothing", {"-* where the report goes", "FILEDEF P PRINTER"}, {"FILEDEF P PRINTER"}},
     };
     for (const Case& c : cases) {
@@ -70,7 +74,7 @@ TEST(FiledefLines, ALineTheToolCannotKeepFailsTheRead)
         "FILEDEF OUT DISK",                   // no file
         "FILEDEF OUT DISK X.DAT RECFM",       // RECFM without its value
         "FILEDEF OUT DISK X.DAT LRECL EIGHTY",
-        "FILEDEF OUT TERMINAL LOWER EXTRA",   // words that would be lost
+        "FILEDEF OUT TERMINAL LOWER EXTRA",  // words that would be lost
         "FILEDEF OUT PRINTER LANDSCAPE",
         "FILEDEF TOOLONGNAME PRINTER",
         "FILEDEF IN DISK \"/open quote",
@@ -107,8 +111,8 @@ struct FiledefFixture {
 
     explicit FiledefFixture(QStringList chunk) : lines(std::move(chunk))
     {
-        oldRun = CCommandToolWnd::setRunHandler(
-            [this](const QStringList& run, const QString&) { runs.push_back(run); });
+        oldRun =
+            CCommandToolWnd::setRunHandler([this](const QStringList& run, const QString&) { runs.push_back(run); });
         oldChooser = CFiledefToolPage::setChooser(
             [this](QWidget*, const QString&, const QString&, const QString&) { return chosen; });
     }
@@ -126,8 +130,8 @@ struct FiledefFixture {
     }
     bool open()
     {
-        tool = new CFiledefToolWnd(&lines, &owner, QStringLiteral("/apps/PROC.ZEX"),
-                                   QStringLiteral("/apps/SALES.QSN"), nullptr, area.area);
+        tool = new CFiledefToolWnd(&lines, &owner, QStringLiteral("/apps/PROC.ZEX"), QStringLiteral("/apps/SALES.QSN"),
+                                   nullptr, area.area);
         zolva::test::settle();
         return tool->Open();
     }

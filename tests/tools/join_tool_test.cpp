@@ -150,8 +150,14 @@ TEST(JoinChunk, StatementsAreReadWholeOrTheToolNamesTheLineItCannotKeep)
          {"JOIN CAR IN CARFILE TO CAR IN DEALERS, AS J1"},
          {"JOIN CAR IN CARFILE TO CAR IN DEALERS, AS J1"},
          {}},
-        {"a clear and a join", {"JOIN CLEAR J1", "JOIN A IN B TO C IN D"}, {"JOIN CLEAR J1", "JOIN A IN B TO C IN D"}, {}},
-        {"empty lines and comments hold nothing", {"", "-* the joins", "JOIN A IN B TO C IN D"}, {"JOIN A IN B TO C IN D"}, {}},
+        {"a clear and a join",
+         {"JOIN CLEAR J1", "JOIN A IN B TO C IN D"},
+         {"JOIN CLEAR J1", "JOIN A IN B TO C IN D"},
+         {}},
+        {"empty lines and comments hold nothing",
+         {"", "-* the joins", "JOIN A IN B TO C IN D"},
+         {"JOIN A IN B TO C IN D"},
+         {}},
         {"no lines", {}, {}, {}},
         {"a line without JOIN", {"JOIN A IN B TO C IN D", "TABLE FILE B"}, {}, "TABLE FILE B"},
         {"a block without END", {"JOIN", "A IN B TO C IN D"}, {}, "JOIN"},
@@ -171,7 +177,8 @@ TEST(JoinChunk, StatementsAreReadWholeOrTheToolNamesTheLineItCannotKeep)
 
 TEST(JoinChunk, LongStatementsAreWrittenAsABlockThatReadsBackAsOne)
 {
-    const QString eighty = QStringLiteral("JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1 ") + QString(23, u'X');
+    const QString eighty =
+        QStringLiteral("JOIN PRODUCT IN SALES TO ALL PROD_CODE IN PRODUCTS AS J1 ") + QString(23, u'X');
     ASSERT_EQ(eighty.size(), 80);
     EXPECT_EQ(CollectJoinLines({eighty}), QStringList{eighty});
     const QString long81 = eighty + u'Y';
@@ -195,12 +202,9 @@ TEST(JoinChunk, JoinClearIsKnownByItsWords)
         const char* names;
     };
     const Case cases[] = {
-        {"JOIN CLEAR CAR1", true, "CAR1"},
-        {"JOIN CLEAR", true, ""},
-        {"JOIN  CLEAR A B", true, "A B"},
-        {"JOIN CLEARED IN A TO B IN C", true, "D IN A TO B IN C"},
-        {"JOIN X IN CLEAR TO B IN C", false, ""},
-        {"CLEAR JOIN", false, ""},
+        {"JOIN CLEAR CAR1", true, "CAR1"},        {"JOIN CLEAR", true, ""},
+        {"JOIN  CLEAR A B", true, "A B"},         {"JOIN CLEARED IN A TO B IN C", true, "D IN A TO B IN C"},
+        {"JOIN X IN CLEAR TO B IN C", false, ""}, {"CLEAR JOIN", false, ""},
     };
     for (const Case& c : cases) {
         QString names;
@@ -292,8 +296,8 @@ struct JoinToolFixture {
                 prompted.pop_front();
             return next;
         });
-        oldRun = CCommandToolWnd::setRunHandler(
-            [this](const QStringList& run, const QString&) { runs.push_back(run); });
+        oldRun =
+            CCommandToolWnd::setRunHandler([this](const QStringList& run, const QString&) { runs.push_back(run); });
     }
     ~JoinToolFixture()
     {

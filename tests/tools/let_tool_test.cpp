@@ -52,7 +52,9 @@ TEST(LetChunk, EntriesReadAndWriteBackInTheToolsForm)
         {"a clear of two words", {"LET CLEAR A B"}, {"LET CLEAR A", "LET CLEAR B"}},
         {"a phrase of two lines", {"LET", "T = FIRST", "SECOND;", "END"}, {"LET", "T = FIRST", "SECOND;", "END"}},
         {"a block of two words", {"LET", "A = X", "B = Y;", "END"}, {"LET A = X", "LET B = Y"}},
-        {"blanks kept inside the phrase", {"  LET  WHERE = COUNTRY EQ 'NEW YORK'"}, {"LET WHERE = COUNTRY EQ 'NEW YORK'"}},
+        {"blanks kept inside the phrase",
+         {"  LET  WHERE = COUNTRY EQ 'NEW YORK'"},
+         {"LET WHERE = COUNTRY EQ 'NEW YORK'"}},
         {"a semicolon at the end separates nothing", {"LET A = 1;"}, {"LET A = 1"}},
         {"empty lines after the block", {"LET", "A = 1", "END", "", ""}, {"LET A = 1"}},
         {"no lines", {}, {}},
@@ -117,8 +119,8 @@ struct LetToolFixture {
 
     explicit LetToolFixture(QStringList chunk) : lines(std::move(chunk))
     {
-        oldRun = CCommandToolWnd::setRunHandler(
-            [this](const QStringList& run, const QString&) { runs.push_back(run); });
+        oldRun =
+            CCommandToolWnd::setRunHandler([this](const QStringList& run, const QString&) { runs.push_back(run); });
     }
     ~LetToolFixture()
     {
