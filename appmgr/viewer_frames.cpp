@@ -54,6 +54,14 @@ bool askController(canvas::CVisController* controller, zolva::ui::CommandUpdate&
     return target != nullptr && target->onUpdateCommand(update);
 }
 
+// The MDI area reports no active child while another top-level window (a message box over the
+// frame) has the focus, and does not report its child again when the frame gets the focus back:
+// the child it keeps as current is still the active one, and keeps its menu and buttons.
+bool lostToOtherWindow(const QMdiArea* area, const QMdiSubWindow* frame, const QMdiSubWindow* window)
+{
+    return window == nullptr && area->currentSubWindow() == frame && frame->isVisible() && !frame->isMinimized();
+}
+
 void forwardActivation(canvas::CVisController* controller, QWidget* frame, bool active, QWidget* other)
 {
     if (controller != nullptr)
@@ -99,8 +107,10 @@ void CFrameActivation::Connect(QMdiArea* area)
     QObject::disconnect(connection_);
     if (area == nullptr)
         return;
-    connection_ = QObject::connect(area, &QMdiArea::subWindowActivated, frame_,
-                                   [this](QMdiSubWindow* window) { Activate(window == frame_); });
+    connection_ = QObject::connect(area, &QMdiArea::subWindowActivated, frame_, [this, area](QMdiSubWindow* window) {
+        if (!lostToOtherWindow(area, frame_, window))
+            Activate(window == frame_);
+    });
 }
 
 bool CFrameActivation::Activate(bool active)
@@ -171,8 +181,10 @@ bool CAppManagerFrame::Create(const QString& title, QMdiArea* parent, unsigned i
 {
     // Connected first: showing the window may activate it at once.
     if (parent != nullptr) {
-        connection_ = connect(parent, &QMdiArea::subWindowActivated, this,
-                              [this](QMdiSubWindow* window) { OnActivate(window == this, window); });
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this, parent](QMdiSubWindow* window) {
+            if (!lostToOtherWindow(parent, this, window))
+                OnActivate(window == this, window);
+        });
     }
     return canvas::CCanvasMDIFrame::Create(title, parent, iconId, rect);
 }
@@ -299,8 +311,8 @@ bool CAppViewerFrame::Create(canvas::CVisElementArray* procIcons, canvas::CVisEl
                              const QRect& rect)
 {
     if (parent != nullptr) {
-        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-            if (activation_.Activate(window == this))
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this, parent](QMdiSubWindow* window) {
+            if (!lostToOtherWindow(parent, this, window) && activation_.Activate(window == this))
                 forwardActivation(controller(), this, window == this, window);
         });
     }
@@ -389,8 +401,8 @@ CTaskViewerFrame::~CTaskViewerFrame()
 bool CTaskViewerFrame::Create(const QString& title, QMdiArea* parent, unsigned iconId, const QRect& rect)
 {
     if (parent != nullptr) {
-        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-            if (activation_.Activate(window == this))
+        connection_ = connect(parent, &QMdiArea::subWindowActivated, this, [this, parent](QMdiSubWindow* window) {
+            if (!lostToOtherWindow(parent, this, window) && activation_.Activate(window == this))
                 forwardActivation(controller(), this, window == this, window);
         });
     }

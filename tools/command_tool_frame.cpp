@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMdiArea>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -203,7 +204,11 @@ void CCommandToolWnd::onActivated(bool active)
         // The window that is active now may put its own menu in, before or after this: the
         // shared menu replaces this tool's only while its menu is still the frame's.
         ui::postCall(shellFrame(), [menu = ownMenu_] {
-            if (menu != nullptr && shellFrame() != nullptr && shellFrame()->mdiArea()->activeSubWindow() != nullptr)
+            // A bar that another window replaced is taken off its frame (and deleted later).
+            const auto* frame = menu != nullptr ? qobject_cast<QMainWindow*>(menu->parentWidget()) : nullptr;
+            if (frame == nullptr || frame->menuWidget() != menu)
+                return;
+            if (shellFrame() != nullptr && shellFrame()->mdiArea()->activeSubWindow() != nullptr)
                 shellFrame()->SetToolMenu(BuildSharedToolMenu(), 1);
         });
     }

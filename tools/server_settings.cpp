@@ -1,7 +1,9 @@
 // The Server Settings dialog, its command lines and the engine's server answers.
 #include "tools/server_settings.h"
+
 #include "tools/tool_texts.h"
 
+#include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/strings.h"
 #include "shell/data_sources.h"
@@ -153,10 +155,17 @@ QStringList BuildServerLines(std::int16_t kind, const ServerValues& v)
 
 ServerEngine::~ServerEngine() = default;
 
-int ServerEngine::ServerInfo(std::int32_t, ServerInfoRecord& record)
+int ServerEngine::ServerInfo(std::int32_t kind, ServerInfoRecord& record)
 {
     record = {};
-    return 0;
+    const QString word = InterfaceKeyword(static_cast<std::int16_t>(kind)).trimmed();
+    if (word.isEmpty())
+        return 0;
+    engineif::CZOLVA::SERVERINFORECORD info;
+    if (engineif::CZOLVA().SERVERINFO(word, info) == 0)
+        return 0;
+    record = {info.server, info.database, info.userId};
+    return 1;
 }
 
 std::int32_t ServerEngine::GetZdxId()

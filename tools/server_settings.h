@@ -70,8 +70,8 @@ struct ServerValues {
 // The command lines for the kind, in their order, each only under its condition.
 QStringList BuildServerLines(std::int16_t kind, const ServerValues& values);
 
-// The engine's answers about servers. The engine program answers nothing yet: the default
-// has no interface for any kind, and no middleware.
+// The engine's answers about servers. The default asks the engine program (CZOLVA::SERVERINFO)
+// for the kind's interface; there is no middleware here, so the ZDX calls fail.
 struct ServerInfoRecord {
     QString server;
     QString database;

@@ -4,6 +4,8 @@
 #include "platform/engine/procedure_session.h"
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/server_settings.h"
+#include "platform/odbc/odbc_connection.h"
 #include "platform/win/environment.h"
 #include "platform/win/names.h"
 
@@ -99,7 +101,7 @@ ValueAnswer ShellTerminal::askValue(std::string_view name)
 
 // One request as the reader framed it.
 struct SessionRequest {
-    enum class Kind { ex, command, lines, linesCut, searchPath, clear, unknown };
+    enum class Kind { ex, command, lines, linesCut, searchPath, serverInfo, clear, unknown };
     Kind kind = Kind::unknown;
     std::string text;                // the request line, or what follows its word
     std::vector<std::string> lines;  // of LINES, dots taken back
@@ -195,6 +197,9 @@ SessionRequest frame(const std::string& line, std::istream& in)
         request.text = rest;
     } else if (takeRequest(line, "ZOLPATH", rest)) {
         request.kind = SessionRequest::Kind::searchPath;
+        request.text = rest;
+    } else if (takeRequest(line, "SERVERINFO", rest)) {
+        request.kind = SessionRequest::Kind::serverInfo;
         request.text = rest;
     } else if (takeRequest(line, "LINES", rest)) {
         request.text = rest.empty() ? std::string("LINES") : std::string(rest);
@@ -376,6 +381,21 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
             if (set)
                 return kRunSucceeded;
             break;
+        }
+        case SessionRequest::Kind::serverInfo: {
+            // Every server interface is reached through the ODBC driver manager; there is no
+            // middleware (ZDX) here.
+            const std::string name = win::upperCopy(win::trimBlanks(request.text));
+            std::string why;
+            if (name.empty() || name == "ZDX" || !odbc::driverManagerAvailable(why)) {
+                channel_.sendLine(std::string(kEngineAnswerWord) + " SERVERINFO 0");
+                return kRunSucceeded;
+            }
+            ServerInfo info;
+            serverInfo(name, info);
+            channel_.sendLine(std::string(kEngineAnswerWord) + " SERVERINFO 1\t" + info.server + "\t" + info.database +
+                              "\t" + info.user);
+            return kRunSucceeded;
         }
         case SessionRequest::Kind::clear:  // carried out by run() without an answer
         case SessionRequest::Kind::unknown:

@@ -32,6 +32,12 @@ namespace zolva::engine {
 //                   in front, and that dot is taken away again
 //   ZOLPATH [<dirs>] the engine's search path (ZOLPATH) from now on; none
 //                   takes it away
+//   SERVERINFO <interface>  what the engine has for a server interface (the
+//                   word of its SQL ... SET lines, as SQLODBC): answered by
+//                   "ENGINE SERVERINFO 0" when it has no such interface, else
+//                   "ENGINE SERVERINFO 1" and a tab before each of the server
+//                   (or ODBC source), database and user id set so far (empty
+//                   when none; the password is never told)
 //   (empty line)    nothing, and no answer
 //
 // Orders, zolshell to the engine, taken at once, also while a request runs,
@@ -70,6 +76,7 @@ namespace zolva::engine {
 //   "ENGINE PASSWORD" when the PASS command asks for the password;
 //   "ENGINE VALUE <name>" when a procedure line needs the value of the
 //     variable &<name> that the procedure was not given;
+//   "ENGINE SERVERINFO ..." for a SERVERINFO request (above);
 //   "ENGINE DONE <status>" after every request, last of its answers: status 0
 //     when everything ran, 1 when something failed.
 // No answer but these ENGINE lines begins with the word ENGINE

@@ -384,6 +384,19 @@ void CZOLVA::CLEARJOINSANDDEFINES(const QString& dataName)
         process->clearJoinsAndDefines(dataName);
 }
 
+int CZOLVA::SERVERINFO(const QString& interfaceWord, SERVERINFORECORD& record)
+{
+    record = {};
+    EngineProcess* process = engine();
+    EngineProcess::ServerInfoAnswer answer;
+    if (process == nullptr || !process->serverInfo(interfaceWord, answer) || !answer.available)
+        return 0;
+    record.server = answer.server.left(20);
+    record.database = answer.database.left(20);
+    record.userId = answer.userId.left(20);
+    return 1;
+}
+
 int CZOLVA::CALLVED(const QString& path, int)
 {
     if (!editorOpener()) {

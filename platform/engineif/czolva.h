@@ -180,6 +180,16 @@ public:
     // only type is written, 0, and lastFormatSizeMessage says why.
     void FSIZE(const char* format, std::int16_t* type, std::int16_t* internalLength, std::int16_t* formatWidth,
                std::int16_t* displayLength, std::int16_t* decimals);
+    // What the engine has for a server interface, named by the word of its SQL ... SET lines
+    // ("SQLODBC", "SQLORA" ...): nonzero when it has the interface, the record getting the
+    // server (or ODBC source), database and user id it holds, each cut at 20 characters. 0 when
+    // it lacks the interface, or when no engine runs or it is busy.
+    struct SERVERINFORECORD {
+        QString server;
+        QString database;
+        QString userId;
+    };
+    int SERVERINFO(const QString& interfaceWord, SERVERINFORECORD& record);
     // The shell has stopped watching the run it started (no timer could be had): the run goes
     // on, and its end still reaches the main frame as an engine state. Counted (kxFlagCount).
     void CSETKXFLAG();

@@ -30,6 +30,8 @@ EngineProcess* theInstance = nullptr;
 
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kFlushTimeoutMs = 1000;
+constexpr int kServerInfoTimeoutMs = 5000;
+const QByteArray kServerInfoAnswer = "ENGINE SERVERINFO ";
 
 const QByteArray kAnswerWord = "ENGINE ";
 const QString kReportFileLine = QStringLiteral("OUTPUT WRITE REPORT FILE ");
@@ -108,7 +110,8 @@ struct EngineProcess::State {
     bool valueWaits = false;  // the engine waits for a variable's value
     ValuePrompt valuePrompt;
     QStringList session;
-    QStringList requestNames;  // of the requests not yet answered, in the order sent
+    QStringList requestNames;                    // of the requests not yet answered, in the order sent
+    std::optional<ServerInfoAnswer> serverInfo;  // the last SERVERINFO answer
 };
 
 EngineProcess::EngineProcess(QObject* parent) : QObject(parent), state_(std::make_unique<State>())
@@ -429,6 +432,29 @@ bool EngineProcess::clearJoinsAndDefines(const QString& dataName)
     return send(order, bytes, false);
 }
 
+bool EngineProcess::serverInfo(const QString& interfaceWord, ServerInfoAnswer& answer)
+{
+    answer = {};
+    // Asked while the dialog waits: a busy engine would answer only after its runs.
+    if (!running() || busy())
+        return false;
+    const QString request = "SERVERINFO " + interfaceWord.trimmed();
+    state_->serverInfo.reset();
+    if (!sendLine(request, request, true))
+        return false;
+    state_->requestNames.append(request);
+    QDeadlineTimer deadline(kServerInfoTimeoutMs);
+    while (busy() && running() && !deadline.hasExpired()) {
+        if (!state_->process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        readAnswers();
+    }
+    if (!state_->serverInfo)
+        return false;
+    answer = *state_->serverInfo;
+    return true;
+}
+
 void EngineProcess::sendBreak()
 {
     // A break with nothing outstanding has nothing to stop.
@@ -539,6 +565,18 @@ void EngineProcess::readAnswers()
 
 void EngineProcess::handleAnswer(const QByteArray& line)
 {
+    if (line.startsWith(kServerInfoAnswer)) {
+        const QList<QByteArray> parts = line.mid(kServerInfoAnswer.size()).split('\t');
+        ServerInfoAnswer answer;
+        answer.available = parts[0] == "1";
+        if (answer.available && parts.size() == 4) {
+            answer.server = decodeAnswerLine(parts[1]);
+            answer.database = decodeAnswerLine(parts[2]);
+            answer.userId = decodeAnswerLine(parts[3]);
+        }
+        state_->serverInfo = answer;
+        return;
+    }
     if (line.startsWith(kAnswerWord)) {
         const QList<QByteArray> words = line.mid(kAnswerWord.size()).split(' ');
         bool number = false;

@@ -89,6 +89,18 @@ public:
     // An order: no DONE answers it. False when it was refused.
     bool clearJoinsAndDefines(const QString& dataName);
 
+    // SERVERINFO: what the engine has for a server interface (the word of its SQL ... SET
+    // lines, as "SQLODBC"), waited for here. False when the engine does not run, is busy, or
+    // does not answer within a few seconds; else available tells whether it has the interface,
+    // with the server (or ODBC source), database and user id set so far.
+    struct ServerInfoAnswer {
+        bool available = false;
+        QString server;
+        QString database;
+        QString userId;
+    };
+    bool serverInfo(const QString& interfaceWord, ServerInfoAnswer& answer);
+
     // BREAK: the engine stops the requests sent before it that have not
     // ended (the one that runs stops where the engine next looks, those still
     // queued do not start). Nothing is sent while the engine is not busy.

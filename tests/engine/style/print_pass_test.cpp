@@ -519,5 +519,42 @@ TEST_F(PrintPassTest, HoldCodeThirteenAppendsThePlainLinesToTheWpFile)
     EXPECT_FALSE(printed({"EAST", "3701"})) << terminalText();
 }
 
+// A number that does not fit its column's squeeze width prints as the "*" that fit, for every
+// kind of number: an integer, a double, a packed and a date field, and a DEFINE field.
+TEST_F(PrintPassTest, ANumberWiderThanItsSqueezeWidthPrintsAsAsterisks)
+{
+    struct Case {
+        const char* file;
+        const char* field;
+        const char* squeeze;  // inches
+        const char* whole;    // a value that fits a wide column
+        const char* cut;
+    };
+    // 10-point characters 6 points wide: 0.25 inches (18 points) hold 3.
+    const Case cases[] = {
+        {"SALES", "UNIT_PRICE", "0.25", "9.90", "***"},
+        {"SALES", "UNITS", "0.125", "19", "*"},
+        {"LEDGER", "AMOUNT", "0.5", "3000.00", "******"},
+        {"SALES", "REVENUE", "0.25", "188.10", "***"},
+        {"SALES", "SALE_DATE", "0.25", "1995/01/01", "***"},
+    };
+    for (const Case& c : cases) {
+        if (&c != &cases[0])
+            again();
+        const std::string file = std::string("TABLE FILE ") + c.file;
+        const std::string line =
+            std::string("PRINT ") + c.field + (file.ends_with("SALES") ? " BY CITY" : " BY ACCOUNT");
+        const Recording& wide = print({file, line, "IF RECORDLIMIT EQ 1"}, "TYPE=REPORT, SIZE=10, $\n");
+        ASSERT_EQ(withCell(wide, c.whole).size(), 1u) << c.field << ": " << joined(wide.output);
+        again();
+        const Recording& r =
+            print({file, line, "IF RECORDLIMIT EQ 1"}, std::string("TYPE=REPORT, SIZE=10, $\nTYPE=REPORT, COLUMN=") +
+                                                           c.field + ", SQUEEZE=" + c.squeeze + ", $\n");
+        const std::string all = joined(r.output);
+        EXPECT_EQ(withCell(r, c.whole).size(), 0u) << c.field << ": " << all;
+        EXPECT_EQ(withCell(r, c.cut).size(), 1u) << c.field << ": " << all;
+    }
+}
+
 }  // namespace
 }  // namespace zolva::engine::style::testing

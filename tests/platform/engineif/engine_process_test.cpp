@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include <dlfcn.h>
 #include <signal.h>
 
 using namespace zolva;
@@ -169,6 +170,61 @@ TEST_F(EngineProcessTest, AKeyboardCommandRunsAsTyped)
     // order they went and came.
     EXPECT_EQ(engine->sessionLines(), (QStringList{"> -TYPE typed", "> FROB", "typed",
                                                    "(ZOL10405) UNKNOWN COMMAND: FROB (LINE 1 OF COMMAND LINE)"}));
+}
+
+// Server Settings asks the engine what it holds for an interface: the engine has every SQL
+// interface through the ODBC driver manager (none without it) and no middleware; the values set
+// by SQL ... SET lines come back, the password never. A busy engine is not asked.
+TEST_F(EngineProcessTest, ServerInfoTellsTheInterfacesValuesAndNeverThePassword)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    // The driver manager reads these, not the user's own data sources.
+    const QByteArray odbcIni = qgetenv("ODBCINI"), odbcSysIni = qgetenv("ODBCSYSINI");
+    qputenv("ODBCINI", QFile::encodeName(settings.filePath(QStringLiteral("odbc.ini"))));
+    qputenv("ODBCSYSINI", QFile::encodeName(settings.path()));
+    ASSERT_TRUE(startEngine());
+    void* manager = dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
+    const bool haveManager = manager != nullptr;
+    if (manager != nullptr)
+        dlclose(manager);
+    if (!haveManager && qEnvironmentVariableIsSet("ZOLVA_CI"))
+        ADD_FAILURE() << "libodbc.so.2 is installed by scripts/setup.sh";
+
+    CZOLVA zolva;
+    CZOLVA::SERVERINFORECORD record;
+    record.server = QStringLiteral("stale");
+    EXPECT_EQ(zolva.SERVERINFO(QStringLiteral("SQLODBC"), record), haveManager ? 1 : 0);
+    EXPECT_EQ(record.server, QString());
+    EXPECT_EQ(zolva.SERVERINFO(QStringLiteral("ZDX"), record), 0);
+
+    // Not connected (no such source), but the values are the engine's from now on.
+    const int asked = dones;
+    EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("SQL SQLORA SET USER scott/Tiger99@NOSUCHSERVER")));
+    EXPECT_TRUE(engine->keyboardCommand(QStringLiteral("SQL SQLODBC SET SOURCE NOSUCHSOURCE")));
+    // Asked while those are outstanding, the engine is busy.
+    EXPECT_EQ(zolva.SERVERINFO(QStringLiteral("SQLODBC"), record), 0);
+    ASSERT_TRUE(waitForDones(asked + 2));
+    if (haveManager) {
+        ASSERT_EQ(zolva.SERVERINFO(QStringLiteral("SQLORA "), record), 1);
+        EXPECT_EQ(record.server, QStringLiteral("NOSUCHSERVER"));
+        EXPECT_EQ(record.userId, QStringLiteral("scott"));
+        ASSERT_EQ(zolva.SERVERINFO(QStringLiteral("sqlodbc"), record), 1);
+        EXPECT_EQ(record.server, QStringLiteral("NOSUCHSOURCE"));
+        EXPECT_EQ(record.database, QString());
+    }
+    for (const QString& line : events)
+        EXPECT_FALSE(line.contains(QStringLiteral("Tiger99"))) << line.toStdString();
+    for (const QString& line : engine->sessionLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Tiger99")) && !line.startsWith(QStringLiteral("> ")))
+            << line.toStdString();
+    engine->stop();
+    qputenv("ODBCINI", odbcIni);
+    qputenv("ODBCSYSINI", odbcSysIni);
+    if (odbcIni.isNull())
+        qunsetenv("ODBCINI");
+    if (odbcSysIni.isNull())
+        qunsetenv("ODBCSYSINI");
 }
 
 // Command > Password as the user meets it: PASS makes the engine ask, the

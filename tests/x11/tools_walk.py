@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The command tools in a real X session, with keys and clicks only.
+
+Opens the SET tool from the Command menu of build/bin/zolshell (under Xvfb and openbox, on a copy
+of examples/ in a scratch folder, as tests/x11/workbench_walk.py does): PAGE-NUM is added and OFF
+picked, WIDTH is given 8O (refused) and then 80, Run hands the settings to the engine, and a
+report run afterwards prints without page numbers; Exit with Yes writes the two lines into the
+session file, and the Application Manager's menu comes back. Each step is checked from the files it must change, the top-level window names and
+the screen's pixels; a screenshot of each failed step is kept in $ZOLVA_SHOTS (else
+<build>/x11-shots), and one of the SET tool in any case.
+
+    python3 tests/x11/tools_walk.py [build-dir [step numbers, as 1,2]]
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import workbench_walk as ww  # noqa: E402  (the session, the display and the screen helpers)
+
+from workbench_walk import Failed, ink, wait  # noqa: E402
+
+BUILD, ROOT = ww.BUILD, ww.ROOT
+# The SET tool opens at the MDI area's next place: the label above its Used Settings list.
+SET_USED_LABEL = (330, 100, 420, 118)
+# The fourth line of the Current Value list, OFF for PAGE-NUM.
+SET_VALUE_OFF = (660, 193)
+
+
+def session_file(s):
+    return os.path.join(os.path.dirname(s.ini), "zolshell.ses")
+
+
+def open_set_tool(s):
+    s.menu("c", "s", "s")  # Command > Settings > SET
+    time.sleep(0.5)
+    s.keys("n")            # New: the settings of the session file
+    wait(lambda: s.window("^ZOLVA Workbench") and ink(s.grab(), SET_USED_LABEL) > 40, 10, "SET tool")
+    s.settle()
+
+
+def add_setting(s, name):
+    s.keys("alt+s")  # Available Settings
+    s.type(name)
+    time.sleep(0.4)
+    s.keys("alt+a")  # Add
+    s.settle()
+
+
+def set_tool_runs_and_saves(s):
+    open_set_tool(s)
+    add_setting(s, "PAGE-NUM")
+    s.click(SET_VALUE_OFF)  # Current Value's list of NOLEAD, NOPAGE, ON, OFF
+    s.settle()
+    add_setting(s, "WIDTH")
+    s.keys("alt+c")
+    s.type("8O")
+    before = s.grab()[1]
+    s.keys("Tab")
+    s.settle()
+    # A value the setting cannot take keeps the focus in the box: the box still shows "8O".
+    s.keys("ctrl+a")
+    s.type("80")
+    s.keys("Tab")
+    s.settle()
+    if s.grab()[1] == before:
+        raise Failed("the Current Value box did not change from 8O to 80")
+    s.shot("tools_set_tool")
+    s.keys("alt+r")  # Run
+    s.settle()
+    before_windows = set(s.windows("."))
+    s.keys("alt+x")  # Exit asks whether the changes are kept
+    question = wait(lambda: set(s.windows(".")) - before_windows, 10, "the SET tool's question")
+    s.x("windowactivate", "--sync", next(iter(question)))
+    s.keys("alt+y")
+    wait(lambda: os.path.exists(session_file(s)), 10, "the session file")
+    time.sleep(0.5)
+    lines = [line.strip() for line in ww.read(session_file(s)).decode("latin-1").splitlines()]
+    for wanted in ("SET PAGE-NUM = OFF", "SET WIDTH = 80"):
+        if wanted not in lines:
+            raise Failed("the session file holds no %r: %r" % (wanted, lines))
+
+
+def later_report_has_no_page_numbers(s):
+    # A procedure that sets nothing, run by Command > Exec after the SET tool's Run: its report,
+    # printed to a PDF, has no "PAGE n" line (zavize alone prints one).
+    with open(os.path.join(s.apps, "NARROW.ZEX"), "w") as f:
+        f.write("TABLE FILE SALES\nSUM UNITS BY REGION\nEND\n")
+    alone = subprocess.run([os.path.join(BUILD, "bin", "zavize"), "NARROW.ZEX"], cwd=s.apps,
+                           env=dict(os.environ, ZOLPATH=s.apps, TEMP=s.out), capture_output=True,
+                           text=True).stdout.splitlines()
+    if not any(line.split()[:1] == ["PAGE"] for line in alone):
+        raise Failed("NARROW.ZEX run by zavize alone has no page numbers to lose")
+    # The Command menu is the Application Manager's again once the tool's question is gone.
+    s.menu("c", "e")  # Command > Exec...
+    dialog = wait(lambda: s.window("^Exec$"), 10, "Exec dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.type("NARROW.ZEX")
+    s.keys("Return")
+    wait(lambda: ink(s.grab(), ww.REPORT_BOX) > 600, 30, "report window with the report's lines")
+    s.settle()
+    pdf = os.path.join(s.out, "report.pdf")
+    before = set(s.windows("."))
+    s.click((200, 300))
+    s.keys("ctrl+p")
+    dialog = wait(lambda: s.window("PDF|Print"), 10, "print dialog")
+    s.x("windowactivate", "--sync", dialog)
+    s.keys("ctrl+a")
+    s.type(pdf)
+    s.keys("Return")
+    wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not s.window("PDF|Print"), 20, "PDF file")
+    time.sleep(0.5)
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+    s.keys("ctrl+F4")
+    time.sleep(1)
+    s.answer_prompts(before)
+    if "REGION" not in text or "3701" not in text:
+        raise Failed("the PDF holds no report of NARROW.ZEX: %r" % text[:160])
+    if any(line.split()[:1] == ["PAGE"] for line in text.splitlines()):
+        raise Failed("the report run after SET PAGE-NUM = OFF still numbers its pages")
+
+
+STEPS = [
+    ("SET tool: PAGE-NUM OFF, WIDTH 8O refused then 80, Run, Exit with Yes", set_tool_runs_and_saves, True),
+    ("a report run after the SET tool's Run has no page numbers", later_report_has_no_page_numbers, False),
+]
+
+
+def main():
+    failed = 0
+    display = ww.Display.__new__(ww.Display)
+    display.processes, display.scratch = [], None
+    session = None
+    try:
+        display.__init__()
+        chosen = {int(n) for n in sys.argv[2].split(",")} if len(sys.argv) > 2 else None
+        for number, (title, step, fresh) in enumerate(STEPS, 1):
+            if chosen is not None and number not in chosen:
+                continue
+            try:
+                if fresh or session is None:
+                    if session:
+                        session.close()
+                    session = ww.Session(display)
+                step(session)
+                print("ok   %2d %s" % (number, title), flush=True)
+            except Failed as failure:
+                failed += 1
+                shot = session.shot("tools_step%02d" % number) if session else "no screen"
+                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
+        if session and session.shell.poll() is not None:
+            print("FAIL the workbench ended with status %s" % session.shell.returncode)
+            failed += 1
+    finally:
+        if session:
+            session.close()
+        if display.scratch:
+            display.close()
+    print("%d of %d steps passed" % (len(STEPS) - failed, len(STEPS)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    sys.exit(main())
