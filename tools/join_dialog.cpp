@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +234,8 @@ CJoinDialog::CJoinDialog(QWidget* parent, QString* result, const QString& applic
     });
     connect(drop_, &QToolButton::clicked, this, [this] { dropClicked(); });
     hostFieldEdit_->installEventFilter(this);
+    hostFieldList_->installEventFilter(this);
+    crossFieldList_->installEventFilter(this);
 }
 
 CJoinDialog::~CJoinDialog() = default;
@@ -426,6 +429,29 @@ bool CJoinDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == hostFieldEdit_ && event->type() == QEvent::FocusOut)
         hostEditLeft();
+    // In the field lists, typing finds a field by its first letters without choosing it; Space
+    // chooses it (a field list's selection is the fields chosen).
+    if ((watched == hostFieldList_ || watched == crossFieldList_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].isPrint() && text[0] != u' ' &&
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            auto* list = static_cast<QListWidget*>(watched);
+            if (!searchTime_.isValid() || searchTime_.elapsed() > QApplication::keyboardInputInterval())
+                search_.clear();
+            search_ += text;
+            searchTime_.start();
+            for (int row = 0; row < list->count(); ++row) {
+                if (list->item(row)->text().startsWith(search_, Qt::CaseInsensitive)) {
+                    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                            QItemSelectionModel::NoUpdate);
+                    list->scrollToItem(list->item(row));
+                    break;
+                }
+            }
+            return true;
+        }
+    }
     return CHelpDialog::eventFilter(watched, event);
 }
 

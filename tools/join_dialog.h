@@ -6,6 +6,7 @@
 
 #include "platform/ui/help_dialog.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,8 @@ private:
     QStringList hostFields_;
     QStringList crossFields_;
     bool loading_ = false;
+    QString search_;
+    QElapsedTimer searchTime_;
     QListWidget* hostFiles_ = nullptr;
     QListWidget* crossFiles_ = nullptr;
     QLineEdit* hostFieldEdit_ = nullptr;

@@ -153,8 +153,6 @@ TEST(ImportDialog, OkComposesTheCommandFromTheChoices)
             type(dialog.rangeEdit(), QString::fromUtf8(c.range));
         if (*c.labels != 0)
             type(dialog.labelsEdit(), QString::fromUtf8(c.labels));
-        if (c.clicks.empty() && std::string(c.name).find("worksheet") != std::string::npos)
-            zolva::test::saveShot(dialog.grab(), QStringLiteral("import_dialog.png"));
         click(okOf(&dialog));
         EXPECT_EQ(dialog.result(), 1) << c.name;
         EXPECT_EQ(command, QString::fromUtf8(c.command)) << c.name;

@@ -8,6 +8,7 @@
 #include "tests/support/shots.h"
 #include "tests/tools/tool_test_owner.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -530,6 +531,38 @@ TEST(JoinDialog, ComposesANewStatementWithTheFieldsInTheOrderChosen)
     EXPECT_EQ(again.dialog->chosenHostFields(), (QStringList{"INCOME", "ASSET"}));
     EXPECT_EQ(again.dialog->chosenCrossFields(), (QStringList{"INCOME", "ASSET"}));
     EXPECT_EQ(selectedTexts(again.dialog->hostFiles()), QStringList{"HOLDINGS"});
+}
+
+TEST(JoinDialog, FilesAndFieldsAreChosenByKeys)
+{
+    JoinDialogFixture f{QString()};
+    CJoinDialog& d = *f.dialog;
+    d.activateWindow();
+    QTest::keyClick(&d, Qt::Key_H, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SALES"));
+    zolva::test::settle();
+    EXPECT_EQ(selectedTexts(d.hostFiles()), QStringList{"SALES"});
+    QTest::keyClick(&d, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("PRODUCT"));
+    QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("PRODUCTS"));
+    zolva::test::settle();
+    EXPECT_EQ(selectedTexts(d.crossFiles()), QStringList{"PRODUCTS"});
+    QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), d.crossFieldList());
+    QTest::keyClicks(d.crossFieldList(), QStringLiteral("PROD_CODE"));
+    zolva::test::settle();
+    EXPECT_EQ(d.crossFieldList()->currentItem()->text(), QStringLiteral("PROD_CODE"));
+    EXPECT_EQ(selectedTexts(d.crossFieldList()), QStringList{}) << "searching chooses nothing";
+    QTest::keyClick(d.crossFieldList(), Qt::Key_Space);
+    zolva::test::settle();
+    EXPECT_EQ(selectedTexts(d.crossFieldList()), QStringList{"PROD_CODE"});
+    QTest::keyClick(&d, Qt::Key_J, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("J1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    zolva::test::settle();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(f.result, QStringLiteral("JOIN PRODUCT IN SALES TO PROD_CODE IN PRODUCTS AS J1"));
 }
 
 TEST(JoinDialog, AFifthFieldIsRefusedAndTheTextStays)

@@ -532,10 +532,8 @@ TEST_F(PrintPassTest, ANumberWiderThanItsSqueezeWidthPrintsAsAsterisks)
     };
     // 10-point characters 6 points wide: 0.25 inches (18 points) hold 3.
     const Case cases[] = {
-        {"SALES", "UNIT_PRICE", "0.25", "9.90", "***"},
-        {"SALES", "UNITS", "0.125", "19", "*"},
-        {"LEDGER", "AMOUNT", "0.5", "3000.00", "******"},
-        {"SALES", "REVENUE", "0.25", "188.10", "***"},
+        {"SALES", "UNIT_PRICE", "0.25", "9.90", "***"},      {"SALES", "UNITS", "0.125", "19", "*"},
+        {"LEDGER", "AMOUNT", "0.5", "3000.00", "******"},    {"SALES", "REVENUE", "0.25", "188.10", "***"},
         {"SALES", "SALE_DATE", "0.25", "1995/01/01", "***"},
     };
     for (const Case& c : cases) {
