@@ -1,4 +1,5 @@
-// The deployment tools' registration: the packager, opened through the Application Manager.
+// The deployment tools' registration: the packager, opened through the Application Manager, and
+// the host link tool, opened for link steps.
 #pragma once
 
 class QMdiArea;
@@ -7,7 +8,7 @@ class QWidget;
 
 namespace zolva::deploy {
 
-// Registers the packager's texts. The program calls it at start-up.
+// Registers the packager's texts and the host link tool's maker. The program calls it at start-up.
 void RegisterDeployTools();
 
 // Opens the packager of an application in the MDI area. Answers the window, or null when it did

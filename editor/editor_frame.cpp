@@ -402,10 +402,34 @@ void CEditorFrame::Activate()
         mdiArea()->setActiveSubWindow(this);
 }
 
+bool CEditorFrame::IsCommentChanged()
+{
+    // The sync asks the comment part itself (through these slots) whether the view's edits differ.
+    if (syncingComments_ || textComments_ == nullptr || chunk_ != textComments_.get())
+        return CToolComment::IsCommentChanged();
+    syncingComments_ = true;
+    SyncWithChunk(true);
+    syncingComments_ = false;
+    return false;
+}
+
+void CEditorFrame::SaveCommentChanges()
+{
+    if (syncingComments_ || textComments_ == nullptr || chunk_ != textComments_.get()) {
+        CToolComment::SaveCommentChanges();
+        return;
+    }
+    syncingComments_ = true;
+    SyncWithChunk(true);
+    syncingComments_ = false;
+}
+
 bool CEditorFrame::CanClose()
 {
     Activate();
-    if (!IsModified() && !IsCommentChanged())
+    // The Comment View's edits first: they may change the text.
+    const bool commentChanged = IsCommentChanged();
+    if (!IsModified() && !commentChanged)
         return true;
     int answer = ui::IDNO;
     if (owner() != nullptr)

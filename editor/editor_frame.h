@@ -106,6 +106,11 @@ public:
     void Close() override;
     void Activate() override;
     bool CanClose() override;
+    // A text's own comments are lines of the text: the Comment View's edits go into it, and only
+    // the text's changes count (a comment typed into the text is never undone by the list the
+    // view was filled with).
+    bool IsCommentChanged() override;
+    void SaveCommentChanges() override;
     bool Open() override;
     // What the main frame asks: a text window of its own, the file it edits as its own (none
     // while untitled), and Close (CloseFrame).
@@ -185,6 +190,7 @@ private:
     QStringList* lines_;
     // The comments of a procedure the frame edits as a whole: its own text's "-*" lines.
     std::unique_ptr<shell::CTextCommentChunk> textComments_;
+    bool syncingComments_ = false;  // inside SyncWithChunk from the comment slots
     CEditorRequest request_;
     QString runName_;
     Style style_;

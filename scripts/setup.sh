@@ -34,6 +34,8 @@ packages+=(clang-format)
 packages+=(libsqlite3-dev sqlite3 unixodbc-dev odbc-postgresql libsqliteodbc postgresql)
 # The packager's zip archives (minizip over zlib) and the icon tools its tests read icons with.
 packages+=(zlib1g-dev libminizip-dev icoutils unzip zip)
+# The engine's host link tests watch with strace that nothing connects anywhere.
+packages+=(strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

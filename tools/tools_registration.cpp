@@ -4,6 +4,7 @@
 #include "shell/command_dialogs.h"
 #include "shell/tool_launchers.h"
 #include "tools/graph_tool.h"
+#include "tools/report_assist.h"
 #include "tools/server_settings.h"
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
@@ -38,6 +39,9 @@ void RegisterCommandTools()
         return new CFiledefToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
     zolva::shell::setServerSettingsRunner([](QWidget* parent) { return RunServerSettings(parent); });
+    setToolMaker(LaunchedTool::ReportAssistant, [](const ToolArguments& a) -> CShellObject* {
+        return new CReportAssistWnd(a.lines, a.owner, a.dataName, a.procedureName, a.applicationName, a.chunk);
+    });
 }
 
 }  // namespace zolva::tools

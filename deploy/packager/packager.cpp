@@ -1,6 +1,7 @@
 // The packager window: list, menu, commands, tree clicks and the tools of its members.
 #include "deploy/packager/packager.h"
 
+#include "deploy/install_disks.h"
 #include "deploy/packager/make_exe_dialog.h"
 #include "deploy/packager/package_copy.h"
 #include "deploy/packager/packager_dialogs.h"
@@ -632,8 +633,8 @@ void CPackager::Package()
             break;
         MakeExe();
     }
-    ui::messageBox(shell::shellText(zolva::shell::str::ToolNotAvailable).arg(QStringLiteral("install disk set")),
-                   ui::MB_OK | ui::MB_ICONINFORMATION, ui::loadString(pkstr::Caption));
+    CPackageDlg dialog(this, applicationPath_, package_.get(), programFolder_);
+    dialog.DoModal();
 }
 
 CopyObserver CPackager::copyObserver(CCopyProgressDlg* dialog)

@@ -354,6 +354,22 @@ public:
             if (bytes != nullptr)
                 cells_.push_back({place, std::vector<std::byte>(bytes, bytes + length)});
         }
+        // The columns without a prefix operator, which a sub-footing shows from the row (after
+        // the keys among the locators; without ACROSS, where each column has one place).
+        const HOLDBLK hold = engineBlock<HOLDBLK>();
+        const int32_t columns = std::clamp<int32_t>(hold.columnListCount(), 0, HOLDBLK::kMaxColumns);
+        for (int32_t j = 1; engineBlock<ACRBLK>().acrossLevels() == 0 && j <= columns; ++j) {
+            if (hold.columnField(j) <= 0 || hold.columnOperator(j) != 0 || keys + j > ROWVAL::kMaxLocators)
+                continue;
+            const ValueLocator locator = row.locator(keys + j);
+            const int32_t length = fldtab.field(hold.columnField(j)).internalLength();
+            if (locator == 0 || hasMark(locator, kLocatorNotPresent) || length <= 0)
+                continue;
+            const ArenaOffset place = locatorPlace(locator);
+            const std::byte* bytes = arenaBytes(place, length);
+            if (bytes != nullptr)
+                cells_.push_back({place, std::vector<std::byte>(bytes, bytes + length)});
+        }
         const auto area = engineBlock<FORVAL>().recordValueArea();
         record_.assign(area.begin(), area.end());
     }

@@ -158,6 +158,15 @@ void SortSetup::markCrossReferences()
                 retsta_.setFieldReferenced(host, true);
         }
     }
+    // A joined segment on the paths needs its host fields; a DEFINE field among them is then
+    // computed before the joined records are looked up.
+    const int32_t segments = std::clamp(segtab_.segmentCount(), 0, SEGTAB::kMaxSegments);
+    for (int32_t s = 1; s <= segments; ++s) {
+        const int16_t type = segtab_.segment(s).segmentType();
+        const int32_t host = segtab_.segment(s).crossReferenceField();
+        if ((type == 5 || type == 6) && host > 0 && testBit(union_, s))
+            retsta_.setFieldReferenced(host, true);
+    }
 }
 
 // Display columns of computed fields without a segment are evaluated in the default segment,

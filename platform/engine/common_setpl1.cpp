@@ -12,6 +12,7 @@
 #include "engine/blocks/usetab.h"
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/define_files.h"
+#include "platform/engine/join_list.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
@@ -167,6 +168,9 @@ public:
         for (CMASTERSEGMENT* segment : segments)
             if (auto failed = addSegment(*segment, segments))
                 return failed;
+        for (const JoinStatement& join : joinsOf(plan_.fileName))
+            if (auto failed = addJoinSegment(join))
+                return failed;
         plan_.dataFields = static_cast<int32_t>(plan_.fields.size());
         for (const PendingDefines& pending : defines_)
             for (const schema::CMASTERDEFINE* define : pending.segment->defines())
@@ -175,10 +179,13 @@ public:
         if (virtualFields)
             if (auto failed = compileVirtualFields())
                 return failed;
+        if (auto failed = resolveJoinHosts())
+            return failed;
         return placeValues();
     }
 
     Plan& plan() { return plan_; }
+    std::vector<JoinKey>& joinKeys() { return joinKeys_; }
 
     // The names of the fields laid out so far, the master's DEFINE fields as virtual fields.
     VirtualFieldNames names() const
@@ -465,7 +472,101 @@ private:
         return first;
     }
 
+    // A joined file is a child segment of the segment of its host fields (of the WITH field
+    // for a DEFINE field), made of the fields of its master's root segment.
+    std::optional<SetUpError> addJoinSegment(const JoinStatement& join)
+    {
+        if (plan_.segments.size() >= static_cast<size_t>(SEGTAB::kMaxSegments))
+            return unusable(plan_.fileName, "MORE THAN 64 SEGMENTS WITH THE JOINS");
+        std::optional<SetUpError> error;
+        auto& other = crossMasters_[join.crossFile];
+        if (!other)
+            other = readMaster(join.crossFile, error);
+        if (!other)
+            return error;
+        const CMASTERSEGMENT* root = other->rootSegment();
+        if (root == nullptr)
+            return unusable(join.crossFile, "NO SEGMENT");
+        PlannedSegment planned;
+        planned.name = join.name.empty() ? upperCopy(win::trimBlanks(root->GETSEGNAME())) : join.name;
+        planned.type = join.all ? 6 : 5;
+        // The deepest segment of the host fields, which are data fields of the file itself.
+        const auto ownFields = static_cast<int32_t>(plan_.fields.size());
+        const std::vector<std::string>& placeNames =
+            join.withField.empty() ? join.hostFields : std::vector<std::string>{join.withField};
+        for (const std::string& name : placeNames) {
+            const int32_t f = fieldNamed(name, 1, ownFields);
+            if (f == 0)
+                return unusable(plan_.fileName, "JOIN FIELD " + name + " IS NOT IN THE FILE");
+            const int32_t s = plan_.fields[static_cast<size_t>(f - 1)].segment;
+            if (depthOf(s) > depthOf(planned.parent))
+                planned.parent = static_cast<int16_t>(s);
+        }
+        planned.useEntry = useEntryOf(join.crossFile, upperCopy(win::trimBlanks(other->GETSUFFIX())));
+        const int32_t number = static_cast<int32_t>(plan_.segments.size()) + 1;
+        const int32_t firstField = ownFields + 1;
+        int32_t position = 0;
+        for (const schema::CMASTERFIELD* field : root->fields()) {
+            if (auto failed = addField(*field, number, join.crossFile, position))
+                return failed;
+            position += plan_.fields.back().storedLength;
+        }
+        if (static_cast<int32_t>(plan_.fields.size()) >= firstField) {
+            planned.first = firstField;
+            planned.last = static_cast<int32_t>(plan_.fields.size());
+        }
+        planned.recordLength = position;
+        JoinKey key;
+        key.segment = number;
+        key.multiple = join.all;
+        for (const std::string& name : join.crossFields) {
+            const int32_t f = fieldNamed(name, planned.first, planned.last);
+            if (f == 0)
+                return unusable(join.crossFile, "JOIN FIELD " + name + " IS NOT IN ITS ROOT SEGMENT");
+            key.targetFields.push_back(f);
+        }
+        joinKeys_.push_back(std::move(key));
+        pendingHosts_.push_back(join.hostFields);
+        defines_.push_back({root, number, join.crossFile});
+        plan_.segments.push_back(std::move(planned));
+        return std::nullopt;
+    }
+
+    // The host fields of the joins, once the DEFINE fields a WITH join keys on are laid out.
+    std::optional<SetUpError> resolveJoinHosts()
+    {
+        const auto all = static_cast<int32_t>(plan_.fields.size());
+        for (size_t j = 0; j < joinKeys_.size(); ++j) {
+            JoinKey& key = joinKeys_[j];
+            key.hostFields.clear();
+            for (const std::string& name : pendingHosts_[j]) {
+                int32_t f = fieldNamed(name, 1, plan_.dataFields);
+                // A data field of a joined segment is never a host: a DEFINE field is looked for.
+                if (f != 0 && plan_.segments[static_cast<size_t>(plan_.fields[static_cast<size_t>(f - 1)].segment - 1)]
+                                      .useEntry != 0)
+                    f = 0;
+                if (f == 0)
+                    f = fieldNamed(name, plan_.dataFields + 1, all);
+                if (f == 0)
+                    return unusable(plan_.fileName, "JOIN FIELD " + name + " IS NOT IN THE FILE");
+                key.hostFields.push_back(f);
+            }
+            plan_.segments[static_cast<size_t>(key.segment - 1)].hostField = key.hostFields.front();
+        }
+        return std::nullopt;
+    }
+
+    int32_t fieldNamed(const std::string& name, int32_t first, int32_t last) const
+    {
+        for (int32_t f = std::max(first, 1); f <= last && f <= static_cast<int32_t>(plan_.fields.size()); ++f)
+            if (plan_.fields[static_cast<size_t>(f - 1)].name == name)
+                return f;
+        return 0;
+    }
+
     Plan plan_;
+    std::vector<JoinKey> joinKeys_;
+    std::vector<std::vector<std::string>> pendingHosts_;
     std::map<std::string, std::unique_ptr<CMASTERFILE>> crossMasters_;
     std::vector<PendingDefines> defines_;
 };
@@ -632,8 +733,10 @@ void SETPL1(std::string_view fileName)
         error = writeTables(planner.plan());
     if (!error) {
         setFileDefinitions(name, std::move(planner.plan().definitions));
+        setJoinKeys(std::move(planner.joinKeys()));
         return;
     }
+    setJoinKeys({});
     emptyTables(name);
     engineBlock<REQSTS>().setErrorByte(1);
     rtMessage(error->message, error->insert);

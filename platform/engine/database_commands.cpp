@@ -358,7 +358,10 @@ int ProcedureRunner::rebuildDatabase(std::span<const std::string> lines, std::si
     if (function != "CHECK")
         extra = upper(answer());
     if ((function == "REBUILD" || function == "REORG") && extra != "NO") {
-        // Selection criteria are not carried out by this engine: nothing is changed.
+        // Selection criteria are not carried out by this engine: nothing is changed. Their line
+        // is an answer too, never a command of its own.
+        if (extra == "YES")
+            answer();
         fail(msg::kRebuildNotAvailable, function + " " + extra, place);
         return kRunFailed;
     }

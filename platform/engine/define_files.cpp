@@ -175,6 +175,15 @@ std::span<const DefineFileField> defineFileFields(std::string_view fileName)
     return found->second;
 }
 
+std::vector<std::string> filesWithDefineFields()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, fields] : store())
+        if (!fields.empty())
+            names.push_back(name);
+    return names;
+}
+
 void clearDefineFileFields(std::string_view fileName)
 {
     store().erase(storeKey(fileName));

@@ -35,6 +35,9 @@ struct DefineFileField {
 // given; empty when it has none. The view holds until the next DEFINE FILE command.
 std::span<const DefineFileField> defineFileFields(std::string_view fileName);
 
+// The files that have DEFINE FILE fields, in the order of their names.
+std::vector<std::string> filesWithDefineFields();
+
 // Drops the DEFINE FILE fields of a file.
 void clearDefineFileFields(std::string_view fileName);
 

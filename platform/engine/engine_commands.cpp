@@ -266,6 +266,14 @@ std::optional<FileDefinition> fileDefinition(std::string_view ddname)
     return found->second;
 }
 
+std::vector<FileDefinition> fileDefinitions()
+{
+    std::vector<FileDefinition> out;
+    for (const auto& [ddname, definition] : fileTable())
+        out.push_back(definition);
+    return out;
+}
+
 void defineFile(FileDefinition definition)
 {
     definition.ddname = win::upperCopy(definition.ddname);

@@ -52,6 +52,9 @@ FiledefCommand parseFiledef(std::string_view line);
 // The definition of a ddname (its case not counted); nothing when none.
 std::optional<FileDefinition> fileDefinition(std::string_view ddname);
 
+// Every definition, in the order of the ddnames.
+std::vector<FileDefinition> fileDefinitions();
+
 // Enters a definition, replacing the ddname's earlier one.
 void defineFile(FileDefinition definition);
 

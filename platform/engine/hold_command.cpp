@@ -67,8 +67,8 @@ int ProcedureRunner::holdLastReport(std::string_view line, std::string_view proc
 
 bool ProcedureRunner::changesWhatReportsRead(std::string_view verb)
 {
-    constexpr std::array<std::string_view, 9> kVerbs = {"SET", "FILEDEF", "USE",    "DEFINE", "CD",
-                                                        "DEL", "DOS",     "CREATE", "MODIFY"};
+    constexpr std::array<std::string_view, 11> kVerbs = {"SET", "FILEDEF", "USE",    "DEFINE", "CD",    "DEL",
+                                                         "DOS", "CREATE",  "MODIFY", "JOIN",   "IMPORT"};
     return std::find(kVerbs.begin(), kVerbs.end(), verb) != kVerbs.end();
 }
 

@@ -249,6 +249,7 @@ namespace zolva::engine::msg {
     X(kVariableNotGiven, 10490)            \
     X(kVariableNobodyToAsk, 10491)         \
     X(kVariableValueLineEnd, 10492)        \
+    X(kRemoteBlockNotRun, 10498)           \
     X(kTooManySortLevels, 10500)           \
     X(kDataFileNotFound, 10540)            \
     X(kDataFileNotOpened, 10541)           \
@@ -300,6 +301,23 @@ namespace zolva::engine::msg {
     X(kServerNotConnected, 10719)          \
     X(kSqlCommandNotAvailable, 10720)      \
     X(kSqlSetWordNotKnown, 10721)          \
+    X(kJoinNotTaken, 10730)                \
+    X(kJoinNameNotKnown, 10731)            \
+    X(kJoinWithoutEnd, 10732)              \
+    X(kLetNotUnderstood, 10735)            \
+    X(kLetWithoutEnd, 10736)               \
+    X(kImportNotTaken, 10740)              \
+    X(kImportKindNotAvailable, 10741)      \
+    X(kImportWithoutEnd, 10742)            \
+    X(kImportMasterExists, 10743)          \
+    X(kImportNotRead, 10744)               \
+    X(kImportNotWritten, 10745)            \
+    X(kQuerySubjectNotKnown, 10750)        \
+    X(kLinkProfileTaken, 10800)            \
+    X(kLinkProfileFaulty, 10801)           \
+    X(kLinkProfileNotFound, 10802)         \
+    X(kLinkNoTransport, 10803)             \
+    X(kLinkWithoutName, 10804)             \
     X(kReportCounts, 33068)                \
     X(kSecondCounts, 33069)
 

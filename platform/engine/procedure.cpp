@@ -6,6 +6,7 @@
 #include "platform/engine/define_files.h"
 #include "platform/engine/file_encryption.h"
 #include "platform/engine/hold_services.h"
+#include "platform/engine/let_words.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/procedure_session.h"
 #include "platform/engine/root_messages.h"
@@ -101,6 +102,23 @@ std::optional<std::string> takePath(std::string_view text, PathProblem& problem)
         return std::nullopt;
     }
     return argument.text;
+}
+
+// A remote block runs on a remote server, and this engine has none: the index past the block
+// that begins at index (past its "-REMOTE END", or past the last line when it has none); any
+// other -REMOTE line is a block of its own.
+std::size_t remoteBlockEnd(std::span<const std::string> lines, std::size_t index)
+{
+    const auto isRemote = [&](std::size_t at, std::string_view word) {
+        const Split split = splitWord(lines[at]);
+        return win::equalsNoCase(split.word, "-REMOTE") && win::equalsNoCase(splitWord(split.rest).word, word);
+    };
+    if (!isRemote(index, "BEGIN"))
+        return index + 1;
+    for (std::size_t at = index + 1; at < lines.size(); ++at)
+        if (isRemote(at, "END"))
+            return at + 1;
+    return lines.size();
 }
 
 bool exists(const std::string& path)
@@ -384,7 +402,9 @@ bool ProcedureRunner::readLine(std::size_t index)
         frame.stopped = true;
         return false;
     }
-    frame.read[index] = std::move(*read);
+    // LET words are replaced in every line but the LET statements' own.
+    const bool letLine = win::equalsNoCase(splitWord(trimLeading(*read)).word, "LET");
+    frame.read[index] = readingLet_ || letLine ? std::move(*read) : substituteLetWords(*read);
     return true;
 }
 
@@ -424,6 +444,11 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return kRunSucceeded;
     }
     if (text.front() == '-') {
+        if (win::equalsNoCase(splitWord(text).word, "-REMOTE")) {
+            fail(msg::kRemoteBlockNotRun, {}, place);
+            index = remoteBlockEnd(lines, index);
+            return kRunFailed;
+        }
         if (isControlLine(text))
             return runControlLine(lines, index, place);
         ++index;
@@ -443,6 +468,22 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return collectDefine(lines, index, place);
     if (verb == "CREATE" || verb == "MODIFY" || verb == "REBUILD")
         return runDatabaseVerb(lines, index, place);
+    if (verb == "JOIN")
+        return runJoin(lines, index, place);
+    if (verb == "LET")
+        return runLet(lines, index, place);
+    if (verb == "IMPORT")
+        return runImport(lines, index, place);
+    if (verb == "?" || verb.starts_with("?")) {
+        ++index;
+        return runQuery(verb == "?" ? split.rest : text.substr(1), place);
+    }
+    // A drive line ("C:") changes nothing: the engine has no drives.
+    if (verb.size() == 2 && verb[1] == ':' && std::isalpha(static_cast<unsigned char>(verb[0])) &&
+        win::trimBlanks(split.rest).empty()) {
+        ++index;
+        return kRunSucceeded;
+    }
     ++index;
     if (verb == "HELP") {
         const EngineCommand command{verb, {lines[index - 1]}, std::string(name), place.line};
@@ -475,6 +516,8 @@ int ProcedureRunner::runLine(std::span<const std::string> lines, std::size_t& in
         return checkCommand(split.rest, place);
     if (verb == "SQL")
         return runSqlCommand(split.rest, place);
+    if (verb == "LINK" || verb == "SCRIPT")
+        return runLinkLine(verb, split.rest, place);
     fail(msg::kUnknownCommand, split.word, place);
     return kRunFailed;
 }

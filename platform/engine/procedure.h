@@ -296,6 +296,16 @@ private:
     int rebuildDatabase(std::span<const std::string> lines, std::size_t& index, const Place& place);
     // SQL kw SET word value (server_commands.cpp).
     int runSqlCommand(std::string_view arguments, const Place& place);
+    // JOIN statements, one line or JOIN ... END, and JOIN CLEAR (join_command.cpp).
+    int runJoin(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // LET word = phrase, LET ... END and LET CLEAR (let_command.cpp).
+    int runLet(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // IMPORT file [AS name] [OVERWRITE] [HOLD] ... END (import_command.cpp).
+    int runImport(std::span<const std::string> lines, std::size_t& index, const Place& place);
+    // "? subject": what the engine holds (query_subjects.cpp).
+    int runQuery(std::string_view subject, const Place& place);
+    // LINK SET path, LINK name, LINK TALK and SCRIPT name (host_link.cpp).
+    int runLinkLine(std::string_view verb, std::string_view arguments, const Place& place);
 
     RequestRunner& requests_;
     CommandRunner& commands_;
@@ -307,6 +317,9 @@ private:
     std::optional<TableRequest> lastReport_;  // the last TABLE request that ran
     int32_t retcode_ = 0;                     // &RETCODE: the result of the last command line
     int32_t lastFailure_ = 0;                 // the message number of the last failure told
+    bool readingLet_ = false;                 // the lines of a LET block are read as written
+    std::string linkProfile_;                 // the host link profile taken up last (its path)
+    std::string linkDevice_;                  // and its device
     // A running procedure: its lines as written, as read (variables replaced), its variables,
     // and whether a variable stopped it.
     struct Frame {

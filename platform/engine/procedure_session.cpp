@@ -4,6 +4,7 @@
 #include "platform/engine/procedure_session.h"
 
 #include "platform/engine/define_files.h"
+#include "platform/engine/join_list.h"
 #include "platform/engine/server_settings.h"
 #include "platform/odbc/odbc_connection.h"
 #include "platform/win/environment.h"
@@ -407,8 +408,8 @@ int ShellSession::serve(const SessionRequest& request, ProcedureRunner& runner)
 
 void forgetJoinsAndDefines(std::string_view fileName)
 {
-    // The engine keeps no joins: the DEFINE FILE fields are all it holds for a file.
     clearDefineFileFields(win::trimBlanks(fileName));
+    clearJoinsOf(win::trimBlanks(fileName));
 }
 
 bool breakRequested()

@@ -18,6 +18,7 @@
 #include "platform/engine/data_files.h"
 #include "platform/engine/database_files.h"
 #include "platform/engine/engine_commands.h"
+#include "platform/engine/join_list.h"
 #include "platform/engine/packed_decimal.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,6 +75,14 @@ struct CrossFile {
     int32_t hostPosition = 0;
     int32_t hostLength = 0;
     int32_t hostColumn = -1;  // the host field's column when the host file is comma-delimited
+    // A joined file: its key is the value of up to four fields on each side (keyPart), and a
+    // multiple join keeps every record of a key, in file order.
+    bool joined = false;
+    bool multiple = false;
+    std::vector<FieldPlan> hostKeys;
+    std::vector<bool> hostComputed;  // the host key field is a DEFINE field: its value is at hand
+    std::unordered_map<std::string, std::vector<std::string>> many;
+    std::vector<std::byte> scratch;
 };
 
 struct SegmentPlan {
@@ -89,6 +99,9 @@ struct SegmentPlan {
     std::vector<int32_t> crossChildren;
     std::unique_ptr<CrossFile> crossFile;
     bool ok = false;  // the last record of the segment was taken
+    // A multiple join: the joined records of the host's current record, and the next to take.
+    const std::vector<std::string>* matches = nullptr;
+    size_t nextMatch = 0;
 };
 
 // Where the next byte of a kind lies in the read buffer, so that each byte is looked at once
@@ -128,6 +141,7 @@ struct Reader {
     int32_t segmentCount = 0;
     int32_t ownSegments = 0;  // the segments of the file itself, without cross-referenced ones
     int32_t rootUseEntry = 0;
+    int32_t pendingHost = 0;            // the segment whose multiple joins have records left
     std::vector<SegmentPlan> segments;  // index = segment number
     // The blocks read for every record, taken once a request (the arena never moves).
     TSTBLK status;
@@ -1055,9 +1069,180 @@ bool openFile(Reader& r, const std::string& path)
     return true;
 }
 
+// One field of a join key as a text both files agree on whatever their formats: alpha without
+// its trailing blanks, a number (integer, decimal, packed, date) as its value. False for a
+// missing value, which joins nothing.
+bool keyPart(const FieldPlan& f, const std::byte* value, std::string& key)
+{
+    const auto length = static_cast<size_t>(std::max(f.internalLength, 0));
+    if (f.dataType == kTypeAlpha || f.dataType == kTypeZoned || f.dataType == kTypeText7) {
+        const std::string_view text(reinterpret_cast<const char*>(value), length);
+        key += win::trimTrailingSpaces(text);
+        key += '\x1f';
+        return true;
+    }
+    if (f.mayBeMissing) {
+        const auto pattern = missingValuePattern(f.dataType);
+        const size_t n = std::min(pattern.size(), length);
+        if (n != 0 && std::memcmp(value, pattern.data(), n) == 0)
+            return false;
+    }
+    long double number = 0;
+    switch (f.dataType) {
+        case kTypeInteger: {
+            int32_t v = 0;
+            std::memcpy(&v, value, 4);
+            number = v;
+            break;
+        }
+        case kTypeSingle: {
+            float v = 0;
+            std::memcpy(&v, value, 4);
+            number = v;
+            break;
+        }
+        case kTypeDouble: {
+            double v = 0;
+            std::memcpy(&v, value, 8);
+            number = v;
+            break;
+        }
+        case kTypePacked: {
+            const auto v = packedToInteger({value, length});
+            if (!v)
+                return false;
+            number = static_cast<long double>(*v);
+            for (int32_t d = 0; d < f.decimals; ++d)
+                number /= 10;
+            break;
+        }
+        default:
+            return false;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.15Lg", number);
+    key += text;
+    key += '\x1f';
+    return true;
+}
+
+// The key of a joined record from its stored fields; false when a part is missing or unreadable.
+bool storedKey(std::span<const FieldPlan> fields, std::string_view line, std::vector<std::byte>& scratch,
+               std::string& key)
+{
+    key.clear();
+    for (const FieldPlan& f : fields) {
+        const auto at = static_cast<size_t>(f.position);
+        const auto n = static_cast<size_t>(std::max<int32_t>(f.storedLength, 0));
+        if (at + n > line.size())
+            return false;
+        const std::string_view stored = line.substr(at, n);
+        if (f.kind == FieldPlan::Kind::binary)
+            convertBinary(stored, f, scratch.data());
+        else if (convertText(stored, f, scratch.data()) != Conversion::ok)
+            return false;
+        if (!keyPart(f, scratch.data(), key))
+            return false;
+    }
+    return true;
+}
+
+// The key of the host's current record for a joined file: its stored key fields (the columns
+// of a comma-delimited record), a DEFINE field's value as computed.
+bool hostKey(Reader& r, CrossFile& cross, std::string_view line, const std::byte* forval, std::string& key)
+{
+    key.clear();
+    for (size_t i = 0; i < cross.hostKeys.size(); ++i) {
+        const FieldPlan& f = cross.hostKeys[i];
+        if (cross.hostComputed[i]) {
+            if (!keyPart(f, forval + f.valueOffset, key))
+                return false;
+            continue;
+        }
+        std::string_view stored;
+        if (r.comma) {
+            if (static_cast<size_t>(f.column) >= r.columns.size())
+                return false;
+            stored = r.columns[static_cast<size_t>(f.column)];
+        } else {
+            const auto at = static_cast<size_t>(f.position);
+            const auto n = static_cast<size_t>(std::max<int32_t>(f.storedLength, 0));
+            if (at + n > line.size())
+                return false;
+            stored = line.substr(at, n);
+        }
+        if (!r.comma && f.kind == FieldPlan::Kind::binary)
+            convertBinary(stored, f, cross.scratch.data());
+        else if (convertText(stored, f, cross.scratch.data()) != Conversion::ok)
+            return false;
+        if (!keyPart(f, cross.scratch.data(), key))
+            return false;
+    }
+    return true;
+}
+
+// Loads a joined file: its records by their key, the first of a key for a unique join.
+bool loadJoinedFile(Reader& r, int32_t s, const JoinKey& join)
+{
+    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    const SEGTAB segtab = engineBlock<SEGTAB>();
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const USETAB::Entry use = engineBlock<USETAB>().entry(segtab.segment(s).useEntry() & 0xFF);
+    const std::string fileName(win::trimBlanks(use.fileName()));
+    const auto path = dataFilePath(fileName);
+    if (!path) {
+        failRequest(msg::kCrossFileNotRead, fileName);
+        return false;
+    }
+    auto cross = std::make_unique<CrossFile>();
+    cross->joined = true;
+    cross->multiple = join.multiple;
+    size_t widest = 16;
+    for (const int32_t h : join.hostFields) {
+        const FLDTAB::Field field = fldtab.field(h);
+        const bool computed = h > fldtab.sourceFieldCount();
+        const int32_t hostSegment = field.segment();
+        const int32_t column = r.comma && hostSegment >= 1
+                                   ? (r.ownSegments > 1 ? 1 : 0) + h - segtab.segment(hostSegment).firstField()
+                                   : 0;
+        cross->hostKeys.push_back(planField(h, field.recordPosition(), column));
+        cross->hostComputed.push_back(computed);
+        widest = std::max(widest, static_cast<size_t>(std::max<int16_t>(field.internalLength(), 0)));
+    }
+    std::vector<FieldPlan> targets;
+    for (const int32_t t : join.targetFields) {
+        const FLDTAB::Field field = fldtab.field(t);
+        targets.push_back(planField(t, field.recordPosition(), 0));
+        widest = std::max(widest, static_cast<size_t>(std::max<int16_t>(field.internalLength(), 0)));
+    }
+    cross->scratch.assign(widest + 16, std::byte{0});
+    Reader sub;
+    sub.buffer.resize(1 << 16);
+    sub.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (sub.fd < 0) {
+        failRequest(msg::kCrossFileNotRead, *path);
+        return false;
+    }
+    std::string_view line;
+    std::string key;
+    while (nextLine(sub, line)) {
+        if (!storedKey(targets, line, cross->scratch, key))
+            continue;
+        if (cross->multiple)
+            cross->many[key].emplace_back(line);
+        else
+            cross->records.emplace(key, std::string(line));
+    }
+    closeFile(sub);
+    plan.crossFile = std::move(cross);
+    return true;
+}
+
 // Loads a cross-referenced segment's file, keyed by its target field's stored bytes.
 bool loadCrossFile(Reader& r, int32_t s)
 {
+    if (const JoinKey* join = joinKeyOf(s))
+        return loadJoinedFile(r, s, *join);
     SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
     const SEGTAB::Segment entry = engineBlock<SEGTAB>().segment(s);
     const USETAB::Entry use = engineBlock<USETAB>().entry(entry.useEntry() & 0xFF);
@@ -1303,13 +1488,81 @@ bool ancestorsTaken(const Reader& r, int32_t s)
     return true;
 }
 
+// Takes the next joined record of a multiple join into the segment's fields (blanks and zeros
+// when the host's record joins none).
+void takeMatch(Reader& r, int32_t c, std::byte* forval)
+{
+    SegmentPlan& child = r.segments[static_cast<size_t>(c)];
+    if (child.matches == nullptr || child.nextMatch >= child.matches->size()) {
+        for (const FieldPlan& f : child.fields)
+            convertText({}, f, forval + f.valueOffset);
+        child.ok = true;
+    } else {
+        child.ok = convertFields(r, child.fields, (*child.matches)[child.nextMatch], false, forval);
+    }
+    ++child.nextMatch;
+    if (child.ok) {
+        evaluateSegment(child);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+}
+
+// The next combination of the records of s's multiple joins, the last join turning fastest;
+// false when every combination was handed on.
+bool nextCombination(Reader& r, int32_t s, std::byte* forval)
+{
+    const std::vector<int32_t>& children = r.segments[static_cast<size_t>(s)].crossChildren;
+    for (size_t i = children.size(); i-- > 0;) {
+        SegmentPlan& child = r.segments[static_cast<size_t>(children[i])];
+        if (!child.crossFile || !child.crossFile->multiple || child.matches == nullptr ||
+            child.nextMatch >= child.matches->size())
+            continue;
+        takeMatch(r, children[i], forval);
+        for (size_t j = i + 1; j < children.size(); ++j) {
+            SegmentPlan& later = r.segments[static_cast<size_t>(children[j])];
+            if (later.crossFile && later.crossFile->multiple) {
+                later.nextMatch = 0;
+                takeMatch(r, children[j], forval);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 // Looks up the cross-referenced segments under s and converts their fields; false when a
 // record of one of them is refused.
 bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* forval)
 {
     for (const int32_t c : r.segments[static_cast<size_t>(s)].crossChildren) {
         SegmentPlan& child = r.segments[static_cast<size_t>(c)];
-        const CrossFile& cross = *child.crossFile;
+        CrossFile& cross = *child.crossFile;
+        if (cross.joined) {
+            std::string joinKey;
+            const bool keyed = hostKey(r, cross, line, forval, joinKey);
+            if (cross.multiple) {
+                const auto found = keyed ? cross.many.find(joinKey) : cross.many.end();
+                child.matches = found == cross.many.end() ? nullptr : &found->second;
+                child.nextMatch = 0;
+                takeMatch(r, c, forval);
+                if (child.matches != nullptr && child.matches->size() > 1)
+                    r.pendingHost = s;
+                continue;
+            }
+            const auto found = keyed ? cross.records.find(joinKey) : cross.records.end();
+            if (found == cross.records.end()) {
+                for (const FieldPlan& f : child.fields)
+                    convertText({}, f, forval + f.valueOffset);
+                child.ok = true;
+            } else {
+                child.ok = convertFields(r, child.fields, found->second, false, forval);
+            }
+            if (child.ok) {
+                evaluateSegment(child);
+                child.ok = !child.tested || passesScreeningTests(c);
+            }
+            continue;
+        }
         std::string_view key;
         if (cross.hostColumn >= 0) {
             if (static_cast<size_t>(cross.hostColumn) < r.columns.size())
@@ -1340,6 +1593,30 @@ bool limitReached(const Reader& r)
     const int32_t readLimit = counts.readLimit();
     const int32_t recordLimit = counts.recordLimit();
     return (readLimit > 0 && r.number >= readLimit) || (recordLimit > 0 && counts.recordsRetrieved() >= recordLimit);
+}
+
+// Hands on the record of s with its cross-referenced children; false when a child the request
+// retrieves has no record taken.
+bool deliverRecord(Reader& r, int32_t s, TSTBLK& tst)
+{
+    const SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    int32_t delivered = plan.retrieved ? s : 0;
+    for (const int32_t c : plan.crossChildren)
+        if (r.segments[static_cast<size_t>(c)].retrieved) {
+            if (!r.segments[static_cast<size_t>(c)].ok)
+                return false;
+            delivered = c;
+        }
+    if (delivered == 0)
+        return false;
+    for (int32_t p = delivered, guard = 0; p > 0 && guard < kMaxSegments;
+         p = r.segments[static_cast<size_t>(p)].parent, ++guard)
+        tst.setPathSegment(p, true);
+    for (const int32_t c : plan.crossChildren)
+        if (r.segments[static_cast<size_t>(c)].ok)
+            tst.setPathSegment(c, true);
+    tst.setSegment(delivered);
+    return true;
 }
 
 void finishFile(Reader& r)
@@ -1435,6 +1712,16 @@ void OUTREC()
     std::byte* forval = r.forval;
     std::string_view line;
     for (;;) {
+        if (r.pendingHost != 0 && !limitReached(r)) {
+            const int32_t s = r.pendingHost;
+            if (nextCombination(r, s, forval)) {
+                if (deliverRecord(r, s, tst))
+                    return;
+                continue;
+            }
+            r.pendingHost = 0;
+        }
+        r.pendingHost = 0;
         if (limitReached(r) || !nextLine(r, line)) {
             if (!r.failed)
                 finishFile(r);
@@ -1469,25 +1756,8 @@ void OUTREC()
             continue;
         plan.ok = true;
         readCrossChildren(r, s, line, forval);
-        int32_t delivered = plan.retrieved ? s : 0;
-        for (const int32_t c : plan.crossChildren)
-            if (r.segments[static_cast<size_t>(c)].retrieved) {
-                if (!r.segments[static_cast<size_t>(c)].ok) {
-                    delivered = 0;
-                    break;
-                }
-                delivered = c;
-            }
-        if (delivered == 0)
-            continue;
-        for (int32_t p = delivered, guard = 0; p > 0 && guard < kMaxSegments;
-             p = r.segments[static_cast<size_t>(p)].parent, ++guard)
-            tst.setPathSegment(p, true);
-        for (const int32_t c : plan.crossChildren)
-            if (r.segments[static_cast<size_t>(c)].ok)
-                tst.setPathSegment(c, true);
-        tst.setSegment(delivered);
-        return;
+        if (deliverRecord(r, s, tst))
+            return;
     }
 }
 

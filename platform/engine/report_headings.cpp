@@ -17,6 +17,7 @@
 #include "engine/blocks/fldtab.h"
 #include "engine/blocks/forval.h"
 #include "engine/blocks/hdtext.h"
+#include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/srtblk.h"
@@ -44,9 +45,10 @@ std::span<const std::byte> locatorValue(ValueLocator locator, int32_t length)
 
 // The text of the current value of field f as a heading shows it: exactly its
 // display width. TABPAGENO is the page number; a sort field the value of its
-// sort level in the current row; any other field the value of the record
-// last read. A value that cannot be found is blank.
-std::string currentValueText(int32_t f)
+// sort level in the current row; with rowColumns a report column its value
+// in the current row; any other field the value of the record last read (a
+// sub-total puts its totals there). A value that cannot be found is blank.
+std::string currentValueText(int32_t f, bool rowColumns)
 {
     const FLDTAB::Field field = engineBlock<FLDTAB>().field(f);
     const int32_t width = std::max<int32_t>(field.displayLength(), 0);
@@ -74,6 +76,23 @@ std::string currentValueText(int32_t f)
         if (index <= 0)
             index = srt.key(k).runningCount() > 0 ? srt.key(k).runningCount() : k;
         value = locatorValue(row.locator(index), length);
+    }
+    // A column of the report without a prefix operator: its value in the current row, so that a
+    // sub-footing shows its own group's last row and not the record read last (with the rows
+    // sorted, that is a record of the whole file's end). The row's locators hold the sort keys
+    // first, then the columns in their order; with ACROSS the columns repeat per value, and the
+    // record's value is kept.
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    if (rowColumns && value.empty() && engineBlock<ACRBLK>().acrossLevels() == 0) {
+        const int32_t columns = std::clamp<int32_t>(hold.columnListCount(), 0, HOLDBLK::kMaxColumns);
+        for (int32_t j = 1; j <= columns && value.empty(); ++j) {
+            if (hold.columnField(j) != f || hold.columnOperator(j) != 0 || keys + j > ROWVAL::kMaxLocators)
+                continue;
+            const ValueLocator locator = row.locator(keys + j);
+            if (locator != 0 && !hasMark(locator, kLocatorNotPresent))
+                value = locatorValue(locator, length);
+            break;
+        }
     }
     if (value.empty()) {
         const auto v = engineBlock<FORVAL>().valueAt(static_cast<uint16_t>(field.valueOffset()), length);
@@ -233,7 +252,7 @@ const StyledHeadingEntries& styledHeadingEntries()
 
 std::string headingValueText(int32_t field)
 {
-    return currentValueText(field);
+    return currentValueText(field, false);
 }
 
 void setSubtotalValueSource(SubtotalValueSource source)
@@ -310,7 +329,7 @@ int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32
             const int32_t f = std::stoi(digits);
             const SubtotalValueSource source = subtotalSource();
             const std::string value =
-                c == kSubtotalTokenMark && source != nullptr ? source(f, place.level) : currentValueText(f);
+                c == kSubtotalTokenMark && source != nullptr ? source(f, place.level) : currentValueText(f, true);
             for (char v : value)
                 put(v);
             if (styled)

@@ -607,6 +607,14 @@ std::optional<std::string> settingValue(std::string_view name)
     return keptValues()[*index];
 }
 
+std::vector<std::string> settingNames()
+{
+    std::vector<std::string> names;
+    for (const Parameter& p : parameters())
+        names.emplace_back(p.name);
+    return names;
+}
+
 KeptSettings keptSettings()
 {
     ensureSettingsDefaults();

@@ -100,6 +100,9 @@ std::optional<std::string> settingValue(std::string_view name);
 // The kept parameters' values, taken before a request runs and put back after
 // it, so that an ON TABLE SET of them lasts for its request only, as the
 // request driver does for SETPAR and SETOPT.
+// The names of the parameters, in the order of the table.
+std::vector<std::string> settingNames();
+
 struct KeptSettings {
     std::vector<std::string> values;
 };

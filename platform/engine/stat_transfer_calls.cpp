@@ -24,6 +24,7 @@ struct Component {
     int16_t (*write)() = nullptr;
     int16_t (*close)() = nullptr;
     void (*error_)(char*, int16_t*) = nullptr;
+    int16_t (*read)(const char*, const int16_t*, void*, StatVariableCall, StatValueCall) = nullptr;
 };
 
 Component& component()
@@ -57,6 +58,9 @@ bool loaded()
                      bind(c, c.error_, "STAT_GETERROR") && bind(c, c.close, "STAT_TRANSFERCLOSE");
     if (!all)
         c.close = nullptr;
+    // The reader is looked up on its own: a component without one still writes.
+    std::string ignored;
+    c.read = reinterpret_cast<decltype(c.read)>(win::GetProcAddress(c.module, "STAT_READFILE", &ignored));
     return all;
 }
 
@@ -108,6 +112,19 @@ void STAT_GETERROR(char* text, int16_t* length)
     }
     if (length != nullptr)
         *length = 0;
+}
+
+int16_t STAT_READFILE(const char* path, const int16_t* kind, void* context, StatVariableCall variable,
+                      StatValueCall value)
+{
+    if (!loaded() || component().read == nullptr)
+        return 1;
+    return component().read(path, kind, context, variable, value);
+}
+
+const std::string& statTransferLoadError()
+{
+    return component().error;
 }
 
 void XTRMOT(int32_t, int32_t)

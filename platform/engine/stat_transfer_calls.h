@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zolva::engine {
 
@@ -18,6 +19,17 @@ int16_t STAT_SETVARIABLEDATA(const int32_t* index, const void* data);
 int16_t STAT_WRITERECORD();
 int16_t STAT_TRANSFERCLOSE();
 void STAT_GETERROR(char* text, int16_t* length);
+
+// Reads a statistics file (kinds and calls as the component's STAT_READFILE); 1 when the
+// component or its reader cannot be loaded (why in statTransferLoadError).
+inline constexpr int16_t kStatReadSasTransportKind = 20;
+inline constexpr int16_t kStatReadSpssPortableKind = 21;
+inline constexpr int16_t kStatReadStataKind = 22;
+using StatVariableCall = int (*)(void* context, int32_t index, const char* name, int16_t type, int32_t width);
+using StatValueCall = int (*)(void* context, int32_t row, int32_t index, const char* text);
+int16_t STAT_READFILE(const char* path, const int16_t* kind, void* context, StatVariableCall variable,
+                      StatValueCall value);
+const std::string& statTransferLoadError();
 
 // XTRMOT(22, 40): the message that the transfer component cannot be loaded, with why.
 void XTRMOT(int32_t component, int32_t reason);

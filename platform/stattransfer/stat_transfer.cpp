@@ -1,6 +1,7 @@
 // The statistics transfer component: the dictionary and rows are gathered in memory (the package
 // files carry their row count in front) and written at the close, over libreadstat for SAS, SPSS
-// and STATA, through pxlib for PARADOX, by our own writers for QUATTRO and SYSTAT.
+// and STATA, through pxlib for PARADOX, by our own writers for QUATTRO and SYSTAT; and the
+// reader of SAS transport, SPSS portable and STATA files over libreadstat's parser.
 #include "platform/stattransfer/stat_transfer.h"
 
 #include <readstat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -412,6 +414,91 @@ ZOLSTAT_EXPORT int16_t STAT_TRANSFERCLOSE()
     if (!file.commit())
         return fail("CANNOT WRITE TO FILE " + t.path);
     t.rows.clear();
+    return 0;
+}
+
+namespace {
+
+struct ReadContext {
+    void* context = nullptr;
+    StatVariableCall variable = nullptr;
+    StatValueCall value = nullptr;
+    std::string parseError;
+};
+
+int readVariable(int index, readstat_variable_t* variable, const char*, void* context)
+{
+    auto& read = *static_cast<ReadContext*>(context);
+    const bool text = readstat_variable_get_type_class(variable) == READSTAT_TYPE_CLASS_STRING;
+    const char* name = readstat_variable_get_name(variable);
+    return read.variable(read.context, index, name ? name : "", text ? kStatText : kStatNumeric,
+                         static_cast<int32_t>(readstat_variable_get_storage_width(variable)))
+               ? READSTAT_HANDLER_ABORT
+               : READSTAT_HANDLER_OK;
+}
+
+int readValue(int row, readstat_variable_t* variable, readstat_value_t value, void* context)
+{
+    auto& read = *static_cast<ReadContext*>(context);
+    const int index = readstat_variable_get_index(variable);
+    if (readstat_value_is_system_missing(value) || readstat_value_is_tagged_missing(value) ||
+        readstat_value_is_defined_missing(value, variable))
+        return read.value(read.context, row, index, nullptr) ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK;
+    std::string text;
+    if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+        const char* chars = readstat_string_value(value);
+        text = chars ? chars : "";
+    } else {
+        char number[40];
+        std::snprintf(number, sizeof number, "%.15g", readstat_double_value(value));
+        text = number;
+    }
+    return read.value(read.context, row, index, text.c_str()) ? READSTAT_HANDLER_ABORT : READSTAT_HANDLER_OK;
+}
+
+void readError(const char* message, void* context)
+{
+    if (message != nullptr)
+        static_cast<ReadContext*>(context)->parseError = message;
+}
+
+}  // namespace
+
+ZOLSTAT_EXPORT int16_t STAT_READFILE(const char* path, const int16_t* kind, void* context, StatVariableCall variable,
+                                     StatValueCall value)
+{
+    transfer().error.clear();
+    if (path == nullptr || kind == nullptr || variable == nullptr || value == nullptr)
+        return fail("READ WITHOUT A FILE");
+    ReadContext read{context, variable, value, {}};
+    readstat_parser_t* parser = readstat_parser_init();
+    if (parser == nullptr)
+        return fail("NO MEMORY FOR THE READER");
+    readstat_set_variable_handler(parser, readVariable);
+    readstat_set_value_handler(parser, readValue);
+    readstat_set_error_handler(parser, readError);
+    readstat_error_t error = READSTAT_ERROR_PARSE;
+    switch (*kind) {
+        case kStatReadSasTransport:
+            error = readstat_parse_xport(parser, path, &read);
+            break;
+        case kStatReadSpssPortable:
+            error = readstat_parse_por(parser, path, &read);
+            break;
+        case kStatReadStata:
+            error = readstat_parse_dta(parser, path, &read);
+            break;
+        default:
+            readstat_parser_free(parser);
+            return fail("FILE KIND NOT KNOWN");
+    }
+    readstat_parser_free(parser);
+    if (error != READSTAT_OK) {
+        std::string why = readstatText(error);
+        if (!read.parseError.empty())
+            why += ": " + read.parseError;
+        return fail(why);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The statistics transfer component libzolstat.so: the STAT_ calls by which the engine writes a
 // HOLD extract for a statistics package: SAS (.sas7bdat), SPSS (.sav) and STATA (.dta) over
-// libreadstat, PARADOX (.db) through pxlib, QUATTRO (.wb1) and SYSTAT (.syd) by writers of its own.
+// libreadstat, PARADOX (.db) through pxlib, QUATTRO (.wb1) and SYSTAT (.syd) by writers of its own;
+// and STAT_READFILE, by which the engine imports SAS transport, SPSS portable and STATA files.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +49,23 @@ int16_t STAT_TRANSFERCLOSE();
 // The text of the last failure: into text (length bytes on entry, at most), length = its length
 // on return (0 = no failure).
 void STAT_GETERROR(char* text, int16_t* length);
+
+// Kinds of STAT_READFILE: SAS transport (.tpt, .xpt), SPSS portable and STATA (.dta).
+enum : int16_t {
+    kStatReadSasTransport = 20,
+    kStatReadSpssPortable = 21,
+    kStatReadStata = 22,
+};
+
+// The reader's calls back: each variable once, in order (type kStatNumeric or kStatText, the
+// stored width), then each value row by row, text null for a missing value; a call answering
+// nonzero stops the read.
+typedef int (*StatVariableCall)(void* context, int32_t index, const char* name, int16_t type, int32_t width);
+typedef int (*StatValueCall)(void* context, int32_t row, int32_t index, const char* text);
+
+// Reads a file of the kind through libreadstat's parser; 0 when it was read whole, else the
+// failure is in STAT_GETERROR. A number arrives as its shortest exact text.
+int16_t STAT_READFILE(const char* path, const int16_t* kind, void* context, StatVariableCall variable,
+                      StatValueCall value);
 
 }  // extern "C"

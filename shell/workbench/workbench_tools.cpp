@@ -5,8 +5,10 @@
 #include "datatools/datatools_tools.h"
 #include "deploy/deploy_tools.h"
 #include "editor/editor_tools.h"
+#include "request/define_dlg.h"
 #include "request/request_tools.h"
 #include "tools/tools_registration.h"
+#include "tools/where_assistant.h"
 
 namespace zolva::workbench {
 
@@ -20,6 +22,17 @@ void RegisterWorkbenchTools()
     deploy::RegisterDeployTools();
     // The Application Manager opens the packager, which stands above it.
     appmgr::setPackagerOpener(deploy::OpenApplicationPackager);
+    // The Define dialog's Assist opens the command tools' expression builder and expression list.
+    request::setExpressionAssist(
+        {[](QWidget* parent, shell::CFileFieldList* fields, QString* expression, std::uint32_t helpContext) {
+             tools::CExprBuilderDlg builder(tools::whereids::FullBuilder, parent, fields, expression, QStringList(),
+                                            helpContext, 1);
+             return builder.DoModal();
+         },
+         [](QWidget* parent, shell::CFileFieldList* fields, QString* expression) {
+             tools::CExprListDlg list(tools::whereids::ExpressionList, parent, fields, expression, QStringList());
+             return list.DoModal();
+         }});
 }
 
 }  // namespace zolva::workbench

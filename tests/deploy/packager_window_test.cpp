@@ -301,6 +301,27 @@ TEST(PackagerWindowTest, MembersOpenOnceAndEditsAreWrittenBack)
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text, "-* kept\nTABLE FILE SALES\nPRINT REGION\nSUM UNITS\nEND\n");
 
+    // A comment line typed at the very top is the file's too.
+    place.frame->mdiArea()->setActiveSubWindow(packager);
+    clickRow(*packager, rowOf(*packager, "A.ZEX"));
+    packager->OpenSelected(false);
+    zolva::test::settle();
+    member = packager->package().lineFile(rowOf(*packager, "A.ZEX"));
+    ASSERT_NE(member->openTool, nullptr);
+    editor = dynamic_cast<CEditorFrame*>(member->openTool);
+    ASSERT_NE(editor, nullptr);
+    pane = editor->GetEditPane();
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(pane, "-* TOP");
+    QTest::keyClick(pane, Qt::Key_Return);
+    zolva::test::settle();
+    place.answers = {zolva::ui::IDYES};
+    editor->close();
+    zolva::test::settle();
+    std::ifstream again(dir / "app" / "A.ZEX");
+    const std::string topped{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(topped, "-* TOP\n-* kept\nTABLE FILE SALES\nPRINT REGION\nSUM UNITS\nEND\n");
+
     // Exit with a member's unsaved edit open: the editor asks; Cancel keeps both open, Yes writes
     // the edit back and closes the packager.
     place.frame->mdiArea()->setActiveSubWindow(packager);

@@ -140,10 +140,12 @@ TEST(ReportRowsTest, EveryPageOfAReportWithTotalsHoldsMoreThanItsHeadings)
     }
 }
 
-// With WHERE TOTAL the next row is read before a group's sub-footing is written, and rows that fail
-// the test are passed over: the sub-footing still shows its own group's last line, whatever the
-// type of the field it embeds (alpha and date keys, integer and packed sums).
-TEST(ReportRowsTest, ASubFootingUnderTotalTestsShowsItsOwnGroup)
+// A sub-footing shows its own group's last line, whatever the type of the field it embeds: in
+// detail reports (the rows are sorted after every record is read, so the record read last belongs
+// to no group in particular) and with WHERE TOTAL, where the next row is read before a group's
+// sub-footing is written and rows that fail the test are passed over (alpha and date keys,
+// integer and packed sums).
+TEST(ReportRowsTest, ASubFootingShowsItsOwnGroupsLastRow)
 {
     struct Case {
         const char* name;
@@ -156,6 +158,12 @@ TEST(ReportRowsTest, ASubFootingUnderTotalTestsShowsItsOwnGroup)
         {"alpha and packed",
          {"TABLE FILE LEDGER", "SUM AMOUNT QUANTITY", "BY BRANCH BY ACCOUNT", "WHERE TOTAL AMOUNT GT 0",
           "ON BRANCH SUBFOOT", "\"LAST <BRANCH <ACCOUNT <AMOUNT <QUANTITY\"", "END"}},
+        {"detail rows: alpha, integer and date columns",
+         {"TABLE FILE SALES", "PRINT CITY UNITS SALE_DATE", "BY REGION", "IF RECORDLIMIT EQ 40", "ON REGION SUBFOOT",
+          "\"LAST <REGION <CITY <UNITS <SALE_DATE\"", "END"}},
+        {"detail rows: alpha and packed columns",
+         {"TABLE FILE LEDGER", "PRINT ACCOUNT AMOUNT", "BY BRANCH", "ON BRANCH SUBFOOT",
+          "\"LAST <BRANCH <ACCOUNT <AMOUNT\"", "END"}},
         {"alpha and integer, groups dropped between",
          {"TABLE FILE SALES", "SUM UNITS", "BY REGION BY CATEGORY", "WHERE TOTAL UNITS GT 700", "ON REGION SUBFOOT",
           "\"LAST <REGION <CATEGORY <UNITS\"", "END"}},

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The host link tool in a real X session, with keys and clicks only.
+
+Opens Command > Communications in build/bin/zolshell (under Xvfb and openbox, on a copy of
+examples/ in a scratch folder, as tests/x11/workbench_walk.py does): Edit makes the default
+profile zolshell.lnk, the terminal TN3270 narrows the device to TCP/IP, its Settings take the host
+db1, and Save writes the profile byte for byte and hands it to the engine with LINK SET; Run in the
+dialog hands "LINK zolshell" over and opens no window. Each step is checked from the files it must
+change and the window names; a screenshot of each failed step is kept in $ZOLVA_SHOTS (else
+<build>/x11-shots), and one of the host page in any case.
+
+    python3 tests/x11/link_walk.py [build-dir]
+"""
+
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import workbench_walk as ww  # noqa: E402  (the session, the display and the screen helpers)
+
+from workbench_walk import Failed, wait  # noqa: E402
+
+# The link tool opens at the MDI area's top left corner: its page's Save button.
+SAVE_BUTTON = (383, 344)
+DEFAULT = (b"EMULATE = 3278\r\nHOST = CMS\r\nPROTOCOL = 3270\r\nDEVICE = HLLAPI\r\nXFER_DELAY = 20\r\n"
+           b"VORTELL_DELAY = 5\r\nSCRIPT_SEND_DELAY = 0\r\n")
+TCPIP = (b"EMULATE = TN3270\r\nHOST = CMS\r\nPROTOCOL = TELNET\r\nDEVICE = TCP/IP\r\nXFER_DELAY = 20\r\n"
+         b"VORTELL_DELAY = 5\r\nSCRIPT_SEND_DELAY = 0\r\nTCPSERVICE = 23\r\nTCPHOST = db1\r\n")
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def generated(s):
+    """The workbench's generated procedure, wherever its private folder is."""
+    for folder, _, files in os.walk(s.folder):
+        if "zolshell.zex" in files:
+            return read_bytes(os.path.join(folder, "zolshell.zex"))
+    return None
+
+
+def open_communication(s):
+    s.menu("c", "c")  # Command > Communications
+    wait(lambda: s.window("^Communication$"), 10, "COMMUNICATION dialog")
+    s.settle()
+
+
+def profile_saved_and_taken_up(s):
+    profile = os.path.join(s.apps, "zolshell.lnk")
+    open_communication(s)
+    s.keys("alt+e")  # Edit with no profile yet: the default one, made at once
+    wait(lambda: read_bytes(profile) == DEFAULT, 10, "the default profile")
+    wait(lambda: generated(s) == ("LINK SET %s\n" % profile).encode(), 10, "LINK SET of the default profile")
+    s.settle()
+    s.keys("alt+t")  # the terminal list
+    s.type("TN")
+    s.settle()
+    s.keys("alt+g")  # the device's Settings: TCP/IP
+    wait(lambda: s.window("^TCP/IP Device Settings:"), 10, "TCP/IP dialog")
+    s.settle()
+    s.keys("alt+h")
+    s.type("db1")
+    s.keys("Return")
+    wait(lambda: not s.window("^TCP/IP Device Settings:"), 10, "TCP/IP dialog closed")
+    s.settle()
+    s.shot("link_host_page")
+    s.click(SAVE_BUTTON)
+    wait(lambda: read_bytes(profile) == TCPIP, 10, "the TCP/IP profile")
+    wait(lambda: generated(s) == ("LINK SET %s\n" % profile).encode(), 10, "LINK SET of the saved profile")
+    s.settle()
+    s.shot("link_saved")
+
+
+def run_opens_no_window(s):
+    with open(os.path.join(s.apps, "zolshell.lnk"), "wb") as f:
+        f.write(TCPIP)
+    before = set(s.windows("."))
+    open_communication(s)
+    s.keys("alt+r")  # Run the first profile listed
+    wait(lambda: generated(s) == b"LINK zolshell\n", 10, "LINK zolshell handed over")
+    s.settle()
+    if set(s.windows(".")) - before:
+        raise Failed("Run opened a window: %s" % (set(s.windows(".")) - before))
+
+
+STEPS = [
+    ("Communications, Edit, TCP/IP host db1, Save: the profile and LINK SET", profile_saved_and_taken_up, True),
+    ("Run in COMMUNICATION hands LINK zolshell over and opens no window", run_opens_no_window, True),
+]
+
+
+def main():
+    display = ww.Display.__new__(ww.Display)
+    display.processes, display.scratch = [], None
+    session, failed = None, 0
+    try:
+        display.__init__()
+        for number, (title, step, fresh) in enumerate(STEPS, 1):
+            try:
+                if fresh or session is None:
+                    if session:
+                        session.close()
+                    session = ww.Session(display)
+                step(session)
+                print("ok   %2d %s" % (number, title), flush=True)
+            except Failed as failure:
+                failed += 1
+                shot = session.shot("link_step%02d" % number) if session else "no screen"
+                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
+    finally:
+        if session:
+            session.close()
+        if display.scratch:
+            display.close()
+    print("%d of %d steps passed" % (len(STEPS) - failed, len(STEPS)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
