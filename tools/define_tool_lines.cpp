@@ -91,10 +91,10 @@ DefineBlockRead ReadDefineBlock(const QStringList& lines)
 
 QStringList WriteDefineBlock(const DefineBlock& block)
 {
-    QStringList lines = {QStringLiteral("DEFINE FILE ") + block.fileName + (block.add ? QStringLiteral(" ADD") : QString())};
+    QStringList lines = {QStringLiteral("DEFINE FILE ") + block.fileName +
+                         (block.add ? QStringLiteral(" ADD") : QString())};
     for (const DefineBlockField& field : block.fields) {
-        const QString prefix =
-            field.format.isEmpty() ? field.name + u'=' : field.name + u'/' + field.format + u'=';
+        const QString prefix = field.format.isEmpty() ? field.name + u'=' : field.name + u'/' + field.format + u'=';
         if (!field.expression.contains(QStringLiteral("\r\n"))) {
             const QString statement = prefix + field.expression + u';';
             if (statement.size() > kRequestLineLimit)

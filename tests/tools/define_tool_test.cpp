@@ -16,12 +16,17 @@ TEST(DefineBlockLines, BlocksReadAndWriteBackInTheToolsForm)
     };
     const Case cases[] = {
         {"ADD and a format", {"DEFINE FILE CAR ADD", "A/I5= 1;", "END"}, {"DEFINE FILE CAR ADD", "A/I5=1;", "END"}},
-        {"a format keeps its trailing blank", {"DEFINE FILE CAR", "A/I5 = 1;", "END"}, {"DEFINE FILE CAR", "A/I5 =1;", "END"}},
-        {"a field without a format", {"DEFINE FILE SALES", "NET = UNITS - RETURNS;", "END"},
+        {"a format keeps its trailing blank",
+         {"DEFINE FILE CAR", "A/I5 = 1;", "END"},
+         {"DEFINE FILE CAR", "A/I5 =1;", "END"}},
+        {"a field without a format",
+         {"DEFINE FILE SALES", "NET = UNITS - RETURNS;", "END"},
          {"DEFINE FILE SALES", "NET =UNITS - RETURNS;", "END"}},
-        {"an expression of two lines", {"DEFINE FILE SALES", "NET/D12.2 = UNITS", "- RETURNS;", "END"},
+        {"an expression of two lines",
+         {"DEFINE FILE SALES", "NET/D12.2 = UNITS", "- RETURNS;", "END"},
          {"DEFINE FILE SALES", "NET/D12.2 =UNITS", "- RETURNS;", "END"}},
-        {"two statements and a comment", {"DEFINE FILE SALES", "-* the nets", "A/I5=1;", "B/A4='X';", "END"},
+        {"two statements and a comment",
+         {"DEFINE FILE SALES", "-* the nets", "A/I5=1;", "B/A4='X';", "END"},
          {"DEFINE FILE SALES", "A/I5=1;", "B/A4='X';", "END"}},
         {"no fields", {"DEFINE FILE SALES", "END"}, {"DEFINE FILE SALES", "END"}},
     };
