@@ -101,9 +101,8 @@ TEST(RequestToolsInTheEngine, TheJoinsSumsEqualSqlitesJoinAndAClearedJoinIsGone)
     }
 
     // After the tool's JOIN CLEAR of J1 the supplier is no field of SALES.
-    const QStringList cleared =
-        CollectJoinLines({QStringLiteral("JOIN PRODUCT IN SALES TO PROD_CODE IN SUPPLY AS J1"),
-                          QStringLiteral("JOIN CLEAR J1")});
+    const QStringList cleared = CollectJoinLines(
+        {QStringLiteral("JOIN PRODUCT IN SALES TO PROD_CODE IN SUPPLY AS J1"), QStringLiteral("JOIN CLEAR J1")});
     const EngineRun after = runEngine(folder, cleared + report);
     EXPECT_NE(after.status, 0) << after.out.toStdString();
 }
@@ -119,9 +118,10 @@ TEST(RequestToolsInTheEngine, ALetRequestReportsAsItsExpansionDoes)
     const QStringList let = WriteLetLines(entries);
     EXPECT_EQ(let, (QStringList{"LET HOWMANY = SUM UNITS AND RETURNS", "LET", "GROUPING = BY REGION", "BY CATEGORY;",
                                 "END"}));
-    const EngineRun substituted = runEngine(folder, let + QStringList{"TABLE FILE SALES", "HOWMANY", "GROUPING", "END"});
-    const EngineRun expanded = runEngine(
-        folder, {"TABLE FILE SALES", "SUM UNITS AND RETURNS", "BY REGION", "BY CATEGORY", "END"});
+    const EngineRun substituted =
+        runEngine(folder, let + QStringList{"TABLE FILE SALES", "HOWMANY", "GROUPING", "END"});
+    const EngineRun expanded =
+        runEngine(folder, {"TABLE FILE SALES", "SUM UNITS AND RETURNS", "BY REGION", "BY CATEGORY", "END"});
     ASSERT_EQ(expanded.status, 0) << expanded.err.toStdString();
     EXPECT_EQ(substituted.status, 0) << substituted.err.toStdString();
     EXPECT_GT(expanded.out.size(), 100);
