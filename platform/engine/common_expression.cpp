@@ -321,11 +321,70 @@ private:
         return true;
     }
 
+    // Whether a token goes on an operand or starts a comparison: then the value before it is no
+    // list value of its own.
+    bool continuesOperand(const Token& t) const
+    {
+        switch (t.kind) {
+            case TokenKind::Eq:
+            case TokenKind::Ne:
+            case TokenKind::Lt:
+            case TokenKind::Gt:
+            case TokenKind::Le:
+            case TokenKind::Ge:
+            case TokenKind::Plus:
+            case TokenKind::Minus:
+            case TokenKind::Star:
+            case TokenKind::Slash:
+            case TokenKind::Power:
+            case TokenKind::Concat:
+                return true;
+            case TokenKind::Name:
+                for (std::string_view w : {"EQ", "IS", "NE", "IS-NOT", "LT", "GT", "LE", "GE", "CONTAINS", "OMITS",
+                                           "LIKE", "FROM", "NOT-FROM", "NOT"})
+                    if (t.text == w)
+                        return true;
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    // F EQ 'A' OR 'B': a list of values after a field's EQ, NE, CONTAINS or OMITS, as the
+    // record-selection dialogs write it. The field is tested against each value: EQ and CONTAINS
+    // hold when one test holds, NE and OMITS when every one does. A value followed by a relation
+    // or an operator begins a comparison of its own.
+    bool valueList(PolishOp op, ExprType left, const std::vector<uint8_t>& fieldCode)
+    {
+        const bool any = op == PolishOp::Eq || op == PolishOp::Contains;
+        while (keyword("OR") && (peek(1).kind == TokenKind::Text || peek(1).kind == TokenKind::Number) &&
+               !continuesOperand(peek(2))) {
+            advance();
+            const int32_t at = tok_.position;
+            w_.bytes.insert(w_.bytes.end(), fieldCode.begin(), fieldCode.end());
+            if (!pushed(at))
+                return false;
+            ExprType value;
+            if (!concat(value))
+                return false;
+            if (value != left)
+                return fail(msg::kValueNotSuitable, at);
+            binary(op);
+            binary(any ? PolishOp::Or : PolishOp::And);
+        }
+        return true;
+    }
+
     bool comparison(ExprType& type)
     {
         const size_t leftStart = w_.bytes.size();
         if (!concat(type))
             return false;
+        // The code of a left operand that is one field, for the tests of a list of values.
+        const std::vector<uint8_t> fieldCode =
+            singleField(leftStart) != 0
+                ? std::vector<uint8_t>(w_.bytes.begin() + static_cast<std::ptrdiff_t>(leftStart), w_.bytes.end())
+                : std::vector<uint8_t>();
         PolishOp op;
         size_t words = 1;
         if (!relation(op, words))
@@ -368,6 +427,10 @@ private:
         if (left != right || (textOnly && left != ExprType::Text))
             return fail(msg::kValueNotSuitable, at);
         binary(op);
+        const bool listable =
+            op == PolishOp::Eq || op == PolishOp::Ne || op == PolishOp::Contains || op == PolishOp::Omits;
+        if (listable && !fieldCode.empty() && !valueList(op, left, fieldCode))
+            return false;
         return noSecondRelation();
     }
 
