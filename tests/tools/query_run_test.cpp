@@ -49,7 +49,8 @@ TEST(QueryRun, AFileInAnotherFolderIsDescribedAndTheEngineComesBack)
     }
     QDir::setCurrent(old);
     ASSERT_EQ(result.query, QStringLiteral("? FDT PRODUCTS"));
-    const sh::ProcedureLines procedure = sh::queryProcedure(result.query, result.directory, result.drive, result.folder);
+    const sh::ProcedureLines procedure =
+        sh::queryProcedure(result.query, result.directory, result.drive, result.folder);
     ASSERT_TRUE(procedure) << procedure.error.toStdString();
     // A report after the query reads SALES, which only the engine's own folder has.
     const QStringList lines = procedure.lines + QStringList{"TABLE FILE SALES", "SUM UNITS", "END"};
