@@ -1,6 +1,7 @@
-// The dialogs of this build behind the frame's command-dialog interface: the
-// command tools' dialogs are not part of it; the file chooser is Qt's.
+// The dialogs of this build behind the frame's command-dialog interface: Query Subjects,
+// Import and Rebuild, the Server Settings runner a tool library sets; the file chooser is Qt's.
 #include "shell/command_dialogs.h"
+#include "shell/command_dialogs_forms.h"
 #include "shell/shell_ids.h"
 
 #include "platform/ui/file_dialog.h"
@@ -31,22 +32,36 @@ CommandDialogs::~CommandDialogs() = default;
 
 bool CommandDialogs::hasDialog(int commandId) const
 {
+    if (commandId == cmd::Query || commandId == cmd::Import || commandId == cmd::Rebuild)
+        return true;
     return commandId == cmd::Servers && serverSettingsRunner() != nullptr;
 }
 
-std::optional<CommandDialogs::QuerySubjects> CommandDialogs::runQuerySubjects(QWidget*)
+std::optional<CommandDialogs::QuerySubjects> CommandDialogs::runQuerySubjects(QWidget* parent)
 {
-    return std::nullopt;
+    QuerySubjects result;
+    CQuerySubjectsDlg dialog(parent, &result, this);
+    if (dialog.DoModal() != 1)
+        return std::nullopt;
+    return result;
 }
 
-std::optional<QString> CommandDialogs::runImport(QWidget*)
+std::optional<QString> CommandDialogs::runImport(QWidget* parent)
 {
-    return std::nullopt;
+    QString command;
+    CImportDlg dialog(parent, &command, this);
+    if (dialog.DoModal() != 1)
+        return std::nullopt;
+    return command;
 }
 
-std::optional<QStringList> CommandDialogs::runRebuild(QWidget*)
+std::optional<QStringList> CommandDialogs::runRebuild(QWidget* parent)
 {
-    return std::nullopt;
+    QStringList lines;
+    CRebuildDlg dialog(parent, &lines, this);
+    if (dialog.DoModal() != 1)
+        return std::nullopt;
+    return lines;
 }
 
 std::optional<QStringList> CommandDialogs::runServerSettings(QWidget* parent)

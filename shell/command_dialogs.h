@@ -19,16 +19,19 @@ public:
         QString query;      // "? " and the subject word, perhaps a blank and a file's base name
         QString directory;  // the noted working directory, or empty
         QString drive;      // the noted drive line, or empty
+        QString folder;     // the folder of the file queried, where the query runs; or empty
     };
 
     virtual ~CommandDialogs();
 
     // Whether the dialog of that command (Query, Import, Rebuild, Servers) is
-    // part of this build. The base has Servers when a tool library set its runner.
+    // part of this build. The base has Query, Import and Rebuild, and Servers when a tool
+    // library set its runner.
     virtual bool hasDialog(int commandId) const;
 
-    // Each answers the dialog's result on OK and nothing on Cancel. The base,
-    // having no dialog (but a set Server Settings runner), answers nothing.
+    // Each answers the dialog's result on OK and nothing on Cancel. The base runs the Query
+    // Subjects, Import and Rebuild dialogs (their Browse buttons choose through chooseFile),
+    // and the Server Settings runner when one is set.
     virtual std::optional<QuerySubjects> runQuerySubjects(QWidget* parent);
     virtual std::optional<QString> runImport(QWidget* parent);
     virtual std::optional<QStringList> runRebuild(QWidget* parent);

@@ -58,22 +58,43 @@ std::optional<QString> engineArgument(const QString& text)
     return text;
 }
 
-ProcedureLines queryProcedure(const QString& query, const QString& directory, const QString& drive)
+ProcedureLines queryProcedure(const QString& query, const QString& directory, const QString& drive,
+                              const QString& folder)
 {
     ProcedureLines result;
-    result.lines << QString::fromLatin1(kOutputShowLine) << query;
-    if (!directory.isEmpty()) {
-        const auto argument = engineArgument(directory);
+    result.lines << QString::fromLatin1(kOutputShowLine);
+    const auto change = [&](const QString& to) {
+        const auto argument = engineArgument(to);
         if (!argument)
+            return false;
+        result.lines << QStringLiteral("CD ") + *argument;
+        return true;
+    };
+    if (!folder.isEmpty()) {
+        if (!drive.isEmpty())
+            result.lines << drive;
+        if (!change(folder))
+            return {{}, notPassable(folder)};
+        result.lines << query;
+        if (!directory.isEmpty() && !change(directory))
             return {{}, notPassable(directory)};
-        result.lines << drive << QStringLiteral("CD ") + *argument;
+        return result;
+    }
+    result.lines << query;
+    if (!directory.isEmpty()) {
+        if (!drive.isEmpty())
+            result.lines << drive;
+        if (!change(directory))
+            return {{}, notPassable(directory)};
     }
     return result;
 }
 
 ProcedureLines importProcedure(const QString& command)
 {
-    return {{command}, {}};
+    QString text = command;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return {text.split(u'\n'), {}};
 }
 
 ProcedureLines rebuildProcedure(const QStringList& lines)

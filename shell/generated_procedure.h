@@ -49,10 +49,13 @@ struct ProcedureLines {
     explicit operator bool() const { return error.isEmpty(); }
 };
 
-// Query: the output shown, the query line, then the drive line and the change
-// of directory when a directory was chosen.
-ProcedureLines queryProcedure(const QString& query, const QString& directory, const QString& drive);
-// Import: the command text alone (it holds its own END line).
+// Query: the output shown and the query line. With the folder of the file queried: the drive
+// line (when there is one) and the change to that folder first, and the change back to the
+// directory after the query, so the engine stays in its own folder. With only a directory: the
+// drive line and the change to it after the query.
+ProcedureLines queryProcedure(const QString& query, const QString& directory, const QString& drive,
+                              const QString& folder = {});
+// Import: the command text, one line for each of its lines (it holds its own END line).
 ProcedureLines importProcedure(const QString& command);
 // Rebuild: the output shown, then the lines.
 ProcedureLines rebuildProcedure(const QStringList& lines);

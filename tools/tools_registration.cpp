@@ -8,6 +8,9 @@
 #include "tools/server_settings.h"
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
+#include "tools/filedef_tool.h"
+#include "tools/join_tool.h"
+#include "tools/let_tool.h"
 
 namespace zolva::tools {
 
@@ -25,6 +28,15 @@ void RegisterCommandTools()
     });
     setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
         return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::JoinEditor, [](const ToolArguments& a) -> CShellObject* {
+        return new CJoinToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::LetEditor, [](const ToolArguments& a) -> CShellObject* {
+        return new CLetToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::FiledefTool, [](const ToolArguments& a) -> CShellObject* {
+        return new CFiledefToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
     zolva::shell::setServerSettingsRunner([](QWidget* parent) { return RunServerSettings(parent); });
     setToolMaker(LaunchedTool::ReportAssistant, [](const ToolArguments& a) -> CShellObject* {

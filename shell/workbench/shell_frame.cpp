@@ -1233,7 +1233,7 @@ void CShellFrame::runGeneratedProcedure(int commandId)
             const auto result = dialogs_->runQuerySubjects(this);
             if (!result)
                 return;
-            procedure = queryProcedure(result->query, result->directory, result->drive);
+            procedure = queryProcedure(result->query, result->directory, result->drive, result->folder);
             break;
         }
         case cmd::Import: {

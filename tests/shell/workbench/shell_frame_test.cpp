@@ -155,7 +155,9 @@ TEST_F(ShellFrameTest, EnableRulesOfTheCommands)
         {cmd::HelpContents, true, "help"},
         {cmd::HelpUsing, true, "help"},
         {cmd::About, true, "the About dialog"},
-        {cmd::Query, false, "the Query Subjects dialog is not in this build"},
+        {cmd::Query, true, "the Query Subjects dialog"},
+        {cmd::Import, true, "the Import dialog"},
+        {cmd::Rebuild, true, "the Rebuild dialog"},
         {cmd::Servers, true, "the Server Settings dialog of the command tools"},
         {cmd::Exec, true, "the procedure chooser"},
         {cmd::Password, true, "a keyboard command"},
@@ -531,7 +533,7 @@ public:
     bool hasDialog(int) const override { return true; }
     std::optional<QuerySubjects> runQuerySubjects(QWidget*) override
     {
-        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"), QStringLiteral("A:")};
+        return QuerySubjects{QStringLiteral("? FILE SALES"), QStringLiteral("/data/my apps"), QStringLiteral("A:"), {}};
     }
     std::optional<QString> runImport(QWidget*) override { return std::nullopt; }
     std::optional<QStringList> runRebuild(QWidget*) override
