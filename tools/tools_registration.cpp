@@ -8,6 +8,7 @@
 #include "tools/server_settings.h"
 #include "tools/set_tool.h"
 #include "tools/use_tool.h"
+#include "tools/define_tool.h"
 #include "tools/filedef_tool.h"
 #include "tools/join_tool.h"
 #include "tools/let_tool.h"
@@ -28,6 +29,9 @@ void RegisterCommandTools()
     });
     setToolMaker(LaunchedTool::UseTool, [](const ToolArguments& a) -> CShellObject* {
         return new CUseToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
+    });
+    setToolMaker(LaunchedTool::DefineEditor, [](const ToolArguments& a) -> CShellObject* {
+        return new CDefineToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
     });
     setToolMaker(LaunchedTool::JoinEditor, [](const ToolArguments& a) -> CShellObject* {
         return new CJoinToolWnd(a.lines, a.owner, a.procedureName, a.applicationName, a.chunk);
