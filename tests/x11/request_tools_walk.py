@@ -22,6 +22,9 @@ import workbench_walk as ww  # noqa: E402  (the session, the display and the scr
 from workbench_walk import Failed, wait  # noqa: E402
 
 
+# The DEFINE tool opens at the MDI area's top left corner: the expression box of its editor.
+DEFINE_EXPRESSION = (300, 220)
+
 def session_lines(s):
     path = os.path.join(os.path.dirname(s.ini), "zolshell.ses")
     if not os.path.exists(path):
@@ -103,10 +106,30 @@ def filedef_tool(s):
     expect_in_session(s, 'FILEDEF OUT DISK "my out.dat"')
 
 
+def define_tool(s):
+    s.menu("c", "d", "n")  # Command > Define > New: the master file is asked for first
+    chooser = wait(lambda: s.window("^Select Master File$"), 10, "the master file chooser")
+    s.x("windowactivate", "--sync", chooser)
+    s.keys("End")  # SALES.MAS, the last of the list
+    time.sleep(0.3)
+    s.keys("Return")
+    wait(lambda: s.window("^SALES$"), 10, "the Fields window of SALES beside the editor")
+    s.settle()
+    s.type("NET")
+    s.click(DEFINE_EXPRESSION)
+    s.type("UNITS - RETURNS")
+    s.settle()
+    s.shot("tools_define_tool")
+    keep_changes(s, ["alt+x"])
+    for wanted in ("DEFINE FILE SALES", "NET/D12.2=UNITS - RETURNS;"):
+        expect_in_session(s, wanted)
+
+
 STEPS = [
     ("JOIN tool: New in the Join dialog, SALES PRODUCT to PRODUCTS PROD_CODE as J1, Exit with Yes", join_tool),
     ("LET tool: TOTAL = SUM UNITS, Exit with Yes", let_tool),
     ("FILEDEF tool: OUT to a disk file with a blank in its name, Exit with Yes", filedef_tool),
+    ("DEFINE tool: SALES chosen, NET/D12.2 = UNITS - RETURNS, Exit with Yes", define_tool),
 ]
 
 
