@@ -19,31 +19,6 @@ using namespace zolva::tools;
 
 namespace {
 
-class SamplePath {
-public:
-    SamplePath()
-    {
-        const char* old = std::getenv("ZOLPATH");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
-    }
-    ~SamplePath()
-    {
-        if (had_)
-            setenv("ZOLPATH", old_.c_str(), 1);
-        else
-            unsetenv("ZOLPATH");
-    }
-    SamplePath(const SamplePath&) = delete;
-    SamplePath& operator=(const SamplePath&) = delete;
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
 struct DefineFixture {
     ShellTestPlace place;
     SamplePath path;

@@ -28,29 +28,6 @@ using namespace zolva::tools;
 namespace {
 
 // ZOLPATH along the sample application for the test's life.
-class SamplePath {
-public:
-    SamplePath()
-    {
-        const char* old = std::getenv("ZOLPATH");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
-    }
-    ~SamplePath()
-    {
-        if (had_)
-            setenv("ZOLPATH", old_.c_str(), 1);
-        else
-            unsetenv("ZOLPATH");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
 // An opener that saves into a file of the test's own.
 class SavingOwner : public TestOwner {
 public:

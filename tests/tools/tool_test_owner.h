@@ -11,7 +11,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 // Lets the windows that closed go (their deferred deletes).
 inline void flushDeletes()
@@ -20,6 +22,32 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     zolva::test::settle();
 }
+
+// ZOLPATH set to the sample application's folder while it lives, then put back as it was.
+class SamplePath {
+public:
+    SamplePath()
+    {
+        const char* old = std::getenv("ZOLPATH");
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
+    }
+    ~SamplePath()
+    {
+        if (had_)
+            setenv("ZOLPATH", old_.c_str(), 1);
+        else
+            unsetenv("ZOLPATH");
+    }
+    SamplePath(const SamplePath&) = delete;
+    SamplePath& operator=(const SamplePath&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
 
 using zolva::shell::CShellObject;
 using zolva::shell::CToolDocument;

@@ -2,6 +2,7 @@
 // of field, the dialogs driven by clicks and keys, and the value pick-list against a recorded
 // engine and against the engine program itself.
 #include "tools/where_assistant.h"
+#include "tests/tools/tool_test_owner.h"
 
 #include "platform/engineif/czolva.h"
 #include "platform/engineif/engine_process.h"
@@ -40,29 +41,6 @@ using zolva::shell::CFileFieldList;
 namespace {
 
 // ZOLPATH along the sample application for the test's life.
-class SamplePath {
-public:
-    SamplePath()
-    {
-        const char* old = std::getenv("ZOLPATH");
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv("ZOLPATH", ZOLVA_EXAMPLES, 1);
-    }
-    ~SamplePath()
-    {
-        if (had_)
-            setenv("ZOLPATH", old_.c_str(), 1);
-        else
-            unsetenv("ZOLPATH");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
 // The message boxes asked for, answered OK.
 struct Boxes {
     Boxes()

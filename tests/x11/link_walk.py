@@ -130,30 +130,7 @@ STEPS = [
 
 
 def main():
-    display = ww.Display.__new__(ww.Display)
-    display.processes, display.scratch = [], None
-    session, failed = None, 0
-    try:
-        display.__init__()
-        for number, (title, step, fresh) in enumerate(STEPS, 1):
-            try:
-                if fresh or session is None:
-                    if session:
-                        session.close()
-                    session = ww.Session(display)
-                step(session)
-                print("ok   %2d %s" % (number, title), flush=True)
-            except Failed as failure:
-                failed += 1
-                shot = session.shot("link_step%02d" % number) if session else "no screen"
-                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
-    finally:
-        if session:
-            session.close()
-        if display.scratch:
-            display.close()
-    print("%d of %d steps passed" % (len(STEPS) - failed, len(STEPS)))
-    return 1 if failed else 0
+    return ww.run_walk(STEPS, "link")
 
 
 if __name__ == "__main__":

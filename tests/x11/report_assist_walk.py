@@ -186,34 +186,8 @@ STEPS = [
 
 
 def main():
-    failed = passed = 0
-    display = ww.Display.__new__(ww.Display)
-    display.processes, display.scratch = [], None
-    session = None
-    try:
-        display.__init__()
-        session = ww.Session(display)
-        add_assist_procedure(session)
-        for number, (title, step) in enumerate(STEPS, 1):
-            try:
-                step(session)
-                passed += 1
-                print("ok   %2d %s" % (number, title), flush=True)
-            except Failed as failure:
-                failed += 1
-                shot = session.shot("assist_step%02d" % number)
-                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
-                break  # the later steps build on this one
-        if session.shell.poll() is not None:
-            print("FAIL the workbench ended with status %s" % session.shell.returncode)
-            failed += 1
-    finally:
-        if session:
-            session.close()
-        if display.scratch:
-            display.close()
-    print("%d of %d steps passed" % (passed, len(STEPS)))
-    return 1 if failed else 0
+    return ww.run_walk([(title, step, False) for title, step in STEPS], "assist", prepare=add_assist_procedure,
+                       stop_at_failure=True)
 
 
 if __name__ == "__main__":

@@ -130,37 +130,7 @@ STEPS = [
 
 
 def main():
-    failed = 0
-    display = ww.Display.__new__(ww.Display)
-    display.processes, display.scratch = [], None
-    session = None
-    try:
-        display.__init__()
-        chosen = {int(n) for n in sys.argv[2].split(",")} if len(sys.argv) > 2 else None
-        for number, (title, step, fresh) in enumerate(STEPS, 1):
-            if chosen is not None and number not in chosen:
-                continue
-            try:
-                if fresh or session is None:
-                    if session:
-                        session.close()
-                    session = ww.Session(display)
-                step(session)
-                print("ok   %2d %s" % (number, title), flush=True)
-            except Failed as failure:
-                failed += 1
-                shot = session.shot("tools_step%02d" % number) if session else "no screen"
-                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
-        if session and session.shell.poll() is not None:
-            print("FAIL the workbench ended with status %s" % session.shell.returncode)
-            failed += 1
-    finally:
-        if session:
-            session.close()
-        if display.scratch:
-            display.close()
-    print("%d of %d steps passed" % (len(STEPS) - failed, len(STEPS)))
-    return 1 if failed else 0
+    return ww.run_walk(STEPS, "tools")
 
 
 if __name__ == "__main__":

@@ -545,6 +545,54 @@ STEPS = [
 ]
 
 
+
+def run_walk(steps, shot_prefix, prepare=None, stop_at_failure=False, checks=()):
+    """Runs a walk's steps, each (title, function, fresh), on the display: a step marked fresh (and
+    the first) gets a new session, which prepare(session) readies when given. Prints one line a
+    step, with a screenshot of each failed one, and after a failure stops when asked (the later
+    steps build on it). checks are (title, passed) lines told first, as step 0. The numbers of the
+    steps to run may be given as the second argument (1,2,3). Answers the exit status."""
+    failed = sum(0 if ok else 1 for _, ok in checks)
+    for title, ok in checks:
+        print(("ok   " if ok else "FAIL ") + " 0 " + title, flush=True)
+    chosen = {int(n) for n in sys.argv[2].split(",")} if len(sys.argv) > 2 else None
+    display = Display.__new__(Display)
+    display.processes, display.scratch = [], None
+    session, ran = None, 0
+    try:
+        display.__init__()
+        for number, (title, step, fresh) in enumerate(steps, 1):
+            if chosen is not None and number not in chosen:
+                continue
+            ran += 1
+            try:
+                if fresh or session is None:
+                    if session and session.close() not in (0, -signal.SIGTERM):
+                        print("FAIL the workbench ended with status %s" % session.shell.returncode)
+                        failed += 1
+                    session = Session(display)
+                    if prepare:
+                        prepare(session)
+                step(session)
+                print("ok   %2d %s" % (number, title), flush=True)
+            except Failed as failure:
+                failed += 1
+                shot = session.shot("%s_step%02d" % (shot_prefix, number)) if session else "no screen"
+                print("FAIL %2d %s: %s (%s)" % (number, title, failure, shot), flush=True)
+                if stop_at_failure:
+                    break
+        if session and session.shell.poll() is not None:
+            print("FAIL the workbench ended with status %s" % session.shell.returncode)
+            failed += 1
+    finally:
+        if session:
+            session.close()
+        if display.scratch:
+            display.close()
+    total = ran + len(checks)
+    print("%d of %d steps passed" % (max(total - failed, 0), total))
+    return 1 if failed else 0
+
 def main():
     display = Display.__new__(Display)
     display.processes, display.scratch = [], None
