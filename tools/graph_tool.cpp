@@ -2,6 +2,7 @@
 #include "tools/graph_tool.h"
 #include "tools/where_assistant.h"
 #include "tools/tool_texts.h"
+#include "tools/tool_widgets.h"
 
 #include "datatools/file_choosers.h"
 #include "platform/engineif/czolapp.h"
@@ -83,36 +84,6 @@ CGraphToolWnd::MasterChooser& masterChooser()
 {
     static CGraphToolWnd::MasterChooser chooser;
     return chooser;
-}
-
-QString parseMessage(int result)
-{
-    switch (result) {
-        case 1:
-            return QStringLiteral("Cannot find master file");
-        case 3:
-            return QStringLiteral("ZOLVA is busy: Cannot parse Master file");
-        case 4:
-            return QStringLiteral("Incorrect Password");
-        case 5:
-            return QStringLiteral("Error in Define in Master file");
-        default:
-            return QStringLiteral("Error encountered while parsing master file");
-    }
-}
-
-template <typename W>
-W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QPushButton* pushButton(QWidget* parent, int id, const char* text)
-{
-    auto* b = named(new QPushButton(QString::fromUtf8(text), parent), id);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A radio group of explicit members: checking one unchecks the others.
@@ -410,7 +381,7 @@ bool CGraphToolPage::parseMaster(const QString& master, bool newGraph)
         zolva::engineif::CZOLVA().CLEARJOINSANDDEFINES(master);
     const int result = fieldList_->FillFieldList(0, master);
     if (result != 0) {
-        ui::messageBox(parseMessage(result), ui::MB_OK, QStringLiteral("Graph"));
+        ui::messageBox(MasterParseMessage(result), ui::MB_OK, QStringLiteral("Graph"));
         return false;
     }
     fieldBox_->Fill(fieldList_->fields());

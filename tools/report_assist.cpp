@@ -2,6 +2,7 @@
 #include "tools/report_assist.h"
 
 #include "tools/tool_texts.h"
+#include "tools/tool_widgets.h"
 #include "tools/where_assistant.h"
 
 #include "platform/engineif/czolapp.h"
@@ -86,36 +87,6 @@ CommandToolShape assistShape()
     shape.closeBoxOnWindowClose = ui::MB_YESNOCANCEL;
     shape.raiseAfterAsk = true;
     return shape;
-}
-
-QString loadMessage(int result)
-{
-    switch (result) {
-        case 1:
-            return QStringLiteral("Cannot find master file");
-        case 3:
-            return QStringLiteral("ZOLVA is busy: Cannot parse Master file");
-        case 4:
-            return QStringLiteral("Incorrect Password");
-        case 5:
-            return QStringLiteral("Error in Define in Master file");
-        default:
-            return QStringLiteral("Error encountered while parsing master file");
-    }
-}
-
-template <typename W>
-W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QPushButton* pushButton(QWidget* parent, int id, const char* text)
-{
-    auto* b = named(new QPushButton(QString::fromUtf8(text), parent), id);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel* label(QWidget* parent, const char* text, QWidget* buddy)
@@ -405,7 +376,7 @@ bool CReportAssistPage::LoadFields(bool clear)
     const int result = fields_->FillFieldList(0, fileName_);
     QApplication::restoreOverrideCursor();
     if (result != 0) {
-        errorText_ = loadMessage(result);
+        errorText_ = MasterParseMessage(result);
         return false;
     }
     fieldBox_->Fill(fields_->fields());
