@@ -41,6 +41,7 @@
 #include "engine/output/recap_lines.h"
 #include "engine/output/styled_hooks.h"
 #include "engine/table/phases.h"
+#include "platform/engine/report_headings.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/report_output.h"
@@ -354,15 +355,10 @@ public:
             if (bytes != nullptr)
                 cells_.push_back({place, std::vector<std::byte>(bytes, bytes + length)});
         }
-        // The columns without a prefix operator, which a sub-footing shows from the row (after
-        // the keys among the locators; without ACROSS, where each column has one place).
-        const HOLDBLK hold = engineBlock<HOLDBLK>();
-        const int32_t columns = std::clamp<int32_t>(hold.columnListCount(), 0, HOLDBLK::kMaxColumns);
-        for (int32_t j = 1; engineBlock<ACRBLK>().acrossLevels() == 0 && j <= columns; ++j) {
-            if (hold.columnField(j) <= 0 || hold.columnOperator(j) != 0 || keys + j > ROWVAL::kMaxLocators)
-                continue;
-            const ValueLocator locator = row.locator(keys + j);
-            const int32_t length = fldtab.field(hold.columnField(j)).internalLength();
+        // The report columns, which a sub-footing shows from the row.
+        for (const RowColumn& c : plainRowColumns()) {
+            const ValueLocator locator = row.locator(c.locatorIndex);
+            const int32_t length = fldtab.field(c.field).internalLength();
             if (locator == 0 || hasMark(locator, kLocatorNotPresent) || length <= 0)
                 continue;
             const ArenaOffset place = locatorPlace(locator);

@@ -77,18 +77,14 @@ std::string currentValueText(int32_t f, bool rowColumns)
             index = srt.key(k).runningCount() > 0 ? srt.key(k).runningCount() : k;
         value = locatorValue(row.locator(index), length);
     }
-    // A column of the report without a prefix operator: its value in the current row, so that a
-    // sub-footing shows its own group's last row and not the record read last (with the rows
-    // sorted, that is a record of the whole file's end). The row's locators hold the sort keys
-    // first, then the columns in their order; with ACROSS the columns repeat per value, and the
-    // record's value is kept.
-    const HOLDBLK hold = engineBlock<HOLDBLK>();
-    if (rowColumns && value.empty() && engineBlock<ACRBLK>().acrossLevels() == 0) {
-        const int32_t columns = std::clamp<int32_t>(hold.columnListCount(), 0, HOLDBLK::kMaxColumns);
-        for (int32_t j = 1; j <= columns && value.empty(); ++j) {
-            if (hold.columnField(j) != f || hold.columnOperator(j) != 0 || keys + j > ROWVAL::kMaxLocators)
+    // A report column: its value in the current row, so that a sub-footing shows its own group's
+    // last row and not the record read last (with the rows sorted, that is a record of the whole
+    // file's end).
+    if (rowColumns && value.empty()) {
+        for (const RowColumn& c : plainRowColumns()) {
+            if (c.field != f)
                 continue;
-            const ValueLocator locator = row.locator(keys + j);
+            const ValueLocator locator = row.locator(c.locatorIndex);
             if (locator != 0 && !hasMark(locator, kLocatorNotPresent))
                 value = locatorValue(locator, length);
             break;
@@ -248,6 +244,20 @@ void setStyledHeadingEntries(const StyledHeadingEntries& entries)
 const StyledHeadingEntries& styledHeadingEntries()
 {
     return headingEntries();
+}
+
+std::vector<RowColumn> plainRowColumns()
+{
+    std::vector<RowColumn> found;
+    if (engineBlock<ACRBLK>().acrossLevels() != 0)
+        return found;
+    const HOLDBLK hold = engineBlock<HOLDBLK>();
+    const int32_t keys = std::clamp(engineBlock<BRKBLK>().sortKeyCount(), 0, BRKBLK::kMaxSortKeys);
+    const int32_t columns = std::clamp<int32_t>(hold.columnListCount(), 0, HOLDBLK::kMaxColumns);
+    for (int32_t j = 1; j <= columns && keys + j <= ROWVAL::kMaxLocators; ++j)
+        if (hold.columnField(j) > 0 && hold.columnOperator(j) == 0)
+            found.push_back({hold.columnField(j), keys + j});
+    return found;
 }
 
 std::string headingValueText(int32_t field)

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zolva::engine {
 
@@ -26,6 +27,15 @@ namespace zolva::engine {
 // shows the value the sub-total source gives for the line's break level.
 int32_t PSUBTP(int32_t position, std::span<char> line, int32_t lineOffset, int32_t& lines, int32_t writeLine = 1,
                const std::function<void(std::string_view)>& lineOut = {});
+
+// The report columns without a prefix operator, each with its field and the index of its
+// locator in the current row (the sort keys' locators come first, then the columns' in their
+// order). None when the request has ACROSS, whose columns repeat per value.
+struct RowColumn {
+    int32_t field;
+    int32_t locatorIndex;
+};
+std::vector<RowColumn> plainRowColumns();
 
 // The text of field f's current value as a heading shows it, in its display width.
 std::string headingValueText(int32_t field);

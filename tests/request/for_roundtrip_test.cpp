@@ -70,8 +70,8 @@ std::vector<std::string> toStd(const QStringList& lines)
     return out;
 }
 
-// The rows read, opened in a painter on the request's verb fields and written back, in place
-// of the original rows; empty when the reader refused them (refusal then names the clause).
+// The request with its FOR rows read, opened in a painter on the request's verb fields and
+// written back in their place; empty when the reader refused them (refusal then names the clause).
 QStringList throughThePainter(const QStringList& lines, QString& refusal)
 {
     const SplitRequest split = splitAtFor(lines);
