@@ -402,26 +402,26 @@ void CEditorFrame::Activate()
         mdiArea()->setActiveSubWindow(this);
 }
 
-bool CEditorFrame::IsCommentChanged()
+bool CEditorFrame::syncTextComments()
 {
     // The sync asks the comment part itself (through these slots) whether the view's edits differ.
     if (syncingComments_ || textComments_ == nullptr || chunk_ != textComments_.get())
-        return CToolComment::IsCommentChanged();
+        return false;
     syncingComments_ = true;
     SyncWithChunk(true);
     syncingComments_ = false;
-    return false;
+    return true;
+}
+
+bool CEditorFrame::IsCommentChanged()
+{
+    return !syncTextComments() && CToolComment::IsCommentChanged();
 }
 
 void CEditorFrame::SaveCommentChanges()
 {
-    if (syncingComments_ || textComments_ == nullptr || chunk_ != textComments_.get()) {
+    if (!syncTextComments())
         CToolComment::SaveCommentChanges();
-        return;
-    }
-    syncingComments_ = true;
-    SyncWithChunk(true);
-    syncingComments_ = false;
 }
 
 bool CEditorFrame::CanClose()

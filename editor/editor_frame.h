@@ -191,6 +191,9 @@ private:
     // The comments of a procedure the frame edits as a whole: its own text's "-*" lines.
     std::unique_ptr<shell::CTextCommentChunk> textComments_;
     bool syncingComments_ = false;  // inside SyncWithChunk from the comment slots
+    // The Comment View's edits into the text's own comments; false when the frame shows another
+    // chunk's comments (or is inside that sync already).
+    bool syncTextComments();
     CEditorRequest request_;
     QString runName_;
     Style style_;
