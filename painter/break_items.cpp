@@ -29,8 +29,8 @@ QString WhenConditionOf(const QString& expression)
         text = trimEnd(text.chopped(1));
     if (text.isEmpty())
         return {};
-    const bool hasWord = text.startsWith(QLatin1String("WHEN"), Qt::CaseInsensitive) &&
-                         (text.size() == 4 || text[4].isSpace());
+    const bool hasWord =
+        text.startsWith(QLatin1String("WHEN"), Qt::CaseInsensitive) && (text.size() == 4 || text[4].isSpace());
     return hasWord ? text : QStringLiteral("WHEN ") + text;
 }
 
@@ -42,8 +42,8 @@ CBreakItem::CBreakItem() : owner_(LoadingByColumn())
         SetField(owner_->field());
 }
 
-CBreakItem::CBreakItem(CByItem* owner, CReportCanvas* canvas, CZolField* field, const LOGFONT& font,
-                       COLORREF textColor, COLORREF backColor, int hGrid, int vGrid)
+CBreakItem::CBreakItem(CByItem* owner, CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
+                       COLORREF backColor, int hGrid, int vGrid)
     : CTextLinesItem(canvas, field, font, textColor, backColor, hGrid, vGrid),
       owner_(owner)
 {
@@ -111,8 +111,7 @@ void CBreakItem::InitPopupMenu(QMenu& menu)
 
 void CBreakItem::WriteRequest(QString& out)
 {
-    out += QStringLiteral("\r\nON ") + (owner_ != nullptr ? owner_->GetFieldName() : GetFieldName()) +
-           QLatin1Char(' ');
+    out += QStringLiteral("\r\nON ") + (owner_ != nullptr ? owner_->GetFieldName() : GetFieldName()) + QLatin1Char(' ');
     WriteBreakWords(out);
     if (!condition_.isEmpty())
         out += QStringLiteral("  \r\n") + condition_ + QLatin1Char(';');
@@ -255,8 +254,8 @@ void CSubtotalItem::WriteBreakWords(QString& out)
 
 CRecapItem::CRecapItem() : CColumnFormat(this) {}
 
-CRecapItem::CRecapItem(CByItem* owner, CReportCanvas* canvas, CZolField* field, const LOGFONT& font,
-                       COLORREF textColor, COLORREF backColor, int hGrid, int vGrid)
+CRecapItem::CRecapItem(CByItem* owner, CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
+                       COLORREF backColor, int hGrid, int vGrid)
     : CBreakOptionItem(owner, canvas, field, font, textColor, backColor, hGrid, vGrid),
       CColumnFormat(this)
 {
@@ -272,8 +271,8 @@ void CRecapItem::OnStyleChanged()
 void CRecapItem::DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin)
 {
     TakeKindStyle();
-    const bool firstRecap = byColumn() != nullptr && !byColumn()->GetRecapList().empty() &&
-                            byColumn()->GetRecapList().front() == this;
+    const bool firstRecap =
+        byColumn() != nullptr && !byColumn()->GetRecapList().empty() && byColumn()->GetRecapList().front() == this;
     dc.save();
     dc.setFont(CPrinterDC::CreateFont(GetScreenFont()));
     const QFontMetrics metrics(dc.font());

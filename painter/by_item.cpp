@@ -30,8 +30,8 @@ CByItem::CByItem() : breakList_(std::make_unique<CSubControlBreakItemList>())
         ++canvas()->counts.by;
 }
 
-CByItem::CByItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
-                 COLORREF backColor, int titleValue, int hGrid, int vGrid)
+CByItem::CByItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                 int titleValue, int hGrid, int vGrid)
     : CSortColumnItem(canvas, field, font, textColor, backColor, titleValue, hGrid, vGrid),
       breakList_(std::make_unique<CSubControlBreakItemList>())
 {
@@ -78,16 +78,16 @@ CByItem::~CByItem()
 CByItem::BreakStyle* CByItem::StyleFor(int itemKind)
 {
     switch (itemKind) {
-    case kind::kSubhead:
-        return &styles_[0];
-    case kind::kSubtotal:
-        return &styles_[1];
-    case kind::kSubfoot:
-        return &styles_[2];
-    case kind::kRecap:
-        return &styles_[3];
-    default:
-        return nullptr;
+        case kind::kSubhead:
+            return &styles_[0];
+        case kind::kSubtotal:
+            return &styles_[1];
+        case kind::kSubfoot:
+            return &styles_[2];
+        case kind::kRecap:
+            return &styles_[3];
+        default:
+            return nullptr;
     }
 }
 
@@ -340,9 +340,7 @@ void CByItem::DetachSubtotal(CSubtotalItem* item)
 
 void CByItem::RemoveBreakItem(CBreakItem* item)
 {
-    auto drop = [item](auto& list) {
-        list.erase(std::remove(list.begin(), list.end(), item), list.end());
-    };
+    auto drop = [item](auto& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
     drop(subheads_);
     drop(subfoots_);
     drop(recaps_);
@@ -364,29 +362,29 @@ void CByItem::RemoveBreakItem(CBreakItem* item)
 void CByItem::FileBreakItem(CBreakItem* item)
 {
     switch (item->GetItemType()) {
-    case kind::kSubhead:
-        subheads_.push_back(static_cast<CSubheadItem*>(item));
-        break;
-    case kind::kSubtotal:
-        AttachSubtotal(static_cast<CSubtotalItem*>(item));
-        break;
-    case kind::kSubfoot:
-        subfoots_.push_back(static_cast<CSubfootItem*>(item));
-        break;
-    case kind::kRecap:
-        recaps_.push_back(static_cast<CRecapItem*>(item));
-        break;
-    case kind::kUnderline:
-        underline_ = static_cast<CUnderlineItem*>(item);
-        break;
-    case kind::kSkipline:
-        skipline_ = static_cast<CSkiplineItem*>(item);
-        break;
-    case kind::kPagebreak:
-        pagebreak_ = static_cast<CPagebreakItem*>(item);
-        break;
-    default:
-        break;
+        case kind::kSubhead:
+            subheads_.push_back(static_cast<CSubheadItem*>(item));
+            break;
+        case kind::kSubtotal:
+            AttachSubtotal(static_cast<CSubtotalItem*>(item));
+            break;
+        case kind::kSubfoot:
+            subfoots_.push_back(static_cast<CSubfootItem*>(item));
+            break;
+        case kind::kRecap:
+            recaps_.push_back(static_cast<CRecapItem*>(item));
+            break;
+        case kind::kUnderline:
+            underline_ = static_cast<CUnderlineItem*>(item);
+            break;
+        case kind::kSkipline:
+            skipline_ = static_cast<CSkiplineItem*>(item);
+            break;
+        case kind::kPagebreak:
+            pagebreak_ = static_cast<CPagebreakItem*>(item);
+            break;
+        default:
+            break;
     }
 }
 

@@ -468,7 +468,11 @@ void CColumnItem::TakeTitle(CColumnTitleItem* title)
 
 // ---- CFieldColumnItem
 
-CFieldColumnItem::CFieldColumnItem() = default;
+CFieldColumnItem::CFieldColumnItem()
+{
+    if (canvas() != nullptr)
+        ++canvas()->counts.visible;
+}
 
 CFieldColumnItem::CFieldColumnItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
                                    COLORREF backColor, int titleValue, int hGrid, int vGrid)
@@ -873,8 +877,8 @@ void CPrintItem::SyncSortGroupEntry()
 
 CSumItem::CSumItem() = default;
 
-CSumItem::CSumItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
-                   COLORREF backColor, int titleValue, int hGrid, int vGrid)
+CSumItem::CSumItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                   int titleValue, int hGrid, int vGrid)
     : CVerbColumnItem(canvas, field, font, textColor, backColor, titleValue, hGrid, vGrid)
 {
     SyncSortGroupEntry();
@@ -1149,8 +1153,8 @@ bool CRowTotalItem::IsVisible() const
 
 // ---- CColumnTotalItem, CAcrossTitleBase
 
-CColumnTotalItem::CColumnTotalItem(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor,
-                                   COLORREF backColor, int hGrid, int vGrid)
+CColumnTotalItem::CColumnTotalItem(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                                   int hGrid, int vGrid)
     : CReportItem(canvas, ColumnTotalField(), font, textColor, backColor, hGrid, vGrid)
 {
 }
@@ -1166,11 +1170,10 @@ void CColumnTotalItem::Delete()
         canvas()->SetColumnTotalMode(canvas()->counts.subtotalledBy > 0 ? 2 : 1);
 }
 
-CAcrossTitleBase::CAcrossTitleBase(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor,
-                                   COLORREF backColor, int hGrid, int vGrid)
+CAcrossTitleBase::CAcrossTitleBase(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                                   int hGrid, int vGrid)
     : CReportItem(canvas, AcrossTitleField(), font, textColor, backColor, hGrid, vGrid)
 {
 }
-
 
 }  // namespace zolva::painter

@@ -412,8 +412,8 @@ private:
 class CAcrossItem : public CSortColumnItem {
 public:
     CAcrossItem();
-    CAcrossItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
-                COLORREF backColor, int titleValue = 0, int hGrid = -1, int vGrid = -1);
+    CAcrossItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                int titleValue = 0, int hGrid = -1, int vGrid = -1);
     CAcrossItem(const CAcrossItem& source);
     ~CAcrossItem() override;
     const char* GetRuntimeClass() const override { return "CAcrossItem"; }
@@ -467,8 +467,8 @@ private:
 
 class CColumnTotalItem : public CReportItem {
 public:
-    CColumnTotalItem(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
-                     int hGrid = -1, int vGrid = -1);
+    CColumnTotalItem(CReportCanvas* canvas, const LOGFONT& font, COLORREF textColor, COLORREF backColor, int hGrid = -1,
+                     int vGrid = -1);
     int GetItemType() const override { return kind::kColumnTotal; }
     int MeasureWidth(CPrinterDC& dc) override;
     void BuildCaptions() override {}

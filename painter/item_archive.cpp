@@ -465,9 +465,8 @@ std::optional<ClipboardHeader> ParseClipboardBlock(const QByteArray& block, QStr
     if (length > static_cast<std::uint32_t>(block.size() - kHeaderBytes))
         return refuse(QStringLiteral("The clipboard block claims more bytes than it holds."));
     ClipboardHeader header;
-    header.dataDescription =
-        QString::fromStdString(win::ansiToUtf8(
-            std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(nameEnd - bytes))));
+    header.dataDescription = QString::fromStdString(
+        win::ansiToUtf8(std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(nameEnd - bytes))));
     header.kind = static_cast<std::int16_t>(bytes[9] | (bytes[10] << 8));
     header.archive = std::span<const std::uint8_t>(bytes + kHeaderBytes, length);
     return header;

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> PrepareValue(std::int16_t type, std::int16_t decimals,
             const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
             // A width beyond the 32-bit range shows the largest value, not a wrapped one.
             put32(static_cast<std::int32_t>(std::clamp<long long>(parsed, std::numeric_limits<std::int32_t>::min(),
-                                                                   std::numeric_limits<std::int32_t>::max())));
+                                                                  std::numeric_limits<std::int32_t>::max())));
             return value;
         }
         if (places > 0 && length - places - 1 >= 0)
@@ -111,6 +111,20 @@ std::vector<std::uint8_t> PrepareValue(std::int16_t type, std::int16_t decimals,
         }
     }
     return value;
+}
+
+// A packed or zoned value of `used` bytes placed at the right of the format's internal length,
+// led by zero digits, so that the engine reads it at its own size.
+std::vector<std::uint8_t> AlignDecimal(const std::vector<std::uint8_t>& value, int used, int internal,
+                                       std::uint8_t zero)
+{
+    if (internal <= 0 || used <= 0)
+        return value;
+    std::vector<std::uint8_t> out(std::max<std::size_t>(value.size(), static_cast<std::size_t>(internal)), 0);
+    std::fill(out.begin(), out.begin() + internal, zero);
+    const int keep = std::min(used, internal);
+    std::copy(value.begin() + (used - keep), value.begin() + used, out.begin() + (internal - keep));
+    return out;
 }
 
 }  // namespace
@@ -155,8 +169,8 @@ FormatSize SizeOfFormat(const QString& format)
     if (!Usable(engine))
         return size;
     const std::string format8 = Format8(format);
-    std::int16_t internal = 0, width = 0;
-    engine.Fsize(format8.c_str(), &size.type, &internal, &width, &size.length, &size.decimals);
+    std::int16_t width = 0;
+    engine.Fsize(format8.c_str(), &size.type, &size.internalLength, &width, &size.length, &size.decimals);
     return size;
 }
 
@@ -180,8 +194,8 @@ CaptionTriple TestDataCaptions(const QString& format, const QString& fieldName)
     if ((size.decimals & kDateBit) != 0)
         shown = shown.mid(2);
     const std::string conversion = shown.toLatin1().toStdString();
-    const bool negative = size.type != 6 && !dated &&
-                          (format.contains(QLatin1Char('B')) || format.contains(QLatin1Char('R')));
+    const bool negative =
+        size.type != 6 && !dated && (format.contains(QLatin1Char('B')) || format.contains(QLatin1Char('R')));
     for (int row = 0; row < 3; ++row) {
         QString& caption = out[static_cast<std::size_t>(row)];
         if (size.type == 6 && (size.decimals & kDateBit) == 0) {
@@ -190,11 +204,14 @@ CaptionTriple TestDataCaptions(const QString& format, const QString& fieldName)
         }
         int length = std::max<int>(1, size.length);
         for (;;) {
-            const std::vector<std::uint8_t> value = PrepareValue(size.type, size.decimals, length, row, negative);
+            std::vector<std::uint8_t> value = PrepareValue(size.type, size.decimals, length, row, negative);
+            if (size.type == 4 || size.type == 5)
+                value = AlignDecimal(value, size.type == 4 ? (length + 2) / 2 : length, size.internalLength,
+                                     size.type == 4 ? 0x00 : 0xF0);
             std::vector<char> text(static_cast<std::size_t>(std::max<int>(size.length, 64)) + 1, '\0');
-            const int written = std::clamp(
-                engine.Zvv(value.data(), conversion.c_str(), text.data(), static_cast<int>(text.size()) - 1), 0,
-                static_cast<int>(text.size()) - 1);
+            const int written =
+                std::clamp(engine.Zvv(value.data(), conversion.c_str(), text.data(), static_cast<int>(text.size()) - 1),
+                           0, static_cast<int>(text.size()) - 1);
             if (written > 0 && text[0] == '*' && length > 1) {
                 --length;
                 continue;

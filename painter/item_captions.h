@@ -16,8 +16,8 @@ public:
     virtual ~CaptionEngine();
     // Both entries can be called; otherwise why not.
     virtual bool HasEntries(QString* why) const = 0;
-    virtual void Fsize(const char* format8, std::int16_t* type, std::int16_t* internalLength,
-                       std::int16_t* formatWidth, std::int16_t* displayLength, std::int16_t* decimals) = 0;
+    virtual void Fsize(const char* format8, std::int16_t* type, std::int16_t* internalLength, std::int16_t* formatWidth,
+                       std::int16_t* displayLength, std::int16_t* decimals) = 0;
     // The display text of the value in the format (without its parentheses), at most capacity
     // characters; answers the length written.
     virtual int Zvv(const void* value, const char* format, char* text, int capacity) = 0;
@@ -39,6 +39,7 @@ CaptionTriple FieldNameCaptions(const QString& fieldName);
 // cannot be used.
 struct FormatSize {
     std::int16_t type = 0;
+    std::int16_t internalLength = 0;
     std::int16_t length = 0;
     std::int16_t decimals = -1;
 };

@@ -386,8 +386,8 @@ void CRecapItem::Serialize(CArchive& ar)
     ar.Read32();
     QWidget* window = SerializeWindow(ar, nullptr);
     TakeDialog(qobject_cast<request::CFormatDlg*>(window));
-    CZolField* match = canvas() != nullptr && readField_ != nullptr ? canvas()->MatchField(*readField_, keepsDefault)
-                                                                    : nullptr;
+    CZolField* match =
+        canvas() != nullptr && readField_ != nullptr ? canvas()->MatchField(*readField_, keepsDefault) : nullptr;
     SetFieldOnly(match != nullptr ? match : DefaultField());
     UpdateMetrics();
 }

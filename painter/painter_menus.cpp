@@ -58,19 +58,20 @@ std::map<int, Entries> BuildMenus()
 {
     std::map<int, Entries> menus;
     menus[1000] = {Item(3001, "&Fonts...")};
-    const Entries column = {Sub("&Fonts", Triple(3001, 3002, 3003)), Sub("&Grid", Triple(461, 463, 462)),
+    const Entries column = {Sub("&Fonts", Triple(3001, 3002, 3003)),
+                            Sub("&Grid", Triple(461, 463, 462)),
                             Sub("&Background Color", Triple(467, 469, 468)),
                             Separator(),
                             Item(401, "&Invisible"),
                             Separator()};
     menus[1001] = column;
-    menus[1002] = Join(column, {Item(3004, "&Title..."), Item(3005, "&Use Default Title"), Separator(),
-                                Item(3006, "Fo&rmat..."), Item(3007, "Use Default For&mat"), Separator(),
-                                Item(3020, "&Show Subtotal")});
+    menus[1002] =
+        Join(column, {Item(3004, "&Title..."), Item(3005, "&Use Default Title"), Separator(), Item(3006, "Fo&rmat..."),
+                      Item(3007, "Use Default For&mat"), Separator(), Item(3020, "&Show Subtotal")});
     menus[1003] = Join(menus[1002], {Separator(), Sub("&Prefix Operators", PrefixEntries(false, true))});
-    menus[1004] = Join(column, {Item(3004, "&Title..."), Item(3005, "&Use Default Title"), Separator(),
-                                Item(3021, "Sort &Ascending"), Item(3022, "Sort Des&cending"), Separator(),
-                                Item(3023, "&Limit..."), Item(3024, "In &Groups Of...")});
+    menus[1004] = Join(
+        column, {Item(3004, "&Title..."), Item(3005, "&Use Default Title"), Separator(), Item(3021, "Sort &Ascending"),
+                 Item(3022, "Sort Des&cending"), Separator(), Item(3023, "&Limit..."), Item(3024, "In &Groups Of...")});
     menus[1005] = menus[1004];
     const Entries breakHead = {Item(3001, "&Fonts..."), Item(3025, "&Grid..."), Item(3026, "&Background Color"),
                                Item(3008, "&When..."), Separator()};
@@ -78,10 +79,14 @@ std::map<int, Entries> BuildMenus()
     menus[1007] = Join(breakHead, {Item(3009, "&Use Default Text"), Item(3010, "&Multilines"), Separator(),
                                    Item(3011, "&Subtotal"), Item(3012, "&Recompute")});
     menus[1008] = {Item(3000, "&Delete"), Separator(), Item(3008, "&When...")};
-    menus[1009] = {Item(3001, "&Fonts..."),   Item(3025, "&Grid..."),
-                   Item(3026, "&Background Color"), Item(3000, "&Delete"),
-                   Separator(),                 Item(3008, "&When..."),
-                   Separator(),                 Item(3006, "Fo&rmat..."),
+    menus[1009] = {Item(3001, "&Fonts..."),
+                   Item(3025, "&Grid..."),
+                   Item(3026, "&Background Color"),
+                   Item(3000, "&Delete"),
+                   Separator(),
+                   Item(3008, "&When..."),
+                   Separator(),
+                   Item(3006, "Fo&rmat..."),
                    Item(3007, "Use Default For&mat")};
     menus[1010] = {Item(3000, "&Delete"), Separator(), Item(3008, "&When..."), Separator(), Item(3013, "&Repage")};
     const Entries pageHead = {Item(3001, "&Fonts..."), Item(3025, "&Grid..."), Item(3026, "&Background Color"),

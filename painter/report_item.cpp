@@ -17,6 +17,11 @@ namespace zolva::painter {
 
 CReportCanvas::~CReportCanvas() = default;
 
+bool CReportCanvas::BreakStyleDefault(int, LOGFONT&, std::uint32_t&) const
+{
+    return false;
+}
+
 namespace {
 CReportCanvas*& currentCanvas()
 {
@@ -420,8 +425,7 @@ void CReportItem::DrawPartText(QPainter& dc, const CItemPart& part, QPoint origi
     const QChar end = GetCaptionEndChar(part.captionIndex);
     if (!end.isNull()) {
         const QString endText(end);
-        dc.drawText(part.rect.right() + 1 - metrics.horizontalAdvance(endText), origin.y() + metrics.ascent(),
-                    endText);
+        dc.drawText(part.rect.right() + 1 - metrics.horizontalAdvance(endText), origin.y() + metrics.ascent(), endText);
     }
     dc.restore();
 }
@@ -434,9 +438,9 @@ void CReportItem::DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin
     if (part.captionIndex == caption::kRule) {
         dc.setPen(QPen(dc.pen().color(), 0));
         CPrinterDC* printer = canvas_ != nullptr ? &canvas_->GetPrinterDC() : nullptr;
-        const int measured = printer != nullptr ? printer->PrinterToScreenX(MeasureWidth(*printer) - GetLeftMargin() -
-                                                                            GetRightMargin())
-                                                : 0;
+        const int measured =
+            printer != nullptr ? printer->PrinterToScreenX(MeasureWidth(*printer) - GetLeftMargin() - GetRightMargin())
+                               : 0;
         if (IsNumericDisplay())
             dc.drawLine(part.rect.right() - GetRightExtension(), origin.y(),
                         part.rect.right() - (measured + GetLeftExtension()), origin.y());

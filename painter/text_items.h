@@ -16,8 +16,8 @@ void WriteHeadingLines(QString& out, const request::CHeadingElementList& element
 class CTextLinesItem : public CReportItem {
 public:
     CTextLinesItem();
-    CTextLinesItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor,
-                   COLORREF backColor, int hGrid, int vGrid);
+    CTextLinesItem(CReportCanvas* canvas, CZolField* field, const LOGFONT& font, COLORREF textColor, COLORREF backColor,
+                   int hGrid, int vGrid);
     ~CTextLinesItem() override;
 
     int MeasureWidth(CPrinterDC& dc) override;

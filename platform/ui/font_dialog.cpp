@@ -19,11 +19,11 @@ struct NamedColour {
 };
 
 const NamedColour kColours[] = {
-    {"Black", QColor(0, 0, 0)},        {"Maroon", QColor(128, 0, 0)},     {"Green", QColor(0, 128, 0)},
-    {"Olive", QColor(128, 128, 0)},    {"Navy", QColor(0, 0, 128)},       {"Purple", QColor(128, 0, 128)},
-    {"Teal", QColor(0, 128, 128)},     {"Gray", QColor(128, 128, 128)},   {"Silver", QColor(192, 192, 192)},
-    {"Red", QColor(255, 0, 0)},        {"Lime", QColor(0, 255, 0)},       {"Yellow", QColor(255, 255, 0)},
-    {"Blue", QColor(0, 0, 255)},       {"Fuchsia", QColor(255, 0, 255)},  {"Aqua", QColor(0, 255, 255)},
+    {"Black", QColor(0, 0, 0)},       {"Maroon", QColor(128, 0, 0)},    {"Green", QColor(0, 128, 0)},
+    {"Olive", QColor(128, 128, 0)},   {"Navy", QColor(0, 0, 128)},      {"Purple", QColor(128, 0, 128)},
+    {"Teal", QColor(0, 128, 128)},    {"Gray", QColor(128, 128, 128)},  {"Silver", QColor(192, 192, 192)},
+    {"Red", QColor(255, 0, 0)},       {"Lime", QColor(0, 255, 0)},      {"Yellow", QColor(255, 255, 0)},
+    {"Blue", QColor(0, 0, 255)},      {"Fuchsia", QColor(255, 0, 255)}, {"Aqua", QColor(0, 255, 255)},
     {"White", QColor(255, 255, 255)},
 };
 
@@ -54,8 +54,8 @@ CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler 
     if (!start.face.isEmpty() && faces_->findItems(start.face, Qt::MatchFixedString).isEmpty())
         faces_->insertItem(0, start.face);
     SelectText(faces_, start.face);
-    style_->addItems({QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
-                      QStringLiteral("Bold Italic")});
+    style_->addItems(
+        {QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"), QStringLiteral("Bold Italic")});
     style_->setCurrentIndex((start.bold ? 2 : 0) + (start.italic ? 1 : 0));
     for (int points = kMinPoints; points <= kMaxPoints; ++points)
         sizes_->addItem(QString::number(points));
@@ -76,9 +76,8 @@ CFontDialog::CFontDialog(const FontChoice& start, QWidget* parent, ApplyHandler 
     sample_->setFrameShape(QFrame::Box);
     sample_->setAlignment(Qt::AlignCenter);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply |
-                                             QDialogButtonBox::Help,
-                                         this);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] {
