@@ -12,6 +12,25 @@ QString& TrimTrailingBlanks(QString& text)
     return text;
 }
 
-void DestroyPainterSharedWindows() {}
+namespace {
+PainterWindowsDeleter& deleter()
+{
+    static PainterWindowsDeleter current = nullptr;
+    return current;
+}
+}  // namespace
+
+void DestroyPainterSharedWindows()
+{
+    if (deleter() != nullptr)
+        deleter()();
+}
+
+PainterWindowsDeleter SetPainterSharedWindowsDeleter(PainterWindowsDeleter next)
+{
+    const PainterWindowsDeleter previous = deleter();
+    deleter() = next;
+    return previous;
+}
 
 }  // namespace zolva::shell

@@ -10,9 +10,11 @@ namespace zolva::shell {
 // end-of-file character 26 (Ctrl-Z); answers the same string.
 QString& TrimTrailingBlanks(QString& text);
 
-// Deletes the windows that all painter windows share. No painter is part of
-// this build, so there is never one to delete; the exit sequence calls it
-// all the same.
+// Deletes the windows that all painter windows share, through the deleter the painter set
+// when it was registered (nothing without one); the exit sequence calls it.
 void DestroyPainterSharedWindows();
+// Sets the painter's deleter of its shared windows; answers the one set before.
+using PainterWindowsDeleter = void (*)();
+PainterWindowsDeleter SetPainterSharedWindowsDeleter(PainterWindowsDeleter deleter);
 
 }  // namespace zolva::shell

@@ -430,4 +430,15 @@ QString CDOSENV::PREPENDTEMPDIRPATH(const QString& fileName)
     return QString::fromStdString(path.path);
 }
 
+// Neither the remote data-access middleware nor the host link is part of this system.
+int CZOLVA::CANWEDOZDX()
+{
+    return 0;
+}
+
+int CZOLVA::CANWEDOVTELL()
+{
+    return 0;
+}
+
 }  // namespace zolva::engineif

@@ -197,6 +197,10 @@ public:
         QString userId;
     };
     int SERVERINFO(const QString& interfaceWord, SERVERINFORECORD& record);
+    // Whether the remote data-access middleware, and the host link, can run a request: 0 for
+    // both here (this system has neither), so Run Remote is greyed.
+    int CANWEDOZDX();
+    int CANWEDOVTELL();
     // The shell has stopped watching the run it started (no timer could be had): the run goes
     // on, and its end still reaches the main frame as an engine state. Counted (kxFlagCount).
     void CSETKXFLAG();

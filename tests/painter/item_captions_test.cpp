@@ -51,8 +51,8 @@ TEST(ItemCaptions, TestValuesOfEveryTypeLookAsTheEnginePrintsThem)
         {"Z5", {"11111", "22222", "33333"}},
         {"A6YMD", {"93/03/10", "93/04/11", "93/05/13"}},
         // Wider than the 16 bytes a fixed value buffer would hold.
-        {"P31.2", {"1111111111111111111111111111.11", "2222222222222222222222222222.22",
-                   "3333333333333333333333333333.33"}},
+        {"P31.2",
+         {"1111111111111111111111111111.11", "2222222222222222222222222222.22", "3333333333333333333333333333.33"}},
     };
     for (const auto& c : cases) {
         const CaptionTriple got = TestDataCaptions(QString::fromLatin1(c.format), QStringLiteral("FIELD"));
@@ -72,10 +72,14 @@ TEST(ItemCaptions, TotalRowsAndLabelsInBothDisplayModes)
         const char* caption;
         char end;
     } const cases[] = {
-        {false, caption::kTotalLabel, "Total", 0},   {true, caption::kTotalLabel, "Total", 0},
-        {false, caption::kSubtotalRow, "[Subtotal", ']'}, {false, caption::kTotalRow, "[Total", ']'},
-        {true, caption::kSubtotalRow, "999999999.99", 0}, {false, 0, "<ASales", '>'},
-        {true, 2, "333333333.33", 0},                 {false, -7, "", ']'},
+        {false, caption::kTotalLabel, "Total", 0},
+        {true, caption::kTotalLabel, "Total", 0},
+        {false, caption::kSubtotalRow, "[Subtotal", ']'},
+        {false, caption::kTotalRow, "[Total", ']'},
+        {true, caption::kSubtotalRow, "999999999.99", 0},
+        {false, 0, "<ASales", '>'},
+        {true, 2, "333333333.33", 0},
+        {false, -7, "", ']'},
     };
     for (const auto& c : cases) {
         canvas.testData = c.testData;

@@ -52,7 +52,8 @@ TEST(RequestWords, VerbColumnsWithPrefixesFormatsAndComputedFields)
              return item;
          },
          "CNT.UNITS"},
-        {"sum with Ave", [&] {
+        {"sum with Ave",
+         [&] {
              auto item = std::make_unique<CSumItem>(&canvas, sales, TestFont(), 0, kWhiteColor);
              item->SetPrefix(QStringLiteral("Ave"));
              return item;
@@ -159,10 +160,7 @@ TEST(RequestWords, TitleTextsToLinesAndTheAsBreak)
         const char* lines;
         int count;
     } const cases[] = {
-        {"Sales,,Total", "Sales\r\n\r\nTotal", 3},
-        {",Sales", "Sales", 1},
-        {"Sales,", "Sales\r\n", 2},
-        {"", "", 0},
+        {"Sales,,Total", "Sales\r\n\r\nTotal", 3}, {",Sales", "Sales", 1}, {"Sales,", "Sales\r\n", 2}, {"", "", 0},
         {"Unit,Price", "Unit\r\nPrice", 2},
     };
     for (const auto& c : cases) {
@@ -326,9 +324,15 @@ TEST(RequestWords, WhenConditionsAreNormalised)
         const char* expression;
         const char* condition;
     } const cases[] = {
-        {"X GT 5", "WHEN X GT 5"},      {"WHEN X GT 5;", "WHEN X GT 5"},    {"WHENEVER GT 5", "WHEN WHENEVER GT 5"},
-        {"  X GT 5 ; ", "WHEN X GT 5"}, {"when X", "when X"},               {"", ""},
-        {" ; ", ""},                    {"WHEN", "WHEN"},                   {"X\x1A", "WHEN X"},
+        {"X GT 5", "WHEN X GT 5"},
+        {"WHEN X GT 5;", "WHEN X GT 5"},
+        {"WHENEVER GT 5", "WHEN WHENEVER GT 5"},
+        {"  X GT 5 ; ", "WHEN X GT 5"},
+        {"when X", "when X"},
+        {"", ""},
+        {" ; ", ""},
+        {"WHEN", "WHEN"},
+        {"X\x1A", "WHEN X"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WhenConditionOf(QString::fromLatin1(c.expression)).toStdString(), c.condition) << c.expression;

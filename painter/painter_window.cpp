@@ -1,0 +1,552 @@
+// The report painter window: open, the shared panes, the menu and the tool slots.
+#include "painter/painter_window.h"
+
+#include "editor/edit_pane.h"
+#include "platform/engineif/czolapp.h"
+#include "platform/engineif/czolva.h"
+#include "platform/ui/message_box.h"
+#include "request/table_request.h"
+#include "shell/field_list.h"
+#include "shell/frame_services.h"
+#include "shell/painter_services.h"
+#include "shell/shell_object.h"
+#include "shell/tool_launchers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace zolva::painter {
+namespace {
+
+DataDescriptionChooser& chooser()
+{
+    static DataDescriptionChooser current;
+    return current;
+}
+
+bool& forRowPainter()
+{
+    static bool enabled = false;
+    return enabled;
+}
+
+int& openPainters()
+{
+    static int count = 0;
+    return count;
+}
+
+QString JoinLines(const QStringList& lines)
+{
+    QStringList trimmed;
+    for (const QString& line : lines) {
+        QString copy = line;
+        shell::TrimTrailingBlanks(copy);
+        trimmed << copy;
+    }
+    return trimmed.join(QStringLiteral("\r\n"));
+}
+
+QString Trimmed(QString text)
+{
+    return shell::TrimTrailingBlanks(text);
+}
+
+// A pane of the painter-wide text: the editor's edit pane with no left margin.
+editor::TWpEditPane* MakePane(QWidget* parent, const QString& name)
+{
+    auto* pane = new editor::TWpEditPane(parent, QRect(0, 0, 400, 120));
+    pane->setObjectName(name);
+    pane->SetLeftMargin(0);
+    return pane;
+}
+
+}  // namespace
+
+DataDescriptionChooser SetFileDescriptionChooser(DataDescriptionChooser next)
+{
+    DataDescriptionChooser previous = std::move(chooser());
+    chooser() = std::move(next);
+    return previous;
+}
+
+void SetForRowPainterEnabled(bool enabled)
+{
+    forRowPainter() = enabled;
+}
+
+PainterSharedWindows& SharedWindows()
+{
+    static PainterSharedWindows windows;
+    return windows;
+}
+
+void DeletePainterSharedWindows()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    delete shared.procedurePane.data();
+    delete shared.styleSheetPane.data();
+}
+
+int CQueryWnd::OpenPainterCount()
+{
+    return openPainters();
+}
+
+CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame,
+                     const QString& procedureName, const QString& applicationFile, shell::CCommentChunk* chunk)
+    : shell::CToolComment(lines, owner, chunk),
+      mainFrame_(mainFrame),
+      procedureName_(procedureName),
+      applicationFile_(applicationFile),
+      fields_(std::make_unique<shell::CFileFieldList>())
+{
+    SetHelpContext(0x4E000000);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CQueryWnd::~CQueryWnd()
+{
+    if (opened_)
+        --openPainters();
+    disconnect(activation_);
+}
+
+bool CQueryWnd::Open()
+{
+    QStringList* requestLines = lines();
+    newRequest_ = newRequest_ || requestLines->size() < 2;
+    if (requestLines->size() < 2) {
+        if (!chooser())
+            return false;
+        const std::optional<QString> chosen = chooser()(mainFrame_, applicationFile_);
+        if (!chosen || chosen->isEmpty())
+            return false;
+        *requestLines = {QStringLiteral("TABLE FILE ") + *chosen, QStringLiteral("END")};
+    }
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        request_ = std::make_unique<request::CTableRequest>(*requestLines, fields_.get());
+        parsed_ = request_->ParseTableRequest() != 0;
+        QApplication::restoreOverrideCursor();
+    }
+    if (!parsed_)
+        return false;
+    ++openPainters();
+    opened_ = true;
+    headingCenter_ = request_->IsHeadingCenter();
+    footingCenter_ = request_->IsFootingCenter();
+    footingBottom_ = request_->IsFootingBottom();
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Vertical, body);
+    procedurePane_ = MakePane(splitter_, QStringLiteral("ProcedurePane"));
+    stylePane_ = MakePane(splitter_, QStringLiteral("StyleSheetPane"));
+    stylePane_->setWindowTitle(QStringLiteral("Style Sheet"));
+    splitter_->addWidget(procedurePane_);
+    splitter_->addWidget(stylePane_);
+    layout->addWidget(splitter_);
+    setWidget(body);
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.procedurePane == nullptr) {
+        shared.procedurePane = procedurePane_;
+        shared.styleSheetPane = stylePane_;
+    }
+    procedurePane_->setVisible(shared.procedureVisible);
+    stylePane_->setVisible(shared.styleVisible);
+
+    requestText_ = JoinLines(*requestLines);
+    savedRequestText_ = requestText_;
+    SetProcedurePaneText(requestText_);
+    ReadSavedStyleText();
+    styleText_ = savedStyleText_;
+    SetStylePaneText(styleText_);
+
+    QMdiArea* area = shell::shellFrame() != nullptr ? shell::shellFrame()->mdiArea() : nullptr;
+    if (area != nullptr) {
+        activation_ = connect(area, &QMdiArea::subWindowActivated, this,
+                              [this](QMdiSubWindow* window) { OnActivated(window == this); });
+    }
+    const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
+    if (area != nullptr)
+        Create(title, QRect(), area, false);
+    setWindowTitle(title);
+    return true;
+}
+
+void CQueryWnd::ReadSavedStyleText()
+{
+    savedStyleText_.clear();
+    QFile file(StyleSheetPath(request_->GetName()));
+    if (!request_->GetName().isEmpty() && file.open(QIODevice::ReadOnly))
+        savedStyleText_ = Trimmed(QString::fromLatin1(file.readAll()));
+}
+
+QString CQueryWnd::StyleSheetPath(const QString& name, const QString& besideDirectory) const
+{
+    QString directory;
+    if (!applicationFile_.isEmpty()) {
+        engineif::CZOLAPP application(applicationFile_, 1);
+        application.GETTASKWRITEPATH(directory);
+    }
+    if (directory.isEmpty())
+        directory = besideDirectory;
+    if (directory.isEmpty() && QFileInfo(procedureName_).isAbsolute())
+        directory = QFileInfo(procedureName_).absolutePath();
+    const QString file = name + QStringLiteral(".sty");
+    if (directory.isEmpty())
+        return engineif::CDOSENV().PREPENDTEMPDIRPATH(file);
+    return QDir(directory).filePath(file);
+}
+
+QString CQueryWnd::ProcedurePaneText() const
+{
+    QString text;
+    if (procedurePane_ != nullptr)
+        procedurePane_->GetText(text);
+    return text;
+}
+
+void CQueryWnd::SetProcedurePaneText(const QString& text)
+{
+    if (procedurePane_ != nullptr)
+        procedurePane_->SetText(text, true);
+}
+
+QString CQueryWnd::StylePaneText() const
+{
+    QString text;
+    if (stylePane_ != nullptr)
+        stylePane_->GetText(text);
+    return text;
+}
+
+void CQueryWnd::SetStylePaneText(const QString& text)
+{
+    if (stylePane_ != nullptr)
+        stylePane_->SetText(text, true);
+}
+
+void CQueryWnd::SyncPaneTexts()
+{
+    if (procedurePane_ != nullptr)
+        requestText_ = ProcedurePaneText();
+    if (stylePane_ != nullptr)
+        styleText_ = StylePaneText();
+}
+
+void CQueryWnd::TextToLines()
+{
+    SyncPaneTexts();
+    QStringList pieces;
+    for (const QString& piece : requestText_.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (!piece.isEmpty())
+            pieces << piece;
+    *lines() = pieces;
+}
+
+bool CQueryWnd::CommitEdits()
+{
+    return true;
+}
+
+bool CQueryWnd::IsModified()
+{
+    if (newRequest_)
+        return true;
+    if (!parsed_)
+        return false;
+    SyncPaneTexts();
+    // An empty style name alone is no change: the texts decide.
+    if (owner() != nullptr && owner()->ForceChanged())
+        return true;
+    return Trimmed(requestText_) != Trimmed(savedRequestText_) || Trimmed(styleText_) != savedStyleText_;
+}
+
+bool CQueryWnd::CanClose()
+{
+    if (!parsed_) {
+        if (newRequest_)
+            lines()->clear();
+        return true;
+    }
+    if (!IsModified())
+        return true;
+    const int answer = owner() != nullptr
+                           ? owner()->Confirm(shell::toolkind::ReportPainter, this, this, ui::MB_YESNOCANCEL)
+                           : ui::IDNO;
+    if (answer == ui::IDYES) {
+        if (!CommitEdits())
+            return CanClose();
+        if (!styleNone_)
+            WriteStyleSheetFile();
+        TextToLines();
+        return true;
+    }
+    if (answer == ui::IDNO) {
+        if (newRequest_)
+            lines()->clear();
+        return true;
+    }
+    Activate();
+    return false;
+}
+
+void CQueryWnd::Close()
+{
+    if (owner() != nullptr && !owner()->ToolClosing(this))
+        return;
+    shell::CToolDocument* host = owner();
+    hide();
+    if (mdiArea() != nullptr)
+        mdiArea()->removeSubWindow(this);
+    if (host != nullptr)
+        host->ToolClosed(this);
+    deleteLater();
+}
+
+void CQueryWnd::Activate()
+{
+    if (mdiArea() != nullptr)
+        mdiArea()->setActiveSubWindow(this);
+}
+
+QString CQueryWnd::GetSourceName()
+{
+    return request_ != nullptr ? request_->GetFileName() : QString();
+}
+
+void CQueryWnd::OnActivated(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    ActivateComments(active, active ? static_cast<QWidget*>(this) : nullptr);
+    if (shell::shellFrame() == nullptr)
+        return;
+    if (active) {
+        shell::shellFrame()->SetToolMenu(BuildMenu(), 8);
+        ActivateHelpContext();
+        return;
+    }
+    SyncPaneTexts();
+    QMdiSubWindow* next = mdiArea() != nullptr ? mdiArea()->activeSubWindow() : nullptr;
+    if (dynamic_cast<CQueryWnd*>(next) == nullptr) {
+        PainterSharedWindows& shared = SharedWindows();
+        shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
+        shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+        shell::shellFrame()->InstallShellMenu();
+    }
+}
+
+std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
+{
+    auto bar = std::make_unique<QMenuBar>();
+    struct Item {
+        int id;
+        const char* text;
+    };
+    auto add = [](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            if (item.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(ui::commandAction(item.id, QString::fromUtf8(item.text), menu));
+        }
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, {{pcmd::kApplyStyleSheet, "&Apply Style Sheet..."},
+               {457, "&Page Setup..."},
+               {0, nullptr},
+               {pcmd::kRun, "R&un"},
+               {pcmd::kRunRemote, "Run Re&mote"},
+               {0, nullptr},
+               {pcmd::kClose, "&Close"}});
+    const bool canSave = owner() != nullptr && owner()->CanGetToolFileName();
+    const bool canSaveAs = owner() != nullptr && owner()->CanPromptFileName();
+    if (canSave || canSaveAs)
+        file->addSeparator();
+    if (canSave)
+        file->addAction(ui::commandAction(pcmd::kSave, engineif::GETRESSTRING(20831), file));
+    if (canSaveAs)
+        file->addAction(ui::commandAction(pcmd::kSaveAs, engineif::GETRESSTRING(20832), file));
+    add(bar->addMenu(QStringLiteral("&Edit")),
+        {{201, "Cu&t"}, {202, "&Copy"}, {203, "&Paste"}, {0, nullptr}, {3000, "&Delete Object"}});
+    add(bar->addMenu(QStringLiteral("&Insert")),
+        {{301, "Sub&heading"},
+         {302, "Sub&footing"},
+         {303, "Sub&total"},
+         {304, "&Recompute"},
+         {305, "Sub&-total (Subtotal outer sort fields also)"},
+         {306, "Su&mmarize (Recompute outer sort fields also)"},
+         {307, "Re&cap"},
+         {0, nullptr},
+         {308, "&Under-line"},
+         {309, "&Skip-line"},
+         {310, "&Page-break"},
+         {0, nullptr},
+         {451, "&Computes..."}});
+    QMenu* properties = bar->addMenu(QStringLiteral("&Properties"));
+    add(properties->addMenu(QStringLiteral("&Fonts")),
+        {{3001, "&Data && Title..."}, {3002, "D&ata Only..."}, {3003, "&Title Only..."}});
+    add(properties->addMenu(QStringLiteral("&Grid")),
+        {{458, "&Data && Title..."}, {460, "D&ata Only..."}, {459, "&Title Only..."}});
+    add(properties->addMenu(QStringLiteral("&Background Color")),
+        {{464, "&Data && Title..."}, {466, "D&ata Only..."}, {465, "&Title Only..."}});
+    add(properties, {{0, nullptr}, {3116, "Default &Fonts"}, {401, "&Invisible"}});
+    add(bar->addMenu(QStringLiteral("&Report")), {{3014, "Show &Row Totals"},
+                                                  {3015, "Show Column Totals &Always"},
+                                                  {3017, "Show Column Totals &Never"},
+                                                  {0, nullptr},
+                                                  {3045, "&Heading Center"},
+                                                  {3046, "F&ooting Center"},
+                                                  {3047, "Footing &Bottom"},
+                                                  {3117, "Page N&umber..."},
+                                                  {3106, "S&tyle None"},
+                                                  {0, nullptr},
+                                                  {473, "&Global..."},
+                                                  {452, "Output to &Printer"},
+                                                  {453, "Output to &Screen"},
+                                                  {454, "Output to &Winform..."},
+                                                  {455, "&Images..."},
+                                                  {3018, "&Hold File..."}});
+    add(bar->addMenu(QStringLiteral("Record &Selection")),
+        {{501, "&Where / If..."}, {502, "&Retrieval Limits..."}});
+    add(bar->addMenu(QStringLiteral("&Layout")), {{602, "&Default Field Placement"},
+                                                  {603, "&Custom Field Placement"},
+                                                  {604, "&Reset Custom Field Placement to Default"}});
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    add(view, {{pcmd::kFields, "&Fields"},
+               {pcmd::kFieldsSorted, "F&ields - Sorted"},
+               {pcmd::kSortGroups, "Sort &Groups"},
+               {pcmd::kProcedurePane, "Zole&xec"},
+               {pcmd::kStyleSheetPane, "St&yle Sheet"},
+               {0, nullptr},
+               {706, "&Ruler"},
+               {736, "R&uler - Metric"},
+               {pcmd::kBoundaries, "&Boundaries"},
+               {pcmd::kPrinterColors, "&Show Printer Colors"},
+               {709, "&Test Data"}});
+    if (forRowPainter())
+        add(view, {{pcmd::kMatrix, "&Matrix"}});
+    add(view->addMenu(QStringLiteral("Re&petitions")), {{721, "&1"}, {722, "&2"}, {723, "&3"}});
+    add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
+    add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
+    add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    return bar;
+}
+
+bool CQueryWnd::onCommand(int id)
+{
+    switch (id) {
+        case pcmd::kClose:
+            if (CanClose())
+                Close();
+            return true;
+        case pcmd::kSave:
+            Save();
+            return true;
+        case pcmd::kSaveAs:
+            SaveAs();
+            return true;
+        case pcmd::kRun:
+            Run(false);
+            return true;
+        case pcmd::kRunRemote:
+            Run(true);
+            return true;
+        case 3045:
+            headingCenter_ = !headingCenter_;
+            return true;
+        case 3046:
+            footingCenter_ = !footingCenter_;
+            return true;
+        case 3047:
+            footingBottom_ = !footingBottom_;
+            return true;
+        case pcmd::kStyleNone:
+            styleNone_ = !styleNone_;
+            return true;
+        case pcmd::kProcedurePane:
+            procedurePane_->setVisible(!procedurePane_->isVisible());
+            SharedWindows().procedureVisible = procedurePane_->isVisible();
+            return true;
+        case pcmd::kStyleSheetPane:
+            stylePane_->setVisible(!stylePane_->isVisible());
+            SharedWindows().styleVisible = stylePane_->isVisible();
+            return true;
+        case pcmd::kBoundaries:
+            boundaries_ = !boundaries_;
+            return true;
+        case pcmd::kPrinterColors:
+            printerColors_ = !printerColors_;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
+{
+    auto check = [&](bool on) {
+        update.checked = on;
+        update.handled = true;
+        return true;
+    };
+    switch (update.id) {
+        case pcmd::kRunRemote: {
+            engineif::CZOLVA engine;
+            const int middleware = remoteMiddleware_ >= 0 ? remoteMiddleware_ : engine.CANWEDOZDX();
+            const int hostLink = remoteHostLink_ >= 0 ? remoteHostLink_ : engine.CANWEDOVTELL();
+            update.enabled = middleware != 0 || hostLink != 0;
+            update.handled = true;
+            return true;
+        }
+        case 3045:
+            return check(headingCenter_);
+        case 3046:
+            return check(footingCenter_);
+        case 3047:
+            return check(footingBottom_);
+        case pcmd::kStyleNone:
+            return check(styleNone_);
+        case pcmd::kProcedurePane:
+            return check(procedurePane_ != nullptr && procedurePane_->isVisible());
+        case pcmd::kStyleSheetPane:
+            return check(stylePane_ != nullptr && stylePane_->isVisible());
+        case pcmd::kBoundaries:
+            return check(boundaries_);
+        case pcmd::kPrinterColors:
+            return check(printerColors_);
+        default:
+            return false;
+    }
+}
+
+void CQueryWnd::SetRemoteAnswers(int middleware, int hostLink)
+{
+    remoteMiddleware_ = middleware;
+    remoteHostLink_ = hostLink;
+}
+
+void RegisterPainterTools()
+{
+    shell::setToolMaker(shell::LaunchedTool::ReportPainter, [](const shell::ToolArguments& arguments) {
+        auto* painter = new CQueryWnd(arguments.lines, arguments.owner, arguments.mainFrame,
+                                      arguments.procedureName, arguments.applicationName, arguments.chunk);
+        painter->SetNewReport(arguments.newReport);
+        return static_cast<shell::CShellObject*>(painter);
+    });
+    shell::SetPainterSharedWindowsDeleter(&DeletePainterSharedWindows);
+}
+
+}  // namespace zolva::painter

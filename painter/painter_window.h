@@ -1,0 +1,165 @@
+// The report painter window: an MDI child that edits one TABLE request of a procedure, with the
+// painter-wide panes it shares with every painter, its menu, Run, Save and Save As.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "painter/printer_dc.h"
+#include "platform/ui/command.h"
+#include "platform/ui/mdi_child.h"
+#include "shell/comment_view.h"
+
+class QMenuBar;
+class QSplitter;
+
+namespace zolva::editor {
+class TWpEditPane;
+}
+namespace zolva::request {
+class CTableRequest;
+}
+namespace zolva::shell {
+class CFileFieldList;
+}
+
+namespace zolva::painter {
+
+class CPainterTextPane;
+
+// Painter menu commands.
+namespace pcmd {
+inline constexpr int kApplyStyleSheet = 101;
+inline constexpr int kClose = 102;
+inline constexpr int kFields = 701;
+inline constexpr int kSortGroups = 703;
+inline constexpr int kProcedurePane = 704;
+inline constexpr int kStyleSheetPane = 705;
+inline constexpr int kBoundaries = 707;
+inline constexpr int kPrinterColors = 708;
+inline constexpr int kMatrix = 710;
+inline constexpr int kFieldsSorted = 735;
+inline constexpr int kStyleNone = 3106;
+inline constexpr int kPageNumber = 3117;
+inline constexpr int kSave = 20493;
+inline constexpr int kSaveAs = 20495;
+inline constexpr int kRunRemote = 20814;
+inline constexpr int kRun = 20893;
+}  // namespace pcmd
+
+// The File Description chooser a new request asks (dialog 10032): the chosen data description,
+// or nothing when the user cancels. Set by the program at start-up.
+using DataDescriptionChooser = std::function<std::optional<QString>(QWidget* parent, const QString& application)>;
+DataDescriptionChooser SetFileDescriptionChooser(DataDescriptionChooser chooser);
+
+// Whether the FOR/RECAP row painter is on (View Matrix shown).
+void SetForRowPainterEnabled(bool enabled);
+
+// The painter-wide windows, made when the first painter opens and kept until the program ends.
+struct PainterSharedWindows {
+    QPointer<QWidget> procedurePane;
+    QPointer<QWidget> styleSheetPane;
+    bool procedureVisible = true;
+    bool styleVisible = false;
+};
+PainterSharedWindows& SharedWindows();
+// Deletes the painter-wide windows (at program exit).
+void DeletePainterSharedWindows();
+
+class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget {
+    Q_OBJECT
+public:
+    CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame, const QString& procedureName,
+              const QString& applicationFile, shell::CCommentChunk* chunk);
+    ~CQueryWnd() override;
+
+    // Tool slots.
+    bool Open() override;
+    bool IsModified() override;
+    bool CanClose() override;
+    void Close() override;
+    void Activate() override;
+    bool Save() override;
+    QString GetSourceName() override;
+
+    void SetNewReport(bool isNew) { newRequest_ = isNew; }
+    bool IsNewReport() const { return newRequest_; }
+    bool IsParsed() const { return parsed_; }
+
+    // Run (5.104); remote runs write the host-link or middleware form.
+    void Run(bool remote);
+    void SaveAs();
+    // The painted request written as the procedure file, and the style sheet beside it unless
+    // Style None; false (with a box) when the file could not be written, nothing written then.
+    bool WriteProcedure(const QString& styleName, const QString& fileName);
+    void SyncPaneTexts();
+    void TextToLines();
+    bool CommitEdits();
+
+    bool onCommand(int id) override;
+    bool onUpdateCommand(ui::CommandUpdate& update) override;
+    std::unique_ptr<QMenuBar> BuildMenu();
+
+    request::CTableRequest* request() const { return request_.get(); }
+    const QString& requestText() const { return requestText_; }
+    const QString& styleText() const { return styleText_; }
+    const QString& savedRequestText() const { return savedRequestText_; }
+    // The procedure pane's text as the user edits it.
+    QString ProcedurePaneText() const;
+    void SetProcedurePaneText(const QString& text);
+    void SetStylePaneText(const QString& text);
+    QString StylePaneText() const;
+    bool headingCenter() const { return headingCenter_; }
+    bool styleNone() const { return styleNone_; }
+    bool printerColors() const { return printerColors_; }
+    // The files a Run wrote: the procedure it ran or handed over.
+    const QString& lastRunFile() const { return lastRunFile_; }
+    // For the tests: the answers of the remote checks.
+    void SetRemoteAnswers(int middleware, int hostLink);
+
+    static int OpenPainterCount();
+
+private:
+    void OnActivated(bool active);
+    void WriteStyleSheetFile(const QString& besideDirectory = {});
+    // The style sheet file of the name: in the application's task write path, else in the
+    // directory given (the procedure's), else in the private directory of generated files.
+    QString StyleSheetPath(const QString& name, const QString& besideDirectory = {}) const;
+    void ReadSavedStyleText();
+
+    QWidget* mainFrame_;
+    QString procedureName_;
+    QString applicationFile_;
+    QString savedRequestText_;
+    QString requestText_;
+    QString savedStyleText_;
+    QString styleText_;
+    std::unique_ptr<shell::CFileFieldList> fields_;
+    std::unique_ptr<request::CTableRequest> request_;
+    QSplitter* splitter_ = nullptr;
+    editor::TWpEditPane* procedurePane_ = nullptr;
+    editor::TWpEditPane* stylePane_ = nullptr;
+    bool newRequest_ = false;
+    bool parsed_ = false;
+    bool opened_ = false;
+    bool active_ = false;
+    bool headingCenter_ = false;
+    bool footingCenter_ = false;
+    bool footingBottom_ = false;
+    bool styleNone_ = false;
+    bool printerColors_ = true;
+    bool boundaries_ = true;
+    int remoteMiddleware_ = -1;
+    int remoteHostLink_ = -1;
+    QString lastRunFile_;
+    QMetaObject::Connection activation_;
+};
+
+// Registers the painter with the launchers and the shell.
+void RegisterPainterTools();
+
+}  // namespace zolva::painter
