@@ -355,8 +355,11 @@ CReportItem* CArchive::ReadItem(const char* requiredClass)
 {
     void* existing = nullptr;
     const ArchiveClass* cls = ReadReference(requiredClass, &existing);
+    // Every item has one owner, so it is written once; a second reference is forged.
+    if (existing != nullptr)
+        throw CArchiveException(CArchiveException::BadIndex, "an item is referred to twice");
     if (cls == nullptr)
-        return static_cast<CReportItem*>(existing);
+        return nullptr;
     if (!cls->create)
         throw CArchiveException(CArchiveException::BadClass, "an object is not of the class expected");
     // Items nest only as column, title, break list and break item; a deeper archive is forged.
@@ -401,8 +404,10 @@ CSubControlBreakItemList* CArchive::ReadList()
 {
     void* existing = nullptr;
     const ArchiveClass* cls = ReadReference("CSubControlBreakItemList", &existing);
+    if (existing != nullptr)
+        throw CArchiveException(CArchiveException::BadIndex, "a break list is referred to twice");
     if (cls == nullptr)
-        return static_cast<CSubControlBreakItemList*>(existing);
+        return nullptr;
     auto* list = new CSubControlBreakItemList();
     unadopted_.emplace_back(list, "CSubControlBreakItemList");
     loadedObjects_[NextIndex()] = {"CSubControlBreakItemList", list};

@@ -2,6 +2,7 @@
 #include "painter/painter_window.h"
 
 #include "editor/edit_pane.h"
+#include "painter/text_panes.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
@@ -59,15 +60,6 @@ QString Trimmed(QString text)
     return shell::TrimTrailingBlanks(text);
 }
 
-// A pane of the painter-wide text: the editor's edit pane with no left margin.
-editor::TWpEditPane* MakePane(QWidget* parent, const QString& name)
-{
-    auto* pane = new editor::TWpEditPane(parent, QRect(0, 0, 400, 120));
-    pane->setObjectName(name);
-    pane->SetLeftMargin(0);
-    return pane;
-}
-
 }  // namespace
 
 DataDescriptionChooser SetFileDescriptionChooser(DataDescriptionChooser next)
@@ -100,8 +92,8 @@ int CQueryWnd::OpenPainterCount()
     return openPainters();
 }
 
-CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame,
-                     const QString& procedureName, const QString& applicationFile, shell::CCommentChunk* chunk)
+CQueryWnd::CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame, const QString& procedureName,
+                     const QString& applicationFile, shell::CCommentChunk* chunk)
     : shell::CToolComment(lines, owner, chunk),
       mainFrame_(mainFrame),
       procedureName_(procedureName),
@@ -149,8 +141,10 @@ bool CQueryWnd::Open()
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Vertical, body);
-    procedurePane_ = MakePane(splitter_, QStringLiteral("ProcedurePane"));
-    stylePane_ = MakePane(splitter_, QStringLiteral("StyleSheetPane"));
+    procedurePane_ = new CPainterTextPane2(splitter_, QRect(0, 0, 400, 160));
+    procedurePane_->setObjectName(QStringLiteral("ProcedurePane"));
+    stylePane_ = new CPainterTextPane(splitter_, QRect(0, 0, 400, 120));
+    stylePane_->setObjectName(QStringLiteral("StyleSheetPane"));
     stylePane_->setWindowTitle(QStringLiteral("Style Sheet"));
     splitter_->addWidget(procedurePane_);
     splitter_->addWidget(stylePane_);
@@ -381,20 +375,19 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
         file->addAction(ui::commandAction(pcmd::kSaveAs, engineif::GETRESSTRING(20832), file));
     add(bar->addMenu(QStringLiteral("&Edit")),
         {{201, "Cu&t"}, {202, "&Copy"}, {203, "&Paste"}, {0, nullptr}, {3000, "&Delete Object"}});
-    add(bar->addMenu(QStringLiteral("&Insert")),
-        {{301, "Sub&heading"},
-         {302, "Sub&footing"},
-         {303, "Sub&total"},
-         {304, "&Recompute"},
-         {305, "Sub&-total (Subtotal outer sort fields also)"},
-         {306, "Su&mmarize (Recompute outer sort fields also)"},
-         {307, "Re&cap"},
-         {0, nullptr},
-         {308, "&Under-line"},
-         {309, "&Skip-line"},
-         {310, "&Page-break"},
-         {0, nullptr},
-         {451, "&Computes..."}});
+    add(bar->addMenu(QStringLiteral("&Insert")), {{301, "Sub&heading"},
+                                                  {302, "Sub&footing"},
+                                                  {303, "Sub&total"},
+                                                  {304, "&Recompute"},
+                                                  {305, "Sub&-total (Subtotal outer sort fields also)"},
+                                                  {306, "Su&mmarize (Recompute outer sort fields also)"},
+                                                  {307, "Re&cap"},
+                                                  {0, nullptr},
+                                                  {308, "&Under-line"},
+                                                  {309, "&Skip-line"},
+                                                  {310, "&Page-break"},
+                                                  {0, nullptr},
+                                                  {451, "&Computes..."}});
     QMenu* properties = bar->addMenu(QStringLiteral("&Properties"));
     add(properties->addMenu(QStringLiteral("&Fonts")),
         {{3001, "&Data && Title..."}, {3002, "D&ata Only..."}, {3003, "&Title Only..."}});
@@ -419,8 +412,7 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
                                                   {454, "Output to &Winform..."},
                                                   {455, "&Images..."},
                                                   {3018, "&Hold File..."}});
-    add(bar->addMenu(QStringLiteral("Record &Selection")),
-        {{501, "&Where / If..."}, {502, "&Retrieval Limits..."}});
+    add(bar->addMenu(QStringLiteral("Record &Selection")), {{501, "&Where / If..."}, {502, "&Retrieval Limits..."}});
     add(bar->addMenu(QStringLiteral("&Layout")), {{602, "&Default Field Placement"},
                                                   {603, "&Custom Field Placement"},
                                                   {604, "&Reset Custom Field Placement to Default"}});
@@ -541,8 +533,8 @@ void CQueryWnd::SetRemoteAnswers(int middleware, int hostLink)
 void RegisterPainterTools()
 {
     shell::setToolMaker(shell::LaunchedTool::ReportPainter, [](const shell::ToolArguments& arguments) {
-        auto* painter = new CQueryWnd(arguments.lines, arguments.owner, arguments.mainFrame,
-                                      arguments.procedureName, arguments.applicationName, arguments.chunk);
+        auto* painter = new CQueryWnd(arguments.lines, arguments.owner, arguments.mainFrame, arguments.procedureName,
+                                      arguments.applicationName, arguments.chunk);
         painter->SetNewReport(arguments.newReport);
         return static_cast<shell::CShellObject*>(painter);
     });

@@ -210,6 +210,12 @@ TEST(ItemArchive, DamagedOrForeignBlocksAreRefusedAndInsertNothing)
         {"an object before it is read", badIndex, "before it is read"},
         {"a title of the wrong class", replaced("CColumnTitleItem", "CSubfootItem\0\0\0\0"), ""},
         {"a name without its end", noName, "has no end"},
+        {"the column as its own break item",
+         [&] {
+             QByteArray block = replaced(NewClass("CSubheadItem"), Tag(2));
+             return withLength(block, static_cast<std::uint32_t>(block.size() - 15));
+         }(),
+         "referred to twice"},
     };
     for (const auto& c : cases) {
         StandInCanvas target;

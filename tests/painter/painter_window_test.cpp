@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,13 @@ private:
 };
 
 const QStringList kRegions = {
-    QStringLiteral("TABLE FILE SALES"), QStringLiteral("HEADING CENTER"),
+    QStringLiteral("TABLE FILE SALES"),
+    QStringLiteral("HEADING CENTER"),
     QStringLiteral("\"Sales by region\""),
-    QStringLiteral("SUM UNITS AND REVENUE"), QStringLiteral("BY REGION SUB-TOTAL"),
-    QStringLiteral("ON TABLE SET STYLE REGIONS"), QStringLiteral("END"),
+    QStringLiteral("SUM UNITS AND REVENUE"),
+    QStringLiteral("BY REGION SUB-TOTAL"),
+    QStringLiteral("ON TABLE SET STYLE REGIONS"),
+    QStringLiteral("END"),
 };
 
 TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
@@ -120,8 +124,8 @@ TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
     EXPECT_TRUE(painter->CanClose());
     EXPECT_EQ(host.confirms, 0);
 
-    painter->SetProcedurePaneText(painter->ProcedurePaneText().replace(QStringLiteral("UNITS"),
-                                                                        QStringLiteral("UNITS AS 'Sold'")));
+    painter->SetProcedurePaneText(
+        painter->ProcedurePaneText().replace(QStringLiteral("UNITS"), QStringLiteral("UNITS AS 'Sold'")));
     EXPECT_TRUE(painter->IsModified());
     struct Case {
         int answer;
@@ -133,10 +137,12 @@ TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
     }
     EXPECT_EQ(host.confirms, 3);
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("UNITS AS 'Sold'"))) << "Yes keeps the pane's lines";
+    QPointer<CQueryWnd> watched(painter);
     painter->Close();
     EXPECT_EQ(host.closing, 1);
     EXPECT_EQ(host.closed, 1);
-    ::zolva::test::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull()) << "a closed painter goes";
 }
 
 TEST(PainterWindow, ANewRequestAsksForItsDataDescriptionAndCancelOpensNothing)
@@ -191,19 +197,25 @@ TEST(PainterWindow, RunWritesTheGeneratedProcedureOfEachMode)
         QStringList expected;
         QStringList link;
     } const cases[] = {
-        {"local", false, 0,
+        {"local",
+         false,
+         0,
          QStringList{QStringLiteral("-* header")} + kRegions.mid(0, 2) +
              QStringList{QStringLiteral("\"Heading on TABLE SET STYLE words\""), QStringLiteral("ENDING")} +
              kRegions.mid(2),
          {}},
-        {"middleware", true, 1,
+        {"middleware",
+         true,
+         1,
          {QStringLiteral("-* header"), QStringLiteral("-REMOTE BEGIN"), QStringLiteral("TABLE FILE SALES"),
           QStringLiteral("HEADING CENTER"), QStringLiteral("\"Heading on TABLE SET STYLE words\""),
           QStringLiteral("ENDING"), QStringLiteral("\"Sales by region\""), QStringLiteral("SUM UNITS AND REVENUE"),
           QStringLiteral("BY REGION SUB-TOTAL"), QStringLiteral("ON TABLE SET WIDTH 320"), QStringLiteral("END"),
           QStringLiteral("-REMOTE END")},
          {}},
-        {"host link", true, 0,
+        {"host link",
+         true,
+         0,
          {QStringLiteral("-* header"), QStringLiteral("TABLE FILE SALES"), QStringLiteral("HEADING CENTER"),
           QStringLiteral("\"Heading on TABLE SET STYLE words\""), QStringLiteral("ENDING"),
           QStringLiteral("\"Sales by region\""), QStringLiteral("SUM UNITS AND REVENUE"),
@@ -216,8 +228,8 @@ TEST(PainterWindow, RunWritesTheGeneratedProcedureOfEachMode)
         ASSERT_FALSE(painter.lastRunFile().isEmpty()) << c.name;
         const QString directory = QFileInfo(painter.lastRunFile()).absolutePath();
         EXPECT_EQ(QFileInfo(painter.lastRunFile()).fileName(), QStringLiteral("ZOLTOOL1.ZEX")) << c.name;
-        const QString requestFile = QDir(directory).filePath(c.link.isEmpty() ? QStringLiteral("ZOLTOOL1.ZEX")
-                                                                             : QStringLiteral("VORTELL.ZEX"));
+        const QString requestFile =
+            QDir(directory).filePath(c.link.isEmpty() ? QStringLiteral("ZOLTOOL1.ZEX") : QStringLiteral("VORTELL.ZEX"));
         EXPECT_EQ(ReadLines(requestFile), c.expected) << c.name;
         if (!c.link.isEmpty()) {
             EXPECT_EQ(ReadLines(painter.lastRunFile()), c.link) << c.name;
@@ -236,8 +248,8 @@ TEST(PainterWindow, SaveWritesTheProcedureAndAFailedSaveChangesNothing)
     QStringList lines = kRegions;
     CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
     ASSERT_TRUE(painter.Open());
-    painter.SetProcedurePaneText(painter.ProcedurePaneText().replace(QStringLiteral("REVENUE"),
-                                                                      QStringLiteral("REVENUE AS 'Dollars'")));
+    painter.SetProcedurePaneText(
+        painter.ProcedurePaneText().replace(QStringLiteral("REVENUE"), QStringLiteral("REVENUE AS 'Dollars'")));
     ASSERT_TRUE(painter.Save());
     EXPECT_EQ(ReadLines(host.saveName).join(u'\n').count(QStringLiteral("AS 'Dollars'")), 1);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((scratch / "REGIONS.sty").string())))
