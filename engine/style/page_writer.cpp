@@ -137,7 +137,9 @@ int32_t writeTextLine(int32_t kind, std::string_view text)
     return 0;
 }
 
-void outputText(std::string_view text)
+// A pending text of a panel handed on: to the PostScript file, the line writer, or the viewer
+// (whose line carries the panel, from 0, as its second word).
+void outputText(std::string_view text, int32_t panel)
 {
     auto pb = page();
     if (text.empty())
@@ -157,7 +159,7 @@ void outputText(std::string_view text)
         return;
     }
     if (driverTable().sendLine != nullptr)
-        driverTable().sendLine(static_cast<int32_t>(text.size()), text.data(), 1, 0);
+        driverTable().sendLine(static_cast<int32_t>(text.size()), text.data(), 1, static_cast<int16_t>(panel));
 }
 
 // The tallest item of the line over all columns (rules count 12 points); 0 without items.
@@ -558,7 +560,7 @@ void ssStyledEndPage()
         for (StyleLink l = panel->pendingFirst; l != 0;) {
             SSPENDING* pending = styleRecord<SSPENDING>(l);
             const StyleLink next = pending->next;
-            outputText(std::string_view(pending->text, static_cast<size_t>(std::max<int16_t>(pending->length, 0))));
+            outputText(std::string_view(pending->text, static_cast<size_t>(std::max<int16_t>(pending->length, 0))), p);
             ssFreeMemory(l);
             l = next;
         }
