@@ -72,9 +72,9 @@ int main(int argc, char** argv)
     BenchCanvas source, target;
     for (BenchCanvas* canvas : {&source, &target}) {
         for (int i = 0; i < 50; ++i)
-            canvas->fields.push_back(std::make_unique<CZolField>(QStringLiteral("FIELD%1").arg(i), QString(),
-                                                                 i % 2 ? QStringLiteral("D12.2") : QStringLiteral("A12"),
-                                                                 QString(), i % 2 ? 3 : 6, 0));
+            canvas->fields.push_back(std::make_unique<CZolField>(
+                QStringLiteral("FIELD%1").arg(i), QString(), i % 2 ? QStringLiteral("D12.2") : QStringLiteral("A12"),
+                QString(), i % 2 ? 3 : 6, 0));
     }
     const LOGFONT font = PrinterFont(QStringLiteral("Courier"), 10);
     std::vector<std::unique_ptr<CColumnItem>> items;
@@ -102,8 +102,7 @@ int main(int argc, char** argv)
             ++pasted;
         }
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("copy and paste of %d column items: %.1f ms (%zu archive bytes, %d pasted); goal under 100 ms: %s\n",
                 kItems, ms, bytes, pasted, ms < 100.0 && pasted == kItems ? "met" : "missed");
     return pasted == kItems ? 0 : 1;

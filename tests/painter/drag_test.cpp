@@ -129,9 +129,12 @@ TEST(DragListBoxes, AReorderListMovesItsItemAndARefusedDropRestoresIt)
         bool onItself;
         QStringList expected;
     } const cases[] = {
-        {"dropped on the third row", true,
+        {"dropped on the third row",
+         true,
          {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("D")}},
-        {"dropped outside", false, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+        {"dropped outside",
+         false,
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
     };
     for (const auto& c : cases) {
         CReorderListBox list;

@@ -8,8 +8,12 @@
 #include "shell/shell_object.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/shots.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -307,6 +311,67 @@ TEST(PainterWindow, SaveAsAddsTheProcedureToTheApplication)
     // The question's text belongs to the workbench's string table, which this test does not load.
     EXPECT_EQ(place.boxes.back().style & ui::MB_TYPEMASK, ui::MB_YESNOCANCEL);
     EXPECT_FALSE(ReadLines(found).contains(QStringLiteral("-* more")));
+}
+
+TEST(PainterWindow, MenuInItsPopupOrderWithSaveAndMatrixAsTheHostAndSettingsAllow)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    struct Case {
+        const char* name;
+        bool saves;
+        bool matrix;
+    } const cases[] = {{"plain", false, false}, {"with Save and the matrix", true, true}};
+    for (const auto& c : cases) {
+        host.saveName = c.saves ? QStringLiteral("/nowhere/REGIONS.zex") : QString();
+        SetForRowPainterEnabled(c.matrix);
+        std::unique_ptr<QMenuBar> bar = painter.BuildMenu();
+        QStringList titles;
+        for (QAction* action : bar->actions())
+            titles << action->text();
+        EXPECT_EQ(titles.join(u'|').toStdString(),
+                  "&File|&Edit|&Insert|&Properties|&Report|Record &Selection|&Layout|&View|&Window|&Help")
+            << c.name;
+        QStringList file, view;
+        for (QAction* action : bar->actions()[0]->menu()->actions())
+            file << QString::number(ui::commandIdOf(action));
+        for (QAction* action : bar->actions()[7]->menu()->actions())
+            view << QString::number(ui::commandIdOf(action));
+        EXPECT_EQ(file.contains(QStringLiteral("20493")), c.saves) << c.name;
+        EXPECT_TRUE(file.contains(QStringLiteral("20495"))) << c.name;
+        EXPECT_EQ(view.contains(QStringLiteral("710")), c.matrix) << c.name;
+    }
+    SetForRowPainterEnabled(false);
+    ui::CommandUpdate remote;
+    remote.id = pcmd::kRunRemote;
+    ASSERT_TRUE(painter.onUpdateCommand(remote));
+    EXPECT_FALSE(remote.enabled) << "no middleware and no host link: Run Remote is greyed";
+    painter.SetRemoteAnswers(1, 0);
+    ASSERT_TRUE(painter.onUpdateCommand(remote));
+    EXPECT_TRUE(remote.enabled);
+
+    // Heading Center through the window's command and its check.
+    ui::CommandUpdate center;
+    center.id = 3045;
+    painter.onUpdateCommand(center);
+    EXPECT_TRUE(center.checked);
+    EXPECT_TRUE(painter.onCommand(3045));
+    painter.onUpdateCommand(center);
+    EXPECT_FALSE(center.checked);
+
+    painter.resize(640, 420);
+    painter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painter));
+    ::zolva::test::saveShot(painter.grab(), QStringLiteral("painter-window.png"));
+    std::unique_ptr<QMenuBar> bar = painter.BuildMenu();
+    bar->resize(640, 30);
+    ::zolva::test::saveShot(bar->grab(), QStringLiteral("painter-menu-bar.png"));
+    QMenu* insert = bar->actions()[2]->menu();
+    insert->adjustSize();
+    ::zolva::test::saveShot(insert->grab(), QStringLiteral("painter-insert-menu.png"));
 }
 
 }  // namespace
