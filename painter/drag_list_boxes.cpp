@@ -148,6 +148,70 @@ void CDragListBox::SelectNoScroll(int index)
         verticalScrollBar()->setValue(value);
 }
 
+// ---- CMoveListBox
+
+CMoveListBox::CMoveListBox(QWidget* parent, int dropMargin) : CDragListBox(parent), dropMargin_(dropMargin) {}
+
+bool CMoveListBox::OnMoveItem(int, int, int)
+{
+    return true;
+}
+
+std::optional<int> CMoveListBox::InsertionPoint(QPoint point)
+{
+    const int from = currentRow();
+    // The client area counts one border more above and below.
+    const QRect client = viewport()->rect().adjusted(0, -1, 0, 1);
+    if (!client.contains(point) || count() == 0 || from < 0)
+        return std::nullopt;
+    int to = 0;
+    const int over = ItemAtPoint(QPoint(point.x(), std::clamp(point.y(), 0, viewport()->height() - 1)));
+    if (over >= 0 && viewport()->rect().contains(point)) {
+        const QRect r = visualItemRect(item(over));
+        if (point.y() < r.top() + dropMargin_)
+            to = over - 1;
+        else if (point.y() > r.bottom() - dropMargin_)
+            to = over;
+        else
+            return std::nullopt;
+    } else {
+        to = point.y() < 0 ? TopIndex() - 1 : LastVisibleIndex();
+    }
+    if (to == from || to == from - 1 || !OnMoveItem(kMayMove, from, to))
+        return std::nullopt;
+    return to;
+}
+
+void CMoveListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    viewport()->setCursor(InsertionPoint(event->position().toPoint()) ? Qt::SplitVCursor : Qt::ArrowCursor);
+    CDragListBox::mouseMoveEvent(event);
+}
+
+void CMoveListBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        CDragListBox::mousePressEvent(event);
+        return;
+    }
+    const std::optional<int> target = InsertionPoint(event->position().toPoint());
+    if (!target)
+        return;
+    const int from = currentRow();
+    const int to = *target;
+    OnMoveItem(kMoveBegins, from, to);
+    const int top = TopIndex();
+    QListWidgetItem* moved = takeItem(from);
+    const int at = to < from ? to + 1 : to;
+    setUpdatesEnabled(false);
+    insertItem(at, moved);
+    setCurrentRow(at);
+    SetTopIndex(top);
+    EnsureVisible(at, kCutOffIsHidden);
+    setUpdatesEnabled(true);
+    OnMoveItem(kMoveEnded, at, to);
+}
+
 // ---- CDragSourceListBox
 
 CDragSourceListBox::CDragSourceListBox(QWidget* parent) : CDragListBox(parent) {}

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/win/atoms.h"
 
@@ -48,6 +49,26 @@ public:
 
 signals:
     void selectionChangedByCode(int index);
+};
+
+// Moves the selected item to the insertion point under a right-button press.
+class CMoveListBox : public CDragListBox {
+    Q_OBJECT
+public:
+    enum MoveCode { kMayMove = 1, kMoveBegins = 2, kMoveEnded = 3 };
+    explicit CMoveListBox(QWidget* parent = nullptr, int dropMargin = 4);
+    // The item after which the selected one would go for a point (-1: before the first), or
+    // nothing when the point is no insertion point or the move is refused.
+    std::optional<int> InsertionPoint(QPoint point);
+
+protected:
+    // Code 1 asks whether the move may happen; 2 and 3 tell its start and end.
+    virtual bool OnMoveItem(int code, int from, int to);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int dropMargin_;
 };
 
 class CDragSourceListBox : public CDragListBox {

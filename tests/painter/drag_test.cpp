@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace zolva::painter {
@@ -155,6 +157,59 @@ TEST(DragListBoxes, AReorderListMovesItsItemAndARefusedDropRestoresIt)
         EXPECT_EQ(texts, c.expected) << c.name;
         EXPECT_EQ(list.item(c.onItself ? 2 : 0)->data(Qt::UserRole).toInt(), 0) << c.name << ": the data moves too";
         EXPECT_FALSE(DragImageVisible()) << c.name;
+    }
+}
+
+class Mover : public CMoveListBox {
+public:
+    bool OnMoveItem(int code, int from, int to) override
+    {
+        calls.push_back({code, from, to});
+        return !(code == kMayMove && refuse);
+    }
+    std::vector<std::array<int, 3>> calls;
+    bool refuse = false;
+};
+
+TEST(DragListBoxes, AMoveListPutsTheSelectedItemAtTheInsertionPoint)
+{
+    ::zolva::test::qtApp();
+    struct Case {
+        const char* name;
+        int selected;
+        int row;
+        int offset;  // from the row's top; negative: from its bottom
+        bool refuse;
+        QStringList expected;
+    } const cases[] = {
+        {"below the third item", 0, 2, -1, false, {"B", "C", "A", "D"}},
+        {"above the second item", 3, 1, 1, false, {"A", "D", "B", "C"}},
+        {"the middle of an item", 0, 2, 8, false, {"A", "B", "C", "D"}},
+        {"just after itself", 1, 1, -1, false, {"A", "B", "C", "D"}},
+        {"refused by the owner", 0, 2, -1, true, {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        Mover list;
+        list.refuse = c.refuse;
+        list.addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+        list.resize(160, 160);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list)) << c.name;
+        list.setCurrentRow(c.selected);
+        const QRect r = list.visualItemRect(list.item(c.row));
+        const QPoint point(r.center().x(), c.offset >= 0 ? r.top() + c.offset : r.bottom() + 1 + c.offset);
+        QTest::mousePress(list.viewport(), Qt::RightButton, {}, point);
+        QStringList texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts << list.item(i)->text();
+        EXPECT_EQ(texts, c.expected) << c.name;
+        const bool moved = texts != QStringList{"A", "B", "C", "D"};
+        if (moved) {
+            ASSERT_EQ(list.calls.size(), 3u) << c.name;
+            EXPECT_EQ(list.calls[1][0], CMoveListBox::kMoveBegins) << c.name;
+            EXPECT_EQ(list.calls[2][0], CMoveListBox::kMoveEnded) << c.name;
+            EXPECT_EQ(list.item(list.calls[2][1])->text(), list.item(list.currentRow())->text()) << c.name;
+        }
     }
 }
 
