@@ -150,8 +150,16 @@ int ProcedureRunner::runQuery(std::string_view subject, const Place& place)
     if (topic == "USE") {
         if (useFiles().empty())
             put(" NO USE LIST");
-        for (const UseFile& file : useFiles())
-            put("  " + file.path + " AS " + file.key + (file.newFile ? " NEW" : file.readOnly ? " READ" : ""));
+        for (const UseFile& file : useFiles()) {
+            put("  " + file.path + " AS " + file.key +
+                (file.newFile    ? " NEW"
+                 : file.readOnly ? " READ"
+                                 : "") +
+                (file.server.empty() ? "" : " ON " + file.server));
+            // An entry of a ZOLVA database's master says what its file holds.
+            if (file.server.empty() && databaseMaster(file.key).layout)
+                put("    " + describeDatabase(file.key, file.path, false).summary);
+        }
         return kRunSucceeded;
     }
     if (topic == "FILEDEF") {
@@ -244,7 +252,13 @@ int ProcedureRunner::runQuery(std::string_view subject, const Place& place)
                 "  SEGMENTS: " + std::to_string(outline.segments.size()));
         }
         if (outline.suffix == "ZOL") {
-            put("  DATABASE: " + locateDatabase(outline.fileName).path);
+            const DatabaseDescription database = describeDatabase(outline.fileName, std::nullopt, topic == "FDT");
+            for (const std::string& line : database.lines)
+                put(line);
+            if (database.message != 0) {
+                fail(database.message, database.insert, place);
+                return kRunFailed;
+            }
             return kRunSucceeded;
         }
         const auto path = dataFilePath(outline.fileName);

@@ -15,6 +15,7 @@ namespace {
 struct Interface {
     std::string source, server, database, user, password;
     std::unique_ptr<odbc::Connection> connection;
+    std::map<std::string, std::unique_ptr<odbc::Connection>> others;  // to other sources, by name
 };
 
 std::map<std::string, Interface>& interfaces()
@@ -65,6 +66,7 @@ SqlSetOutcome runSqlSet(std::string_view interfaceName, std::string_view word, s
     }
     const std::string source = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
     i.connection.reset();
+    i.others.clear();
     std::string diagnostic;
     i.connection = odbc::Connection::open({source, i.database, i.user, i.password}, diagnostic);
     if (i.connection)
@@ -84,6 +86,46 @@ bool serverInfo(std::string_view interfaceName, ServerInfo& info)
     info.database = found->second.database;
     info.user = found->second.user;
     return true;
+}
+
+namespace {
+
+std::string withoutPassword(std::string text, const std::string& password)
+{
+    for (size_t at; !password.empty() && (at = text.find(password)) != std::string::npos;)
+        text.replace(at, password.size(), "********");
+    return text;
+}
+
+}  // namespace
+
+odbc::Connection* serverConnection(std::string_view interfaceName, std::string_view source, std::string& diagnostic)
+{
+    const std::string name = win::upperCopy(win::trimBlanks(interfaceName));
+    Interface& i = interfaces()[name];
+    const std::string own = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
+    const std::string wanted(win::trimBlanks(source));
+    if (wanted.empty() || wanted == own) {
+        if (!i.connection)
+            i.connection = odbc::Connection::open({own, i.database, i.user, i.password}, diagnostic);
+        diagnostic = withoutPassword(diagnostic, i.password);
+        return i.connection.get();
+    }
+    std::unique_ptr<odbc::Connection>& other = i.others[wanted];
+    if (!other)
+        other = odbc::Connection::open({wanted, i.database, i.user, i.password}, diagnostic);
+    diagnostic = withoutPassword(diagnostic, i.password);
+    return other.get();
+}
+
+bool isServerSuffix(std::string_view suffix)
+{
+    static constexpr std::string_view kSuffixes[] = {"SQLODBC", "SQLORA", "SQLSYB", "SYBASE", "SQLDBM", "SQLDBC"};
+    const std::string wanted = win::upperCopy(win::trimBlanks(suffix));
+    for (const std::string_view s : kSuffixes)
+        if (wanted == s)
+            return true;
+    return false;
 }
 
 void clearServerSettings()

@@ -306,6 +306,110 @@ TEST_F(ZolvaDatabaseTest, UseListsNameTheDatabaseFiles)
               std::vector<std::string>{std::to_string(records.size() / 3)});
 }
 
+// The query command describes a database: "? FDT" its stored segments and each field's column
+// and index, "? FILE" its instances and size, "? USE" each database entry in one line. The counts
+// are sqlite3's own; a file that is no database gives its message and stays as it was.
+TEST_F(ZolvaDatabaseTest, TheQueryCommandDescribesADatabase)
+{
+    const std::vector<std::string> hold = {"DEFINE FILE SALES",
+                                           "REV/D12.2 = UNITS * UNIT_PRICE;",
+                                           "END",
+                                           "TABLE FILE SALES",
+                                           "SUM UNITS REV UNIT_PRICE BY REGION BY HIGHEST SALE_DATE",
+                                           "ON TABLE HOLD AS SALESDB FORMAT ZOLVA INDEX REGION",
+                                           "END"};
+    ASSERT_TRUE(run_.run(hold).messages.empty());
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    const std::string roots = sqlColumn(db, "SELECT count(*) FROM \"S1\"").at(0);
+    const std::string children = sqlColumn(db, "SELECT count(*) FROM \"SH2\"").at(0);
+    const std::string total = std::to_string(std::stoll(roots) + std::stoll(children));
+
+    const Outcome fdt = run_.run({"? FDT SALESDB"});
+    EXPECT_TRUE(fdt.messages.empty()) << fdt.output;
+    const Outcome file = run_.run({"? FILE SALESDB"});
+    EXPECT_TRUE(file.messages.empty()) << file.output;
+    struct Line {
+        const Outcome* outcome;
+        std::string text;
+    };
+    const std::vector<Line> lines = {
+        {&fdt, "  DATABASE: " + db.string() + "\n"},
+        {&fdt, "  MADE BY HOLD\n"},
+        {&fdt, "  LAYOUT: AS ITS MASTER\n"},
+        {&fdt, "  INSTANCES: " + total + " IN 2 SEGMENTS\n"},
+        {&fdt, "  SEGMENT S1           SEGTYPE=S1   PARENT=(ROOT)       INSTANCES=" + roots + "\n"},
+        {&fdt, "  SEGMENT SH2          SEGTYPE=SH1  PARENT=S1           INSTANCES=" + children + "\n"},
+        {&fdt, "   REGION       A5       TEXT     INDEXED\n"},
+        {&fdt, "   SALE_DATE    I8YYMD   INTEGER  \n"},
+        {&fdt, "   UNITS        I"},
+        {&fdt, "   REV          D12.2    REAL     \n"},
+        {&file, "  FIELDS: 5  SEGMENTS: 2\n"},
+        {&file, "  INSTANCES: " + total + " IN 2 SEGMENTS\n"},
+        {&file, "  SEGMENT S1           INSTANCES=" + roots + "\n"},
+        {&file, "  SIZE: " + std::to_string(fs::file_size(db)) + " BYTES\n"},
+    };
+    for (const Line& line : lines)
+        EXPECT_NE(line.outcome->output.find(line.text), std::string::npos) << line.text << "\n" << line.outcome->output;
+    EXPECT_EQ(fdt.output.find("INTEGER  INDEXED"), std::string::npos) << fdt.output;
+
+    // A database CREATE made and MODIFY loaded: a packed field kept as exact decimal text, one that
+    // may be missing, and an unkeyed segment.
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    ASSERT_TRUE(run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+                    .messages.empty());
+    const fs::path created = run_.directory() / "ZSALES.ZOL";
+    const std::string sales = sqlColumn(created, "SELECT count(*) FROM \"SALES\"").at(0);
+    const Outcome loaded = run_.run({"? FDT ZSALES"});
+    EXPECT_TRUE(loaded.messages.empty()) << loaded.output;
+    for (const std::string& text :
+         {std::string("  MADE BY CREATE\n"), "  INSTANCES: " + sales + " IN 1 SEGMENTS\n",
+          "  SEGMENT SALES        SEGTYPE=S0   PARENT=(ROOT)       INSTANCES=" + sales + "\n",
+          std::string("   UNIT_PRICE   P7.2     DECIMAL  \n"), std::string("   RETURNS      I3       INTEGER  \n")})
+        EXPECT_NE(loaded.output.find(text), std::string::npos) << text << "\n" << loaded.output;
+
+    // The USE list: a database read, and a NEW one not made yet.
+    const Outcome use = run_.run({"USE", "SALESDB.ZOL AS SALESDB READ", "OTHER.ZOL AS SALESDB NEW", "END", "? USE"});
+    EXPECT_TRUE(use.messages.empty()) << use.output;
+    for (const std::string& text : {"    ZOLVA DATABASE: " + total + " INSTANCES IN 2 SEGMENTS, MADE BY HOLD\n",
+                                    std::string("    ZOLVA DATABASE NOT MADE YET\n")})
+        EXPECT_NE(use.output.find(text), std::string::npos) << text << "\n" << use.output;
+
+    // A changed master, a file that is no database, and a cut one.
+    const std::string master = slurp(run_.directory() / "SALESDB.MAS");
+    const std::string stored = slurp(db);
+    std::ofstream(run_.directory() / "TEXT.ZOL", std::ios::binary) << "REGION,UNITS\nEAST,3\n";
+    std::ofstream(run_.directory() / "CUT.ZOL", std::ios::binary) << stored.substr(0, 2000);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* text;  // in the output
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"not a database",
+         {"USE", "TEXT.ZOL AS SALESDB", "END", "? FILE SALESDB"},
+         "(ZOL10700) FILE IS NOT A ZOLVA DATABASE: ",
+         true},
+        {"a cut database", {"USE", "CUT.ZOL AS SALESDB", "END", "? FDT SALESDB"}, "(ZOL107", true},
+        {"in the USE list",
+         {"USE", "TEXT.ZOL AS SALESDB", "END", "? USE"},
+         "    (ZOL10700) FILE IS NOT A ZOLVA DATABASE",
+         false},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_.run(c.lines);
+        EXPECT_NE(o.output.find(c.text), std::string::npos) << c.name << "\n" << o.output;
+        EXPECT_EQ(o.status != 0, c.fails) << c.name << "\n" << o.output;
+    }
+    std::ofstream(run_.directory() / "SALESDB.MAS", std::ios::app) << "FIELDNAME=EXTRA, ALIAS=EX, USAGE=A4, $\n";
+    const Outcome changed = run_.run({"? FDT SALESDB"});
+    EXPECT_NE(changed.output.find("  LAYOUT: NOT ITS MASTER'S, REBUILD IT WITH REORG\n"), std::string::npos)
+        << changed.output;
+    EXPECT_EQ(slurp(db), stored);
+    EXPECT_EQ(slurp(run_.directory() / "TEXT.ZOL"), "REGION,UNITS\nEAST,3\n");
+}
+
 // A load killed in the middle leaves the database as it was before it: the change is one
 // transaction, undone when the database is next opened.
 TEST_F(ZolvaDatabaseTest, AKilledLoadLeavesTheOldDatabase)
