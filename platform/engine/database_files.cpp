@@ -102,7 +102,7 @@ int32_t faultMessage(zoldb::Fault fault)
 OpenDatabase openDatabase(std::string_view name, bool forWriting, const std::optional<std::string>& path)
 {
     OpenDatabase out;
-    out.master = databaseMaster(name, !forWriting);
+    out.master = databaseMaster(name, true);
     if (!out.master.layout) {
         out.message = out.master.message;
         out.insert = out.master.insert;
@@ -115,6 +115,16 @@ OpenDatabase openDatabase(std::string_view name, bool forWriting, const std::opt
             if (!use.server.empty() && win::upperCopy(win::trimBlanks(use.key)) == key && source.empty())
                 source = use.server;
         out.file.path = out.master.masterPath;
+        if (forWriting) {
+            // A change is made in a private database first, then added to the table at once.
+            zoldb::Status status;
+            out.database = zoldb::Database::createInMemory(*out.master.layout, status);
+            if (!out.database) {
+                out.message = msg::kServerTableNotWritten;
+                out.insert = status.detail;
+            }
+            return out;
+        }
         ServerRead read = readServerTable(*out.master.layout, out.master.masterPath, out.master.suffix, source);
         out.database = std::move(read.database);
         out.message = read.message;

@@ -44,7 +44,9 @@ int32_t faultMessage(zoldb::Fault fault);
 
 // Opens the database of a name for a report or a change, checking it against its master; on
 // failure message and insert say why and nothing is open. For a report, a server table's rows are
-// read into a private database of its master's layout, on the USE list's ON source if it has one.
+// read into a private database of its master's layout, on the USE list's ON source if it has one;
+// for a change, the private database starts empty and its instances are then added to the table
+// (insertServerRows).
 struct OpenDatabase {
     std::unique_ptr<zoldb::Database> database;
     DatabaseFile file;

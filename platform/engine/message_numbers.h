@@ -307,6 +307,8 @@ namespace zolva::engine::msg {
     X(kServerNoTableMatches, 10725)        \
     X(kServerTableNotRead, 10726)          \
     X(kServerAccessFileMissing, 10727)     \
+    X(kServerTableExists, 10728)           \
+    X(kServerTableNotWritten, 10729)       \
     X(kJoinNotTaken, 10730)                \
     X(kJoinNameNotKnown, 10731)            \
     X(kJoinWithoutEnd, 10732)              \

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/server_settings.h"
 #include "platform/odbc/odbc_connection.h"
@@ -33,10 +35,10 @@ constexpr size_t kLongestText = 255;
 
 // The catalogue's own description files, never taken as a table's master.
 constexpr std::array<std::string_view, 26> kReservedNames = {
-    "HOLD.MAS",    "TABLIST.MAS", "DBLIST.MAS",  "SYBCOL.MAS",   "SYBCOL.ACX",   "SYBDB.MAS",   "SYBDB.ACX",
-    "DATABASE.MAS", "DBCCOL.MAS", "DBCCOL.ACX",  "DBCTABLE.MAS", "DBCTABLE.ACX", "DBCDB.MAS",   "DBCDB.ACX",
-    "ODBCCOL.MAS", "ODBCCOL.ACX", "ODBCCAT.MAS", "ODBCCAT.ACX",  "DBMAUTH.MAS",  "DBMAUTH.ACX", "DBMCOL.MAS",
-    "DBMCOL.ACX",  "ORACOL.MAS",  "ORACOL.ACX",  "ORATABLE.MAS", "ORATABLE.ACX"};
+    "HOLD.MAS",     "TABLIST.MAS", "DBLIST.MAS",  "SYBCOL.MAS",   "SYBCOL.ACX",   "SYBDB.MAS",   "SYBDB.ACX",
+    "DATABASE.MAS", "DBCCOL.MAS",  "DBCCOL.ACX",  "DBCTABLE.MAS", "DBCTABLE.ACX", "DBCDB.MAS",   "DBCDB.ACX",
+    "ODBCCOL.MAS",  "ODBCCOL.ACX", "ODBCCAT.MAS", "ODBCCAT.ACX",  "DBMAUTH.MAS",  "DBMAUTH.ACX", "DBMCOL.MAS",
+    "DBMCOL.ACX",   "ORACOL.MAS",  "ORACOL.ACX",  "ORATABLE.MAS", "ORATABLE.ACX"};
 
 // A value in a master's quotes, a quote inside doubled.
 std::string quotedValue(std::string_view value)
@@ -157,9 +159,7 @@ bool isDateUsage(std::string_view usage)
 
 std::string usageOfColumn(const odbc::ColumnInfo& column)
 {
-    const auto text = [](size_t size) {
-        return "A" + std::to_string(std::clamp<size_t>(size, 1, kLongestText));
-    };
+    const auto text = [](size_t size) { return "A" + std::to_string(std::clamp<size_t>(size, 1, kLongestText)); };
     switch (column.type) {
         case SQL_SMALLINT:
         case SQL_TINYINT:
@@ -198,7 +198,9 @@ std::string fieldNameOfColumn(std::string_view column)
 {
     std::string name;
     for (const char c : column)
-        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0
+                    ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                    : '_';
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())) != 0)
         name.insert(0, "F");
     return name;
@@ -314,6 +316,153 @@ DescribeOutcome describeServerTables(std::string_view interfaceName, std::string
             out.notices.pop_back();
     }
     return out;
+}
+
+bool writeServerAccess(std::string_view holdName, std::string_view interfaceName)
+{
+    const std::string name = win::upperCopy(win::trimBlanks(holdName));
+    const auto path = heldFilePath(name, "ACX");
+    if (!path)
+        return false;
+    ServerInfo info;
+    serverInfo(interfaceName, info);
+    const std::string source = !info.server.empty() ? info.server : win::upperCopy(win::trimBlanks(interfaceName));
+    const std::string text = std::string(kDescribedMark) + "\nSEGNAME=S0, TABLENAME=" + quotedValue(name) +
+                             ", SCHEMA='', SOURCE=" + quotedValue(source) + ", $\n";
+    return writeWhole(*path, text);
+}
+
+namespace {
+
+// The connection and table of a server master, or the message of why there are none.
+struct ServerTarget {
+    odbc::Connection* connection = nullptr;
+    ServerAccess access;
+    ServerChange failure;
+};
+
+ServerTarget serverTarget(const std::string& masterPath, std::string_view interfaceName)
+{
+    ServerTarget target;
+    std::string error;
+    const auto access = readServerAccess(masterPath, error);
+    if (!access) {
+        target.failure = {msg::kServerAccessFileMissing, error};
+        return target;
+    }
+    target.access = *access;
+    std::string diagnostic;
+    target.connection = serverConnection(interfaceName, access->source, diagnostic);
+    if (target.connection == nullptr)
+        target.failure = {msg::kServerNotConnected, win::upperCopy(interfaceName) + ": " + diagnostic};
+    return target;
+}
+
+// The SQL type of a field's column, from its USAGE.
+std::string columnType(const zoldb::FieldLayout& field)
+{
+    const auto width = [&](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < field.usage.size() && std::isdigit(static_cast<unsigned char>(field.usage[i])); ++i)
+            n = std::min(n * 10 + (field.usage[i] - '0'), 4000);
+        return n;
+    };
+    switch (field.kind) {
+        case zoldb::ColumnKind::integer:
+            return "INTEGER";
+        case zoldb::ColumnKind::real:
+            return "DOUBLE PRECISION";
+        case zoldb::ColumnKind::decimal: {
+            const size_t dot = field.usage.find('.');
+            const int scale = dot == std::string::npos ? 0 : std::min(width(dot + 1), 30);
+            return "NUMERIC(31, " + std::to_string(scale) + ")";
+        }
+        case zoldb::ColumnKind::text:
+            break;
+    }
+    return "VARCHAR(" + std::to_string(std::max(width(1), 1)) + ")";
+}
+
+std::string columnOf(const zoldb::FieldLayout& field)
+{
+    return identifier(field.alias.empty() ? field.name : field.alias);
+}
+
+}  // namespace
+
+ServerChange createServerTable(const zoldb::Layout& layout, const std::string& masterPath,
+                               std::string_view interfaceName)
+{
+    const ServerTarget target = serverTarget(masterPath, interfaceName);
+    if (target.connection == nullptr)
+        return target.failure;
+    if (layout.segments.size() != 1)
+        return {msg::kServerTableNotWritten, masterPath + ": ONE SEGMENT"};
+    std::vector<odbc::TableName> tables;
+    std::string diagnostic;
+    if (!target.connection->tables(target.access.table, tables, diagnostic))
+        return {msg::kServerTableNotWritten, target.access.table + ": " + diagnostic};
+    for (const odbc::TableName& table : tables)
+        if (table.name == target.access.table &&
+            (target.access.schema.empty() || table.schema.empty() || table.schema == target.access.schema))
+            return {msg::kServerTableExists, target.access.table};
+    std::string columns;
+    for (const zoldb::FieldLayout& field : layout.segments.front().fields)
+        columns += (columns.empty() ? "" : ", ") + columnOf(field) + " " + columnType(field);
+    if (!target.connection->run("CREATE TABLE " + tableReference(target.access) + " (" + columns + ")", {}, nullptr,
+                                nullptr, diagnostic))
+        return {msg::kServerTableNotWritten, target.access.table + ": " + diagnostic};
+    return {};
+}
+
+ServerChange insertServerRows(zoldb::Database& rows, const std::string& masterPath, std::string_view interfaceName)
+{
+    const ServerTarget target = serverTarget(masterPath, interfaceName);
+    if (target.connection == nullptr)
+        return target.failure;
+    const zoldb::Layout& layout = rows.layout();
+    if (layout.segments.size() != 1)
+        return {msg::kServerTableNotWritten, masterPath + ": ONE SEGMENT"};
+    const zoldb::SegmentLayout& segment = layout.segments.front();
+    std::string columns, marks;
+    for (const zoldb::FieldLayout& field : segment.fields) {
+        columns += (columns.empty() ? "" : ", ") + columnOf(field);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    std::vector<std::vector<std::optional<std::string>>> values;
+    const auto reader = rows.read({true});
+    while (reader->next() == 0) {
+        std::vector<std::optional<std::string>> row;
+        for (size_t f = 0; f < segment.fields.size(); ++f) {
+            const int i = static_cast<int>(f);
+            if (reader->isNull(0, i)) {
+                row.emplace_back();
+                continue;
+            }
+            switch (segment.fields[f].kind) {
+                case zoldb::ColumnKind::integer:
+                    row.emplace_back(std::to_string(reader->integer(0, i)));
+                    break;
+                case zoldb::ColumnKind::real: {
+                    char text[40];
+                    std::snprintf(text, sizeof text, "%.17g", reader->real(0, i));
+                    row.emplace_back(text);
+                    break;
+                }
+                default:
+                    row.emplace_back(reader->text(0, i));
+            }
+        }
+        values.push_back(std::move(row));
+    }
+    if (!reader->status())
+        return {msg::kServerTableNotWritten, target.access.table + ": " + reader->status().detail};
+    std::string diagnostic;
+    if (!target.connection->runEach(
+            "INSERT INTO " + tableReference(target.access) + " (" + columns + ") VALUES (" + marks + ")", values,
+            diagnostic))
+        return {msg::kServerTableNotWritten, target.access.table + ": " + diagnostic};
+    return {};
 }
 
 ServerRead readServerTable(const zoldb::Layout& layout, const std::string& masterPath, std::string_view interfaceName,

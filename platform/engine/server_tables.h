@@ -54,6 +54,22 @@ struct DescribeOutcome {
 };
 DescribeOutcome describeServerTables(std::string_view interface, std::string_view pattern);
 
+// The access file of a HOLD's server table: NAME.ACX in the HOLD folder, the table named as the
+// HOLD, on the interface's data source. False when it cannot be written.
+bool writeServerAccess(std::string_view holdName, std::string_view interface);
+
+// CREATE FILE on a server master: CREATE TABLE with a column per field (by its alias), refused
+// when the catalogue already has the table. message is 0 when the table was made.
+struct ServerChange {
+    int32_t message = 0;
+    std::string insert;
+};
+ServerChange createServerTable(const zoldb::Layout& layout, const std::string& masterPath, std::string_view interface);
+
+// The instances of a private database of a server master's layout added to its table, one
+// statement per row with its values bound, in one transaction: all of them or none.
+ServerChange insertServerRows(zoldb::Database& rows, const std::string& masterPath, std::string_view interface);
+
 // The rows of a server master's table read into a private database of the master's layout, on
 // the source given (the USE list's ON source), else the access file's. Nothing, with message and
 // insert, when the table cannot be read.

@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace zolva::odbc {
@@ -36,6 +37,8 @@ struct DriverManager {
      SQLSMALLINT*) = nullptr;
     SQLRETURN (*fetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*setConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
+    SQLRETURN (*endTran)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) = nullptr;
     SQLRETURN(*tables)
     (SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) = nullptr;
 };
@@ -66,7 +69,8 @@ const DriverManager& manager()
             lookUp(m.library, "SQLPrepare", m.prepare) && lookUp(m.library, "SQLBindParameter", m.bindParameter) &&
             lookUp(m.library, "SQLExecute", m.execute) && lookUp(m.library, "SQLNumResultCols", m.numResultCols) &&
             lookUp(m.library, "SQLDescribeCol", m.describeCol) && lookUp(m.library, "SQLFetch", m.fetch) &&
-            lookUp(m.library, "SQLGetData", m.getData) && lookUp(m.library, "SQLTables", m.tables);
+            lookUp(m.library, "SQLGetData", m.getData) && lookUp(m.library, "SQLTables", m.tables) &&
+            lookUp(m.library, "SQLSetConnectAttr", m.setConnectAttr) && lookUp(m.library, "SQLEndTran", m.endTran);
         if (!all) {
             m.error = "libodbc.so.2 lacks an entry point";
             ::dlclose(m.library);
@@ -193,6 +197,32 @@ std::unique_ptr<Connection> Connection::open(const ConnectionParts& parts, std::
         return nullptr;
     }
     return c;
+}
+
+bool Connection::runEach(const std::string& sql, const std::vector<std::vector<std::optional<std::string>>>& rows,
+                         std::string& diagnostic)
+{
+    const DriverManager& m = manager();
+    const auto autocommit = [&](bool on) {
+        return succeeded(m.setConnectAttr(
+            connection_, SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0));
+    };
+    if (!autocommit(false)) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        return false;
+    }
+    bool ok = true;
+    for (size_t r = 0; ok && r < rows.size(); ++r)
+        ok = run(sql, rows[r], nullptr, nullptr, diagnostic);
+    if (ok && !succeeded(m.endTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT))) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        ok = false;
+    }
+    if (!ok)
+        m.endTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+    autocommit(true);
+    return ok;
 }
 
 bool Connection::describe(const std::string& sql, std::vector<ColumnInfo>& columns, std::string& diagnostic)

@@ -63,6 +63,11 @@ public:
     bool run(const std::string& sql, const std::vector<std::optional<std::string>>& values, std::vector<Row>* rows,
              std::vector<std::string>* columns, std::string& diagnostic);
 
+    // Runs one statement per set of values, in one transaction: every one is kept, or, when one
+    // fails, none (the driver's messages in diagnostic).
+    bool runEach(const std::string& sql, const std::vector<std::vector<std::optional<std::string>>>& rows,
+                 std::string& diagnostic);
+
     // The columns a query would give, described by the driver without fetching a row.
     bool describe(const std::string& sql, std::vector<ColumnInfo>& columns, std::string& diagnostic);
 

@@ -17,6 +17,7 @@
 #include "tests/examples/engine_run.h"
 #include "tests/support/odbc_sources.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/test_place.h"
 
 namespace zolva::examples {
@@ -136,8 +137,8 @@ TEST_F(ServerTablesTest, DescribedTablesAreReadWithTheServersFigures)
     ASSERT_TRUE(fs::exists(autoconnect));
     const Outcome described = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "EX " + autoconnect});
     ASSERT_EQ(described.messages.size(), 2u) << described.output;
-    EXPECT_EQ(described.messages[1], "(ZOL10722) SERVER TABLE DESCRIBED, MASTER WRITTEN: " +
-                                         (run_.directory() / "STAFF.MAS").string())
+    EXPECT_EQ(described.messages[1],
+              "(ZOL10722) SERVER TABLE DESCRIBED, MASTER WRITTEN: " + (run_.directory() / "STAFF.MAS").string())
         << described.output;
 
     // The master, read by the master reader: a field per column, by its name, of its kind (the
@@ -152,8 +153,8 @@ TEST_F(ServerTablesTest, DescribedTablesAreReadWithTheServersFigures)
     EXPECT_NE(slurp(run_.directory() / "STAFF.ACX").find("TABLENAME='staff'"), std::string::npos);
 
     // Reports: every kind of value, missing where NULL, and the sums of the server's GROUP BY.
-    const Outcome detail = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF",
-                                     "PRINT NAME SALARY HIRED RATE A__B BY ID", "END"});
+    const Outcome detail = run_.run(
+        {"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "PRINT NAME SALARY HIRED RATE A__B BY ID", "END"});
     EXPECT_EQ(detail.messages.size(), 1u) << detail.output;
     struct Row {
         const char* id;
@@ -171,8 +172,7 @@ TEST_F(ServerTablesTest, DescribedTablesAreReadWithTheServersFigures)
             found = found || wordsOf(line) == row.words;
         EXPECT_TRUE(found) << "row " << row.id << "\n" << detail.output;
     }
-    const Outcome sums =
-        run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "SUM SALARY BY DEPT", "END"});
+    const Outcome sums = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "SUM SALARY BY DEPT", "END"});
     EXPECT_EQ(sums.messages.size(), 1u) << sums.output;
     EXPECT_EQ(inCents(reportSums(sums.output)), inCents(sqliteColumn(sources_.databasePath(), kSums)));
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM staff"), std::vector<std::string>{"4"});
@@ -220,13 +220,58 @@ TEST_F(ServerTablesTest, DescribeKeepsOtherMastersAndRefusesWhatItCannotRead)
     ASSERT_TRUE(sqliteRun(sources_.databasePath(), "ALTER TABLE staff RENAME TO gone"));
     const Outcome missing = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "PRINT NAME", "END"});
     ASSERT_FALSE(missing.messages.empty()) << missing.output;
-    EXPECT_EQ(missing.messages.back().rfind("(ZOL10726) SERVER TABLE CANNOT BE READ: staff", 0), 0u)
-        << missing.output;
+    EXPECT_EQ(missing.messages.back().rfind("(ZOL10726) SERVER TABLE CANNOT BE READ: staff", 0), 0u) << missing.output;
     fs::remove(run_.directory() / "STAFF.ACX");
     const Outcome noAccess = run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE STAFF", "PRINT NAME", "END"});
     ASSERT_FALSE(noAccess.messages.empty()) << noAccess.output;
-    EXPECT_EQ(noAccess.messages.back().rfind("(ZOL10727) SERVER MASTER HAS NO ACCESS FILE", 0), 0u)
-        << noAccess.output;
+    EXPECT_EQ(noAccess.messages.back().rfind("(ZOL10727) SERVER MASTER HAS NO ACCESS FILE", 0), 0u) << noAccess.output;
+}
+
+// HOLD FORMAT SQLODBC makes a table of the held records on the interface's source, whose rows
+// are the report's; a second HOLD of the name is refused and adds nothing.
+TEST_F(ServerTablesTest, AHoldMakesATableOnce)
+{
+    const std::vector<std::string> hold = {"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE SALES",
+                                           "SUM UNITS BY REGION BY PRODUCT", "ON TABLE HOLD AS REGSUM FORMAT SQLODBC",
+                                           "END"};
+    const Outcome held = run_.run(hold);
+    ASSERT_EQ(held.messages.size(), 1u) << held.output;
+    for (const char* gone : {"ZOL$HOLD.FTM", "ZOL$HOLD.MAS"})
+        EXPECT_FALSE(fs::exists(run_.directory() / gone)) << gone;
+    std::map<std::string, int64_t> flat;
+    for (const auto& record : engine::testing::salesLines())
+        flat[record.region] += record.units;
+    std::vector<std::string> expected;
+    for (const auto& [region, units] : flat)
+        expected.push_back(region + "=" + std::to_string(units));
+    const std::string sums = "SELECT \"RGN\" || '=' || sum(\"UNT\") FROM \"REGSUM\" GROUP BY \"RGN\" ORDER BY 1";
+    EXPECT_EQ(sqliteColumn(sources_.databasePath(), sums), expected) << held.output;
+    const std::string rows = sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM \"REGSUM\"").at(0);
+
+    // The report on the table is the report on the flat file.
+    const Outcome onFlat = run_.run({"TABLE FILE SALES", "SUM UNITS BY REGION BY PRODUCT", "END"});
+    const Outcome onTable =
+        run_.run({"SQL SQLODBC SET SOURCE ZTEST", "TABLE FILE REGSUM", "SUM UNITS BY REGION BY PRODUCT", "END"});
+    EXPECT_EQ(onTable.messages.size(), 1u) << onTable.output;
+    const auto body = [](const std::string& output) {
+        return output.substr(std::min(output.find("\n PAGE"), output.size()));
+    };
+    EXPECT_EQ(body(onTable.output), body(onFlat.output));
+
+    const Outcome again = run_.run(hold);
+    ASSERT_EQ(again.messages.size(), 2u) << again.output;
+    EXPECT_EQ(again.messages[1].rfind("(ZOL10728) SERVER TABLE EXISTS, NOTHING IS ADDED: REGSUM", 0), 0u);
+    EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM \"REGSUM\"").at(0), rows);
+
+    // APPEND after the format is refused before anything is held.
+    std::vector<std::string> append = hold;
+    append[3] = "ON TABLE HOLD AS REGSUM FORMAT SQLODBC APPEND";
+    const Outcome appended = run_.run(append);
+    ASSERT_GE(appended.messages.size(), 2u) << appended.output;
+    EXPECT_EQ(appended.messages[1].rfind("(ZOL10712) APPEND IS NOT AVAILABLE AFTER A SQL HOLD FORMAT", 0), 0u)
+        << appended.output;
+    EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM \"REGSUM\"").at(0), rows);
+    EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM staff"), std::vector<std::string>{"4"});
 }
 
 // The psql of the installed PostgreSQL client, found from the server package.
@@ -256,9 +301,9 @@ TEST_F(ServerTablesTest, UseOnASourceReadsItsTable)
         "Servername=127.0.0.1\nPort=" + std::to_string(cluster.port()) + "\nDatabase=postgres\nSSLmode=disable\n");
     ::setenv("PGPASSWORD", cluster.password().c_str(), 1);
     const auto query = [&](const std::string& sql) {
-        return linesOf(test::commandOutput({*psql, "-X", "-q", "-At", "-h", "127.0.0.1", "-p",
-                                            std::to_string(cluster.port()), "-U", cluster.user(), "-d", "postgres",
-                                            "-v", "ON_ERROR_STOP=1", "-c", sql}));
+        return linesOf(
+            test::commandOutput({*psql, "-X", "-q", "-At", "-h", "127.0.0.1", "-p", std::to_string(cluster.port()),
+                                 "-U", cluster.user(), "-d", "postgres", "-v", "ON_ERROR_STOP=1", "-c", sql}));
     };
     query(kCreate);
     query(kInsert);
@@ -290,8 +335,7 @@ TEST_F(ServerTablesTest, UseOnASourceReadsItsTable)
     const std::vector<Case> cases = {
         {"the source it was described on", {"SQL SQLODBC SET SOURCE ZPG", logon, password}, " NO USE LIST"},
         {"described on SQLite, USE ON the PostgreSQL source",
-         {"SQL SQLODBC SET SOURCE ZTEST", logon, password, "SQL SQLODBC DESCRIBE staff", "USE", "STAFF ON ZPG",
-          "END"},
+         {"SQL SQLODBC SET SOURCE ZTEST", logon, password, "SQL SQLODBC DESCRIBE staff", "USE", "STAFF ON ZPG", "END"},
          "  STAFF AS STAFF ON ZPG"},
     };
     for (const Case& c : cases) {
@@ -303,8 +347,18 @@ TEST_F(ServerTablesTest, UseOnASourceReadsItsTable)
         EXPECT_EQ(inCents(reportSums(o.output)), inCents(expected)) << c.name << "\n" << o.output;
         EXPECT_EQ(o.output.find(cluster.password()), std::string::npos) << c.name;
     }
+    // A HOLD makes a table on PostgreSQL of the report on STAFF, which its access file reads from
+    // the SQLite source it was last described on; the columns are the fields' aliases, here the
+    // columns DESCRIBE found.
+    const Outcome held = run_.run({"SQL SQLODBC SET SOURCE ZPG", logon, password, "TABLE FILE STAFF",
+                                   "SUM SALARY BY DEPT", "ON TABLE HOLD AS DEPTSUM FORMAT SQLODBC", "END"});
+    EXPECT_EQ(held.output.find("(ZOL1072"), std::string::npos) << held.output;
+    EXPECT_EQ(held.output.find(cluster.password()), std::string::npos);
+
     // Every table is still there, as it was.
     ::setenv("PGPASSWORD", cluster.password().c_str(), 1);
+    EXPECT_EQ(inCents(query("SELECT dept || '=' || salary FROM \"DEPTSUM\" ORDER BY 1")),
+              inCents(sqliteColumn(sources_.databasePath(), kSums)));
     EXPECT_EQ(query(kSums), expected);
     ::unsetenv("PGPASSWORD");
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM staff"), std::vector<std::string>{"4"});
