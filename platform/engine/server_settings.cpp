@@ -24,6 +24,13 @@ std::map<std::string, Interface>& interfaces()
     return all;
 }
 
+// The connections of interfaces that no SQL SET line named.
+std::map<std::string, Interface>& unnamedInterfaces()
+{
+    static std::map<std::string, Interface> all;
+    return all;
+}
+
 std::string firstWord(std::string_view text)
 {
     text = win::trimBlanks(text);
@@ -67,6 +74,7 @@ SqlSetOutcome runSqlSet(std::string_view interfaceName, std::string_view word, s
     const std::string source = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
     i.connection.reset();
     i.others.clear();
+    unnamedInterfaces().erase(name);
     std::string diagnostic;
     i.connection = odbc::Connection::open({source, i.database, i.user, i.password}, diagnostic);
     if (i.connection)
@@ -102,7 +110,10 @@ std::string withoutPassword(std::string text, const std::string& password)
 odbc::Connection* serverConnection(std::string_view interfaceName, std::string_view source, std::string& diagnostic)
 {
     const std::string name = win::upperCopy(win::trimBlanks(interfaceName));
-    Interface& i = interfaces()[name];
+    // An interface no SQL SET line named connects to the source of its name, with no user; it
+    // stays unknown to SERVERINFO.
+    const auto known = interfaces().find(name);
+    Interface& i = known != interfaces().end() ? known->second : unnamedInterfaces()[name];
     const std::string own = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
     const std::string wanted(win::trimBlanks(source));
     if (wanted.empty() || wanted == own) {
@@ -131,6 +142,7 @@ bool isServerSuffix(std::string_view suffix)
 void clearServerSettings()
 {
     interfaces().clear();
+    unnamedInterfaces().clear();
 }
 
 }  // namespace zolva::engine

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -362,6 +363,20 @@ TEST_F(ServerTablesTest, UseOnASourceReadsItsTable)
     EXPECT_EQ(query(kSums), expected);
     ::unsetenv("PGPASSWORD");
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM staff"), std::vector<std::string>{"4"});
+
+    // With the server down, a report on its table gives the driver's message at once.
+    ASSERT_EQ(run_.run({"SQL SQLODBC SET SOURCE ZPG", logon, password, "SQL SQLODBC DESCRIBE staff"})
+                  .messages.back()
+                  .rfind("(ZOL10722)", 0),
+              0u);
+    cluster.stop();
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome down =
+        run_.run({"SQL SQLODBC SET SOURCE ZPG", logon, password, "TABLE FILE STAFF", "SUM SALARY BY DEPT", "END"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    ASSERT_FALSE(down.messages.empty()) << down.output;
+    EXPECT_EQ(down.messages.back().rfind("(ZOL10719) SERVER NOT CONNECTED: SQLODBC: ", 0), 0u) << down.output;
+    EXPECT_EQ(down.output.find(cluster.password()), std::string::npos);
 }
 
 }  // namespace

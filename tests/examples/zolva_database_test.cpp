@@ -410,6 +410,49 @@ TEST_F(ZolvaDatabaseTest, TheQueryCommandDescribesADatabase)
     EXPECT_EQ(slurp(run_.directory() / "TEXT.ZOL"), "REGION,UNITS\nEAST,3\n");
 }
 
+// REBUILD CHECK on a HOLD's copy of every SALES record counts the instances of each segment, and
+// finds an orphan planted with sqlite3; the check changes nothing.
+TEST_F(ZolvaDatabaseTest, RebuildCheckCountsACopyAndFindsAnOrphan)
+{
+    const Outcome held =
+        run_.run({"TABLE FILE SALES", "PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS",
+                  "BY REGION", "ON TABLE HOLD AS SALESDB FORMAT ZOLVA", "END"});
+    ASSERT_TRUE(held.messages.empty()) << held.output;
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    const std::string records = std::to_string(engine::testing::salesLines().size());
+    ASSERT_EQ(records, "432");
+    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM \"S1\""), std::vector<std::string>{"4"});
+    const Outcome check = run_.run({"REBUILD", "CHECK", "SALESDB"});
+    EXPECT_TRUE(check.messages.empty()) << check.output;
+    for (const std::string& line : {std::string(" SEGMENT S1 4 INSTANCES\n"),
+                                    " SEGMENT " +
+                                        sqlColumn(db,
+                                                  "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT IN ('S1', 'zol_layout')")
+                                            .at(0) +
+                                        " " + records + " INSTANCES\n",
+                                    " CHECK COMPLETE: " + db.string() + "\n"})
+        EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+
+    // An instance whose parent is gone.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &writer), SQLITE_OK);
+    const std::string child = sqlColumn(db,
+                                        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                                        "('S1', 'zol_layout')")
+                                  .at(0);
+    const std::string plant = "INSERT INTO \"" + child + "\" (\"#parent\", \"UNITS\") VALUES (999, 7)";
+    ASSERT_EQ(sqlite3_exec(writer, plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    const std::string before = slurp(db);
+    const Outcome orphan = run_.run({"REBUILD", "CHECK", "SALESDB", "-TYPE RETCODE &RETCODE"});
+    ASSERT_EQ(orphan.messages.size(), 1u) << orphan.output;
+    EXPECT_EQ(orphan.messages[0].rfind("(ZOL10711) DATABASE CHECK FOUND FAULTS: ORPHANS " + child + ": 1", 0), 0u)
+        << orphan.output;
+    EXPECT_NE(orphan.output.find("RETCODE 10711"), std::string::npos) << orphan.output;
+    EXPECT_EQ(slurp(db), before);
+}
+
 // A load killed in the middle leaves the database as it was before it: the change is one
 // transaction, undone when the database is next opened.
 TEST_F(ZolvaDatabaseTest, AKilledLoadLeavesTheOldDatabase)
