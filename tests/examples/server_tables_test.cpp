@@ -272,6 +272,19 @@ TEST_F(ServerTablesTest, AHoldMakesATableOnce)
     EXPECT_EQ(appended.messages[1].rfind("(ZOL10712) APPEND IS NOT AVAILABLE AFTER A SQL HOLD FORMAT", 0), 0u)
         << appended.output;
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM \"REGSUM\"").at(0), rows);
+
+    // A HOLD named as a described table keeps its master and access file and adds nothing.
+    ASSERT_EQ(run_.run({"SQL SQLODBC SET SOURCE ZTEST", "SQL SQLODBC DESCRIBE staff"}).messages.size(), 2u);
+    const std::string master = slurp(run_.directory() / "STAFF.MAS");
+    const std::string access = slurp(run_.directory() / "STAFF.ACX");
+    std::vector<std::string> overTable = hold;
+    overTable[3] = "ON TABLE HOLD AS STAFF FORMAT SQLODBC";
+    const Outcome over = run_.run(overTable);
+    ASSERT_FALSE(over.messages.empty()) << over.output;
+    EXPECT_EQ(over.messages.back().rfind("(ZOL10728) SERVER TABLE EXISTS, NOTHING IS ADDED: staff", 0), 0u)
+        << over.output;
+    EXPECT_EQ(slurp(run_.directory() / "STAFF.MAS"), master);
+    EXPECT_EQ(slurp(run_.directory() / "STAFF.ACX"), access);
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM staff"), std::vector<std::string>{"4"});
 }
 

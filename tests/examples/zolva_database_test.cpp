@@ -421,26 +421,22 @@ TEST_F(ZolvaDatabaseTest, RebuildCheckCountsACopyAndFindsAnOrphan)
     const fs::path db = run_.directory() / "SALESDB.ZOL";
     const std::string records = std::to_string(engine::testing::salesLines().size());
     ASSERT_EQ(records, "432");
-    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM \"S1\""), std::vector<std::string>{"4"});
+    // One BY level: one segment keyed by REGION holds every record.
+    const std::vector<std::string> tables =
+        sqlColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'zol_layout'");
+    ASSERT_EQ(tables.size(), 1u);
+    const std::string segment = tables.front();
+    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM \"" + segment + "\""), std::vector<std::string>{records});
     const Outcome check = run_.run({"REBUILD", "CHECK", "SALESDB"});
     EXPECT_TRUE(check.messages.empty()) << check.output;
-    for (const std::string& line : {std::string(" SEGMENT S1 4 INSTANCES\n"),
-                                    " SEGMENT " +
-                                        sqlColumn(db,
-                                                  "SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                  "AND name NOT IN ('S1', 'zol_layout')")
-                                            .at(0) +
-                                        " " + records + " INSTANCES\n",
-                                    " CHECK COMPLETE: " + db.string() + "\n"})
+    for (const std::string& line :
+         {" SEGMENT " + segment + " " + records + " INSTANCES\n", " CHECK COMPLETE: " + db.string() + "\n"})
         EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
 
     // An instance whose parent is gone.
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &writer), SQLITE_OK);
-    const std::string child = sqlColumn(db,
-                                        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
-                                        "('S1', 'zol_layout')")
-                                  .at(0);
+    const std::string child = segment;
     const std::string plant = "INSERT INTO \"" + child + "\" (\"#parent\", \"UNITS\") VALUES (999, 7)";
     ASSERT_EQ(sqlite3_exec(writer, plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(writer);

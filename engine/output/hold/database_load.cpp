@@ -217,12 +217,6 @@ extern "C" void HLDLOD()
             return;
         }
     }
-    if (!server.empty() && !mayReplaceHeldFiles(database)) {
-        if (req.messageNumber() == 0)
-            failLoad(msg::kNotWrittenByHold, database);
-        resetNames();
-        return;
-    }
     int32_t sethmode = 0;
     const int32_t described = describe(database, newDatabase, sethmode, server);
     CLRHMODE();
@@ -232,7 +226,9 @@ extern "C" void HLDLOD()
         resetNames();
         return;
     }
-    if (!server.empty() && !writeServerAccess(database, server)) {
+    // A master of the table that is not HOLD's is kept with its access file; the load then
+    // finds the table there and adds nothing.
+    if (!server.empty() && sethmode == 0 && !writeServerAccess(database, server)) {
         failLoad(msg::kNoLayoutSpace, database);
         resetNames();
         return;
