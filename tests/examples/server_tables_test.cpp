@@ -273,6 +273,16 @@ TEST_F(ServerTablesTest, AHoldMakesATableOnce)
         << appended.output;
     EXPECT_EQ(sqliteColumn(sources_.databasePath(), "SELECT count(*) FROM \"REGSUM\"").at(0), rows);
 
+    // The interfaces without an SQL connection are no HOLD formats.
+    for (const char* format : {"ZDX", "BTRIEVE"}) {
+        std::vector<std::string> other = hold;
+        other[3] = std::string("ON TABLE HOLD AS OTHER FORMAT ") + format;
+        const Outcome refused = run_.run(other);
+        ASSERT_GE(refused.messages.size(), 2u) << format << "\n" << refused.output;
+        EXPECT_EQ(refused.messages[1].rfind("(ZOL160) HOLD FORMAT NOT SUPPORTED", 0), 0u) << refused.output;
+        EXPECT_FALSE(fs::exists(run_.directory() / "OTHER.MAS")) << format;
+    }
+
     // A HOLD named as a described table keeps its master and access file and adds nothing.
     ASSERT_EQ(run_.run({"SQL SQLODBC SET SOURCE ZTEST", "SQL SQLODBC DESCRIBE staff"}).messages.size(), 2u);
     const std::string master = slurp(run_.directory() / "STAFF.MAS");
