@@ -152,6 +152,11 @@ TEST_F(ServerTablesTest, DescribedTablesAreReadWithTheServersFigures)
                                                   {"RATE", "rate", "D20.4", true},
                                                   {"A__B", "a\";b", "A5", true}});
     EXPECT_NE(slurp(run_.directory() / "STAFF.ACX").find("TABLENAME='staff'"), std::string::npos);
+    const Outcome fdt = run_.run({"? FDT STAFF"});
+    EXPECT_TRUE(fdt.messages.empty()) << fdt.output;
+    for (const char* line :
+         {" FILE STAFF  SUFFIX=SQLODBC\n", "  A__B         a\";b         A5", "  SERVER TABLE: staff ON ZTEST\n"})
+        EXPECT_NE(fdt.output.find(line), std::string::npos) << line << "\n" << fdt.output;
 
     // Reports: every kind of value, missing where NULL, and the sums of the server's GROUP BY.
     const Outcome detail = run_.run(
