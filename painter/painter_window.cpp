@@ -11,6 +11,7 @@
 #include "shell/frame_services.h"
 #include "shell/painter_services.h"
 #include "shell/shell_object.h"
+#include "shell/shell_settings.h"
 #include "shell/tool_launchers.h"
 
 #include <QApplication>
@@ -428,7 +429,8 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
                {pcmd::kBoundaries, "&Boundaries"},
                {pcmd::kPrinterColors, "&Show Printer Colors"},
                {709, "&Test Data"}});
-    if (forRowPainter())
+    const shell::CShellSettings* settings = shell::shellSettings();
+    if (forRowPainter() || (settings != nullptr && settings->GetEmrOn() != 0))
         add(view, {{pcmd::kMatrix, "&Matrix"}});
     add(view->addMenu(QStringLiteral("Re&petitions")), {{721, "&1"}, {722, "&2"}, {723, "&3"}});
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});

@@ -56,7 +56,7 @@ inline constexpr int kRun = 20893;
 using DataDescriptionChooser = std::function<std::optional<QString>(QWidget* parent, const QString& application)>;
 DataDescriptionChooser SetFileDescriptionChooser(DataDescriptionChooser chooser);
 
-// Whether the FOR/RECAP row painter is on (View Matrix shown).
+// Shows View Matrix whatever the FOR/RECAP row painter setting (EmrOn) says.
 void SetForRowPainterEnabled(bool enabled);
 
 // The painter-wide windows, made when the first painter opens and kept until the program ends.

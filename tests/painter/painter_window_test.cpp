@@ -149,6 +149,19 @@ TEST(PainterWindow, OpensAParsedRequestAndAsksBeforeClosingAChange)
     EXPECT_TRUE(watched.isNull()) << "a closed painter goes";
 }
 
+TEST(PainterWindow, ARequestWithoutAStyleSheetIsNotModifiedUntilItsTextChanges)
+{
+    Place place;
+    Host host;
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"), QStringLiteral("PRINT UNITS"), QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("UNITS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    ASSERT_TRUE(painter.request()->GetName().isEmpty());
+    EXPECT_FALSE(painter.IsModified()) << "an empty style name alone is no change";
+    painter.SetProcedurePaneText(painter.ProcedurePaneText() + QStringLiteral("\r\n-* note"));
+    EXPECT_TRUE(painter.IsModified());
+}
+
 TEST(PainterWindow, ANewRequestAsksForItsDataDescriptionAndCancelOpensNothing)
 {
     Place place;
