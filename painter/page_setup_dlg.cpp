@@ -155,7 +155,8 @@ bool CPageSetupDlg::OnInitDialog()
     // Points are shown in centimetres, the nearer of the dialog's two units.
     if (settings_->units == kPoints) {
         for (int i = 0; i < 4; ++i)
-            *marginOf(*settings_, i) = static_cast<float>(*marginOf(*settings_, i) / kPointsPerInch * kCentimetresPerInch);
+            *marginOf(*settings_, i) =
+                static_cast<float>(*marginOf(*settings_, i) / kPointsPerInch * kCentimetresPerInch);
         settings_->units = kCentimetres;
     }
     showMargins();

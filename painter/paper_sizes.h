@@ -14,8 +14,8 @@ namespace zolva::painter {
 
 // One row of the table. A paper is named everywhere by its row index.
 struct PaperSizeRow {
-    char name[30];       // upper case, zero-padded
-    std::int16_t code;   // Windows paper code (256: user-defined)
+    char name[30];           // upper case, zero-padded
+    std::int16_t code;       // Windows paper code (256: user-defined)
     std::int16_t available;  // 1 when the printer last examined has the paper
 };
 

@@ -20,15 +20,13 @@ TEST(PageNumberDlg, ChoicesOpenAndAreStored)
     zolva::test::qtApp();
     struct Case {
         std::int16_t start;
-        int checked;   // the button shown checked
-        int clicked;   // the button then clicked
+        int checked;  // the button shown checked
+        int clicked;  // the button then clicked
         std::int16_t stored;
     };
     const Case cases[] = {
-        {1, pagenumberids::On, pagenumberids::Off, 2},
-        {2, pagenumberids::Off, pagenumberids::Current, 3},
-        {3, pagenumberids::Current, pagenumberids::On, 1},
-        {0, pagenumberids::Current, pagenumberids::Current, 3},
+        {1, pagenumberids::On, pagenumberids::Off, 2},      {2, pagenumberids::Off, pagenumberids::Current, 3},
+        {3, pagenumberids::Current, pagenumberids::On, 1},  {0, pagenumberids::Current, pagenumberids::Current, 3},
         {7, pagenumberids::Current, pagenumberids::Off, 2},
     };
     for (const Case& c : cases) {

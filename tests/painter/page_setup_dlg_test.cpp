@@ -143,7 +143,7 @@ TEST(PageSetupDlg, OkStoresWhatIsShown)
     s.click(ids::Landscape);
     s.click(ids::Squeeze);
     s.type(ids::LeftMargin, QStringLiteral("2.5"));
-    s.type(ids::RightMargin, QString());           // emptied: keeps its margin
+    s.type(ids::RightMargin, QString());             // emptied: keeps its margin
     s.type(ids::BottomMargin, QStringLiteral("x"));  // no number: keeps its margin
     s.type(ids::TopMargin, QStringLiteral(" 3cm"));  // read up to the number's end
     auto* paper = s.at<QComboBox>(ids::Paper);
@@ -204,7 +204,7 @@ TEST(PageSetupDlg, MarginsInInches)
         bool read;
         float value;
     };
-    const Read reads[] = {{"0.5", true, 0.5f}, {"  2", true, 2.0f}, {".75in", true, 0.75f}, {"-1", true, -1.0f},
+    const Read reads[] = {{"0.5", true, 0.5f}, {"  2", true, 2.0f},  {".75in", true, 0.75f}, {"-1", true, -1.0f},
                           {"", false, 9.0f},   {"abc", false, 9.0f}, {"1e1", true, 10.0f}};
     for (const Read& r : reads) {
         float value = 9.0f;

@@ -90,8 +90,8 @@ TEST_F(PaperSizes, TheCodesAPrinterMayBeAskedFor)
         std::int16_t code;
         bool valid;
     };
-    const Case cases[] = {{0, false}, {-1, false}, {1, true}, {41, true}, {42, false}, {255, false}, {256, true},
-                          {257, false}};
+    const Case cases[] = {{0, false},  {-1, false},  {1, true},   {41, true},
+                          {42, false}, {255, false}, {256, true}, {257, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsValidPaperCode(c.code), c.valid) << c.code;
 }
@@ -103,10 +103,7 @@ TEST_F(PaperSizes, TheRowsPagesInPointsAndInches)
         double width, height;  // points, portrait
     };
     const Case cases[] = {
-        {"LETTER", 612, 792},
-        {"A4", 595, 842},
-        {"LEGAL", 612, 1008},
-        {"ENVELOPE-PERSONAL", 261, 468},
+        {"LETTER", 612, 792}, {"A4", 595, 842}, {"LEGAL", 612, 1008}, {"ENVELOPE-PERSONAL", 261, 468},
         {"A0", 2384, 3370},
     };
     for (const Case& c : cases) {
