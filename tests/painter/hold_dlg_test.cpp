@@ -148,11 +148,11 @@ TEST(HoldDlg, FormatsByTheirWordsAndCodes)
     };
     // Every format: the words the request writes, which are the engine's (CLIP, PARADOX ...).
     const Case cases[] = {
-        {120, "ALPHA", 0},   {121, "DIF", 1},      {122, "WP", 2},       {123, "COMMA", 3},   {124, "DBASE2", 4},
+        {120, "ALPHA", 0},   {121, "DIF", 1},      {122, "WP", 2},       {123, "COMMA", 3},    {124, "DBASE2", 4},
         {125, "DBASE3", 5},  {126, "DBASE4", 6},   {127, "EXCEL", 7},    {149, "PARADOX", 28}, {150, "SAS", 29},
-        {151, "STATA", 30},  {128, "WKS", 8},      {129, "WK1", 9},      {130, "WRK", 10},    {131, "WR1", 11},
-        {132, "CALC", 12},   {133, "ZOLVA", 13},   {134, "RTF", 14},     {135, "CLIP", 15},   {152, "QUATTRO", 31},
-        {153, "SPSS", 32},   {154, "SYSTAT", 33},  {136, "SQLSYB", 16},  {137, "SQLORA", 17}, {138, "SQLDBM", 18},
+        {151, "STATA", 30},  {128, "WKS", 8},      {129, "WK1", 9},      {130, "WRK", 10},     {131, "WR1", 11},
+        {132, "CALC", 12},   {133, "ZOLVA", 13},   {134, "RTF", 14},     {135, "CLIP", 15},    {152, "QUATTRO", 31},
+        {153, "SPSS", 32},   {154, "SYSTAT", 33},  {136, "SQLSYB", 16},  {137, "SQLORA", 17},  {138, "SQLDBM", 18},
         {139, "SQLDBC", 19}, {140, "SQLODBC", 20}, {141, "BTRIEVE", 21},
     };
     ASSERT_EQ(std::size(cases), kHoldFormatButtons.size());

@@ -109,8 +109,10 @@ TEST(RetrievalLimitsDlg, LimitsAsNumbers)
         std::optional<std::int32_t> limit;
     };
     const Case cases[] = {
-        {"", 0},           {"0", 0},
-        {"00", 0},         {"17", 17},
+        {"", 0},
+        {"0", 0},
+        {"00", 0},
+        {"17", 17},
         {"2147483647", 2147483647},
         {"2147483648", std::nullopt},
         {"abc", std::nullopt},
