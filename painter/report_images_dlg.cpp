@@ -97,8 +97,9 @@ void CReportImagesDlg::buildControls()
     auto* sizeLayout = new QGridLayout(size);
     for (int i = 0; i < 4; ++i) {
         QGridLayout* layout = i < 2 ? positionLayout : sizeLayout;
-        layout->addWidget(new QLabel(i % 2 == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"), numbers_[i]->parentWidget()),
-                          i % 2, 0);
+        layout->addWidget(
+            new QLabel(i % 2 == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"), numbers_[i]->parentWidget()), i % 2,
+            0);
         layout->addWidget(numbers_[i], i % 2, 1);
     }
 
@@ -233,9 +234,9 @@ void CReportImagesDlg::newEntry()
 
 void CReportImagesDlg::browse()
 {
-    const QString path = ui::chooseFilePath(this, QStringLiteral("Browse"), QString(),
-                                            QStringLiteral("Bitmap Files (*.bmp *.BMP);;Metafiles (*.wmf *.WMF)"),
-                                            false);
+    const QString path =
+        ui::chooseFilePath(this, QStringLiteral("Browse"), QString(),
+                           QStringLiteral("Bitmap Files (*.bmp *.BMP);;Metafiles (*.wmf *.WMF)"), false);
     if (path.isEmpty())
         return;
     QListWidgetItem* item = addEntry(path.left(kNameLength), {});

@@ -34,8 +34,8 @@ struct Shown {
     {
         zolva::test::qtApp();
         for (const CReportImage& image : start)
-            images.Append(new CReportImage(image.GetFileName(), image.GetX(), image.GetY(), image.GetWidth(),
-                                           image.GetHeight()));
+            images.Append(
+                new CReportImage(image.GetFileName(), image.GetX(), image.GetY(), image.GetWidth(), image.GetHeight()));
         oldHandler = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest& box) {
             boxes.push_back(box);
             return ui::IDOK;
