@@ -46,8 +46,8 @@ int MulDiv(int a, int b, int c)
         return 0;
     const long long product = static_cast<long long>(a) * b;
     const long long half = (c > 0 ? c : -c) / 2;
-    const long long rounded = (product >= 0) == (c > 0) ? product + (c > 0 ? half : -half)
-                                                        : product - (c > 0 ? half : -half);
+    const long long rounded =
+        (product >= 0) == (c > 0) ? product + (c > 0 ? half : -half) : product - (c > 0 ? half : -half);
     return static_cast<int>(rounded / c);
 }
 
@@ -259,8 +259,8 @@ void CRulerWnd::paintEvent(QPaintEvent*)
     const int perMark = unitsPerMark();
     // The first and last units in sight, from the left edge rounded down to a whole mark.
     const long long span = static_cast<long long>(pixelsPerMark()) * numerator_;
-    const int firstUnit =
-        std::max(0, static_cast<int>(static_cast<long long>(offset_) * perMark * denominator_ / span) / perMark * perMark);
+    const int firstUnit = std::max(
+        0, static_cast<int>(static_cast<long long>(offset_) * perMark * denominator_ / span) / perMark * perMark);
     const int lastUnit =
         static_cast<int>(static_cast<long long>(offset_ + width()) * perMark * denominator_ / span) + 1;
     for (int unit = firstUnit; unit <= lastUnit; ++unit) {
@@ -455,8 +455,8 @@ void CTextBar::paintEvent(QPaintEvent*)
     painter.setPen(colours.color(QPalette::Shadow));
     painter.drawLine(0, 0, width() - 1, 0);
     // The recessed field: shadow on its upper left, highlight on its lower right.
-    const QRect field = rect().adjusted(2 * average - 2, 1 + metrics.height() / 4, -(2 * average - 2),
-                                        -(metrics.height() / 4));
+    const QRect field =
+        rect().adjusted(2 * average - 2, 1 + metrics.height() / 4, -(2 * average - 2), -(metrics.height() / 4));
     painter.setPen(colours.color(QPalette::Dark));
     painter.drawLine(field.topLeft(), field.topRight());
     painter.drawLine(field.topLeft(), field.bottomLeft());

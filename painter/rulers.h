@@ -138,8 +138,8 @@ public:
     void SetZoom(int numerator, int denominator);
     const std::vector<CRulerWnd*>& rulers() const { return rulers_; }
 
-    void OnMarkerDragged(CRulerWnd* ruler, int id, int left, int right, int startLeft, int startRight,
-                         int leftMargin, int rightMargin) override;
+    void OnMarkerDragged(CRulerWnd* ruler, int id, int left, int right, int startLeft, int startRight, int leftMargin,
+                         int rightMargin) override;
 
 private:
     CRulerHost* host_;

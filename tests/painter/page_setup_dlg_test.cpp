@@ -205,7 +205,7 @@ TEST(PageSetupDlg, MarginsInInches)
         float value;
     };
     const Read reads[] = {{"0.5", true, 0.5f}, {"  2", true, 2.0f},  {".75in", true, 0.75f}, {"-1", true, -1.0f},
-                          {"", false, 9.0f},   {"abc", false, 9.0f}, {"1e1", true, 10.0f}, {"1.", true, 1.0f}};
+                          {"", false, 9.0f},   {"abc", false, 9.0f}, {"1e1", true, 10.0f},   {"1.", true, 1.0f}};
     for (const Read& r : reads) {
         float value = 9.0f;
         EXPECT_EQ(ReadMargin(QString::fromLatin1(r.text), value), r.read) << r.text;

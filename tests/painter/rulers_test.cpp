@@ -68,8 +68,8 @@ TEST(Rulers, InchesAtHalfZoomSpan48PixelsAndCentimetres37)
         int unit, pixel;
     };
     const Case cases[] = {
-        {"inch at 1/2", false, 1, 2, 16, 48},    {"3 inches at 1/2", false, 1, 2, 48, 144},
-        {"inch at 1/1", false, 1, 1, 16, 96},    {"half inch at 2/1", false, 2, 1, 8, 96},
+        {"inch at 1/2", false, 1, 2, 16, 48},      {"3 inches at 1/2", false, 1, 2, 48, 144},
+        {"inch at 1/1", false, 1, 1, 16, 96},      {"half inch at 2/1", false, 2, 1, 8, 96},
         {"centimetre at 1/1", true, 1, 1, 10, 37}, {"5 centimetres", true, 1, 1, 50, 185},
         {"centimetre at 1/2", true, 1, 2, 10, 19},
     };
