@@ -2,6 +2,7 @@
 // kinds change, SAVB's formats out of reach, formats by the request's words, APPEND only where
 // the format allows it, Delete and Cancel.
 #include "painter/hold_dlg.h"
+#include "platform/ui/help.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/qt_settle.h"
 #include "tests/support/shots.h"
@@ -232,6 +233,17 @@ TEST(HoldDlg, DeleteEndsTheHoldAndCancelChangesNothing)
     EXPECT_EQ(c.held.format, 20);
     EXPECT_EQ(c.held.name, QStringLiteral("SALES"));
     EXPECT_EQ(c.held.append, 1);
+}
+
+TEST(HoldDlg, HelpOpensTheDialogsTopic)
+{
+    Shown s(spec(CHoldSpec::kHold, 0, "HOLD"));
+    s.click(ids::Help);
+    EXPECT_EQ(ui::lastHelpContext(), ui::kDialogHelpBit | ids::Template);
+    ASSERT_NE(ui::helpWindow(), nullptr);
+    ui::helpWindow()->close();
+    EXPECT_TRUE(s.dialog.isVisible()) << "the dialog stays open";
+    s.click(ui::IDCANCEL);
 }
 
 }  // namespace
