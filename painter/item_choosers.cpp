@@ -12,12 +12,6 @@
 namespace zolva::painter {
 namespace {
 
-GridEditor& gridEditor()
-{
-    static GridEditor editor;
-    return editor;
-}
-
 int MulDiv(int value, int numerator, int denominator)
 {
     return denominator == 0 ? 0 : static_cast<int>((static_cast<long long>(value) * numerator) / denominator);
@@ -87,18 +81,6 @@ bool ChooseItemColor(COLORREF& color, QWidget* owner)
         return false;
     color = SnapToStyleColour(FromQColor(chosen));
     return true;
-}
-
-GridEditor SetGridEditor(GridEditor editor)
-{
-    GridEditor previous = std::move(gridEditor());
-    gridEditor() = std::move(editor);
-    return previous;
-}
-
-bool EditItemGrid(int& hGrid, int& vGrid, QWidget* owner)
-{
-    return gridEditor() && gridEditor()(hGrid, vGrid, owner);
 }
 
 }  // namespace zolva::painter

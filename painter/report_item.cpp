@@ -1,9 +1,11 @@
 // The report item base: fields, captions, metrics, drawing and the base slots.
 #include "painter/report_item.h"
 
+#include "painter/grid_dlgs.h"
 #include "painter/item_archive.h"
 #include "painter/item_choosers.h"
 #include "painter/report_canvas.h"
+#include "platform/ui/message_box.h"
 #include "shell/field_list.h"
 
 #include <QColor>
@@ -124,13 +126,11 @@ int CReportItem::MeasureWidth(CPrinterDC& dc)
 
 bool CReportItem::EditGrid()
 {
-    int h = GetHGrid(), v = GetVGrid();
-    if (!EditItemGrid(h, v))
+    // The Grid Settings dialog edits the own grids and the follow-the-report flags in place.
+    GridItemOf<CReportItem> grids(*this);
+    CGridSettingsDlg dialog(nullptr, &grids);
+    if (dialog.DoModal() != ui::IDOK)
         return false;
-    hGrid_ = static_cast<std::int16_t>(h);
-    vGrid_ = static_cast<std::int16_t>(v);
-    // The grids are the item's own from now on.
-    flags_ &= static_cast<std::uint16_t>(~(kFollowHGrid | kFollowVGrid));
     Invalidate();
     if (canvas_ != nullptr)
         canvas_->Repaint();

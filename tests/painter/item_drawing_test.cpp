@@ -6,7 +6,10 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -126,6 +129,24 @@ TEST(ItemDrawing, BreakOptionBands)
     EXPECT_LT(dotted, area * 2 / 3);
     EXPECT_GT(Count(rule, QRect(kPart.left(), kPart.top(), kPart.width(), 1), qRgb(0, 0, 0)), 0)
         << "the under-line is a rule along the part";
+}
+
+TEST(ItemDrawing, ACancelledGridDialogChangesNothing)
+{
+    ::zolva::test::qtApp();
+    StandInCanvas canvas;
+    CReportItem item(&canvas, nullptr, TestFont(), 0, kWhiteColor, 1, 2);
+    item.SetFlags(12);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(item.EditGrid());
+    EXPECT_EQ(item.GetOwnHGrid(), 1);
+    EXPECT_EQ(item.GetOwnVGrid(), 2);
+    EXPECT_EQ(item.flags(), 12);
+    EXPECT_EQ(canvas.recalcs, 0);
 }
 
 TEST(ItemDrawing, TheSelectionOutlineIsABandOutsideTheRegion)
