@@ -28,10 +28,10 @@ constexpr std::array kKeywords{
     KeywordEntry{"TITLE", Keyword::TITLE},         KeywordEntry{"DESCRIPTION", Keyword::DESCRIPTION},
     KeywordEntry{"ACCEPT", Keyword::ACCEPT},       KeywordEntry{"HELPMESSAGE", Keyword::HELPMESSAGE},
     KeywordEntry{"FIELDTYPE", Keyword::FIELDTYPE}, KeywordEntry{"GROUP", Keyword::GROUP},
-    KeywordEntry{"FILE", Keyword::FILENAME},
-    KeywordEntry{"SEGMENT", Keyword::SEGNAME},     KeywordEntry{"FIELD", Keyword::FIELDNAME},
-    KeywordEntry{"FORMAT", Keyword::USAGE},        KeywordEntry{"DESC", Keyword::DESCRIPTION},
-    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},      KeywordEntry{"HELP", Keyword::HELPMESSAGE},
+    KeywordEntry{"FILE", Keyword::FILENAME},       KeywordEntry{"SEGMENT", Keyword::SEGNAME},
+    KeywordEntry{"FIELD", Keyword::FIELDNAME},     KeywordEntry{"FORMAT", Keyword::USAGE},
+    KeywordEntry{"DESC", Keyword::DESCRIPTION},    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},
+    KeywordEntry{"HELP", Keyword::HELPMESSAGE},
 };
 
 const std::string kEmpty;

@@ -157,8 +157,9 @@ TEST(MasterEdit, FieldsAreInsertedRemovedAndMovedWithUntouchedLinesKept)
 TEST(MasterEdit, FieldsTakenFromAParsedTextKeepTheirOrderInTheirNewSegment)
 {
     Master m(kTree);
-    Master clip("FILENAME=DUMMY, $\nSEGNAME=ORIGIN, SEGTYPE=S1, $\n"
-                "FIELDNAME=A1, , A8, A8, $\nFIELDNAME=CUST_NAME, CN, A20, A20, MISSING=ON, $\n");
+    Master clip(
+        "FILENAME=DUMMY, $\nSEGNAME=ORIGIN, SEGTYPE=S1, $\n"
+        "FIELDNAME=A1, , A8, A8, $\nFIELDNAME=CUST_NAME, CN, A20, A20, MISSING=ON, $\n");
     ASSERT_EQ(clip.file.GETERROR(), 0) << clip.file.GETPARSEERRORMSG();
     CMASTERSEGMENT* project = m.file.FINDSEGMENT("PROJECT");
     while (POSITION lastPos = clip.file.GETLASTFIELDPOS()) {
@@ -211,18 +212,19 @@ TEST(MasterEdit, KeyFlagsFollowTheSegmentType)
         const char* after;
     };
     const Case cases[] = {
-        {"S2", {1, 1, 0}, 2, 1, 0, "S3"},  {"S2", {1, 1, 0}, 1, 0, 0, "S1"},  {"S2", {1, 1, 0}, 0, 0, 0, "S0"},
-        {"S1", {1, 0, 0}, 0, 1, 0, "S1"},  {"S", {1, 0, 0}, 1, 1, 0, "S2"},   {"", {1, 0, 0}, 2, 1, 0, "S3"},
+        {"S2", {1, 1, 0}, 2, 1, 0, "S3"},   {"S2", {1, 1, 0}, 1, 0, 0, "S1"},   {"S2", {1, 1, 0}, 0, 0, 0, "S0"},
+        {"S1", {1, 0, 0}, 0, 1, 0, "S1"},   {"S", {1, 0, 0}, 1, 1, 0, "S2"},    {"", {1, 0, 0}, 2, 1, 0, "S3"},
         {"SH1", {1, 0, 0}, 2, 1, 0, "SH3"}, {"SH2", {1, 1, 0}, 1, 0, 0, "SH1"}, {"S0", {0, 0, 0}, 0, 1, 0, "S1"},
-        {"s2", {1, 1, 0}, 2, 1, 0, "S3"},  {"U", {0, 0, 0}, 0, 1, 1, "U"},    {"KU", {0, 0, 0}, 1, 1, 1, "KU"},
-        {"KM", {0, 0, 0}, 0, 0, 1, "KM"},  {"DKU", {0, 0, 0}, 0, 1, 1, "DKU"},
+        {"s2", {1, 1, 0}, 2, 1, 0, "S3"},   {"U", {0, 0, 0}, 0, 1, 1, "U"},     {"KU", {0, 0, 0}, 1, 1, 1, "KU"},
+        {"KM", {0, 0, 0}, 0, 0, 1, "KM"},   {"DKU", {0, 0, 0}, 0, 1, 1, "DKU"},
     };
     for (const auto& c : cases) {
         std::string text = "FILENAME=K, SUFFIX=ZOL, $\nSEGNAME=ROOT, $\nSEGNAME=SEG, PARENT=ROOT";
         if (*c.segtype != '\0')
             text += std::string(", SEGTYPE=") + c.segtype;
-        text += ", CRFILE=X, $\nFIELDNAME=F1, , A1, A1, $\nFIELDNAME=F2, , I4, I4, $\n"
-                "FIELDNAME=F3, , P9.2, P5, $\n";
+        text +=
+            ", CRFILE=X, $\nFIELDNAME=F1, , A1, A1, $\nFIELDNAME=F2, , I4, I4, $\n"
+            "FIELDNAME=F3, , P9.2, P5, $\n";
         Master m(text);
         ASSERT_EQ(m.file.GETERROR(), 0) << c.segtype << ": " << m.file.GETPARSEERRORMSG();
         CMASTERSEGMENT* seg = m.file.FINDSEGMENT("SEG");
@@ -238,8 +240,9 @@ TEST(MasterEdit, KeyFlagsFollowTheSegmentType)
 
 TEST(MasterEdit, TheGroupFlagIsReadWrittenAndChecked)
 {
-    Master m("FILENAME=G, SUFFIX=FIX, $\nSEGNAME=S, $\nFIELDNAME=ADDR, , A30, A30, GROUP=ON, $\n"
-             "FIELDNAME=CITY, , A10, A10, GROUP=off, $\nFIELDNAME=ZIP, , A5, A5, $\n");
+    Master m(
+        "FILENAME=G, SUFFIX=FIX, $\nSEGNAME=S, $\nFIELDNAME=ADDR, , A30, A30, GROUP=ON, $\n"
+        "FIELDNAME=CITY, , A10, A10, GROUP=off, $\nFIELDNAME=ZIP, , A5, A5, $\n");
     ASSERT_EQ(m.file.GETERROR(), 0) << m.file.GETPARSEERRORMSG();
     CMASTERSEGMENT* s = m.file.rootSegment();
     EXPECT_EQ(s->GETFIELDATINDEX(0)->GETGROUP(), 1);
