@@ -41,20 +41,20 @@ inline constexpr int AddMore = 10046;
 
 // The choosers' texts of the string table (the text in the source is the fallback).
 namespace chooserstr {
-inline constexpr int OnlyFilesIn = 20852;     // "&Only Files in "
-inline constexpr int AllFilesInPath = 20853;  // "All Files in &Path of %s"
-inline constexpr int WatchNoTimer = 20709;         // no timer to watch the engine
-inline constexpr int InterfaceMissing = 20822;     // "%s" interface not available
-inline constexpr int DataTypeCaption = 20823;      // caption of the database type boxes
+inline constexpr int OnlyFilesIn = 20852;           // "&Only Files in "
+inline constexpr int AllFilesInPath = 20853;        // "All Files in &Path of %s"
+inline constexpr int WatchNoTimer = 20709;          // no timer to watch the engine
+inline constexpr int InterfaceMissing = 20822;      // "%s" interface not available
+inline constexpr int DataTypeCaption = 20823;       // caption of the database type boxes
 inline constexpr int InterfaceWithoutKind = 20824;  // the type has no server kind
-inline constexpr int RunEnded = 20825;             // the marker an auto-connect run leaves in the status bar
-inline constexpr int MoveCaption = 20826;          // caption of the file move boxes
-inline constexpr int MoveNoSource = 20827;         // "%s" cannot be read
-inline constexpr int MoveNoDestination = 20828;    // "%s" cannot be written
-inline constexpr int MoveReplace = 20829;          // "%s" exists: replace?
-inline constexpr int MoveWriteFailed = 20830;      // "%s" was not written whole
-inline constexpr int MasterFilesFilter = 20875;    // open-file filter of master files
-inline constexpr int DbaseFilesFilter = 20876;     // open-file filter of dBASE files
+inline constexpr int RunEnded = 20825;              // the marker an auto-connect run leaves in the status bar
+inline constexpr int MoveCaption = 20826;           // caption of the file move boxes
+inline constexpr int MoveNoSource = 20827;          // "%s" cannot be read
+inline constexpr int MoveNoDestination = 20828;     // "%s" cannot be written
+inline constexpr int MoveReplace = 20829;           // "%s" exists: replace?
+inline constexpr int MoveWriteFailed = 20830;       // "%s" was not written whole
+inline constexpr int MasterFilesFilter = 20875;     // open-file filter of master files
+inline constexpr int DbaseFilesFilter = 20876;      // open-file filter of dBASE files
 }  // namespace chooserstr
 
 // Dialog templates of the procedure chooser and of a new procedure's name.

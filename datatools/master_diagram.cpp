@@ -66,16 +66,16 @@ CSegBox::CSegBox(const QString& segmentName, int code, const QStringList& names,
       fieldNames(names.mid(0, kBoxFieldNames)),
       cut(names.size() > kBoxFieldNames)
 {
-    auto* picture = new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0),
-                                                  segdiagram::kCopy);
+    auto* picture =
+        new canvas::CVisBitmapElement(const_cast<QImage*>(bitmap), false, QPoint(0, 0), QSize(0, 0), segdiagram::kCopy);
     auto* label = new canvas::CVisTextElement(name, QPoint(0, 0), 12, QStringLiteral("Arial"), 0, segdiagram::kCopy);
     shape = std::make_unique<canvas::CVisSelectableLink>(picture, label, QPoint(0, 0), canvas::vislink::BelowCentred);
 }
 
 CSegBox::~CSegBox() = default;
 
-CMasterDiagram::CMasterDiagram(QWidget* parent, CSelectionList* selection, const QString& masterName,
-                               bool standalone, CMASTERFILE* master, bool show)
+CMasterDiagram::CMasterDiagram(QWidget* parent, CSelectionList* selection, const QString& masterName, bool standalone,
+                               CMASTERFILE* master, bool show)
     : CSegDiagram(parent, QStringLiteral("Master: ") + masterName, segdiagram::TopDown, 30, 10, 30, 30, nullptr,
                   standalone, show),
       selection_(selection)
@@ -121,8 +121,8 @@ CSegTree* CMasterDiagram::BuildTree(CMASTERFILE& master) const
             const CMASTERFIELD* field = segment->GETNEXTFIELD(pos);
             names << QString::fromStdString(field->GETNAME());
         }
-        node = tree->AddChild(new CSegNode(NewBox(QString::fromStdString(segment->GETSEGNAME()),
-                                                  segment->GETSEGTYPECODE(), names)));
+        node = tree->AddChild(
+            new CSegNode(NewBox(QString::fromStdString(segment->GETSEGNAME()), segment->GETSEGTYPECODE(), names)));
         pending.push_back(segment->GETNEXTSIBLING());
         segment = segment->GETFIRSTCHILDSEGMENT();
         while (segment == nullptr && !pending.empty()) {
@@ -298,8 +298,7 @@ void CMasterDiagram::OnElementRButtonDown(QWidget* wnd, unsigned, QPoint point, 
     if (box == nullptr)
         return;
     shell::CInfoWin* window = nullptr;
-    shell::ShowInfoWindow(wnd, FieldNamesText(*box), point, QStringLiteral("Arial"), 10, true,
-                          &window);
+    shell::ShowInfoWindow(wnd, FieldNamesText(*box), point, QStringLiteral("Arial"), 10, true, &window);
     shell::DestroyInfoWindow(&window);
 }
 

@@ -28,9 +28,9 @@ class CSelectionList;
 
 // Pictures of the segment boxes, 32 x 20.
 namespace segbitmap {
-inline constexpr unsigned Single = 20574;        // one box, solid outline
-inline constexpr unsigned Multiple = 20575;      // two stacked boxes, solid outline
-inline constexpr unsigned CrossSingle = 20576;   // one box, dotted outline
+inline constexpr unsigned Single = 20574;         // one box, solid outline
+inline constexpr unsigned Multiple = 20575;       // two stacked boxes, solid outline
+inline constexpr unsigned CrossSingle = 20576;    // one box, dotted outline
 inline constexpr unsigned CrossMultiple = 20577;  // two stacked boxes, dotted outline
 }  // namespace segbitmap
 // The picture of a segment type code.

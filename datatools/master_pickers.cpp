@@ -65,10 +65,10 @@ QString extension(const QString& name)
 constexpr std::array<std::int16_t, 11> kServerKinds{24981, 24983, 24986, 24980, 24980, 24982, 24984, 0, 0, 0, 24985};
 
 constexpr std::array<const char*, 26> kReservedNames{
-    "HOLD.MAS",     "TABLIST.MAS",  "DBLIST.MAS",   "SYBCOL.MAS", "SYBCOL.ACX",  "SYBDB.MAS",   "SYBDB.ACX",
-    "DATABASE.MAS", "DBCCOL.MAS",   "DBCCOL.ACX",   "DBCTABLE.MAS", "DBCTABLE.ACX", "DBCDB.MAS", "DBCDB.ACX",
-    "ODBCCOL.MAS",  "ODBCCOL.ACX",  "ODBCCAT.MAS",  "ODBCCAT.ACX", "DBMAUTH.MAS", "DBMAUTH.ACX", "DBMCOL.MAS",
-    "DBMCOL.ACX",   "ORACOL.MAS",   "ORACOL.ACX",   "ORATABLE.MAS", "ORATABLE.ACX"};
+    "HOLD.MAS",     "TABLIST.MAS", "DBLIST.MAS",  "SYBCOL.MAS",   "SYBCOL.ACX",   "SYBDB.MAS",   "SYBDB.ACX",
+    "DATABASE.MAS", "DBCCOL.MAS",  "DBCCOL.ACX",  "DBCTABLE.MAS", "DBCTABLE.ACX", "DBCDB.MAS",   "DBCDB.ACX",
+    "ODBCCOL.MAS",  "ODBCCOL.ACX", "ODBCCAT.MAS", "ODBCCAT.ACX",  "DBMAUTH.MAS",  "DBMAUTH.ACX", "DBMCOL.MAS",
+    "DBMCOL.ACX",   "ORACOL.MAS",  "ORACOL.ACX",  "ORATABLE.MAS", "ORATABLE.ACX"};
 
 const QString kZolvaType = QStringLiteral("ZOLVA");
 const QString kDbaseType = QStringLiteral("dBASE");
@@ -187,8 +187,8 @@ CMasterTypeListDlg::CMasterTypeListDlg(const QString& applicationFile, const QSt
     layout()->addWidget(typeLabel_);
     layout()->addWidget(types_);
     layout()->addWidget(addToList_);
-    for (QWidget* hidden : {static_cast<QWidget*>(typeLabel_), static_cast<QWidget*>(types_),
-                            static_cast<QWidget*>(addToList_)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(typeLabel_), static_cast<QWidget*>(types_), static_cast<QWidget*>(addToList_)})
         hidden->hide();
     types_->setEnabled(false);
     addToList_->setEnabled(false);
@@ -354,9 +354,9 @@ void CMasterTypeListDlg::AddToList()
     CZOLVA engineCalls;
     CZOLVA::SERVERINFORECORD record;
     if (engineCalls.SERVERINFO(latin(row->suffix), record) == 0) {
-        ui::messageBox(
-            text(chooserstr::InterfaceMissing, "The %s interface is not available.").replace(QStringLiteral("%s"), type),
-            ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
+        ui::messageBox(text(chooserstr::InterfaceMissing, "The %s interface is not available.")
+                           .replace(QStringLiteral("%s"), type),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION, caption);
         return;
     }
     QString procedureName = latin(row->autoName);
@@ -440,8 +440,8 @@ void CMasterTypeListDlg::OnTimer()
         if (busy || runTool > 1 || ticks_ > 50) {
             phase_ = 1;
             if (!StartWatchTimer(500)) {
-                ui::messageBox(text(chooserstr::WatchNoTimer, "No timer is available to watch the engine."),
-                               ui::MB_OK, text(chooserstr::DataTypeCaption, "Database Type"));
+                ui::messageBox(text(chooserstr::WatchNoTimer, "No timer is available to watch the engine."), ui::MB_OK,
+                               text(chooserstr::DataTypeCaption, "Database Type"));
                 CZOLVA().CSETKXFLAG();
                 waiting_ = false;
             }
@@ -483,8 +483,7 @@ int CMasterTypeListDlg::CollectGeneratedMasters()
         const QString item = list_->item(i)->text();
         const QString name = item + QStringLiteral(".MAS");
         const QFileInfo file(name);
-        if (!file.exists() || IsReservedCatalogueName(name) ||
-            file.lastModified().toSecsSinceEpoch() < startTime_)
+        if (!file.exists() || IsReservedCatalogueName(name) || file.lastModified().toSecsSinceEpoch() < startTime_)
             continue;
         if (first < 0)
             first = i;

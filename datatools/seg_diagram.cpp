@@ -175,7 +175,8 @@ double CSegDiagram::balance(CSegNode* node) const
     int before = 0;
     int middle = 0;
     int index = 0;
-    for (CSegNode* child = tree_->GetFirstChild(node); child != nullptr; child = tree_->GetNextSibling(child), ++index) {
+    for (CSegNode* child = tree_->GetFirstChild(node); child != nullptr;
+         child = tree_->GetNextSibling(child), ++index) {
         if (index < children / 2)
             before += tree_->GetLeafCount(child);
         else if (index == children / 2 && children % 2 == 1)
@@ -329,7 +330,8 @@ void CSegDiagram::OnClose(QWidget*)
 {
     canvas_->hide();
     if (standalone_)
-        QMetaObject::invokeMethod(qApp, [this] { delete this; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [this] { delete this; }, Qt::QueuedConnection);
 }
 
 int CSegDiagram::GetVertLineStep(int* step)

@@ -19,8 +19,8 @@ class QRadioButton;
 namespace zolva::datatools {
 
 // The segment types in the order the type lists show them; the index is the type code.
-inline constexpr std::array<std::string_view, 11> kSegmentTypeTexts{"S",  "SH", "U",   " ",   "S0", "KU",
-                                                                     "KM", "DKU", "DKM", "KLU", "KL"};
+inline constexpr std::array<std::string_view, 11> kSegmentTypeTexts{"S",  "SH",  "U",   " ",   "S0", "KU",
+                                                                    "KM", "DKU", "DKM", "KLU", "KL"};
 
 inline constexpr unsigned kExistingDataTemplate = 16967;
 inline constexpr unsigned kAddSegmentTemplate = 6761;

@@ -37,9 +37,10 @@ std::string masterText(int rootFields)
     std::string text = "FILENAME=EMPDATA, SUFFIX=FIX, $\nSEGNAME=ROOT, SEGTYPE=S1, $\n";
     for (int i = 1; i <= rootFields; ++i)
         text += "FIELDNAME=F" + std::to_string(i) + ", , A2, A2, $\n";
-    text += "SEGNAME=C1, SEGTYPE=SH1, PARENT=ROOT, $\nFIELDNAME=C1KEY, , A3, A3, $\n"
-            "SEGNAME=G1, SEGTYPE=KM, PARENT=C1, CRFILE=JOBS, CRKEY=C1KEY, $\n"
-            "SEGNAME=C2, SEGTYPE=U, PARENT=ROOT, $\nFIELDNAME=C2F, , I4, I4, $\n";
+    text +=
+        "SEGNAME=C1, SEGTYPE=SH1, PARENT=ROOT, $\nFIELDNAME=C1KEY, , A3, A3, $\n"
+        "SEGNAME=G1, SEGTYPE=KM, PARENT=C1, CRFILE=JOBS, CRKEY=C1KEY, $\n"
+        "SEGNAME=C2, SEGTYPE=U, PARENT=ROOT, $\nFIELDNAME=C2F, , I4, I4, $\n";
     return text;
 }
 
@@ -91,7 +92,8 @@ std::vector<std::string> walkNames(CMasterDiagram& diagram)
     std::vector<std::string> out;
     CSegTreeIterator it(*diagram.GetTree());
     while (CSegNode* node = it.Next())
-        out.push_back(diagram.BoxOf(node)->name.toStdString() + "/" + std::to_string(diagram.GetTree()->GetDepth(node)));
+        out.push_back(diagram.BoxOf(node)->name.toStdString() + "/" +
+                      std::to_string(diagram.GetTree()->GetDepth(node)));
     return out;
 }
 

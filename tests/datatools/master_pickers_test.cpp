@@ -100,8 +100,8 @@ TEST_F(MasterPickersTest, TheDatabaseTypesFollowTheDataSourceTable)
         int row;
         std::int16_t kind;
     };
-    const Case cases[] = {{0, 24981}, {1, 24983}, {2, 24986}, {3, 24980}, {4, 24980}, {5, 24982}, {6, 24984},
-                          {10, 24985}};
+    const Case cases[] = {{0, 24981}, {1, 24983}, {2, 24986}, {3, 24980},
+                          {4, 24980}, {5, 24982}, {6, 24984}, {10, 24985}};
     ASSERT_EQ(OfferedDataTypes().size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const OfferedDataType& type = OfferedDataTypes()[i];
@@ -381,11 +381,18 @@ TEST_F(MasterPickersTest, AddedFilesJoinTheApplicationAndTheirFolderTheDataPathO
     };
     const Case cases[] = {
         {"one master", QString(), QStringLiteral("*.mas"), {QStringLiteral("CARS.MAS")}, data, {"CARS.MAS"}},
-        {"two dBASE files and a text", path("DATA2") + u';', QStringLiteral("*.dbf"),
+        {"two dBASE files and a text",
+         path("DATA2") + u';',
+         QStringLiteral("*.dbf"),
          {QStringLiteral("EMP.DBF"), QStringLiteral("DEPT.DBF"), QStringLiteral("NOTES.TXT")},
-         path("DATA2") + u';' + data, {"EMP.DBF", "DEPT.DBF"}},
-        {"the folder is there already", path("DATA2") + u';' + data + u'/', QStringLiteral("*.dbf"),
-         {QStringLiteral("EMP.DBF")}, path("DATA2") + u';' + data + u'/', {"EMP.DBF"}},
+         path("DATA2") + u';' + data,
+         {"EMP.DBF", "DEPT.DBF"}},
+        {"the folder is there already",
+         path("DATA2") + u';' + data + u'/',
+         QStringLiteral("*.dbf"),
+         {QStringLiteral("EMP.DBF")},
+         path("DATA2") + u';' + data + u'/',
+         {"EMP.DBF"}},
         {"a text only", QString(), QStringLiteral("*.dbf"), {QStringLiteral("NOTES.TXT")}, data, {}},
     };
     for (const Case& c : cases) {

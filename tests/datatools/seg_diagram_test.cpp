@@ -118,10 +118,11 @@ TEST(SegDiagram, LayoutsPlaceBoxesAndConnectors)
         {"a middle child with two leaves",
          segdiagram::TopDown,
          {{"R", "A"}, {"R", "M"}, {"M", "M1"}, {"M", "M2"}, {"R", "B"}},
-         {"R@150,30", "A@45,80", "170,50>170,65", "65,65>170,65", "65,65>65,80", "M@150,80", "M1@115,130",
-          "170,100>170,115", "135,115>170,115", "135,115>135,130", "M2@185,130", "170,100>170,115",
-          "170,115>205,115", "205,115>205,130", "170,50>170,65", "170,65>170,65", "170,65>170,80", "B@255,80",
-          "170,50>170,65", "170,65>275,65", "275,65>275,80"}},
+         {"R@150,30",      "A@45,80",         "170,50>170,65",   "65,65>170,65",    "65,65>65,80",
+          "M@150,80",      "M1@115,130",      "170,100>170,115", "135,115>170,115", "135,115>135,130",
+          "M2@185,130",    "170,100>170,115", "170,115>205,115", "205,115>205,130", "170,50>170,65",
+          "170,65>170,65", "170,65>170,80",   "B@255,80",        "170,50>170,65",   "170,65>275,65",
+          "275,65>275,80"}},
         // B's vertical line goes on from A's middle, where A's connector ended.
         {"outline",
          segdiagram::Outline,
@@ -142,8 +143,8 @@ TEST(SegDiagram, AnEmptyDiagramShowsNothingAndLaysOutAGivenTree)
     int step = 0;
     EXPECT_EQ(diagram.GetVertLineStep(&step), 0);
     diagram.SetTree(makeTree({{"R", "C"}}, "R"));
-    EXPECT_EQ(picture(diagram), (std::vector<std::string>{"R@45,30", "C@45,80", "65,50>65,65", "65,65>65,65",
-                                                           "65,65>65,80"}));
+    EXPECT_EQ(picture(diagram),
+              (std::vector<std::string>{"R@45,30", "C@45,80", "65,50>65,65", "65,65>65,65", "65,65>65,80"}));
     EXPECT_EQ(diagram.GetVertLineStep(&step), 1);
     EXPECT_EQ(step, 20);
     EXPECT_EQ(diagram.GetHorzLineStep(&step), 1);

@@ -190,7 +190,10 @@ TEST(SelectionList, AddRemoveAndClearNotifyAsTheyShould)
         {"remove is case-sensitive", {{'a', "A"}, {'r', "a"}}, {"A"}, {"added A"}},
         {"clear notifies nothing", {{'a', "A"}, {'c', ""}}, {}, {"added A"}},
         {"silently", {{'s', "A"}, {'s', "A"}}, {"A", "A"}, {}},
-        {"remove takes the first of twins", {{'s', "A"}, {'s', "B"}, {'s', "A"}, {'r', "A"}}, {"B", "A"}, {"removed A"}},
+        {"remove takes the first of twins",
+         {{'s', "A"}, {'s', "B"}, {'s', "A"}, {'r', "A"}},
+         {"B", "A"},
+         {"removed A"}},
         {"absent name", {{'r', "X"}}, {}, {}},
     };
     for (const auto& c : cases) {

@@ -35,8 +35,10 @@ TEST(ExistingDataDlg, TheChoiceFollowsTheRadiosAndExitCancels)
         bool exit;
         int result, choice;
     };
-    const Case cases[] = {{"untouched", 0, false, 1, 3}, {"rebuild", 102, false, 1, 1},
-                          {"all", 103, false, 1, 0},     {"minimal again", 101, false, 1, 3},
+    const Case cases[] = {{"untouched", 0, false, 1, 3},
+                          {"rebuild", 102, false, 1, 1},
+                          {"all", 103, false, 1, 0},
+                          {"minimal again", 101, false, 1, 3},
                           {"exit", 103, true, 2, 0}};
     for (const Case& c : cases) {
         CExistingDataDlg dialog;
@@ -80,8 +82,10 @@ TEST(AddSegmentDlg, ReadyNeedsANameATypeAndAParent)
         int type;
         bool ready;
     };
-    const Case cases[] = {{"empty", "", 5, false},          {"eight blanks", "        ", 5, false},
-                          {"no type", "ORDERS", -1, false}, {"ready", "ORDERS", 5, true},
+    const Case cases[] = {{"empty", "", 5, false},
+                          {"eight blanks", "        ", 5, false},
+                          {"no type", "ORDERS", -1, false},
+                          {"ready", "ORDERS", 5, true},
                           {"nine typed", "ABCDEFGHI", 0, true}};
     for (const Case& c : cases) {
         Owner owner;
