@@ -181,8 +181,8 @@ bool SaveMasterChecked(const QString& path, const schema::CMASTERFILE& model, st
     }
     if (code != 0) {
         QFile::remove(copy);
-        why.reason = engineMessage.isEmpty() ? QStringLiteral("THE ENGINE DOES NOT READ THE DESCRIPTION")
-                                             : engineMessage;
+        why.reason =
+            engineMessage.isEmpty() ? QStringLiteral("THE ENGINE DOES NOT READ THE DESCRIPTION") : engineMessage;
         return false;
     }
     std::error_code renamed;

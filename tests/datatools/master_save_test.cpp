@@ -98,8 +98,7 @@ TEST(MasterSave, ARefusedSaveNamesThePlaceAndLeavesTheFileAsItWas)
         const char* reason;
     };
     const Case cases[] = {
-        {"a duplicate field name",
-         [](CMASTERFILE& m) { m.findField("CITY")->SETNAME("REGION"); }, 11, "REGION"},
+        {"a duplicate field name", [](CMASTERFILE& m) { m.findField("CITY")->SETNAME("REGION"); }, 11, "REGION"},
         {"a define on an unknown field",
          [](CMASTERFILE& m) {
              auto define = std::make_unique<schema::CMASTERDEFINE>(m.rootSegment());
