@@ -90,7 +90,7 @@ CSegDiagram::~CSegDiagram()
     tree_.reset();
     if (canvas_ != nullptr) {
         canvas_->SetController(nullptr);
-        delete canvas_;
+        delete canvas_.data();
     }
 }
 
@@ -109,6 +109,8 @@ void CSegDiagram::SetMode(int mode)
 
 void CSegDiagram::Show(bool flag, QWidget* except)
 {
+    if (canvas_ == nullptr)
+        return;
     if (flag)
         canvas_->show();
     else if (except != canvas_)
@@ -195,7 +197,8 @@ void CSegDiagram::Relayout()
         else
             layoutTree();
     }
-    canvas_->Refresh();
+    if (canvas_ != nullptr)
+        canvas_->Refresh();
 }
 
 void CSegDiagram::layoutTree()
@@ -305,7 +308,7 @@ void CSegDiagram::layoutOutline()
 
 void CSegDiagram::RepaintShape(const CVisShape* shape) const
 {
-    if (shape == nullptr)
+    if (shape == nullptr || canvas_ == nullptr)
         return;
     canvas_->viewport()->update(canvas_->zoom().ScaleRect(shape->GetRect()).adjusted(-2, -2, 2, 2));
 }
@@ -328,7 +331,8 @@ void CSegDiagram::OnRButtonDown(QWidget*, unsigned nFlags, QPoint)
 
 void CSegDiagram::OnClose(QWidget*)
 {
-    canvas_->hide();
+    if (canvas_ != nullptr)
+        canvas_->hide();
     if (standalone_)
         QMetaObject::invokeMethod(
             qApp, [this] { delete this; }, Qt::QueuedConnection);

@@ -8,6 +8,7 @@
 #include "canvas/vis_controller.h"
 #include "canvas/vis_element_array.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -71,7 +72,7 @@ public:
     int GetMode() const { return mode_; }
     void SetMode(int mode);
     canvas::CVisElementArray& Elements() { return elements_; }
-    CDiagramWnd* Canvas() const { return canvas_; }
+    CDiagramWnd* Canvas() const { return canvas_.data(); }
     // The element's reference, null for an index outside the array.
     const CSegRef* RefAt(int index) const;
     // The index of the box element of the node, -1 when it has none.
@@ -111,7 +112,8 @@ private:
     std::unique_ptr<CSegTree> tree_;
     canvas::CVisElementArray elements_;
     bool standalone_;
-    CDiagramWnd* canvas_ = nullptr;
+    // The window goes with its parent when that goes first.
+    QPointer<CDiagramWnd> canvas_;
     // The size of the first child box laid out, which the children's cells use.
     QSize childBox_;
     bool childBoxKnown_ = false;

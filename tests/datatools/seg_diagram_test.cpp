@@ -34,8 +34,8 @@ struct Box : CSegNodeData {
 
 class BoxDiagram : public CSegDiagram {
 public:
-    BoxDiagram(CSegTree* tree, int mode, bool* deleted = nullptr)
-        : CSegDiagram(nullptr, QStringLiteral("Boxes"), mode, 30, 10, 30, 30, tree, false, false),
+    BoxDiagram(CSegTree* tree, int mode, bool* deleted = nullptr, QWidget* parent = nullptr)
+        : CSegDiagram(parent, QStringLiteral("Boxes"), mode, 30, 10, 30, 30, tree, false, false),
           deleted_(deleted)
     {
         Relayout();
@@ -206,6 +206,20 @@ TEST(SegDiagram, ClosingTheWindowOnlyHidesItAndTheSelectionListDeletesItOnce)
         list.SetDiagram(nullptr);
     }
     EXPECT_FALSE(kept);
+}
+
+TEST(SegDiagram, TheWindowIsOwnedByTheParentAndMayGoFirst)
+{
+    auto* frame = new QWidget;
+    auto diagram = std::make_unique<BoxDiagram>(makeTree({{"R", "C"}}, "R"), segdiagram::TopDown, nullptr, frame);
+    EXPECT_EQ(diagram->Canvas()->parentWidget(), frame);
+    EXPECT_TRUE(diagram->Canvas()->isWindow()) << "a tool window of its own";
+    delete frame;
+    EXPECT_EQ(diagram->Canvas(), nullptr);
+    diagram->Relayout();
+    diagram->Show(true, nullptr);
+    EXPECT_EQ(diagram->Elements().GetSize(), 5);
+    diagram.reset();
 }
 
 }  // namespace
