@@ -53,8 +53,8 @@ protected:
     void InsertKey(bool, bool ctrl) override { heard.push_back(ctrl ? "ctrl insert" : "insert"); }
 };
 
-const std::vector<GridColumn> kColumns{{QStringLiteral("Name"), 10}, {QStringLiteral("Alias"), 6},
-                                       {QStringLiteral("Format"), 8}};
+const std::vector<GridColumn> kColumns{
+    {QStringLiteral("Name"), 10}, {QStringLiteral("Alias"), 6}, {QStringLiteral("Format"), 8}};
 const std::vector<int> kWidths{80, 50, 60};
 
 struct Place {
@@ -171,9 +171,12 @@ TEST(FileToolGrid, KeysGoToTheSubclassAndScrollingShiftsTheRows)
         Qt::KeyboardModifiers modifiers;
         const char* heard;
     };
-    const Case cases[] = {{Qt::Key_Tab, {}, "next"},          {Qt::Key_Backtab, Qt::ShiftModifier, "previous"},
-                          {Qt::Key_Left, {}, "left"},         {Qt::Key_Right, {}, "right"},
-                          {Qt::Key_Up, {}, "up"},             {Qt::Key_Down, {}, "down"},
+    const Case cases[] = {{Qt::Key_Tab, {}, "next"},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, "previous"},
+                          {Qt::Key_Left, {}, "left"},
+                          {Qt::Key_Right, {}, "right"},
+                          {Qt::Key_Up, {}, "up"},
+                          {Qt::Key_Down, {}, "down"},
                           {Qt::Key_Delete, Qt::ShiftModifier, "shift delete"},
                           {Qt::Key_Insert, Qt::ControlModifier, "ctrl insert"}};
     for (const Case& c : cases) {
