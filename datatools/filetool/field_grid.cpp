@@ -2,12 +2,16 @@
 #include "datatools/filetool/field_grid.h"
 
 #include "datatools/filetool/file_tool_beep.h"
+#include "datatools/filetool/master_save.h"
 
 #include "platform/engineif/czolva.h"
+#include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
 #include "shell/shell_object.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -354,7 +358,8 @@ void CFieldGrid::ActivateCell(int row, int column)
         return;
     if (zol_ && (column == 4 || column == 5)) {
         const int attribute = column - 1;
-        Set(*field, attribute, Get(*field, attribute) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
+        Set(*field, attribute,
+            Get(*field, attribute) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
     } else if (isTextColumn(column) && row == currentRow() && column == currentColumn()) {
         Commit(row, column, editor_->text());
     }
@@ -397,6 +402,122 @@ void CFieldGrid::MoveDown()
 {
     if (currentRow() != 0 && currentRow() < kLastNavigableRow)
         GoTo(currentRow() + 1, currentColumn());
+}
+
+int CFieldGrid::operationRow() const
+{
+    return selectedRow() != 0 ? selectedRow() : currentRow();
+}
+
+bool CFieldGrid::DeleteSelected()
+{
+    CMASTERSEGMENT* segment = segment_ ? segment_() : nullptr;
+    const int row = selectedRow();
+    if (segment == nullptr || row == 0 || !mayChange() || fieldAt(row) == nullptr)
+        return false;
+    if (currentRow() == row) {
+        HideEditor();
+        forgetCurrentCell();
+    }
+    segment->DELETEFIELD(segment->FINDFIELDINDEX(row - 1));
+    if (row > DataRowCount())
+        SelectRow(row - 1 >= 1 ? row - 1 : row);
+    RedrawAll(false);
+    return true;
+}
+
+bool CFieldGrid::Copy()
+{
+    CMASTERFIELD* field = fieldAt(selectedRow());
+    if (field == nullptr)
+        return false;
+    std::vector<std::string> lines{"FILENAME=DUMMY", "SEGNAME=ORIGIN,SEGTYPE=S1"};
+    field->WRITE(lines, 0);
+    QString text;
+    for (const QString& line : MasterLinesAsText(lines))
+        text += line + u'\n';
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+bool CFieldGrid::Cut()
+{
+    if (!mayChange() || !Copy())
+        return false;
+    return DeleteSelected();
+}
+
+bool CFieldGrid::Paste()
+{
+    CMASTERSEGMENT* segment = segment_ ? segment_() : nullptr;
+    if (segment == nullptr || !mayChange())
+        return false;
+    // The text is read first: a text that is no master changes nothing, the selected field stays.
+    QStringList text = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : text) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    std::vector<std::string> lines = MasterLinesFromText(text);
+    schema::CMASTERFILE pasted(lines, 0);
+    if (pasted.GETERROR() != 0 || !pasted.GETFIRSTFIELDPOS())
+        return false;
+    HideEditor();
+    int row = 0;
+    if (selectedRow() != 0 && fieldAt(selectedRow()) != nullptr) {
+        const int selected = selectedRow();
+        DeleteSelected();
+        row = std::min(selected, DataRowCount() + 1);
+    } else if (currentRow() != 0) {
+        row = currentRow();
+    } else {
+        row = DataRowCount();
+    }
+    row = std::max(row, 1);
+    while (schema::POSITION last = pasted.GETLASTFIELDPOS()) {
+        std::unique_ptr<CMASTERFIELD> field = pasted.REMOVEFIELD(last);
+        segment->INSERTBEFOREFIELD(segment->FINDFIELDINDEX(row - 1), std::move(field));
+    }
+    RedrawAll(false);
+    return true;
+}
+
+bool CFieldGrid::Insert()
+{
+    CMASTERSEGMENT* segment = segment_ ? segment_() : nullptr;
+    const int row = operationRow();
+    const int fields = DataRowCount();
+    if (segment == nullptr || row == 0 || row > fields || !mayChange())
+        return false;
+    if (selectedRow() != 0)
+        SelectRow(selectedRow());
+    auto field = std::make_unique<CMASTERFIELD>(segment, 0);
+    if (row < fields)
+        segment->INSERTBEFOREFIELD(segment->FINDFIELDINDEX(row - 1), std::move(field));
+    else
+        segment->INSERTAFTERFIELD(segment->FINDFIELDINDEX(row - 1), std::move(field));
+    RedrawAll(false);
+    if (currentRow() != 0)
+        ShowEditor();
+    return true;
+}
+
+void CFieldGrid::DeleteKey(bool shift, bool)
+{
+    if (shift)
+        Cut();
+    else if (selectedRow() != 0)
+        DeleteSelected();
+}
+
+void CFieldGrid::InsertKey(bool shift, bool ctrl)
+{
+    if (ctrl)
+        Copy();
+    else if (shift)
+        Paste();
+    else
+        Insert();
 }
 
 bool CFieldGrid::eventFilter(QObject* watched, QEvent* event)

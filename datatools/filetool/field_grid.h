@@ -73,6 +73,16 @@ public:
     void GoTo(int row, int column);
     // Commits the current cell's editor (before a save or close).
     void EndEditing();
+    // Row operations on the selected row (else the current cell's row). Copy puts the field on
+    // the clipboard as a small master (plain text, lines ended by LF); Paste reads the clipboard
+    // as a master first and, only when it reads, replaces the selected field by its fields (or
+    // inserts them at the current row); Insert makes an empty field before the row (after the
+    // last field on its row). Each answers whether it changed or copied anything.
+    bool DeleteSelected();
+    bool Copy();
+    bool Cut();
+    bool Paste();
+    bool Insert();
     QLineEdit* editor() const { return editor_; }
     bool zolColumns() const { return zol_; }
     // The last status text a refused commit gave.
@@ -88,6 +98,8 @@ protected:
     void MoveRight() override;
     void MoveUp() override;
     void MoveDown() override;
+    void DeleteKey(bool shift, bool ctrl) override;
+    void InsertKey(bool shift, bool ctrl) override;
     void HideEditor() override;
     void ShowEditor() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +107,9 @@ protected:
 private:
     schema::CMASTERFIELD* fieldAt(int row) const;
     bool isTextColumn(int column) const;
+    bool mayChange() const { return !mayChange_ || mayChange_(); }
+    // The row the row operations work on: the selected one, else the current cell's; 0 for none.
+    int operationRow() const;
     void tell(int textId, const char* fallback);
 
     bool zol_;

@@ -8,6 +8,8 @@
 
 #include "platform/schema/master_file.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -23,10 +25,11 @@ namespace {
 using schema::CMASTERFILE;
 using zolva::test::settle;
 
-const char* const kZol = "FILENAME=CUST, SUFFIX=ZOL, $\nSEGNAME=CUST, SEGTYPE=S1, $\n"
-                         "FIELDNAME=REGION, ALIAS=RGN, USAGE=A5, ACTUAL=A5, $\n"
-                         "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, ACTUAL=I4, TITLE='Units', $\n"
-                         "FIELDNAME=PRICE, USAGE=P9.2, ACTUAL=P5, FIELDTYPE=I, $\n";
+const char* const kZol =
+    "FILENAME=CUST, SUFFIX=ZOL, $\nSEGNAME=CUST, SEGTYPE=S1, $\n"
+    "FIELDNAME=REGION, ALIAS=RGN, USAGE=A5, ACTUAL=A5, $\n"
+    "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, ACTUAL=I4, TITLE='Units', $\n"
+    "FIELDNAME=PRICE, USAGE=P9.2, ACTUAL=P5, FIELDTYPE=I, $\n";
 
 struct Place {
     std::vector<std::string> lines;
@@ -58,7 +61,8 @@ TEST(FieldGrid, BothColumnSetsReadAndWriteTheirAttributes)
         EXPECT_EQ(grid.Get(units, fieldattr::Alias), QStringLiteral("UNT"));
         EXPECT_EQ(grid.Get(units, fieldattr::Format), QStringLiteral("I5"));
         EXPECT_EQ(grid.Get(units, fieldattr::KeyedOrActual), zol ? QStringLiteral("0") : QStringLiteral("I4"));
-        EXPECT_EQ(grid.Get(*place.field(0), fieldattr::KeyedOrActual), zol ? QStringLiteral("1") : QStringLiteral("A5"));
+        EXPECT_EQ(grid.Get(*place.field(0), fieldattr::KeyedOrActual),
+                  zol ? QStringLiteral("1") : QStringLiteral("A5"));
         EXPECT_EQ(grid.Get(*place.field(2), fieldattr::Indexed), zol ? QStringLiteral("1") : QString());
         EXPECT_EQ(grid.Get(units, fieldattr::Title), QStringLiteral("Units"));
         grid.Set(units, fieldattr::KeyedOrActual, zol ? QStringLiteral("1") : QStringLiteral("I2"));
@@ -157,6 +161,77 @@ TEST(FieldGrid, TheEditorFollowsClicksAndKeysUpToTheNewFieldRow)
     QTest::mouseDClick(&grid, Qt::LeftButton, {}, grid.CellRect(3, 4).center());
     EXPECT_EQ(place.field(2)->GETKEYED(), 1);
     EXPECT_EQ(place.master.rootSegment()->GETSEGTYPE(), "S3");
+}
+
+std::vector<std::string> names(CMASTERFILE& master)
+{
+    std::vector<std::string> out;
+    for (auto* f : master.rootSegment()->fields())
+        out.push_back(f->GETNAME());
+    return out;
+}
+
+TEST(FieldGrid, CopyPutsAFieldOnTheClipboardAsPlainLinesAndPasteReadsItFirst)
+{
+    Place place(true);
+    CFieldGrid& grid = *place.grid;
+    EXPECT_FALSE(grid.Copy()) << "no selected row";
+    grid.SelectRow(2);
+    ASSERT_TRUE(grid.Copy());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, QStringLiteral("FILENAME=DUMMY\nSEGNAME=ORIGIN,SEGTYPE=S1\n"
+                                     "FIELDNAME=UNITS, ALIAS=UNT, USAGE=I5, ACTUAL=I4, TITLE='Units', $\n"));
+    EXPECT_FALSE(copied.contains(u'\r'));
+    // Pasted with no selection and the current cell on row 1: before REGION.
+    grid.SelectRow(2);
+    grid.GoTo(1, 1);
+    ASSERT_TRUE(grid.Paste());
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"UNITS", "REGION", "UNITS", "PRICE"}));
+    // A text that is no master changes nothing, and the selected field stays.
+    QGuiApplication::clipboard()->setText(QStringLiteral("FIELDNAME=X, USAGE=Q9, $"));
+    grid.SelectRow(4);
+    EXPECT_FALSE(grid.Paste());
+    EXPECT_EQ(names(place.master).size(), 4U);
+    EXPECT_EQ(grid.selectedRow(), 4);
+    // Two fields pasted over the selected one keep their order; CR LF lines read as well.
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("FILENAME=DUMMY\r\nSEGNAME=ORIGIN,SEGTYPE=S1\r\n\r\n"
+                       "FIELDNAME=A1, USAGE=A8, ACTUAL=A8, $\r\n"
+                       "FIELDNAME=CUST_NAME, USAGE=A20, ACTUAL=A20, $\r\n"));
+    ASSERT_TRUE(grid.Paste());
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"UNITS", "REGION", "UNITS", "A1", "CUST_NAME"}));
+}
+
+TEST(FieldGrid, CutDeleteAndInsertWorkOnTheSelectedRow)
+{
+    Place place(true);
+    CFieldGrid& grid = *place.grid;
+    grid.SelectRow(3);
+    ASSERT_TRUE(grid.Cut());
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"REGION", "UNITS"}));
+    EXPECT_EQ(grid.selectedRow(), 2) << "the selection moves up past the end";
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("FIELDNAME=PRICE")));
+    // Insert before a row, and after the last field on its row; the new-field row takes none.
+    grid.SelectRow(1);
+    ASSERT_TRUE(grid.Insert());
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"", "REGION", "UNITS"}));
+    EXPECT_EQ(grid.selectedRow(), 0);
+    grid.GoTo(3, 1);
+    ASSERT_TRUE(grid.Insert());
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"", "REGION", "UNITS", ""}));
+    grid.GoTo(5, 1);
+    EXPECT_FALSE(grid.Insert());
+    // The keys: Delete on the selected row, Shift+Insert pastes, Ctrl+Insert copies.
+    grid.SelectRow(1);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"REGION", "UNITS", ""}));
+    grid.SelectRow(2);
+    QTest::keyClick(&grid, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("UNITS")));
+    grid.SelectRow(1);
+    QTest::keyClick(&grid, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(names(place.master), (std::vector<std::string>{"UNITS", "UNITS", ""}));
 }
 
 }  // namespace
