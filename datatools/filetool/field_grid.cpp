@@ -1,6 +1,7 @@
 // The field grid: the column sets, the attribute table, the commit rules and the navigation.
 #include "datatools/filetool/field_grid.h"
 
+#include "datatools/filetool/field_options_dlg.h"
 #include "datatools/filetool/file_tool_beep.h"
 #include "datatools/filetool/master_save.h"
 
@@ -356,7 +357,10 @@ void CFieldGrid::ActivateCell(int row, int column)
     CMASTERFIELD* field = fieldAt(row);
     if (field == nullptr)
         return;
-    if (zol_ && (column == 4 || column == 5)) {
+    if (column == columnCount()) {
+        CFieldOptionsDlg options(this, field);
+        options.DoModal();
+    } else if (zol_ && (column == 4 || column == 5)) {
         const int attribute = column - 1;
         Set(*field, attribute,
             Get(*field, attribute) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
