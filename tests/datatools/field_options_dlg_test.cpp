@@ -31,9 +31,10 @@ namespace {
 using schema::CACCEPTS;
 using schema::CMASTERFILE;
 
-const char* const kMaster = "FILENAME=CUST, SUFFIX=ZOL, $\nSEGNAME=CUST, SEGTYPE=S1, $\n"
-                            "FIELDNAME=NAME, USAGE=A20, ACTUAL=A20, TITLE='LAST,NAME', HELPMESSAGE='Who', $\n"
-                            "FIELDNAME=REGION, USAGE=A5, ACTUAL=A5, ACCEPT=EAST OR WEST, DESCRIPTION='Area', $\n";
+const char* const kMaster =
+    "FILENAME=CUST, SUFFIX=ZOL, $\nSEGNAME=CUST, SEGTYPE=S1, $\n"
+    "FIELDNAME=NAME, USAGE=A20, ACTUAL=A20, TITLE='LAST,NAME', HELPMESSAGE='Who', $\n"
+    "FIELDNAME=REGION, USAGE=A5, ACTUAL=A5, ACCEPT=EAST OR WEST, DESCRIPTION='Area', $\n";
 
 struct Place {
     std::vector<std::string> lines;
