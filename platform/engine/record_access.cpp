@@ -38,7 +38,7 @@ namespace {
 
 namespace bb = browseblock;
 
-constexpr int64_t kMarkEvery = 256;       // records between two offset marks
+constexpr int64_t kMarkEvery = 256;           // records between two offset marks
 constexpr int64_t kWindowBytes = 256 * 1024;  // bytes read at a time
 constexpr int64_t kLongestRecord = 64 * 1024;
 
@@ -328,27 +328,35 @@ struct Segment {
     int length = 0;
     bool crossReference = false;
     bool encrypted = false;
-    int file = 0;             // 0 the data file, else a cross-referenced file
-    std::string recordType;   // the RECTYPE alias, empty without one
+    int file = 0;            // 0 the data file, else a cross-referenced file
+    std::string recordType;  // the RECTYPE alias, empty without one
     int recordTypeOffset = 0;
-    std::string crKey;        // the cross-reference key field
-    int keyField = -1;        // the key among this segment's fields
+    std::string crKey;  // the cross-reference key field
+    int keyField = -1;  // the key among this segment's fields
 };
 
 // Where a segment stands: its current record and how far the reads under the current parent
 // have come, with an offset mark of every 256th record met, so that a record n reached once is
 // reached again without reading the ones before it.
 struct Walk {
-    int64_t current = -1;   // record index in the segment's file, -1 none
-    int64_t position = 0;   // where the next read starts
-    int64_t ordinal = -1;   // the current record's number under its parent
-    int64_t stop = -1;      // cross-referenced: the key value's records only
+    int64_t current = -1;  // record index in the segment's file, -1 none
+    int64_t position = 0;  // where the next read starts
+    int64_t ordinal = -1;  // the current record's number under its parent
+    int64_t stop = -1;     // cross-referenced: the key value's records only
     std::string key;
-    int64_t parentRecord = -2;  // the parent record the marks are for
-    int generation = -1;        // the tests they were made with
-    std::vector<int64_t> marks; // record index of ordinal k * kMarkEvery
-    int64_t count = -1;         // all the records under the parent, once known
-    std::string line;           // the record the next update or include writes
+    int64_t parentRecord = -2;   // the parent record the marks are for
+    int generation = -1;         // the tests they were made with
+    std::vector<int64_t> marks;  // record index of ordinal k * kMarkEvery
+    int64_t count = -1;          // all the records under the parent, once known
+    int64_t start = 0;           // where the first record under the parent is looked for
+    // The marks made under other tests (a locate's), kept for when those tests come back.
+    struct Run {
+        int64_t parentRecord = -2;
+        std::vector<int64_t> marks;
+        int64_t count = -1;
+    };
+    std::map<int, Run> saved;
+    std::string line;  // the record the next update or include writes
 };
 
 struct OpenFile {
@@ -361,6 +369,8 @@ struct OpenFile {
     BrowseScreen screen{};
     std::string values;
     int generation = 0;
+    int generations = 0;
+    std::vector<std::pair<std::string, int>> screens;  // the latest tests installed, by content
 };
 
 std::map<int32_t, std::unique_ptr<OpenFile>>& openFiles()
@@ -667,9 +677,26 @@ int32_t positionFirst(OpenFile& open, int s, BrowseRequest& request)
     } else {
         walk.position = 0;
     }
-    if (walk.parentRecord != parentRecord || walk.generation != open.generation) {
-        walk.parentRecord = parentRecord;
+    walk.start = walk.position;
+    if (walk.generation != open.generation) {
+        if (walk.generation >= 0) {
+            walk.saved[walk.generation] = {walk.parentRecord, std::move(walk.marks), walk.count};
+            while (walk.saved.size() > 4)
+                walk.saved.erase(walk.saved.begin());
+        }
+        const auto found = walk.saved.find(open.generation);
+        if (found != walk.saved.end()) {
+            walk.parentRecord = found->second.parentRecord;
+            walk.marks = std::move(found->second.marks);
+            walk.count = found->second.count;
+            walk.saved.erase(found);
+        } else {
+            walk.parentRecord = -2;
+        }
         walk.generation = open.generation;
+    }
+    if (walk.parentRecord != parentRecord) {
+        walk.parentRecord = parentRecord;
         walk.marks.clear();
         walk.count = -1;
     }
@@ -843,6 +870,51 @@ int32_t rewrite(RecordFile& file, int64_t offset, int64_t length, const std::str
     return 0;
 }
 
+// The number under the installed tests of the current record of segment s, found from the
+// nearest mark before it; -1 when the record does not pass them. The reads go on behind it.
+int32_t ordinalOfCurrent(OpenFile& open, int s)
+{
+    Walk& walk = open.walks[static_cast<std::size_t>(s)];
+    const int64_t target = walk.current;
+    if (target < 0)
+        return -1;
+    BrowseRequest request{};
+    positionFirst(open, s, request);  // the run of the installed tests under this parent
+    if (request.get32(BrowseRequest::kEnd) != 0)
+        return -1;
+    const Segment& segment = open.segments[static_cast<std::size_t>(s)];
+    RecordFile& file = *open.files[static_cast<std::size_t>(segment.file)];
+    const auto next = std::upper_bound(walk.marks.begin(), walk.marks.end(), target);
+    int64_t j = walk.start;
+    int64_t ordinal = -1;
+    if (next != walk.marks.begin()) {
+        const auto k = static_cast<int64_t>(std::distance(walk.marks.begin(), next)) - 1;
+        j = walk.marks[static_cast<std::size_t>(k)];
+        ordinal = k * kMarkEvery - 1;
+    }
+    const bool screened = hasTests(open, s);
+    std::string record;
+    for (; j <= target && file.record(j, record); ++j) {
+        bool mine = false;
+        if (segment.crossReference)
+            mine = segment.keyField >= 0 && fieldBytes(open, segment.keyField, record) == walk.key;
+        else
+            mine = segmentOf(open, record) == s;
+        if (!mine || (screened && !passes(open, s, record)))
+            continue;
+        ++ordinal;
+        if (ordinal % kMarkEvery == 0 && ordinal / kMarkEvery == static_cast<int64_t>(walk.marks.size()))
+            walk.marks.push_back(j);
+        if (j == target) {
+            walk.current = target;
+            walk.ordinal = ordinal;
+            walk.position = target + 1;
+            return static_cast<int32_t>(std::min<int64_t>(ordinal, INT32_MAX));
+        }
+    }
+    return -1;
+}
+
 // The index behind the current record of segment s and all its descendants.
 int64_t afterSubtree(OpenFile& open, int s, int64_t record)
 {
@@ -864,6 +936,7 @@ void invalidate(OpenFile& open)
         walk.marks.clear();
         walk.count = -1;
         walk.parentRecord = -2;
+        walk.saved.clear();
     }
 }
 
@@ -899,7 +972,8 @@ int32_t writeRequest(OpenFile& open, int16_t code, int s, BrowseRequest& request
                 }
             }
             std::string previous, previousEnd;
-            if (end.empty() && walk.current > 0 && file.record(walk.current - 1, previous, nullptr, nullptr, &previousEnd)) {
+            if (end.empty() && walk.current > 0 &&
+                file.record(walk.current - 1, previous, nullptr, nullptr, &previousEnd)) {
                 // A last record without a line end goes with the line end before it.
                 offset -= static_cast<int64_t>(previousEnd.size());
                 length += static_cast<int64_t>(previousEnd.size());
@@ -1140,7 +1214,19 @@ void QMFSCR(int32_t* rc, BrowseFcb* fcb, const BrowseScreen* screen, const char*
         return void(fail(rc, fcb, browseblock::kBadRequest, "no file is open"));
     open->screen = screen ? *screen : BrowseScreen{};
     open->values.assign(values ? values : "", values ? static_cast<std::size_t>(std::max(0, valuesLength)) : 0);
-    ++open->generation;
+    // Tests installed again (after a locate) find the marks made under them.
+    std::string key(reinterpret_cast<const char*>(&open->screen), sizeof open->screen);
+    key += open->values;
+    const auto known =
+        std::find_if(open->screens.begin(), open->screens.end(), [&](const auto& entry) { return entry.first == key; });
+    if (known != open->screens.end()) {
+        open->generation = known->second;
+    } else {
+        open->generation = ++open->generations;
+        open->screens.emplace_back(std::move(key), open->generation);
+        if (open->screens.size() > 4)
+            open->screens.erase(open->screens.begin());
+    }
     done(rc, fcb);
 }
 
@@ -1165,7 +1251,7 @@ int32_t QMFPUTREC(BrowseFcb* fcb, int16_t segment, const void* record, int32_t l
     if (open == nullptr || segment < 0 || segment >= static_cast<int>(open->segments.size()) || length <= 0)
         return 0;
     open->walks[static_cast<std::size_t>(segment)].line.assign(static_cast<const char*>(record),
-                                                                static_cast<std::size_t>(length));
+                                                               static_cast<std::size_t>(length));
     return length;
 }
 
@@ -1222,6 +1308,14 @@ int32_t QMFCOUNT(const BrowseFcb* fcb, int16_t segment, int32_t* complete)
     *complete = walk.count >= 0 ? 1 : 0;
     const int64_t known = walk.count >= 0 ? walk.count : std::max<int64_t>(walk.ordinal + 1, 0);
     return static_cast<int32_t>(std::min<int64_t>(known, INT32_MAX));
+}
+
+int32_t QMFORDINAL(BrowseFcb* fcb, int16_t segment)
+{
+    OpenFile* open = openOf(fcb);
+    if (open == nullptr || segment < 0 || segment >= static_cast<int>(open->segments.size()))
+        return -1;
+    return ordinalOfCurrent(*open, segment);
 }
 
 const char* QMFMESSAGE(const BrowseFcb*)

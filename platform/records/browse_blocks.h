@@ -33,18 +33,18 @@ inline constexpr int16_t kDelete = 7;          // delete the current record
 inline constexpr int16_t kInclude = 8;         // add a record after the current one
 
 // Status codes the routines put into the file control block (0: done).
-inline constexpr int32_t kNoFile = 2;            // no master or no data file of that name
-inline constexpr int32_t kBadRequest = 4;        // not open, a segment or code out of range
-inline constexpr int32_t kLocked = 8;            // another program holds the file: not saved
-inline constexpr int32_t kWriteFailed = 12;      // the copy could not be written: old file kept
-inline constexpr int32_t kNoCurrent = 16;        // no current record to change
-inline constexpr int32_t kHasChildren = 20;      // a record with children is not deleted
-inline constexpr int32_t kReadOnly = 24;         // the segment or the file is read-only
-inline constexpr int32_t kEncrypted = 28;        // the segment is encrypted
-inline constexpr int32_t kNotSupported = 32;     // a kind of data file these routines refuse
-inline constexpr int32_t kFileChanged = 36;      // the data file was removed or replaced
-inline constexpr int32_t kExists = 40;           // create: the data file exists already
-inline constexpr int32_t kBadDescription = 44;   // the master cannot be read or used
+inline constexpr int32_t kNoFile = 2;           // no master or no data file of that name
+inline constexpr int32_t kBadRequest = 4;       // not open, a segment or code out of range
+inline constexpr int32_t kLocked = 8;           // another program holds the file: not saved
+inline constexpr int32_t kWriteFailed = 12;     // the copy could not be written: old file kept
+inline constexpr int32_t kNoCurrent = 16;       // no current record to change
+inline constexpr int32_t kHasChildren = 20;     // a record with children is not deleted
+inline constexpr int32_t kReadOnly = 24;        // the segment or the file is read-only
+inline constexpr int32_t kEncrypted = 28;       // the segment is encrypted
+inline constexpr int32_t kNotSupported = 32;    // a kind of data file these routines refuse
+inline constexpr int32_t kFileChanged = 36;     // the data file was removed or replaced
+inline constexpr int32_t kExists = 40;          // create: the data file exists already
+inline constexpr int32_t kBadDescription = 44;  // the master cannot be read or used
 
 }  // namespace browseblock
 
@@ -52,14 +52,14 @@ inline constexpr int32_t kBadDescription = 44;   // the master cannot be read or
 struct BrowseFcb {
     std::array<unsigned char, 200> bytes{};
 
-    static constexpr std::size_t kName = 0;          // 8 characters, blank-padded
-    static constexpr std::size_t kNameAgain = 24;    // the same
-    static constexpr std::size_t kPassword = 72;     // 8 characters
-    static constexpr std::size_t kHandle = 88;       // int32: the library's open file, 0 for none
-    static constexpr std::size_t kStatus = 92;       // int32: 0 done
-    static constexpr std::size_t kCount = 96;        // int32: records returned by the last read
-    static constexpr std::size_t kLength = 128;      // int32: segment length of the last copy
-    static constexpr std::size_t kTotal = 132;       // int32: length times count
+    static constexpr std::size_t kName = 0;        // 8 characters, blank-padded
+    static constexpr std::size_t kNameAgain = 24;  // the same
+    static constexpr std::size_t kPassword = 72;   // 8 characters
+    static constexpr std::size_t kHandle = 88;     // int32: the library's open file, 0 for none
+    static constexpr std::size_t kStatus = 92;     // int32: 0 done
+    static constexpr std::size_t kCount = 96;      // int32: records returned by the last read
+    static constexpr std::size_t kLength = 128;    // int32: segment length of the last copy
+    static constexpr std::size_t kTotal = 132;     // int32: length times count
 
     int32_t status() const { return browseblock::get<int32_t>(bytes, kStatus); }
     void setStatus(int32_t value) { browseblock::put(bytes, kStatus, value); }
@@ -72,13 +72,13 @@ static_assert(sizeof(BrowseFcb) == 200);
 struct BrowseRequest {
     std::array<unsigned char, 812> bytes{};
 
-    static constexpr std::size_t kSegment = 0;     // int32: segment number + 1
-    static constexpr std::size_t kEnd = 8;         // int32: not 0 after a call that found no record
-    static constexpr std::size_t kSkip = 12;       // int32: records a read passes over before its own
-    static constexpr std::size_t kTarget = 16;     // int32: reads: 0 screened; delete: not 0 done
+    static constexpr std::size_t kSegment = 0;       // int32: segment number + 1
+    static constexpr std::size_t kEnd = 8;           // int32: not 0 after a call that found no record
+    static constexpr std::size_t kSkip = 12;         // int32: records a read passes over before its own
+    static constexpr std::size_t kTarget = 16;       // int32: reads: 0 screened; delete: not 0 done
     static constexpr std::size_t kSegmentBits = 20;  // 64 bits, segment s is bit s
-    static constexpr std::size_t kSetSize = 32;    // int32: bytes of one field bit set
-    static constexpr std::size_t kFieldSets = 44;  // changed-field set, then segment-field set
+    static constexpr std::size_t kSetSize = 32;      // int32: bytes of one field bit set
+    static constexpr std::size_t kFieldSets = 44;    // changed-field set, then segment-field set
     static constexpr std::size_t kFieldSetBytes = 768;
 
     int32_t get32(std::size_t offset) const { return browseblock::get<int32_t>(bytes, offset); }
@@ -174,6 +174,9 @@ int32_t QMFSEGMENT(const BrowseFcb* fcb, int16_t segment, BrowseSegmentLayout* o
 // The records a segment has under its parent's current record as far as they are known, and 1 in
 // *complete when that is all of them.
 int32_t QMFCOUNT(const BrowseFcb* fcb, int16_t segment, int32_t* complete);
+// The number under the installed tests of the segment's current record (after a read made under
+// other tests, a locate's), -1 when it does not pass them; the reads go on behind it.
+int32_t QMFORDINAL(BrowseFcb* fcb, int16_t segment);
 // Why the last routine on the block failed, "" after one that did not.
 const char* QMFMESSAGE(const BrowseFcb* fcb);
 // The display text of a stored value (length bytes as the data file holds them) in the format
@@ -181,6 +184,5 @@ const char* QMFMESSAGE(const BrowseFcb* fcb);
 int32_t PFCV(const void* value, int32_t length, const char* format, int32_t missing, char* out, int32_t outSize);
 // A typed text into a stored value of length bytes for the USAGE format; 0 when converted, else
 // the destination is unchanged. mode as the browser passes it (1 integer, 2 float, 3 others).
-int32_t PCHARC(const char* text, void* destination, int32_t mode, int32_t length, const char* format,
-               int32_t missing);
+int32_t PCHARC(const char* text, void* destination, int32_t mode, int32_t length, const char* format, int32_t missing);
 }

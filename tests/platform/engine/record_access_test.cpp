@@ -331,15 +331,16 @@ TEST_F(RecordAccessTest, TestsOfEveryOperatorAndTypePassTheRecordsAnIndependentR
          {{"REGION", bb::kEq, {"EAST", "WEST"}}},
          [&](auto& l) { return column(l, 0, 5) == "EAST " || column(l, 0, 5) == "WEST "; }},
         {"alpha NE", {{"REGION", bb::kNe, {"EAST"}}}, [&](auto& l) { return column(l, 0, 5) != "EAST "; }},
-        {"CONTAINS", {{"CITY", bb::kContains, {"BAY"}}},
+        {"CONTAINS",
+         {{"CITY", bb::kContains, {"BAY"}}},
          [&](auto& l) { return column(l, 9, 12).find("BAY") != std::string::npos; }},
-        {"OMITS", {{"CITY", bb::kOmits, {"BAY"}}},
+        {"OMITS",
+         {{"CITY", bb::kOmits, {"BAY"}}},
          [&](auto& l) { return column(l, 9, 12).find("BAY") == std::string::npos; }},
-        {"integer GT", {{"UNITS", bb::kGt, {"   20"}}},
-         [&](auto& l) { return std::stoi(column(l, 40, 5)) > 20; }},
-        {"integer LE", {{"UNITS", bb::kLe, {"   12"}}},
-         [&](auto& l) { return std::stoi(column(l, 40, 5)) <= 12; }},
-        {"decimal LT", {{"UNIT_PRICE", bb::kLt, {"   3.10"}}},
+        {"integer GT", {{"UNITS", bb::kGt, {"   20"}}}, [&](auto& l) { return std::stoi(column(l, 40, 5)) > 20; }},
+        {"integer LE", {{"UNITS", bb::kLe, {"   12"}}}, [&](auto& l) { return std::stoi(column(l, 40, 5)) <= 12; }},
+        {"decimal LT",
+         {{"UNIT_PRICE", bb::kLt, {"   3.10"}}},
          [&](auto& l) { return std::stod(column(l, 45, 7)) < 3.10; }},
         {"date GE", {{"SALE_DATE", bb::kGe, {"19950601"}}}, [&](auto& l) { return column(l, 32, 8) >= "19950601"; }},
         {"missing EQ blank", {{"RETURNS", bb::kEq, {"   "}}}, [&](auto& l) { return column(l, 52, 3) == "   "; }},
@@ -375,8 +376,8 @@ TEST_F(RecordAccessTest, UpdateRewritesOnlyTheChangedFieldsOfTheCurrentRecord)
     Browse browse("SALES");
     ASSERT_TRUE(browse.nth(0, 2));
     std::string record = browse.current(0);
-    record.replace(40, 5, right("77", 5));    // UNITS, changed
-    record.replace(0, 5, "MID  ");             // REGION, edited but not marked: stays
+    record.replace(40, 5, right("77", 5));  // UNITS, changed
+    record.replace(0, 5, "MID  ");          // REGION, edited but not marked: stays
     ASSERT_EQ(browse.update(0, record, {"UNITS"}), 0) << browse.message();
     const std::string after = readBytes(data("SALES.FTM"));
     ASSERT_EQ(after.size(), before.size());
@@ -393,8 +394,8 @@ TEST_F(RecordAccessTest, UpdateRewritesOnlyTheChangedFieldsOfTheCurrentRecord)
     // cmp, the independent reader, sees the same bytes changed.
     const std::string old = (scratch_ / "OLD.FTM").string();
     std::ofstream(old, std::ios::binary) << before;
-    const std::string command = "cmp -l '" + old + "' '" + data("SALES.FTM").string() + "' | wc -l > '" +
-                                (scratch_ / "count").string() + "'";
+    const std::string command =
+        "cmp -l '" + old + "' '" + data("SALES.FTM").string() + "' | wc -l > '" + (scratch_ / "count").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(std::stoul(readBytes(scratch_ / "count")), differing.size());
     // The browser reads on at once from the new copy.
@@ -609,8 +610,8 @@ TEST_F(RecordAccessTest, BadRequestsAreRefusedWithAMessage)
         std::string record = browse.current(0);
         record.replace(40, 5, "    1");
         ASSERT_EQ(browse.update(0, record, {"UNITS"}), 0);
-        EXPECT_EQ(readBytes(data("SALES.FTM")), "EAST E102DUNMORE" + std::string(24, ' ') + "    1" +
-                                                     std::string(10, ' ') + "\n");
+        EXPECT_EQ(readBytes(data("SALES.FTM")),
+                  "EAST E102DUNMORE" + std::string(24, ' ') + "    1" + std::string(10, ' ') + "\n");
     }
 }
 
@@ -658,8 +659,8 @@ TEST(RecordValueText, StoredValuesShowAndTypedTextsStoreByTheirFormat)
     };
     for (const auto& c : cases) {
         char shown[64];
-        const int32_t n = PFCV(c.stored, c.length, (std::string("(") + c.format + ")").c_str(), c.missing, shown,
-                               sizeof shown);
+        const int32_t n =
+            PFCV(c.stored, c.length, (std::string("(") + c.format + ")").c_str(), c.missing, shown, sizeof shown);
         EXPECT_EQ(std::string(shown, static_cast<std::size_t>(n)), c.shown) << c.format;
         std::string stored(static_cast<std::size_t>(c.length), '#');
         EXPECT_EQ(PCHARC(c.shown, stored.data(), 3, c.length, c.format, c.missing), 0) << c.format;
@@ -671,8 +672,14 @@ TEST(RecordValueText, StoredValuesShowAndTypedTextsStoreByTheirFormat)
         const char* typed;
     };
     const std::vector<Refused> refused = {
-        {"A5", 5, "NORTHERN"}, {"I5", 5, "123456"}, {"I5", 5, "12x"}, {"I5", 5, "1.5"},
-        {"D7.2", 7, "12345.67"}, {"P7.2", 7, "abc"}, {"I8YYMD", 8, "1995/13/01"}, {"I8YYMD", 8, "199501"},
+        {"A5", 5, "NORTHERN"},
+        {"I5", 5, "123456"},
+        {"I5", 5, "12x"},
+        {"I5", 5, "1.5"},
+        {"D7.2", 7, "12345.67"},
+        {"P7.2", 7, "abc"},
+        {"I8YYMD", 8, "1995/13/01"},
+        {"I8YYMD", 8, "199501"},
     };
     for (const auto& r : refused) {
         std::string stored(static_cast<std::size_t>(r.length), '#');
