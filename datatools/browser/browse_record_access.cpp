@@ -84,10 +84,14 @@ std::string padded8(const QString& name)
 
 int CBrowseFilterTests::OperatorCode(const QString& op)
 {
-    static const std::pair<const char*, int> codes[] = {{"EQ", bb::kEq}, {"NE", bb::kNe},
-                                                        {"GT", bb::kGt}, {"LT", bb::kLt},
-                                                        {"GE", bb::kGe}, {"LE", bb::kLe},
-                                                        {"CONTAINS", bb::kContains}, {"OMITS", bb::kOmits}};
+    static const std::pair<const char*, int> codes[] = {{"EQ", bb::kEq},
+                                                        {"NE", bb::kNe},
+                                                        {"GT", bb::kGt},
+                                                        {"LT", bb::kLt},
+                                                        {"GE", bb::kGe},
+                                                        {"LE", bb::kLe},
+                                                        {"CONTAINS", bb::kContains},
+                                                        {"OMITS", bb::kOmits}};
     for (const auto& [text, code] : codes)
         if (op == QLatin1String(text))
             return code;
@@ -265,8 +269,7 @@ int CBrowseRecordAccess::ReadNth(int segment, std::int32_t n, std::byte* destina
     request_.put32(BrowseRequest::kTarget, 0);
     int32_t rc = request(bb::kPositionFirst, segment);
     if (rc == 0 && request_.get32(BrowseRequest::kEnd) == 0 && Status() == 0) {
-        request_.put32(BrowseRequest::kTarget,
-                       filters_ && filters_->HasTests(segment) ? 0 : segment + 1);
+        request_.put32(BrowseRequest::kTarget, filters_ && filters_->HasTests(segment) ? 0 : segment + 1);
         // The engine passes over the n records before the one wanted by itself.
         rc = request(bb::kReadNext, segment, std::max<std::int32_t>(n, 0));
         if (rc == 0 && request_.get32(BrowseRequest::kEnd) == 0 && Status() == 0)
@@ -301,8 +304,8 @@ int CBrowseRecordAccess::Update(int segment, const std::byte* record)
         return request(bb::kUpdate, segment);
     entries().putRecord(&fcb_, static_cast<int16_t>(segment), record, layout.length);
     browseblock::put<int32_t>(fcb_.bytes, BrowseFcb::kLength, layout.length);
-    std::fill(request_.bytes.begin() + BrowseRequest::kSegmentBits, request_.bytes.begin() + BrowseRequest::kSegmentBits + 8,
-              0);
+    std::fill(request_.bytes.begin() + BrowseRequest::kSegmentBits,
+              request_.bytes.begin() + BrowseRequest::kSegmentBits + 8, 0);
     request_.setBit(BrowseRequest::kSegmentBits, segment + 1);
     std::fill(request_.bytes.begin() + BrowseRequest::kFieldSets, request_.bytes.end(), 0);
     const int setSize = std::min<int>((FieldCount() + 7) / 8, BrowseRequest::kFieldSetBytes / 2);
@@ -322,8 +325,8 @@ int CBrowseRecordAccess::Include(int segment, const std::byte* record)
         return request(bb::kInclude, segment);
     entries().putRecord(&fcb_, static_cast<int16_t>(segment), record, layout.length);
     browseblock::put<int32_t>(fcb_.bytes, BrowseFcb::kLength, layout.length);
-    std::fill(request_.bytes.begin() + BrowseRequest::kSegmentBits, request_.bytes.begin() + BrowseRequest::kSegmentBits + 8,
-              0);
+    std::fill(request_.bytes.begin() + BrowseRequest::kSegmentBits,
+              request_.bytes.begin() + BrowseRequest::kSegmentBits + 8, 0);
     for (int s = segment + 1; s != 0 && s <= 64;) {
         request_.setBit(BrowseRequest::kSegmentBits, s);
         s = Segment(s - 1).parent + 1;

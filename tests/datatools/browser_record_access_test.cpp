@@ -57,7 +57,10 @@ protected:
         else
             ::unsetenv("ZOLPATH");
     }
-    void SetUp() override { ASSERT_TRUE(CBrowseRecordAccess::LibraryError().isEmpty()) << CBrowseRecordAccess::LibraryError().toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(CBrowseRecordAccess::LibraryError().isEmpty()) << CBrowseRecordAccess::LibraryError().toStdString();
+    }
 
     // Every record of the segment under its parent's current record.
     static std::vector<std::string> all(CBrowseRecordAccess& access, int segment)
@@ -124,8 +127,9 @@ TEST_F(BrowseRecordAccessTest, FilterLinesOfEveryTypeSelectTheRecordsAndABadLine
         {{"UNIT_PRICE LE 3.10"}, count([](auto& l) { return std::stod(l.substr(45, 7)) <= 3.10; })},
         {{"SALE_DATE GE 1995/06/01"}, count([](auto& l) { return l.substr(32, 8) >= "19950601"; })},
         {{"RETURNS EQ ."}, count([](auto& l) { return l.size() < 55 || l.substr(52, 3) == "   "; })},
-        {{"CITY CONTAINS 'BAY'", "REGION NE 'WEST'"},
-         count([](auto& l) { return l.substr(9, 12).find("BAY") != std::string::npos && l.compare(0, 5, "WEST ") != 0; })},
+        {{"CITY CONTAINS 'BAY'", "REGION NE 'WEST'"}, count([](auto& l) {
+             return l.substr(9, 12).find("BAY") != std::string::npos && l.compare(0, 5, "WEST ") != 0;
+         })},
     };
     CBrowseRecordAccess access;
     ASSERT_EQ(access.Open(QStringLiteral("SALES")), 0) << access.EngineMessage().toStdString();

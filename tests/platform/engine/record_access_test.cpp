@@ -5,6 +5,7 @@
 #include "platform/records/browse_blocks.h"
 
 #include "tests/platform/engine/scoped_variable.h"
+#include "tests/platform/engine/zavize_run.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -574,6 +575,57 @@ TEST_F(RecordAccessTest, AFailedOrKilledSaveLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(refused, bb::kWriteFailed);
     EXPECT_EQ(readBytes(data("SALES.FTM")), before);
     EXPECT_EQ(folderNames(scratch_.path()), names);
+}
+
+TEST_F(RecordAccessTest, AReportRunDuringASaveReadsTheWholeOldCopyAndOneAfterItTheNew)
+{
+    const std::string procedure = "TABLE FILE SALES\nSUM UNITS\nEND\n";
+    const auto before = zolva::test::runZavize(scratch_.path(), procedure);
+    ASSERT_EQ(before.status, 0) << before.output;
+    int ready[2], resume[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static int fds[2] = {ready[1], resume[0]};
+        zolva::engine::setBrowseSaveHook([] {
+            char c = 'x';
+            (void)!::write(fds[0], &c, 1);
+            (void)!::read(fds[1], &c, 1);
+        });
+        Browse browse("SALES");
+        if (!browse.first(0))
+            ::_exit(100);
+        std::string record = browse.current(0);
+        record.replace(40, 5, " 1019");  // 1000 units more
+        ::_exit(browse.update(0, record, {"UNITS"}));
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const auto during = zolva::test::runZavize(scratch_.path(), procedure);
+    ASSERT_EQ(::write(resume[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (const int fd : {ready[0], ready[1], resume[0], resume[1]})
+        ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(during.output, before.output);
+    const auto after = zolva::test::runZavize(scratch_.path(), procedure);
+    EXPECT_NE(after.output, before.output);
+    // The total grew by the 1000 units.
+    const auto total = [](const std::string& output) {
+        std::istringstream in(output);
+        long last = -1;
+        for (std::string word; in >> word;)
+            if (!word.empty() &&
+                std::all_of(word.begin(), word.end(), [](char ch) { return std::isdigit(ch) || ch == ','; })) {
+                word.erase(std::remove(word.begin(), word.end(), ','), word.end());
+                last = std::stol(word);
+            }
+        return last;
+    };
+    EXPECT_EQ(total(after.output) - total(before.output), 1000) << before.output << after.output;
 }
 
 TEST_F(RecordAccessTest, BadRequestsAreRefusedWithAMessage)
