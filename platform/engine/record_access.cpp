@@ -242,13 +242,11 @@ private:
                 break;
             const char* base = window_.data() + (i - windowStart_);
             const int64_t available = std::min(limit, windowStart_ + static_cast<int64_t>(window_.size())) - i;
-            const void* hit = std::memchr(base, '\n', static_cast<std::size_t>(available));
-            const void* hitCr = std::memchr(base, '\r', static_cast<std::size_t>(available));
-            const char* stop = nullptr;
-            if (hit && hitCr)
-                stop = std::min(static_cast<const char*>(hit), static_cast<const char*>(hitCr));
-            else
-                stop = static_cast<const char*>(hit ? hit : hitCr);
+            // The first LF, then a CR before it (a lone CR or CR LF), each searched once.
+            const auto* lf = static_cast<const char*>(std::memchr(base, '\n', static_cast<std::size_t>(available)));
+            const std::size_t before = lf ? static_cast<std::size_t>(lf - base) : static_cast<std::size_t>(available);
+            const auto* cr = static_cast<const char*>(std::memchr(base, '\r', before));
+            const char* stop = cr ? cr : lf;
             if (stop) {
                 content.append(base, static_cast<std::size_t>(stop - base));
                 i += stop - base;
@@ -818,7 +816,16 @@ int32_t rewrite(RecordFile& file, int64_t offset, int64_t length, const std::str
         return true;
     };
     const auto copy = [&](int64_t from, int64_t to) {
-        std::vector<char> buffer(1 << 20);
+        // In the kernel where it can, else through a buffer.
+        while (from < to) {
+            loff_t in = from;
+            const ssize_t moved =
+                ::copy_file_range(file.fd(), &in, out, nullptr, static_cast<std::size_t>(to - from), 0);
+            if (moved <= 0)
+                break;
+            from += moved;
+        }
+        std::vector<char> buffer(from < to ? 1 << 20 : 0);
         while (from < to) {
             const auto n = static_cast<std::size_t>(std::min<int64_t>(to - from, static_cast<int64_t>(buffer.size())));
             const ssize_t got = ::pread(file.fd(), buffer.data(), n, from);
