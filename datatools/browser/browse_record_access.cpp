@@ -28,6 +28,8 @@ struct RecordEntries {
     decltype(&QMFCOUNT) count = nullptr;
     decltype(&QMFORDINAL) ordinal = nullptr;
     decltype(&QMFMESSAGE) message = nullptr;
+    decltype(&ZOLFIELDVALIDATION) validation = nullptr;
+    decltype(&ZOLACCEPTNEXT) acceptNext = nullptr;
     decltype(&PFCV) pfcv = nullptr;
     decltype(&PCHARC) pcharc = nullptr;
     std::string error;
@@ -64,6 +66,8 @@ const RecordEntries& entries()
         entry(out.count, "QMFCOUNT");
         entry(out.ordinal, "QMFORDINAL");
         entry(out.message, "QMFMESSAGE");
+        entry(out.validation, "ZOLFIELDVALIDATION");
+        entry(out.acceptNext, "ZOLACCEPTNEXT");
         entry(out.pfcv, "PFCV");
         entry(out.pcharc, "PCHARC");
         // The library stays loaded for the program's life.
@@ -506,6 +510,32 @@ int CBrowseRecordAccess::FindField(const QString& name) const
         if (wanted == Field(f).name)
             return f;
     return -1;
+}
+
+bool CBrowseRecordAccess::FieldValid(int field, const std::byte* value) const
+{
+    if (!entries().ready() || !open_)
+        return false;
+    auto& self = const_cast<CBrowseRecordAccess&>(*this);
+    return entries().validation(&self.fcb_, static_cast<int16_t>(field), value, Field(field).length) != 0;
+}
+
+QStringList CBrowseRecordAccess::AcceptValues(int field, bool* range) const
+{
+    QStringList values;
+    if (range)
+        *range = false;
+    if (!entries().ready() || !open_)
+        return values;
+    char value[256];
+    int32_t kind = 0;
+    for (int32_t i = 0; entries().acceptNext(&fcb_, static_cast<int16_t>(field), i, value, sizeof value, &kind) > 0;
+         ++i) {
+        values.append(QString::fromStdString(win::oemToUtf8(value)));
+        if (range)
+            *range = kind == 14;
+    }
+    return values;
 }
 
 std::int32_t CBrowseRecordAccess::KnownCount(int segment, bool* complete) const

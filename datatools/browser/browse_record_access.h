@@ -97,6 +97,10 @@ public:
     int SEGMENTLENGTH(int segment) const { return Segment(segment).length; }
     // The field of that name (case-sensitive), -1 for none.
     int FindField(const QString& name) const;
+    // Whether the field's ACCEPT takes the stored value (true without ACCEPT), and its accepted
+    // values (range: the two ends, with range set).
+    bool FieldValid(int field, const std::byte* value) const;
+    QStringList AcceptValues(int field, bool* range) const;
     // The records of the segment under its parent known so far; complete when that is all.
     std::int32_t KnownCount(int segment, bool* complete) const;
 

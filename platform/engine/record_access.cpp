@@ -316,6 +316,10 @@ struct Field {
     int length = 0;
     int type = 0;
     bool missing = false;
+    // The ACCEPT: none, a list, a range, or the values of a field of another file.
+    int accept = -1;  // -1 none, else CACCEPTS::LIST, RANGE or FIND
+    std::vector<std::string> values;
+    std::string from, to, findField, findFile;
 };
 
 struct Segment {
@@ -482,6 +486,15 @@ bool describe(const schema::CMASTERFILE& master, OpenFile& open, int32_t& status
             f.length = actual->width;
             f.type = fieldType(f.usage);
             f.missing = field->GETMISSING() != 0;
+            if (const schema::CACCEPTS* accepts = field->GETACCEPTS()) {
+                f.accept = accepts->GETFORMAT();
+                for (const std::string& item : accepts->items())
+                    f.values.push_back(item);
+                f.from = accepts->GETFROM();
+                f.to = accepts->GETTO();
+                f.findField = upper(accepts->GETFIELD());
+                f.findFile = accepts->GETFILE();
+            }
             if (f.name == "RECTYPE" && out.recordType.empty()) {
                 out.recordType = field->GETALIAS();
                 out.recordTypeOffset = offset;
@@ -1114,6 +1127,63 @@ std::optional<std::string> dateDigits(std::string_view text, int width)
     return digits;
 }
 
+// Whether a stored value is one the field's ACCEPT takes; a blank value of a field that may be
+// missing always is.
+bool accepted(const Field& field, const std::string& stored, std::string& message)
+{
+    const std::string value = trimmed(stored);
+    if (field.accept < 0 || (value.empty() && field.missing))
+        return true;
+    if (field.accept == schema::CACCEPTS::LIST) {
+        for (const std::string& item : field.values)
+            if (upper(item) == upper(value))
+                return true;
+        return false;
+    }
+    if (field.accept == schema::CACCEPTS::RANGE) {
+        const auto number = storedNumber(value), low = storedNumber(field.from), high = storedNumber(field.to);
+        if (number && low && high && field.type != 6)
+            return *number >= *low && *number <= *high;
+        return value >= field.from && value <= field.to;
+    }
+    // FIND: the value must be a value of the field in the other file's data.
+    const auto masterPath = findMasterFile(field.findFile, masterSearchPath());
+    const auto data = dataFilePath(field.findFile);
+    if (!masterPath || !data) {
+        message = "the file " + field.findFile + " that the values are found in is not there";
+        return false;
+    }
+    schema::CMASTERFILE other(*masterPath);
+    int offset = 0, length = 0;
+    bool found = false;
+    const schema::CMASTERSEGMENT* root = other.GETERROR() == 0 ? other.rootSegment() : nullptr;
+    const std::vector<const schema::CMASTERFIELD*> fields =
+        root ? root->fields() : std::vector<const schema::CMASTERFIELD*>{};
+    for (const schema::CMASTERFIELD* f : fields) {
+        const auto actual = f->actualInfo();
+        if (!actual)
+            break;
+        if (upper(f->GETNAME()) == field.findField) {
+            length = actual->width;
+            found = true;
+            break;
+        }
+        offset += actual->width;
+    }
+    RecordFile file;
+    if (!found || !file.open(*data, false, message))
+        return false;
+    std::string record;
+    for (int64_t j = 0; file.record(j, record); ++j) {
+        std::string key = record.size() > static_cast<std::size_t>(offset)
+                              ? record.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length))
+                              : std::string();
+        if (trimmed(key) == value)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void setBrowseSaveHook(SaveHook hook)
@@ -1323,6 +1393,38 @@ int32_t QMFORDINAL(BrowseFcb* fcb, int16_t segment)
     if (open == nullptr || segment < 0 || segment >= static_cast<int>(open->segments.size()))
         return -1;
     return ordinalOfCurrent(*open, segment);
+}
+
+int32_t ZOLFIELDVALIDATION(BrowseFcb* fcb, int16_t field, const void* value, int32_t length)
+{
+    lastMessage().clear();
+    OpenFile* open = openOf(fcb);
+    if (open == nullptr || field < 0 || field >= static_cast<int>(open->fields.size()) || length < 0)
+        return 0;
+    return accepted(open->fields[static_cast<std::size_t>(field)],
+                    std::string(static_cast<const char*>(value), static_cast<std::size_t>(length)), lastMessage())
+               ? 1
+               : 0;
+}
+
+int32_t ZOLACCEPTNEXT(const BrowseFcb* fcb, int16_t field, int32_t index, char* out, int32_t outSize, int32_t* kind)
+{
+    OpenFile* open = openOf(fcb);
+    if (open == nullptr || field < 0 || field >= static_cast<int>(open->fields.size()) || outSize <= 0)
+        return 0;
+    const Field& f = open->fields[static_cast<std::size_t>(field)];
+    std::string value;
+    if (f.accept == zolva::schema::CACCEPTS::LIST && index >= 0 && index < static_cast<int32_t>(f.values.size()))
+        value = f.values[static_cast<std::size_t>(index)];
+    else if (f.accept == zolva::schema::CACCEPTS::RANGE && (index == 0 || index == 1))
+        value = index == 0 ? f.from : f.to;
+    else
+        return 0;
+    *kind = f.accept == zolva::schema::CACCEPTS::RANGE ? 14 : 0;
+    const auto n = std::min<std::size_t>(value.size(), static_cast<std::size_t>(outSize - 1));
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return static_cast<int32_t>(n);
 }
 
 const char* QMFMESSAGE(const BrowseFcb*)

@@ -177,6 +177,12 @@ int32_t QMFCOUNT(const BrowseFcb* fcb, int16_t segment, int32_t* complete);
 // The number under the installed tests of the segment's current record (after a read made under
 // other tests, a locate's), -1 when it does not pass them; the reads go on behind it.
 int32_t QMFORDINAL(BrowseFcb* fcb, int16_t segment);
+// Whether a stored value (length bytes) of a field is one its ACCEPT takes (1), else 0; a field
+// without ACCEPT takes every value. A FIND looks the value up in the other file's data.
+int32_t ZOLFIELDVALIDATION(BrowseFcb* fcb, int16_t field, const void* value, int32_t length);
+// The accepted value number index of a field's list (or the range's two ends) into out; answers
+// its length, 0 after the last. kind is 14 for a range, else 0.
+int32_t ZOLACCEPTNEXT(const BrowseFcb* fcb, int16_t field, int32_t index, char* out, int32_t outSize, int32_t* kind);
 // Why the last routine on the block failed, "" after one that did not.
 const char* QMFMESSAGE(const BrowseFcb* fcb);
 // The display text of a stored value (length bytes as the data file holds them) in the format

@@ -56,8 +56,8 @@ TEST(BrowseLayout, ASavedLayoutReadsBackHereAndInConfigparser)
         "print(c['GRIDS']['SALES'])\n"  // configparser drops the blank before the segment name
         "print(c['GRIDS']['OTHER'])\n";
     std::ofstream(scratch / "read.py") << script;
-    const std::string command = "python3 '" + (scratch / "read.py").string() + "' '" + file.toStdString() +
-                                "' > '" + (scratch / "out.txt").string() + "'";
+    const std::string command = "python3 '" + (scratch / "read.py").string() + "' '" + file.toStdString() + "' > '" +
+                                (scratch / "out.txt").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(readBytes(scratch / "out.txt"),
               "SALES|0|1|2|East only\n2|REGION EQ 'EAST'|UNITS GT 10\n1,0,0,-1,-1,10,20,410,220,3\n"
@@ -90,11 +90,12 @@ TEST(BrowseLayout, ASavedLayoutReadsBackHereAndInConfigparser)
 TEST(BrowseLayout, MissingAndMalformedValuesReadAsTheDefaults)
 {
     zolva::test::ScratchDir scratch("zolva-browse-layout");
-    const auto path = scratch.write("BAD.BRW", "[VIEW]\nMultiRecordViewer=yes\nAutoLoad=7\nReadOnly=\n"
-                                               "[FILTERS]\ncount=3\n_Filter_0=REGION EQ 'EAST'\n_Filter_1=\n"
-                                               "_Filter_2=UNITS GT 5\n"
-                                               "[GRIDS]\n SALES=1,2,3\n DEPT=1,0,0,0,0,0,0,0,0,4\n"
-                                               " EMPLOYEE=1,0,0,-1,-1,5,5,105,55\n");
+    const auto path = scratch.write("BAD.BRW",
+                                    "[VIEW]\nMultiRecordViewer=yes\nAutoLoad=7\nReadOnly=\n"
+                                    "[FILTERS]\ncount=3\n_Filter_0=REGION EQ 'EAST'\n_Filter_1=\n"
+                                    "_Filter_2=UNITS GT 5\n"
+                                    "[GRIDS]\n SALES=1,2,3\n DEPT=1,0,0,0,0,0,0,0,0,4\n"
+                                    " EMPLOYEE=1,0,0,-1,-1,5,5,105,55\n");
     CBrowseLayout layout;
     layout.SetFiles(QStringLiteral("SALES"), QString::fromStdString(path.string()));
     EXPECT_EQ(layout.multiRecordViewer, 0);  // a value that is not a number reads as 0
@@ -107,8 +108,8 @@ TEST(BrowseLayout, MissingAndMalformedValuesReadAsTheDefaults)
         bool applies;
         int layoutValue;
     };
-    for (const Case& c : {Case{" SALES", false, 0}, Case{" DEPT", false, 4}, Case{" EMPLOYEE", true, 0},
-                          Case{" NONE", false, 0}}) {
+    for (const Case& c :
+         {Case{" SALES", false, 0}, Case{" DEPT", false, 4}, Case{" EMPLOYEE", true, 0}, Case{" NONE", false, 0}}) {
         BrowsePlacement placement;
         int value = -1;
         EXPECT_EQ(layout.ReadGridPlacement(QString::fromLatin1(c.title), placement, value), c.applies) << c.title;

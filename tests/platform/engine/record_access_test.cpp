@@ -745,3 +745,47 @@ TEST(RecordValueText, StoredValuesShowAndTypedTextsStoreByTheirFormat)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordAccessTest, ValuesAreCheckedAgainstTheFieldsAcceptListRangeAndLookUp)
+{
+    Browse sales("SALES");
+    Browse employees("EMPLOYEE");
+    Browse jobs("JOBS");
+    const std::string known = lines(readBytes(data("JOBS.FTM")))[0].substr(0, 3);
+    struct Case {
+        Browse* browse;
+        const char* field;
+        std::string stored;
+        int valid;
+    };
+    const std::vector<Case> cases = {
+        {&sales, "REGION", "EAST ", 1},    {&sales, "REGION", "MID  ", 0}, {&sales, "CITY", "ANYWHERE    ", 1},
+        {&jobs, "GRADE", " 9", 1},         {&jobs, "GRADE", "10", 0},      {&employees, "JOBCODE", known, 1},
+        {&employees, "JOBCODE", "ZZZ", 0},
+    };
+    for (const auto& c : cases) {
+        const int field = c.browse->fieldNumber(c.field);
+        ASSERT_GE(field, 0) << c.field;
+        EXPECT_EQ(ZOLFIELDVALIDATION(&c.browse->fcb(), static_cast<int16_t>(field), c.stored.data(),
+                                     static_cast<int32_t>(c.stored.size())),
+                  c.valid)
+            << c.field << " '" << c.stored << "'";
+    }
+    std::vector<std::string> regions;
+    char value[64];
+    int32_t kind = -1;
+    for (int32_t i = 0; ZOLACCEPTNEXT(&sales.fcb(), static_cast<int16_t>(sales.fieldNumber("REGION")), i, value,
+                                      sizeof value, &kind) > 0;
+         ++i)
+        regions.emplace_back(value);
+    EXPECT_EQ(regions, (std::vector<std::string>{"EAST", "WEST", "NORTH", "SOUTH"}));
+    EXPECT_EQ(kind, 0);
+    ASSERT_GT(
+        ZOLACCEPTNEXT(&jobs.fcb(), static_cast<int16_t>(jobs.fieldNumber("GRADE")), 1, value, sizeof value, &kind), 0);
+    EXPECT_STREQ(value, "9");
+    EXPECT_EQ(kind, 14);
+}
+
+}  // namespace
