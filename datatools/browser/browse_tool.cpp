@@ -61,7 +61,10 @@ int browseBusyCount()
 
 CBrowseTool::CBrowseTool(QStringList* lines, shell::CToolDocument* owner, const QString& applicationName,
                          QMdiArea* area)
-    : shell::CShellObject(owner), lines_(lines), application_(applicationName), area_(area)
+    : shell::CShellObject(owner),
+      lines_(lines),
+      application_(applicationName),
+      area_(area)
 {
     setObjectName(QStringLiteral("DataBrowser"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -99,7 +102,9 @@ bool CBrowseTool::Open()
         return false;
     QMdiArea* area = area_ ? area_.data() : (shell::shellFrame() ? shell::shellFrame()->mdiArea() : nullptr);
     const QString title = QStringLiteral("Data Browser - %1").arg(layout_.master);
-    if (!Create(title, QRect(), area, false)) {
+    // Nine tenths of the area at first, the views inside it.
+    const QRect place = area && area->width() > 100 ? QRect(QPoint(0, 0), area->size() * 9 / 10) : QRect();
+    if (!Create(title, place, area, false)) {
         CloseData();
         delete client_;
         client_ = nullptr;

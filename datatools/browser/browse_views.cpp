@@ -98,7 +98,10 @@ int browseBox(const QString& text, unsigned style)
 }
 
 CMultiRecordView::CMultiRecordView(CBrowseTool* browser, int segment, CBrowseRecordAccess& access, bool readOnly)
-    : browser_(browser), segment_(segment), access_(access), readOnly_(readOnly)
+    : browser_(browser),
+      segment_(segment),
+      access_(access),
+      readOnly_(readOnly)
 {
     layout_ = access_.Segment(segment_);
     title_ = QStringLiteral(" ") + QString::fromLatin1(layout_.name);
@@ -151,7 +154,8 @@ bool CMultiRecordView::SetUp(QWidget* parent)
     if (!Create(ui::WS_VISIBLE, QRect(0, 0, 400, 200), parent, segment_))
         return false;
     zolva::grid::TableDef& def = definition();
-    def.style |= 0x8 | (readOnly_ || layout_.readOnly ? 0 : zolva::grid::kStyleEditable) | zolva::grid::kStyleMultiSelect;
+    def.style |=
+        0x8 | (readOnly_ || layout_.readOnly ? 0 : zolva::grid::kStyleEditable) | zolva::grid::kStyleMultiSelect;
     def.recordSize = static_cast<std::uint16_t>(std::max<int>(layout_.length, 1));
     def.columnCount = static_cast<std::uint16_t>(columns_.size());
     def.columns = columns_.data();

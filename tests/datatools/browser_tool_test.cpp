@@ -130,7 +130,7 @@ TEST_F(BrowseToolTest, KeysChangeTheThirdRecordAndLeavingItSavesTheChangeWhenAsk
             EXPECT_EQ(after[i], before[i]) << "line " << i;
         }
     EXPECT_EQ(after[2], before[2].substr(0, 40) + "   77" + before[2].substr(45));
-    zolva::test::saveShot(tool->grab(), QStringLiteral("browser_sales"));
+    zolva::test::saveShot(tool->grab(), QStringLiteral("browser_sales.png"));
 
     // No gives the record back as it was read.
     answer_ = zolva::ui::IDNO;
@@ -224,7 +224,7 @@ TEST_F(BrowseToolTest, ADepartmentFillsItsEmployeesAndAnEmployeeItsPay)
                 frame->show();
             tool->client()->tileSubWindows();
             zolva::test::settle();
-            zolva::test::saveShot(tool->grab(), QStringLiteral("browser_employee"));
+            zolva::test::saveShot(tool->grab(), QStringLiteral("browser_employee.png"));
         }
     }
 }
