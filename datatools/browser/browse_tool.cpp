@@ -2,6 +2,7 @@
 // view per segment in its own MDI area, and keeps the layout and the browser settings.
 #include "datatools/browser/browse_tool.h"
 
+#include "datatools/browser/browse_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "shell/frame_services.h"
 
@@ -93,10 +94,12 @@ bool CBrowseTool::Open()
     } else if (lines.size() == 1) {
         layout_.SetFiles(lines[0], QString());
     } else {
-        // The open dialog is not part of this browser yet: the lines must name the master.
-        browseBox(QStringLiteral("Name the data description to browse, and a layout file or none."),
-                  ui::MB_ICONEXCLAMATION);
-        return false;
+        CBrowseOpenDlg dialog(application_);
+        if (dialog.DoModal() != 1)
+            return false;
+        layout_.SetFiles(MasterNameOf(dialog.GetResult()), dialog.layoutFile());
+        layout_.multiRecordViewer = dialog.multiple() ? 1 : 0;
+        layout_.readOnly = dialog.readOnly() ? 1 : 0;
     }
     if (!OpenData())
         return false;

@@ -8,7 +8,17 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
 
+#include "datatools/browser/browse_dialogs.h"
+#include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
+#include "shell/shell_settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -256,12 +266,57 @@ TEST_F(BrowseToolTest, TheFilterAndThePlacementsAreSavedAndRestored)
     EXPECT_EQ(again->layout().description, QStringLiteral("East"));
 }
 
+TEST_F(BrowseToolTest, WithoutLinesTheOpenDialogChoosesTheMasterTheLayoutAndTheKind)
+{
+    zolva::shell::CShellSettings settings{"ZAVIZE.INI", false};
+    zolva::shell::setShellSettings(&settings);
+    zolva::engineif::ApplicationFileContent content;
+    content.zolvaOrigin = QString::fromStdString(scratch_.str());
+    content.data = {QStringLiteral("SALES.MAS"), QStringLiteral("EMPLOYEE.MAS")};
+    const QString application = QString::fromStdString((scratch_ / "SALES.QSN").string());
+    {
+        QFile out(application);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(zolva::engineif::formatApplicationFile(content).toLatin1());
+    }
+    std::ofstream(scratch_ / "EAST.BRW") << "[VIEW]\nMasterFile=SALES\nMultiRecordViewer=0\nDescription=East only\n";
+    std::ofstream(scratch_ / "STAFF.BRW") << "[VIEW]\nMasterFile=EMPLOYEE\n";
+    QStringList offered;
+    bool singleShown = false;
+    QString description;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CBrowseOpenDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto found = dialog->list()->findItems(QStringLiteral("SALES"), Qt::MatchStartsWith);
+        ASSERT_FALSE(found.isEmpty());
+        dialog->list()->setCurrentItem(found.front());
+        for (int i = 0; i < dialog->layouts()->count(); ++i)
+            offered.append(QFileInfo(dialog->layouts()->item(i)->text()).fileName());
+        dialog->layouts()->setCurrentRow(1);
+        singleShown = dialog->findChild<QRadioButton*>(QString::number(browsectl::Single))->isChecked();
+        description = dialog->findChild<QLineEdit*>(QString::number(browsectl::Description))->text();
+        dialog->layouts()->setCurrentRow(0);  // "<none>": Multiple again
+        dialog->okButton()->click();
+    });
+    request_.clear();
+    auto tool = std::make_unique<CBrowseTool>(&request_, nullptr, application, &area_);
+    const bool opened = tool->Open();
+    zolva::shell::setShellSettings(nullptr);
+    ASSERT_TRUE(opened) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("<none>"), QStringLiteral("EAST.BRW")}));
+    EXPECT_TRUE(singleShown);
+    EXPECT_EQ(description, QStringLiteral("East only"));
+    EXPECT_EQ(tool->layout().master, QStringLiteral("SALES"));
+    EXPECT_TRUE(tool->layout().fileName.isEmpty());
+    EXPECT_EQ(tool->layout().multiRecordViewer, 1);
+    EXPECT_EQ(tool->views().front()->GetRecordCount(), static_cast<std::int32_t>(lines(scratch_ / "SALES.FTM").size()));
+}
+
 TEST_F(BrowseToolTest, AMasterThatCannotBeBrowsedOpensNothingAndSaysWhy)
 {
     EXPECT_EQ(open({QStringLiteral("NOSUCH"), QString()}), nullptr);
     ASSERT_FALSE(boxes_.empty());
     EXPECT_TRUE(boxes_.back().contains(QStringLiteral("NOSUCH"))) << boxes_.back().toStdString();
-    EXPECT_EQ(open({}), nullptr);
     EXPECT_EQ(browseBusyCount(), 0);
 }
 
