@@ -2,8 +2,12 @@
 #include "datatools/browser/browse_dialogs.h"
 
 #include "datatools/browser/browse_layout.h"
+#include "datatools/browser/browse_tool.h"
+#include "platform/ui/message_box.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -62,8 +66,10 @@ CBrowseOpenDlg::CBrowseOpenDlg(const QString& applicationFile)
 {
     auto* box = new QGroupBox(QStringLiteral("Browser Layout"), this);
     auto* column = new QVBoxLayout(box);
-    column->addWidget(new QLabel(QStringLiteral("Layout &File:"), box));
+    auto* layoutLabel = new QLabel(QStringLiteral("Layout &File:"), box);
+    column->addWidget(layoutLabel);
     layouts_ = new QListWidget(box);
+    layoutLabel->setBuddy(layouts_);
     layouts_->setObjectName(QString::number(browsectl::Layouts));
     column->addWidget(layouts_);
     auto* kinds = new QHBoxLayout;
@@ -121,6 +127,83 @@ void CBrowseOpenDlg::accept()
     multiple_ = multipleRadio_->isChecked();
     readOnly_ = readOnlyCheck_->isChecked();
     CFileDescPickerDlg::accept();
+}
+
+CBrowseLocateDlg::CBrowseLocateDlg(CBrowseTool& browser, QWidget* parent) : QDialog(parent), browser_(browser)
+{
+    setObjectName(QString::number(kBrowseLocateTemplate));
+    setWindowTitle(QStringLiteral("Locate"));
+    auto* column = new QVBoxLayout(this);
+    auto* fieldLabel = new QLabel(QStringLiteral("&Field:"), this);
+    column->addWidget(fieldLabel);
+    fields_ = new QComboBox(this);
+    fieldLabel->setBuddy(fields_);
+    fields_->setObjectName(QString::number(browsectl::LocateField));
+    // Every field of the views, in the views' order.
+    CBrowseRecordAccess& access = browser_.access();
+    for (const CMultiRecordView* view : browser_.views())
+        for (int f = view->firstField(); f <= access.Segment(view->segment()).lastField; ++f)
+            fields_->addItem(QString::fromLatin1(access.Field(f).name));
+    fields_->setCurrentIndex(0);
+    column->addWidget(fields_);
+    auto* valueLabel = new QLabel(QStringLiteral("&Value:"), this);
+    column->addWidget(valueLabel);
+    value_ = new QLineEdit(this);
+    valueLabel->setBuddy(value_);
+    value_->setObjectName(QString::number(browsectl::LocateValue));
+    column->addWidget(value_);
+    auto* buttons = new QDialogButtonBox(this);
+    find_ = buttons->addButton(QStringLiteral("&Find"), QDialogButtonBox::ActionRole);
+    find_->setObjectName(QString::number(browsectl::LocateFind));
+    find_->setDefault(true);
+    find_->setEnabled(false);
+    buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(QString::number(ui::IDCANCEL));
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(find_, &QPushButton::clicked, this, [this] { OnFind(); });
+    connect(value_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Typed text: upper case unless the browser keeps mixed case; a new search.
+        if (browser_.settings().allowMixedCase == 0 && text != text.toUpper()) {
+            const int at = value_->cursorPosition();
+            value_->setText(text.toUpper());
+            value_->setCursorPosition(at);
+            return;
+        }
+        if (!text.isEmpty()) {
+            find_->setEnabled(true);
+            found_ = 0;
+            wrapped_ = false;
+            find_->setText(QStringLiteral("&Find"));
+        }
+    });
+}
+
+void CBrowseLocateDlg::OnFind()
+{
+    const QString field = fields_->currentText();
+    const QString text = value_->text();
+    for (;;) {
+        if (browser_.FindInViews(field, text, found_ == 0)) {
+            find_->setText(QStringLiteral("Find &Next"));
+            ++found_;
+            return;
+        }
+        if (found_ == 0) {
+            browseBox(QStringLiteral("No record holds that value."), ui::MB_OK);
+            return;
+        }
+        if (!wrapped_) {
+            browseBox(QStringLiteral("There are no further records with that value."), ui::MB_OK);
+            wrapped_ = true;
+            return;
+        }
+        if (browseBox(QStringLiteral("Search again from the first record?"), ui::MB_ICONQUESTION | ui::MB_YESNO) !=
+            ui::IDYES)
+            return;
+        browser_.RestartFind(field);
+        wrapped_ = false;
+        found_ = 0;
+    }
 }
 
 }  // namespace zolva::datatools

@@ -4,10 +4,14 @@
 
 #include "datatools/file_choosers.h"
 
+#include <QDialog>
+
 #include <QString>
 #include <QStringList>
 
 class QCheckBox;
+class QComboBox;
+class QPushButton;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -56,6 +60,38 @@ private:
     QString layout_;
     bool multiple_ = true;
     bool readOnly_ = false;
+};
+
+class CBrowseTool;
+
+inline constexpr unsigned kBrowseLocateTemplate = 10114;
+namespace browsectl {
+inline constexpr int LocateFind = 10;
+inline constexpr int LocateValue = 11;
+inline constexpr int LocateField = 12;
+}  // namespace browsectl
+
+// Locate: a value looked for in a field of the views, from the current record on; Find again
+// goes on behind the last match and, past the last record, offers to start at the first.
+class CBrowseLocateDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBrowseLocateDlg(CBrowseTool& browser, QWidget* parent = nullptr);
+
+    QComboBox* fields() const { return fields_; }
+    QLineEdit* value() const { return value_; }
+    QPushButton* findButton() const { return find_; }
+    int found() const { return found_; }
+    // Step 2: one press of Find.
+    void OnFind();
+
+private:
+    CBrowseTool& browser_;
+    QComboBox* fields_ = nullptr;
+    QLineEdit* value_ = nullptr;
+    QPushButton* find_ = nullptr;
+    int found_ = 0;
+    bool wrapped_ = false;
 };
 
 }  // namespace zolva::datatools

@@ -318,6 +318,17 @@ bool CBrowseTool::FindInViews(const QString& field, const QString& value, bool f
     return false;
 }
 
+void CBrowseTool::RestartFind(const QString& field)
+{
+    for (CMultiRecordView* v : views_)
+        for (int f = v->firstField(); f <= access_.Segment(v->segment()).lastField; ++f)
+            if (field == QString::fromLatin1(access_.Field(f).name)) {
+                if (v->GetRecordCount() > 0)
+                    v->MoveTo(0, 0);
+                return;
+            }
+}
+
 shell::CShellObject* MakeDataBrowser(const shell::ToolArguments& arguments)
 {
     return new CBrowseTool(arguments.lines, arguments.owner, arguments.applicationName);

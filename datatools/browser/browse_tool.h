@@ -48,6 +48,8 @@ public:
     bool SetFilterLines(const QStringList& lines);
     // The first view holding the field finds the value in it.
     bool FindInViews(const QString& field, const QString& value, bool first);
+    // The view holding the field goes to its first record.
+    void RestartFind(const QString& field);
 
     CBrowseLayout& layout() { return layout_; }
     const BrowserSettings& settings() const { return settings_; }

@@ -14,6 +14,7 @@
 #include "shell/shell_settings.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -310,6 +311,52 @@ TEST_F(BrowseToolTest, WithoutLinesTheOpenDialogChoosesTheMasterTheLayoutAndTheK
     EXPECT_TRUE(tool->layout().fileName.isEmpty());
     EXPECT_EQ(tool->layout().multiRecordViewer, 1);
     EXPECT_EQ(tool->views().front()->GetRecordCount(), static_cast<std::int32_t>(lines(scratch_ / "SALES.FTM").size()));
+}
+
+TEST_F(BrowseToolTest, LocateFindsTheValueThenTheNextAndStartsAgainWhenAsked)
+{
+    const auto file = lines(scratch_ / "SALES.FTM");
+    std::vector<std::int32_t> east;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (file[i].compare(0, 5, "EAST ") == 0)
+            east.push_back(static_cast<std::int32_t>(i));
+    ASSERT_GT(east.size(), 2u);
+    auto tool = open({QStringLiteral("SALES"), QString()});
+    ASSERT_NE(tool, nullptr);
+    CMultiRecordView* view = tool->views().front();
+    CBrowseLocateDlg locate(*tool);
+    locate.show();
+    EXPECT_FALSE(locate.findButton()->isEnabled());
+    locate.fields()->setCurrentText(QStringLiteral("REGION"));
+    QTest::keyClicks(locate.value(), QStringLiteral("east"));
+    EXPECT_EQ(locate.value()->text(), QStringLiteral("EAST"));  // upper case: mixed case is off
+    ASSERT_TRUE(locate.findButton()->isEnabled());
+    const auto current = [&] {
+        std::int32_t record = -1;
+        int column = -1;
+        view->GetCurCell(record, column);
+        return record;
+    };
+    QTest::mouseClick(locate.findButton(), Qt::LeftButton);
+    EXPECT_EQ(current(), east[0]);
+    EXPECT_EQ(locate.findButton()->text(), QStringLiteral("Find &Next"));
+    zolva::test::saveShot(locate.grab(), QStringLiteral("browser_locate.png"));
+    QTest::mouseClick(locate.findButton(), Qt::LeftButton);
+    EXPECT_EQ(current(), east[1]);
+    // Past the last: said once, then asked; yes starts at the first record.
+    view->MoveTo(east.back(), 0);
+    boxes_.clear();
+    QTest::mouseClick(locate.findButton(), Qt::LeftButton);
+    QTest::mouseClick(locate.findButton(), Qt::LeftButton);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(current(), east[0]);
+    // A value no record holds.
+    locate.value()->clear();
+    QTest::keyClicks(locate.value(), QStringLiteral("ZZZ"));
+    boxes_.clear();
+    QTest::mouseClick(locate.findButton(), Qt::LeftButton);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(current(), east[0]);
 }
 
 TEST_F(BrowseToolTest, AMasterThatCannotBeBrowsedOpensNothingAndSaysWhy)
