@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/blocks/arena.h"
 #include "engine/blocks/engslots.h"
@@ -135,11 +136,39 @@ bool columnMissing(const HeldRecordColumn& column)
 
 namespace {
 
+// An edit compiled once and applied to every row: the compiled form depends on the edit's text
+// alone. Not usable when the edit does not compile or does not fit an image; rtFormatRow then
+// answers each row as before.
+struct PreparedEdit {
+    std::string edit;
+    std::vector<std::byte> image;
+    bool usable = false;
+};
+
+const PreparedEdit& preparedEdit(std::string_view edit)
+{
+    // A request holds few columns; the list is emptied when it grows past them.
+    static std::vector<PreparedEdit> prepared;
+    for (const PreparedEdit& p : prepared)
+        if (p.edit == edit)
+            return p;
+    if (prepared.size() >= 64)
+        prepared.clear();
+    PreparedEdit p;
+    p.edit = std::string(edit);
+    p.image.resize(kFormatImageBytes);
+    p.usable = rtFormatPrepare(2, edit, p.image).status == FormatStatus::ok;
+    prepared.push_back(std::move(p));
+    return prepared.back();
+}
+
 std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
 {
     std::string text(static_cast<size_t>(std::max(width, 1)) + 64, ' ');
     const std::array<ValueLocator, 1> values = {locator};
-    const FormatResult r = rtFormatRow(edit, values, text);
+    const PreparedEdit& prepared = preparedEdit(edit);
+    const FormatResult r =
+        prepared.usable ? rtFormatApply(prepared.image, values, text) : rtFormatRow(edit, values, text);
     text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
     if (static_cast<int32_t>(text.size()) < width)
         text.resize(static_cast<size_t>(width), ' ');
