@@ -162,17 +162,35 @@ const PreparedEdit& preparedEdit(std::string_view edit)
     return prepared.back();
 }
 
-std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
+// The value edited into buffer, its characters answered: what the edit writes, blanks after it
+// up to width.
+std::string_view editInto(std::string& buffer, std::string_view edit, int32_t width, ValueLocator locator)
 {
-    std::string text(static_cast<size_t>(std::max(width, 1)) + 64, ' ');
+    const size_t room = static_cast<size_t>(std::max(width, 1)) + 64;
+    buffer.assign(room, ' ');
     const std::array<ValueLocator, 1> values = {locator};
     const PreparedEdit& prepared = preparedEdit(edit);
     const FormatResult r =
-        prepared.usable ? rtFormatApply(prepared.image, values, text) : rtFormatRow(edit, values, text);
-    text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
-    if (static_cast<int32_t>(text.size()) < width)
-        text.resize(static_cast<size_t>(width), ' ');
-    return text;
+        prepared.usable ? rtFormatApply(prepared.image, values, buffer) : rtFormatRow(edit, values, buffer);
+    size_t n = static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(room)));
+    if (n < static_cast<size_t>(width)) {
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.begin() + width, ' ');
+        n = static_cast<size_t>(width);
+    }
+    return {buffer.data(), n};
+}
+
+// The buffer of the edits that are appended to a line.
+std::string& editBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
+{
+    std::string text;
+    return std::string(editInto(text, edit, width, locator));
 }
 
 }  // namespace
@@ -190,6 +208,19 @@ std::string heldValue(const HeldRecordColumn& column, ValueLocator locator)
 std::string plainNumber(const HeldRecordColumn& column)
 {
     return std::string(win::trimBlanks(edited(column.plainEdit, column.plainWidth, columnLocator(column))));
+}
+
+void appendEditedValue(std::string& line, const HeldRecordColumn& column, ValueLocator locator)
+{
+    if (column.edit.empty())
+        line += editedValue(column, locator);
+    else
+        line += editInto(editBuffer(), column.edit, column.width, locator);
+}
+
+void appendPlainNumber(std::string& line, const HeldRecordColumn& column, ValueLocator locator)
+{
+    line += win::trimBlanks(editInto(editBuffer(), column.plainEdit, column.plainWidth, locator));
 }
 
 std::string fieldName(int32_t field)
