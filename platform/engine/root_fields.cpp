@@ -875,10 +875,13 @@ extern "C" void ZVV(const int32_t* count, const void* value, int32_t* outLength,
         text.remove_prefix(1);
     if (const size_t close = text.find(')'); close != std::string_view::npos)
         text = text.substr(0, close);
-    // The value buffer holds at most 16 bytes, or the text of an alphanumeric format.
+    // The value holds the format's internal value: its internal length (the text of an
+    // alphanumeric format), or the 4-byte day count of a date's letters. Nothing past it is read.
     const ParsedFormat parsed = rtParseFormat(text);
-    const size_t valueBytes = static_cast<size_t>(
-        std::max<int32_t>(16, parsed.valid() && parsed.type == kTypeAlpha ? parsed.formatWidth : 0));
+    size_t valueBytes = 4;
+    if (parsed.valid())
+        valueBytes = static_cast<size_t>(
+            std::max<int32_t>(parsed.internalLength, parsed.type == kTypeAlpha ? parsed.formatWidth : 0));
     const std::string shown = formatFieldValue(text, std::span(static_cast<const std::byte*>(value), valueBytes));
     std::memcpy(outText, shown.data(), shown.size());
     *outLength = static_cast<int32_t>(shown.size());

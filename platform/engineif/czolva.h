@@ -180,6 +180,13 @@ public:
     // only type is written, 0, and lastFormatSizeMessage says why.
     void FSIZE(const char* format, std::int16_t* type, std::int16_t* internalLength, std::int16_t* formatWidth,
                std::int16_t* displayLength, std::int16_t* decimals);
+    // The engine's value display routine from the same library: the text that value shows in
+    // the format (as written in a request: "P7.2", "I8YYMD", or a date's letters "YYMD" for a
+    // day count), written into text without an end mark, at most capacity characters. value
+    // holds the format's internal value (its internal length as FSIZE gives it; a date's
+    // letters take 4 bytes). Answers the length written; 0 when the format is not one or the
+    // library cannot be used (lastFormatSizeMessage says why).
+    int ZVV(const void* value, const char* format, char* text, int capacity);
     // What the engine has for a server interface, named by the word of its SQL ... SET lines
     // ("SQLODBC", "SQLORA" ...): nonzero when it has the interface, the record getting the
     // server (or ODBC source), database and user id it holds, each cut at 20 characters. 0 when
@@ -195,7 +202,7 @@ public:
     void CSETKXFLAG();
 };
 
-// Why FSIZE cannot use the engine library; empty while it can.
+// Why FSIZE and ZVV cannot use the engine library; empty while they can.
 QString lastFormatSizeMessage();
 // How often CSETKXFLAG was called in this process.
 int kxFlagCount();
