@@ -36,6 +36,8 @@ packages+=(libsqlite3-dev sqlite3 unixodbc-dev odbc-postgresql libsqliteodbc pos
 packages+=(zlib1g-dev libminizip-dev icoutils unzip zip)
 # The engine's host link tests watch with strace that nothing connects anywhere.
 packages+=(strace)
+# The database walk reads the Output Window's text back from the clipboard.
+packages+=(xclip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -21,8 +21,10 @@
 #include "engine/style/styled_records.h"
 #include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
+#include "platform/win/names.h"
 
 namespace zolva::engine::style {
 namespace {
@@ -139,6 +141,29 @@ int16_t entryOfField(int16_t field, int16_t prefix, int16_t occurrence)
             return static_cast<int16_t>(i);
     }
     return -1;
+}
+
+// A field shown in another format prints from a computed copy in the column right after its
+// own, which is not printed; the copy is named as the field was typed (its name, the start of
+// it, or its alias). The entry of that printed copy for the field's own entry, else the entry.
+int16_t printedEntry(int16_t entry)
+{
+    if (entry < 0 || entry + 1 >= descCount())
+        return entry;
+    const ColDesc& own = *ssColDesc(entry);
+    const ColDesc& next = *ssColDesc(entry + 1);
+    if (own.kind != kDescColumn || own.column >= 0 || next.kind != kDescColumn || next.column < 0 ||
+        next.value == own.value || next.value2 != own.value2)
+        return entry;
+    const auto fields = blockOf<FLDTAB>(ENGSLOTS);
+    if (next.value <= 0 || next.value > fields.fieldCount())
+        return entry;
+    // Typed as the field's name, the start of it, or its alias.
+    const std::string_view copy = win::trimBlanks(fields.field(next.value).name());
+    const std::string_view name = win::trimBlanks(fields.field(own.value).name());
+    const bool named =
+        !copy.empty() && (name.starts_with(copy) || win::equalsNoCase(copy, fieldTexts(own.value).alias));
+    return named ? static_cast<int16_t>(entry + 1) : entry;
 }
 
 // The value type of the operand codes (1 int32, 2 short real, 3 long real, 6 alphanumeric)
@@ -451,7 +476,7 @@ int16_t ssColumnFromDesc(const SSCOLREF& ref)
                 [&](const SSCOLUMN& c) { return (c.flags & kColRowTotal) != 0 && ++seen == ref.number; });
         }
         case kRefField:
-            return recordOfEntry(entryOfField(ref.number, ref.prefix, ref.occurrence));
+            return recordOfEntry(printedEntry(entryOfField(ref.number, ref.prefix, ref.occurrence)));
         case kRefFieldRowTotal:
             return kNoColumn;
         case kAllRowTotals:

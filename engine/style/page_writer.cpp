@@ -4,6 +4,7 @@
 // print pass and the line-by-line panel writer.
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cstring>
 #include <string>
 
@@ -101,6 +102,15 @@ void queueText(int32_t panelIndex, char cc, std::string_view text, int16_t heigh
 }
 
 // The type of the last text kept for the panel, -2 when none.
+// The node each column's cells took on the last line whose grid was drawn, for the rule that
+// an ACROSS title or RECAP line takes from the line before it. Read only while that line is
+// pending on the page, so never across reports or pages.
+std::array<const SSNODE*, kMaxColumns + 1>& previousNodes()
+{
+    static std::array<const SSNODE*, kMaxColumns + 1> nodes{};
+    return nodes;
+}
+
 int16_t lastPendingType(int32_t panelIndex)
 {
     const SSPANEL* panel = ssPanel(panelIndex);
@@ -127,7 +137,9 @@ int32_t writeTextLine(int32_t kind, std::string_view text)
     return 0;
 }
 
-void outputText(std::string_view text)
+// A pending text of a panel handed on: to the PostScript file, the line writer, or the viewer
+// (whose line carries the panel, from 0, as its second word).
+void outputText(std::string_view text, int32_t panel)
 {
     auto pb = page();
     if (text.empty())
@@ -147,7 +159,7 @@ void outputText(std::string_view text)
         return;
     }
     if (driverTable().sendLine != nullptr)
-        driverTable().sendLine(static_cast<int32_t>(text.size()), text.data(), 1, 0);
+        driverTable().sendLine(static_cast<int32_t>(text.size()), text.data(), 1, static_cast<int16_t>(panel));
 }
 
 // The tallest item of the line over all columns (rules count 12 points); 0 without items.
@@ -284,6 +296,13 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
     const int16_t previous = lastPendingType(panelIndex);
     if (panelIndex == 0 && previous >= 0 && previous != type)
         out += boxRule(previous, y);
+    // The nodes of the line before, for the panel's columns; this line's replace them (none
+    // for the columns it leaves empty, and none at all for a block line).
+    auto& before = previousNodes();
+    std::array<const SSNODE*, kMaxColumns + 1> earlier{};
+    for (int32_t n = 1; n <= std::min<int32_t>(pb.columns(), kMaxColumns); ++n)
+        if (panelHas(panel, n))
+            earlier[static_cast<size_t>(n)] = std::exchange(before[static_cast<size_t>(n)], nullptr);
     if ((flags & kTypeBlock) != 0) {
         if (panelIndex == 0 && typeNode != nullptr) {
             const int32_t left = pb.leftMargin();
@@ -305,6 +324,9 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
     if (type == kTypeTitle && previous != kTypeTitle && typeNode != nullptr && typeNode->hgrid > 0)
         rule(static_cast<int16_t>(kGridHorizontal | kGridHeavy), pb.leftMargin(), y, pb.leftMargin() + gridExtent(type),
              y, 0);
+    // An ACROSS title or RECAP line closes the lines above it: each of its cells takes the rule
+    // and the background of the node that the column's cells had on the line before.
+    const bool closesAbove = (type == kTypeAcrossTitle || type == kTypeRecap) && previous >= 0;
     // The cells lie side by side as the driver writes them: in record order, item after item.
     int32_t x = pb.leftMargin();
     for (int32_t n = 1; n <= std::min<int32_t>(pb.columns(), kMaxColumns); ++n) {
@@ -318,6 +340,9 @@ std::string gridText(int32_t panelIndex, bool allColumns, int32_t top, int32_t h
         const SSNODE* node = styleRecord<SSNODE>(column->lastNode);
         if (node == nullptr || (ssTypeFlagsOf(pb.elemType()) & kTypeColumns) == 0)
             node = typeNode;
+        before[static_cast<size_t>(n)] = node;
+        if (closesAbove)
+            node = earlier[static_cast<size_t>(n)];
         if (node != nullptr && extent > 0) {
             if (node->text.backColor >= 0)
                 rule(kGridFill, x, y, x + extent, y + height, node->text.backColor);
@@ -535,7 +560,7 @@ void ssStyledEndPage()
         for (StyleLink l = panel->pendingFirst; l != 0;) {
             SSPENDING* pending = styleRecord<SSPENDING>(l);
             const StyleLink next = pending->next;
-            outputText(std::string_view(pending->text, static_cast<size_t>(std::max<int16_t>(pending->length, 0))));
+            outputText(std::string_view(pending->text, static_cast<size_t>(std::max<int16_t>(pending->length, 0))), p);
             ssFreeMemory(l);
             l = next;
         }

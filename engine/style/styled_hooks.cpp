@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/forval.h"
 #include "engine/blocks/holdblk.h"
 #include "engine/blocks/pagcnt.h"
 #include "engine/blocks/rowval.h"
 #include "engine/blocks/sspageblock.h"
+#include "engine/blocks/value_locator.h"
 #include "engine/output/level_totals.h"
 #include "engine/output/page_emission.h"
 #include "engine/style/checked_heap.h"
@@ -310,18 +313,42 @@ void ssTotalLine(std::string_view label, std::span<const ValueLocator> values, s
     if (ssStyled())
         ssStyledTotalLine(label, values, line, format, counter, level, elementCode);
 }
-void ssStarLabelLine(int16_t, std::string_view name, std::string_view, std::span<char> line, int32_t code)
+void ssStarLabelLine(int16_t field, std::string_view name, std::string_view, std::span<char> line, int32_t code)
 {
     if (!finalPass())
         return;
-    // "** " and the field name before the first ACROSS column.
+    auto pb = page();
+    // "** " and the field name in the first column, the field's value in its FORMAT in the first
+    // ACROSS column (without ACROSS the first after the sort columns), the columns between blank.
     std::string label = "** " + std::string(name);
     while (!label.empty() && label.back() == ' ')
         label.pop_back();
-    const FormatValue value = std::string_view(label);
-    const std::string format = "(A" + std::to_string(std::max<size_t>(label.size(), 1)) + ")";
-    page().setByLevel(static_cast<int16_t>(code));
-    ZVVB(std::span<const FormatValue>(&value, 1), line, format, 1, 0, kTypeRecap);
+    std::string shown;
+    if (field > 0 && field <= blockOf<FLDTAB>(ENGSLOTS).fieldCount()) {
+        const FLDTAB::Field f = blockOf<FLDTAB>(ENGSLOTS).field(field);
+        const auto cell = blockOf<FORVAL>(ENGSLOTS).bytes(f.valueOffset(), std::max<int32_t>(f.internalLength(), 1));
+        const ValueLocator value[] = {withTag(makeLocator(rtLoc(cell.data())), f.dataType(), f.internalLength())};
+        std::vector<char> text(256, ' ');
+        const FormatResult r = rtFormatRow("(" + std::string(f.formatText()) + ")", value, text);
+        shown.assign(text.data(), static_cast<size_t>(std::clamp<int32_t>(r.length, 0, 256)));
+    }
+    const int32_t valueColumn = std::clamp<int32_t>(pb.firstAcross() > 0 ? pb.firstAcross() : pb.byColumns(), 1,
+                                                    std::max<int32_t>(pb.columns() - 1, 1));
+    std::vector<FormatValue> values{std::string_view(label)};
+    std::string format = "(A" + std::to_string(std::max<size_t>(label.size(), 1));
+    if (!shown.empty()) {
+        for (int32_t c = 1; c < valueColumn; ++c) {
+            values.emplace_back(std::string_view(" "));
+            format += ",A1";
+        }
+        values.emplace_back(std::string_view(shown));
+        format += ",A" + std::to_string(shown.size());
+    }
+    format += ")";
+    std::vector<char> room(std::max(line.size(), label.size() + shown.size() + static_cast<size_t>(valueColumn) + 8),
+                           ' ');
+    pb.setByLevel(static_cast<int16_t>(code));
+    ZVVB(std::span<const FormatValue>(values), room, format, 1, 0, kTypeRecap);
     ssStyledTableLine();
 }
 

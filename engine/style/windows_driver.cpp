@@ -669,7 +669,8 @@ int32_t winWriteLine(char* buffer, int16_t room, int16_t panelIndex, int16_t xOf
 }
 
 // The viewer's header of the report: the page, the sheet's drill-down procedures with the
-// report column of each parameter, and where each column's cells print.
+// report column of each parameter, and where each column's cells print on each panel that
+// prints it (a column's place is its panel's own: repeated columns lie alike on every panel).
 void handViewerHeader()
 {
     const Driver& d = driver();
@@ -695,7 +696,15 @@ void handViewerHeader()
         if (column == nullptr || column->width <= 0)
             continue;
         const auto number = static_cast<int16_t>(desc->column + 1);
-        header.columns.push_back({number, column->x, static_cast<int16_t>(column->x + column->width)});
+        const auto right = static_cast<int16_t>(column->x + column->width);
+        const int32_t panels = std::clamp<int32_t>(pb.panelCount(), 0, kMaxPanels);
+        if (panels <= 1) {
+            header.columns.push_back({number, column->x, right, -1});
+            continue;
+        }
+        for (int32_t p = 0; p < panels; ++p)
+            if (const SSPANEL* panel = ssPanel(p); panel != nullptr && panelPrints(panel, number))
+                header.columns.push_back({number, column->x, right, static_cast<int16_t>(p)});
     }
     setViewerReportHeader(std::move(header));
 }

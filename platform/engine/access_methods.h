@@ -1,19 +1,24 @@
-// The engine's access-method answers: which suffixes have a generic read interface, which
-// read routines are available, and the link of the generic interface. This engine reads flat
-// files itself, so it has neither generic interfaces nor read routines.
+// The engine's access-method answers: which suffixes are database interfaces, which read
+// routines are available, and the link of the generic interface. This engine reads flat files
+// itself and server tables through ODBC, so it has no read routines to call.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zolva::engine {
 
 // NTGTYP: the database target type of an access-method suffix or FORMAT word (up to 8
-// characters), -1 when it has no generic read interface. Every word answers -1 here.
+// characters): the row of the interfaces reached through ODBC (SQLDBM 0, SQLORA 2, SQLSYB 3,
+// SYBASE 4, SQLDBC 5, SQLODBC 6), -1 for any other word (ZDX and BTRIEVE have no connection).
 void NTGTYP(std::string_view suffix, int32_t& type);
 int32_t NTGTYP(std::string_view suffix);
+
+// NTGSUF: the name of a database target type, blank for one NTGTYP does not give.
+std::string NTGSUF(int32_t type);
 
 // REFCH: status 0 when the read routine of the 8-character name (ZOLSAM, JOININT, GNTINT or a
 // user routine named by the suffix) can be called, non-zero when it cannot. None can here.

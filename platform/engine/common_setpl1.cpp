@@ -19,6 +19,7 @@
 #include "platform/engine/root_messages.h"
 #include "platform/engine/root_values.h"
 #include "platform/engine/screening.h"
+#include "platform/engine/server_settings.h"
 #include "platform/schema/master_file.h"
 #include "platform/win/names.h"
 
@@ -160,6 +161,9 @@ public:
         if (!master)
             return error;
         plan_.suffix = upperCopy(win::trimBlanks(master->GETSUFFIX()));
+        // A server table's rows are read as a database's instances are: the same native road.
+        if (isServerSuffix(plan_.suffix))
+            plan_.suffix = "ZOL";
         plan_.uses.push_back({plan_.fileName, plan_.suffix});
 
         const std::vector<CMASTERSEGMENT*> segments = master->segments();

@@ -12,6 +12,7 @@
 #include "platform/engine/database_files.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/server_tables.h"
 #include "platform/engine/procedure.h"
 #include "platform/schema/master_field.h"
 #include "platform/schema/master_file.h"
@@ -103,10 +104,20 @@ int ProcedureRunner::createDatabase(const std::vector<std::string>& words, std::
         return kRunFailed;
     }
     const std::string name = databaseName(words[2]);
-    const DatabaseMaster master = databaseMaster(name);
+    const DatabaseMaster master = databaseMaster(name, true);
     if (!master.layout) {
         fail(master.message, master.insert, place);
         return kRunFailed;
+    }
+    if (master.server) {
+        const ServerChange made = createServerTable(*master.layout, master.masterPath, master.suffix);
+        if (made.message != 0) {
+            fail(made.message, made.insert, place);
+            return kRunFailed;
+        }
+        if (messagesOn())
+            terminal_.putLine(" NEW TABLE " + name);
+        return kRunSucceeded;
     }
     const DatabaseFile file = locateDatabase(name);
     if (file.readOnly) {
@@ -319,6 +330,13 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
     if (!status) {
         fail(faultMessage(status.fault), open.file.path, place);
         return kRunFailed;
+    }
+    if (open.master.server) {
+        const ServerChange added = insertServerRows(db, open.master.masterPath, open.master.suffix);
+        if (added.message != 0) {
+            fail(added.message, added.insert, place);
+            return kRunFailed;
+        }
     }
     if (messagesOn()) {
         terminal_.putLine(" TRANSACTIONS:         TOTAL =" + countText(total) + "  ACCEPTED=" + countText(accepted) +

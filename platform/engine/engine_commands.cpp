@@ -149,8 +149,7 @@ std::optional<UseFile> readUseFile(const std::vector<std::string>& w, size_t at,
         if (is(option, "AS") && at < w.size()) {
             file.key = win::upperCopy(w[at++]);
         } else if (is(option, "ON") && at < w.size()) {
-            error = "USE ON A DATABASE SERVER IS NOT AVAILABLE IN THIS ENGINE: " + name;
-            return std::nullopt;
+            file.server = w[at++];
         } else if (is(option, "NEW")) {
             file.newFile = true;
         } else if (is(option, "READ")) {
@@ -163,6 +162,21 @@ std::optional<UseFile> readUseFile(const std::vector<std::string>& w, size_t at,
     if (file.newFile && file.readOnly) {
         error = "USE FILE CANNOT BE BOTH NEW AND READ: " + name;
         return std::nullopt;
+    }
+    if (!file.server.empty()) {
+        // A server master's table: no file of the engine's, found by its master's name.
+        if (file.newFile || name.find_first_of("./\\") != std::string::npos || name.size() > kNameLength) {
+            error = "USE ON A SERVER NAMES A MASTER OF 1 TO 8 CHARACTERS, WITHOUT NEW: " + name;
+            return std::nullopt;
+        }
+        file.path = win::upperCopy(name);
+        if (file.key.empty())
+            file.key = file.path;
+        if (file.key.size() > kNameLength) {
+            error = "USE AS NAME LONGER THAN 8 CHARACTERS: " + file.key;
+            return std::nullopt;
+        }
+        return file;
     }
     const auto path = filePath(win::toForwardSlashes(name));
     if (!path) {

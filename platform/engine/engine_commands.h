@@ -67,6 +67,7 @@ struct UseFile {
     std::string key;   // the name searched: the AS name, else the file's name
     bool newFile = false;
     bool readOnly = false;
+    std::string server;  // ON server: the data source of a server master's table; path is then its name
 };
 
 // The USE list in force: entry j of USETAB is element j - 1.
@@ -74,11 +75,11 @@ const std::vector<UseFile>& useFiles();
 
 // A USE command from its "USE [CLEAR | ADD | REPLACE]" line to its END:
 //   file [AS master] [NEW | READ]    one a line (the first may follow USE or its action word)
+//   master [AS master] ON source     a server master's table on that data source
 // CLEAR (also a bare USE) replaces the list, ADD appends to it, REPLACE puts
 // each file in the place of the entry of the same key, or appends it. The
 // list holds at most 20 files; a file must exist unless it is NEW; its name
-// and the AS name take at most 8 characters. Database servers (ON server) are
-// refused. Fills USETAB: per entry the usable word 1, the key, the file name
+// and the AS name take at most 8 characters. Fills USETAB: per entry the usable word 1, the key, the file name
 // and the database name (in upper case), file mode "A" and the extension as
 // the access-method suffix; the counters +12 and +20 with the number of
 // entries, the current position and USEIDX's current entry 0. Answers why the

@@ -162,9 +162,13 @@ std::string checkJoin(const JoinStatement& s)
     const MasterOutline cross = outlineMaster(s.crossFile);
     if (cross.message != 0)
         return "CROSS-REFERENCED FILE " + s.crossFile + ": " + (cross.insert.empty() ? s.crossFile : cross.insert);
-    if (cross.suffix != "FIX")
+    if (cross.suffix != "FIX" && cross.suffix != "COM")
         return "CROSS-REFERENCED FILE " + s.crossFile + " HAS SUFFIX=" + cross.suffix +
-               ": ONLY FIX FILES ARE JOINED TO";
+               ": ONLY FIX AND COM FILES ARE JOINED TO";
+    // A comma-delimited file of several segments starts each record with its segment's number;
+    // the joined segment is the root, so only a file of one segment is read by its values' places.
+    if (cross.suffix == "COM" && cross.segments.size() > 1)
+        return "CROSS-REFERENCED FILE " + s.crossFile + " HAS SUFFIX=COM AND MORE THAN ONE SEGMENT";
     if (win::equalsNoCase(s.hostFile, s.crossFile))
         return "A FILE IS NOT JOINED TO ITSELF: " + s.hostFile;
     for (const std::string& name : s.hostFields) {

@@ -301,6 +301,14 @@ namespace zolva::engine::msg {
     X(kServerNotConnected, 10719)          \
     X(kSqlCommandNotAvailable, 10720)      \
     X(kSqlSetWordNotKnown, 10721)          \
+    X(kServerTableDescribed, 10722)        \
+    X(kServerMasterKept, 10723)            \
+    X(kServerTableNotDescribed, 10724)     \
+    X(kServerNoTableMatches, 10725)        \
+    X(kServerTableNotRead, 10726)          \
+    X(kServerAccessFileMissing, 10727)     \
+    X(kServerTableExists, 10728)           \
+    X(kServerTableNotWritten, 10729)       \
     X(kJoinNotTaken, 10730)                \
     X(kJoinNameNotKnown, 10731)            \
     X(kJoinWithoutEnd, 10732)              \

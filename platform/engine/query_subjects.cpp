@@ -20,6 +20,7 @@
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/procedure.h"
+#include "platform/engine/server_tables.h"
 #include "platform/engine/settings.h"
 #include "platform/win/environment.h"
 #include "platform/win/names.h"
@@ -150,8 +151,16 @@ int ProcedureRunner::runQuery(std::string_view subject, const Place& place)
     if (topic == "USE") {
         if (useFiles().empty())
             put(" NO USE LIST");
-        for (const UseFile& file : useFiles())
-            put("  " + file.path + " AS " + file.key + (file.newFile ? " NEW" : file.readOnly ? " READ" : ""));
+        for (const UseFile& file : useFiles()) {
+            put("  " + file.path + " AS " + file.key +
+                (file.newFile    ? " NEW"
+                 : file.readOnly ? " READ"
+                                 : "") +
+                (file.server.empty() ? "" : " ON " + file.server));
+            // An entry of a ZOLVA database's master says what its file holds.
+            if (file.server.empty() && databaseMaster(file.key).layout)
+                put("    " + describeDatabase(file.key, file.path, false).summary);
+        }
         return kRunSucceeded;
     }
     if (topic == "FILEDEF") {
@@ -231,7 +240,10 @@ int ProcedureRunner::runQuery(std::string_view subject, const Place& place)
             fail(outline.message, outline.insert.empty() ? second : outline.insert, place);
             return kRunFailed;
         }
-        put(" FILE " + outline.fileName + "  SUFFIX=" + outline.suffix);
+        // A server table is laid out as a database is; its master names its interface.
+        const DatabaseMaster server =
+            outline.suffix == "ZOL" ? databaseMaster(outline.fileName, true) : DatabaseMaster{};
+        put(" FILE " + outline.fileName + "  SUFFIX=" + (server.server ? server.suffix : outline.suffix));
         if (topic == "FDT") {
             for (const MasterOutline::Segment& segment : outline.segments)
                 put("  SEGMENT " + padded(segment.name, 13) + "FIELDS " + std::to_string(segment.first) + "-" +
@@ -243,8 +255,26 @@ int ProcedureRunner::runQuery(std::string_view subject, const Place& place)
             put("  FIELDS: " + std::to_string(outline.fields.size()) +
                 "  SEGMENTS: " + std::to_string(outline.segments.size()));
         }
-        if (outline.suffix == "ZOL") {
-            put("  DATABASE: " + locateDatabase(outline.fileName).path);
+        if (outline.suffix == "ZOL" && !server.server) {
+            const DatabaseDescription database = describeDatabase(outline.fileName, std::nullopt, topic == "FDT");
+            for (const std::string& line : database.lines)
+                put(line);
+            if (database.message != 0) {
+                fail(database.message, database.insert, place);
+                return kRunFailed;
+            }
+            return kRunSucceeded;
+        }
+        if (server.server) {
+            // A server master's table, as its access file names it.
+            std::string error;
+            const auto access = readServerAccess(server.masterPath, error);
+            if (!access) {
+                fail(msg::kServerAccessFileMissing, error, place);
+                return kRunFailed;
+            }
+            put("  SERVER TABLE: " + (access->schema.empty() ? std::string() : access->schema + ".") + access->table +
+                " ON " + access->source);
             return kRunSucceeded;
         }
         const auto path = dataFilePath(outline.fileName);

@@ -84,6 +84,10 @@ struct CrossFile {
     std::vector<bool> hostComputed;  // the host key field is a DEFINE field: its value is at hand
     std::unordered_map<std::string, std::vector<std::string>> many;
     std::vector<std::byte> scratch;
+    // A comma-delimited joined file: its kept records are split again when one is taken.
+    bool comma = false;
+    std::vector<std::string_view> columns;
+    std::string unquoted;
 };
 
 struct SegmentPlan {
@@ -311,16 +315,17 @@ bool nextLine(Reader& r, std::string_view& line)
     }
 }
 
-// Splits a comma-delimited record into r.columns; false when a quote is not closed.
-bool splitColumns(Reader& r, std::string_view line)
+// Splits a comma-delimited record into its values, views into the line or, where values are
+// quoted, into unquoted; false when a quote is not closed.
+bool splitValues(std::string_view line, std::vector<std::string_view>& columns, std::string& unquoted)
 {
-    r.columns.clear();
-    r.unquoted.clear();
+    columns.clear();
+    unquoted.clear();
     if (line.find('"') == std::string_view::npos) {
         size_t at = 0;
         for (;;) {
             const size_t comma = line.find(',', at);
-            r.columns.push_back(win::trimBlanks(line.substr(at, comma - at)));
+            columns.push_back(win::trimBlanks(line.substr(at, comma - at)));
             if (comma == std::string_view::npos)
                 return true;
             at = comma + 1;
@@ -328,19 +333,19 @@ bool splitColumns(Reader& r, std::string_view line)
     }
     // Quoted values: collect them into one text, then take views into it.
     std::vector<std::pair<size_t, size_t>> spans;
-    r.unquoted.reserve(line.size());
+    unquoted.reserve(line.size());
     size_t at = 0;
     for (;;) {
         while (at < line.size() && line[at] == ' ')
             ++at;
-        const size_t first = r.unquoted.size();
+        const size_t first = unquoted.size();
         if (at < line.size() && line[at] == '"') {
             ++at;
             bool closed = false;
             while (at < line.size()) {
                 if (line[at] == '"') {
                     if (at + 1 < line.size() && line[at + 1] == '"') {
-                        r.unquoted += '"';
+                        unquoted += '"';
                         at += 2;
                         continue;
                     }
@@ -348,17 +353,17 @@ bool splitColumns(Reader& r, std::string_view line)
                     closed = true;
                     break;
                 }
-                r.unquoted += line[at++];
+                unquoted += line[at++];
             }
             if (!closed)
                 return false;
             while (at < line.size() && line[at] != ',')
                 ++at;
-            spans.emplace_back(first, r.unquoted.size() - first);
+            spans.emplace_back(first, unquoted.size() - first);
         } else {
             const size_t comma = line.find(',', at);
             const std::string_view value = win::trimBlanks(line.substr(at, comma - at));
-            r.unquoted.append(value);
+            unquoted.append(value);
             spans.emplace_back(first, value.size());
             at = comma == std::string_view::npos ? line.size() : comma;
         }
@@ -367,8 +372,14 @@ bool splitColumns(Reader& r, std::string_view line)
         ++at;  // the comma
     }
     for (const auto& [first, length] : spans)
-        r.columns.push_back(std::string_view(r.unquoted).substr(first, length));
+        columns.push_back(std::string_view(unquoted).substr(first, length));
     return true;
+}
+
+// Splits a record of the request's comma-delimited file into r.columns.
+bool splitColumns(Reader& r, std::string_view line)
+{
+    return splitValues(line, r.columns, r.unquoted);
 }
 
 // The number of spaces a text starts with, eight at a time while it can (numbers in fixed
@@ -835,18 +846,20 @@ void convertBinary(std::string_view stored, const FieldPlan& f, std::byte* slot)
     std::memcpy(slot, stored.data(), std::min(stored.size(), length));
 }
 
-// Converts the fields of a plan from a record; false when the record is refused.
-bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_view line, bool commaRecord,
-                   std::byte* forval)
+// Converts the fields of a plan from a record, the values of a comma-delimited one split into
+// columns (null for a fixed record); false when the record is refused.
+bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_view line,
+                   const std::vector<std::string_view>* columns, std::byte* forval)
 {
+    const bool commaRecord = columns != nullptr;
     for (const FieldPlan& f : fields) {
         std::string_view stored;
         if (commaRecord) {
-            if (static_cast<size_t>(f.column) >= r.columns.size()) {
+            if (static_cast<size_t>(f.column) >= columns->size()) {
                 reportRecord(msg::kRecordTooShort);
                 return false;
             }
-            stored = r.columns[static_cast<size_t>(f.column)];
+            stored = (*columns)[static_cast<size_t>(f.column)];
         } else {
             // Plans have no negative positions or lengths (buildPlan refuses them).
             const auto position = static_cast<size_t>(f.position);
@@ -1181,18 +1194,26 @@ bool keyPart(const FieldPlan& f, const std::byte* value, std::string& key)
     return true;
 }
 
-// The key of a joined record from its stored fields; false when a part is missing or unreadable.
-bool storedKey(std::span<const FieldPlan> fields, std::string_view line, std::vector<std::byte>& scratch,
-               std::string& key)
+// The key of a joined record from its stored fields, the values of a comma-delimited record
+// split into columns (null for a fixed one); false when a part is missing or unreadable.
+bool storedKey(std::span<const FieldPlan> fields, std::string_view line, const std::vector<std::string_view>* columns,
+               std::vector<std::byte>& scratch, std::string& key)
 {
     key.clear();
     for (const FieldPlan& f : fields) {
-        const auto at = static_cast<size_t>(f.position);
-        const auto n = static_cast<size_t>(std::max<int32_t>(f.storedLength, 0));
-        if (at + n > line.size())
-            return false;
-        const std::string_view stored = line.substr(at, n);
-        if (f.kind == FieldPlan::Kind::binary)
+        std::string_view stored;
+        if (columns != nullptr) {
+            if (static_cast<size_t>(f.column) >= columns->size())
+                return false;
+            stored = (*columns)[static_cast<size_t>(f.column)];
+        } else {
+            const auto at = static_cast<size_t>(f.position);
+            const auto n = static_cast<size_t>(std::max<int32_t>(f.storedLength, 0));
+            if (at + n > line.size())
+                return false;
+            stored = line.substr(at, n);
+        }
+        if (columns == nullptr && f.kind == FieldPlan::Kind::binary)
             convertBinary(stored, f, scratch.data());
         else if (convertText(stored, f, scratch.data()) != Conversion::ok)
             return false;
@@ -1264,10 +1285,17 @@ bool loadJoinedFile(Reader& r, int32_t s, const JoinKey& join)
         cross->hostComputed.push_back(computed);
         widest = std::max(widest, static_cast<size_t>(std::max<int16_t>(field.internalLength(), 0)));
     }
+    // A comma-delimited joined file (its only segment is the joined one) holds the values of
+    // its fields in order: a field's column is its place in the segment.
+    cross->comma = win::trimBlanks(use.accessSuffix()) == "COM";
+    const int32_t firstField = segtab.segment(s).firstField();
+    if (cross->comma)
+        for (FieldPlan& f : plan.fields)
+            f.column = f.field - firstField;
     std::vector<FieldPlan> targets;
     for (const int32_t t : join.targetFields) {
         const FLDTAB::Field field = fldtab.field(t);
-        targets.push_back(planField(t, field.recordPosition(), 0));
+        targets.push_back(planField(t, field.recordPosition(), t - firstField));
         widest = std::max(widest, static_cast<size_t>(std::max<int16_t>(field.internalLength(), 0)));
     }
     cross->scratch.assign(widest + 16, std::byte{0});
@@ -1280,8 +1308,18 @@ bool loadJoinedFile(Reader& r, int32_t s, const JoinKey& join)
     }
     std::string_view line;
     std::string key;
+    int64_t number = 0;
+    int64_t unclosed = 0;
     while (nextLine(sub, line)) {
-        if (!storedKey(targets, line, cross->scratch, key))
+        ++number;
+        // A record whose quotes do not close (said, as the request's file's are), or whose key
+        // is missing or unreadable, joins nothing.
+        if (cross->comma && !splitValues(line, cross->columns, cross->unquoted)) {
+            if (++unclosed <= kReportedRecords)
+                rtMessage(msg::kRecordBadQuotes, std::to_string(number) + " OF " + *path);
+            continue;
+        }
+        if (!storedKey(targets, line, cross->comma ? &cross->columns : nullptr, cross->scratch, key))
             continue;
         if (cross->multiple)
             cross->many[key].emplace_back(line);
@@ -1291,6 +1329,17 @@ bool loadJoinedFile(Reader& r, int32_t s, const JoinKey& join)
     closeFile(sub);
     plan.crossFile = std::move(cross);
     return true;
+}
+
+// Converts a joined record kept by loadJoinedFile into the segment's fields.
+bool convertJoined(Reader& r, SegmentPlan& child, std::string_view record, std::byte* forval)
+{
+    CrossFile& cross = *child.crossFile;
+    if (!cross.comma)
+        return convertFields(r, child.fields, record, nullptr, forval);
+    // Kept records were split once when loaded, so their quotes close.
+    splitValues(record, cross.columns, cross.unquoted);
+    return convertFields(r, child.fields, record, &cross.columns, forval);
 }
 
 // Loads a cross-referenced segment's file, keyed by its target field's stored bytes.
@@ -1553,7 +1602,7 @@ void takeMatch(Reader& r, int32_t c, std::byte* forval)
             convertText({}, f, forval + f.valueOffset);
         child.ok = true;
     } else {
-        child.ok = convertFields(r, child.fields, (*child.matches)[child.nextMatch], false, forval);
+        child.ok = convertJoined(r, child, (*child.matches)[child.nextMatch], forval);
     }
     ++child.nextMatch;
     if (child.ok) {
@@ -1610,7 +1659,7 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
                     convertText({}, f, forval + f.valueOffset);
                 child.ok = true;
             } else {
-                child.ok = convertFields(r, child.fields, found->second, false, forval);
+                child.ok = convertJoined(r, child, found->second, forval);
             }
             if (child.ok) {
                 evaluateSegment(child);
@@ -1632,7 +1681,7 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
                 convertText({}, f, forval + f.valueOffset);
             child.ok = true;
         } else {
-            child.ok = convertFields(r, child.fields, found->second, false, forval);
+            child.ok = convertFields(r, child.fields, found->second, nullptr, forval);
         }
         if (!child.ok)
             continue;
@@ -1804,7 +1853,7 @@ void OUTREC()
                     r.segments[static_cast<size_t>(d)].ok = false;
         if (!plan.present || !ancestorsTaken(r, s))
             continue;
-        if (!convertFields(r, plan.fields, line, r.comma, forval))
+        if (!convertFields(r, plan.fields, line, r.comma ? &r.columns : nullptr, forval))
             continue;
         evaluateSegment(plan);
         if (plan.tested && !passesScreeningTests(s))

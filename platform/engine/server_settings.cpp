@@ -15,9 +15,17 @@ namespace {
 struct Interface {
     std::string source, server, database, user, password;
     std::unique_ptr<odbc::Connection> connection;
+    std::map<std::string, std::unique_ptr<odbc::Connection>> others;  // to other sources, by name
 };
 
 std::map<std::string, Interface>& interfaces()
+{
+    static std::map<std::string, Interface> all;
+    return all;
+}
+
+// The connections of interfaces that no SQL SET line named.
+std::map<std::string, Interface>& unnamedInterfaces()
 {
     static std::map<std::string, Interface> all;
     return all;
@@ -65,6 +73,8 @@ SqlSetOutcome runSqlSet(std::string_view interfaceName, std::string_view word, s
     }
     const std::string source = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
     i.connection.reset();
+    i.others.clear();
+    unnamedInterfaces().erase(name);
     std::string diagnostic;
     i.connection = odbc::Connection::open({source, i.database, i.user, i.password}, diagnostic);
     if (i.connection)
@@ -86,9 +96,53 @@ bool serverInfo(std::string_view interfaceName, ServerInfo& info)
     return true;
 }
 
+namespace {
+
+std::string withoutPassword(std::string text, const std::string& password)
+{
+    for (size_t at; !password.empty() && (at = text.find(password)) != std::string::npos;)
+        text.replace(at, password.size(), "********");
+    return text;
+}
+
+}  // namespace
+
+odbc::Connection* serverConnection(std::string_view interfaceName, std::string_view source, std::string& diagnostic)
+{
+    const std::string name = win::upperCopy(win::trimBlanks(interfaceName));
+    // An interface no SQL SET line named connects to the source of its name, with no user; it
+    // stays unknown to SERVERINFO.
+    const auto known = interfaces().find(name);
+    Interface& i = known != interfaces().end() ? known->second : unnamedInterfaces()[name];
+    const std::string own = !i.source.empty() ? i.source : !i.server.empty() ? i.server : name;
+    const std::string wanted(win::trimBlanks(source));
+    if (wanted.empty() || wanted == own) {
+        if (!i.connection)
+            i.connection = odbc::Connection::open({own, i.database, i.user, i.password}, diagnostic);
+        diagnostic = withoutPassword(diagnostic, i.password);
+        return i.connection.get();
+    }
+    std::unique_ptr<odbc::Connection>& other = i.others[wanted];
+    if (!other)
+        other = odbc::Connection::open({wanted, i.database, i.user, i.password}, diagnostic);
+    diagnostic = withoutPassword(diagnostic, i.password);
+    return other.get();
+}
+
+bool isServerSuffix(std::string_view suffix)
+{
+    static constexpr std::string_view kSuffixes[] = {"SQLODBC", "SQLORA", "SQLSYB", "SYBASE", "SQLDBM", "SQLDBC"};
+    const std::string wanted = win::upperCopy(win::trimBlanks(suffix));
+    for (const std::string_view s : kSuffixes)
+        if (wanted == s)
+            return true;
+    return false;
+}
+
 void clearServerSettings()
 {
     interfaces().clear();
+    unnamedInterfaces().clear();
 }
 
 }  // namespace zolva::engine

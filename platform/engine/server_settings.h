@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace zolva::odbc {
+class Connection;
+}
+
 namespace zolva::engine {
 
 // The settings of one interface as SERVERINFO tells them: server (or ODBC source), database and
@@ -30,6 +34,14 @@ SqlSetOutcome runSqlSet(std::string_view interface, std::string_view word, std::
 
 // The settings of an interface; false when it has none.
 bool serverInfo(std::string_view interface, ServerInfo& info);
+
+// The connection of an interface to a data source: its own when source is empty or its own
+// source, else one made with its user and password to that source (kept for later reads).
+// Nothing, with the driver's message (never the password) in diagnostic, when none can be made.
+odbc::Connection* serverConnection(std::string_view interface, std::string_view source, std::string& diagnostic);
+
+// Whether a master's SUFFIX names a database interface reached through ODBC (SQLODBC, SQLORA …).
+bool isServerSuffix(std::string_view suffix);
 
 // Forgets every setting and connection (the end of a session, and the tests).
 void clearServerSettings();

@@ -260,12 +260,15 @@ std::optional<DrillCall> StyledReportPages::drillAt(StyledCell cell) const
         return std::nullopt;
     DrillCall call;
     call.procedure = shown(procedure->name);
+    // A line of a report wider than its page is on one panel; a column has its place on the
+    // panels that print it, and no cell on the others.
+    const int16_t panel = report_.lines[static_cast<size_t>(cell.line)].secondWord;
     for (const engine::StyledReportParameter& parameter : procedure->parameters) {
         QString value;
         const auto& columns = report_.header.columns;
-        const auto column =
-            std::find_if(columns.begin(), columns.end(),
-                         [&parameter](const engine::StyledReportColumn& c) { return c.column == parameter.column; });
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const engine::StyledReportColumn& c) {
+            return c.column == parameter.column && (c.panel < 0 || c.panel == panel);
+        });
         if (column != columns.end()) {
             // The line's cell in the column: the text that lies within the column's extent.
             for (size_t r = 0; r < records.size(); ++r) {

@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace zolva::odbc {
@@ -36,6 +37,10 @@ struct DriverManager {
      SQLSMALLINT*) = nullptr;
     SQLRETURN (*fetch)(SQLHSTMT) = nullptr;
     SQLRETURN (*getData)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*) = nullptr;
+    SQLRETURN (*setConnectAttr)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) = nullptr;
+    SQLRETURN (*endTran)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT) = nullptr;
+    SQLRETURN(*tables)
+    (SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) = nullptr;
 };
 
 template <typename F>
@@ -64,7 +69,8 @@ const DriverManager& manager()
             lookUp(m.library, "SQLPrepare", m.prepare) && lookUp(m.library, "SQLBindParameter", m.bindParameter) &&
             lookUp(m.library, "SQLExecute", m.execute) && lookUp(m.library, "SQLNumResultCols", m.numResultCols) &&
             lookUp(m.library, "SQLDescribeCol", m.describeCol) && lookUp(m.library, "SQLFetch", m.fetch) &&
-            lookUp(m.library, "SQLGetData", m.getData);
+            lookUp(m.library, "SQLGetData", m.getData) && lookUp(m.library, "SQLTables", m.tables) &&
+            lookUp(m.library, "SQLSetConnectAttr", m.setConnectAttr) && lookUp(m.library, "SQLEndTran", m.endTran);
         if (!all) {
             m.error = "libodbc.so.2 lacks an entry point";
             ::dlclose(m.library);
@@ -191,6 +197,101 @@ std::unique_ptr<Connection> Connection::open(const ConnectionParts& parts, std::
         return nullptr;
     }
     return c;
+}
+
+bool Connection::runEach(const std::string& sql, const std::vector<std::vector<std::optional<std::string>>>& rows,
+                         std::string& diagnostic)
+{
+    const DriverManager& m = manager();
+    const auto autocommit = [&](bool on) {
+        return succeeded(m.setConnectAttr(
+            connection_, SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0));
+    };
+    if (!autocommit(false)) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        return false;
+    }
+    bool ok = true;
+    for (size_t r = 0; ok && r < rows.size(); ++r)
+        ok = run(sql, rows[r], nullptr, nullptr, diagnostic);
+    if (ok && !succeeded(m.endTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT))) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        ok = false;
+    }
+    if (!ok)
+        m.endTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+    autocommit(true);
+    return ok;
+}
+
+bool Connection::describe(const std::string& sql, std::vector<ColumnInfo>& columns, std::string& diagnostic)
+{
+    const DriverManager& m = manager();
+    SQLHSTMT statement = nullptr;
+    if (!succeeded(m.allocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        return false;
+    }
+    std::string text = sql;
+    // Executed, not only prepared: some drivers describe a statement's columns only after it ran.
+    if (!succeeded(
+            m.prepare(statement, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))) ||
+        !succeeded(m.execute(statement))) {
+        diagnostic = diagnostics(SQL_HANDLE_STMT, statement);
+        m.freeHandle(SQL_HANDLE_STMT, statement);
+        return false;
+    }
+    SQLSMALLINT count = 0;
+    m.numResultCols(statement, &count);
+    for (SQLUSMALLINT c = 1; c <= count; ++c) {
+        SQLCHAR name[256]{};
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!succeeded(m.describeCol(statement, c, name, sizeof name, &length, &type, &size, &digits, &nullable))) {
+            diagnostic = diagnostics(SQL_HANDLE_STMT, statement);
+            m.freeHandle(SQL_HANDLE_STMT, statement);
+            return false;
+        }
+        columns.push_back(
+            {reinterpret_cast<const char*>(name), type, static_cast<size_t>(size), digits, nullable != SQL_NO_NULLS});
+    }
+    m.freeHandle(SQL_HANDLE_STMT, statement);
+    return true;
+}
+
+bool Connection::tables(const std::string& pattern, std::vector<TableName>& found, std::string& diagnostic)
+{
+    const DriverManager& m = manager();
+    SQLHSTMT statement = nullptr;
+    if (!succeeded(m.allocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
+        diagnostic = diagnostics(SQL_HANDLE_DBC, connection_);
+        return false;
+    }
+    std::string name = pattern;
+    std::string kinds = "TABLE,VIEW";
+    const SQLRETURN r = m.tables(statement, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                                 static_cast<SQLSMALLINT>(name.size()), reinterpret_cast<SQLCHAR*>(kinds.data()),
+                                 static_cast<SQLSMALLINT>(kinds.size()));
+    const auto column = [&](SQLUSMALLINT c) {
+        char buffer[512]{};
+        SQLLEN length = 0;
+        const SQLRETURN g = m.getData(statement, c, SQL_C_CHAR, buffer, sizeof buffer, &length);
+        return succeeded(g) && length != SQL_NULL_DATA ? std::string(buffer) : std::string();
+    };
+    bool ok = succeeded(r);
+    while (ok) {
+        const SQLRETURN f = m.fetch(statement);
+        if (f == SQL_NO_DATA)
+            break;
+        ok = succeeded(f);
+        if (ok)
+            found.push_back({column(2), column(3)});
+    }
+    if (!ok)
+        diagnostic = diagnostics(SQL_HANDLE_STMT, statement);
+    m.freeHandle(SQL_HANDLE_STMT, statement);
+    return ok;
 }
 
 bool Connection::run(const std::string& sql, const std::vector<std::optional<std::string>>& values,

@@ -32,6 +32,22 @@ bool driverManagerAvailable(std::string& error);
 // A row of a result: each column's text, nothing for NULL.
 using Row = std::vector<std::optional<std::string>>;
 
+// A column of a result as the driver describes it: its name, SQL type code (SQL_INTEGER …),
+// size (characters or digits), decimal digits, and whether it may be NULL.
+struct ColumnInfo {
+    std::string name;
+    int type = 0;
+    size_t size = 0;
+    int digits = 0;
+    bool nullable = true;
+};
+
+// A table of the catalogue: its schema (empty when the driver has none) and name.
+struct TableName {
+    std::string schema;
+    std::string name;
+};
+
 class Connection {
 public:
     ~Connection();
@@ -46,6 +62,17 @@ public:
     // go to rows, the names of its columns to columns. False with the driver's messages.
     bool run(const std::string& sql, const std::vector<std::optional<std::string>>& values, std::vector<Row>* rows,
              std::vector<std::string>* columns, std::string& diagnostic);
+
+    // Runs one statement per set of values, in one transaction: every one is kept, or, when one
+    // fails, none (the driver's messages in diagnostic).
+    bool runEach(const std::string& sql, const std::vector<std::vector<std::optional<std::string>>>& rows,
+                 std::string& diagnostic);
+
+    // The columns a query would give, described by the driver without fetching a row.
+    bool describe(const std::string& sql, std::vector<ColumnInfo>& columns, std::string& diagnostic);
+
+    // The tables (and views) of the catalogue whose names match the pattern (SQL LIKE: % and _).
+    bool tables(const std::string& pattern, std::vector<TableName>& found, std::string& diagnostic);
 
 private:
     Connection() = default;

@@ -246,6 +246,7 @@ std::string encodeStyledReportHeader(const StyledReportHeader& header)
         putI16(out, header.columns[i].column);
         putI16(out, header.columns[i].left);
         putI16(out, header.columns[i].right);
+        putI16(out, header.columns[i].panel);
     }
     return out;
 }
@@ -284,7 +285,8 @@ StyledReportRead readStyledReport(std::string_view bytes)
     }
     Reader in(bytes.substr(kStyledReportMagic.size()));
     const auto where = [&in] { return at(in.position() + kStyledReportMagic.size()); };
-    if (const uint16_t version = in.u16(); version != kStyledReportVersion) {
+    const uint16_t version = in.u16();
+    if (version != kStyledReportVersion && version != 1) {
         read.error =
             in.failed() ? "its header is cut short" : "its version " + std::to_string(version) + " is not known";
         return read;
@@ -318,6 +320,8 @@ StyledReportRead readStyledReport(std::string_view bytes)
         column.column = in.i16();
         column.left = in.i16();
         column.right = in.i16();
+        if (version >= 2)
+            column.panel = in.i16();
         header.columns.push_back(column);
     }
     if (in.failed()) {

@@ -14,7 +14,7 @@ namespace zolva::engine {
 // Layout of the file (all numbers little-endian; a string is a uint16 byte count and the bytes):
 //
 //   magic        12 bytes  "ZOLVASTYLED" and a NUL: a plain report file never holds a NUL
-//   version      uint16    1
+//   version      uint16    2 (1 is read too: its columns have no panel)
 //   page         int16 × 8 page-size index (0-42, 42 = SCREEN, -1 not known), orientation
 //                          (0 portrait, 1 landscape), sheet width, sheet height (points, as
 //                          the sheet lies: landscape is wider than tall), top, bottom, left
@@ -22,18 +22,21 @@ namespace zolva::engine {
 //   fonts        uint16 n, then n × { int16 font number, string family, string font file }
 //   procedures   uint16 n, then n × { int16 procedure number, string procedure name,
 //                          uint16 m, m × { string parameter text, int16 column } }
-//   columns      uint16 n, then n × { int16 column, int16 left, int16 right }: where the
-//                          cells of each report column print on a line (text positions)
+//   columns      uint16 n, then n × { int16 column, int16 left, int16 right, int16 panel }:
+//                          where the cells of each report column print on a line of the
+//                          panel (text positions; panel from 0, -1 on every panel); a
+//                          column printed on several panels has an entry for each
 //   body         line entries, each { uint8 'L', uint8 flags (bit 0: starts a page),
-//                          int16 first word, int16 second word, uint32 length, the display
-//                          line }, up to the end entry { uint8 'E', uint32 line count }
+//                          int16 first word, int16 second word (the panel of the line, from
+//                          0), uint32 length, the display line }, up to the end entry
+//                          { uint8 'E', uint32 line count }
 //
 // A file ends with its end entry: one without it, or with anything after it, is not whole.
 // Texts (families, names, parameters, display texts) are in the OEM character set; the font
 // file is a path as Linux names it.
 
 inline constexpr std::string_view kStyledReportMagic{"ZOLVASTYLED\0", 12};
-inline constexpr uint16_t kStyledReportVersion = 1;
+inline constexpr uint16_t kStyledReportVersion = 2;
 
 // Display records (the lines the Windows driver hands to the viewer): all numbers int16
 // little-endian, positions and sizes in points.
@@ -106,6 +109,7 @@ struct StyledReportColumn {
     int16_t column = 0;
     int16_t left = 0;
     int16_t right = 0;
+    int16_t panel = -1;  // the panel whose lines print it there; -1 every panel
 };
 
 struct StyledReportHeader {

@@ -282,9 +282,9 @@ ColumnKind kindOfUsage(std::string_view usage)
     }
 }
 
-std::optional<Layout> layoutOfMaster(const schema::CMASTERFILE& master, std::string& error)
+std::optional<Layout> layoutOfMaster(const schema::CMASTERFILE& master, std::string& error, bool anySuffix)
 {
-    if (upper(trimmed(master.GETSUFFIX())) != "ZOL") {
+    if (!anySuffix && upper(trimmed(master.GETSUFFIX())) != "ZOL") {
         error = master.GETMASTERFILENAME();
         return std::nullopt;
     }
@@ -508,6 +508,28 @@ Status Database::create(const std::string& path, const Layout& layout, bool held
     return buildBeside(path, layout, heldByHold, [](sqlite3*) { return Status{}; });
 }
 
+std::unique_ptr<Database> Database::createInMemory(const Layout& layout, Status& status)
+{
+    status = {};
+    std::unique_ptr<Database> db(new Database);
+    db->path_ = ":memory:";
+    if (sqlite3_open_v2(":memory:", &db->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        status = Status{Fault::notWritten, db->db_ != nullptr ? sqlite3_errmsg(db->db_) : ":memory:"};
+        return nullptr;
+    }
+    std::string error;
+    bool ok = true;
+    for (const std::string& sql : schemaOf(layout, false))
+        ok = ok && exec(db->db_, sql, error);
+    ok = ok && putItem(db->db_, "layout", layout.text(), error) && putItem(db->db_, "held", "0", error);
+    if (!ok) {
+        status = Status{Fault::notWritten, error};
+        return nullptr;
+    }
+    db->layout_ = layout;
+    return db;
+}
+
 std::unique_ptr<Database> Database::open(const std::string& path, bool readOnly, const Layout* expected, Status& status)
 {
     status = {};
@@ -724,6 +746,42 @@ CheckReport Database::check()
             report.orphans.push_back(segment.name + ": " + std::to_string(n));
     }
     return report;
+}
+
+Database::Contents Database::contents()
+{
+    Contents out;
+    Status item;
+    const auto held = layoutItem(db_, "held", item);
+    out.heldByHold = held && *held == "1";
+    const std::string prefix = "zol_index_";
+    for (const SegmentLayout& segment : layout_.segments) {
+        out.instances.push_back(-1);
+        out.indexed.emplace_back();
+        if (segment.crossReferenced || !out.status)
+            continue;
+        sqlite3_stmt* st = nullptr;
+        const std::string count = "SELECT count(*) FROM " + tableOf(segment);
+        int code = sqlite3_prepare_v2(db_, count.c_str(), -1, &st, nullptr);
+        if (code == SQLITE_OK && (code = sqlite3_step(st)) == SQLITE_ROW)
+            out.instances.back() = sqlite3_column_int64(st, 0);
+        else
+            out.status = statusOf(db_, code);
+        sqlite3_finalize(st);
+        st = nullptr;
+        const char* indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 ORDER BY name";
+        if (sqlite3_prepare_v2(db_, indexes, -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, segment.name.data(), static_cast<int>(segment.name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                const std::string_view name = text != nullptr ? text : "";
+                if (name.starts_with(prefix))
+                    out.indexed.back().emplace_back(name.substr(prefix.size()));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    return out;
 }
 
 Status Database::reorganize(const std::string& path, const Layout& layout, bool heldByHold)

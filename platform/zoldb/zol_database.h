@@ -57,8 +57,9 @@ void readSegmentType(std::string_view segtype, SegmentLayout& segment);
 // The column kind of a USAGE.
 ColumnKind kindOfUsage(std::string_view usage);
 
-// The layout of a master file; error receives why it has none (a master of another suffix).
-std::optional<Layout> layoutOfMaster(const schema::CMASTERFILE& master, std::string& error);
+// The layout of a master file; error receives why it has none (a master of another suffix,
+// unless anySuffix: a server table's master is laid out the same way).
+std::optional<Layout> layoutOfMaster(const schema::CMASTERFILE& master, std::string& error, bool anySuffix = false);
 
 // A stored value: missing, integer, real, or text (A and P fields).
 using Value = std::variant<std::monostate, int64_t, double, std::string>;
@@ -95,6 +96,10 @@ public:
     // a HOLD's database, which a later HOLD may make again.
     static Status create(const std::string& path, const Layout& layout, bool heldByHold);
 
+    // A private database of the layout in memory, gone when it is closed (a server table's
+    // rows, read for one report).
+    static std::unique_ptr<Database> createInMemory(const Layout& layout, Status& status);
+
     // Opens an existing database. With an expected layout, a database made for another one is
     // refused (layoutChanged). A read-only database refuses every change.
     static std::unique_ptr<Database> open(const std::string& path, bool readOnly, const Layout* expected,
@@ -124,6 +129,16 @@ public:
 
     // PRAGMA integrity_check and the instances whose parent is gone, with counts.
     CheckReport check();
+
+    // What the database holds, segment by segment: its instances (-1 for a cross-referenced
+    // segment, which has no table here) and the fields its indexes are on; whether a HOLD made it.
+    struct Contents {
+        std::vector<int64_t> instances;
+        std::vector<std::vector<std::string>> indexed;
+        bool heldByHold = false;
+        Status status;  // a fault while counting (busy, damaged)
+    };
+    Contents contents();
 
     // Copies every instance into a new database of layout at path (fields matched by name, new
     // fields missing), keeping parents and entry order; the new file replaces path by rename.

@@ -52,7 +52,7 @@ TEST(ServerSettingsTest, SetLinesConnectAndThePasswordIsNeverShown)
          {"(ZOL10719) SERVER NOT CONNECTED: SQLODBC SQLODBC: IM002",
           "(ZOL10719) SERVER NOT CONNECTED: SQLODBC NOSUCH: IM002"}},
         {"unknown words are refused",
-         {"SQL SQLODBC SET COLOUR " + password, "SQL SQLODBC DESCRIBE " + password,
+         {"SQL SQLODBC SET COLOUR " + password, "SQL SQLODBC EXPLAIN " + password,
           "-IF &RETCODE EQ 10720 GOTO REFUSED;", "-TYPE NOT REFUSED", "-REFUSED"},
          {"(ZOL10721) SQL SET WORD NOT KNOWN: SQLODBC COLOUR", "(ZOL10720) SQL COMMAND NOT AVAILABLE"}},
     };

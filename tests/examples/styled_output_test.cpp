@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -691,6 +692,89 @@ TEST_F(StyledOutputTest, AHeadingGridBoxesTheHeadingAndATitleGridPutsAHeavyRuleA
             sides += r.picture.darkColumnRun(x) >= 13 ? 1 : 0;
         EXPECT_EQ(sides >= 2, c.box) << sides;
     }
+}
+
+// The words of a text line, blanks of any length between them.
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A RECAP line styled shows its value, as the plain report does, for every type of value, with
+// and without ACROSS.
+TEST_F(StyledOutputTest, ARecapLineShowsItsValueAsThePlainReportDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> request;
+    };
+    const std::string where = "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'";
+    const std::vector<Case> cases{
+        {"integer", {"SUM UNITS BY REGION BY CATEGORY", "ON REGION RECAP RU/I8 = UNITS * 2;", where}},
+        {"double", {"SUM UNITS BY REGION BY CATEGORY", "ON REGION RECAP RD/D12.2 = UNITS / 4;", where}},
+        {"packed", {"SUM UNITS BY REGION BY CATEGORY", "ON REGION RECAP RP/P10.2 = UNITS * 1.5;", where}},
+        {"alpha", {"SUM UNITS BY REGION BY CATEGORY", "ON REGION RECAP RA/A6 = 'DONE';", where}},
+        {"across", {"SUM UNITS ACROSS REGION BY CATEGORY", "ON TABLE RECAP TR/D12.2 = UNITS / 4;"}},
+    };
+    std::ofstream(engine_.directory() / "RECAPS.STY", std::ios::trunc)
+        << "ORIENTATION=PORTRAIT, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> request = {"TABLE FILE SALES"};
+        request.insert(request.end(), c.request.begin(), c.request.end());
+        request.push_back("END");
+        const Outcome plain = engine_.run(request);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        std::vector<std::vector<std::string>> expected;
+        for (const std::string& line : linesOf(plain.output))
+            if (const auto words = wordsOf(line); !words.empty() && words.front() == "**")
+                expected.push_back(words);
+        ASSERT_FALSE(expected.empty()) << plain.output;
+        ASSERT_GE(expected.front().size(), 3u) << "the plain RECAP line has its value\n" << plain.output;
+        request.insert(request.begin(), "SET STYLESHEET = RECAPS");
+        request.insert(request.end() - 1, "ON TABLE HOLD AS RECAPS FORMAT PS");
+        const Outcome styled = engine_.run(request);
+        ASSERT_EQ(styled.status, 0) << styled.output;
+        std::vector<std::vector<std::string>> got;
+        for (const std::string& line : layoutLines(engine_.directory() / "RECAPS.PS"))
+            if (const auto words = wordsOf(line); !words.empty() && words.front() == "**")
+                got.push_back(words);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The rule above a RECAP line is the rule the cells of the line before it have: under a heavy
+// DATA grid a heavy rule closes the rows above each RECAP line.
+TEST_F(StyledOutputTest, ARecapLineTakesTheHeavyRuleOfTheRowsAboveIt)
+{
+    std::ofstream(engine_.directory() / "HEAVY.STY", std::ios::trunc)
+        << "ORIENTATION=PORTRAIT, $\nTYPE=REPORT, FONT=HELVETICA, SIZE=10, $\nTYPE=DATA, HGRID=HEAVY, $\n";
+    // The heavy rules of the page: runs of two or more dark rows, each dark across 40 points.
+    const auto heavyRules = [&](const std::string& recap, const std::string& name) {
+        std::vector<std::string> request = {"SET STYLESHEET = HEAVY", "TABLE FILE SALES",
+                                            "SUM UNITS BY REGION BY CATEGORY",
+                                            "WHERE REGION EQ 'EAST' OR REGION EQ 'WEST'"};
+        if (!recap.empty())
+            request.push_back(recap);
+        request.insert(request.end(), {"ON TABLE HOLD AS HEAVYPS FORMAT PS", "END"});
+        const Outcome run = engine_.run(request);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const Reading r = readBack(engine_.directory() / "HEAVYPS.PS", name);
+        int rules = 0;
+        for (int y = 0, run = 0; y < r.picture.height; ++y) {
+            run = r.picture.darkRun(y) >= 40 ? run + 1 : 0;
+            rules += run == 2 ? 1 : 0;
+        }
+        return rules;
+    };
+    const int without = heavyRules("", "heavy-plain");
+    EXPECT_GE(without, 10) << "a heavy rule above each of the ten rows";
+    EXPECT_EQ(heavyRules("ON REGION RECAP RU/I8 = UNITS * 2;", "heavy-recap"), without + 2)
+        << "one more above each of the two RECAP lines";
 }
 
 }  // namespace

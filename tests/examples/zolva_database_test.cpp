@@ -306,6 +306,149 @@ TEST_F(ZolvaDatabaseTest, UseListsNameTheDatabaseFiles)
               std::vector<std::string>{std::to_string(records.size() / 3)});
 }
 
+// The query command describes a database: "? FDT" its stored segments and each field's column
+// and index, "? FILE" its instances and size, "? USE" each database entry in one line. The counts
+// are sqlite3's own; a file that is no database gives its message and stays as it was.
+TEST_F(ZolvaDatabaseTest, TheQueryCommandDescribesADatabase)
+{
+    const std::vector<std::string> hold = {"DEFINE FILE SALES",
+                                           "REV/D12.2 = UNITS * UNIT_PRICE;",
+                                           "END",
+                                           "TABLE FILE SALES",
+                                           "SUM UNITS REV UNIT_PRICE BY REGION BY HIGHEST SALE_DATE",
+                                           "ON TABLE HOLD AS SALESDB FORMAT ZOLVA INDEX REGION",
+                                           "END"};
+    ASSERT_TRUE(run_.run(hold).messages.empty());
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    const std::string roots = sqlColumn(db, "SELECT count(*) FROM \"S1\"").at(0);
+    const std::string children = sqlColumn(db, "SELECT count(*) FROM \"SH2\"").at(0);
+    const std::string total = std::to_string(std::stoll(roots) + std::stoll(children));
+
+    const Outcome fdt = run_.run({"? FDT SALESDB"});
+    EXPECT_TRUE(fdt.messages.empty()) << fdt.output;
+    const Outcome file = run_.run({"? FILE SALESDB"});
+    EXPECT_TRUE(file.messages.empty()) << file.output;
+    struct Line {
+        const Outcome* outcome;
+        std::string text;
+    };
+    const std::vector<Line> lines = {
+        {&fdt, "  DATABASE: " + db.string() + "\n"},
+        {&fdt, "  MADE BY HOLD\n"},
+        {&fdt, "  LAYOUT: AS ITS MASTER\n"},
+        {&fdt, "  INSTANCES: " + total + " IN 2 SEGMENTS\n"},
+        {&fdt, "  SEGMENT S1           SEGTYPE=S1   PARENT=(ROOT)       INSTANCES=" + roots + "\n"},
+        {&fdt, "  SEGMENT SH2          SEGTYPE=SH1  PARENT=S1           INSTANCES=" + children + "\n"},
+        {&fdt, "   REGION       A5       TEXT     INDEXED\n"},
+        {&fdt, "   SALE_DATE    I8YYMD   INTEGER  \n"},
+        {&fdt, "   UNITS        I"},
+        {&fdt, "   REV          D12.2    REAL     \n"},
+        {&file, "  FIELDS: 5  SEGMENTS: 2\n"},
+        {&file, "  INSTANCES: " + total + " IN 2 SEGMENTS\n"},
+        {&file, "  SEGMENT S1           INSTANCES=" + roots + "\n"},
+        {&file, "  SIZE: " + std::to_string(fs::file_size(db)) + " BYTES\n"},
+    };
+    for (const Line& line : lines)
+        EXPECT_NE(line.outcome->output.find(line.text), std::string::npos) << line.text << "\n" << line.outcome->output;
+    EXPECT_EQ(fdt.output.find("INTEGER  INDEXED"), std::string::npos) << fdt.output;
+
+    // A database CREATE made and MODIFY loaded: a packed field kept as exact decimal text, one that
+    // may be missing, and an unkeyed segment.
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZSALES.MAS", run_.directory() / "ZSALES.MAS");
+    ASSERT_TRUE(run_.run({"CREATE FILE ZSALES", "MODIFY FILE ZSALES", "FIXFORM FROM SALES", "MATCH *",
+                          "ON NOMATCH INCLUDE", "DATA ON SALES", "END"})
+                    .messages.empty());
+    const fs::path created = run_.directory() / "ZSALES.ZOL";
+    const std::string sales = sqlColumn(created, "SELECT count(*) FROM \"SALES\"").at(0);
+    const Outcome loaded = run_.run({"? FDT ZSALES"});
+    EXPECT_TRUE(loaded.messages.empty()) << loaded.output;
+    for (const std::string& text :
+         {std::string("  MADE BY CREATE\n"), "  INSTANCES: " + sales + " IN 1 SEGMENTS\n",
+          "  SEGMENT SALES        SEGTYPE=S0   PARENT=(ROOT)       INSTANCES=" + sales + "\n",
+          std::string("   UNIT_PRICE   P7.2     DECIMAL  \n"), std::string("   RETURNS      I3       INTEGER  \n")})
+        EXPECT_NE(loaded.output.find(text), std::string::npos) << text << "\n" << loaded.output;
+
+    // The USE list: a database read, and a NEW one not made yet.
+    const Outcome use = run_.run({"USE", "SALESDB.ZOL AS SALESDB READ", "OTHER.ZOL AS SALESDB NEW", "END", "? USE"});
+    EXPECT_TRUE(use.messages.empty()) << use.output;
+    for (const std::string& text : {"    ZOLVA DATABASE: " + total + " INSTANCES IN 2 SEGMENTS, MADE BY HOLD\n",
+                                    std::string("    ZOLVA DATABASE NOT MADE YET\n")})
+        EXPECT_NE(use.output.find(text), std::string::npos) << text << "\n" << use.output;
+
+    // A changed master, a file that is no database, and a cut one.
+    const std::string master = slurp(run_.directory() / "SALESDB.MAS");
+    const std::string stored = slurp(db);
+    std::ofstream(run_.directory() / "TEXT.ZOL", std::ios::binary) << "REGION,UNITS\nEAST,3\n";
+    std::ofstream(run_.directory() / "CUT.ZOL", std::ios::binary) << stored.substr(0, 2000);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* text;  // in the output
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"not a database",
+         {"USE", "TEXT.ZOL AS SALESDB", "END", "? FILE SALESDB"},
+         "(ZOL10700) FILE IS NOT A ZOLVA DATABASE: ",
+         true},
+        {"a cut database", {"USE", "CUT.ZOL AS SALESDB", "END", "? FDT SALESDB"}, "(ZOL107", true},
+        {"in the USE list",
+         {"USE", "TEXT.ZOL AS SALESDB", "END", "? USE"},
+         "    (ZOL10700) FILE IS NOT A ZOLVA DATABASE",
+         false},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_.run(c.lines);
+        EXPECT_NE(o.output.find(c.text), std::string::npos) << c.name << "\n" << o.output;
+        EXPECT_EQ(o.status != 0, c.fails) << c.name << "\n" << o.output;
+    }
+    std::ofstream(run_.directory() / "SALESDB.MAS", std::ios::app) << "FIELDNAME=EXTRA, ALIAS=EX, USAGE=A4, $\n";
+    const Outcome changed = run_.run({"? FDT SALESDB"});
+    EXPECT_NE(changed.output.find("  LAYOUT: NOT ITS MASTER'S, REBUILD IT WITH REORG\n"), std::string::npos)
+        << changed.output;
+    EXPECT_EQ(slurp(db), stored);
+    EXPECT_EQ(slurp(run_.directory() / "TEXT.ZOL"), "REGION,UNITS\nEAST,3\n");
+}
+
+// REBUILD CHECK on a HOLD's copy of every SALES record counts the instances of each segment, and
+// finds an orphan planted with sqlite3; the check changes nothing.
+TEST_F(ZolvaDatabaseTest, RebuildCheckCountsACopyAndFindsAnOrphan)
+{
+    const Outcome held =
+        run_.run({"TABLE FILE SALES", "PRINT STORE_CODE CITY PRODUCT CATEGORY SALE_DATE UNITS UNIT_PRICE RETURNS",
+                  "BY REGION", "ON TABLE HOLD AS SALESDB FORMAT ZOLVA", "END"});
+    ASSERT_TRUE(held.messages.empty()) << held.output;
+    const fs::path db = run_.directory() / "SALESDB.ZOL";
+    const std::string records = std::to_string(engine::testing::salesLines().size());
+    ASSERT_EQ(records, "432");
+    // One BY level: one segment keyed by REGION holds every record.
+    const std::vector<std::string> tables =
+        sqlColumn(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'zol_layout'");
+    ASSERT_EQ(tables.size(), 1u);
+    const std::string segment = tables.front();
+    EXPECT_EQ(sqlColumn(db, "SELECT count(*) FROM \"" + segment + "\""), std::vector<std::string>{records});
+    const Outcome check = run_.run({"REBUILD", "CHECK", "SALESDB"});
+    EXPECT_TRUE(check.messages.empty()) << check.output;
+    for (const std::string& line :
+         {" SEGMENT " + segment + " " + records + " INSTANCES\n", " CHECK COMPLETE: " + db.string() + "\n"})
+        EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
+
+    // An instance whose parent is gone.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &writer), SQLITE_OK);
+    const std::string child = segment;
+    const std::string plant = "INSERT INTO \"" + child + "\" (\"#parent\", \"UNITS\") VALUES (999, 7)";
+    ASSERT_EQ(sqlite3_exec(writer, plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+    const std::string before = slurp(db);
+    const Outcome orphan = run_.run({"REBUILD", "CHECK", "SALESDB", "-TYPE RETCODE &RETCODE"});
+    ASSERT_EQ(orphan.messages.size(), 1u) << orphan.output;
+    EXPECT_EQ(orphan.messages[0].rfind("(ZOL10711) DATABASE CHECK FOUND FAULTS: ORPHANS " + child + ": 1", 0), 0u)
+        << orphan.output;
+    EXPECT_NE(orphan.output.find("RETCODE 10711"), std::string::npos) << orphan.output;
+    EXPECT_EQ(slurp(db), before);
+}
+
 // A load killed in the middle leaves the database as it was before it: the change is one
 // transaction, undone when the database is next opened.
 TEST_F(ZolvaDatabaseTest, AKilledLoadLeavesTheOldDatabase)

@@ -24,10 +24,12 @@
 #include "engine/output/hold/held_index.h"
 #include "platform/engine/data_files.h"
 #include "platform/engine/database_files.h"
+#include "platform/engine/access_methods.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
+#include "platform/engine/server_tables.h"
 #include "platform/win/directories.h"
 
 namespace zolva::engine::output {
@@ -82,9 +84,9 @@ bool indexed(int16_t field)
 
 // The description: a segment per held BY column of a new database (the last one also holds
 // the data columns), one segment "S0" of every held field for an existing one.
-int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmode)
+int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmode, const std::string& server)
 {
-    sethmode = SETHMODE(database, "ZOL");
+    sethmode = SETHMODE(database, server.empty() ? std::string("ZOL") : server);
     HOLDR();
     HOLDR4();
     const auto columns = heldColumns(false);
@@ -93,9 +95,12 @@ int32_t describe(const std::string& database, bool newDatabase, int32_t& sethmod
     std::vector<const ExtractColumn*> keys, data;
     for (const ExtractColumn& column : columns)
         (column.kind == HeldKind::byColumn ? keys : data).push_back(&column);
-    const auto field = [](const ExtractColumn& column) {
-        HOLDR1(fieldText(column.field, false), fieldText(column.field, true), column.format, indexed(column.field),
-               fieldTitle(column.field));
+    const auto field = [&](const ExtractColumn& column) {
+        // A server table's columns are its fields' aliases: a field without one names its column.
+        std::string alias = fieldText(column.field, true);
+        if (!server.empty() && alias.find_first_not_of(' ') == std::string::npos)
+            alias = fieldText(column.field, false);
+        HOLDR1(fieldText(column.field, false), alias, column.format, indexed(column.field), fieldTitle(column.field));
     };
     if (!newDatabase || keys.empty()) {
         // Without sort keys the records keep their order of entry.
@@ -184,6 +189,8 @@ extern "C" void HLDLOD()
     if (database.empty())
         database = trimmed(names.holdName());
     const bool newDatabase = hold.targetType() == -1;
+    // A database interface's target: a server table, described by a master of its suffix.
+    const std::string server = newDatabase ? std::string() : NTGSUF(hold.targetType());
 
     const auto failLoad = [&](int32_t message, std::string_view insert) {
         req.setCurrentWord(insert);
@@ -211,11 +218,18 @@ extern "C" void HLDLOD()
         }
     }
     int32_t sethmode = 0;
-    const int32_t described = describe(database, newDatabase, sethmode);
+    const int32_t described = describe(database, newDatabase, sethmode, server);
     CLRHMODE();
     if (described != 0 || req.messageNumber() != 0) {
         if (req.messageNumber() == 0)
             failLoad(described, database);
+        resetNames();
+        return;
+    }
+    // A master of the table that is not HOLD's is kept with its access file; the load then
+    // finds the table there and adds nothing.
+    if (!server.empty() && sethmode == 0 && !writeServerAccess(database, server)) {
+        failLoad(msg::kNoLayoutSpace, database);
         resetNames();
         return;
     }

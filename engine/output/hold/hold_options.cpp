@@ -242,6 +242,11 @@ bool HoldOptions::format()
             return false;
         if (is("INDEX"))
             return indexWords();
+        // A server table is made once: there is nothing to append to.
+        if (holdblk_.targetType() != -1 && is("APPEND")) {
+            fail(msg::kSqlHoldAppend);
+            return false;
+        }
         rtUnreadWord();
         return true;
     }

@@ -239,6 +239,43 @@ TEST_F(RequestLayoutTest, ColumnReferencesReachTheirColumnsPastNoPrintFields)
     EXPECT_EQ(r.columns[1].width, 50);
 }
 
+// A reformatted field is printed from a copy of its own in the new format: a reference by the
+// field's name reaches that printed column, in a summary and a detail report, for every type.
+TEST_F(RequestLayoutTest, AFieldsNameReachesItsReformattedColumn)
+{
+    struct Case {
+        const char* request;
+        const char* reference;
+        int16_t column;
+    };
+    const Case cases[] = {
+        {"PRINT UNIT_PRICE/P7.2 BY REGION", "UNIT_PRICE", 2},
+        {"PRINT CATEGORY UNIT_PRICE/P7.2 UNITS BY REGION", "UNIT_PRICE", 3},
+        {"SUM UNITS/P9 UNIT_PRICE BY REGION", "UNITS", 2},
+        {"PRINT CITY/A4 BY REGION", "CITY", 2},
+        {"PRINT SALE_DATE/I8DMYY BY REGION", "SALE_DATE", 2},
+        {"PRINT RETURNS/I5 BY REGION", "RETURNS", 2},
+        {"SUM AVE.UNIT_PRICE/D9.3 UNIT_PRICE BY REGION", "AVE.UNIT_PRICE", 2},
+        // The second use of a name, the first reformatted: the occurrence counts both.
+        {"PRINT UNIT_PRICE/P7.2 UNIT_PRICE BY REGION", "UNIT_PRICE(2)", 3},
+        // Typed by its alias or the start of its name: the copy is named so.
+        {"PRINT PRICE/P7.2 BY REGION", "UNIT_PRICE", 2},
+        {"PRINT UNIT_P/P7.2 BY REGION", "UNIT_PRICE", 2},
+        {"PRINT UNIT_PRICE/P7.2 BY REGION", "UNITS", kNoColumn},
+        // A field left out with NOPRINT stays without a column, whatever follows it.
+        {"PRINT UNITS NOPRINT AND COMPUTE DOUBLE/I6 = UNITS * 2; BY REGION", "UNITS", kNoColumn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.request) + " / " + c.reference);
+        again();
+        const LayoutRun& r = layOutRequest({"TABLE FILE SALES", c.request},
+                                           std::string("TYPE=DATA, COLUMN=") + c.reference + ", SIZE=20, $\n");
+        ASSERT_EQ(r.setUp, 0);
+        ASSERT_NE(nodeOfSize(r, 20), nullptr);
+        EXPECT_EQ(nodeOfSize(r, 20)->selector[kSelColumn], c.column);
+    }
+}
+
 TEST_F(RequestLayoutTest, WhenOperandsCompareTheFieldsFirstReportColumn)
 {
     struct Case {

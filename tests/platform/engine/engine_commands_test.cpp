@@ -200,6 +200,13 @@ TEST_F(EngineCommandsTest, UseListsFillTheUseTable)
     EXPECT_EQ(table.entry(4).key(), "NEW1    ");
     EXPECT_EQ(table.entry(4).accessSuffix(), "ZOL");
 
+    // A server master's table needs no file: it is found by its master's name on the source.
+    EXPECT_EQ(run("USE", {"USE ADD", "staff AS people ON ZPG", "END"}), kRunSucceeded);
+    ASSERT_EQ(useFiles().size(), 5u);
+    EXPECT_EQ(useFiles().back().path, "STAFF");
+    EXPECT_EQ(useFiles().back().key, "PEOPLE");
+    EXPECT_EQ(useFiles().back().server, "ZPG");
+
     // A bare USE with the file on its own line replaces the list.
     EXPECT_EQ(run("USE", {"USE bus.foc", "END"}), kRunSucceeded);
     EXPECT_EQ(table.searchEnd(), 1);
@@ -224,7 +231,10 @@ TEST_F(EngineCommandsTest, RefusedUseCommandsChangeNothing)
     };
     const std::vector<Case> cases = {
         {{"USE", "MISSING.ZOL", "END"}, "USE FILE NOT FOUND: MISSING.ZOL"},
-        {{"USE", "CAR.ZOL ON SRV1", "END"}, "USE ON A DATABASE SERVER IS NOT AVAILABLE IN THIS ENGINE: CAR.ZOL"},
+        {{"USE", "CAR.ZOL ON SRV1", "END"},
+         "USE ON A SERVER NAMES A MASTER OF 1 TO 8 CHARACTERS, WITHOUT NEW: CAR.ZOL"},
+        {{"USE", "CARS NEW ON SRV1", "END"}, "USE ON A SERVER NAMES A MASTER OF 1 TO 8 CHARACTERS, WITHOUT NEW: CARS"},
+        {{"USE", "CARS AS TOOLONGNAME ON SRV1", "END"}, "USE AS NAME LONGER THAN 8 CHARACTERS: TOOLONGNAME"},
         {{"USE", "CAR.ZOL AS TOOLONGNAME", "END"}, "USE AS NAME LONGER THAN 8 CHARACTERS: TOOLONGNAME"},
         {{"USE", "CARSANDTRUCKS.ZOL NEW", "END"}, "USE FILE NAME MUST HAVE 1 TO 8 CHARACTERS: CARSANDTRUCKS.ZOL"},
         {{"USE", "CAR.ZOL NEW READ", "END"}, "USE FILE CANNOT BE BOTH NEW AND READ: CAR.ZOL"},

@@ -9,6 +9,8 @@
 #include "platform/ui/posted.h"
 #include "platform/win/directories.h"
 #include "test_app.h"
+#include "tests/support/odbc_sources.h"
+#include "tests/support/test_place.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +227,34 @@ TEST_F(EngineProcessTest, ServerInfoTellsTheInterfacesValuesAndNeverThePassword)
         qunsetenv("ODBCINI");
     if (odbcSysIni.isNull())
         qunsetenv("ODBCSYSINI");
+}
+
+// The auto-connect procedure beside zavize, handed over as a string array the way the master
+// pickers' Add to List hands it, writes a master and an access file for each table of the ODBC
+// source, in the engine's folder.
+TEST_F(EngineProcessTest, TheAutoConnectProcedureWritesTheSourcesMasters)
+{
+    test::OdbcSources sources;
+    if (!sources.ready())
+        ZOLVA_SKIP_MISSING() << "libsqliteodbc is not installed";
+    int made = -1;
+    test::commandOutput({"sqlite3", sources.databasePath(), "CREATE TABLE parts (code VARCHAR(4), qty INTEGER)"},
+                        &made);
+    ASSERT_EQ(made, 0) << "sqlite3 is installed by scripts/setup.sh";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(startEngine());
+    const int before = dones;
+    CZOLVA().EXECUTEZEXFROMARRAY({"CD " + folder.path(), "SQL SQLODBC SET SOURCE ZTEST",
+                                  QStringLiteral("EX " ZOLVA_BINDIR "/AUTOODBC.ZEX"), "-RUN"});
+    ASSERT_TRUE(waitForDones(before + 1));
+    QFile master(folder.filePath(QStringLiteral("PARTS.MAS")));
+    ASSERT_TRUE(master.open(QIODevice::ReadOnly)) << events.join('\n').toStdString();
+    const QByteArray text = master.readAll();
+    for (const char* wanted : {"FILENAME=PARTS, SUFFIX=SQLODBC", "ALIAS='code', USAGE=A4", "ALIAS='qty', USAGE=I11"})
+        EXPECT_TRUE(text.contains(wanted)) << wanted << "\n" << text.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("PARTS.ACX"))));
+    engine->stop();
 }
 
 // Command > Password as the user meets it: PASS makes the engine ask, the

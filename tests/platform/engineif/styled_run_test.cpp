@@ -6,6 +6,7 @@
 
 #include "platform/records/styled_report_file.h"
 #include "platform/engineif/report_window.h"
+#include "platform/engineif/styled_report_painter.h"
 #include "platform/ui/message_box.h"
 #include "test_app.h"
 
@@ -328,4 +329,79 @@ TEST_F(StyledRunTest, WithoutAStyleSheetTheReportFileIsPlainBeforeAndAfterAStyle
     const QByteArray styled = bytesOf(runReport({"EX STYLED"}));
     EXPECT_TRUE(isStyledReport(std::string_view(styled.constData(), static_cast<size_t>(styled.size()))));
     EXPECT_EQ(bytesOf(runReport({"SET STYLESHEET = ", "TABLE FILE SALES", "SUM UNITS BY REGION", "END"})), again);
+}
+
+// A report wider than its page prints its columns on two panels; a drill-down cell takes its
+// parameters from the columns of its own line's panel: the other panel's column gives no value,
+// not the text that happens to lie at that column's place.
+TEST_F(StyledRunTest, ADrillDownCellTakesItsValuesFromTheColumnsOfItsOwnPanel)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"SALES.MAS", "SALES.FTM"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZOLVA_EXAMPLES "/") + QLatin1String(name), folder.filePath(name)));
+    {
+        QFile sheet(folder.filePath("PANELS.STY"));
+        ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+        sheet.write(
+            "ORIENTATION=PORTRAIT, $\nTYPE=REPORT, FONT=ARIAL, SIZE=18, $\n"
+            "TYPE=DATA, COLUMN=CITY, ZOLEXEC=SHOWIT(CITY RETURNS), $\n"
+            "TYPE=DATA, COLUMN=RETURNS, ZOLEXEC=SHOWIT(CITY RETURNS), $\n");
+    }
+    ASSERT_TRUE(engine->setSearchPath(folder.path()));
+    ASSERT_TRUE(waitUntil([&] { return dones.size() >= 2; })) << events.join('\n').toStdString();
+    const QString path = runReport({"SET STYLESHEET = PANELS", "TABLE FILE SALES",
+                                    "PRINT CITY CATEGORY PRODUCT SALE_DATE UNIT_PRICE UNITS RETURNS BY REGION",
+                                    "WHERE STORE_CODE EQ 'S402'", "END"});
+    ASSERT_FALSE(path.isEmpty()) << events.join('\n').toStdString();
+    const std::optional<StyledReport> report = readReport(path);
+    ASSERT_TRUE(report);
+    // One procedure a declaration, both SHOWIT(CITY RETURNS).
+    ASSERT_EQ(report->header.procedures.size(), 2u);
+    const auto& parameters = report->header.procedures[0].parameters;
+    ASSERT_EQ(parameters.size(), 2u);
+    // The panels that print CITY and RETURNS: not the same one.
+    const auto panelsOf = [&](int16_t column) {
+        std::vector<int16_t> panels;
+        for (const StyledReportColumn& c : report->header.columns)
+            if (c.column == column)
+                panels.push_back(c.panel);
+        return panels;
+    };
+    const std::vector<int16_t> cityPanels = panelsOf(parameters[0].column);
+    const std::vector<int16_t> returnsPanels = panelsOf(parameters[1].column);
+    ASSERT_EQ(cityPanels.size(), 1u);
+    ASSERT_EQ(returnsPanels.size(), 1u);
+    ASSERT_GE(cityPanels[0], 0);
+    ASSERT_GT(returnsPanels[0], cityPanels[0]) << "the report is one panel wide";
+
+    const StyledReportPages pages(*report);
+    int cityCells = 0, returnsCells = 0;
+    for (size_t l = 0; l < report->lines.size(); ++l) {
+        const std::vector<DisplayRecord> records = decodeDisplayLine(report->lines[l].bytes).records;
+        const int16_t panel = report->lines[l].secondWord;
+        for (size_t r = 0; r < records.size(); ++r) {
+            if (!records[r].isText() || records[r].drill < 0)
+                continue;
+            const StyledCell cell{static_cast<int>(l), static_cast<int>(r)};
+            const std::optional<DrillCall> call = pages.drillAt(cell);
+            ASSERT_TRUE(call);
+            ASSERT_EQ(call->parameters.size(), 2u);
+            const QString own = pages.cellText(cell);
+            if (panel == cityPanels[0]) {
+                ++cityCells;
+                EXPECT_EQ(call->parameters[0].second, own);
+                EXPECT_EQ(call->parameters[1].second, QString()) << own.toStdString();
+            } else {
+                EXPECT_EQ(panel, returnsPanels[0]);
+                ++returnsCells;
+                EXPECT_EQ(call->parameters[0].second, QString()) << own.toStdString();
+                EXPECT_EQ(call->parameters[1].second, own);
+            }
+        }
+    }
+    // S402's sales, a CITY cell and a RETURNS cell each (a blank RETURNS prints no cell).
+    EXPECT_GE(cityCells, 5);
+    EXPECT_GE(returnsCells, 5);
+    ASSERT_TRUE(engine->setSearchPath(QStringLiteral(ZOLVA_EXAMPLES)));
 }

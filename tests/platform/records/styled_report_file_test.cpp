@@ -147,7 +147,7 @@ TEST(StyledReportFile, AWholeFileReadsBackAndAnUnfinishedOneIsRefused)
     header.rightMargin = 20;
     header.fonts = {{3, "Nimbus Sans", "/usr/share/fonts/NimbusSans-Regular.otf"}, {0, "Courier", ""}};
     header.procedures = {{0, "DRILLCTY", {{"COUNTRY", 1}, {"N2", 2}}}};
-    header.columns = {{1, 40, 140}, {2, 150, 260}};
+    header.columns = {{1, 40, 140, -1}, {2, 150, 260, 1}};
     const std::string line1 =
         encodeDisplayRecord(control(kLineRecord, {14, 0, 12, 0, 0})) + encodeDisplayRecord(text("ENGLAND", 0, -1, 0));
     const std::string line2 = encodeDisplayRecord(control(kRuleRecord, {40, 50, 300, 50, 1}));
@@ -175,6 +175,8 @@ TEST(StyledReportFile, AWholeFileReadsBackAndAnUnfinishedOneIsRefused)
     EXPECT_EQ(got.procedures[0].parameters[1].column, 2);
     ASSERT_EQ(got.columns.size(), 2u);
     EXPECT_EQ(got.columns[1].right, 260);
+    EXPECT_EQ(got.columns[0].panel, -1);
+    EXPECT_EQ(got.columns[1].panel, 1);
     ASSERT_EQ(read.report.lines.size(), 2u);
     EXPECT_TRUE(read.report.lines[0].newPage);
     EXPECT_EQ(read.report.lines[0].bytes, line1);
@@ -192,7 +194,7 @@ TEST(StyledReportFile, AWholeFileReadsBackAndAnUnfinishedOneIsRefused)
         {"header cut short", file.substr(0, headerSize - 3), "its header is cut short"},
         {"wrong count", file.substr(0, file.size() - 4) + std::string("\x03\0\0\0", 4), "its end entry counts 3 lines"},
         {"bytes after the end", file + "x", "bytes follow its end entry"},
-        {"other version", file.substr(0, 12) + le16(2) + file.substr(14), "its version 2 is not known"},
+        {"other version", file.substr(0, 12) + le16(3) + file.substr(14), "its version 3 is not known"},
         {"bad display line",
          file.substr(0, headerSize) + encodeStyledReportLine({false, 0, 0, "\x07"}) + encodeStyledReportEnd(1),
          "line 1 holds a record of the unknown kind 7 at byte 0"},
@@ -229,6 +231,7 @@ TEST(StyledReportFile, AHandMadeFileReadsAsItsLayoutSays)
     ASSERT_EQ(header.columns.size(), 2u);
     EXPECT_EQ(header.columns[1].left, 130);
     EXPECT_EQ(header.columns[1].right, 260);
+    EXPECT_EQ(header.columns[1].panel, -1) << "a file of version 1 places its columns on every panel";
 
     ASSERT_EQ(read.report.lines.size(), 4u);
     EXPECT_TRUE(read.report.lines[0].newPage);
