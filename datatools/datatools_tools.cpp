@@ -9,8 +9,22 @@
 
 namespace zolva::datatools {
 
+namespace {
+// The caption of the data description chooser of a new report.
+constexpr int kDataDescriptionCaption = 20568;
+}  // namespace
+
 void RegisterDataTools()
 {
+    shell::setDataDescriptionChooser([](const QString& applicationName) {
+        CMasterTypeListDlg dialog(applicationName, engineif::GETRESSTRING(kDataDescriptionCaption),
+                                  kDataDescriptionTemplate);
+        shell::ChooserAnswer answer;
+        answer.result = dialog.DoModal();
+        if (answer.result == 1 || answer.result == 2)
+            answer.name = dialog.GetResult();
+        return answer;
+    });
     shell::setNewMasterChooser([](const QString& ownerPath) {
         CNewMasterPickDlg dialog(ownerPath, engineif::GETRESSTRING(shell::str::NewDataDescription),
                                  kNewMasterPickTemplate);

@@ -5,6 +5,7 @@
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
+#include "shell/data_sources.h"
 #include "shell/shell_object.h"
 #include "shell/shell_settings.h"
 
@@ -43,8 +44,12 @@ QString baseName(const QString& path)
 
 const QStringList& MasterSuffixes()
 {
-    static const QStringList suffixes{"SQLDBM",  "ZDX", "SQLORA", "SQLSYB", "SYBASE", "SQLDBC",
-                                      "SQLODBC", "COM", "ZOL",    "FIX",    "BTRIEVE"};
+    static const QStringList suffixes = [] {
+        QStringList out;
+        for (const shell::DataSourceRecord& record : shell::kDataSources)
+            out << QString::fromLatin1(record.suffix.data(), static_cast<qsizetype>(record.suffix.size()));
+        return out;
+    }();
     return suffixes;
 }
 
@@ -217,53 +222,6 @@ void CMasterChooserDlg::FillFromPath()
     application_->GETDATASEARCHPATH(searchPath);
     application_->GETDATAMASK(mask);
     fillFromPath(searchPath, mask);
-}
-
-CMasterPickDlg::CMasterPickDlg(const QString& applicationFile, const QString& caption, unsigned templateId)
-    : CMasterChooserDlg(applicationFile, caption, templateId, false, nullptr)
-{
-}
-
-CNewMasterPickDlg::CNewMasterPickDlg(const QString& applicationFile, const QString& caption, unsigned templateId)
-    : CMasterChooserDlg(applicationFile, caption, templateId, false, nullptr)
-{
-    auto* row = new QLabel(QStringLiteral("Suffix:"), this);
-    suffixes_ = new QComboBox(this);
-    suffixes_->setObjectName(QString::number(chooserctl::SuffixCombo));
-    layout()->addWidget(row);
-    layout()->addWidget(suffixes_);
-}
-
-bool CNewMasterPickDlg::OnInitDialog()
-{
-    CMasterChooserDlg::OnInitDialog();
-    suffixes_->addItems(MasterSuffixes());
-    QString wanted = QStringLiteral("ZOL");
-    if (const shell::CShellSettings* settings = shell::shellSettings();
-        settings != nullptr && !settings->GetMasterSuffix().isEmpty())
-        wanted = settings->GetMasterSuffix();
-    const int at = suffixes_->findText(wanted, Qt::MatchFixedString);
-    suffixes_->setCurrentIndex(at >= 0 ? at : MasterSuffixes().indexOf(QStringLiteral("ZOL")));
-    name_->setFocus();
-    return false;
-}
-
-void CNewMasterPickDlg::OnSelectionChanged()
-{
-    if (QListWidgetItem* item = list_->currentItem(); item != nullptr && item->isSelected()) {
-        result_ = item->text();
-        name_->setText(result_);
-        ok_->setEnabled(true);
-    }
-}
-
-void CNewMasterPickDlg::accept()
-{
-    result_ = name_->text().left(80);
-    if (result_.isEmpty())
-        return;
-    suffix_ = suffixes_->currentText();
-    CHelpDialog::accept();
 }
 
 // --- File descriptions --------------------------------------------------------------------

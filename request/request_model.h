@@ -223,14 +223,17 @@ private:
     float x_, y_, width_, height_;
 };
 
-// The page settings of a request; the style sheet reader reads only the units.
+// The page settings of a request, a painter's canvas or the program's default: the paper (a row
+// of the painter's paper table), orientation, squeeze and the four margins in the units.
 struct CPageSettings {
     std::int16_t paper = 0;
     bool landscape = false;
-    bool squeeze = false;
+    bool squeeze = true;
     std::int16_t units = 0;  // 0 inches, 1 centimetres, 2 points
     float topMargin = 0.5f;
     float bottomMargin = 0.5f;
+    float leftMargin = 0.5f;
+    float rightMargin = 0.5f;
 };
 
 }  // namespace zolva::request

@@ -832,8 +832,11 @@ QStringList CPackage::RuntimeEngineFiles(const QString& folder)
     QStringList files;
     if (folder.isEmpty())
         return files;
+    // The program, its libraries and message file, the PostScript driver's files, and the
+    // procedures the engine runs to connect to a database server.
     static const char* const names[] = {"zavize",      "libzvroot.so", "libzvtable.so", "engine.msg",
-                                        "PSCRIPT.FMP", "PSHDR.PS",     "libzolstat.so"};
+                                        "PSCRIPT.FMP", "PSHDR.PS",     "libzolstat.so", "AUTOODBC.ZEX",
+                                        "AUTOORA.ZEX", "AUTOSYB.ZEX",  "AUTODBC.ZEX",   "AUTODB22.ZEX"};
     const QDir dir(folder);
     for (const char* name : names) {
         const QString path = dir.filePath(QLatin1String(name));

@@ -5,6 +5,7 @@
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/engine_process.h"
 #include "platform/engineif/session_window.h"
+#include "platform/records/virtual_printer.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/win/codepage.h"
@@ -17,8 +18,11 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace zolva::engineif {
@@ -97,6 +101,9 @@ const std::map<int, QString>& texts()
         {20821, "New Data Description"},
         {20833, " - Ad Hoc View"},
         {20834, " - Application View"},
+        {20858, "Retrieval Limits"},
+        {20861, "A retrieval limit must be a whole number of 0 or more."},
+        {20862, "Retrieval Limits"},
         {20873, "Engine Busy"},
         {20874, "Engine Ready"},
     };
@@ -371,6 +378,36 @@ int CZOLVA::GETZOLVAPRINTERPORTNAME(QString& name)
 {
     name = printerSetting("Port", "FILE:");
     return 1;
+}
+
+int CZOLVA::GETZOLVAPRINTERDEVMODE(DEVMODE& settings)
+{
+    std::memset(&settings, 0, sizeof settings);
+    engine::PrinterOptions options{};
+    if (engine::wlPrinterOptions(options) == 0)
+        return 0;
+    // The engine's name is blank-padded; the settings' is zero-terminated.
+    std::string_view device(options.deviceName, sizeof options.deviceName);
+    device = device.substr(0, device.find_last_not_of(' ') + 1);
+    std::memcpy(settings.dmDeviceName, device.data(), std::min(device.size(), sizeof settings.dmDeviceName - 1));
+    settings.dmSize = sizeof settings;
+    settings.dmOrientation = options.orientation;
+    settings.dmPaperSize = options.paperSize;
+    settings.dmPaperLength = options.paperLength;
+    settings.dmPaperWidth = options.paperWidth;
+    settings.dmScale = options.scale;
+    settings.dmCopies = options.copies;
+    settings.dmPrintQuality = options.printQuality;
+    settings.dmYResolution = options.yResolution;
+    settings.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION;
+    if (options.paperLength != 0)
+        settings.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    return 1;
+}
+
+std::vector<std::int16_t> CZOLVA::GETZOLVAPRINTERPAPERS()
+{
+    return engine::paperCodes();
 }
 
 void CZOLVA::CLEARJOINSANDDEFINES(const QString& dataName)

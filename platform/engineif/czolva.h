@@ -13,10 +13,41 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace zolva::engineif {
+
+#pragma pack(push, 2)
+// The public part of a printer's settings: 68 bytes, as print set-up dialogs and drivers pass it.
+struct DEVMODE {
+    char dmDeviceName[32];  // zero-terminated when shorter
+    std::int16_t dmSpecVersion;
+    std::int16_t dmDriverVersion;
+    std::int16_t dmSize;
+    std::int16_t dmDriverExtra;
+    std::uint32_t dmFields;      // which of the fields below are set (DM_ORIENTATION ...)
+    std::int16_t dmOrientation;  // 1 portrait, 2 landscape
+    std::int16_t dmPaperSize;    // the Windows paper-size code
+    std::int16_t dmPaperLength;  // tenths of a millimetre
+    std::int16_t dmPaperWidth;   // tenths of a millimetre
+    std::int16_t dmScale;        // per cent
+    std::int16_t dmCopies;
+    std::int16_t dmDefaultSource;
+    std::int16_t dmPrintQuality;  // dots per inch
+    std::int16_t dmColor;
+    std::int16_t dmDuplex;
+    std::int16_t dmYResolution;  // dots per inch
+    std::int16_t dmTTOption;
+};
+#pragma pack(pop)
+static_assert(sizeof(DEVMODE) == 68);
+// The bits of dmFields.
+inline constexpr std::uint32_t DM_ORIENTATION = 0x0001, DM_PAPERSIZE = 0x0002, DM_PAPERLENGTH = 0x0004,
+                               DM_PAPERWIDTH = 0x0008, DM_SCALE = 0x0010, DM_COPIES = 0x0100, DM_DEFAULTSOURCE = 0x0200,
+                               DM_PRINTQUALITY = 0x0400, DM_COLOR = 0x0800, DM_DUPLEX = 0x1000, DM_YRESOLUTION = 0x2000,
+                               DM_TTOPTION = 0x4000;
 
 // The five operations of the shell's application object that the library
 // calls (its slots 11 to 15). The application object derives from this
@@ -131,6 +162,12 @@ public:
     int GETZOLVAPRINTERDRIVERNAME(QString& name);
     int GETZOLVAPRINTERDEVICENAME(QString& name);
     int GETZOLVAPRINTERPORTNAME(QString& name);
+    // The engine printer's settings, as the engine reads them from ZAVIZE.INI [Printer]: its
+    // device name, orientation, paper (code and size), scale, copies and resolution, with the
+    // fields set named in dmFields. 1 when filled; 0 (all zero) when the settings cannot be read.
+    int GETZOLVAPRINTERDEVMODE(DEVMODE& settings);
+    // The paper-size codes the engine printer has, ascending (its DC_PAPERS answer).
+    std::vector<std::int16_t> GETZOLVAPRINTERPAPERS();
     // Makes the engine forget the computed fields (DEFINE FILE) and joins it
     // holds for the data description, at once also while a procedure waits
     // for the shell. A name that is not one plain word is not sent: it would

@@ -27,17 +27,18 @@ constexpr std::array kKeywords{
     KeywordEntry{"ACTUAL", Keyword::ACTUAL},       KeywordEntry{"MISSING", Keyword::MISSING},
     KeywordEntry{"TITLE", Keyword::TITLE},         KeywordEntry{"DESCRIPTION", Keyword::DESCRIPTION},
     KeywordEntry{"ACCEPT", Keyword::ACCEPT},       KeywordEntry{"HELPMESSAGE", Keyword::HELPMESSAGE},
-    KeywordEntry{"FIELDTYPE", Keyword::FIELDTYPE}, KeywordEntry{"FILE", Keyword::FILENAME},
-    KeywordEntry{"SEGMENT", Keyword::SEGNAME},     KeywordEntry{"FIELD", Keyword::FIELDNAME},
-    KeywordEntry{"FORMAT", Keyword::USAGE},        KeywordEntry{"DESC", Keyword::DESCRIPTION},
-    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},      KeywordEntry{"HELP", Keyword::HELPMESSAGE},
+    KeywordEntry{"FIELDTYPE", Keyword::FIELDTYPE}, KeywordEntry{"GROUP", Keyword::GROUP},
+    KeywordEntry{"FILE", Keyword::FILENAME},       KeywordEntry{"SEGMENT", Keyword::SEGNAME},
+    KeywordEntry{"FIELD", Keyword::FIELDNAME},     KeywordEntry{"FORMAT", Keyword::USAGE},
+    KeywordEntry{"DESC", Keyword::DESCRIPTION},    KeywordEntry{"ACCEPTS", Keyword::ACCEPT},
+    KeywordEntry{"HELP", Keyword::HELPMESSAGE},
 };
 
 const std::string kEmpty;
 
 bool isFlag(Keyword keyword)
 {
-    return keyword == Keyword::MISSING || keyword == Keyword::ENCRYPT;
+    return keyword == Keyword::MISSING || keyword == Keyword::ENCRYPT || keyword == Keyword::GROUP;
 }
 
 Keyword nameKeyword(DeclarationKind kind)
@@ -80,7 +81,7 @@ bool keywordAllowed(DeclarationKind kind, Keyword keyword)
         case DeclarationKind::Segment:
             return keyword >= Keyword::SEGNAME && keyword <= Keyword::ENCRYPT;
         case DeclarationKind::Field:
-            return keyword >= Keyword::FIELDNAME && keyword <= Keyword::FIELDTYPE;
+            return keyword >= Keyword::FIELDNAME && keyword <= Keyword::GROUP;
         case DeclarationKind::Define:
             return false;
     }
@@ -151,7 +152,7 @@ bool MasterDeclaration::sameAttributes(const MasterDeclaration& other) const
 {
     if (kind_ != other.kind_)
         return false;
-    for (std::size_t k = 0; k <= static_cast<std::size_t>(Keyword::FIELDTYPE); ++k) {
+    for (std::size_t k = 0; k <= static_cast<std::size_t>(Keyword::GROUP); ++k) {
         auto keyword = static_cast<Keyword>(k);
         if (keyword == Keyword::ACCEPT || !keywordAllowed(kind_, keyword))
             continue;

@@ -37,6 +37,7 @@ enum class Keyword : std::uint8_t {
     ACCEPT,
     HELPMESSAGE,
     FIELDTYPE,
+    GROUP,
 };
 
 enum class DeclarationKind : std::uint8_t { File, Segment, Field, Define };

@@ -64,6 +64,34 @@ void CMASTERFIELD::SETINDEXED(int indexed)
     setAttribute(Keyword::FIELDTYPE, indexed != 0 ? "I" : "");
 }
 
+int CMASTERFIELD::GETKEYED() const
+{
+    if (segment_ == nullptr)
+        return 0;
+    const int keys = segment_->GETKEYCOUNT();
+    if (keys <= 0)
+        return 0;
+    const int index = segment_->fieldIndex(this);
+    return index >= 0 && index < keys ? 1 : 0;
+}
+
+int CMASTERFIELD::SETKEYED(int keyed)
+{
+    if (segment_ == nullptr || segment_->GETKEYCOUNT() < 0)
+        return 1;
+    const int index = segment_->fieldIndex(this);
+    if (index < 0)
+        return 1;
+    if (GETKEYED() == (keyed != 0 ? 1 : 0))
+        return 0;
+    return segment_->SETKEYCOUNT(keyed != 0 ? index + 1 : index);
+}
+
+void CMASTERFIELD::SETGROUP(int group)
+{
+    setFlagAttribute(Keyword::GROUP, group != 0);
+}
+
 void CMASTERFIELD::SETACCEPTS(std::unique_ptr<CACCEPTS> accepts)
 {
     // A list without values writes no ACCEPT text, so it is no condition at all.

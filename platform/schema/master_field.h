@@ -31,6 +31,15 @@ public:
     const std::string& GETFIELDTYPE() const { return attribute(Keyword::FIELDTYPE); }
     int GETMISSING() const { return flagAttribute(Keyword::MISSING) ? 1 : 0; }
     int GETINDEXED() const;  // FIELDTYPE=I
+    // A key field: among the first n fields of a segment of type Sn or SHn ("S", "SH" and no
+    // type at all count as n = 1). Fields of other segment types are never keys.
+    int GETKEYED() const;
+    // Setting field i (counted from 0) as a key makes the segment's n i + 1, clearing it makes
+    // n i; n = 0 gives S0. Answers 0, or 1 when the segment's type has no keys (nothing changes).
+    int SETKEYED(int keyed);
+    // GROUP=ON: the field is a group of the fields after it.
+    int GETGROUP() const { return flagAttribute(Keyword::GROUP) ? 1 : 0; }
+    void SETGROUP(int group);
     // The accepted values, null when the field has no ACCEPT.
     const CACCEPTS* GETACCEPTS() const { return accepts_.get(); }
 

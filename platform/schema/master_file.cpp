@@ -157,6 +157,13 @@ CMASTERFIELD* CMASTERFILE::GETNEXTFIELD(POSITION& pos)
     return field;
 }
 
+std::unique_ptr<CMASTERFIELD> CMASTERFILE::REMOVEFIELD(POSITION pos)
+{
+    if (!pos || pos.group_ == 0 || pos.group_ > segments_.size())
+        return nullptr;
+    return segments_[pos.group_ - 1]->REMOVEFIELD(POSITION(0, pos.slot_));
+}
+
 std::vector<std::string> CMASTERFILE::writeLines() const
 {
     std::vector<std::string> out;

@@ -72,6 +72,9 @@ public:
     POSITION GETLASTFIELDPOS() const;
     CMASTERFIELD* GETFIELDAT(POSITION pos);
     CMASTERFIELD* GETNEXTFIELD(POSITION& pos);
+    // Takes the field at pos (a position of the walk over all fields) out of its segment and
+    // hands it over; null when there is none.
+    std::unique_ptr<CMASTERFIELD> REMOVEFIELD(POSITION pos);
 
     // The whole text: each declaration as read when unchanged, in canonical form when
     // changed, with the comment and blank lines where they stood.
@@ -103,6 +106,7 @@ public:
 
 private:
     friend class MasterReader;
+    friend class CMASTERSEGMENT;
 
     void load(std::span<const std::string> lines);
     void clear();

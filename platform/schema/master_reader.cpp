@@ -50,7 +50,7 @@ public:
     const MasterError& error() const { return error_; }
 
 private:
-    using ValuePlaces = std::array<SourcePos, static_cast<std::size_t>(Keyword::FIELDTYPE) + 1>;
+    using ValuePlaces = std::array<SourcePos, static_cast<std::size_t>(Keyword::GROUP) + 1>;
 
     bool fail(SourcePos where, std::string text)
     {
@@ -122,6 +122,7 @@ private:
             }
             case Keyword::MISSING:
             case Keyword::ENCRYPT:
+            case Keyword::GROUP:
                 if (!equalsNoCase(value, "ON") && !equalsNoCase(value, "OFF"))
                     return fail(v.start, std::string(keywordName(keyword)) + " MUST BE ON OR OFF");
                 return true;

@@ -46,9 +46,27 @@ public:
     int GETENCRYPTED() const { return flagAttribute(Keyword::ENCRYPT) ? 1 : 0; }
     void SETENCRYPTED(int encrypted);
 
+    // The number n of key fields of a type Sn or SHn ("S", "SH" and no type count as 1); -1 for
+    // a type that has no keys (U and the cross-referenced ones).
+    int GETKEYCOUNT() const;
+    // Makes the type Sn or SHn with that n (0 gives S0); answers 1, changing nothing, for a
+    // negative n or a type that has no keys.
+    int SETKEYCOUNT(int keys);
+
     // The segment tree, children in file order.
     CMASTERSEGMENT* GETFIRSTCHILDSEGMENT();
     CMASTERSEGMENT* GETNEXTSIBLING();
+    // The position (in the file's segment walk) of the last child; null without children.
+    POSITION GETLASTCHILDSEGMENTPOS() const;
+    // Adds the segment (made with this segment as its parent) as a child after the child at pos,
+    // or as the first child for a null pos; in the file's order it follows the subtree of the
+    // child before it. Answers the segment, or null (the segment dropped) when pos names no
+    // child of this segment or the segment belongs to another file.
+    CMASTERSEGMENT* INSERTAFTERSEGMENT(POSITION pos, std::unique_ptr<CMASTERSEGMENT> segment);
+    // Moves the segment with its subtree below a new parent, as its last child. Answers 0, or 1
+    // (nothing changed) for the root, for a parent of another file, and for a parent inside
+    // the segment's own subtree (itself included).
+    int SETPARENT(CMASTERSEGMENT* parent);
 
     // Fields in order: positions from GETFIRSTFIELDPOS or FINDFIELDINDEX (0-based index; null
     // when there is no field at that index); GETNEXTFIELD answers the field at pos and advances it.
@@ -60,9 +78,25 @@ public:
     // Null for an index that holds no field.
     CMASTERFIELD* GETFIELDATINDEX(int index);
 
+    // Inserts a field (taken from anywhere: a new one, or one removed from another segment or
+    // file) before or after the field at pos; a null pos puts it last. Answers the field, or
+    // null (the field dropped) when pos names no field of this segment.
+    CMASTERFIELD* INSERTBEFOREFIELD(POSITION pos, std::unique_ptr<CMASTERFIELD> field);
+    CMASTERFIELD* INSERTAFTERFIELD(POSITION pos, std::unique_ptr<CMASTERFIELD> field);
+    // Takes the field at pos out of the segment and hands it over; null when there is none.
+    std::unique_ptr<CMASTERFIELD> REMOVEFIELD(POSITION pos);
+    // Deletes the field at pos; answers 0, or 1 when there is none.
+    int DELETEFIELD(POSITION pos);
+    // The 0-based index of the field among the segment's fields, -1 when it is not one of them.
+    int fieldIndex(const CMASTERFIELD* field) const;
+
     int GETNUMDEFINES() const;
     POSITION GETFIRSTDEFINEPOS() const;
     CMASTERDEFINE* GETNEXTDEFINE(POSITION& pos);
+    // Appends the define after the segment's last field or define; answers it.
+    CMASTERDEFINE* ADDDEFINE(std::unique_ptr<CMASTERDEFINE> define);
+    // Deletes the define at pos; answers 0, or 1 when there is none.
+    int DELETEDEFINE(POSITION pos);
 
     CMASTERFILE* master() const { return master_; }
     CMASTERSEGMENT* parent() { return parent_; }
@@ -86,6 +120,9 @@ private:
     friend class CMASTERFILE;
 
     void setText(Keyword keyword, std::string_view value);
+    // Marks the file modified without rewriting this segment's own declaration.
+    void noteMembersChanged();
+    CMASTERFIELD* insertField(std::size_t slot, std::unique_ptr<CMASTERFIELD> field);
     // Index in members_ of the next member of that kind at or after from, or members_.size().
     std::size_t nextMember(std::size_t from, DeclarationKind kind) const;
 

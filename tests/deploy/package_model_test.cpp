@@ -300,7 +300,7 @@ TEST(PackageModelTest, MakeExeTwiceRenamesTheProgramAndItsFiles)
     const auto app = copySample(dir);
     const auto bin = dir / "bin";
     std::filesystem::create_directories(bin);
-    for (const char* name : {"zavize", "libzvroot.so", "engine.msg"})
+    for (const char* name : {"zavize", "libzvroot.so", "engine.msg", "AUTOODBC.ZEX"})
         dir.write(std::string("bin/") + name, "x");
     auto package = scanned(qpath(app / "SALES.QSN"));
     package->setEngineFolder(qpath(bin));
@@ -312,7 +312,7 @@ TEST(PackageModelTest, MakeExeTwiceRenamesTheProgramAndItsFiles)
     CPackageFile* program = package->members().find(qpath(app / "SALES.EXE"));
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(fileNames(program->children),
-              (QStringList{"SALES.SET", "SALES.ICO", "zavize", "libzvroot.so", "engine.msg"}));
+              (QStringList{"SALES.SET", "SALES.ICO", "zavize", "libzvroot.so", "engine.msg", "AUTOODBC.ZEX"}));
     const CPackageFile* engine = package->members().find(qpath(bin / "zavize"));
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->kind, filekind::RuntimeProgram);

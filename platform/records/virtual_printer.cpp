@@ -1,5 +1,5 @@
 // The virtual printer and its settings in ZAVIZE.INI [Printer].
-#include "platform/engine/virtual_printer.h"
+#include "platform/records/virtual_printer.h"
 
 #include <array>
 #include <cmath>
@@ -45,6 +45,15 @@ bool paperPoints(int16_t paperCode, int16_t& width, int16_t& height)
             return true;
         }
     return false;
+}
+
+std::vector<int16_t> paperCodes()
+{
+    std::vector<int16_t> codes;
+    codes.reserve(kPapers.size());
+    for (const Paper& paper : kPapers)
+        codes.push_back(paper.code);
+    return codes;
 }
 
 int16_t wlPrinterOptions(PrinterOptions& options)
