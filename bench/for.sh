@@ -2,7 +2,8 @@
 # The FOR report benchmark (not a test): per record count (1,000,000 unless counts are given) it
 # times the engine program on a FOR report over the bench file's products (tag rows, a range, a
 # mask and a RECAP row) beside SUM UNITS AMOUNT BY PRODUCT over the same file and gawk summing
-# the same groups, and prints records per second and the ratios.
+# the same groups, and prints records per second and the ratios. Both sum as I11 and D18.2, wide
+# enough for the RECAP total of 30,000,000 records.
 # Usage: bash bench/for.sh [build directory] [record counts...]
 # BENCH_REPEAT (default 3) runs each timed command that many times and keeps the shortest time.
 # Needs gawk; the build must have bin/zavize and bin/make_records.
@@ -20,7 +21,7 @@ export ZOLPATH=$work LC_ALL=C TEMP=$work
 
 cat >"$work/FORRPT.ZEX" <<'ZEX'
 TABLE FILE BENCH
-SUM UNITS/I9 AMOUNT
+SUM UNITS/I11 AMOUNT/D18.2
 FOR PRODUCT
 PAPER1 OR PAPER2 AS 'Paper' LABEL PAPER OVER
 PENS01 LABEL PENS OVER
@@ -31,7 +32,7 @@ END
 ZEX
 cat >"$work/BYRPT.ZEX" <<'ZEX'
 TABLE FILE BENCH
-SUM UNITS/I9 AMOUNT
+SUM UNITS/I11 AMOUNT/D18.2
 BY PRODUCT
 END
 ZEX

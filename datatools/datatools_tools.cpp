@@ -1,6 +1,7 @@
 // The data description tools' makers, set in the frame's tool registry.
 #include "datatools/datatools_tools.h"
 
+#include "datatools/browser/browse_tool.h"
 #include "datatools/file_choosers.h"
 #include "shell/shell_ids.h"
 #include "shell/tool_launchers.h"
@@ -36,6 +37,7 @@ void RegisterDataTools()
         }
         return answer;
     });
+    shell::setToolMaker(shell::LaunchedTool::DataBrowser, MakeDataBrowser);
 }
 
 }  // namespace zolva::datatools

@@ -57,12 +57,24 @@ template <class View>
 View blockOf(const EngSlotTable& table)
 {
     static_assert(View::kSlot >= 0 && View::kSlot < kEngSlotCount);
+    // The view last found: the same table holding the same place gives the same block, so the
+    // views the output passes ask for at every row are found once. The blocks are the state of
+    // the one thread that runs requests.
+    struct Found {
+        const EngSlotTable* table = nullptr;
+        ArenaOffset place = 0;
+        View view{};
+    };
+    static Found found;
+    const ArenaOffset place = table[View::kSlot];
+    if (place != 0 && found.table == &table && found.place == place)
+        return found.view;
     std::byte* base = slotBlock(table, View::kSlot);
     // slotBlock has checked the block's own size; a view longer than its block is checked again.
-    if (base == nullptr ||
-        (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(table[View::kSlot], View::kSize) == nullptr))
+    if (base == nullptr || (View::kSize > engineBlockSize(View::kSlot) && arenaBytes(place, View::kSize) == nullptr))
         return View{};
-    return View{base};
+    found = {&table, place, View{base}};
+    return found.view;
 }
 
 // The view of a block of the engine's own table. The table and the arena are

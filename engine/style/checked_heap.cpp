@@ -95,7 +95,7 @@ int32_t ssLiveBlocks()
 
 std::byte* ssBytes(StyleLink area, int32_t length)
 {
-    return area == 0 ? nullptr : arenaBytes(area, length);
+    return area == 0 ? nullptr : styleArena().bytesAt(area, length);
 }
 
 void ssTrace(std::string_view text)

@@ -12,12 +12,19 @@ namespace zolva::engine::style {
 
 // The record of type R at a link; nullptr for 0 or a link outside the arena. Records of the
 // checked heap lie on 8-byte boundaries, so the result is aligned.
+// The engine's arena, looked up once: every record of a styled report is reached through it.
+inline const Arena& styleArena()
+{
+    static const Arena& arena = engineArena();
+    return arena;
+}
+
 template <class R>
 R* styleRecord(StyleLink link)
 {
     if (link == 0)
         return nullptr;
-    return reinterpret_cast<R*>(arenaBytes(link, static_cast<int32_t>(sizeof(R))));
+    return reinterpret_cast<R*>(styleArena().bytesAt(link, static_cast<int32_t>(sizeof(R))));
 }
 
 // The link of a record that lies in the arena; 0 for nullptr.

@@ -550,6 +550,29 @@ void Loader::accumulate(int32_t verb, std::byte* base)
     TSTKEY(key, std::span<std::byte>(base, static_cast<size_t>(recordBytes_)), recbuf_);
 }
 
+// The value of an 8-byte packed number with a sign nibble and 15 decimal digits, all its
+// nibbles converted at once; anything else (the cleared slot, the overflow pattern, a bad digit)
+// is answered by packedToInteger64.
+[[gnu::always_inline]] inline bool heldValue(const std::byte* bytes, int64_t& value)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    word = __builtin_bswap64(word);
+    const auto sign = static_cast<unsigned>(word & 0xF);
+    const uint64_t nibbles = word >> 4;
+    // A nibble above 9 carries when 6 is added to it.
+    constexpr uint64_t kSixes = 0x0666'6666'6666'6666;
+    const uint64_t carries = (nibbles + kSixes) ^ nibbles ^ kSixes;
+    if (sign < 0xA || (carries & 0x1111'1111'1111'1110) != 0)
+        return packedToInteger64({bytes, 8}, value);
+    uint64_t v = (nibbles & 0x0F0F'0F0F'0F0F'0F0F) + ((nibbles >> 4) & 0x0F0F'0F0F'0F0F'0F0F) * 10;
+    v = (v & 0x00FF'00FF'00FF'00FF) + ((v >> 8) & 0x00FF'00FF'00FF'00FF) * 100;
+    v = (v & 0x0000'FFFF'0000'FFFF) + ((v >> 16) & 0x0000'FFFF'0000'FFFF) * 10'000;
+    v = (v & 0xFFFF'FFFF) + (v >> 32) * 100'000'000;
+    value = sign == 0xD || sign == 0xB ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
+}
+
 // The sum of an 8-byte packed slot held as a 64-bit integer: with one value so far the slot still
 // holds that value's packed bytes. kHeldOverflow stands for the overflow pattern.
 void Loader::addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byte* value)
@@ -557,14 +580,14 @@ void Loader::addHeld(std::byte* acc, std::byte* count, int32_t n, const std::byt
     int64_t sum = 0;
     if (n == 1) {
         heldSums_.emplace_back(static_cast<ArenaOffset>(acc - arena_), static_cast<ArenaOffset>(count - arena_));
-        if (!packedToInteger64({acc, 8}, sum))
+        if (!heldValue(acc, sum))
             sum = kHeldOverflow;
     } else {
         sum = loadLittle<int64_t>(acc);
     }
     int64_t add = 0;
     if (sum != kHeldOverflow) {
-        if (packedToInteger64({value, 8}, add) && std::abs(sum + add) <= kHeldLimit)
+        if (heldValue(value, add) && std::abs(sum + add) <= kHeldLimit)
             sum += add;
         else
             sum = kHeldOverflow;

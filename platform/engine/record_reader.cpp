@@ -66,8 +66,9 @@ struct FieldPlan {
     bool mayBeMissing = false;
     // How the stored value becomes the internal one, decided when the plan is made: integer
     // and decimal are text read into an int32 or a double, tried by a reader of the usual
-    // numbers before the general conversion.
-    enum class Kind : uint8_t { text, alpha, binary, integer, decimal } kind = Kind::text;
+    // numbers before the general conversion; packed is text read into a packed slot of up to 8
+    // bytes the same way.
+    enum class Kind : uint8_t { text, alpha, binary, integer, decimal, packed } kind = Kind::text;
 };
 
 struct CrossFile {
@@ -680,6 +681,54 @@ bool readPacked(std::string_view text, int32_t decimals, std::byte* slot, size_t
     return true;
 }
 
+// What readPacked gives for a text that is not all spaces and a slot of up to 8 bytes, in one
+// pass: the digits gathered as the nibbles of one word, stored with one copy. False, the slot
+// untouched, for any other text (the general conversion then decides).
+[[gnu::always_inline]] inline bool quickPacked(std::string_view stored, int32_t decimals, std::byte* slot,
+                                               size_t length)
+{
+    std::string_view text = stored.substr(leadingSpaces(stored));
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const size_t n = text.size();
+    if (n == 0 || decimals < 0 || decimals > 31 || length < 1 || length > 8)
+        return false;
+    size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+')
+        ++i;
+    // At most 15 digits in all (leading zeros too), so that every nibble stays in the word.
+    if (n - i > 16)
+        return false;
+    uint64_t nibbles = 0;
+    size_t digits = 0;
+    size_t point = SIZE_MAX;  // digits before the point
+    for (; i < n; ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (d <= 9) {
+            nibbles = nibbles << 4 | d;
+            ++digits;
+        } else if (text[i] == '.' && point == SIZE_MAX) {
+            point = digits;
+        } else {
+            return false;
+        }
+    }
+    const size_t fraction = point == SIZE_MAX ? 0 : digits - point;
+    if (digits == 0 || digits > 15 || fraction > static_cast<size_t>(decimals))
+        return false;
+    const size_t pad = static_cast<size_t>(decimals) - fraction;
+    // Digits from the first that is not zero, and the zeros that fill the scale.
+    const size_t significant = nibbles == 0 ? 0 : static_cast<size_t>(64 - std::countl_zero(nibbles) + 3) / 4 + pad;
+    if (significant > 2 * length - 1)
+        return false;
+    if (significant > 0)
+        nibbles <<= 4 * pad;
+    const uint64_t word = __builtin_bswap64(nibbles << 4 | (negative && significant > 0 ? 0xD : 0xC));
+    std::memcpy(slot, reinterpret_cast<const std::byte*>(&word) + (8 - length), length);
+    return true;
+}
+
 // Copies n bytes of a record's text into a value slot; short copies without a library call.
 [[gnu::always_inline]] inline void copyText(std::byte* to, const char* from, size_t n)
 {
@@ -843,6 +892,9 @@ bool convertFields(Reader& r, const std::vector<FieldPlan>& fields, std::string_
                 std::memcpy(slot, &v, 8);
                 continue;
             }
+        } else if (f.kind == FieldPlan::Kind::packed) {
+            if (quickPacked(stored, f.decimals, slot, static_cast<size_t>(f.internalLength)))
+                continue;
         }
         if (!commaRecord && f.kind == FieldPlan::Kind::binary) {
             convertBinary(stored, f, slot);
@@ -888,6 +940,9 @@ FieldPlan planField(int32_t f, int32_t position, int32_t column)
         p.kind = FieldPlan::Kind::integer;
     else if (p.kind == FieldPlan::Kind::text && p.internalLength >= 8 && p.dataType == kTypeDouble)
         p.kind = FieldPlan::Kind::decimal;
+    else if (p.kind == FieldPlan::Kind::text && p.internalLength >= 1 && p.internalLength <= 8 &&
+             p.dataType == kTypePacked)
+        p.kind = FieldPlan::Kind::packed;
     return p;
 }
 

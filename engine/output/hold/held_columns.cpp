@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/blocks/arena.h"
 #include "engine/blocks/engslots.h"
@@ -135,15 +136,61 @@ bool columnMissing(const HeldRecordColumn& column)
 
 namespace {
 
+// An edit compiled once and applied to every row: the compiled form depends on the edit's text
+// alone. Not usable when the edit does not compile or does not fit an image; rtFormatRow then
+// answers each row as before.
+struct PreparedEdit {
+    std::string edit;
+    std::vector<std::byte> image;
+    bool usable = false;
+};
+
+const PreparedEdit& preparedEdit(std::string_view edit)
+{
+    // A request holds few columns; the list is emptied when it grows past them.
+    static std::vector<PreparedEdit> prepared;
+    for (const PreparedEdit& p : prepared)
+        if (p.edit == edit)
+            return p;
+    if (prepared.size() >= 64)
+        prepared.clear();
+    PreparedEdit p;
+    p.edit = std::string(edit);
+    p.image.resize(kFormatImageBytes);
+    p.usable = rtFormatPrepare(2, edit, p.image).status == FormatStatus::ok;
+    prepared.push_back(std::move(p));
+    return prepared.back();
+}
+
+// The value edited into buffer, its characters answered: what the edit writes, blanks after it
+// up to width.
+std::string_view editInto(std::string& buffer, std::string_view edit, int32_t width, ValueLocator locator)
+{
+    const size_t room = static_cast<size_t>(std::max(width, 1)) + 64;
+    buffer.assign(room, ' ');
+    const std::array<ValueLocator, 1> values = {locator};
+    const PreparedEdit& prepared = preparedEdit(edit);
+    const FormatResult r =
+        prepared.usable ? rtFormatApply(prepared.image, values, buffer) : rtFormatRow(edit, values, buffer);
+    size_t n = static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(room)));
+    if (n < static_cast<size_t>(width)) {
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.begin() + width, ' ');
+        n = static_cast<size_t>(width);
+    }
+    return {buffer.data(), n};
+}
+
+// The buffer of the edits that are appended to a line.
+std::string& editBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
 std::string edited(std::string_view edit, int32_t width, ValueLocator locator)
 {
-    std::string text(static_cast<size_t>(std::max(width, 1)) + 64, ' ');
-    const std::array<ValueLocator, 1> values = {locator};
-    const FormatResult r = rtFormatRow(edit, values, text);
-    text.resize(static_cast<size_t>(std::clamp<int32_t>(r.length, 0, static_cast<int32_t>(text.size()))));
-    if (static_cast<int32_t>(text.size()) < width)
-        text.resize(static_cast<size_t>(width), ' ');
-    return text;
+    std::string text;
+    return std::string(editInto(text, edit, width, locator));
 }
 
 }  // namespace
@@ -161,6 +208,19 @@ std::string heldValue(const HeldRecordColumn& column, ValueLocator locator)
 std::string plainNumber(const HeldRecordColumn& column)
 {
     return std::string(win::trimBlanks(edited(column.plainEdit, column.plainWidth, columnLocator(column))));
+}
+
+void appendEditedValue(std::string& line, const HeldRecordColumn& column, ValueLocator locator)
+{
+    if (column.edit.empty())
+        line += editedValue(column, locator);
+    else
+        line += editInto(editBuffer(), column.edit, column.width, locator);
+}
+
+void appendPlainNumber(std::string& line, const HeldRecordColumn& column, ValueLocator locator)
+{
+    line += win::trimBlanks(editInto(editBuffer(), column.plainEdit, column.plainWidth, locator));
 }
 
 std::string fieldName(int32_t field)

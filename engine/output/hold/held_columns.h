@@ -56,6 +56,10 @@ std::string heldValue(const HeldRecordColumn& column, ValueLocator locator);
 // characters around the digits (C commas, M and N "$", B brackets, R "CR"), without blanks
 // around it.
 std::string plainNumber(const HeldRecordColumn& column);
+// editedValue and plainNumber (of the value at locator) appended to a line, for the writers
+// that make a line a row.
+void appendEditedValue(std::string& line, const HeldRecordColumn& column, ValueLocator locator);
+void appendPlainNumber(std::string& line, const HeldRecordColumn& column, ValueLocator locator);
 // The column's title for a label: its title lines joined by blanks, else its field name.
 std::string columnTitle(const HeldRecordColumn& column);
 std::string fieldName(int32_t field);

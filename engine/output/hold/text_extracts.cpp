@@ -205,28 +205,34 @@ void difRow()
 
 bool commaRow()
 {
-    std::string line;
+    // One line's storage for every row, and the text of a value before its quotes are doubled.
+    static std::string line, text;
+    line.clear();
     for (const HeldRecordColumn& c : state.columns) {
-        const bool missing = columnMissing(c);
+        const ValueLocator locator = columnLocator(c);
+        const bool missing = hasMark(locator, kLocatorNotPresent) && c.mayBeMissing;
         if (c.type == 6) {
             if (missing) {
                 line += "\" \",";
                 continue;
             }
-            std::string text = editedValue(c, columnLocator(c));
-            std::string quoted = "\"";
+            text.clear();
+            appendEditedValue(text, c, locator);
+            line += '"';
             for (char ch : text) {
-                quoted += ch;
+                line += ch;
                 if (ch == '"')
-                    quoted += '"';
+                    line += '"';
             }
-            line += quoted + "\",";
+            line += "\",";
             continue;
         }
-        if (missing)
+        if (missing) {
             line += state.missingOn ? "," : "0,";
-        else
-            line += plainNumber(c) + ",";
+        } else {
+            appendPlainNumber(line, c, locator);
+            line += ',';
+        }
     }
     if (!line.empty())
         line.pop_back();
