@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <array>
 #include <cerrno>
 #include <streambuf>
@@ -176,9 +177,7 @@ int serveShell()
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+int dispatch(int argc, char* argv[])
 {
     // A reader that goes away (a FIFO at the printer file's path, a closed standard output, a
     // workbench that has ended) fails the write with its message instead of killing the run.
@@ -196,4 +195,18 @@ int main(int argc, char* argv[])
     if (argc == 1 && ::isatty(STDIN_FILENO) == 0)
         return runProcedure(nullptr);
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // A run that cannot get the memory it needs stops with a message; the files it was
+    // writing are removed by their owners on the way out.
+    try {
+        return dispatch(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("zavize: not enough memory for this run; it was stopped\n", stderr);
+        return 1;
+    }
 }
