@@ -3,6 +3,7 @@
 
 #include "datatools/filetool/field_grid.h"
 #include "datatools/filetool/file_tool_beep.h"
+#include "datatools/filetool/file_tool_defines_dlg.h"
 #include "datatools/filetool/master_save.h"
 #include "datatools/master_diagram.h"
 #include "platform/schema/master_field.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/message_box.h"
 #include "shell/frame_services.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -174,7 +176,6 @@ CSegmentPage::CSegmentPage(CFileToolFrame* frame, schema::CMASTERFILE* master, Q
     picture_->setObjectName(QStringLiteral("12366"));
     defines_ = new QPushButton(QStringLiteral(" Defines "), this);
     defines_->setObjectName(QStringLiteral("12367"));
-    defines_->setEnabled(false);
     second->addWidget(picture_);
     second->addWidget(defines_);
     second->addStretch(1);
@@ -199,6 +200,7 @@ CSegmentPage::CSegmentPage(CFileToolFrame* frame, schema::CMASTERFILE* master, Q
             segment->SETENCRYPTED(checked ? 1 : 0);
     });
     connect(picture_, &QPushButton::clicked, this, [this] { frame_->ToggleDiagram(); });
+    connect(defines_, &QPushButton::clicked, this, [this] { frame_->ToggleDefines(); });
 }
 
 void CSegmentPage::fillLists()
@@ -283,8 +285,8 @@ void CSegmentPage::ShowSegment(schema::CMASTERSEGMENT* segment)
 
 void CSegmentPage::updateCr(bool openWhenEmpty)
 {
-    const bool crossReferenced = typeIndex_ >= kFirstCrossReferencedType &&
-                                 typeIndex_ < static_cast<int>(kSegmentTypeTexts.size());
+    const bool crossReferenced =
+        typeIndex_ >= kFirstCrossReferencedType && typeIndex_ < static_cast<int>(kSegmentTypeTexts.size());
     cr_->setEnabled(crossReferenced);
     schema::CMASTERSEGMENT* segment = frame_->GetCurrentSegment();
     if (crossReferenced && openWhenEmpty && segment != nullptr && segment->GETCRFILE().empty())
@@ -442,9 +444,10 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
     setWidget(client_);
 
     if (area != nullptr)
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) { onActivated(window == this); });
-    const QString title = QStringLiteral("MASTER FILE : %1 (%2)")
-                              .arg(text(master_->GETMASTERFILENAME()), text(master_->GETSUFFIX()));
+        connect(area, &QMdiArea::subWindowActivated, this,
+                [this](QMdiSubWindow* window) { onActivated(window == this); });
+    const QString title =
+        QStringLiteral("MASTER FILE : %1 (%2)").arg(text(master_->GETMASTERFILENAME()), text(master_->GETSUFFIX()));
     QRect place;
     if (area != nullptr) {
         const QSize size = area->viewport()->size();
@@ -454,9 +457,12 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
     setWindowTitle(title);
     page_->ShowSegment(current_);
 
+    defines_ = new CFileToolDefinesDlg(this, current_);
     diagram_ = new CMasterDiagram(this, this, QFileInfo(path_).completeBaseName(), false, master_.get(), true);
     SetDiagram(diagram_);
     ShowSegment();
+    if (current_ != nullptr && current_->GETNUMDEFINES() != 0)
+        defines_->show();
 
     changeMode_ = decideChangeMode();
     snapshot_ = baseline_;
@@ -491,7 +497,8 @@ int CFileToolFrame::decideChangeMode()
         return changemode::AllChanges;
     CExistingDataDlg dialog(this);
     if (dialog.DoModal() == 2)
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     return dialog.GetChoice();
 }
 
@@ -581,6 +588,8 @@ void CFileToolFrame::closeEvent(QCloseEvent* event)
     }
     if (diagram_ != nullptr && diagram_->Canvas() != nullptr)
         diagram_->Canvas()->hide();
+    if (defines_ != nullptr)
+        defines_->hide();
     if (active_ && shell::shellFrame() != nullptr && shell::shellFrame()->mdiArea() == mdiArea())
         shell::shellFrame()->InstallShellMenu();
     CSavedPosMDIChild::closeEvent(event);
@@ -611,6 +620,8 @@ void CFileToolFrame::onActivated(bool active)
     active_ = active;
     if (diagram_ != nullptr && diagram_->Canvas() != nullptr && diagram_->Canvas()->isVisible())
         diagram_->Show(active, nullptr);
+    if (defines_ != nullptr && defines_->isVisible() && !active)
+        defines_->Show(false, QApplication::activeWindow());
     if (shell::shellFrame() == nullptr || shell::shellFrame()->mdiArea() != mdiArea())
         return;
     if (active) {
@@ -631,7 +642,8 @@ std::unique_ptr<QMenuBar> CFileToolFrame::BuildMenu()
                 menu->addAction(ui::commandAction(id, QString::fromUtf8(label), menu));
         }
     };
-    add(bar->addMenu(QStringLiteral("&File")), {{filetoolcmd::Save, "&Save"}, {0, nullptr}, {filetoolcmd::Exit, "E&xit"}});
+    add(bar->addMenu(QStringLiteral("&File")),
+        {{filetoolcmd::Save, "&Save"}, {0, nullptr}, {filetoolcmd::Exit, "E&xit"}});
     add(bar->addMenu(QStringLiteral("&Edit")), {{filetoolcmd::Undo, "&Undo"},
                                                 {0, nullptr},
                                                 {filetoolcmd::Cut, "Cu&t"},
@@ -694,7 +706,8 @@ bool CFileToolFrame::onCommand(int id)
             Save();
             return true;
         case filetoolcmd::Exit:
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
             return true;
         case filetoolcmd::Undo:
             Undo();
@@ -789,6 +802,14 @@ void CFileToolFrame::ShowSegment()
     }
     if (diagram_ != nullptr && current_ != nullptr)
         diagram_->SelectOnly(text(current_->GETSEGNAME()));
+    if (defines_ != nullptr)
+        defines_->SetSegment(current_);
+}
+
+void CFileToolFrame::ToggleDefines()
+{
+    if (defines_ != nullptr)
+        defines_->setVisible(!defines_->isVisible());
 }
 
 QStringList CFileToolFrame::SegmentNames() const
@@ -897,6 +918,7 @@ void CFileToolFrame::restoreText(const std::vector<std::string>& lines)
         return;
     }
     // The views let go of the old model before it goes.
+    defines_->SetSegment(nullptr);
     const bool shown = diagram_ != nullptr && diagram_->Canvas() != nullptr && diagram_->Canvas()->isVisible();
     SetDiagram(nullptr);
     delete diagram_;

@@ -38,6 +38,7 @@ class CMASTERSEGMENT;
 namespace zolva::datatools {
 
 class CFieldGrid;
+class CFileToolDefinesDlg;
 class CFileToolFrame;
 class CMasterDiagram;
 
@@ -168,6 +169,7 @@ public:
     // Moves the current segment below the named parent; false (with a beep) when it cannot go there.
     bool MoveSegment(const QString& parentName);
     void ToggleDiagram();
+    void ToggleDefines();
     // Records the text before the changes made since the last call as one step to undo; the
     // tool calls it on a short timer and before every Undo.
     void NoteChanges();
@@ -179,6 +181,7 @@ public:
     CSegmentPage* page() const { return page_; }
     CFieldGrid* grid() const { return grid_; }
     CMasterDiagram* diagram() const { return diagram_; }
+    CFileToolDefinesDlg* definesDialog() const { return defines_; }
     QString path() const { return path_; }
     // The master's text as the tool would write it.
     std::vector<std::string> currentLines() const;
@@ -199,8 +202,8 @@ private:
     void restoreText(const std::vector<std::string>& lines);
 
     QString path_;
-    std::vector<std::string> oemLines_;  // the text the model was read from (kept alive for it)
-    std::vector<std::string> baseline_;  // the text last read or written
+    std::vector<std::string> oemLines_;                   // the text the model was read from (kept alive for it)
+    std::vector<std::string> baseline_;                   // the text last read or written
     std::unique_ptr<schema::CMASTERFILE> baselineModel_;  // that text read
     void setBaseline(std::vector<std::string> lines);
     std::unique_ptr<schema::CMASTERFILE> master_;
@@ -209,6 +212,7 @@ private:
     CSegmentPage* page_ = nullptr;
     CFieldGrid* grid_ = nullptr;
     CMasterDiagram* diagram_ = nullptr;
+    CFileToolDefinesDlg* defines_ = nullptr;
     QFont font_;
     std::vector<std::string> snapshot_;  // the text at the last NoteChanges
     zolva::ui::CUndoHistory history_{32, [](void* block) { delete static_cast<std::vector<std::string>*>(block); }};

@@ -10,6 +10,7 @@
 #include "datatools/filetool/field_grid.h"
 #include "datatools/filetool/field_options_dlg.h"
 #include "datatools/filetool/file_tool_beep.h"
+#include "datatools/filetool/file_tool_defines_dlg.h"
 #include "datatools/filetool/file_tool_frame.h"
 #include "datatools/filetool/master_save.h"
 #include "datatools/master_diagram.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -155,6 +157,10 @@ TEST(FileToolFrame, ANewTitleSavesOnlyThatDeclaration)
     EXPECT_FALSE(tool.IsModified());
     ASSERT_NE(tool.diagram(), nullptr);
     EXPECT_TRUE(tool.diagram()->IsMarked(QStringLiteral("SALES")));
+    // The root's defines are listed from the start.
+    ASSERT_NE(tool.definesDialog(), nullptr);
+    EXPECT_TRUE(tool.definesDialog()->isVisible());
+    EXPECT_EQ(tool.definesDialog()->list()->count(), 2);
     zolva::test::saveShot(tool.grab(), QStringLiteral("file_tool_frame.png"));
 
     // The options cell of UNITS opens Field Options; its title becomes Units,Shipped.
@@ -280,6 +286,16 @@ TEST(FileToolFrame, ThePageSwitchesRenamesAndMovesSegments)
     ASSERT_TRUE(tool.Open());
     CSegmentPage& page = *tool.page();
     EXPECT_EQ(page.parentCombo()->currentIndex(), -1);  // the root has no parent
+    // Without defines the list is hidden; the page's buttons show and hide it and the diagram.
+    EXPECT_FALSE(tool.definesDialog()->isVisible());
+    QTest::mouseClick(page.definesButton(), Qt::LeftButton);
+    EXPECT_TRUE(tool.definesDialog()->isVisible());
+    QTest::mouseClick(page.definesButton(), Qt::LeftButton);
+    EXPECT_FALSE(tool.definesDialog()->isVisible());
+    QTest::mouseClick(page.pictureButton(), Qt::LeftButton);
+    EXPECT_FALSE(tool.diagram()->Canvas()->isVisible());
+    QTest::mouseClick(page.pictureButton(), Qt::LeftButton);
+    EXPECT_TRUE(tool.diagram()->Canvas()->isVisible());
 
     // A name typed in any case switches to that segment.
     QLineEdit* name = page.nameCombo()->lineEdit();
@@ -449,12 +465,14 @@ TEST(FileToolFrame, AnExistingDataFileMayLimitTheChanges)
 
 TEST(FileToolFrame, AnUnreadableMasterOpensNoWindow)
 {
-    Place place("BAD.MAS", "FILENAME=BAD, SUFFIX=FIX, $\nSEGNAME=B, SEGTYPE=S0, $\nFIELDNAME=A1, USAGE=A4, BOGUS=1, $\n");
+    Place place("BAD.MAS",
+                "FILENAME=BAD, SUFFIX=FIX, $\nSEGNAME=B, SEGTYPE=S0, $\nFIELDNAME=A1, USAGE=A4, BOGUS=1, $\n");
     Boxes boxes;
     CFileToolFrame& tool = place.open();
     EXPECT_FALSE(tool.Open());
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.front().startsWith(QStringLiteral("Master Parse Status"))) << boxes.texts.front().toStdString();
+    EXPECT_TRUE(boxes.texts.front().startsWith(QStringLiteral("Master Parse Status")))
+        << boxes.texts.front().toStdString();
     EXPECT_TRUE(place.area.subWindowList().isEmpty());
 }
 
