@@ -123,14 +123,14 @@ void CFileToolDefinesDlg::runDefineDialog()
     set.SetMode(request::definemode::MasterDefine);
     set.SetFileName(text(segment_->GETSEGNAME()));
     for (const schema::CMASTERDEFINE* define : segment_->defines())
-        set.GetFieldList()->AddTail(new request::CDefineField(
-            text(define->GETFIELDNAME()), text(define->GETFORMAT()), text(define->GETEXPRESSION())));
+        set.GetFieldList()->AddTail(new request::CDefineField(text(define->GETFIELDNAME()), text(define->GETFORMAT()),
+                                                              text(define->GETEXPRESSION())));
     QStringList names;
     for (const schema::CMASTERFIELD* field : std::as_const(*segment_).fields())
         names << text(field->GETNAME());
     // The dialog releases itself once its run has returned.
-    QPointer<request::CDefineDlg> dialog =
-        new request::CDefineDlg(this, &set, nullptr, &names, nullptr, kDefineHelp, kFieldsHelp, kFunctionsHelp, kFormatHelp);
+    QPointer<request::CDefineDlg> dialog = new request::CDefineDlg(this, &set, nullptr, &names, nullptr, kDefineHelp,
+                                                                   kFieldsHelp, kFunctionsHelp, kFormatHelp);
     const int code = dialog->DoModal();
     if (code == 2 || code == 0)
         return;
