@@ -5,9 +5,11 @@
 
 #include "canvas/vis_element.h"
 #include "canvas/vis_shapes.h"
+#include "shell/frame_services.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMdiArea>
 #include <QResizeEvent>
 
 #include <array>
@@ -72,11 +74,24 @@ CSegDiagram::CSegDiagram(QWidget* parent, const QString& title, int mode, int to
 {
     canvas_ = new CDiagramWnd(this, &elements_);
     canvas_->setObjectName(QStringLiteral("SegmentDiagram"));
-    canvas_->Create(title, parent, canvas::viscanvas::WS_CAPTION, QRect(0, 0, 200, 200));
+    canvas_->Create(title, parent, canvas::viscanvas::WS_CAPTION, InitialPlace());
     canvas_->setWindowTitle(title);
     if (show)
         canvas_->show();
     canvas_->Refresh();
+}
+
+QRect CSegDiagram::InitialPlace()
+{
+    // The diagram's own window opens at the lower right of the workspace, clear of the menus and
+    // of the page its tool shows at the top; without a workspace, at the screen's corner.
+    constexpr int kSide = 200, kMargin = 8;
+    const shell::CFrameServices* frame = shell::shellFrame();
+    const QMdiArea* area = frame != nullptr ? frame->mdiArea() : nullptr;
+    if (area == nullptr || !area->isVisible())
+        return QRect(0, 0, kSide, kSide);
+    const QPoint corner = area->mapToGlobal(area->rect().bottomRight());
+    return QRect(corner.x() - kSide - kMargin, corner.y() - kSide - kMargin, kSide, kSide);
 }
 
 canvas::CVisShape* CSegDiagram::BoxShape(CSegNode*) const

@@ -9,6 +9,7 @@
 #include "canvas/vis_element_array.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -95,6 +96,8 @@ protected:
     void RepaintShape(const canvas::CVisShape* shape) const;
 
 private:
+    // Where the diagram's window first opens, on the screen.
+    static QRect InitialPlace();
     void clearElements();
     void addBox(CSegNode* node, QPoint at);
     void addLine(QPoint a, QPoint b, CSegNode* node, CSegNode* other);
