@@ -135,12 +135,30 @@ bool CBrowseTool::OpenData()
     client_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     std::vector<CMultiRecordView*> bySegment(static_cast<std::size_t>(access_.SegmentCount()), nullptr);
     bool encrypted = false;
+    const bool single = layout_.multiRecordViewer == 0;
+    std::vector<CSingleRecordView*> singleBySegment(bySegment.size(), nullptr);
     for (int s = 0; s < access_.SegmentCount(); ++s) {
         if (access_.IsEncrypted(s)) {
             encrypted = true;
             continue;
         }
         auto* frame = new CBrowseViewFrame(client_);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int parent = access_.Segment(s).parent;
+        if (single) {
+            auto* view = new CSingleRecordView(this, s, access_, layout_.readOnly != 0);
+            view->SetUp();
+            frame->setWidget(view);
+            frame->setWindowTitle(view->title());
+            client_->addSubWindow(frame);
+            if (parent >= 0 && singleBySegment[static_cast<std::size_t>(parent)])
+                view->setParentView(singleBySegment[static_cast<std::size_t>(parent)]);
+            singleBySegment[static_cast<std::size_t>(s)] = view;
+            singles_.push_back(view);
+            singleFrames_.push_back(frame);
+            placeFrame(frame, view->title(), nullptr);
+            continue;
+        }
         auto* view = new CMultiRecordView(this, s, access_, layout_.readOnly != 0);
         if (!view->SetUp(frame)) {
             delete view;
@@ -149,27 +167,13 @@ bool CBrowseTool::OpenData()
         }
         frame->setWidget(view);
         frame->setWindowTitle(view->title());
-        frame->setAttribute(Qt::WA_DeleteOnClose, false);
         client_->addSubWindow(frame);
-        const int parent = access_.Segment(s).parent;
         if (parent >= 0 && bySegment[static_cast<std::size_t>(parent)])
             view->setParentView(bySegment[static_cast<std::size_t>(parent)]);
         bySegment[static_cast<std::size_t>(s)] = view;
         views_.push_back(view);
         frames_.push_back(frame);
-        BrowsePlacement placement;
-        int layoutValue = 0;
-        if (layout_.ReadGridPlacement(view->title(), placement, layoutValue)) {
-            frame->setGeometry(placement.normal());
-            view->SetLayoutValue(layoutValue);
-            if (placement.show == 0)
-                frame->hide();
-            else
-                frame->show();
-        } else {
-            frame->resize(420, 220);
-            frame->show();
-        }
+        placeFrame(frame, view->title(), view);
     }
     if (encrypted)
         browseBox(browseText(browsetext::Encrypted), ui::MB_ICONEXCLAMATION);
@@ -179,9 +183,34 @@ bool CBrowseTool::OpenData()
             if (view->GetRecordCount() > 0)
                 view->MoveTo(0, 0);
         }
+    for (CSingleRecordView* view : singles_)
+        if (view->isRoot()) {
+            view->Reload();
+            view->RefreshChildren();
+        }
     if (!views_.empty())
         SetActiveView(views_.front());
+    if (!singles_.empty())
+        SetActiveSingle(singles_.front());
     return true;
+}
+
+void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table)
+{
+    BrowsePlacement placement;
+    int layoutValue = 0;
+    if (layout_.ReadGridPlacement(title, placement, layoutValue)) {
+        frame->setGeometry(placement.normal());
+        if (table)
+            table->SetLayoutValue(layoutValue);
+        if (placement.show == 0)
+            frame->hide();
+        else
+            frame->show();
+    } else {
+        frame->resize(420, 220);
+        frame->show();
+    }
 }
 
 void CBrowseTool::CloseData()
@@ -192,8 +221,11 @@ void CBrowseTool::CloseData()
             browseBox(access_.StatusText(), ui::MB_ICONERROR);
     }
     active_ = nullptr;
+    activeSingle_ = nullptr;
     views_.clear();
     frames_.clear();
+    singles_.clear();
+    singleFrames_.clear();
 }
 
 void CBrowseTool::Close()
@@ -212,7 +244,36 @@ bool CBrowseTool::CanClose()
     // A record being edited is saved (with the user's yes) before the browser goes.
     if (active_ && active_->isDirty())
         active_->SaveRecord();
+    if (activeSingle_ && activeSingle_->isDirty() && activeSingle_->ValidateRecord())
+        activeSingle_->SaveRecord();
     return true;
+}
+
+void CBrowseTool::SetActiveSingle(CSingleRecordView* view)
+{
+    if (activeSingle_ == view)
+        return;
+    CSingleRecordView* previous = activeSingle_;
+    activeSingle_ = view;
+    // Another view taken: the record edited in the one left is saved, with the user's yes.
+    if (previous && previous->isDirty() && previous->ValidateRecord())
+        previous->SaveRecord();
+}
+
+CSingleRecordView* CBrowseTool::singleView(const QString& segmentName) const
+{
+    for (CSingleRecordView* v : singles_)
+        if (v->title() == QStringLiteral(" ") + segmentName)
+            return v;
+    return nullptr;
+}
+
+QMdiSubWindow* CBrowseTool::frameOf(const CSingleRecordView* view) const
+{
+    for (std::size_t i = 0; i < singles_.size(); ++i)
+        if (singles_[i] == view)
+            return singleFrames_[i];
+    return nullptr;
 }
 
 void CBrowseTool::SetActiveView(CMultiRecordView* view)
@@ -266,6 +327,19 @@ std::vector<BrowseGridLine> CBrowseTool::gridLines() const
         line.layoutValue = value;
         lines.push_back(line);
     }
+    for (std::size_t i = 0; i < singles_.size(); ++i) {
+        BrowseGridLine line;
+        line.title = singles_[i]->title();
+        const QRect place = singleFrames_[i]->geometry();
+        line.placement.show = singleFrames_[i]->isMaximized() ? 3 : 1;
+        line.placement.minX = line.placement.minY = line.placement.maxX = line.placement.maxY = -1;
+        line.placement.left = place.left();
+        line.placement.top = place.top();
+        line.placement.right = place.left() + place.width();
+        line.placement.bottom = place.top() + place.height();
+        line.hidden = singleFrames_[i]->isHidden();
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -302,6 +376,11 @@ bool CBrowseTool::SetFilterLines(const QStringList& lines)
             if (view->GetRecordCount() > 0)
                 view->MoveTo(0, 0);
         }
+    for (CSingleRecordView* view : singles_)
+        if (view->isRoot()) {
+            view->Reload();
+            view->RefreshChildren();
+        }
     return true;
 }
 
@@ -312,6 +391,10 @@ bool CBrowseTool::FindInViews(const QString& field, const QString& value, bool f
         return false;
     }
     for (CMultiRecordView* v : views_)
+        for (int f = v->firstField(); f <= access_.Segment(v->segment()).lastField; ++f)
+            if (field == QString::fromLatin1(access_.Field(f).name))
+                return v->Find(field, value, first);
+    for (CSingleRecordView* v : singles_)
         for (int f = v->firstField(); f <= access_.Segment(v->segment()).lastField; ++f)
             if (field == QString::fromLatin1(access_.Field(f).name))
                 return v->Find(field, value, first);

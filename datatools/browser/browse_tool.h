@@ -5,6 +5,7 @@
 
 #include "datatools/browser/browse_layout.h"
 #include "datatools/browser/browse_record_access.h"
+#include "datatools/browser/browse_single_view.h"
 #include "datatools/browser/browse_views.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/shell_object.h"
@@ -60,11 +61,18 @@ public:
     QMdiSubWindow* frameOf(const CMultiRecordView* view) const;
     CMultiRecordView* activeView() const { return active_; }
     void SetActiveView(CMultiRecordView* view);
+    // The single-record views, made instead of the multi-record ones when the layout asks for them.
+    const std::vector<CSingleRecordView*>& singleViews() const { return singles_; }
+    CSingleRecordView* singleView(const QString& segmentName) const;
+    QMdiSubWindow* frameOf(const CSingleRecordView* view) const;
+    CSingleRecordView* activeSingle() const { return activeSingle_; }
+    void SetActiveSingle(CSingleRecordView* view);
 
 private:
     bool OpenData();
     void CloseData();
     std::vector<BrowseGridLine> gridLines() const;
+    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table);
 
     QStringList* lines_;
     QString application_;
@@ -76,6 +84,9 @@ private:
     std::vector<CMultiRecordView*> views_;
     std::vector<QMdiSubWindow*> frames_;
     CMultiRecordView* active_ = nullptr;
+    std::vector<CSingleRecordView*> singles_;
+    std::vector<QMdiSubWindow*> singleFrames_;
+    CSingleRecordView* activeSingle_ = nullptr;
     bool open_ = false;
 };
 

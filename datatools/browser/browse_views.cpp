@@ -38,9 +38,11 @@ const std::map<int, QString>& texts()
          QStringLiteral("This segment has more than 50 fields that can be edited: the fields after the fiftieth "
                         "are shown read-only.")},
         {bt::IncludeFailed, QStringLiteral("The record could not be added to the data file.")},
+        {bt::DeleteRecord, QStringLiteral("Delete this record?")},
         {bt::DeleteCount, QStringLiteral("Delete the %1 selected record(s)?")},
         {bt::SaveChanges, QStringLiteral("Save the changes to this record?")},
         {bt::NotInFile, QStringLiteral("The record is not in the data file.")},
+        {bt::ReadFailed, QStringLiteral("The record could not be read from the data file.")},
         {bt::BadValue, QStringLiteral("\"%1\" is not a value of this field.")},
         {bt::Encrypted, QStringLiteral("This segment is encrypted and cannot be browsed.")},
         {bt::NoData, QStringLiteral("No data is open.")},
@@ -95,6 +97,34 @@ QString browseText(int id)
 int browseBox(const QString& text, unsigned style)
 {
     return ui::messageBox(text, style, browseText(bt::Caption));
+}
+
+bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFieldLayout& field, std::byte* value,
+                        QWidget* parent)
+{
+    if (access.FieldValid(number, value))
+        return true;
+    bool range = false;
+    const QStringList values = access.AcceptValues(number, &range);
+    const QString name = QString::fromLatin1(field.name);
+    if (values.isEmpty() || range) {
+        const QString shown = FormatFieldText(field, value).trimmed();
+        browseBox(range && values.size() == 2
+                      ? QStringLiteral("\"%1\" is not within %2 to %3.").arg(shown, values[0], values[1])
+                      : QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access.EngineMessage()),
+                  ui::MB_ICONWARNING);
+        return false;
+    }
+    QString chosen;
+    int answer = 0;
+    if (selectAnswer()) {
+        answer = selectAnswer()(values, chosen);
+    } else {
+        CBrowseSelectDlg dialog(values, name, parent);
+        answer = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        chosen = dialog.chosen();
+    }
+    return answer == 1 && ParseFieldText(field, value, chosen);
 }
 
 CMultiRecordView::CMultiRecordView(CBrowseTool* browser, int segment, CBrowseRecordAccess& access, bool readOnly)
@@ -312,31 +342,11 @@ bool CMultiRecordView::ValidateCell(int column)
     const BrowseFieldLayout& field = fields_[static_cast<std::size_t>(column)];
     std::vector<std::byte> value(static_cast<std::size_t>(field.length));
     GetCell(record, column, value.data());
-    const int number = layout_.firstField + column;
-    if (access_.FieldValid(number, value.data()))
+    const std::vector<std::byte> typed = value;
+    if (!CheckAcceptedValue(access_, layout_.firstField + column, field, value.data(), this))
+        return false;
+    if (value == typed)
         return true;
-    bool range = false;
-    const QStringList values = access_.AcceptValues(number, &range);
-    const QString name = QString::fromLatin1(field.name);
-    if (values.isEmpty() || range) {
-        const QString shown = FormatFieldText(field, value.data()).trimmed();
-        browseBox(range && values.size() == 2
-                      ? QStringLiteral("\"%1\" is not within %2 to %3.").arg(shown, values[0], values[1])
-                      : QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access_.EngineMessage()),
-                  ui::MB_ICONWARNING);
-        return false;
-    }
-    QString chosen;
-    int answer = 0;
-    if (selectAnswer()) {
-        answer = selectAnswer()(values, chosen);
-    } else {
-        CBrowseSelectDlg dialog(values, name, this);
-        answer = dialog.exec() == QDialog::Accepted ? 1 : 0;
-        chosen = dialog.chosen();
-    }
-    if (answer != 1 || !ParseFieldText(field, value.data(), chosen))
-        return false;
     SetCell(record, column, value.data());
     RedrawCell(record, column);
     return true;

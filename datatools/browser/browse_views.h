@@ -28,9 +28,11 @@ inline constexpr int Caption = 20718;
 inline constexpr int PasteRange = 20721;
 inline constexpr int TooManyColumns = 20722;
 inline constexpr int IncludeFailed = 20723;
+inline constexpr int DeleteRecord = 20724;
 inline constexpr int DeleteCount = 20725;
 inline constexpr int SaveChanges = 20726;
 inline constexpr int NotInFile = 20727;
+inline constexpr int ReadFailed = 20728;
 inline constexpr int BadValue = 20729;
 inline constexpr int Encrypted = 20731;
 inline constexpr int NoData = 20734;
@@ -42,6 +44,11 @@ int browseBox(const QString& text, unsigned style);
 
 // A test's answer to the Select dialog (1 OK with the value chosen, 0 Cancel); none runs it.
 void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answer);
+
+// Whether the field's ACCEPT takes the stored value; when not, says why or offers the accepted
+// values (value rewritten with the one chosen). True when the value stands.
+bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFieldLayout& field, std::byte* value,
+                        QWidget* parent);
 
 // Editable columns a grid takes before the others are made read-only.
 inline constexpr int kMostEditableColumns = 50;
