@@ -44,6 +44,7 @@ const std::map<int, QString>& texts()
         {bt::NotInFile, QStringLiteral("The record is not in the data file.")},
         {bt::ReadFailed, QStringLiteral("The record could not be read from the data file.")},
         {bt::BadValue, QStringLiteral("\"%1\" is not a value of this field.")},
+        {bt::CannotUndo, QStringLiteral("The browser cannot undo or cut: every change is written to the data file.")},
         {bt::Encrypted, QStringLiteral("This segment is encrypted and cannot be browsed.")},
         {bt::NoData, QStringLiteral("No data is open.")},
     };
@@ -491,6 +492,168 @@ void CMultiRecordView::SaveRecord()
     }
     dirty_ = false;
     access_.ClearChanged(segment_);
+}
+
+bool CMultiRecordView::ValidateRecord()
+{
+    for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
+        if (!ValidateCell(c))
+            return false;
+    return true;
+}
+
+void CMultiRecordView::DeleteRecords()
+{
+    std::int32_t count = GetSelCount();
+    if (count <= 0 || readOnly_ || layout_.readOnly)
+        return;
+    std::vector<std::int32_t> records(static_cast<std::size_t>(count));
+    GetSelRecords(records.data(), count);
+    records.resize(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+    if (browseBox(browseText(bt::DeleteCount).arg(count), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    std::sort(records.begin(), records.end());
+    dirty_ = false;
+    SetRedraw(false);
+    // From the last to the first, so that the numbers of those still to go stay right.
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        if (Position(*r) != 0) {
+            statusBox();
+            break;
+        }
+        BrowseBusyCursor(true);
+        const int status = access_.Delete(segment_);
+        BrowseBusyCursor(false);
+        if (status != 0) {
+            statusBox();
+            break;
+        }
+        DeleteRecord(*r);
+        --loaded_;
+        if (GetRecordCount() > 0)
+            MoveTo(std::min(*r, GetRecordCount() - 1), 0);
+    }
+    SetRedraw(true);
+    ClearSelection();
+}
+
+void CMultiRecordView::InsertRecord()
+{
+    if (readOnly_ || layout_.readOnly)
+        return;
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (dirty_) {
+        if (!ValidateRecord())
+            return;
+        SaveRecord();
+    }
+    if (GetRecordCount() > 0 && Position(record) != 0) {
+        statusBox();
+        return;
+    }
+    // An empty record: every field blank, as a missing value is written.
+    std::vector<std::byte> empty(edit_.size(), std::byte{' '});
+    for (const BrowseFieldLayout& field : fields_)
+        ParseFieldText(field, empty.data() + field.offset, QString());
+    BrowseBusyCursor(true);
+    const int status = access_.Include(segment_, empty.data());
+    BrowseBusyCursor(false);
+    if (status != 0) {
+        browseBox(browseText(bt::IncludeFailed) + QStringLiteral("\n") + access_.EngineMessage(), ui::MB_ICONERROR);
+        return;
+    }
+    const std::int32_t at = GetRecordCount() > 0 ? record + 1 : 0;
+    CTable::InsertRecord(at, empty.data());
+    ++loaded_;
+    MoveTo(at, 0);
+}
+
+void CMultiRecordView::PreviousRecord()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (record > 0)
+        MoveTo(record - 1, std::max(column, 0));
+}
+
+void CMultiRecordView::NextRecord()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (record + 1 >= GetRecordCount() && more_)
+        LoadBatch();
+    if (record + 1 < GetRecordCount())
+        MoveTo(record + 1, std::max(column, 0));
+}
+
+bool CMultiRecordView::IsAtFirst()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    return record <= 0;
+}
+
+bool CMultiRecordView::IsAtLast()
+{
+    if (more_)
+        return false;
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    return record + 1 >= GetRecordCount();
+}
+
+void CMultiRecordView::PasteWithConfirmation()
+{
+    // The question is asked when the paste begins, where the records it covers are known.
+    Paste();
+}
+
+CMultiRecordView::Arg CMultiRecordView::OnPasteBegin(Arg p1, Arg p2)
+{
+    if (readOnly_ || layout_.readOnly)
+        return 3;
+    const auto count = static_cast<std::int32_t>(p1);
+    const auto first = static_cast<std::int32_t>(p2);
+    // The records pasted over must be in the file: the rest of the batch is read first.
+    while (first + count > GetRecordCount() && more_ && LoadBatch() == 0) {
+    }
+    if (count <= 0 || first + count > GetRecordCount()) {
+        browseBox(browseText(bt::NotInFile), ui::MB_ICONWARNING);
+        return 3;
+    }
+    pasteFirst_ = first + 1;
+    pasteLast_ = first + count;
+    if (browseBox(browseText(bt::PasteRange).arg(pasteFirst_).arg(pasteLast_), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+        ui::IDYES)
+        return 3;
+    pastedOver_.assign(static_cast<std::size_t>(count), std::vector<std::byte>(edit_.size()));
+    for (std::int32_t i = 0; i < count; ++i)
+        GetRecord(first + i, pastedOver_[static_cast<std::size_t>(i)].data());
+    return 0;
+}
+
+CMultiRecordView::Arg CMultiRecordView::OnPasteDone(Arg p1, Arg p2)
+{
+    const auto count = static_cast<std::int32_t>(p1);
+    const auto first = static_cast<std::int32_t>(p2);
+    for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < pastedOver_.size(); ++i) {
+        MoveTo(first + i, 0);
+        // The record is found in the file by its contents as read, then written with the pasted ones.
+        asRead_ = pastedOver_[static_cast<std::size_t>(i)];
+        dirty_ = true;
+        for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
+            access_.MarkChanged(segment_, c);
+        if (ValidateRecord())
+            SaveRecord();
+    }
+    pastedOver_.clear();
+    return 0;
 }
 
 void CMultiRecordView::ClearChildren()

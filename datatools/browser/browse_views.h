@@ -34,6 +34,7 @@ inline constexpr int SaveChanges = 20726;
 inline constexpr int NotInFile = 20727;
 inline constexpr int ReadFailed = 20728;
 inline constexpr int BadValue = 20729;
+inline constexpr int CannotUndo = 20730;
 inline constexpr int Encrypted = 20731;
 inline constexpr int NoData = 20734;
 }  // namespace browsetext
@@ -72,6 +73,19 @@ public:
     // Asks to save the current record and, on yes, writes it; the grid gets it back as read on no.
     void SaveRecord();
     bool ValidateCell(int column);
+    // Every cell of the current record passes ValidateCell.
+    bool ValidateRecord();
+    // The selected records, after the user's yes, deleted from the file and the grid.
+    void DeleteRecords();
+    bool CanDelete() { return GetSelCount() != 0; }
+    // An empty record included after the current one, made current.
+    void InsertRecord();
+    void PreviousRecord();
+    void NextRecord();
+    bool IsAtFirst();
+    bool IsAtLast();
+    // Pastes the copied records over those from the current one on, once the user agrees.
+    void PasteWithConfirmation();
     void ClearChildren();
     void RefreshChildren();
     // Finds a value in the named field from the current record (after it unless first).
@@ -98,6 +112,8 @@ public:
     Arg OnFormatCell(std::int32_t record, std::int16_t column, std::int16_t size, Arg p2, Arg p3) override;
     Arg OnParseText(std::int16_t column, Arg p2, Arg p3) override;
     Arg OnEditEvent(Arg p1, Arg p2, Arg p3) override;
+    Arg OnPasteBegin(Arg p1, Arg p2) override;
+    Arg OnPasteDone(Arg p1, Arg p2) override;
 
 private:
     void afterCellChange(std::int32_t oldRecord, std::int32_t newRecord);
@@ -121,7 +137,9 @@ private:
     bool childrenLoaded_ = false;
     bool saving_ = false;
     std::int32_t batch_ = 0;
-    std::int32_t loaded_ = 0;  // records read so far under the current parent
+    std::int32_t loaded_ = 0;                         // records read so far under the current parent
+    std::int32_t pasteFirst_ = 0, pasteLast_ = 0;     // 1-based, as the question shows them
+    std::vector<std::vector<std::byte>> pastedOver_;  // the records as read that a paste replaces
 };
 
 }  // namespace zolva::datatools
