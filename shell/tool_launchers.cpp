@@ -366,7 +366,9 @@ CShellObject* LaunchReportTool(QStringList* lines, CToolDocument* owner, const Q
             const ChooserAnswer answer = dataDescriptionChooser()(applicationName);
             if (answer.result != 1 && answer.result != 2)
                 return nullptr;
-            arguments.dataName = answer.name;
+            // The application lists its data files by file name (SALES.MAS); a request names
+            // the data description without the extension.
+            arguments.dataName = QFileInfo(QString(answer.name).replace(u'\\', u'/')).completeBaseName();
             tool = answer.result == 1 ? LaunchedTool::ReportPainter : LaunchedTool::ReportAssistant;
         }
     } else if (lines->at(1).startsWith(QLatin1StringView(kAssistMarker))) {
