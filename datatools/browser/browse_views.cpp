@@ -75,6 +75,30 @@ private:
     QListWidget* list_;
 };
 
+// The Range dialog: the two ends of the field's accepted range, and OK.
+class CBrowseRangeDlg : public QDialog {
+public:
+    CBrowseRangeDlg(const QString& text, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("10116"));
+        setWindowTitle(QStringLiteral("Range"));
+        auto* layout = new QVBoxLayout(this);
+        auto* shown = new QLabel(text, this);
+        shown->setObjectName(QStringLiteral("40"));
+        shown->setAlignment(Qt::AlignCenter);
+        layout->addWidget(shown);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    }
+};
+
+std::function<void(const QString&)>& rangeAnswer()
+{
+    static std::function<void(const QString&)> answer;
+    return answer;
+}
+
 // Runs the Select dialog, or a test's answer to it.
 std::function<int(const QStringList&, QString&)>& selectAnswer()
 {
@@ -83,6 +107,11 @@ std::function<int(const QStringList&, QString&)>& selectAnswer()
 }
 
 }  // namespace
+
+void setBrowseRangeAnswer(std::function<void(const QString&)> answer)
+{
+    rangeAnswer() = std::move(answer);
+}
 
 void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answer)
 {
@@ -108,11 +137,20 @@ bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFie
     bool range = false;
     const QStringList values = access.AcceptValues(number, &range);
     const QString name = QString::fromLatin1(field.name);
+    if (range && values.size() == 2) {
+        // The range the value must lie in; the cell stays as typed, not valid.
+        const QString text = QStringLiteral("%1 to %2").arg(values[0], values[1]);
+        if (rangeAnswer()) {
+            rangeAnswer()(text);
+        } else {
+            CBrowseRangeDlg dialog(text, parent);
+            dialog.exec();
+        }
+        return false;
+    }
     if (values.isEmpty() || range) {
         const QString shown = FormatFieldText(field, value).trimmed();
-        browseBox(range && values.size() == 2
-                      ? QStringLiteral("\"%1\" is not within %2 to %3.").arg(shown, values[0], values[1])
-                      : QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access.EngineMessage()),
+        browseBox(QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access.EngineMessage()),
                   ui::MB_ICONWARNING);
         return false;
     }

@@ -51,6 +51,9 @@ void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answ
 bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFieldLayout& field, std::byte* value,
                         QWidget* parent);
 
+// A test's look at the Range dialog's text (the dialog is then not shown); none shows it.
+void setBrowseRangeAnswer(std::function<void(const QString&)> answer);
+
 // Editable columns a grid takes before the others are made read-only.
 inline constexpr int kMostEditableColumns = 50;
 

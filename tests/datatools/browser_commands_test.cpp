@@ -173,12 +173,24 @@ TEST_F(BrowseCommandsTest, TheMenuShowsEveryStateAndAnItemPerFieldOfTheActiveVie
         bool checked;
     };
     const Case cases[] = {
-        {bc::New, true, false},           {bc::Save, false, false},         {bc::SaveAs, true, false},
-        {bc::Close, true, false},         {bc::Undo, false, false},         {bc::Cut, false, false},
-        {bc::Copy, false, false},         {bc::Delete, false, false},       {bc::Insert, true, false},
-        {bc::Filter, true, false},        {bc::Find, true, false},          {bc::EditKeyFields, true, false},
-        {bc::AutoLoadOn, true, true},     {bc::AutoLoadOff, true, false},   {bc::AutoLoadSingle, true, false},
-        {bc::Previous, false, false},     {bc::Next, true, false},          {bc::FirstFieldItem + 6, true, true},
+        {bc::New, true, false},
+        {bc::Save, false, false},
+        {bc::SaveAs, true, false},
+        {bc::Close, true, false},
+        {bc::Undo, false, false},
+        {bc::Cut, false, false},
+        {bc::Copy, false, false},
+        {bc::Delete, false, false},
+        {bc::Insert, true, false},
+        {bc::Filter, true, false},
+        {bc::Find, true, false},
+        {bc::EditKeyFields, true, false},
+        {bc::AutoLoadOn, true, true},
+        {bc::AutoLoadOff, true, false},
+        {bc::AutoLoadSingle, true, false},
+        {bc::Previous, false, false},
+        {bc::Next, true, false},
+        {bc::FirstFieldItem + 6, true, true},
         {bc::FirstFieldItem + 9, false, false},
     };
     for (const Case& c : cases) {

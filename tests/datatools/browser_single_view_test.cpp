@@ -61,6 +61,7 @@ protected:
     {
         zolva::ui::setMessageBoxHandler(previous_);
         setBrowseSelectAnswer({});
+        setBrowseRangeAnswer({});
         if (hadPath_)
             ::setenv("ZOLPATH", saved_.c_str(), 1);
         else
@@ -142,12 +143,12 @@ TEST_F(SingleViewTest, AnEditedFieldIsWrittenOverTheRecordAsReadOnNext)
         const char* shown;  // the text the record shows when stepped back to
     };
     const Case cases[] = {
-        {"SALES", "REGION", "NORTH", 0, "NORTH", "NORTH"},                // alphanumeric, in the accept list
-        {"SALES", "UNITS", "42", 40, "   42", "42"},                      // integer
-        {"SALES", "SALE_DATE", "19950315", 32, "19950315", "1995/03/15"}, // date
-        {"SALES", "UNIT_PRICE", "3.5", 45, "   3.50", "3.50"},            // decimal
-        {"SALES", "RETURNS", "", 52, "   ", "."},                         // missing: written blank
-        {"LEDGER", "QUANTITY", "12", 20, "   12", "12"},                  // packed
+        {"SALES", "REGION", "NORTH", 0, "NORTH", "NORTH"},                 // alphanumeric, in the accept list
+        {"SALES", "UNITS", "42", 40, "   42", "42"},                       // integer
+        {"SALES", "SALE_DATE", "19950315", 32, "19950315", "1995/03/15"},  // date
+        {"SALES", "UNIT_PRICE", "3.5", 45, "   3.50", "3.50"},             // decimal
+        {"SALES", "RETURNS", "", 52, "   ", "."},                          // missing: written blank
+        {"LEDGER", "QUANTITY", "12", 20, "   12", "12"},                   // packed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.master) + "." + c.field);
@@ -234,6 +235,28 @@ TEST_F(SingleViewTest, NoKeepsTheEditsAndABadValueKeepsTheRecord)
     boxes_.clear();
     EXPECT_FALSE(tool->FindInViews(QStringLiteral("REGION"), QStringLiteral("EAST"), true));
     EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(SingleViewTest, AGradeOutsideItsRangeShowsTheRangeAndKeepsTheRecord)
+{
+    const auto before = lines(scratch_ / "JOBS.FTM");
+    auto tool = open("JOBS");
+    ASSERT_NE(tool, nullptr) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
+    CSingleRecordView* view = tool->singleViews().front();
+    const int grade = field(view, "GRADE");
+    ASSERT_GE(grade, 0);
+    QStringList shown;
+    setBrowseRangeAnswer([&](const QString& text) { shown.append(text); });
+    typeInto(view, grade, QStringLiteral("12"));
+    view->NextRecord();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1 to 9")});
+    EXPECT_EQ(view->currentRecord(), 0);
+    EXPECT_EQ(view->textOf(grade), QStringLiteral("12"));
+    EXPECT_EQ(lines(scratch_ / "JOBS.FTM"), before);
+    typeInto(view, grade, QStringLiteral("9"));
+    view->NextRecord();
+    EXPECT_EQ(view->currentRecord(), 1);
+    EXPECT_EQ(shown.size(), 1);
 }
 
 TEST_F(SingleViewTest, NextOnTheLastRecordShowsNothingAndPreviousShowsItAgain)
