@@ -3,6 +3,7 @@
 
 #include "datatools/browser/browse_tool.h"
 #include "datatools/file_choosers.h"
+#include "datatools/filetool/file_tool_frame.h"
 #include "shell/shell_ids.h"
 #include "shell/tool_launchers.h"
 
@@ -38,6 +39,7 @@ void RegisterDataTools()
         return answer;
     });
     shell::setToolMaker(shell::LaunchedTool::DataBrowser, MakeDataBrowser);
+    shell::setToolMaker(shell::LaunchedTool::FileTool, MakeFileTool);
 }
 
 }  // namespace zolva::datatools

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zolva::painter {
 namespace {
 
@@ -182,7 +184,7 @@ void CReportImagesDlg::showSelected()
     const std::array<float, 4> record = EntryRecord(item);
     for (int i = 0; i < 4; ++i)
         numbers_[i]->setText(QString::asprintf("%.2f", static_cast<double>(record[static_cast<std::size_t>(i)])));
-    name_->setText(item->text());
+    showName(item->text());
 }
 
 void CReportImagesDlg::showZeros()
@@ -191,12 +193,21 @@ void CReportImagesDlg::showZeros()
         edit->setText(QStringLiteral("0.0"));
 }
 
+void CReportImagesDlg::showName(const QString& name)
+{
+    // The edit takes a typed name up to the limit, and shows a longer browsed path whole.
+    name_->setMaxLength(std::max(kNameLength, static_cast<int>(name.size())));
+    name_->setText(name);
+}
+
 void CReportImagesDlg::commitName()
 {
     QListWidgetItem* selected = list_->currentItem();
     if (selected == nullptr && !pending_ && list_->count() > 0)
         return;
-    const QString text = name_->text().left(kNameLength);
+    // A name typed is taken up to its limit; a browsed path, longer, is kept as it stands.
+    const QString text =
+        selected != nullptr && name_->text() == selected->text() ? name_->text() : name_->text().left(kNameLength);
     if (!pending_ && list_->count() > 0) {
         // An emptied name keeps the entry's own.
         if (text.isEmpty() || text == selected->text())
@@ -227,7 +238,7 @@ void CReportImagesDlg::commitNumbers()
 void CReportImagesDlg::newEntry()
 {
     commitName();
-    name_->clear();
+    showName(QString());
     name_->setFocus();
     pending_ = true;
 }
@@ -239,10 +250,10 @@ void CReportImagesDlg::browse()
                            QStringLiteral("Bitmap Files (*.bmp *.BMP);;Metafiles (*.wmf *.WMF)"), false);
     if (path.isEmpty())
         return;
-    QListWidgetItem* item = addEntry(path.left(kNameLength), {});
+    QListWidgetItem* item = addEntry(path, {});
     pending_ = false;
     list_->setCurrentItem(item);
-    name_->setText(item->text());
+    showName(item->text());
     list_->setFocus();
     showZeros();
 }
@@ -258,7 +269,7 @@ void CReportImagesDlg::deleteEntry()
         showSelected();
         return;
     }
-    name_->clear();
+    showName(QString());
     for (QLineEdit* edit : numbers_)
         edit->clear();
 }

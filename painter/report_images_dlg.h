@@ -62,6 +62,7 @@ private:
     QListWidgetItem* addEntry(const QString& name, const std::array<float, 4>& record);
     void showSelected();
     void showZeros();
+    void showName(const QString& name);
     void commitName();
     void commitNumbers();
     void newEntry();

@@ -33,8 +33,9 @@ void WriteHeadingLines(QString& out, const request::CHeadingElementList& element
             while (current < element.GetLine());
             out += text;
         } else if (previousField || element.IsField() || text == QLatin1String(" ") || first) {
+            // A field closed by '>' needs no blank before the text after it.
             if (previousField && !element.IsField() && !out.endsWith(QLatin1Char(' ')) &&
-                !text.startsWith(QLatin1Char(' ')))
+                !out.endsWith(QLatin1Char('>')) && !text.startsWith(QLatin1Char(' ')))
                 out += QLatin1Char(' ');
             out += text;
         } else if (!text.isEmpty() || element.mark.isEmpty()) {

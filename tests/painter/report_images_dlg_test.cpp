@@ -175,7 +175,8 @@ TEST(ReportImagesDlg, DeleteChoosesTheFirstAndClearsAtTheEnd)
 TEST(ReportImagesDlg, BrowseTakesABitmap)
 {
     zolva::test::ScratchDir dir("zolva-images");
-    const std::string bitmap = dir.write("pictures/logo.bmp", "BM").string();
+    // A path longer than the 80 characters a typed name takes is kept whole.
+    const std::string bitmap = dir.write(std::string(90, 'p') + "/logo.bmp", "BM").string();
     Shown s;
     FileDialogAnswers answers({QString::fromStdString(bitmap)});
     s.click(ids::Browse);
@@ -185,6 +186,10 @@ TEST(ReportImagesDlg, BrowseTakesABitmap)
     EXPECT_EQ(s.edit(ids::FileName)->text(), QString::fromStdString(bitmap));
     EXPECT_EQ(s.numbers(), (QStringList{"0.0", "0.0", "0.0", "0.0"}));
     EXPECT_EQ(s.dialog->focusWidget(), s.list()) << "the list takes the keyboard input";
+    // Passing through the name edit leaves the entry as it is.
+    s.edit(ids::FileName)->setFocus();
+    s.list()->setFocus();
+    EXPECT_EQ(s.entries(), QStringList{QString::fromStdString(bitmap)});
     // A cancelled Browse adds nothing.
     FileDialogAnswers cancel({QString()});
     s.click(ids::Browse);

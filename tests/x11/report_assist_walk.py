@@ -15,7 +15,6 @@ screenshot of each failed step is kept in $ZOLVA_SHOTS (else <build>/x11-shots).
 
 import os
 import signal
-import subprocess
 import sys
 import time
 
@@ -100,24 +99,10 @@ def compose(s):
 
 
 def run_report(s):
-    before = set(s.windows("."))
     s.click(RUN)
     wait(lambda: ink(s.grab(), ww.REPORT_BOX) > 600, 30, "report window with the report's lines")
     s.settle()
-    pdf = os.path.join(s.out, "assist.pdf")
-    s.click((200, 300))
-    s.keys("ctrl+p")
-    dialog = wait(lambda: s.window("PDF|Print"), 10, "print dialog")
-    s.x("windowactivate", "--sync", dialog)
-    s.keys("ctrl+a")
-    s.type(pdf)
-    s.keys("Return")
-    wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not s.window("PDF|Print"), 20, "PDF file")
-    time.sleep(0.5)
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-    s.keys("ctrl+F4")
-    time.sleep(1)
-    s.answer_prompts(before)
+    text = ww.print_report(s, "assist")
     for region, units in units_by_region(s.apps).items():
         if not any(line.split()[:1] == [region] and str(units) in line.split() for line in text.splitlines()):
             raise Failed("the report has no line %s ... %d: %r" % (region, units, text[:300]))

@@ -64,21 +64,7 @@ def exec_report(s, name, lines):
     s.keys("Return")
     wait(lambda: ink(s.grab(), ww.REPORT_BOX) > 600, 30, "report window with the report's lines")
     s.settle()
-    pdf = os.path.join(s.out, name + ".pdf")
-    before = set(s.windows("."))
-    s.click((200, 300))
-    s.keys("ctrl+p")
-    dialog = wait(lambda: s.window("PDF|Print"), 10, "print dialog")
-    s.x("windowactivate", "--sync", dialog)
-    s.keys("ctrl+a")
-    s.type(pdf)
-    s.keys("Return")
-    wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not s.window("PDF|Print"), 20, "PDF file")
-    time.sleep(0.5)
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-    s.keys("ctrl+F4")
-    time.sleep(1)
-    s.answer_prompts(before)
+    text = ww.print_report(s, name)
     return text
 
 

@@ -102,21 +102,7 @@ def later_report_has_no_page_numbers(s):
     s.keys("Return")
     wait(lambda: ink(s.grab(), ww.REPORT_BOX) > 600, 30, "report window with the report's lines")
     s.settle()
-    pdf = os.path.join(s.out, "report.pdf")
-    before = set(s.windows("."))
-    s.click((200, 300))
-    s.keys("ctrl+p")
-    dialog = wait(lambda: s.window("PDF|Print"), 10, "print dialog")
-    s.x("windowactivate", "--sync", dialog)
-    s.keys("ctrl+a")
-    s.type(pdf)
-    s.keys("Return")
-    wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not s.window("PDF|Print"), 20, "PDF file")
-    time.sleep(0.5)
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-    s.keys("ctrl+F4")
-    time.sleep(1)
-    s.answer_prompts(before)
+    text = ww.print_report(s, "report")
     if "REGION" not in text or "3701" not in text:
         raise Failed("the PDF holds no report of NARROW.ZEX: %r" % text[:160])
     if any(line.split()[:1] == ["PAGE"] for line in text.splitlines()):

@@ -313,9 +313,9 @@ def run_shows_report(s):
     s.settle()
 
 
-def print_writes_pdf(s):
-    pdf = os.path.join(s.out, "report.pdf")
-    before = set(s.windows("."))
+def print_to_pdf(s, name):
+    """Prints the report window shown (Ctrl+P) into <out>/<name>.pdf and answers its path."""
+    pdf = os.path.join(s.out, name + ".pdf")
     s.click((200, 300))
     s.keys("ctrl+p")
     dialog = wait(lambda: s.window("PDF|Print"), 10, "print dialog")
@@ -325,15 +325,39 @@ def print_writes_pdf(s):
     s.keys("Return")
     wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not s.window("PDF|Print"), 20, "PDF file")
     time.sleep(0.5)
+    return pdf
+
+
+def pdf_text(pdf, *options):
+    return subprocess.run(["pdftotext", "-layout"] + list(options) + [pdf, "-"], capture_output=True,
+                          text=True).stdout
+
+
+def close_report(s, before):
+    """Closes the report window (Ctrl+F4), saying No to the questions that come."""
+    s.keys("ctrl+F4")
+    time.sleep(1)
+    s.answer_prompts(before)
+
+
+def print_report(s, name):
+    """Prints the report window shown into <out>/<name>.pdf, closes it and answers the PDF's text."""
+    before = set(s.windows("."))
+    text = pdf_text(print_to_pdf(s, name))
+    close_report(s, before)
+    return text
+
+
+def print_writes_pdf(s):
+    before = set(s.windows("."))
+    pdf = print_to_pdf(s, "report")
     total = subprocess.run([os.path.join(BUILD, "bin", "zavize"), "REGIONS.ZEX"], cwd=os.path.join(ROOT, "examples"),
                            env=dict(os.environ, ZOLPATH=os.path.join(ROOT, "examples")), capture_output=True,
                            text=True).stdout.splitlines()
     grand = [line.split() for line in total if line.split()[:1] == ["TOTAL"]]
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-    first = subprocess.run(["pdftotext", "-layout", "-l", "1", pdf, "-"], capture_output=True, text=True).stdout
-    s.keys("ctrl+F4")
-    time.sleep(1)
-    s.answer_prompts(before)
+    text = pdf_text(pdf)
+    first = pdf_text(pdf, "-l", "1")
+    close_report(s, before)
     if not grand or not any(line.split() == grand[-1] for line in text.splitlines()):
         raise Failed("the PDF holds no grand total %s" % (grand[-1:] or "(none from zavize)"))
     if "Kestrel Office Supply: sales by region" not in first or "RECORDS=" in first or "FILEDEF" in first:

@@ -1,0 +1,683 @@
+#include "painter/report_wnd.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+#include "painter/break_items.h"
+#include "painter/column_items.h"
+#include "painter/text_items.h"
+#include "platform/ui/posted.h"
+#include "request/table_request.h"
+
+namespace zolva::painter {
+
+using request::CHeadingText;
+using request::CTableRequest;
+
+namespace {
+
+// Whether the request's text gives ON TABLE NOTOTAL (the model keeps "no totals" both for that
+// phrase and for no column-total phrase at all).
+bool SaysNoTotal(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        bool quoted = false;
+        const QString upper = line.toUpper();
+        for (qsizetype i = 0; i < upper.size(); ++i) {
+            if (upper[i] == QLatin1Char('\'')) {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && upper.mid(i, 7) == QLatin1String("NOTOTAL") &&
+                (i == 0 || !upper[i - 1].isLetterOrNumber()) &&
+                (i + 7 >= upper.size() || !upper[i + 7].isLetterOrNumber()))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CReportWnd::CReportWnd(request::CTableRequest* request, QObject* parent)
+    : QObject(parent),
+      request_(request),
+      defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10))
+{
+    CurrentCanvasScope scope(this);
+    rowTotal_ = std::make_unique<CRowTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
+    columnTotal_ = std::make_unique<CColumnTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
+    pageHead_ = std::make_unique<CPageHeadItem>(this, defaultFont_, defaultColor_, reportBack_);
+    pageFoot_ = std::make_unique<CPageFootItem>(this, defaultFont_, defaultColor_, reportBack_);
+}
+
+CReportWnd::~CReportWnd()
+{
+    destroying_ = true;
+    DropRecalc();
+    defaultList_.clear();
+    current_ = nullptr;
+    // Columns first: their break items and entries talk to the canvas while they go.
+    while (!owned_.empty())
+        owned_.pop_back();
+    pageFoot_.reset();
+    pageHead_.reset();
+    columnTotal_.reset();
+    rowTotal_.reset();
+    if (CReportCanvas::GetCurrentCanvas() == this)
+        CReportCanvas::SetCurrentCanvas(nullptr);
+}
+
+// ---- deferred recalculation
+
+void CReportWnd::RequestRecalc()
+{
+    if (destroying_ || recalcPending_)
+        return;
+    recalcPending_ = true;
+    ui::postMessage(this, kRecalcMessage);
+}
+
+void CReportWnd::FlushRecalc()
+{
+    if (!recalcPending_)
+        return;
+    QCoreApplication::removePostedEvents(this, ui::PostedEvent::typeOf(kRecalcMessage));
+    recalcPending_ = false;
+    Recalc();
+}
+
+void CReportWnd::DropRecalc()
+{
+    QCoreApplication::removePostedEvents(this, ui::PostedEvent::typeOf(kRecalcMessage));
+    recalcPending_ = false;
+}
+
+bool CReportWnd::event(QEvent* event)
+{
+    if (ui::PostedEvent::is(event, kRecalcMessage)) {
+        if (recalcPending_) {
+            recalcPending_ = false;
+            Recalc();
+        }
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CReportWnd::Recalc()
+{
+    if (constructing_ || destroying_ || recalcPending_)
+        return;
+    recalculating_ = true;
+    if (repetitions_ > 1 && TooManyRepetitions())
+        --repetitions_;
+    const auto at = std::find(defaultList_.begin(), defaultList_.end(), rowTotal_.get());
+    if (rowTotals_ && at == defaultList_.end())
+        defaultList_.push_back(rowTotal_.get());
+    else if (!rowTotals_ && at != defaultList_.end())
+        defaultList_.erase(at);
+    ++recalcCount_;
+    recalculating_ = false;
+}
+
+bool CReportWnd::TooManyRepetitions() const
+{
+    const std::int32_t r = repetitions_;
+    if (r <= 1)
+        return false;
+    int byCount = 0, acrossCount = 0;
+    for (CColumnItem* column : defaultList_) {
+        if (column->IsAcross())
+            ++acrossCount;
+        else if (column->IsBy() || column->GetItemType() == kind::kFor)
+            ++byCount;
+    }
+    if (byCount >= 8 || acrossCount >= 8)
+        return true;
+    const auto power = [r](int n) {
+        std::int32_t p = 1;
+        for (int i = 0; i < n; ++i)
+            p *= r;
+        return p;
+    };
+    if (power(byCount) > 128 || power(acrossCount) > 128)
+        return true;
+    std::int16_t factor = 1, sum = 0;
+    for (size_t i = FirstAfterAcross(); i < defaultList_.size(); ++i) {
+        auto* by = dynamic_cast<CByItem*>(defaultList_[i]);
+        if (by == nullptr || by->GetItemType() == kind::kFor)
+            continue;
+        factor = static_cast<std::int16_t>(factor * r);
+        const auto breaks = by->GetSubheadList().size() + by->GetSubtotalList().size() + by->GetSubfootList().size();
+        sum = static_cast<std::int16_t>(sum + static_cast<std::int16_t>(breaks) * factor);
+        if (sum + 2 > 30)
+            return true;
+    }
+    return false;
+}
+
+// ---- switches
+
+void CReportWnd::SetRowTotals(bool show)
+{
+    if (rowTotals_ == show)
+        return;
+    rowTotals_ = show;
+    RequestRecalc();
+    if (!show && current_ == rowTotal_.get())
+        current_ = pageHead_.get();
+}
+
+void CReportWnd::SetColumnTotalMode(int mode)
+{
+    if (columnTotalMode_ == mode)
+        return;
+    columnTotalMode_ = static_cast<std::int16_t>(mode);
+    grandTotal_ = true;
+    RequestRecalc();
+    if (mode == 2 && current_ == columnTotal_.get()) {
+        const size_t first = FirstAfterAcross();
+        current_ = first < defaultList_.size() ? static_cast<CReportItem*>(defaultList_[first])
+                                               : static_cast<CReportItem*>(pageHead_.get());
+    }
+}
+
+void CReportWnd::SetTestData(bool testData)
+{
+    if (testData_ == testData)
+        return;
+    testData_ = testData;
+    for (CColumnItem* column : defaultList_)
+        column->SelectCaption(testData);
+}
+
+// ---- canvas answers
+
+int CReportWnd::GetRowTotalGroup() const
+{
+    return 1;
+}
+
+bool CReportWnd::InCurrentAcrossGroup(const CColumnItem& column) const
+{
+    if (defaultList_.empty() || !defaultList_.front()->IsAcross())
+        return false;
+    if (column.IsAcross() || column.IsBy())
+        return false;
+    return column.GetGroup() == defaultList_.front()->GetGroup();
+}
+
+bool CReportWnd::HeadingCenter() const
+{
+    return request_ != nullptr && request_->IsHeadingCenter();
+}
+
+bool CReportWnd::FootingCenter() const
+{
+    return request_ != nullptr && request_->IsFootingCenter();
+}
+
+bool CReportWnd::FootingBottom() const
+{
+    return request_ != nullptr && request_->IsFootingBottom();
+}
+
+QString CReportWnd::DataDescriptionName() const
+{
+    if (request_ == nullptr || request_->GetFieldList() == nullptr ||
+        request_->GetFieldList()->GetFileInfo() == nullptr)
+        return {};
+    return request_->GetFieldList()->GetFileInfo()->GetName();
+}
+
+void CReportWnd::ForgetItem(CReportItem* item)
+{
+    if (current_ == item)
+        current_ = nullptr;
+    if (destroying_)
+        return;
+    const auto at = std::find(defaultList_.begin(), defaultList_.end(), item);
+    if (at != defaultList_.end())
+        defaultList_.erase(at);
+}
+
+shell::CZolField* CReportWnd::MatchField(const shell::CZolField&, bool)
+{
+    return nullptr;
+}
+
+size_t CReportWnd::FirstAfterAcross() const
+{
+    size_t i = 0;
+    while (i < defaultList_.size() && defaultList_[i]->IsAcross())
+        ++i;
+    return i;
+}
+
+// ---- building from the request
+
+CColumnItem* CReportWnd::CreateColumn(int columnKind, shell::CZolField* field, int group)
+{
+    std::unique_ptr<CFieldColumnItem> column;
+    switch (columnKind) {
+        case 0:
+            column = std::make_unique<CPrintItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0,
+                                                  reportHGrid_, reportVGrid_);
+            break;
+        case 1:
+            column = std::make_unique<CSumItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
+                                                reportVGrid_);
+            break;
+        case 2:
+            column = std::make_unique<CByItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0, reportHGrid_,
+                                               reportVGrid_);
+            break;
+        default:
+            column = std::make_unique<CAcrossItem>(this, field, defaultFont_, defaultColor_, reportBack_, 0,
+                                                   reportHGrid_, reportVGrid_);
+            break;
+    }
+    if (column->GetSortGroupEntry() != nullptr)
+        column->GetSortGroupEntry()->SetGroup(static_cast<std::int16_t>(group));
+    CColumnItem* raw = column.get();
+    if (raw->IsAcross())
+        defaultList_.insert(defaultList_.begin() + static_cast<std::ptrdiff_t>(FirstAfterAcross()), raw);
+    else
+        defaultList_.push_back(raw);
+    owned_.push_back(std::move(column));
+    return raw;
+}
+
+namespace {
+
+void SetColumnTitle(CColumnItem& column, const request::CFieldEntry& entry)
+{
+    column.title()->SetTitleText(entry.hasTitle != 0 ? entry.title : entry.field->GetHeading());
+    column.title()->SetUseDefaultTitle(entry.hasTitle == 0);
+}
+
+}  // namespace
+
+void CReportWnd::BuildSortColumn(const request::CSortField& sort, int group)
+{
+    auto* column = static_cast<CSortColumnItem*>(CreateColumn(sort.isAcross != 0 ? 3 : 2, sort.field, group));
+    if (sort.notPrinted != 0)
+        column->SetVisible(false);
+    SetColumnTitle(*column, sort);
+    if (sort.ascending == 0)
+        column->SetAscending(false);
+    column->SetLimit(sort.limit);
+    column->SetGroupsOf(static_cast<unsigned>(static_cast<std::uint16_t>(sort.groupsOf)));
+    if (sort.isAcross == 0)
+        BuildBreakItems(*static_cast<CByItem*>(column), sort);
+}
+
+void CReportWnd::BuildBreakItems(CByItem& by, const request::CSortField& sort)
+{
+    const auto textItem = [](CTextLinesItem& item, const CHeadingText& statement, bool elements) {
+        item.SetText(statement.text);
+        item.SetConditionText(statement.condition);
+        if (elements)
+            item.SetElements(statement.elements);
+    };
+    for (int i = 0; i < sort.subheads.texts.GetCount(); ++i)
+        textItem(*by.AddSubhead(), *sort.subheads.texts.Item(i), true);
+    for (int i = 0; i < sort.subtotals.texts.GetCount(); ++i) {
+        const CHeadingText& statement = *sort.subtotals.texts.Item(i);
+        const bool outer = (statement.flags & CHeadingText::kOuterLevels) != 0;
+        if (outer && request_->HasPerLevelSubtotal())
+            continue;
+        CSubtotalItem* item = by.AddSubtotal((statement.flags & CHeadingText::kRecompute) != 0);
+        textItem(*item, statement, false);
+        item->SetUseDefaultText((statement.flags & CHeadingText::kOwnText) == 0);
+        item->SetMultilines((statement.flags & CHeadingText::kMultiLines) != 0);
+        if (outer)
+            by.AddSubtotalOuterAlso(item, item->recompute());
+    }
+    for (int i = 0; i < sort.subfoots.texts.GetCount(); ++i)
+        textItem(*by.AddSubfoot(), *sort.subfoots.texts.Item(i), true);
+    for (int i = 0; i < sort.recaps.entries.GetCount(); ++i) {
+        const request::CRecapEntry& entry = *sort.recaps.entries.Item(i);
+        CRecapItem* recap = by.AddRecap(entry.field);
+        recap->SetConditionText(entry.condition);
+        if (!entry.format.isEmpty()) {
+            recap->SetFormat(entry.format);
+            recap->SetUseDefaultFormat(false);
+        }
+    }
+    if (sort.underline.present != 0)
+        by.CreateUnderline()->SetConditionText(sort.underline.condition);
+    if (sort.skipLine.present != 0)
+        by.CreateSkipline()->SetConditionText(sort.skipLine.condition);
+    if (sort.pageBreak.present != 0) {
+        CPagebreakItem* item = by.CreatePagebreak();
+        item->SetConditionText(sort.pageBreak.condition);
+        item->SetRepage((sort.pageBreak.flags & request::CBreakOption::kRepage) != 0);
+    }
+}
+
+void CReportWnd::BuildVerbColumn(const request::CVerbField& verb, bool aggregate, int group)
+{
+    auto* column = static_cast<CVerbColumnItem*>(CreateColumn(aggregate ? 1 : 0, verb.field, group));
+    if (verb.notPrinted != 0)
+        column->SetVisible(false);
+    SetColumnTitle(*column, verb);
+    if (!verb.format.isEmpty()) {
+        column->SetFormat(verb.format);
+        column->SetUseDefaultFormat(false);
+    }
+    column->SetShowSubtotal(!(request_->HasListedTotals() && verb.listedForTotal == 0));
+    if (!verb.prefix.isEmpty()) {
+        if (auto* sum = dynamic_cast<CSumItem*>(column))
+            sum->SetPrefix(verb.prefix);
+        else if (auto* print = dynamic_cast<CPrintItem*>(column))
+            print->SetPrefix(verb.prefix);
+    }
+}
+
+void CReportWnd::BuildPageText(CReportItem& item, const request::CHeadingBlock& block)
+{
+    if (block.texts.IsEmpty())
+        return;
+    auto& text = static_cast<CTextLinesItem&>(item);
+    const CHeadingText& first = *block.texts.Item(0);
+    text.SetText(first.text);
+    text.SetElements(first.elements);
+}
+
+int CReportWnd::BuildCanvasFromRequest()
+{
+    CurrentCanvasScope scope(this);
+    RequestRecalc();
+    testData_ = true;
+    current_ = nullptr;
+
+    runAtEnd = request_->EndsWithRun();
+    rowTotals_ = request_->HasRowTotal();
+    if (request_->GetColumnTotalMode() == CTableRequest::kColumnTotal)
+        columnTotalMode_ = request_->HasListedTotals() ? 1 : 0;
+    else
+        columnTotalMode_ = SaysNoTotal(request_->GetLines()) ? 2 : 1;
+    // Without a column-total phrase the report has no grand total, and automatic mode keeps it so.
+    grandTotal_ = request_->GetColumnTotalMode() == CTableRequest::kColumnTotal;
+    pageNumberSetting = request_->GetPageNumbers();
+    switch (request_->GetPrintMode()) {
+        case CTableRequest::kOffline:
+            outputMode = kPrinterOutput;
+            break;
+        case CTableRequest::kOnline:
+            outputMode = kScreenOutput;
+            break;
+        case CTableRequest::kReportOut:
+            outputMode = kWinformOutput;
+            winformName = request_->GetReportOutName();
+            controlName = request_->GetReportOutExtension();
+            break;
+        default:
+            outputMode = kOutputNotGiven;
+            break;
+    }
+
+    static const struct {
+        const char* start;
+        bool read;
+    } kLimits[] = {{"WHERE READLIMIT EQ ", true},
+                   {"WHERE RECORDLIMIT EQ ", false},
+                   {"IF READLIMIT EQ ", true},
+                   {"IF RECORDLIMIT EQ ", false}};
+    for (int i = 0; i < request_->conditions.GetCount(); ++i) {
+        const request::CConditionLine& line = *request_->conditions.Item(i);
+        bool taken = false;
+        for (const auto& limit : kLimits) {
+            const QLatin1String start(limit.start);
+            if (line.text.startsWith(start)) {
+                const auto value = static_cast<std::int32_t>(line.text.mid(start.size()).trimmed().toLong());
+                (limit.read ? readLimit : recordLimit) = value;
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            selectionLines_.Append(new request::CConditionLine(line));
+    }
+
+    for (int g = 0; g < request_->verbGroups.GetCount(); ++g) {
+        const request::CVerbGroup& group = *request_->verbGroups.Item(g);
+        for (int s = 0; s < group.sortFields.GetCount(); ++s) {
+            const request::CSortField& sort = *group.sortFields.Item(s);
+            if (sort.merged == 0 && sort.field != nullptr)
+                BuildSortColumn(sort, g + 1);
+        }
+        for (int v = 0; v < group.verbFields.GetCount(); ++v) {
+            const request::CVerbField& verb = *group.verbFields.Item(v);
+            if (verb.field != nullptr)
+                BuildVerbColumn(verb, group.aggregate != 0, g + 1);
+        }
+    }
+    if (rowTotals_)
+        defaultList_.push_back(rowTotal_.get());
+
+    if (newReport) {
+        pageHead_->SetText(QStringLiteral("PAGE <TABPAGENO "));
+        request::CHeadingElementList elements;
+        elements.Append(new request::CHeadingElement(1, 1, QString(), QStringLiteral("PAGE <TABPAGENO "), false));
+        pageHead_->SetElements(elements);
+    } else {
+        BuildPageText(*pageHead_, request_->pageBlocks[CTableRequest::kPageHeading]);
+    }
+    BuildPageText(*pageFoot_, request_->pageBlocks[CTableRequest::kPageFooting]);
+    current_ = pageHead_.get();
+    constructing_ = false;
+    return 1;
+}
+
+// ---- writing the request
+
+bool CReportWnd::SubtotalsCarryTotals() const
+{
+    if (columnTotalMode_ == 0 || counts.subtotalledBy == 0)
+        return false;
+    bool someUntotalled = false;
+    for (CColumnItem* column : defaultList_) {
+        auto* verb = dynamic_cast<CVerbColumnItem*>(column);
+        if (verb != nullptr && !verb->IsSubtotalShown())
+            someUntotalled = true;
+    }
+    return someUntotalled;
+}
+
+int CReportWnd::CountTotalledColumns() const
+{
+    int count = 0;
+    for (CColumnItem* column : defaultList_) {
+        auto* verb = dynamic_cast<CVerbColumnItem*>(column);
+        if (verb != nullptr && verb->IsSubtotalShown())
+            ++count;
+    }
+    return count;
+}
+
+void CReportWnd::WriteTotalFieldNames(QString& text, const CSubtotalItem* item) const
+{
+    if ((item != nullptr) != subtotalsCarry_)
+        return;
+    for (CColumnItem* column : defaultList_) {
+        auto* verb = dynamic_cast<CVerbColumnItem*>(column);
+        if (verb != nullptr && verb->IsSubtotalShown())
+            text += QLatin1Char(' ') + verb->GetFieldName();
+    }
+}
+
+bool CReportWnd::ValidateRequest(QString* message) const
+{
+    CVerbColumnItem* lastVerb = nullptr;
+    int group = 0;
+    bool groupHasVerb = true;
+    for (size_t i = FirstAfterAcross(); i <= defaultList_.size(); ++i) {
+        CColumnItem* column = i < defaultList_.size() ? defaultList_[i] : nullptr;
+        if (column != nullptr && !column->IsDataColumn())
+            continue;
+        if (column == nullptr || column->GetGroup() != group) {
+            if (!groupHasVerb && group > 1 && lastVerb == nullptr) {
+                if (message != nullptr)
+                    *message =
+                        QStringLiteral(
+                            "Verb command %1 has sort fields but no field to show, and no earlier command has one to "
+                            "repeat. Add a field to it before the report is run or saved.")
+                            .arg(group);
+                return false;
+            }
+            if (column == nullptr)
+                break;
+            group = column->GetGroup();
+            groupHasVerb = false;
+        }
+        if (column->IsVerbColumn()) {
+            groupHasVerb = true;
+            lastVerb = static_cast<CVerbColumnItem*>(column);
+        }
+    }
+    return true;
+}
+
+void CReportWnd::WriteVerbPhrases(QString& text)
+{
+    const size_t start = FirstAfterAcross();
+    int group = 0;
+    QString pending;
+    QString sortsSoFar;  // a later verb command repeats the sort phrases of the earlier ones
+    bool keywordNeeded = false;
+    bool firstSort = false;
+    CVerbColumnItem* firstVerbOfGroup = nullptr;
+    CVerbColumnItem* firstVerbOfPrevious = nullptr;
+    const auto writeVerb = [&](CVerbColumnItem* verb, bool borrowed) {
+        if (keywordNeeded) {
+            keywordNeeded = false;
+            firstVerbOfGroup = verb;
+            text += QStringLiteral("\r\n");
+            text += verb->GetItemType() == kind::kPrint ? QStringLiteral("PRINT ") : QStringLiteral("SUM ");
+        } else {
+            text += QStringLiteral(" AND ");
+        }
+        const bool hide = borrowed && verb->IsVisible();
+        if (hide)
+            verb->SetVisible(false);
+        verb->WriteRequest(text);
+        if (hide)
+            verb->SetVisible(true);
+    };
+    for (size_t i = start; i < defaultList_.size(); ++i) {
+        CColumnItem* column = defaultList_[i];
+        if (!column->IsDataColumn())
+            continue;
+        if (column->GetGroup() != group) {
+            text += pending;
+            // A command that wrote no verb line leaves its sort phrases on the line that follows.
+            pending = keywordNeeded ? QString() : sortsSoFar;
+            if (firstVerbOfGroup != nullptr)
+                firstVerbOfPrevious = firstVerbOfGroup;
+            firstVerbOfGroup = nullptr;
+            group = column->GetGroup();
+            keywordNeeded = true;
+            firstSort = true;
+        }
+        if (!column->IsVerbColumn()) {
+            QString phrase;
+            column->WriteRequest(phrase);
+            pending += phrase;
+            sortsSoFar += phrase;
+            if (!firstSort)
+                continue;
+            firstSort = false;
+            bool hasVerb = false;
+            for (size_t j = i; j < defaultList_.size() && defaultList_[j]->GetGroup() <= group; ++j) {
+                if (defaultList_[j]->IsDataColumn() && defaultList_[j]->IsVerbColumn()) {
+                    hasVerb = true;
+                    break;
+                }
+            }
+            if (hasVerb)
+                continue;
+            if (group == 1 || firstVerbOfPrevious == nullptr) {
+                // Nothing to repeat: ValidateRequest refuses such a report before it is run or saved.
+                if (group == 1)
+                    text += QStringLiteral("\r\n");
+                continue;
+            }
+            writeVerb(firstVerbOfPrevious, true);
+            continue;
+        }
+        writeVerb(static_cast<CVerbColumnItem*>(column), false);
+    }
+    text += pending;
+    for (CColumnItem* column : defaultList_) {
+        if (!column->IsAcross())
+            break;
+        column->WriteRequest(text);
+    }
+    for (CColumnItem* column : defaultList_) {
+        if (column->IsBy())
+            static_cast<CByItem*>(column)->WriteBreakItems(text);
+    }
+}
+
+void CReportWnd::WriteTableRequest(QString& text)
+{
+    text = QStringLiteral("TABLE FILE ") + DataDescriptionName();
+    if (pageNumberSetting == 1)
+        text += QStringLiteral("\r\nON TABLE SET PAGE-NUM ON ");
+    else if (pageNumberSetting == 2)
+        text += QStringLiteral("\r\nON TABLE SET PAGE-NUM OFF ");
+    if (outputMode == kPrinterOutput)
+        text += QStringLiteral("\r\nON TABLE SET PRINT OFFLINE ");
+    else if (outputMode == kScreenOutput)
+        text += QStringLiteral("\r\nON TABLE SET PRINT ONLINE ");
+    else if (outputMode == kWinformOutput)
+        text += QStringLiteral("\r\nON TABLE SET REPORTOUT ") + winformName + QLatin1Char('.') + controlName;
+
+    subtotalsCarry_ = SubtotalsCarryTotals();
+    for (CColumnItem* column : defaultList_) {
+        auto* by = dynamic_cast<CByItem*>(column);
+        if (by == nullptr)
+            continue;
+        for (CSubtotalItem* subtotal : by->GetSubtotalList()) {
+            subtotal->carriedColumns.clear();
+            WriteTotalFieldNames(subtotal->carriedColumns, subtotal);
+        }
+    }
+    WriteVerbPhrases(text);
+    pageHead_->WriteRequest(text);
+    pageFoot_->WriteRequest(text);
+    if (rowTotals_)
+        text += QStringLiteral("\r\nON TABLE ROW-TOTAL");
+    if (columnTotalMode_ == 0) {
+        text += QStringLiteral("\r\nON TABLE COLUMN-TOTAL");
+    } else if (columnTotalMode_ == 1) {
+        if (grandTotal_ && CountTotalledColumns() > 0) {
+            text += QStringLiteral("\r\nON TABLE COLUMN-TOTAL");
+            WriteTotalFieldNames(text, nullptr);
+        }
+    } else {
+        text += QStringLiteral("\r\nON TABLE NOTOTAL");
+    }
+    for (int i = 0; i < selectionLines_.GetCount(); ++i) {
+        const request::CConditionLine& line = *selectionLines_.Item(i);
+        text += QStringLiteral("\r\n") + line.text;
+        if (line.kind == request::CConditionLine::kWhere && !line.text.contains(QLatin1String("RECORDLIMIT")))
+            text += QLatin1Char(';');
+    }
+    if (readLimit != 0)
+        text += QStringLiteral("\r\nWHERE READLIMIT EQ ") + QString::number(readLimit);
+    if (recordLimit != 0)
+        text += QStringLiteral("\r\nWHERE RECORDLIMIT EQ ") + QString::number(recordLimit);
+    const QString hold = request_->output.GetRequestText();
+    if (!hold.isEmpty())
+        text += QStringLiteral("\r\n") + hold;
+    if (!request_->GetName().isEmpty() && !noStyle)
+        text += QStringLiteral("\r\nON TABLE SET STYLE ") + request_->GetName();
+    text += runAtEnd ? QStringLiteral("\r\nRUN") : QStringLiteral("\r\nEND");
+}
+
+}  // namespace zolva::painter
