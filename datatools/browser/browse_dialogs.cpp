@@ -3,6 +3,7 @@
 
 #include "datatools/browser/browse_layout.h"
 #include "datatools/browser/browse_tool.h"
+#include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
 
 #include <QCheckBox>
@@ -15,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zolva::datatools {
 namespace {
@@ -37,7 +41,10 @@ QString MasterNameOf(const QString& chosen)
     return dot < 0 ? name : name.left(dot);
 }
 
-QStringList LayoutsForMaster(const QString& master)
+namespace {
+
+// The layout files in the working folder and along ZOLPATH, each once, whose master is accepted.
+QStringList layoutFiles(const std::function<bool(const QString&)>& wanted)
 {
     QStringList folders{QStringLiteral(".")};
     const QString path = QString::fromLocal8Bit(qgetenv("ZOLPATH"));
@@ -54,11 +61,24 @@ QStringList LayoutsForMaster(const QString& master)
             if (seen.contains(canonical))
                 continue;
             seen.append(canonical);
-            if (CBrowseLayout::MasterOf(file.filePath()).compare(master, Qt::CaseInsensitive) == 0)
+            if (wanted(file.filePath()))
                 found.append(file.filePath());
         }
     }
     return found;
+}
+
+}  // namespace
+
+QStringList LayoutsForMaster(const QString& master)
+{
+    return layoutFiles(
+        [&](const QString& file) { return CBrowseLayout::MasterOf(file).compare(master, Qt::CaseInsensitive) == 0; });
+}
+
+QStringList AllLayoutFiles()
+{
+    return layoutFiles([](const QString&) { return true; });
 }
 
 CBrowseOpenDlg::CBrowseOpenDlg(const QString& applicationFile)
@@ -204,6 +224,101 @@ void CBrowseLocateDlg::OnFind()
         wrapped_ = false;
         found_ = 0;
     }
+}
+
+CBrowseSaveDlg::CBrowseSaveDlg(CBrowseTool&, const QString& applicationFile, QWidget* parent)
+    : QDialog(parent),
+      application_(applicationFile)
+{
+    setObjectName(QString::number(browsectl::kBrowseSaveTemplate));
+    setWindowTitle(QStringLiteral("Browser"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Layout File &Name:"), this));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QString::number(browsectl::SaveName));
+    column->addWidget(name_);
+    column->addWidget(new QLabel(QStringLiteral("&Description:"), this));
+    descriptionEdit_ = new QLineEdit(this);
+    descriptionEdit_->setObjectName(QString::number(browsectl::SaveDescription));
+    column->addWidget(descriptionEdit_);
+    column->addWidget(new QLabel(QStringLiteral("Browser &Layout File Names:"), this));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QString::number(browsectl::SaveList));
+    list_->addItems(AllLayoutFiles());
+    column->addWidget(list_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setEnabled(false);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ok_->setEnabled(!text.trimmed().isEmpty());
+        list_->clearSelection();
+    });
+    connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item == nullptr)
+            return;
+        name_->setText(item->text());
+        CBrowseLayout layout;
+        layout.SetFiles(QString(), item->text());
+        descriptionEdit_->setText(layout.description);
+        ok_->setEnabled(true);
+    });
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void CBrowseSaveDlg::accept()
+{
+    QString name = name_->text().trimmed();
+    if (name.isEmpty())
+        return;
+    // A bare name goes in the application's data write folder; the extension is the browser's.
+    if (QFileInfo(name).isRelative() && !name.contains(QLatin1Char('/'))) {
+        QString folder;
+        if (!application_.isEmpty())
+            zolva::engineif::CZOLAPP(application_, 1).GETDATAWRITEPATH(folder);
+        if (!folder.isEmpty())
+            name = QDir(folder).filePath(name);
+    }
+    const QFileInfo info(name);
+    if (info.suffix().compare(QStringLiteral("BRW"), Qt::CaseInsensitive) != 0)
+        name = QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".BRW"));
+    fileName_ = name;
+    description_ = descriptionEdit_->text();
+    QDialog::accept();
+}
+
+CBrowseFilterDlg::CBrowseFilterDlg(CBrowseTool& browser, QWidget* parent) : QDialog(parent), browser_(browser)
+{
+    setObjectName(QString::number(browsectl::kBrowseFilterTemplate));
+    setWindowTitle(browseText(browsetext::FilterCaption));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(
+        new QLabel(QStringLiteral("&Records where (one test a line, for example REGION EQ 'EAST'):"), this));
+    lines_ = new QPlainTextEdit(this);
+    lines_->setObjectName(QString::number(browsectl::FilterLines));
+    lines_->setPlainText(browser.layout().filters.join(QLatin1Char('\n')));
+    column->addWidget(lines_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* assistant = buttons->addButton(QStringLiteral("&Assistant..."), QDialogButtonBox::ActionRole);
+    assistant->setObjectName(QString::number(browsectl::FilterAssistant));
+    assistant->setEnabled(false);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CBrowseFilterDlg::accept()
+{
+    QStringList lines;
+    for (const QString& line : lines_->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    // A line that is not good is named in a message; the old filter and the typed lines stay.
+    if (browser_.SetFilterLines(lines))
+        QDialog::accept();
 }
 
 }  // namespace zolva::datatools

@@ -14,6 +14,7 @@ class QComboBox;
 class QPushButton;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QRadioButton;
 
 namespace zolva::datatools {
@@ -33,6 +34,8 @@ QString MasterNameOf(const QString& chosen);
 // The layout files (.BRW) in the working folder and along ZOLPATH whose MasterFile is master
 // (without regard to case), as paths.
 QStringList LayoutsForMaster(const QString& master);
+// Every layout file found there, whatever its master.
+QStringList AllLayoutFiles();
 
 class CBrowseOpenDlg : public CFileDescPickerDlg {
     Q_OBJECT
@@ -92,6 +95,63 @@ private:
     QPushButton* find_ = nullptr;
     int found_ = 0;
     bool wrapped_ = false;
+};
+
+namespace browsectl {
+inline constexpr unsigned kBrowseSaveTemplate = 10113;
+inline constexpr int SaveList = 21;
+inline constexpr int SaveName = 22;
+inline constexpr int SaveDescription = 26;
+inline constexpr unsigned kBrowseFilterTemplate = 24476;
+inline constexpr int FilterLines = 30;
+inline constexpr int FilterAssistant = 31;
+}  // namespace browsectl
+
+// Save As: a layout file name, typed or chosen from the layout files there are, and its
+// description. A name without a folder goes in the application's data write folder.
+class CBrowseSaveDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBrowseSaveDlg(CBrowseTool& browser, const QString& applicationFile, QWidget* parent = nullptr);
+    // After OK.
+    QString fileName() const { return fileName_; }
+    QString description() const { return description_; }
+
+    QLineEdit* nameEdit() const { return name_; }
+    QLineEdit* descriptionEdit() const { return descriptionEdit_; }
+    QListWidget* list() const { return list_; }
+    QPushButton* okButton() const { return ok_; }
+
+protected:
+    void accept() override;
+
+private:
+    QString application_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* descriptionEdit_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QString fileName_;
+    QString description_;
+};
+
+// Record filtering: the filter lines, one "FIELD OP VALUE" a line. OK replaces the browser's
+// filter only when every line is good; otherwise the dialog stays open with the lines as typed.
+// The assistant that builds a line is not offered here.
+class CBrowseFilterDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CBrowseFilterDlg(CBrowseTool& browser, QWidget* parent = nullptr);
+    QPlainTextEdit* lines() const { return lines_; }
+    QPushButton* okButton() const { return ok_; }
+
+protected:
+    void accept() override;
+
+private:
+    CBrowseTool& browser_;
+    QPlainTextEdit* lines_ = nullptr;
+    QPushButton* ok_ = nullptr;
 };
 
 }  // namespace zolva::datatools

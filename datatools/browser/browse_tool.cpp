@@ -5,6 +5,8 @@
 #include "datatools/browser/browse_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "shell/frame_services.h"
+#include "shell/shell_ids.h"
+#include "shell/shell_strings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace zolva::datatools {
 namespace {
@@ -73,6 +77,7 @@ CBrowseTool::CBrowseTool(QStringList* lines, shell::CToolDocument* owner, const 
 
 CBrowseTool::~CBrowseTool()
 {
+    OnMDIActivate(false);
     CloseData();
     CBrowseFile ini("ZAVIZE.INI");
     settings_.Write(ini);
@@ -115,7 +120,289 @@ bool CBrowseTool::Open()
     }
     setWidget(client_);
     open_ = true;
+    if (QMdiArea* parent = mdiArea()) {
+        connect(parent, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+            // A window of another program part taking the keyboard leaves the browser's menu in place.
+            if (window != nullptr || !isVisible())
+                OnMDIActivate(window == this);
+        });
+        if (parent->activeSubWindow() == this)
+            OnMDIActivate(true);
+    }
     return true;
+}
+
+void CBrowseTool::OnMDIActivate(bool active)
+{
+    if (active == mdiActive_)
+        return;
+    mdiActive_ = active;
+    shell::CFrameServices* frame = shell::shellFrame();
+    shell::CShellServices* services = shell::shellServices();
+    if (active) {
+        if (services) {
+            services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), browsecmd::Next, browsecmd::NextBitmap,
+                                            shell::shellText(browsecmd::NextHint));
+            services->InsertWorkbenchButton(services->GetWorkbenchInsertIndex(), browsecmd::Previous,
+                                            browsecmd::PreviousBitmap, shell::shellText(browsecmd::PreviousHint));
+            buttonsInserted_ = 2;
+        }
+    } else if (services) {
+        services->SetStatusText(QString());
+        for (; buttonsInserted_ > 0; --buttonsInserted_)
+            services->DeleteWorkbenchButton(services->GetWorkbenchInsertIndex());
+    }
+    if (services)
+        services->RedrawWorkbench();
+    if (frame && !frame->destroyed() && frame->mdiArea() == mdiArea()) {
+        if (active)
+            frame->SetToolMenu(BuildMenu(), kWindowPopup);
+        else
+            frame->InstallShellMenu();
+    }
+}
+
+std::unique_ptr<QMenuBar> CBrowseTool::BuildMenu()
+{
+    namespace bc = browsecmd;
+    auto bar = std::make_unique<QMenuBar>();
+    auto add = [](QMenu* menu, std::initializer_list<std::pair<int, const char*>> items) {
+        for (const auto& [id, text] : items) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(ui::commandAction(id, QString::fromUtf8(text), menu));
+        }
+    };
+    add(bar->addMenu(QStringLiteral("&File")), {{bc::New, "&New"},
+                                                {bc::Open, "&Open..."},
+                                                {bc::Save, "&Save"},
+                                                {bc::SaveAs, "Save &As..."},
+                                                {bc::Close, "&Close"},
+                                                {0, nullptr},
+                                                {shell::cmd::PrintSetup, "P&rint Setup..."},
+                                                {0, nullptr},
+                                                {bc::Exit, "E&xit"}});
+    add(bar->addMenu(QStringLiteral("&Edit")), {{bc::Undo, "&Undo\tAlt+Backspace"},
+                                                {0, nullptr},
+                                                {bc::Cut, "Cu&t\tShift+Del"},
+                                                {bc::Copy, "&Copy\tCtrl+Ins"},
+                                                {bc::Paste, "&Paste\tShift+Ins"},
+                                                {bc::Delete, "&Delete"},
+                                                {0, nullptr},
+                                                {bc::Insert, "&Insert"},
+                                                {bc::Find, "&Find"}});
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    add(options, {{bc::EditKeyFields, "&Edit Key Fields"},
+                  {bc::AllowMixedCase, "&Allow Mixed Case"},
+                  {bc::Filter, "Set Record &Filtering"},
+                  {bc::GridFont, "&Set Grid Font"},
+                  {0, nullptr},
+                  {bc::AutoLoadOn, "AutoLoad ON"},
+                  {bc::AutoLoadOff, "AutoLoad OFF"},
+                  {bc::AutoLoadSingle, "AutoLoad SINGLE"},
+                  {0, nullptr},
+                  {bc::SegmentChooser, "&Segment Chooser"},
+                  {shell::cmd::Options, "&Options..."}});
+    for (QAction* action : options->actions())
+        if (const int id = ui::commandIdOf(action);
+            id == bc::EditKeyFields || id == bc::AllowMixedCase || (id >= bc::AutoLoadOn && id <= bc::AutoLoadSingle))
+            action->setCheckable(true);
+    if (active_) {
+        options->addSeparator();
+        const zolva::grid::TableDef& def = active_->definition();
+        for (int i = 0; i < def.columnCount && bc::FirstFieldItem + i <= bc::LastFieldItem; ++i) {
+            QAction* item = ui::commandAction(
+                bc::FirstFieldItem + i, QString::fromLatin1(access_.Field(active_->firstField() + i).name), options);
+            item->setCheckable(true);
+            item->setChecked(active_->IsColumnShown(i) != 0);
+            options->addAction(item);
+        }
+    }
+    add(bar->addMenu(QStringLiteral("&Window")), {{bc::Tile, "&Tile"}, {bc::Cascade, "&Cascade"}});
+    add(bar->addMenu(QStringLiteral("&Help")), {{shell::cmd::HelpContents, "&Contents"},
+                                                {shell::cmd::HelpUsing, "&How to Use Help"},
+                                                {0, nullptr},
+                                                {shell::cmd::About, "&About..."}});
+    return bar;
+}
+
+bool CBrowseTool::onUpdateCommand(ui::CommandUpdate& update)
+{
+    namespace bc = browsecmd;
+    const bool dataOpen = access_.IsOpen();
+    const bool editable = dataOpen && layout_.readOnly == 0;
+    const bool anyView = active_ != nullptr || activeSingle_ != nullptr;
+    const int id = update.id;
+    if (id >= bc::FirstFieldItem && id <= bc::LastFieldItem) {
+        update.enabled = active_ != nullptr && id - bc::FirstFieldItem < active_->definition().columnCount;
+        update.checked = update.enabled && active_->IsColumnShown(id - bc::FirstFieldItem) != 0;
+        update.handled = true;
+        return true;
+    }
+    switch (id) {
+        case bc::New:
+            update.enabled = true;
+            break;
+        case bc::Open:
+            update.enabled = !open_;  // a layout is open once the browser is
+            break;
+        case bc::Save:
+            update.enabled = !layout_.fileName.isEmpty();
+            break;
+        case bc::SaveAs:
+        case bc::Close:
+            update.enabled = open_ || dataOpen;
+            break;
+        case bc::Undo:
+        case bc::Cut:
+            update.enabled = false;
+            break;
+        case bc::Copy:
+            update.enabled = editable && active_ && active_->GetSelCount() != 0;
+            break;
+        case bc::Paste:
+            update.enabled = editable && active_ && active_->CanPaste();
+            break;
+        case bc::Delete:
+            update.enabled =
+                editable && ((active_ && active_->CanDelete()) || (activeSingle_ && activeSingle_->isLoaded()));
+            break;
+        case bc::Insert:
+            update.enabled = editable && anyView;
+            break;
+        case bc::Previous:
+            update.enabled = anyView && !(active_ ? active_->IsAtFirst() : activeSingle_->IsAtFirst());
+            break;
+        case bc::Next:
+            update.enabled = anyView && !(active_ ? active_->IsAtLast() : activeSingle_->IsAtLast());
+            break;
+        case bc::Find:
+            update.enabled = dataOpen;
+            break;
+        case bc::Filter:
+            update.enabled = dataOpen;
+            break;
+        case bc::EditKeyFields:
+            update.checked = settings_.editKeyFields != 0;
+            break;
+        case bc::AllowMixedCase:
+            update.checked = settings_.allowMixedCase != 0;
+            break;
+        case bc::AutoLoadOn:
+        case bc::AutoLoadOff:
+        case bc::AutoLoadSingle:
+            update.checked = layout_.autoLoad == id - bc::AutoLoadOn;
+            break;
+        case bc::GridFont:
+        case bc::SegmentChooser:
+            update.enabled = false;  // not offered by this browser yet
+            break;
+        case bc::Tile:
+        case bc::Cascade:
+            update.enabled = client_ != nullptr;
+            break;
+        default:
+            return false;
+    }
+    update.handled = true;
+    return true;
+}
+
+bool CBrowseTool::onCommand(int id)
+{
+    namespace bc = browsecmd;
+    ui::CommandUpdate state{id};
+    if (onUpdateCommand(state) && !state.enabled)
+        return true;  // a grey item does nothing
+    if (id >= bc::FirstFieldItem && id <= bc::LastFieldItem) {
+        const int column = id - bc::FirstFieldItem;
+        if (active_->IsColumnShown(column))
+            active_->HideColumn(column);
+        else
+            active_->ShowColumn(column);
+        return true;
+    }
+    switch (id) {
+        case bc::New:
+            RunNew();
+            return true;
+        case bc::Save:
+            SaveLayout();
+            return true;
+        case bc::SaveAs:
+            RunSaveDialog();
+            return true;
+        case bc::Close:
+        case bc::Exit:
+            if (!layout_.fileName.isEmpty())
+                SaveLayout();
+            close();
+            return true;
+        case bc::Undo:
+        case bc::Cut:
+            browseBox(browseText(browsetext::CannotUndo), ui::MB_ICONERROR);
+            return true;
+        case bc::Copy:
+            active_->Copy();
+            return true;
+        case bc::Paste:
+            active_->PasteWithConfirmation();
+            return true;
+        case bc::Delete:
+            if (active_)
+                active_->DeleteRecords();
+            else if (activeSingle_)
+                activeSingle_->DeleteRecords();
+            return true;
+        case bc::Insert:
+            if (active_)
+                active_->InsertRecord();
+            else if (activeSingle_)
+                activeSingle_->InsertRecord();
+            return true;
+        case bc::Previous:
+            if (active_)
+                active_->PreviousRecord();
+            else if (activeSingle_)
+                activeSingle_->PreviousRecord();
+            return true;
+        case bc::Next:
+            if (active_)
+                active_->NextRecord();
+            else if (activeSingle_)
+                activeSingle_->NextRecord();
+            return true;
+        case bc::Find: {
+            CBrowseLocateDlg dialog(*this, this);
+            dialog.exec();
+            return true;
+        }
+        case bc::Filter:
+            RunFilterDialog();
+            return true;
+        case bc::EditKeyFields:
+            settings_.editKeyFields = settings_.editKeyFields ? 0 : 1;
+            return true;
+        case bc::AllowMixedCase:
+            settings_.allowMixedCase = settings_.allowMixedCase ? 0 : 1;
+            return true;
+        case bc::AutoLoadOn:
+        case bc::AutoLoadOff:
+        case bc::AutoLoadSingle:
+            layout_.autoLoad = id - bc::AutoLoadOn;
+            return true;
+        case bc::Tile:
+            client_->tileSubWindows();
+            return true;
+        case bc::Cascade:
+            client_->cascadeSubWindows();
+            return true;
+        case bc::ArrangeIcons:
+            return true;  // a minimised view is hidden: there are no icons to arrange
+        default:
+            return false;
+    }
 }
 
 bool CBrowseTool::OpenData()
@@ -135,12 +422,30 @@ bool CBrowseTool::OpenData()
     client_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     std::vector<CMultiRecordView*> bySegment(static_cast<std::size_t>(access_.SegmentCount()), nullptr);
     bool encrypted = false;
+    const bool single = layout_.multiRecordViewer == 0;
+    std::vector<CSingleRecordView*> singleBySegment(bySegment.size(), nullptr);
     for (int s = 0; s < access_.SegmentCount(); ++s) {
         if (access_.IsEncrypted(s)) {
             encrypted = true;
             continue;
         }
         auto* frame = new CBrowseViewFrame(client_);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int parent = access_.Segment(s).parent;
+        if (single) {
+            auto* view = new CSingleRecordView(this, s, access_, layout_.readOnly != 0);
+            view->SetUp();
+            frame->setWidget(view);
+            frame->setWindowTitle(view->title());
+            client_->addSubWindow(frame);
+            if (parent >= 0 && singleBySegment[static_cast<std::size_t>(parent)])
+                view->setParentView(singleBySegment[static_cast<std::size_t>(parent)]);
+            singleBySegment[static_cast<std::size_t>(s)] = view;
+            singles_.push_back(view);
+            singleFrames_.push_back(frame);
+            placeFrame(frame, view->title(), nullptr);
+            continue;
+        }
         auto* view = new CMultiRecordView(this, s, access_, layout_.readOnly != 0);
         if (!view->SetUp(frame)) {
             delete view;
@@ -149,27 +454,13 @@ bool CBrowseTool::OpenData()
         }
         frame->setWidget(view);
         frame->setWindowTitle(view->title());
-        frame->setAttribute(Qt::WA_DeleteOnClose, false);
         client_->addSubWindow(frame);
-        const int parent = access_.Segment(s).parent;
         if (parent >= 0 && bySegment[static_cast<std::size_t>(parent)])
             view->setParentView(bySegment[static_cast<std::size_t>(parent)]);
         bySegment[static_cast<std::size_t>(s)] = view;
         views_.push_back(view);
         frames_.push_back(frame);
-        BrowsePlacement placement;
-        int layoutValue = 0;
-        if (layout_.ReadGridPlacement(view->title(), placement, layoutValue)) {
-            frame->setGeometry(placement.normal());
-            view->SetLayoutValue(layoutValue);
-            if (placement.show == 0)
-                frame->hide();
-            else
-                frame->show();
-        } else {
-            frame->resize(420, 220);
-            frame->show();
-        }
+        placeFrame(frame, view->title(), view);
     }
     if (encrypted)
         browseBox(browseText(browsetext::Encrypted), ui::MB_ICONEXCLAMATION);
@@ -179,9 +470,34 @@ bool CBrowseTool::OpenData()
             if (view->GetRecordCount() > 0)
                 view->MoveTo(0, 0);
         }
+    for (CSingleRecordView* view : singles_)
+        if (view->isRoot()) {
+            view->Reload();
+            view->RefreshChildren();
+        }
     if (!views_.empty())
         SetActiveView(views_.front());
+    if (!singles_.empty())
+        SetActiveSingle(singles_.front());
     return true;
+}
+
+void CBrowseTool::placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table)
+{
+    BrowsePlacement placement;
+    int layoutValue = 0;
+    if (layout_.ReadGridPlacement(title, placement, layoutValue)) {
+        frame->setGeometry(placement.normal());
+        if (table)
+            table->SetLayoutValue(layoutValue);
+        if (placement.show == 0)
+            frame->hide();
+        else
+            frame->show();
+    } else {
+        frame->resize(420, 220);
+        frame->show();
+    }
 }
 
 void CBrowseTool::CloseData()
@@ -192,8 +508,11 @@ void CBrowseTool::CloseData()
             browseBox(access_.StatusText(), ui::MB_ICONERROR);
     }
     active_ = nullptr;
+    activeSingle_ = nullptr;
     views_.clear();
     frames_.clear();
+    singles_.clear();
+    singleFrames_.clear();
 }
 
 void CBrowseTool::Close()
@@ -212,7 +531,36 @@ bool CBrowseTool::CanClose()
     // A record being edited is saved (with the user's yes) before the browser goes.
     if (active_ && active_->isDirty())
         active_->SaveRecord();
+    if (activeSingle_ && activeSingle_->isDirty() && activeSingle_->ValidateRecord())
+        activeSingle_->SaveRecord();
     return true;
+}
+
+void CBrowseTool::SetActiveSingle(CSingleRecordView* view)
+{
+    if (activeSingle_ == view)
+        return;
+    CSingleRecordView* previous = activeSingle_;
+    activeSingle_ = view;
+    // Another view taken: the record edited in the one left is saved, with the user's yes.
+    if (previous && previous->isDirty() && previous->ValidateRecord())
+        previous->SaveRecord();
+}
+
+CSingleRecordView* CBrowseTool::singleView(const QString& segmentName) const
+{
+    for (CSingleRecordView* v : singles_)
+        if (v->title() == QStringLiteral(" ") + segmentName)
+            return v;
+    return nullptr;
+}
+
+QMdiSubWindow* CBrowseTool::frameOf(const CSingleRecordView* view) const
+{
+    for (std::size_t i = 0; i < singles_.size(); ++i)
+        if (singles_[i] == view)
+            return singleFrames_[i];
+    return nullptr;
 }
 
 void CBrowseTool::SetActiveView(CMultiRecordView* view)
@@ -266,6 +614,19 @@ std::vector<BrowseGridLine> CBrowseTool::gridLines() const
         line.layoutValue = value;
         lines.push_back(line);
     }
+    for (std::size_t i = 0; i < singles_.size(); ++i) {
+        BrowseGridLine line;
+        line.title = singles_[i]->title();
+        const QRect place = singleFrames_[i]->geometry();
+        line.placement.show = singleFrames_[i]->isMaximized() ? 3 : 1;
+        line.placement.minX = line.placement.minY = line.placement.maxX = line.placement.maxY = -1;
+        line.placement.left = place.left();
+        line.placement.top = place.top();
+        line.placement.right = place.left() + place.width();
+        line.placement.bottom = place.top() + place.height();
+        line.hidden = singleFrames_[i]->isHidden();
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -288,6 +649,45 @@ bool CBrowseTool::SaveLayoutAs(const QString& fileName, const QString& descripti
     return SaveLayout();
 }
 
+bool CBrowseTool::RunSaveDialog()
+{
+    CBrowseSaveDlg dialog(*this, application_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return SaveLayoutAs(dialog.fileName(), dialog.description());
+}
+
+bool CBrowseTool::RunFilterDialog()
+{
+    CBrowseFilterDlg dialog(*this, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CBrowseTool::RunNew()
+{
+    // The data shown stays until another is chosen.
+    CBrowseOpenDlg dialog(application_);
+    if (dialog.DoModal() != 1)
+        return false;
+    CanClose();
+    if (!layout_.fileName.isEmpty())
+        SaveLayout();
+    CloseData();
+    delete widget();
+    client_ = nullptr;
+    layout_.Reset();
+    layout_.SetFiles(MasterNameOf(dialog.GetResult()), dialog.layoutFile());
+    layout_.multiRecordViewer = dialog.multiple() ? 1 : 0;
+    layout_.readOnly = dialog.readOnly() ? 1 : 0;
+    if (!OpenData())
+        return false;
+    setWidget(client_);
+    setWindowTitle(QStringLiteral("Data Browser - %1").arg(layout_.master));
+    if (mdiActive_ && shell::shellFrame() && shell::shellFrame()->mdiArea() == mdiArea())
+        shell::shellFrame()->SetToolMenu(BuildMenu(), kWindowPopup);
+    return true;
+}
+
 bool CBrowseTool::SetFilterLines(const QStringList& lines)
 {
     QString error;
@@ -302,6 +702,11 @@ bool CBrowseTool::SetFilterLines(const QStringList& lines)
             if (view->GetRecordCount() > 0)
                 view->MoveTo(0, 0);
         }
+    for (CSingleRecordView* view : singles_)
+        if (view->isRoot()) {
+            view->Reload();
+            view->RefreshChildren();
+        }
     return true;
 }
 
@@ -312,6 +717,10 @@ bool CBrowseTool::FindInViews(const QString& field, const QString& value, bool f
         return false;
     }
     for (CMultiRecordView* v : views_)
+        for (int f = v->firstField(); f <= access_.Segment(v->segment()).lastField; ++f)
+            if (field == QString::fromLatin1(access_.Field(f).name))
+                return v->Find(field, value, first);
+    for (CSingleRecordView* v : singles_)
         for (int f = v->firstField(); f <= access_.Segment(v->segment()).lastField; ++f)
             if (field == QString::fromLatin1(access_.Field(f).name))
                 return v->Find(field, value, first);

@@ -5,7 +5,9 @@
 
 #include "datatools/browser/browse_layout.h"
 #include "datatools/browser/browse_record_access.h"
+#include "datatools/browser/browse_single_view.h"
 #include "datatools/browser/browse_views.h"
+#include "platform/ui/command.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/shell_object.h"
 #include "shell/tool_launchers.h"
@@ -18,15 +20,54 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QMenuBar;
 
 namespace zolva::datatools {
+
+// The browser's commands, from its menu and the two workbench buttons.
+namespace browsecmd {
+inline constexpr int New = 20483;
+inline constexpr int Open = 20485;
+inline constexpr int Save = 20493;
+inline constexpr int SaveAs = 20495;
+inline constexpr int Close = 20501;
+inline constexpr int Exit = 20502;
+inline constexpr int Undo = 20504;
+inline constexpr int Cut = 20505;
+inline constexpr int Copy = 20506;
+inline constexpr int Paste = 20507;
+inline constexpr int Delete = 20508;
+inline constexpr int Tile = 20570;
+inline constexpr int Cascade = 20571;
+inline constexpr int ArrangeIcons = 20599;
+inline constexpr int Find = 20993;
+inline constexpr int Filter = 20995;
+inline constexpr int Insert = 20996;
+inline constexpr int Previous = 20997;
+inline constexpr int Next = 20998;
+inline constexpr int EditKeyFields = 20999;
+inline constexpr int AllowMixedCase = 21000;
+inline constexpr int GridFont = 21001;
+inline constexpr int SegmentChooser = 21002;
+inline constexpr int AutoLoadOn = 21003;
+inline constexpr int AutoLoadOff = 21004;
+inline constexpr int AutoLoadSingle = 21005;
+// Options' item per field of the active view: 0x5300 + the field's column.
+inline constexpr int FirstFieldItem = 0x5300;
+inline constexpr int LastFieldItem = 0x53FF;
+// The buttons' bitmaps and hint texts.
+inline constexpr int NextBitmap = 20590;
+inline constexpr int PreviousBitmap = 20589;
+inline constexpr int NextHint = 20677;
+inline constexpr int PreviousHint = 20676;
+}  // namespace browsecmd
 
 // The wait cursor shared by every browser window: on at the first switch-on, off when as many
 // switch-offs followed.
 void BrowseBusyCursor(bool on);
 int browseBusyCount();
 
-class CBrowseTool : public CSavedPosMDIChild, public shell::CShellObject {
+class CBrowseTool : public CSavedPosMDIChild, public shell::CShellObject, public ui::CommandTarget {
     Q_OBJECT
 public:
     // lines: the master's name and the layout file's (two lines), or the master's alone.
@@ -41,9 +82,28 @@ public:
     bool CanClose() override;
     bool Save() override { return SaveLayout(); }
 
+    bool onCommand(int id) override;
+    bool onUpdateCommand(ui::CommandUpdate& update) override;
+    // The BROWSETOOL menu: File, Edit, Options (with an item per field of the active view),
+    // Window (the window list's popup, kWindowPopup).
+    std::unique_ptr<QMenuBar> BuildMenu();
+    static constexpr int kWindowPopup = 3;
+    // Taken as the active window or left: the menu and the Previous and Next buttons put in
+    // or taken out.
+    void OnMDIActivate(bool active);
+    bool isMdiActive() const { return mdiActive_; }
+    bool editKeyFields() const { return settings_.editKeyFields != 0; }
+    bool allowMixedCase() const { return settings_.allowMixedCase != 0; }
+
     // Writes the layout file (false when there is none: Save As names one).
     bool SaveLayout();
     bool SaveLayoutAs(const QString& fileName, const QString& description);
+    // The Save As dialog, then the layout saved under the name chosen.
+    bool RunSaveDialog();
+    // The filter dialog; on OK the views show the records that pass the new filter.
+    bool RunFilterDialog();
+    // New: the open dialog, and on OK the data it names in place of the data shown.
+    bool RunNew();
     // Replaces the filter lines; false, the old filter kept, when a line is not good.
     bool SetFilterLines(const QStringList& lines);
     // The first view holding the field finds the value in it.
@@ -60,11 +120,18 @@ public:
     QMdiSubWindow* frameOf(const CMultiRecordView* view) const;
     CMultiRecordView* activeView() const { return active_; }
     void SetActiveView(CMultiRecordView* view);
+    // The single-record views, made instead of the multi-record ones when the layout asks for them.
+    const std::vector<CSingleRecordView*>& singleViews() const { return singles_; }
+    CSingleRecordView* singleView(const QString& segmentName) const;
+    QMdiSubWindow* frameOf(const CSingleRecordView* view) const;
+    CSingleRecordView* activeSingle() const { return activeSingle_; }
+    void SetActiveSingle(CSingleRecordView* view);
 
 private:
     bool OpenData();
     void CloseData();
     std::vector<BrowseGridLine> gridLines() const;
+    void placeFrame(QMdiSubWindow* frame, const QString& title, shell::CTable* table);
 
     QStringList* lines_;
     QString application_;
@@ -76,7 +143,12 @@ private:
     std::vector<CMultiRecordView*> views_;
     std::vector<QMdiSubWindow*> frames_;
     CMultiRecordView* active_ = nullptr;
+    std::vector<CSingleRecordView*> singles_;
+    std::vector<QMdiSubWindow*> singleFrames_;
+    CSingleRecordView* activeSingle_ = nullptr;
     bool open_ = false;
+    bool mdiActive_ = false;
+    int buttonsInserted_ = 0;
 };
 
 // The maker the launcher calls for the data browser.

@@ -38,10 +38,13 @@ const std::map<int, QString>& texts()
          QStringLiteral("This segment has more than 50 fields that can be edited: the fields after the fiftieth "
                         "are shown read-only.")},
         {bt::IncludeFailed, QStringLiteral("The record could not be added to the data file.")},
+        {bt::DeleteRecord, QStringLiteral("Delete this record?")},
         {bt::DeleteCount, QStringLiteral("Delete the %1 selected record(s)?")},
         {bt::SaveChanges, QStringLiteral("Save the changes to this record?")},
         {bt::NotInFile, QStringLiteral("The record is not in the data file.")},
+        {bt::ReadFailed, QStringLiteral("The record could not be read from the data file.")},
         {bt::BadValue, QStringLiteral("\"%1\" is not a value of this field.")},
+        {bt::CannotUndo, QStringLiteral("The browser cannot undo or cut: every change is written to the data file.")},
         {bt::Encrypted, QStringLiteral("This segment is encrypted and cannot be browsed.")},
         {bt::NoData, QStringLiteral("No data is open.")},
     };
@@ -72,6 +75,30 @@ private:
     QListWidget* list_;
 };
 
+// The Range dialog: the two ends of the field's accepted range, and OK.
+class CBrowseRangeDlg : public QDialog {
+public:
+    CBrowseRangeDlg(const QString& text, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("10116"));
+        setWindowTitle(QStringLiteral("Range"));
+        auto* layout = new QVBoxLayout(this);
+        auto* shown = new QLabel(text, this);
+        shown->setObjectName(QStringLiteral("40"));
+        shown->setAlignment(Qt::AlignCenter);
+        layout->addWidget(shown);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    }
+};
+
+std::function<void(const QString&)>& rangeAnswer()
+{
+    static std::function<void(const QString&)> answer;
+    return answer;
+}
+
 // Runs the Select dialog, or a test's answer to it.
 std::function<int(const QStringList&, QString&)>& selectAnswer()
 {
@@ -80,6 +107,11 @@ std::function<int(const QStringList&, QString&)>& selectAnswer()
 }
 
 }  // namespace
+
+void setBrowseRangeAnswer(std::function<void(const QString&)> answer)
+{
+    rangeAnswer() = std::move(answer);
+}
 
 void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answer)
 {
@@ -95,6 +127,43 @@ QString browseText(int id)
 int browseBox(const QString& text, unsigned style)
 {
     return ui::messageBox(text, style, browseText(bt::Caption));
+}
+
+bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFieldLayout& field, std::byte* value,
+                        QWidget* parent)
+{
+    if (access.FieldValid(number, value))
+        return true;
+    bool range = false;
+    const QStringList values = access.AcceptValues(number, &range);
+    const QString name = QString::fromLatin1(field.name);
+    if (range && values.size() == 2) {
+        // The range the value must lie in; the cell stays as typed, not valid.
+        const QString text = QStringLiteral("%1 to %2").arg(values[0], values[1]);
+        if (rangeAnswer()) {
+            rangeAnswer()(text);
+        } else {
+            CBrowseRangeDlg dialog(text, parent);
+            dialog.exec();
+        }
+        return false;
+    }
+    if (values.isEmpty() || range) {
+        const QString shown = FormatFieldText(field, value).trimmed();
+        browseBox(QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access.EngineMessage()),
+                  ui::MB_ICONWARNING);
+        return false;
+    }
+    QString chosen;
+    int answer = 0;
+    if (selectAnswer()) {
+        answer = selectAnswer()(values, chosen);
+    } else {
+        CBrowseSelectDlg dialog(values, name, parent);
+        answer = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        chosen = dialog.chosen();
+    }
+    return answer == 1 && ParseFieldText(field, value, chosen);
 }
 
 CMultiRecordView::CMultiRecordView(CBrowseTool* browser, int segment, CBrowseRecordAccess& access, bool readOnly)
@@ -312,31 +381,11 @@ bool CMultiRecordView::ValidateCell(int column)
     const BrowseFieldLayout& field = fields_[static_cast<std::size_t>(column)];
     std::vector<std::byte> value(static_cast<std::size_t>(field.length));
     GetCell(record, column, value.data());
-    const int number = layout_.firstField + column;
-    if (access_.FieldValid(number, value.data()))
+    const std::vector<std::byte> typed = value;
+    if (!CheckAcceptedValue(access_, layout_.firstField + column, field, value.data(), this))
+        return false;
+    if (value == typed)
         return true;
-    bool range = false;
-    const QStringList values = access_.AcceptValues(number, &range);
-    const QString name = QString::fromLatin1(field.name);
-    if (values.isEmpty() || range) {
-        const QString shown = FormatFieldText(field, value.data()).trimmed();
-        browseBox(range && values.size() == 2
-                      ? QStringLiteral("\"%1\" is not within %2 to %3.").arg(shown, values[0], values[1])
-                      : QStringLiteral("\"%1\" is not a value of %2. %3").arg(shown, name, access_.EngineMessage()),
-                  ui::MB_ICONWARNING);
-        return false;
-    }
-    QString chosen;
-    int answer = 0;
-    if (selectAnswer()) {
-        answer = selectAnswer()(values, chosen);
-    } else {
-        CBrowseSelectDlg dialog(values, name, this);
-        answer = dialog.exec() == QDialog::Accepted ? 1 : 0;
-        chosen = dialog.chosen();
-    }
-    if (answer != 1 || !ParseFieldText(field, value.data(), chosen))
-        return false;
     SetCell(record, column, value.data());
     RedrawCell(record, column);
     return true;
@@ -481,6 +530,168 @@ void CMultiRecordView::SaveRecord()
     }
     dirty_ = false;
     access_.ClearChanged(segment_);
+}
+
+bool CMultiRecordView::ValidateRecord()
+{
+    for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
+        if (!ValidateCell(c))
+            return false;
+    return true;
+}
+
+void CMultiRecordView::DeleteRecords()
+{
+    std::int32_t count = GetSelCount();
+    if (count <= 0 || readOnly_ || layout_.readOnly)
+        return;
+    std::vector<std::int32_t> records(static_cast<std::size_t>(count));
+    GetSelRecords(records.data(), count);
+    records.resize(static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+    if (browseBox(browseText(bt::DeleteCount).arg(count), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+        return;
+    std::sort(records.begin(), records.end());
+    dirty_ = false;
+    SetRedraw(false);
+    // From the last to the first, so that the numbers of those still to go stay right.
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+        if (Position(*r) != 0) {
+            statusBox();
+            break;
+        }
+        BrowseBusyCursor(true);
+        const int status = access_.Delete(segment_);
+        BrowseBusyCursor(false);
+        if (status != 0) {
+            statusBox();
+            break;
+        }
+        DeleteRecord(*r);
+        --loaded_;
+        if (GetRecordCount() > 0)
+            MoveTo(std::min(*r, GetRecordCount() - 1), 0);
+    }
+    SetRedraw(true);
+    ClearSelection();
+}
+
+void CMultiRecordView::InsertRecord()
+{
+    if (readOnly_ || layout_.readOnly)
+        return;
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (dirty_) {
+        if (!ValidateRecord())
+            return;
+        SaveRecord();
+    }
+    if (GetRecordCount() > 0 && Position(record) != 0) {
+        statusBox();
+        return;
+    }
+    // An empty record: every field blank, as a missing value is written.
+    std::vector<std::byte> empty(edit_.size(), std::byte{' '});
+    for (const BrowseFieldLayout& field : fields_)
+        ParseFieldText(field, empty.data() + field.offset, QString());
+    BrowseBusyCursor(true);
+    const int status = access_.Include(segment_, empty.data());
+    BrowseBusyCursor(false);
+    if (status != 0) {
+        browseBox(browseText(bt::IncludeFailed) + QStringLiteral("\n") + access_.EngineMessage(), ui::MB_ICONERROR);
+        return;
+    }
+    const std::int32_t at = GetRecordCount() > 0 ? record + 1 : 0;
+    CTable::InsertRecord(at, empty.data());
+    ++loaded_;
+    MoveTo(at, 0);
+}
+
+void CMultiRecordView::PreviousRecord()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (record > 0)
+        MoveTo(record - 1, std::max(column, 0));
+}
+
+void CMultiRecordView::NextRecord()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    if (record + 1 >= GetRecordCount() && more_)
+        LoadBatch();
+    if (record + 1 < GetRecordCount())
+        MoveTo(record + 1, std::max(column, 0));
+}
+
+bool CMultiRecordView::IsAtFirst()
+{
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    return record <= 0;
+}
+
+bool CMultiRecordView::IsAtLast()
+{
+    if (more_)
+        return false;
+    std::int32_t record = 0;
+    int column = 0;
+    GetCurCell(record, column);
+    return record + 1 >= GetRecordCount();
+}
+
+void CMultiRecordView::PasteWithConfirmation()
+{
+    // The question is asked when the paste begins, where the records it covers are known.
+    Paste();
+}
+
+CMultiRecordView::Arg CMultiRecordView::OnPasteBegin(Arg p1, Arg p2)
+{
+    if (readOnly_ || layout_.readOnly)
+        return 3;
+    const auto count = static_cast<std::int32_t>(p1);
+    const auto first = static_cast<std::int32_t>(p2);
+    // The records pasted over must be in the file: the rest of the batch is read first.
+    while (first + count > GetRecordCount() && more_ && LoadBatch() == 0) {
+    }
+    if (count <= 0 || first + count > GetRecordCount()) {
+        browseBox(browseText(bt::NotInFile), ui::MB_ICONWARNING);
+        return 3;
+    }
+    pasteFirst_ = first + 1;
+    pasteLast_ = first + count;
+    if (browseBox(browseText(bt::PasteRange).arg(pasteFirst_).arg(pasteLast_), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+        ui::IDYES)
+        return 3;
+    pastedOver_.assign(static_cast<std::size_t>(count), std::vector<std::byte>(edit_.size()));
+    for (std::int32_t i = 0; i < count; ++i)
+        GetRecord(first + i, pastedOver_[static_cast<std::size_t>(i)].data());
+    return 0;
+}
+
+CMultiRecordView::Arg CMultiRecordView::OnPasteDone(Arg p1, Arg p2)
+{
+    const auto count = static_cast<std::int32_t>(p1);
+    const auto first = static_cast<std::int32_t>(p2);
+    for (std::int32_t i = 0; i < count && static_cast<std::size_t>(i) < pastedOver_.size(); ++i) {
+        MoveTo(first + i, 0);
+        // The record is found in the file by its contents as read, then written with the pasted ones.
+        asRead_ = pastedOver_[static_cast<std::size_t>(i)];
+        dirty_ = true;
+        for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
+            access_.MarkChanged(segment_, c);
+        if (ValidateRecord())
+            SaveRecord();
+    }
+    pastedOver_.clear();
+    return 0;
 }
 
 void CMultiRecordView::ClearChildren()

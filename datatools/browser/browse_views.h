@@ -28,10 +28,13 @@ inline constexpr int Caption = 20718;
 inline constexpr int PasteRange = 20721;
 inline constexpr int TooManyColumns = 20722;
 inline constexpr int IncludeFailed = 20723;
+inline constexpr int DeleteRecord = 20724;
 inline constexpr int DeleteCount = 20725;
 inline constexpr int SaveChanges = 20726;
 inline constexpr int NotInFile = 20727;
+inline constexpr int ReadFailed = 20728;
 inline constexpr int BadValue = 20729;
+inline constexpr int CannotUndo = 20730;
 inline constexpr int Encrypted = 20731;
 inline constexpr int NoData = 20734;
 }  // namespace browsetext
@@ -42,6 +45,14 @@ int browseBox(const QString& text, unsigned style);
 
 // A test's answer to the Select dialog (1 OK with the value chosen, 0 Cancel); none runs it.
 void setBrowseSelectAnswer(std::function<int(const QStringList&, QString&)> answer);
+
+// Whether the field's ACCEPT takes the stored value; when not, says why or offers the accepted
+// values (value rewritten with the one chosen). True when the value stands.
+bool CheckAcceptedValue(CBrowseRecordAccess& access, int number, const BrowseFieldLayout& field, std::byte* value,
+                        QWidget* parent);
+
+// A test's look at the Range dialog's text (the dialog is then not shown); none shows it.
+void setBrowseRangeAnswer(std::function<void(const QString&)> answer);
 
 // Editable columns a grid takes before the others are made read-only.
 inline constexpr int kMostEditableColumns = 50;
@@ -65,6 +76,19 @@ public:
     // Asks to save the current record and, on yes, writes it; the grid gets it back as read on no.
     void SaveRecord();
     bool ValidateCell(int column);
+    // Every cell of the current record passes ValidateCell.
+    bool ValidateRecord();
+    // The selected records, after the user's yes, deleted from the file and the grid.
+    void DeleteRecords();
+    bool CanDelete() { return GetSelCount() != 0; }
+    // An empty record included after the current one, made current.
+    void InsertRecord();
+    void PreviousRecord();
+    void NextRecord();
+    bool IsAtFirst();
+    bool IsAtLast();
+    // Pastes the copied records over those from the current one on, once the user agrees.
+    void PasteWithConfirmation();
     void ClearChildren();
     void RefreshChildren();
     // Finds a value in the named field from the current record (after it unless first).
@@ -91,6 +115,8 @@ public:
     Arg OnFormatCell(std::int32_t record, std::int16_t column, std::int16_t size, Arg p2, Arg p3) override;
     Arg OnParseText(std::int16_t column, Arg p2, Arg p3) override;
     Arg OnEditEvent(Arg p1, Arg p2, Arg p3) override;
+    Arg OnPasteBegin(Arg p1, Arg p2) override;
+    Arg OnPasteDone(Arg p1, Arg p2) override;
 
 private:
     void afterCellChange(std::int32_t oldRecord, std::int32_t newRecord);
@@ -114,7 +140,9 @@ private:
     bool childrenLoaded_ = false;
     bool saving_ = false;
     std::int32_t batch_ = 0;
-    std::int32_t loaded_ = 0;  // records read so far under the current parent
+    std::int32_t loaded_ = 0;                         // records read so far under the current parent
+    std::int32_t pasteFirst_ = 0, pasteLast_ = 0;     // 1-based, as the question shows them
+    std::vector<std::vector<std::byte>> pastedOver_;  // the records as read that a paste replaces
 };
 
 }  // namespace zolva::datatools
