@@ -153,8 +153,11 @@ bool CFrameActivation::Activate(bool active)
             shell->InstallShellMenu();
         if (services != nullptr) {
             services->SetStatusText(QString());
-            for (; inserted_ > 0; --inserted_)
-                services->DeleteWorkbenchButton(services->GetWorkbenchInsertIndex());
+            // Its own buttons, by their commands: the window now active may have put its buttons
+            // in at the insert index already.
+            for (int i = 0; i < inserted_ && i < static_cast<int>(buttons_.size()); ++i)
+                services->DeleteWorkbenchCommandButton(buttons_[static_cast<std::size_t>(i)].command);
+            inserted_ = 0;
             services->RedrawWorkbench();
         }
     }

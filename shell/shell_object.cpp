@@ -287,6 +287,11 @@ int CShellServices::DeleteWorkbenchButton(int index)
     return workbench_ ? workbench_->DeleteWorkbenchButton(index) : 0;
 }
 
+int CShellServices::DeleteWorkbenchCommandButton(int commandId)
+{
+    return workbench_ ? workbench_->DeleteWorkbenchCommandButton(commandId) : 0;
+}
+
 int CShellServices::GetWorkbenchInsertIndex()
 {
     return workbench_ ? workbench_->GetWorkbenchInsertIndex() : 0;
@@ -299,6 +304,10 @@ int CWorkbenchHooks::InsertWorkbenchButton(int, int, int, const QString&)
     return 0;
 }
 int CWorkbenchHooks::DeleteWorkbenchButton(int)
+{
+    return 0;
+}
+int CWorkbenchHooks::DeleteWorkbenchCommandButton(int)
 {
     return 0;
 }

@@ -203,6 +203,8 @@ public:
     // The button services of the toolbar; a hook that lacks them answers 0.
     virtual int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text);
     virtual int DeleteWorkbenchButton(int index);
+    // Deletes the first command button of that command; 0 when there is none.
+    virtual int DeleteWorkbenchCommandButton(int commandId);
     virtual int GetWorkbenchInsertIndex();
     virtual int ResetWorkbenchButtons();
     virtual int ClearWorkbenchHistory();
@@ -261,6 +263,9 @@ public:
     void OpenPackager(const QString& applicationName);
     int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text);
     int DeleteWorkbenchButton(int index);
+    // A window takes out its own buttons by their commands: another window may have put its
+    // buttons in at the insert index before this one is told it is no longer active.
+    int DeleteWorkbenchCommandButton(int commandId);
     int GetWorkbenchInsertIndex();
     int RedrawWorkbench();
     void SetWorkbenchHorizontal(bool horizontal);

@@ -149,8 +149,13 @@ void CBrowseTool::OnMDIActivate(bool active)
         }
     } else if (services) {
         services->SetStatusText(QString());
-        for (; buttonsInserted_ > 0; --buttonsInserted_)
-            services->DeleteWorkbenchButton(services->GetWorkbenchInsertIndex());
+        // Its own two buttons, by their commands: the window now active may have put its
+        // buttons in at the insert index already.
+        if (buttonsInserted_ > 0) {
+            services->DeleteWorkbenchCommandButton(browsecmd::Next);
+            services->DeleteWorkbenchCommandButton(browsecmd::Previous);
+        }
+        buttonsInserted_ = 0;
     }
     if (services)
         services->RedrawWorkbench();

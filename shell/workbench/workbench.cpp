@@ -1433,6 +1433,18 @@ int CWorkbench::DeleteWorkbenchButton(int index)
     return 1;
 }
 
+int CWorkbench::DeleteWorkbenchCommandButton(int commandId)
+{
+    for (int i = 0; i < buttons_.GetSize(); ++i) {
+        const CWorkbenchButton* button = Button(i);
+        if (button != nullptr && button->kind == CommandButton && button->id == commandId) {
+            DeleteButton(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int CWorkbench::GetWorkbenchInsertIndex()
 {
     return GetInsertIndex();

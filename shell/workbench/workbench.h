@@ -291,6 +291,7 @@ public:
     int RedrawWorkbench() override;
     int InsertWorkbenchButton(int index, int commandId, int bitmapId, const QString& text) override;
     int DeleteWorkbenchButton(int index) override;
+    int DeleteWorkbenchCommandButton(int commandId) override;
     int GetWorkbenchInsertIndex() override;
     int ResetWorkbenchButtons() override;
     int ClearWorkbenchHistory() override;

@@ -62,6 +62,14 @@ public:
         buttons.erase(buttons.begin() + index);
         return 1;
     }
+    int DeleteWorkbenchCommandButton(int commandId) override
+    {
+        const auto found = std::find(buttons.begin(), buttons.end(), commandId);
+        if (found == buttons.end())
+            return 0;
+        buttons.erase(found);
+        return 1;
+    }
     int GetWorkbenchInsertIndex() override { return 1; }
     std::vector<int> buttons{20715, 20711};
 };
@@ -144,6 +152,15 @@ TEST_F(BrowseCommandsTest, ActivationPutsInThePreviousAndNextButtonsAndLeavingTa
         area_.setActiveSubWindow(tool.get());
         zolva::test::settle();
         EXPECT_EQ(workbench.buttons.size(), before.size() + 2);
+        // A window that puts its own button in at the insert index before the browser is told
+        // it is left (as a viewer may): the browser still takes out only its two.
+        workbench.InsertWorkbenchButton(workbench.GetWorkbenchInsertIndex(), 777, 0, {});
+        area_.setActiveSubWindow(other);
+        zolva::test::settle();
+        EXPECT_EQ(workbench.buttons, (std::vector<int>{20715, 777, 20711}));
+        workbench.buttons = before;
+        area_.setActiveSubWindow(tool.get());
+        zolva::test::settle();
         // The buttons' commands step through the records.
         CMultiRecordView* view = tool->views().front();
         tool->onCommand(bc::Next);
