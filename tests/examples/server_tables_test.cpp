@@ -16,6 +16,7 @@
 #include "platform/schema/master_file.h"
 #include "platform/schema/master_segment.h"
 #include "tests/examples/engine_run.h"
+#include "tests/platform/engine/scoped_variable.h"
 #include "tests/support/odbc_sources.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/sample_data.h"
@@ -118,6 +119,16 @@ std::vector<std::string> inCents(const std::vector<std::string>& sums)
     return out;
 }
 
+// The ODBC driver the engine loads keeps memory to the end by design and is unloaded before the
+// leak check runs, where no suppression can name it (its frames are an unknown module): these
+// tests' engine runs are checked by the sanitizer for everything but leaks, as the ODBC layer's
+// own tests are.
+std::string withoutLeakChecks()
+{
+    const char* now = std::getenv("ASAN_OPTIONS");
+    return (now != nullptr && *now != '\0' ? std::string(now) + ":" : std::string()) + "detect_leaks=0";
+}
+
 class ServerTablesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,6 +139,7 @@ protected:
             ZOLVA_SKIP_MISSING() << "libsqliteodbc is not installed";
         ASSERT_TRUE(sqliteRun(sources_.databasePath(), std::string(kCreate) + ";" + kInsert + ";"));
     }
+    engine::testing::ScopedVariable noDriverLeaks_{"ASAN_OPTIONS", withoutLeakChecks()};
     EngineRun run_;
     test::OdbcSources sources_;
 };
