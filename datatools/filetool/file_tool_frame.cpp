@@ -444,8 +444,8 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
     setWidget(client_);
 
     if (area != nullptr)
-        connect(area, &QMdiArea::subWindowActivated, this,
-                [this](QMdiSubWindow* window) { onActivated(window == this); });
+        activation_ = connect(area, &QMdiArea::subWindowActivated, this,
+                              [this](QMdiSubWindow* window) { onActivated(window == this); });
     const QString title =
         QStringLiteral("MASTER FILE : %1 (%2)").arg(text(master_->GETMASTERFILENAME()), text(master_->GETSUFFIX()));
     QRect place;
@@ -475,6 +475,9 @@ CFileToolFrame::CFileToolFrame(QStringList* lines, shell::CToolDocument* owner, 
 
 CFileToolFrame::~CFileToolFrame()
 {
+    // The area tells of a new active window while the frame's base takes it out: the frame's
+    // own parts are gone by then.
+    disconnect(activation_);
     SetDiagram(nullptr);
     delete diagram_;
     diagram_ = nullptr;

@@ -206,6 +206,7 @@ private:
     std::vector<std::string> baseline_;                   // the text last read or written
     std::unique_ptr<schema::CMASTERFILE> baselineModel_;  // that text read
     void setBaseline(std::vector<std::string> lines);
+    QMetaObject::Connection activation_;
     std::unique_ptr<schema::CMASTERFILE> master_;
     schema::CMASTERSEGMENT* current_ = nullptr;
     QWidget* client_ = nullptr;
