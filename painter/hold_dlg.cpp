@@ -204,8 +204,8 @@ std::int16_t CHoldDlg::checkedKind() const
 
 void CHoldDlg::applyKind(std::int16_t kind, bool opening)
 {
-    // On opening the edit keeps what the spec names (empty for the kind's default name); OK
-    // writes the default for an empty edit.
+    // On opening the edit shows the request's own name, and stays empty for the kind's default
+    // name; OK writes the default for an empty edit.
     if (!opening) {
         if (!name_->text().isEmpty() && !shownDefault_.isEmpty()) {
             if (name_->text() == shownDefault_)

@@ -95,7 +95,7 @@ void CQueryWnd::Run(bool remote)
     if (written && mode == 2)
         written = shell::writeGeneratedProcedure("ZOLTOOL1.ZEX", {QStringLiteral("LINK TALK")});
     if (!written) {
-        // The run is not started on a file that was not written; the old code said nothing.
+        // The run is not started on a file that was not written, and the user is told why.
         TellNotWritten(QStringLiteral("The request cannot be run: %1").arg(written.error));
         SyncPaneTexts();
         return;
@@ -137,7 +137,7 @@ bool CQueryWnd::WriteProcedure(const QString& styleName, const QString& fileName
     out << HostLines(owner(), false);
     const QString error = shell::WriteTextLines(fileName, out);
     if (!error.isEmpty()) {
-        // Nothing is written and the procedure stays as it was; the old code failed silently.
+        // Nothing is written, the procedure stays as it was, and the box says why.
         *lines() = previousLines;
         request_->SetName(previousName);
         TellNotWritten(QStringLiteral("The procedure %1 cannot be written: %2").arg(fileName, error));

@@ -1,5 +1,6 @@
 // The layout canvas's model: a parsed request painted and written back, the written request run
-// through the engine against the original, the deferred recalculation and the repetitions limit.
+// through the engine against the request as read, the deferred recalculation and the repetitions
+// limit.
 #include "painter/break_items.h"
 #include "painter/column_items.h"
 #include "painter/report_wnd.h"
