@@ -316,6 +316,13 @@ bool CBrowseTool::onUpdateCommand(ui::CommandUpdate& update)
 
 bool CBrowseTool::onCommand(int id)
 {
+    // A record command goes to the active view, a grid or a single record.
+    const auto onActiveView = [this](auto multi, auto single) {
+        if (active_)
+            (active_->*multi)();
+        else if (activeSingle_)
+            (activeSingle_->*single)();
+    };
     namespace bc = browsecmd;
     ui::CommandUpdate state{id};
     if (onUpdateCommand(state) && !state.enabled)
@@ -355,28 +362,16 @@ bool CBrowseTool::onCommand(int id)
             active_->PasteWithConfirmation();
             return true;
         case bc::Delete:
-            if (active_)
-                active_->DeleteRecords();
-            else if (activeSingle_)
-                activeSingle_->DeleteRecords();
+            onActiveView(&CMultiRecordView::DeleteRecords, &CSingleRecordView::DeleteRecords);
             return true;
         case bc::Insert:
-            if (active_)
-                active_->InsertRecord();
-            else if (activeSingle_)
-                activeSingle_->InsertRecord();
+            onActiveView(&CMultiRecordView::InsertRecord, &CSingleRecordView::InsertRecord);
             return true;
         case bc::Previous:
-            if (active_)
-                active_->PreviousRecord();
-            else if (activeSingle_)
-                activeSingle_->PreviousRecord();
+            onActiveView(&CMultiRecordView::PreviousRecord, &CSingleRecordView::PreviousRecord);
             return true;
         case bc::Next:
-            if (active_)
-                active_->NextRecord();
-            else if (activeSingle_)
-                activeSingle_->NextRecord();
+            onActiveView(&CMultiRecordView::NextRecord, &CSingleRecordView::NextRecord);
             return true;
         case bc::Find: {
             CBrowseLocateDlg dialog(*this, this);
