@@ -315,6 +315,7 @@ void CReportWnd::ForgetItem(CReportItem* item)
     }
     if (destroying_)
         return;
+    std::erase(selected_, item);
     const auto at = std::find(defaultList_.begin(), defaultList_.end(), item);
     if (at != defaultList_.end())
         defaultList_.erase(at);
