@@ -33,8 +33,7 @@ CColumnItem* ColumnOf(CReportItem* item)
 bool IsBreakOwner(const CReportItem* item)
 {
     const int type = item->GetItemType();
-    return type == kind::kSubtotal || type == kind::kSubhead || type == kind::kSubfoot ||
-           type == kind::kColumnTotal;
+    return type == kind::kSubtotal || type == kind::kSubhead || type == kind::kSubfoot || type == kind::kColumnTotal;
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ QRect CReportWnd::PanelInnerRect(int panel) const
 QPoint CReportWnd::PanelOrigin(int panel) const
 {
     const QRect inner = PanelInnerRect(panel);
-    return QPoint(inner.left() - (panel - 1) * PrintableWidth(), inner.top());
+    return QPoint(inner.left() - (panel - 1) * PrintableWidth(), 0);
 }
 
 bool CReportWnd::ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel) const
@@ -173,7 +172,8 @@ void CReportWnd::RebuildRegions()
         CReportItem* holder = part->Holder();
         if (holder == nullptr)
             continue;
-        const QRect r = ToCanvasRect(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
+        // Regions are kept in report coordinates, as the items draw in them.
+        const QRect r = part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0);
         holder->region() += r;
         unionRegion_ += r;
     }
@@ -394,8 +394,8 @@ bool CReportWnd::AddBodyLines(size_t start, int& line)
                 AddRecapLines(recap, line);
             for (CSubfootItem* subfoot : by->GetSubfootList())
                 AddLine(line++, i, subfoot);
-            for (CReportItem* option : {static_cast<CReportItem*>(by->underline()),
-                                        static_cast<CReportItem*>(by->skipline())})
+            for (CReportItem* option :
+                 {static_cast<CReportItem*>(by->underline()), static_cast<CReportItem*>(by->skipline())})
                 if (option != nullptr)
                     AddLine(line++, i, option);
             if (by->pagebreak() != nullptr) {
@@ -459,11 +459,12 @@ void CReportWnd::LayoutReport(int form)
     ClearParts();
     lines_.clear();
     for (CReportItem* item : {static_cast<CReportItem*>(pageHead_.get()), static_cast<CReportItem*>(pageFoot_.get()),
-                              static_cast<CReportItem*>(rowTotal_.get()),
-                              static_cast<CReportItem*>(columnTotal_.get()),
+                              static_cast<CReportItem*>(rowTotal_.get()), static_cast<CReportItem*>(columnTotal_.get()),
                               static_cast<CReportItem*>(acrossTitle_.get())})
-        if (item != nullptr)
+        if (item != nullptr) {
             item->ResetLayout();
+            item->UpdateMetrics();
+        }
 
     int line = 0;
     AddLine(line++, 0, pageHead_.get());
@@ -521,7 +522,8 @@ void CReportWnd::LayoutReport(int form)
     const bool hasAcross = LeadingAcrossCount() > 0;
     for (const LineRecord& record : lines_) {
         if (record.line != current) {
-            top = current < 0 ? 0 : bottom;
+            // The report's lines start at the panels' top edge, my below the canvas's.
+            top = current < 0 ? my : bottom;
             for (int skipped = current + 1; skipped < record.line; ++skipped)
                 top += heights[static_cast<size_t>(skipped)];
             current = record.line;
@@ -672,13 +674,15 @@ void CReportWnd::LayoutAcrossHeadings(QRect area, int byRight,
                 CReportItem* holder = source->holder;
                 int kindOf = source->captionIndex;
                 const bool ownedBySubtotal = holder != nullptr && holder->GetItemType() == kind::kSubtotal;
+                QRect rect = source->rect.translated(shift, 0);
                 if (totalCell && !title && !ownedBySubtotal) {
                     drawer = rowTotal_.get();
                     holder = nullptr;
                     kindOf = caption::kTotalRow;
+                    // The row total's values are as wide as its own captions.
+                    rect.setWidth(std::max(rect.width(), rowTotal_->OwnWidth() - 4));
                 }
-                AddPart(drawer, holder, kindOf, source->rect.translated(shift, 0), source->lineHeight,
-                        source->copyCount + 1);
+                AddPart(drawer, holder, kindOf, rect, source->lineHeight, source->copyCount + 1);
                 reportWidth_ = std::max(reportWidth_, source->rect.right() + 1 + 4 + shift);
             }
         }

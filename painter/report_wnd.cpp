@@ -10,6 +10,7 @@
 #include "painter/paper_sizes.h"
 #include "painter/text_items.h"
 #include "platform/ui/posted.h"
+#include "request/define_field.h"
 #include "request/table_request.h"
 
 namespace zolva::painter {
@@ -113,6 +114,18 @@ bool CReportWnd::event(QEvent* event)
         }
         return true;
     }
+    if (ui::PostedEvent::is(event, kWhereIfMessage)) {
+        // The expression builder's answer: the set is the canvas's to delete.
+        const auto* posted = static_cast<const ui::PostedEvent*>(event);
+        std::unique_ptr<request::CDefineSet> set(reinterpret_cast<request::CDefineSet*>(posted->lParam()));
+        QStringList expressions;
+        if (set != nullptr && set->GetFieldList() != nullptr) {
+            for (int i = 0; i < set->GetFieldList()->GetCount(); ++i)
+                expressions << set->GetFieldList()->GetField(i)->GetExpression();
+        }
+        OnWhereIfAnswer(posted->wParam() == 1, expressions);
+        return true;
+    }
     return CScrollClientWnd::event(event);
 }
 
@@ -147,6 +160,7 @@ void CReportWnd::Recalc()
         setUpdatesEnabled(true);
     update();
     recalculating_ = false;
+    ApplyPendingSelection();
 }
 
 int CReportWnd::PageWidthPixels() const
@@ -321,9 +335,11 @@ void CReportWnd::ForgetItem(CReportItem* item)
         defaultList_.erase(at);
 }
 
-shell::CZolField* CReportWnd::MatchField(const shell::CZolField&, bool)
+shell::CZolField* CReportWnd::MatchField(const shell::CZolField& read, bool)
 {
-    return nullptr;
+    if (request_ == nullptr || request_->GetFieldList() == nullptr)
+        return nullptr;
+    return request_->GetFieldList()->FindField(read.GetName());
 }
 
 size_t CReportWnd::FirstAfterAcross() const

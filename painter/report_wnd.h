@@ -4,6 +4,8 @@
 // (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
+#include <QCursor>
+#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -36,6 +38,8 @@ class CSubtotalItem;
 
 // The posted message that runs one deferred recalculation.
 inline constexpr unsigned kRecalcMessage = 0x1400;
+// The Where/If expression builder's answer: wParam 1 for OK, lParam the CDefineSet it gives up.
+inline constexpr unsigned kWhereIfMessage = 0x465;
 
 // The gap around a page panel inside its frame, in pixels; the insertion caret is as wide.
 inline constexpr int kPanelGap = 11;
@@ -125,10 +129,10 @@ public:
     std::vector<CColumnItem*> Columns() const override { return defaultList_; }
     bool IsSuspended() const override { return constructing_; }
     bool IsZooming() const override { return false; }
-    void SelectItem(CReportItem* item) override { current_ = item; }
+    void SelectItem(CReportItem* item) override { SelectItem(item, 0, false); }
     void ForgetItem(CReportItem* item) override;
     int PageBodyWidth() const override { return PrintableWidth(); }
-    CReportItem* DraggedItem() const override { return nullptr; }
+    CReportItem* DraggedItem() const override;
     shell::CZolField* MatchField(const shell::CZolField& read, bool keepsDefaultFormat) override;
     void TakeFocus() override {}
 
@@ -149,7 +153,7 @@ public:
     int PrintableWidth() const;
     QRect PanelOuterRect(int panel) const;  // panel from 1
     QRect PanelInnerRect(int panel) const;
-    // The canvas point at which the panel's report coordinates start.
+    // The canvas point at which the panel's report coordinates start (report y is canvas y).
     QPoint PanelOrigin(int panel) const;
     // A canvas point in report coordinates; false outside every panel's printable area.
     bool ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel = nullptr) const;
@@ -161,6 +165,7 @@ public:
     const std::vector<std::unique_ptr<CItemPart>>& Parts() const { return parts_; }
     std::vector<CItemPart*> PartsIn(const QRect& reportRect) const;
     CItemPart* PartAt(QPoint reportPoint) const;
+    // The union of the item regions, in report coordinates.
     const QRegion& UnionRegion() const { return unionRegion_; }
     void RebuildRegions();
     CAcrossTitleItem* AcrossTitleItem() const { return acrossTitle_.get(); }
@@ -198,8 +203,46 @@ public:
     const std::vector<CReportItem*>& SelectedItems() const { return selected_; }
     void SetSelectedItems(std::vector<CReportItem*> items);
 
+    // ---- painting, selection, mouse and keys (report_paint.cpp, report_mouse.cpp)
+    // Makes the item current at its part index: none is the whole report (insert mode);
+    // extending adds it to the selection. While a recalculation is queued the item is only
+    // remembered. Answers the item that became current.
+    CReportItem* SelectItem(CReportItem* item, int partIndex, bool extend);
+    // The hit test and selection of a button press at a canvas point; the item pressed.
+    CReportItem* SelectAtPoint(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint point);
+    // Whether the dragged item may drop on the target canvas at the point (its coordinates):
+    // 0 no panel there, 1 a panel but not insertable, 2 insertable.
+    int DropTest(CReportWnd* target, QPoint point);
+    // Whether an item of the type may go right after the anchor (none: after the leading ACROSS
+    // columns).
+    bool CanInsertAt(int type, CColumnItem* anchor) const;
+    bool IsInsertMode() const { return insertMode_; }
+    CColumnItem* InsertionAnchor() const { return insertAnchor_; }
+    // The insertion caret in canvas coordinates; empty while hidden.
+    QRegion InsertionCaret() const;
+    // The pointer's shape for a canvas point: a Qt shape, or one of the canvas's cursors 100-105.
+    int CursorIdAt(QPoint point) const;
+    static QCursor CanvasCursor(int id);
+    // The images of the selection pattern (401) and of the refused drop (410).
+    static QImage CanvasBitmap(int id);
+    bool IsDragLive() const;
+    CReportWnd* DropTarget() const;
+    // The Where/If answer of the expression builder: on OK the selection lines become its
+    // expressions (an IF or WHERE line each; WHERE is put in front of a bare one).
+    void OnWhereIfAnswer(bool ok, const QStringList& expressions);
+
+signals:
+    // A command the canvas posts to the painter (Delete Object from the Delete key).
+    void commandPosted(int id);
+
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void BuildSortColumn(const request::CSortField& sort, int group);
@@ -240,6 +283,22 @@ private:
     int TextLinesHeight(CReportItem& item);
     int PageWidthPixels() const;
 
+    // Painting and the pointer.
+    void PaintPanel(QPainter& dc, int panel, const QRect& clip);
+    void PaintSelection(QPainter& dc);
+    void ApplyPendingSelection();
+    void PlaceInsertionCaret(QPoint canvasPoint);
+    // The report x ranges of the columns other than ACROSS columns, in the current order.
+    std::vector<std::pair<CColumnItem*, QRect>> ColumnRanges() const;
+    CColumnItem* AnchorAt(int reportX) const;
+    void EndDrag(bool drop);
+    void StartLiveDrag();
+    void DragTo(QPoint globalPoint);
+    void AutoScroll(QPoint canvasPoint);
+    bool InsertDragged(CReportWnd* target, bool move);
+    std::unique_ptr<CColumnItem> DetachColumn(CColumnItem* column);
+    void AdoptColumn(std::unique_ptr<CColumnItem> column, CColumnItem* anchor);
+
     request::CTableRequest* request_;
     CPrinterDC dc_;
     LOGFONT defaultFont_;
@@ -270,6 +329,18 @@ private:
     bool printShown_ = false;
     int layoutCount_ = 0;
     int zoomNum_ = 1, zoomDen_ = 1;
+    bool insertMode_ = false;
+    CColumnItem* insertAnchor_ = nullptr;
+    int caretX_ = -1;  // report x of the caret, -1 hidden
+    int currentPart_ = 0;
+    CReportItem* pending_ = nullptr;
+    bool pendingSet_ = false;
+    // The press that may start a drag.
+    bool pressed_ = false;
+    bool armed_ = false;
+    QPoint pressPoint_;
+    unsigned long pressTime_ = 0;
+    CReportItem* pressItem_ = nullptr;
     request::CConditionList selectionLines_;
     CReportItem* current_ = nullptr;
     bool subtotalsCarry_ = false;
