@@ -261,6 +261,12 @@ void CReportWnd::NumberColumns(bool full)
         if (IsAcrossMember(*column))
             column->SetLayoutSlot(member++);
     }
+    // Within a line the records stand in the current order: custom placement moves columns.
+    if (placementMode_ == 1) {
+        const std::vector<CColumnItem*>& order = CurrentOrder();
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i]->SetDisplayPosition(static_cast<int>(i));
+    }
     int number = 1;
     bool metMember = false;
     untotalledVerbs_ = 0;

@@ -563,7 +563,8 @@ bool CReportWnd::CanInsertAt(int type, CColumnItem* anchor) const
         return true;
     }
     if (type == kind::kRowTotal)
-        return anchor != nullptr ? !defaultList_.empty() && anchor == defaultList_.back() : first == defaultList_.size();
+        return anchor != nullptr ? !defaultList_.empty() && anchor == defaultList_.back()
+                                 : first == defaultList_.size();
     if (anchor != nullptr && !anchor->IsDataColumn())
         return false;
     if (anchor != nullptr && anchor->GetItemType() == type)
@@ -703,8 +704,8 @@ void CReportWnd::OnWhereIfAnswer(bool ok, const QStringList& expressions)
         else if (startsWithWord(text, QLatin1String("WHERE")))
             selectionLines_.Append(new request::CConditionLine(request::CConditionLine::kWhere, text));
         else
-            selectionLines_.Append(new request::CConditionLine(request::CConditionLine::kWhere,
-                                                               QStringLiteral("WHERE ") + text));
+            selectionLines_.Append(
+                new request::CConditionLine(request::CConditionLine::kWhere, QStringLiteral("WHERE ") + text));
     }
     RepaintPanes();
 }

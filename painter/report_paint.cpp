@@ -227,7 +227,8 @@ void CReportWnd::PaintPanel(QPainter& dc, int panel, const QRect& clip)
 void CReportWnd::PaintSelection(QPainter& dc)
 {
     const std::vector<CReportItem*> items =
-        !selected_.empty() ? selected_ : (current_ != nullptr ? std::vector<CReportItem*>{current_} : std::vector<CReportItem*>{});
+        !selected_.empty() ? selected_
+                           : (current_ != nullptr ? std::vector<CReportItem*>{current_} : std::vector<CReportItem*>{});
     if (items.empty())
         return;
     const QBrush pattern(CanvasBitmap(401));

@@ -44,7 +44,15 @@ inline constexpr unsigned kWhereIfMessage = 0x465;
 // The gap around a page panel inside its frame, in pixels; the insertion caret is as wide.
 inline constexpr int kPanelGap = 11;
 
-class CReportWnd : public CScrollClientWnd, public CReportCanvas {
+// The style a kind of item starts with: PRINT, SUM, BY, ACROSS and the row total.
+struct CItemStyle {
+    LOGFONT titleFont, dataFont;
+    COLORREF titleColor = 0, dataColor = 0;
+    int hGrid = 0, vGrid = 0;
+    COLORREF backColor = kWhiteColor;
+};
+
+class CReportWnd : public CScrollClientWnd, public CReportCanvas, public CPrinterObserver {
     Q_OBJECT
 
 public:
@@ -118,7 +126,7 @@ public:
     int GetRowTotalGroup() const override;
     int GetLayoutMode() const override { return 0; }
     bool SingleLineVerbTitles() const override { return false; }
-    bool UsesCustomPlacement() const override { return false; }
+    bool UsesCustomPlacement() const override { return placementMode_ == 1; }
     bool InCurrentAcrossGroup(const CColumnItem& column) const override;
     bool ShowPrinterColors() const override { return false; }
     bool ShowBoundaries() const override { return false; }
@@ -139,6 +147,28 @@ public:
     // A new column of kind 0 PRINT, 1 SUM, 2 BY or 3 ACROSS for the field in verb command group
     // (from 1), at the end of its place in the default order.
     CColumnItem* CreateColumn(int kind, shell::CZolField* field, int group);
+
+    // ---- the printer, the page and the default styles
+    // A change of the printer set-up lays the report out again at once.
+    void OnPrinterChanged() override;
+    // Gives the canvas's page settings (paper, orientation) to the printer context.
+    bool ApplyPageSetup();
+    // The report's default font (10 point Times New Roman on the printer) and colour, given to
+    // the five item styles and the request's font records; both margins 0.13 inch.
+    void SetDefaultStyles();
+    // The left and right margins from values in points.
+    void ApplyMarginsFromRequest(double leftPoints, double rightPoints);
+    static constexpr int kItemStyleCount = 5;
+    CItemStyle itemStyles[kItemStyleCount];
+    const LOGFONT& DefaultFont() const { return defaultFont_; }
+
+    // ---- placement: the columns in entry order (default) or in the order the user placed them
+    // (custom); the current order is one of the two.
+    void SetCustomPlacement(int mode);
+    void ResetCustomPlacement();
+    int GetPlacementMode() const { return placementMode_; }
+    const std::vector<CColumnItem*>& CustomColumns() const { return customList_; }
+    const std::vector<CColumnItem*>& CurrentOrder() const { return placementMode_ == 1 ? customList_ : defaultList_; }
 
     // ---- the layout pass
     // 0: the whole layout; 1: only the column numbers.
@@ -309,6 +339,10 @@ private:
 
     std::vector<std::unique_ptr<CColumnItem>> owned_;
     std::vector<CColumnItem*> defaultList_;
+    std::vector<CColumnItem*> customList_;
+    std::int16_t placementMode_ = -1;
+    // Keeps the custom list holding the same columns as the default list.
+    void SyncCustomList();
     std::unique_ptr<CRowTotalItem> rowTotal_;
     std::unique_ptr<CColumnTotalItem> columnTotal_;
     std::unique_ptr<CPageHeadItem> pageHead_;

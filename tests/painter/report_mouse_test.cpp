@@ -21,7 +21,8 @@ using test::drawnBy;
 // A painted canvas shown as a window of its own at a place of the screen.
 struct Shown : CanvasOf {
     explicit Shown(const QString& text, QPoint at = QPoint(0, 0), int repetitions = 1)
-        : CanvasOf(text, repetitions), heldBefore(QTestPrivate::qtestMouseButtons)
+        : CanvasOf(text, repetitions),
+          heldBefore(QTestPrivate::qtestMouseButtons)
     {
         if (!ok())
             return;
@@ -118,13 +119,25 @@ TEST(ReportMouse, ADraggedColumnLandsAtItsNewPlaceAndTheRequestFollows)
         Qt::KeyboardModifiers keys;
         const char* written;  // the verb line after the drop
     } const cases[] = {
-        {"a move after the last column", "PRINT UNITS AND CITY AND PRODUCT\nON TABLE NOTOTAL", "UNITS", "PRODUCT", {},
+        {"a move after the last column",
+         "PRINT UNITS AND CITY AND PRODUCT\nON TABLE NOTOTAL",
+         "UNITS",
+         "PRODUCT",
+         {},
          "PRINT CITY AND PRODUCT AND UNITS"},
         {"Ctrl copies: the source column stays", "PRINT UNITS AND CITY\nON TABLE NOTOTAL", "UNITS", "CITY",
          Qt::ControlModifier, "PRINT UNITS AND CITY AND UNITS"},
-        {"a date column moved", "PRINT SALE_DATE AND CITY\nON TABLE NOTOTAL", "SALE_DATE", "CITY", {},
+        {"a date column moved",
+         "PRINT SALE_DATE AND CITY\nON TABLE NOTOTAL",
+         "SALE_DATE",
+         "CITY",
+         {},
          "PRINT CITY AND SALE_DATE"},
-        {"a packed sum moved among sums", "SUM UNIT_PRICE AND UNITS BY REGION", "UNIT_PRICE", "UNITS", {},
+        {"a packed sum moved among sums",
+         "SUM UNIT_PRICE AND UNITS BY REGION",
+         "UNIT_PRICE",
+         "UNITS",
+         {},
          "SUM UNITS AND UNIT_PRICE"},
     };
     for (const auto& c : cases) {
@@ -168,8 +181,7 @@ TEST(ReportMouse, ADropIntoAnotherPainterIsTakenOnTheSameDataOnlyAndEscapeCancel
     const QString productsBefore = products.written();
 
     // Refused on another data description: both requests stay as they were.
-    DragColumn(source.canvas.get(), source.dataPoint("UNITS"), products.canvas.get(),
-               products.dataPoint("PROD_CODE"));
+    DragColumn(source.canvas.get(), source.dataPoint("UNITS"), products.canvas.get(), products.dataPoint("PROD_CODE"));
     EXPECT_EQ(source.written(), sourceBefore);
     EXPECT_EQ(products.written(), productsBefore);
 
