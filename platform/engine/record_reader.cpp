@@ -75,7 +75,9 @@ struct CrossFile {
     std::unordered_map<std::string, std::string> records;  // key bytes -> record
     int32_t hostPosition = 0;
     int32_t hostLength = 0;
-    int32_t hostColumn = -1;  // the host field's column when the host file is comma-delimited
+    int32_t hostColumn = -1;   // the host field's column when the host file is comma-delimited
+    int32_t hostField = 0;     // the host field, whose value a database instance gives
+    int32_t targetLength = 0;  // the stored length of the keys in the cross-referenced file
     // A joined file: its key is the value of up to four fields on each side (keyPart), and a
     // multiple join keeps every record of a key, in file order.
     bool joined = false;
@@ -158,6 +160,10 @@ struct Reader {
     bool native = false;
     std::unique_ptr<zoldb::Database> database;
     std::unique_ptr<zoldb::Database::Reader> instances;
+    // An indexed view's root values, read from the sort set-up's chain when the request first
+    // opens the database: the sort reuses that work area afterwards.
+    bool viewRead = false;
+    std::optional<zoldb::Database::RootSelection> view;
 };
 
 [[gnu::always_inline]] inline Reader& reader()
@@ -1385,6 +1391,8 @@ bool loadCrossFile(Reader& r, int32_t s)
         cross->hostColumn =
             (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
     const FLDTAB::Field t = fldtab.field(target);
+    cross->hostField = host;
+    cross->targetLength = t.storedLength();
     Reader sub;
     sub.buffer.resize(1 << 16);
     sub.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
@@ -1438,7 +1446,12 @@ bool openDatabaseRequest(Reader& r, const std::string& name)
     for (int32_t s = 1; s <= r.segmentCount && static_cast<size_t>(s) <= wanted.size(); ++s)
         wanted[static_cast<size_t>(s - 1)] = r.segments[static_cast<size_t>(s)].present;
     r.database = std::move(open.database);
-    r.instances = r.database->read(wanted);
+    // An indexed view reads only the root instances of its test's values.
+    if (!r.viewRead) {
+        r.view = indexedSelection(r.database->layout());
+        r.viewRead = true;
+    }
+    r.instances = r.view ? r.database->read(wanted, *r.view) : r.database->read(wanted);
     if (!r.instances->status()) {
         failRequest(faultMessage(r.instances->status().fault), open.file.path);
         return false;
@@ -1733,6 +1746,51 @@ void finishFile(Reader& r)
         rtMessage(msg::kRecordsCut, std::to_string(r.cut));
 }
 
+// The cross-referenced segments under the database instance of s: each looked up in its file
+// by the host field's value, as the file keeps its keys (text from the left, numbers to the
+// right of the key's width). A joined file is not looked up from a database: its segment has
+// no instance.
+void readNativeCrossChildren(Reader& r, int32_t s)
+{
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const SEGTAB segtab = engineBlock<SEGTAB>();
+    const zoldb::Layout& layout = r.database->layout();
+    for (const int32_t c : r.segments[static_cast<size_t>(s)].crossChildren) {
+        SegmentPlan& child = r.segments[static_cast<size_t>(c)];
+        const CrossFile& cross = *child.crossFile;
+        std::string key;
+        bool found = false;
+        if (!cross.joined && cross.hostField > 0) {
+            const int32_t hs = fldtab.field(cross.hostField).segment();
+            const int32_t column = cross.hostField - segtab.segment(hs).firstField();
+            if (hs >= 1 && static_cast<size_t>(hs) <= layout.segments.size() && column >= 0 &&
+                static_cast<size_t>(column) < layout.segments[static_cast<size_t>(hs - 1)].fields.size() &&
+                !r.instances->isNull(hs - 1, column)) {
+                key = r.instances->text(hs - 1, column);
+                const auto width = static_cast<size_t>(std::max(cross.targetLength, 0));
+                const bool text =
+                    layout.segments[static_cast<size_t>(hs - 1)].fields[static_cast<size_t>(column)].kind ==
+                    zoldb::ColumnKind::text;
+                if (key.size() < width)
+                    key.insert(text ? key.size() : 0, width - key.size(), ' ');
+                found = cross.records.count(key) != 0;
+            }
+        }
+        if (!found) {
+            // No instance: blanks and zeros (missing where the field may be missing).
+            for (const FieldPlan& f : child.fields)
+                convertText({}, f, r.forval + f.valueOffset);
+            child.ok = true;
+        } else {
+            child.ok = convertFields(r, child.fields, cross.records.find(key)->second, nullptr, r.forval);
+        }
+        if (!child.ok)
+            continue;
+        evaluateSegment(child);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+}
+
 // The next instance that the request takes, as OUTREC hands a record on.
 void nextInstance(Reader& r, TSTBLK& tst)
 {
@@ -1763,12 +1821,9 @@ void nextInstance(Reader& r, TSTBLK& tst)
         if (plan.tested && !passesScreeningTests(s))
             continue;
         plan.ok = true;
-        if (!plan.retrieved)
+        readNativeCrossChildren(r, s);
+        if (!deliverRecord(r, s, tst))
             continue;
-        for (int32_t p = s, guard = 0; p > 0 && guard < kMaxSegments;
-             p = r.segments[static_cast<size_t>(p)].parent, ++guard)
-            tst.setPathSegment(p, true);
-        tst.setSegment(s);
         return;
     }
 }
