@@ -78,6 +78,12 @@ struct CrossFile {
     int32_t hostColumn = -1;   // the host field's column when the host file is comma-delimited
     int32_t hostField = 0;     // the host field, whose value a database instance gives
     int32_t targetLength = 0;  // the stored length of the keys in the cross-referenced file
+    // A cross-referenced database: its instance of a key is found through the index of the
+    // target field in its root segment, one look-up per host instance.
+    std::unique_ptr<zoldb::Database> database;
+    int32_t targetColumn = -1;
+    zoldb::ColumnKind targetKind = zoldb::ColumnKind::text;
+    std::unique_ptr<zoldb::Database::Reader> found;  // the instance of the last look-up
     // A joined file: its key is the value of up to four fields on each side (keyPart), and a
     // multiple join keeps every record of a key, in file order.
     bool joined = false;
@@ -1348,6 +1354,71 @@ bool convertJoined(Reader& r, SegmentPlan& child, std::string_view record, std::
     return convertFields(r, child.fields, record, &cross.columns, forval);
 }
 
+// Opens the cross-referenced database of segment s: its target field must be an indexed field
+// of its root segment, the segment s reads.
+bool openCrossDatabase(int32_t s, CrossFile& cross, const std::string& fileName, int32_t host, int32_t target)
+{
+    OpenDatabase open = openDatabase(fileName, false);
+    if (!open.database) {
+        failRequest(open.message, open.insert);
+        return false;
+    }
+    const zoldb::Layout& layout = open.database->layout();
+    const int column = target - engineBlock<SEGTAB>().segment(s).firstField();
+    const std::string name(win::trimBlanks(engineBlock<FLDTAB>().field(target).name()));
+    if (layout.segments.empty() || column < 0 || static_cast<size_t>(column) >= layout.segments[0].fields.size() ||
+        !layout.segments[0].fields[static_cast<size_t>(column)].indexed) {
+        failRequest(msg::kIndexedViewNoIndex, fileName + "." + name);
+        return false;
+    }
+    cross.hostField = host;
+    cross.targetColumn = column;
+    cross.targetKind = layout.segments[0].fields[static_cast<size_t>(column)].kind;
+    cross.database = std::move(open.database);
+    return true;
+}
+
+bool convertStored(Reader& r, const zoldb::Database::Reader& instances, int segment, int32_t s,
+                   const SegmentPlan& plan);
+void evaluateSegment(const SegmentPlan& plan);
+
+// Finds the instance of a key in a cross-referenced database; false when it has none (or the
+// look-up failed: cross.found's status says).
+bool findCrossInstance(CrossFile& cross, const zoldb::Value& key)
+{
+    cross.found.reset();
+    if (std::holds_alternative<std::monostate>(key))
+        return false;
+    std::vector<bool> wanted(cross.database->layout().segments.size(), false);
+    wanted[0] = true;
+    cross.found = cross.database->read(wanted, zoldb::Database::RootSelection{cross.targetColumn, {key}});
+    return cross.found->next() == 0;
+}
+
+// The instance of cross-referenced segment c for the host's key value, from its database, into
+// the fields' internal forms (blanks and zeros when it has none); false when the look-up failed,
+// and the request with it.
+bool lookUpCrossDatabase(Reader& r, int32_t c, SegmentPlan& child, const zoldb::Value& key, std::byte* forval)
+{
+    CrossFile& cross = *child.crossFile;
+    if (findCrossInstance(cross, key)) {
+        child.ok = convertStored(r, *cross.found, 0, c, child);
+    } else if (cross.found && !cross.found->status()) {
+        child.ok = false;
+        failRequest(faultMessage(cross.found->status().fault), cross.found->status().detail);
+        return false;
+    } else {
+        for (const FieldPlan& f : child.fields)
+            convertText({}, f, forval + f.valueOffset);
+        child.ok = true;
+    }
+    if (child.ok) {
+        evaluateSegment(child);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+    return true;
+}
+
 // Loads a cross-referenced segment's file, keyed by its target field's stored bytes.
 bool loadCrossFile(Reader& r, int32_t s)
 {
@@ -1378,7 +1449,8 @@ bool loadCrossFile(Reader& r, int32_t s)
             break;
         }
     }
-    const auto path = dataFilePath(fileName);
+    const bool database = win::trimBlanks(use.accessSuffix()) == "ZOL";
+    const auto path = database ? std::optional<std::string>(fileName) : dataFilePath(fileName);
     if (target <= 0 || host <= 0 || !path) {
         failRequest(msg::kCrossFileNotRead, fileName);
         return false;
@@ -1390,6 +1462,12 @@ bool loadCrossFile(Reader& r, int32_t s)
     if (r.comma)
         cross->hostColumn =
             (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
+    if (database) {
+        if (!openCrossDatabase(s, *cross, fileName, host, target))
+            return false;
+        plan.crossFile = std::move(cross);
+        return true;
+    }
     const FLDTAB::Field t = fldtab.field(target);
     cross->hostField = host;
     cross->targetLength = t.storedLength();
@@ -1462,18 +1540,18 @@ bool openDatabaseRequest(Reader& r, const std::string& name)
     return true;
 }
 
-// Converts the stored values of an instance into the fields' internal forms.
-bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
+// Converts the stored values of an instance (of the database segment segment that instances
+// is on) into the internal forms of the fields of s.
+bool convertStored(Reader& r, const zoldb::Database::Reader& instances, int segment, int32_t s, const SegmentPlan& plan)
 {
     const int32_t first = engineBlock<SEGTAB>().segment(s).firstField();
-    const int segment = s - 1;
     for (const FieldPlan& f : plan.fields) {
         const int column = f.field - first;
         std::byte* slot = r.forval + f.valueOffset;
         if (column < 0) {
             continue;
         }
-        if (r.instances->isNull(segment, column)) {
+        if (instances.isNull(segment, column)) {
             if (f.mayBeMissing)
                 storeMissing(slot, f);
             else
@@ -1482,24 +1560,24 @@ bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
         }
         switch (f.dataType) {
             case kTypeInteger: {
-                const auto v = static_cast<int32_t>(r.instances->integer(segment, column));
+                const auto v = static_cast<int32_t>(instances.integer(segment, column));
                 std::memcpy(slot, &v, 4);
                 continue;
             }
             case kTypeDouble: {
-                const double v = r.instances->real(segment, column);
+                const double v = instances.real(segment, column);
                 std::memcpy(slot, &v, 8);
                 continue;
             }
             case kTypeSingle: {
-                const auto v = static_cast<float>(r.instances->real(segment, column));
+                const auto v = static_cast<float>(instances.real(segment, column));
                 std::memcpy(slot, &v, 4);
                 continue;
             }
             default:
                 break;
         }
-        const std::string_view text = r.instances->textView(segment, column);
+        const std::string_view text = instances.textView(segment, column);
         if (f.kind == FieldPlan::Kind::alpha) {
             const size_t length = static_cast<size_t>(f.internalLength);
             const size_t n = std::min(text.size(), length);
@@ -1518,6 +1596,11 @@ bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
         }
     }
     return true;
+}
+
+bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
+{
+    return convertStored(r, *r.instances, s - 1, s, plan);
 }
 
 bool openRequest(Reader& r)
@@ -1687,6 +1770,13 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
         } else if (static_cast<size_t>(cross.hostPosition + cross.hostLength) <= line.size()) {
             key = line.substr(static_cast<size_t>(cross.hostPosition), static_cast<size_t>(cross.hostLength));
         }
+        if (cross.database) {
+            zoldb::Value value;
+            zoldb::valueFromText(cross.targetKind, key, true, value);
+            if (!lookUpCrossDatabase(r, c, child, value, forval))
+                return false;
+            continue;
+        }
         const auto found = cross.records.find(std::string(key));
         if (found == cross.records.end()) {
             // No instance: blanks and zeros (missing where the field may be missing).
@@ -1757,9 +1847,21 @@ void readNativeCrossChildren(Reader& r, int32_t s)
     const zoldb::Layout& layout = r.database->layout();
     for (const int32_t c : r.segments[static_cast<size_t>(s)].crossChildren) {
         SegmentPlan& child = r.segments[static_cast<size_t>(c)];
-        const CrossFile& cross = *child.crossFile;
+        CrossFile& cross = *child.crossFile;
         std::string key;
         bool found = false;
+        if (cross.database) {
+            // The host's value as the cross-referenced database keeps it.
+            const int32_t hs = fldtab.field(cross.hostField).segment();
+            const int32_t column = cross.hostField - segtab.segment(hs).firstField();
+            zoldb::Value value;
+            if (hs >= 1 && static_cast<size_t>(hs) <= layout.segments.size() && column >= 0 &&
+                static_cast<size_t>(column) < layout.segments[static_cast<size_t>(hs - 1)].fields.size() &&
+                !r.instances->isNull(hs - 1, column))
+                zoldb::valueFromText(cross.targetKind, r.instances->text(hs - 1, column), true, value);
+            lookUpCrossDatabase(r, c, child, value, r.forval);
+            continue;
+        }
         if (!cross.joined && cross.hostField > 0) {
             const int32_t hs = fldtab.field(cross.hostField).segment();
             const int32_t column = cross.hostField - segtab.segment(hs).firstField();

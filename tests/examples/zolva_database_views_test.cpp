@@ -221,5 +221,63 @@ TEST(DatabaseLayoutsTest, ARecordOfNoLayoutOrWithoutItsParentIsRejected)
     EXPECT_EQ(wordsOf(bodies[0][0]), (std::vector<std::string>{flat[0].substr(1, 4), flat[1].substr(1, 5)}));
 }
 
+// The sample report with its cross-referenced segment in a database: JOBS loaded into ZJOBS,
+// whose job code is indexed, and JOBSEG pointed at it, from a database host and from the flat
+// file. A cross-referenced database whose key has no index is refused with its message.
+TEST(DatabaseLayoutsTest, ACrossReferencedDatabaseIsFoundThroughItsIndex)
+{
+    EngineRun run;
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    const auto pointAt = [&](const fs::path& from, const std::string& name, const std::string& crossFile) {
+        std::string text = slurp(from);
+        const size_t at = text.find("CRFILE=JOBS,");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 12, "CRFILE=" + crossFile + ",");
+        std::ofstream(run.directory() / (name + ".MAS"), std::ios::binary) << text;
+    };
+    fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZJOBS.MAS", run.directory() / "ZJOBS.MAS");
+    pointAt(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZEMPLOY.MAS", "ZEMPLOY", "ZJOBS");
+    pointAt(fs::path(ZOLVA_EXAMPLES) / "EMPLOYEE.MAS", "EMPLOYEE", "ZJOBS");
+    const Outcome load =
+        run.run({"CREATE FILE ZJOBS", "MODIFY FILE ZJOBS", "FIXFORM FROM JOBS", "MATCH *", "ON NOMATCH INCLUDE",
+                 "DATA ON JOBS", "END", "CREATE FILE ZEMPLOY", "MODIFY FILE ZEMPLOY", "FIXFORM FROM EMPLOYEE",
+                 "MATCH *", "ON NOMATCH INCLUDE", "DATA ON EMPLOYEE", "END"});
+    ASSERT_TRUE(load.messages.empty()) << load.output;
+
+    std::string expected = slurp(fs::path(ZOLVA_FIXTURES) / "reports" / "PAYROLL.txt");
+    const std::string second = "\n RECORDS=        42";
+    ASSERT_NE(expected.find(second), std::string::npos);
+    // The second report, the one that reads JOBSEG: from its count line on.
+    expected = expected.substr(expected.find(second));
+    const std::string payroll = slurp(fs::path(ZOLVA_EXAMPLES) / "PAYROLL.ZEX");
+    for (const std::string host : {"ZEMPLOY", "EMPLOYEE"}) {
+        SCOPED_TRACE(host);
+        std::string procedure = payroll;
+        for (size_t at = procedure.find("EMPLOYEE"); at != std::string::npos;
+             at = procedure.find("EMPLOYEE", at + host.size())) {
+            procedure.replace(at, 8, host);
+        }
+        const Outcome report = run.run(linesOf(procedure));
+        EXPECT_TRUE(report.messages.empty()) << report.output;
+        const size_t at = report.output.find(second);
+        ASSERT_NE(at, std::string::npos) << report.output;
+        std::string got = report.output.substr(at);
+        const std::string filedef = "\n DEFAULT FILEDEF ISSUED FOR EMPLOYEE FTM *";
+        for (size_t f; (f = got.find(filedef)) != std::string::npos;)
+            got.erase(f, filedef.size());
+        EXPECT_EQ(got, expected);
+    }
+
+    // Without the index on the job code, the look-up is refused.
+    std::string unindexed = slurp(run.directory() / "ZJOBS.MAS");
+    unindexed.replace(unindexed.find(" FIELDTYPE=I,"), 13, "");
+    std::ofstream(run.directory() / "ZJOBS.MAS", std::ios::binary) << unindexed;
+    const Outcome refused = run.run({"REBUILD", "REORG", "DUMP", "ZJOBS", "NO", "REBUILD", "REORG", "LOAD", "ZJOBS",
+                                     "NO", "TABLE FILE ZEMPLOY", "PRINT GRADE BY EMP_ID", "END"});
+    EXPECT_TRUE(hasMessageNumber(refused, "10770")) << refused.output;
+    EXPECT_TRUE(reportBodies(refused.output).empty()) << refused.output;
+}
+
 }  // namespace
 }  // namespace zolva::examples
