@@ -7,7 +7,7 @@
 
 namespace zolva::engine {
 
-// What a PF key does (PF01-PF24).
+// What a PF key does (PF01-PF12).
 inline constexpr std::array<std::string_view, 10> kSetKeyActions{"RETURN", "END",  "CANCEL", "BACKWARD", "FORWARD",
                                                                  "DEBUG",  "HELP", "ENTER",  "ACCEPT",   "FIND"};
 
