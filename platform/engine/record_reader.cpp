@@ -27,6 +27,7 @@
 #include "platform/win/names.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -84,6 +85,10 @@ struct CrossFile {
     int32_t targetColumn = -1;
     zoldb::ColumnKind targetKind = zoldb::ColumnKind::text;
     std::unique_ptr<zoldb::Database::Reader> found;  // the instance of the last look-up
+    std::vector<bool> wanted;                        // the database segments a look-up reads: the root, linked ones
+    // A linked segment (KL) of a cross-referenced database: the instances of its database
+    // segment under its parent's instance, read on from that instance's look-up.
+    int linkedSegment = -1;
     // A joined file: its key is the value of up to four fields on each side (keyPart), and a
     // multiple join keeps every record of a key, in file order.
     bool joined = false;
@@ -154,7 +159,10 @@ struct Reader {
     int32_t segmentCount = 0;
     int32_t ownSegments = 0;  // the segments of the file itself, without cross-referenced ones
     int32_t rootUseEntry = 0;
-    int32_t pendingHost = 0;            // the segment whose multiple joins have records left
+    int32_t pendingHost = 0;  // the segment whose multiple joins have records left
+    // A database instance whose linked cross-referenced segment has instances left: the host
+    // segment, the cross-referenced one and the linked one.
+    std::array<int32_t, 3> pendingLinked{};
     std::vector<SegmentPlan> segments;  // index = segment number
     // The blocks read for every record, taken once a request (the arena never moves).
     TSTBLK status;
@@ -1374,7 +1382,35 @@ bool openCrossDatabase(int32_t s, CrossFile& cross, const std::string& fileName,
     cross.hostField = host;
     cross.targetColumn = column;
     cross.targetKind = layout.segments[0].fields[static_cast<size_t>(column)].kind;
+    cross.wanted.assign(layout.segments.size(), false);
+    cross.wanted[0] = true;
     cross.database = std::move(open.database);
+    return true;
+}
+
+// A linked segment s (KL) under a cross-referenced database segment: the database segment with
+// its fields (found by its first field's name), read with its parent's look-ups.
+bool linkCrossSegment(Reader& r, int32_t s, const std::string& fileName)
+{
+    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    CrossFile& parent = *r.segments[static_cast<size_t>(plan.parent)].crossFile;
+    const zoldb::Layout& layout = parent.database->layout();
+    const int32_t first = engineBlock<SEGTAB>().segment(s).firstField();
+    const std::string name =
+        first > 0 ? win::upperCopy(win::trimBlanks(engineBlock<FLDTAB>().field(first).name())) : std::string();
+    int linked = -1;
+    for (size_t g = 1; g < layout.segments.size() && linked < 0; ++g)
+        if (!layout.segments[g].fields.empty() && layout.segments[g].fields[0].name == name)
+            linked = static_cast<int>(g);
+    if (linked < 0) {
+        failRequest(msg::kCrossFileNotRead, fileName);
+        return false;
+    }
+    for (int g = linked; g >= 0; g = layout.segments[static_cast<size_t>(g)].parent)
+        parent.wanted[static_cast<size_t>(g)] = true;
+    auto cross = std::make_unique<CrossFile>();
+    cross->linkedSegment = linked;
+    plan.crossFile = std::move(cross);
     return true;
 }
 
@@ -1389,9 +1425,7 @@ bool findCrossInstance(CrossFile& cross, const zoldb::Value& key)
     cross.found.reset();
     if (std::holds_alternative<std::monostate>(key))
         return false;
-    std::vector<bool> wanted(cross.database->layout().segments.size(), false);
-    wanted[0] = true;
-    cross.found = cross.database->read(wanted, zoldb::Database::RootSelection{cross.targetColumn, {key}});
+    cross.found = cross.database->read(cross.wanted, zoldb::Database::RootSelection{cross.targetColumn, {key}});
     return cross.found->next() == 0;
 }
 
@@ -1430,6 +1464,10 @@ bool loadCrossFile(Reader& r, int32_t s)
     const std::string fileName(win::trimBlanks(use.fileName()));
     const XRFTAB xrf = engineBlock<XRFTAB>();
     const FLDTAB fldtab = engineBlock<FLDTAB>();
+    // A linked segment under a cross-referenced database has no key of its own.
+    if (const SegmentPlan& up = r.segments[static_cast<size_t>(plan.parent)];
+        up.cross && up.crossFile && up.crossFile->database && win::trimBlanks(use.accessSuffix()) == "ZOL")
+        return linkCrossSegment(r, s, fileName);
     int32_t host = entry.crossReferenceField();
     int32_t target = 0;
     for (int32_t j = 1; j <= std::min(xrf.entryCount(), 64); ++j) {
@@ -1808,20 +1846,32 @@ bool deliverRecord(Reader& r, int32_t s, TSTBLK& tst)
 {
     const SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
     int32_t delivered = plan.retrieved ? s : 0;
-    for (const int32_t c : plan.crossChildren)
+    for (const int32_t c : plan.crossChildren) {
         if (r.segments[static_cast<size_t>(c)].retrieved) {
             if (!r.segments[static_cast<size_t>(c)].ok)
                 return false;
             delivered = c;
         }
+        // The linked segments under a cross-referenced database segment.
+        for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren)
+            if (r.segments[static_cast<size_t>(k)].retrieved) {
+                if (!r.segments[static_cast<size_t>(k)].ok || !r.segments[static_cast<size_t>(c)].ok)
+                    return false;
+                delivered = k;
+            }
+    }
     if (delivered == 0)
         return false;
     for (int32_t p = delivered, guard = 0; p > 0 && guard < kMaxSegments;
          p = r.segments[static_cast<size_t>(p)].parent, ++guard)
         tst.setPathSegment(p, true);
-    for (const int32_t c : plan.crossChildren)
+    for (const int32_t c : plan.crossChildren) {
         if (r.segments[static_cast<size_t>(c)].ok)
             tst.setPathSegment(c, true);
+        for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren)
+            if (r.segments[static_cast<size_t>(k)].ok && r.segments[static_cast<size_t>(c)].ok)
+                tst.setPathSegment(k, true);
+    }
     tst.setSegment(delivered);
     return true;
 }
@@ -1834,6 +1884,51 @@ void finishFile(Reader& r)
         rtMessage(msg::kRecordsRefused, std::to_string(r.refused));
     if (r.cut > 1)
         rtMessage(msg::kRecordsCut, std::to_string(r.cut));
+}
+
+// The next instance of linked segment k under the instance its cross-referenced parent c
+// found that passes k's tests; false when there is none left.
+bool advanceLinked(Reader& r, int32_t c, int32_t k)
+{
+    CrossFile& up = *r.segments[static_cast<size_t>(c)].crossFile;
+    SegmentPlan& linked = r.segments[static_cast<size_t>(k)];
+    const int segment = linked.crossFile->linkedSegment;
+    while (up.found && up.found->status()) {
+        const int next = up.found->next();
+        if (next < 0) {
+            if (!up.found->status())
+                failRequest(faultMessage(up.found->status().fault), up.found->status().detail);
+            return false;
+        }
+        if (next != segment || !convertStored(r, *up.found, segment, k, linked))
+            continue;
+        evaluateSegment(linked);
+        if (!linked.tested || passesScreeningTests(k)) {
+            linked.ok = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The linked segments under cross-referenced segment c of host s: their first instances (blanks
+// and zeros when there is none); one with more left is noted to be read on.
+void readLinkedChildren(Reader& r, int32_t s, int32_t c)
+{
+    for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren) {
+        SegmentPlan& linked = r.segments[static_cast<size_t>(k)];
+        if (!linked.crossFile || linked.crossFile->linkedSegment < 0)
+            continue;
+        linked.ok = false;
+        if (advanceLinked(r, c, k)) {
+            r.pendingLinked = {s, c, k};
+            continue;
+        }
+        for (const FieldPlan& f : linked.fields)
+            convertText({}, f, r.forval + f.valueOffset);
+        evaluateSegment(linked);
+        linked.ok = !linked.tested || passesScreeningTests(k);
+    }
 }
 
 // The cross-referenced segments under the database instance of s: each looked up in its file
@@ -1860,6 +1955,7 @@ void readNativeCrossChildren(Reader& r, int32_t s)
                 !r.instances->isNull(hs - 1, column))
                 zoldb::valueFromText(cross.targetKind, r.instances->text(hs - 1, column), true, value);
             lookUpCrossDatabase(r, c, child, value, r.forval);
+            readLinkedChildren(r, s, c);
             continue;
         }
         if (!cross.joined && cross.hostField > 0) {
@@ -1896,6 +1992,17 @@ void readNativeCrossChildren(Reader& r, int32_t s)
 // The next instance that the request takes, as OUTREC hands a record on.
 void nextInstance(Reader& r, TSTBLK& tst)
 {
+    // The further instances of a linked segment, each with the same host instance.
+    while (r.pendingLinked[0] != 0 && !limitReached(r)) {
+        const auto [s, c, k] = r.pendingLinked;
+        if (!advanceLinked(r, c, k)) {
+            r.pendingLinked = {};
+            break;
+        }
+        if (deliverRecord(r, s, tst))
+            return;
+    }
+    r.pendingLinked = {};
     for (;;) {
         const int li = limitReached(r) ? -1 : r.instances->next();
         if (li < 0) {

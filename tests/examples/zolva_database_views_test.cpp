@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,58 @@ TEST(DatabaseLayoutsTest, ACrossReferencedDatabaseIsFoundThroughItsIndex)
                                      "NO", "TABLE FILE ZEMPLOY", "PRINT GRADE BY EMP_ID", "END"});
     EXPECT_TRUE(hasMessageNumber(refused, "10770")) << refused.output;
     EXPECT_TRUE(reportBodies(refused.output).empty()) << refused.output;
+}
+
+// A linked segment (KL) under a cross-referenced database: each employee gives a line per skill
+// of its job, in the order they were loaded, and one with a blank skill when its job has none.
+TEST(DatabaseLayoutsTest, ALinkedSegmentGivesEachInstanceUnderTheCrossReferencedOne)
+{
+    EngineRun run;
+    if (!run.available())
+        ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
+    for (const char* name : {"JOBSKILL.MAS", "JOBSKILL.FTM", "ZJOBSK.MAS"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / name, run.directory() / name);
+    std::string host = slurp(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZEMPLOY.MAS");
+    const size_t at = host.find("SEGNAME=JOBSEG");
+    ASSERT_NE(at, std::string::npos);
+    host = host.substr(0, at) +
+           "SEGNAME=JOBSEG, SEGTYPE=KU, PARENT=EMPLOYEE, CRFILE=ZJOBSK, CRKEY=JOBCODE, $\n"
+           "SEGNAME=SKILLS, SEGTYPE=KL, PARENT=JOBSEG, CRFILE=ZJOBSK, CRSEG=SKILLS, $\n";
+    std::ofstream(run.directory() / "ZEMPLOY.MAS", std::ios::binary) << host;
+    const Outcome outcome =
+        run.run({"CREATE FILE ZJOBSK", "MODIFY FILE ZJOBSK", "FIXFORM FROM JOBSKILL", "MATCH *", "ON NOMATCH INCLUDE",
+                 "DATA ON JOBSKILL", "END", "CREATE FILE ZEMPLOY", "MODIFY FILE ZEMPLOY", "FIXFORM FROM EMPLOYEE",
+                 "MATCH *", "ON NOMATCH INCLUDE", "DATA ON EMPLOYEE", "END", "TABLE FILE ZEMPLOY",
+                 "PRINT JOBCODE SKILL BY EMP_ID", "END"});
+    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+
+    // The lines expected, from the employee records (id at column 2, job at 40) and the skills.
+    const std::map<std::string, std::vector<std::string>> skills = {
+        {"B32", {"Typing", "Filing"}}, {"P62", {"Payroll"}}, {"W41", {""}}};
+    std::map<std::string, std::string> jobs;
+    for (const std::string& line : linesOf(slurp(fs::path(ZOLVA_EXAMPLES) / "EMPLOYEE.FTM")))
+        if (line.size() > 42 && line[0] == 'E')
+            jobs[line.substr(1, 5)] = line.substr(39, 3);
+    std::vector<std::vector<std::string>> expected;
+    for (const auto& [id, job] : jobs) {
+        const auto found = skills.find(job);
+        bool first = true;
+        for (const std::string& skill : found == skills.end() ? std::vector<std::string>{""} : found->second) {
+            std::vector<std::string> words;
+            if (first)
+                words.push_back(id);
+            words.push_back(job);
+            if (!skill.empty())
+                words.push_back(skill);
+            expected.push_back(words);
+            first = false;
+        }
+    }
+    std::vector<std::vector<std::string>> got;
+    for (const auto& body : reportBodies(outcome.output))
+        for (const std::string& line : body)
+            got.push_back(wordsOf(line));
+    EXPECT_EQ(got, expected) << outcome.output;
 }
 
 }  // namespace
