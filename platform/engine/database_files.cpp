@@ -265,6 +265,16 @@ std::string& indexedViewField()
     return field;
 }
 
+// The root values of the request's view, read from the chain once: the sort reuses the work
+// area afterwards, and the output passes may read the database again.
+std::optional<std::optional<zoldb::Database::RootSelection>>& viewValues()
+{
+    static std::optional<std::optional<zoldb::Database::RootSelection>> values;
+    return values;
+}
+
+std::optional<zoldb::Database::RootSelection> readViewChain(const zoldb::Layout& layout);
+
 // A packed value's digits as decimal text with the field's decimals: "12.50", and also without
 // the trailing zeros of its fraction ("12.5", "12"), since the database keeps a decimal's text
 // as it was loaded.
@@ -352,6 +362,7 @@ const std::string& indexedView()
 bool setUpIndexedView()
 {
     SETPAR setpar = engineBlock<SETPAR>();
+    viewValues().reset();
     // The words a view of the previous request set are its own.
     if (setpar.indexField() != 0) {
         setpar.setIndexField(0);
@@ -390,6 +401,15 @@ bool setUpIndexedView()
 }
 
 std::optional<zoldb::Database::RootSelection> indexedSelection(const zoldb::Layout& layout)
+{
+    if (!viewValues())
+        viewValues() = readViewChain(layout);
+    return *viewValues();
+}
+
+namespace {
+
+std::optional<zoldb::Database::RootSelection> readViewChain(const zoldb::Layout& layout)
 {
     const SETPAR setpar = engineBlock<SETPAR>();
     const int32_t n = setpar.indexField();
@@ -444,5 +464,7 @@ std::optional<zoldb::Database::RootSelection> indexedSelection(const zoldb::Layo
     }
     return selection;
 }
+
+}  // namespace
 
 }  // namespace zolva::engine

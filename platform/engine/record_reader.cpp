@@ -174,10 +174,6 @@ struct Reader {
     bool native = false;
     std::unique_ptr<zoldb::Database> database;
     std::unique_ptr<zoldb::Database::Reader> instances;
-    // An indexed view's root values, read from the sort set-up's chain when the request first
-    // opens the database: the sort reuses that work area afterwards.
-    bool viewRead = false;
-    std::optional<zoldb::Database::RootSelection> view;
 };
 
 [[gnu::always_inline]] inline Reader& reader()
@@ -1563,11 +1559,8 @@ bool openDatabaseRequest(Reader& r, const std::string& name)
         wanted[static_cast<size_t>(s - 1)] = r.segments[static_cast<size_t>(s)].present;
     r.database = std::move(open.database);
     // An indexed view reads only the root instances of its test's values.
-    if (!r.viewRead) {
-        r.view = indexedSelection(r.database->layout());
-        r.viewRead = true;
-    }
-    r.instances = r.view ? r.database->read(wanted, *r.view) : r.database->read(wanted);
+    const auto view = indexedSelection(r.database->layout());
+    r.instances = view ? r.database->read(wanted, *view) : r.database->read(wanted);
     if (!r.instances->status()) {
         failRequest(faultMessage(r.instances->status().fault), open.file.path);
         return false;
