@@ -1413,6 +1413,7 @@ bool linkCrossSegment(Reader& r, int32_t s, const std::string& fileName)
 bool convertStored(Reader& r, const zoldb::Database::Reader& instances, int segment, int32_t s,
                    const SegmentPlan& plan);
 void evaluateSegment(const SegmentPlan& plan);
+void readLinkedChildren(Reader& r, int32_t s, int32_t c);
 
 // Finds the instance of a key in a cross-referenced database; false when it has none (or the
 // look-up failed: cross.found's status says).
@@ -1806,6 +1807,7 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
             zoldb::valueFromText(cross.targetKind, key, true, value);
             if (!lookUpCrossDatabase(r, c, child, value, forval))
                 return false;
+            readLinkedChildren(r, s, c);
             continue;
         }
         const auto found = cross.records.find(std::string(key));
@@ -1983,19 +1985,25 @@ void readNativeCrossChildren(Reader& r, int32_t s)
 }
 
 // The next instance that the request takes, as OUTREC hands a record on.
-void nextInstance(Reader& r, TSTBLK& tst)
+// The further instances of a linked segment, each with the same host record; false when there
+// is none left to hand on.
+bool nextLinked(Reader& r, TSTBLK& tst)
 {
-    // The further instances of a linked segment, each with the same host instance.
     while (r.pendingLinked[0] != 0 && !limitReached(r)) {
         const auto [s, c, k] = r.pendingLinked;
-        if (!advanceLinked(r, c, k)) {
-            r.pendingLinked = {};
+        if (!advanceLinked(r, c, k))
             break;
-        }
         if (deliverRecord(r, s, tst))
-            return;
+            return true;
     }
     r.pendingLinked = {};
+    return false;
+}
+
+void nextInstance(Reader& r, TSTBLK& tst)
+{
+    if (nextLinked(r, tst))
+        return;
     for (;;) {
         const int li = limitReached(r) ? -1 : r.instances->next();
         if (li < 0) {
@@ -2072,6 +2080,8 @@ void OUTREC()
     }
     std::byte* forval = r.forval;
     std::string_view line;
+    if (nextLinked(r, tst))
+        return;
     for (;;) {
         if (r.pendingHost != 0 && !limitReached(r)) {
             const int32_t s = r.pendingHost;

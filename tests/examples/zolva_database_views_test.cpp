@@ -280,8 +280,9 @@ TEST(DatabaseLayoutsTest, ACrossReferencedDatabaseIsFoundThroughItsIndex)
     EXPECT_TRUE(reportBodies(refused.output).empty()) << refused.output;
 }
 
-// A linked segment (KL) under a cross-referenced database: each employee gives a line per skill
-// of its job, in the order they were loaded, and one with a blank skill when its job has none.
+// A linked segment (KL) under a cross-referenced database, from a database host and from the
+// flat file: each employee gives a line per skill of its job, in the order they were loaded, and
+// one with a blank skill when its job has none.
 TEST(DatabaseLayoutsTest, ALinkedSegmentGivesEachInstanceUnderTheCrossReferencedOne)
 {
     EngineRun run;
@@ -289,19 +290,23 @@ TEST(DatabaseLayoutsTest, ALinkedSegmentGivesEachInstanceUnderTheCrossReferenced
         ZOLVA_SKIP_MISSING() << "zavize is not built in " << ZOLVA_BINDIR;
     for (const char* name : {"JOBSKILL.MAS", "JOBSKILL.FTM", "ZJOBSK.MAS"})
         fs::copy_file(fs::path(ZOLVA_FIXTURES) / "zoldb" / name, run.directory() / name);
-    std::string host = slurp(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZEMPLOY.MAS");
-    const size_t at = host.find("SEGNAME=JOBSEG");
-    ASSERT_NE(at, std::string::npos);
-    host = host.substr(0, at) +
-           "SEGNAME=JOBSEG, SEGTYPE=KU, PARENT=EMPLOYEE, CRFILE=ZJOBSK, CRKEY=JOBCODE, $\n"
-           "SEGNAME=SKILLS, SEGTYPE=KL, PARENT=JOBSEG, CRFILE=ZJOBSK, CRSEG=SKILLS, $\n";
-    std::ofstream(run.directory() / "ZEMPLOY.MAS", std::ios::binary) << host;
-    const Outcome outcome =
+    // The masters with two segments in place of their JOBSEG.
+    const auto linkTo = [&](const fs::path& from, const std::string& name) {
+        std::string host = slurp(from);
+        const size_t at = host.find("SEGNAME=JOBSEG");
+        ASSERT_NE(at, std::string::npos);
+        host = host.substr(0, at) +
+               "SEGNAME=JOBSEG, SEGTYPE=KU, PARENT=EMPLOYEE, CRFILE=ZJOBSK, CRKEY=JOBCODE, $\n"
+               "SEGNAME=SKILLS, SEGTYPE=KL, PARENT=JOBSEG, CRFILE=ZJOBSK, CRSEG=SKILLS, $\n";
+        std::ofstream(run.directory() / (name + ".MAS"), std::ios::binary) << host;
+    };
+    linkTo(fs::path(ZOLVA_FIXTURES) / "zoldb" / "ZEMPLOY.MAS", "ZEMPLOY");
+    const Outcome load =
         run.run({"CREATE FILE ZJOBSK", "MODIFY FILE ZJOBSK", "FIXFORM FROM JOBSKILL", "MATCH *", "ON NOMATCH INCLUDE",
                  "DATA ON JOBSKILL", "END", "CREATE FILE ZEMPLOY", "MODIFY FILE ZEMPLOY", "FIXFORM FROM EMPLOYEE",
-                 "MATCH *", "ON NOMATCH INCLUDE", "DATA ON EMPLOYEE", "END", "TABLE FILE ZEMPLOY",
-                 "PRINT JOBCODE SKILL BY EMP_ID", "END"});
-    ASSERT_TRUE(outcome.messages.empty()) << outcome.output;
+                 "MATCH *", "ON NOMATCH INCLUDE", "DATA ON EMPLOYEE", "END"});
+    ASSERT_TRUE(load.messages.empty()) << load.output;
+    linkTo(fs::path(ZOLVA_EXAMPLES) / "EMPLOYEE.MAS", "EMPLOYEE");
 
     // The lines expected, from the employee records (id at column 2, job at 40) and the skills.
     const std::map<std::string, std::vector<std::string>> skills = {
@@ -325,11 +330,16 @@ TEST(DatabaseLayoutsTest, ALinkedSegmentGivesEachInstanceUnderTheCrossReferenced
             first = false;
         }
     }
-    std::vector<std::vector<std::string>> got;
-    for (const auto& body : reportBodies(outcome.output))
-        for (const std::string& line : body)
-            got.push_back(wordsOf(line));
-    EXPECT_EQ(got, expected) << outcome.output;
+    for (const std::string host : {"ZEMPLOY", "EMPLOYEE"}) {
+        SCOPED_TRACE(host);
+        const Outcome outcome = run.run({"TABLE FILE " + host, "PRINT JOBCODE SKILL BY EMP_ID", "END"});
+        EXPECT_TRUE(outcome.messages.empty()) << outcome.output;
+        std::vector<std::vector<std::string>> got;
+        for (const auto& body : reportBodies(outcome.output))
+            for (const std::string& line : body)
+                got.push_back(wordsOf(line));
+        EXPECT_EQ(got, expected) << outcome.output;
+    }
 }
 
 }  // namespace
