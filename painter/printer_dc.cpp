@@ -2,6 +2,7 @@
 #include "painter/printer_dc.h"
 
 #include "painter/paper_sizes.h"
+#include "request/request_model.h"
 #include "platform/styletab/font_table.h"
 
 #include <QFontDatabase>

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "platform/engineif/czolva.h"
-#include "request/request_model.h"
+
+namespace zolva::request {
+struct CPageSettings;
+}
 
 namespace zolva::painter {
 

@@ -158,25 +158,53 @@ void CReportWnd::ClearParts()
     parts_.clear();
     partColumns_.clear();
     unionRegion_ = QRegion();
+    unionBuilt_ = false;
 }
+
+namespace {
+
+// The union of many rectangles, halves first: adding them one by one costs the square.
+QRegion UniteAll(const std::vector<QRect>& rects, size_t from, size_t to)
+{
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    if (to == from)
+        return {};
+    const size_t middle = from + (to - from) / 2;
+    return UniteAll(rects, from, middle).united(UniteAll(rects, middle, to));
+}
+
+}  // namespace
 
 void CReportWnd::RebuildRegions()
 {
     unionRegion_ = QRegion();
+    unionBuilt_ = false;
+    std::map<CReportItem*, std::vector<QRect>> rects;
     for (const auto& part : parts_) {
         for (CReportItem* item : {part->owner, part->holder})
             if (item != nullptr)
                 item->region() = QRegion();
+        if (CReportItem* holder = part->Holder())
+            // Regions are kept in report coordinates, as the items draw in them.
+            rects[holder].push_back(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
     }
-    for (const auto& part : parts_) {
-        CReportItem* holder = part->Holder();
-        if (holder == nullptr)
-            continue;
-        // Regions are kept in report coordinates, as the items draw in them.
-        const QRect r = part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0);
-        holder->region() += r;
-        unionRegion_ += r;
+    for (auto& [item, list] : rects)
+        item->region() = UniteAll(list, 0, list.size());
+}
+
+const QRegion& CReportWnd::UnionRegion() const
+{
+    if (!unionBuilt_) {
+        std::vector<QRect> all;
+        all.reserve(parts_.size());
+        for (const auto& part : parts_)
+            if (part->Holder() != nullptr)
+                all.push_back(part->rect.adjusted(0, 0, 0, part->rect.height() <= 1 ? 1 : 0));
+        unionRegion_ = UniteAll(all, 0, all.size());
+        unionBuilt_ = true;
     }
+    return unionRegion_;
 }
 
 CItemPart* CReportWnd::AddPart(CReportItem* drawer, CReportItem* holder, int kind, const QRect& rect, int lineHeight,

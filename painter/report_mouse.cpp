@@ -348,10 +348,15 @@ void CReportWnd::mousePressEvent(QMouseEvent* event)
             return;
         CReportItem* item = SelectAtPoint(Qt::RightButton, event->modifiers(), point);
         if (item != nullptr) {
+            // The item's popup menu; the command chosen goes the way of the painter's commands.
             QMenu menu(this);
+            BuildPopupMenu(menu, item->GetPopupMenuId());
             item->InitPopupMenu(menu);
-            if (!menu.isEmpty())
-                menu.exec(event->globalPosition().toPoint());
+            if (menu.isEmpty())
+                return;
+            if (QAction* chosen = menu.exec(event->globalPosition().toPoint()); chosen != nullptr)
+                if (const int id = chosen->data().toInt(); id != 0)
+                    SendCommand(id);
         }
         return;
     }

@@ -196,7 +196,7 @@ public:
     std::vector<CItemPart*> PartsIn(const QRect& reportRect) const;
     CItemPart* PartAt(QPoint reportPoint) const;
     // The union of the item regions, in report coordinates.
-    const QRegion& UnionRegion() const { return unionRegion_; }
+    const QRegion& UnionRegion() const;
     void RebuildRegions();
     CAcrossTitleItem* AcrossTitleItem() const { return acrossTitle_.get(); }
     bool IsAcrossMember(const CReportItem& item) const;
@@ -351,7 +351,8 @@ private:
     std::vector<LineRecord> lines_;
     std::vector<std::unique_ptr<CItemPart>> parts_;
     std::vector<PartColumn> partColumns_;
-    QRegion unionRegion_;
+    mutable QRegion unionRegion_;
+    mutable bool unionBuilt_ = false;
     int panelCount_ = 1;
     int panelWidth_ = 816;  // the page width in pixels at the zoom
     int leftMargin_ = 12, rightMargin_ = 12;

@@ -2,6 +2,7 @@
 // screen standing in when they cannot be read, the page setup applied, and the observers told.
 #include "painter/paper_sizes.h"
 #include "painter/printer_dc.h"
+#include "request/request_model.h"
 #include "tests/platform/engine/scoped_variable.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/scratch_dir.h"

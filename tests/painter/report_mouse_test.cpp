@@ -244,6 +244,33 @@ TEST(ReportMouse, ThePointerTellsWhatAClickDoes)
         EXPECT_FALSE(CReportWnd::CanvasCursor(id).pixmap().isNull()) << id;
 }
 
+TEST(ReportMouse, AClickAtAnInsertionPlacePutsTheCaretAfterTheColumnBeforeIt)
+{
+    RequestPlace place;
+    Shown shown(FileOf("PRINT UNITS AND CITY\nON TABLE NOTOTAL"));
+    ASSERT_TRUE(shown.ok()) << place.texts().toStdString();
+    CReportWnd& canvas = *shown.canvas;
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, shown.dataPoint("UNITS"));
+    ASSERT_FALSE(canvas.IsInsertMode());
+    const QRect inner = canvas.PanelInnerRect(1);
+    const QPoint right(inner.right() - 5, inner.top() + 40);
+    ASSERT_EQ(canvas.CursorIdAt(right), 100) << "no column under the pointer";
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, right);
+    EXPECT_TRUE(canvas.IsInsertMode());
+    EXPECT_TRUE(canvas.SelectedItems().empty()) << "the whole report is current";
+    EXPECT_EQ(canvas.InsertionAnchor(), shown.column("CITY"));
+    const QRegion caret = canvas.InsertionCaret();
+    ASSERT_FALSE(caret.isEmpty());
+    EXPECT_EQ(caret.boundingRect().width(), kPanelGap);
+    const QImage picture = canvas.grab().toImage();
+    const QPoint stem = caret.boundingRect().center();
+    EXPECT_EQ(picture.pixel(stem), canvas.palette().button().color().rgb()) << "the caret is drawn";
+    // A click on a column ends insert mode.
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, shown.dataPoint("UNITS"));
+    EXPECT_FALSE(canvas.IsInsertMode());
+    EXPECT_TRUE(canvas.InsertionCaret().isEmpty());
+}
+
 TEST(ReportMouse, PicturesOfPaintedReports)
 {
     RequestPlace place;
