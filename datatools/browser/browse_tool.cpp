@@ -300,6 +300,8 @@ bool CBrowseTool::onUpdateCommand(ui::CommandUpdate& update)
             update.checked = layout_.autoLoad == id - bc::AutoLoadOn;
             break;
         case bc::GridFont:
+            update.enabled = true;
+            break;
         case bc::SegmentChooser:
             update.enabled = false;  // not offered by this browser yet
             break;
@@ -383,6 +385,10 @@ bool CBrowseTool::onCommand(int id)
             return true;
         case bc::EditKeyFields:
             settings_.editKeyFields = settings_.editKeyFields ? 0 : 1;
+            for (CMultiRecordView* view : views_)
+                view->ApplyEditRules();
+            for (CSingleRecordView* view : singles_)
+                view->ApplyEditRules();
             return true;
         case bc::AllowMixedCase:
             settings_.allowMixedCase = settings_.allowMixedCase ? 0 : 1;
@@ -391,6 +397,9 @@ bool CBrowseTool::onCommand(int id)
         case bc::AutoLoadOff:
         case bc::AutoLoadSingle:
             layout_.autoLoad = id - bc::AutoLoadOn;
+            return true;
+        case bc::GridFont:
+            RunFontDialog();
             return true;
         case bc::Tile:
             client_->tileSubWindows();
@@ -479,6 +488,20 @@ bool CBrowseTool::OpenData()
         SetActiveView(views_.front());
     if (!singles_.empty())
         SetActiveSingle(singles_.front());
+    return true;
+}
+
+bool CBrowseTool::RunFontDialog()
+{
+    ui::FontChoice choice = settings_.FontChoice();
+    if (!ui::CFontDialog::ChooseFont(choice, this))
+        return false;
+    settings_.TakeFontChoice(choice);
+    const QFont font = settings_.GridFont();
+    for (CMultiRecordView* view : views_)
+        view->SetGridFont(font, settings_.textColour);
+    for (CSingleRecordView* view : singles_)
+        view->SetGridFont(font, settings_.textColour);
     return true;
 }
 

@@ -102,6 +102,9 @@ public:
     bool RunSaveDialog();
     // The filter dialog; on OK the views show the records that pass the new filter.
     bool RunFilterDialog();
+    // The font dialog on the grid font and text colour; on OK every view takes them and the
+    // settings keep them.
+    bool RunFontDialog();
     // New: the open dialog, and on OK the data it names in place of the data shown.
     bool RunNew();
     // Replaces the filter lines; false, the old filter kept, when a line is not good.

@@ -316,6 +316,7 @@ struct Field {
     int length = 0;
     int type = 0;
     bool missing = false;
+    bool key = false;  // among the segment's key fields
     // The ACCEPT: none, a list, a range, or the values of a field of another file.
     int accept = -1;  // -1 none, else CACCEPTS::LIST, RANGE or FIND
     std::vector<std::string> values;
@@ -486,6 +487,7 @@ bool describe(const schema::CMASTERFILE& master, OpenFile& open, int32_t& status
             f.length = actual->width;
             f.type = fieldType(f.usage);
             f.missing = field->GETMISSING() != 0;
+            f.key = field->GETKEYED() != 0;
             if (const schema::CACCEPTS* accepts = field->GETACCEPTS()) {
                 f.accept = accepts->GETFORMAT();
                 for (const std::string& item : accepts->items())
@@ -1354,6 +1356,7 @@ int32_t QMFFIELD(const BrowseFcb* fcb, int16_t field, BrowseFieldLayout* out)
     out->length = static_cast<int16_t>(f.length);
     out->type = static_cast<int16_t>(f.type);
     out->missing = f.missing ? 1 : 0;
+    out->key = f.key ? 1 : 0;
     std::strncpy(out->format, f.usage.c_str(), sizeof out->format - 1);
     std::strncpy(out->name, f.name.c_str(), sizeof out->name - 1);
     return 1;

@@ -141,6 +141,7 @@ struct BrowseFieldLayout {
     int16_t missing;  // 1 with MISSING=ON
     char format[9];   // the USAGE, zero-terminated
     char name[13];    // the field name, zero-terminated
+    int16_t key;      // 1 for one of its segment's key fields
 };
 struct BrowseSegmentLayout {
     int16_t parent;      // from 0, -1 for the root
