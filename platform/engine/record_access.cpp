@@ -363,6 +363,7 @@ struct Walk {
 };
 
 struct OpenFile {
+    std::string masterPath;
     std::vector<Field> fields;
     std::vector<Segment> segments;
     std::vector<std::unique_ptr<RecordFile>> files;
@@ -1093,6 +1094,7 @@ int32_t openFile(int32_t* rc, BrowseFcb* fcb, int16_t mode)
         return fail(rc, fcb, bb::kNotSupported,
                     "the data of " + name + " (SUFFIX=" + suffix + ") cannot be browsed: only fixed-format files can");
     auto open = std::make_unique<OpenFile>();
+    open->masterPath = *masterPath;
     open->readOnly = mode == 1;
     const auto data = dataFilePath(name);
     if (!data)
@@ -1433,6 +1435,12 @@ int32_t ZOLACCEPTNEXT(const BrowseFcb* fcb, int16_t field, int32_t index, char* 
 const char* QMFMESSAGE(const BrowseFcb*)
 {
     return lastMessage().c_str();
+}
+
+const char* QMFMASTER(const BrowseFcb* fcb)
+{
+    const OpenFile* open = openOf(fcb);
+    return open != nullptr ? open->masterPath.c_str() : "";
 }
 
 int32_t PFCV(const void* value, int32_t length, const char* format, int32_t missing, char* out, int32_t outSize)

@@ -8,6 +8,7 @@
 #include "tests/support/qt_settle.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shots.h"
+#include "tests/datatools/browser_kept_settings.h"
 
 #include "platform/grid/grid_pane.h"
 #include "platform/ui/font_dialog.h"
@@ -65,51 +66,9 @@ struct StockField {
     const char* kind;
 };
 constexpr StockField kStock[] = {
-    {"ITEM", 0, 4, true, "alpha"},     {"BIN", 4, 3, true, "integer"},   {"COUNTED", 7, 8, true, "date"},
-    {"COST", 15, 7, true, "packed"},   {"NAME", 22, 10, false, "alpha"}, {"QTY", 32, 4, false, "integer"},
-    {"SEEN", 36, 8, false, "date"},    {"PRICE", 44, 7, false, "packed"},
-};
-
-// The BROWSER settings of ZAVIZE.INI are shared by the tests of one run: kept before a test and
-// put back after it, the file removed again when there was none.
-class KeptSettings {
-public:
-    KeptSettings()
-    {
-        const auto where = zolva::win::profileFilePath("ZAVIZE.INI");
-        path_ = where.path;
-        if (fs::exists(path_)) {
-            std::ifstream in(path_, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            bytes_ = bytes.str();
-        }
-    }
-    ~KeptSettings()
-    {
-        if (path_.empty())
-            return;
-        if (bytes_)
-            std::ofstream(path_, std::ios::binary | std::ios::trunc) << *bytes_;
-        else {
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-        }
-    }
-    KeptSettings(const KeptSettings&) = delete;
-    KeptSettings& operator=(const KeptSettings&) = delete;
-
-    // Sets the two editing flags before a browser starts.
-    static void set(int editKeyFields, int allowMixedCase)
-    {
-        CBrowseFile ini("ZAVIZE.INI");
-        ini.WriteInt("BROWSER", "EditKeyFields", editKeyFields);
-        ini.WriteInt("BROWSER", "AllowMixedCase", allowMixedCase);
-    }
-
-private:
-    std::string path_;
-    std::optional<std::string> bytes_;
+    {"ITEM", 0, 4, true, "alpha"},   {"BIN", 4, 3, true, "integer"},    {"COUNTED", 7, 8, true, "date"},
+    {"COST", 15, 7, true, "packed"}, {"NAME", 22, 10, false, "alpha"},  {"QTY", 32, 4, false, "integer"},
+    {"SEEN", 36, 8, false, "date"},  {"PRICE", 44, 7, false, "packed"},
 };
 
 class BrowseEditRulesTest : public ::testing::Test {
@@ -125,8 +84,7 @@ protected:
         ::setenv("ZOLPATH", scratch_.str().c_str(), 1);
         previous_ = zolva::ui::setMessageBoxHandler([this](const zolva::ui::MessageBoxRequest& request) {
             boxes_.push_back(request.text);
-            return (request.style & zolva::ui::MB_TYPEMASK) == zolva::ui::MB_YESNO ? zolva::ui::IDYES
-                                                                                    : zolva::ui::IDOK;
+            return (request.style & zolva::ui::MB_TYPEMASK) == zolva::ui::MB_YESNO ? zolva::ui::IDYES : zolva::ui::IDOK;
         });
         area_.resize(1000, 700);
         area_.show();
@@ -186,7 +144,7 @@ protected:
         zolva::test::settle();
     }
 
-    KeptSettings kept_;
+    zolva::test::KeptSettings kept_;
     zolva::test::ScratchDir scratch_{"zolva-browse-rules"};
     QMdiArea area_;
     QStringList request_;
@@ -198,7 +156,7 @@ protected:
 
 TEST_F(BrowseEditRulesTest, KeyFieldsOfEveryTypeAreReadOnlyUntilEditKeyFieldsIsOn)
 {
-    KeptSettings::set(0, 0);
+    zolva::test::KeptSettings::set(0, 0);
     const auto before = lines(scratch_ / "STOCK.FTM");
     auto tool = open();
     ASSERT_NE(tool, nullptr) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
@@ -278,7 +236,7 @@ TEST_F(BrowseEditRulesTest, TypedTextIsUpperCasedUnlessMixedCaseIsAllowed)
     for (const Case& k : cases) {
         fs::copy_file(fs::path(ZOLVA_FIXTURES) / "datatools" / "STOCK.FTM", scratch_ / "STOCK.FTM",
                       fs::copy_options::overwrite_existing);
-        KeptSettings::set(0, k.allowMixedCase);
+        zolva::test::KeptSettings::set(0, k.allowMixedCase);
         const std::string name = std::string(k.field) + (k.allowMixedCase ? " mixed" : " upper");
         auto tool = open();
         ASSERT_NE(tool, nullptr) << name;
@@ -303,7 +261,7 @@ TEST_F(BrowseEditRulesTest, TypedTextIsUpperCasedUnlessMixedCaseIsAllowed)
 
 TEST_F(BrowseEditRulesTest, SingleRecordViewKeepsKeysReadOnlyAndUpperCasesAsTyped)
 {
-    KeptSettings::set(0, 0);
+    zolva::test::KeptSettings::set(0, 0);
     auto tool = open(true);
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(tool->singleViews().size(), 1u);
@@ -338,7 +296,7 @@ TEST_F(BrowseEditRulesTest, SingleRecordViewKeepsKeysReadOnlyAndUpperCasesAsType
 
 TEST_F(BrowseEditRulesTest, FontDialogChoiceReachesTheGridsAndIsKeptInTheSettings)
 {
-    KeptSettings::set(0, 0);
+    zolva::test::KeptSettings::set(0, 0);
     const std::string face = defaultBrowserFontName().toStdString();
     {
         auto tool = open();
@@ -362,7 +320,7 @@ TEST_F(BrowseEditRulesTest, FontDialogChoiceReachesTheGridsAndIsKeptInTheSetting
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<zolva::ui::CFontDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->sizeList()->setCurrentRow(8);  // 12 points
+            dialog->sizeList()->setCurrentRow(8);    // 12 points
             dialog->styleBox()->setCurrentIndex(2);  // Bold
             dialog->underlineBox()->setChecked(true);
             dialog->colorBox()->setCurrentIndex(9);  // red

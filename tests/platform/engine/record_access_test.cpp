@@ -789,3 +789,24 @@ TEST_F(RecordAccessTest, ValuesAreCheckedAgainstTheFieldsAcceptListRangeAndLookU
 }
 
 }  // namespace
+
+TEST_F(RecordAccessTest, KeyFieldsAreTheFirstOnesOfTheSegmentType)
+{
+    for (const char* name : {"STOCK.MAS", "STOCK.FTM"})
+        fs::copy_file(fs::path(ZOLVA_FIXTURES) / "datatools" / name, scratch_ / name);
+    struct Case {
+        const char* master;
+        const char* field;
+        int key;
+    };
+    const Case cases[] = {
+        {"STOCK", "ITEM", 1},   {"STOCK", "BIN", 1},        {"STOCK", "COUNTED", 1}, {"STOCK", "COST", 1},
+        {"STOCK", "NAME", 0},   {"STOCK", "QTY", 0},        {"STOCK", "SEEN", 0},    {"STOCK", "PRICE", 0},
+        {"SALES", "REGION", 0}, {"EMPLOYEE", "RECTYPE", 0},
+    };
+    for (const Case& c : cases) {
+        Browse browse(c.master);
+        ASSERT_EQ(browse.rc(), 0) << c.master << ": " << browse.message();
+        EXPECT_EQ(browse.field(c.field).key, c.key) << c.master << " " << c.field;
+    }
+}
