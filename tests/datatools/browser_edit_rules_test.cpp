@@ -75,7 +75,7 @@ class BrowseEditRulesTest : public ::testing::Test {
 protected:
     BrowseEditRulesTest()
     {
-        for (const char* name : {"STOCK.MAS", "STOCK.FTM"})
+        for (const char* name : {"STOCK.MAS", "STOCK.FTM", "CSTOCK.MAS", "CSTOCK.FTM"})
             fs::copy_file(fs::path(ZOLVA_FIXTURES) / "datatools" / name, scratch_ / name);
         const char* old = std::getenv("ZOLPATH");
         hadPath_ = old != nullptr;
@@ -99,11 +99,11 @@ protected:
     }
 
     // The browser on STOCK, multi-record views or single-record ones.
-    std::unique_ptr<CBrowseTool> open(bool single = false)
+    std::unique_ptr<CBrowseTool> open(bool single = false, const char* master = "STOCK")
     {
-        const fs::path layout = scratch_ / "STOCK.BRW";
-        std::ofstream(layout) << "[VIEW]\nMasterFile=STOCK\nMultiRecordViewer=" << (single ? 0 : 1) << "\n";
-        request_ = {QStringLiteral("STOCK"), QString::fromStdString(layout.string())};
+        const fs::path layout = scratch_ / (std::string(master) + ".BRW");
+        std::ofstream(layout) << "[VIEW]\nMasterFile=" << master << "\nMultiRecordViewer=" << (single ? 0 : 1) << "\n";
+        request_ = {QString::fromLatin1(master), QString::fromStdString(layout.string())};
         auto tool = std::make_unique<CBrowseTool>(&request_, nullptr, QString(), &area_);
         if (!tool->Open())
             return nullptr;
@@ -363,6 +363,23 @@ TEST_F(BrowseEditRulesTest, FontDialogChoiceReachesTheGridsAndIsKeptInTheSetting
     EXPECT_TRUE(font.bold());
     EXPECT_TRUE(font.underline());
     EXPECT_EQ(pane(again->views().front())->recordTextColour(0), QColor(255, 0, 0));
+}
+
+TEST_F(BrowseEditRulesTest, ACommaDelimitedFileIsBrowsedAndAnEditSavedAsItsValues)
+{
+    zolva::test::KeptSettings::set(0, 0);
+    const auto before = lines(scratch_ / "CSTOCK.FTM");
+    auto tool = open(false, "CSTOCK");
+    ASSERT_NE(tool, nullptr) << (boxes_.empty() ? std::string() : boxes_.back().toStdString());
+    CMultiRecordView* view = tool->views().front();
+    EXPECT_EQ(view->GetRecordCount(), 4);
+    EXPECT_EQ(pane(view)->cellText(1, 1).trimmed(), QStringLiteral("Nut, hex"));
+    EXPECT_EQ(pane(view)->cellText(2, 1).trimmed(), QStringLiteral("5\" bolt"));
+    ASSERT_TRUE(typeInto(view, 1, 1, QStringLiteral("bolt, m6")));
+    leaveRecord(view);
+    auto expected = before;
+    expected[1] = R"(AB02,"BOLT, M6",20,19960202,1.50)";
+    EXPECT_EQ(lines(scratch_ / "CSTOCK.FTM"), expected);
 }
 
 }  // namespace
