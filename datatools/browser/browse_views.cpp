@@ -346,7 +346,7 @@ void CMultiRecordView::redefine()
         if (LoadBatch() != 0)
             break;
     if (GetRecordCount() > 0)
-        MoveTo(std::min(record, GetRecordCount() - 1), column);
+        MoveTo(std::clamp<std::int32_t>(record, 0, GetRecordCount() - 1), std::max(column, 0));
 }
 
 void CMultiRecordView::Reset()
