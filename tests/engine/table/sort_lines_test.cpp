@@ -58,8 +58,8 @@ void writeFiles(const fs::path& dir, const std::vector<Line>& lines)
     std::ofstream data(dir / "LINES.FTM");
     char text[64];
     for (const Line& l : lines) {
-        std::snprintf(text, sizeof text, "R%06d%s%5d%8.2f%08d\n", l.sequence, l.name.c_str(), l.number,
-                      l.cents / 100.0, l.day);
+        std::snprintf(text, sizeof text, "R%06d%s%5d%8.2f%08d\n", l.sequence, l.name.c_str(), l.number, l.cents / 100.0,
+                      l.day);
         data << text;
     }
 }
@@ -105,10 +105,10 @@ TEST(SortLinesTest, PrintedLinesFollowTheirKeysWithEqualKeysInFileOrder)
         {"integer, then alpha", {"BY NUM", "BY NAME"}, {{byNumber, false}, {byName, false}}},
         {"packed", {"BY AMT"}, {{byCents, false}}},
         {"date, descending, then alpha", {"BY HIGHEST DAY", "BY NAME"}, {{byDay, true}, {byName, false}}},
-        {"alpha, packed, integer", {"BY NAME", "BY AMT", "BY HIGHEST NUM"},
+        {"alpha, packed, integer",
+         {"BY NAME", "BY AMT", "BY HIGHEST NUM"},
          {{byName, false}, {byCents, false}, {byNumber, true}}},
-        {"date, integer, alpha", {"BY DAY", "BY NUM", "BY NAME"},
-         {{byDay, false}, {byNumber, false}, {byName, false}}},
+        {"date, integer, alpha", {"BY DAY", "BY NUM", "BY NAME"}, {{byDay, false}, {byNumber, false}, {byName, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,9 +139,8 @@ TEST(SortLinesTest, PrintedLinesFollowTheirKeysWithEqualKeysInFileOrder)
         const std::vector<int> got = printedSequence(outcome.output);
         ASSERT_EQ(got.size(), want.size());
         const auto differs = std::mismatch(got.begin(), got.end(), want.begin());
-        EXPECT_TRUE(differs.first == got.end())
-            << "line " << (differs.first - got.begin()) << " is R" << *differs.first << ", R" << *differs.second
-            << " expected";
+        EXPECT_TRUE(differs.first == got.end()) << "line " << (differs.first - got.begin()) << " is R" << *differs.first
+                                                << ", R" << *differs.second << " expected";
     }
 }
 
