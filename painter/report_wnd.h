@@ -147,6 +147,21 @@ public:
     // The selected items in selection order (the last is the reference item).
     const std::vector<CReportItem*>& SelectedItems() const { return selected_; }
     void SetSelectedItems(std::vector<CReportItem*> items);
+    // Deletes an item of the canvas: a column leaves both lists and goes; any other item is
+    // asked to delete itself. Nothing current afterwards makes the page heading current.
+    void DeleteItem(CReportItem* item);
+    // Delete Object on every selected item in turn, one recalculation at the end.
+    void DeleteSelectedItems();
+    // The kind new columns get: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR.
+    int insertionKind = 0;
+    // The column of the field made anew as a column of another kind (0 PRINT, 1 SUM, 2 BY,
+    // 3 ACROSS, 4 FOR) with the verb code, at the old one's place; the old one is deleted.
+    CColumnItem* ConvertColumn(CColumnItem* column, int kind, int verbCode);
+    // The editor-count limit of a new break text on the BY column: true when it may be added
+    // (the Repetitions setting lowered by one when that makes room), false after the message.
+    bool MayAddBreakEditor(const CByItem& by);
+    // The Limit (3023) or In Groups Of (3024) prompt on a BY or ACROSS column.
+    void PromptSortValue(CColumnItem& column, int command);
 
 protected:
     bool event(QEvent* event) override;
