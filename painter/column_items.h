@@ -497,6 +497,13 @@ public:
                      int vGrid);
 };
 
+// The ACROSS title item: the underline under the ACROSS headings, across the whole report.
+class CAcrossTitleItem : public CAcrossTitleBase {
+public:
+    using CAcrossTitleBase::CAcrossTitleBase;
+    int GetItemType() const override { return kind::kAcrossTitle; }
+};
+
 // The pseudo-fields of the total and title items.
 CZolField* RowTotalField();
 CZolField* ColumnTotalField();

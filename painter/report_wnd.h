@@ -1,19 +1,23 @@
-// The layout canvas's model: the report items of one painted report in their orders, the
-// report-wide switches that are not kept in the request, the deferred recalculation, and the
-// round trip between the painter's request model and the canvas (building the canvas from a
-// parsed request, writing the TABLE request back from it).
+// The layout canvas: the window a scroll pane scrolls, holding the report items of one painted
+// report in their orders, the report-wide switches that are not kept in the request, the
+// deferred recalculation, and the round trip between the painter's request model and the canvas
+// (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
-#include <QObject>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "painter/printer_dc.h"
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
+#include "painter/scroll_client.h"
 #include "request/request_model.h"
 
 namespace zolva::request {
@@ -22,6 +26,7 @@ class CTableRequest;
 
 namespace zolva::painter {
 
+class CAcrossTitleItem;
 class CByItem;
 class CColumnTotalItem;
 class CPageFootItem;
@@ -32,13 +37,18 @@ class CSubtotalItem;
 // The posted message that runs one deferred recalculation.
 inline constexpr unsigned kRecalcMessage = 0x1400;
 
-class CReportWnd : public QObject, public CReportCanvas {
+// The gap around a page panel inside its frame, in pixels; the insertion caret is as wide.
+inline constexpr int kPanelGap = 11;
+
+class CReportWnd : public CScrollClientWnd, public CReportCanvas {
+    Q_OBJECT
+
 public:
     // Output modes of the request's ON TABLE SET PRINT / REPORTOUT line.
     enum : std::int16_t { kPrinterOutput = 0, kScreenOutput = 1, kOutputNotGiven = 2, kWinformOutput = 3 };
 
     // The request is the painter window's and outlives the canvas.
-    explicit CReportWnd(request::CTableRequest* request, QObject* parent = nullptr);
+    explicit CReportWnd(request::CTableRequest* request, QWidget* parent = nullptr);
     ~CReportWnd() override;
 
     // Fills the empty canvas from the parsed request; nonzero when the page setup was applied
@@ -94,7 +104,7 @@ public:
     // The canvas interface the items use.
     CPrinterDC& GetPrinterDC() override { return dc_; }
     bool ShowsTestData() const override { return testData_; }
-    void Repaint() override {}
+    void Repaint() override { update(); }
     void RepaintPanes() override {}
     int GetReportHGrid() const override { return reportHGrid_; }
     int GetReportVGrid() const override { return reportVGrid_; }
@@ -117,7 +127,7 @@ public:
     bool IsZooming() const override { return false; }
     void SelectItem(CReportItem* item) override { current_ = item; }
     void ForgetItem(CReportItem* item) override;
-    int PageBodyWidth() const override { return 0; }
+    int PageBodyWidth() const override { return PrintableWidth(); }
     CReportItem* DraggedItem() const override { return nullptr; }
     shell::CZolField* MatchField(const shell::CZolField& read, bool keepsDefaultFormat) override;
     void TakeFocus() override {}
@@ -125,6 +135,46 @@ public:
     // A new column of kind 0 PRINT, 1 SUM, 2 BY or 3 ACROSS for the field in verb command group
     // (from 1), at the end of its place in the default order.
     CColumnItem* CreateColumn(int kind, shell::CZolField* field, int group);
+
+    // ---- the layout pass
+    // 0: the whole layout; 1: only the column numbers.
+    void LayoutReport(int form = 0);
+    int LayoutCount() const { return layoutCount_; }
+    // The page panels found by the last layout (at least 1) and their geometry in the canvas.
+    int PanelCount() const { return panelCount_; }
+    int PanelMarginX() const;
+    int PanelMarginY() const;
+    // The width of a panel's printable area: the page less its margins (with View Boundaries,
+    // the whole page).
+    int PrintableWidth() const;
+    QRect PanelOuterRect(int panel) const;  // panel from 1
+    QRect PanelInnerRect(int panel) const;
+    // The canvas point at which the panel's report coordinates start.
+    QPoint PanelOrigin(int panel) const;
+    // A canvas point in report coordinates; false outside every panel's printable area.
+    bool ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel = nullptr) const;
+    QRect ToCanvasRect(const QRect& reportRect) const;
+    int ReportWidth() const { return reportWidth_; }
+    int ReportHeight() const { return reportHeight_; }
+    // Every drawn part, ordered by left edge, then top edge; PartsIn visits only the columns of
+    // parts that can meet the rectangle (report coordinates).
+    const std::vector<std::unique_ptr<CItemPart>>& Parts() const { return parts_; }
+    std::vector<CItemPart*> PartsIn(const QRect& reportRect) const;
+    CItemPart* PartAt(QPoint reportPoint) const;
+    const QRegion& UnionRegion() const { return unionRegion_; }
+    void RebuildRegions();
+    CAcrossTitleItem* AcrossTitleItem() const { return acrossTitle_.get(); }
+    bool IsAcrossMember(const CReportItem& item) const;
+    // The zoom of View Size, given to the printer context at the next layout.
+    void SetZoom(int numerator, int denominator);
+    int ZoomNumerator() const { return zoomNum_; }
+    int ZoomDenominator() const { return zoomDen_; }
+    // The page setup of the canvas; ApplyPageSetup gives its paper and orientation to the
+    // printer context.
+    request::CPageSettings pageSettings;
+    // Left and right margins in screen pixels at 100 %.
+    double marginLeft = 0, marginRight = 0;
+    bool boundaries = false;  // View Boundaries
 
     // ---- Commands, the sort/group list and the clipboard (report_commands.cpp,
     // report_columns.cpp, report_clipboard.cpp).
@@ -175,6 +225,36 @@ private:
     bool SubtotalsCarryTotals() const;
     size_t FirstAfterAcross() const;
 
+    struct LineRecord {
+        int line;
+        int kind;
+        CReportItem* item;
+    };
+    struct PartColumn {
+        int left;
+        int right;  // the greatest right edge of the parts starting at left
+        size_t first;
+    };
+    static constexpr int kEditorInset = 2;
+    static constexpr int kGridInset = 2;
+    void NumberColumns(bool full);
+    void AddLine(int line, int kind, CReportItem* item);
+    void PlaceTitles(int& line);
+    // Answers true when a page break ended the repetitions.
+    bool AddBodyLines(size_t start, int& line);
+    void AddTotalLines(CReportItem* item, int repetition, int& line, bool subtotal);
+    void AddRecapLines(CReportItem* item, int& line);
+    void LayoutAcrossHeadings(QRect area, int byRight, const std::map<const CReportItem*, std::pair<int, int>>& lines);
+    void BreakPanels();
+    CItemPart* AddPart(CReportItem* drawer, CReportItem* holder, int kind, const QRect& rect, int lineHeight,
+                       int copyCount);
+    void IndexParts();
+    void ClearParts();
+    int LeadingAcrossCount() const;
+    bool HidesVerbTitles() const;
+    int TextLinesHeight(CReportItem& item);
+    int PageWidthPixels() const;
+
     request::CTableRequest* request_;
     CPrinterDC dc_;
     LOGFONT defaultFont_;
@@ -189,6 +269,22 @@ private:
     std::unique_ptr<CColumnTotalItem> columnTotal_;
     std::unique_ptr<CPageHeadItem> pageHead_;
     std::unique_ptr<CPageFootItem> pageFoot_;
+    std::unique_ptr<CAcrossTitleItem> acrossTitle_;
+    std::vector<LineRecord> lines_;
+    std::vector<std::unique_ptr<CItemPart>> parts_;
+    std::vector<PartColumn> partColumns_;
+    QRegion unionRegion_;
+    int panelCount_ = 1;
+    int panelWidth_ = 816;  // the page width in pixels at the zoom
+    int leftMargin_ = 12, rightMargin_ = 12;
+    int reportWidth_ = 0;
+    int reportHeight_ = 0;
+    int acrossGroup_ = 7, lastGroup_ = 0;
+    int acrossUnderlineLine_ = -1, acrossUnderlineTop_ = 0;
+    int untotalledVerbs_ = 0;
+    bool printShown_ = false;
+    int layoutCount_ = 0;
+    int zoomNum_ = 1, zoomDen_ = 1;
     request::CConditionList selectionLines_;
     CReportItem* current_ = nullptr;
     bool subtotalsCarry_ = false;
