@@ -250,12 +250,9 @@ int CMultiSelectItem::GetCommandState(int command)
         return kDisabled;
     if (command >= cmd::kKindPrint && command < cmd::kKindFor)
         return selected.empty() ? kEnabled : selected.back()->GetCommandState(command);
-    if (command == cmd::kCut || command == cmd::kCopy) {
-        const bool all = std::all_of(selected.begin(), selected.end(), [command](const CReportItem* item) {
-            return command == cmd::kCut ? item->CanCut() : item->CanCopy();
-        });
-        return enabledIf(all);
-    }
+    // A clipboard block holds one item.
+    if (command == cmd::kCut || command == cmd::kCopy)
+        return kGrayed;
     return CReportItem::GetCommandState(command);
 }
 
@@ -844,6 +841,15 @@ void CReportWnd::ApplyKindCommand(int type, int verbCode)
 int CReportWnd::OnCommand(int id)
 {
     switch (id) {
+        case cmd::kCut:
+            CutSelection();
+            return 1;
+        case cmd::kCopy:
+            CopySelection();
+            return 1;
+        case cmd::kPaste:
+            PasteFromClipboard();
+            return 1;
         case cmd::kInvisible:
             if (auto* column = dynamic_cast<CFieldColumnItem*>(current_)) {
                 column->SetVisible(false);
@@ -937,7 +943,7 @@ std::uint16_t CReportWnd::GetCommandState(int id) const
 {
     switch (id) {
         case cmd::kPaste:
-            return kGrayed;
+            return enabledIf(ClipboardHasPasteableBlock());
         case cmd::kWhereIf:
             return kEnabled;
         case cmd::kPageSetup:

@@ -33,8 +33,7 @@ CColumnItem* ColumnOf(CReportItem* item)
 bool IsBreakOwner(const CReportItem* item)
 {
     const int type = item->GetItemType();
-    return type == kind::kSubtotal || type == kind::kSubhead || type == kind::kSubfoot ||
-           type == kind::kColumnTotal;
+    return type == kind::kSubtotal || type == kind::kSubhead || type == kind::kSubfoot || type == kind::kColumnTotal;
 }
 
 }  // namespace
@@ -394,8 +393,8 @@ bool CReportWnd::AddBodyLines(size_t start, int& line)
                 AddRecapLines(recap, line);
             for (CSubfootItem* subfoot : by->GetSubfootList())
                 AddLine(line++, i, subfoot);
-            for (CReportItem* option : {static_cast<CReportItem*>(by->underline()),
-                                        static_cast<CReportItem*>(by->skipline())})
+            for (CReportItem* option :
+                 {static_cast<CReportItem*>(by->underline()), static_cast<CReportItem*>(by->skipline())})
                 if (option != nullptr)
                     AddLine(line++, i, option);
             if (by->pagebreak() != nullptr) {
@@ -459,8 +458,7 @@ void CReportWnd::LayoutReport(int form)
     ClearParts();
     lines_.clear();
     for (CReportItem* item : {static_cast<CReportItem*>(pageHead_.get()), static_cast<CReportItem*>(pageFoot_.get()),
-                              static_cast<CReportItem*>(rowTotal_.get()),
-                              static_cast<CReportItem*>(columnTotal_.get()),
+                              static_cast<CReportItem*>(rowTotal_.get()), static_cast<CReportItem*>(columnTotal_.get()),
                               static_cast<CReportItem*>(acrossTitle_.get())})
         if (item != nullptr)
             item->ResetLayout();

@@ -321,11 +321,6 @@ void CReportWnd::ForgetItem(CReportItem* item)
         defaultList_.erase(at);
 }
 
-shell::CZolField* CReportWnd::MatchField(const shell::CZolField&, bool)
-{
-    return nullptr;
-}
-
 size_t CReportWnd::FirstAfterAcross() const
 {
     size_t i = 0;

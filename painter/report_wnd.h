@@ -212,6 +212,16 @@ public:
     bool MayAddBreakEditor(const CByItem& by);
     // The Limit (3023) or In Groups Of (3024) prompt on a BY or ACROSS column.
     void PromptSortValue(CColumnItem& column, int command);
+    // The clipboard: the current column copied as a block of this data description, cut (copied,
+    // then deleted), and a block pasted after the current column. A block is checked whole, as a
+    // paste would read it, before Paste is offered; one that fails is refused with a message and
+    // nothing changes.
+    bool CopySelection();
+    bool CutSelection();
+    bool PasteFromClipboard();
+    bool ClipboardHasPasteableBlock() const;
+    // Whether the block could be pasted here, with why not.
+    bool CheckPasteBlock(const QByteArray& block, QString* why) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -294,6 +304,7 @@ private:
     std::vector<CReportItem*> selected_;
     std::unique_ptr<CReportItem> multiSelect_;
     std::unique_ptr<CReportItem> wholeReport_;
+    bool probing_ = false;  // a block is being read only to check it
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;

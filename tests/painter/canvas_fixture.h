@@ -69,7 +69,7 @@ inline std::vector<const CItemPart*> heldBy(const CReportWnd& canvas, const CRep
 inline int countKind(const CReportWnd& canvas, int kind)
 {
     return static_cast<int>(std::count_if(canvas.Parts().begin(), canvas.Parts().end(),
-                                           [kind](const auto& part) { return part->captionIndex == kind; }));
+                                          [kind](const auto& part) { return part->captionIndex == kind; }));
 }
 
 }  // namespace zolva::painter::test

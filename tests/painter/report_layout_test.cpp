@@ -39,16 +39,31 @@ TEST(ReportLayout, BodyLinesFollowTheSortLevelsAndRepetitions)
         int dataParts;
         int totalParts;  // -3 parts in the report
     } const cases[] = {
-        {"PRINT, Repetitions 1, no totals: two detail lines", "PRINT UNITS AND CITY\nON TABLE NOTOTAL", 1, "UNITS",
-         {0, 1}, 2, 0},
+        {"PRINT, Repetitions 1, no totals: two detail lines",
+         "PRINT UNITS AND CITY\nON TABLE NOTOTAL",
+         1,
+         "UNITS",
+         {0, 1},
+         2,
+         0},
         {"PRINT, Repetitions 3", "PRINT UNITS AND CITY\nON TABLE NOTOTAL", 3, "CITY", {0, 1, 2}, 3, 0},
         {"SUM under a BY: the sum never repeats in one sort value", "SUM UNITS BY REGION", 2, "UNITS", {0}, 2, 0},
         {"the BY column repeats", "SUM UNITS BY REGION", 2, "REGION", {0, 1}, 2, 0},
         {"a page break on the outer BY stops after the first repetition",
-         "SUM UNITS BY REGION PAGE-BREAK BY CITY", 2, "REGION", {0}, 1, 0},
+         "SUM UNITS BY REGION PAGE-BREAK BY CITY",
+         2,
+         "REGION",
+         {0},
+         1,
+         0},
         {"the inner BY still repeats", "SUM UNITS BY REGION PAGE-BREAK BY CITY", 2, "CITY", {0, 1}, 2, 0},
-        {"column totals: a -3 part under the totalled column", "SUM UNITS BY REGION\nON TABLE COLUMN-TOTAL", 1,
-         "UNITS", {0}, 1, 1},
+        {"column totals: a -3 part under the totalled column",
+         "SUM UNITS BY REGION\nON TABLE COLUMN-TOTAL",
+         1,
+         "UNITS",
+         {0},
+         1,
+         1},
         {"a date column under a BY", "PRINT SALE_DATE BY PRODUCT\nON TABLE NOTOTAL", 2, "SALE_DATE", {0, 1}, 4, 0},
         {"a packed price", "SUM UNIT_PRICE BY CATEGORY", 1, "UNIT_PRICE", {0}, 1, 0},
         {"a field with missing values", "PRINT RETURNS\nON TABLE NOTOTAL", 2, "RETURNS", {0, 1}, 2, 0},
@@ -166,9 +181,8 @@ TEST(ReportLayout, AcrossHeadingsHaveACellPerRepetitionAndTheRowTotalCell)
     const auto cells = drawnBy(canvas, category);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_LT(cells[0]->rect.left(), cells[1]->rect.left());
-    EXPECT_LT(cells[1]->rect.left(), drawnBy(canvas, painted.canvas->RowTotalItem(), caption::kTotalLabel)
-                                         .front()
-                                         ->rect.left());
+    EXPECT_LT(cells[1]->rect.left(),
+              drawnBy(canvas, painted.canvas->RowTotalItem(), caption::kTotalLabel).front()->rect.left());
 }
 
 TEST(ReportLayout, PanelsAndTheWindowSize)
@@ -185,8 +199,9 @@ TEST(ReportLayout, PanelsAndTheWindowSize)
     EXPECT_GE(one.height(), 10 * one.PanelMarginY()) << "at least ten eighths of an inch";
 
     // Wide: columns that would straddle a panel edge start the next panel.
-    CanvasOf wide(QStringLiteral("TABLE FILE SALES\nPRINT CITY AND REGION AND STORE_CODE AND PRODUCT AND CATEGORY "
-                                 "AND SALE_DATE AND UNITS AND UNIT_PRICE AND RETURNS AND REVENUE\nEND"));
+    CanvasOf wide(
+        QStringLiteral("TABLE FILE SALES\nPRINT CITY AND REGION AND STORE_CODE AND PRODUCT AND CATEGORY "
+                       "AND SALE_DATE AND UNITS AND UNIT_PRICE AND RETURNS AND REVENUE\nEND"));
     ASSERT_TRUE(wide.ok());
     CReportWnd& many = *wide.canvas;
     many.marginLeft = 600;  // a narrow printable width
