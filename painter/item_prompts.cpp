@@ -5,9 +5,29 @@
 #include <algorithm>
 
 #include "platform/ui/message_box.h"
+#include "platform/ui/strings.h"
+#include "request/painter_warning.h"
 #include "shell/common_dialogs.h"
 
 namespace zolva::painter {
+
+// The canvas's warnings, shown in the painter's warning box.
+void CanvasWarning(int stringId)
+{
+    static const bool registered = [] {
+        ui::registerStrings({
+            {103, "A sort field or across field may not be based upon a computed value"},
+            {104,
+             "It is necessary to be in insert mode in order to add a field to the report; you are now being "
+             "placed in insert mode"},
+            {105, "A report request must have at least one noncomputed verb field or one sort field"},
+            {106, "An across field must have at least one verb field or one sort field in its group"},
+        });
+        return true;
+    }();
+    (void)registered;
+    request::PainterWarning(stringId);
+}
 
 std::int16_t LeadingNumber(const QString& text)
 {

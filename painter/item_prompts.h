@@ -23,4 +23,7 @@ std::optional<std::int16_t> PromptNumber(const QString& text);
 // after "Please Enter A Numeric Value" for a text that is not one.
 std::optional<std::int16_t> AskNumber(QWidget* parent, const QString& caption, const QString& prompt, int current);
 
+// The canvas's warnings (103-106) in the painter's warning box.
+void CanvasWarning(int stringId);
+
 }  // namespace zolva::painter

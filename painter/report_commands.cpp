@@ -6,6 +6,9 @@
 
 #include "painter/break_items.h"
 #include "painter/column_items.h"
+#include "painter/grid_dlgs.h"
+#include "painter/item_choosers.h"
+#include "request/define_dlg.h"
 #include "painter/hold_dlg.h"
 #include "painter/item_prompts.h"
 #include "painter/multi_select_item.h"
@@ -48,12 +51,19 @@ inline constexpr int kOutputScreen = 453;
 inline constexpr int kOutputWinform = 454;
 inline constexpr int kImages = 455;
 inline constexpr int kPageSetup = 457;
+inline constexpr int kStyleGridBoth = 458;
+inline constexpr int kStyleGridTitle = 459;
+inline constexpr int kStyleGridData = 460;
 inline constexpr int kColumnGridBoth = 461;
 inline constexpr int kColumnGridTitle = 462;
 inline constexpr int kColumnGridData = 463;
+inline constexpr int kStyleBackBoth = 464;
+inline constexpr int kStyleBackTitle = 465;
+inline constexpr int kStyleBackData = 466;
 inline constexpr int kColumnBackBoth = 467;
 inline constexpr int kColumnBackTitle = 468;
 inline constexpr int kColumnBackData = 469;
+inline constexpr int kGlobalGrid = 473;
 inline constexpr int kWhereIf = 501;
 inline constexpr int kRetrievalLimits = 502;
 inline constexpr int kDefaultPlacement = 602;
@@ -107,24 +117,6 @@ std::uint16_t checkedIf(bool checked)
     return checked ? kChecked : kEnabled;
 }
 
-// The canvas's warnings, shown in the painter's warning box.
-void canvasWarning(int stringId)
-{
-    static const bool registered = [] {
-        ui::registerStrings({
-            {103, "A sort field or across field may not be based upon a computed value"},
-            {104,
-             "It is necessary to be in insert mode in order to add a field to the report; you are now being "
-             "placed in insert mode"},
-            {105, "A report request must have at least one noncomputed verb field or one sort field"},
-            {106, "An across field must have at least one verb field or one sort field in its group"},
-        });
-        return true;
-    }();
-    (void)registered;
-    request::PainterWarning(stringId);
-}
-
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
@@ -167,6 +159,33 @@ int verbCodeOf(const CReportItem& column)
         return field->GetSortGroupEntry()->GetVerbCode();
     return 0;
 }
+
+// The Where/If window's answer: the selection lines of the canvas become the set's expressions.
+class WhereIfClient : public request::CExprEditClient {
+public:
+    explicit WhereIfClient(CReportWnd* wnd) : wnd_(wnd) {}
+    void Done(int status, request::CDefineSet* set) override
+    {
+        if (status != 0 || set == nullptr)
+            return;
+        request::CConditionList& lines = wnd_->SelectionLines();
+        shell::DeleteObListContents(&lines);
+        const request::CDefineFieldList* fields = set->GetFieldList();
+        for (int i = 0; i < fields->GetCount(); ++i) {
+            QString expression = fields->GetField(i)->GetExpression().trimmed();
+            if (expression.endsWith(QLatin1Char(';')))
+                expression.chop(1);
+            if (!expression.isEmpty())
+                lines.Append(new request::CConditionLine(request::CConditionLine::kWhere,
+                                                         QStringLiteral("WHERE ") + expression));
+        }
+        wnd_->RepaintPanes();
+        wnd_->RequestRecalc();
+    }
+
+private:
+    CReportWnd* wnd_;
+};
 
 }  // namespace
 
@@ -327,6 +346,12 @@ int CWholeReportItem::OnCommand(int command)
         case cmd::kFontsData:
         case cmd::kFontsTitle:
         case cmd::kDefaultFonts:
+        case cmd::kStyleGridBoth:
+        case cmd::kStyleGridTitle:
+        case cmd::kStyleGridData:
+        case cmd::kStyleBackBoth:
+        case cmd::kStyleBackTitle:
+        case cmd::kStyleBackData:
             return wnd_->OnCommand(command);
         default:
             return CReportItem::OnCommand(command);
@@ -664,7 +689,18 @@ void CReportWnd::SetSelectedItems(std::vector<CReportItem*> items)
 
 void CReportWnd::DeleteItem(CReportItem* item)
 {
-    if (item == nullptr)
+    // A column's title stands for its column; the canvas's own items are not deleted.
+    if (dynamic_cast<CColumnTitleItem*>(item) != nullptr)
+        item = item->GetOwner();
+    if (item == nullptr || item == pageHead_.get() || item == pageFoot_.get() ||
+        item == static_cast<CReportItem*>(acrossTitle_.get()) || item == multiSelect_.get() ||
+        item == wholeReport_.get())
+        return;
+    const bool ownDelete =
+        dynamic_cast<CBreakItem*>(item) != nullptr || item == rowTotal_.get() || item == columnTotal_.get();
+    const bool ownedColumn = std::any_of(owned_.begin(), owned_.end(),
+                                         [item](const std::unique_ptr<CColumnItem>& c) { return c.get() == item; });
+    if (!ownDelete && !ownedColumn)
         return;
     std::erase(selected_, item);
     if (current_ == item)
@@ -780,7 +816,7 @@ void CReportWnd::ChangeSelectedVerb(int type, int verbCode)
                 code = request::verb::kFor;
             target = type;
             if (isComputed(*column)) {
-                canvasWarning(103);
+                CanvasWarning(103);
                 return;
             }
             if (kindNow == target && codeNow == code)
@@ -820,7 +856,7 @@ void CReportWnd::ApplyKindCommand(int type, int verbCode)
     if (type >= 2) {
         for (CReportItem* item : selected_)
             if (item->IsDataColumn() && isComputed(*item)) {
-                canvasWarning(103);
+                CanvasWarning(103);
                 return;
             }
     }
@@ -836,6 +872,112 @@ void CReportWnd::ApplyKindCommand(int type, int verbCode)
     }
     SetSelectedItems(after);
     FlushRecalc();
+}
+
+CReportWnd::KindStyle& CReportWnd::InsertionStyle()
+{
+    if (kindStyles_.empty()) {
+        KindStyle style;
+        style.titleFont = style.dataFont = defaultFont_;
+        style.titleColor = style.dataColor = defaultColor_;
+        style.titleBack = style.dataBack = reportBack_;
+        kindStyles_.assign(5, style);
+    }
+    return kindStyles_[static_cast<size_t>(std::clamp(insertionKind, 0, 4))];
+}
+
+bool CReportWnd::EditInsertionStyle(int command)
+{
+    KindStyle style = InsertionStyle();
+    switch (command) {
+        case cmd::kFontsBoth:
+        case cmd::kFontsData:
+            if (!ChooseItemFont(style.dataFont, style.dataColor, this, this))
+                return false;
+            if (command == cmd::kFontsBoth) {
+                style.titleFont = style.dataFont;
+                style.titleColor = style.dataColor;
+            }
+            break;
+        case cmd::kFontsTitle:
+            if (!ChooseItemFont(style.titleFont, style.titleColor, this, this))
+                return false;
+            break;
+        case cmd::kDefaultFonts: {
+            LOGFONT font = defaultFont_;
+            COLORREF color = defaultColor_;
+            if (!ChooseItemFont(font, color, this, this))
+                return false;
+            style.dataFont = style.titleFont = defaultFont_ = font;
+            style.dataColor = style.titleColor = defaultColor_ = color;
+            break;
+        }
+        case cmd::kStyleGridBoth:
+        case cmd::kStyleGridTitle:
+        case cmd::kStyleGridData: {
+            const bool title = command == cmd::kStyleGridTitle;
+            std::int16_t horizontal = std::max<std::int16_t>(0, title ? style.titleHGrid : style.dataHGrid);
+            std::int16_t vertical = std::max<std::int16_t>(0, title ? style.titleVGrid : style.dataVGrid);
+            CGridOptionsDlg dialog(dialogParent(), &horizontal, &vertical);
+            if (dialog.DoModal() != ui::IDOK)
+                return false;
+            if (command != cmd::kStyleGridData) {
+                style.titleHGrid = horizontal;
+                style.titleVGrid = vertical;
+            }
+            if (command != cmd::kStyleGridTitle) {
+                style.dataHGrid = horizontal;
+                style.dataVGrid = vertical;
+            }
+            break;
+        }
+        case cmd::kStyleBackBoth:
+        case cmd::kStyleBackTitle:
+        case cmd::kStyleBackData: {
+            COLORREF color = command == cmd::kStyleBackTitle ? style.titleBack : style.dataBack;
+            if (!ChooseItemColor(color))
+                return false;
+            if (command != cmd::kStyleBackData)
+                style.titleBack = color;
+            if (command != cmd::kStyleBackTitle)
+                style.dataBack = color;
+            break;
+        }
+        default:
+            return false;
+    }
+    InsertionStyle() = style;
+    RepaintPanes();
+    return true;
+}
+
+bool CReportWnd::IsWhereIfOpen() const
+{
+    return whereDialog_ != nullptr && whereDialog_->isVisible();
+}
+
+void CReportWnd::OpenWhereIf()
+{
+    if (IsWhereIfOpen()) {
+        whereDialog_->raise();
+        whereDialog_->activateWindow();
+        return;
+    }
+    whereSet_ = std::make_unique<request::CDefineSet>();
+    whereSet_->SetMode(request::definemode::Where);
+    whereSet_->SetFileName(DataDescriptionName());
+    for (int i = 0; i < selectionLines_.GetCount(); ++i) {
+        QString text = selectionLines_.Item(i)->text.trimmed();
+        if (text.startsWith(QLatin1String("WHERE")))
+            text = text.mid(5).trimmed();
+        whereSet_->GetFieldList()->AddTail(new request::CDefineField(QString(), QString(), text));
+    }
+    if (!whereClient_)
+        whereClient_ = std::make_unique<WhereIfClient>(this);
+    auto* dialog =
+        new request::CDefineDlg(this, whereSet_.get(), nullptr, nullptr, whereClient_.get(), 8193, 9871, 8704, 8448);
+    whereDialog_ = dialog;
+    dialog->show();
 }
 
 int CReportWnd::OnCommand(int id)
@@ -898,6 +1040,46 @@ int CReportWnd::OnCommand(int id)
             }
             return 1;
         }
+        case cmd::kWhereIf:
+            OpenWhereIf();
+            return 1;
+        case cmd::kFontsBoth:
+        case cmd::kFontsData:
+        case cmd::kFontsTitle:
+        case cmd::kDefaultFonts:
+        case cmd::kStyleGridBoth:
+        case cmd::kStyleGridTitle:
+        case cmd::kStyleGridData:
+        case cmd::kStyleBackBoth:
+        case cmd::kStyleBackTitle:
+        case cmd::kStyleBackData:
+            EditInsertionStyle(id);
+            return 1;
+        case cmd::kGlobalGrid: {
+            std::int16_t horizontal = static_cast<std::int16_t>(reportHGrid_);
+            std::int16_t vertical = static_cast<std::int16_t>(reportVGrid_);
+            CGridOptionsDlg dialog(dialogParent(), &horizontal, &vertical);
+            if (dialog.DoModal() != ui::IDOK)
+                return 1;
+            // A grid newly set makes every item follow the report's grid.
+            std::uint16_t follow = 0;
+            if (reportHGrid_ == 0 && horizontal != 0)
+                follow |= CReportItem::kFollowHGrid;
+            if (reportVGrid_ == 0 && vertical != 0)
+                follow |= CReportItem::kFollowVGrid;
+            reportHGrid_ = horizontal;
+            reportVGrid_ = vertical;
+            if (follow != 0) {
+                for (CColumnItem* column : defaultList_) {
+                    column->SetFlags(static_cast<std::uint16_t>(column->flags() | follow));
+                    if (column->title() != nullptr)
+                        column->title()->SetFlags(static_cast<std::uint16_t>(column->title()->flags() | follow));
+                }
+            }
+            RepaintPanes();
+            Repaint();
+            return 1;
+        }
         case cmd::kRetrievalLimits:
             if (EditRetrievalLimits(dialogParent(), recordLimit, readLimit)) {
                 RequestRecalc();
@@ -945,7 +1127,7 @@ std::uint16_t CReportWnd::GetCommandState(int id) const
         case cmd::kPaste:
             return enabledIf(ClipboardHasPasteableBlock());
         case cmd::kWhereIf:
-            return kEnabled;
+            return checkedIf(IsWhereIfOpen());
         case cmd::kPageSetup:
         case cmd::kResetPlacement:
             return kEnabled;

@@ -63,6 +63,8 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
 
 CReportWnd::~CReportWnd()
 {
+    // The Where/If window works on a set the canvas holds.
+    delete whereDialog_;
     destroying_ = true;
     DropRecalc();
     ClearParts();
@@ -585,6 +587,8 @@ void CReportWnd::WriteTotalFieldNames(QString& text, const CSubtotalItem* item) 
 
 bool CReportWnd::ValidateRequest(QString* message) const
 {
+    if (!CheckReportFields(message))
+        return false;
     CVerbColumnItem* lastVerb = nullptr;
     int group = 0;
     bool groupHasVerb = true;

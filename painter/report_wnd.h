@@ -4,6 +4,7 @@
 // (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -18,6 +19,7 @@
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
 #include "painter/scroll_client.h"
+#include "request/define_field.h"
 #include "request/request_model.h"
 
 namespace zolva::request {
@@ -222,6 +224,38 @@ public:
     bool ClipboardHasPasteableBlock() const;
     // Whether the block could be pasted here, with why not.
     bool CheckPasteBlock(const QByteArray& block, QString* why) const;
+    // The report's fields before a run or save: a sort column or a verb column of a real field,
+    // and a verb or sort column in the last ACROSS column's group; false with the message.
+    bool CheckReportFields(QString* message) const;
+    // A field chosen in the Fields pane: in insert mode a new column of the insertion kind after
+    // the caret's column; otherwise the field's reference put into the current item's open text
+    // editor; otherwise the painter is put into insert mode with a message.
+    void OnFieldChosen(shell::CZolField* field, const QString& text, bool noDecoration);
+    // A new column of the insertion kind for the field right after the column (at the end when
+    // none); null when a sort kind is refused for a computed field.
+    CColumnItem* InsertFieldAfterCaret(shell::CZolField* field, CColumnItem* after);
+    // The text a field reference is given in a heading editor: the name padded to the field's
+    // display width, "ST." before it in a sub-heading or sub-footing that no BY column sorts on,
+    // and "<" before all unless noDecoration.
+    QString FieldReferenceText(shell::CZolField* field, const QString& text, bool noDecoration) const;
+    bool insertMode = false;
+    // The style new columns of an insertion kind get: title and data fonts with their colours,
+    // grid pairs (-1 the report's) and background colours.
+    struct KindStyle {
+        LOGFONT titleFont, dataFont;
+        COLORREF titleColor = 0, dataColor = 0;
+        std::int16_t titleHGrid = -1, titleVGrid = -1, dataHGrid = -1, dataVGrid = -1;
+        COLORREF titleBack = kWhiteColor, dataBack = kWhiteColor;
+    };
+    KindStyle& InsertionStyle();
+    // The report-level style commands on the insertion kind's style (fonts 3001-3003, default
+    // fonts 3116, grids 458-460, background colours 464-466); true when the style changed.
+    bool EditInsertionStyle(int command);
+    const LOGFONT& DefaultFont() const { return defaultFont_; }
+    // The Where/If window while it is open.
+    bool IsWhereIfOpen() const;
+    // Where/If: the selection lines in a modeless WHERE Define dialog, brought forward when open.
+    void OpenWhereIf();
 
 protected:
     bool event(QEvent* event) override;
@@ -305,6 +339,10 @@ private:
     std::unique_ptr<CReportItem> multiSelect_;
     std::unique_ptr<CReportItem> wholeReport_;
     bool probing_ = false;  // a block is being read only to check it
+    std::vector<KindStyle> kindStyles_;
+    std::unique_ptr<request::CDefineSet> whereSet_;
+    std::unique_ptr<request::CExprEditClient> whereClient_;
+    QPointer<QWidget> whereDialog_;
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;

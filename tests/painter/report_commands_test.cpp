@@ -3,6 +3,7 @@
 // the request the canvas writes and, where the report matters, through the engine.
 #include "painter/break_items.h"
 #include "painter/column_items.h"
+#include "painter/grid_dlgs.h"
 #include "painter/item_prompts.h"
 #include "painter/report_wnd.h"
 #include "tests/examples/engine_run.h"
@@ -370,6 +371,23 @@ TEST(CanvasCommands, OutputSwitchesToggleBackToNotGiven)
     EXPECT_EQ(painted.canvas->outputMode, CReportWnd::kPrinterOutput);
 }
 
+TEST(CanvasCommands, TwoCommandsInOneTurnGiveOneLayout)
+{
+    RequestPlace place;
+    Painted painted("TABLE FILE SALES\nSUM UNITS BY REGION\nEND");
+    ASSERT_NE(painted.canvas, nullptr);
+    zolva::test::settle();
+    const int before = painted.canvas->RecalcCount();
+    painted.canvas->SelectItem(nullptr);
+    painted.canvas->SendCommand(3014);  // row totals
+    painted.select("REGION", kind::kBy);
+    painted.canvas->SendCommand(3022);  // descending
+    EXPECT_TRUE(painted.canvas->IsRecalcPending());
+    zolva::test::settle();
+    EXPECT_EQ(painted.canvas->RecalcCount(), before + 1);
+    EXPECT_EQ(painted.written(), "TABLE FILE SALES\r\nSUM UNITS BY HIGHEST REGION\r\nON TABLE ROW-TOTAL\r\nEND");
+}
+
 TEST(CanvasCommands, TheEditorCountLimitLowersRepetitionsOrRefuses)
 {
     RequestPlace place;
@@ -412,6 +430,81 @@ TEST(CanvasCommands, RetrievalLimitsAreWrittenIntoTheRequest)
     painted.canvas->SendCommand(502);
     EXPECT_EQ(painted.canvas->recordLimit, 12);
     EXPECT_NE(painted.written().find("RECORDLIMIT EQ 12"), std::string::npos) << painted.written();
+}
+
+TEST(CanvasCommands, TheGlobalGridMakesEveryItemFollowTheReportsGrid)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+        int hGrid, vGrid;
+        bool follows;
+    } const cases[] = {{"both on", true, 1, 1, true}, {"cancelled", false, 0, 0, false}};
+    for (const Case& c : cases) {
+        RequestPlace place;
+        Painted painted("TABLE FILE SALES\nPRINT UNITS BY REGION\nEND");
+        ASSERT_NE(painted.canvas, nullptr) << c.name;
+        for (CColumnItem* column : painted.canvas->DefaultColumns())
+            column->SetFlags(0);
+        painted.canvas->SelectItem(nullptr);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CGridOptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            QTest::mouseClick(dialog->control(gridids::OptionNone + 1), Qt::LeftButton);
+            QTest::mouseClick(dialog->control(c.ok ? ui::IDOK : ui::IDCANCEL), Qt::LeftButton);
+        });
+        painted.canvas->SendCommand(473);
+        EXPECT_TRUE(seen) << c.name;
+        EXPECT_EQ(painted.canvas->GetReportHGrid(), c.hGrid) << c.name;
+        EXPECT_EQ(painted.canvas->GetReportVGrid(), c.vGrid) << c.name;
+        for (CColumnItem* column : painted.canvas->DefaultColumns())
+            EXPECT_EQ(column->flags() == (CReportItem::kFollowHGrid | CReportItem::kFollowVGrid), c.follows)
+                << c.name << " " << column->GetFieldName().toStdString();
+    }
+}
+
+TEST(CanvasCommands, TheInsertionKindsGridGoesToItsNewColumns)
+{
+    struct Case {
+        const char* name;
+        int command;
+        int titleGrid, dataGrid;
+    } const cases[] = {
+        {"data and title", 458, 1, 1},
+        {"title only", 459, 1, -1},
+        {"data only", 460, -1, 1},
+    };
+    for (const Case& c : cases) {
+        RequestPlace place;
+        Painted painted("TABLE FILE SALES\nPRINT UNITS BY REGION\nEND");
+        ASSERT_NE(painted.canvas, nullptr) << c.name;
+        painted.canvas->SelectItem(nullptr);
+        painted.canvas->insertionKind = 0;
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CGridOptionsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->control(gridids::OptionNone + 1), Qt::LeftButton);
+            QTest::mouseClick(dialog->control(ui::IDOK), Qt::LeftButton);
+        });
+        EXPECT_EQ(painted.canvas->SendCommand(c.command), 1) << c.name;
+        EXPECT_EQ(painted.canvas->InsertionStyle().titleHGrid, c.titleGrid) << c.name;
+        EXPECT_EQ(painted.canvas->InsertionStyle().dataVGrid, c.dataGrid) << c.name;
+        // A new PRINT column takes them; the columns there keep theirs.
+        CColumnItem* units = painted.column("UNITS", kind::kPrint);
+        const int before = units->GetOwnHGrid();
+        painted.canvas->SetSelectedItems({units});
+        painted.canvas->insertMode = true;
+        painted.canvas->OnFieldChosen(painted.parsed.fields.FindField(QStringLiteral("CITY")), QStringLiteral("CITY"),
+                                      false);
+        CColumnItem* city = painted.column("CITY", kind::kPrint);
+        ASSERT_NE(city, nullptr) << c.name;
+        EXPECT_EQ(city->GetOwnHGrid(), c.dataGrid) << c.name;
+        EXPECT_EQ(city->title()->GetOwnVGrid(), c.titleGrid) << c.name;
+        EXPECT_EQ(units->GetOwnHGrid(), before) << c.name;
+        EXPECT_EQ(painted.written(), "TABLE FILE SALES\r\nPRINT UNITS AND CITY BY REGION\r\nEND") << c.name;
+    }
 }
 
 }  // namespace
