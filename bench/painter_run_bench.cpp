@@ -123,8 +123,7 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             painter.Run(false);
-            if (!QTest::qWaitFor([&] { return !report.isEmpty() || done > before; }, 600000) ||
-                report.isEmpty()) {
+            if (!QTest::qWaitFor([&] { return !report.isEmpty() || done > before; }, 600000) || report.isEmpty()) {
                 std::fprintf(stderr, "painter_run_bench: no report for %s\n", request.name);
                 ++failures;
                 break;
