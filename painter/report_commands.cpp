@@ -17,6 +17,7 @@
 #include "painter/report_wnd.h"
 #include "painter/retrieval_limits_dlg.h"
 #include "painter/text_items.h"
+#include "painter/title_dialog.h"
 #include "painter/whole_report_item.h"
 #include "painter/winform_dlg.h"
 #include "platform/ui/message_box.h"
@@ -76,7 +77,10 @@ inline constexpr int kDelete = 3000;
 inline constexpr int kFontsBoth = 3001;
 inline constexpr int kFontsData = 3002;
 inline constexpr int kFontsTitle = 3003;
+inline constexpr int kTitleDialog = 3004;
 inline constexpr int kDefaultTitle = 3005;
+inline constexpr int kFormatDialog = 3006;
+inline constexpr int kDefaultFormat = 3007;
 inline constexpr int kMultilines = 3010;
 inline constexpr int kSubtotalWord = 3011;
 inline constexpr int kRecomputeWord = 3012;
@@ -423,6 +427,12 @@ int CColumnItem::OnCommand(int command)
 
 int CColumnTitleItem::OnCommand(int command)
 {
+    if (command == cmd::kTitleDialog) {
+        CColumnTitleDlg dialog(titleLines(), GetFont(), GetTextColor(), this, dialogParent());
+        if (dialog.exec() == QDialog::Accepted && canvas() != nullptr)
+            canvas()->RequestRecalc();
+        return 1;
+    }
     if (command == cmd::kDefaultTitle) {
         SetUseDefaultTitle(!UsesDefaultTitle());
         if (canvas() != nullptr)
@@ -444,6 +454,17 @@ int CFieldColumnItem::GetCommandState(int command)
 
 int CVerbColumnItem::OnCommand(int command)
 {
+    if (command == cmd::kFormatDialog) {
+        OpenFormatDialog(dialogParent());
+        return 1;
+    }
+    if (command == cmd::kDefaultFormat) {
+        SetUseDefaultFormat(!UsesDefaultFormat());
+        UpdateMetrics();
+        if (canvas() != nullptr)
+            canvas()->RequestRecalc();
+        return 1;
+    }
     if (command == cmd::kShowSubtotal) {
         SetShowSubtotal(!showSubtotal());
         if (canvas() != nullptr)

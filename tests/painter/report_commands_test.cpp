@@ -4,6 +4,8 @@
 #include "painter/break_items.h"
 #include "painter/column_items.h"
 #include "painter/grid_dlgs.h"
+#include "painter/title_dialog.h"
+#include "editor/edit_pane.h"
 #include "painter/item_prompts.h"
 #include "painter/report_wnd.h"
 #include "tests/examples/engine_run.h"
@@ -505,6 +507,50 @@ TEST(CanvasCommands, TheInsertionKindsGridGoesToItsNewColumns)
         EXPECT_EQ(units->GetOwnHGrid(), before) << c.name;
         EXPECT_EQ(painted.written(), "TABLE FILE SALES\r\nPRINT UNITS AND CITY BY REGION\r\nEND") << c.name;
     }
+}
+
+TEST(CanvasCommands, TitleAndFormatCommandsOfAVerbColumn)
+{
+    struct Case {
+        const char* name;
+        int command;
+        const char* written;
+    } const cases[] = {
+        {"the title back to the field's", 3005, "TABLE FILE SALES\r\nSUM UNITS AND UNIT_PRICE/D9.2 BY REGION\r\nEND"},
+        {"the format back to the field's", 3007,
+         "TABLE FILE SALES\r\nSUM UNITS AS 'Sold' AND UNIT_PRICE BY REGION\r\nEND"},
+    };
+    for (const Case& c : cases) {
+        RequestPlace place;
+        Painted painted("TABLE FILE SALES\nSUM UNITS AS 'Sold' AND UNIT_PRICE/D9.2 BY REGION\nEND");
+        ASSERT_NE(painted.canvas, nullptr) << c.name << place.texts().toStdString();
+        painted.select(c.command == 3005 ? "UNITS" : "UNIT_PRICE", kind::kSum);
+        EXPECT_EQ(painted.canvas->SendCommand(c.command), 1) << c.name;
+        EXPECT_EQ(painted.written(), c.written) << c.name;
+    }
+}
+
+TEST(CanvasCommands, TheTitleDialogEditsTheColumnsTitle)
+{
+    RequestPlace place;
+    Painted painted("TABLE FILE SALES\nPRINT UNITS BY REGION\nEND");
+    ASSERT_NE(painted.canvas, nullptr);
+    painted.select("UNITS", kind::kPrint);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CColumnTitleDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        editor::TWpEditPane* pane = dialog->pane();
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(pane, Qt::Key_Return);
+        QTest::keyClicks(pane, QStringLiteral("Today"));
+        QTest::mouseClick(dialog->button(1), Qt::LeftButton);
+    });
+    painted.canvas->SendCommand(3004);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(painted.written(), "TABLE FILE SALES\r\nPRINT UNITS AS 'Units,Sold,Today' BY REGION\r\nEND");
 }
 
 }  // namespace
