@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cmath>
 
 #include "painter/break_items.h"
 #include "painter/column_items.h"
@@ -1043,7 +1044,7 @@ int CReportWnd::OnCommand(int id)
             RequestRecalc();
             return 1;
         case cmd::kImages: {
-            const int units = request_->pageSettings.units;
+            const int units = pageSettings.units;
             const QString word = units == 0   ? QStringLiteral("Inches")
                                  : units == 1 ? QStringLiteral("CM")
                                               : QStringLiteral("PTS");
@@ -1053,10 +1054,28 @@ int CReportWnd::OnCommand(int id)
             return 1;
         }
         case cmd::kPageSetup: {
-            request::CPageSettings settings = request_->pageSettings;
+            // The side margins are kept in screen pixels at 100 %; the dialog shows them in the
+            // page settings' unit, through the printer's pixels.
+            request::CPageSettings settings = pageSettings;
+            const auto toUnit = [&settings, this](double screen) {
+                const double printer = std::round(screen * CPrinterDC::kDpi / dc_.screenDpi());
+                const double inches = printer / CPrinterDC::kDpi;
+                return static_cast<float>(settings.units == 1   ? inches * 2.54
+                                          : settings.units == 2 ? inches * 72
+                                                                : inches);
+            };
+            settings.leftMargin = toUnit(marginLeft);
+            settings.rightMargin = toUnit(marginRight);
             CPageSetupDlg dialog(dialogParent(), &settings);
             if (dialog.DoModal() == ui::IDOK) {
+                pageSettings = settings;
                 request_->pageSettings = settings;
+                const auto toScreen = [&settings, this](float margin) {
+                    const double printer = std::round(MarginInInches(margin, settings) * CPrinterDC::kDpi);
+                    return printer * dc_.screenDpi() / CPrinterDC::kDpi;
+                };
+                marginLeft = toScreen(settings.leftMargin);
+                marginRight = toScreen(settings.rightMargin);
                 RequestRecalc();
             }
             return 1;

@@ -4,6 +4,7 @@
 #include "painter/break_items.h"
 #include "painter/column_items.h"
 #include "painter/grid_dlgs.h"
+#include "painter/page_setup_dlg.h"
 #include "painter/title_dialog.h"
 #include "editor/edit_pane.h"
 #include "painter/item_prompts.h"
@@ -551,6 +552,49 @@ TEST(CanvasCommands, TheTitleDialogEditsTheColumnsTitle)
     painted.canvas->SendCommand(3004);
     EXPECT_TRUE(seen);
     EXPECT_EQ(painted.written(), "TABLE FILE SALES\r\nPRINT UNITS AS 'Units,Sold,Today' BY REGION\r\nEND");
+}
+
+TEST(CanvasCommands, PageSetupShowsTheSideMarginsInTheUnitAndKeepsThemInScreenPixels)
+{
+    struct Case {
+        const char* name;
+        std::int16_t units;
+        const char* shownLeft;
+        const char* typedLeft;  // null: cancelled
+        double left, right;     // screen pixels at 100 % afterwards
+    } const cases[] = {
+        {"inches", 0, "0.130000", "1", 96.0, 12.48},
+        {"centimetres", 1, "0.330200", "2.54", 96.0, 12.48},
+        {"cancelled", 0, "0.130000", nullptr, 12.48, 12.48},
+    };
+    for (const Case& c : cases) {
+        RequestPlace place;
+        Painted painted("TABLE FILE SALES\nPRINT UNITS\nEND");
+        ASSERT_NE(painted.canvas, nullptr) << c.name;
+        painted.canvas->pageSettings.units = c.units;
+        painted.canvas->marginLeft = painted.canvas->marginRight = 12.48;
+        painted.canvas->SelectItem(nullptr);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CPageSetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* left = qobject_cast<QLineEdit*>(dialog->control(pagesetupids::LeftMargin));
+            ASSERT_NE(left, nullptr);
+            shown = left->text();
+            if (c.typedLeft == nullptr) {
+                QTest::keyClick(left, Qt::Key_Escape);
+                return;
+            }
+            left->selectAll();
+            QTest::keyClicks(left, QString::fromLatin1(c.typedLeft));
+            QTest::keyClick(left, Qt::Key_Return);
+        });
+        painted.canvas->SendCommand(457);
+        EXPECT_EQ(shown, QLatin1String(c.shownLeft)) << c.name;
+        EXPECT_NEAR(painted.canvas->marginLeft, c.left, 0.01) << c.name;
+        EXPECT_NEAR(painted.canvas->marginRight, c.right, 0.01) << c.name;
+        EXPECT_EQ(painted.canvas->IsRecalcPending(), c.typedLeft != nullptr) << c.name;
+    }
 }
 
 }  // namespace
