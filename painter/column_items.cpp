@@ -329,6 +329,8 @@ CColumnItem::CColumnItem(const CColumnItem& source) : CReportItem(source), count
 CColumnItem::~CColumnItem()
 {
     SetCounted(false);
+    if (canvas() != nullptr)
+        canvas()->ForgetItem(this);
 }
 
 void CColumnItem::SetCounted(bool counted)

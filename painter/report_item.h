@@ -73,11 +73,19 @@ inline constexpr int kRule = -5;
 
 // One drawn part of an item, laid out by the canvas, which owns it.
 struct CItemPart {
-    CReportItem* owner = nullptr;
-    int captionIndex = 0;
-    QRect rect;
+    CReportItem* owner = nullptr;     // the item that draws the part
+    int captionIndex = 0;             // the line kind: a repetition from 0, or one of caption::
+    QRect rect;                       // in report coordinates
     QWidget* pane = nullptr;          // an in-place text pane on the part, if any
     QWidget* captionFrame = nullptr;  // its caption frame, if any
+    // The item a click on the part selects and whose region holds it; the drawing item when
+    // null (a subtotal's values are drawn by their columns but belong to the subtotal).
+    CReportItem* holder = nullptr;
+    int lineHeight = 0;
+    int copyCount = 0;  // 0 for a laid-out part; an ACROSS cell's copy counts one more
+    int repetition = 0;
+
+    CReportItem* Holder() const { return holder != nullptr ? holder : owner; }
 };
 
 // The field of items built without one: empty name, format D12.2, type word 5.
@@ -144,8 +152,10 @@ public:
     // 41-44
     virtual int GetPopupMenuId() const { return 1000; }
     virtual void InitPopupMenu(QMenu& menu);
+    // The command's menu state (bits 0-1: 0 enabled, 1 grayed, 2 disabled; 8 checked) and its
+    // handling, 1 when handled; what an item does not answer goes on to the canvas.
     virtual int GetCommandState(int command);
-    virtual void OnCommand(int command);
+    virtual int OnCommand(int command);
     // 45-58
     virtual bool CanDelete() const { return GetItemType() != kind::kNone; }
     virtual bool CanInsertAt(bool atStart, bool inGroup) const;
@@ -224,6 +234,9 @@ public:
     int layoutWord() const { return layoutWord_; }
     void SetLayoutWord(int word) { layoutWord_ = static_cast<std::int16_t>(word); }
     int columnNumber() const { return columnNumber_; }
+
+    // The W and blank widths are measured again at the next UpdateMetrics (a new zoom).
+    void ForgetZoomMetrics() { zoomedWWidth_ = 0; }
 
     // The item font chooser; OnStyleChanged on OK.
     bool EditFont();

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 #include "painter/break_items.h"
 #include "painter/column_items.h"
+#include "painter/paper_sizes.h"
 #include "painter/text_items.h"
 #include "platform/ui/posted.h"
 #include "request/table_request.h"
@@ -40,8 +42,8 @@ bool SaysNoTotal(const QStringList& lines)
 
 }  // namespace
 
-CReportWnd::CReportWnd(request::CTableRequest* request, QObject* parent)
-    : QObject(parent),
+CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
+    : CScrollClientWnd(parent),
       request_(request),
       defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10))
 {
@@ -50,12 +52,22 @@ CReportWnd::CReportWnd(request::CTableRequest* request, QObject* parent)
     columnTotal_ = std::make_unique<CColumnTotalItem>(this, defaultFont_, defaultColor_, reportBack_);
     pageHead_ = std::make_unique<CPageHeadItem>(this, defaultFont_, defaultColor_, reportBack_);
     pageFoot_ = std::make_unique<CPageFootItem>(this, defaultFont_, defaultColor_, reportBack_);
+    if (request_ != nullptr)
+        pageSettings = request_->pageSettings;
+    // Both margins start at 0.13 inch.
+    marginLeft = marginRight = dc_.screenDpi() * 0.13;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
 }
 
 CReportWnd::~CReportWnd()
 {
+    // The Where/If window works on a set the canvas holds.
+    delete whereDialog_;
     destroying_ = true;
     DropRecalc();
+    ClearParts();
     defaultList_.clear();
     current_ = nullptr;
     // Columns first: their break items and entries talk to the canvas while they go.
@@ -103,7 +115,7 @@ bool CReportWnd::event(QEvent* event)
         }
         return true;
     }
-    return QObject::event(event);
+    return CScrollClientWnd::event(event);
 }
 
 void CReportWnd::Recalc()
@@ -119,7 +131,65 @@ void CReportWnd::Recalc()
     else if (!rowTotals_ && at != defaultList_.end())
         defaultList_.erase(at);
     ++recalcCount_;
+    dc_.SetZoom(zoomNum_, zoomDen_);
+    panelWidth_ = PageWidthPixels();
+    leftMargin_ = static_cast<int>(static_cast<long long>(std::lround(marginLeft)) * zoomNum_ / zoomDen_);
+    rightMargin_ = static_cast<int>(static_cast<long long>(std::lround(marginRight)) * zoomNum_ / zoomDen_);
+    if (FirstAfterAcross() > 0 && acrossTitle_ == nullptr) {
+        CColumnItem* first = defaultList_.front();
+        acrossTitle_ =
+            std::make_unique<CAcrossTitleItem>(this, first->GetFont(), first->GetTextColor(), first->GetBackColor(),
+                                               first->GetOwnHGrid(), first->GetOwnVGrid());
+    }
+    const bool visible = isVisible();
+    if (visible)
+        setUpdatesEnabled(false);
+    LayoutReport(0);
+    if (visible)
+        setUpdatesEnabled(true);
+    update();
     recalculating_ = false;
+}
+
+int CReportWnd::PageWidthPixels() const
+{
+    int row = pageSettings.paper;
+    if (GetPaperCode(row) == 0)
+        row = 0;
+    QSizeF points = PaperPageSize(row).isValid() ? PaperPageSize(row).size(QPageSize::Point) : QSizeF(612, 792);
+    if (pageSettings.landscape)
+        points.transpose();
+    const int printerUnits = static_cast<int>(std::lround(points.width() * CPrinterDC::kDpi / 72.0));
+    return dc_.PrinterToScreenX(printerUnits);
+}
+
+void CReportWnd::SetZoom(int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0 || (numerator == zoomNum_ && denominator == zoomDen_))
+        return;
+    zoomNum_ = numerator;
+    zoomDen_ = denominator;
+    dc_.SetZoom(numerator, denominator);
+    // Every item measures itself again at the new zoom.
+    const auto remeasure = [](CReportItem* item) {
+        if (item == nullptr)
+            return;
+        item->ForgetZoomMetrics();
+        if (auto* column = dynamic_cast<CColumnItem*>(item); column != nullptr && column->title() != nullptr)
+            column->title()->ForgetZoomMetrics();
+        item->UpdateMetrics();
+    };
+    for (CColumnItem* column : defaultList_) {
+        remeasure(column);
+        if (auto* by = dynamic_cast<CByItem*>(column))
+            for (CBreakItem* item : by->GetBreakList().items)
+                remeasure(item);
+    }
+    for (CReportItem* item : {static_cast<CReportItem*>(pageHead_.get()), static_cast<CReportItem*>(pageFoot_.get()),
+                              static_cast<CReportItem*>(rowTotal_.get()), static_cast<CReportItem*>(columnTotal_.get()),
+                              static_cast<CReportItem*>(acrossTitle_.get())})
+        remeasure(item);
+    RequestRecalc();
 }
 
 bool CReportWnd::TooManyRepetitions() const
@@ -236,16 +306,21 @@ void CReportWnd::ForgetItem(CReportItem* item)
 {
     if (current_ == item)
         current_ = nullptr;
+    // The parts it draws or holds stay until the next layout, without it.
+    const auto* column = dynamic_cast<const CColumnItem*>(item);
+    const CReportItem* title = column != nullptr ? column->title() : nullptr;
+    for (const auto& part : parts_) {
+        if (part->owner == item || (title != nullptr && part->owner == title))
+            part->owner = nullptr;
+        if (part->holder == item || (title != nullptr && part->holder == title))
+            part->holder = nullptr;
+    }
     if (destroying_)
         return;
+    std::erase(selected_, item);
     const auto at = std::find(defaultList_.begin(), defaultList_.end(), item);
     if (at != defaultList_.end())
         defaultList_.erase(at);
-}
-
-shell::CZolField* CReportWnd::MatchField(const shell::CZolField&, bool)
-{
-    return nullptr;
 }
 
 size_t CReportWnd::FirstAfterAcross() const
@@ -512,6 +587,8 @@ void CReportWnd::WriteTotalFieldNames(QString& text, const CSubtotalItem* item) 
 
 bool CReportWnd::ValidateRequest(QString* message) const
 {
+    if (!CheckReportFields(message))
+        return false;
     CVerbColumnItem* lastVerb = nullptr;
     int group = 0;
     bool groupHasVerb = true;

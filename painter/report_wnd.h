@@ -1,19 +1,25 @@
-// The layout canvas's model: the report items of one painted report in their orders, the
-// report-wide switches that are not kept in the request, the deferred recalculation, and the
-// round trip between the painter's request model and the canvas (building the canvas from a
-// parsed request, writing the TABLE request back from it).
+// The layout canvas: the window a scroll pane scrolls, holding the report items of one painted
+// report in their orders, the report-wide switches that are not kept in the request, the
+// deferred recalculation, and the round trip between the painter's request model and the canvas
+// (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
-#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "painter/printer_dc.h"
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
+#include "painter/scroll_client.h"
+#include "request/define_field.h"
 #include "request/request_model.h"
 
 namespace zolva::request {
@@ -22,6 +28,7 @@ class CTableRequest;
 
 namespace zolva::painter {
 
+class CAcrossTitleItem;
 class CByItem;
 class CColumnTotalItem;
 class CPageFootItem;
@@ -32,13 +39,18 @@ class CSubtotalItem;
 // The posted message that runs one deferred recalculation.
 inline constexpr unsigned kRecalcMessage = 0x1400;
 
-class CReportWnd : public QObject, public CReportCanvas {
+// The gap around a page panel inside its frame, in pixels; the insertion caret is as wide.
+inline constexpr int kPanelGap = 11;
+
+class CReportWnd : public CScrollClientWnd, public CReportCanvas {
+    Q_OBJECT
+
 public:
     // Output modes of the request's ON TABLE SET PRINT / REPORTOUT line.
     enum : std::int16_t { kPrinterOutput = 0, kScreenOutput = 1, kOutputNotGiven = 2, kWinformOutput = 3 };
 
     // The request is the painter window's and outlives the canvas.
-    explicit CReportWnd(request::CTableRequest* request, QObject* parent = nullptr);
+    explicit CReportWnd(request::CTableRequest* request, QWidget* parent = nullptr);
     ~CReportWnd() override;
 
     // Fills the empty canvas from the parsed request; nonzero when the page setup was applied
@@ -94,7 +106,7 @@ public:
     // The canvas interface the items use.
     CPrinterDC& GetPrinterDC() override { return dc_; }
     bool ShowsTestData() const override { return testData_; }
-    void Repaint() override {}
+    void Repaint() override { update(); }
     void RepaintPanes() override {}
     int GetReportHGrid() const override { return reportHGrid_; }
     int GetReportVGrid() const override { return reportVGrid_; }
@@ -117,7 +129,7 @@ public:
     bool IsZooming() const override { return false; }
     void SelectItem(CReportItem* item) override { current_ = item; }
     void ForgetItem(CReportItem* item) override;
-    int PageBodyWidth() const override { return 0; }
+    int PageBodyWidth() const override { return PrintableWidth(); }
     CReportItem* DraggedItem() const override { return nullptr; }
     shell::CZolField* MatchField(const shell::CZolField& read, bool keepsDefaultFormat) override;
     void TakeFocus() override {}
@@ -125,6 +137,125 @@ public:
     // A new column of kind 0 PRINT, 1 SUM, 2 BY or 3 ACROSS for the field in verb command group
     // (from 1), at the end of its place in the default order.
     CColumnItem* CreateColumn(int kind, shell::CZolField* field, int group);
+
+    // ---- the layout pass
+    // 0: the whole layout; 1: only the column numbers.
+    void LayoutReport(int form = 0);
+    int LayoutCount() const { return layoutCount_; }
+    // The page panels found by the last layout (at least 1) and their geometry in the canvas.
+    int PanelCount() const { return panelCount_; }
+    int PanelMarginX() const;
+    int PanelMarginY() const;
+    // The width of a panel's printable area: the page less its margins (with View Boundaries,
+    // the whole page).
+    int PrintableWidth() const;
+    QRect PanelOuterRect(int panel) const;  // panel from 1
+    QRect PanelInnerRect(int panel) const;
+    // The canvas point at which the panel's report coordinates start.
+    QPoint PanelOrigin(int panel) const;
+    // A canvas point in report coordinates; false outside every panel's printable area.
+    bool ToReportPoint(QPoint canvasPoint, QPoint& reportPoint, int* panel = nullptr) const;
+    QRect ToCanvasRect(const QRect& reportRect) const;
+    int ReportWidth() const { return reportWidth_; }
+    int ReportHeight() const { return reportHeight_; }
+    // Every drawn part, ordered by left edge, then top edge; PartsIn visits only the columns of
+    // parts that can meet the rectangle (report coordinates).
+    const std::vector<std::unique_ptr<CItemPart>>& Parts() const { return parts_; }
+    std::vector<CItemPart*> PartsIn(const QRect& reportRect) const;
+    CItemPart* PartAt(QPoint reportPoint) const;
+    const QRegion& UnionRegion() const { return unionRegion_; }
+    void RebuildRegions();
+    CAcrossTitleItem* AcrossTitleItem() const { return acrossTitle_.get(); }
+    bool IsAcrossMember(const CReportItem& item) const;
+    // The zoom of View Size, given to the printer context at the next layout.
+    void SetZoom(int numerator, int denominator);
+    int ZoomNumerator() const { return zoomNum_; }
+    int ZoomDenominator() const { return zoomDen_; }
+    // The page setup of the canvas; ApplyPageSetup gives its paper and orientation to the
+    // printer context.
+    request::CPageSettings pageSettings;
+    // Left and right margins in screen pixels at 100 %.
+    double marginLeft = 0, marginRight = 0;
+    bool boundaries = false;  // View Boundaries
+
+    // ---- Commands, the sort/group list and the clipboard (report_commands.cpp,
+    // report_columns.cpp, report_clipboard.cpp).
+    // The canvas's own dispatcher, where every item's command chain ends: 1 when handled.
+    int OnCommand(int id) override;
+    // The canvas-level menu state item kinds fall back to.
+    std::uint16_t GetCommandState(int id) const override;
+    // The item the painter's commands go to: the multiple-selection item when several items are
+    // selected, else the selected item, else the whole-report item.
+    CReportItem* CommandItem();
+    // A command of the painter's menus or buttons sent to that item; 1 when handled.
+    int SendCommand(int id);
+    // That item's menu state of a command.
+    std::uint16_t SendCommandState(int id);
+    // Changes the verb of the selected column's sort/group entry: type 0 PRINT, 1 prefix
+    // operator, 2 BY, 3 ACROSS, 4 FOR, with the verb code.
+    void ChangeSelectedVerb(int type, int verb);
+    // The painter's kind buttons: the change applied to every selected column.
+    void ApplyKindCommand(int type, int verb);
+    // The selected items in selection order (the last is the reference item).
+    const std::vector<CReportItem*>& SelectedItems() const { return selected_; }
+    void SetSelectedItems(std::vector<CReportItem*> items);
+    // Deletes an item of the canvas: a column leaves both lists and goes; any other item is
+    // asked to delete itself. Nothing current afterwards makes the page heading current.
+    void DeleteItem(CReportItem* item);
+    // Delete Object on every selected item in turn, one recalculation at the end.
+    void DeleteSelectedItems();
+    // The kind new columns get: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS, 4 FOR.
+    int insertionKind = 0;
+    // The column of the field made anew as a column of another kind (0 PRINT, 1 SUM, 2 BY,
+    // 3 ACROSS, 4 FOR) with the verb code, at the old one's place; the old one is deleted.
+    CColumnItem* ConvertColumn(CColumnItem* column, int kind, int verbCode);
+    // The editor-count limit of a new break text on the BY column: true when it may be added
+    // (the Repetitions setting lowered by one when that makes room), false after the message.
+    bool MayAddBreakEditor(const CByItem& by);
+    // The Limit (3023) or In Groups Of (3024) prompt on a BY or ACROSS column.
+    void PromptSortValue(CColumnItem& column, int command);
+    // The clipboard: the current column copied as a block of this data description, cut (copied,
+    // then deleted), and a block pasted after the current column. A block is checked whole, as a
+    // paste would read it, before Paste is offered; one that fails is refused with a message and
+    // nothing changes.
+    bool CopySelection();
+    bool CutSelection();
+    bool PasteFromClipboard();
+    bool ClipboardHasPasteableBlock() const;
+    // Whether the block could be pasted here, with why not.
+    bool CheckPasteBlock(const QByteArray& block, QString* why) const;
+    // The report's fields before a run or save: a sort column or a verb column of a real field,
+    // and a verb or sort column in the last ACROSS column's group; false with the message.
+    bool CheckReportFields(QString* message) const;
+    // A field chosen in the Fields pane: in insert mode a new column of the insertion kind after
+    // the caret's column; otherwise the field's reference put into the current item's open text
+    // editor; otherwise the painter is put into insert mode with a message.
+    void OnFieldChosen(shell::CZolField* field, const QString& text, bool noDecoration);
+    // A new column of the insertion kind for the field right after the column (at the end when
+    // none); null when a sort kind is refused for a computed field.
+    CColumnItem* InsertFieldAfterCaret(shell::CZolField* field, CColumnItem* after);
+    // The text a field reference is given in a heading editor: the name padded to the field's
+    // display width, "ST." before it in a sub-heading or sub-footing that no BY column sorts on,
+    // and "<" before all unless noDecoration.
+    QString FieldReferenceText(shell::CZolField* field, const QString& text, bool noDecoration) const;
+    bool insertMode = false;
+    // The style new columns of an insertion kind get: title and data fonts with their colours,
+    // grid pairs (-1 the report's) and background colours.
+    struct KindStyle {
+        LOGFONT titleFont, dataFont;
+        COLORREF titleColor = 0, dataColor = 0;
+        std::int16_t titleHGrid = -1, titleVGrid = -1, dataHGrid = -1, dataVGrid = -1;
+        COLORREF titleBack = kWhiteColor, dataBack = kWhiteColor;
+    };
+    KindStyle& InsertionStyle();
+    // The report-level style commands on the insertion kind's style (fonts 3001-3003, default
+    // fonts 3116, grids 458-460, background colours 464-466); true when the style changed.
+    bool EditInsertionStyle(int command);
+    const LOGFONT& DefaultFont() const { return defaultFont_; }
+    // The Where/If window while it is open.
+    bool IsWhereIfOpen() const;
+    // Where/If: the selection lines in a modeless WHERE Define dialog, brought forward when open.
+    void OpenWhereIf();
 
 protected:
     bool event(QEvent* event) override;
@@ -137,6 +268,36 @@ private:
     void WriteVerbPhrases(QString& text);
     bool SubtotalsCarryTotals() const;
     size_t FirstAfterAcross() const;
+
+    struct LineRecord {
+        int line;
+        int kind;
+        CReportItem* item;
+    };
+    struct PartColumn {
+        int left;
+        int right;  // the greatest right edge of the parts starting at left
+        size_t first;
+    };
+    static constexpr int kEditorInset = 2;
+    static constexpr int kGridInset = 2;
+    void NumberColumns(bool full);
+    void AddLine(int line, int kind, CReportItem* item);
+    void PlaceTitles(int& line);
+    // Answers true when a page break ended the repetitions.
+    bool AddBodyLines(size_t start, int& line);
+    void AddTotalLines(CReportItem* item, int repetition, int& line, bool subtotal);
+    void AddRecapLines(CReportItem* item, int& line);
+    void LayoutAcrossHeadings(QRect area, int byRight, const std::map<const CReportItem*, std::pair<int, int>>& lines);
+    void BreakPanels();
+    CItemPart* AddPart(CReportItem* drawer, CReportItem* holder, int kind, const QRect& rect, int lineHeight,
+                       int copyCount);
+    void IndexParts();
+    void ClearParts();
+    int LeadingAcrossCount() const;
+    bool HidesVerbTitles() const;
+    int TextLinesHeight(CReportItem& item);
+    int PageWidthPixels() const;
 
     request::CTableRequest* request_;
     CPrinterDC dc_;
@@ -152,10 +313,36 @@ private:
     std::unique_ptr<CColumnTotalItem> columnTotal_;
     std::unique_ptr<CPageHeadItem> pageHead_;
     std::unique_ptr<CPageFootItem> pageFoot_;
+    std::unique_ptr<CAcrossTitleItem> acrossTitle_;
+    std::vector<LineRecord> lines_;
+    std::vector<std::unique_ptr<CItemPart>> parts_;
+    std::vector<PartColumn> partColumns_;
+    QRegion unionRegion_;
+    int panelCount_ = 1;
+    int panelWidth_ = 816;  // the page width in pixels at the zoom
+    int leftMargin_ = 12, rightMargin_ = 12;
+    int reportWidth_ = 0;
+    int reportHeight_ = 0;
+    int acrossGroup_ = 7, lastGroup_ = 0;
+    int acrossUnderlineLine_ = -1, acrossUnderlineTop_ = 0;
+    int untotalledVerbs_ = 0;
+    bool printShown_ = false;
+    int layoutCount_ = 0;
+    int zoomNum_ = 1, zoomDen_ = 1;
     request::CConditionList selectionLines_;
     CReportItem* current_ = nullptr;
     bool subtotalsCarry_ = false;
     bool grandTotal_ = true;  // automatic column totals write their line
+
+    // Commands, the sort/group list and the clipboard.
+    std::vector<CReportItem*> selected_;
+    std::unique_ptr<CReportItem> multiSelect_;
+    std::unique_ptr<CReportItem> wholeReport_;
+    bool probing_ = false;  // a block is being read only to check it
+    std::vector<KindStyle> kindStyles_;
+    std::unique_ptr<request::CDefineSet> whereSet_;
+    std::unique_ptr<request::CExprEditClient> whereClient_;
+    QPointer<QWidget> whereDialog_;
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;
