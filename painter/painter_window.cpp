@@ -2,6 +2,12 @@
 #include "painter/painter_window.h"
 
 #include "editor/edit_pane.h"
+#include "painter/button_bar.h"
+#include "painter/column_items.h"
+#include "painter/field_pane.h"
+#include "painter/painter_menus.h"
+#include "painter/report_wnd.h"
+#include "painter/scroll_pane.h"
 #include "painter/text_panes.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
@@ -45,20 +51,17 @@ int& openPainters()
     return count;
 }
 
-QString JoinLines(const QStringList& lines)
-{
-    QStringList trimmed;
-    for (const QString& line : lines) {
-        QString copy = line;
-        shell::TrimTrailingBlanks(copy);
-        trimmed << copy;
-    }
-    return trimmed.join(QStringLiteral("\r\n"));
-}
-
 QString Trimmed(QString text)
 {
     return shell::TrimTrailingBlanks(text);
+}
+
+// The commands of the Edit, Insert, Layout and item popup menus, which the selected item answers.
+bool IsItemCommand(int id)
+{
+    return (id >= 201 && id <= 203) || (id >= 301 && id <= 310) || id == cmd::kInvisible || (id >= 458 && id <= 469) ||
+           (id >= 602 && id <= 604) || (id >= 3000 && id <= 3013) || (id >= 3020 && id <= 3044) ||
+           (id >= 3100 && id <= 3105) || id == 3116;
 }
 
 }  // namespace
@@ -86,6 +89,65 @@ void DeletePainterSharedWindows()
     PainterSharedWindows& shared = SharedWindows();
     delete shared.procedurePane.data();
     delete shared.styleSheetPane.data();
+    delete shared.buttonBar.data();
+    delete shared.fieldsPane.data();
+}
+
+namespace {
+
+// The active painter of the shell, or null.
+CQueryWnd* ActivePainter()
+{
+    QMdiArea* area = shell::shellFrame() != nullptr ? shell::shellFrame()->mdiArea() : nullptr;
+    return area != nullptr ? dynamic_cast<CQueryWnd*>(area->activeSubWindow()) : nullptr;
+}
+
+}  // namespace
+
+CPainterButtonBar* PainterButtonBar()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.buttonBar == nullptr) {
+        const shell::CShellSettings* settings = shell::shellSettings();
+        shared.buttonBar =
+            new CPainterButtonBar(nullptr, forRowPainter() || (settings != nullptr && settings->GetEmrOn() != 0));
+        QObject::connect(shared.buttonBar, &CPainterButtonBar::commandChosen, [](int command) {
+            if (CQueryWnd* painter = ActivePainter())
+                painter->onCommand(command);
+        });
+        InstallBusyCursor(shared.buttonBar);
+    }
+    return shared.buttonBar;
+}
+
+CPainterListPane* PainterFieldsPane()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.fieldsPane == nullptr) {
+        shared.fieldsPane = new CPainterListPane(nullptr);
+        QObject::connect(shared.fieldsPane, &CPainterListPane::fieldChosen,
+                         [](QObject* painter, shell::CZolField* field, const QString& text, bool shift) {
+                             if (auto* window = qobject_cast<CQueryWnd*>(painter))
+                                 window->InsertChosenField(field, text, shift);
+                         });
+    }
+    return shared.fieldsPane;
+}
+
+QString NewStyleSheetName(const QString& painterName, const QString& directory)
+{
+    QString base =
+        painterName.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).section(QLatin1Char('.'), 0, 0);
+    if (base.isEmpty())
+        base = QStringLiteral("ZOLSHELL");
+    const QDir where(directory.isEmpty() ? QDir::currentPath() : directory);
+    for (int number = 0;; ++number) {
+        const QString digits = QString::number(number).rightJustified(3, QLatin1Char('0'));
+        const int keep = 8 - static_cast<int>(digits.size());
+        const QString name = base.left(keep).leftJustified(keep, QLatin1Char('0')) + digits;
+        if (!QFileInfo::exists(where.filePath(name + QStringLiteral(".sty"))))
+            return name;
+    }
 }
 
 int CQueryWnd::OpenPainterCount()
@@ -110,6 +172,10 @@ CQueryWnd::~CQueryWnd()
     if (opened_)
         --openPainters();
     disconnect(activation_);
+    if (CPainterListPane* pane = SharedWindows().fieldsPane)
+        pane->ForgetPainter(this);
+    // The canvas's items refer to the request: they go first.
+    canvas_.reset();
 }
 
 bool CQueryWnd::Open()
@@ -137,18 +203,29 @@ bool CQueryWnd::Open()
     headingCenter_ = request_->IsHeadingCenter();
     footingCenter_ = request_->IsFootingCenter();
     footingBottom_ = request_->IsFootingBottom();
+    canvas_ = std::make_unique<CReportWnd>(request_.get());
+    canvas_->newReport = newRequest_;
+    canvas_->BuildCanvasFromRequest();
+    canvas_->FlushRecalc();
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Vertical, body);
+    framePane_ = new CReportFramePane(splitter_);
+    // The request and style sheet texts are written from the canvas; the panes only show them.
     procedurePane_ = new CPainterTextPane2(splitter_, QRect(0, 0, 400, 160));
     procedurePane_->setObjectName(QStringLiteral("ProcedurePane"));
+    procedurePane_->EnableCaret(false);
     stylePane_ = new CPainterTextPane(splitter_, QRect(0, 0, 400, 120));
     stylePane_->setObjectName(QStringLiteral("StyleSheetPane"));
     stylePane_->setWindowTitle(QStringLiteral("Style Sheet"));
+    InstallBusyCursor(procedurePane_);
+    InstallBusyCursor(stylePane_);
+    splitter_->addWidget(framePane_);
     splitter_->addWidget(procedurePane_);
     splitter_->addWidget(stylePane_);
+    splitter_->setStretchFactor(0, 3);
     layout->addWidget(splitter_);
     setWidget(body);
     PainterSharedWindows& shared = SharedWindows();
@@ -159,7 +236,7 @@ bool CQueryWnd::Open()
     procedurePane_->setVisible(shared.procedureVisible);
     stylePane_->setVisible(shared.styleVisible);
 
-    requestText_ = JoinLines(*requestLines);
+    canvas_->WriteTableRequest(requestText_);
     savedRequestText_ = requestText_;
     SetProcedurePaneText(requestText_);
     ReadSavedStyleText();
@@ -172,8 +249,15 @@ bool CQueryWnd::Open()
                               [this](QMdiSubWindow* window) { OnActivated(window == this); });
     }
     const QString title = procedureName_.isEmpty() ? QStringLiteral("Report Painter") : procedureName_;
-    if (area != nullptr)
-        Create(title, QRect(), area, false);
+    if (area != nullptr) {
+        // A useful size: most of the MDI area, as much as fits.
+        const QSize room = area->viewport()->size();
+        Create(title,
+               QRect(QPoint(0, 0), QSize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10))),
+               area, false);
+    } else {
+        resize(800, 600);
+    }
     setWindowTitle(title);
     return true;
 }
@@ -233,8 +317,15 @@ void CQueryWnd::SetStylePaneText(const QString& text)
 
 void CQueryWnd::SyncPaneTexts()
 {
-    if (procedurePane_ != nullptr)
-        requestText_ = ProcedurePaneText();
+    if (canvas_ != nullptr) {
+        canvas_->FlushRecalc();
+        QString written;
+        canvas_->WriteTableRequest(written);
+        if (written != requestText_) {
+            requestText_ = written;
+            SetProcedurePaneText(requestText_);
+        }
+    }
     if (stylePane_ != nullptr)
         styleText_ = StylePaneText();
 }
@@ -330,6 +421,7 @@ void CQueryWnd::OnActivated(bool active)
         return;
     if (active) {
         shell::shellFrame()->SetToolMenu(BuildMenu(), 8);
+        ShowSharedWindows(true);
         ActivateHelpContext();
         return;
     }
@@ -339,6 +431,7 @@ void CQueryWnd::OnActivated(bool active)
         PainterSharedWindows& shared = SharedWindows();
         shared.procedureVisible = procedurePane_ != nullptr && procedurePane_->isVisible();
         shared.styleVisible = stylePane_ != nullptr && stylePane_->isVisible();
+        ShowSharedWindows(false);
         shell::shellFrame()->InstallShellMenu();
     }
 }
@@ -390,6 +483,12 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
                                                   {0, nullptr},
                                                   {451, "&Computes..."}});
     QMenu* properties = bar->addMenu(QStringLiteral("&Properties"));
+    // The popup of the selected item, built afresh each time; its entries carry their ids as data.
+    connect(properties, &QMenu::aboutToShow, this, [this, properties] { RebuildPropertiesMenu(*properties); });
+    connect(properties, &QMenu::triggered, this, [this](QAction* action) {
+        if (ui::commandIdOf(action) == 0 && action->data().toInt() > 0)
+            onCommand(action->data().toInt());
+    });
     add(properties->addMenu(QStringLiteral("&Fonts")),
         {{3001, "&Data && Title..."}, {3002, "D&ata Only..."}, {3003, "&Title Only..."}});
     add(properties->addMenu(QStringLiteral("&Grid")),
@@ -484,9 +583,140 @@ bool CQueryWnd::onCommand(int id)
         case pcmd::kPrinterColors:
             printerColors_ = !printerColors_;
             return true;
+        case pcmd::kZoom100:
+            SetZoom(1, 1);
+            return true;
+        case pcmd::kZoom75:
+            SetZoom(3, 4);
+            return true;
+        case pcmd::kZoom50:
+            SetZoom(1, 2);
+            return true;
+        case pcmd::kZoom25:
+            SetZoom(1, 4);
+            return true;
+        case pcmd::kCascade:
+            if (mdiArea() != nullptr)
+                mdiArea()->cascadeSubWindows();
+            return true;
+        case pcmd::kTile:
+            if (mdiArea() != nullptr)
+                mdiArea()->tileSubWindows();
+            return true;
+        case pcmd::kArrangeIcons:
+            return true;
+        case pcmd::kFields:
+        case pcmd::kFieldsSorted: {
+            bool& visible = SharedWindows().fieldsVisible;
+            visible = !visible;
+            if (active_ && shell::shellFrame() != nullptr)
+                ShowSharedWindows(true);
+            else
+                PainterFieldsPane()->setVisible(visible);
+            return true;
+        }
         default:
-            return false;
+            break;
     }
+    if (id >= pcmd::kRepetitions1 && id <= pcmd::kRepetitions3) {
+        SetRepetitions(id - pcmd::kRepetitions1 + 1);
+        return true;
+    }
+    // What the window does not handle goes to the canvas's selected item.
+    if (CReportItem* item = SelectedItem(); item != nullptr && IsItemCommand(id)) {
+        item->OnCommand(id);
+        canvas_->RequestRecalc();
+        UpdateButtonBar();
+        return true;
+    }
+    return false;
+}
+
+CReportItem* CQueryWnd::SelectedItem() const
+{
+    return canvas_ != nullptr ? canvas_->CurrentItem() : nullptr;
+}
+
+void CQueryWnd::SetZoom(int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return;
+    zoomNumerator_ = numerator;
+    zoomDenominator_ = denominator;
+    if (canvas_ != nullptr) {
+        canvas_->GetPrinterDC().SetZoom(numerator, denominator);
+        canvas_->RequestRecalc();
+    }
+}
+
+bool CQueryWnd::SetRepetitions(int repetitions)
+{
+    if (canvas_ == nullptr || repetitions < 1 || repetitions > 3)
+        return false;
+    const int previous = canvas_->GetRepetitions();
+    canvas_->SetRepetitions(repetitions);
+    if (repetitions > 1 && canvas_->TooManyRepetitions()) {
+        canvas_->SetRepetitions(previous);
+        return false;
+    }
+    if (previous != repetitions)
+        canvas_->RequestRecalc();
+    return true;
+}
+
+void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
+{
+    // The page-number entry has no field to make a column of.
+    if (canvas_ == nullptr || field == nullptr)
+        return;
+    CPainterButtonBar* bar = SharedWindows().buttonBar;
+    // The verb of the latched button: 0 PRINT, 1 SUM, 2 BY, 3 ACROSS; none latched prints.
+    int kind = bar != nullptr ? bar->GetVerbIndex() : 0;
+    if (kind > 3)
+        kind = 0;
+    canvas_->CreateColumn(kind, field, 1);
+    canvas_->FlushRecalc();
+    SyncPaneTexts();
+    UpdateButtonBar();
+}
+
+void CQueryWnd::UpdateButtonBar()
+{
+    if (CPainterButtonBar* bar = SharedWindows().buttonBar)
+        bar->UpdateButtons(SelectedItem());
+}
+
+void CQueryWnd::ShowSharedWindows(bool show)
+{
+    CPainterButtonBar* bar = PainterButtonBar();
+    CPainterListPane* fields = PainterFieldsPane();
+    shell::CFrameServices* frame = shell::shellFrame();
+    if (show) {
+        fields->ShowFields(this, fields_.get());
+        UpdateButtonBar();
+        if (frame != nullptr) {
+            frame->DockBar(ui::DOCK_TOP, bar);
+            if (SharedWindows().fieldsVisible)
+                frame->DockBar(ui::DOCK_LEFT, fields);
+            else
+                frame->UndockBar(fields);
+        }
+        return;
+    }
+    if (frame != nullptr) {
+        frame->UndockBar(bar);
+        frame->UndockBar(fields);
+    }
+}
+
+void CQueryWnd::RebuildPropertiesMenu(QMenu& menu)
+{
+    CReportItem* item = SelectedItem();
+    if (item == nullptr)
+        return;
+    menu.clear();
+    BuildPopupMenu(menu, item->GetPopupMenuId());
+    item->InitPopupMenu(menu);
 }
 
 bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
@@ -521,9 +751,76 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(boundaries_);
         case pcmd::kPrinterColors:
             return check(printerColors_);
+        case pcmd::kFields: {
+            const shell::CShellSettings* settings = shell::shellSettings();
+            const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;
+            return check(SharedWindows().fieldsVisible && !sorted);
+        }
+        case pcmd::kFieldsSorted: {
+            const shell::CShellSettings* settings = shell::shellSettings();
+            const bool sorted = settings != nullptr && settings->GetSortedFieldList() != 0;
+            return check(SharedWindows().fieldsVisible && sorted);
+        }
+        case pcmd::kZoom100:
+        case pcmd::kZoom75:
+        case pcmd::kZoom50:
+        case pcmd::kZoom25: {
+            // The entry of the current zoom is checked and grayed, the others enabled.
+            int current = pcmd::kZoom100;
+            if (zoomNumerator_ == 3 && zoomDenominator_ == 4)
+                current = pcmd::kZoom75;
+            else if (zoomDenominator_ == 2)
+                current = pcmd::kZoom50;
+            else if (zoomDenominator_ == 4)
+                current = pcmd::kZoom25;
+            update.checked = update.id == current;
+            update.enabled = update.id != current;
+            update.handled = true;
+            return true;
+        }
+        case cmd::kShowRowTotals:
+            return check(canvas_ != nullptr && canvas_->ShowsRowTotals());
+        case cmd::kColumnTotalsAlways:
+            return check(canvas_ != nullptr && canvas_->GetColumnTotalMode() == 0);
+        case cmd::kColumnTotalsNever:
+            return check(canvas_ != nullptr && canvas_->GetColumnTotalMode() == 2);
+        case 452:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kPrinterOutput);
+        case 453:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kScreenOutput);
+        case 454:
+            return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kWinformOutput);
+        case 709:
+            return check(canvas_ != nullptr && canvas_->ShowsTestData());
         default:
-            return false;
+            break;
     }
+    if (update.id >= pcmd::kRepetitions1 && update.id <= pcmd::kRepetitions3) {
+        // Checked for the current number; grayed when the canvas cannot show that many.
+        const int wanted = update.id - pcmd::kRepetitions1 + 1;
+        update.checked = canvas_ != nullptr && canvas_->GetRepetitions() == wanted;
+        update.enabled = canvas_ != nullptr && (wanted == 1 || CanRepeat(wanted));
+        update.handled = true;
+        return true;
+    }
+    if (CReportItem* item = SelectedItem(); item != nullptr && IsItemCommand(update.id)) {
+        // Bits 1 and 2 gray and disable, bit 8 checks.
+        const int state = item->GetCommandState(update.id);
+        update.enabled = (state & 3) == 0;
+        update.checked = (state & 8) != 0;
+        update.handled = true;
+        return true;
+    }
+    return false;
+}
+
+bool CQueryWnd::CanRepeat(int repetitions) const
+{
+    const int previous = canvas_->GetRepetitions();
+    canvas_->SetRepetitions(repetitions);
+    const bool tooMany = canvas_->TooManyRepetitions();
+    canvas_->SetRepetitions(previous);
+    return !tooMany;
 }
 
 void CQueryWnd::SetRemoteAnswers(int middleware, int hostLink)

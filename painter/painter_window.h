@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "platform/ui/mdi_child.h"
 #include "shell/comment_view.h"
 
+class QMenu;
 class QMenuBar;
 class QSplitter;
 
@@ -25,11 +28,18 @@ class CTableRequest;
 }
 namespace zolva::shell {
 class CFileFieldList;
-}
+class CZolField;
+}  // namespace zolva::shell
 
 namespace zolva::painter {
 
+class CPainterButtonBar;
+class CPainterListPane;
+class CPainterPane;
 class CPainterTextPane;
+class CReportFramePane;
+class CReportItem;
+class CReportWnd;
 
 // Painter menu commands.
 namespace pcmd {
@@ -43,6 +53,16 @@ inline constexpr int kBoundaries = 707;
 inline constexpr int kPrinterColors = 708;
 inline constexpr int kMatrix = 710;
 inline constexpr int kFieldsSorted = 735;
+inline constexpr int kComputes = 451;
+inline constexpr int kRepetitions1 = 721;  // 721-723: one, two or three repetitions
+inline constexpr int kRepetitions3 = 723;
+inline constexpr int kZoom100 = 731;
+inline constexpr int kZoom75 = 732;
+inline constexpr int kZoom50 = 733;
+inline constexpr int kZoom25 = 734;
+inline constexpr int kCascade = 801;
+inline constexpr int kTile = 802;
+inline constexpr int kArrangeIcons = 803;
 inline constexpr int kStyleNone = 3106;
 inline constexpr int kPageNumber = 3117;
 inline constexpr int kSave = 20493;
@@ -63,12 +83,28 @@ void SetForRowPainterEnabled(bool enabled);
 struct PainterSharedWindows {
     QPointer<QWidget> procedurePane;
     QPointer<QWidget> styleSheetPane;
+    QPointer<CPainterButtonBar> buttonBar;
+    QPointer<CPainterListPane> fieldsPane;
     bool procedureVisible = true;
     bool styleVisible = false;
+    bool fieldsVisible = true;
 };
 PainterSharedWindows& SharedWindows();
 // Deletes the painter-wide windows (at program exit).
 void DeletePainterSharedWindows();
+// The button bar and the Fields pane, made on first use.
+CPainterButtonBar* PainterButtonBar();
+CPainterListPane* PainterFieldsPane();
+
+// The request lines of a run: as they are for a local run (mode 0); for a remote run through the
+// middleware (1, between -REMOTE BEGIN and -REMOTE END) or the host link (2), without the style
+// and squeeze settings and with WIDTH 320 before END.
+QStringList RunRequestLines(const QStringList& request, int mode);
+
+// A new style sheet name for a painter of that name: its base name cut or padded with '0' to
+// 5 characters and a 3-digit number, the first for which no NAME.sty exists in the directory
+// (SALES000, SALES001 ...; AB000000).
+QString NewStyleSheetName(const QString& painterName, const QString& directory);
 
 class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget {
     Q_OBJECT
@@ -123,6 +159,23 @@ public:
 
     static int OpenPainterCount();
 
+    // The canvas built from the request on Open.
+    CReportWnd* canvas() const { return canvas_.get(); }
+    CReportFramePane* framePane() const { return framePane_; }
+    shell::CFileFieldList* fieldList() const { return fields_.get(); }
+    // The zoom of the layout (1/1, 3/4, 1/2 or 1/4), given to the canvas's printer context.
+    void SetZoom(int numerator, int denominator);
+    int zoomNumerator() const { return zoomNumerator_; }
+    int zoomDenominator() const { return zoomDenominator_; }
+    // 1, 2 or 3 repetitions of the layout; false when the canvas cannot show that many.
+    bool SetRepetitions(int repetitions);
+    // A field chosen in the Fields pane: a new column of the button bar's verb for it.
+    void InsertChosenField(shell::CZolField* field, const QString& text, bool shift);
+    // Makes the Properties popup that of the selected item.
+    void RebuildPropertiesMenu(QMenu& menu);
+    // The canvas's selected item.
+    CReportItem* SelectedItem() const;
+
 private:
     void OnActivated(bool active);
     void WriteStyleSheetFile(const QString& besideDirectory = {});
@@ -130,6 +183,10 @@ private:
     // directory given (the procedure's), else in the private directory of generated files.
     QString StyleSheetPath(const QString& name, const QString& besideDirectory = {}) const;
     void ReadSavedStyleText();
+    // The painter-wide button bar and Fields pane docked for this painter, or put away.
+    void ShowSharedWindows(bool show);
+    void UpdateButtonBar();
+    bool CanRepeat(int repetitions) const;
 
     QWidget* mainFrame_;
     QString procedureName_;
@@ -157,6 +214,10 @@ private:
     int remoteHostLink_ = -1;
     QString lastRunFile_;
     QMetaObject::Connection activation_;
+    std::unique_ptr<CReportWnd> canvas_;
+    CReportFramePane* framePane_ = nullptr;
+    int zoomNumerator_ = 1;
+    int zoomDenominator_ = 1;
 };
 
 // Registers the painter with the launchers and the shell.
