@@ -40,8 +40,8 @@ bool SaysNoTotal(const QStringList& lines)
 
 }  // namespace
 
-CReportWnd::CReportWnd(request::CTableRequest* request, QObject* parent)
-    : QObject(parent),
+CReportWnd::CReportWnd(request::CTableRequest* request, QWidget* parent)
+    : CScrollClientWnd(parent),
       request_(request),
       defaultFont_(PrinterFont(QStringLiteral("Times New Roman"), 10))
 {
@@ -103,7 +103,7 @@ bool CReportWnd::event(QEvent* event)
         }
         return true;
     }
-    return QObject::event(event);
+    return CScrollClientWnd::event(event);
 }
 
 void CReportWnd::Recalc()

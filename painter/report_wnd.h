@@ -1,10 +1,9 @@
-// The layout canvas's model: the report items of one painted report in their orders, the
-// report-wide switches that are not kept in the request, the deferred recalculation, and the
-// round trip between the painter's request model and the canvas (building the canvas from a
-// parsed request, writing the TABLE request back from it).
+// The layout canvas: the window a scroll pane scrolls, holding the report items of one painted
+// report in their orders, the report-wide switches that are not kept in the request, the
+// deferred recalculation, and the round trip between the painter's request model and the canvas
+// (building the canvas from a parsed request, writing the TABLE request back from it).
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "painter/printer_dc.h"
 #include "painter/report_canvas.h"
 #include "painter/report_item.h"
+#include "painter/scroll_client.h"
 #include "request/request_model.h"
 
 namespace zolva::request {
@@ -32,13 +32,15 @@ class CSubtotalItem;
 // The posted message that runs one deferred recalculation.
 inline constexpr unsigned kRecalcMessage = 0x1400;
 
-class CReportWnd : public QObject, public CReportCanvas {
+class CReportWnd : public CScrollClientWnd, public CReportCanvas {
+    Q_OBJECT
+
 public:
     // Output modes of the request's ON TABLE SET PRINT / REPORTOUT line.
     enum : std::int16_t { kPrinterOutput = 0, kScreenOutput = 1, kOutputNotGiven = 2, kWinformOutput = 3 };
 
     // The request is the painter window's and outlives the canvas.
-    explicit CReportWnd(request::CTableRequest* request, QObject* parent = nullptr);
+    explicit CReportWnd(request::CTableRequest* request, QWidget* parent = nullptr);
     ~CReportWnd() override;
 
     // Fills the empty canvas from the parsed request; nonzero when the page setup was applied
@@ -94,7 +96,7 @@ public:
     // The canvas interface the items use.
     CPrinterDC& GetPrinterDC() override { return dc_; }
     bool ShowsTestData() const override { return testData_; }
-    void Repaint() override {}
+    void Repaint() override { update(); }
     void RepaintPanes() override {}
     int GetReportHGrid() const override { return reportHGrid_; }
     int GetReportVGrid() const override { return reportVGrid_; }
