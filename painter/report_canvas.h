@@ -93,6 +93,10 @@ public:
     // subtotal, 12 subfoot, 17 recap, 18 under-line, 19 skip-line); false leaves the BY
     // column's own.
     virtual bool BreakStyleDefault(int itemKind, LOGFONT& font, std::uint32_t& color) const;
+    // The canvas's own command handling, where an item's command chain ends: 1 when handled;
+    // and the canvas-level menu state of a command (1, grayed, when it does not know it).
+    virtual int OnCommand(int id);
+    virtual std::uint16_t GetCommandState(int id) const;
 
     CanvasCounts counts;
 };

@@ -453,13 +453,6 @@ void CReportItem::DrawCaption(QPainter& dc, const CItemPart& part, QPoint origin
 
 void CReportItem::InitPopupMenu(QMenu&) {}
 
-int CReportItem::GetCommandState(int)
-{
-    return 0;
-}
-
-void CReportItem::OnCommand(int) {}
-
 bool CReportItem::CanInsertAt(bool, bool) const
 {
     return false;

@@ -144,8 +144,10 @@ public:
     // 41-44
     virtual int GetPopupMenuId() const { return 1000; }
     virtual void InitPopupMenu(QMenu& menu);
+    // The command's menu state (bits 0-1: 0 enabled, 1 grayed, 2 disabled; 8 checked) and its
+    // handling, 1 when handled; what an item does not answer goes on to the canvas.
     virtual int GetCommandState(int command);
-    virtual void OnCommand(int command);
+    virtual int OnCommand(int command);
     // 45-58
     virtual bool CanDelete() const { return GetItemType() != kind::kNone; }
     virtual bool CanInsertAt(bool atStart, bool inGroup) const;

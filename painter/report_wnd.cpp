@@ -238,6 +238,7 @@ void CReportWnd::ForgetItem(CReportItem* item)
         current_ = nullptr;
     if (destroying_)
         return;
+    std::erase(selected_, item);
     const auto at = std::find(defaultList_.begin(), defaultList_.end(), item);
     if (at != defaultList_.end())
         defaultList_.erase(at);

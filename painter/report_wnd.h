@@ -128,6 +128,28 @@ public:
     // (from 1), at the end of its place in the default order.
     CColumnItem* CreateColumn(int kind, shell::CZolField* field, int group);
 
+    // ---- Commands, the sort/group list and the clipboard (report_commands.cpp,
+    // report_columns.cpp, report_clipboard.cpp).
+    // The canvas's own dispatcher, where every item's command chain ends: 1 when handled.
+    int OnCommand(int id) override;
+    // The canvas-level menu state item kinds fall back to.
+    std::uint16_t GetCommandState(int id) const override;
+    // The item the painter's commands go to: the multiple-selection item when several items are
+    // selected, else the selected item, else the whole-report item.
+    CReportItem* CommandItem();
+    // A command of the painter's menus or buttons sent to that item; 1 when handled.
+    int SendCommand(int id);
+    // That item's menu state of a command.
+    std::uint16_t SendCommandState(int id);
+    // Changes the verb of the selected column's sort/group entry: type 0 PRINT, 1 prefix
+    // operator, 2 BY, 3 ACROSS, 4 FOR, with the verb code.
+    void ChangeSelectedVerb(int type, int verb);
+    // The painter's kind buttons: the change applied to every selected column.
+    void ApplyKindCommand(int type, int verb);
+    // The selected items in selection order (the last is the reference item).
+    const std::vector<CReportItem*>& SelectedItems() const { return selected_; }
+    void SetSelectedItems(std::vector<CReportItem*> items);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -158,6 +180,11 @@ private:
     CReportItem* current_ = nullptr;
     bool subtotalsCarry_ = false;
     bool grandTotal_ = true;  // automatic column totals write their line
+
+    // Commands, the sort/group list and the clipboard.
+    std::vector<CReportItem*> selected_;
+    std::unique_ptr<CReportItem> multiSelect_;
+    std::unique_ptr<CReportItem> wholeReport_;
 
     std::int16_t repetitions_ = 1;
     std::int16_t columnTotalMode_ = 1;
