@@ -47,7 +47,9 @@ bool ItemHasFont(const CReportItem* item)
 }
 
 CPainterButton::CPainterButton(QWidget* parent, int controlId, int command, const QString& face)
-    : QAbstractButton(parent), controlId_(controlId), command_(command)
+    : QAbstractButton(parent),
+      controlId_(controlId),
+      command_(command)
 {
     setText(face);
     setFocusPolicy(Qt::NoFocus);
@@ -92,7 +94,8 @@ void CPainterButton::paintEvent(QPaintEvent*)
 }
 
 CPainterButtonBar::CPainterButtonBar(QWidget* parent, bool forRowPainter)
-    : QWidget(parent), forRowPainter_(forRowPainter)
+    : QWidget(parent),
+      forRowPainter_(forRowPainter)
 {
     setObjectName(QStringLiteral("PainterButtonBar"));
     auto* row = new QHBoxLayout(this);

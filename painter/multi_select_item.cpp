@@ -4,7 +4,9 @@
 
 namespace zolva::painter {
 
-CMultiSelectItem::CMultiSelectItem(CReportWnd* canvas) : CReportItem(canvas, nullptr, LOGFONT(), 0, kWhiteColor), wnd_(canvas)
+CMultiSelectItem::CMultiSelectItem(CReportWnd* canvas)
+    : CReportItem(canvas, nullptr, LOGFONT(), 0, kWhiteColor),
+      wnd_(canvas)
 {
 }
 

@@ -222,6 +222,7 @@ bool CQueryWnd::Open()
     stylePane_->setWindowTitle(QStringLiteral("Style Sheet"));
     InstallBusyCursor(procedurePane_);
     InstallBusyCursor(stylePane_);
+    framePane_->SetCanvas(canvas_.get());
     splitter_->addWidget(framePane_);
     splitter_->addWidget(procedurePane_);
     splitter_->addWidget(stylePane_);
@@ -622,12 +623,16 @@ bool CQueryWnd::onCommand(int id)
         SetRepetitions(id - pcmd::kRepetitions1 + 1);
         return true;
     }
-    // What the window does not handle goes to the canvas's selected item.
-    if (CReportItem* item = SelectedItem(); item != nullptr && IsItemCommand(id)) {
-        item->OnCommand(id);
+    // What the window does not handle goes to the canvas's command item: the selection, or the
+    // whole report. The verb buttons send the verb of the latched one.
+    if (canvas_ != nullptr && IsItemCommand(id)) {
+        int command = id;
+        if (id == barcmd::kVerb && SharedWindows().buttonBar != nullptr)
+            command = barcmd::kVerbPrint + SharedWindows().buttonBar->GetVerbIndex();
+        const int handled = canvas_->SendCommand(command);
         canvas_->RequestRecalc();
         UpdateButtonBar();
-        return true;
+        return handled != 0;
     }
     return false;
 }
@@ -683,7 +688,7 @@ void CQueryWnd::InsertChosenField(shell::CZolField* field, const QString&, bool)
 void CQueryWnd::UpdateButtonBar()
 {
     if (CPainterButtonBar* bar = SharedWindows().buttonBar)
-        bar->UpdateButtons(SelectedItem());
+        bar->UpdateButtons(canvas_ != nullptr ? canvas_->CommandItem() : nullptr);
 }
 
 void CQueryWnd::ShowSharedWindows(bool show)
@@ -803,9 +808,9 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
         update.handled = true;
         return true;
     }
-    if (CReportItem* item = SelectedItem(); item != nullptr && IsItemCommand(update.id)) {
+    if (canvas_ != nullptr && IsItemCommand(update.id)) {
         // Bits 1 and 2 gray and disable, bit 8 checks.
-        const int state = item->GetCommandState(update.id);
+        const int state = canvas_->SendCommandState(update.id);
         update.enabled = (state & 3) == 0;
         update.checked = (state & 8) != 0;
         update.handled = true;

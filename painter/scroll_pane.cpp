@@ -54,7 +54,11 @@ void CReportScrollPane::UpdateScrollBars(int x, int y, int cx, int cy)
     if (updating_)
         return;
     updating_ = true;
-    const QSize contentSize = content_ != nullptr ? content_->size() : QSize();
+    // The content's own size: its size hint when it has one (the pane may have made the window
+    // larger, up to the client size), else its window size.
+    QSize contentSize;
+    if (content_ != nullptr)
+        contentSize = content_->sizeHint().isValid() ? content_->sizeHint() : content_->size();
     if (cx < 0)
         cx = contentSize.width();
     if (cy < 0)

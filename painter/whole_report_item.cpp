@@ -4,7 +4,9 @@
 
 namespace zolva::painter {
 
-CWholeReportItem::CWholeReportItem(CReportWnd* canvas) : CReportItem(canvas, nullptr, LOGFONT(), 0, kWhiteColor), wnd_(canvas)
+CWholeReportItem::CWholeReportItem(CReportWnd* canvas)
+    : CReportItem(canvas, nullptr, LOGFONT(), 0, kWhiteColor),
+      wnd_(canvas)
 {
 }
 

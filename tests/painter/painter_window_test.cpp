@@ -528,8 +528,11 @@ TEST(PainterWindow, AFieldsDoubleClickAddsAColumnOfTheLatchedVerb)
         const char* written;
     } const cases[] = {{"RETURNS", 0, "RETURNS"}, {"CITY", CPainterButtonBar::kByButton, "BY CITY"}};
     for (const auto& c : cases) {
-        if (c.button != 0)
+        if (c.button != 0) {
+            // Enabled as a selected column would leave it, then latched by a click.
+            buttons->button(c.button)->SetState(CPainterButton::kUp);
             QTest::mouseClick(buttons->button(c.button), Qt::LeftButton);
+        }
         const size_t before = painter.canvas()->DefaultColumns().size();
         const int row = rowOf(c.field);
         ASSERT_GE(row, 0) << c.field;
@@ -562,12 +565,12 @@ TEST(PainterWindow, TheButtonBarFollowsTheSelectedItem)
         bool fonts;
     } const cases[] = {
         {"a column", ColumnOf(painter, "UNITS"), true},
-        {"nothing", nullptr, false},
+        {"nothing: the whole report", nullptr, true},
     };
     for (const auto& c : cases) {
         painter.canvas()->SelectItem(c.item);
         EXPECT_EQ(painter.SelectedItem(), c.item) << c.name;
-        buttons->UpdateButtons(painter.SelectedItem());
+        buttons->UpdateButtons(painter.canvas()->CommandItem());
         EXPECT_EQ(buttons->button(CPainterButtonBar::kFontsButton)->isEnabled(), c.fonts) << c.name;
     }
 }
