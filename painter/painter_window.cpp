@@ -7,6 +7,7 @@
 #include "painter/field_pane.h"
 #include "painter/painter_menus.h"
 #include "painter/report_wnd.h"
+#include "painter/rulers.h"
 #include "painter/scroll_pane.h"
 #include "painter/text_panes.h"
 #include "platform/engineif/czolapp.h"
@@ -91,6 +92,7 @@ void DeletePainterSharedWindows()
     delete shared.styleSheetPane.data();
     delete shared.buttonBar.data();
     delete shared.fieldsPane.data();
+    delete shared.textBar.data();
 }
 
 namespace {
@@ -132,6 +134,14 @@ CPainterListPane* PainterFieldsPane()
                          });
     }
     return shared.fieldsPane;
+}
+
+CTextBar* PainterTextBar()
+{
+    PainterSharedWindows& shared = SharedWindows();
+    if (shared.textBar == nullptr)
+        shared.textBar = new CTextBar(nullptr);
+    return shared.textBar;
 }
 
 QString NewStyleSheetName(const QString& painterName, const QString& directory)
@@ -536,6 +546,10 @@ std::unique_ptr<QMenuBar> CQueryWnd::BuildMenu()
     add(view->addMenu(QStringLiteral("Si&ze")), {{731, "&100%"}, {732, "&75%"}, {733, "&50%"}, {734, "&25%"}});
     add(bar->addMenu(QStringLiteral("&Window")), {{801, "&Cascade"}, {802, "&Tile"}, {803, "&Arrange Icons"}});
     add(bar->addMenu(QStringLiteral("&Help")), {{0xE146, "&Contents"}});
+    // The text bar shows the help text of the entry under the mouse.
+    CTextBar* text = PainterTextBar();
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        text->FollowMenu(menu);
     return bar;
 }
 
@@ -695,12 +709,14 @@ void CQueryWnd::ShowSharedWindows(bool show)
 {
     CPainterButtonBar* bar = PainterButtonBar();
     CPainterListPane* fields = PainterFieldsPane();
+    CTextBar* text = PainterTextBar();
     shell::CFrameServices* frame = shell::shellFrame();
     if (show) {
         fields->ShowFields(this, fields_.get());
         UpdateButtonBar();
         if (frame != nullptr) {
             frame->DockBar(ui::DOCK_TOP, bar);
+            frame->DockBar(ui::DOCK_BOTTOM, text);
             if (SharedWindows().fieldsVisible)
                 frame->DockBar(ui::DOCK_LEFT, fields);
             else
@@ -711,6 +727,7 @@ void CQueryWnd::ShowSharedWindows(bool show)
     if (frame != nullptr) {
         frame->UndockBar(bar);
         frame->UndockBar(fields);
+        frame->UndockBar(text);
     }
 }
 

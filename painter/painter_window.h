@@ -40,6 +40,7 @@ class CPainterTextPane;
 class CReportFramePane;
 class CReportItem;
 class CReportWnd;
+class CTextBar;
 
 // Painter menu commands.
 namespace pcmd {
@@ -85,6 +86,7 @@ struct PainterSharedWindows {
     QPointer<QWidget> styleSheetPane;
     QPointer<CPainterButtonBar> buttonBar;
     QPointer<CPainterListPane> fieldsPane;
+    QPointer<CTextBar> textBar;
     bool procedureVisible = true;
     bool styleVisible = false;
     bool fieldsVisible = true;
@@ -95,6 +97,7 @@ void DeletePainterSharedWindows();
 // The button bar and the Fields pane, made on first use.
 CPainterButtonBar* PainterButtonBar();
 CPainterListPane* PainterFieldsPane();
+CTextBar* PainterTextBar();
 
 // The request lines of a run: as they are for a local run (mode 0); for a remote run through the
 // middleware (1, between -REMOTE BEGIN and -REMOTE END) or the host link (2), without the style
