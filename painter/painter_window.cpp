@@ -2,6 +2,7 @@
 #include "painter/painter_window.h"
 
 #include "editor/edit_pane.h"
+#include "painter/break_items.h"
 #include "painter/button_bar.h"
 #include "painter/column_items.h"
 #include "painter/field_pane.h"
@@ -13,6 +14,8 @@
 #include "platform/engineif/czolapp.h"
 #include "platform/engineif/czolva.h"
 #include "platform/ui/message_box.h"
+#include "request/define_dlg.h"
+#include "request/define_field.h"
 #include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/frame_services.h"
@@ -639,6 +642,12 @@ bool CQueryWnd::onCommand(int id)
     }
     // What the window does not handle goes to the canvas's command item: the selection, or the
     // whole report. The verb buttons send the verb of the latched one.
+    if (id == cmd::kWhen) {
+        if (auto* item = canvas_ != nullptr ? dynamic_cast<CBreakItem*>(canvas_->CommandItem()) : nullptr) {
+            EditBreakCondition(*item);
+            return true;
+        }
+    }
     if (canvas_ != nullptr && IsItemCommand(id)) {
         int command = id;
         if (id == barcmd::kVerb && SharedWindows().buttonBar != nullptr)
@@ -649,6 +658,56 @@ bool CQueryWnd::onCommand(int id)
         return handled != 0;
     }
     return false;
+}
+
+namespace {
+
+// Takes the Define dialog's result: the WHEN expression of an accepted set.
+class WhenResult : public request::CExprEditClient {
+public:
+    void Done(int status, request::CDefineSet* set) override
+    {
+        accepted = status == request::exprstatus::Accepted && set != nullptr && set->GetFieldList() != nullptr;
+        if (!accepted)
+            return;
+        const request::CDefineField* field = set->GetFieldList()->GetField(0);
+        expression = field != nullptr ? field->GetExpression() : QString();
+    }
+    bool accepted = false;
+    QString expression;
+};
+
+// The expression of a stored condition: without its WHEN word and its final ";".
+QString WhenExpressionOf(QString condition)
+{
+    condition = condition.trimmed();
+    if (condition.startsWith(QLatin1String("WHEN "), Qt::CaseInsensitive))
+        condition = condition.mid(5).trimmed();
+    if (condition.endsWith(QLatin1Char(';')))
+        condition.chop(1);
+    return condition;
+}
+
+}  // namespace
+
+bool CQueryWnd::EditBreakCondition(CBreakItem& item)
+{
+    request::CDefineSet set;
+    set.SetMode(request::definemode::When);
+    set.SetFileName(canvas_->DataDescriptionName());
+    auto* list = new request::CDefineFieldList;
+    list->AddTail(new request::CDefineField(QString(), QString(), WhenExpressionOf(item.conditionText())));
+    set.SetFieldList(list);
+    WhenResult result;
+    // The dialog answers through the client and releases itself.
+    auto* dialog = new request::CDefineDlg(this, &set, SharedWindows().fieldsPane, nullptr, &result, 0, 0, 0, 0);
+    dialog->DoModal();
+    if (!result.accepted)
+        return false;
+    item.OnWhenEdited(0, &result.expression);
+    canvas_->RequestRecalc();
+    SyncPaneTexts();
+    return true;
 }
 
 CReportItem* CQueryWnd::SelectedItem() const

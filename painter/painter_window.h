@@ -33,6 +33,7 @@ class CZolField;
 
 namespace zolva::painter {
 
+class CBreakItem;
 class CPainterButtonBar;
 class CPainterListPane;
 class CPainterPane;
@@ -178,6 +179,9 @@ public:
     void RebuildPropertiesMenu(QMenu& menu);
     // The canvas's selected item.
     CReportItem* SelectedItem() const;
+    // The WHEN condition of a sort field's break edited in the Define dialog; true when the
+    // dialog was accepted (the condition then stored, an empty one removed).
+    bool EditBreakCondition(CBreakItem& item);
 
 private:
     void OnActivated(bool active);

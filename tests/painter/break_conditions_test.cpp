@@ -71,9 +71,11 @@ TEST(PainterBreakConditions, AWhenOnABreakComesBackAsItWasWritten)
                                  QStringLiteral("\nEND");
         const QString once = Repainted(original, place);
         ASSERT_FALSE(once.startsWith(QLatin1String("refused"))) << c.name << ": " << once.toStdString();
-        EXPECT_TRUE(once.contains(QLatin1String(c.condition) + QLatin1Char(';'))) << c.name << ":\n" << once.toStdString();
+        EXPECT_TRUE(once.contains(QLatin1String(c.condition) + QLatin1Char(';'))) << c.name << ":\n"
+                                                                                  << once.toStdString();
         EXPECT_FALSE(once.contains(QRegularExpression(QStringLiteral("\r\n *\r\n"))))
-            << c.name << ": no blank line before the condition:\n" << once.toStdString();
+            << c.name << ": no blank line before the condition:\n"
+            << once.toStdString();
         const QString twice = Repainted(once, place);
         EXPECT_EQ(twice.toStdString(), once.toStdString()) << c.name << ": read again, the same";
         const examples::Outcome before = engine.run(LinesOf(original));

@@ -1,12 +1,15 @@
 // The painter window against a stand-in document host: open, modified, close, Run, Save and
 // Save As, with the files they write read back.
 #include "painter/painter_window.h"
+#include "painter/break_items.h"
 #include "painter/button_bar.h"
 #include "painter/column_items.h"
 #include "painter/field_pane.h"
+#include "painter/painter_menus.h"
 #include "painter/report_wnd.h"
 #include "platform/engineif/czolapp.h"
 #include "platform/ui/message_box.h"
+#include "request/define_dlg.h"
 #include "request/table_request.h"
 #include "shell/field_list.h"
 #include "shell/generated_procedure.h"
@@ -18,6 +21,8 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -650,6 +655,93 @@ TEST(PainterWindow, ANewStyleSheetNameIsFreeWhereItIsWritten)
             << c.painter;
     }
     EXPECT_EQ(NewStyleSheetName(QStringLiteral("SALES"), directory), QStringLiteral("SALES000"));
+}
+
+// Answers the next modal Define dialog: the expression typed, then OK or Cancel.
+void AnswerDefineDialog(const QString& expression, bool ok)
+{
+    QTimer::singleShot(0, [expression, ok] {
+        auto* dialog = qobject_cast<request::CDefineDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no Define dialog";
+            return;
+        }
+        dialog->expressionEdit()->setPlainText(expression);
+        if (ok)
+            dialog->OnOK();
+        else
+            dialog->OnCancel();
+    });
+}
+
+TEST(PainterWindow, TheWhenOfABreakIsEditedInTheDefineDialog)
+{
+    Place place;
+    Host host;
+    QStringList lines = {QStringLiteral("TABLE FILE SALES"),       QStringLiteral("SUM UNITS BY REGION"),
+                         QStringLiteral("ON REGION SUBHEAD"),      QStringLiteral("\"Region <REGION\""),
+                         QStringLiteral("WHEN REGION NE 'WEST';"), QStringLiteral("ON REGION SUBFOOT"),
+                         QStringLiteral("\"End of <REGION\""),     QStringLiteral("END")};
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("WHENS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    auto* region = dynamic_cast<CByItem*>(ColumnOf(painter, "REGION"));
+    ASSERT_NE(region, nullptr);
+    ASSERT_EQ(region->GetSubheadList().size(), 1U);
+    ASSERT_EQ(region->GetSubfootList().size(), 1U);
+    CBreakItem* subhead = region->GetSubheadList().front();
+    CBreakItem* subfoot = region->GetSubfootList().front();
+    struct Case {
+        const char* name;
+        CBreakItem* item;
+        const char* typed;
+        bool ok;
+        const char* condition;  // the item's condition afterwards
+    } const cases[] = {
+        {"a sub-footing gets one", subfoot, "UNITS GT 100", true, "WHEN UNITS GT 100"},
+        {"cancel keeps it", subfoot, "UNITS GT 5", false, "WHEN UNITS GT 100"},
+        {"a sub-heading's is changed", subhead, "WHEN REGION EQ 'EAST';", true, "WHEN REGION EQ 'EAST'"},
+        {"an empty one removes it", subhead, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        painter.canvas()->SelectItem(c.item);
+        AnswerDefineDialog(QString::fromLatin1(c.typed), c.ok);
+        EXPECT_TRUE(painter.onCommand(cmd::kWhen)) << c.name;
+        EXPECT_EQ(c.item->conditionText().toStdString(), c.condition) << c.name;
+    }
+    const QString written = painter.requestText();
+    EXPECT_TRUE(written.contains(QStringLiteral("\"End of <REGION\"\r\nWHEN UNITS GT 100;"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("WEST"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("EAST"))) << written.toStdString();
+}
+
+TEST(PainterWindow, ThePropertiesPopupIsTheSelectedItemsOwn)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    std::unique_ptr<QMenuBar> bar = painter.BuildMenu();
+    QMenu* properties = bar->actions()[3]->menu();
+    ASSERT_NE(properties, nullptr);
+    struct Case {
+        const char* name;
+        CReportItem* item;
+    } const cases[] = {
+        {"a SUM column", ColumnOf(painter, "UNITS")},
+        {"a BY column", ColumnOf(painter, "REGION")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.item, nullptr) << c.name;
+        painter.canvas()->SelectItem(c.item);
+        painter.RebuildPropertiesMenu(*properties);
+        QStringList shown, resource;
+        for (QAction* action : properties->actions())
+            shown << action->text();
+        for (const MenuEntry& entry : PopupMenuEntries(c.item->GetPopupMenuId()))
+            resource << entry.text;
+        EXPECT_EQ(shown, resource) << c.name << " (menu " << c.item->GetPopupMenuId() << ")";
+    }
 }
 
 }  // namespace
