@@ -710,6 +710,46 @@ bool CQueryWnd::EditBreakCondition(CBreakItem& item)
     return true;
 }
 
+shell::CZolField* CQueryWnd::MatchPastedField(const shell::CZolField& pasted, bool strict)
+{
+    shell::CZolFieldList* list = fields_->fields();
+    if (list == nullptr)
+        return nullptr;
+    if (pasted.GetKind() == 0) {
+        // A data-description field by name, else by alias, used only when it is the same field.
+        for (const bool byAlias : {false, true}) {
+            for (int i = 1; i <= list->GetCount(); ++i) {
+                shell::CZolField* field = list->GetField(i);
+                if (field == nullptr || field->GetKind() != 0)
+                    continue;
+                const QString& key = byAlias ? field->GetAliasString() : field->GetName();
+                const QString& wanted = byAlias ? pasted.GetAliasString() : pasted.GetName();
+                if (!wanted.isEmpty() && key == wanted)
+                    return *field == pasted ? field : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    shell::CZolField* sameExpression = nullptr;
+    for (int i = 1; i <= list->GetCount(); ++i) {
+        shell::CZolField* field = list->GetField(i);
+        if (field == nullptr || field->GetKind() == 0 || field->GetName() != pasted.GetName() ||
+            field->GetExpressionString() != pasted.GetExpressionString())
+            continue;
+        if (field->GetFormat() == pasted.GetFormat())
+            return field;
+        sameExpression = field;
+    }
+    if (sameExpression != nullptr && !strict)
+        return sameExpression;
+    // A computed field the report does not have yet joins its computed fields.
+    auto* added = new shell::CZolField(pasted);
+    list->AddTail(added);
+    if (CPainterListPane* pane = SharedWindows().fieldsPane; pane != nullptr && pane->shownPainter() == this)
+        pane->ShowFields(this, fields_.get());
+    return added;
+}
+
 CReportItem* CQueryWnd::SelectedItem() const
 {
     return canvas_ != nullptr ? canvas_->CurrentItem() : nullptr;

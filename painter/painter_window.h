@@ -179,6 +179,11 @@ public:
     void RebuildPropertiesMenu(QMenu& menu);
     // The canvas's selected item.
     CReportItem* SelectedItem() const;
+    // The painter's field for one pasted from the clipboard: a data-description field only when
+    // the report's field of that name (else alias) equals it; a computed field of the same name
+    // and expression (and format, when strict), else the pasted one added to the computed fields.
+    // None when a data-description field does not match.
+    shell::CZolField* MatchPastedField(const shell::CZolField& pasted, bool strict);
     // The WHEN condition of a sort field's break edited in the Define dialog; true when the
     // dialog was accepted (the condition then stored, an empty one removed).
     bool EditBreakCondition(CBreakItem& item);

@@ -744,5 +744,99 @@ TEST(PainterWindow, ThePropertiesPopupIsTheSelectedItemsOwn)
     }
 }
 
+TEST(PainterWindow, ARequestTheCanvasCannotHoldGivesItsMessageAndNoWindow)
+{
+    Place place;
+    Host host;
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* message;
+    } const cases[] = {
+        {"ON TABLE SUBFOOT",
+         {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS BY REGION"), QStringLiteral("ON TABLE SUBFOOT"),
+          QStringLiteral("\"Grand\""), QStringLiteral("END")},
+         "On Table Subhead/Subfoot Not Supported"},
+        {"FOR rows",
+         {QStringLiteral("TABLE FILE SALES"), QStringLiteral("SUM UNITS"), QStringLiteral("FOR REGION"),
+          QStringLiteral("'EAST' OVER"), QStringLiteral("'WEST'"), QStringLiteral("END")},
+         "FOR"},
+    };
+    for (const auto& c : cases) {
+        place.boxes.clear();
+        QStringList lines = c.lines;
+        const int open = CQueryWnd::OpenPainterCount();
+        {
+            CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REFUSED"), QString(), nullptr);
+            EXPECT_FALSE(painter.Open()) << c.name;
+            EXPECT_EQ(painter.canvas(), nullptr) << c.name;
+            EXPECT_EQ(CQueryWnd::OpenPainterCount(), open) << c.name;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name << ": the opener's lines as they were";
+        ASSERT_EQ(place.boxes.size(), 1U) << c.name;
+        EXPECT_TRUE(place.boxes[0].text.contains(QLatin1String(c.message)))
+            << c.name << ": " << place.boxes[0].text.toStdString();
+    }
+}
+
+TEST(PainterWindow, ViewFieldsShowsAndHidesTheFieldsPane)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    const bool before = StateOf(painter, pcmd::kFields).checked;
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(painter.onCommand(pcmd::kFields));
+        const bool shown = i % 2 == 1 ? !before : before;
+        EXPECT_EQ(StateOf(painter, pcmd::kFields).checked, shown) << i;
+        EXPECT_EQ(PainterFieldsPane()->isVisible(), shown) << i;
+        EXPECT_FALSE(StateOf(painter, pcmd::kFieldsSorted).checked) << "SortedFieldList is off";
+    }
+    PainterFieldsPane()->hide();
+}
+
+TEST(PainterWindow, PastedFieldsMatchTheReportsOwn)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    shell::CFileFieldList& fields = *painter.fieldList();
+    shell::CZolField* units = fields.FindField(QStringLiteral("UNITS"));
+    ASSERT_NE(units, nullptr);
+    shell::CZolField sameUnits(*units);
+    shell::CZolField otherFormat(*units);
+    otherFormat.SetFormat(QStringLiteral("I9"));
+    shell::CZolField byAlias(QString(), units->GetAliasString(), units->GetFormat(), units->GetTitle(), 0, 0);
+    const int count = fields.fields()->GetCount();
+    struct Case {
+        const char* name;
+        const shell::CZolField* pasted;
+        shell::CZolField* expected;
+    } const cases[] = {
+        {"the same field", &sameUnits, units},
+        {"the same name, another format", &otherFormat, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(painter.MatchPastedField(*c.pasted, false), c.expected) << c.name;
+    EXPECT_EQ(painter.MatchPastedField(byAlias, false), nullptr) << "by alias, but not the same field";
+
+    // Computed fields: a new one joins the list once; the same name and expression in another
+    // format is that field unless the match is strict.
+    const shell::CZolField net(QStringLiteral("NET"), QStringLiteral("D12.2"), QStringLiteral("UNITS - RETURNS"));
+    shell::CZolField* added = painter.MatchPastedField(net, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(fields.fields()->GetCount(), count + 1);
+    EXPECT_EQ(painter.MatchPastedField(net, true), added);
+    const shell::CZolField netWide(QStringLiteral("NET"), QStringLiteral("D15.2"), QStringLiteral("UNITS - RETURNS"));
+    EXPECT_EQ(painter.MatchPastedField(netWide, false), added);
+    shell::CZolField* strictOne = painter.MatchPastedField(netWide, true);
+    EXPECT_NE(strictOne, added) << "strict: another format is another field";
+    EXPECT_EQ(fields.fields()->GetCount(), count + 2);
+}
+
 }  // namespace
 }  // namespace zolva::painter
