@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -236,7 +237,20 @@ bool CQueryWnd::Open()
     InstallBusyCursor(procedurePane_);
     InstallBusyCursor(stylePane_);
     framePane_->SetCanvas(canvas_.get());
-    splitter_->addWidget(framePane_);
+    // The rulers stand in a row of their own above the canvas and follow its horizontal scroll.
+    auto* canvasArea = new QWidget(splitter_);
+    auto* canvasLayout = new QVBoxLayout(canvasArea);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    canvasLayout->setSpacing(0);
+    rulerPane_ = new CPaneContainer(canvasArea, this);
+    rulerPane_->setObjectName(QStringLiteral("RulerPane"));
+    rulerPane_->hide();
+    canvasLayout->addWidget(rulerPane_);
+    framePane_->setParent(canvasArea);
+    canvasLayout->addWidget(framePane_, 1);
+    connect(framePane_->horizontalScrollBar(), &QScrollBar::valueChanged, rulerPane_,
+            [this] { rulerPane_->LayoutRulers(); });
+    splitter_->addWidget(canvasArea);
     splitter_->addWidget(procedurePane_);
     splitter_->addWidget(stylePane_);
     splitter_->setStretchFactor(0, 3);
@@ -638,6 +652,11 @@ bool CQueryWnd::onCommand(int id)
     }
     if (id >= pcmd::kRepetitions1 && id <= pcmd::kRepetitions3) {
         SetRepetitions(id - pcmd::kRepetitions1 + 1);
+        UpdateRulers();
+        return true;
+    }
+    if (id == pcmd::kRuler || id == pcmd::kRulerMetric) {
+        ToggleRuler(id == pcmd::kRulerMetric);
         return true;
     }
     // What the window does not handle goes to the canvas's command item: the selection, or the
@@ -765,6 +784,71 @@ void CQueryWnd::SetZoom(int numerator, int denominator)
         canvas_->GetPrinterDC().SetZoom(numerator, denominator);
         canvas_->RequestRecalc();
     }
+    if (rulerPane_ != nullptr) {
+        rulerPane_->SetZoom(numerator, denominator);
+        UpdateRulers();
+    }
+}
+
+void CQueryWnd::ToggleRuler(bool metric)
+{
+    if (rulerShown_ && rulerMetric_ == metric)
+        rulerShown_ = false;
+    else
+        rulerShown_ = true;
+    rulerMetric_ = metric;
+    UpdateRulers();
+}
+
+void CQueryWnd::UpdateRulers()
+{
+    if (rulerPane_ == nullptr)
+        return;
+    rulerPane_->setVisible(rulerShown_);
+    if (!rulerShown_)
+        return;
+    rulerPane_->UpdateRulers();
+    rulerPane_->setFixedHeight(std::max(1, rulerPane_->height()));
+}
+
+int CQueryWnd::GetRepetitions() const
+{
+    return canvas_ != nullptr ? canvas_->GetRepetitions() : 1;
+}
+
+QRect CQueryWnd::GetRepetitionRect(int repetition) const
+{
+    // The canvas shows its repetitions side by side; the rulers' row follows its scroll.
+    const int count = std::max(1, GetRepetitions());
+    const int width = canvas_ != nullptr ? canvas_->width() : 0;
+    const int offset = framePane_ != nullptr ? framePane_->scrollX() : 0;
+    const int each = width / count;
+    return {(repetition - 1) * each - offset, 0, each, canvas_ != nullptr ? canvas_->height() : 0};
+}
+
+int CQueryWnd::GetPageWidth() const
+{
+    // One repetition's width at zoom 1/1.
+    return MulDiv(GetRepetitionRect(1).width(), zoomDenominator_, zoomNumerator_);
+}
+
+int CQueryWnd::GetLeftMargin() const
+{
+    const int dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96;
+    return static_cast<int>(marginLeft_ * dpi + 0.5);
+}
+
+int CQueryWnd::GetRightMargin() const
+{
+    const int dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96;
+    return static_cast<int>(marginRight_ * dpi + 0.5);
+}
+
+void CQueryWnd::SetMargins(int left, int right)
+{
+    const double dpi = canvas_ != nullptr ? canvas_->GetPrinterDC().screenDpi() : 96.0;
+    marginLeft_ = left / dpi;
+    marginRight_ = right / dpi;
 }
 
 bool CQueryWnd::SetRepetitions(int repetitions)
@@ -913,6 +997,10 @@ bool CQueryWnd::onUpdateCommand(ui::CommandUpdate& update)
             return check(canvas_ != nullptr && canvas_->outputMode == CReportWnd::kWinformOutput);
         case 709:
             return check(canvas_ != nullptr && canvas_->ShowsTestData());
+        case pcmd::kRuler:
+            return check(rulerShown_ && !rulerMetric_);
+        case pcmd::kRulerMetric:
+            return check(rulerShown_ && rulerMetric_);
         default:
             break;
     }

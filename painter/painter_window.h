@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "painter/printer_dc.h"
+#include "painter/rulers.h"
 #include "platform/ui/command.h"
 #include "platform/ui/mdi_child.h"
 #include "shell/comment_view.h"
@@ -51,10 +52,12 @@ inline constexpr int kFields = 701;
 inline constexpr int kSortGroups = 703;
 inline constexpr int kProcedurePane = 704;
 inline constexpr int kStyleSheetPane = 705;
+inline constexpr int kRuler = 706;
 inline constexpr int kBoundaries = 707;
 inline constexpr int kPrinterColors = 708;
 inline constexpr int kMatrix = 710;
 inline constexpr int kFieldsSorted = 735;
+inline constexpr int kRulerMetric = 736;
 inline constexpr int kComputes = 451;
 inline constexpr int kRepetitions1 = 721;  // 721-723: one, two or three repetitions
 inline constexpr int kRepetitions3 = 723;
@@ -110,7 +113,7 @@ QStringList RunRequestLines(const QStringList& request, int mode);
 // (SALES000, SALES001 ...; AB000000).
 QString NewStyleSheetName(const QString& painterName, const QString& directory);
 
-class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget {
+class CQueryWnd : public CSavedPosMDIChild, public shell::CToolComment, public ui::CommandTarget, public CRulerHost {
     Q_OBJECT
 public:
     CQueryWnd(QStringList* lines, shell::CToolDocument* owner, QWidget* mainFrame, const QString& procedureName,
@@ -179,6 +182,23 @@ public:
     void RebuildPropertiesMenu(QMenu& menu);
     // The canvas's selected item.
     CReportItem* SelectedItem() const;
+
+    // The rulers over the canvas: shown in inches or centimetres, one over each repetition.
+    CPaneContainer* rulerPane() const { return rulerPane_; }
+    bool rulerShown() const { return rulerShown_; }
+    bool IsRulerMetric() const override { return rulerMetric_; }
+    // The margins in inches, as the rulers' markers and Page Setup set them.
+    double leftMarginInches() const { return marginLeft_; }
+    double rightMarginInches() const { return marginRight_; }
+    int GetRepetitions() const override;
+    QRect GetRepetitionRect(int repetition) const override;
+    int GetGapWidth() const override { return 0; }
+    int GetZoomNumerator() const override { return zoomNumerator_; }
+    int GetZoomDenominator() const override { return zoomDenominator_; }
+    int GetLeftMargin() const override;
+    int GetRightMargin() const override;
+    int GetPageWidth() const override;
+    void SetMargins(int left, int right) override;
     // The painter's field for one pasted from the clipboard: a data-description field only when
     // the report's field of that name (else alias) equals it; a computed field of the same name
     // and expression (and format, when strict), else the pasted one added to the computed fields.
@@ -199,6 +219,9 @@ private:
     void ShowSharedWindows(bool show);
     void UpdateButtonBar();
     bool CanRepeat(int repetitions) const;
+    // Ruler (inches) and Ruler - Metric: shown in the unit, hidden, or switched to it.
+    void ToggleRuler(bool metric);
+    void UpdateRulers();
 
     QWidget* mainFrame_;
     QString procedureName_;
@@ -230,6 +253,11 @@ private:
     CReportFramePane* framePane_ = nullptr;
     int zoomNumerator_ = 1;
     int zoomDenominator_ = 1;
+    CPaneContainer* rulerPane_ = nullptr;
+    bool rulerShown_ = false;
+    bool rulerMetric_ = false;
+    double marginLeft_ = 0.0;
+    double marginRight_ = 0.0;
 };
 
 // Registers the painter with the launchers and the shell.

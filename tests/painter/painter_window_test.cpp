@@ -838,5 +838,42 @@ TEST(PainterWindow, PastedFieldsMatchTheReportsOwn)
     EXPECT_EQ(fields.fields()->GetCount(), count + 2);
 }
 
+TEST(PainterWindow, RulerAndRulerMetricShowSwitchAndHideTheRulers)
+{
+    Place place;
+    Host host;
+    QStringList lines = kRegions;
+    CQueryWnd painter(&lines, &host, nullptr, QStringLiteral("REGIONS"), QString(), nullptr);
+    ASSERT_TRUE(painter.Open());
+    painter.resize(800, 600);
+    painter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painter));
+    struct Case {
+        int command;
+        bool shown, metric;
+    } const cases[] = {{706, true, false}, {736, true, true},  {736, false, true},
+                       {736, true, true},  {706, true, false}, {706, false, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(painter.onCommand(c.command)) << c.command;
+        EXPECT_EQ(painter.rulerShown(), c.shown) << c.command;
+        EXPECT_EQ(painter.rulerPane()->isVisible(), c.shown) << c.command;
+        EXPECT_EQ(StateOf(painter, 706).checked, c.shown && !c.metric) << c.command;
+        EXPECT_EQ(StateOf(painter, 736).checked, c.shown && c.metric) << c.command;
+        if (c.shown) {
+            ASSERT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()));
+            EXPECT_EQ(painter.rulerPane()->rulers().front()->IsMetric(), c.metric) << c.command;
+        }
+    }
+    // At 50 % an inch on the ruler spans half the screen's pixels per inch.
+    painter.onCommand(706);
+    painter.onCommand(pcmd::kZoom50);
+    CRulerWnd* ruler = painter.rulerPane()->rulers().front();
+    EXPECT_EQ(ruler->UnitToPixel(16) - ruler->UnitToPixel(0), ruler->screenDpi() / 2);
+    painter.onCommand(pcmd::kRepetitions1 + 1);
+    EXPECT_EQ(painter.rulerPane()->rulers().size(), static_cast<size_t>(painter.canvas()->GetRepetitions()))
+        << "one ruler over each repetition";
+    ::zolva::test::saveShot(painter.grab(), QStringLiteral("painter-rulers-50.png"));
+}
+
 }  // namespace
 }  // namespace zolva::painter
