@@ -119,7 +119,8 @@ QString CReportStyleSheet::GetParseError() const
         return engineif::lastStyleMessage();
     if (parse_->result == 0)
         return {};
-    return QStringLiteral("error %1").arg(parse_->result);
+    const QString text = engineif::CZOLVA().SSERRORTEXT(parse_);
+    return text.isEmpty() ? QStringLiteral("error %1").arg(parse_->result) : text;
 }
 
 float CReportStyleSheet::PointsToPageUnits(float points, std::int16_t units)

@@ -664,8 +664,8 @@ ChunkLauncher LauncherForChunkKind(int chunkKind, ChunkOpener opener)
 bool WriteMasterStub(const QString& path, const QString& masterName, const QString& suffix, QStringList* lines,
                      QString* why)
 {
-    const bool plain = suffix.compare(QLatin1StringView("FIX"), Qt::CaseInsensitive) == 0 ||
-                       suffix.compare(QLatin1StringView("COM"), Qt::CaseInsensitive) == 0;
+    // Only the exact words FIX and COM name plain sequential files without a segment type.
+    const bool plain = suffix == QLatin1StringView("FIX") || suffix == QLatin1StringView("COM");
     const QStringList stub{
         QStringLiteral("FILENAME=") + masterName + QStringLiteral(",SUFFIX=") + suffix,
         QStringLiteral("SEGNAME=") + masterName + (plain ? QStringLiteral(",$") : QStringLiteral(",SEGTYPE=S1,$"))};

@@ -2,6 +2,7 @@
 #include "tools/set_table.h"
 #include "tools/tool_texts.h"
 
+#include "platform/records/set_words.h"
 #include "platform/ui/strings.h"
 
 #include <algorithm>
@@ -150,45 +151,6 @@ int compareNoCase(const QString& a, const QString& b)
 }
 
 const char* const kColours[] = {"BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE"};
-const char* const kKeys[] = {"RETURN", "END",  "CANCEL", "BACKWARD", "FORWARD",
-                             "DEBUG",  "HELP", "ENTER",  "ACCEPT",   "FIND"};
-const char* const kPageSizes[] = {"LETTER",
-                                  "TABLOID",
-                                  "LEDGER",
-                                  "LEGAL",
-                                  "STATEMENT",
-                                  "EXECUTIVE",
-                                  "A3",
-                                  "A4",
-                                  "A5",
-                                  "B4",
-                                  "B5",
-                                  "FOLIO",
-                                  "QUARTO",
-                                  "10X14",
-                                  "ENVELOPE-9",
-                                  "ENVELOPE-10",
-                                  "ENVELOPE-11",
-                                  "ENVELOPE-12",
-                                  "ENVELOPE-14",
-                                  "C",
-                                  "D",
-                                  "E",
-                                  "ENVELOPE-DL",
-                                  "ENVELOPE-C3",
-                                  "ENVELOPE-C4",
-                                  "ENVELOPE-C5",
-                                  "ENVELOPE-C6",
-                                  "ENVELOPE-C65",
-                                  "ENVELOPE-B4",
-                                  "ENVELOPE-B5",
-                                  "ENVELOPE-B6",
-                                  "ENVELOPE-ITALY",
-                                  "ENVELOPE-MONARCH",
-                                  "ENVELOPE-PERSONAL",
-                                  "US-STANDARD-FANFOLD",
-                                  "GERMAN-STANDARD-FANFOLD",
-                                  "GERMAN-LEGAL-FANFOLD"};
 
 template <std::size_t N>
 QStringList listOf(const char* const (&words)[N])
@@ -196,6 +158,15 @@ QStringList listOf(const char* const (&words)[N])
     QStringList list;
     for (const char* word : words)
         list.append(QString::fromLatin1(word));
+    return list;
+}
+
+template <std::size_t N>
+QStringList listOf(const std::array<std::string_view, N>& words)
+{
+    QStringList list;
+    for (std::string_view word : words)
+        list.append(QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())));
     return list;
 }
 
@@ -462,7 +433,7 @@ QStringList OfferedValues(int kind, const QString& name)
             return {};
         }
         case 11:
-            return listOf(kKeys);
+            return listOf(engine::kSetKeyActions);
         case 12:
             return {QStringLiteral("OFF")};
         case 13:
@@ -478,7 +449,7 @@ QStringList OfferedValues(int kind, const QString& name)
         case 18:
             return {QStringLiteral("ON"), QStringLiteral("OFF")};
         case 19:
-            return listOf(kPageSizes);
+            return listOf(engine::kSetPageSizes);
         case 20:
             return {QStringLiteral("OLD"), QStringLiteral("NEW")};
         default:

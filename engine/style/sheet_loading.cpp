@@ -1,16 +1,19 @@
 // Loading and checking style sheets: the three entries over the sheet reader.
 #include "engine/style/sheet_loading.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/blocks/sspageblock.h"
 #include "engine/style/checked_heap.h"
 #include "engine/style/driver_table.h"
+#include "engine/style/sheet_parser.h"
 #include "engine/style/style_tree.h"
 #include "engine/library_frame.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/record_files.h"
+#include "platform/engine/root_messages.h"
 #include "platform/engine/root_terminal.h"
 
 namespace zolva::engine::style {
@@ -141,6 +144,19 @@ __attribute__((visibility("default"))) void SSCSTY(int16_t length, const char* n
         rtPutText(" NO ERRORS IN STYLESHEET");
     ssFreeParse(*sheet);
     ssFreeMemory(link);
+}
+
+__attribute__((visibility("default"))) int32_t _SSERRORTEXT(const SSSHEET* sheet, char* buffer, int32_t size)
+{
+    if (sheet == nullptr || sheet->result == 0 || buffer == nullptr || size <= 0)
+        return 0;
+    std::string line = messageLine(sheet->result, ssErrorInsert(*sheet));
+    if (!line.empty() && line.front() == ' ')
+        line.erase(0, 1);
+    const size_t length = std::min(line.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(buffer, line.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int32_t>(length);
 }
 
 __attribute__((visibility("default"))) void _FREEPARSE(SSSHEET* sheet)

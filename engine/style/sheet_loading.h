@@ -30,6 +30,9 @@ void _SSPGO(zolva::engine::style::SSSHEET* sheet);
 // The check command: the sheet of the name (cut to 8 characters) checked, its first error
 // reported or " NO ERRORS IN STYLESHEET" written.
 void SSCSTY(int16_t length, const char* name);
+// The message line of a failed parse (without its line control) into buffer, NUL-terminated;
+// answers its length, 0 when the parse succeeded.
+int32_t _SSERRORTEXT(const zolva::engine::style::SSSHEET* sheet, char* buffer, int32_t size);
 // Releases a parse: its tree, buffers and lists.
 void _FREEPARSE(zolva::engine::style::SSSHEET* sheet);
 }

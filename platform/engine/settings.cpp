@@ -8,6 +8,7 @@
 #include "engine/blocks/setopt.h"
 #include "engine/blocks/setpar.h"
 #include "platform/engine/root_messages.h"
+#include "platform/records/set_words.h"
 #include "platform/win/names.h"
 
 #include <array>
@@ -38,51 +39,12 @@ constexpr std::array<std::string_view, 2> kOnOff{"ON", "OFF"};
 constexpr std::array<std::string_view, 16> kColours{"BLACK", "RED",      "GREEN",  "YELLOW", "BLUE",   "MAGENTA",
                                                     "CYAN",  "WHITE",    "IBLACK", "IRED",   "IGREEN", "IYELLOW",
                                                     "IBLUE", "IMAGENTA", "ICYAN",  "IWHITE"};
-constexpr std::array<std::string_view, 10> kKeyActions{"RETURN", "END",  "CANCEL", "BACKWARD", "FORWARD",
-                                                       "DEBUG",  "HELP", "ENTER",  "ACCEPT",   "FIND"};
 constexpr std::array<std::string_view, 3> kAutoOnOff{"AUTO", "ON", "OFF"};
 constexpr std::array<std::string_view, 3> kZolvaOnOff{"ZOLVA", "ON", "OFF"};
 constexpr std::array<std::string_view, 3> kRetryOnOff{"RETRY", "ON", "OFF"};
 constexpr std::array<std::string_view, 3> kPassOnOff{"PASS", "ON", "OFF"};
 constexpr std::array<std::string_view, 4> kPageNumbers{"NOLEAD", "NOPAGE", "ON", "OFF"};
 constexpr std::array<std::string_view, 2> kOldNew{"OLD", "NEW"};
-constexpr std::array<std::string_view, 37> kPageSizes{"LETTER",
-                                                      "TABLOID",
-                                                      "LEDGER",
-                                                      "LEGAL",
-                                                      "STATEMENT",
-                                                      "EXECUTIVE",
-                                                      "A3",
-                                                      "A4",
-                                                      "A5",
-                                                      "B4",
-                                                      "B5",
-                                                      "FOLIO",
-                                                      "QUARTO",
-                                                      "10X14",
-                                                      "ENVELOPE-9",
-                                                      "ENVELOPE-10",
-                                                      "ENVELOPE-11",
-                                                      "ENVELOPE-12",
-                                                      "ENVELOPE-14",
-                                                      "C",
-                                                      "D",
-                                                      "E",
-                                                      "ENVELOPE-DL",
-                                                      "ENVELOPE-C3",
-                                                      "ENVELOPE-C4",
-                                                      "ENVELOPE-C5",
-                                                      "ENVELOPE-C6",
-                                                      "ENVELOPE-C65",
-                                                      "ENVELOPE-B4",
-                                                      "ENVELOPE-B5",
-                                                      "ENVELOPE-B6",
-                                                      "ENVELOPE-ITALY",
-                                                      "ENVELOPE-MONARCH",
-                                                      "ENVELOPE-PERSONAL",
-                                                      "US-STANDARD-FANFOLD",
-                                                      "GERMAN-STANDARD-FANFOLD",
-                                                      "GERMAN-LEGAL-FANFOLD"};
 constexpr std::array<std::string_view, 2> kEnterTab{"ENTER", "TAB"};
 constexpr std::array<std::string_view, 3> kEnterTabReturn{"ENTER", "TAB", "RETURN"};
 constexpr std::array<std::string_view, 4> kFormFeeds{"START", "END", "BOTH", "NONE"};
@@ -261,7 +223,7 @@ const std::vector<Parameter>& parameters()
         {"ONLINE-FMT", Kind::word, kFormats, "STYLED", {}},
         {"ORIENTATION", Kind::word, kOrientations, "PORTRAIT", {}},
         {"PAGE-NUM", Kind::word, kPageNumbers, "ON", kPageNum},
-        {"PAGESIZE", Kind::word, kPageSizes, "LETTER", {}},
+        {"PAGESIZE", Kind::word, kSetPageSizes, "LETTER", {}},
         // No panel width until one is set: a panel width would let every report up to it
         // pass the width check, whatever WIDTH says.
         {"PANEL", Kind::integer, {}, "0", kPanel},
@@ -269,18 +231,18 @@ const std::vector<Parameter>& parameters()
         {"PASS", Kind::text, {}, "", {}},
         {"PAUSE", Kind::integerOrOnOff, {}, "ON", {}},
         {"PCOMMA", Kind::word, kOnOff, "OFF", {}},
-        {"PF01", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF02", Kind::word, kKeyActions, "CANCEL", {}},
-        {"PF03", Kind::word, kKeyActions, "END", {}},
-        {"PF04", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF05", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF06", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF07", Kind::word, kKeyActions, "BACKWARD", {}},
-        {"PF08", Kind::word, kKeyActions, "FORWARD", {}},
-        {"PF09", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF10", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF11", Kind::word, kKeyActions, "RETURN", {}},
-        {"PF12", Kind::word, kKeyActions, "RETURN", {}},
+        {"PF01", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF02", Kind::word, kSetKeyActions, "CANCEL", {}},
+        {"PF03", Kind::word, kSetKeyActions, "END", {}},
+        {"PF04", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF05", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF06", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF07", Kind::word, kSetKeyActions, "BACKWARD", {}},
+        {"PF08", Kind::word, kSetKeyActions, "FORWARD", {}},
+        {"PF09", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF10", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF11", Kind::word, kSetKeyActions, "RETURN", {}},
+        {"PF12", Kind::word, kSetKeyActions, "RETURN", {}},
         {"PFKEY", Kind::word, kOnOff, "ON", {}},
         {"PIE", Kind::word, kOnOff, "OFF", {}},
         {"PLAYKEY", Kind::word, kOnOff, "ON", {}},

@@ -200,6 +200,9 @@ public:
     int SSSDEFAULTSELECTORS(engine::style::SSNODE* query);
     const engine::style::SSNODE* SFINDNODE(const engine::style::SSSHEET* sheet, const engine::style::SSNODE* query);
     void SFREEPARSE(engine::style::SSSHEET* sheet);
+    // The engine's message for a sheet whose parse failed, as the engine program prints it;
+    // empty when the parse succeeded or the library has no such entry.
+    QString SSERRORTEXT(const engine::style::SSSHEET* sheet);
     const engine::style::SSIMAGE* SSIMAGEAT(std::int32_t link);
     const engine::style::SSNODE* SSNODEAT(std::int32_t link);
     const char* const* GETPAGESIZETABLE();

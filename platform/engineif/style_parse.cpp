@@ -26,6 +26,7 @@ struct StyleEntries {
     ZVARENABYTES_FN bytes = nullptr;
     ZVARENALINK_FN link = nullptr;
     ZVFONTNAME_FN font = nullptr;
+    SSERRORTEXT_FN errorText = nullptr;  // optional: without it a failed parse gives its number
     std::string error;
 
     bool ready() const
@@ -61,6 +62,7 @@ const StyleEntries& entries()
         out.bytes = reinterpret_cast<ZVARENABYTES_FN>(entry(root.handle, "ZVARENABYTES"));
         out.link = reinterpret_cast<ZVARENALINK_FN>(entry(root.handle, "ZVARENALINK"));
         out.font = reinterpret_cast<ZVFONTNAME_FN>(entry(root.handle, "ZVFONTNAME"));
+        out.errorText = reinterpret_cast<SSERRORTEXT_FN>(win::GetProcAddress(table.handle, "_SSERRORTEXT", nullptr));
         // The libraries stay loaded for the program's life.
         return out;
     }();
@@ -114,6 +116,17 @@ void CZOLVA::SSSPGO(SSSHEET* sheet)
 {
     if (sheet != nullptr && entries().ready())
         entries().parse(sheet);
+}
+
+QString CZOLVA::SSERRORTEXT(const SSSHEET* sheet)
+{
+    if (sheet == nullptr || sheet->result == 0 || !entries().ready() || entries().errorText == nullptr)
+        return {};
+    char buffer[512];
+    const int32_t length = entries().errorText(sheet, buffer, static_cast<int32_t>(sizeof buffer));
+    if (length <= 0)
+        return {};
+    return QString::fromStdString(win::oemToUtf8(std::string(buffer, static_cast<size_t>(length))));
 }
 
 int CZOLVA::SSSDEFAULTSELECTORS(SSNODE* query)

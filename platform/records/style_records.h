@@ -214,7 +214,10 @@ using SSPGO_FN = void (*)(SSSHEET*);                                    // _SSPG
 using SSDEFAULTSELECTORS_FN = int16_t (*)(SSNODE*);                     // _SSDEFAULTSELECTORS
 using FINDNODE2_FN = SSNODE* (*)(const SSNODE* query, const SSSHEET*);  // _FINDNODE2
 using FREEPARSE_FN = void (*)(SSSHEET*);                                // _FREEPARSE
-using GETPAGESIZETABLE_FN = const char* const* (*)();                   // _GETPAGESIZETABLE
+// _SSERRORTEXT(sheet, buffer, size): the engine's message line for a failed parse, without its
+// line control, NUL-terminated in the buffer; answers its length (0 when the parse succeeded).
+using SSERRORTEXT_FN = int32_t (*)(const SSSHEET*, char* buffer, int32_t size);
+using GETPAGESIZETABLE_FN = const char* const* (*)();  // _GETPAGESIZETABLE
 // ZVPOOLTAKE(size, offset): a zeroed piece of the engine's pool (null when there is no room);
 // ZVPOOLFREE(size, offset) gives it back; ZVARENABYTES(link, length): the bytes at a link of a
 // style record (null outside the arena).

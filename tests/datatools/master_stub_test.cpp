@@ -33,6 +33,8 @@ TEST(MasterStub, TheStubHasTheRootNamedAfterTheMasterAndParses)
     const Case cases[] = {
         {"CARS", "FIX", "FILENAME=CARS,SUFFIX=FIX\nSEGNAME=CARS,$\n"},
         {"LOG", "COM", "FILENAME=LOG,SUFFIX=COM\nSEGNAME=LOG,$\n"},
+        // The plain form is for the exact words: another spelling gets a segment type.
+        {"AUTOS", "fix", "FILENAME=AUTOS,SUFFIX=fix\nSEGNAME=AUTOS,SEGTYPE=S1,$\n"},
         {"SALES", "ZOL", "FILENAME=SALES,SUFFIX=ZOL\nSEGNAME=SALES,SEGTYPE=S1,$\n"},
         {"ORA", "SQLORA", "FILENAME=ORA,SUFFIX=SQLORA\nSEGNAME=ORA,SEGTYPE=S1,$\n"},
     };

@@ -162,6 +162,9 @@ TEST(ApplyStyleDlg, ASheetTheEngineCannotParseIsRefused)
     s.click(ui::IDOK);
     ASSERT_EQ(s.boxes.size(), 1u);
     EXPECT_TRUE(s.boxes[0].text.contains(QStringLiteral("BROKEN"))) << s.boxes[0].text.toStdString();
+    // The reason is the engine's own message, as the engine program prints it for this sheet.
+    EXPECT_TRUE(s.boxes[0].text.contains(QStringLiteral("(ZOL3202) STYLESHEET: INVALID VALUE AT RECORD 2")))
+        << s.boxes[0].text.toStdString();
     EXPECT_TRUE(s.dialog.isVisible()) << "the dialog stays for another choice";
     EXPECT_EQ(s.name, QStringLiteral("PLAIN"));
     EXPECT_EQ(s.styleNone, 0);
