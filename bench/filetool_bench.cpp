@@ -121,7 +121,8 @@ int main(int argc, char** argv)
 
         // Opening: the parse, the windows and the diagram, up to the grid's first paint.
         Clock::time_point start = Clock::now();
-        QPointer<zolva::datatools::CFileToolFrame> tool = new zolva::datatools::CFileToolFrame(&lines, nullptr, path, &area);
+        QPointer<zolva::datatools::CFileToolFrame> tool =
+            new zolva::datatools::CFileToolFrame(&lines, nullptr, path, &area);
         if (!tool->Open()) {
             std::fprintf(stderr, "filetool_bench: the master did not open: %s\n", lastBox.toLocal8Bit().constData());
             return 1;

@@ -91,16 +91,9 @@ QRect CCellEditorBase::cellRect(int row) const
     return grid_->CellRect(row, column_);
 }
 
-QWidget* CCellEditorBase::gridWindow() const
-{
-    return grid_;
-}
-
 // --- Text and name cells ----------------------------------------------------------------------
 
-CCellEdit::CCellEdit(CFieldGrid* grid, int id, int limit, int column)
-    : QLineEdit(grid),
-      CCellEditorBase(grid, column)
+CCellEdit::CCellEdit(CFieldGrid* grid, int id, int limit, int column) : QLineEdit(grid), CCellEditorBase(grid, column)
 {
     setObjectName(QString::number(id));
     // The grid draws the current cell's frame.
@@ -344,9 +337,7 @@ bool CFormatCell::eventFilter(QObject* watched, QEvent* event)
 
 // --- Toggle and options cells -----------------------------------------------------------------
 
-CToggleCell::CToggleCell(CFieldGrid* grid, int id, int column)
-    : QPushButton(grid),
-      CCellEditorBase(grid, column)
+CToggleCell::CToggleCell(CFieldGrid* grid, int id, int column) : QPushButton(grid), CCellEditorBase(grid, column)
 {
     setObjectName(QString::number(id));
     setFocusPolicy(Qt::StrongFocus);

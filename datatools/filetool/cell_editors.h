@@ -70,7 +70,6 @@ protected:
     void activateOwnCell();
     void activateCurrentCell();
     QRect cellRect(int row) const;
-    QWidget* gridWindow() const;
 
     CFieldGrid* grid_;
     int column_;

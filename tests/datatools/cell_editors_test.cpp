@@ -118,7 +118,7 @@ TEST(CellEditors, EscapePutsTheStoredValueBackAndStoresNothing)
         int row, column;
     };
     const Case cases[] = {
-        {"name cell", true, 1, 1},     {"alias cell", true, 2, 2},           {"format cell", true, 3, 3},
+        {"name cell", true, 1, 1},       {"alias cell", true, 2, 2},  {"format cell", true, 3, 3},
         {"text name cell", false, 4, 1}, {"usage cell", false, 4, 3}, {"actual cell", false, 2, 4},
     };
     for (const Case& c : cases) {
@@ -231,8 +231,8 @@ TEST(CellEditors, TheFormatCellsButtonOpensTheFormatDialog)
         QPushButton* button = place.grid->cellEditor(c.column)->button();
         ASSERT_NE(button, nullptr) << c.name;
         const QRect cell = place.grid->CellRect(c.row, c.column);
-        EXPECT_EQ(button->geometry(), QRect(cell.right() + 1 - kCellButtonWidth, cell.top(), kCellButtonWidth,
-                                            cell.height()))
+        EXPECT_EQ(button->geometry(),
+                  QRect(cell.right() + 1 - kCellButtonWidth, cell.top(), kCellButtonWidth, cell.height()))
             << c.name;
         EXPECT_EQ(edit->geometry(), cell.adjusted(-1, -1, -kCellButtonWidth, -1)) << c.name;
         QString shownFormat;
