@@ -374,8 +374,9 @@ void DEFSET(std::span<std::byte> referenced, const int32_t& defaultSegment)
     ComputedPlacement(referenced, defaultSegment).run();
 }
 
-// The value-list test on the indexed field, in the screening chain of segment 2, becomes a chain
-// of work-area records, one per value: two pointer units, then the value.
+// The value-list test on the indexed field, in the screening chain of the field's segment (the
+// database's root), becomes a chain of work-area records, one per value: two pointer units,
+// then the value.
 void IDXSET()
 {
     const EngSlotTable& slots = ENGSLOTS;
@@ -386,7 +387,9 @@ void IDXSET()
         reqsts.setMessageNumber(msg::kIndexedTestMissing);
         rtSyntaxMsg(msg::kIndexedTestMissing);
     };
-    int32_t node = retsta.screeningChain(2);
+    const int32_t indexedSegment =
+        std::clamp<int32_t>(blockOf<FLDTAB>(slots).field(setpar.indexField()).segment(), 1, SEGTAB::kMaxSegments);
+    int32_t node = retsta.screeningChain(indexedSegment);
     for (int32_t guard = 0;; ++guard) {
         if (node <= 0 || node > RETSTA::kTestAreaWords || guard >= RETSTA::kTestAreaWords) {
             missing();
@@ -408,9 +411,12 @@ void IDXSET()
     const SCRNODE head = retsta.testNode(node);
     const int32_t values = head.valueCount();
     const int32_t length = head.valueLength();
-    ArenaOffset data = head.dataAddress();
+    // The values follow one another in the test area from the word the node names, each in
+    // whole words.
+    int32_t data = head.dataAddress();
+    const int32_t valueWords = (length + 1) / 2;
     const int32_t recordUnits = (length + 3) / 4 + 2;
-    const int32_t copyBytes = (length + 1) / 2 * 2;
+    const int32_t copyBytes = valueWords * 2;
 
     USEIDX useidx = blockOf<USEIDX>(slots);
     USETAB usetab = blockOf<USETAB>(slots);
@@ -434,14 +440,15 @@ void IDXSET()
         const int32_t position = used + 1;  // unit of the record on its page
         const int32_t firstUnit = useidx.pageFirstUnit() + position - 1;
         auto record = wrkare.units(firstUnit, recordUnits);
-        const std::byte* value = arenaBytes(data, copyBytes);
-        if (record.empty() || value == nullptr) {
+        const auto value = retsta.testWords(data, valueWords);
+        if (record.empty() || value.empty()) {
             missing();
             return;
         }
-        std::copy_n(value, copyBytes, record.begin() + 8);
+        std::copy_n(value.begin(), std::min<size_t>(static_cast<size_t>(copyBytes), record.size() - 8),
+                    record.begin() + 8);
         lvlblk.setIndexedPage(useidx.pageNumber(), true);
-        data += length;
+        data += valueWords;
         used += recordUnits;
         NPOINT(record, 2, 0, 0);
         NPOINT(record, 4, 0, 0);

@@ -32,6 +32,7 @@
 #include "engine/blocks/xrftab.h"
 #include "platform/engine/common_phrases.h"
 #include "platform/engine/common_setpl1.h"
+#include "platform/engine/database_view.h"
 #include "platform/engine/message_numbers.h"
 #include "platform/engine/root_fields.h"
 #include "platform/engine/root_messages.h"
@@ -195,12 +196,16 @@ bool RequestParse::initialise()
     // The first part's file name is the engine program's; a further FILE part's is the one the
     // reader found, put in place only now, since the finished part's phases still needed the
     // old one.
-    if (const std::string_view next = pendingFilePart(); !next.empty())
-        fldtab_.setFileName(next);
+    if (const std::string_view next = pendingFilePart(); !next.empty()) {
+        // NAME.FIELD: the next part reads the indexed view of NAME.
+        const size_t dot = next.find('.');
+        fldtab_.setFileName(next.substr(0, dot));
+        setIndexedView(dot == std::string_view::npos ? std::string_view() : next.substr(dot + 1));
+    }
     SETPL1(fldtab_.fileName());
     // The phrase loop clears the error byte at every phrase: a file that cannot be described
     // must end the parse here, or its failure would be lost.
-    return !failed();
+    return !failed() && setUpIndexedView();
 }
 
 // Cross-references of the request's file that are not resolved yet: the host field must be a

@@ -101,8 +101,9 @@ void SortSetup::run()
     checkOffPathScreening();
 
     // The database's instances are read through the retrieval program as a flat file's records
-    // are; the native road stays for the indexed view of a database, which walks the USE table.
-    if (fldtab_.accessSuffix().substr(0, 4) == "ZOL " && setpar_.filePartSuffix() != 0) {
+    // are, those of an indexed view too (its index field set); the native road stays for a
+    // database part that walks the USE table.
+    if (fldtab_.accessSuffix().substr(0, 4) == "ZOL " && setpar_.filePartSuffix() != 0 && setpar_.indexField() == 0) {
         nativeRoad();
     } else {
         KEYSET(defaultSegment_);

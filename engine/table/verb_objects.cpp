@@ -635,7 +635,9 @@ DisplayPhrase::Step DisplayPhrase::starExpansion()
 {
     previousOption_ = 0;
     const SegmentPath path = pathWithWarning();
-    const int32_t first = blockOf<SETPAR>(ENGSLOTS).filePartSuffix() != 0 ? 2 : 1;
+    // An indexed view's root is its first segment: it has no empty segment above it.
+    const SETPAR setpar = blockOf<SETPAR>(ENGSLOTS);
+    const int32_t first = setpar.filePartSuffix() != 0 && setpar.indexField() == 0 ? 2 : 1;
     const auto segtab = blockOf<SEGTAB>(ENGSLOTS);
     bool cut = false;
     for (const int32_t s : path.segments) {

@@ -386,7 +386,13 @@ private:
         planned.parsed = rtParseFormat(planned.format);
         if (!planned.parsed.valid())
             return unusable(file, "USAGE " + planned.format + " OF FIELD " + planned.name + " NOT RECOGNIZED");
-        if (plan_.suffix == "ZOL") {
+        // The suffix of the file the field is read from: a cross-referenced file of a database
+        // may be a flat file, whose fields are laid out by their ACTUAL.
+        std::string_view suffix = plan_.suffix;
+        for (const PlannedUse& use : plan_.uses)
+            if (use.name == file)
+                suffix = use.suffix;
+        if (suffix == "ZOL" || (file == plan_.fileName && plan_.suffix == "ZOL")) {
             // A database keeps each value in its internal form: the layout follows the USAGE.
             planned.storedType = planned.parsed.type;
             planned.storedLength = planned.parsed.internalLength;

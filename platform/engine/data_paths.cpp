@@ -197,9 +197,9 @@ void FINIT(std::span<std::byte>)
 
 void NPOINT(std::span<std::byte> record, int32_t pointer, int32_t position, int32_t block)
 {
-    if (pointer < 1)
+    if (pointer < 2)
         return;
-    const size_t at = static_cast<size_t>(pointer - 1) * 4;
+    const size_t at = static_cast<size_t>(pointer - 2) * 2;
     if (at + 4 > record.size())
         return;
     storeLittle<int16_t>(record.data() + at, static_cast<int16_t>(position));

@@ -47,9 +47,10 @@ void TABSET();
 // closed, so that the next record read starts at the first record.
 void FINIT(std::span<std::byte> state);
 
-// Work-area chain records: pointer k (1-based) of a record is 4 bytes at 4(k - 1), a word for
-// the position on the page and a word for the block. NPOINT sets pointer k of the record
-// (position 0 and block 0 clear it).
+// Work-area chain records: a record's first two units hold its pointers 2 and 4, pointer k
+// (from 2) being the 4 bytes at 2(k - 2), a word for the position on the page and a word for the
+// block; the record's value follows them. NPOINT sets pointer k of the record (position 0 and
+// block 0 clear it).
 void NPOINT(std::span<std::byte> record, int32_t pointer, int32_t position, int32_t block);
 // INITRK: starts a new block of a work-area chain: its first unit links back to the block it
 // follows, the second holds the number of records (units) in use. header is the new block's

@@ -83,6 +83,17 @@ struct HeldField {
     std::string name;
 };
 
+// One layout of the FIXFORM records: its fields, the record type that marks it (none when the
+// records have one layout), and the database segments it fills, from the root.
+struct RecordLayout {
+    std::string segmentName;
+    std::string tag;
+    size_t tagPosition = 0;
+    std::vector<HeldField> fields;
+    int lowest = -1;
+    std::vector<int> path;
+};
+
 }  // namespace
 
 int ProcedureRunner::runDatabaseVerb(std::span<const std::string> lines, std::size_t& index, const Place& place)
@@ -216,10 +227,33 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
         fail(msg::kModifyMasterNotRead, *heldPath, place);
         return kRunFailed;
     }
-    std::vector<HeldField> held;
+    // A FIXFORM master whose segments each have a RECTYPE field describes records of several
+    // layouts, each segment's own (its fields from the record's start), told apart by the
+    // RECTYPE's alias: each record fills its segment under the last instance of its parent.
+    // Otherwise one record holds the fields of every segment, one after the other.
+    size_t withFields = 0;
+    bool typed = true;
+    for (const schema::CMASTERSEGMENT* segment : heldMaster.segments()) {
+        if (segment->fields().empty())
+            continue;
+        ++withFields;
+        bool hasType = false;
+        for (const schema::CMASTERFIELD* f : segment->fields())
+            hasType = hasType || upper(win::trimBlanks(f->GETNAME())) == "RECTYPE";
+        typed = typed && hasType;
+    }
+    typed = typed && withFields > 1;
+    std::vector<RecordLayout> layouts(typed ? withFields : 1);
     size_t position = 0;
-    int lowest = -1;
-    for (const schema::CMASTERSEGMENT* segment : heldMaster.segments())
+    size_t which = 0;
+    for (const schema::CMASTERSEGMENT* segment : heldMaster.segments()) {
+        if (segment->fields().empty())
+            continue;
+        RecordLayout& record = layouts[typed ? which++ : 0];
+        if (typed) {
+            position = 0;
+            record.segmentName = upper(win::trimBlanks(segment->GETSEGNAME()));
+        }
         for (const schema::CMASTERFIELD* f : segment->fields()) {
             const auto actual = f->actualInfo();
             if (!actual) {
@@ -233,25 +267,40 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
             h.name = upper(win::trimBlanks(f->GETNAME()));
             const std::string alias = upper(win::trimBlanks(f->GETALIAS()));
             position += h.width;
-            for (size_t s = 0; s < layout.segments.size() && h.segment < 0; ++s)
-                for (size_t g = 0; g < layout.segments[s].fields.size(); ++g) {
-                    const zoldb::FieldLayout& target = layout.segments[s].fields[g];
-                    const bool same =
-                        plan.byAlias && !alias.empty() ? upper(target.alias) == alias : target.name == h.name;
-                    if (same) {
-                        h.segment = static_cast<int>(s);
-                        h.field = static_cast<int>(g);
-                        break;
+            if (typed && h.name == "RECTYPE") {
+                record.tag = alias;
+                record.tag.resize(h.width, ' ');
+                record.tagPosition = h.position;
+            }
+            // A field of the segment of the same name first, else of any segment.
+            const int own = layout.segmentIndex(record.segmentName);
+            for (int pass = typed && own >= 0 ? 0 : 1; pass < 2 && h.segment < 0; ++pass)
+                for (size_t s = 0; s < layout.segments.size() && h.segment < 0; ++s) {
+                    if (pass == 0 && static_cast<int>(s) != own)
+                        continue;
+                    for (size_t g = 0; g < layout.segments[s].fields.size(); ++g) {
+                        const zoldb::FieldLayout& target = layout.segments[s].fields[g];
+                        const bool same =
+                            plan.byAlias && !alias.empty() ? upper(target.alias) == alias : target.name == h.name;
+                        if (same) {
+                            h.segment = static_cast<int>(s);
+                            h.field = static_cast<int>(g);
+                            break;
+                        }
                     }
                 }
-            if (h.segment > lowest)
-                lowest = h.segment;
-            held.push_back(std::move(h));
+            if (h.segment > record.lowest)
+                record.lowest = h.segment;
+            record.fields.push_back(std::move(h));
         }
-    // The path the records fill: the lowest segment given and its parents, from the root.
-    std::vector<int> path;
-    for (int s = lowest; s >= 0; s = layout.segments[static_cast<size_t>(s)].parent)
-        path.insert(path.begin(), s);
+    }
+    // The path a record fills: the lowest segment given and its parents, from the root.
+    for (RecordLayout& record : layouts)
+        for (int s = record.lowest; s >= 0; s = layout.segments[static_cast<size_t>(s)].parent)
+            record.path.insert(record.path.begin(), s);
+    // The instance each segment's last record matched or added: the parent of the next record
+    // of a segment below it.
+    std::vector<int64_t> current(layout.segments.size(), 0);
 
     const auto dataPath = dataFilePath(plan.ddname);
     std::ifstream data;
@@ -276,8 +325,24 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
         ++total;
         for (size_t s = 0; s < layout.segments.size(); ++s)
             values[s].assign(layout.segments[s].fields.size(), zoldb::Value{});
+        // The record's layout: the one whose record type it carries.
+        const RecordLayout* kind = layouts.empty() ? nullptr : &layouts.front();
+        if (typed) {
+            kind = nullptr;
+            for (const RecordLayout& candidate : layouts)
+                if (!candidate.tag.empty() && candidate.tagPosition + candidate.tag.size() <= record.size() &&
+                    record.compare(candidate.tagPosition, candidate.tag.size(), candidate.tag) == 0) {
+                    kind = &candidate;
+                    break;
+                }
+        }
+        if (kind == nullptr || kind->path.empty()) {
+            ++rejected;
+            fail(msg::kModifyRecordRejected, std::to_string(total) + ": RECTYPE", place);
+            continue;
+        }
         std::string bad;
-        for (const HeldField& h : held) {
+        for (const HeldField& h : kind->fields) {
             if (h.segment < 0)
                 continue;
             const std::string_view text =
@@ -289,6 +354,17 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
                 bad.empty())
                 bad = target.name;
         }
+        // A record of one layout fills its own segment under its parent's last instance.
+        std::vector<int> path = kind->path;
+        int64_t parent = 0;
+        if (typed) {
+            const int s = path.back();
+            const int up = layout.segments[static_cast<size_t>(s)].parent;
+            parent = up < 0 ? 0 : current[static_cast<size_t>(up)];
+            if (up >= 0 && parent == 0 && bad.empty())
+                bad = "NO " + layout.segments[static_cast<size_t>(up)].name + " BEFORE IT";
+            path = {s};
+        }
         if (!bad.empty()) {
             ++rejected;
             fail(msg::kModifyRecordRejected, std::to_string(total) + ": " + bad, place);
@@ -296,7 +372,6 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
         }
         // Matched keys are entered from the root; the first segment without a match and those
         // below it are included; when every one matches, the lowest is included again.
-        int64_t parent = 0;
         bool including = false, changed = false;
         for (size_t i = 0; i < path.size(); ++i) {
             const int s = path[i];
@@ -304,6 +379,8 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
             std::optional<int64_t> match;
             if (!including)
                 match = db.findMatch(s, parent, values[static_cast<size_t>(s)]);
+            if (match)
+                current[static_cast<size_t>(s)] = *match;
             if (match && !last) {
                 parent = *match;
                 continue;
@@ -316,11 +393,20 @@ int ProcedureRunner::modifyDatabase(std::span<const std::string> lines, std::siz
             parent = db.insert(s, parent, values[static_cast<size_t>(s)], status);
             if (!status)
                 break;
+            current[static_cast<size_t>(s)] = parent;
             ++input;
             changed = true;
         }
         if (!status)
             break;
+        // The instances below a segment given belong to its earlier instance: a record of a
+        // child segment now goes under the new one.
+        for (size_t d = 0; d < layout.segments.size(); ++d)
+            for (int p = layout.segments[d].parent; p >= 0; p = layout.segments[static_cast<size_t>(p)].parent)
+                if (p == path.back()) {
+                    current[d] = 0;
+                    break;
+                }
         changed ? ++accepted : ++rejected;
     }
     if (status)

@@ -2,12 +2,25 @@
 #include "platform/engine/database_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+
+#include "engine/blocks/engslots.h"
+#include "engine/blocks/fldtab.h"
+#include "engine/blocks/lvlblk.h"
+#include "engine/blocks/reqsts.h"
+#include "engine/blocks/segtab.h"
+#include "engine/blocks/setpar.h"
+#include "engine/blocks/wrkare.h"
 
 #include "platform/engine/engine_commands.h"
 #include "platform/engine/hold_services.h"
 #include "platform/engine/master_lookup.h"
 #include "platform/engine/message_numbers.h"
+#include "platform/engine/packed_decimal.h"
+#include "platform/engine/root_fields.h"
+#include "platform/engine/root_messages.h"
+#include "platform/engine/root_values.h"
 #include "platform/engine/procedure.h"
 #include "platform/engine/server_settings.h"
 #include "platform/engine/server_tables.h"
@@ -243,5 +256,215 @@ DatabaseDescription describeDatabase(std::string_view name, const std::optional<
         out.lines.push_back("  SIZE: " + std::to_string(std::filesystem::file_size(file.path, error)) + " BYTES");
     return out;
 }
+
+namespace {
+
+std::string& indexedViewField()
+{
+    static std::string field;
+    return field;
+}
+
+// The root values of the request's view, read from the chain once: the sort reuses the work
+// area afterwards, and the output passes may read the database again.
+std::optional<std::optional<zoldb::Database::RootSelection>>& viewValues()
+{
+    static std::optional<std::optional<zoldb::Database::RootSelection>> values;
+    return values;
+}
+
+std::optional<zoldb::Database::RootSelection> readViewChain(const zoldb::Layout& layout);
+
+// A packed value's digits as decimal text with the field's decimals: "12.50", and also without
+// the trailing zeros of its fraction ("12.5", "12"), since the database keeps a decimal's text
+// as it was loaded.
+std::vector<zoldb::Value> decimalTexts(int64_t digits, int32_t decimals)
+{
+    const bool negative = digits < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(digits) : static_cast<uint64_t>(digits);
+    std::string text = std::to_string(magnitude);
+    if (decimals > 0) {
+        if (text.size() <= static_cast<size_t>(decimals))
+            text.insert(0, static_cast<size_t>(decimals) + 1 - text.size(), '0');
+        text.insert(text.size() - static_cast<size_t>(decimals), ".");
+    }
+    std::vector<zoldb::Value> texts;
+    const auto add = [&](std::string t) {
+        if (negative && t.find_first_not_of("0.") != std::string::npos)
+            t.insert(0, "-");
+        for (const zoldb::Value& v : texts)
+            if (std::get<std::string>(v) == t)
+                return;
+        texts.emplace_back(std::move(t));
+    };
+    add(text);
+    if (decimals > 0) {
+        std::string shorter = text;
+        while (shorter.back() == '0')
+            shorter.pop_back();
+        add(shorter);
+        if (shorter.back() == '.') {
+            shorter.pop_back();
+            add(shorter);
+        }
+    }
+    return texts;
+}
+
+// The stored values one internal value of the field stands for; none when it is no value.
+std::vector<zoldb::Value> storedValues(const FLDTAB::Field& field, zoldb::ColumnKind kind,
+                                       std::span<const std::byte> value)
+{
+    const int32_t type = field.dataType();
+    if (kind == zoldb::ColumnKind::text) {
+        std::string text(reinterpret_cast<const char*>(value.data()), value.size());
+        text.erase(text.find_last_not_of(' ') + 1);
+        return {text};
+    }
+    if (type == kTypeInteger && value.size() >= 4) {
+        int32_t v = 0;
+        std::memcpy(&v, value.data(), 4);
+        return {int64_t{v}};
+    }
+    if (type == kTypeDouble && value.size() >= 8) {
+        double v = 0;
+        std::memcpy(&v, value.data(), 8);
+        return {v};
+    }
+    if (type == kTypeSingle && value.size() >= 4) {
+        float v = 0;
+        std::memcpy(&v, value.data(), 4);
+        return {static_cast<double>(v)};
+    }
+    if (type == kTypePacked) {
+        int64_t digits = 0;
+        if (!packedToInteger64(value, digits))
+            return {};
+        if (kind == zoldb::ColumnKind::integer)
+            return {digits};
+        return decimalTexts(digits, rtParseFormat(field.formatText()).decimals);
+    }
+    return {};
+}
+
+}  // namespace
+
+void setIndexedView(std::string_view field)
+{
+    indexedViewField() = win::upperCopy(win::trimBlanks(field));
+}
+
+const std::string& indexedView()
+{
+    return indexedViewField();
+}
+
+bool setUpIndexedView()
+{
+    SETPAR setpar = engineBlock<SETPAR>();
+    viewValues().reset();
+    // The words a view of the previous request set are its own.
+    if (setpar.indexField() != 0) {
+        setpar.setIndexField(0);
+        setpar.setFilePartSuffix(0);
+    }
+    const std::string& name = indexedView();
+    if (name.empty())
+        return true;
+    REQSTS reqsts = engineBlock<REQSTS>();
+    const auto refuse = [&](int32_t message, const std::string& insert) {
+        reqsts.setCurrentWord(insert);
+        reqsts.setMessageNumber(message);
+        rtMessage(message, insert);
+        reqsts.setErrorByte(1);
+        return false;
+    };
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const int32_t n = rtFieldFind(name, 0);
+    if (n <= 0 || n > fldtab.sourceFieldCount())
+        return refuse(msg::kFieldNotRecognized, name);
+    const std::string file(win::trimBlanks(fldtab.fileName()));
+    const DatabaseMaster master = databaseMaster(file);
+    const int32_t segment = fldtab.field(n).segment();
+    const int32_t column = n - engineBlock<SEGTAB>().segment(segment).firstField();
+    const bool indexed =
+        master.layout && !master.server && segment >= 1 &&
+        static_cast<size_t>(segment) <= master.layout->segments.size() &&
+        master.layout->segments[static_cast<size_t>(segment - 1)].parent < 0 && column >= 0 &&
+        static_cast<size_t>(column) < master.layout->segments[static_cast<size_t>(segment - 1)].fields.size() &&
+        master.layout->segments[static_cast<size_t>(segment - 1)].fields[static_cast<size_t>(column)].indexed;
+    if (!indexed)
+        return refuse(msg::kIndexedViewNoIndex, file + "." + name);
+    setpar.setIndexField(static_cast<int16_t>(n));
+    setpar.setFilePartSuffix(static_cast<int16_t>(n));
+    return true;
+}
+
+std::optional<zoldb::Database::RootSelection> indexedSelection(const zoldb::Layout& layout)
+{
+    if (!viewValues())
+        viewValues() = readViewChain(layout);
+    return *viewValues();
+}
+
+namespace {
+
+std::optional<zoldb::Database::RootSelection> readViewChain(const zoldb::Layout& layout)
+{
+    const SETPAR setpar = engineBlock<SETPAR>();
+    const int32_t n = setpar.indexField();
+    if (n <= 0 || setpar.filePartSuffix() == 0)
+        return std::nullopt;
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const auto field = fldtab.field(n);
+    const int32_t segment = field.segment();
+    zoldb::Database::RootSelection selection;
+    if (segment < 1 || static_cast<size_t>(segment) > layout.segments.size() ||
+        layout.segments[static_cast<size_t>(segment - 1)].parent >= 0)
+        return selection;
+    selection.field = n - engineBlock<SEGTAB>().segment(segment).firstField();
+    if (selection.field < 0 ||
+        static_cast<size_t>(selection.field) >= layout.segments[static_cast<size_t>(segment - 1)].fields.size())
+        return selection;
+    const zoldb::ColumnKind kind =
+        layout.segments[static_cast<size_t>(segment - 1)].fields[static_cast<size_t>(selection.field)].kind;
+
+    // The chain starts on the page of block 1, after its two header units; pointer 4 of a record
+    // leads to the next (on another block: that block's first record).
+    const LVLBLK lvlblk = engineBlock<LVLBLK>();
+    const WRKARE wrkare = engineBlock<WRKARE>();
+    const int32_t slice = lvlblk.sliceSize();
+    const int32_t length = std::max<int32_t>(field.internalLength(), 1);
+    const int32_t recordUnits = (length + 3) / 4 + 2;
+    constexpr int32_t kFirstPosition = 3;
+    if (slice <= 0)
+        return selection;
+    int32_t block = 1;
+    int32_t position = kFirstPosition;
+    for (int32_t guard = 0; guard < (1 << 20); ++guard) {
+        if (!lvlblk.indexedPage(block))
+            break;
+        const int32_t first = lvlblk.workBase() + (block - 1) * slice + position - 1;
+        const auto record = wrkare.units(first, recordUnits);
+        if (record.empty())
+            break;
+        for (zoldb::Value& v : storedValues(field, kind, record.subspan(8, static_cast<size_t>(length))))
+            selection.values.push_back(std::move(v));
+        int16_t nextPosition = 0, nextBlock = 0;
+        std::memcpy(&nextPosition, record.data() + 4, 2);
+        std::memcpy(&nextBlock, record.data() + 6, 2);
+        if (nextPosition == 0 && nextBlock == 0)
+            break;
+        if (nextBlock != block) {
+            block = nextBlock;
+            position = kFirstPosition;
+        } else {
+            position = nextPosition;
+        }
+    }
+    return selection;
+}
+
+}  // namespace
 
 }  // namespace zolva::engine

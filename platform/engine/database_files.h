@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/database_view.h"
 #include "platform/zoldb/zol_database.h"
 
 namespace zolva::engine {
@@ -69,5 +70,11 @@ struct DatabaseDescription {
     std::string insert;
 };
 DatabaseDescription describeDatabase(std::string_view name, const std::optional<std::string>& path, bool full);
+
+// The root instances an indexed view reads: the values of the request's test on the indexed
+// field (SETPAR +194), read from the work-area chain the sort set-up built for them (one record
+// per value: two pointer units, then the value in the field's internal form), as the database
+// keeps them. nullopt when the request reads no indexed view.
+std::optional<zoldb::Database::RootSelection> indexedSelection(const zoldb::Layout& layout);
 
 }  // namespace zolva::engine

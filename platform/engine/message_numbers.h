@@ -321,6 +321,7 @@ namespace zolva::engine::msg {
     X(kImportNotRead, 10744)               \
     X(kImportNotWritten, 10745)            \
     X(kQuerySubjectNotKnown, 10750)        \
+    X(kIndexedViewNoIndex, 10770)          \
     X(kLinkProfileTaken, 10800)            \
     X(kLinkProfileFaulty, 10801)           \
     X(kLinkProfileNotFound, 10802)         \

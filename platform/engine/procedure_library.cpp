@@ -13,6 +13,7 @@
 #include "engine/blocks/retcnt.h"
 #include "engine/blocks/setpar.h"
 #include "engine/blocks/sspageblock.h"
+#include "platform/engine/database_files.h"
 #include "platform/engine/dummy_hot.h"
 #include "platform/engine/report_headings.h"
 #include "platform/engine/root_messages.h"
@@ -133,7 +134,14 @@ int LibraryRequestRunner::runTable(const TableRequest& request)
         refuse(request, std::string(kLibraryFile) + " HAS NOT REGISTERED ITS BLOCK TABLE");
         return kRunFailed;
     }
-    const std::string fileName = win::upperCopy(win::trimBlanks(request.fileName));
+    // NAME.FIELD: the indexed view of database NAME through the index of its root field FIELD.
+    const std::string named = win::upperCopy(win::trimBlanks(request.fileName));
+    const size_t dot = named.find('.');
+    const std::string fileName = named.substr(0, dot);
+    if (dot != std::string::npos && (dot + 1 == named.size() || named.find('.', dot + 1) != std::string::npos)) {
+        refuse(request, "FILE NAME AND INDEXED FIELD MUST BE NAME.FIELD: " + request.fileName);
+        return kRunFailed;
+    }
     if (fileName.empty() || fileName.size() > 8) {
         refuse(request, "FILE NAME MUST HAVE 1 TO 8 CHARACTERS: " + request.fileName);
         return kRunFailed;
@@ -146,7 +154,10 @@ int LibraryRequestRunner::runTable(const TableRequest& request)
 
 int LibraryRequestRunner::run(const TableRequest& request)
 {
-    engineBlock<FLDTAB>().setFileName(win::upperCopy(win::trimBlanks(request.fileName)));
+    const std::string named = win::upperCopy(win::trimBlanks(request.fileName));
+    const size_t dot = named.find('.');
+    engineBlock<FLDTAB>().setFileName(named.substr(0, dot));
+    setIndexedView(dot == std::string::npos ? std::string() : named.substr(dot + 1));
     engineBlock<OUTKND>().setOutputKind(OUTKND::kScreen);
     REQSTS status = engineBlock<REQSTS>();
     status.setErrorByte(0);

@@ -27,6 +27,7 @@
 #include "platform/win/names.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +76,19 @@ struct CrossFile {
     std::unordered_map<std::string, std::string> records;  // key bytes -> record
     int32_t hostPosition = 0;
     int32_t hostLength = 0;
-    int32_t hostColumn = -1;  // the host field's column when the host file is comma-delimited
+    int32_t hostColumn = -1;   // the host field's column when the host file is comma-delimited
+    int32_t hostField = 0;     // the host field, whose value a database instance gives
+    int32_t targetLength = 0;  // the stored length of the keys in the cross-referenced file
+    // A cross-referenced database: its instance of a key is found through the index of the
+    // target field in its root segment, one look-up per host instance.
+    std::unique_ptr<zoldb::Database> database;
+    int32_t targetColumn = -1;
+    zoldb::ColumnKind targetKind = zoldb::ColumnKind::text;
+    std::unique_ptr<zoldb::Database::Reader> found;  // the instance of the last look-up
+    std::vector<bool> wanted;                        // the database segments a look-up reads: the root, linked ones
+    // A linked segment (KL) of a cross-referenced database: the instances of its database
+    // segment under its parent's instance, read on from that instance's look-up.
+    int linkedSegment = -1;
     // A joined file: its key is the value of up to four fields on each side (keyPart), and a
     // multiple join keeps every record of a key, in file order.
     bool joined = false;
@@ -146,7 +159,10 @@ struct Reader {
     int32_t segmentCount = 0;
     int32_t ownSegments = 0;  // the segments of the file itself, without cross-referenced ones
     int32_t rootUseEntry = 0;
-    int32_t pendingHost = 0;            // the segment whose multiple joins have records left
+    int32_t pendingHost = 0;  // the segment whose multiple joins have records left
+    // A database instance whose linked cross-referenced segment has instances left: the host
+    // segment, the cross-referenced one and the linked one.
+    std::array<int32_t, 3> pendingLinked{};
     std::vector<SegmentPlan> segments;  // index = segment number
     // The blocks read for every record, taken once a request (the arena never moves).
     TSTBLK status;
@@ -1342,6 +1358,98 @@ bool convertJoined(Reader& r, SegmentPlan& child, std::string_view record, std::
     return convertFields(r, child.fields, record, &cross.columns, forval);
 }
 
+// Opens the cross-referenced database of segment s: its target field must be an indexed field
+// of its root segment, the segment s reads.
+bool openCrossDatabase(int32_t s, CrossFile& cross, const std::string& fileName, int32_t host, int32_t target)
+{
+    OpenDatabase open = openDatabase(fileName, false);
+    if (!open.database) {
+        failRequest(open.message, open.insert);
+        return false;
+    }
+    const zoldb::Layout& layout = open.database->layout();
+    const int column = target - engineBlock<SEGTAB>().segment(s).firstField();
+    const std::string name(win::trimBlanks(engineBlock<FLDTAB>().field(target).name()));
+    if (layout.segments.empty() || column < 0 || static_cast<size_t>(column) >= layout.segments[0].fields.size() ||
+        !layout.segments[0].fields[static_cast<size_t>(column)].indexed) {
+        failRequest(msg::kIndexedViewNoIndex, fileName + "." + name);
+        return false;
+    }
+    cross.hostField = host;
+    cross.targetColumn = column;
+    cross.targetKind = layout.segments[0].fields[static_cast<size_t>(column)].kind;
+    cross.wanted.assign(layout.segments.size(), false);
+    cross.wanted[0] = true;
+    cross.database = std::move(open.database);
+    return true;
+}
+
+// A linked segment s (KL) under a cross-referenced database segment: the database segment with
+// its fields (found by its first field's name), read with its parent's look-ups.
+bool linkCrossSegment(Reader& r, int32_t s, const std::string& fileName)
+{
+    SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
+    CrossFile& parent = *r.segments[static_cast<size_t>(plan.parent)].crossFile;
+    const zoldb::Layout& layout = parent.database->layout();
+    const int32_t first = engineBlock<SEGTAB>().segment(s).firstField();
+    const std::string name =
+        first > 0 ? win::upperCopy(win::trimBlanks(engineBlock<FLDTAB>().field(first).name())) : std::string();
+    int linked = -1;
+    for (size_t g = 1; g < layout.segments.size() && linked < 0; ++g)
+        if (!layout.segments[g].fields.empty() && layout.segments[g].fields[0].name == name)
+            linked = static_cast<int>(g);
+    if (linked < 0) {
+        failRequest(msg::kCrossFileNotRead, fileName);
+        return false;
+    }
+    for (int g = linked; g >= 0; g = layout.segments[static_cast<size_t>(g)].parent)
+        parent.wanted[static_cast<size_t>(g)] = true;
+    auto cross = std::make_unique<CrossFile>();
+    cross->linkedSegment = linked;
+    plan.crossFile = std::move(cross);
+    return true;
+}
+
+bool convertStored(Reader& r, const zoldb::Database::Reader& instances, int segment, int32_t s,
+                   const SegmentPlan& plan);
+void evaluateSegment(const SegmentPlan& plan);
+void readLinkedChildren(Reader& r, int32_t s, int32_t c);
+
+// Finds the instance of a key in a cross-referenced database; false when it has none (or the
+// look-up failed: cross.found's status says).
+bool findCrossInstance(CrossFile& cross, const zoldb::Value& key)
+{
+    cross.found.reset();
+    if (std::holds_alternative<std::monostate>(key))
+        return false;
+    cross.found = cross.database->read(cross.wanted, zoldb::Database::RootSelection{cross.targetColumn, {key}});
+    return cross.found->next() == 0;
+}
+
+// The instance of cross-referenced segment c for the host's key value, from its database, into
+// the fields' internal forms (blanks and zeros when it has none); false when the look-up failed,
+// and the request with it.
+bool lookUpCrossDatabase(Reader& r, int32_t c, SegmentPlan& child, const zoldb::Value& key, std::byte* forval)
+{
+    CrossFile& cross = *child.crossFile;
+    if (findCrossInstance(cross, key)) {
+        child.ok = convertStored(r, *cross.found, 0, c, child);
+    } else if (cross.found && !cross.found->status()) {
+        child.ok = false;
+        failRequest(faultMessage(cross.found->status().fault), cross.found->status().detail);
+        return false;
+    } else {
+        for (const FieldPlan& f : child.fields)
+            convertText({}, f, forval + f.valueOffset);
+        child.ok = true;
+    }
+    if (child.ok) {
+        evaluateSegment(child);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+    return true;
+}
+
 // Loads a cross-referenced segment's file, keyed by its target field's stored bytes.
 bool loadCrossFile(Reader& r, int32_t s)
 {
@@ -1353,6 +1461,10 @@ bool loadCrossFile(Reader& r, int32_t s)
     const std::string fileName(win::trimBlanks(use.fileName()));
     const XRFTAB xrf = engineBlock<XRFTAB>();
     const FLDTAB fldtab = engineBlock<FLDTAB>();
+    // A linked segment under a cross-referenced database has no key of its own.
+    if (const SegmentPlan& up = r.segments[static_cast<size_t>(plan.parent)];
+        up.cross && up.crossFile && up.crossFile->database && win::trimBlanks(use.accessSuffix()) == "ZOL")
+        return linkCrossSegment(r, s, fileName);
     int32_t host = entry.crossReferenceField();
     int32_t target = 0;
     for (int32_t j = 1; j <= std::min(xrf.entryCount(), 64); ++j) {
@@ -1372,7 +1484,8 @@ bool loadCrossFile(Reader& r, int32_t s)
             break;
         }
     }
-    const auto path = dataFilePath(fileName);
+    const bool database = win::trimBlanks(use.accessSuffix()) == "ZOL";
+    const auto path = database ? std::optional<std::string>(fileName) : dataFilePath(fileName);
     if (target <= 0 || host <= 0 || !path) {
         failRequest(msg::kCrossFileNotRead, fileName);
         return false;
@@ -1384,7 +1497,15 @@ bool loadCrossFile(Reader& r, int32_t s)
     if (r.comma)
         cross->hostColumn =
             (r.ownSegments > 1 ? 1 : 0) + host - engineBlock<SEGTAB>().segment(plan.parent).firstField();
+    if (database) {
+        if (!openCrossDatabase(s, *cross, fileName, host, target))
+            return false;
+        plan.crossFile = std::move(cross);
+        return true;
+    }
     const FLDTAB::Field t = fldtab.field(target);
+    cross->hostField = host;
+    cross->targetLength = t.storedLength();
     Reader sub;
     sub.buffer.resize(1 << 16);
     sub.fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
@@ -1438,7 +1559,9 @@ bool openDatabaseRequest(Reader& r, const std::string& name)
     for (int32_t s = 1; s <= r.segmentCount && static_cast<size_t>(s) <= wanted.size(); ++s)
         wanted[static_cast<size_t>(s - 1)] = r.segments[static_cast<size_t>(s)].present;
     r.database = std::move(open.database);
-    r.instances = r.database->read(wanted);
+    // An indexed view reads only the root instances of its test's values.
+    const auto view = indexedSelection(r.database->layout());
+    r.instances = view ? r.database->read(wanted, *view) : r.database->read(wanted);
     if (!r.instances->status()) {
         failRequest(faultMessage(r.instances->status().fault), open.file.path);
         return false;
@@ -1449,18 +1572,18 @@ bool openDatabaseRequest(Reader& r, const std::string& name)
     return true;
 }
 
-// Converts the stored values of an instance into the fields' internal forms.
-bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
+// Converts the stored values of an instance (of the database segment segment that instances
+// is on) into the internal forms of the fields of s.
+bool convertStored(Reader& r, const zoldb::Database::Reader& instances, int segment, int32_t s, const SegmentPlan& plan)
 {
     const int32_t first = engineBlock<SEGTAB>().segment(s).firstField();
-    const int segment = s - 1;
     for (const FieldPlan& f : plan.fields) {
         const int column = f.field - first;
         std::byte* slot = r.forval + f.valueOffset;
         if (column < 0) {
             continue;
         }
-        if (r.instances->isNull(segment, column)) {
+        if (instances.isNull(segment, column)) {
             if (f.mayBeMissing)
                 storeMissing(slot, f);
             else
@@ -1469,24 +1592,24 @@ bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
         }
         switch (f.dataType) {
             case kTypeInteger: {
-                const auto v = static_cast<int32_t>(r.instances->integer(segment, column));
+                const auto v = static_cast<int32_t>(instances.integer(segment, column));
                 std::memcpy(slot, &v, 4);
                 continue;
             }
             case kTypeDouble: {
-                const double v = r.instances->real(segment, column);
+                const double v = instances.real(segment, column);
                 std::memcpy(slot, &v, 8);
                 continue;
             }
             case kTypeSingle: {
-                const auto v = static_cast<float>(r.instances->real(segment, column));
+                const auto v = static_cast<float>(instances.real(segment, column));
                 std::memcpy(slot, &v, 4);
                 continue;
             }
             default:
                 break;
         }
-        const std::string_view text = r.instances->textView(segment, column);
+        const std::string_view text = instances.textView(segment, column);
         if (f.kind == FieldPlan::Kind::alpha) {
             const size_t length = static_cast<size_t>(f.internalLength);
             const size_t n = std::min(text.size(), length);
@@ -1505,6 +1628,11 @@ bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
         }
     }
     return true;
+}
+
+bool convertInstance(Reader& r, int32_t s, const SegmentPlan& plan)
+{
+    return convertStored(r, *r.instances, s - 1, s, plan);
 }
 
 bool openRequest(Reader& r)
@@ -1674,6 +1802,14 @@ bool readCrossChildren(Reader& r, int32_t s, std::string_view line, std::byte* f
         } else if (static_cast<size_t>(cross.hostPosition + cross.hostLength) <= line.size()) {
             key = line.substr(static_cast<size_t>(cross.hostPosition), static_cast<size_t>(cross.hostLength));
         }
+        if (cross.database) {
+            zoldb::Value value;
+            zoldb::valueFromText(cross.targetKind, key, true, value);
+            if (!lookUpCrossDatabase(r, c, child, value, forval))
+                return false;
+            readLinkedChildren(r, s, c);
+            continue;
+        }
         const auto found = cross.records.find(std::string(key));
         if (found == cross.records.end()) {
             // No instance: blanks and zeros (missing where the field may be missing).
@@ -1705,20 +1841,32 @@ bool deliverRecord(Reader& r, int32_t s, TSTBLK& tst)
 {
     const SegmentPlan& plan = r.segments[static_cast<size_t>(s)];
     int32_t delivered = plan.retrieved ? s : 0;
-    for (const int32_t c : plan.crossChildren)
+    for (const int32_t c : plan.crossChildren) {
         if (r.segments[static_cast<size_t>(c)].retrieved) {
             if (!r.segments[static_cast<size_t>(c)].ok)
                 return false;
             delivered = c;
         }
+        // The linked segments under a cross-referenced database segment.
+        for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren)
+            if (r.segments[static_cast<size_t>(k)].retrieved) {
+                if (!r.segments[static_cast<size_t>(k)].ok || !r.segments[static_cast<size_t>(c)].ok)
+                    return false;
+                delivered = k;
+            }
+    }
     if (delivered == 0)
         return false;
     for (int32_t p = delivered, guard = 0; p > 0 && guard < kMaxSegments;
          p = r.segments[static_cast<size_t>(p)].parent, ++guard)
         tst.setPathSegment(p, true);
-    for (const int32_t c : plan.crossChildren)
+    for (const int32_t c : plan.crossChildren) {
         if (r.segments[static_cast<size_t>(c)].ok)
             tst.setPathSegment(c, true);
+        for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren)
+            if (r.segments[static_cast<size_t>(k)].ok && r.segments[static_cast<size_t>(c)].ok)
+                tst.setPathSegment(k, true);
+    }
     tst.setSegment(delivered);
     return true;
 }
@@ -1733,9 +1881,129 @@ void finishFile(Reader& r)
         rtMessage(msg::kRecordsCut, std::to_string(r.cut));
 }
 
+// The next instance of linked segment k under the instance its cross-referenced parent c
+// found that passes k's tests; false when there is none left.
+bool advanceLinked(Reader& r, int32_t c, int32_t k)
+{
+    CrossFile& up = *r.segments[static_cast<size_t>(c)].crossFile;
+    SegmentPlan& linked = r.segments[static_cast<size_t>(k)];
+    const int segment = linked.crossFile->linkedSegment;
+    while (up.found && up.found->status()) {
+        const int next = up.found->next();
+        if (next < 0) {
+            if (!up.found->status())
+                failRequest(faultMessage(up.found->status().fault), up.found->status().detail);
+            return false;
+        }
+        if (next != segment || !convertStored(r, *up.found, segment, k, linked))
+            continue;
+        evaluateSegment(linked);
+        if (!linked.tested || passesScreeningTests(k)) {
+            linked.ok = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The linked segments under cross-referenced segment c of host s: their first instances (blanks
+// and zeros when there is none); one with more left is noted to be read on.
+void readLinkedChildren(Reader& r, int32_t s, int32_t c)
+{
+    for (const int32_t k : r.segments[static_cast<size_t>(c)].crossChildren) {
+        SegmentPlan& linked = r.segments[static_cast<size_t>(k)];
+        if (!linked.crossFile || linked.crossFile->linkedSegment < 0)
+            continue;
+        linked.ok = false;
+        if (advanceLinked(r, c, k)) {
+            r.pendingLinked = {s, c, k};
+            continue;
+        }
+        for (const FieldPlan& f : linked.fields)
+            convertText({}, f, r.forval + f.valueOffset);
+        evaluateSegment(linked);
+        linked.ok = !linked.tested || passesScreeningTests(k);
+    }
+}
+
+// The cross-referenced segments under the database instance of s: each looked up in its file
+// by the host field's value, as the file keeps its keys (text from the left, numbers to the
+// right of the key's width). A joined file is not looked up from a database: its segment has
+// no instance.
+void readNativeCrossChildren(Reader& r, int32_t s)
+{
+    const FLDTAB fldtab = engineBlock<FLDTAB>();
+    const SEGTAB segtab = engineBlock<SEGTAB>();
+    const zoldb::Layout& layout = r.database->layout();
+    for (const int32_t c : r.segments[static_cast<size_t>(s)].crossChildren) {
+        SegmentPlan& child = r.segments[static_cast<size_t>(c)];
+        CrossFile& cross = *child.crossFile;
+        std::string key;
+        bool found = false;
+        if (cross.database) {
+            // The host's value as the cross-referenced database keeps it.
+            const int32_t hs = fldtab.field(cross.hostField).segment();
+            const int32_t column = cross.hostField - segtab.segment(hs).firstField();
+            zoldb::Value value;
+            if (hs >= 1 && static_cast<size_t>(hs) <= layout.segments.size() && column >= 0 &&
+                static_cast<size_t>(column) < layout.segments[static_cast<size_t>(hs - 1)].fields.size() &&
+                !r.instances->isNull(hs - 1, column))
+                zoldb::valueFromText(cross.targetKind, r.instances->text(hs - 1, column), true, value);
+            lookUpCrossDatabase(r, c, child, value, r.forval);
+            readLinkedChildren(r, s, c);
+            continue;
+        }
+        if (!cross.joined && cross.hostField > 0) {
+            const int32_t hs = fldtab.field(cross.hostField).segment();
+            const int32_t column = cross.hostField - segtab.segment(hs).firstField();
+            if (hs >= 1 && static_cast<size_t>(hs) <= layout.segments.size() && column >= 0 &&
+                static_cast<size_t>(column) < layout.segments[static_cast<size_t>(hs - 1)].fields.size() &&
+                !r.instances->isNull(hs - 1, column)) {
+                key = r.instances->text(hs - 1, column);
+                const auto width = static_cast<size_t>(std::max(cross.targetLength, 0));
+                const bool text =
+                    layout.segments[static_cast<size_t>(hs - 1)].fields[static_cast<size_t>(column)].kind ==
+                    zoldb::ColumnKind::text;
+                if (key.size() < width)
+                    key.insert(text ? key.size() : 0, width - key.size(), ' ');
+                found = cross.records.count(key) != 0;
+            }
+        }
+        if (!found) {
+            // No instance: blanks and zeros (missing where the field may be missing).
+            for (const FieldPlan& f : child.fields)
+                convertText({}, f, r.forval + f.valueOffset);
+            child.ok = true;
+        } else {
+            child.ok = convertFields(r, child.fields, cross.records.find(key)->second, nullptr, r.forval);
+        }
+        if (!child.ok)
+            continue;
+        evaluateSegment(child);
+        child.ok = !child.tested || passesScreeningTests(c);
+    }
+}
+
 // The next instance that the request takes, as OUTREC hands a record on.
+// The further instances of a linked segment, each with the same host record; false when there
+// is none left to hand on.
+bool nextLinked(Reader& r, TSTBLK& tst)
+{
+    while (r.pendingLinked[0] != 0 && !limitReached(r)) {
+        const auto [s, c, k] = r.pendingLinked;
+        if (!advanceLinked(r, c, k))
+            break;
+        if (deliverRecord(r, s, tst))
+            return true;
+    }
+    r.pendingLinked = {};
+    return false;
+}
+
 void nextInstance(Reader& r, TSTBLK& tst)
 {
+    if (nextLinked(r, tst))
+        return;
     for (;;) {
         const int li = limitReached(r) ? -1 : r.instances->next();
         if (li < 0) {
@@ -1763,12 +2031,9 @@ void nextInstance(Reader& r, TSTBLK& tst)
         if (plan.tested && !passesScreeningTests(s))
             continue;
         plan.ok = true;
-        if (!plan.retrieved)
+        readNativeCrossChildren(r, s);
+        if (!deliverRecord(r, s, tst))
             continue;
-        for (int32_t p = s, guard = 0; p > 0 && guard < kMaxSegments;
-             p = r.segments[static_cast<size_t>(p)].parent, ++guard)
-            tst.setPathSegment(p, true);
-        tst.setSegment(s);
         return;
     }
 }
@@ -1815,6 +2080,8 @@ void OUTREC()
     }
     std::byte* forval = r.forval;
     std::string_view line;
+    if (nextLinked(r, tst))
+        return;
     for (;;) {
         if (r.pendingHost != 0 && !limitReached(r)) {
             const int32_t s = r.pendingHost;

@@ -893,6 +893,16 @@ Status Database::reorganize(const std::string& path, const Layout& layout, bool 
 
 std::unique_ptr<Database::Reader> Database::read(const std::vector<bool>& wanted)
 {
+    return readSelected(wanted, nullptr);
+}
+
+std::unique_ptr<Database::Reader> Database::read(const std::vector<bool>& wanted, const RootSelection& roots)
+{
+    return readSelected(wanted, &roots);
+}
+
+std::unique_ptr<Database::Reader> Database::readSelected(const std::vector<bool>& wanted, const RootSelection* roots)
+{
     std::unique_ptr<Reader> reader(new Reader);
     const size_t n = layout_.segments.size();
     reader->statements_.assign(n, nullptr);
@@ -904,8 +914,21 @@ std::unique_ptr<Database::Reader> Database::read(const std::vector<bool>& wanted
         std::string columns = sqlName(kInstance);
         for (const FieldLayout& f : segment.fields)
             columns += ", " + sqlName(f.name);
+        std::string selection;
+        if (roots != nullptr && segment.parent < 0) {
+            if (roots->field < 0 || static_cast<size_t>(roots->field) >= segment.fields.size()) {
+                reader->status_ = Status{Fault::notFound, segment.name};
+                return reader;
+            }
+            // The values as one IN list, bound from ?2: the field's index finds the instances.
+            selection = " AND " + sqlName(segment.fields[static_cast<size_t>(roots->field)].name) + " IN (";
+            for (size_t v = 0; v < roots->values.size(); ++v)
+                selection += (v == 0 ? "?" : ", ?") + std::to_string(v + 2);
+            selection += roots->values.empty() ? "NULL)" : ")";
+            reader->rootValues_ = roots->values;
+        }
         const std::string sql = "SELECT " + columns + " FROM " + tableOf(segment) + " WHERE " + sqlName(kParent) +
-                                " = ?1 ORDER BY " + orderOf(segment);
+                                " = ?1" + selection + " ORDER BY " + orderOf(segment);
         const int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &reader->statements_[s], nullptr);
         if (code != SQLITE_OK) {
             reader->status_ = statusOf(db_, code);
@@ -931,6 +954,9 @@ int Database::Reader::next()
         sqlite3_stmt* st = statements_[static_cast<size_t>(segment)];
         sqlite3_reset(st);
         sqlite3_bind_int64(st, 1, parent);
+        if (!rootValues_.empty() && parent == 0)
+            for (size_t v = 0; v < rootValues_.size(); ++v)
+                bindValue(st, static_cast<int>(v) + 2, rootValues_[v]);
         frames_.push_back({segment, true, 0});
     };
     if (!started_) {

@@ -168,15 +168,25 @@ public:
         };
         std::vector<sqlite3_stmt*> statements_;
         std::vector<std::vector<int>> children_;
+        std::vector<Value> rootValues_;  // bound after the parent in the root's statement
         std::vector<Frame> frames_;
         Status status_;
         bool started_ = false;
     };
     std::unique_ptr<Reader> read(const std::vector<bool>& wanted);
+    // The same, with only the root instances whose field (counted from 0 among the root
+    // segment's fields) holds one of the values: an indexed view, found through the field's
+    // index. No values give no instances.
+    struct RootSelection {
+        int field = -1;
+        std::vector<Value> values;
+    };
+    std::unique_ptr<Reader> read(const std::vector<bool>& wanted, const RootSelection& roots);
 
 private:
     Database() = default;
     Status fault(Fault kind) const;
+    std::unique_ptr<Reader> readSelected(const std::vector<bool>& wanted, const RootSelection* roots);
     sqlite3* db_ = nullptr;
     Layout layout_;
     bool readOnly_ = false;

@@ -196,13 +196,15 @@ TEST_F(DataPathsTest, ListsStopAtTheEndOfTheirArea)
 
 TEST(ChainPointersTest, PointersAreSetAndClearedInsideTheRecord)
 {
+    // Pointers 2 and 4 fill the record's two link units; the value after them stays.
     std::array<std::byte, 16> record{};
     record.fill(std::byte{0xFF});
     NPOINT(record, 2, 0, 0);
     NPOINT(record, 4, 17, 3);
-    NPOINT(record, 5, 1, 1);  // beyond the record: nothing
-    NPOINT(record, 0, 1, 1);  // no such pointer: nothing
-    const std::array<int16_t, 8> expected{-1, -1, 0, 0, -1, -1, 17, 3};
+    NPOINT(record, 9, 1, 1);  // beyond the record: nothing
+    NPOINT(record, 1, 1, 1);  // no such pointer: nothing
+    NPOINT(record, 0, 1, 1);
+    const std::array<int16_t, 8> expected{0, 0, 17, 3, -1, -1, -1, -1};
     for (size_t i = 0; i < expected.size(); ++i) {
         int16_t word = 0;
         std::memcpy(&word, record.data() + 2 * i, 2);
